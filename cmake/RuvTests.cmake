@@ -1,0 +1,130 @@
+# Test programs: one GoogleTest program <folder>_tests for every top-level folder with a
+# tests/ folder, from tests/*.cpp and tests/*/*.cpp (tests/fixtures/ holds data only;
+# kernel/tests/support/ is the shared support library, a folder's own tests/support/
+# joins its program). New files and folders are picked up at the next build.
+#
+# Each program gets RUV_BUNDLES_DIR (the built bundles) and RUV_FIXTURES_DIR (its
+# tests/fixtures/) as string macros. ctest runs every test through ruv-test-env, which
+# gives it a fresh private HOME (and working directory) under test-home/ in the build
+# tree, named after the program and the test, and the sanitizer options.
+
+find_package(GTest CONFIG REQUIRED)
+include(GoogleTest)
+
+set(RUV_TEST_HOME_ROOT "${CMAKE_BINARY_DIR}/test-home")
+file(MAKE_DIRECTORY "${RUV_TEST_HOME_ROOT}")
+
+# The kernel frees everything it made by the time ruv_shutdown_kernel returns, so a
+# test that leaks fails.
+option(RUV_DETECT_LEAKS "Let LeakSanitizer fail tests that leak (with RUV_SANITIZE)" ON)
+if(RUV_DETECT_LEAKS)
+    set(ruv_detect_leaks 1)
+else()
+    set(ruv_detect_leaks 0)
+endif()
+
+if(RUV_SANITIZE)
+    set(RUV_ASAN_OPTIONS "halt_on_error=1:detect_leaks=${ruv_detect_leaks}:detect_stack_use_after_return=1:check_initialization_order=1")
+    set(RUV_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1")
+else()
+    set(RUV_ASAN_OPTIONS "")
+    set(RUV_UBSAN_OPTIONS "")
+endif()
+
+set(RUV_TEST_ENV "${CMAKE_BINARY_DIR}/ruv-test-env")
+file(CONFIGURE OUTPUT "${RUV_TEST_ENV}" @ONLY CONTENT [=[
+#!/bin/sh
+# Runs a test program of this build tree with a fresh private HOME (also its working
+# folder), so that no test reads or writes the user's settings and tests running in
+# parallel do not share files: @RUV_TEST_HOME_ROOT@/<program>/<test>.
+set -e
+root='@RUV_TEST_HOME_ROOT@'
+name=_list
+for arg in "$@"; do
+    case $arg in
+        --gtest_filter=*) name=${arg#--gtest_filter=} ;;
+    esac
+done
+# Only name characters, and no way up out of the root.
+name=$(printf '%s' "$name" | tr -c 'A-Za-z0-9_./-' '_' | sed 's#\.\.#__#g')
+home="$root/$(basename "$1")/$name"
+umask 077
+rm -rf "$home"
+mkdir -p "$home/.config" "$home/.local/share" "$home/.local/state" "$home/.cache" "$home/.run"
+export HOME="$home" RUV_TEST_HOME="$home"
+export XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
+export XDG_STATE_HOME="$home/.local/state" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/.run"
+asan='@RUV_ASAN_OPTIONS@'
+ubsan='@RUV_UBSAN_OPTIONS@'
+if [ -n "$asan" ]; then export ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"; fi
+if [ -n "$ubsan" ]; then export UBSAN_OPTIONS="$ubsan${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"; fi
+umask 022
+cd "$home"
+exec "$@"
+]=])
+file(CHMOD "${RUV_TEST_ENV}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+    WORLD_READ WORLD_EXECUTE)
+
+# Shared support: test_main.cpp (the main of every test program) and the helpers
+# beside it (console capture and the like), whose headers are found both as
+# "kernel/tests/support/x.h" and as "x.h".
+set(RUV_TEST_SUPPORT_DIR "${PROJECT_SOURCE_DIR}/kernel/tests/support")
+add_library(ruv_test_main OBJECT "${RUV_TEST_SUPPORT_DIR}/test_main.cpp")
+target_link_libraries(ruv_test_main PRIVATE ruv ruv_warnings GTest::gtest)
+
+file(GLOB ruv_test_support_sources CONFIGURE_DEPENDS
+    "${RUV_TEST_SUPPORT_DIR}/*.cpp" "${RUV_TEST_SUPPORT_DIR}/*.c")
+list(REMOVE_ITEM ruv_test_support_sources "${RUV_TEST_SUPPORT_DIR}/test_main.cpp")
+if(ruv_test_support_sources)
+    add_library(ruv_test_support STATIC ${ruv_test_support_sources})
+    target_link_libraries(ruv_test_support PUBLIC ruv GTest::gtest GTest::gmock PRIVATE ruv_warnings)
+    target_include_directories(ruv_test_support PUBLIC "${PROJECT_SOURCE_DIR}" "${RUV_TEST_SUPPORT_DIR}")
+else()
+    add_library(ruv_test_support INTERFACE)
+    target_link_libraries(ruv_test_support INTERFACE ruv GTest::gtest GTest::gmock)
+    target_include_directories(ruv_test_support INTERFACE "${PROJECT_SOURCE_DIR}" "${RUV_TEST_SUPPORT_DIR}")
+endif()
+
+function(ruv_add_test_program folder)
+    set(tests_dir "${PROJECT_SOURCE_DIR}/${folder}/tests")
+    file(GLOB sources CONFIGURE_DEPENDS RELATIVE "${tests_dir}"
+        "${tests_dir}/*.cpp" "${tests_dir}/*/*.cpp" "${tests_dir}/*.c" "${tests_dir}/*/*.c")
+    list(FILTER sources EXCLUDE REGEX "^fixtures/")
+    if(folder STREQUAL "kernel")
+        list(FILTER sources EXCLUDE REGEX "^support/")
+    endif()
+    list(TRANSFORM sources PREPEND "${tests_dir}/")
+    if(NOT sources)
+        return()
+    endif()
+
+    set(target ${folder}_tests)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE
+        ruv_test_main ruv_test_support ruv ruv_warnings GTest::gtest GTest::gmock)
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+    target_compile_definitions(${target} PRIVATE
+        RUV_BUNDLES_DIR="${RUV_BUNDLE_OUTPUT_DIR}"
+        RUV_FIXTURES_DIR="${tests_dir}/fixtures")
+    set_target_properties(${target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+        # gtest_discover_tests runs discovery and every test through this launcher.
+        CROSSCOMPILING_EMULATOR "${RUV_TEST_ENV}")
+    add_dependencies(${target} ruv_bundles)
+    gtest_discover_tests(${target}
+        TEST_PREFIX "${folder}."
+        NO_PRETTY_VALUES
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES LABELS ${folder} TIMEOUT 300)
+endfunction()
+
+# Every top-level folder with a tests/ folder, except the build trees.
+file(GLOB test_dirs CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE "${PROJECT_SOURCE_DIR}"
+    "${PROJECT_SOURCE_DIR}/*/tests")
+list(SORT test_dirs)
+foreach(test_dir IN LISTS test_dirs)
+    get_filename_component(folder "${test_dir}" DIRECTORY)
+    if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${test_dir}" AND NOT folder MATCHES "^(build|\\.)")
+        ruv_add_test_program(${folder})
+    endif()
+endforeach()

@@ -1,0 +1,166 @@
+// Finding an object's attributes for message dispatch: by name in the object's own
+// "attributes" table, its class's attribute table and its class's "attr_get" hook;
+// what users may do with them; and the getter or setter a selector names.
+#include <cstring>
+
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/core.h"
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+
+namespace {
+
+// Function pointers change type through the generic function type, which is how
+// the compiler is told that the conversion is intended.
+template <typename To, typename From>
+inline To fn_cast(From f)
+{
+    return reinterpret_cast<To>(reinterpret_cast<void (*)(void)>(f));
+}
+
+struct Symbols {
+    symbol *attributes = gensym("attributes");
+    symbol *attr_get = gensym("attr_get");
+    symbol *usercanget = gensym("usercanget");
+    symbol *usercanset = gensym("usercanset");
+    symbol *getmethod = gensym("getmethod");
+    symbol *get = gensym("get");
+    symbol *set = gensym("set");
+};
+
+const Symbols &syms()
+{
+    static const Symbols s;
+    return s;
+}
+
+// Marks a class whose "attr_get" hook was looked up and is missing.
+const method kNoHook = reinterpret_cast<method>(static_cast<intptr_t>(-1));
+
+inline ruvclass *class_of(const object *x)
+{
+    return x->mlist ? reinterpret_cast<ruvclass *>(x->mlist[-1].sel) : nullptr;
+}
+
+inline bool has_no_attributes(const ruvclass *c)
+{
+    return (__atomic_load_n(&c->flags, __ATOMIC_ACQUIRE) & CLASS_FLAG_NOATTRIBUTES) != 0;
+}
+
+object *table_lookup(hashtab *table, symbol *name)
+{
+    if (!table || !name) return nullptr;
+    void *value = nullptr;
+    if (hashtab_lookup(table, name, &value) != RUV_ERR_NONE) return nullptr;
+    return static_cast<object *>(value);
+}
+
+object *own_attribute(object *x, symbol *name)
+{
+    object *table = nullptr;
+    if (object_obex_lookup(x, syms().attributes, &table) != RUV_ERR_NONE || !table) return nullptr;
+    return table_lookup(reinterpret_cast<hashtab *>(table), name);
+}
+
+object *class_attribute(ruvclass *c, symbol *name)
+{
+    return c ? table_lookup(c->attributes, name) : nullptr;
+}
+
+// The hook is looked up once per class; concurrent first lookups store the same value.
+method attr_get_hook(object *x, ruvclass *c)
+{
+    method hook = __atomic_load_n(&c->attr_get_cache, __ATOMIC_ACQUIRE);
+    if (!hook) {
+        hook = zgetfn(x, syms().attr_get);
+        if (!hook) hook = kNoHook;
+        __atomic_store_n(&c->attr_get_cache, hook, __ATOMIC_RELEASE);
+    }
+    return hook == kNoHook ? nullptr : hook;
+}
+
+// The attribute name and the kind of function a selector asks for. The name
+// symbol is only looked up, never made: a name nobody interned has no attribute.
+bool parse_selector(symbol *selector, symbol **name, long *isget)
+{
+    if (!selector || !selector->name) return false;
+    if (std::strncmp(selector->name, "get", 3) == 0) {
+        *isget = 1;
+        *name = lookupsym(selector->name + 3, nullptr);
+        return *name != nullptr;
+    }
+    *isget = 0;
+    *name = selector;
+    return true;
+}
+
+method accessor_of(object *attribute, long isget)
+{
+    return reinterpret_cast<method>(
+        object_method(attribute, syms().getmethod, isget ? syms().get : syms().set));
+}
+
+method answer(object *attribute, long isget, object **attribute_out, long *isget_out)
+{
+    if (attribute_out) *attribute_out = attribute;
+    if (isget_out) *isget_out = isget;
+    return attribute ? accessor_of(attribute, isget) : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+object *object_attr_get(void *vx, symbol *name)
+{
+    auto *x = static_cast<object *>(vx);
+    if (!name || object_isnogood(x) || !x->mlist) return nullptr;
+    if (object *a = own_attribute(x, name)) return a;
+    ruvclass *c = class_of(x);
+    if (!c) return nullptr;
+    if (object *a = class_attribute(c, name)) return a;
+    if (method hook = attr_get_hook(x, c)) return fn_cast<object *(*)(void *, symbol *)>(hook)(x, name);
+    return nullptr;
+}
+
+long object_attr_usercanget(void *x, symbol *name)
+{
+    object *a = object_attr_get(x, name);
+    return a ? static_cast<long>(reinterpret_cast<intptr_t>(object_method(a, syms().usercanget))) : 0;
+}
+
+long object_attr_usercanset(void *x, symbol *name)
+{
+    object *a = object_attr_get(x, name);
+    return a ? static_cast<long>(reinterpret_cast<intptr_t>(object_method(a, syms().usercanset))) : 0;
+}
+
+method class_attr_method(ruvclass *c, symbol *selector, object **attribute, long *isget)
+{
+    if (attribute) *attribute = nullptr;
+    if (isget) *isget = 0;
+    symbol *name = nullptr;
+    long get = 0;
+    if (!c || has_no_attributes(c) || !parse_selector(selector, &name, &get)) return nullptr;
+    return answer(class_attribute(c, name), get, attribute, isget);
+}
+
+method object_attr_method(void *vx, symbol *selector, object **attribute, long *isget)
+{
+    if (attribute) *attribute = nullptr;
+    if (isget) *isget = 0;
+    auto *x = static_cast<object *>(vx);
+    if (object_isnogood(x) || !x->mlist) return nullptr;
+    ruvclass *c = class_of(x);
+    symbol *name = nullptr;
+    long get = 0;
+    if (!c || has_no_attributes(c) || !parse_selector(selector, &name, &get)) return nullptr;
+    object *a = own_attribute(x, name);
+    if (!a) a = class_attribute(c, name);
+    return answer(a, get, attribute, isget);
+}
+
+}  // extern "C"

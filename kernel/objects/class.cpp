@@ -1,0 +1,905 @@
+// Classes: the class record and its method list, method lookup, attributes and
+// named extras, class namespaces with registration and lookup by name (loading the
+// bundle that defines a class), aliases and copies, and subclassing.
+#include "ruv/class.h"
+
+#include <strings.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/legacy.h"
+#include "ruv/loader.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+
+// Defined by the attribute layer: the method class_dumpout_wrap adds.
+extern "C" __attribute__((weak)) long object_attr_dumpout(void *x, symbol *selector);
+
+namespace {
+
+hashtab *g_namespaces = nullptr;
+
+// Method lists made here, with their capacity in entries and the class that grows
+// them in place. A list that must grow is copied into a larger block (twice the
+// size) and the old block is kept until class_free: instances made earlier point
+// into it and find their class through its header entry. Aliases and copies share
+// their source's list until they add a method of their own, which gives them a
+// list of their own.
+struct ListInfo {
+    long capacity;
+    ruvclass *owner;
+};
+std::mutex g_lists_mutex;
+// Never destroyed, so that outgrown lists stay reachable until the process ends.
+std::unordered_map<messlist *, ListInfo> &g_list_capacity = *new std::unordered_map<messlist *, ListInfo>;
+constexpr long kInitialListCapacity = 16;  // most classes never outgrow it
+
+struct Names {
+    symbol *classname, *methods, *namespace_, *filevolume, *sticky_attr, *sticky_method, *adornments,
+        *typedwrapper, *free, *getvalueof, *setvalueof, *parameter_enable, *sendbox, *all, *nobox, *box,
+        *patcher, *p, *object_clone, *getname;
+};
+
+const Names &names()
+{
+    static const Names n = {gensym("classname"),    gensym("methods"),      gensym("namespace"),
+                            gensym("filevolume"),   gensym("sticky_attr"),  gensym("sticky_method"),
+                            gensym("adornments"),   gensym("typedwrapper"), gensym("free"),
+                            gensym("getvalueof"),   gensym("setvalueof"),   gensym("parameter_enable"),
+                            gensym("sendbox"),      gensym("all"),          gensym("nobox"),
+                            gensym("box"),          gensym("patcher"),      gensym("p"),
+                            gensym("object_clone"), gensym("getname")};
+    return n;
+}
+
+struct ClassBlock {
+    ruvclass record;
+    messlist newentry;
+};
+
+bool is_hashtab(void *x)
+{
+    ruvclass *h = hashtab_getclass();
+    for (ruvclass *c = object_class(x); c; c = c->superclass)
+        if (c == h) return true;
+    return false;
+}
+
+void readonly_deep(hashtab *t, int depth = 0)
+{
+    if (!t || depth > 8) return;
+    hashtab_readonly(t, 1);
+    long count = 0;
+    symbol **keys = nullptr;
+    hashtab_getkeys(t, &count, &keys);
+    for (long i = 0; i < count; i++) {
+        void *v = nullptr;
+        hashtab_lookup(t, keys[i], &v);
+        if (v && hashtab_getkeyflags(t, keys[i]) == 0 && !object_isnogood(v) && is_hashtab(v))
+            readonly_deep(static_cast<hashtab *>(v), depth + 1);
+    }
+    if (keys) sysmem_freeptr(keys);
+}
+
+// An object's extension store and the tables in it stop locking.
+void object_readonly(object *x)
+{
+    if (obex_store *st = object_obex_get(x)) readonly_deep(&st->table);
+}
+
+template <typename F>
+void for_each_value(hashtab *t, F &&f)
+{
+    if (!t) return;
+    long count = 0;
+    symbol **keys = nullptr;
+    hashtab_getkeys(t, &count, &keys);
+    for (long i = 0; i < count; i++) {
+        void *v = nullptr;
+        if (hashtab_lookup(t, keys[i], &v) == RUV_ERR_NONE) f(keys[i], v);
+    }
+    if (keys) sysmem_freeptr(keys);
+}
+
+hashtab *namespace_table(symbol *ns, bool make)
+{
+    if (!g_namespaces) return nullptr;
+    if (!ns) ns = names().nobox;
+    void *t = nullptr;
+    if (hashtab_lookup(g_namespaces, ns, &t) == RUV_ERR_NONE && t) return static_cast<hashtab *>(t);
+    if (!make) return nullptr;
+    hashtab *fresh = hashtab_new(0);
+    if (!fresh) return nullptr;
+    if (hashtab_store(g_namespaces, ns, fresh) != RUV_ERR_NONE) {
+        object_free(fresh);
+        return nullptr;
+    }
+    return fresh;
+}
+
+ruvclass *lookup_in(hashtab *t, symbol *name)
+{
+    void *c = nullptr;
+    if (!t || !name || hashtab_lookup(t, name, &c) != RUV_ERR_NONE) return nullptr;
+    return static_cast<ruvclass *>(c);
+}
+
+// The name without a bundle suffix, or null when it has none. Unless `intern`, also
+// null when no symbol of the stripped name exists (no class can be registered so).
+symbol *strip_bundle_suffix(symbol *name, bool intern = false)
+{
+    char buffer[MAX_PATH_CHARS];
+    snprintf(buffer, sizeof buffer, "%s", name->name);
+    long types[TYPELIST_SIZE];
+    short count = 0;
+    typelist_make(types, TYPELIST_EXTERNALS, &count);
+    if (!fileformat_stripsuffix(buffer, types, count)) {
+        size_t len = strlen(buffer), slen = strlen(BUNDLE_SUFFIX);
+        if (len <= slen || strcmp(buffer + len - slen, BUNDLE_SUFFIX) != 0) return nullptr;
+        buffer[len - slen] = 0;
+    }
+    return intern ? gensym(buffer) : lookupsym(buffer, nullptr);
+}
+
+ruvclass *find_casefree(hashtab *t, const char *name)
+{
+    ruvclass *found = nullptr;
+    long count = 0;
+    symbol **keys = nullptr;
+    hashtab_getkeys(t, &count, &keys);
+    for (long i = 0; i < count && !found; i++)
+        if (keys[i] && strcasecmp(keys[i]->name, name) == 0) found = lookup_in(t, keys[i]);
+    if (keys) sysmem_freeptr(keys);
+    return found;
+}
+
+// The entry of the legacy new-object table named `name`, or null.
+messlist *qnew_entry(symbol *name)
+{
+    if (!g_ruv_qnewobj || object_isnogood(g_ruv_qnewobj) || !g_ruv_qnewobj->mlist) return nullptr;
+    for (messlist *m = g_ruv_qnewobj->mlist; m->sel; m++)
+        if (m->sel == name) return m;
+    return nullptr;
+}
+
+// Room for one more entry at the end of the class's method list.
+bool grow_list(ruvclass *c)
+{
+    std::lock_guard<std::mutex> lock(g_lists_mutex);
+    auto it = g_list_capacity.find(c->mlist);
+    if (it != g_list_capacity.end() && it->second.owner == c && it->second.capacity > c->messcount)
+        return true;
+    long fresh_capacity = c->messcount < kInitialListCapacity ? kInitialListCapacity : c->messcount * 2;
+    auto *fresh = static_cast<messlist *>(sysmem_newptrclear(fresh_capacity * (long)sizeof(messlist)));
+    if (!fresh) return false;
+    if (c->mlist) memcpy(fresh, c->mlist, (size_t)c->messcount * sizeof(messlist));
+    g_list_capacity[fresh] = {fresh_capacity, c};
+    c->mlist = fresh;
+    return true;
+}
+
+messlist *find_in_list(ruvclass *c, symbol *sel)
+{
+    if (!c->mlist) return nullptr;
+    for (messlist *m = c->mlist + 1; m->sel; m++)
+        if (m->sel == sel) return m;
+    return nullptr;
+}
+
+hashtab *extra_table(ruvclass *c, symbol *key, bool make, long slots = 0, bool readonly = false)
+{
+    auto *t = static_cast<hashtab *>(class_extra_lookup(c, key));
+    if (t || !make) return t;
+    t = hashtab_new(slots);
+    if (!t) return nullptr;
+    if (readonly) hashtab_readonly(t, 1);
+    if (class_extra_store(c, key, reinterpret_cast<object *>(t)) != RUV_ERR_NONE) {
+        object_free(t);
+        return nullptr;
+    }
+    return t;
+}
+
+void apply_sticky(ruvclass *c, symbol *kind, object *target)
+{
+    for_each_value(static_cast<hashtab *>(class_extra_lookup(c, kind)), [target](symbol *, void *attribute) {
+        obex_attr_attach_clone(target, static_cast<object *>(attribute));
+    });
+}
+
+// Adds or replaces the method {sel, fn, types}; the new method object, or null.
+method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[8])
+{
+    const Names &n = names();
+    hashtab *methods = static_cast<hashtab *>(class_extra_lookup(c, n.methods));
+    void *old = nullptr;
+    bool existed = methods && hashtab_lookup(methods, sel, &old) == RUV_ERR_NONE && old;
+
+    messlist entry = {sel, fn, {0}};
+    memcpy(entry.types, types, sizeof entry.types);
+    entry.types[7] = 0;
+
+    if (!(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY)) {
+        if (messlist *in_place = find_in_list(c, sel)) {
+            *in_place = entry;
+            existed = true;
+        } else if (grow_list(c)) {
+            c->mlist[c->messcount - 1] = entry;
+            memset(&c->mlist[c->messcount], 0, sizeof(messlist));
+            c->messcount++;
+        }
+    }
+
+    auto *mo = reinterpret_cast<method_object *>(method_object_new_messlist(&entry));
+    if (!mo) return nullptr;
+    apply_sticky(c, n.sticky_method, &mo->ob);
+    if (existed && c->superclass) {
+        if (old) obex_clone_attributes(static_cast<object *>(old), &mo->ob);
+        // Reported as the method object's "overridden" attribute (long, 1).
+        mo->overridden = 1;
+    }
+    methods = extra_table(c, n.methods, true, 101);
+    if (!methods || hashtab_store(methods, sel, mo) != RUV_ERR_NONE) {
+        object_free(mo);
+        return nullptr;
+    }
+    return mo;
+}
+
+// Up to `max` type codes from the arguments, ending at the first 0.
+void read_types(va_list ap, char types[8], int max, const char *overflow)
+{
+    memset(types, 0, 8);
+    for (int i = 0; i < max; i++) {
+        int t = va_arg(ap, int);
+        if (t == 0) return;
+        types[i] = (char)t;
+        if (i == max - 1 && overflow) bug("%s", overflow);
+    }
+}
+
+// Stores c under its name in a namespace: the last step of every registration.
+ruv_err register_in(symbol *ns, ruvclass *c)
+{
+    if (g_ruv_debug) {
+        post("registering class %s in %s", c->name->name, ns->name);
+        if (c->attributes) hashtab_print(c->attributes);
+    }
+    hashtab *t = namespace_table(ns, true);
+    if (!t) return RUV_ERR_GENERIC;
+    if (lookup_in(t, c->name)) return RUV_ERR_DUPLICATE;
+    ruv_err err = hashtab_storeflags(t, c->name, c, ELEMENT_PLAIN);
+    if (err != RUV_ERR_NONE) return err;
+    if (!(c->flags & CLASS_FLAG_ALIAS)) {
+        const Names &n = names();
+        symbol *previous = static_cast<symbol *>(class_extra_lookup(c, n.namespace_));
+        if (previous)
+            post("warning duplicate class registration for %s (was %s, registering %s)", c->name->name,
+                 previous->name, ns->name);
+        class_extra_storeflags(c, n.namespace_, reinterpret_cast<object *>(ns), ELEMENT_PLAIN);
+        if (short path = install_loadingpath()) class_setpath(c, path);
+    }
+    return RUV_ERR_NONE;
+}
+
+ruvclass *copy_record(ruvclass *c)
+{
+    auto *copy = static_cast<ruvclass *>(sysmem_newptr(sizeof(ruvclass)));
+    if (copy) *copy = *c;
+    return copy;
+}
+
+}  // namespace
+
+// ---- method_true / method_false --------------------------------------------------
+
+long method_true(void *)
+{
+    return 1;
+}
+
+long method_false(void *)
+{
+    return 0;
+}
+
+// ---- making a class ------------------------------------------------------------------
+
+ruvclass *class_new(const char *name, method mnew, method mfree, long size, method mmenu, short type, ...)
+{
+    if (!name) {
+        error("class_new: no class name");
+        return nullptr;
+    }
+    auto *block = static_cast<ClassBlock *>(sysmem_newptrclear(sizeof(ClassBlock)));
+    if (!block) return nullptr;
+    ruvclass *c = &block->record;
+    c->name = gensym(name);
+    c->filename = c->name;
+    c->freefn = mfree;
+    c->size = size;
+    c->menufn = mmenu;
+
+    messlist *ne = &block->newentry;
+    ne->sel = c->name;
+    ne->fn = mnew;
+    va_list ap;
+    va_start(ap, type);
+    int t = type, n = 0;
+    while (t != 0) {
+        ne->types[n++] = (char)t;
+        if (t == atomtype_gimme || t == atomtype_cant || t == atomtype_gimmeback || n == CLASS_NEW_MAXTYPES)
+            break;
+        t = va_arg(ap, int);
+    }
+    va_end(ap);
+    ne->types[n] = 0;
+    c->newentry = ne;
+
+    if (!grow_list(c)) {
+        post("class_new: could not allocate messlist handle");
+        sysmem_freeptr(block);
+        return nullptr;
+    }
+    c->mlist[0].sel = reinterpret_cast<symbol *>(c);
+    uint32_t kind = RUV_KIND_OBEX;
+    memcpy(c->mlist[0].types, &kind, sizeof kind);
+    c->mlist[1] = {names().classname, reinterpret_cast<method>(object_classname), {atomtype_cant, 0}};
+    c->mlist[2] = {};
+    c->messcount = 3;
+    return c;
+}
+
+ruv_err class_addmethod(ruvclass *c, method m, const char *name, ...)
+{
+    if (!c || !name) return RUV_ERR_INVALID_PTR;
+    char types[8];
+    va_list ap;
+    va_start(ap, name);
+    read_types(ap, types, CLASS_METHOD_MAXTYPES, "class_addmethod: too many args!");
+    va_end(ap);
+    add_method(c, gensym(name), m, types);
+    return RUV_ERR_NONE;
+}
+
+ruv_err class_addattr(ruvclass *c, object *attribute)
+{
+    if (!c || object_isnogood(attribute)) return RUV_ERR_INVALID_PTR;
+    auto *name = static_cast<symbol *>(object_method(attribute, names().getname));
+    if (!name) return RUV_ERR_INVALID_PTR;
+    if (!c->attributes) {
+        c->attributes = hashtab_new(101);
+        if (!c->attributes) return RUV_ERR_GENERIC;
+        hashtab_readonly(c->attributes, 1);
+    }
+    apply_sticky(c, names().sticky_attr, attribute);
+    return hashtab_store(c->attributes, name, attribute);
+}
+
+ruv_err class_subclass(ruvclass *superclass, ruvclass *sub)
+{
+    if (!superclass || !sub) return RUV_ERR_INVALID_PTR;
+    sub->superclass = superclass;
+    sub->smallheader = superclass->smallheader;
+    sub->nofirstinlet = superclass->nofirstinlet;
+    sub->flags = superclass->flags;
+    sub->obexoffset = superclass->obexoffset;
+    if (sub->newentry && !sub->newentry->fn && superclass->newentry)
+        sub->newentry->fn = superclass->newentry->fn;
+
+    auto inherit = [&](const messlist &e) {
+        auto *old = static_cast<object *>(class_getmethod_object(superclass, e.sel));
+        method_object *mo = add_method(sub, e.sel, e.fn, e.types);
+        if (!mo) return;
+        if (old) obex_clone_attributes(old, &mo->ob);
+        // Reported as the method object's "derived" attribute (symbol).
+        mo->derived = superclass->name;
+    };
+    if (superclass->flags & CLASS_FLAG_METHODOBJECTS_ONLY) {
+        for_each_value(static_cast<hashtab *>(class_extra_lookup(superclass, names().methods)),
+                       [&](symbol *, void *mo) {
+                           if (!object_isnogood(mo)) inherit(static_cast<method_object *>(mo)->entry);
+                       });
+    } else if (superclass->mlist) {
+        for (long i = 2; i < superclass->messcount - 1 && superclass->mlist[i].sel; i++)
+            inherit(superclass->mlist[i]);
+    }
+    for_each_value(superclass->attributes, [sub](symbol *, void *attribute) {
+        if (object *clone = object_clone(static_cast<object *>(attribute)))
+            if (class_addattr(sub, clone) != RUV_ERR_NONE) object_free(clone);
+    });
+    return RUV_ERR_NONE;
+}
+
+ruv_err class_free(ruvclass *c)
+{
+    if (!c) return RUV_ERR_INVALID_PTR;
+    {
+        std::lock_guard<std::mutex> lock(g_lists_mutex);
+        // The current list and every list the class outgrew.
+        for (auto it = g_list_capacity.begin(); it != g_list_capacity.end();) {
+            if (it->second.owner == c) {
+                sysmem_freeptr(it->first);
+                it = g_list_capacity.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    c->mlist = nullptr;
+    if (c->attributes && !object_isnogood(c->attributes)) object_free(c->attributes);
+    if (c->extras && !object_isnogood(c->extras)) object_free(c->extras);
+    c->attributes = c->extras = nullptr;
+    // Records made by class_new hold their constructor entry in the same block.
+    sysmem_freeptr(c);
+    return RUV_ERR_NONE;
+}
+
+// ---- namespaces and registration ---------------------------------------------------------
+
+ruv_err class_namespaces_init(void)
+{
+    if (!g_namespaces) g_namespaces = hashtab_new(0);
+    return g_namespaces ? RUV_ERR_NONE : RUV_ERR_GENERIC;
+}
+
+hashtab *class_namespace_fromsym(symbol *name_space)
+{
+    return namespace_table(name_space, true);
+}
+
+ruv_err class_namespace_getclassnames(symbol *name_space, long *count, symbol ***names_out)
+{
+    if (!count || !names_out) return RUV_ERR_INVALID_PTR;
+    *count = 0;
+    *names_out = nullptr;
+    hashtab *t = class_namespace_fromsym(name_space);
+    if (!t) return RUV_ERR_GENERIC;
+    return hashtab_getkeys(t, count, names_out);
+}
+
+ruv_err class_register(symbol *name_space, ruvclass *c)
+{
+    const Names &n = names();
+    if (!name_space) name_space = n.nobox;
+    if (!g_namespaces) return RUV_ERR_GENERIC;
+    if (!c) return RUV_ERR_INVALID_PTR;
+    bool box = name_space == n.box;
+
+    if (box) {
+        if (class_method(c, n.getvalueof) != reinterpret_cast<method>(method_false) &&
+            class_method(c, n.setvalueof) != reinterpret_cast<method>(method_false) &&
+            !class_attr_get(c, n.parameter_enable)) {
+            c->flags |= CLASS_FLAG_PARAMETER;
+            // The parameter attributes (class_parameter_init) are added here once the
+            // parameter system exists.
+        }
+        if (messlist *legacy = qnew_entry(c->name); legacy && c->newentry) {
+            int i = 0;
+            for (; i < CLASS_NEW_MAXTYPES && legacy->types[i]; i++) c->newentry->types[i] = legacy->types[i];
+            c->newentry->types[i] = 0;
+        }
+    }
+
+    if (c->attributes) {
+        hashtab_readonly(c->attributes, 1);
+        if (obex_init_started())
+            for_each_value(c->attributes, [](symbol *, void *attribute) {
+                if (!object_isnogood(attribute)) object_readonly(static_cast<object *>(attribute));
+            });
+        // Attributes with a "default" or "defaultname" attribute join the class
+        // prototype, and box classes record their style attributes ("stylenames",
+        // "file"), once attribute objects and dictionaries exist.
+    }
+
+    if (c->extras) {
+        hashtab_readonly(c->extras, 1);
+        if (auto *methods = static_cast<hashtab *>(class_extra_lookup(c, n.methods))) {
+            hashtab_readonly(methods, 1);
+            c->methodobjects = methods;
+            for_each_value(methods, [](symbol *, void *mo) {
+                if (!object_isnogood(mo)) object_readonly(static_cast<object *>(mo));
+            });
+        }
+    }
+
+    if (!box) return register_in(name_space, c);
+
+    c->flags |= CLASS_FLAG_BOX;
+    class_addmethod(c, reinterpret_cast<method>(object_sendbox), "sendbox", atomtype_gimme, 0);
+    if (auto *methods = static_cast<hashtab *>(class_extra_lookup(c, n.methods))) {
+        hashtab_readonly(methods, 1);
+        c->methodobjects = methods;
+    }
+    if (symbol *file = install_loadingfilename()) {
+        if (symbol *stem = strip_bundle_suffix(file, true))
+            c->filename = stem;
+        else
+            c->filename = file;
+        class_setpath(c, install_loadingpath());
+    }
+    return register_in(name_space, c);
+}
+
+ruv_err class_register_record(symbol *name_space, ruvclass *c)
+{
+    if (!g_namespaces) return RUV_ERR_GENERIC;
+    if (!c) return RUV_ERR_INVALID_PTR;
+    return register_in(name_space ? name_space : names().nobox, c);
+}
+
+ruv_err class_alias(ruvclass *c, symbol *name)
+{
+    if (!c || !name) return RUV_ERR_INVALID_PTR;
+    ruvclass *copy = copy_record(c);
+    if (!copy) return RUV_ERR_GENERIC;
+    copy->name = name;
+    copy->flags |= CLASS_FLAG_ALIAS;
+    ruv_err err = register_in((c->flags & CLASS_FLAG_BOX) ? names().box : names().nobox, copy);
+    if (err != RUV_ERR_NONE) sysmem_freeptr(copy);
+    return err;
+}
+
+ruv_err class_copy(symbol *src_namespace, symbol *src_name, symbol *dst_namespace, symbol *dst_name)
+{
+    ruvclass *src = class_findbyname(src_namespace, src_name);
+    if (!src) return RUV_ERR_GENERIC;
+    ruvclass *copy = copy_record(src);
+    if (!copy) return RUV_ERR_GENERIC;
+    copy->flags = (copy->flags & ~(int64_t)CLASS_FLAG_BOX) | CLASS_FLAG_ALIAS;
+    copy->name = dst_name ? dst_name : src_name;
+    ruv_err err = class_register(dst_namespace ? dst_namespace : src_namespace, copy);
+    if (src->flags & CLASS_FLAG_BOX) copy->flags |= CLASS_FLAG_BOX;
+    if (err != RUV_ERR_NONE) sysmem_freeptr(copy);
+    return err;
+}
+
+// ---- lookup by name -------------------------------------------------------------------------
+
+ruvclass *class_getifloaded(symbol *name_space, symbol *name)
+{
+    if (!name) return nullptr;
+    hashtab *t = namespace_table(name_space, false);
+    if (!t) return nullptr;
+    if (ruvclass *c = lookup_in(t, name)) return c;
+    symbol *stripped = strip_bundle_suffix(name);
+    return stripped ? lookup_in(t, stripped) : nullptr;
+}
+
+ruvclass *class_getifloaded_casefree(symbol *name_space, symbol *name)
+{
+    if (!name) return nullptr;
+    hashtab *t = namespace_table(name_space, false);
+    if (!t) return nullptr;
+    if (ruvclass *c = lookup_in(t, name)) return c;
+    if (ruvclass *c = find_casefree(t, name->name)) return c;
+    char buffer[MAX_PATH_CHARS];
+    snprintf(buffer, sizeof buffer, "%s", name->name);
+    long types[TYPELIST_SIZE];
+    short count = 0;
+    typelist_make(types, TYPELIST_EXTERNALS, &count);
+    if (!fileformat_stripsuffix(buffer, types, count)) {
+        size_t len = strlen(buffer), slen = strlen(BUNDLE_SUFFIX);
+        if (len <= slen || strcasecmp(buffer + len - slen, BUNDLE_SUFFIX) != 0) return nullptr;
+        buffer[len - slen] = 0;
+    }
+    if (symbol *exact = lookupsym(buffer, nullptr))
+        if (ruvclass *c = lookup_in(t, exact)) return c;
+    return find_casefree(t, buffer);
+}
+
+namespace {
+
+ruvclass *find_or_load(symbol *ns, symbol *name, ruvclass *(*lookup)(symbol *, symbol *))
+{
+    if (!name) return nullptr;
+    if (ruvclass *c = lookup(ns, name)) return c;
+    const Names &n = names();
+    if ((!ns || ns == n.box) && (name == n.patcher || name == n.p || qnew_entry(name))) return nullptr;
+    if (class_load(name) == 0) return lookup(ns, name);
+    return nullptr;
+}
+
+}  // namespace
+
+ruvclass *class_findbyname(symbol *name_space, symbol *name)
+{
+    return find_or_load(name_space, name, class_getifloaded);
+}
+
+ruvclass *class_findbyname_casefree(symbol *name_space, symbol *name)
+{
+    return find_or_load(name_space, name, class_getifloaded_casefree);
+}
+
+long class_load(symbol *name)
+{
+    if (!name) return -1;
+    char file[MAX_PATH_CHARS];
+    nametab_filename(file, name);
+    long types[TYPELIST_SIZE];
+    short count = 0;
+    typelist_make(types, TYPELIST_PATCHERS | TYPELIST_EXTERNALS, &count);
+    short path = 0;
+    long type = 0;
+    if (locatefile_extended(file, &path, &type, types, count) != 0) return -1;
+    symbol *objectname = nullptr;
+    nametab_objectname(file, &objectname);
+    if (type == (long)FILETYPE_BUNDLE) return external_load(file, path, objectname);
+    return -1;  // patcher files are opened by the patcher loader
+}
+
+// ---- names ------------------------------------------------------------------------------------
+
+symbol *class_nameget(ruvclass *c)
+{
+    return c && c->name ? c->name : ps_;
+}
+
+symbol *class_namespace(ruvclass *c)
+{
+    auto *ns = static_cast<symbol *>(class_extra_lookup(c, names().namespace_));
+    return ns ? ns : ps_;
+}
+
+// ---- method lookup -------------------------------------------------------------------------------
+
+messlist *class_fastmess(ruvclass *c, symbol *selector)
+{
+    if (!c) return nullptr;
+    hashtab *mo = c->methodobjects;
+    if (mo && (c->messcount > CLASS_FASTMESS_SCAN_LIMIT || (c->flags & CLASS_FLAG_METHODOBJECTS_ONLY))) {
+        void *found = nullptr;
+        if (hashtab_lookup(mo, selector, &found) != RUV_ERR_NONE || !found) return nullptr;
+        return &static_cast<method_object *>(found)->entry;
+    }
+    if (!c->mlist) return nullptr;
+    for (messlist *m = c->mlist + 1; m->sel; m++)
+        if (m->sel == selector) return m;
+    return nullptr;
+}
+
+messlist *class_mess(ruvclass *c, symbol *selector)
+{
+    if (!c || !c->mlist) return &g_mess_nonmethod;
+    if (selector == names().free) return &g_mess_free;
+    return class_fastmess(c, selector);
+}
+
+method class_method(ruvclass *c, symbol *selector)
+{
+    if (c && selector == names().free) return reinterpret_cast<method>(object_free);
+    messlist *m = c ? class_fastmess(c, selector) : nullptr;
+    return m && m->fn ? m->fn : reinterpret_cast<method>(method_false);
+}
+
+object *class_getmethod_object(ruvclass *c, symbol *selector)
+{
+    if (!c || !selector) return nullptr;
+    hashtab *t =
+        c->methodobjects ? c->methodobjects : static_cast<hashtab *>(class_extra_lookup(c, names().methods));
+    void *mo = nullptr;
+    if (!t || hashtab_lookup(t, selector, &mo) != RUV_ERR_NONE) return nullptr;
+    return static_cast<object *>(mo);
+}
+
+// ---- extras --------------------------------------------------------------------------------------
+
+ruv_err class_extra_storeflags(ruvclass *c, symbol *key, object *value, long flags)
+{
+    if (!c || !key) return RUV_ERR_INVALID_PTR;
+    if (!c->extras) {
+        c->extras = hashtab_new(0);
+        if (!c->extras) return RUV_ERR_GENERIC;
+    }
+    return hashtab_storeflags(c->extras, key, value, flags) == RUV_ERR_NONE ? RUV_ERR_NONE : RUV_ERR_GENERIC;
+}
+
+ruv_err class_extra_store(ruvclass *c, symbol *key, object *value)
+{
+    return class_extra_storeflags(c, key, value, 0);
+}
+
+void *class_extra_lookup(ruvclass *c, symbol *key)
+{
+    void *v = nullptr;
+    if (!c || !key || !c->extras) return nullptr;
+    hashtab_lookup(c->extras, key, &v);
+    return v;
+}
+
+ruv_err class_sticky(ruvclass *c, symbol *kind, symbol *name, object *value)
+{
+    if (!c || !kind || !name) return RUV_ERR_INVALID_PTR;
+    hashtab *t = extra_table(c, kind, true, 0, true);
+    if (!t) return RUV_ERR_GENERIC;
+    return hashtab_store(t, name, value) == RUV_ERR_NONE ? RUV_ERR_NONE : RUV_ERR_GENERIC;
+}
+
+ruv_err class_sticky_clear(ruvclass *c, symbol *kind, symbol *name)
+{
+    hashtab *t = c && kind ? extra_table(c, kind, false) : nullptr;
+    if (!t) return RUV_ERR_GENERIC;
+    if (!name || name == names().all) return hashtab_delete(c->extras, kind);
+    return hashtab_delete(t, name);
+}
+
+ruv_err class_addadornment(ruvclass *c, object *adornment)
+{
+    if (!c || object_isnogood(adornment)) return RUV_ERR_INVALID_PTR;
+    hashtab *t = extra_table(c, names().adornments, true);
+    if (!t) return RUV_ERR_INVALID_PTR;
+    return hashtab_store(t, object_classname(adornment), adornment) == RUV_ERR_NONE ? RUV_ERR_NONE
+                                                                                    : RUV_ERR_INVALID_PTR;
+}
+
+void *class_adornment_get(ruvclass *c, symbol *kind)
+{
+    hashtab *t = c ? extra_table(c, names().adornments, false) : nullptr;
+    void *v = nullptr;
+    if (t) hashtab_lookup(t, kind, &v);
+    return v;
+}
+
+ruv_err class_addtypedwrapper(ruvclass *c, method m, const char *name, ...)
+{
+    if (!c || !name) return RUV_ERR_INVALID_PTR;
+    auto *entry = static_cast<messlist *>(sysmem_newptrclear(sizeof(messlist)));
+    if (!entry) return RUV_ERR_INVALID_PTR;
+    entry->sel = gensym(name);
+    entry->fn = m;
+    va_list ap;
+    va_start(ap, name);
+    read_types(ap, entry->types, CLASS_METHOD_MAXTYPES, nullptr);
+    va_end(ap);
+    hashtab *t = extra_table(c, names().typedwrapper, true);
+    if (!t || hashtab_storeflags(t, entry->sel, entry, ELEMENT_MEMORY) != RUV_ERR_NONE) {
+        sysmem_freeptr(entry);
+        return RUV_ERR_INVALID_PTR;
+    }
+    return RUV_ERR_NONE;
+}
+
+messlist *class_typedwrapper_get(ruvclass *c, symbol *selector)
+{
+    hashtab *t = c ? extra_table(c, names().typedwrapper, false) : nullptr;
+    void *v = nullptr;
+    if (t) hashtab_lookup(t, selector, &v);
+    return static_cast<messlist *>(v);
+}
+
+messlist *object_typedwrapper_get(object *x, symbol *selector)
+{
+    ruvclass *c = object_class(x);
+    if (!c) return nullptr;
+    if (c->flags & CLASS_FLAG_OBJECT_METHODS) {
+        object *own = nullptr;
+        object_obex_lookup(x, names().typedwrapper, &own);
+        void *v = nullptr;
+        if (own && hashtab_lookup(reinterpret_cast<hashtab *>(own), selector, &v) == RUV_ERR_NONE && v)
+            return static_cast<messlist *>(v);
+    }
+    return class_typedwrapper_get(c, selector);
+}
+
+object *class_attr_get(ruvclass *c, symbol *name)
+{
+    void *v = nullptr;
+    if (c && c->attributes && name) hashtab_lookup(c->attributes, name, &v);
+    return static_cast<object *>(v);
+}
+
+namespace {
+
+void *dumpout_unavailable(object *x, symbol *s, long, atom *)
+{
+    object_error(x, "%s: attribute messages need the attribute layer", s ? s->name : "");
+    return nullptr;
+}
+
+}  // namespace
+
+ruv_err class_dumpout_wrap(ruvclass *c)
+{
+    if (!c) return RUV_ERR_INVALID_PTR;
+    if (!c->attributes || hashtab_getsize(c->attributes) == 0) return RUV_ERR_GENERIC;
+    static symbol *s_usercanget = gensym("usercanget");
+    method fn = object_attr_dumpout ? reinterpret_cast<method>(object_attr_dumpout)
+                                    : reinterpret_cast<method>(dumpout_unavailable);
+    for_each_value(c->attributes, [&](symbol *name, void *attribute) {
+        if (!name || object_isnogood(attribute) || !object_method(attribute, s_usercanget)) return;
+        std::string selector = std::string("get") + name->name;
+        class_addmethod(c, fn, selector.c_str(), atomtype_gimme, 0);
+    });
+    return RUV_ERR_NONE;
+}
+
+// ---- file path ------------------------------------------------------------------------------------
+
+ruv_err class_setpath(ruvclass *c, short path)
+{
+    if (!c) return RUV_ERR_GENERIC;
+    return class_extra_storeflags(c, names().filevolume,
+                                  reinterpret_cast<object *>(static_cast<intptr_t>(path)), ELEMENT_PLAIN);
+}
+
+short class_getpath(ruvclass *c)
+{
+    return static_cast<short>(reinterpret_cast<intptr_t>(class_extra_lookup(c, names().filevolume)));
+}
+
+long class_isexternal(ruvclass *c)
+{
+    return class_getpath(c) != 0;
+}
+
+long classname_isexternal(symbol *name)
+{
+    return class_isexternal(class_getifloaded(names().box, name));
+}
+
+// ---- small accessors ---------------------------------------------------------------------------------
+
+long class_obexoffset_get(ruvclass *c)
+{
+    return c ? c->obexoffset : 0;
+}
+
+void class_obexoffset_set(ruvclass *c, long offset)
+{
+    if (c) c->obexoffset = offset;
+}
+
+long class_is_box(ruvclass *c)
+{
+    return c && (c->flags & CLASS_FLAG_BOX);
+}
+
+long class_is_ui(ruvclass *c)
+{
+    return c && (c->flags & CLASS_FLAG_UI);
+}
+
+void class_set_ui(ruvclass *c, long on)
+{
+    if (!c) return;
+    if (on)
+        c->flags |= CLASS_FLAG_UI;
+    else
+        c->flags &= ~(int64_t)CLASS_FLAG_UI;
+}
+
+long class_is_multitouch(ruvclass *c)
+{
+    return c && (c->flags & CLASS_FLAG_MULTITOUCH);
+}
+
+void class_set_multitouch(ruvclass *c, long on)
+{
+    if (!c) return;
+    if (on)
+        c->flags |= CLASS_FLAG_MULTITOUCH;
+    else
+        c->flags &= ~(int64_t)CLASS_FLAG_MULTITOUCH;
+}
+
+long class_clonable(ruvclass *c)
+{
+    return c && class_method(c, names().object_clone) != reinterpret_cast<method>(method_false);
+}
+
+long object_clonable(object *x)
+{
+    return class_clonable(object_class(x));
+}

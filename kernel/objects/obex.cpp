@@ -1,0 +1,758 @@
+// The extension store of objects: a 7-slot hash table with a record of fast slots
+// and registration state, where it lives (an instance field or the extension
+// container at the head of the inlet list), its operations, notification, the
+// owner count and unregistering when an object is freed, and obex_init, which
+// starts the kernel's own classes in their fixed order.
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/linklist.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/random.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/systhread.h"
+
+// Defined by the attribute layer and by message delivery. Until they are linked in,
+// the attribute pseudo-entries point at a function that says so and object_obex_dumpout
+// has no outlet to send through.
+extern "C" {
+__attribute__((weak)) void *object_attr_getdump(void *x, symbol *s, long argc, atom *argv);
+__attribute__((weak)) void *object_attr_setvalueof(void *x, symbol *s, long argc, atom *argv);
+__attribute__((weak)) void *outlet_anything(void *outlet, symbol *s, long argc, atom *argv);
+}
+
+messlist g_mess_nonmethod = {};
+messlist g_mess_free = {};
+messlist g_mess_attr_getdump = {};
+messlist g_mess_attr_setvalueof = {};
+
+namespace {
+
+std::atomic<bool> g_started{false};
+std::atomic<bool> g_finished{false};
+hashtab *g_reg_namespaces = nullptr;
+hashtab *g_reg_pointermap = nullptr;
+ruvclass *g_store_class = nullptr;
+ruvclass *g_container_class = nullptr;
+std::once_flag g_container_once;
+
+struct Keys {
+    symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *notify, *free, *all;
+};
+
+const Keys &keys()
+{
+    static const Keys k = {gensym("attributes"), gensym("#P"),   gensym("#B"),
+                           gensym("time"),       gensym("#S"),   gensym("dumpout"),
+                           gensym("notify"),     gensym("free"), gensym("all")};
+    return k;
+}
+
+using notify_fn = void *(*)(void *client, symbol *name, symbol *message, void *sender, void *data);
+
+ruvclass *class_of(const object *x)
+{
+    return x->mlist ? reinterpret_cast<ruvclass *>(x->mlist[-1].sel) : nullptr;
+}
+
+std::atomic_ref<int32_t> retain_of(obex_store *st)
+{
+    return std::atomic_ref<int32_t>(st->rec.retain);
+}
+
+// ---- store class ------------------------------------------------------------
+
+// Free function of a store; the hash table's own free function runs after it.
+void obex_store_free(obex_store *st)
+{
+    if (st->rec.servercount >= 2 && st->rec.servers) linklist_chuck(static_cast<linklist *>(st->rec.servers));
+    st->rec.servers = nullptr;
+    st->rec.servercount = 0;
+}
+
+void make_store_class()
+{
+    ruvclass *c =
+        class_new("obex", nullptr, reinterpret_cast<method>(obex_store_free), sizeof(obex_store), nullptr, 0);
+    if (!c) return;
+    class_subclass(hashtab_getclass(), c);
+    g_store_class = c;
+}
+
+// ---- extension container ------------------------------------------------------
+
+void obex_container_free(obex_container *r)
+{
+    if (obex_store *st = r->obex) {
+        r->obex = nullptr;
+        object_free(st);
+    }
+    object *holder = r->holder;
+    if (!holder || object_isnogood(holder)) return;
+    auto **link = reinterpret_cast<obex_container **>(&holder->inlets);
+    while (*link && *link != r) link = reinterpret_cast<obex_container **>(&(*link)->next);
+    if (*link) {
+        *link = reinterpret_cast<obex_container *>(r->next);
+    } else {
+        bug("inlet: %s: didn't find it", object_classname(holder)->name);
+    }
+}
+
+void make_container_class()
+{
+    ruvclass *c = class_new("obex_container", nullptr, reinterpret_cast<method>(obex_container_free),
+                            sizeof(obex_container), nullptr, 0);
+    if (!c) return;
+    c->smallheader = 1;
+    class_register(gensym("nobox"), c);
+    g_container_class = c;
+}
+
+obex_container *container_new(object *holder)
+{
+    std::call_once(g_container_once, make_container_class);
+    if (!g_container_class) return nullptr;
+    auto *r = static_cast<obex_container *>(object_alloc(g_container_class));
+    if (!r) return nullptr;
+    r->holder = holder;
+    r->target = holder;
+    return r;
+}
+
+// ---- where the store lives ------------------------------------------------------
+
+// The address of the instance field that holds the store, or null.
+obex_store **offset_field(object *x, ruvclass *c)
+{
+    if (!c || c->obexoffset <= 0) return nullptr;
+    if (c->obexoffset + (long)sizeof(void *) > c->size) return nullptr;
+    return reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset);
+}
+
+obex_store *store_of(object *x)
+{
+    ruvclass *c = class_of(x);
+    if (!c) return nullptr;
+    if (c->obexoffset > 0) {
+        obex_store **field = offset_field(x, c);
+        return field ? *field : nullptr;
+    }
+    if (c->obexoffset < 0 || c->smallheader || !x->inlets) return nullptr;
+    return reinterpret_cast<obex_container *>(x->inlets)->obex;
+}
+
+bool slot_key(symbol *key, object **&slot, obex_record &r)
+{
+    const Keys &k = keys();
+    if (key == k.attributes)
+        slot = &r.slot_attributes;
+    else if (key == k.patcher)
+        slot = &r.slot_patcher;
+    else if (key == k.box)
+        slot = &r.slot_box;
+    else if (key == k.time)
+        slot = &r.slot_time;
+    else if (key == k.scheduler)
+        slot = &r.slot_scheduler;
+    else
+        return false;
+    return true;
+}
+
+// Keys held in their slot alone, never in the table.
+bool slot_only(symbol *key)
+{
+    const Keys &k = keys();
+    return key == k.patcher || key == k.box || key == k.scheduler;
+}
+
+ruv_err set_flag(void *x, int64_t flag, long on)
+{
+    obex_store *st = object_obex_enforce(x);
+    if (!st) return RUV_ERR_GENERIC;
+    if (on)
+        st->rec.flags |= flag;
+    else
+        st->rec.flags &= ~flag;
+    return RUV_ERR_NONE;
+}
+
+// ---- notification ---------------------------------------------------------------
+
+struct NotifyArgs {
+    symbol *name;
+    symbol *message;
+    object *sender;
+    void *data;
+};
+
+long notify_client(hashtab_entry *e, void *arg)
+{
+    auto *a = static_cast<NotifyArgs *>(arg);
+    auto *client = static_cast<object *>(e->value);
+    if (object_isnogood(client)) return 0;
+    if (method fn = object_obex_notify_get(client))
+        reinterpret_cast<notify_fn>(fn)(client, a->name, a->message, a->sender, a->data);
+    return 0;
+}
+
+method lookup_notify(object *x)
+{
+    method fn = zgetfn(x, keys().notify);
+    return fn == reinterpret_cast<method>(nullfn) ? nullptr : fn;
+}
+
+// ---- servers of a client ----------------------------------------------------------
+
+void remove_server(object *client, object *server)
+{
+    obex_store *st = object_isnogood(client) ? nullptr : store_of(client);
+    if (!st) return;
+    obex_record &r = st->rec;
+    if (r.servercount == 1) {
+        if (r.servers == server) {
+            r.servers = nullptr;
+            r.servercount = 0;
+        }
+    } else if (r.servercount >= 2) {
+        auto *list = static_cast<linklist *>(r.servers);
+        if (linklist_chuckobject(list, server) == 0 && --r.servercount == 1) {
+            r.servers = linklist_getindex(list, 0);
+            linklist_chuck(list);
+        }
+    }
+}
+
+long remove_server_cb(hashtab_entry *e, void *server)
+{
+    remove_server(static_cast<object *>(e->value), static_cast<object *>(server));
+    return 0;
+}
+
+// A client that goes away leaves the clients table of a registered object.
+void leave_server(object *server, object *client)
+{
+    obex_store *st = object_isnogood(server) ? nullptr : store_of(server);
+    if (!st || !st->rec.regentry || !st->rec.regentry->clients) return;
+    hashtab *clients = st->rec.regentry->clients;
+    hashtab_chuckkey(clients, reinterpret_cast<symbol *>(client));
+    if (hashtab_getsize(clients) == 0) st->rec.flags &= ~(int64_t)OBEX_FLAG_HASCLIENTS;
+}
+
+long leave_server_cb(void *server, void *client)
+{
+    leave_server(static_cast<object *>(server), static_cast<object *>(client));
+    return 0;
+}
+
+void *attr_pseudo_unavailable(void *x, symbol *s, long, atom *)
+{
+    object_error(static_cast<object *>(x), "%s: attribute messages need the attribute layer",
+                 s ? s->name : "");
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- store record and place -------------------------------------------------------
+
+obex_store *obex_store_new(void)
+{
+    if (!g_store_class) return nullptr;
+    // The table is allocated through the hash table's constructor as an instance of
+    // the store class, which extends it by the record.
+    ruvclass *previous = class_inheritance_stack_get();
+    class_inheritance_stack_set(g_store_class);
+    hashtab *t = hashtab_new(OBEX_SLOTS);
+    class_inheritance_stack_set(previous);
+    if (!t) return nullptr;
+    if (object_class(t) != g_store_class) {
+        object_free(t);
+        return nullptr;
+    }
+    auto *st = reinterpret_cast<obex_store *>(t);
+    st->rec.notify = OBEX_NOTIFY_UNKNOWN;
+    st->rec.retain = 1;
+    return st;
+}
+
+obex_store *object_obex_get(void *x)
+{
+    if (object_isnogood(x)) return nullptr;
+    return store_of(static_cast<object *>(x));
+}
+
+ruv_err object_obex_set(void *xv, obex_store *store)
+{
+    if (object_isnogood(xv)) return RUV_ERR_GENERIC;
+    auto *x = static_cast<object *>(xv);
+    ruvclass *c = class_of(x);
+    if (!c) return RUV_ERR_GENERIC;
+    if (c->obexoffset > 0) {
+        obex_store **field = offset_field(x, c);
+        if (!field) return RUV_ERR_GENERIC;
+        *field = store;
+        return RUV_ERR_NONE;
+    }
+    if (c->smallheader || c->obexoffset < 0) return RUV_ERR_GENERIC;
+    return object_obex_set_sneaky(x, store);
+}
+
+ruv_err object_obex_set_sneaky(object *x, obex_store *store)
+{
+    auto *first = reinterpret_cast<obex_container *>(x->inlets);
+    if (!first) {
+        if (!store) return RUV_ERR_NONE;
+        first = container_new(x);
+        if (!first) return RUV_ERR_GENERIC;
+        x->inlets = reinterpret_cast<struct inlet *>(first);
+    }
+    if (store && first->obex && first->obex != store) {
+        error("object_obex_set_sneaky: already existing outlet object %s for %s",
+              object_classname(first->obex)->name, object_classname(x)->name);
+        return RUV_ERR_GENERIC;
+    }
+    first->obex = store;
+    return RUV_ERR_NONE;
+}
+
+obex_store *object_obex_enforce(void *x)
+{
+    if (object_isnogood(x)) return nullptr;
+    if (obex_store *st = store_of(static_cast<object *>(x))) return st;
+    ruvclass *c = class_of(static_cast<object *>(x));
+    if (!c || c->obexoffset < 0 || (c->smallheader && c->obexoffset <= 0)) return nullptr;
+    obex_store *st = obex_store_new();
+    if (!st) return nullptr;
+    if (object_obex_set(x, st) != RUV_ERR_NONE) {
+        object_free(st);
+        return nullptr;
+    }
+    return st;
+}
+
+// ---- store operations ----------------------------------------------------------------
+
+ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
+{
+    if (!key) return RUV_ERR_INVALID_PTR;
+    obex_store *st = object_obex_enforce(x);
+    if (!st) return RUV_ERR_GENERIC;
+    object **slot = nullptr;
+    bool has_slot = slot_key(key, slot, st->rec);
+    if (slot_only(key)) {
+        *slot = value;
+        return RUV_ERR_NONE;
+    }
+    ruv_err err = hashtab_storeflags(&st->table, key, value, flags);
+    if (err == RUV_ERR_NONE && has_slot) *slot = value;
+    return err;
+}
+
+ruv_err object_obex_store(void *x, symbol *key, object *value)
+{
+    return object_obex_storeflags(x, key, value, 0);
+}
+
+ruv_err object_obex_storelong(void *x, symbol *key, atom_long value)
+{
+    return object_obex_storeflags(x, key, reinterpret_cast<object *>(static_cast<intptr_t>(value)),
+                                  ELEMENT_PLAIN);
+}
+
+ruv_err object_obex_storesym(void *x, symbol *key, symbol *value)
+{
+    return object_obex_storeflags(x, key, reinterpret_cast<object *>(value), ELEMENT_PLAIN);
+}
+
+ruv_err object_obex_lookup(void *x, symbol *key, object **value)
+{
+    if (value) *value = nullptr;
+    obex_store *st = object_obex_get(x);
+    if (!st || !key) return RUV_ERR_GENERIC;
+    object **slot = nullptr;
+    if (slot_key(key, slot, st->rec)) {
+        if (value) *value = *slot;
+        return RUV_ERR_NONE;
+    }
+    void *found = nullptr;
+    ruv_err err = hashtab_lookup(&st->table, key, &found);
+    if (value) *value = static_cast<object *>(found);
+    return err;
+}
+
+ruv_err object_obex_lookuplong(void *x, symbol *key, atom_long *value)
+{
+    object *found = nullptr;
+    ruv_err err = object_obex_lookup(x, key, &found);
+    if (value) *value = static_cast<atom_long>(reinterpret_cast<intptr_t>(found));
+    return err;
+}
+
+ruv_err object_obex_lookupsym(void *x, symbol *key, symbol **value)
+{
+    object *found = nullptr;
+    ruv_err err = object_obex_lookup(x, key, &found);
+    if (value) *value = reinterpret_cast<symbol *>(found);
+    return err;
+}
+
+ruv_err object_obex_chuck(void *x, symbol *key)
+{
+    obex_store *st = object_obex_get(x);
+    if (!st || !key) return RUV_ERR_GENERIC;
+    object **slot = nullptr;
+    if (slot_key(key, slot, st->rec)) *slot = nullptr;
+    if (slot_only(key)) return RUV_ERR_NONE;
+    return hashtab_chuckkey(&st->table, key);
+}
+
+ruv_err object_obex_dumpout(void *x, symbol *selector, long argc, atom *argv)
+{
+    object *outlet = nullptr;
+    ruv_err err = object_obex_lookup(x, keys().dumpout, &outlet);
+    if (err != RUV_ERR_NONE) return err;
+    if (!outlet) return RUV_ERR_GENERIC;
+    // Sending out of an outlet belongs to message delivery, which also makes the
+    // "dumpout" outlets; without it linked in there is nothing to send through.
+    if (!outlet_anything || object_isnogood(outlet)) return RUV_ERR_GENERIC;
+    outlet_anything(outlet, selector, argc, argv);
+    return RUV_ERR_NONE;
+}
+
+int64_t object_obex_flags_get(void *x)
+{
+    obex_store *st = object_obex_get(x);
+    return st ? st->rec.flags : 0;
+}
+
+ruv_err object_obex_needsschedpurge_set(void *x, long on)
+{
+    return set_flag(x, OBEX_FLAG_SCHEDPURGE, on);
+}
+
+ruv_err object_obex_needsqueuepurge_set(void *x, long on)
+{
+    return set_flag(x, OBEX_FLAG_QUEUEPURGE, on);
+}
+
+ruv_err object_obex_needsconsolepurge_set(void *x, long on)
+{
+    return set_flag(x, OBEX_FLAG_CONSOLEPURGE, on);
+}
+
+long object_obex_needsconsolepurge_get(void *x)
+{
+    return (object_obex_flags_get(x) & OBEX_FLAG_CONSOLEPURGE) != 0;
+}
+
+method object_obex_notify_get(void *xv)
+{
+    if (object_isnogood(xv)) return nullptr;
+    auto *x = static_cast<object *>(xv);
+    obex_store *st = store_of(x);
+    if (!st) return lookup_notify(x);
+    std::atomic_ref<method> cache(st->rec.notify);
+    method fn = cache.load(std::memory_order_relaxed);
+    if (fn == OBEX_NOTIFY_UNKNOWN) {
+        fn = lookup_notify(x);
+        cache.store(fn, std::memory_order_relaxed);
+    }
+    return fn;
+}
+
+void object_obex_free(void *) {}
+
+void object_obex_quickref(void *, long *, symbol **)
+{
+    warn("object_obex_quickref obsolete");
+}
+
+// ---- sticky tables ---------------------------------------------------------------------
+
+ruv_err object_sticky(void *x, symbol *kind, symbol *name, object *value)
+{
+    if (object_isnogood(x) || !kind || !name) return RUV_ERR_INVALID_PTR;
+    object *table = nullptr;
+    object_obex_lookup(x, kind, &table);
+    if (!table) {
+        table = reinterpret_cast<object *>(hashtab_new(OBEX_SLOTS));
+        if (!table) return RUV_ERR_GENERIC;
+        if (object_obex_store(x, kind, table) != RUV_ERR_NONE) {
+            object_free(table);
+            return RUV_ERR_GENERIC;
+        }
+    }
+    return hashtab_store(reinterpret_cast<hashtab *>(table), name, value);
+}
+
+ruv_err object_sticky_clear(void *x, symbol *kind, symbol *name)
+{
+    obex_store *st = object_obex_get(x);
+    if (!st || !kind) return RUV_ERR_GENERIC;
+    object *table = nullptr;
+    object_obex_lookup(x, kind, &table);
+    if (!table) return RUV_ERR_GENERIC;
+    if (!name || name == keys().all) return hashtab_delete(&st->table, kind);
+    return hashtab_delete(reinterpret_cast<hashtab *>(table), name);
+}
+
+// ---- own attributes -----------------------------------------------------------------------
+
+void obex_attr_attach_clone(object *x, object *attribute)
+{
+    static symbol *s_getname = gensym("getname");
+    object *clone = object_clone(attribute);
+    if (!clone) return;
+    auto *name = static_cast<symbol *>(object_method(clone, s_getname));
+    object *table = nullptr;
+    if (name) {
+        object_obex_lookup(x, keys().attributes, &table);
+        if (!table) {
+            table = reinterpret_cast<object *>(hashtab_new(0));
+            if (table && object_obex_store(x, keys().attributes, table) != RUV_ERR_NONE) {
+                object_free(table);
+                table = nullptr;
+            }
+        }
+    }
+    if (!table || hashtab_store(reinterpret_cast<hashtab *>(table), name, clone) != RUV_ERR_NONE)
+        object_free(clone);
+}
+
+void obex_clone_attributes(object *from, object *to)
+{
+    object *table = nullptr;
+    object_obex_lookup(from, keys().attributes, &table);
+    auto *t = reinterpret_cast<hashtab *>(table);
+    if (!t || object_isnogood(t) || hashtab_getsize(t) == 0) return;
+    long count = 0;
+    symbol **names = nullptr;
+    hashtab_getkeys(t, &count, &names);
+    for (long i = 0; i < count; i++) {
+        void *attribute = nullptr;
+        if (hashtab_lookup(t, names[i], &attribute) == RUV_ERR_NONE && attribute)
+            obex_attr_attach_clone(to, static_cast<object *>(attribute));
+    }
+    if (names) sysmem_freeptr(names);
+}
+
+// ---- notification ----------------------------------------------------------------------------
+
+ruv_err object_notify(void *xv, symbol *message, void *data)
+{
+    if (object_isnogood(xv)) return RUV_ERR_GENERIC;
+    auto *x = static_cast<object *>(xv);
+    obex_store *st = store_of(x);
+    if (!st) return RUV_ERR_NONE;
+
+    if (st->rec.flags & OBEX_FLAG_SELFNOTIFY) {
+        if (method fn = object_obex_notify_get(x))
+            reinterpret_cast<notify_fn>(fn)(x, st->rec.reg_name, message, x, data);
+        // The object may have been freed by its own notification.
+        if (object_isnogood(x) || !(st = store_of(x))) return RUV_ERR_NONE;
+    }
+    if ((st->rec.flags & OBEX_FLAG_HASCLIENTS) && st->rec.regentry && st->rec.regentry->clients) {
+        NotifyArgs args = {st->rec.reg_name, message, x, data};
+        hashtab_funall(st->rec.regentry->clients, notify_client, &args);
+        if (object_isnogood(x) || !(st = store_of(x))) return RUV_ERR_NONE;
+    }
+    ruvclass *c = class_of(x);
+    if (c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI)) {
+        object *box = st->rec.slot_box;
+        if (box && box != x && !object_isnogood(box)) object_notify(box, message, data);
+    }
+    return RUV_ERR_NONE;
+}
+
+// ---- owners and unregistering at free ------------------------------------------------------------
+
+long obex_release_canfree(object *x)
+{
+    obex_store *st = object_obex_get(x);
+    if (!st) return 1;
+    critical_enter(nullptr);
+    int32_t left = retain_of(st).fetch_sub(1, std::memory_order_acq_rel) - 1;
+    long canfree = 1;
+    if (left > 0) {
+        reg_object *e = st->rec.regentry;
+        if ((st->rec.flags & OBEX_FLAG_REGISTERED) && e && e->count > 1) {
+            e->count--;
+            if (g_ruv_debug)
+                post("decrementing: %s in %p. ref count now %d",
+                     st->rec.reg_name ? st->rec.reg_name->name : "",
+                     static_cast<void *>(st->rec.reg_namespace), static_cast<int>(e->count));
+        }
+        canfree = 0;
+    }
+    critical_exit(nullptr);
+    return canfree;
+}
+
+long obex_unregister_onfree(object *x)
+{
+    obex_store *st = object_obex_get(x);
+    if (!st) return 0;
+    obex_record &r = st->rec;
+    if (!(r.flags & OBEX_FLAG_REGISTERED) || !r.regentry) {
+        if (retain_of(st).load(std::memory_order_acquire) <= 0 && (r.flags & OBEX_FLAG_SELFNOTIFY))
+            object_notify(x, keys().free, nullptr);
+        return 0;
+    }
+
+    bool stays = false;
+    critical_enter(nullptr);
+    reg_object *e = r.regentry;
+    if (e->count < 2) {
+        e->count--;
+    } else {
+        obex_release_canfree(x);
+        stays = true;
+    }
+    if (g_ruv_debug)
+        post("unregistering: %s in %p. ref count now %d", r.reg_name ? r.reg_name->name : "",
+             static_cast<void *>(r.reg_namespace), static_cast<int>(e->count));
+    if (e->count <= 0) {
+        object_notify(x, keys().free, nullptr);
+        if ((r.flags & OBEX_FLAG_HASCLIENTS) && e->clients) hashtab_funall(e->clients, remove_server_cb, x);
+        symbol *ns = r.reg_namespace;
+        symbol *name = r.reg_name;
+        r.flags &= ~(int64_t)(OBEX_FLAG_REGISTERED | OBEX_FLAG_HASCLIENTS);
+        r.regentry = nullptr;
+        r.reg_namespace = nullptr;
+        r.reg_name = nullptr;
+        void *names = nullptr;
+        if (ns && name && g_reg_namespaces && hashtab_lookup(g_reg_namespaces, ns, &names) == RUV_ERR_NONE &&
+            names)
+            hashtab_delete(static_cast<hashtab *>(names), name);  // frees the entry and its clients table
+        if (g_reg_pointermap) hashtab_chuckkey(g_reg_pointermap, reinterpret_cast<symbol *>(x));
+        // Unique names ("u" and nine digits) return to the registry's pool here once
+        // the registry keeps one.
+    }
+    critical_exit(nullptr);
+    return stays ? -1 : 0;
+}
+
+void obex_store_release(object *x)
+{
+    obex_store *st = object_obex_get(x);
+    if (!st) return;
+    if (object_isnogood(st)) {
+        cpost("object_obex_free: %lx: bad obex object\n",
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(st)));
+        object_obex_set(x, nullptr);
+        return;
+    }
+    obex_record &r = st->rec;
+    if (r.servercount > 0 && r.servers) {
+        if (g_ruv_debug)
+            post("warning: object %p was freed but was still attached to %d registered object(s)",
+                 static_cast<void *>(x), static_cast<int>(r.servercount));
+        critical_enter(nullptr);
+        if (r.servercount == 1)
+            leave_server(static_cast<object *>(r.servers), x);
+        else
+            linklist_funall(static_cast<linklist *>(r.servers), leave_server_cb, x);
+        critical_exit(nullptr);
+    }
+    hashtab_chuckkey(&st->table, keys().dumpout);
+    r.slot_patcher = nullptr;
+    r.slot_box = nullptr;
+    object_obex_set(x, nullptr);
+    object_free(st);
+}
+
+// ---- start-up ------------------------------------------------------------------------------------
+
+long obex_init_started(void)
+{
+    return g_started.load(std::memory_order_acquire);
+}
+
+hashtab *obex_registry_namespaces(void)
+{
+    return g_reg_namespaces;
+}
+
+hashtab *obex_registry_pointermap(void)
+{
+    return g_reg_pointermap;
+}
+
+ruv_err obex_init(void)
+{
+    if (g_started.exchange(true)) return RUV_ERR_NONE;
+    rand_setseed(0);
+    rerand();
+
+    g_mess_nonmethod = {gensym("nonmethod"), reinterpret_cast<method>(method_false), {0}};
+    g_mess_free = {gensym("free"), reinterpret_cast<method>(object_free), {atomtype_cant, 0}};
+    g_mess_attr_getdump = {
+        gensym("g_mess_attr_getdump"),
+        reinterpret_cast<method>(object_attr_getdump ? object_attr_getdump : attr_pseudo_unavailable),
+        {atomtype_gimme, 0}};
+    g_mess_attr_setvalueof = {
+        gensym("g_mess_attr_setvalueof"),
+        reinterpret_cast<method>(object_attr_setvalueof ? object_attr_setvalueof : attr_pseudo_unavailable),
+        {atomtype_gimme, 0}};
+    for (const char *name :
+         {"default", "object_clone", "methods", "stdargs", "all", "time", "#S", "stylenames", "parentstyle"})
+        gensym(name);
+    keys();
+
+    linklist_initclass();
+    hashtab_initclass();
+    if (class_namespaces_init() != RUV_ERR_NONE) {
+        error("couldn't make class namespace");
+        return RUV_ERR_GENERIC;
+    }
+    symbol *nobox = gensym("nobox");
+    class_register(nobox, linklist_getclass());
+    class_register(nobox, hashtab_getclass());
+    class_register(nobox, hashtab_entry_getclass());
+    g_reg_namespaces = hashtab_new(0);
+    if (!g_reg_namespaces) {
+        error("couldn't make registered object namespace");
+        return RUV_ERR_GENERIC;
+    }
+    g_reg_pointermap = hashtab_new(3499);
+
+    method_object_initclass();
+    make_store_class();
+    // atom arrays
+    // attributes
+    // scheduler
+    // registration
+    // outlet cache
+    object_reference_initclass();
+    // strings
+    // dictionaries
+    // test classes
+    // sketch images
+    // file objects
+    // reference pages
+    // quick maps
+    // symbol objects
+    // XML trees
+    // parameters
+    // dependency graph
+    // named dictionaries
+    // projects
+
+    g_finished.store(true, std::memory_order_release);
+    return RUV_ERR_NONE;
+}
+
+void obex_shutdown(void)
+{
+    // Stops, in this order, the background-task workers, the reference-page cache,
+    // the parameter system and the project system, as each comes to exist.
+}

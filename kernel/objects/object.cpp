@@ -1,0 +1,616 @@
+// Objects: the live-object registry behind object_isnogood, allocation (with
+// construction through a superclass), creation by class name, freeing, the class of
+// an object, cloning and "sendbox".
+#include "ruv/object.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "editor/console/console.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/legacy.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/systhread.h"
+
+// ---- live-object registry ---------------------------------------------------
+//
+// Pointer sets in open-addressed tables, sharded by the pointer's hash. Readers
+// probe without locks; writers of a shard hold its mutex. Adding and removing
+// change single slots atomically. Rebuilding a table (to grow it or to sweep its
+// tombstones) happens inside a sequence count that readers check, so a reader that
+// raced with a rebuild probes again. Rebuilds alternate between two tables of one
+// size; tables outgrown are kept until exit, so no reader ever reads freed memory.
+
+namespace {
+
+constexpr uintptr_t kEmpty = 0;
+constexpr uintptr_t kTombstone = 1;
+constexpr int kShardBits = 5;
+constexpr size_t kInitialCapacity = 512;
+
+struct LiveTable {
+    LiveTable *outgrown = nullptr;  // next table of the shard no longer in use
+    size_t mask = 0;
+    size_t used = 0;        // writer side only
+    size_t tombstones = 0;  // writer side only
+    std::atomic<uintptr_t> *slots = nullptr;
+};
+
+struct LiveShard {
+    std::mutex mutex;
+    std::atomic<uint64_t> seq{0};
+    std::atomic<LiveTable *> table{nullptr};
+    LiveTable *spare = nullptr;
+    LiveTable *outgrown = nullptr;  // kept until exit: a late reader may still probe them
+};
+
+constinit LiveShard g_live[1 << kShardBits];
+
+inline uint64_t live_hash(const void *p)
+{
+    uint64_t h = reinterpret_cast<uintptr_t>(p);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return h;
+}
+
+inline LiveShard &live_shard(uint64_t h)
+{
+    return g_live[h >> (64 - kShardBits)];
+}
+
+LiveTable *live_table_new(size_t capacity)
+{
+    auto *t = new (std::nothrow) LiveTable;
+    if (!t) return nullptr;
+    t->slots = static_cast<std::atomic<uintptr_t> *>(std::calloc(capacity, sizeof(std::atomic<uintptr_t>)));
+    if (!t->slots) {
+        delete t;
+        return nullptr;
+    }
+    t->mask = capacity - 1;
+    return t;
+}
+
+void live_place(LiveTable *t, uintptr_t value, uint64_t h)
+{
+    for (size_t i = h & t->mask;; i = (i + 1) & t->mask) {
+        uintptr_t cur = t->slots[i].load(std::memory_order_relaxed);
+        if (cur == kEmpty || cur == kTombstone) {
+            if (cur == kTombstone) t->tombstones--;
+            t->slots[i].store(value, std::memory_order_release);
+            t->used++;
+            return;
+        }
+    }
+}
+
+// Under the shard's mutex: the current table with room for one more pointer (at
+// most half full, so probes always end at an empty slot).
+LiveTable *live_writable(LiveShard &s)
+{
+    LiveTable *cur = s.table.load(std::memory_order_relaxed);
+    if (cur && (cur->used + cur->tombstones + 1) * 2 <= cur->mask + 1) return cur;
+
+    size_t capacity = kInitialCapacity;
+    while (cur && capacity < (cur->used + 1) * 4) capacity *= 2;
+    LiveTable *target = nullptr;
+    LiveTable *spare = nullptr;
+    if (cur && capacity == cur->mask + 1 && s.spare) {
+        target = s.spare;  // same size: sweep the tombstones into the other table
+        spare = cur;
+    } else {
+        target = live_table_new(capacity);
+        spare = live_table_new(capacity);
+        if (!target || !spare) {
+            if (target) std::free(target->slots), delete target;
+            if (spare) std::free(spare->slots), delete spare;
+            // Out of memory: keep filling the old table while an empty slot remains.
+            return cur && cur->used + cur->tombstones + 2 <= cur->mask ? cur : nullptr;
+        }
+        for (LiveTable *old : {cur, s.spare}) {
+            if (!old) continue;
+            old->outgrown = s.outgrown;
+            s.outgrown = old;
+        }
+    }
+
+    uint64_t seq = s.seq.load(std::memory_order_relaxed);
+    s.seq.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (size_t i = 0; i <= target->mask; i++) target->slots[i].store(kEmpty, std::memory_order_relaxed);
+    target->used = 0;
+    target->tombstones = 0;
+    if (cur) {
+        for (size_t i = 0; i <= cur->mask; i++) {
+            uintptr_t v = cur->slots[i].load(std::memory_order_relaxed);
+            if (v != kEmpty && v != kTombstone) live_place(target, v, live_hash(reinterpret_cast<void *>(v)));
+        }
+    }
+    s.table.store(target, std::memory_order_release);
+    s.spare = spare;
+    s.seq.store(seq + 2, std::memory_order_release);
+    return target;
+}
+
+void live_add(const void *p)
+{
+    uint64_t h = live_hash(p);
+    LiveShard &s = live_shard(h);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (LiveTable *t = live_writable(s)) live_place(t, reinterpret_cast<uintptr_t>(p), h);
+}
+
+void live_remove(const void *p)
+{
+    uint64_t h = live_hash(p);
+    LiveShard &s = live_shard(h);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    LiveTable *t = s.table.load(std::memory_order_relaxed);
+    if (!t) return;
+    auto want = reinterpret_cast<uintptr_t>(p);
+    for (size_t i = h & t->mask;; i = (i + 1) & t->mask) {
+        uintptr_t cur = t->slots[i].load(std::memory_order_relaxed);
+        if (cur == kEmpty) return;
+        if (cur == want) {
+            t->slots[i].store(kTombstone, std::memory_order_release);
+            t->used--;
+            t->tombstones++;
+            return;
+        }
+    }
+}
+
+bool live_probe(const LiveTable *t, uintptr_t want, uint64_t h)
+{
+    // Bounded: a table being rebuilt under us may hold anything for a moment.
+    for (size_t i = h & t->mask, n = 0; n <= t->mask; i = (i + 1) & t->mask, n++) {
+        uintptr_t cur = t->slots[i].load(std::memory_order_relaxed);
+        if (cur == want) return true;
+        if (cur == kEmpty) return false;
+    }
+    return false;
+}
+
+bool live_contains(const void *p)
+{
+    uint64_t h = live_hash(p);
+    LiveShard &s = live_shard(h);
+    auto want = reinterpret_cast<uintptr_t>(p);
+    for (;;) {
+        uint64_t before = s.seq.load(std::memory_order_acquire);
+        const LiveTable *t = s.table.load(std::memory_order_acquire);
+        bool found = t && live_probe(t, want, h);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (!(before & 1) && s.seq.load(std::memory_order_relaxed) == before) return found;
+    }
+}
+
+// ---- per-thread and process-wide state ---------------------------------------
+
+thread_local ruvclass *t_inheritance = nullptr;
+std::atomic<long> g_within_freeobject{0};
+
+symbol *sym(const char *text)
+{
+    return gensym(text);
+}
+
+symbol *s_patcher_key()
+{
+    static symbol *s = sym("#P");
+    return s;
+}
+symbol *s_box_key()
+{
+    static symbol *s = sym("#B");
+    return s;
+}
+symbol *s_willfree()
+{
+    static symbol *s = sym("willfree");
+    return s;
+}
+
+ruvclass *class_of(const object *x)
+{
+    if (!x->mlist) return nullptr;
+    return reinterpret_cast<ruvclass *>(x->mlist[-1].sel);
+}
+
+long header_size(const ruvclass *c)
+{
+    return c && c->smallheader ? 2 * (long)sizeof(void *) : (long)sizeof(object);
+}
+
+// The class's free function, then each superclass's, nearest first. A function
+// already called for this object is not called again.
+void run_free_chain(ruvclass *c, object *x)
+{
+    method called[16];
+    int ncalled = 0;
+    for (ruvclass *k = c; k; k = k->superclass) {
+        method fn = k->freefn;
+        if (!fn) continue;
+        if (std::find(called, called + ncalled, fn) != called + ncalled) continue;
+        if (ncalled < 16) called[ncalled++] = fn;
+        reinterpret_cast<void (*)(void *)>(fn)(x);
+    }
+}
+
+void release_memory(object *x)
+{
+    live_remove(x);
+    x->magic = 0;
+    sysmem_freeptr(x);
+}
+
+// Frees the records of a list whose free functions unlink themselves from the
+// owner; a record that does not is dropped from the list rather than freed twice.
+template <typename Head>
+void free_records(Head **head)
+{
+    while (*head) {
+        void *r = *head;
+        if (object_isnogood(r)) {
+            *head = nullptr;
+            return;
+        }
+        object_free(r);
+        if (*head == r) *head = nullptr;
+    }
+}
+
+using ctor8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *);
+
+void *call_ctor(method fn, void *const a[8])
+{
+    return reinterpret_cast<ctor8>(fn)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+}
+
+}  // namespace
+
+// ---- validity ---------------------------------------------------------------
+
+long object_isnogood(void *x)
+{
+    if (!x || !live_contains(x)) return 1;
+    return static_cast<object *>(x)->magic != OBJECT_MAGIC;
+}
+
+void object_zero(void *) {}
+
+long within_freeobject(void)
+{
+    return g_within_freeobject.load(std::memory_order_relaxed);
+}
+
+// ---- class of an object -------------------------------------------------------
+
+ruvclass *object_class(void *x)
+{
+    if (object_isnogood(x)) return nullptr;
+    return class_of(static_cast<object *>(x));
+}
+
+symbol *object_classname(void *x)
+{
+    ruvclass *c = object_class(x);
+    return c && c->name ? c->name : ps_;
+}
+
+long object_classname_compare(void *x, symbol *name)
+{
+    return object_classname(x) == name;
+}
+
+symbol *object_namespace(object *x)
+{
+    return class_namespace(object_class(x));
+}
+
+// ---- inheritance stack --------------------------------------------------------
+
+ruvclass *class_inheritance_stack_get(void)
+{
+    return t_inheritance;
+}
+
+void class_inheritance_stack_set(ruvclass *c)
+{
+    t_inheritance = c;
+}
+
+// ---- allocation -----------------------------------------------------------------
+
+void *object_alloc(ruvclass *c)
+{
+    if (!c) return nullptr;
+    bool through_subclass = false;
+    if (ruvclass *s = t_inheritance) {
+        for (ruvclass *p = s->superclass; p; p = p->superclass) {
+            if (p == c) {
+                t_inheritance = nullptr;
+                c = s;
+                through_subclass = true;
+                break;
+            }
+        }
+    }
+
+    long header = header_size(c);
+    long size = std::max(c->size, header);
+    auto *x = static_cast<object *>(sysmem_newptr(size));
+    if (!x) return nullptr;
+    x->mlist = c->mlist ? c->mlist + 1 : nullptr;
+    x->magic = OBJECT_MAGIC;
+    if (!c->smallheader) {
+        x->inlets = nullptr;
+        x->outlets = nullptr;
+    }
+    if (!(c->flags & CLASS_FLAG_DONT_ZERO) || through_subclass)
+        std::memset(reinterpret_cast<char *>(x) + header, 0, static_cast<size_t>(size - header));
+    live_add(x);
+
+    if (!obex_init_started()) {
+        cpost("trying to do this too early\n");
+        return x;
+    }
+    if (c->obexoffset > 0) {
+        if (obex_store *st = obex_store_new()) {
+            if (object_obex_set(x, st) != RUV_ERR_NONE) object_free(st);
+        }
+    } else if (c->smallheader) {
+        return x;
+    }
+
+    if (c->flags & CLASS_FLAG_BOX) {
+        auto *patcher = static_cast<object *>(s_patcher_key()->thing);
+        if (patcher && !object_isnogood(patcher)) object_obex_store(x, s_patcher_key(), patcher);
+        if (g_jnewobj_fresh_poundb && !(c->flags & CLASS_FLAG_UI)) {
+            auto *box = static_cast<object *>(s_box_key()->thing);
+            if (box && !object_isnogood(box)) object_obex_store(x, s_box_key(), box);
+        }
+        g_jnewobj_fresh_poundb = 0;
+    }
+    // Parameter classes: the parameter record of each instance is made here once the
+    // parameter system exists (object_parameter_alloc).
+    return x;
+}
+
+// ---- creation by class name -----------------------------------------------------
+
+void *object_new_imp(void *name_space, void *classname, void *p1, void *p2, void *p3, void *p4, void *p5,
+                     void *p6, void *p7, void *p8)
+{
+    ruvclass *c = class_findbyname(static_cast<symbol *>(name_space), static_cast<symbol *>(classname));
+    if (!c || !c->newentry || !c->newentry->fn) return nullptr;
+    void *args[8] = {p1, p2, p3, p4, p5, p6, p7, p8};
+    return call_ctor(c->newentry->fn, args);
+}
+
+// The C entry for callers that need a function address: it reads eight words
+// whatever the caller passed. C and C++ callers use the padding forms of
+// ruv/object.h instead.
+extern "C" RUV_API void *object_new(symbol *name_space, symbol *classname, ...)
+{
+    va_list ap;
+    va_start(ap, classname);
+    void *a[8];
+    for (auto &w : a) w = va_arg(ap, void *);
+    va_end(ap);
+    return object_new_imp(name_space, classname, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+}
+
+dictionary *object_dictionaryarg(long argc, atom *argv)
+{
+    if (argc > 0 && argv && atomisdictionary(argv)) return static_cast<dictionary *>(atom_getobj(argv));
+    return nullptr;
+}
+
+namespace {
+
+// The constructor call of a typed creation when the new-object pseudo-object is not
+// there yet (before the application object starts): the same conversion and reports.
+void *typed_construct_without_pseudo(messlist *entry, symbol *classname, long argc, atom *argv)
+{
+    if (entry->types[0] == atomtype_gimme)
+        return reinterpret_cast<void *(*)(symbol *, long, atom *)>(entry->fn)(classname, argc, argv);
+    atom converted[8];
+    int count = 0;
+    long r = typedmess_checkandconverttypes(entry, argc, argv, &count, converted);
+    if (r == -3) {
+        error("missing arguments for message \"%s\"", classname->name);
+        return nullptr;
+    }
+    if (r == -1) {
+        error("bad arguments for message \"%s\"", classname->name);
+        return nullptr;
+    }
+    if (r == -2) warn("%s: extra arguments for message \"%s\"", classname->name, classname->name);
+    return funcall(entry->fn, classname, count, converted);
+}
+
+}  // namespace
+
+void *object_new_typed_flags(symbol *name_space, symbol *classname, long argc, atom *argv, long flags)
+{
+    (void)flags;  // read by the dictionary constructor's stdargs step
+    ruvclass *c = class_findbyname(name_space, classname);
+    if (!c || !c->newentry || !c->newentry->fn) return nullptr;
+    if (argc < 0 || (argc > 0 && !argv)) argc = 0;
+
+    messlist *entry = c->newentry;
+    if (entry->types[0] == atomtype_cant) {
+        static symbol *s_new = gensym("new");
+        if (messlist *wrapper = class_typedwrapper_get(c, s_new)) entry = wrapper;
+    }
+
+    if (c->flags & CLASS_FLAG_NEWDICTIONARY) {
+        error("%s: dictionary constructors need the dictionary layer", c->name->name);
+        return nullptr;
+    }
+    if (g_ruv_qnewobj && !object_isnogood(g_ruv_qnewobj))
+        return typedmess_fun(g_ruv_qnewobj, entry, classname, argc, argv);
+    return typed_construct_without_pseudo(entry, classname, argc, argv);
+}
+
+void *object_new_typed(symbol *name_space, symbol *classname, long argc, atom *argv)
+{
+    return object_new_typed_flags(name_space, classname, argc, argv, 0);
+}
+
+void *class_super_construct_imp(ruvclass *c, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
+                                void *p7, void *p8)
+{
+    if (!c || !c->superclass) return nullptr;
+    void *a[8] = {p1, p2, p3, p4, p5, p6, p7, p8};
+
+    ruvclass *previous = t_inheritance;
+    if (!previous || previous->superclass != c) t_inheritance = c;
+
+    ruvclass *super = c->superclass;
+    ruvclass *found = class_findbyname(class_namespace(super), super->name);
+    if (!found) found = super;
+    void *x = nullptr;
+    if (found->newentry && found->newentry->fn) x = call_ctor(found->newentry->fn, a);
+    t_inheritance = previous;
+    return x;
+}
+
+// The C entry, as for object_new.
+extern "C" RUV_API void *class_super_construct(ruvclass *c, ...)
+{
+    va_list ap;
+    va_start(ap, c);
+    void *a[8];
+    for (auto &w : a) w = va_arg(ap, void *);
+    va_end(ap);
+    return class_super_construct_imp(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+}
+
+// ---- freeing ------------------------------------------------------------------------
+
+ruv_err object_free(void *x)
+{
+    if (!x) return RUV_ERR_INVALID_PTR;
+    if (object_isnogood(x)) {
+        freeobject(static_cast<object *>(x));  // reports the bad pointer
+        return RUV_ERR_INVALID_PTR;
+    }
+    if (!static_cast<object *>(x)->mlist) return RUV_ERR_INVALID_PTR;
+    freeobject(static_cast<object *>(x));
+    return RUV_ERR_NONE;
+}
+
+void freeobject(object *x)
+{
+    if (object_isnogood(x)) {
+        post("freeobject: %lx: bad object", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
+        return;
+    }
+    ruvclass *c = class_of(x);
+    if (!c || c->smallheader) {
+        run_free_chain(c, x);
+        release_memory(x);
+        return;
+    }
+
+    obex_store *st = object_obex_get(x);
+    if (st && !obex_release_canfree(x)) return;  // other owners remain
+    if (st && (st->rec.flags & OBEX_FLAG_CONSOLEPURGE)) object_consolepurge(x);
+    object_notify(x, s_willfree(), nullptr);
+
+    // A box object's clocks run under the scheduler's poll region; holding it keeps a
+    // clock callback from running against a half-freed object. Every scheduler chained
+    // to the global one shares the default region.
+    bool box = (c->flags & CLASS_FLAG_BOX) != 0;
+    if (box) critical_enter(nullptr);
+    g_within_freeobject.fetch_add(1, std::memory_order_relaxed);
+    if (obex_unregister_onfree(x) < 0) {
+        g_within_freeobject.fetch_sub(1, std::memory_order_relaxed);
+        if (box) critical_exit(nullptr);
+        return;
+    }
+
+    run_free_chain(c, x);
+
+    st = object_obex_get(x);
+    if (st) {
+        // Purges that come with the scheduler and the queue elements: with
+        // OBEX_FLAG_SCHEDPURGE the object's clocks leave its scheduler (and the
+        // global scheduler when that is another one); with OBEX_FLAG_QUEUEPURGE its
+        // queue elements leave the low-priority queue.
+    }
+    obex_store_release(x);
+
+    g_within_freeobject.fetch_sub(1, std::memory_order_relaxed);
+    if (box) critical_exit(nullptr);
+
+    // A scheduler owned by the object (a top-level patcher's) is freed here once
+    // schedulers exist.
+
+    free_records(&x->outlets);
+    free_records(&x->inlets);
+    // Event contexts that name the object as their source forget it here once
+    // event contexts exist.
+
+    release_memory(x);
+}
+
+// ---- cloning ------------------------------------------------------------------------
+
+object *object_clone(object *x)
+{
+    static symbol *s_clone = gensym("object_clone");
+    if (object_isnogood(x)) return nullptr;
+    return static_cast<object *>(object_method(x, s_clone));
+}
+
+object *object_clone_generic(object *x)
+{
+    ruvclass *c = object_class(x);
+    if (!c) return nullptr;
+    auto *y = static_cast<object *>(object_alloc(c));
+    if (!y) return nullptr;
+
+    long header = header_size(c);
+    long size = std::max(c->size, header);
+    char *dst = reinterpret_cast<char *>(y);
+    const char *src = reinterpret_cast<const char *>(x);
+    long keep = c->obexoffset > 0 && c->obexoffset + (long)sizeof(void *) <= size ? c->obexoffset : -1;
+    if (keep < 0) {
+        std::memcpy(dst + header, src + header, static_cast<size_t>(size - header));
+    } else {
+        if (keep > header) std::memcpy(dst + header, src + header, static_cast<size_t>(keep - header));
+        long after = keep + (long)sizeof(void *);
+        if (size > after) std::memcpy(dst + after, src + after, static_cast<size_t>(size - after));
+    }
+
+    obex_clone_attributes(x, y);
+    return y;
+}
+
+// ---- sendbox ------------------------------------------------------------------------
+
+ruv_err object_sendbox(object *x, symbol *, long argc, atom *argv)
+{
+    object *box = nullptr;
+    object_obex_lookup(x, s_box_key(), &box);
+    if (!box || argc < 1 || !argv || argv[0].type != atomtype_sym || !argv[0].value.v_sym ||
+        argv[0].value.v_sym == ps_)
+        return RUV_ERR_GENERIC;
+    return object_method_typed(box, argv[0].value.v_sym, argc - 1, argv + 1, nullptr);
+}

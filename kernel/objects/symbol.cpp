@@ -1,0 +1,435 @@
+// The symbol table: interning (gensym), lookup, start-up, counting, the local-name
+// context, and the small symbol utilities (dollar-symbols, quotes, sorting, posting).
+//
+// Lookups never lock. The static slots are written once before the table is marked
+// ready; dynamic records are fully written before a release store links them at the
+// head of their chain, and readers walk chains with acquire loads.
+#include "ruv/symbol.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "ruv/atom.h"
+#include "ruv/common_symbols.h"
+#include "ruv/linklist.h"
+#include "ruv/post.h"
+#include "ruv/sysmem.h"
+#include "ruv/systhread.h"
+
+symbol *ps_int;
+symbol *ps_bang;
+symbol *ps_float;
+symbol *ps_list;
+symbol *ps_set;
+symbol *ps_in1;
+symbol *ps_in2;
+symbol *ps_ft1;
+symbol *ps_ft2;
+symbol *ps_assist;
+symbol *ps_anything;
+symbol *ps_dblclick;
+symbol *ps_click;
+symbol *ps_enable;
+symbol *ps_update;
+symbol *ps_;
+symbol *ps_symbol;
+symbol *ps_monitor;
+
+symbol *g_ruv_ports[6];
+
+namespace {
+
+constexpr uint64_t k_static_slots = 1973;
+constexpr uint64_t k_chains_used = 32749;  // prime; the rest of the 32,768 heads stay empty
+constexpr long k_chain_heads_bytes = 32768 * static_cast<long>(sizeof(symbol *));
+constexpr long k_record_block_bytes = 3840;
+constexpr long k_records_per_block = k_record_block_bytes / static_cast<long>(sizeof(symbol));
+constexpr long k_text_block_bytes = 32768;
+constexpr size_t k_max_text = 32767;
+constexpr size_t k_hash_chars = 16;
+
+static_assert(k_records_per_block == 160, "record blocks hold 160 records");
+
+// Created on first use by systhread_mutex_newlock; guards record creation and counting.
+systhread_mutex g_symtab_critical;
+
+// Written only during start-up, before g_ready is released.
+symbol **g_static_slots;
+uint64_t g_static_hashes[k_static_slots];  // full hash of the record in each static slot
+symbol **g_chains;
+std::atomic<bool> g_ready{false};
+std::once_flag g_init_once;
+
+// Storage positions, changed only under g_symtab_critical.
+symbol *g_record_block;
+long g_records_used;
+char *g_text_block;
+long g_text_used;
+
+// Local-name context, set around a load on the main thread and read by gensym anywhere.
+std::atomic<bool> g_context_inuse{false};
+std::atomic<int> g_context_number{0};
+
+class SymtabLock {
+public:
+    SymtabLock() : held_(systhread_mutex_newlock(&g_symtab_critical, SYSTHREAD_MUTEX_NORMAL) == 0) {}
+    ~SymtabLock()
+    {
+        if (held_) systhread_mutex_unlock(g_symtab_critical);
+    }
+    SymtabLock(const SymtabLock &) = delete;
+    SymtabLock &operator=(const SymtabLock &) = delete;
+    // False only when the lock itself could not be made.
+    bool held() const { return held_; }
+
+private:
+    bool held_;
+};
+
+symbol *load_head(symbol **slot)
+{
+    return std::atomic_ref<symbol *>(*slot).load(std::memory_order_acquire);
+}
+
+// The first byte rules out most other names without a call into the C library.
+inline bool same_text(const char *a, const char *b)
+{
+    return a[0] == b[0] && std::strcmp(a, b) == 0;
+}
+
+symbol *find_static(const char *text, uint64_t h)
+{
+    // Most probes meet a record of another name: its hash settles it without the text.
+    for (uint64_t i = h % k_static_slots; symbol *s = g_static_slots[i];
+         i = (i + 1 == k_static_slots) ? 0 : i + 1) {
+        if (g_static_hashes[i] == h && same_text(s->name, text)) return s;
+    }
+    return nullptr;
+}
+
+// Walks a chain from its head down to (not including) stop. *seen, when given,
+// receives the head the walk started from.
+symbol *find_dynamic(const char *text, uint64_t chain, symbol *stop = nullptr, symbol **seen = nullptr)
+{
+    symbol *head = load_head(&g_chains[chain]);
+    if (seen) *seen = head;
+    for (symbol *s = head; s != stop; s = load_head(&s->next)) {
+        if (same_text(s->name, text)) return s;
+    }
+    return nullptr;
+}
+
+symbol *find(const char *text, uint64_t h)
+{
+    if (symbol *s = find_static(text, h)) return s;
+    return find_dynamic(text, h % k_chains_used);
+}
+
+// Makes the record of a text known to be absent. Called with the lock held.
+symbol *create_record(const char *text, uint64_t h)
+{
+    if (g_records_used >= k_records_per_block) {
+        auto *block = static_cast<symbol *>(sysmem_newptrclear(k_record_block_bytes));
+        if (!block) {
+            cpost("no space for new symbol");
+            return nullptr;
+        }
+        g_record_block = block;
+        g_records_used = 0;
+    }
+    const long need = static_cast<long>(std::strlen(text)) + 1;
+    if (k_text_block_bytes - g_text_used < need) {
+        auto *block = static_cast<char *>(sysmem_newptrclear(k_text_block_bytes));
+        if (!block) {
+            cpost("no space for new string");
+            return nullptr;
+        }
+        g_text_block = block;
+        g_text_used = 0;
+    }
+    char *name = g_text_block + g_text_used;
+    std::memcpy(name, text, static_cast<size_t>(need));
+    g_text_used += need;
+
+    symbol *s = g_record_block + g_records_used++;
+    symbol **head = &g_chains[h % k_chains_used];
+    s->name = name;
+    s->thing = nullptr;
+    s->next = std::atomic_ref<symbol *>(*head).load(std::memory_order_relaxed);
+    std::atomic_ref<symbol *>(*head).store(s, std::memory_order_release);
+    return s;
+}
+
+symbol *intern(const char *text)
+{
+    uint64_t h = rawhash(text);
+    if (symbol *s = find_static(text, h)) return s;
+    symbol *seen = nullptr;
+    if (symbol *s = find_dynamic(text, h % k_chains_used, nullptr, &seen)) return s;
+
+    // Only a text that was not found can need cutting: every record is shorter.
+    std::string cut;
+    if (std::strlen(text) > k_max_text) {
+        cut.assign(text, k_max_text);
+        text = cut.c_str();
+        h = rawhash(text);
+        if (symbol *s = find_dynamic(text, h % k_chains_used, nullptr, &seen)) return s;
+    }
+
+    // Records are only ever added at the head, so under the lock only those made
+    // since the unlocked walk need a look.
+    SymtabLock lock;
+    if (!lock.held()) {
+        cpost("no space for new symbol");
+        return nullptr;
+    }
+    if (symbol *s = find_dynamic(text, h % k_chains_used, seen)) return s;
+    return create_record(text, h);
+}
+
+// Texts beginning with exactly three dashes take the context digits in their place.
+bool context_applies(const char *text)
+{
+    return text[0] == '-' && text[1] == '-' && text[2] == '-' && text[3] != '-';
+}
+
+void context_digits(char out[3])
+{
+    const int n = g_context_number.load(std::memory_order_relaxed);
+    out[0] = static_cast<char>('0' + n / 100 % 10);
+    out[1] = static_cast<char>('0' + n / 10 % 10);
+    out[2] = static_cast<char>('0' + n % 10);
+}
+
+symbol *static_record_named(const char *text)
+{
+    const long n = symtab_static_count();
+    for (long i = 0; i < n; ++i) {
+        symbol *s = symtab_static_record(i);
+        if (std::strcmp(s->name, text) == 0) return s;
+    }
+    return nullptr;
+}
+
+void build_tables()
+{
+    g_text_block = static_cast<char *>(sysmem_newptrclear(k_text_block_bytes));
+    if (!g_text_block) {
+        cpost("no space for symtab");
+        return;
+    }
+    g_record_block = static_cast<symbol *>(sysmem_newptrclear(k_record_block_bytes));
+    if (!g_record_block) {
+        cpost("no space for symtab 2");
+        return;
+    }
+    g_chains = static_cast<symbol **>(sysmem_newptrclear(k_chain_heads_bytes));
+    if (!g_chains) {
+        cpost("no space for symtab 3");
+        return;
+    }
+    g_text_used = 0;
+    g_records_used = 0;
+
+    symbols_init();
+
+    g_static_slots =
+        static_cast<symbol **>(sysmem_newptrclear(static_cast<long>(k_static_slots * sizeof(symbol *))));
+    if (!g_static_slots) {
+        cpost("no space for symtab 4");
+        return;
+    }
+    const long n = symtab_static_count();
+    for (long i = 0; i < n; ++i) {
+        symbol *s = symtab_static_record(i);
+        const uint64_t h = rawhash(s->name);
+        uint64_t slot = h % k_static_slots;
+        while (g_static_slots[slot]) slot = (slot + 1 == k_static_slots) ? 0 : slot + 1;
+        g_static_slots[slot] = s;
+        g_static_hashes[slot] = h;
+    }
+
+    static const char *const port_letters[6] = {"a", "b", "c", "d", "e", "f"};
+    for (int i = 0; i < 6; ++i) g_ruv_ports[i] = static_record_named(port_letters[i]);
+
+    g_ready.store(true, std::memory_order_release);
+}
+
+// Builds the tables on first use, so a name interned before start-up still works.
+// This never fills the common symbols, which intern names themselves.
+bool table_ready()
+{
+    if (g_ready.load(std::memory_order_acquire)) return true;
+    std::call_once(g_init_once, build_tables);
+    return g_ready.load(std::memory_order_acquire);
+}
+
+}  // namespace
+
+uint64_t rawhash(const char *text)
+{
+    if (!text) return 1;
+    const char *p = text;
+    if (text[0] == 'o' && text[1] == 'b' && text[2] == 'j' && text[3] == ':') {
+        const size_t n = std::strlen(text);
+        if (n > k_hash_chars) p = text + n - k_hash_chars;
+    }
+    uint64_t h = 1;
+    for (size_t i = 0; i < k_hash_chars && p[i]; ++i) {
+        const auto c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(p[i])));
+        h = (h + c) * c;
+    }
+    return h;
+}
+
+void mess_init(void)
+{
+    if (table_ready()) common_symbols_init();
+}
+
+void symbols_init(void)
+{
+    struct Named {
+        symbol **target;
+        const char *text;
+    };
+    static const Named named[] = {
+        {&ps_int, "int"},           {&ps_bang, "bang"},
+        {&ps_float, "float"},       {&ps_list, "list"},
+        {&ps_set, "set"},           {&ps_in1, "in1"},
+        {&ps_in2, "in2"},           {&ps_ft1, "ft1"},
+        {&ps_ft2, "ft2"},           {&ps_assist, "assist"},
+        {&ps_anything, "anything"}, {&ps_dblclick, "dblclick"},
+        {&ps_click, "click"},       {&ps_enable, "enable"},
+        {&ps_update, "update"},     {&ps_, ""},
+        {&ps_symbol, "symbol"},     {&ps_monitor, "monitor"},
+    };
+    for (const Named &n : named) *n.target = static_record_named(n.text);
+}
+
+symbol *lookupsym(const char *text, long *chainindex)
+{
+    if (!text || !table_ready()) return nullptr;
+    const uint64_t h = rawhash(text);
+    if (symbol *s = find(text, h)) return s;
+    if (chainindex) *chainindex = static_cast<long>(h % k_chains_used);
+    return nullptr;
+}
+
+symbol *gensym(const char *text)
+{
+    if (!table_ready()) return nullptr;
+    if (!text) return ps_;
+    if (g_context_inuse.load(std::memory_order_relaxed) && context_applies(text)) {
+        std::string local(3, '0');
+        context_digits(local.data());
+        local.append(text + 3);
+        return intern(local.c_str());
+    }
+    return intern(text);
+}
+
+long symtab_total(void)
+{
+    if (!table_ready()) return 0;
+    long nstatic = 0;
+    long ndynamic = 0;
+    {
+        SymtabLock lock;
+        for (uint64_t i = 0; i < k_static_slots; ++i) nstatic += g_static_slots[i] != nullptr;
+        for (uint64_t c = 0; c < k_chains_used; ++c) {
+            for (symbol *s = load_head(&g_chains[c]); s; s = load_head(&s->next)) ++ndynamic;
+        }
+    }
+    // Posted outside the lock: posting may intern names itself.
+    post("%lld static symbols", static_cast<long long>(nstatic));
+    return nstatic + ndynamic;
+}
+
+void utils_setcontext(long n)
+{
+    if (n < 0) n = 0;
+    if (n > 999) n = 999;
+    g_context_number.store(static_cast<int>(n), std::memory_order_relaxed);
+}
+
+long utils_usecontext(long flag)
+{
+    return g_context_inuse.exchange(flag != 0, std::memory_order_relaxed) ? 1 : 0;
+}
+
+long utils_getcontextnumber(void)
+{
+    char d[3];
+    context_digits(d);
+    return (d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0');
+}
+
+long utils_contextinuse(void)
+{
+    return g_context_inuse.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+symbol *getdollsym(symbol *s, long argc, const atom *argv)
+{
+    if (!s || !s->name || argc <= 0 || !argv) return nullptr;
+    const auto first = static_cast<unsigned char>(s->name[0]);
+    if (first < '0') return nullptr;
+    const long k = first - '0';
+    // Arguments count from 1; there is no argument 0 to expand.
+    if (k < 1 || k > argc) return nullptr;
+    char joined[1024];
+    std::snprintf(joined, sizeof joined, "%s%s", atom_string(argv + k - 1), s->name + 1);
+    return gensym(joined);
+}
+
+long symbol_compare(symbol *a, symbol *b)
+{
+    if (!a || !b) return a == nullptr;
+    return std::strcmp(a->name, b->name) <= 0;
+}
+
+long symbolarray_sort(long ac, symbol **av)
+{
+    if (ac <= 1 || !av) return 0;
+    linklist *list = linklist_new();
+    if (!list) return -1;
+    linklist_flags(list, ELEMENT_PLAIN);
+    for (long i = 0; i < ac; ++i) linklist_append(list, av[i]);
+    linklist_sort(list, [](void *a, void *b) -> long {
+        return symbol_compare(static_cast<symbol *>(a), static_cast<symbol *>(b));
+    });
+    linklist_makearray(list, reinterpret_cast<void **>(av), ac);
+    linklist_chuck(list);
+    return 0;
+}
+
+symbol *symbol_stripquotes(symbol *s)
+{
+    if (!s || !s->name) return s;
+    const size_t n = std::strlen(s->name);
+    if (n == 0 || s->name[0] != '"' || s->name[n - 1] != '"') return s;
+    if (n == 1) return ps_;
+    auto *inner = static_cast<char *>(sysmem_newptr(static_cast<long>(n - 1)));
+    if (!inner) return s;
+    std::memcpy(inner, s->name + 1, n - 2);
+    inner[n - 2] = '\0';
+    symbol *result = gensym(inner);
+    sysmem_freeptr(inner);
+    return result ? result : s;
+}
+
+// Posting is thread-safe, so other threads post directly rather than through the
+// main-thread queue.
+void error_sym(void *x, symbol *s)
+{
+    if (s && s->name) object_error(static_cast<object *>(x), "%s", s->name);
+}
+
+void post_sym(void *x, symbol *s)
+{
+    if (s && s->name) object_post(static_cast<object *>(x), "%s", s->name);
+}

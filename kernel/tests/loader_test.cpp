@@ -1,0 +1,275 @@
+// Tests of bundle loading and the kernel start-up: the test bundles built by this
+// tree are found by class name along the search path, loaded once, and their
+// classes made and driven through the kernel API; broken bundles are reported and
+// leave nothing registered; the new-object table makes objects by name.
+#include "ruv/loader.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <clocale>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/tests/support/console_capture.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/legacy.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/startup.h"
+#include "ruv/symbol.h"
+
+#ifndef RUV_BUNDLES_DIR
+#error "RUV_BUNDLES_DIR must name the folder of the built test bundles"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+symbol *box()
+{
+    return gensym("box");
+}
+
+atom long_atom(atom_long v)
+{
+    atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+
+// The console rows a message to x produces, as "source: text".
+std::vector<std::string> rows_of(object *x, const char *selector, long argc = 0, atom *argv = nullptr)
+{
+    ConsoleCapture capture;
+    typedmess(x, gensym(selector), argc, argv);
+    std::vector<std::string> out;
+    for (const CapturedRow &row : capture.rows()) out.push_back(row.source + ": " + row.text);
+    return out;
+}
+
+class Bundles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[MAX_FILENAME_CHARS];
+        ASSERT_EQ(path_frompathname(RUV_BUNDLES_DIR, &bundles_, name), 0) << RUV_BUNDLES_DIR;
+        ASSERT_EQ(path_addpath(bundles_, 0, 0), 0);
+    }
+
+    short bundles_ = 0;
+};
+
+TEST_F(Bundles, ClassNewBundleIsLoadedOnceByClassNameAndAnswersItsMethods)
+{
+    ruvclass *c = class_findbyname(box(), gensym("ruvprobe"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(external_isloaded("ruvprobe.rvq", bundles_));
+    EXPECT_EQ(class_findbyname(box(), gensym("ruvprobe")), c);
+    EXPECT_EQ(class_getpath(c), bundles_);
+    EXPECT_EQ(install_current(), nullptr);
+
+    atom seven = long_atom(7);
+    auto *x = (object *)object_new_typed(box(), gensym("ruvprobe"), 1, &seven);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(rows_of(x, "bang"), std::vector<std::string>{"ruvprobe: value 7"});
+
+    atom n = long_atom(42);
+    EXPECT_TRUE(rows_of(x, "int", 1, &n).empty());
+    atom_long value = 0;
+    object_method(x, gensym("get"), &value);
+    EXPECT_EQ(value, 42);
+
+    // Asking again, or loading the file directly, never runs the entry a second time.
+    EXPECT_EQ((intptr_t)object_method(x, gensym("entrycount")), 1);
+    EXPECT_EQ(external_load("ruvprobe.rvq", bundles_, gensym("ruvprobe")), 0);
+    EXPECT_EQ((intptr_t)object_method(x, gensym("entrycount")), 1);
+
+    auto *y = (object *)object_new(box(), gensym("ruvprobe"), gensym("ruvprobe"), (long)0, (atom *)nullptr);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(rows_of(y, "bang"), std::vector<std::string>{"ruvprobe: value 0"});
+    object_free(x);
+    object_free(y);
+}
+
+TEST_F(Bundles, AliasOfAClassNewBundleSharesItsMethodList)
+{
+    ruvclass *c = class_findbyname(box(), gensym("ruvprobe"));
+    ASSERT_NE(c, nullptr);
+    ruvclass *a = class_getifloaded(box(), gensym("ruvprobe.alias"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, c);
+    EXPECT_TRUE(a->flags & CLASS_FLAG_ALIAS);
+    EXPECT_EQ(a->mlist, c->mlist);
+
+    atom five = long_atom(5);
+    auto *x = (object *)object_new_typed(box(), gensym("ruvprobe.alias"), 1, &five);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(rows_of(x, "bang"), std::vector<std::string>{"ruvprobe: value 5"});
+    object_free(x);
+}
+
+TEST_F(Bundles, OldStyleBundleIsABoxClassUnderEitherName)
+{
+    // The object-name table says which file defines "ruvold" (as start-up files do).
+    nametab_add(gensym("ruvold"), gensym("ruvoldprobe"), nullptr, 0);
+    ruvclass *c = class_findbyname(box(), gensym("ruvold"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->flags, 0x10001);
+    EXPECT_EQ(c->name, gensym("ruvold"));
+    EXPECT_EQ((ruvclass *)c->mlist[0].sel, c) << "a legacy list names its class in entry 0";
+    EXPECT_EQ(std::string(c->mlist[0].types, 8), std::string(8, '\0'));
+    EXPECT_TRUE(external_isloaded("ruvoldprobe.rvq", bundles_));
+
+    ruvclass *byfile = class_findbyname(box(), gensym("ruvoldprobe"));
+    ASSERT_NE(byfile, nullptr);
+    EXPECT_EQ(byfile->flags, 0x10001 | CLASS_FLAG_ALIAS);
+    EXPECT_EQ(byfile->mlist, c->mlist);
+
+    for (const char *name : {"ruvold", "ruvoldprobe"}) {
+        atom five = long_atom(5);
+        auto *x = (object *)object_new_typed(box(), gensym(name), 1, &five);
+        ASSERT_NE(x, nullptr) << name;
+        EXPECT_EQ(rows_of(x, "bang"), std::vector<std::string>{"ruvold: old value 5"}) << name;
+        atom nine = long_atom(9);
+        rows_of(x, "int", 1, &nine);
+        EXPECT_EQ(rows_of(x, "bang"), std::vector<std::string>{"ruvold: old value 9"}) << name;
+        EXPECT_NE(zgetfn(x, gensym("sendbox")), nullptr) << name;
+        object_free(x);
+    }
+    auto *d = (object *)object_new_typed(box(), gensym("ruvold"), 0, nullptr);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(rows_of(d, "bang"), std::vector<std::string>{"ruvold: old value 0"})
+        << "the argument defaults to 0";
+    object_free(d);
+}
+
+// A folder of broken bundles, made at test time.
+class BrokenBundles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/ruv-loader-test-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        root_ = templ;
+        fs::create_directories(root_ / "ruvt_empty.rvq" / "Resources");
+        fs::create_directories(root_ / "ruvt_noentry.rvq");
+        fs::copy_file(system_library(), root_ / "ruvt_noentry.rvq" / "ruvt_noentry.so");
+        fs::create_directories(root_ / "ruvt_garbage.rvq");
+        std::ofstream(root_ / "ruvt_garbage.rvq" / "ruvt_garbage.so") << "not a shared object\n";
+        char name[MAX_FILENAME_CHARS];
+        ASSERT_EQ(path_frompathname(root_.c_str(), &id_, name), 0);
+        ASSERT_EQ(path_addpath(id_, 0, 0), 0);
+    }
+
+    void TearDown() override
+    {
+        path_remove(PATH_LIST_SEARCH, id_, 0);
+        fs::remove_all(root_);
+    }
+
+    // A real shared object without ext_main.
+    static fs::path system_library()
+    {
+        for (const char *p : {"/lib/x86_64-linux-gnu/libz.so.1", "/usr/lib/x86_64-linux-gnu/libz.so.1",
+                              "/lib/x86_64-linux-gnu/libm.so.6", "/usr/lib/x86_64-linux-gnu/libm.so.6"})
+            if (fs::exists(p)) return p;
+        return {};
+    }
+
+    fs::path root_;
+    short id_ = 0;
+};
+
+TEST_F(BrokenBundles, AreReportedWithTheReasonAndRegisterNothing)
+{
+    ASSERT_FALSE(system_library().empty());
+    std::string garbage = (root_ / "ruvt_garbage.rvq" / "ruvt_garbage.so").string();
+    ASSERT_EQ(dlopen(garbage.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr);
+    std::string garbage_reason = dlerror();
+
+    struct Case {
+        const char *name;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"ruvt_empty", "ruvt_empty.rvq: unable to load bundle: missing ruvt_empty.so"},
+        {"ruvt_noentry", "ruvt_noentry.rvq: unable to load bundle: no ext_main entry"},
+        {"ruvt_garbage", "ruvt_garbage.rvq: unable to load bundle: " + garbage_reason},
+    };
+    for (const Case &c : cases) {
+        std::string file = std::string(c.name) + ".rvq";
+        {
+            ConsoleCapture capture;
+            EXPECT_EQ(class_findbyname(box(), gensym(c.name)), nullptr) << c.name;
+            EXPECT_EQ(capture.texts(1), std::vector<std::string>{c.error}) << c.name;
+        }
+        {
+            // A failed bundle is not remembered as loaded: asking again reports again.
+            ConsoleCapture capture;
+            EXPECT_NE(external_load(file.c_str(), id_, gensym(c.name)), 0) << c.name;
+            EXPECT_EQ(capture.texts(1), std::vector<std::string>{c.error}) << c.name;
+        }
+        EXPECT_FALSE(external_isloaded(file.c_str(), id_));
+        EXPECT_EQ(install_current(), nullptr) << c.name;
+        EXPECT_EQ(class_getifloaded(box(), gensym(c.name)), nullptr) << c.name;
+        EXPECT_EQ(class_getifloaded(gensym("nobox"), gensym(c.name)), nullptr) << c.name;
+    }
+}
+
+TEST(LoaderInput, NamesThatAreNoBundleAreRefused)
+{
+    struct Case {
+        const char *file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", "external_load: no bundle name"},
+        {"/tmp", "tmp: unable to load bundle: not a bundle"},
+        {"/nonexistent-ruv-folder/gone.rvq", "gone.rvq: unable to load bundle: bundle folder not found"},
+    };
+    for (const Case &c : cases) {
+        ConsoleCapture capture;
+        EXPECT_NE(external_load(c.file, 0, nullptr), 0) << c.file;
+        EXPECT_EQ(capture.texts(1), std::vector<std::string>{c.error}) << c.file;
+    }
+    ConsoleCapture capture;
+    EXPECT_NE(external_load("anything.rvq", PATH_NONE, nullptr), 0);
+    EXPECT_EQ(capture.texts(1),
+              std::vector<std::string>{"anything.rvq: unable to load bundle: unknown folder"});
+}
+
+TEST_F(Bundles, NewObjectTableMakesObjectsByName)
+{
+    ASSERT_NE(g_ruv_qnewobj, nullptr);
+    atom three = long_atom(3);
+    void *made = typedmess(g_ruv_qnewobj, gensym("ruvprobe"), 1, &three);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made, g_ruv_newest);
+    EXPECT_EQ(object_classname(made), gensym("ruvprobe"));
+    EXPECT_EQ(rows_of((object *)made, "bang"), std::vector<std::string>{"ruvprobe: value 3"});
+    object_free(made);
+
+    ConsoleCapture capture;
+    EXPECT_EQ(typedmess(g_ruv_qnewobj, gensym("ruvt_nosuchclass"), 0, nullptr), nullptr);
+    EXPECT_EQ(capture.texts(1), std::vector<std::string>{"ruvt_nosuchclass: no such object"});
+}
+
+TEST(KernelStartup, RunsOnceWithTheKernelLocale)
+{
+    ruv_early_startup();
+    ruv_early_startup();
+    EXPECT_TRUE(ruv_kernel_started());
+    std::string locale = setlocale(LC_ALL, nullptr);
+    EXPECT_TRUE(locale == "en_US.UTF-8" || locale == "C.UTF-8") << locale;
+    EXPECT_EQ(getenv("LANG"), nullptr);
+}
+
+}  // namespace
