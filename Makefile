@@ -5,6 +5,8 @@
 #   make test    install what is missing, build build/test (Debug, sanitizers) and run
 #                every test with ctest
 #   make bench   build the benchmarks in build/release and run them
+#   make fuzz    build the fuzz targets with clang in build/fuzz and run each for
+#                FUZZ_SECONDS (default 180) on its seed corpus (fuzz/corpus/<name>)
 #   make clean   remove build/
 #   make         build everything in build/release (benchmarks aside)
 #
@@ -17,7 +19,7 @@ TEST_DIR := build/test
 GENERATOR := -G Ninja
 
 .DEFAULT_GOAL := build
-.PHONY: deps build build-app build-test run test bench clean
+.PHONY: deps build build-app build-test run test bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -51,6 +53,25 @@ test: build-test
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ruv_run_benchmarks
+
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 180
+FUZZERS := json_reader atomlexer
+
+$(FUZZ_DIR)/build.ninja:
+	@scripts/install-deps-fuzz
+	cmake -S fuzz -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+fuzz: deps $(FUZZ_DIR)/build.ninja
+	@scripts/install-deps-fuzz
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target ruv_fuzzers
+	@set -e; for name in $(FUZZERS); do \
+		mkdir -p $(FUZZ_DIR)/corpus/$$name $(FUZZ_DIR)/artifacts/$$name; \
+		echo "== $$name ($(FUZZ_SECONDS) s)"; \
+		ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+			$(FUZZ_DIR)/fuzz/$${name}_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=$(FUZZ_DIR)/artifacts/$$name/ $(FUZZ_DIR)/corpus/$$name fuzz/corpus/$$name; \
+	done
 
 clean:
 	rm -rf build

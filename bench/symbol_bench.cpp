@@ -1,9 +1,11 @@
-// Benchmarks of interning: looking up names that exist (static and dynamic records)
-// and making new ones, on one thread and on eight.
+// Benchmarks of interning: looking up names that exist (static and dynamic records,
+// from their own texts and from a reused buffer) and making new ones, on one thread
+// and on eight.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,23 @@ void BM_GensymExistingDynamic(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GensymExistingDynamic)->Arg(16)->Arg(1024)->Threads(1)->Threads(8);
+
+// Names that exist, copied one after another into the same buffer first, as a
+// reader of message text does: the text's address says nothing about the name.
+void BM_GensymExistingFromBuffer(benchmark::State &state)
+{
+    const auto &names = dynamic_names();
+    const size_t mask = static_cast<size_t>(state.range(0)) - 1;
+    char text[64];
+    size_t i = static_cast<size_t>(state.thread_index()) * 131;
+    for (auto _ : state) {
+        const std::string &n = names[i++ & mask];
+        std::memcpy(text, n.c_str(), n.size() + 1);
+        benchmark::DoNotOptimize(gensym(text));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GensymExistingFromBuffer)->Arg(16)->Arg(1024)->Threads(1)->Threads(8);
 
 // Each iteration interns a name never seen before. The count is fixed: the chain
 // table has a fixed size, so an open-ended run would measure ever longer chains.

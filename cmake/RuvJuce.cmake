@@ -6,11 +6,85 @@
 # Debian strips the bundled codecs from the modules, so they are linked from the system
 # (RUV_JUCE_SYSTEM_LIBS). To use another module, add it to RUV_JUCE_MODULES and its
 # packages to scripts/install-deps.
+#
+# The few additions of ours that can only live inside the toolkit are patches under
+# third_party/juce-patches/ (applied in name order). The modules we compile are copied
+# into the build tree and patched there at configure time; the system copy is never
+# touched, and editing a patch reconfigures.
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
 set(RUV_JUCE_MODULES juce_core juce_events)
+
+find_program(RUV_PATCH_PROGRAM patch REQUIRED)
+set(RUV_JUCE_PATCH_DIR "${PROJECT_SOURCE_DIR}/third_party/juce-patches")
+file(GLOB RUV_JUCE_PATCHES "${RUV_JUCE_PATCH_DIR}/*.patch")
+list(SORT RUV_JUCE_PATCHES)
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${RUV_JUCE_PATCH_DIR}" ${RUV_JUCE_PATCHES})
+set(RUV_JUCE_SYSTEM_MODULES_DIR "${JUCE_MODULES_DIR}")
+set(RUV_JUCE_PATCHED_DIR "${CMAKE_BINARY_DIR}/juce-modules")
+
+# The copy is made again only when the toolkit, the module list or a patch changed.
+function(ruv_juce_prepare_modules)
+    set(stamp "JUCE ${JUCE_VERSION} ${RUV_JUCE_SYSTEM_MODULES_DIR} ${RUV_JUCE_MODULES}")
+    foreach(patch_file IN LISTS RUV_JUCE_PATCHES)
+        file(SHA256 "${patch_file}" digest)
+        get_filename_component(patch_name "${patch_file}" NAME)
+        string(APPEND stamp " ${patch_name}=${digest}")
+    endforeach()
+    set(stamp_file "${RUV_JUCE_PATCHED_DIR}/.ruv-patched")
+    if(EXISTS "${stamp_file}")
+        file(READ "${stamp_file}" old_stamp)
+        if(old_stamp STREQUAL stamp)
+            return()
+        endif()
+    endif()
+
+    message(STATUS "Copying and patching the JUCE modules into ${RUV_JUCE_PATCHED_DIR}")
+    file(REMOVE_RECURSE "${RUV_JUCE_PATCHED_DIR}")
+    file(MAKE_DIRECTORY "${RUV_JUCE_PATCHED_DIR}")
+    foreach(module IN LISTS RUV_JUCE_MODULES)
+        file(COPY "${RUV_JUCE_SYSTEM_MODULES_DIR}/${module}" DESTINATION "${RUV_JUCE_PATCHED_DIR}")
+    endforeach()
+    foreach(patch_file IN LISTS RUV_JUCE_PATCHES)
+        file(STRINGS "${patch_file}" targets REGEX "^\\+\\+\\+ b/")
+        list(TRANSFORM targets REPLACE "^\\+\\+\\+ b/([^\t]*).*$" "\\1")
+        # A patch of a module we do not compile yet waits until the module joins the list.
+        set(missing)
+        foreach(target IN LISTS targets)
+            string(REGEX REPLACE "/.*$" "" target_module "${target}")
+            if(NOT target_module IN_LIST RUV_JUCE_MODULES)
+                list(APPEND missing "${target_module}")
+            endif()
+        endforeach()
+        if(missing)
+            list(REMOVE_DUPLICATES missing)
+            message(STATUS "Not applying ${patch_file}: it patches ${missing}, which is not compiled")
+            continue()
+        endif()
+        # The toolkit's sources have CRLF line ends; our patches are plain text.
+        foreach(target IN LISTS targets)
+            set(target_path "${RUV_JUCE_PATCHED_DIR}/${target}")
+            if(EXISTS "${target_path}")
+                file(READ "${target_path}" text)
+                string(REPLACE "\r\n" "\n" text "${text}")
+                file(WRITE "${target_path}" "${text}")
+            endif()
+        endforeach()
+        execute_process(
+            COMMAND "${RUV_PATCH_PROGRAM}" -p1 --forward --batch --no-backup-if-mismatch
+                    -d "${RUV_JUCE_PATCHED_DIR}" -i "${patch_file}"
+            RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+        if(NOT result EQUAL 0)
+            file(REMOVE_RECURSE "${RUV_JUCE_PATCHED_DIR}")
+            message(FATAL_ERROR "The JUCE patch ${patch_file} does not apply:\n${out}${err}")
+        endif()
+    endforeach()
+    file(WRITE "${stamp_file}" "${stamp}")
+endfunction()
+ruv_juce_prepare_modules()
 
 # The codecs the Debian modules expect from the system. Linked with --as-needed, so
 # only those the compiled modules use end up as dependencies of libruv.
@@ -18,7 +92,7 @@ pkg_check_modules(RUV_JUCE_CODECS REQUIRED IMPORTED_TARGET
     libpng libjpeg flac vorbis vorbisenc vorbisfile ogg zlib)
 
 add_library(ruv_juce_config INTERFACE)
-target_include_directories(ruv_juce_config SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
+target_include_directories(ruv_juce_config SYSTEM INTERFACE "${RUV_JUCE_PATCHED_DIR}")
 target_compile_definitions(ruv_juce_config INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     # The library hosts the whole application (not a plug-in).
@@ -39,7 +113,16 @@ foreach(module IN LISTS RUV_JUCE_MODULES)
     if(NOT module_sources)
         message(FATAL_ERROR "The JUCE package lists no sources for ${module}")
     endif()
-    list(APPEND ruv_juce_sources ${module_sources})
+    # Compiled from the patched copy.
+    foreach(module_source IN LISTS module_sources)
+        string(FIND "${module_source}" "${RUV_JUCE_SYSTEM_MODULES_DIR}/" prefix_at)
+        if(NOT prefix_at EQUAL 0)
+            message(FATAL_ERROR "JUCE source ${module_source} is outside ${RUV_JUCE_SYSTEM_MODULES_DIR}")
+        endif()
+        string(LENGTH "${RUV_JUCE_SYSTEM_MODULES_DIR}/" prefix_length)
+        string(SUBSTRING "${module_source}" ${prefix_length} -1 relative)
+        list(APPEND ruv_juce_sources "${RUV_JUCE_PATCHED_DIR}/${relative}")
+    endforeach()
 endforeach()
 
 add_library(ruv_juce OBJECT ${ruv_juce_sources})

@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kernel/objects/dispatch_internal.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
 #include "ruv/legacy.h"
@@ -655,19 +656,10 @@ symbol *class_namespace(ruvclass *c)
 
 // ---- method lookup -------------------------------------------------------------------------------
 
+// The same lookup as the message path's (kernel/objects/dispatch_internal.h).
 messlist *class_fastmess(ruvclass *c, symbol *selector)
 {
-    if (!c) return nullptr;
-    hashtab *mo = c->methodobjects;
-    if (mo && (c->messcount > CLASS_FASTMESS_SCAN_LIMIT || (c->flags & CLASS_FLAG_METHODOBJECTS_ONLY))) {
-        void *found = nullptr;
-        if (hashtab_lookup(mo, selector, &found) != RUV_ERR_NONE || !found) return nullptr;
-        return &static_cast<method_object *>(found)->entry;
-    }
-    if (!c->mlist) return nullptr;
-    for (messlist *m = c->mlist + 1; m->sel; m++)
-        if (m->sel == selector) return m;
-    return nullptr;
+    return c ? ruv_dispatch_internal::fastmess(c, selector) : nullptr;
 }
 
 messlist *class_mess(ruvclass *c, symbol *selector)

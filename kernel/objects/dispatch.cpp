@@ -4,31 +4,33 @@
 // local array, and calling it; the direct getters getfn, egetfn, zgetfn and getml,
 // object_mess and the method-object lookup.
 //
-// The path of a message that finds its method holds no lock and allocates nothing.
+// The path of a message that finds its method holds no lock and allocates nothing;
+// it tests the receiver once, finds its class once, and calls nothing through the
+// library's exported names until the method itself (or a method-object table).
 #include "ruv/dispatch.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/objects/dispatch_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/core.h"
 #include "ruv/hashtab.h"
 #include "ruv/legacy.h"
+#include "ruv/linklist.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 
-// Defined in funcall.cpp: the native call for converted atoms whose double mask
-// (bit i: atom i is a float) is known.
-namespace ruv_dispatch_internal {
-void *call_converted(method fn, void *x, bool with_object, symbol *selector, long count, atom *atoms,
-                     unsigned mask);
-}  // namespace ruv_dispatch_internal
-
 namespace {
+
+using ruv_dispatch_internal::class_flags;
+using ruv_dispatch_internal::class_of;
+using ruv_dispatch_internal::fastmess;
+using ruv_dispatch_internal::live;
 
 // Function pointers change type through the generic function type, which is how
 // the compiler is told that the conversion is intended.
@@ -63,17 +65,6 @@ inline bool is_newobj_pseudo(const void *x)
     return x && x == g_ruv_qnewobj;
 }
 
-// The entry before the one an object points at is its class's header entry.
-inline ruvclass *class_of(const object *x)
-{
-    return x->mlist ? reinterpret_cast<ruvclass *>(x->mlist[-1].sel) : nullptr;
-}
-
-inline int64_t class_flags(const ruvclass *c)
-{
-    return __atomic_load_n(&c->flags, __ATOMIC_ACQUIRE);
-}
-
 inline bool has_object_methods(const ruvclass *c)
 {
     return (class_flags(c) & CLASS_FLAG_OBJECT_METHODS) != 0;
@@ -98,12 +89,35 @@ inline messlist *entry_of(object *mo)
 
 }  // namespace
 
-// Shared with the native-argument calls (object_method.cpp).
+// Shared with the native-argument calls (object_method.cpp) and class_fastmess.
 namespace ruv_dispatch_internal {
 
-bool live(const void *x)
+// A registered class's method-object table is read-only, and so are its slot lists,
+// which then take no lock: the lookup of hashtab_lookup (the key's slot is the key
+// modulo the slot count; its list holds the entries) is made here directly, which
+// saves three calls through the library's exported names on every message. Any
+// other table is asked through hashtab_lookup.
+messlist *fastmess_table(hashtab *methodobjects, symbol *selector)
 {
-    return !object_isnogood(const_cast<void *>(x));
+    void *found = nullptr;
+    hashtab *t = methodobjects;
+    linklist *list = nullptr;
+    if (t->slots && t->slotcount > 0)
+        list = __atomic_load_n(
+            &t->slots[reinterpret_cast<uintptr_t>(selector) % static_cast<uint64_t>(t->slotcount)],
+            __ATOMIC_ACQUIRE);
+    if (list && list->locktype == LINKLIST_LOCK_MUTEX && __atomic_load_n(&list->readonly, __ATOMIC_ACQUIRE)) {
+        for (llelem *e = list->head; e; e = e->next) {
+            auto *entry = static_cast<hashtab_entry *>(e->thing);
+            if (entry && entry->key == selector) {
+                found = entry->value;
+                break;
+            }
+        }
+    } else if (hashtab_lookup(t, selector, &found) != RUV_ERR_NONE) {
+        return nullptr;
+    }
+    return found ? &static_cast<method_object *>(found)->entry : nullptr;
 }
 
 // Class method entry or per-object method entry for the selector, without typed
@@ -116,14 +130,13 @@ messlist *own_entry(object *x, ruvclass *c, symbol *selector)
     if (has_object_methods(c)) {
         if (messlist *m = entry_of(method_object_of(x, c, selector))) return m;
     }
-    return class_fastmess(c, selector);
+    return fastmess(c, selector);
 }
 
 }  // namespace ruv_dispatch_internal
 
 namespace {
 
-using ruv_dispatch_internal::live;
 using ruv_dispatch_internal::own_entry;
 
 bool answers_true(object *attribute, symbol *question)
@@ -162,7 +175,7 @@ object *find_registered(symbol *name_space, symbol *name)
     return reg->object;
 }
 
-inline messlist *lookup(object *x, symbol *selector, long exact, bool quiet);
+inline messlist *lookup(object *x, ruvclass *c, symbol *selector, long exact, bool quiet);
 
 // The method named after the class of the object a registered-object selector names.
 messlist *lookup_registered(object *x, ruvclass *c, symbol *selector)
@@ -173,8 +186,8 @@ messlist *lookup_registered(object *x, ruvclass *c, symbol *selector)
     if (!target) return nullptr;
     symbol *classname = object_classname(target);
     if (!classname || classname == ps_) return nullptr;
-    messlist *m = lookup(x, classname, 1, true);
-    if (m && c && m == class_fastmess(c, syms().anything)) return nullptr;
+    messlist *m = lookup(x, c, classname, 1, true);
+    if (m && c && m == fastmess(c, syms().anything)) return nullptr;
     return m;
 }
 
@@ -202,7 +215,7 @@ __attribute__((noinline)) messlist *lookup_fallbacks(object *x, ruvclass *c, sym
             // is not followed to another registered object.
             if (!quiet)
                 if (messlist *m = lookup_registered(x, c, selector)) return m;
-            if (messlist *m = class_fastmess(c, syms().anything)) return m;
+            if (messlist *m = fastmess(c, syms().anything)) return m;
         }
     }
     if (!quiet) object_error(x, "doesn't understand \"%s\"", name_of(selector));
@@ -217,7 +230,7 @@ __attribute__((noinline)) messlist *lookup_object_methods(object *x, ruvclass *c
         if (m->types[0] == atomtype_cant) return object_typedwrapper_get(x, selector);
         return m;
     }
-    if (messlist *m = class_fastmess(c, selector)) {
+    if (messlist *m = fastmess(c, selector)) {
         if (m->types[0] == atomtype_cant) {
             messlist *w = class_typedwrapper_get(c, selector);
             return w ? w : m;
@@ -227,26 +240,28 @@ __attribute__((noinline)) messlist *lookup_object_methods(object *x, ruvclass *c
     return lookup_fallbacks(x, c, selector, exact, quiet);
 }
 
-// The common case, a class method that is not of type 9, is kept short.
-inline messlist *lookup(object *x, symbol *selector, long exact, bool quiet)
+__attribute__((noinline)) messlist *typed_wrapper_or(ruvclass *c, messlist *m, symbol *selector)
 {
-    ruvclass *c = class_of(x);
+    messlist *w = class_typedwrapper_get(c, selector);
+    return w ? w : m;
+}
+
+// The common case, a class method that is not of type 9, is kept short. c is x's class.
+inline messlist *lookup(object *x, ruvclass *c, symbol *selector, long exact, bool quiet)
+{
     if (!c || !selector) return lookup_fallbacks(x, nullptr, selector, exact, quiet);
     if (has_object_methods(c)) return lookup_object_methods(x, c, selector, exact, quiet);
-    if (messlist *m = class_fastmess(c, selector)) {
-        if (m->types[0] == atomtype_cant) {
-            messlist *w = class_typedwrapper_get(c, selector);
-            return w ? w : m;
-        }
+    if (messlist *m = fastmess(c, selector)) [[likely]] {
+        if (m->types[0] == atomtype_cant) [[unlikely]]
+            return typed_wrapper_or(c, m, selector);
         return m;
     }
     return lookup_fallbacks(x, c, selector, exact, quiet);
 }
 
-inline bool is_anything_entry(object *x, messlist *m)
+inline bool is_anything_entry(ruvclass *c, messlist *m)
 {
-    ruvclass *c = class_of(x);
-    return c && m == class_fastmess(c, syms().anything);
+    return c && m == fastmess(c, syms().anything);
 }
 
 // Float to integer, toward zero, without undefined results for NaN or huge values.
@@ -265,44 +280,93 @@ inline bool is_pound_symbol(const atom &a)
 
 constexpr long kMaxArgs = 8;
 
-long convert(const messlist *m, long argc, const atom *argv, int *count, atom *out, unsigned *mask)
+// The conversions other than an atom of the declared type itself, kept out of the
+// loop. Each fills o and answers false for an atom that cannot be converted.
+__attribute__((noinline)) bool to_long(const atom &a, atom &o)
 {
-    long i = 0;
+    o.type = atomtype_long;
+    if (a.type == atomtype_float)
+        o.value.v_long = float_to_long(a.value.v_float);
+    else if (is_pound_symbol(a))
+        o.value.v_long = 0;
+    else
+        return false;
+    return true;
+}
+
+__attribute__((noinline)) bool to_float(const atom &a, atom &o)
+{
+    o.type = atomtype_float;
+    if (a.type == atomtype_long)
+        o.value.v_float = static_cast<double>(a.value.v_long);
+    else if (is_pound_symbol(a))
+        o.value.v_float = 0.0;
+    else
+        return false;
+    return true;
+}
+
+// A symbol stands for the object bound to it.
+__attribute__((noinline)) bool to_object(const atom &a, atom &o)
+{
+    if (a.type == atomtype_obj) {
+        o = a;
+        return true;
+    }
+    if (a.type != atomtype_sym || !a.value.v_sym) return false;
+    void *thing = a.value.v_sym->thing;
+    if (!thing) {
+        error("%s: no such object", name_of(a.value.v_sym));
+        return false;
+    }
+    if (!live(thing)) {
+        bug("%s: garbage object", name_of(a.value.v_sym));
+        return false;
+    }
+    o.type = atomtype_obj;
+    o.value.v_obj = thing;
+    return true;
+}
+
+__attribute__((noinline)) void unknown_type()
+{
+    bug("unknown message argument type");
+}
+
+// Converts argv to the entry's types into out (8 atoms). 0, -1 (bad atom), -2
+// (extra atoms: *count says how many were used) or -3 (missing atoms).
+inline long convert(const messlist *m, long argc, const atom *argv, int *count, atom *out, unsigned *mask)
+{
+    const long given = argc < kMaxArgs ? argc : kMaxArgs;
     unsigned doubles = 0;
-    for (; i < argc; ++i) {
-        const int t = i < kMaxArgs ? static_cast<unsigned char>(m->types[i]) : 0;
+    long i = 0;
+    for (; i < given; ++i) {
         const atom &a = argv[i];
-        atom &o = out[i < kMaxArgs ? i : kMaxArgs - 1];
-        switch (t) {
+        atom &o = out[i];
+        switch (static_cast<unsigned char>(m->types[i])) {
             case 0:
                 *count = static_cast<int>(i);
                 *mask = doubles;
-                if (i < kMaxArgs) o.type = atomtype_none;
+                o.type = atomtype_none;
                 return -2;
             case atomtype_long:
             case atomtype_deflong:
-                o.type = atomtype_long;
-                if (a.type == atomtype_long)
+                if (a.type == atomtype_long) [[likely]] {
+                    o.type = atomtype_long;
                     o.value.v_long = a.value.v_long;
-                else if (a.type == atomtype_float)
-                    o.value.v_long = float_to_long(a.value.v_float);
-                else if (is_pound_symbol(a))
-                    o.value.v_long = 0;
-                else
+                } else if (!to_long(a, o)) {
                     return -1;
+                }
                 break;
             case atomtype_float:
             case atomtype_deffloat:
-                o.type = atomtype_float;
                 doubles |= 1u << i;
-                if (a.type == atomtype_float)
+                if (a.type == atomtype_float) [[likely]] {
+                    o.type = atomtype_float;
                     o.value.v_float = a.value.v_float;
-                else if (a.type == atomtype_long)
-                    o.value.v_float = static_cast<double>(a.value.v_long);
-                else if (is_pound_symbol(a))
-                    o.value.v_float = 0.0;
-                else
+                } else if (!to_float(a, o)) {
                     return -1;
+                }
                 break;
             case atomtype_sym:
             case atomtype_defsym:
@@ -310,28 +374,18 @@ long convert(const messlist *m, long argc, const atom *argv, int *count, atom *o
                 o = a;
                 break;
             case atomtype_obj:
-                if (a.type == atomtype_obj) {
-                    o = a;
-                } else if (a.type == atomtype_sym && a.value.v_sym) {
-                    void *thing = a.value.v_sym->thing;
-                    if (!thing) {
-                        error("%s: no such object", name_of(a.value.v_sym));
-                        return -1;
-                    }
-                    if (object_isnogood(thing)) {
-                        bug("%s: garbage object", name_of(a.value.v_sym));
-                        return -1;
-                    }
-                    o.type = atomtype_obj;
-                    o.value.v_obj = thing;
-                } else {
-                    return -1;
-                }
+                if (!to_object(a, o)) return -1;
                 break;
             default:
-                bug("unknown message argument type");
+                unknown_type();
                 return -1;
         }
+    }
+    if (i < argc) {
+        // More atoms than the eight a list can declare.
+        *count = static_cast<int>(kMaxArgs);
+        *mask = doubles;
+        return -2;
     }
     for (; i < kMaxArgs; ++i) {
         switch (static_cast<unsigned char>(m->types[i])) {
@@ -363,20 +417,104 @@ long convert(const messlist *m, long argc, const atom *argv, int *count, atom *o
 
 using GimmeFn = void *(*)(void *, symbol *, long, atom *);
 using GimmeNoObjFn = void *(*)(symbol *, long, atom *);
+using Word = void *;
 
-void *call_entry(object *x, messlist *m, symbol *selector, long argc, atom *argv)
+// The native call of converted atoms; the shapes of most messages (no atom, one
+// word, one double, two words) are called here directly.
+inline void *call_native(method fn, object *x, symbol *selector, int count, atom *atoms, unsigned mask)
+{
+    switch (count) {
+        case 0:
+            return fn_cast<void *(*)(void *)>(fn)(x);
+        case 1:
+            if (mask) return fn_cast<void *(*)(void *, double)>(fn)(x, atoms[0].value.v_float);
+            return fn_cast<void *(*)(void *, Word)>(fn)(x, atoms[0].value.v_obj);
+        case 2:
+            if (!mask)
+                return fn_cast<void *(*)(void *, Word, Word)>(fn)(x, atoms[0].value.v_obj,
+                                                                  atoms[1].value.v_obj);
+            break;
+        default:
+            break;
+    }
+    return ruv_dispatch_internal::call_converted(fn, x, true, selector, count, atoms, mask);
+}
+
+// True when every atom has exactly its declared type (integer, float or symbol) and
+// the type list ends with the atoms: then the conversion would give the atoms
+// themselves, and they are passed as they are. *mask receives the float bits.
+inline bool atoms_as_declared(const messlist *m, long argc, const atom *argv, unsigned *mask)
+{
+    if (argc >= kMaxArgs) return false;
+    unsigned doubles = 0;
+    for (long i = 0; i < argc; ++i) {
+        const unsigned t = static_cast<unsigned char>(m->types[i]);
+        if (t - 1 >= atomtype_sym || static_cast<unsigned>(argv[i].type) != t) return false;
+        doubles |= static_cast<unsigned>(t == atomtype_float) << i;
+    }
+    if (m->types[argc] != 0) return false;
+    *mask = doubles;
+    return true;
+}
+
+// Calls whose atoms need a second look: a registered-object selector without
+// atoms, the new-object pseudo-object, and "gimme" methods.
+__attribute__((noinline)) void *call_entry_special(object *x, ruvclass *c, messlist *m, symbol *selector,
+                                                   long argc, atom *argv);
+
+__attribute__((noinline)) void *report_conversion(object *x, ruvclass *c, symbol *selector, long r)
+{
+    if (r == -3) {
+        object_error(x, "missing arguments for message \"%s\"", name_of(selector));
+        return nullptr;
+    }
+    if (r == -1) {
+        object_error(x, "bad arguments for message \"%s\"", name_of(selector));
+        return nullptr;
+    }
+    warn("%s: extra arguments for message \"%s\"", c && c->name ? name_of(c->name) : "(null)",
+         name_of(selector));
+    return x;  // the call goes ahead
+}
+
+// The conversion into a local list, apart from the direct path so that a message
+// whose atoms pass as they are needs no frame of its own.
+__attribute__((noinline)) void *call_converting(object *x, ruvclass *c, messlist *m, symbol *selector,
+                                                long argc, atom *argv)
+{
+    atom local[kMaxArgs];
+    int count = 0;
+    unsigned mask = 0;
+    if (const long r = convert(m, argc, argv, &count, local, &mask); r != 0) {
+        if (!report_conversion(x, c, selector, r)) return nullptr;
+    }
+    return call_native(m->fn, x, selector, count, local, mask);
+}
+
+// Calls entry m of x (of class c) with argv converted to its types. argc >= 0.
+[[gnu::always_inline]] inline void *call_entry(object *x, ruvclass *c, messlist *m, symbol *selector,
+                                               long argc, atom *argv)
+{
+    const bool registered_form = argc == 0 && selector && selector->name && selector->name[0] == 'o';
+    if (registered_form || m->types[0] == atomtype_gimme || x == g_ruv_qnewobj) [[unlikely]]
+        return call_entry_special(x, c, m, selector, argc, argv);
+    if (unsigned mask = 0; atoms_as_declared(m, argc, argv, &mask)) [[likely]]
+        return call_native(m->fn, x, selector, static_cast<int>(argc), argv, mask);
+    return call_converting(x, c, m, selector, argc, argv);
+}
+
+void *call_entry_special(object *x, ruvclass *c, messlist *m, symbol *selector, long argc, atom *argv)
 {
     atom name_atom;
-    if (argc <= 0 && selector && selector->name && selector->name[0] == 'o') {
+    if (argc == 0 && selector && selector->name && selector->name[0] == 'o') {
         symbol *name = nullptr;
-        if (split_registered(selector, nullptr, &name) && !is_anything_entry(x, m)) {
+        if (split_registered(selector, nullptr, &name) && !is_anything_entry(c, m)) {
             atom_setsym(&name_atom, name);
             selector = m->sel;
             argc = 1;
             argv = &name_atom;
         }
     }
-    if (argc < 0) argc = 0;
     const bool pseudo = is_newobj_pseudo(x);
     if (m->types[0] == atomtype_gimme) {
         void *r;
@@ -388,32 +526,71 @@ void *call_entry(object *x, messlist *m, symbol *selector, long argc, atom *argv
         }
         return r;
     }
+    if (!pseudo) return call_converting(x, c, m, selector, argc, argv);
     atom local[kMaxArgs];
     int count = 0;
     unsigned mask = 0;
-    switch (convert(m, argc, argv, &count, local, &mask)) {
-        case -3:
-            object_error(x, "missing arguments for message \"%s\"", name_of(selector));
-            return nullptr;
-        case -1:
-            object_error(x, "bad arguments for message \"%s\"", name_of(selector));
-            return nullptr;
-        case -2: {
-            ruvclass *c = class_of(x);
-            warn("%s: extra arguments for message \"%s\"", c && c->name ? name_of(c->name) : "(null)",
-                 name_of(selector));
-            break;
-        }
-        default:
-            break;
+    if (const long r = convert(m, argc, argv, &count, local, &mask); r != 0) {
+        if (!report_conversion(x, c, selector, r)) return nullptr;
     }
-    if (pseudo) {
-        void *r = ruv_dispatch_internal::call_converted(m->fn, nullptr, false, selector, count, local, mask);
-        g_ruv_newest = r;
-        return r;
-    }
-    return ruv_dispatch_internal::call_converted(m->fn, x, true, selector, count, local, mask);
+    void *r = ruv_dispatch_internal::call_converted(m->fn, nullptr, false, selector, count, local, mask);
+    g_ruv_newest = r;
+    return r;
 }
+
+// typedmess is split so that its common case (a live receiver whose class scans its
+// list and has the method, not of type 9) makes no call before the method's own
+// and so needs no frame; everything else continues in these, without testing the
+// receiver again.
+__attribute__((noinline)) void *typedmess_corrupt(symbol *selector)
+{
+    bug("typedmess: %s: corrupt object", name_of(selector));
+    return nullptr;
+}
+
+// With the entry found (or null when the class had none).
+__attribute__((noinline)) void *typedmess_found(object *x, ruvclass *c, messlist *m, symbol *selector,
+                                                long argc, atom *argv)
+{
+    if (!m) {
+        m = lookup_fallbacks(x, c, selector, 0, false);
+    } else if (m->types[0] == atomtype_cant) {
+        m = typed_wrapper_or(c, m, selector);
+    }
+    if (!m || !m->fn) return nullptr;
+    if (argc < 0 || !argv) argc = 0;
+    return call_entry(x, c, m, selector, argc, argv);
+}
+
+// The whole lookup: per-object methods, method-object tables, a missing class.
+__attribute__((noinline)) void *typedmess_lookup_call(object *x, ruvclass *c, symbol *selector, long argc,
+                                                      atom *argv)
+{
+    messlist *m = lookup(x, c, selector, 0, false);
+    if (!m || !m->fn) return nullptr;
+    if (argc < 0 || !argv) argc = 0;
+    return call_entry(x, c, m, selector, argc, argv);
+}
+
+}  // namespace
+
+namespace ruv_dispatch_internal {
+
+messlist *lookup_live(object *x, symbol *selector, long exact)
+{
+    return lookup(x, class_of(x), selector, exact, false);
+}
+
+void *call_live(object *x, messlist *entry, symbol *selector, long argc, atom *argv)
+{
+    if (!entry || !entry->fn) return nullptr;
+    if (argc < 0 || !argv) argc = 0;
+    return call_entry(x, class_of(x), entry, selector, argc, argv);
+}
+
+}  // namespace ruv_dispatch_internal
+
+namespace {
 
 // Shared body of getfn, egetfn and zgetfn.
 method find_function(void *vx, symbol *selector, const char *who, bool report_missing, method missing)
@@ -444,7 +621,7 @@ messlist *typedmess_lookup(void *vx, symbol *selector, long exact)
         bug("typedmess: %s: corrupt object", name_of(selector));
         return nullptr;
     }
-    return lookup(x, selector, exact, false);
+    return ruv_dispatch_internal::lookup_live(x, selector, exact);
 }
 
 void *typedmess_fun(void *vx, messlist *entry, symbol *selector, long argc, atom *argv)
@@ -454,22 +631,21 @@ void *typedmess_fun(void *vx, messlist *entry, symbol *selector, long argc, atom
         bug("typedmess: %s: corrupt object", name_of(selector));
         return nullptr;
     }
-    if (!entry || !entry->fn) return nullptr;
-    if (argc > 0 && !argv) argc = 0;
-    return call_entry(x, entry, selector, argc, argv);
+    return ruv_dispatch_internal::call_live(x, entry, selector, argc, argv);
 }
 
 void *typedmess(void *vx, symbol *selector, long argc, atom *argv)
 {
     auto *x = static_cast<object *>(vx);
-    if (!live(x)) {
-        bug("typedmess: %s: corrupt object", name_of(selector));
-        return nullptr;
-    }
-    messlist *m = lookup(x, selector, 0, false);
-    if (!m || !m->fn) return nullptr;
-    if (argc > 0 && !argv) argc = 0;
-    return call_entry(x, m, selector, argc, argv);
+    if (!live(x)) [[unlikely]]
+        return typedmess_corrupt(selector);
+    ruvclass *c = class_of(x);
+    if (!c || !selector || has_object_methods(c) || ruv_dispatch_internal::answers_from_table(c))
+        return typedmess_lookup_call(x, c, selector, argc, argv);
+    messlist *m = ruv_dispatch_internal::scan_list(c, selector);
+    if (!m || m->types[0] == atomtype_cant || !m->fn || argc < 0 || !argv) [[unlikely]]
+        return typedmess_found(x, c, m, selector, argc, argv);
+    return call_entry(x, c, m, selector, argc, argv);
 }
 
 long typedmess_checkandconverttypes(messlist *entry, long argc, atom *argv, int *count, atom *out)
@@ -517,7 +693,7 @@ messlist *object_mess(void *vx, symbol *selector)
         messlist *m = own_entry(x, c, selector);
         return m ? m : &g_mess_nonmethod;
     }
-    return class_fastmess(c, selector);
+    return fastmess(c, selector);
 }
 
 object *object_getmethod_object(void *vx, symbol *selector)

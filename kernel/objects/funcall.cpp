@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "kernel/objects/dispatch_internal.h"
 #include "ruv/atom.h"
 #include "ruv/core.h"
 #include "ruv/dispatch.h"

@@ -1,32 +1,36 @@
 // The extension store of objects: a 7-slot hash table with a record of fast slots
 // and registration state, where it lives (an instance field or the extension
-// container at the head of the inlet list), its operations, notification, the
-// owner count and unregistering when an object is freed, and obex_init, which
-// starts the kernel's own classes in their fixed order.
+// container at the head of the inlet list), its operations, releasing it when an
+// object is freed, and obex_init, which starts the kernel's own classes in their
+// fixed order.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 
 #include "ruv/atom.h"
+#include "ruv/atomarray.h"
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
 #include "ruv/linklist.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/post.h"
+#include "ruv/quickmap.h"
 #include "ruv/random.h"
+#include "ruv/registry.h"
+#include "ruv/sched.h"
+#include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
 
-// Defined by the attribute layer and by message delivery. Until they are linked in,
-// the attribute pseudo-entries point at a function that says so and object_obex_dumpout
-// has no outlet to send through.
+// Defined by the attribute layer. Until it is linked in, the attribute
+// pseudo-entries point at a function that says so.
 extern "C" {
 __attribute__((weak)) void *object_attr_getdump(void *x, symbol *s, long argc, atom *argv);
 __attribute__((weak)) void *object_attr_setvalueof(void *x, symbol *s, long argc, atom *argv);
-__attribute__((weak)) void *outlet_anything(void *outlet, symbol *s, long argc, atom *argv);
 }
 
 messlist g_mess_nonmethod = {};
@@ -41,8 +45,6 @@ std::atomic<bool> g_finished{false};
 hashtab *g_reg_namespaces = nullptr;
 hashtab *g_reg_pointermap = nullptr;
 ruvclass *g_store_class = nullptr;
-ruvclass *g_container_class = nullptr;
-std::once_flag g_container_once;
 
 struct Keys {
     symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *notify, *free, *all;
@@ -56,16 +58,9 @@ const Keys &keys()
     return k;
 }
 
-using notify_fn = void *(*)(void *client, symbol *name, symbol *message, void *sender, void *data);
-
 ruvclass *class_of(const object *x)
 {
     return x->mlist ? reinterpret_cast<ruvclass *>(x->mlist[-1].sel) : nullptr;
-}
-
-std::atomic_ref<int32_t> retain_of(obex_store *st)
-{
-    return std::atomic_ref<int32_t>(st->rec.retain);
 }
 
 // ---- store class ------------------------------------------------------------
@@ -85,46 +80,6 @@ void make_store_class()
     if (!c) return;
     class_subclass(hashtab_getclass(), c);
     g_store_class = c;
-}
-
-// ---- extension container ------------------------------------------------------
-
-void obex_container_free(obex_container *r)
-{
-    if (obex_store *st = r->obex) {
-        r->obex = nullptr;
-        object_free(st);
-    }
-    object *holder = r->holder;
-    if (!holder || object_isnogood(holder)) return;
-    auto **link = reinterpret_cast<obex_container **>(&holder->inlets);
-    while (*link && *link != r) link = reinterpret_cast<obex_container **>(&(*link)->next);
-    if (*link) {
-        *link = reinterpret_cast<obex_container *>(r->next);
-    } else {
-        bug("inlet: %s: didn't find it", object_classname(holder)->name);
-    }
-}
-
-void make_container_class()
-{
-    ruvclass *c = class_new("obex_container", nullptr, reinterpret_cast<method>(obex_container_free),
-                            sizeof(obex_container), nullptr, 0);
-    if (!c) return;
-    c->smallheader = 1;
-    class_register(gensym("nobox"), c);
-    g_container_class = c;
-}
-
-obex_container *container_new(object *holder)
-{
-    std::call_once(g_container_once, make_container_class);
-    if (!g_container_class) return nullptr;
-    auto *r = static_cast<obex_container *>(object_alloc(g_container_class));
-    if (!r) return nullptr;
-    r->holder = holder;
-    r->target = holder;
-    return r;
 }
 
 // ---- where the store lives ------------------------------------------------------
@@ -174,83 +129,24 @@ bool slot_only(symbol *key)
     return key == k.patcher || key == k.box || key == k.scheduler;
 }
 
+// Flags of one record are set from several threads (purge marks, registration,
+// attachment), so every change is atomic.
 ruv_err set_flag(void *x, int64_t flag, long on)
 {
     obex_store *st = object_obex_enforce(x);
     if (!st) return RUV_ERR_GENERIC;
+    std::atomic_ref<int64_t> flags(st->rec.flags);
     if (on)
-        st->rec.flags |= flag;
+        flags.fetch_or(flag, std::memory_order_acq_rel);
     else
-        st->rec.flags &= ~flag;
+        flags.fetch_and(~flag, std::memory_order_acq_rel);
     return RUV_ERR_NONE;
-}
-
-// ---- notification ---------------------------------------------------------------
-
-struct NotifyArgs {
-    symbol *name;
-    symbol *message;
-    object *sender;
-    void *data;
-};
-
-long notify_client(hashtab_entry *e, void *arg)
-{
-    auto *a = static_cast<NotifyArgs *>(arg);
-    auto *client = static_cast<object *>(e->value);
-    if (object_isnogood(client)) return 0;
-    if (method fn = object_obex_notify_get(client))
-        reinterpret_cast<notify_fn>(fn)(client, a->name, a->message, a->sender, a->data);
-    return 0;
 }
 
 method lookup_notify(object *x)
 {
     method fn = zgetfn(x, keys().notify);
     return fn == reinterpret_cast<method>(nullfn) ? nullptr : fn;
-}
-
-// ---- servers of a client ----------------------------------------------------------
-
-void remove_server(object *client, object *server)
-{
-    obex_store *st = object_isnogood(client) ? nullptr : store_of(client);
-    if (!st) return;
-    obex_record &r = st->rec;
-    if (r.servercount == 1) {
-        if (r.servers == server) {
-            r.servers = nullptr;
-            r.servercount = 0;
-        }
-    } else if (r.servercount >= 2) {
-        auto *list = static_cast<linklist *>(r.servers);
-        if (linklist_chuckobject(list, server) == 0 && --r.servercount == 1) {
-            r.servers = linklist_getindex(list, 0);
-            linklist_chuck(list);
-        }
-    }
-}
-
-long remove_server_cb(hashtab_entry *e, void *server)
-{
-    remove_server(static_cast<object *>(e->value), static_cast<object *>(server));
-    return 0;
-}
-
-// A client that goes away leaves the clients table of a registered object.
-void leave_server(object *server, object *client)
-{
-    obex_store *st = object_isnogood(server) ? nullptr : store_of(server);
-    if (!st || !st->rec.regentry || !st->rec.regentry->clients) return;
-    hashtab *clients = st->rec.regentry->clients;
-    hashtab_chuckkey(clients, reinterpret_cast<symbol *>(client));
-    if (hashtab_getsize(clients) == 0) st->rec.flags &= ~(int64_t)OBEX_FLAG_HASCLIENTS;
-}
-
-long leave_server_cb(void *server, void *client)
-{
-    leave_server(static_cast<object *>(server), static_cast<object *>(client));
-    return 0;
 }
 
 void *attr_pseudo_unavailable(void *x, symbol *s, long, atom *)
@@ -304,24 +200,6 @@ ruv_err object_obex_set(void *xv, obex_store *store)
     }
     if (c->smallheader || c->obexoffset < 0) return RUV_ERR_GENERIC;
     return object_obex_set_sneaky(x, store);
-}
-
-ruv_err object_obex_set_sneaky(object *x, obex_store *store)
-{
-    auto *first = reinterpret_cast<obex_container *>(x->inlets);
-    if (!first) {
-        if (!store) return RUV_ERR_NONE;
-        first = container_new(x);
-        if (!first) return RUV_ERR_GENERIC;
-        x->inlets = reinterpret_cast<struct inlet *>(first);
-    }
-    if (store && first->obex && first->obex != store) {
-        error("object_obex_set_sneaky: already existing outlet object %s for %s",
-              object_classname(first->obex)->name, object_classname(x)->name);
-        return RUV_ERR_GENERIC;
-    }
-    first->obex = store;
-    return RUV_ERR_NONE;
 }
 
 obex_store *object_obex_enforce(void *x)
@@ -423,8 +301,8 @@ ruv_err object_obex_dumpout(void *x, symbol *selector, long argc, atom *argv)
     if (!outlet) return RUV_ERR_GENERIC;
     // Sending out of an outlet belongs to message delivery, which also makes the
     // "dumpout" outlets; without it linked in there is nothing to send through.
-    if (!outlet_anything || object_isnogood(outlet)) return RUV_ERR_GENERIC;
-    outlet_anything(outlet, selector, argc, argv);
+    if (object_isnogood(outlet)) return RUV_ERR_GENERIC;
+    outlet_anything(reinterpret_cast<struct outlet *>(outlet), selector, argc, argv);
     return RUV_ERR_NONE;
 }
 
@@ -545,100 +423,16 @@ void obex_clone_attributes(object *from, object *to)
     if (names) sysmem_freeptr(names);
 }
 
-// ---- notification ----------------------------------------------------------------------------
-
-ruv_err object_notify(void *xv, symbol *message, void *data)
-{
-    if (object_isnogood(xv)) return RUV_ERR_GENERIC;
-    auto *x = static_cast<object *>(xv);
-    obex_store *st = store_of(x);
-    if (!st) return RUV_ERR_NONE;
-
-    if (st->rec.flags & OBEX_FLAG_SELFNOTIFY) {
-        if (method fn = object_obex_notify_get(x))
-            reinterpret_cast<notify_fn>(fn)(x, st->rec.reg_name, message, x, data);
-        // The object may have been freed by its own notification.
-        if (object_isnogood(x) || !(st = store_of(x))) return RUV_ERR_NONE;
-    }
-    if ((st->rec.flags & OBEX_FLAG_HASCLIENTS) && st->rec.regentry && st->rec.regentry->clients) {
-        NotifyArgs args = {st->rec.reg_name, message, x, data};
-        hashtab_funall(st->rec.regentry->clients, notify_client, &args);
-        if (object_isnogood(x) || !(st = store_of(x))) return RUV_ERR_NONE;
-    }
-    ruvclass *c = class_of(x);
-    if (c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI)) {
-        object *box = st->rec.slot_box;
-        if (box && box != x && !object_isnogood(box)) object_notify(box, message, data);
-    }
-    return RUV_ERR_NONE;
-}
-
 // ---- owners and unregistering at free ------------------------------------------------------------
 
 long obex_release_canfree(object *x)
 {
-    obex_store *st = object_obex_get(x);
-    if (!st) return 1;
-    critical_enter(nullptr);
-    int32_t left = retain_of(st).fetch_sub(1, std::memory_order_acq_rel) - 1;
-    long canfree = 1;
-    if (left > 0) {
-        reg_object *e = st->rec.regentry;
-        if ((st->rec.flags & OBEX_FLAG_REGISTERED) && e && e->count > 1) {
-            e->count--;
-            if (g_ruv_debug)
-                post("decrementing: %s in %p. ref count now %d",
-                     st->rec.reg_name ? st->rec.reg_name->name : "",
-                     static_cast<void *>(st->rec.reg_namespace), static_cast<int>(e->count));
-        }
-        canfree = 0;
-    }
-    critical_exit(nullptr);
-    return canfree;
+    return object_release_canfree(x);
 }
 
 long obex_unregister_onfree(object *x)
 {
-    obex_store *st = object_obex_get(x);
-    if (!st) return 0;
-    obex_record &r = st->rec;
-    if (!(r.flags & OBEX_FLAG_REGISTERED) || !r.regentry) {
-        if (retain_of(st).load(std::memory_order_acquire) <= 0 && (r.flags & OBEX_FLAG_SELFNOTIFY))
-            object_notify(x, keys().free, nullptr);
-        return 0;
-    }
-
-    bool stays = false;
-    critical_enter(nullptr);
-    reg_object *e = r.regentry;
-    if (e->count < 2) {
-        e->count--;
-    } else {
-        obex_release_canfree(x);
-        stays = true;
-    }
-    if (g_ruv_debug)
-        post("unregistering: %s in %p. ref count now %d", r.reg_name ? r.reg_name->name : "",
-             static_cast<void *>(r.reg_namespace), static_cast<int>(e->count));
-    if (e->count <= 0) {
-        object_notify(x, keys().free, nullptr);
-        if ((r.flags & OBEX_FLAG_HASCLIENTS) && e->clients) hashtab_funall(e->clients, remove_server_cb, x);
-        symbol *ns = r.reg_namespace;
-        symbol *name = r.reg_name;
-        r.flags &= ~(int64_t)(OBEX_FLAG_REGISTERED | OBEX_FLAG_HASCLIENTS);
-        r.regentry = nullptr;
-        r.reg_namespace = nullptr;
-        r.reg_name = nullptr;
-        void *names = nullptr;
-        if (ns && name && g_reg_namespaces && hashtab_lookup(g_reg_namespaces, ns, &names) == RUV_ERR_NONE &&
-            names)
-            hashtab_delete(static_cast<hashtab *>(names), name);  // frees the entry and its clients table
-        if (g_reg_pointermap) hashtab_chuckkey(g_reg_pointermap, reinterpret_cast<symbol *>(x));
-        // Unique names ("u" and nine digits) return to the registry's pool here once
-        // the registry keeps one.
-    }
-    critical_exit(nullptr);
-    return stays ? -1 : 0;
+    return object_unregister(x) < 0 ? -1 : 0;
 }
 
 void obex_store_release(object *x)
@@ -656,12 +450,7 @@ void obex_store_release(object *x)
         if (g_ruv_debug)
             post("warning: object %p was freed but was still attached to %d registered object(s)",
                  static_cast<void *>(x), static_cast<int>(r.servercount));
-        critical_enter(nullptr);
-        if (r.servercount == 1)
-            leave_server(static_cast<object *>(r.servers), x);
-        else
-            linklist_funall(static_cast<linklist *>(r.servers), leave_server_cb, x);
-        critical_exit(nullptr);
+        object_detach_allservers(x);
     }
     hashtab_chuckkey(&st->table, keys().dumpout);
     r.slot_patcher = nullptr;
@@ -728,18 +517,22 @@ ruv_err obex_init(void)
     method_object_initclass();
     make_store_class();
     // atom arrays
+    atomarray_initclass();
     // attributes
-    // scheduler
-    // registration
-    // outlet cache
+    scheduler_init();
+    reg_object_init();
+    outlet_cache_init();
     object_reference_initclass();
     // strings
+    string_initclass();
     // dictionaries
+    dictionary_initclass();
     // test classes
     // sketch images
     // file objects
     // reference pages
     // quick maps
+    quickmap_initclass();
     // symbol objects
     // XML trees
     // parameters
@@ -755,4 +548,5 @@ void obex_shutdown(void)
 {
     // Stops, in this order, the background-task workers, the reference-page cache,
     // the parameter system and the project system, as each comes to exist.
+    scheduler_shutdown();
 }

@@ -1,6 +1,6 @@
-// Objects: the live-object registry behind object_isnogood, allocation (with
-// construction through a superclass), creation by class name, freeing, the class of
-// an object, cloning and "sendbox".
+// Objects: allocation (with construction through a superclass), creation by class
+// name, freeing with every layer's purges in their order, the class of an object,
+// cloning and "sendbox".
 #include "ruv/object.h"
 
 #include <algorithm>
@@ -13,190 +13,25 @@
 #include <new>
 
 #include "editor/console/console.h"
+#include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/eventcontext.h"
 #include "ruv/hashtab.h"
+#include "ruv/inlet.h"
 #include "ruv/legacy.h"
+#include "ruv/outlet.h"
 #include "ruv/post.h"
+#include "ruv/qelem.h"
+#include "ruv/registry.h"
+#include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
 
-// ---- live-object registry ---------------------------------------------------
-//
-// Pointer sets in open-addressed tables, sharded by the pointer's hash. Readers
-// probe without locks; writers of a shard hold its mutex. Adding and removing
-// change single slots atomically. Rebuilding a table (to grow it or to sweep its
-// tombstones) happens inside a sequence count that readers check, so a reader that
-// raced with a rebuild probes again. Rebuilds alternate between two tables of one
-// size; tables outgrown are kept until exit, so no reader ever reads freed memory.
-
 namespace {
-
-constexpr uintptr_t kEmpty = 0;
-constexpr uintptr_t kTombstone = 1;
-constexpr int kShardBits = 5;
-constexpr size_t kInitialCapacity = 512;
-
-struct LiveTable {
-    LiveTable *outgrown = nullptr;  // next table of the shard no longer in use
-    size_t mask = 0;
-    size_t used = 0;        // writer side only
-    size_t tombstones = 0;  // writer side only
-    std::atomic<uintptr_t> *slots = nullptr;
-};
-
-struct LiveShard {
-    std::mutex mutex;
-    std::atomic<uint64_t> seq{0};
-    std::atomic<LiveTable *> table{nullptr};
-    LiveTable *spare = nullptr;
-    LiveTable *outgrown = nullptr;  // kept until exit: a late reader may still probe them
-};
-
-constinit LiveShard g_live[1 << kShardBits];
-
-inline uint64_t live_hash(const void *p)
-{
-    uint64_t h = reinterpret_cast<uintptr_t>(p);
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return h;
-}
-
-inline LiveShard &live_shard(uint64_t h)
-{
-    return g_live[h >> (64 - kShardBits)];
-}
-
-LiveTable *live_table_new(size_t capacity)
-{
-    auto *t = new (std::nothrow) LiveTable;
-    if (!t) return nullptr;
-    t->slots = static_cast<std::atomic<uintptr_t> *>(std::calloc(capacity, sizeof(std::atomic<uintptr_t>)));
-    if (!t->slots) {
-        delete t;
-        return nullptr;
-    }
-    t->mask = capacity - 1;
-    return t;
-}
-
-void live_place(LiveTable *t, uintptr_t value, uint64_t h)
-{
-    for (size_t i = h & t->mask;; i = (i + 1) & t->mask) {
-        uintptr_t cur = t->slots[i].load(std::memory_order_relaxed);
-        if (cur == kEmpty || cur == kTombstone) {
-            if (cur == kTombstone) t->tombstones--;
-            t->slots[i].store(value, std::memory_order_release);
-            t->used++;
-            return;
-        }
-    }
-}
-
-// Under the shard's mutex: the current table with room for one more pointer (at
-// most half full, so probes always end at an empty slot).
-LiveTable *live_writable(LiveShard &s)
-{
-    LiveTable *cur = s.table.load(std::memory_order_relaxed);
-    if (cur && (cur->used + cur->tombstones + 1) * 2 <= cur->mask + 1) return cur;
-
-    size_t capacity = kInitialCapacity;
-    while (cur && capacity < (cur->used + 1) * 4) capacity *= 2;
-    LiveTable *target = nullptr;
-    LiveTable *spare = nullptr;
-    if (cur && capacity == cur->mask + 1 && s.spare) {
-        target = s.spare;  // same size: sweep the tombstones into the other table
-        spare = cur;
-    } else {
-        target = live_table_new(capacity);
-        spare = live_table_new(capacity);
-        if (!target || !spare) {
-            if (target) std::free(target->slots), delete target;
-            if (spare) std::free(spare->slots), delete spare;
-            // Out of memory: keep filling the old table while an empty slot remains.
-            return cur && cur->used + cur->tombstones + 2 <= cur->mask ? cur : nullptr;
-        }
-        for (LiveTable *old : {cur, s.spare}) {
-            if (!old) continue;
-            old->outgrown = s.outgrown;
-            s.outgrown = old;
-        }
-    }
-
-    uint64_t seq = s.seq.load(std::memory_order_relaxed);
-    s.seq.store(seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    for (size_t i = 0; i <= target->mask; i++) target->slots[i].store(kEmpty, std::memory_order_relaxed);
-    target->used = 0;
-    target->tombstones = 0;
-    if (cur) {
-        for (size_t i = 0; i <= cur->mask; i++) {
-            uintptr_t v = cur->slots[i].load(std::memory_order_relaxed);
-            if (v != kEmpty && v != kTombstone) live_place(target, v, live_hash(reinterpret_cast<void *>(v)));
-        }
-    }
-    s.table.store(target, std::memory_order_release);
-    s.spare = spare;
-    s.seq.store(seq + 2, std::memory_order_release);
-    return target;
-}
-
-void live_add(const void *p)
-{
-    uint64_t h = live_hash(p);
-    LiveShard &s = live_shard(h);
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (LiveTable *t = live_writable(s)) live_place(t, reinterpret_cast<uintptr_t>(p), h);
-}
-
-void live_remove(const void *p)
-{
-    uint64_t h = live_hash(p);
-    LiveShard &s = live_shard(h);
-    std::lock_guard<std::mutex> lock(s.mutex);
-    LiveTable *t = s.table.load(std::memory_order_relaxed);
-    if (!t) return;
-    auto want = reinterpret_cast<uintptr_t>(p);
-    for (size_t i = h & t->mask;; i = (i + 1) & t->mask) {
-        uintptr_t cur = t->slots[i].load(std::memory_order_relaxed);
-        if (cur == kEmpty) return;
-        if (cur == want) {
-            t->slots[i].store(kTombstone, std::memory_order_release);
-            t->used--;
-            t->tombstones++;
-            return;
-        }
-    }
-}
-
-bool live_probe(const LiveTable *t, uintptr_t want, uint64_t h)
-{
-    // Bounded: a table being rebuilt under us may hold anything for a moment.
-    for (size_t i = h & t->mask, n = 0; n <= t->mask; i = (i + 1) & t->mask, n++) {
-        uintptr_t cur = t->slots[i].load(std::memory_order_relaxed);
-        if (cur == want) return true;
-        if (cur == kEmpty) return false;
-    }
-    return false;
-}
-
-bool live_contains(const void *p)
-{
-    uint64_t h = live_hash(p);
-    LiveShard &s = live_shard(h);
-    auto want = reinterpret_cast<uintptr_t>(p);
-    for (;;) {
-        uint64_t before = s.seq.load(std::memory_order_acquire);
-        const LiveTable *t = s.table.load(std::memory_order_acquire);
-        bool found = t && live_probe(t, want, h);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (!(before & 1) && s.seq.load(std::memory_order_relaxed) == before) return found;
-    }
-}
 
 // ---- per-thread and process-wide state ---------------------------------------
 
@@ -250,27 +85,13 @@ void run_free_chain(ruvclass *c, object *x)
     }
 }
 
+void free_live(object *x);
+
 void release_memory(object *x)
 {
-    live_remove(x);
+    object_registry_remove(x);
     x->magic = 0;
     sysmem_freeptr(x);
-}
-
-// Frees the records of a list whose free functions unlink themselves from the
-// owner; a record that does not is dropped from the list rather than freed twice.
-template <typename Head>
-void free_records(Head **head)
-{
-    while (*head) {
-        void *r = *head;
-        if (object_isnogood(r)) {
-            *head = nullptr;
-            return;
-        }
-        object_free(r);
-        if (*head == r) *head = nullptr;
-    }
 }
 
 using ctor8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *);
@@ -283,12 +104,6 @@ void *call_ctor(method fn, void *const a[8])
 }  // namespace
 
 // ---- validity ---------------------------------------------------------------
-
-long object_isnogood(void *x)
-{
-    if (!x || !live_contains(x)) return 1;
-    return static_cast<object *>(x)->magic != OBJECT_MAGIC;
-}
 
 void object_zero(void *) {}
 
@@ -362,7 +177,13 @@ void *object_alloc(ruvclass *c)
     }
     if (!(c->flags & CLASS_FLAG_DONT_ZERO) || through_subclass)
         std::memset(reinterpret_cast<char *>(x) + header, 0, static_cast<size_t>(size - header));
-    live_add(x);
+    if (!object_registry_add(x)) {
+        // An object the registry cannot hold would count as freed everywhere.
+        x->magic = 0;
+        sysmem_freeptr(x);
+        cpost("object_alloc: out of memory for the live-object registry\n");
+        return nullptr;
+    }
 
     if (!obex_init_started()) {
         cpost("trying to do this too early\n");
@@ -511,7 +332,7 @@ ruv_err object_free(void *x)
         return RUV_ERR_INVALID_PTR;
     }
     if (!static_cast<object *>(x)->mlist) return RUV_ERR_INVALID_PTR;
-    freeobject(static_cast<object *>(x));
+    free_live(static_cast<object *>(x));
     return RUV_ERR_NONE;
 }
 
@@ -521,54 +342,71 @@ void freeobject(object *x)
         post("freeobject: %lx: bad object", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
         return;
     }
+    free_live(x);
+}
+
+namespace {
+
+// x has just been found live by the caller, which is freeing it: no second look-up.
+void free_live(object *x)
+{
     ruvclass *c = class_of(x);
     if (!c || c->smallheader) {
         run_free_chain(c, x);
+        // Reduced-header objects have no owners to wait for, but one may still be
+        // registered or carry a store (a class with a store offset): neither may
+        // outlive it.
+        ruv_registry::forget_registration(x);
+        if (object_obex_get(x)) obex_store_release(x);
         release_memory(x);
         return;
     }
 
     obex_store *st = object_obex_get(x);
-    if (st && !obex_release_canfree(x)) return;  // other owners remain
+    if (st && !object_release_canfree(x)) return;  // other owners remain
     if (st && (st->rec.flags & OBEX_FLAG_CONSOLEPURGE)) object_consolepurge(x);
     object_notify(x, s_willfree(), nullptr);
 
-    // A box object's clocks run under the scheduler's poll region; holding it keeps a
-    // clock callback from running against a half-freed object. Every scheduler chained
-    // to the global one shares the default region.
-    bool box = (c->flags & CLASS_FLAG_BOX) != 0;
-    if (box) critical_enter(nullptr);
-    g_within_freeobject.fetch_add(1, std::memory_order_relaxed);
-    if (obex_unregister_onfree(x) < 0) {
+    // A box object's clocks run under its scheduler's poll region; holding it keeps
+    // a clock callback from running against a half-freed object. Every scheduler
+    // chained to the global one shares the global (default) region.
+    critical region = nullptr;
+    if (c->flags & CLASS_FLAG_BOX) {
+        region = scheduler_get_timer_critical(scheduler_fromobject(x));
+        critical_enter(region);
+    }
+    auto leave = [region] {
         g_within_freeobject.fetch_sub(1, std::memory_order_relaxed);
-        if (box) critical_exit(nullptr);
+        if (region) critical_exit(region);
+    };
+    g_within_freeobject.fetch_add(1, std::memory_order_relaxed);
+    if (object_unregister(x) < 0) {
+        // Registered by other owners still: it lives on.
+        leave();
         return;
     }
 
     run_free_chain(c, x);
 
+    // Timed and queued work of the object must not run after this point.
     st = object_obex_get(x);
-    if (st) {
-        // Purges that come with the scheduler and the queue elements: with
-        // OBEX_FLAG_SCHEDPURGE the object's clocks leave its scheduler (and the
-        // global scheduler when that is another one); with OBEX_FLAG_QUEUEPURGE its
-        // queue elements leave the low-priority queue.
-    }
+    int64_t flags = st ? std::atomic_ref<int64_t>(st->rec.flags).load(std::memory_order_acquire) : 0;
+    if (flags & OBEX_FLAG_SCHEDPURGE) sched_purgeobject(x);
+    if (flags & OBEX_FLAG_QUEUEPURGE) sched_purgeqelems(x);
     obex_store_release(x);
+    leave();
 
-    g_within_freeobject.fetch_sub(1, std::memory_order_relaxed);
-    if (box) critical_exit(nullptr);
+    // A top-level patcher owns its scheduler.
+    sched_freeownedscheduler(x);
 
-    // A scheduler owned by the object (a top-level patcher's) is freed here once
-    // schedulers exist.
-
-    free_records(&x->outlets);
-    free_records(&x->inlets);
-    // Event contexts that name the object as their source forget it here once
-    // event contexts exist.
+    outlet_freeall(x);
+    inlet_freeall(x);
+    eventcontext_purge(x);
 
     release_memory(x);
 }
+
+}  // namespace
 
 // ---- cloning ------------------------------------------------------------------------
 

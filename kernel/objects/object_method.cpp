@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kernel/objects/dispatch_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -23,12 +24,6 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
-
-// Defined in dispatch.cpp.
-namespace ruv_dispatch_internal {
-bool live(const void *x);
-messlist *own_entry(object *x, ruvclass *c, symbol *selector);
-}  // namespace ruv_dispatch_internal
 
 // Services of later layers, reached when they are linked in: the object inside an
 // object box, and copying a table of sticky attributes onto a new method object.
@@ -45,6 +40,8 @@ inline To fn_cast(From f)
     return reinterpret_cast<To>(reinterpret_cast<void (*)(void)>(f));
 }
 
+using ruv_dispatch_internal::class_flags;
+using ruv_dispatch_internal::class_of;
 using ruv_dispatch_internal::live;
 using ruv_dispatch_internal::own_entry;
 
@@ -73,21 +70,11 @@ const char *name_of(const symbol *s)
     return s && s->name ? s->name : "(null)";
 }
 
-inline ruvclass *class_of(const object *x)
-{
-    return x->mlist ? reinterpret_cast<ruvclass *>(x->mlist[-1].sel) : nullptr;
-}
-
 inline uint32_t kind_of(const object *x)
 {
     uint32_t kind;
     __builtin_memcpy(&kind, x->mlist[-1].types, sizeof kind);
     return kind;
-}
-
-inline int64_t class_flags(const ruvclass *c)
-{
-    return __atomic_load_n(&c->flags, __ATOMIC_ACQUIRE);
 }
 
 inline bool attributes_allowed(const ruvclass *c)
@@ -216,6 +203,30 @@ object *decorated(object *r, ruvclass *c, symbol *selector)
     return fn_cast<DecoratorFn>(d->fn)(r, selector);
 }
 
+// object_method_typedfun for a receiver known to be live.
+long typedfun_live(object *x, messlist *entry, symbol *selector, long argc, atom *argv, atom *result)
+{
+    if (result) {
+        result->type = atomtype_none;
+        result->value.v_long = 0;
+    }
+    if (!entry || !entry->fn) return -1;
+    if (argc < 0 || !argv) argc = 0;
+    const int t = static_cast<unsigned char>(entry->types[0]);
+    if (t == atomtype_gimme || (t >= 65 && t <= 68)) {
+        fn_cast<TypedFn>(entry->fn)(x, selector, argc, argv);
+        return 0;
+    }
+    if (t == atomtype_cant) return -1;
+    if (t == atomtype_gimmeback) {
+        if (!result) return -1;
+        return static_cast<long>(
+            reinterpret_cast<intptr_t>(fn_cast<TypedResultFn>(entry->fn)(x, selector, argc, argv, result)));
+    }
+    ruv_dispatch_internal::call_live(x, entry, selector, argc, argv);
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -310,30 +321,16 @@ RUV_API void *object_method(void *x, symbol *s, ...)
 
 long object_method_typedfun(void *vx, messlist *entry, symbol *selector, long argc, atom *argv, atom *result)
 {
-    if (result) {
-        result->type = atomtype_none;
-        result->value.v_long = 0;
-    }
-    if (!entry || !entry->fn) return -1;
     auto *x = static_cast<object *>(vx);
-    if (!live(x)) {
+    if (entry && entry->fn && !live(x)) {
+        if (result) {
+            result->type = atomtype_none;
+            result->value.v_long = 0;
+        }
         warn("method %s called on invalid object", name_of(selector));
         return -1;
     }
-    if (argc < 0 || !argv) argc = 0;
-    const int t = static_cast<unsigned char>(entry->types[0]);
-    if (t == atomtype_gimme || (t >= 65 && t <= 68)) {
-        fn_cast<TypedFn>(entry->fn)(x, selector, argc, argv);
-        return 0;
-    }
-    if (t == atomtype_cant) return -1;
-    if (t == atomtype_gimmeback) {
-        if (!result) return -1;
-        return static_cast<long>(
-            reinterpret_cast<intptr_t>(fn_cast<TypedResultFn>(entry->fn)(x, selector, argc, argv, result)));
-    }
-    typedmess_fun(x, entry, selector, argc, argv);
-    return 0;
+    return typedfun_live(x, entry, selector, argc, argv, result);
 }
 
 long object_method_typed(void *vx, symbol *selector, long argc, atom *argv, atom *result)
@@ -354,7 +351,7 @@ long object_method_typed(void *vx, symbol *selector, long argc, atom *argv, atom
         warn("method %s called on invalid object", name_of(selector));
         return -1;
     }
-    return object_method_typedfun(x, typedmess_lookup(x, selector, 0), selector, argc, argv, result);
+    return typedfun_live(x, ruv_dispatch_internal::lookup_live(x, selector, 0), selector, argc, argv, result);
 }
 
 method object_getmethod(void *vx, symbol *selector)

@@ -73,6 +73,21 @@ long g_text_used;
 std::atomic<bool> g_context_inuse{false};
 std::atomic<int> g_context_number{0};
 
+// Names recently interned, by the address of the caller's text: most callers pass
+// the same literal or the same symbol text again and again, and finding the record
+// this way skips the hash, which reads its characters one after another. A slot may
+// hold any record (records are never freed), and a record is returned only when its
+// text equals the caller's text, so a buffer reused for another text, or a slot
+// overwritten by another thread, only costs a miss. Shared by all threads: a hit
+// only reads, and a slot is written only after a miss.
+constexpr int k_recent_bits = 12;
+std::atomic<symbol *> g_recent[size_t{1} << k_recent_bits];
+
+inline std::atomic<symbol *> &recent_slot(const char *text)
+{
+    return g_recent[(reinterpret_cast<uintptr_t>(text) * 0x9e3779b97f4a7c15ULL) >> (64 - k_recent_bits)];
+}
+
 class SymtabLock {
 public:
     SymtabLock() : held_(systhread_mutex_newlock(&g_symtab_critical, SYSTHREAD_MUTEX_NORMAL) == 0) {}
@@ -88,6 +103,28 @@ public:
 private:
     bool held_;
 };
+
+// The text hash (rawhash). Unrolled: each character costs a load, the end test and
+// the multiply-add, and the calls inside this file need not go through the
+// exported name.
+inline uint64_t hash_text(const char *text)
+{
+    if (!text) return 1;
+    const char *p = text;
+    if (text[0] == 'o' && text[1] == 'b' && text[2] == 'j' && text[3] == ':') {
+        const size_t n = std::strlen(text);
+        if (n > k_hash_chars) p = text + n - k_hash_chars;
+    }
+    uint64_t h = 1;
+#pragma GCC unroll 16
+    for (size_t i = 0; i < k_hash_chars; ++i) {
+        const char ch = p[i];
+        if (!ch) break;
+        const auto c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(ch)));
+        h = (h + c) * c;
+    }
+    return h;
+}
 
 symbol *load_head(symbol **slot)
 {
@@ -163,9 +200,10 @@ symbol *create_record(const char *text, uint64_t h)
     return s;
 }
 
-symbol *intern(const char *text)
+// *whole (when given) is cleared when the text had to be cut.
+symbol *intern(const char *text, bool *whole = nullptr)
 {
-    uint64_t h = rawhash(text);
+    uint64_t h = hash_text(text);
     if (symbol *s = find_static(text, h)) return s;
     symbol *seen = nullptr;
     if (symbol *s = find_dynamic(text, h % k_chains_used, nullptr, &seen)) return s;
@@ -173,9 +211,10 @@ symbol *intern(const char *text)
     // Only a text that was not found can need cutting: every record is shorter.
     std::string cut;
     if (std::strlen(text) > k_max_text) {
+        if (whole) *whole = false;
         cut.assign(text, k_max_text);
         text = cut.c_str();
-        h = rawhash(text);
+        h = hash_text(text);
         if (symbol *s = find_dynamic(text, h % k_chains_used, nullptr, &seen)) return s;
     }
 
@@ -245,7 +284,7 @@ void build_tables()
     const long n = symtab_static_count();
     for (long i = 0; i < n; ++i) {
         symbol *s = symtab_static_record(i);
-        const uint64_t h = rawhash(s->name);
+        const uint64_t h = hash_text(s->name);
         uint64_t slot = h % k_static_slots;
         while (g_static_slots[slot]) slot = (slot + 1 == k_static_slots) ? 0 : slot + 1;
         g_static_slots[slot] = s;
@@ -271,18 +310,7 @@ bool table_ready()
 
 uint64_t rawhash(const char *text)
 {
-    if (!text) return 1;
-    const char *p = text;
-    if (text[0] == 'o' && text[1] == 'b' && text[2] == 'j' && text[3] == ':') {
-        const size_t n = std::strlen(text);
-        if (n > k_hash_chars) p = text + n - k_hash_chars;
-    }
-    uint64_t h = 1;
-    for (size_t i = 0; i < k_hash_chars && p[i]; ++i) {
-        const auto c = static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(p[i])));
-        h = (h + c) * c;
-    }
-    return h;
+    return hash_text(text);
 }
 
 void mess_init(void)
@@ -313,7 +341,7 @@ void symbols_init(void)
 symbol *lookupsym(const char *text, long *chainindex)
 {
     if (!text || !table_ready()) return nullptr;
-    const uint64_t h = rawhash(text);
+    const uint64_t h = hash_text(text);
     if (symbol *s = find(text, h)) return s;
     if (chainindex) *chainindex = static_cast<long>(h % k_chains_used);
     return nullptr;
@@ -329,7 +357,14 @@ symbol *gensym(const char *text)
         local.append(text + 3);
         return intern(local.c_str());
     }
-    return intern(text);
+    std::atomic<symbol *> &slot = recent_slot(text);
+    symbol *s = slot.load(std::memory_order_acquire);
+    if (s && (s->name == text || same_text(s->name, text))) return s;
+    bool whole = true;
+    s = intern(text, &whole);
+    // A cut text never equals its record's text, so it would never hit.
+    if (s && whole) slot.store(s, std::memory_order_release);
+    return s;
 }
 
 long symtab_total(void)

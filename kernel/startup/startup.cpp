@@ -8,9 +8,17 @@
 #include <optional>
 #include <string>
 
+#include "ruv/charset.h"
+#include "ruv/defer.h"
+#include "ruv/eventcontext.h"
+#include "ruv/fontinfo.h"
+#include "ruv/json.h"
+#include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/proxy.h"
+#include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
@@ -48,6 +56,11 @@ void objects_start()
     if (obex_init() != RUV_ERR_NONE) hate("kernel start-up: the object layer did not start");
 }
 
+void charset_start()
+{
+    charset_init();
+}
+
 struct StartupStep {
     const char *name;
     void (*start)();
@@ -61,16 +74,52 @@ struct StartupStep {
 StartupStep g_steps[] = {
     {"locale", locale_start, locale_stop, false},
     {"systhread_init", systhread_init, systhread_shutdown, false},
+    // The toolkit's message manager, whose message thread is this (the main) thread.
+    {"mainthread_init", mainthread_init, mainthread_shutdown, false},
     {"mess_init", mess_init, nullptr, false},
     {"utils_init", utils_init, nullptr, false},
+    {"defer_init", defer_init, nullptr, false},
     {"obex_init", objects_start, obex_shutdown, false},
+    {"charset_init", charset_start, nullptr, false},
+    {"jsonreader_initclass", jsonreader_initclass, nullptr, false},
+    {"jsonwriter_initclass", jsonwriter_initclass, nullptr, false},
     {"fileformat_init", fileformat_init, nullptr, false},
     {"path_init", path_init, path_shutdown, false},
     {"m_obj_init", m_obj_init, m_obj_shutdown, false},
+    // Everything from here on runs inside the start-up event context.
+    {"eventcontext_startup",
+     [] {
+         eventcontext_startup();
+         eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, EVENTCONTEXT_VARIANT_NONE, nullptr, nullptr);
+     },
+     [] {
+         if (eventcontext_get() && eventcontext_get()->type == EVENTCONTEXT_CLASS_STARTUP) eventcontext_end();
+     },
+     false},
+    // The application's event handler: after the main start-up once there is one.
+    {"ruvapplication_init", ruvapplication_init, ruvapplication_free, false},
 };
 
 enum class KernelState { idle, starting, running, stopped };
 KernelState g_state = KernelState::idle;
+
+// The main start-up, in start order, after the early one. Steps of later layers go
+// between the scheduler's: the timer thread starts near the end, once everything it
+// may call into exists.
+StartupStep g_main_steps[] = {
+    {"fontinfo_init", fontinfo_init, nullptr, false},
+    {"sched_init", sched_init, sched_close, false},
+    {"sched_midiinit", sched_midiinit, nullptr, false},
+    {"proxy_initclass", proxy_initclass, nullptr, false},
+    {"sched_start", sched_start, nullptr, false},
+    // Start-up is over: what runs from here on names its own event context.
+    {"eventcontext_end",
+     [] {
+         if (eventcontext_get() && eventcontext_get()->type == EVENTCONTEXT_CLASS_STARTUP) eventcontext_end();
+     },
+     nullptr, false},
+};
+bool g_main_started = false;
 
 }  // namespace
 
@@ -86,9 +135,24 @@ void ruv_early_startup(void)
     g_state = KernelState::running;
 }
 
+long ruv_startup(void)
+{
+    if (g_state != KernelState::running || g_main_started) return 0;
+    g_main_started = true;
+    for (StartupStep &step : g_main_steps) {
+        step.start();
+        step.ran = true;
+    }
+    return 0;
+}
+
 void ruv_shutdown_kernel(void)
 {
     if (g_state != KernelState::running) return;
+    for (auto it = std::rbegin(g_main_steps); it != std::rend(g_main_steps); ++it) {
+        if (it->ran && it->stop) it->stop();
+        it->ran = false;
+    }
     for (auto it = std::rbegin(g_steps); it != std::rend(g_steps); ++it) {
         if (it->ran && it->stop) it->stop();
         it->ran = false;

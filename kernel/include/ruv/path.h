@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/sysfile.h"
 
 RUV_BEGIN_C
 
@@ -118,6 +119,55 @@ RUV_API long nametab_objectname(const char *file, symbol **out);
 // Adds to the current install record's aliases every object name listed for the
 // file that no "box" class has yet (ignoring case). Answers 0.
 RUV_API long nametab_makealiases(symbol *filename);
+
+// Permissions of path_opensysfile.
+enum { READ_PERM = 1, WRITE_PERM = 2, RW_PERM = 3 };
+
+// Opens an existing file of the folder: permission READ_PERM, WRITE_PERM or RW_PERM
+// (0 reads). An absolute name is opened as it stands; a relative name (also one
+// holding folders, as folder walks give them) is taken inside the folder. 0 and a
+// handle positioned at the start; otherwise a non-zero code (the system's error number,
+// -1 for an unknown id or a bad argument), a null handle and g_ruv_file_error set.
+RUV_API short path_opensysfile(const char *name, short path, sysfile **handle, short permission);
+// Creates the file, or opens and empties an existing one, for writing, and records its
+// four-character type (unless g_ruv_notypeinfo). A plain name is made in the folder;
+// an absolute name as it stands; a relative name holding folders is resolved from the
+// default path. The folder must exist. 0 and a handle, or a non-zero code, a null
+// handle and g_ruv_file_error set.
+RUV_API short path_createsysfile(const char *name, short path, long type, sysfile **handle);
+// Deletes the file `name` of the folder. 0, or -1 (also for an unknown id or a folder).
+RUV_API short path_deletefile(const char *name, short path);
+// Replaces the file `target` of the folder by the file `source` of the same folder
+// (renamed over it, so a reader sees the old file or the new one, never half of one),
+// recording the type when target did not exist. Equal names do nothing. 0, or an error
+// code after posting "%s: error %d renaming file", "%s: file is read-only" or
+// "%s: error %d creating file" (with the target name).
+RUV_API short path_overwritefile(const char *source, short path, const char *target, long type);
+// Remembers the file about to be replaced by a save (a null or empty name forgets it);
+// path_getexistingfile gives it back (0, or -1 when none is remembered).
+RUV_API void path_setexistingfile(const char *name, short path);
+RUV_API short path_getexistingfile(char *name, short *path);
+// The four-character type recorded for a file when it was created; 0 when none.
+RUV_API long path_getfiletypecode(const char *name, short path);
+
+// Semantic versions: "major.minor.patch" with an optional "-" pre-release and an
+// optional "+" metadata part.
+#define SEMVER_PARTCHARS 128
+typedef struct semver {
+    long major;
+    long minor;
+    long patch;
+    char prerelease[SEMVER_PARTCHARS];
+    char metadata[SEMVER_PARTCHARS];
+} semver;
+// 0, or -1 when the text is not a valid version (or a part is longer than the record holds).
+RUV_API short semver_parse(const char *text, semver *version);
+// By major, minor, patch, then pre-release (a version without one is newer) and
+// metadata: 1 when a is newer, -1 when older, 0 when equal.
+RUV_API short semver_compare(const semver *a, const semver *b);
+
+// Created files get no type record when non-zero.
+RUV_API extern char g_ruv_notypeinfo;
 
 // The file layer's last error.
 RUV_API extern long g_ruv_file_error;

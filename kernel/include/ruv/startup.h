@@ -11,6 +11,10 @@ RUV_BEGIN_C
 // second call returns at once.
 RUV_API void ruv_early_startup(void);
 
+// The main start-up, after the early one (scheduler, and the later layers' steps,
+// ending with the timer thread). 0 on success; a second call returns 0 at once.
+RUV_API long ruv_startup(void);
+
 // Undoes, in reverse order, what the start-up steps that ran can undo (at the end
 // of the process). The kernel is not started a second time in one process.
 RUV_API void ruv_shutdown_kernel(void);

@@ -1,0 +1,186 @@
+// The ruvapplication object: the application shell's holder of the main-thread
+// event handler (class "ruvapplication", bound to the symbol of the same name), its
+// nested dispatch loops ("run" and "quit"), its event interval, and the overdrive
+// switch of the application object.
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "kernel/sched/mainthread_handler.h"
+#include "ruv/class.h"
+#include "ruv/mainthread.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/sched.h"
+#include "ruv/symbol.h"
+#include "ruv/systhread.h"
+
+char g_ruv_overdrive = 0;
+
+namespace {
+
+struct RuvApplication {
+    object ob;
+    MainThreadEventHandler *handler;
+    long nesting;  // nested dispatch loops running
+    double eventinterval;
+};
+
+ruvclass *g_class = nullptr;
+RuvApplication *g_app = nullptr;  // main thread only
+
+symbol *s_ruvapplication()
+{
+    static symbol *s = gensym("ruvapplication");
+    return s;
+}
+
+void *ruvapplication_new()
+{
+    auto *x = static_cast<RuvApplication *>(object_alloc(g_class));
+    if (!x) return nullptr;
+    x->handler = mainthread_handler_create();
+    x->eventinterval = RUVAPPLICATION_EVENTINTERVAL;
+    s_ruvapplication()->thing = x;
+    return x;
+}
+
+void ruvapplication_freefn(RuvApplication *x)
+{
+    if (s_ruvapplication()->thing == x) s_ruvapplication()->thing = nullptr;
+    if (x->handler) mainthread_handler_destroy();
+    x->handler = nullptr;
+}
+
+void run_method(RuvApplication *)
+{
+    ruvapplication_run();
+}
+
+void quit_method(RuvApplication *, long flag)
+{
+    ruvapplication_quit(flag);
+}
+
+void make_class()
+{
+    ruvclass *c =
+        class_new("ruvapplication", reinterpret_cast<method>(ruvapplication_new),
+                  reinterpret_cast<method>(ruvapplication_freefn), (long)sizeof(RuvApplication), nullptr, 0);
+    if (!c) return;
+    class_addmethod(c, reinterpret_cast<method>(run_method), "run", 0);
+    class_addmethod(c, reinterpret_cast<method>(quit_method), "quit", atomtype_long, 0);
+    class_register(gensym("nobox"), c);
+    g_class = c;
+}
+
+bool on_main_thread(const char *caller)
+{
+    if (systhread_ismainthread()) return true;
+    error("%s: only the main thread runs the event loop", caller);
+    return false;
+}
+
+}  // namespace
+
+void ruvapplication_init(void)
+{
+    if (g_app || !on_main_thread("ruvapplication_init")) return;
+    if (!g_class) make_class();
+    if (!g_class) return;
+    g_app = static_cast<RuvApplication *>(ruvapplication_new());
+    if (!g_app || !g_app->handler) return;
+    g_app->handler->setEventInterval(g_app->eventinterval);
+    // Work queued before the handler existed found no one to wake.
+    ruvapplication_triggersysqelemdequeue();
+    ruvapplication_triggerscheddequeue();
+}
+
+void ruvapplication_free(void)
+{
+    if (!g_app) return;
+    RuvApplication *x = g_app;
+    g_app = nullptr;
+    object_free(x);
+}
+
+object *ruvapplication_get(void)
+{
+    return reinterpret_cast<object *>(g_app);
+}
+
+void ruvapplication_seteventinterval(double ms)
+{
+    double value = std::isfinite(ms) ? std::max(0.0, ms) : RUVAPPLICATION_EVENTINTERVAL;
+    if (!g_app) return;
+    g_app->eventinterval = value;
+    if (g_app->handler) g_app->handler->setEventInterval(value);
+}
+
+double ruvapplication_geteventinterval(void)
+{
+    return g_app ? g_app->eventinterval : RUVAPPLICATION_EVENTINTERVAL;
+}
+
+// ---- nested loops --------------------------------------------------------------------
+
+void ruvapplication_run(void)
+{
+    if (!on_main_thread("ruvapplication_run")) return;
+    auto *mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (!g_app || !mm) return;
+    const long mine = ++g_app->nesting;
+    MainThreadEventHandler *handler = g_app->handler;
+    const char saved = handler ? handler->enterNestedLoop() : 0;
+    while (g_app && g_app->nesting == mine) {
+        if (!mm->runDispatchLoopUntil(10)) {
+            // The toolkit is quitting: this loop ends without its quit.
+            if (g_app && g_app->nesting == mine) --g_app->nesting;
+            break;
+        }
+        juce::Timer::callPendingTimersSynchronously();
+    }
+    if (handler && mainthread_handler_get() == handler) handler->leaveNestedLoop(saved);
+}
+
+void ruvapplication_quit(long flag)
+{
+    if (!on_main_thread("ruvapplication_quit") || !g_app) return;
+    if (g_app->nesting > 0) {
+        --g_app->nesting;
+    } else if (flag) {
+        juce::JUCEApplicationBase::quit();
+    }
+}
+
+long ruvapplication_runlevel(void)
+{
+    return g_app ? g_app->nesting : 0;
+}
+
+void ruvapplication_runfor(double ms)
+{
+    if (!on_main_thread("ruvapplication_runfor")) return;
+    auto *mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (!mm) return;
+    const double end = juce::Time::getMillisecondCounterHiRes() + std::max(0.0, ms);
+    do {
+        if (!mm->runDispatchLoopUntil(0)) return;
+        juce::Timer::callPendingTimersSynchronously();
+    } while (juce::Time::getMillisecondCounterHiRes() < end);
+}
+
+// ---- overdrive -----------------------------------------------------------------------
+
+char ruv_getoverdrive(void)
+{
+    return __atomic_load_n(&g_ruv_overdrive, __ATOMIC_ACQUIRE);
+}
+
+void ruv_overdrive(long flag)
+{
+    char next = flag ? 1 : 0;
+    char old = __atomic_exchange_n(&g_ruv_overdrive, next, __ATOMIC_ACQ_REL);
+    sched_preempt(old, next);
+}

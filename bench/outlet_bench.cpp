@@ -1,0 +1,262 @@
+// Delivery speed: messages sent through a chain of 1,000 objects of a small class
+// that adds 0 and sends the result on (a typed int outlet to an int method, the same
+// with float, and three-atom lists to a list method). Reports nanoseconds per hop and
+// allocations per message, counted by this program's own malloc family, which every
+// allocation of the process (the kernel's included) goes through.
+//
+// 10 million messages per case by default; RUV_OUTLET_BENCH_MESSAGES sets another count.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+#include <vector>
+
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/symbol.h"
+
+// ---- counting allocations ---------------------------------------------------------------
+
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+}
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+inline void counted()
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+extern "C" void *malloc(size_t n)
+{
+    counted();
+    return __libc_malloc(n);
+}
+extern "C" void *calloc(size_t n, size_t size)
+{
+    counted();
+    return __libc_calloc(n, size);
+}
+extern "C" void *realloc(void *p, size_t n)
+{
+    counted();
+    return __libc_realloc(p, n);
+}
+extern "C" void *memalign(size_t alignment, size_t n)
+{
+    counted();
+    return __libc_memalign(alignment, n);
+}
+extern "C" int posix_memalign(void **out, size_t alignment, size_t n)
+{
+    counted();
+    void *p = __libc_memalign(alignment, n);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+extern "C" void *aligned_alloc(size_t alignment, size_t n)
+{
+    counted();
+    return __libc_memalign(alignment, n);
+}
+
+namespace {
+
+// Objects in the chain: 1,000, or RUV_OUTLET_BENCH_HOPS.
+long hops()
+{
+    static const long n = [] {
+        const char *s = std::getenv("RUV_OUTLET_BENCH_HOPS");
+        const long v = s ? std::atol(s) : 0;
+        return v > 0 ? v : 1000L;
+    }();
+    return n;
+}
+const long kHops = hops();
+
+template <typename F>
+method as_method(F *fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+struct Add0 {
+    object ob;
+    outlet *out;
+};
+
+void add0_int(Add0 *x, atom_long n)
+{
+    outlet_int(x->out, n + 0);
+}
+
+void add0_float(Add0 *x, double f)
+{
+    outlet_float(x->out, f + 0.0);
+}
+
+void add0_list(Add0 *x, symbol *s, long argc, atom *argv)
+{
+    atom out[3];
+    const long n = argc < 3 ? argc : 3;
+    for (long i = 0; i < n; ++i) {
+        out[i] = argv[i];
+        if (out[i].type == atomtype_long) out[i].value.v_long += 0;
+    }
+    outlet_list(x->out, s, n, out);
+}
+
+void *add0_new()
+{
+    return nullptr;
+}
+
+ruvclass *add0_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("outlet_bench_add0", as_method(add0_new), nullptr, sizeof(Add0), nullptr, 0);
+        class_addmethod(k, as_method(add0_int), "int", atomtype_long, 0);
+        class_addmethod(k, as_method(add0_float), "float", atomtype_float, 0);
+        class_addmethod(k, as_method(add0_list), "list", atomtype_gimme, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// A sending outlet and kHops objects, each outlet of `type` connected to the next.
+class Chain {
+public:
+    explicit Chain(const char *type)
+    {
+        head_ = outlet_new(nullptr, type);
+        outlet *prev = head_;
+        for (long i = 0; i < kHops; ++i) {
+            auto *x = static_cast<Add0 *>(object_alloc(add0_class()));
+            x->out = outlet_new(x, type);
+            outlet_add(prev, x);
+            prev = x->out;
+            objects_.push_back(x);
+        }
+    }
+    ~Chain()
+    {
+        object_free(head_);
+        for (Add0 *x : objects_) object_free(x);
+    }
+    Chain(const Chain &) = delete;
+    Chain &operator=(const Chain &) = delete;
+    outlet *head() const { return head_; }
+
+private:
+    outlet *head_;
+    std::vector<Add0 *> objects_;
+};
+
+// Thread CPU time, so that a loaded machine's waiting does not count.
+double cpu_ns()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+int64_t messages()
+{
+    if (const char *s = std::getenv("RUV_OUTLET_BENCH_MESSAGES")) {
+        const long long n = std::atoll(s);
+        if (n > 0) return n;
+    }
+    return 10'000'000;
+}
+
+template <typename Send>
+void run(benchmark::State &state, const char *type, Send send)
+{
+    const uint64_t unbuilt = g_allocations.load(std::memory_order_relaxed);
+    Chain chain(type);
+    // Shows that the counting sees the kernel's allocations: making the chain allocates.
+    state.counters["allocs_to_build"] =
+        static_cast<double>(g_allocations.load(std::memory_order_relaxed) - unbuilt);
+    send(chain.head(), 0);  // the thread's first send makes its delivery state
+    const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    const double start = cpu_ns();
+    int64_t i = 0;
+    for (auto _ : state) {
+        send(chain.head(), i);
+        ++i;
+    }
+    const double ns = cpu_ns() - start;
+    const uint64_t allocations = g_allocations.load(std::memory_order_relaxed) - before;
+    state.counters["ns_per_hop"] = ns / (static_cast<double>(i) * kHops);
+    state.counters["allocs_per_msg"] = static_cast<double>(allocations) / static_cast<double>(i);
+    state.SetItemsProcessed(i * kHops);
+}
+
+void BM_ChainInt(benchmark::State &state)
+{
+    run(state, "int", [](outlet *o, int64_t i) { outlet_int(o, i); });
+}
+
+void BM_ChainFloat(benchmark::State &state)
+{
+    run(state, "float", [](outlet *o, int64_t i) { outlet_float(o, static_cast<double>(i)); });
+}
+
+void BM_ChainList(benchmark::State &state)
+{
+    run(state, "list", [](outlet *o, int64_t i) {
+        atom a[3];
+        atom_setlong(&a[0], i);
+        atom_setlong(&a[1], 1);
+        atom_setlong(&a[2], 2);
+        static symbol *const s_list = gensym("list");
+        outlet_list(o, s_list, 3, a);
+    });
+}
+
+// For scale: the same depth of plain indirect calls, each node calling the next
+// through a function pointer, with no outlet in between.
+struct Bare {
+    void (*fn)(const Bare *, int64_t);
+    const Bare *next;
+};
+
+__attribute__((noinline)) void bare_hop(const Bare *x, int64_t n)
+{
+    if (x->next) x->next->fn(x->next, n + 0);
+    benchmark::DoNotOptimize(n);
+}
+
+void BM_BareIndirectChain(benchmark::State &state)
+{
+    std::vector<Bare> nodes(kHops);
+    for (long i = 0; i < kHops; ++i) nodes[i] = {bare_hop, i + 1 < kHops ? &nodes[i + 1] : nullptr};
+    const double start = cpu_ns();
+    int64_t i = 0;
+    for (auto _ : state) {
+        nodes[0].fn(&nodes[0], i);
+        ++i;
+    }
+    const double ns = cpu_ns() - start;
+    state.counters["ns_per_hop"] = ns / (static_cast<double>(i) * kHops);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareIndirectChain)->Iterations(messages())->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainInt)->Iterations(messages())->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainFloat)->Iterations(messages())->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainList)->Iterations(messages())->Unit(benchmark::kMillisecond);

@@ -1,0 +1,48 @@
+// The dictionary record and the helpers its files share inside the kernel.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "ruv/dictionary.h"
+#include "ruv/systhread.h"
+
+struct IndexSlot {
+    symbol *key;  // null for a free slot
+    dictionary_entry *entry;
+};
+
+// Open-addressing index from key to entry: capacity a power of two (0 before the
+// first key), at most half full.
+struct KeyIndex {
+    IndexSlot *slots = nullptr;
+    size_t capacity = 0;
+    size_t count = 0;
+    int shift = 64;  // 64 - log2(capacity): the hash's top bits pick the home slot
+};
+
+struct _dictionary {
+    object ob;
+    KeyIndex index;
+    linklist *order;              // the entries in insertion order; owns them
+    systhread_mutex transaction;  // recursive, made on first lock; taken only by the caller
+    std::mutex guard;             // the dictionary's own lock over index and entries
+    std::atomic<long> readonly;   // 1: the dictionary's own locking is off
+    bool alive;
+};
+
+// Frees a value leaving the dictionary, by its entry flags.
+void dictionary_value_release(const atom *value, long flags);
+// A new entry (not yet in any dictionary).
+dictionary_entry *dictionary_entry_make(symbol *key, const atom *value, long flags);
+// The entry's free function: frees the value it owns.
+void dictionary_entry_free(dictionary_entry *e);
+// The dictionary holding the entry, or null once it was removed or cleared.
+dictionary *dictionary_entry_owner(dictionary_entry *e);
+// Makes room in the index for this many keys.
+void dictionary_reserve(dictionary *x, long keys);
+// The stored atoms of key without any conversion (an atom array's own atoms, else
+// the entry's atom) and the entry's flags; false when the key is missing.
+bool dictionary_stored_atoms(dictionary *x, symbol *key, long *ac, atom **av, long *flags);

@@ -1,0 +1,164 @@
+// Binbufs and atombufs: the kernel's buffers of message text. A binbuf is an ordered
+// run of atoms (semicolons end messages, commas split them) kept as a type area and a
+// value area in one handle; an atombuf is one counted block of atoms (the text of one
+// box). Both are read from text with the atom lexer and written back in the atom text
+// form, which this file also owns: escaping, quoting and the printing of numbers.
+#pragma once
+
+#include <stdint.h>
+
+#include "ruv/core.h"
+#include "ruv/sysmem.h"
+
+RUV_BEGIN_C
+
+// Longest text of one atom in the text form (and of one escaped or quoted text); the
+// buffers of slash_flags and requote hold BINBUF_ATOMTEXT_SIZE bytes.
+#define BINBUF_ATOMTEXT_MAX 32767
+#define BINBUF_ATOMTEXT_SIZE (BINBUF_ATOMTEXT_MAX + 1)
+
+// Longest message of binbuf_insert (longer ones are cut, with a warning), atoms of one
+// batch read from text, and atoms of one binbuf_vinsert format.
+#define BINBUF_MAXMESSAGE 4096
+#define BINBUF_BATCH 4096
+#define BINBUF_VINSERT_MAX 32
+
+// Escaping flags of slash_flags and atombuf_totext_flags.
+enum {
+    SLASH_COMMA_ORDINARY = 1,  // commas are left alone
+    SLASH_SEMI_ORDINARY = 2    // semicolons are left alone
+};
+
+// A binbuf (legacy class "binbuf"). The storage holds the type area (one type byte per
+// atom, then a zero byte that ends every walk) and, from `valueoffset` on, one 8-byte
+// value per atom that has one (every atom but semicolons and commas).
+typedef struct _binbuf {
+    object ob;
+    ruv_handle storage;
+    uint64_t valueoffset;  // start of the value area: above count, a multiple of 8
+    int64_t count;         // atoms
+    uint64_t used;         // bytes of the storage in use: valueoffset + 8 per valued atom
+} binbuf;
+
+// An atombuf: a plain memory block holding a count and that many atoms (room for at
+// least one). Functions that replace or extend one take the address of the owner's
+// pointer, free the old block and store the new one.
+typedef struct _atombuf {
+    int64_t count;
+    atom atoms[1];
+} atombuf;
+
+// ---- binbufs ---------------------------------------------------------------
+
+// An empty binbuf; freed with object_free (or freeobject).
+RUV_API binbuf *binbuf_new(void);
+// The class free function: frees the storage.
+RUV_API void binbuf_free(binbuf *b);
+// Back to the empty state.
+RUV_API void binbuf_clear(binbuf *b);
+
+// Appends one message and a semicolon (s is not used). At most BINBUF_MAXMESSAGE atoms
+// (more: warning "message too long", the rest dropped); nothing for argc <= 0. Symbols
+// "#N" become dollar arguments, "#N..." dollar-symbol arguments (in place).
+RUV_API ruv_err binbuf_insert(binbuf *b, symbol *s, long argc, atom *argv);
+// The same, built from type letters: l (32-bit int), f (double, rounded to single
+// precision), s (symbol), o (object); other letters are skipped. A format of more than
+// BINBUF_VINSERT_MAX atoms is refused with an error.
+RUV_API ruv_err binbuf_vinsert(binbuf *b, const char *fmt, ...);
+// Appends the atoms after the symbol conversion (in place on argv: "$N" -> dollar
+// argument, "$N..." -> dollar-symbol, "," and ";" -> separators, backslashes removed);
+// no semicolon is added.
+RUV_API ruv_err binbuf_append(binbuf *b, symbol *s, long argc, atom *argv);
+// Converts the same way, empties the binbuf and appends the atoms without spare room.
+RUV_API ruv_err binbuf_set(binbuf *b, symbol *s, long argc, atom *argv);
+// The raw append of n atoms: 0, or -1 when the storage cannot grow (warning "couldn't
+// grow binbuf to %ld", the binbuf unchanged). grow: the type area grows by a quarter
+// when it must move the values; keepcapacity: a larger storage is not shrunk.
+RUV_API ruv_err binbuf_insq(binbuf *b, long n, const atom *atoms, long grow, long keepcapacity);
+// Appends n integer atoms holding the n 64-bit numbers of the handle.
+RUV_API ruv_err binbuf_inshandle(binbuf *b, ruv_handle h, long n);
+
+// Text: binbuf_text replaces the contents by the atoms of length bytes of *h (text
+// that is not valid UTF-8 is read as Mac Roman); binbuf_addtext appends them, with
+// commas and semicolons as the symbols "," and ";". 0, or 1 when the binbuf cannot
+// grow. A double quote left open is reported ("binbuf: unbalanced double quote at line
+// %ld, character %ld") and the rest of the text read as the quoted run.
+RUV_API long binbuf_text(binbuf *b, ruv_handle h, long length);
+RUV_API long binbuf_addtext(binbuf *b, ruv_handle h, long length);
+// The text form, not terminated, into h (resized to exactly its length, stored in
+// *size). 0, or 1 when h cannot grow (then 1 byte and *size 0).
+RUV_API long binbuf_totext(binbuf *b, ruv_handle h, long *size);
+
+// Reading by position: a walk starts at typeindex 0, valuecursor 0. 0 and the atom
+// (semicolons and commas: their type only), or 1 at the end (the position stays).
+RUV_API long binbuf_getatom(binbuf *b, long *typeindex, long *valuecursor, atom *a);
+// One atom: 0 and its low 32 bits when it is an integer, else 1; the position advances.
+RUV_API long binbuf_getint32(binbuf *b, long *typeindex, long *valuecursor, int32_t *out);
+// One atom: 0 when it is a semicolon, else 1.
+RUV_API long binbuf_getsemi(binbuf *b, long *typeindex, long *valuecursor);
+RUV_API atom_long binbuf_countatoms(binbuf *b);
+// Removes the atoms of type indexes [fromtype, totype) with the value bytes
+// [fromvalue, tovalue) of the value area (the caller gives matching ranges).
+RUV_API void binbuf_delete(binbuf *b, long fromtype, long totype, long fromvalue, long tovalue);
+// All atoms in a new block (sysmem_freeptr) and their count; count 0 and null for an
+// empty binbuf. 0, or -1 for a null argument or when memory runs out.
+RUV_API ruv_err binbuf_copyatoms(binbuf *b, long *count, atom **atoms);
+
+// ---- the atom text form ----------------------------------------------------
+
+// Escapes text into out (BINBUF_ATOMTEXT_SIZE bytes): "$1".."$9" gets a backslash in
+// front; otherwise ";" (unless SLASH_SEMI_ORDINARY), "," (unless SLASH_COMMA_ORDINARY),
+// '"' and '\' get one each.
+RUV_API void slash_flags(char *out, const char *text, long flags);
+// Puts an escaped symbol text (in a buffer of BINBUF_ATOMTEXT_SIZE bytes) in double
+// quotes, in place, when it holds a blank or reads as a number. True when it did.
+RUV_API long requote(char *text);
+// The printing of floats: trailing zeros of a "%f" text removed and the float
+// correction applied (integerpart is the value truncated toward zero).
+RUV_API void eatzeros(char *text, long integerpart);
+// The text form of one atom (without separators) into out (BINBUF_ATOMTEXT_SIZE bytes);
+// answers its length.
+RUV_API long binbuf_atomtext(const atom *a, char *out, long flags);
+
+// ---- atombufs --------------------------------------------------------------
+
+// A block holding a copy of argv (argv may be null: atoms left unset); null when
+// memory runs out.
+RUV_API atombuf *atombuf_new(long argc, const atom *argv);
+RUV_API void atombuf_free(atombuf *ab);
+RUV_API short atombuf_count(atombuf *ab);
+// 0 and the first atom, or 1 when empty.
+RUV_API long atombuf_firstatom(atombuf *ab, atom *a);
+// 1 when *index >= count; else atom *index, *index + 1 and 0.
+RUV_API long atombuf_next(atombuf *ab, long *index, atom *a);
+// Overwrites atom index when it is below the count.
+RUV_API void atombuf_subst(atombuf *ab, const atom *a, long index);
+// The symbol conversion of binbuf_append over atoms [first, first + n); all atoms when
+// first and n are both 0.
+RUV_API void atombuf_set(atombuf *ab, long first, long n);
+// A new converted block from argv replaces *pab; prepend and append put the converted
+// new atoms before or after the old ones.
+RUV_API void atombuf_replace(atombuf **pab, symbol *s, long argc, atom *argv);
+RUV_API void atombuf_prepend(atombuf **pab, symbol *s, long argc, atom *argv);
+RUV_API void atombuf_append(atombuf **pab, symbol *s, long argc, atom *argv);
+// The atoms of b from the position to the end; the count is b's count minus skip.
+RUV_API atombuf *atombuf_frombinbuf(binbuf *b, long typeindex, long valuecursor, long skip);
+// atom_replacearg with the mark and flag (keep) over every atom: 1 when any was replaced.
+RUV_API long atombuf_replaceargs(atombuf *ab, long argc, atom *argv, char mark, long flag);
+RUV_API long atombuf_replacepoundargs(atombuf *ab, long argc, atom *argv);
+// Replace *pab by the atoms of length bytes of *h (lexer flags of readatom_flags). All
+// atoms are kept, however many.
+RUV_API void atombuf_text(atombuf **pab, ruv_handle h, long length);
+RUV_API void atombuf_text_flags(atombuf **pab, ruv_handle h, long length, long flags);
+// The text form into h (flags: SLASH_*). 0, or 1 when h cannot grow.
+RUV_API long atombuf_totext(atombuf *ab, ruv_handle h, long *size);
+RUV_API long atombuf_totext_flags(atombuf *ab, ruv_handle h, long *size, long flags);
+// The first min(count, limit) atoms as plain atoms that binbuf_append reads back:
+// symbols escaped, separators as ";" and ",", dollar arguments as "$N" and "$text";
+// object atoms leave their slot as it was.
+RUV_API void atombuf_save(atombuf *ab, atom *out, long limit);
+// Bit 1: the first atom is "patcher" or "p"; bit 2: more than one atom and any of them
+// a semicolon or a comma.
+RUV_API long atombuf_misc(atombuf *ab);
+
+RUV_END_C

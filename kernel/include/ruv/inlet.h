@@ -1,0 +1,89 @@
+// Inlets: the inlet record (and the extension container that shares its layout),
+// making inlets at the head, the tail or behind another, retargeting and chaining
+// them, the queries, freeing and deleting, and the kernel's own start of both
+// classes.
+#pragma once
+
+#include "ruv/core.h"
+
+RUV_BEGIN_C
+
+struct _dll;
+
+// An inlet record. Reduced header: method list and magic only. The extension
+// container (obex_container of ruv/object.h) has the same layout.
+typedef struct inlet {
+    messlist *mlist;
+    long magic;
+    void *target;              // receives what arrives here
+    object *holder;            // in whose inlet list the record stands
+    symbol *selector;          // expected selector, or null for any message
+    method fn;                 // called for the expected selector
+    struct inlet *next;        // next record of the holder
+    struct _dll *feeders;      // one record per outlet connected here
+    struct _obex_store *obex;  // the holder's extension store (first record only)
+} inlet;
+
+// ---- creation ------------------------------------------------------------------
+
+// An inlet to the owner itself at the head of its list; with a name, both the
+// expected selector and the method are that name.
+RUV_API inlet *inlet_new(void *owner, const char *selector);
+// An inlet of the holder that forwards to the target, at the head.
+RUV_API inlet *inlet4(void *holder, void *target, const char *selector, const char *methodname);
+// Inlets expecting int (method "in1".."in9") and float ("ft1".."ft9"); n from 1 to 9.
+RUV_API inlet *intin(void *owner, short n);
+RUV_API inlet *floatin(void *owner, short n);
+// At the tail of the holder's list.
+RUV_API inlet *inlet_append(object *holder, void *target, symbol *selector, symbol *methodname);
+// Behind `previous`, or as inlet4 (at the head) when it is null.
+RUV_API inlet *inlet_insert_after(object *holder, void *target, symbol *selector, symbol *methodname,
+                                  inlet *previous);
+
+// ---- routing -------------------------------------------------------------------
+
+// Replaces the inlet's target.
+RUV_API void inlet_to(inlet *x, void *target);
+// Records the inlet as the feeding inlet of its target, which must be an outlet.
+RUV_API void inlet_chain(inlet *x);
+
+// ---- queries -------------------------------------------------------------------
+
+// 0 when the first record is an extension container; else the records plus the
+// object's own leftmost inlet (unless its class has none).
+RUV_API long inlet_count(object *x);
+// The object itself for 0, else the n-th record from 1; null for a container.
+RUV_API void *inlet_nth(object *x, long n);
+// True for an inlet record (an extension container is not one).
+RUV_API long inlet_isinlet(void *x);
+// True for an extension container.
+RUV_API long inlet_iscontainer(void *x);
+
+// ---- freeing -------------------------------------------------------------------
+
+// Free function of the inlet and container classes: cuts the connections that reach
+// the record, frees the store it carries and unlinks it from its holder.
+RUV_API void inlet_free(inlet *x);
+// Removes the patch cords drawn for the inlet, moves the store it carries to the next
+// record (or a new container) and frees it.
+RUV_API void inlet_delete(inlet *x);
+// The inlet part of freeing an object: cuts the connections that reach the object
+// itself, then frees every record of its inlet list.
+RUV_API void inlet_freeall(object *x);
+
+// ---- classes -------------------------------------------------------------------
+
+// Defines the "inlet" and "outlet" classes (also done on first use).
+RUV_API void inlet_initclass(void);
+// Defines the "obex_container" class in "nobox" (also done on first use).
+RUV_API void obex_container_init(void);
+// A container standing as the holder's inlet list record; null when it cannot be made.
+RUV_API inlet *obex_container_new(object *holder);
+
+RUV_END_C
+
+#ifdef __cplusplus
+static_assert(sizeof(inlet) == 72 && offsetof(inlet, target) == 16 && offsetof(inlet, next) == 48 &&
+                  offsetof(inlet, obex) == 64,
+              "inlet layout");
+#endif

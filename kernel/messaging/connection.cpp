@@ -1,0 +1,348 @@
+// Connections: the "dll" record class, making and breaking connections with the
+// compatibility check, the feeder entries of inlet records, the chain of incoming
+// connections of every receiver (so that freeing a receiver cuts what still reaches
+// it), and patch-cord monitors. Changes run inside the scheduler's poll region, so a
+// poll on another thread never sees a list in the middle of a change.
+#include <mutex>
+#include <unordered_map>
+
+#include "kernel/messaging/outlet_internal.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/sched.h"
+#include "ruv/symbol.h"
+#include "ruv/systhread.h"
+
+using namespace ruv_messaging;
+
+namespace {
+
+ruvclass *g_dll_class = nullptr;
+std::once_flag g_dll_once;
+
+// Receiver -> its newest incoming connection; the rest hang off rnext. Connections
+// of outlets under different schedulers meet here, so the map has a lock of its own
+// (a leaf: nothing is called while it is held).
+std::unordered_map<void *, dll *> &inbound()
+{
+    static auto *map = new std::unordered_map<void *, dll *>();  // outlives static destruction
+    return *map;
+}
+std::mutex g_inbound_mutex;
+
+// The poll region of the scheduler the outlet's owner runs under: every scheduler
+// chained to the global one shares the default region.
+struct PollRegion {
+    explicit PollRegion(outlet *x)
+        : region_(scheduler_get_timer_critical(scheduler_fromobject(x ? x->owner : nullptr)))
+    {
+        critical_enter(region_);
+    }
+    ~PollRegion() { critical_exit(region_); }
+    PollRegion(const PollRegion &) = delete;
+    PollRegion &operator=(const PollRegion &) = delete;
+
+private:
+    critical region_;
+};
+
+template <typename F>
+method as_method(F *fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+bool has_method(void *x, symbol *s)
+{
+    method fn = zgetfn(x, s);
+    return fn && fn != reinterpret_cast<method>(nullfn);
+}
+
+const char *name_of(symbol *s)
+{
+    return s && s->name ? s->name : "";
+}
+
+// The class name a refused connection reports: an inlet record speaks for its holder.
+const char *receiver_classname(void *r)
+{
+    if (is_inlet_record(r)) {
+        object *holder = static_cast<inlet *>(r)->holder;
+        return holder && !object_isnogood(holder) ? name_of(object_classname(holder)) : "";
+    }
+    return name_of(object_classname(r));
+}
+
+dll *find_connection(outlet *x, void *receiver)
+{
+    for (dll *c = x->connections; c; c = c->next)
+        if (c->receiver == receiver) return c;
+    return nullptr;
+}
+
+// 0 accepts, 1 refuses.
+long check(outlet *x, void *receiver, bool verbose)
+{
+    if (!receiver || object_isnogood(receiver)) return 1;
+    if (find_connection(x, receiver)) {
+        if (verbose) object_warn(static_cast<object *>(receiver), "outlet_add: already in table");
+        return 1;
+    }
+    symbol *type = x->type;
+    if (!type) return 0;
+    method checkin = egetfn(receiver, g_sym.checkin);
+    if (checkin && checkin != reinterpret_cast<method>(nullfn)) {
+        if (reinterpret_cast<long (*)(void *, symbol *)>(checkin)(receiver, type) == 0) return 0;
+        if (verbose) {
+            object *owner = x->owner && !object_isnogood(x->owner) ? x->owner : nullptr;
+            object_error(owner, "can't connect (%s) to (%s)", owner ? name_of(object_classname(owner)) : "",
+                         receiver_classname(receiver));
+            post("(doesn't match \"%s\")", name_of(type));
+        }
+        return 1;
+    }
+    if (has_method(receiver, type) || has_method(receiver, g_sym.anything)) return 0;
+    const bool numeric = type == g_sym.list || type == g_sym.float_ || type == g_sym.int_;
+    if (numeric && (has_method(receiver, g_sym.int_) || has_method(receiver, g_sym.float_))) return 0;
+    return 1;
+}
+
+void inbound_link(dll *c)
+{
+    std::lock_guard<std::mutex> lock(g_inbound_mutex);
+    dll *&head = inbound()[c->receiver];
+    c->rprev = nullptr;
+    c->rnext = head;
+    if (head) head->rprev = c;
+    head = c;
+}
+
+void inbound_unlink(dll *c)
+{
+    std::lock_guard<std::mutex> lock(g_inbound_mutex);
+    if (c->rprev) {
+        c->rprev->rnext = c->rnext;
+    } else {
+        auto it = inbound().find(c->receiver);
+        if (it != inbound().end() && it->second == c) {
+            if (c->rnext)
+                it->second = c->rnext;
+            else
+                inbound().erase(it);
+        }
+    }
+    if (c->rnext) c->rnext->rprev = c->rprev;
+    c->rnext = c->rprev = nullptr;
+}
+
+void feeder_add(inlet *in, dll *connection, outlet *x)
+{
+    if (!is_outlet_record(x)) {
+        error("inlet: can only be connected to outlets");
+        return;
+    }
+    dll *f = dll_new(in->feeders);
+    if (!f) return;
+    f->receiver = connection;
+    f->fn = reinterpret_cast<method>(x);
+    in->feeders = f;
+}
+
+void feeder_remove(inlet *in, outlet *x)
+{
+    dll *f = in->feeders;
+    while (f && f->fn != reinterpret_cast<method>(x)) f = f->next;
+    if (!f) {
+        bug("disconnect: not in inlet");
+        post("inlet:");
+        for (dll *g = in->feeders; g; g = g->next) {
+            poststring(" ");
+            poststring(name_of(object_classname(reinterpret_cast<void *>(g->fn))));
+        }
+        return;
+    }
+    if (in->feeders == f) in->feeders = f->next;
+    object_free(f);  // dll_free links the neighbours
+}
+
+long add(outlet *x, void *receiver)
+{
+    PollRegion region(x);
+    if (check(x, receiver, true)) return 1;
+    dll *c = dll_new(x->connections);
+    if (!c) return 1;
+    c->receiver = receiver;
+    c->source = x;
+    c->fn = x->type ? egetfn(receiver, x->type) : nullptr;
+    x->connections = c;
+    inbound_link(c);
+    if (is_inlet_record(receiver)) feeder_add(static_cast<inlet *>(receiver), c, x);
+    refresh_fastconn(x);
+    return 0;
+}
+
+void remove(outlet *x, void *receiver)
+{
+    PollRegion region(x);
+    dll *c = find_connection(x, receiver);
+    if (!c) {
+        bug("outlet_rm: wasn't in table");
+        return;
+    }
+    if (is_inlet_record(receiver)) feeder_remove(static_cast<inlet *>(receiver), x);
+    if (x->connections == c) x->connections = c->next;
+    if (c->prev) c->prev->next = c->next;
+    if (c->next) c->next->prev = c->prev;
+    refresh_fastconn(x);
+    inbound_unlink(c);
+    // A send on this thread may be standing on c: its next field stays as it was.
+    c->flags |= DLL_FLAG_DEAD;
+    retire_connection(c);
+}
+
+bool live_outlet(outlet *x)
+{
+    return x && !object_isnogood(x) && is_outlet_record(x);
+}
+
+}  // namespace
+
+void ruv_messaging::refresh_fastconn(outlet *x)
+{
+    dll *c = x->connections;
+    const bool single = c && !c->next && c->flags == 0 && c->fn && x->kind != KIND_OTHER &&
+                        c->fn != reinterpret_cast<method>(nullfn);
+    // A send on another thread reads the method first: it never pairs a new receiver
+    // with an old method.
+    __atomic_store_n(&x->fast_fn, method{nullptr}, __ATOMIC_RELEASE);
+    if (!single) {
+        x->fast_receiver = nullptr;
+        return;
+    }
+    x->fast_receiver = c->receiver;
+    __atomic_store_n(&x->fast_fn, c->fn, __ATOMIC_RELEASE);
+}
+
+// ---- connection records -------------------------------------------------------------
+
+void dll_initclass(void)
+{
+    std::call_once(g_dll_once, [] {
+        g_dll_class = class_new("dll", nullptr, as_method(dll_free), sizeof(dll), nullptr, 0);
+    });
+}
+
+dll *dll_new(dll *next)
+{
+    dll_initclass();
+    if (!g_dll_class) return nullptr;
+    auto *d = static_cast<dll *>(object_alloc(g_dll_class));
+    if (!d) return nullptr;
+    d->next = next;
+    if (next) next->prev = d;
+    return d;
+}
+
+void dll_free(dll *x)
+{
+    // A dead record was unlinked already; its next field may still be followed.
+    if (x->flags & DLL_FLAG_DEAD) return;
+    if (x->prev) x->prev->next = x->next;
+    if (x->next) x->next->prev = x->prev;
+    x->prev = x->next = nullptr;
+}
+
+// ---- connecting -----------------------------------------------------------------------
+
+long chainapply(outlet *x, void *receiver, long step, long verbose)
+{
+    if (!live_outlet(x)) {
+        bug("chainapply");
+        return 1;
+    }
+    switch (step) {
+        case CHAIN_CHECK:
+            return check(x, receiver, verbose != 0);
+        case CHAIN_ADD:
+            return add(x, receiver);
+        case CHAIN_REMOVE:
+            remove(x, receiver);
+            return 0;
+        default:
+            bug("chainapply");
+            return 1;
+    }
+}
+
+long outlet_add(outlet *x, void *receiver)
+{
+    return chainapply(x, receiver, CHAIN_ADD, 1);
+}
+
+long outlet_canadd(outlet *x, void *receiver)
+{
+    if (!live_outlet(x)) return 0;
+    return check(x, receiver, false) == 0 ? 1 : 0;
+}
+
+void outlet_rm(outlet *x, void *receiver)
+{
+    chainapply(x, receiver, CHAIN_REMOVE, 0);
+}
+
+void outlet_disconnect_receiver(void *x)
+{
+    if (!x) return;
+    for (;;) {
+        dll *c = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(g_inbound_mutex);
+            auto it = inbound().find(x);
+            if (it == inbound().end()) return;
+            c = it->second;
+        }
+        remove(c->source, x);
+        bool stuck = false;
+        {
+            std::lock_guard<std::mutex> lock(g_inbound_mutex);
+            auto it = inbound().find(x);
+            stuck = it != inbound().end() && it->second == c;
+        }
+        if (stuck) inbound_unlink(c);  // not in its outlet's list: only the chain knew it
+    }
+}
+
+// ---- monitors -------------------------------------------------------------------------
+
+long outlet_addmonitor(outlet *x, object *monitor, void *receiver, symbol *key, int64_t flags)
+{
+    if (!live_outlet(x) || !key) return 0;
+    dll *c = find_connection(x, receiver);
+    if (!c) return 0;
+    c->flags = (flags & ~static_cast<int64_t>(DLL_FLAG_DEAD)) | (c->flags & DLL_FLAG_DEAD);
+    refresh_fastconn(x);
+    object_obex_chuck(c, key);
+    object_obex_storeflags(c, key, monitor, ELEMENT_KEEP);
+    return 1;
+}
+
+long outlet_removemonitor(outlet *x, void *receiver, symbol *key, int64_t flags)
+{
+    if (!live_outlet(x)) return 0;
+    dll *c = find_connection(x, receiver);
+    if (!c) return 0;
+    c->flags &= ~(flags & ~static_cast<int64_t>(DLL_FLAG_DEAD));
+    refresh_fastconn(x);
+    if (key) object_obex_chuck(c, key);
+    return 1;
+}
+
+void dll_notify(dll *connection, symbol *key, symbol *selector, long count, atom *atoms)
+{
+    if (!connection || !key) return;
+    object *monitor = nullptr;
+    object_obex_lookup(connection, key, &monitor);
+    if (monitor && !object_isnogood(monitor)) object_method(monitor, key, selector, count, atoms);
+}

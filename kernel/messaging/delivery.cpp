@@ -1,0 +1,1103 @@
+// Message delivery: the sending entries and the frame around every send (the
+// per-thread depth and stack guard, the overflow state that stops a runaway feedback
+// loop and disables its top-level patcher until the user dismisses the error, the
+// proxy number hidden while an owner sends, the message debugger's steps), what each
+// connection does with a message, how lists reach objects, grab's rewiring of a
+// receiver's outlets, and the error listener that re-enables a patcher.
+//
+// Sending takes no lock and allocates nothing after the thread's first send: a typed
+// outlet calls the method cached in each connection, and everything that is not the
+// common case (monitors, tracing, overflow, proxies) costs one test of a value that
+// is clear while it is not in use.
+#include <atomic>
+#include <mutex>
+
+#include "kernel/messaging/outlet_internal.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/proxy.h"
+#include "ruv/qelem.h"
+#include "ruv/symbol.h"
+#include "ruv/systhread.h"
+
+using namespace ruv_messaging;
+
+namespace {
+
+// ---- per-thread state ---------------------------------------------------------------
+
+struct ThreadDelivery {
+    int64_t depth;           // sending entries running on this thread
+    uintptr_t stacklimit;    // sends stop once the stack reaches it
+    object *overflow_owner;  // whose send tripped the guard
+    int64_t overflow;        // set while the thread unwinds from an overflow
+    dll *pending;            // connections removed during sends, freed at depth 0
+    bool ready;
+};
+
+// Until the state is made the limit is the highest address, so that the first send
+// of a thread takes the path that makes it.
+constexpr ThreadDelivery kFreshState = {0, UINTPTR_MAX, nullptr, 0, nullptr, false};
+
+// The library is linked by the program and its bundles, never loaded late, so the
+// cheapest thread-local model serves.
+__attribute__((tls_model("initial-exec"))) thread_local ThreadDelivery t_delivery = kFreshState;
+
+// What every send reads, on one cache line. expect[kind] is the image of the flags
+// word (flags, kind, reserved, fastkey) of an outlet whose sends of that kind may
+// skip every check that is not in use; ~0 while a check is in use everywhere.
+struct alignas(64) Hot {
+    std::atomic<uint64_t> expect[5];
+    std::atomic<int32_t> overflow;  // threads unwinding from an overflow + disabled patchers
+    std::atomic<uint32_t> epoch;    // changes when a class starts using proxies
+    std::atomic<bool> trace;
+};
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the flags word image assumes little-endian");
+static_assert(offsetof(outlet, kind) == offsetof(outlet, flags) + 1 &&
+                  offsetof(outlet, fastkey) == offsetof(outlet, flags) + 4,
+              "the flags word: flags, kind, reserved, fastkey");
+
+constexpr uint64_t image(unsigned kind, uint32_t key)
+{
+    return (static_cast<uint64_t>(key) << 32) | (static_cast<uint64_t>(kind) << 8);
+}
+
+constexpr uint32_t key_of(uint32_t epoch)
+{
+    return epoch + 1;  // 0 is the key of an outlet that may never skip the checks
+}
+
+Hot g_hot = {{0, image(KIND_BANG, key_of(0)), image(KIND_INT, key_of(0)), image(KIND_FLOAT, key_of(0)),
+              image(KIND_LIST, key_of(0))},
+             0,
+             0,
+             false};
+
+std::atomic_flag g_expect_lock = ATOMIC_FLAG_INIT;
+
+// After any change of the overflow count, the trace switch or the epoch. Under a
+// small lock so that the last writer wrote what the values are now.
+void update_expect()
+{
+    while (g_expect_lock.test_and_set(std::memory_order_acquire)) {
+    }
+    const bool slow =
+        g_hot.overflow.load(std::memory_order_acquire) != 0 || g_hot.trace.load(std::memory_order_acquire);
+    const uint32_t key = key_of(g_hot.epoch.load(std::memory_order_acquire));
+    for (unsigned k = KIND_BANG; k <= KIND_LIST; ++k)
+        g_hot.expect[k].store(slow ? ~uint64_t{0} : image(k, key), std::memory_order_release);
+    g_expect_lock.clear(std::memory_order_release);
+}
+
+void overflow_add(int32_t n)
+{
+    g_hot.overflow.fetch_add(n, std::memory_order_acq_rel);
+    update_expect();
+}
+
+// The word is read as one, over fields of other types.
+typedef uint64_t __attribute__((may_alias)) word_alias;
+
+inline uint64_t flags_word(const outlet *x)
+{
+    return __atomic_load_n(reinterpret_cast<const word_alias *>(&x->flags), __ATOMIC_RELAXED);
+}
+
+inline uintptr_t stack_pointer()
+{
+#if defined(__x86_64__)
+    uintptr_t sp;
+    asm volatile("mov %%rsp, %0" : "=r"(sp));
+    return sp;
+#elif defined(__aarch64__)
+    uintptr_t sp;
+    asm volatile("mov %0, sp" : "=r"(sp));
+    return sp;
+#else
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+#endif
+}
+
+outlet_patcher_hooks g_patcher = {};
+outlet_debug_hooks g_debug = {};
+std::mutex g_hooks_mutex;  // only for installing hooks
+
+__attribute__((noinline)) void make_state(ThreadDelivery &td)
+{
+    td.depth = 0;
+    td.overflow_owner = nullptr;
+    td.overflow = 0;
+    td.pending = nullptr;
+    td.stacklimit = reinterpret_cast<uintptr_t>(systhread_getstacklimit());
+    messaging_symbols_init();
+    td.ready = true;
+}
+
+inline ThreadDelivery &state()
+{
+    ThreadDelivery &td = t_delivery;
+    if (__builtin_expect(!td.ready, 0)) make_state(td);
+    return td;
+}
+
+void free_pending(ThreadDelivery &td)
+{
+    while (dll *c = td.pending) {
+        td.pending = c->prev;
+        c->prev = nullptr;
+        object_free(c);
+    }
+}
+
+// ---- the top-level patcher ------------------------------------------------------------
+
+char *disabled_flag(object *top)
+{
+    return top && g_patcher.outletsdisabled ? g_patcher.outletsdisabled(top) : nullptr;
+}
+
+bool patcher_disabled(object *owner)
+{
+    if (!owner) return false;
+    char *flag = disabled_flag(object_top_patcher_with_fallback(owner));
+    return flag && *flag;
+}
+
+// Whether a send of owner must stop: this thread unwinds from an overflow, or the
+// owner's patcher is disabled. Asked only while the overflow counter is not zero.
+__attribute__((noinline)) bool blocked(ThreadDelivery &td, object *owner)
+{
+    return td.overflow || patcher_disabled(owner);
+}
+
+// ---- the error listener ----------------------------------------------------------------
+
+struct ErrorListener {
+    object ob;
+    object *patcher;  // top-level patcher
+    object *obj;      // whose send overflowed
+    qelem *q;
+};
+
+ruvclass *g_listener_class = nullptr;
+std::once_flag g_listener_once;
+
+template <typename F>
+method as_method(F *fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+void listener_free(ErrorListener *x)
+{
+    if (char *flag = disabled_flag(x->patcher)) *flag = 0;
+    overflow_add(-1);
+    if (x->q) qelem_free(x->q);
+    x->q = nullptr;
+}
+
+void listener_errordismissed(ErrorListener *x)
+{
+    object_free(x);
+}
+
+// Main thread, from the listener's queue element.
+void listener_show(ErrorListener *x)
+{
+    long shown = 0;
+    if (g_patcher.error_obtrusive_owner)
+        shown = g_patcher.error_obtrusive_owner(x->patcher, x->obj, OUTLET_STACK_OVERFLOW_TEXT,
+                                                reinterpret_cast<object *>(x));
+    else
+        object_error(x->obj, OUTLET_STACK_OVERFLOW_TEXT);
+    // Without a bar there is nothing to dismiss: the loop is broken, so send again.
+    if (!shown) object_free(x);
+}
+
+void define_listener_class()
+{
+    messaging_symbols_init();
+    ruvclass *c = class_new("outlet_error_listener", nullptr, as_method(listener_free), sizeof(ErrorListener),
+                            nullptr, 0);
+    if (!c) return;
+    class_addmethod(c, as_method(listener_errordismissed), "errordismissed", atomtype_cant, 0);
+    class_register(g_sym.nobox, c);
+    g_listener_class = c;
+}
+
+void error_listener_new(object *obj, object *top)
+{
+    std::call_once(g_listener_once, define_listener_class);
+    auto *x = g_listener_class ? static_cast<ErrorListener *>(object_alloc(g_listener_class)) : nullptr;
+    if (!x) {
+        // Nobody could ever dismiss it: leave the patcher running.
+        if (char *flag = disabled_flag(top)) *flag = 0;
+        overflow_add(-1);
+        object_error(obj, OUTLET_STACK_OVERFLOW_TEXT);
+        return;
+    }
+    x->patcher = top;
+    x->obj = obj;
+    x->q = qelem_new(x, as_method(listener_show));
+    if (x->q)
+        qelem_set(x->q);
+    else
+        listener_show(x);
+}
+
+enum class Disable { now, already, nopatcher };
+
+Disable disable_outlets(object *x)
+{
+    object *top = object_top_patcher_with_fallback(x);
+    char *flag = disabled_flag(top);
+    if (!flag) return Disable::nopatcher;
+    if (*flag) return Disable::already;
+    *flag = 1;
+    overflow_add(1);
+    error_listener_new(x, top);
+    return Disable::now;
+}
+
+// The outermost send of a thread returned with work left: the overflow's patcher is
+// disabled, connections removed meanwhile are freed.
+__attribute__((noinline)) void depth_zero(ThreadDelivery &td)
+{
+    if (td.overflow) {
+        object *owner = td.overflow_owner;
+        td.overflow = 0;
+        td.overflow_owner = nullptr;
+        // The patcher is disabled before the thread's own count goes, so that no send
+        // slips through between the two.
+        Disable d = disable_outlets(owner);
+        overflow_add(-1);
+        // Without a patcher to show the error the stopped loop would go unnoticed.
+        if (d == Disable::nopatcher) object_error(owner, "stack overflow");
+    }
+    if (td.pending) free_pending(td);
+}
+
+// ---- the frame of a send -----------------------------------------------------------------
+
+struct Frame {
+    ThreadDelivery *td;
+    object *owner;
+    long kept;   // proxy number hidden while the owner sends
+    bool proxy;  // the owner uses proxies
+    bool debug;  // a debugger node was pushed for this send
+};
+
+inline bool uses_proxies(object *owner)
+{
+    if (!owner) return false;
+    ruvclass *c = class_of(owner);
+    return c && (c->flags & CLASS_FLAG_INLET_PROXIES);
+}
+
+inline void leave(Frame &f)
+{
+    if (__builtin_expect(f.proxy, 0)) proxy_exitoutlet_formaster(f.owner, f.kept);
+    ThreadDelivery &td = *f.td;
+    if (--td.depth == 0 && __builtin_expect(td.overflow != 0 || td.pending != nullptr, 0)) depth_zero(td);
+}
+
+// Steps before delivery that do not need the message; false: send nothing.
+inline bool begin(Frame &f, outlet *x)
+{
+    ThreadDelivery &td = state();
+    object *owner = x->owner;
+    if (__builtin_expect(g_hot.overflow.load(std::memory_order_relaxed) != 0, 0) && blocked(td, owner))
+        return false;
+    f.td = &td;
+    f.owner = owner;
+    f.kept = 0;
+    f.proxy = false;
+    f.debug = false;
+    if (__builtin_expect(g_proxies_exist.load(std::memory_order_relaxed), 0) && uses_proxies(owner)) {
+        f.proxy = true;
+        f.kept = proxy_enteroutlet_formaster(owner);
+    }
+    ++td.depth;
+    return true;
+}
+
+inline bool tracing()
+{
+    return __builtin_expect(g_hot.trace.load(std::memory_order_relaxed), 0);
+}
+
+bool debugger_active()
+{
+    if (!g_hot.trace.load(std::memory_order_relaxed) || !g_debug.active) return false;
+    return g_debug.active() != 0;
+}
+
+// The debugger's step on entry; false: the send is dropped (the frame is closed).
+__attribute__((noinline)) bool debug_begin(Frame &f, outlet *x, symbol *selector, long count, atom *atoms)
+{
+    if (!debugger_active()) return true;
+    const bool abort = g_debug.abortwanted && g_debug.abortwanted();
+    const bool stepping = g_debug.stepping && g_debug.stepping();
+    if (stepping || abort) {
+        leave(f);
+        if (abort) {
+            if (f.td->depth == 0 && g_debug.clearabort) g_debug.clearabort();
+            if (g_debug.toppushedby && g_debug.toppushedby(f.owner) && g_debug.pop_outlet)
+                g_debug.pop_outlet(x);
+        }
+        return false;
+    }
+    if (g_debug.push_outlet) g_debug.push_outlet(x, selector, count, atoms);
+    f.debug = true;
+    return true;
+}
+
+// The debugger's step before one delivery; false: stop delivering.
+__attribute__((noinline)) bool debug_target(dll *c)
+{
+    if (g_debug.outlet_target) g_debug.outlet_target(c);
+    return !(g_debug.abortwanted && g_debug.abortwanted());
+}
+
+__attribute__((noinline)) void overflow(Frame &f)
+{
+    if (debugger_active() && g_debug.popall) g_debug.popall();
+    ThreadDelivery &td = *f.td;
+    td.overflow_owner = f.owner;
+    td.overflow = 1;
+    overflow_add(1);
+    f.debug = false;
+    leave(f);
+}
+
+// The stack guard of the entry it is inlined into.
+#define RUV_STACK_GUARD(f)                                                \
+    do {                                                                  \
+        if (__builtin_expect(stack_pointer() <= (f).td->stacklimit, 0)) { \
+            overflow(f);                                                  \
+            return nullptr;                                               \
+        }                                                                 \
+    } while (0)
+
+inline void end(Frame &f, outlet *x)
+{
+    if (__builtin_expect(f.debug, 0) && g_debug.pop_outlet) g_debug.pop_outlet(x);
+    leave(f);
+}
+
+// After each delivery: stop when the thread unwinds or the patcher was disabled.
+inline bool must_stop(Frame &f)
+{
+    return __builtin_expect(g_hot.overflow.load(std::memory_order_relaxed) != 0, 0) &&
+           blocked(*f.td, f.owner);
+}
+
+void *sent()
+{
+    return reinterpret_cast<void *>(1);
+}
+
+long count16(long n)
+{
+    const long c = static_cast<short>(n);
+    return c < 0 ? 0 : c;
+}
+
+atom long_atom(atom_long n)
+{
+    atom a;
+    a.type = atomtype_long;
+    a.value.v_long = n;
+    return a;
+}
+
+atom float_atom(double f)
+{
+    atom a;
+    a.type = atomtype_float;
+    a.value.v_float = f;
+    return a;
+}
+
+// Monitor of a connection with flags: false when the connection is dead (skip it).
+__attribute__((noinline)) bool flagged(dll *c, symbol *selector, long count, atom *atoms)
+{
+    if (c->flags & DLL_FLAG_DEAD) return false;
+    if (c->flags & DLL_FLAG_MONITOR) dll_notify(c, g_sym.monitor, selector, count, atoms);
+    return true;
+}
+
+// The untyped paths of bang, int and float: the receiver's method entry for exactly
+// the selector, or the report.
+inline messlist *entry_for(void *receiver, symbol *selector)
+{
+    messlist *m = object_mess(receiver, selector);
+    if (__builtin_expect(!m || m->sel != selector, 0)) {
+        nomess(static_cast<object *>(receiver), selector);
+        return nullptr;
+    }
+    return m;
+}
+
+using bang_fn = void (*)(void *);
+using long_fn = void (*)(void *, atom_long);
+using float_fn = void (*)(void *, double);
+using gimme_fn = void (*)(void *, symbol *, long, atom *);
+
+enum class Lookup { plain, exact };
+
+void *send_message(outlet *x, symbol *selector, long count, atom *atoms, Lookup lookup)
+{
+    Frame f;
+    if (!begin(f, x)) return nullptr;
+    if (tracing() && !debug_begin(f, x, selector, count, atoms)) return nullptr;
+    RUV_STACK_GUARD(f);
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        if (!(c->flags & DLL_FLAG_DEAD)) {
+            messlist *m = typedmess_lookup(c->receiver, selector, lookup == Lookup::exact ? 1 : 0);
+            if (m) {
+                if (c->flags && !flagged(c, selector, count, atoms)) {
+                    c = next;
+                    continue;
+                }
+                if (f.debug && !debug_target(c)) break;
+                typedmess_fun(c->receiver, m, selector, count, atoms);
+                if (must_stop(f)) break;
+            }
+        }
+        c = next;
+    }
+    end(f, x);
+    return sent();
+}
+
+// ---- the general paths ------------------------------------------------------------------
+//
+// Every check in the order sends make them: the disabled outlet, the overflow state,
+// the proxy number, the debugger, the stack guard, monitors and dead connections.
+
+void deliver_list(dll *c, bool typed, long count, atom *atoms)
+{
+    // A list outlet calls the list method it cached; a receiver that had none gets
+    // the list spread over its inlets. An empty list reaches nobody.
+    if (count == 0) return;
+    if (typed && c->fn != reinterpret_cast<method>(nullfn))
+        reinterpret_cast<gimme_fn>(c->fn)(c->receiver, g_sym.list, count, atoms);
+    else
+        stdlist(static_cast<object *>(c->receiver), g_sym.list, count, atoms);
+}
+
+__attribute__((noinline)) void *bang_general(outlet *x)
+{
+    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    refresh_fastkey(x);
+    Frame f;
+    if (!begin(f, x)) return nullptr;
+    if (tracing() && !debug_begin(f, x, g_sym.bang, 0, nullptr)) return nullptr;
+    RUV_STACK_GUARD(f);
+    const bool typed = x->kind == KIND_BANG;
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        method fn = c->fn;
+        if (!typed) {
+            messlist *m = (c->flags & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, g_sym.bang);
+            if (!m) {
+                c = next;
+                continue;
+            }
+            fn = m->fn;
+        }
+        if (__builtin_expect(c->flags != 0, 0) && !flagged(c, g_sym.bang, 0, nullptr)) {
+            c = next;
+            continue;
+        }
+        if (__builtin_expect(f.debug, 0) && !debug_target(c)) break;
+        reinterpret_cast<bang_fn>(fn)(c->receiver);
+        if (must_stop(f)) break;
+        c = next;
+    }
+    end(f, x);
+    return sent();
+}
+
+__attribute__((noinline)) void *int_general(outlet *x, atom_long n)
+{
+    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    refresh_fastkey(x);
+    Frame f;
+    if (!begin(f, x)) return nullptr;
+    if (tracing()) {
+        atom a = long_atom(n);
+        if (!debug_begin(f, x, g_sym.int_, 1, &a)) return nullptr;
+    }
+    RUV_STACK_GUARD(f);
+    const bool typed = x->kind == KIND_INT;
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        method fn = c->fn;
+        if (!typed) {
+            messlist *m = (c->flags & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, g_sym.int_);
+            if (!m) {
+                c = next;
+                continue;
+            }
+            fn = m->fn;
+        }
+        if (__builtin_expect(c->flags != 0, 0)) {
+            atom a = long_atom(n);
+            if (!flagged(c, g_sym.int_, 1, &a)) {
+                c = next;
+                continue;
+            }
+        }
+        if (__builtin_expect(f.debug, 0) && !debug_target(c)) break;
+        reinterpret_cast<long_fn>(fn)(c->receiver, n);
+        if (must_stop(f)) break;
+        c = next;
+    }
+    end(f, x);
+    return sent();
+}
+
+__attribute__((noinline)) void *float_general(outlet *x, double v)
+{
+    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    refresh_fastkey(x);
+    Frame f;
+    if (!begin(f, x)) return nullptr;
+    if (tracing()) {
+        atom a = float_atom(v);
+        if (!debug_begin(f, x, g_sym.float_, 1, &a)) return nullptr;
+    }
+    RUV_STACK_GUARD(f);
+    const bool typed = x->kind == KIND_FLOAT;
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        method fn = c->fn;
+        if (!typed) {
+            messlist *m = (c->flags & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, g_sym.float_);
+            if (!m) {
+                c = next;
+                continue;
+            }
+            fn = m->fn;
+        }
+        if (__builtin_expect(c->flags != 0, 0)) {
+            atom a = float_atom(v);
+            if (!flagged(c, g_sym.float_, 1, &a)) {
+                c = next;
+                continue;
+            }
+        }
+        if (__builtin_expect(f.debug, 0) && !debug_target(c)) break;
+        reinterpret_cast<float_fn>(fn)(c->receiver, v);
+        if (must_stop(f)) break;
+        c = next;
+    }
+    end(f, x);
+    return sent();
+}
+
+__attribute__((noinline)) void *list_general(outlet *x, symbol *selector, long count, atom *atoms)
+{
+    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    refresh_fastkey(x);
+    Frame f;
+    if (!begin(f, x)) return nullptr;
+    if (tracing() && !debug_begin(f, x, selector ? selector : g_sym.list, count, atoms)) return nullptr;
+    RUV_STACK_GUARD(f);
+    const bool typed = x->kind == KIND_LIST;
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        if (__builtin_expect(c->flags != 0, 0) && !flagged(c, g_sym.list, count, atoms)) {
+            c = next;
+            continue;
+        }
+        if (__builtin_expect(f.debug, 0) && !debug_target(c)) break;
+        deliver_list(c, typed, count, atoms);
+        if (must_stop(f)) break;
+        c = next;
+    }
+    end(f, x);
+    return sent();
+}
+
+// ---- the fast path ----------------------------------------------------------------------------
+//
+// A typed outlet sending its declared type, enabled, owned by an object without
+// proxies, while no thread overflows, no patcher is disabled and tracing is off: one
+// comparison of the outlet's flags word and one of the stack decide that, and each
+// connection costs its cached call and one read of the overflow count.
+
+inline bool fast(const outlet *x, unsigned kind)
+{
+    return flags_word(x) == g_hot.expect[kind].load(std::memory_order_relaxed) &&
+           stack_pointer() > t_delivery.stacklimit;
+}
+
+inline void fast_end()
+{
+    ThreadDelivery &td = t_delivery;
+    if (--td.depth == 0 && __builtin_expect(td.overflow != 0 || td.pending != nullptr, 0)) depth_zero(td);
+}
+
+// An overflow began during the last delivery: stop when this thread unwinds or the
+// sender's patcher went off.
+__attribute__((noinline)) bool fast_stop(dll *c)
+{
+    return blocked(t_delivery, c->source ? c->source->owner : nullptr);
+}
+
+__attribute__((noinline)) bool flagged_long(dll *c, atom_long n)
+{
+    atom a = long_atom(n);
+    return flagged(c, g_sym.int_, 1, &a);
+}
+
+__attribute__((noinline)) bool flagged_float(dll *c, double v)
+{
+    atom a = float_atom(v);
+    return flagged(c, g_sym.float_, 1, &a);
+}
+
+inline bool overflowing()
+{
+    return __builtin_expect(g_hot.overflow.load(std::memory_order_relaxed) != 0, 0);
+}
+
+}  // namespace
+
+void ruv_messaging::refresh_fastkey(outlet *x)
+{
+    // The epoch first: a class flag set before the epoch moved is then seen.
+    const uint32_t epoch = g_hot.epoch.load(std::memory_order_acquire);
+    const uint32_t key = uses_proxies(x->owner) ? 0 : key_of(epoch);
+    __atomic_store_n(&x->fastkey, key, __ATOMIC_RELAXED);
+}
+
+void ruv_messaging::proxies_changed()
+{
+    g_hot.epoch.fetch_add(1, std::memory_order_acq_rel);
+    update_expect();
+}
+
+// ---- sending entries -------------------------------------------------------------------
+
+namespace {
+
+// The walks of outlets with several connections (or one with monitor flags), after
+// the fast checks passed.
+__attribute__((noinline)) void *bang_walk(outlet *x)
+{
+    ++t_delivery.depth;
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        if (__builtin_expect(c->flags == 0, 1) || flagged(c, g_sym.bang, 0, nullptr)) {
+            reinterpret_cast<bang_fn>(c->fn)(c->receiver);
+            if (overflowing() && fast_stop(c)) break;
+        }
+        c = next;
+    }
+    fast_end();
+    return sent();
+}
+
+__attribute__((noinline)) void *int_walk(outlet *x, atom_long n)
+{
+    ++t_delivery.depth;
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        if (__builtin_expect(c->flags == 0, 1) || flagged_long(c, n)) {
+            reinterpret_cast<long_fn>(c->fn)(c->receiver, n);
+            if (overflowing() && fast_stop(c)) break;
+        }
+        c = next;
+    }
+    fast_end();
+    return sent();
+}
+
+__attribute__((noinline)) void *float_walk(outlet *x, double v)
+{
+    ++t_delivery.depth;
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        if (__builtin_expect(c->flags == 0, 1) || flagged_float(c, v)) {
+            reinterpret_cast<float_fn>(c->fn)(c->receiver, v);
+            if (overflowing() && fast_stop(c)) break;
+        }
+        c = next;
+    }
+    fast_end();
+    return sent();
+}
+
+__attribute__((noinline)) void *list_walk(outlet *x, long count, atom *atoms)
+{
+    ++t_delivery.depth;
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        if (__builtin_expect(c->flags == 0, 1) || flagged(c, g_sym.list, count, atoms)) {
+            deliver_list(c, true, count, atoms);
+            if (overflowing() && fast_stop(c)) break;
+        }
+        c = next;
+    }
+    fast_end();
+    return sent();
+}
+
+inline method single(const outlet *x)
+{
+    return __atomic_load_n(&x->fast_fn, __ATOMIC_ACQUIRE);
+}
+
+}  // namespace
+
+// Each entry: the general path unless the fast checks pass; then the outlet's only
+// connection called straight from the outlet record, or the walk.
+
+void *outlet_bang(outlet *x)
+{
+    if (__builtin_expect(x == nullptr || !fast(x, KIND_BANG), 0)) return bang_general(x);
+    method fn = single(x);
+    if (__builtin_expect(!fn, 0)) return bang_walk(x);
+    ++t_delivery.depth;
+    reinterpret_cast<bang_fn>(fn)(x->fast_receiver);
+    fast_end();
+    return sent();
+}
+
+void *outlet_int(outlet *x, atom_long n)
+{
+    if (__builtin_expect(x == nullptr || !fast(x, KIND_INT), 0)) return int_general(x, n);
+    method fn = single(x);
+    if (__builtin_expect(!fn, 0)) return int_walk(x, n);
+    ++t_delivery.depth;
+    reinterpret_cast<long_fn>(fn)(x->fast_receiver, n);
+    fast_end();
+    return sent();
+}
+
+void *outlet_float(outlet *x, double v)
+{
+    if (__builtin_expect(x == nullptr || !fast(x, KIND_FLOAT), 0)) return float_general(x, v);
+    method fn = single(x);
+    if (__builtin_expect(!fn, 0)) return float_walk(x, v);
+    ++t_delivery.depth;
+    reinterpret_cast<float_fn>(fn)(x->fast_receiver, v);
+    fast_end();
+    return sent();
+}
+
+void *outlet_list(outlet *x, symbol *selector, long count, atom *atoms)
+{
+    count = count16(count);
+    if (!atoms) count = 0;
+    if (__builtin_expect(x == nullptr || count == 0 || !fast(x, KIND_LIST), 0))
+        return list_general(x, selector, count, atoms);
+    method fn = single(x);
+    if (__builtin_expect(!fn, 0)) return list_walk(x, count, atoms);
+    ++t_delivery.depth;
+    reinterpret_cast<gimme_fn>(fn)(x->fast_receiver, g_sym.list, count, atoms);
+    fast_end();
+    return sent();
+}
+
+void *outlet_anything(outlet *x, symbol *selector, long count, atom *atoms)
+{
+    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (selector == g_sym.list) return outlet_list(x, selector, count, atoms);
+    if (!selector) {
+        error("bad message");
+        return nullptr;
+    }
+    count = count16(count);
+    if (!atoms) count = 0;
+    return send_message(x, selector, count, atoms, Lookup::plain);
+}
+
+void *outlet_anything_exact(outlet *x, symbol *selector, long count, atom *atoms)
+{
+    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (!selector) {
+        error("bad message");
+        return nullptr;
+    }
+    count = count16(count);
+    if (!atoms) count = 0;
+    return send_message(x, selector, count, atoms, Lookup::exact);
+}
+
+void *outlet_substmess(outlet *x, outlet *substitutes, symbol *selector, long count, atom *atoms)
+{
+    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    count = count16(count);
+    if (!atoms) count = 0;
+    Frame f;
+    if (!begin(f, x)) return nullptr;
+    if (tracing() && !debug_begin(f, x, selector, count, atoms)) return nullptr;
+    RUV_STACK_GUARD(f);
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        if (c->flags & DLL_FLAG_DEAD) {
+            c = next;
+            continue;
+        }
+        void *receiver = c->receiver;
+        if (is_inlet_record(receiver)) {
+            object *holder = static_cast<inlet *>(receiver)->holder;
+            if (!holder || object_isnogood(holder)) {
+                error("grab: can only connect to leftmost inlet");
+                c = next;
+                continue;
+            }
+            receiver = holder;
+        }
+        if (__builtin_expect(f.debug, 0) && !debug_target(c)) break;
+        substmess(static_cast<object *>(receiver), x, substitutes, selector, count, atoms);
+        if (must_stop(f)) break;
+        c = next;
+    }
+    end(f, x);
+    return sent();
+}
+
+void *outlet_fanmess(outlet *x, outlet *substitutes, symbol *selector, long count, atom *atoms)
+{
+    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    count = count16(count);
+    if (!atoms) count = 0;
+    Frame f;
+    if (!begin(f, x)) return nullptr;
+    RUV_STACK_GUARD(f);
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        if (!(c->flags & DLL_FLAG_DEAD) && is_outlet_record(c->receiver)) {
+            outlet_substmess(static_cast<outlet *>(c->receiver), substitutes, selector, count, atoms);
+            if (must_stop(f)) break;
+        }
+        c = next;
+    }
+    end(f, x);
+    return sent();
+}
+
+void *outlet_atoms(outlet *x, long count, atom *atoms)
+{
+    count = count16(count);
+    if (!x || count == 0 || !atoms) return nullptr;
+    const atom &first = atoms[0];
+    if (count == 1) {
+        switch (first.type) {
+            case atomtype_long:
+                return outlet_int(x, first.value.v_long);
+            case atomtype_float:
+                return outlet_float(x, first.value.v_float);
+            case atomtype_sym:
+                return first.value.v_sym ? outlet_anything(x, first.value.v_sym, 0, nullptr) : nullptr;
+            default:
+                return nullptr;
+        }
+    }
+    switch (first.type) {
+        case atomtype_long:
+        case atomtype_float:
+            return outlet_list(x, g_sym.list, count, atoms);
+        case atomtype_sym:
+            return first.value.v_sym ? outlet_anything(x, first.value.v_sym, count - 1, atoms + 1) : nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+void outlet_msg(outlet *x, symbol *classname, symbol *selector, void *a1, void *a2)
+{
+    if (!x || object_isnogood(x) || !is_outlet_record(x) || !selector) return;
+    for (dll *c = x->connections; c;) {
+        dll *next = c->next;
+        if (!(c->flags & DLL_FLAG_DEAD) && is_inlet_record(c->receiver)) {
+            object *holder = static_cast<inlet *>(c->receiver)->holder;
+            if (holder && !object_isnogood(holder) && object_classname_compare(holder, classname))
+                object_method(holder, selector, a1, a2);
+        }
+        c = next;
+    }
+}
+
+// ---- delivery helpers ------------------------------------------------------------------
+
+void stdlist(object *x, symbol *selector, long count, atom *atoms)
+{
+    count = count16(count);
+    if (!x || count == 0 || !atoms) return;
+    if (__builtin_expect(!g_sym.list, 0)) messaging_symbols_init();
+    ruvclass *c = class_of(x);
+    if (c && c->smallheader) {
+        reinterpret_cast<gimme_fn>(getfn(x, g_sym.list))(x, selector, count, atoms);
+        return;
+    }
+    if (method fn = zgetfn(x, g_sym.list); fn && fn != reinterpret_cast<method>(nullfn)) {
+        reinterpret_cast<gimme_fn>(fn)(x, selector, count, atoms);
+        return;
+    }
+    if (!c) return;
+    if (count > 1) {
+        inlet *r = x->inlets;
+        if (r && is_container_record(r)) r = nullptr;
+        for (long i = 1; i < count && r; ++i, r = r->next) {
+            if (atoms[i].type == atomtype_long)
+                inlet_int(r, atoms[i].value.v_long);
+            else if (atoms[i].type == atomtype_float)
+                inlet_float(r, atoms[i].value.v_float);
+        }
+    }
+    if (atoms[0].type == atomtype_long)
+        reinterpret_cast<long_fn>(getfn(x, g_sym.int_))(x, atoms[0].value.v_long);
+    else if (atoms[0].type == atomtype_float)
+        reinterpret_cast<float_fn>(getfn(x, g_sym.float_))(x, atoms[0].value.v_float);
+}
+
+void stdfloat(object *x, double f)
+{
+    if (!x) return;
+    messaging_symbols_init();
+    reinterpret_cast<long_fn>(egetfn(x, g_sym.int_))(x, truncate_to_long(f));
+}
+
+void nomess(object *x, symbol *selector)
+{
+    if (!x || object_isnogood(x))
+        error("bad receiver");
+    else if (!selector)
+        error("bad message");
+    else
+        object_error(x, "doesn't understand \"%s\"", selector->name);
+}
+
+void substmess(object *receiver, outlet *sending, outlet *substitutes, symbol *selector, long count,
+               atom *atoms)
+{
+    if (!receiver || object_isnogood(receiver) || !selector) return;
+    struct Saved {
+        outlet *o;
+        dll *connections;
+        symbol *type;
+        char kind;
+    };
+    constexpr int kMost = 60;
+    Saved saved[kMost];
+    int n = 0;
+    if (has_full_header(receiver)) {
+        outlet *ro = receiver->outlets;
+        for (outlet *so = substitutes; ro && so && so != sending && n < kMost; ro = ro->next, so = so->next) {
+            saved[n++] = {ro, ro->connections, ro->type, ro->kind};
+            ro->connections = so->connections;
+            ro->type = so->type;
+            ro->kind = so->kind;
+            refresh_fastconn(ro);
+        }
+    }
+    typedmess(receiver, selector, count16(count), atoms);
+    for (int i = 0; i < n; ++i) {
+        saved[i].o->connections = saved[i].connections;
+        saved[i].o->type = saved[i].type;
+        saved[i].o->kind = saved[i].kind;
+        refresh_fastconn(saved[i].o);
+    }
+}
+
+// ---- the top-level patcher and the guard ------------------------------------------------
+
+object *object_top_patcher(object *x)
+{
+    if (!x || object_isnogood(x)) return nullptr;
+    messaging_symbols_init();
+    object *p = nullptr;
+    object_obex_lookup(x, g_sym.patcher, &p);
+    if (!p && object_classname(x) == g_sym.jpatcher) p = x;
+    if (!p || object_isnogood(p)) return nullptr;
+    if (g_patcher.toppatcher) {
+        object *top = g_patcher.toppatcher(p);
+        if (top) return top;
+    }
+    return p;
+}
+
+object *object_top_patcher_with_fallback(object *x)
+{
+    object *top = object_top_patcher(x);
+    if (top || !x || object_isnogood(x) || !has_full_header(x)) return top;
+    outlet *o = x->outlets;
+    if (!o || !o->connections) return nullptr;
+    void *r = o->connections->receiver;
+    if (is_inlet_record(r)) return object_top_patcher(static_cast<inlet *>(r)->holder);
+    if (is_outlet_record(r)) return object_top_patcher(static_cast<outlet *>(r)->owner);
+    return object_top_patcher(static_cast<object *>(r));
+}
+
+void object_patcher_disableoutlets(object *x)
+{
+    disable_outlets(x);
+}
+
+void outlet_set_patcher_hooks(const outlet_patcher_hooks *hooks)
+{
+    std::lock_guard<std::mutex> lock(g_hooks_mutex);
+    g_patcher = hooks ? *hooks : outlet_patcher_hooks{};
+}
+
+long outlet_overflow_count(void)
+{
+    return g_hot.overflow.load(std::memory_order_acquire);
+}
+
+// ---- the message debugger's seam ----------------------------------------------------------
+
+void outlet_trace_set(long on)
+{
+    g_hot.trace.store(on != 0, std::memory_order_release);
+    update_expect();
+}
+
+long outlet_trace_get(void)
+{
+    return g_hot.trace.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void outlet_set_debug_hooks(const outlet_debug_hooks *hooks)
+{
+    std::lock_guard<std::mutex> lock(g_hooks_mutex);
+    g_debug = hooks ? *hooks : outlet_debug_hooks{};
+}
+
+// ---- per-thread state ---------------------------------------------------------------------
+
+void ruv_messaging::retire_connection(dll *c)
+{
+    ThreadDelivery &td = state();
+    if (td.depth > 0) {
+        c->prev = td.pending;  // the dead record's prev field is free
+        td.pending = c;
+        return;
+    }
+    object_free(c);
+}
+
+void outlet_thread_destroy(void)
+{
+    ThreadDelivery &td = t_delivery;
+    if (!td.ready) return;
+    free_pending(td);
+    td = kFreshState;
+}
+
+long outlet_thread_depth(void)
+{
+    return t_delivery.ready ? static_cast<long>(t_delivery.depth) : 0;
+}

@@ -1,0 +1,450 @@
+// Inlet records: their class and what they do with each message (forward to the
+// target by name, or call the one method of a numbered inlet), the connection check
+// typed outlets ask them, the creators that keep the holder's extension store in the
+// first record, the extension container that holds the store when an object has no
+// inlet record, retargeting and chaining, the queries, freeing and deleting.
+#include <mutex>
+
+#include "kernel/messaging/outlet_internal.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/legacy.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+
+using namespace ruv_messaging;
+
+static_assert(offsetof(inlet, target) == offsetof(obex_container, target) &&
+                  offsetof(inlet, holder) == offsetof(obex_container, holder) &&
+                  offsetof(inlet, selector) == offsetof(obex_container, selector) &&
+                  offsetof(inlet, fn) == offsetof(obex_container, fn) &&
+                  offsetof(inlet, next) == offsetof(obex_container, next) &&
+                  offsetof(inlet, feeders) == offsetof(obex_container, feeders) &&
+                  offsetof(inlet, obex) == offsetof(obex_container, obex) &&
+                  sizeof(inlet) == sizeof(obex_container),
+              "the extension container shares the inlet record's layout");
+
+namespace ruv_messaging {
+
+ruvclass *g_inlet_class = nullptr;
+ruvclass *g_container_class = nullptr;
+
+void inlet_int(inlet *x, atom_long n)
+{
+    if (!x->selector) {
+        if (x->target)
+            reinterpret_cast<void (*)(void *, atom_long)>(getfn(x->target, g_sym.int_))(x->target, n);
+    } else if (x->selector == g_sym.int_) {
+        reinterpret_cast<void (*)(void *, atom_long)>(x->fn)(x->target, n);
+    } else if (x->selector == g_sym.float_) {
+        reinterpret_cast<void (*)(void *, double)>(x->fn)(x->target, static_cast<double>(n));
+    } else {
+        object_error(x->holder, "inlet: int: wrong message or type %s", x->selector->name);
+    }
+}
+
+void inlet_float(inlet *x, double f)
+{
+    if (!x->selector) {
+        if (x->target)
+            reinterpret_cast<void (*)(void *, double)>(getfn(x->target, g_sym.float_))(x->target, f);
+    } else if (x->selector == g_sym.float_) {
+        reinterpret_cast<void (*)(void *, double)>(x->fn)(x->target, f);
+    } else if (x->selector == g_sym.int_) {
+        reinterpret_cast<void (*)(void *, atom_long)>(x->fn)(x->target, truncate_to_long(f));
+    } else {
+        object_error(x->holder, "inlet: float: wrong message or type %s", x->selector->name);
+    }
+}
+
+}  // namespace ruv_messaging
+
+namespace {
+
+messlist *g_inlet_mess = nullptr;
+std::once_flag g_inlet_once;
+std::once_flag g_container_once;
+
+template <typename F>
+method as_method(F *fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+using bang_fn = void (*)(void *);
+using pair_fn = void (*)(void *, atom_long, atom_long);
+using gimme_fn = void (*)(void *, symbol *, long, atom *);
+
+const char *name_of(symbol *s)
+{
+    return s && s->name ? s->name : "";
+}
+
+// ---- what a record does with a message ------------------------------------------
+
+void inlet_bang(inlet *x)
+{
+    if (!x->selector) {
+        if (x->target) reinterpret_cast<bang_fn>(getfn(x->target, g_sym.bang))(x->target);
+    } else if (x->selector == g_sym.bang) {
+        reinterpret_cast<bang_fn>(x->fn)(x->target);
+    } else {
+        object_error(x->holder, "inlet: bang: wrong message %s", name_of(x->selector));
+    }
+}
+
+void inlet_fixfix(inlet *x, atom_long a, atom_long b)
+{
+    if (!x->selector) {
+        if (x->target) reinterpret_cast<pair_fn>(getfn(x->target, g_sym.fixfix))(x->target, a, b);
+    } else if (x->selector == g_sym.fixfix) {
+        reinterpret_cast<pair_fn>(x->fn)(x->target, a, b);
+    } else {
+        object_error(x->holder, "inlet: fixfix: wrong message or type %s", name_of(x->selector));
+    }
+}
+
+void inlet_list(inlet *x, symbol *, long argc, atom *argv)
+{
+    if (!x->selector) {
+        if (x->target) typedmess(x->target, g_sym.list, argc, argv);
+    } else if (x->selector == g_sym.list) {
+        reinterpret_cast<gimme_fn>(x->fn)(x->target, g_sym.list, argc, argv);
+    } else {
+        object_error(x->holder, "inlet: list: wrong message or type");
+    }
+}
+
+void inlet_anything(inlet *x, symbol *s, long argc, atom *argv)
+{
+    if (!x->selector) {
+        if (x->target) typedmess(x->target, s, argc, argv);
+    } else if (x->selector == s) {
+        reinterpret_cast<gimme_fn>(x->fn)(x->target, s, argc, argv);
+    } else {
+        object_error(x->holder, "inlet: wrong message or type");
+    }
+}
+
+// 0 accepts a connection from an outlet of the type, non-zero refuses it.
+long inlet_checkin(inlet *x, symbol *type)
+{
+    symbol *s = x->selector;
+    if (s) {
+        const bool number = s == g_sym.int_ || s == g_sym.float_;
+        if (type == s) return 0;
+        if (number && (type == g_sym.int_ || type == g_sym.float_)) return 0;
+        if (number && type == g_sym.list) return 0;
+        return 1;
+    }
+    if (!x->target) return 0;
+    if (egetfn(x->target, g_sym.checkin) == reinterpret_cast<method>(nullfn)) return 0;
+    return reinterpret_cast<long>(object_method(x->target, g_sym.checkin, type));
+}
+
+void define_inlet_class()
+{
+    messaging_symbols_init();
+    symbol *name = gensym("inlet");
+    c_setup(nullptr, name, 0, nullptr);
+    c_new(name, as_method(inlet_free), sizeof(inlet), 1, 0);
+    addbang(as_method(inlet_bang));
+    addint(as_method(inlet_int));
+    addfloat(as_method(inlet_float));
+    addmess(as_method(inlet_fixfix), "fixfix", atomtype_long, atomtype_long, 0);
+    addmess(as_method(inlet_list), "list", atomtype_gimme, 0);
+    addmess(as_method(inlet_anything), "anything", atomtype_gimme, 0);
+    addmess(as_method(inlet_checkin), "checkin", atomtype_cant, 0);
+    c_install(&g_inlet_mess);
+    if (g_inlet_mess) g_inlet_class = reinterpret_cast<ruvclass *>(g_inlet_mess[0].sel);
+}
+
+void define_container_class()
+{
+    messaging_symbols_init();
+    ruvclass *c = class_new("obex_container", nullptr, as_method(inlet_free), sizeof(inlet), nullptr, 0);
+    if (!c) return;
+    c->smallheader = 1;
+    class_register(g_sym.nobox, c);
+    g_container_class = c;
+}
+
+// ---- keeping the store in the first record ----------------------------------------
+
+bool valid_holder(object *holder)
+{
+    return holder && !object_isnogood(holder) && has_full_header(holder);
+}
+
+inlet *record_new(object *holder, void *target, symbol *selector, symbol *methodname)
+{
+    inlet_initclass();
+    if (!g_inlet_class) return nullptr;
+    auto *r = static_cast<inlet *>(object_alloc(g_inlet_class));
+    if (!r) return nullptr;
+    r->target = target;
+    r->holder = holder;
+    r->selector = selector;
+    r->fn = reinterpret_cast<method>(nullfn);
+    if (methodname && target) r->fn = getfn(target, methodname);
+    return r;
+}
+
+// Puts r at the head; the store moves into it, and a container it replaces is freed.
+void put_at_head(object *holder, inlet *r)
+{
+    inlet *first = holder->inlets;
+    if (first) {
+        if (first->obex) {
+            r->obex = first->obex;
+            first->obex = nullptr;
+        }
+        if (is_container_record(first)) object_free(first);  // unlinks itself
+    }
+    r->next = holder->inlets;
+    holder->inlets = r;
+}
+
+void put_at_tail(object *holder, inlet *r)
+{
+    inlet *first = holder->inlets;
+    if (first && is_container_record(first)) {
+        if (first->next)
+            error("%s: inlet obex_container should be only inlet, but is not",
+                  object_classname(holder)->name);
+        r->obex = first->obex;
+        first->obex = nullptr;
+        object_free(first);
+        first = holder->inlets;
+        if (first && r->obex) {
+            // Records stood behind the container: the store belongs in the first one.
+            if (!first->obex) first->obex = r->obex;
+            r->obex = nullptr;
+        }
+    }
+    inlet **link = &holder->inlets;
+    while (*link) link = &(*link)->next;
+    *link = r;
+}
+
+}  // namespace
+
+// ---- classes ------------------------------------------------------------------------
+
+void inlet_initclass(void)
+{
+    std::call_once(g_inlet_once, define_inlet_class);
+}
+
+void obex_container_init(void)
+{
+    std::call_once(g_container_once, define_container_class);
+}
+
+inlet *obex_container_new(object *holder)
+{
+    obex_container_init();
+    if (!g_container_class) return nullptr;
+    auto *r = static_cast<inlet *>(object_alloc(g_container_class));
+    if (!r) return nullptr;
+    r->holder = holder;
+    r->target = holder;
+    return r;
+}
+
+ruv_err object_obex_set_sneaky(object *x, obex_store *store)
+{
+    inlet *first = x->inlets;
+    if (!first) {
+        if (!store) return RUV_ERR_NONE;
+        first = obex_container_new(x);
+        if (!first) return RUV_ERR_GENERIC;
+        x->inlets = first;
+    }
+    if (store && first->obex && first->obex != store) {
+        error("object_obex_set_sneaky: already existing outlet object %s for %s",
+              object_classname(first->obex)->name, object_classname(x)->name);
+        return RUV_ERR_GENERIC;
+    }
+    first->obex = store;
+    return RUV_ERR_NONE;
+}
+
+// ---- creation -----------------------------------------------------------------------
+
+inlet *inlet4(void *holder, void *target, const char *selector, const char *methodname)
+{
+    auto *h = static_cast<object *>(holder);
+    if (!valid_holder(h)) return nullptr;
+    inlet *r = record_new(h, target, selector ? gensym(selector) : nullptr,
+                          methodname ? gensym(methodname) : nullptr);
+    if (r) put_at_head(h, r);
+    return r;
+}
+
+inlet *inlet_new(void *owner, const char *selector)
+{
+    return inlet4(owner, owner, selector, selector);
+}
+
+namespace {
+
+inlet *numbered_inlet(void *owner, short n, const char *type, const char *prefix)
+{
+    if (n < 1 || n > 9) {
+        post("- external object error:");
+        post("inlet %ld out of range", static_cast<long>(n));
+        return nullptr;
+    }
+    char name[4] = {prefix[0], prefix[1], static_cast<char>('0' + n), 0};
+    return inlet4(owner, owner, type, name);
+}
+
+}  // namespace
+
+inlet *intin(void *owner, short n)
+{
+    return numbered_inlet(owner, n, "int", "in");
+}
+
+inlet *floatin(void *owner, short n)
+{
+    return numbered_inlet(owner, n, "float", "ft");
+}
+
+inlet *inlet_append(object *holder, void *target, symbol *selector, symbol *methodname)
+{
+    if (!valid_holder(holder)) return nullptr;
+    inlet *r = record_new(holder, target, selector, methodname);
+    if (r) put_at_tail(holder, r);
+    return r;
+}
+
+inlet *inlet_insert_after(object *holder, void *target, symbol *selector, symbol *methodname, inlet *previous)
+{
+    if (!previous) {
+        if (!valid_holder(holder)) return nullptr;
+        inlet *r = record_new(holder, target, selector, methodname);
+        if (r) put_at_head(holder, r);
+        return r;
+    }
+    if (is_container_record(previous)) return inlet_append(holder, target, selector, methodname);
+    if (!valid_holder(holder) || object_isnogood(previous) || !is_inlet_record(previous)) return nullptr;
+    inlet *r = record_new(holder, target, selector, methodname);
+    if (!r) return nullptr;
+    r->next = previous->next;
+    previous->next = r;
+    return r;
+}
+
+// ---- routing -------------------------------------------------------------------------
+
+void inlet_to(inlet *x, void *target)
+{
+    if (x) x->target = target;
+}
+
+void inlet_chain(inlet *x)
+{
+    if (!x) return;
+    if (!x->target || object_isnogood(x->target) || !is_outlet_record(x->target)) {
+        error("inlet_chain: the inlet's target is not an outlet");
+        return;
+    }
+    static_cast<outlet *>(x->target)->feeder = x;
+}
+
+// ---- queries -------------------------------------------------------------------------
+
+long inlet_count(object *x)
+{
+    if (object_isnogood(x)) return 0;
+    ruvclass *c = class_of(x);
+    if (!c) return 0;
+    const long own = c->nofirstinlet ? 0 : 1;
+    if (c->smallheader) return own;
+    inlet *r = x->inlets;
+    if (r && is_container_record(r)) return 0;
+    long n = own;
+    for (; r; r = r->next) ++n;
+    return n;
+}
+
+void *inlet_nth(object *x, long n)
+{
+    if (object_isnogood(x) || n < 0) return nullptr;
+    if (!has_full_header(x)) return n == 0 ? x : nullptr;
+    inlet *r = x->inlets;
+    if (r && is_container_record(r)) return nullptr;
+    if (n == 0) return x;
+    for (long i = 1; r; r = r->next, ++i)
+        if (i == n) return r;
+    return nullptr;
+}
+
+long inlet_isinlet(void *x)
+{
+    return x && !object_isnogood(x) && is_inlet_record(x);
+}
+
+long inlet_iscontainer(void *x)
+{
+    return x && !object_isnogood(x) && is_container_record(x);
+}
+
+// ---- freeing -------------------------------------------------------------------------
+
+void inlet_free(inlet *x)
+{
+    // Nothing may keep delivering into a record that is gone.
+    outlet_disconnect_receiver(x);
+    if (x->target && is_proxy(x->target)) proxy_forget_record(x->target, x);
+    if (obex_store *st = x->obex) {
+        x->obex = nullptr;
+        object_free(st);
+    }
+    object *holder = x->holder;
+    if (!holder || object_isnogood(holder) || !has_full_header(holder)) return;
+    inlet **link = &holder->inlets;
+    while (*link && *link != x) link = &(*link)->next;
+    if (*link)
+        *link = x->next;
+    else
+        bug("inlet: %s: didn't find it", object_classname(holder)->name);
+}
+
+void inlet_delete(inlet *x)
+{
+    if (!x || object_isnogood(x)) return;
+    object *holder = x->holder;
+    if (holder && !object_isnogood(holder)) {
+        object *box = nullptr, *patcher = nullptr;
+        object_obex_lookup(holder, g_sym.box, &box);
+        object_obex_lookup(holder, g_sym.patcher, &patcher);
+        if (box && patcher) object_method(patcher, g_sym.freelinesconnectedto, box, 0, x);
+    }
+    if (x->obex && holder && valid_holder(holder)) {
+        inlet *next = x->next;
+        if (!next) {
+            next = obex_container_new(holder);
+            if (next) x->next = next;
+        }
+        if (next) {
+            next->obex = x->obex;
+            x->obex = nullptr;
+        }
+    }
+    object_free(x);
+}
+
+void inlet_freeall(object *x)
+{
+    if (!x || object_isnogood(x) || !has_full_header(x)) return;
+    outlet_disconnect_receiver(x);
+    while (inlet *r = x->inlets) {
+        inlet *next = r->next;
+        object_free(r);
+        if (x->inlets == r) x->inlets = next;  // a record that did not unlink itself
+    }
+}

@@ -1,0 +1,364 @@
+// Outlet records: their class (an outlet that receives a message sends it on, which
+// is how patcher inlet boxes pass messages through), the symbols the layer compares,
+// making outlets at the head, the tail or behind another, the queries of patchers and
+// patch cords, the last-message record, enabling, telling owners that their patch
+// cords changed, freeing and deleting.
+#include <cstring>
+#include <mutex>
+
+#include "kernel/messaging/outlet_internal.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/legacy.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/systhread.h"
+
+using namespace ruv_messaging;
+
+namespace ruv_messaging {
+
+Symbols g_sym = {};
+ruvclass *g_outlet_class = nullptr;
+
+void messaging_symbols_init()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_sym = {gensym("bang"),
+                 gensym("int"),
+                 gensym("float"),
+                 gensym("list"),
+                 gensym("anything"),
+                 gensym("checkin"),
+                 gensym("fixfix"),
+                 gensym("monitor"),
+                 gensym("userconnect"),
+                 gensym("freelinesconnectedto"),
+                 gensym("errordismissed"),
+                 gensym("jpatcher"),
+                 gensym("#P"),
+                 gensym("#B"),
+                 gensym("nobox")};
+    });
+}
+
+char kind_of(symbol *type)
+{
+    if (!type) return KIND_OTHER;
+    if (type == g_sym.bang) return KIND_BANG;
+    if (type == g_sym.int_) return KIND_INT;
+    if (type == g_sym.float_) return KIND_FLOAT;
+    if (type == g_sym.list) return KIND_LIST;
+    return KIND_OTHER;
+}
+
+}  // namespace ruv_messaging
+
+namespace {
+
+messlist *g_outlet_mess = nullptr;
+std::once_flag g_outlet_once;
+systhread_mutex g_cache_mutex = nullptr;
+std::once_flag g_cache_once;
+
+template <typename F>
+method as_method(F *fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+void define_outlet_class()
+{
+    messaging_symbols_init();
+    symbol *name = gensym("outlet");
+    c_setup(nullptr, name, 0, nullptr);
+    c_new(name, as_method(outlet_free), sizeof(outlet), 1, 0);
+    addbang(as_method(outlet_bang));
+    addint(as_method(outlet_int));
+    addfloat(as_method(outlet_float));
+    addmess(as_method(outlet_list), "list", atomtype_gimme, 0);
+    addmess(as_method(outlet_anything), "anything", atomtype_gimme, 0);
+    c_install(&g_outlet_mess);
+    if (g_outlet_mess) g_outlet_class = reinterpret_cast<ruvclass *>(g_outlet_mess[0].sel);
+}
+
+bool valid_owner(object *owner)
+{
+    return !owner || (!object_isnogood(owner) && has_full_header(owner));
+}
+
+outlet *record_new(object *owner, symbol *type)
+{
+    records_init();
+    if (!g_outlet_class || !valid_owner(owner)) return nullptr;
+    auto *o = static_cast<outlet *>(object_alloc(g_outlet_class));
+    if (!o) return nullptr;
+    o->owner = owner;
+    o->type = type;
+    o->kind = kind_of(type);
+    refresh_fastkey(o);
+    return o;
+}
+
+bool live_outlet(outlet *x)
+{
+    return x && !object_isnogood(x) && is_outlet_record(x);
+}
+
+void call_userconnect(outlet *o)
+{
+    object *owner = o->owner;
+    if (!owner || object_isnogood(owner)) return;
+    method fn = zgetfn(owner, g_sym.userconnect);
+    if (fn && fn != reinterpret_cast<method>(nullfn))
+        reinterpret_cast<void (*)(object *, outlet *)>(fn)(owner, o);
+}
+
+void checkchain_depth(outlet *x, int depth)
+{
+    // Chains of patcher inlets are as deep as the patcher nesting; a cycle is a fault
+    // of the chain, not a reason to run out of stack.
+    if (depth > 256 || !x->feeder) return;
+    for (dll *f = x->feeder->feeders; f; f = f->next) {
+        auto *o = reinterpret_cast<outlet *>(f->fn);
+        if (!o || !is_outlet_record(o)) continue;
+        if (o->feeder)
+            checkchain_depth(o, depth + 1);
+        else
+            call_userconnect(o);
+    }
+}
+
+}  // namespace
+
+void ruv_messaging::records_init()
+{
+    messaging_symbols_init();
+    std::call_once(g_outlet_once, define_outlet_class);
+    inlet_initclass();
+    dll_initclass();
+}
+
+// ---- creation -----------------------------------------------------------------------
+
+outlet *outlet_new(void *owner, const char *type)
+{
+    records_init();
+    auto *o = record_new(static_cast<object *>(owner), type ? gensym(type) : nullptr);
+    if (o && o->owner) {
+        o->next = o->owner->outlets;
+        o->owner->outlets = o;
+    }
+    return o;
+}
+
+outlet *bangout(void *owner)
+{
+    return outlet_new(owner, "bang");
+}
+
+outlet *intout(void *owner)
+{
+    return outlet_new(owner, "int");
+}
+
+outlet *floatout(void *owner)
+{
+    return outlet_new(owner, "float");
+}
+
+outlet *listout(void *owner)
+{
+    return outlet_new(owner, "list");
+}
+
+outlet *outlet_append(object *owner, symbol *, symbol *type)
+{
+    outlet *o = record_new(owner, type);
+    if (o && owner) {
+        outlet **link = &owner->outlets;
+        while (*link) link = &(*link)->next;
+        *link = o;
+    }
+    return o;
+}
+
+outlet *outlet_insert_after(object *owner, symbol *, symbol *type, outlet *previous)
+{
+    if (previous && !live_outlet(previous)) return nullptr;
+    outlet *o = record_new(owner, type);
+    if (!o || !owner) return o;
+    if (previous) {
+        o->next = previous->next;
+        previous->next = o;
+    } else {
+        o->next = owner->outlets;
+        owner->outlets = o;
+    }
+    return o;
+}
+
+// ---- queries -------------------------------------------------------------------------
+
+long outlet_count(object *x)
+{
+    if (object_isnogood(x) || !has_full_header(x)) return 0;
+    long n = 0;
+    for (outlet *o = x->outlets; o; o = o->next) ++n;
+    return n;
+}
+
+outlet *outlet_nth(object *x, long n)
+{
+    if (object_isnogood(x) || !has_full_header(x) || n < 0) return nullptr;
+    outlet *o = x->outlets;
+    for (long i = 0; o && i < n; ++i) o = o->next;
+    return o;
+}
+
+void *outlet_get(outlet *x)
+{
+    if (!live_outlet(x) || !x->connections) return nullptr;
+    return x->connections->receiver;
+}
+
+long outlet_connected(outlet *x, object *receiver)
+{
+    if (!live_outlet(x) || !receiver) return 0;
+    for (dll *c = x->connections; c; c = c->next) {
+        if (c->receiver == receiver) return 1;
+        if (is_inlet_record(c->receiver) && static_cast<inlet *>(c->receiver)->holder == receiver) return 1;
+    }
+    return 0;
+}
+
+long outlet_getorder(outlet *x, void *receiver)
+{
+    if (!live_outlet(x)) return -1;
+    long i = 0;
+    for (dll *c = x->connections; c; c = c->next, ++i)
+        if (c->receiver == receiver) return i;
+    return -1;
+}
+
+long outlet_ordinal(outlet *x)
+{
+    if (!live_outlet(x) || !x->owner || object_isnogood(x->owner)) return 0;
+    long i = 0;
+    for (outlet *o = x->owner->outlets; o; o = o->next, ++i)
+        if (o == x) return i;
+    return i;
+}
+
+long outlet_hasmultipleconnections(outlet *x)
+{
+    return live_outlet(x) && x->connections && x->connections->next ? 1 : 0;
+}
+
+long outlet_isoutlet(void *x)
+{
+    return live_outlet(static_cast<outlet *>(x)) ? 1 : 0;
+}
+
+void outlet_enable(outlet *x, long on)
+{
+    if (!live_outlet(x)) return;
+    if (on)
+        x->flags = static_cast<char>(x->flags & ~OUTLET_FLAG_DISABLED);
+    else
+        x->flags = static_cast<char>(x->flags | OUTLET_FLAG_DISABLED);
+    refresh_fastkey(x);
+}
+
+// ---- the last-message record -----------------------------------------------------------
+
+void outlet_cache_init(void)
+{
+    std::call_once(g_cache_once, [] { systhread_mutex_new(&g_cache_mutex, SYSTHREAD_MUTEX_NORMAL); });
+}
+
+long outlet_cache_getdata(outlet *x, symbol **selector, long *count, atom **atoms, int64_t *stamp)
+{
+    if (!live_outlet(x)) return 0;
+    if (!selector || !count || !atoms) return (x->flags & OUTLET_FLAG_CACHED) ? 1 : 0;
+    outlet_cache_init();
+    if (g_cache_mutex) systhread_mutex_lock(g_cache_mutex);
+    *selector = x->last_selector;
+    const long recorded = static_cast<long>(x->last_count);
+    const atom *from = recorded > 1 ? x->last_atoms : &x->last_atom;
+    if (*count > 0 && *atoms) {
+        if (*count > recorded) *count = recorded;
+    } else {
+        *count = recorded;
+        *atoms = recorded > 0 ? static_cast<atom *>(sysmem_newptr(recorded * (long)sizeof(atom))) : nullptr;
+        if (!*atoms) *count = 0;
+    }
+    if (*count > 0 && from) std::memcpy(*atoms, from, static_cast<size_t>(*count) * sizeof(atom));
+    if (stamp) *stamp = x->last_stamp;
+    const long held = (x->flags & OUTLET_FLAG_CACHED) ? 1 : 0;
+    if (g_cache_mutex) systhread_mutex_unlock(g_cache_mutex);
+    return held;
+}
+
+// ---- notification of patch-cord changes ------------------------------------------------
+
+void outlet_notify(outlet *x)
+{
+    if (!live_outlet(x)) return;
+    if (x->feeder)
+        checkchain(x);
+    else
+        call_userconnect(x);
+}
+
+void checkchain(outlet *x)
+{
+    if (live_outlet(x)) checkchain_depth(x, 0);
+}
+
+// ---- freeing ----------------------------------------------------------------------------
+
+void outlet_free(outlet *x)
+{
+    while (x->connections) outlet_rm(x, x->connections->receiver);
+    outlet_disconnect_receiver(x);
+    if (x->feeder && !object_isnogood(x->feeder) && x->feeder->target == x) x->feeder->target = nullptr;
+    x->feeder = nullptr;
+    if (object *owner = x->owner; owner && !object_isnogood(owner) && has_full_header(owner)) {
+        outlet **link = &owner->outlets;
+        while (*link && *link != x) link = &(*link)->next;
+        if (*link)
+            *link = x->next;
+        else
+            bug("outlet: %s: didn't find it", object_classname(owner)->name);
+    }
+    if (x->last_atoms) {
+        sysmem_freeptr(x->last_atoms);
+        x->last_atoms = nullptr;
+    }
+}
+
+void outlet_delete(outlet *x)
+{
+    if (!live_outlet(x)) return;
+    if (object *owner = x->owner; owner && !object_isnogood(owner)) {
+        object *box = nullptr, *patcher = nullptr;
+        object_obex_lookup(owner, g_sym.box, &box);
+        object_obex_lookup(owner, g_sym.patcher, &patcher);
+        if (box && patcher) object_method(patcher, g_sym.freelinesconnectedto, box, 0, x);
+    }
+    object_free(x);
+}
+
+void outlet_freeall(object *x)
+{
+    if (!x || object_isnogood(x) || !has_full_header(x)) return;
+    while (outlet *o = x->outlets) {
+        outlet *next = o->next;
+        object_free(o);
+        if (x->outlets == o) x->outlets = next;  // an outlet that did not unlink itself
+    }
+}

@@ -1,0 +1,79 @@
+// Pieces of the message path shared by the dispatch files inside libruv: the
+// validity test, the class of an object, the method lookup of class_fastmess and
+// the native call of converted atoms. The first three are inline, so that a
+// message costs one call into the library and no calls through its exported
+// (interposable) names.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/objects/object_registry.h"
+#include "ruv/class.h"
+#include "ruv/core.h"
+
+namespace ruv_dispatch_internal {
+
+// The object is live: registered (tested first, so nothing of x is read unless it
+// is a live object) and with the valid magic. The same test as object_isnogood.
+inline bool live(const void *x)
+{
+    return x && ruv_registry::contains(x) && static_cast<const object *>(x)->magic == OBJECT_MAGIC;
+}
+
+// The entry before the one an object points at is its class's header entry.
+inline ruvclass *class_of(const object *x)
+{
+    return x->mlist ? reinterpret_cast<ruvclass *>(x->mlist[-1].sel) : nullptr;
+}
+
+// Flags may gain CLASS_FLAG_OBJECT_METHODS from any thread while messages run.
+inline int64_t class_flags(const ruvclass *c)
+{
+    return __atomic_load_n(&c->flags, __ATOMIC_ACQUIRE);
+}
+
+// The method-object table's answer (dispatch.cpp).
+messlist *fastmess_table(hashtab *methodobjects, symbol *selector);
+
+// A registered class of more than CLASS_FASTMESS_SCAN_LIMIT entries (or one that
+// keeps its methods only as method objects) answers from its method-object table,
+// any other by a scan of its method list.
+inline bool answers_from_table(const ruvclass *c)
+{
+    return c->methodobjects &&
+           (c->messcount > CLASS_FASTMESS_SCAN_LIMIT || (class_flags(c) & CLASS_FLAG_METHODOBJECTS_ONLY));
+}
+
+inline messlist *scan_list(const ruvclass *c, symbol *selector)
+{
+    messlist *m = c->mlist;
+    if (!m || !selector) return nullptr;
+    // Two entries a round: the list ends with an entry whose selector is null.
+    for (++m;; m += 2) {
+        if (m[0].sel == selector) return m;
+        if (!m[0].sel) return nullptr;
+        if (m[1].sel == selector) return m + 1;
+        if (!m[1].sel) return nullptr;
+    }
+}
+
+// class_fastmess for a class known to be non-null.
+inline messlist *fastmess(const ruvclass *c, symbol *selector)
+{
+    return answers_from_table(c) ? fastmess_table(c->methodobjects, selector) : scan_list(c, selector);
+}
+
+// Class method entry or per-object method entry for the selector (dispatch.cpp).
+messlist *own_entry(object *x, ruvclass *c, symbol *selector);
+
+// typedmess_lookup and typedmess_fun for an object already known to be live
+// (dispatch.cpp).
+messlist *lookup_live(object *x, symbol *selector, long exact);
+void *call_live(object *x, messlist *entry, symbol *selector, long argc, atom *argv);
+
+// The native call for converted atoms whose double mask (bit i: atom i is a float)
+// is known (funcall.cpp).
+void *call_converted(method fn, void *x, bool with_object, symbol *selector, long count, atom *atoms,
+                     unsigned mask);
+
+}  // namespace ruv_dispatch_internal

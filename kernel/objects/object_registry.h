@@ -1,0 +1,74 @@
+// The live-object registry inside libruv: the set of every object made by
+// object_alloc and not yet freed, which object_isnogood consults before it reads
+// anything of an object. The membership test is inline so that the dispatch path
+// pays for two loads of small hot tables and one bit test.
+//
+// Layout: a sparse bitmap keyed by address. Objects come from sysmem_newptr, whose
+// blocks are 16-byte aligned, so each 16-byte block of the user address space (47
+// bits) has one bit: a fixed top table (one slot per 64 GB) points at mid tables
+// (one slot per 16 MB), which point at leaves of 2^20 bits. Objects made close in
+// time lie close in memory, so adding, removing and testing them touch few cache
+// lines, however many objects are live. Mid tables and leaves are made on first use
+// by whichever thread needs them (installed with a compare-and-swap) and never
+// freed, so a reader never follows a pointer to freed memory; bits are set and
+// cleared with atomic or/and, so neither readers nor writers lock.
+//
+// A pointer the bitmap cannot hold (not 16-byte aligned, or above the 47-bit user
+// space) goes to a small locked side set instead; none is expected, and while the
+// side set is empty the test for such a pointer is one relaxed load.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace ruv_registry {
+
+constexpr unsigned kBlockShift = 4;   // 16-byte blocks: one bit each
+constexpr unsigned kLeafShift = 24;   // a leaf covers 16 MB
+constexpr unsigned kMidShift = 36;    // a mid table covers 64 GB
+constexpr unsigned kAddressBits = 47;
+constexpr size_t kTopSlots = size_t{1} << (kAddressBits - kMidShift);  // 2048
+constexpr size_t kMidSlots = size_t{1} << (kMidShift - kLeafShift);    // 4096
+constexpr size_t kLeafWords = (size_t{1} << (kLeafShift - kBlockShift)) / 64;  // 16384 (128 KB)
+
+struct Leaf {
+    std::atomic<uint64_t> words[kLeafWords];
+};
+
+struct Mid {
+    std::atomic<Leaf *> leaves[kMidSlots];
+};
+
+extern std::atomic<Mid *> g_top[kTopSlots];
+extern std::atomic<size_t> g_side_count;  // pointers held by the side set
+
+bool side_contains(uintptr_t p);
+
+inline bool outside_bitmap(uintptr_t a)
+{
+    return ((a & ((uintptr_t{1} << kBlockShift) - 1)) | (a >> kAddressBits)) != 0;
+}
+
+inline bool contains(const void *p)
+{
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    if (outside_bitmap(a)) [[unlikely]]
+        return g_side_count.load(std::memory_order_relaxed) != 0 && side_contains(a);
+    // The acquire loads pair with the release of the add (and of the table and leaf
+    // installs), so once the bit is seen, the object's header written before it is too.
+    const Mid *m = g_top[a >> kMidShift].load(std::memory_order_acquire);
+    if (!m) return false;
+    const Leaf *l = m->leaves[(a >> kLeafShift) & (kMidSlots - 1)].load(std::memory_order_acquire);
+    if (!l) return false;
+    const uint64_t w = l->words[(a >> (kBlockShift + 6)) & (kLeafWords - 1)].load(std::memory_order_acquire);
+    return (w >> ((a >> kBlockShift) & 63)) & 1;
+}
+
+}  // namespace ruv_registry
+
+// Called by object_alloc once the header is written (false: out of memory for the
+// registry's own tables, the object is not registered and must not be handed out),
+// and by freeing just before the memory goes.
+bool object_registry_add(const void *p);
+void object_registry_remove(const void *p);

@@ -1,0 +1,36 @@
+// Kernel-internal links between the queue files: the purge of records that the
+// low-priority queue and the redraw queue carry, and the redraw queue's search.
+#pragma once
+
+#include <vector>
+
+#include "ruv/core.h"
+
+// Frees the deferred-call or spawn record `owner` when it is one (its element has
+// already left the queue) and answers true; false for any other owner.
+bool queue_record_purge(void *owner);
+
+// Removes and frees every deferred call of obj waiting in the redraw queue.
+void defer_purge_redrawcalls(object *obj);
+
+// Unsets every queued redraw element for which match(fn, owner, arg) is true and
+// appends their owners to `owners`. The region is held only while the list is searched.
+void sysqelem_unset_matching(bool (*match)(method fn, void *owner, void *arg), void *arg,
+                             std::vector<void *> &owners);
+
+// The handler's clock in milliseconds (the scheduler clock).
+double mainthread_now();
+
+// A nameless class of small-header records (validity through the live-object
+// registry, no extension store), made once.
+ruvclass *queue_recordclass(method freefn, long size);
+
+// A copy of argc atoms for a call record; false (after a console error naming
+// `caller`) when the list cannot be copied. *out is null for an empty list.
+bool queue_copyatoms(const char *caller, long argc, const atom *argv, short *count, atom **out);
+
+// True when obj is a live object of class c.
+bool queue_isrecord(void *obj, ruvclass *c);
+
+// Spawned tasks: frees the spawn record `owner` when it is one and answers true.
+bool spawn_record_purge(void *owner);

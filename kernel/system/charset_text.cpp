@@ -1,0 +1,135 @@
+// Byte-level text services: UTF-8 validation, detection of a text's encoding,
+// counting characters and stepping by them, and percent-encoding for URLs.
+#include <cstring>
+
+#include "ruv/charset.h"
+#include "ruv/symbol.h"
+
+namespace {
+
+// Bytes of the character a lead byte starts; any other byte stands for itself.
+int lead_length(unsigned char c)
+{
+    if (c >= 0xC2 && c <= 0xDF) return 2;
+    if (c >= 0xE0 && c <= 0xEF) return 3;
+    if (c >= 0xF0 && c <= 0xF4) return 4;
+    return 1;
+}
+
+bool is_continuation(unsigned char c)
+{
+    return c >= 0x80 && c <= 0xBF;
+}
+
+bool url_reserved(unsigned char c)
+{
+    if (c < 0x20 || c > 0x7A) return true;
+    return strchr(" \"#%'():<>[\\]^", (int)c) != nullptr;
+}
+
+}  // namespace
+
+long charset_isvalidutf8(const char *text, long length, long *ascii)
+{
+    if (ascii) *ascii = 1;
+    if (!text) return 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const bool unlimited = length < 0;
+    for (long i = 0; unlimited || i < length;) {
+        unsigned char c = p[i];
+        if (c == 0) return (unlimited || i == length - 1) ? 1 : 0;
+        if (c <= 0x7F) {
+            i++;
+            continue;
+        }
+        if (ascii) *ascii = 0;
+        int n = lead_length(c);
+        if (n == 1) return 0;
+        for (int k = 1; k < n; k++) {
+            if (!unlimited && i + k >= length) return 0;
+            if (!is_continuation(p[i + k])) return 0;  // also stops at a terminating zero
+        }
+        i += n;
+    }
+    return 1;
+}
+
+symbol *charset_whichencoding(const char *data, long length, long *ascii)
+{
+    if (ascii) *ascii = 0;
+    if (!data) return gensym("binary");
+    if (length < 0) length = (long)strlen(data);
+    if (charset_isvalidutf8(data, length, ascii)) return gensym("utf-8");
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    if (length >= 2) {
+        if (p[0] == 0xFE && p[1] == 0xFF) return gensym("utf-16be");
+        if (p[0] == 0xFF && p[1] == 0xFE) return gensym("utf-16le");
+    }
+    long threshold = (long)((double)length * 0.1);
+    if (threshold < 10 && length > 40) threshold = 10;
+    long remaining = length;
+    bool zero_first = false, zero_second = false;
+    for (const unsigned char *q = p; remaining > threshold && remaining >= 2; q += 2, remaining -= 2) {
+        if (q[0] == 0 && q[1] == 0) return gensym("binary");
+        if (q[0] == 0) zero_first = true;
+        if (q[1] == 0) zero_second = true;
+        if (zero_first && zero_second) return gensym("binary");
+    }
+    if (remaining > 0 && memchr(p, 0, (size_t)remaining)) return gensym("binary");
+    return gensym("macroman");
+}
+
+long charset_utf8_count(const char *text, long *bytes)
+{
+    if (bytes) *bytes = 0;
+    if (!text) return 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    long count = 0;
+    while (*p) {
+        int n = lead_length(*p++);
+        // A sequence the terminating zero cuts short ends there.
+        for (int k = 1; k < n && *p; k++) p++;
+        count++;
+    }
+    if (bytes) *bytes = (long)(reinterpret_cast<const char *>(p) - text);
+    return count;
+}
+
+const char *charset_utf8_offset(const char *text, long count, long *bytes)
+{
+    if (bytes) *bytes = 0;
+    if (!text) return nullptr;
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    if (count >= 0) {
+        for (long i = 0; i < count && *p; i++) {
+            int n = lead_length(*p++);
+            for (int k = 1; k < n && *p; k++) p++;
+        }
+    } else {
+        for (long i = 0; i < -count; i++) {
+            p--;
+            while (is_continuation(*p)) p--;
+        }
+    }
+    const char *result = reinterpret_cast<const char *>(p);
+    if (bytes) *bytes = (long)(result - text);
+    return result;
+}
+
+long charset_urlencode(const char *text, char *out)
+{
+    if (!text || !out) return -1;
+    static const char hex[] = "0123456789ABCDEF";
+    char *o = out;
+    for (const auto *p = reinterpret_cast<const unsigned char *>(text); *p; p++) {
+        if (url_reserved(*p)) {
+            *o++ = '%';
+            *o++ = hex[*p >> 4];
+            *o++ = hex[*p & 0xF];
+        } else {
+            *o++ = (char)*p;
+        }
+    }
+    *o = 0;
+    return 0;
+}

@@ -1,0 +1,285 @@
+// Tests of atom arrays through their C API and methods: setting, reading and
+// copying atoms, appending and removing, ownership of the objects held, duplicates
+// and clones, and the JSON blob form.
+#include "ruv/atomarray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/string.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+
+namespace {
+
+template <typename F>
+method M(F f)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
+}
+
+struct Item {
+    object ob;
+    long id;
+};
+ruvclass *g_item = nullptr;
+ruvclass *g_fixed = nullptr;  // cannot be cloned
+std::vector<long> g_freed;
+
+Item *item_new(ruvclass *c, long id)
+{
+    auto *x = static_cast<Item *>(object_alloc(c));
+    x->id = id;
+    return x;
+}
+void *item_free(Item *x)
+{
+    g_freed.push_back(x->id);
+    return nullptr;
+}
+void *item_clone(Item *x)
+{
+    return item_new(g_item, x->id + 100);
+}
+
+atom L(atom_long v)
+{
+    atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+atom O(void *o)
+{
+    atom a;
+    atom_setobj(&a, o);
+    return a;
+}
+
+std::vector<atom_long> longs(atomarray *x)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    atomarray_getatoms(x, &ac, &av);
+    std::vector<atom_long> out;
+    for (long i = 0; i < ac; ++i) out.push_back(av[i].value.v_long);
+    return out;
+}
+
+class AtomArrays : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (g_item) return;
+        g_item = class_new("valuestest_item", nullptr, M(item_free), sizeof(Item), nullptr, 0);
+        class_addmethod(g_item, M(item_clone), "object_clone", atomtype_cant, 0);
+        class_register(gensym("nobox"), g_item);
+        g_fixed = class_new("valuestest_fixed", nullptr, M(item_free), sizeof(Item), nullptr, 0);
+        class_register(gensym("nobox"), g_fixed);
+    }
+    void SetUp() override { g_freed.clear(); }
+};
+
+using Longs = std::vector<atom_long>;
+
+TEST_F(AtomArrays, AnEmptyArrayHasNoBlock)
+{
+    atomarray *x = atomarray_new(0, nullptr);
+    long ac = 5;
+    atom *av = reinterpret_cast<atom *>(&ac);
+    ASSERT_EQ(atomarray_getatoms(x, &ac, &av), 0);
+    EXPECT_EQ(ac, 0);
+    EXPECT_EQ(av, nullptr);
+    EXPECT_EQ(atomarray_getatoms(x, nullptr, &av), -1);
+    EXPECT_EQ(atomarray_getflags(x), 0);
+    object_free(x);
+}
+
+TEST_F(AtomArrays, SettingTheSameCountCopiesInPlace)
+{
+    atom three[3] = {L(1), L(2), L(3)};
+    atomarray *x = atomarray_new(3, three);
+    atom *block = x->av;
+    atom other[3] = {L(7), L(8), L(9)};
+    EXPECT_EQ(atomarray_setatoms(x, 3, other), 0);
+    EXPECT_EQ(x->av, block);
+    EXPECT_EQ(longs(x), (Longs{7, 8, 9}));
+    EXPECT_EQ(atomarray_setatoms(x, 2, three), 0);
+    EXPECT_EQ(longs(x), (Longs{1, 2}));
+    EXPECT_EQ(atomarray_setatoms(x, 0, nullptr), 0);
+    EXPECT_EQ(x->av, nullptr);
+    object_free(x);
+}
+
+TEST_F(AtomArrays, IndexesOutsideTheArrayAreRefused)
+{
+    atom three[3] = {L(1), L(2), L(3)};
+    atomarray *x = atomarray_new(3, three);
+    for (long index : {-1L, 3L, 50L}) {
+        atom a = L(-5);
+        EXPECT_EQ(atomarray_getindex(x, index, &a), -1) << index;
+        EXPECT_EQ(a.value.v_long, -5);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("setindex"), index, &a)), -1) << index;
+    }
+    atom a;
+    EXPECT_EQ(atomarray_getindex(x, 2, &a), 0);
+    EXPECT_EQ(a.value.v_long, 3);
+    atom nine = L(9);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("setindex"), 0, &nine)), 0);
+    EXPECT_EQ(longs(x), (Longs{9, 2, 3}));
+    object_free(x);
+}
+
+TEST_F(AtomArrays, AppendingAndChuckingGrowAndShrinkTheBlock)
+{
+    atomarray *x = atomarray_new(0, nullptr);
+    atom one = L(1);
+    EXPECT_EQ(atomarray_appendatom(x, &one), 0);
+    atom more[2] = {L(2), L(3)};
+    EXPECT_EQ(atomarray_appendatoms(x, 2, more), 0);
+    // Appending the array's own atoms to itself survives the move of the block.
+    EXPECT_EQ(atomarray_appendatoms(x, 3, x->av), 0);
+    EXPECT_EQ(longs(x), (Longs{1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(sysmem_ptrsize(x->av), static_cast<long>(6 * sizeof(atom)));
+    EXPECT_EQ(atomarray_chuckindex(x, 1), 0);
+    EXPECT_EQ(longs(x), (Longs{1, 3, 1, 2, 3}));
+    EXPECT_EQ(sysmem_ptrsize(x->av), static_cast<long>(5 * sizeof(atom)));
+    EXPECT_EQ(atomarray_chuckindex(x, 5), -1);
+    EXPECT_EQ(atomarray_getsize(x), 5);
+    object_method(x, gensym("append"), &one);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("getsize"))), 6);
+    object_free(x);
+}
+
+TEST_F(AtomArrays, OnlyAnOwningArrayFreesItsObjectsAndOnlyWhenFreed)
+{
+    atom two[2] = {O(item_new(g_item, 1)), O(item_new(g_item, 2))};
+    atomarray *owner = atomarray_new(2, two);
+    atomarray_flags(owner, ATOMARRAY_FLAG_FREECHILDREN);
+    object_free(owner);
+    EXPECT_EQ(g_freed, (std::vector<long>{1, 2}));
+
+    g_freed.clear();
+    Item *a = item_new(g_item, 3), *b = item_new(g_item, 4);
+    atom pair[2] = {O(a), O(b)};
+    atomarray *cleared = atomarray_new(2, pair);
+    atomarray_flags(cleared, ATOMARRAY_FLAG_FREECHILDREN);
+    atomarray_chuckindex(cleared, 0);
+    atomarray_clear(cleared);
+    object_free(cleared);
+    atomarray *plain = atomarray_new(2, pair);
+    object_free(plain);
+    EXPECT_TRUE(g_freed.empty());
+    object_free(a);
+    object_free(b);
+}
+
+TEST_F(AtomArrays, DuplicatesShareObjectsAndClonesCopyThem)
+{
+    Item *a = item_new(g_item, 1);
+    atom one[2] = {O(a), L(5)};
+    atomarray *x = atomarray_new(2, one);
+    atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
+
+    atomarray *dup = atomarray_duplicate(x);
+    EXPECT_EQ(atomarray_getflags(dup), 0);
+    EXPECT_EQ(dup->av[0].value.v_obj, a);
+
+    auto *clone = static_cast<atomarray *>(object_method(x, gensym("object_clone")));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(atomarray_getflags(clone), ATOMARRAY_FLAG_FREECHILDREN);
+    EXPECT_EQ(static_cast<Item *>(clone->av[0].value.v_obj)->id, 101);
+    EXPECT_EQ(clone->av[1].value.v_long, 5);
+
+    object_free(dup);
+    object_free(clone);
+    EXPECT_EQ(g_freed, std::vector<long>{101});
+    object_free(x);
+}
+
+TEST_F(AtomArrays, AnObjectThatCannotBeClonedLeavesANullAtom)
+{
+    Item *f = item_new(g_fixed, 1);
+    atom one = O(f);
+    atomarray *x = atomarray_new(1, &one);
+    testing::internal::CaptureStderr();
+    atomarray *clone = atomarray_clone(x);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("atomarray_clone: non-clonable entity; class is valuestest_fixed\n"),
+              std::string::npos);
+    EXPECT_EQ(clone->av[0].type, atomtype_obj);
+    EXPECT_EQ(clone->av[0].value.v_obj, nullptr);
+    object_free(clone);
+    object_free(x);
+    object_free(f);
+}
+
+TEST_F(AtomArrays, CopiesGoIntoTheCallersArrayOrANewBlock)
+{
+    atom three[3] = {L(1), L(2), L(3)};
+    atomarray *x = atomarray_new(3, three);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(atomarray_copyatoms(x, &ac, &av), 0);
+    EXPECT_EQ(ac, 3);
+    EXPECT_NE(av, x->av);
+    sysmem_freeptr(av);
+    atom two[2];
+    ac = 2;
+    av = two;
+    ASSERT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("getvalueof"), &ac, &av)), 0);
+    EXPECT_EQ(ac, 2);
+    EXPECT_EQ(two[1].value.v_long, 2);
+    object_free(x);
+}
+
+long add_cb(atom *a, void *arg)
+{
+    *static_cast<atom_long *>(arg) += a->value.v_long;
+    a->value.v_long *= 10;
+    return 0;
+}
+
+TEST_F(AtomArrays, FunallVisitsEveryAtomInPlace)
+{
+    atom three[3] = {L(1), L(2), L(3)};
+    atomarray *x = atomarray_new(3, three);
+    atom_long sum = 0;
+    EXPECT_EQ(atomarray_funall(x, add_cb, &sum), 0);
+    EXPECT_EQ(sum, 6);
+    EXPECT_EQ(longs(x), (Longs{10, 20, 30}));
+    object_free(x);
+}
+
+TEST_F(AtomArrays, TheBlobFormRoundTripsWithStringsAsSymbols)
+{
+    atom values[3];
+    atom_setlong(values, 1);
+    atom_setfloat(values + 1, 2.5);
+    atom_setsym(values + 2, gensym("some text"));
+    atomarray *x = atomarray_new(3, values);
+    ruv_handle blob = nullptr;
+    ASSERT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("serializeblob"), &blob)), 0);
+    ASSERT_NE(blob, nullptr);
+
+    atomarray *y = atomarray_new(0, nullptr);
+    const long length = static_cast<long>(std::strlen(*blob)) + 1;
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(y, gensym("deserializeblob"), length, *blob)), 0);
+    sysmem_freehandle(blob);
+    ASSERT_EQ(atomarray_getsize(y), 3);
+    EXPECT_EQ(y->av[0].value.v_long, 1);
+    EXPECT_EQ(y->av[1].value.v_float, 2.5);
+    EXPECT_EQ(y->av[2].type, atomtype_sym);
+    EXPECT_EQ(y->av[2].value.v_sym, gensym("some text"));
+    object_free(y);
+    object_free(x);
+}
+
+}  // namespace

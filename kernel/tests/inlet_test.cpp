@@ -1,0 +1,288 @@
+// Inlet records: numbered inlets and their range check, what each kind of record does
+// with each message (and the texts of wrong ones), the check typed outlets ask of
+// them, the queries, where the holder's extension store lives as records come and go,
+// retargeting, and chained inlets telling the objects upstream that cords changed.
+#include "ruv/inlet.h"
+
+#include <gtest/gtest.h>
+
+#include "console_capture.h"
+#include "outlet_test_support.h"
+#include "ruv/legacy.h"
+#include "ruv/post.h"
+
+using namespace outlet_test;
+
+namespace {
+
+constexpr unsigned kAll = M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING | M_NUMBERED | M_FOO;
+
+TEST(InletNumbered, OutOfRangeNumbersAreRefusedWithTwoLines)
+{
+    Objects objs;
+    Rec *x = objs.make("inlet_test_all", kAll, "x");
+    for (short n : {short(0), short(10), short(-1)}) {
+        ConsoleCapture cap;
+        EXPECT_EQ(n == 10 ? floatin(x, n) : intin(x, n), nullptr);
+        EXPECT_EQ(cap.texts(),
+                  (Texts{"- external object error:", "inlet " + std::to_string(n) + " out of range"}));
+    }
+    EXPECT_EQ(inlet_count(&x->ob), 1);
+}
+
+TEST(InletNumbered, NumberedInletsCallTheirMethodConvertingNumbers)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", nullptr);
+    Rec *x = objs.make("inlet_test_all", kAll, "x");
+    inlet *i9 = intin(x, 9);
+    inlet *f1 = floatin(x, 1);
+    ASSERT_TRUE(i9 && f1);
+    outlet *o2 = outlet_new(s, nullptr);
+    ASSERT_EQ(outlet_add(s->out, i9), 0);
+    ASSERT_EQ(outlet_add(o2, f1), 0);
+    outlet_int(s->out, 4);
+    outlet_float(s->out, -2.75);  // truncated toward zero
+    outlet_int(o2, 3);
+    outlet_float(o2, 0.5);
+    EXPECT_EQ(calls(), (Texts{"x in9 4", "x in9 -2", "x ft1 3", "x ft1 0.5"}));
+}
+
+struct WrongCase {
+    const char *what;  // the kind of record
+    const char *send;  // what arrives
+    const char *text;  // the error on the holder
+};
+
+class InletWrongMessage : public ::testing::TestWithParam<WrongCase> {};
+
+TEST_P(InletWrongMessage, HolderReportsIt)
+{
+    const WrongCase &tc = GetParam();
+    Objects objs;
+    Rec *s = objs.sender("s", nullptr);
+    Rec *x = objs.make("inlet_test_all", kAll, "x");
+    inlet *in = std::string(tc.what) == "int"     ? intin(x, 1)
+                : std::string(tc.what) == "float" ? floatin(x, 1)
+                                                  : inlet_new(x, tc.what);
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(outlet_add(s->out, in), 0);
+    atom two[2] = {along(1), along(2)};
+    ConsoleCapture cap;
+    const std::string send = tc.send;
+    if (send == "bang") outlet_bang(s->out);
+    if (send == "int") outlet_int(s->out, 1);
+    if (send == "float") outlet_float(s->out, 1.5);
+    if (send == "list") outlet_list(s->out, gensym("list"), 2, two);
+    if (send == "bar") outlet_anything(s->out, gensym("bar"), 2, two);
+    ASSERT_EQ(cap.rows().size(), 1u);
+    EXPECT_EQ(cap.rows()[0].text, tc.text);
+    EXPECT_EQ(cap.rows()[0].obj, &x->ob);
+    EXPECT_TRUE(calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InletWrongMessage,
+                         ::testing::Values(WrongCase{"int", "bang", "inlet: bang: wrong message int"},
+                                           WrongCase{"foo", "int", "inlet: int: wrong message or type foo"},
+                                           WrongCase{"foo", "float",
+                                                     "inlet: float: wrong message or type foo"},
+                                           WrongCase{"int", "list", "inlet: list: wrong message or type"},
+                                           WrongCase{"foo", "bar", "inlet: wrong message or type"},
+                                           WrongCase{"float", "bar", "inlet: wrong message or type"}));
+
+TEST(InletForwarding, NamedInletCallsItsMethodAndOpenInletDispatchesByName)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", nullptr);
+    Rec *x = objs.make("inlet_test_all", kAll, "x");
+    Rec *t = objs.make("inlet_test_all", kAll, "t");
+    inlet *named = inlet_new(x, "foo");
+    inlet *open = inlet4(x, t, nullptr, nullptr);
+    outlet *o2 = outlet_new(s, nullptr);
+    ASSERT_EQ(outlet_add(s->out, named), 0);
+    ASSERT_EQ(outlet_add(o2, open), 0);
+    atom a[2] = {along(1), asym("z")};
+    outlet_anything(s->out, gensym("foo"), 2, a);
+    outlet_bang(o2);
+    outlet_int(o2, 5);
+    outlet_float(o2, 0.25);
+    outlet_list(o2, gensym("list"), 2, a);
+    outlet_anything(o2, gensym("other"), 1, a);
+    EXPECT_EQ(calls(),
+              (Texts{"x foo 1 z", "t bang", "t int 5", "t float 0.25", "t list 1 z", "t anything other 1"}));
+
+    calls().clear();
+    inlet_to(open, x);
+    outlet_int(o2, 6);
+    EXPECT_EQ(calls(), (Texts{"x int 6"}));
+}
+
+struct CheckinCase {
+    const char *expected;  // the record's selector ("int" and "float" are numbered inlets)
+    const char *offered;   // the outlet's type
+    bool accepted;
+};
+
+class InletCheckin : public ::testing::TestWithParam<CheckinCase> {};
+
+TEST_P(InletCheckin, TypedOutletsAskTheRecord)
+{
+    const CheckinCase &tc = GetParam();
+    Objects objs;
+    Rec *s = objs.sender("s", tc.offered);
+    Rec *x = objs.make("inlet_test_all", kAll, "x");
+    const std::string e = tc.expected;
+    inlet *in = e == "int" ? intin(x, 1) : e == "float" ? floatin(x, 1) : inlet_new(x, tc.expected);
+    EXPECT_EQ(outlet_canadd(s->out, in) != 0, tc.accepted);
+    ConsoleCapture cap;
+    EXPECT_EQ(outlet_add(s->out, in), tc.accepted ? 0 : 1);
+    if (tc.accepted) {
+        EXPECT_TRUE(cap.texts().empty());
+    } else {
+        EXPECT_EQ(cap.texts(), (Texts{"can't connect (outlet_test_sender) to (inlet_test_all)",
+                                      std::string("(doesn't match \"") + tc.offered + "\")"}));
+        EXPECT_EQ(cap.rows()[0].obj, &s->ob);
+        EXPECT_EQ(cap.rows()[0].kind, POST_KIND_ERROR);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InletCheckin,
+    ::testing::Values(CheckinCase{"float", "int", true}, CheckinCase{"float", "list", true},
+                      CheckinCase{"float", "float", true}, CheckinCase{"float", "bang", false},
+                      CheckinCase{"int", "float", true}, CheckinCase{"bang", "bang", true},
+                      CheckinCase{"bang", "int", false}, CheckinCase{"bang", "list", false},
+                      CheckinCase{"foo", "foo", true}, CheckinCase{"foo", "list", false}));
+
+TEST(InletQueries, CountAndNthCountTheObjectsOwnInlet)
+{
+    Objects objs;
+    Rec *x = objs.make("inlet_test_all", kAll, "x");
+    EXPECT_EQ(inlet_count(&x->ob), 1);
+    EXPECT_EQ(inlet_nth(&x->ob, 0), x);
+    EXPECT_EQ(inlet_nth(&x->ob, 1), nullptr);
+    inlet *b = intin(x, 2);
+    inlet *a = intin(x, 1);  // at the head
+    EXPECT_EQ(inlet_count(&x->ob), 3);
+    EXPECT_EQ(inlet_nth(&x->ob, 1), a);
+    EXPECT_EQ(inlet_nth(&x->ob, 2), b);
+    EXPECT_TRUE(inlet_isinlet(a));
+    EXPECT_FALSE(inlet_isinlet(x));
+
+    ruvclass *c = rec_class("inlet_test_noinlet", M_INT | M_NUMBERED);
+    class_setnoinlet(c);
+    Rec *y = objs.make(c, "y");
+    intin(y, 1);
+    EXPECT_EQ(inlet_count(&y->ob), 1);
+}
+
+// ---- the extension store in the inlet list ------------------------------------------------
+
+TEST(InletStore, StoreStaysFindableWhileRecordsComeAndGo)
+{
+    Objects objs;
+    Rec *x = objs.make("inlet_test_all", kAll, "x");
+    Rec *value = objs.make("inlet_test_all", kAll, "v");
+    symbol *key = gensym("inlet_test_key");
+    ASSERT_EQ(object_obex_store(x, key, &value->ob), RUV_ERR_NONE);
+    object *found = nullptr;
+    auto lookup = [&] {
+        found = nullptr;
+        object_obex_lookup(x, key, &found);
+        return found;
+    };
+    // Only a container stands in the list.
+    EXPECT_TRUE(inlet_iscontainer(x->ob.inlets));
+    EXPECT_EQ(inlet_count(&x->ob), 0);
+    for (long n = 0; n < 3; ++n) EXPECT_EQ(inlet_nth(&x->ob, n), nullptr);
+
+    inlet *first = intin(x, 1);  // replaces the container
+    EXPECT_EQ(x->ob.inlets, first);
+    EXPECT_EQ(inlet_count(&x->ob), 2);
+    EXPECT_EQ(lookup(), &value->ob);
+
+    inlet *second = intin(x, 2);  // the new head takes the store
+    EXPECT_EQ(second->obex, object_obex_get(x));
+    EXPECT_EQ(first->obex, nullptr);
+    inlet_delete(second);
+    EXPECT_EQ(x->ob.inlets, first);
+    EXPECT_EQ(lookup(), &value->ob);
+
+    inlet_delete(first);  // the only record: a container takes its place
+    EXPECT_TRUE(inlet_iscontainer(x->ob.inlets));
+    EXPECT_EQ(inlet_count(&x->ob), 0);
+    EXPECT_EQ(lookup(), &value->ob);
+
+    inlet *tail = inlet_append(&x->ob, x, gensym("int"), gensym("in3"));  // takes over from the container
+    EXPECT_EQ(x->ob.inlets, tail);
+    EXPECT_EQ(tail->next, nullptr);
+    EXPECT_EQ(lookup(), &value->ob);
+    object_obex_chuck(x, key);
+}
+
+TEST(InletStore, SecondStoreIsRefused)
+{
+    Objects objs;
+    Rec *x = objs.make("inlet_test_all", kAll, "x");
+    ASSERT_NE(object_obex_enforce(x), nullptr);
+    obex_store *other = nullptr;
+    {
+        Rec *y = objs.make("inlet_test_all", kAll, "y");
+        other = object_obex_enforce(y);
+    }
+    ConsoleCapture cap;
+    EXPECT_EQ(object_obex_set(x, other), RUV_ERR_GENERIC);
+    EXPECT_EQ(cap.texts(),
+              (Texts{"object_obex_set_sneaky: already existing outlet object obex for inlet_test_all"}));
+}
+
+// ---- chained inlets ----------------------------------------------------------------------
+
+void userconnect_method(Rec *x, outlet *o)
+{
+    calls().push_back(std::string(x->name) + " userconnect " + std::to_string(outlet_ordinal(o)));
+}
+
+ruvclass *connect_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k =
+            class_new("inlet_test_userconnect", as_method(rec_make), nullptr, sizeof(Rec), nullptr, 0);
+        class_addmethod(k, as_method(rec_int), "int", atomtype_long, 0);
+        class_addmethod(k, as_method(userconnect_method), "userconnect", atomtype_cant, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST(InletChain, MessagesPassThroughAndCordChangesReachTheObjectsUpstream)
+{
+    Objects objs;
+    Rec *up = objs.make(connect_class(), "up");  // sends into a sub-patcher
+    up->out = outlet_new(up, nullptr);
+    Rec *sub = objs.make(connect_class(), "sub");  // the sub-patcher: its inlet feeds an inlet box's outlet
+    Rec *box = objs.make(connect_class(), "box");
+    outlet *boxout = outlet_new(box, nullptr);
+    Rec *inside = objs.make("inlet_test_all", kAll, "inside");
+    inlet *in = inlet4(sub, boxout, nullptr, nullptr);
+    inlet_chain(in);
+    EXPECT_EQ(boxout->feeder, in);
+    ASSERT_EQ(outlet_add(up->out, in), 0);
+    ASSERT_EQ(outlet_add(boxout, inside), 0);
+
+    outlet_int(up->out, 5);
+    EXPECT_EQ(calls(), (Texts{"inside int 5"}));
+
+    calls().clear();
+    outlet_notify(boxout);   // the cord inside changed: the sender upstream hears it
+    outlet_notify(up->out);  // a cord of up changed: up itself
+    EXPECT_EQ(calls(), (Texts{"up userconnect 0", "up userconnect 0"}));
+
+    ConsoleCapture cap;
+    inlet *bad = inlet4(sub, inside, nullptr, nullptr);
+    inlet_chain(bad);
+    EXPECT_EQ(cap.texts(), (Texts{"inlet_chain: the inlet's target is not an outlet"}));
+}
+
+}  // namespace

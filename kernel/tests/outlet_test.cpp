@@ -1,0 +1,350 @@
+// Outlets and connections: where outlets go in the owner's list, delivery order and
+// the queries of patch cords, the type check at connect time with its console texts,
+// refusals, disconnecting, monitors, the last-message query, and what freeing a
+// receiver or a sender does to the connections between them.
+#include "ruv/outlet.h"
+
+#include <gtest/gtest.h>
+
+#include "console_capture.h"
+#include "outlet_test_support.h"
+#include "ruv/post.h"
+#include "ruv/sysmem.h"
+
+using namespace outlet_test;
+
+namespace {
+
+TEST(OutletRecords, CreatorsPlaceOutletsInTheOwnersList)
+{
+    Objects objs;
+    Rec *x = objs.make("outlet_test_plain", M_INT, "x");
+    outlet *a = outlet_new(x, "int");                                     // [a]
+    outlet *b = outlet_append(&x->ob, gensym("unused"), gensym("bang"));  // [a b]
+    outlet *c = outlet_new(x, nullptr);                                   // [c a b]
+    outlet *d = outlet_insert_after(&x->ob, nullptr, gensym("list"), a);  // [c a d b]
+    outlet *e = outlet_insert_after(&x->ob, nullptr, nullptr, nullptr);   // [e c a d b]
+    ASSERT_TRUE(a && b && c && d && e);
+
+    EXPECT_EQ(outlet_count(&x->ob), 5);
+    const outlet *order[] = {e, c, a, d, b};
+    for (long i = 0; i < 5; ++i) {
+        EXPECT_EQ(outlet_nth(&x->ob, i), order[i]) << i;
+        EXPECT_EQ(outlet_ordinal(const_cast<outlet *>(order[i])), i);
+    }
+    EXPECT_EQ(outlet_nth(&x->ob, 5), nullptr);
+    EXPECT_EQ(a->type, gensym("int"));
+    EXPECT_EQ(c->type, nullptr);
+    EXPECT_EQ(d->owner, &x->ob);
+    EXPECT_TRUE(outlet_isoutlet(a));
+    EXPECT_FALSE(outlet_isoutlet(x));
+
+    outlet *loose = outlet_new(nullptr, "int");  // free-standing
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(outlet_ordinal(loose), 0);
+    object_free(loose);
+
+    object_free(d);  // freeing unlinks it
+    EXPECT_EQ(outlet_count(&x->ob), 4);
+    EXPECT_EQ(outlet_nth(&x->ob, 3), b);
+}
+
+TEST(OutletConnections, NewestConnectionIsDeliveredFirst)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    Rec *a = objs.make("outlet_test_int", M_INT, "a");
+    Rec *b = objs.make("outlet_test_int", M_INT, "b");
+    Rec *c = objs.make("outlet_test_int", M_INT, "c");
+    ASSERT_EQ(outlet_add(s->out, a), 0);
+    ASSERT_EQ(outlet_add(s->out, b), 0);
+    EXPECT_FALSE(outlet_hasmultipleconnections(objs.sender("t", "int")->out));
+    ASSERT_EQ(outlet_add(s->out, c), 0);
+
+    EXPECT_EQ(outlet_int(s->out, 7), reinterpret_cast<void *>(1));
+    EXPECT_EQ(calls(), (Texts{"c int 7", "b int 7", "a int 7"}));
+    EXPECT_EQ(outlet_getorder(s->out, c), 0);
+    EXPECT_EQ(outlet_getorder(s->out, b), 1);
+    EXPECT_EQ(outlet_getorder(s->out, a), 2);
+    EXPECT_EQ(outlet_getorder(s->out, s), -1);
+    EXPECT_EQ(outlet_get(s->out), c);
+    EXPECT_TRUE(outlet_hasmultipleconnections(s->out));
+    EXPECT_TRUE(outlet_connected(s->out, &b->ob));
+    EXPECT_FALSE(outlet_connected(s->out, &s->ob));
+
+    calls().clear();
+    outlet_rm(s->out, b);
+    outlet_rm(s->out, c);  // the head
+    outlet_int(s->out, 1);
+    EXPECT_EQ(calls(), (Texts{"a int 1"}));
+    EXPECT_EQ(outlet_get(s->out), a);
+}
+
+TEST(OutletConnections, ConnectingTwiceIsRefusedAndWarnedOnlyWhenVerbose)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    Rec *a = objs.make("outlet_test_int", M_INT, "a");
+    ASSERT_EQ(outlet_add(s->out, a), 0);
+    ConsoleCapture cap;
+    EXPECT_FALSE(outlet_canadd(s->out, a));
+    EXPECT_EQ(chainapply(s->out, a, CHAIN_CHECK, 0), 1);
+    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_EQ(outlet_add(s->out, a), 1);
+    ASSERT_EQ(cap.rows().size(), 1u);
+    EXPECT_EQ(cap.rows()[0].text, "outlet_add: already in table");
+    EXPECT_EQ(cap.rows()[0].kind, POST_KIND_WARNING);
+    EXPECT_EQ(cap.rows()[0].obj, &a->ob);
+    outlet_int(s->out, 2);
+    EXPECT_EQ(calls(), (Texts{"a int 2"}));  // still one connection
+}
+
+struct TypeCase {
+    const char *outlet_type;  // null: untyped
+    unsigned methods;
+    bool accepted;
+};
+
+class OutletTypeCheck : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(OutletTypeCheck, ReceiversMethodsDecide)
+{
+    const TypeCase &tc = GetParam();
+    Objects objs;
+    Rec *s = objs.sender("s", tc.outlet_type);
+    Rec *r = objs.make("outlet_test_types_" + std::to_string(tc.methods), tc.methods, "r");
+    EXPECT_EQ(outlet_canadd(s->out, r) != 0, tc.accepted);
+    ConsoleCapture cap;
+    EXPECT_EQ(outlet_add(s->out, r), tc.accepted ? 0 : 1);
+    EXPECT_TRUE(cap.texts().empty());  // refusals without checkin are silent
+    EXPECT_EQ(outlet_getorder(s->out, r), tc.accepted ? 0 : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutletTypeCheck,
+                         ::testing::Values(TypeCase{nullptr, M_BANG, true}, TypeCase{nullptr, 0, true},
+                                           TypeCase{"int", M_INT, true}, TypeCase{"int", M_FLOAT, true},
+                                           TypeCase{"int", M_BANG, false}, TypeCase{"int", M_ANYTHING, true},
+                                           TypeCase{"float", M_INT, true}, TypeCase{"list", M_INT, true},
+                                           TypeCase{"list", M_FLOAT, true}, TypeCase{"list", M_BANG, false},
+                                           TypeCase{"bang", M_BANG, true}, TypeCase{"bang", M_INT, false},
+                                           TypeCase{"foo", M_FOO, true}, TypeCase{"foo", M_INT, false}));
+
+TEST(OutletConnections, TypedOutletCachesTheMethodFoundWhenConnected)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    Rec *f = objs.make("outlet_test_float", M_FLOAT, "f");  // accepted, but has no int method
+    Rec *both = objs.make("outlet_test_both", M_INT | M_FLOAT, "both");
+    ASSERT_EQ(outlet_add(s->out, f), 0);
+    ASSERT_EQ(outlet_add(s->out, both), 0);
+    ConsoleCapture cap;
+    outlet_int(s->out, 3);
+    EXPECT_EQ(calls(), (Texts{"both int 3"}));  // f's cached method does nothing
+    EXPECT_TRUE(cap.texts().empty());
+
+    calls().clear();
+    outlet_float(s->out, 2.5);  // not the declared type: each receiver's float method
+    EXPECT_EQ(calls(), (Texts{"both float 2.5", "f float 2.5"}));
+    calls().clear();
+    outlet_int(s->out, 4);  // the cached int methods are untouched
+    EXPECT_EQ(calls(), (Texts{"both int 4"}));
+}
+
+TEST(OutletConnections, RefusalsAndBadArgumentsReport)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    Rec *r = objs.make("outlet_test_int", M_INT, "r");
+    ConsoleCapture cap;
+    EXPECT_EQ(outlet_add(s->out, nullptr), 1);
+    EXPECT_TRUE(cap.texts().empty());
+
+    outlet_rm(s->out, r);
+    EXPECT_EQ(cap.texts(), (Texts{"outlet_rm: wasn't in table"}));
+    EXPECT_EQ(cap.rows()[0].kind, POST_KIND_BUG);
+
+    cap.clear();
+    EXPECT_EQ(chainapply(reinterpret_cast<outlet *>(r), s, CHAIN_ADD, 1), 1);
+    EXPECT_EQ(outlet_add(reinterpret_cast<outlet *>(r), s), 1);
+    EXPECT_EQ(cap.texts(), (Texts{"chainapply", "chainapply"}));
+
+    EXPECT_EQ(outlet_int(nullptr, 1), nullptr);
+}
+
+// ---- monitors ------------------------------------------------------------------------
+
+struct MonitorCall {
+    std::string text;
+};
+
+void monitor_method(Rec *x, symbol *selector, long count, atom *atoms)
+{
+    calls().push_back(std::string(x->name) + " monitor " + (selector ? selector->name : "(null)") +
+                      atoms_text(count, atoms));
+}
+
+ruvclass *monitor_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("outlet_test_monitor", as_method(rec_make), nullptr, sizeof(Rec), nullptr, 0);
+        class_addmethod(k, as_method(monitor_method), "monitor", atomtype_cant, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST(OutletMonitors, MonitorSeesEveryDeliveryOfItsConnectionUntilRemoved)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", nullptr);
+    Rec *a = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "a");
+    Rec *b = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "b");
+    Rec *w = objs.make(monitor_class(), "w");
+    symbol *key = gensym("monitor");
+    ASSERT_EQ(outlet_add(s->out, a), 0);
+    ASSERT_EQ(outlet_add(s->out, b), 0);
+    EXPECT_EQ(outlet_addmonitor(s->out, &w->ob, s, key, DLL_FLAG_MONITOR), 0);  // not connected
+    EXPECT_EQ(outlet_addmonitor(s->out, &w->ob, a, key, DLL_FLAG_MONITOR), 1);
+
+    atom l[2] = {along(1), afloat(2.5)};
+    atom m[1] = {asym("x")};
+    outlet_bang(s->out);
+    outlet_int(s->out, 5);
+    outlet_float(s->out, 1.5);
+    outlet_list(s->out, gensym("list"), 2, l);
+    outlet_anything(s->out, gensym("foo"), 1, m);
+    EXPECT_EQ(calls(), (Texts{"b bang", "w monitor bang", "a bang", "b int 5", "w monitor int 5", "a int 5",
+                              "b float 1.5", "w monitor float 1.5", "a float 1.5", "b list 1 2.5",
+                              "w monitor list 1 2.5", "a list 1 2.5", "b anything foo x", "w monitor foo x",
+                              "a anything foo x"}));
+
+    calls().clear();
+    outlet_enable(s->out, 0);
+    EXPECT_EQ(outlet_int(s->out, 6), nullptr);  // a disabled outlet calls no monitor
+    EXPECT_TRUE(calls().empty());
+    outlet_enable(s->out, 1);
+
+    EXPECT_EQ(outlet_removemonitor(s->out, b, key, DLL_FLAG_MONITOR), 1);  // b has none: harmless
+    EXPECT_EQ(outlet_removemonitor(s->out, a, key, DLL_FLAG_MONITOR), 1);
+    EXPECT_EQ(outlet_removemonitor(s->out, s, key, DLL_FLAG_MONITOR), 0);
+    outlet_int(s->out, 8);
+    EXPECT_EQ(calls(), (Texts{"b int 8", "a int 8"}));
+    EXPECT_FALSE(object_isnogood(w));  // the connection never frees its monitor
+}
+
+TEST(OutletMonitors, TypedOutletWithOneConnectionHonoursMonitorsAndDisabling)
+{
+    Objects objs;
+    struct Case {
+        const char *type;
+        void *(*send)(outlet *);
+        const char *delivered;
+        const char *monitored;
+    };
+    static atom three[3] = {along(1), along(2), along(3)};
+    const Case cases[] = {
+        {"int", [](outlet *o) { return outlet_int(o, 5); }, "a int 5", "w monitor int 5"},
+        {"float", [](outlet *o) { return outlet_float(o, 0.5); }, "a float 0.5", "w monitor float 0.5"},
+        {"bang", [](outlet *o) { return outlet_bang(o); }, "a bang", "w monitor bang"},
+        {"list", [](outlet *o) { return outlet_list(o, gensym("list"), 3, three); }, "a list 1 2 3",
+         "w monitor list 1 2 3"},
+    };
+    Rec *w = objs.make(monitor_class(), "w");
+    symbol *key = gensym("monitor");
+    for (const Case &tc : cases) {
+        Rec *s = objs.sender("s", tc.type);
+        Rec *a = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "a");
+        ASSERT_EQ(outlet_add(s->out, a), 0);
+        calls().clear();
+        EXPECT_NE(tc.send(s->out), nullptr);
+        ASSERT_EQ(outlet_addmonitor(s->out, &w->ob, a, key, DLL_FLAG_MONITOR), 1);
+        tc.send(s->out);
+        ASSERT_EQ(outlet_removemonitor(s->out, a, key, DLL_FLAG_MONITOR), 1);
+        tc.send(s->out);
+        outlet_enable(s->out, 0);
+        EXPECT_EQ(tc.send(s->out), nullptr) << tc.type;
+        outlet_enable(s->out, 1);
+        tc.send(s->out);
+        EXPECT_EQ(calls(), (Texts{tc.delivered, tc.monitored, tc.delivered, tc.delivered, tc.delivered}))
+            << tc.type;
+    }
+}
+
+TEST(OutletMonitors, FreeingTheConnectionLeavesTheMonitorAlive)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    Rec *a = objs.make("outlet_test_int", M_INT, "a");
+    Rec *w = objs.make(monitor_class(), "w");
+    ASSERT_EQ(outlet_add(s->out, a), 0);
+    ASSERT_EQ(outlet_addmonitor(s->out, &w->ob, a, gensym("monitor"), DLL_FLAG_MONITOR | DLL_FLAG_BREAK), 1);
+    outlet_rm(s->out, a);
+    EXPECT_FALSE(object_isnogood(w));
+    outlet_int(s->out, 1);
+    EXPECT_TRUE(calls().empty());
+}
+
+// ---- the last-message query ---------------------------------------------------------------
+
+TEST(OutletCache, NothingIsRecorded)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    outlet_int(s->out, 3);
+    symbol *sel = gensym("x");
+    long count = 0;
+    atom *atoms = nullptr;
+    int64_t stamp = -1;
+    EXPECT_EQ(outlet_cache_getdata(s->out, &sel, &count, &atoms, &stamp), 0);
+    EXPECT_EQ(sel, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(atoms, nullptr);
+    EXPECT_EQ(stamp, 0);
+}
+
+// ---- freeing --------------------------------------------------------------------------
+
+TEST(OutletFreeing, FreeingAReceiverCutsTheConnectionsThatReachIt)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    Rec *keep = objs.make("outlet_test_int", M_INT, "keep");
+    auto *gone = static_cast<Rec *>(object_alloc(rec_class("outlet_test_int", M_INT)));
+    auto *holder = static_cast<Rec *>(object_alloc(rec_class("outlet_test_numbered", M_INT | M_NUMBERED)));
+    std::snprintf(gone->name, sizeof gone->name, "gone");
+    inlet *in = intin(holder, 1);
+    ASSERT_EQ(outlet_add(s->out, keep), 0);
+    ASSERT_EQ(outlet_add(s->out, gone), 0);
+    ASSERT_EQ(outlet_add(s->out, in), 0);
+    EXPECT_EQ(outlet_getorder(s->out, in), 0);
+
+    object_free(gone);
+    object_free(holder);  // its inlet record goes with it
+    EXPECT_EQ(outlet_get(s->out), keep);
+    EXPECT_FALSE(outlet_hasmultipleconnections(s->out));
+    outlet_int(s->out, 9);
+    EXPECT_EQ(calls(), (Texts{"keep int 9"}));
+}
+
+TEST(OutletFreeing, FreeingAnOutletDisconnectsAndUnlinksIt)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    Rec *holder = objs.make("outlet_test_numbered", M_INT | M_NUMBERED, "h");
+    inlet *in = intin(holder, 2);
+    outlet *extra = outlet_append(&s->ob, nullptr, gensym("int"));
+    ASSERT_EQ(outlet_add(extra, in), 0);
+    ASSERT_EQ(outlet_add(extra, holder), 0);
+    ASSERT_EQ(outlet_count(&s->ob), 2);
+    ConsoleCapture cap;
+    outlet_delete(extra);  // no patcher: nothing else to tell
+    EXPECT_TRUE(cap.texts().empty());
+    EXPECT_EQ(outlet_count(&s->ob), 1);
+    // The inlet no longer lists the outlet as a feeder: connecting it again is fine.
+    ASSERT_EQ(outlet_add(s->out, in), 0);
+    outlet_int(s->out, 4);
+    EXPECT_EQ(calls(), (Texts{"h in2 4"}));
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Tests of string objects through their C API and methods: the growth rule of
+// appends, chopping, reserving, the value-text copies, adopting a block, the blob
+// form, and strings as the atom layer sees them.
+#include "ruv/string.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "ruv/atom.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+intptr_t R(void *w)
+{
+    return reinterpret_cast<intptr_t>(w);
+}
+
+TEST(StringObjects, NewStringsHoldACopyWithRoomForTheTextOnly)
+{
+    char text[] = "abc";
+    string *x = string_new(text);
+    text[0] = 'z';
+    EXPECT_STREQ(string_getptr(x), "abc");
+    EXPECT_EQ(x->capacity, 4);
+    object_free(x);
+
+    string *empty = string_new(nullptr);
+    EXPECT_EQ(string_getptr(empty), nullptr);
+    EXPECT_EQ(string_append(empty, "later"), 0);
+    EXPECT_STREQ(string_getptr(empty), "later");
+    object_free(empty);
+}
+
+TEST(StringObjects, AppendsGrowByTheTextPlus512WhenTheCapacityIsReached)
+{
+    struct Case {
+        const char *text;
+        long reserve;
+        const char *appended;
+        long capacity;
+    } cases[] = {
+        {"12345678", 16, "abcdefghij", 16 + 10 + 512},  // 8 + 10 reaches 16
+        {"12345678", 19, "abcdefghij", 19},             // 8 + 10 fits in 19 with its zero
+        {"12345678", 18, "abcdefghij", 18 + 10 + 512},  // no room for the zero
+        {"", 0, "x", 1 + 1 + 512},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reserve);
+        string *x = string_new(c.text);
+        string_reserve(x, c.reserve);
+        EXPECT_EQ(string_append(x, c.appended), 0);
+        EXPECT_EQ(x->capacity, c.capacity);
+        EXPECT_EQ(std::string(string_getptr(x)), std::string(c.text) + c.appended);
+        object_free(x);
+    }
+}
+
+TEST(StringObjects, AppendingTheStringsOwnTextWorks)
+{
+    string *x = string_new("abc");
+    EXPECT_EQ(string_append(x, string_getptr(x)), 0);
+    EXPECT_STREQ(string_getptr(x), "abcabc");
+    object_free(x);
+}
+
+TEST(StringObjects, ReserveOnlyGrows)
+{
+    string *x = string_new("hello");
+    EXPECT_EQ(string_reserve(x, 100), 0);
+    EXPECT_EQ(x->capacity, 100);
+    EXPECT_EQ(string_reserve(x, 10), 0);
+    EXPECT_EQ(x->capacity, 100);
+    EXPECT_STREQ(string_getptr(x), "hello");
+    object_free(x);
+}
+
+TEST(StringObjects, ChopRemovesFromTheEndAndAnswersWhatIsLeft)
+{
+    struct Case {
+        const char *text;
+        long n;
+        long answer;
+        const char *left;
+    } cases[] = {
+        {"abc", 10, -7, ""},
+        {"hello", 2, 3, "hel"},
+        {"hello", 5, 0, ""},
+        {"x", 0, 1, "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        string *x = string_new(c.text);
+        EXPECT_EQ(string_chop(x, c.n), c.answer);
+        EXPECT_STREQ(string_getptr(x), c.left);
+        object_free(x);
+    }
+}
+
+TEST(StringObjects, MethodsEditTheText)
+{
+    auto *x = static_cast<string *>(object_new(S("nobox"), S("string"), "Hello hello"));
+    ASSERT_NE(x, nullptr);
+    EXPECT_STREQ(static_cast<const char *>(object_method(x, S("getptr"))), "Hello hello");
+    EXPECT_EQ(R(object_method(x, S("substitute"), "hello", "bye", 1)), 0);
+    EXPECT_STREQ(string_getptr(x), "bye bye");
+    object_method(x, S("append"), "!");
+    EXPECT_STREQ(string_getptr(x), "bye bye!");
+    object_method(x, S("replace"), "new");
+    EXPECT_STREQ(string_getptr(x), "new");
+    object_method(x, S("clear"));
+    EXPECT_STREQ(string_getptr(x), "");
+    object_method(x, S("setvaluetext"), "set");
+    EXPECT_STREQ(string_getptr(x), "set");
+    EXPECT_EQ(x->capacity, 4);
+    EXPECT_EQ(R(object_method(x, S("chop"), 1)), 2);
+
+    auto *clone = static_cast<string *>(object_method(x, S("object_clone")));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_STREQ(string_getptr(clone), "se");
+    EXPECT_NE(string_getptr(clone), string_getptr(x));
+    EXPECT_EQ(clone->capacity, 3);
+    object_free(clone);
+    object_free(x);
+}
+
+TEST(StringObjects, ValueTextGoesIntoTheCallersBufferOrANewBlock)
+{
+    string *x = string_new("abcdef");
+    char small[4];
+    long size = sizeof small;
+    char *buffer = small;
+    EXPECT_EQ(R(object_method(x, S("getvaluetext"), &size, &buffer)), 0);
+    EXPECT_STREQ(small, "abc");
+
+    size = 0;
+    buffer = nullptr;
+    EXPECT_EQ(R(object_method(x, S("getvaluetext"), &size, &buffer)), 0);
+    EXPECT_EQ(size, 7);
+    EXPECT_STREQ(buffer, "abcdef");
+    sysmem_freeptr(buffer);
+    object_free(x);
+}
+
+TEST(StringObjects, AnAdoptedBlockBringsItsSizeAsTheCapacity)
+{
+    string *x = string_new("old");
+    auto *block = static_cast<char *>(sysmem_newptr(64));
+    std::strcpy(block, "adopted");
+    EXPECT_EQ(R(object_method(x, S("setptr"), block)), 0);
+    EXPECT_EQ(string_getptr(x), block);
+    EXPECT_GE(x->capacity, 8);
+    EXPECT_LE(x->capacity, sysmem_ptrsize(block));
+    string_append(x, " and more");
+    EXPECT_STREQ(string_getptr(x), "adopted and more");
+    object_free(x);
+}
+
+TEST(StringObjects, TheBlobFormCopiesAndCutsToItsLength)
+{
+    string *x = string_new("blob text");
+    ruv_handle h = nullptr;
+    ASSERT_EQ(R(object_method(x, S("serializeblob"), &h)), 0);
+    EXPECT_STREQ(*h, "blob text");
+    EXPECT_EQ(R(object_method(x, S("deserializeblob"), 5, *h)), 0);
+    EXPECT_STREQ(string_getptr(x), "blob");
+    EXPECT_EQ(x->capacity, 5);
+    sysmem_freehandle(h);
+    object_free(x);
+}
+
+TEST(StringObjects, TheAtomLayerReadsStringsByTheirText)
+{
+    atom a;
+    atom_setobj(&a, string_new("as symbol"));
+    EXPECT_TRUE(atomisstring(&a));
+    EXPECT_EQ(atom_getsym(&a), S("as symbol"));
+    object_free(a.value.v_obj);
+}
+
+}  // namespace

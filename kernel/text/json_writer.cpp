@@ -1,0 +1,476 @@
+// The JSON writer: dictionaries, atom arrays and atoms written in the system's fixed
+// layout (tab indentation, " : " between key and value, "[ a, b ]" arrays) into one
+// handle that doubles as it fills.
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/json.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/string.h"
+#include "ruv/symbol.h"
+
+struct _jsonwriter {
+    object ob;
+    int64_t depth;
+    ruv_handle output;
+    int64_t length;
+    long entrywritten;
+    long detached;
+    // Beyond the layout proper: containers being written, against cycles and runaway
+    // depth; and the output's size, kept here so that appending needs no call.
+    long nesting;
+    int64_t capacity;
+};
+
+namespace {
+
+ruvclass *g_writer_class = nullptr;
+
+// Deepest nesting of containers written; deeper ones are refused (a dictionary that
+// holds itself through an array would otherwise recurse forever).
+constexpr long k_max_nesting = 4096;
+constexpr long k_max_tabs = 511;
+
+void writer_free(jsonwriter *w)
+{
+    if (w->output && !w->detached) sysmem_freehandle(w->output);
+    w->output = nullptr;
+}
+
+void register_class()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ruvclass *c = class_new("jsonwriter", reinterpret_cast<method>(jsonwriter_new),
+                                reinterpret_cast<method>(writer_free), static_cast<long>(sizeof(jsonwriter)),
+                                nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writedictionary), "writedictionary", atomtype_cant,
+                        0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writeatomarray), "writeatomarray", atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writeatom), "writeatom", atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_getoutput), "getoutput", atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_detachoutput), "detachoutput", atomtype_cant, 0);
+        class_register(gensym("nobox"), c);
+        g_writer_class = c;
+    });
+}
+
+bool usable(jsonwriter *w)
+{
+    return w && w->output && *w->output;
+}
+
+// Grows the output to twice what is needed.
+bool grow(jsonwriter *w, size_t n)
+{
+    const auto need = static_cast<long>(w->length + static_cast<int64_t>(n) + 1);
+    if (sysmem_resizehandle(w->output, 2 * need) != 0) {
+        error("jsonwriter: out of memory for %ld bytes", 2 * need);
+        return false;
+    }
+    w->capacity = 2 * need;
+    return true;
+}
+
+// Appends n bytes, keeping the text zero-terminated.
+inline bool put(jsonwriter *w, const char *text, size_t n)
+{
+    if (w->length + static_cast<int64_t>(n) + 1 > w->capacity) [[unlikely]] {
+        if (!grow(w, n)) return false;
+    }
+    char *p = *w->output + w->length;
+    std::memcpy(p, text, n);
+    p[n] = '\0';
+    w->length += static_cast<int64_t>(n);
+    return true;
+}
+
+inline bool put(jsonwriter *w, const char *text)
+{
+    return put(w, text, std::strlen(text));
+}
+
+bool indent(jsonwriter *w)
+{
+    static const std::string tabs(k_max_tabs, '\t');
+    const int64_t n = w->depth < 0 ? 0 : (w->depth > k_max_tabs ? k_max_tabs : w->depth);
+    return put(w, tabs.data(), static_cast<size_t>(n));
+}
+
+// Bytes a JSON string cannot hold as they are: control characters, '"' and '\\'.
+constexpr auto k_escaped = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[static_cast<size_t>(c)] = true;
+    t['"'] = t['\\'] = true;
+    return t;
+}();
+
+// A JSON string, after an optional prefix inside the quotes: backspace, tab, line feed,
+// carriage return, '"' and '\' escaped; so are the other control characters, which the
+// reader would otherwise drop. With escape_first the first character is written as a \u
+// escape, so that the reader takes the text for a string and not for a separator or
+// an argument.
+bool put_string(jsonwriter *w, const char *text, bool escape_first = false, const char *prefix = nullptr)
+{
+    if (!put(w, "\"", 1)) return false;
+    if (prefix && !put(w, prefix)) return false;
+    const char *run = text;
+    const char *p = text;
+    char esc[8];
+    for (; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const bool first = escape_first && p == text;
+        if (!k_escaped[c] && !first) continue;
+        if (p > run && !put(w, run, static_cast<size_t>(p - run))) return false;
+        run = p + 1;
+        const char *e = nullptr;
+        if (!first) {
+            switch (c) {
+                case '\b': e = "\\b"; break;
+                case '\t': e = "\\t"; break;
+                case '\n': e = "\\n"; break;
+                case '\r': e = "\\r"; break;
+                case '\f': e = "\\f"; break;
+                case '"': e = "\\\""; break;
+                case '\\': e = "\\\\"; break;
+                default: break;
+            }
+        }
+        if (!e) {
+            static const char hex[] = "0123456789abcdef";
+            esc[0] = '\\';
+            esc[1] = 'u';
+            esc[2] = '0';
+            esc[3] = '0';
+            esc[4] = hex[c >> 4];
+            esc[5] = hex[c & 15];
+            esc[6] = '\0';
+            e = esc;
+        }
+        if (!put(w, e)) return false;
+    }
+    if (p > run && !put(w, run, static_cast<size_t>(p - run))) return false;
+    return put(w, "\"", 1);
+}
+
+// True when the reader would take the text of a string for something else: a
+// semicolon, a comma or a dollar argument.
+bool reads_as_nonstring(const char *t)
+{
+    if ((t[0] == ';' || t[0] == ',') && t[1] == '\0') return true;
+    return t[0] == '$' && t[1] >= '1' && t[1] <= '9' && (t[2] == '\0' || t[2] < '1' || t[2] > '9');
+}
+
+// "%0.15f" of v into buf, for |v| < 10^4: v is m * 2^e exactly, so v * 10^15 is
+// m * 10^15 * 2^e, an integer of at most 103 bits before the shift, rounded half to
+// even as the standard conversions do. The length, or 0 when v is out of that range.
+size_t fixed15(double v, char *buf)
+{
+    const double mag = v < 0 ? -v : v;
+    if (!(mag < 1e4)) return 0;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const bool negative = bits >> 63;
+    const int exponent = static_cast<int>((bits >> 52) & 0x7ff);
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    int e;
+    if (exponent == 0) {
+        e = -1074;
+    } else {
+        m |= uint64_t{1} << 52;
+        e = exponent - 1075;
+    }
+    constexpr uint64_t p15 = 1000000000000000ULL;
+    unsigned __int128 n = static_cast<unsigned __int128>(m) * p15;
+    uint64_t q;
+    if (e >= 0) {
+        q = static_cast<uint64_t>(n << e);  // an integer below 10^4: no overflow
+    } else {
+        const int shift = -e;
+        if (shift >= 128) {
+            q = 0;
+        } else {
+            const unsigned __int128 quotient = n >> shift;
+            const unsigned __int128 rest = n - (quotient << shift);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+            q = static_cast<uint64_t>(quotient);
+            if (rest > half || (rest == half && (q & 1))) ++q;
+        }
+    }
+    char *p = buf;
+    if (negative) *p++ = '-';
+    const uint64_t ip = q / p15;
+    uint64_t frac = q % p15;
+    p = std::to_chars(p, p + 24, ip).ptr;
+    *p++ = '.';
+    for (int i = 14; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+    }
+    p += 15;
+    return static_cast<size_t>(p - buf);
+}
+
+bool put_float(jsonwriter *w, double v)
+{
+    if (!std::isfinite(v)) {
+        warn("detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
+        return put(w, "0.", 2);
+    }
+    char buf[400];
+    size_t n = fixed15(v, buf);
+    if (n == 0) n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 15).ptr - buf);
+    char *end = buf + n;
+    // Trailing zeros go, but one digit stays after the point.
+    while (end - buf > 2 && end[-1] == '0' && end[-2] != '.') --end;
+    return put(w, buf, static_cast<size_t>(end - buf));
+}
+
+bool put_long(jsonwriter *w, long long v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return put(w, buf, static_cast<size_t>(r.ptr - buf));
+}
+
+bool is_live(void *o)
+{
+    return o && !object_isnogood(o);
+}
+
+// Values held by the containers being written: the containers own them, so the
+// object's own magic is check enough (a look-up in the live-object registry per value
+// would cost more than writing it).
+ruvclass *held_class(void *o)
+{
+    auto *x = static_cast<object *>(o);
+    if (!x || x->magic != OBJECT_MAGIC || !x->mlist) return nullptr;
+    return reinterpret_cast<ruvclass *>(x->mlist[-1].sel);
+}
+
+long write_dictionary(jsonwriter *w, dictionary *d);
+long write_atomarray(jsonwriter *w, atomarray *a);
+
+struct EntryWalk {
+    jsonwriter *w;
+    long result;
+};
+
+long write_entry(dictionary_entry *e, void *arg)
+{
+    auto *walk = static_cast<EntryWalk *>(arg);
+    jsonwriter *w = walk->w;
+    if (w->entrywritten) put(w, ",\n", 2);
+    w->entrywritten = 1;
+    indent(w);
+    put_string(w, e->key ? e->key->name : "");
+    put(w, " : ", 3);
+    if (jsonwriter_writeatom(w, &e->value) != 0) walk->result = -1;
+    return 0;
+}
+
+long write_dictionary(jsonwriter *w, dictionary *d)
+{
+    if (w->nesting >= k_max_nesting) {
+        error("jsonwriter: dictionaries and arrays nested deeper than %ld levels are not written", k_max_nesting);
+        put(w, "null", 4);
+        return -1;
+    }
+    ++w->nesting;
+    indent(w);
+    put(w, "{\n", 2);
+    ++w->depth;
+    const long saved = w->entrywritten;
+    w->entrywritten = 0;
+    EntryWalk walk{w, 0};
+    dictionary_funall(d, write_entry, &walk);
+    w->entrywritten = saved;
+    --w->depth;
+    put(w, "\n", 1);
+    indent(w);
+    put(w, "}\n", 2);
+    --w->nesting;
+    return walk.result;
+}
+
+long write_atomarray(jsonwriter *w, atomarray *a)
+{
+    if (w->nesting >= k_max_nesting) {
+        error("jsonwriter: dictionaries and arrays nested deeper than %ld levels are not written", k_max_nesting);
+        put(w, "null", 4);
+        return -1;
+    }
+    ++w->nesting;
+    long result = 0;
+    put(w, "[ ", 2);
+    ++w->depth;
+    long ac = 0;
+    atom *av = nullptr;
+    atomarray_getatoms(a, &ac, &av);
+    for (long i = 0; i < ac; ++i) {
+        if (i > 0) put(w, ", ", 2);
+        if (jsonwriter_writeatom(w, av + i) != 0) result = -1;
+    }
+    --w->depth;
+    put(w, " ]", 2);
+    --w->nesting;
+    return result;
+}
+
+}  // namespace
+
+jsonwriter *jsonwriter_new(void)
+{
+    register_class();
+    if (!g_writer_class) return nullptr;
+    auto *w = static_cast<jsonwriter *>(object_alloc(g_writer_class));
+    if (!w) return nullptr;
+    w->output = sysmem_newhandle(1);
+    if (!w->output) {
+        object_free(w);
+        return nullptr;
+    }
+    (*w->output)[0] = '\0';
+    w->capacity = 1;
+    return w;
+}
+
+long jsonwriter_write(jsonwriter *w, const char *text)
+{
+    if (!usable(w) || !text) return -1;
+    return put(w, text) ? 0 : -1;
+}
+
+long jsonwriter_writedictionary(jsonwriter *w, dictionary *d)
+{
+    if (!usable(w) || !is_live(d)) return -1;
+    write_dictionary(w, d);
+    return 0;
+}
+
+long jsonwriter_writeatomarray(jsonwriter *w, atomarray *a)
+{
+    if (!usable(w) || !is_live(a)) return -1;
+    write_atomarray(w, a);
+    return 0;
+}
+
+long jsonwriter_writeatom(jsonwriter *w, const atom *a)
+{
+    if (!usable(w) || !a) return -1;
+    switch (a->type) {
+        case atomtype_none:
+            put(w, "null", 4);
+            return 0;
+        case atomtype_long:
+            put_long(w, static_cast<long long>(a->value.v_long));
+            return 0;
+        case atomtype_float:
+            put_float(w, a->value.v_float);
+            return 0;
+        case atomtype_sym: {
+            symbol *s = a->value.v_sym;
+            if (!s) {
+                put(w, "\"\"", 2);
+                return 0;
+            }
+            const char *t = s->name;
+            if ((t[0] == ';' || t[0] == ',' || t[0] == '$') && t[1] == '\0') {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "\"\\u%.4x\"", static_cast<unsigned>(static_cast<unsigned char>(t[0])));
+                put(w, buf);
+                return 0;
+            }
+            put_string(w, t);
+            return 0;
+        }
+        case atomtype_obj: {
+            void *o = a->value.v_obj;
+            ruvclass *c = held_class(o);
+            if (!c) {
+                put(w, "null", 4);
+                return -1;
+            }
+            if (c == dictionary_getclass()) {
+                write_dictionary(w, static_cast<dictionary *>(o));
+                return 0;
+            }
+            if (c == atomarray_getclass()) {
+                write_atomarray(w, static_cast<atomarray *>(o));
+                return 0;
+            }
+            if (c == string_getclass()) {
+                const char *t = string_getptr(static_cast<string *>(o));
+                if (!t) {
+                    put(w, "\"\"", 2);
+                    return 0;
+                }
+                put_string(w, t, reads_as_nonstring(t));
+                return 0;
+            }
+            put_string(w, c->name ? c->name->name : "");
+            return -1;
+        }
+        case atomtype_semi:
+            put(w, "\";\"", 3);
+            return -1;
+        case atomtype_comma:
+            put(w, "\",\"", 3);
+            return -1;
+        case atomtype_dollar: {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "\"$%lld\"", static_cast<long long>(a->value.v_long));
+            put(w, buf);
+            return -1;
+        }
+        case atomtype_dollsym: {
+            symbol *s = a->value.v_sym;
+            if (!s) {
+                put(w, "\"\"", 2);
+                return -1;
+            }
+            put_string(w, s->name, false, "$");
+            return -1;
+        }
+        default:
+            error("jsonwriter_writeatom: unsupported atom type: %d", a->type);
+            put(w, "null", 4);
+            return -1;
+    }
+}
+
+long jsonwriter_getoutput(jsonwriter *w, ruv_handle *out)
+{
+    if (!usable(w) || !out) return -1;
+    if (sysmem_resizehandle(w->output, static_cast<long>(w->length + 1)) == 0) w->capacity = w->length + 1;
+    (*w->output)[w->length] = '\0';
+    *out = w->output;
+    return 0;
+}
+
+long jsonwriter_detachoutput(jsonwriter *w, long flag)
+{
+    if (!w) return -1;
+    w->detached = flag != 0;
+    return 0;
+}
+
+long jsonwriter_getlength(jsonwriter *w)
+{
+    return w ? static_cast<long>(w->length) : 0;
+}
+
+void jsonwriter_initclass(void)
+{
+    register_class();
+}
