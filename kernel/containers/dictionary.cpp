@@ -990,6 +990,20 @@ void dictionary_funall(dictionary *x, dictionary_fn fn, void *arg)
     linklist_funall(x->order, funall_cb, &args);
 }
 
+void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)
+{
+    if (!x || !fn) return;
+    Guard guard(x);
+    if (!x->order) return;
+    linklist_lock_read(x->order);
+    for (llelem *e = x->order->head; e; e = e->next) {
+        auto *entry = static_cast<dictionary_entry *>(e->thing);
+        if (!entry || e->dead || entry->owner != x) continue;
+        fn(entry, arg);
+    }
+    linklist_unlock_read(x->order);
+}
+
 // ===========================================================================
 // Removal
 

@@ -29,10 +29,9 @@ T *make_zeroed()
 // The slot's table, made and installed if it is still empty. A thread that loses
 // the race frees its own copy, which nobody else has seen.
 template <typename T>
-T *ensure(std::atomic<T *> &slot)
+[[gnu::noinline]] T *ensure_slow(std::atomic<T *> &slot)
 {
-    T *cur = slot.load(std::memory_order_acquire);
-    if (cur) return cur;
+    T *cur = nullptr;
     T *fresh = make_zeroed<T>();
     if (!fresh) return nullptr;
     if (slot.compare_exchange_strong(cur, fresh, std::memory_order_acq_rel, std::memory_order_acquire)) return fresh;
@@ -40,7 +39,17 @@ T *ensure(std::atomic<T *> &slot)
     return cur;
 }
 
-std::atomic<uint64_t> *word_for(uintptr_t a, bool create)
+template <typename T>
+inline T *ensure(std::atomic<T *> &slot)
+{
+    if (T *cur = slot.load(std::memory_order_acquire)) [[likely]]
+        return cur;
+    return ensure_slow(slot);
+}
+
+// The word holding a's bit; with create, the tables on the way are made as needed
+// (null only when that fails for lack of memory).
+inline std::atomic<uint64_t> *word_for(uintptr_t a, bool create)
 {
     std::atomic<Mid *> &top = g_top[a >> kMidShift];
     Mid *m = create ? ensure(top) : top.load(std::memory_order_acquire);

@@ -3,6 +3,7 @@
 #include "ruv/systhread.h"
 
 #include <pthread.h>
+#include <stdint.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -93,8 +94,10 @@ void *stack_limit_now(unsigned long fallbacksize)
         pthread_attr_destroy(&attr);
         if (err == 0 && addr && size > kStackMargin) return static_cast<char *>(addr) + kStackMargin;
     }
+    // The estimate works on the address as a number: it is never dereferenced.
     volatile char local = 0;
-    return const_cast<char *>(&local) - fallbacksize + kStackMargin;
+    const uintptr_t here = reinterpret_cast<uintptr_t>(&local);
+    return reinterpret_cast<void *>(here - fallbacksize + kStackMargin);
 }
 
 unsigned long thread_stacksize()

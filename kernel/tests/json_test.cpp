@@ -428,6 +428,19 @@ TEST(JsonWriter, DeepNestingIndentsAtMost511Tabs)
     object_free(top);
 }
 
+TEST(JsonWriter, AContainerHoldingItselfIsWrittenOnce)
+{
+    ConsoleCapture cap;
+    dictionary *d = dictionary_new();
+    atom self;
+    atom_setobj(&self, d);
+    atomarray *a = atomarray_new(1, &self);  // does not own d
+    dictionary_appendatomarray(d, gensym("self"), reinterpret_cast<object *>(a));
+    EXPECT_EQ(write_dict(d), "{\n\t\"self\" : [ null ]\n}\n");
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"jsonwriter: a dictionary or array that holds itself is written as null"});
+    object_free(d);
+}
+
 TEST(JsonWriter, DetachedOutputOutlivesTheWriter)
 {
     jsonwriter *w = jsonwriter_new();
@@ -621,7 +634,9 @@ TEST(JsonReader, ErrorsFreeWhatWasBuilt)
         Parsed p = parse(text);
         EXPECT_EQ(p.result, -1) << text;
     }
-    EXPECT_EQ(parse("{}").error, "error: none");
+    Parsed ok = parse("{}");
+    EXPECT_EQ(ok.error, "error: none");
+    if (ok.result == 0) object_free(ok.value.value.v_obj);
 }
 
 TEST(JsonReader, ArgumentsAndMethodsByName)
@@ -721,6 +736,13 @@ TEST_F(JsonFiles, WrittenFileReadsBack)
     const std::string expected = write_dict(d);
     EXPECT_EQ(read_raw("doc.json"), expected) << "the file holds the writer's text, line feeds and all";
     EXPECT_EQ(path_getfiletypecode("doc.json", path_), static_cast<long>(FILETYPE_JSON));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "doc.json.tmp")) << "the file beside it is gone";
+    // Writing again replaces the file.
+    dictionary_appendlong(d, gensym("extra"), 1);
+    ASSERT_EQ(dictionary_write(d, "doc.json", path_), 0);
+    EXPECT_EQ(read_raw("doc.json"), write_dict(d));
+    dictionary_deleteentry(d, gensym("extra"));
+    ASSERT_EQ(dictionary_write(d, "doc.json", path_), 0);
     object_free(d);
 
     dictionary *back = nullptr;

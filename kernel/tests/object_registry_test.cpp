@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,92 @@ TEST(ObjectRegistry, ReadersNeverMissLiveObjectsWhileTablesGrowAndSweep)
     for (object *o : stable) EXPECT_FALSE(object_isnogood(o));
     for (object *o : stable) object_free(o);
     for (object *o : stable) EXPECT_TRUE(object_isnogood(o));
+    class_free(c);
+}
+
+ruvclass *sized_class(long size)
+{
+    static int n = 0;
+    const std::string name = "object_registry_sized_" + std::to_string(++n);
+    return class_new(name.c_str(), reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(plain_new)),
+                     nullptr, size, nullptr, 0);
+}
+
+// Large objects come from their own mappings, far from the small ones (other 16 MB
+// regions and other 64 GB ones): each is live exactly from allocation to freeing,
+// and testing a freed one, whose pages are gone, must not touch its memory. A
+// pointer into a live object, aligned or not, is not an object.
+TEST(ObjectRegistry, FarApartObjectsAndInteriorPointers)
+{
+    ruvclass *small = sized_class(sizeof(Plain));
+    ruvclass *large = sized_class(4 << 20);
+    std::vector<object *> all;
+    for (int i = 0; i < 8; i++) {
+        all.push_back(static_cast<object *>(object_alloc(small)));
+        all.push_back(static_cast<object *>(object_alloc(large)));
+    }
+    for (object *o : all) {
+        ASSERT_NE(o, nullptr);
+        EXPECT_FALSE(object_isnogood(o));
+        for (size_t offset : {size_t{8}, size_t{16}, size_t{4}})
+            EXPECT_TRUE(object_isnogood(reinterpret_cast<char *>(o) + offset)) << offset;
+    }
+    for (size_t i = 0; i < all.size(); i += 2) object_free(all[i + 1]);
+    for (size_t i = 0; i < all.size(); i += 2) {
+        EXPECT_FALSE(object_isnogood(all[i]));
+        EXPECT_TRUE(object_isnogood(all[i + 1]));
+    }
+    for (size_t i = 0; i < all.size(); i += 2) object_free(all[i]);
+    for (object *o : all) EXPECT_TRUE(object_isnogood(o));
+    EXPECT_TRUE(object_isnogood(reinterpret_cast<void *>(~uintptr_t{0} << 4)));
+    class_free(small);
+    class_free(large);
+}
+
+// Neighbouring objects share the registry's words: objects made one after another
+// are handed out round-robin to threads that free them all at once, while every
+// thread keeps testing neighbours that stay live. No bit may be lost or kept.
+TEST(ObjectRegistry, ConcurrentFreesOfNeighboursKeepEveryOtherBit)
+{
+    constexpr int kThreads = 6;
+    constexpr size_t kObjects = 4000;
+    // Every (kThreads + 1)th object stays live throughout.
+    auto owner = [](size_t i) { return static_cast<int>(i % (kThreads + 1)); };
+    ruvclass *c = plain_class();
+    long missed = 0;
+    long resurrected = 0;
+    for (int round = 0; round < 5; round++) {
+        std::vector<object *> objects;
+        for (size_t i = 0; i < kObjects; i++) objects.push_back(static_cast<object *>(object_alloc(c)));
+        std::atomic<long> lost{0};
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; t++) {
+            threads.emplace_back([&, t] {
+                ready++;
+                while (ready.load() < kThreads) {
+                }
+                for (size_t i = 0; i < objects.size(); i++) {
+                    if (owner(i) == kThreads && object_isnogood(objects[i])) lost++;
+                    if (owner(i) != t) continue;
+                    if (object_isnogood(objects[i])) lost++;
+                    object_free(objects[i]);
+                }
+            });
+        }
+        for (auto &th : threads) th.join();
+        missed += lost.load();
+        for (size_t i = 0; i < objects.size(); i++) {
+            if (owner(i) == kThreads) {
+                if (object_isnogood(objects[i])) missed++;
+                object_free(objects[i]);
+            } else if (!object_isnogood(objects[i])) {
+                resurrected++;
+            }
+        }
+    }
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(resurrected, 0);
     class_free(c);
 }
 

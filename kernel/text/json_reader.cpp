@@ -51,8 +51,6 @@ struct Frame {
 ruvclass *g_frame_class = nullptr;
 ruvclass *g_reader_class = nullptr;
 
-}  // namespace
-
 // Reasons a parse fails beyond the syntax the state table checks.
 enum JsonFailure : int32_t {
     FAIL_SYNTAX = 0,
@@ -60,6 +58,8 @@ enum JsonFailure : int32_t {
     FAIL_DEPTH = 2,
     FAIL_MEMORY = 3
 };
+
+}  // namespace
 
 struct _jsonreader {
     object ob;
@@ -149,26 +149,27 @@ Tables make_tables()
     Tables t{};
     for (int c = 0; c < 256; ++c) t.cls[c] = c >= 128 ? C_ETC : C_NONE;
     for (int c = 32; c < 128; ++c) t.cls[c] = C_ETC;
-    t.cls[' '] = C_SPACE;
-    t.cls['\t'] = t.cls['\n'] = t.cls['\r'] = C_WHITE;
-    t.cls['{'] = C_LCURB;
-    t.cls['}'] = C_RCURB;
-    t.cls['['] = C_LSQRB;
-    t.cls[']'] = C_RSQRB;
-    t.cls[':'] = C_COLON;
-    t.cls[','] = C_COMMA;
-    t.cls['"'] = C_QUOTE;
-    t.cls['\\'] = C_BACKS;
-    t.cls['/'] = C_SLASH;
-    t.cls['+'] = C_PLUS;
-    t.cls['-'] = C_MINUS;
-    t.cls['.'] = C_POINT;
-    t.cls['0'] = C_ZERO;
+    auto cls = [&](char c) -> int8_t & { return t.cls[static_cast<unsigned char>(c)]; };
+    cls(' ') = C_SPACE;
+    cls('\t') = cls('\n') = cls('\r') = C_WHITE;
+    cls('{') = C_LCURB;
+    cls('}') = C_RCURB;
+    cls('[') = C_LSQRB;
+    cls(']') = C_RSQRB;
+    cls(':') = C_COLON;
+    cls(',') = C_COMMA;
+    cls('"') = C_QUOTE;
+    cls('\\') = C_BACKS;
+    cls('/') = C_SLASH;
+    cls('+') = C_PLUS;
+    cls('-') = C_MINUS;
+    cls('.') = C_POINT;
+    cls('0') = C_ZERO;
     for (int c = '1'; c <= '9'; ++c) t.cls[c] = C_DIGIT;
     const char *low = "abcdeflnrstu";
-    for (int i = 0; low[i]; ++i) t.cls[static_cast<unsigned char>(low[i])] = static_cast<int8_t>(C_LOW_A + i);
-    for (const char *p = "ABCDF"; *p; ++p) t.cls[static_cast<unsigned char>(*p)] = C_ABCDF;
-    t.cls['E'] = C_E;
+    for (int i = 0; low[i]; ++i) cls(low[i]) = static_cast<int8_t>(C_LOW_A + i);
+    for (const char *p = "ABCDF"; *p; ++p) cls(*p) = C_ABCDF;
+    cls('E') = C_E;
 
     for (auto &row : t.next)
         for (auto &cell : row) cell = X;
@@ -796,6 +797,37 @@ long utf8_sequence(const unsigned char *t, long i, long n)
     return len;
 }
 
+// States whose blanks lead back to themselves.
+bool blank_loop(int s)
+{
+    return s <= 2 || s == 9 || s >= 27;
+}
+
+// Length of the run of plain string characters (printable ASCII but '"' and '\\') at
+// p, at least 1 (p[0] is one).
+long plain_run(const unsigned char *p, long n)
+{
+    long i = 1;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
+    const __m128i del = _mm_set1_epi8(0x7f);
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // Signed compare: bytes below ' ' and bytes of 0x80 and more are both "less".
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                             _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (mask) return i + __builtin_ctz(mask);
+        i += 16;
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') break;
+    }
+    return i;
+}
+
 uint32_t hex_value(unsigned char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -830,10 +862,22 @@ long Parser::run()
             const int8_t k = cls[c];
             if (k == C_NONE) continue;
             if (k != C_QUOTE && k != C_BACKS && k != C_WHITE) {
-                if (!flush_high() || !token_room(1)) break;
-                r_->token[r_->tokenlength++] = static_cast<char>(c);
+                // The whole run of plain characters at once.
+                const long run = plain_run(t_ + pos_, n_ - pos_);
+                if (!flush_high() || !token_room(run)) break;
+                std::memcpy(r_->token + r_->tokenlength, t_ + pos_, static_cast<size_t>(run));
+                r_->tokenlength += run;
+                pos_ += run - 1;
                 continue;
             }
+        } else if (blank_loop(state) && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+            // Blanks between tokens (the indentation of written documents) change nothing.
+            while (pos_ + 1 < n_) {
+                const unsigned char d = t_[pos_ + 1];
+                if (d != ' ' && d != '\t' && d != '\n' && d != '\r') break;
+                ++pos_;
+            }
+            continue;
         }
 
         int8_t k;
@@ -893,6 +937,17 @@ long Parser::run()
             } else if (in_number(next)) {
                 if (!in_number(state)) r_->tokenlength = 0;
                 if (!token_put(static_cast<char>(c))) break;
+                if (next == 22 || next == 23 || next == 26) {
+                    // The digits that follow keep the state: take them at once.
+                    long run = 0;
+                    while (pos_ + 1 + run < n_ && t_[pos_ + 1 + run] >= '0' && t_[pos_ + 1 + run] <= '9') ++run;
+                    if (run > 0) {
+                        if (!token_room(run)) break;
+                        std::memcpy(r_->token + r_->tokenlength, t_ + pos_ + 1, static_cast<size_t>(run));
+                        r_->tokenlength += run;
+                        pos_ += run;
+                    }
+                }
             } else if (next == 9) {
                 r_->state = state;
                 if (in_number(state)) {

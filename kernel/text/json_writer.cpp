@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -30,6 +32,7 @@ struct _jsonwriter {
     // depth; and the output's size, kept here so that appending needs no call.
     long nesting;
     int64_t capacity;
+    std::vector<const void *> *open;  // the containers being written, outermost first
 };
 
 namespace {
@@ -45,6 +48,8 @@ void writer_free(jsonwriter *w)
 {
     if (w->output && !w->detached) sysmem_freehandle(w->output);
     w->output = nullptr;
+    delete w->open;
+    w->open = nullptr;
 }
 
 void register_class()
@@ -258,6 +263,34 @@ ruvclass *held_class(void *o)
     return reinterpret_cast<ruvclass *>(x->mlist[-1].sel);
 }
 
+// Marks a container as being written. False (with an error, and "null" written in its
+// place) when it is already being written further out, which would never end, or when
+// containers nest too deep.
+bool enter(jsonwriter *w, const void *container)
+{
+    if (w->nesting >= k_max_nesting) {
+        error("jsonwriter: dictionaries and arrays nested deeper than %ld levels are not written", k_max_nesting);
+        put(w, "null", 4);
+        return false;
+    }
+    for (const void *c : *w->open) {
+        if (c == container) {
+            error("jsonwriter: a dictionary or array that holds itself is written as null");
+            put(w, "null", 4);
+            return false;
+        }
+    }
+    w->open->push_back(container);
+    ++w->nesting;
+    return true;
+}
+
+void leave(jsonwriter *w)
+{
+    w->open->pop_back();
+    --w->nesting;
+}
+
 long write_dictionary(jsonwriter *w, dictionary *d);
 long write_atomarray(jsonwriter *w, atomarray *a);
 
@@ -281,36 +314,26 @@ long write_entry(dictionary_entry *e, void *arg)
 
 long write_dictionary(jsonwriter *w, dictionary *d)
 {
-    if (w->nesting >= k_max_nesting) {
-        error("jsonwriter: dictionaries and arrays nested deeper than %ld levels are not written", k_max_nesting);
-        put(w, "null", 4);
-        return -1;
-    }
-    ++w->nesting;
+    if (!enter(w, d)) return -1;
     indent(w);
     put(w, "{\n", 2);
     ++w->depth;
     const long saved = w->entrywritten;
     w->entrywritten = 0;
     EntryWalk walk{w, 0};
-    dictionary_funall(d, write_entry, &walk);
+    dictionary_funall_locked(d, write_entry, &walk);
     w->entrywritten = saved;
     --w->depth;
     put(w, "\n", 1);
     indent(w);
     put(w, "}\n", 2);
-    --w->nesting;
+    leave(w);
     return walk.result;
 }
 
 long write_atomarray(jsonwriter *w, atomarray *a)
 {
-    if (w->nesting >= k_max_nesting) {
-        error("jsonwriter: dictionaries and arrays nested deeper than %ld levels are not written", k_max_nesting);
-        put(w, "null", 4);
-        return -1;
-    }
-    ++w->nesting;
+    if (!enter(w, a)) return -1;
     long result = 0;
     put(w, "[ ", 2);
     ++w->depth;
@@ -323,7 +346,7 @@ long write_atomarray(jsonwriter *w, atomarray *a)
     }
     --w->depth;
     put(w, " ]", 2);
-    --w->nesting;
+    leave(w);
     return result;
 }
 
@@ -336,7 +359,8 @@ jsonwriter *jsonwriter_new(void)
     auto *w = static_cast<jsonwriter *>(object_alloc(g_writer_class));
     if (!w) return nullptr;
     w->output = sysmem_newhandle(1);
-    if (!w->output) {
+    w->open = new (std::nothrow) std::vector<const void *>();
+    if (!w->output || !w->open) {
         object_free(w);
         return nullptr;
     }

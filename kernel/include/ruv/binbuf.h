@@ -81,8 +81,9 @@ RUV_API ruv_err binbuf_inshandle(binbuf *b, ruv_handle h, long n);
 // Text: binbuf_text replaces the contents by the atoms of length bytes of *h (text
 // that is not valid UTF-8 is read as Mac Roman); binbuf_addtext appends them, with
 // commas and semicolons as the symbols "," and ";". 0, or 1 when the binbuf cannot
-// grow. A double quote left open is reported ("binbuf: unbalanced double quote at line
-// %ld, character %ld") and the rest of the text read as the quoted run.
+// grow (or when text that is not UTF-8 cannot be read as Mac Roman either). A double
+// quote left open is reported as an error of the binbuf ("unbalanced double quote at
+// line %ld, character %ld") and the rest of the text is read as the quoted run.
 RUV_API long binbuf_text(binbuf *b, ruv_handle h, long length);
 RUV_API long binbuf_addtext(binbuf *b, ruv_handle h, long length);
 // The text form, not terminated, into h (resized to exactly its length, stored in
@@ -106,12 +107,13 @@ RUV_API ruv_err binbuf_copyatoms(binbuf *b, long *count, atom **atoms);
 
 // ---- the atom text form ----------------------------------------------------
 
-// Escapes text into out (BINBUF_ATOMTEXT_SIZE bytes): "$1".."$9" gets a backslash in
-// front; otherwise ";" (unless SLASH_SEMI_ORDINARY), "," (unless SLASH_COMMA_ORDINARY),
-// '"' and '\' get one each.
+// Escapes text into out (BINBUF_ATOMTEXT_SIZE bytes): "$1".."$9", and any text the lexer
+// would read as a dollar argument ("$0", "$1a"), gets a backslash in front; ";" (unless
+// SLASH_SEMI_ORDINARY), "," (unless SLASH_COMMA_ORDINARY), '"' and '\' get one each.
 RUV_API void slash_flags(char *out, const char *text, long flags);
 // Puts an escaped symbol text (in a buffer of BINBUF_ATOMTEXT_SIZE bytes) in double
-// quotes, in place, when it holds a blank or reads as a number. True when it did.
+// quotes, in place, when the lexer would split it (white space) or read it as a number.
+// True when it did.
 RUV_API long requote(char *text);
 // The printing of floats: trailing zeros of a "%f" text removed and the float
 // correction applied (integerpart is the value truncated toward zero).

@@ -152,6 +152,10 @@ RUV_API void dictionary_freekeys(dictionary *x, long count, symbol **keys);
 symbol *dictionary_getorderedkey(dictionary *x, long index);
 // fn(entry, arg) for each entry in order; callbacks may delete entries.
 RUV_API void dictionary_funall(dictionary *x, dictionary_fn fn, void *arg);
+// fn(entry, arg) for each entry in order, with the dictionary's own lock (when it
+// has one) held once for the whole walk: for readers such as the JSON writer. The
+// callback must neither change x nor call any dictionary function on x.
+RUV_API void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg);
 
 // Removes the key and frees its owned value (chuck: keeps the value). 0 or -1.
 RUV_API ruv_err dictionary_deleteentry(dictionary *x, symbol *key);

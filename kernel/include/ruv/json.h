@@ -70,8 +70,9 @@ RUV_API long jsonwriter_getlength(jsonwriter *w);
 // error of opening the file, or -1 (bad argument, no reader, a file too large, a parse
 // error: the error goes to the console and the system log). *d is null on failure.
 RUV_API long dictionary_read(const char *filename, short path, dictionary **d);
-// Writes the dictionary as a JSON file of type 'JSON' (line feeds). 0, or the error of
-// creating or writing the file.
+// Writes the dictionary as a JSON file of type 'JSON' (line feeds): into "<name>.tmp"
+// beside it, which then replaces the file, so a failed write leaves the old file whole.
+// 0, or the error of creating, writing or replacing the file ("error %ld writing %s").
 RUV_API long dictionary_write(dictionary *d, const char *filename, short path);
 
 // Class start-up (early start-up, after the character sets).
