@@ -48,4 +48,8 @@ RUV_API void ruvwindowcontroller_showstandalone(void);
 // Removes the object's rows from the console; nothing to do in this build.
 RUV_API void object_consolepurge(object *obj);
 
+// The dictionary as indented text, one key and its value per line, in a new block the
+// caller frees with sysmem_freeptr. 0, or non-zero with *text null.
+RUV_API long dictionary_stringify(dictionary *d, char **text);
+
 RUV_END_C

@@ -3,6 +3,7 @@
 // what users may do with them; and the getter or setter a selector names.
 #include <cstring>
 
+#include "kernel/objects/dispatch_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/core.h"
@@ -13,13 +14,9 @@
 
 namespace {
 
-// Function pointers change type through the generic function type, which is how
-// the compiler is told that the conversion is intended.
-template <typename To, typename From>
-inline To fn_cast(From f)
-{
-    return reinterpret_cast<To>(reinterpret_cast<void (*)(void)>(f));
-}
+using ruv_dispatch_internal::class_flags;
+using ruv_dispatch_internal::class_of;
+using ruv_dispatch_internal::fn_cast;
 
 struct Symbols {
     symbol *attributes = gensym("attributes");
@@ -40,14 +37,9 @@ const Symbols &syms()
 // Marks a class whose "attr_get" hook was looked up and is missing.
 const method kNoHook = reinterpret_cast<method>(static_cast<intptr_t>(-1));
 
-inline ruvclass *class_of(const object *x)
-{
-    return x->mlist ? reinterpret_cast<ruvclass *>(x->mlist[-1].sel) : nullptr;
-}
-
 inline bool has_no_attributes(const ruvclass *c)
 {
-    return (__atomic_load_n(&c->flags, __ATOMIC_ACQUIRE) & CLASS_FLAG_NOATTRIBUTES) != 0;
+    return (class_flags(c) & CLASS_FLAG_NOATTRIBUTES) != 0;
 }
 
 object *table_lookup(hashtab *table, symbol *name)

@@ -195,52 +195,40 @@ llelem *elem_new(void *thing)
     return e;
 }
 
-void link_tail(linklist *x, llelem *e)
+// Puts e between prev and next (either may be null: the list's end on that side).
+void link_between(linklist *x, llelem *e, llelem *prev, llelem *next)
 {
-    e->next = nullptr;
-    e->prev = x->tail;
-    if (x->tail)
-        x->tail->next = e;
+    e->prev = prev;
+    e->next = next;
+    if (prev)
+        prev->next = e;
     else
         x->head = e;
-    x->tail = e;
+    if (next)
+        next->prev = e;
+    else
+        x->tail = e;
     x->count++;
+}
+
+void link_tail(linklist *x, llelem *e)
+{
+    link_between(x, e, x->tail, nullptr);
 }
 
 void link_head(linklist *x, llelem *e)
 {
-    e->prev = nullptr;
-    e->next = x->head;
-    if (x->head)
-        x->head->prev = e;
-    else
-        x->tail = e;
-    x->head = e;
-    x->count++;
+    link_between(x, e, nullptr, x->head);
 }
 
 void link_before(linklist *x, llelem *e, llelem *at)
 {
-    e->next = at;
-    e->prev = at->prev;
-    if (at->prev)
-        at->prev->next = e;
-    else
-        x->head = e;
-    at->prev = e;
-    x->count++;
+    link_between(x, e, at->prev, at);
 }
 
 void link_after(linklist *x, llelem *e, llelem *at)
 {
-    e->prev = at;
-    e->next = at->next;
-    if (at->next)
-        at->next->prev = e;
-    else
-        x->tail = e;
-    at->next = e;
-    x->count++;
+    link_between(x, e, at, at->next);
 }
 
 void unlink_elem(linklist *x, llelem *e)

@@ -525,23 +525,26 @@ __attribute__((noinline)) void *bang_general(outlet *x)
     return sent();
 }
 
-__attribute__((noinline)) void *int_general(outlet *x, atom_long n)
+// The int and float walks differ only in the value's type, its atom and the method's
+// signature. Inlined into each entry so that the stack guard measures that entry.
+template <typename T, char Kind, atom (*MakeAtom)(T)>
+__attribute__((always_inline)) inline void *scalar_general(outlet *x, T value, symbol *selector)
 {
     if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
     refresh_fastkey(x);
     Frame f;
     if (!begin(f, x)) return nullptr;
     if (tracing()) {
-        atom a = long_atom(n);
-        if (!debug_begin(f, x, g_sym.int_, 1, &a)) return nullptr;
+        atom a = MakeAtom(value);
+        if (!debug_begin(f, x, selector, 1, &a)) return nullptr;
     }
     RUV_STACK_GUARD(f);
-    const bool typed = x->kind == KIND_INT;
+    const bool typed = x->kind == Kind;
     for (dll *c = x->connections; c;) {
         dll *next = c->next;
         method fn = c->fn;
         if (!typed) {
-            messlist *m = (c->flags & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, g_sym.int_);
+            messlist *m = (c->flags & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, selector);
             if (!m) {
                 c = next;
                 continue;
@@ -549,14 +552,14 @@ __attribute__((noinline)) void *int_general(outlet *x, atom_long n)
             fn = m->fn;
         }
         if (__builtin_expect(c->flags != 0, 0)) {
-            atom a = long_atom(n);
-            if (!flagged(c, g_sym.int_, 1, &a)) {
+            atom a = MakeAtom(value);
+            if (!flagged(c, selector, 1, &a)) {
                 c = next;
                 continue;
             }
         }
         if (__builtin_expect(f.debug, 0) && !debug_target(c)) break;
-        reinterpret_cast<long_fn>(fn)(c->receiver, n);
+        reinterpret_cast<void (*)(void *, T)>(fn)(c->receiver, value);
         if (must_stop(f)) break;
         c = next;
     }
@@ -564,43 +567,14 @@ __attribute__((noinline)) void *int_general(outlet *x, atom_long n)
     return sent();
 }
 
+__attribute__((noinline)) void *int_general(outlet *x, atom_long n)
+{
+    return scalar_general<atom_long, KIND_INT, long_atom>(x, n, g_sym.int_);
+}
+
 __attribute__((noinline)) void *float_general(outlet *x, double v)
 {
-    if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
-    refresh_fastkey(x);
-    Frame f;
-    if (!begin(f, x)) return nullptr;
-    if (tracing()) {
-        atom a = float_atom(v);
-        if (!debug_begin(f, x, g_sym.float_, 1, &a)) return nullptr;
-    }
-    RUV_STACK_GUARD(f);
-    const bool typed = x->kind == KIND_FLOAT;
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
-        method fn = c->fn;
-        if (!typed) {
-            messlist *m = (c->flags & DLL_FLAG_DEAD) ? nullptr : entry_for(c->receiver, g_sym.float_);
-            if (!m) {
-                c = next;
-                continue;
-            }
-            fn = m->fn;
-        }
-        if (__builtin_expect(c->flags != 0, 0)) {
-            atom a = float_atom(v);
-            if (!flagged(c, g_sym.float_, 1, &a)) {
-                c = next;
-                continue;
-            }
-        }
-        if (__builtin_expect(f.debug, 0) && !debug_target(c)) break;
-        reinterpret_cast<float_fn>(fn)(c->receiver, v);
-        if (must_stop(f)) break;
-        c = next;
-    }
-    end(f, x);
-    return sent();
+    return scalar_general<double, KIND_FLOAT, float_atom>(x, v, g_sym.float_);
 }
 
 __attribute__((noinline)) void *list_general(outlet *x, symbol *selector, long count, atom *atoms)

@@ -843,6 +843,24 @@ long classname_isexternal(symbol *name)
 
 // ---- small accessors ---------------------------------------------------------------------------------
 
+namespace {
+
+long has_flag(ruvclass *c, int64_t flag)
+{
+    return c && (c->flags & flag);
+}
+
+void set_flag(ruvclass *c, int64_t flag, long on)
+{
+    if (!c) return;
+    if (on)
+        c->flags |= flag;
+    else
+        c->flags &= ~flag;
+}
+
+}  // namespace
+
 long class_obexoffset_get(ruvclass *c)
 {
     return c ? c->obexoffset : 0;
@@ -855,35 +873,27 @@ void class_obexoffset_set(ruvclass *c, long offset)
 
 long class_is_box(ruvclass *c)
 {
-    return c && (c->flags & CLASS_FLAG_BOX);
+    return has_flag(c, CLASS_FLAG_BOX);
 }
 
 long class_is_ui(ruvclass *c)
 {
-    return c && (c->flags & CLASS_FLAG_UI);
+    return has_flag(c, CLASS_FLAG_UI);
 }
 
 void class_set_ui(ruvclass *c, long on)
 {
-    if (!c) return;
-    if (on)
-        c->flags |= CLASS_FLAG_UI;
-    else
-        c->flags &= ~(int64_t)CLASS_FLAG_UI;
+    set_flag(c, CLASS_FLAG_UI, on);
 }
 
 long class_is_multitouch(ruvclass *c)
 {
-    return c && (c->flags & CLASS_FLAG_MULTITOUCH);
+    return has_flag(c, CLASS_FLAG_MULTITOUCH);
 }
 
 void class_set_multitouch(ruvclass *c, long on)
 {
-    if (!c) return;
-    if (on)
-        c->flags |= CLASS_FLAG_MULTITOUCH;
-    else
-        c->flags &= ~(int64_t)CLASS_FLAG_MULTITOUCH;
+    set_flag(c, CLASS_FLAG_MULTITOUCH, on);
 }
 
 long class_clonable(ruvclass *c)

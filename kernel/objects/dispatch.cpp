@@ -30,15 +30,9 @@ namespace {
 using ruv_dispatch_internal::class_flags;
 using ruv_dispatch_internal::class_of;
 using ruv_dispatch_internal::fastmess;
+using ruv_dispatch_internal::fn_cast;
 using ruv_dispatch_internal::live;
-
-// Function pointers change type through the generic function type, which is how
-// the compiler is told that the conversion is intended.
-template <typename To, typename From>
-inline To fn_cast(From f)
-{
-    return reinterpret_cast<To>(reinterpret_cast<void (*)(void)>(f));
-}
+using ruv_dispatch_internal::name_of;
 
 struct Symbols {
     symbol *anything = gensym("anything");
@@ -52,11 +46,6 @@ const Symbols &syms()
 {
     static const Symbols s;
     return s;
-}
-
-const char *name_of(const symbol *s)
-{
-    return s && s->name ? s->name : "(null)";
 }
 
 // Constructors reached through the new-object pseudo-object take no object argument.

@@ -1,8 +1,8 @@
 // Pieces of the message path shared by the dispatch files inside libruv: the
-// validity test, the class of an object, the method lookup of class_fastmess and
-// the native call of converted atoms. The first three are inline, so that a
-// message costs one call into the library and no calls through its exported
-// (interposable) names.
+// validity test, the class of an object, the method lookup of class_fastmess, the
+// native call of converted atoms, the function-pointer cast and the selector name
+// of console messages. All but the native call are inline, so that a message costs
+// one call into the library and no calls through its exported (interposable) names.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,20 @@
 #include "ruv/core.h"
 
 namespace ruv_dispatch_internal {
+
+// Function pointers change type through the generic function type, which is how
+// the compiler is told that the conversion is intended.
+template <typename To, typename From>
+inline To fn_cast(From f)
+{
+    return reinterpret_cast<To>(reinterpret_cast<void (*)(void)>(f));
+}
+
+// A selector's or class's name for a console message.
+inline const char *name_of(const symbol *s)
+{
+    return s && s->name ? s->name : "(null)";
+}
 
 // The object is live: registered (tested first, so nothing of x is read unless it
 // is a live object) and with the valid magic. The same test as object_isnogood.

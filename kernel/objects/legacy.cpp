@@ -231,6 +231,30 @@ installrecord *push_record()
     return r;
 }
 
+symbol *selector_of(symbol *sel)
+{
+    return sel;
+}
+
+symbol *selector_of(const char *sel)
+{
+    return gensym(sel);
+}
+
+// Both spellings of addmess: the selector as a symbol or as its name.
+template <typename Selector>
+void add_message(method fn, Selector sel, short type, va_list ap)
+{
+    if (!g_top) {
+        bug("addmess: no class is being defined");
+        return;
+    }
+    if (!sel) return;
+    char types[8];
+    read_types(types, sizeof types, CLASS_METHOD_MAXTYPES, type, ap);
+    add_entry(g_top, selector_of(sel), fn, types);
+}
+
 }  // namespace
 
 void c_setup(messlist *newmess, symbol *name, short path, symbol *filename)
@@ -306,32 +330,18 @@ void setup(messlist **classvar, method newfn, method freefn, long size, method m
 
 void c_addmess(method fn, symbol *sel, short type, ...)
 {
-    if (!g_top) {
-        bug("addmess: no class is being defined");
-        return;
-    }
-    if (!sel) return;
-    char types[8];
     va_list ap;
     va_start(ap, type);
-    read_types(types, sizeof types, CLASS_METHOD_MAXTYPES, type, ap);
+    add_message(fn, sel, type, ap);
     va_end(ap);
-    add_entry(g_top, sel, fn, types);
 }
 
 void addmess(method fn, const char *sel, short type, ...)
 {
-    if (!g_top) {
-        bug("addmess: no class is being defined");
-        return;
-    }
-    if (!sel) return;
-    char types[8];
     va_list ap;
     va_start(ap, type);
-    read_types(types, sizeof types, CLASS_METHOD_MAXTYPES, type, ap);
+    add_message(fn, sel, type, ap);
     va_end(ap);
-    add_entry(g_top, gensym(sel), fn, types);
 }
 
 void addbang(method fn)

@@ -32,17 +32,11 @@ extern "C" ruv_err object_attrhash_apply(object *x, hashtab *table) __attribute_
 
 namespace {
 
-// Function pointers change type through the generic function type, which is how
-// the compiler is told that the conversion is intended.
-template <typename To, typename From>
-inline To fn_cast(From f)
-{
-    return reinterpret_cast<To>(reinterpret_cast<void (*)(void)>(f));
-}
-
 using ruv_dispatch_internal::class_flags;
 using ruv_dispatch_internal::class_of;
+using ruv_dispatch_internal::fn_cast;
 using ruv_dispatch_internal::live;
+using ruv_dispatch_internal::name_of;
 using ruv_dispatch_internal::own_entry;
 
 struct Symbols {
@@ -63,11 +57,6 @@ const Symbols &syms()
 {
     static const Symbols s;
     return s;
-}
-
-const char *name_of(const symbol *s)
-{
-    return s && s->name ? s->name : "(null)";
 }
 
 inline uint32_t kind_of(const object *x)

@@ -78,20 +78,7 @@ DeferRecord *make_record(const char *caller, void *receiver, method fn, symbol *
 {
     ruvclass *c = defer_class();
     if (!c) return nullptr;
-    short count = 0;
-    atom *copy = nullptr;
-    if (!queue_copyatoms(caller, argc, argv, &count, &copy)) return nullptr;
-    auto *r = static_cast<DeferRecord *>(object_alloc(c));
-    if (!r) {
-        if (copy) sysmem_freeptr(copy);
-        return nullptr;
-    }
-    r->receiver = receiver;
-    r->selector = selector;
-    r->fn = fn;
-    r->argc = count;
-    r->argv = copy;
-    return r;
+    return queue_callrecord<DeferRecord>(caller, c, receiver, fn, selector, argc, argv);
 }
 
 // Every pending call of a receiver is removed when it is freed (also idle calls and

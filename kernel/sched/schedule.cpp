@@ -64,19 +64,9 @@ ruv_err schedule_call(const char *caller, void *receiver, method fn, When kind, 
     }
     ruvclass *c = schedule_class();
     if (!c) return RUV_ERR_GENERIC;
-    short count = 0;
-    atom *copy = nullptr;
-    if (!queue_copyatoms(caller, argc, argv, &count, &copy)) return RUV_ERR_GENERIC;
-    auto *r = static_cast<ScheduleRecord *>(object_alloc(c));
-    if (!r) {
-        if (copy) sysmem_freeptr(copy);
-        return RUV_ERR_OUT_OF_MEMORY;
-    }
-    r->receiver = receiver;
-    r->selector = selector;
-    r->fn = fn;
-    r->argc = count;
-    r->argv = copy;
+    bool nomemory = false;
+    auto *r = queue_callrecord<ScheduleRecord>(caller, c, receiver, fn, selector, argc, argv, &nomemory);
+    if (!r) return nomemory ? RUV_ERR_OUT_OF_MEMORY : RUV_ERR_GENERIC;
     r->handtodefer = handtodefer ? 1 : 0;
     r->clock =
         clock_new_withscheduler(r, reinterpret_cast<method>(schedule_fire), scheduler_fromobject(receiver));

@@ -1,5 +1,6 @@
 // The atom lexer: the current lexer (readatom_new_flags) and the older one kept for text
-// in the older file format (readatom_old), chosen by one process-wide switch.
+// in the older file format (readatom_old), chosen by one process-wide switch, and its
+// number test, which the text form also uses to decide what to quote.
 #include "ruv/atomlexer.h"
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/text/binbuf_internal.h"
 #include "ruv/atom.h"
 #include "ruv/symbol.h"
 
@@ -222,6 +224,13 @@ long readatom_old(char *buf, const char *t, atom_long *position, atom_long lengt
 }
 
 }  // namespace
+
+// The text form's quoting asks the same question the lexer asks of a token.
+bool ruv_text::reads_as_number(const char *tok)
+{
+    const long n = static_cast<long>(std::strlen(tok));
+    return n > 0 && number_kind(tok, n) != NumberKind::none;
+}
 
 long readatom(char *buffer, char **text, atom_long *position, atom_long length, atom *a)
 {

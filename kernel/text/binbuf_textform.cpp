@@ -30,11 +30,6 @@ bool is_digit19(char c)
     return c >= '1' && c <= '9';
 }
 
-bool is_hex_letter(char c)
-{
-    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool needs_slash(char c, long flags)
 {
     return (c == ';' && !(flags & SLASH_SEMI_ORDINARY)) || (c == ',' && !(flags & SLASH_COMMA_ORDINARY)) ||
@@ -211,32 +206,6 @@ symbol *unslashed(const char *text)
 }  // namespace
 
 namespace ruv_text {
-
-bool reads_as_number(const char *tok)
-{
-    const long n = static_cast<long>(std::strlen(tok));
-    if (n == 0) return false;
-    long i = tok[0] == '-' ? 1 : 0;
-    long dots = 0;
-    long hexdigits = 0;
-    bool hex = false;
-    for (; i < n; ++i) {
-        const char c = tok[i];
-        if (c == '.')
-            ++dots;
-        else if (c == 'x' && i == 1 && tok[0] == '0')
-            hex = true;
-        else if (is_digit(c))
-            hexdigits += hex;
-        else if (hex && is_hex_letter(c))
-            ++hexdigits;
-        else
-            return false;
-    }
-    if ((hex && hexdigits == 0) || (n == 1 && tok[0] == '-')) return false;
-    if (dots == 1) return n != 1;
-    return dots == 0;
-}
 
 void convert_symbols(atom *atoms, long n)
 {

@@ -39,6 +39,8 @@ RUV_API void object_error_obtrusive(object *obj, const char *fmt, ...) RUV_PRINT
 RUV_API void cpost(const char *fmt, ...) RUV_PRINTF(1, 2);
 
 RUV_API void poststring(const char *s);
+// Posts the dictionary's indented text as one row (flags 23); nothing when it is empty.
+RUV_API void object_postdictionary(object *obj, dictionary *d);
 RUV_API void postatom(const atom *a);
 
 RUV_API void xsetpost(void);
