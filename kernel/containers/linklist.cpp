@@ -1170,6 +1170,17 @@ void linklist_readonly(linklist *x, long readonly)
     }
 }
 
+// Releases what linklist_lock_read (rw = Held::Read) or linklist_lock_write
+// (Held::Write) took: the rw lock as taken, or the mutex unless the list is read-only.
+static void unlock_as(linklist *x, Held rw)
+{
+    if (!x || !lock_of(x)) return;
+    if (x->locktype == LINKLIST_LOCK_RW)
+        release_lock(x, rw);
+    else if (x->locktype == LINKLIST_LOCK_MUTEX && !readonly_of(x))
+        release_lock(x, Held::Mutex);
+}
+
 void linklist_lock_read(linklist *x)
 {
     if (x) take_lock(x, false);
@@ -1177,11 +1188,7 @@ void linklist_lock_read(linklist *x)
 
 void linklist_unlock_read(linklist *x)
 {
-    if (!x || !lock_of(x)) return;
-    if (x->locktype == LINKLIST_LOCK_RW)
-        release_lock(x, Held::Read);
-    else if (x->locktype == LINKLIST_LOCK_MUTEX && !readonly_of(x))
-        release_lock(x, Held::Mutex);
+    unlock_as(x, Held::Read);
 }
 
 void linklist_lock_write(linklist *x)
@@ -1191,11 +1198,7 @@ void linklist_lock_write(linklist *x)
 
 void linklist_unlock_write(linklist *x)
 {
-    if (!x || !lock_of(x)) return;
-    if (x->locktype == LINKLIST_LOCK_RW)
-        release_lock(x, Held::Write);
-    else if (x->locktype == LINKLIST_LOCK_MUTEX && !readonly_of(x))
-        release_lock(x, Held::Mutex);
+    unlock_as(x, Held::Write);
 }
 
 void linklist_sweep(linklist *x)

@@ -131,26 +131,12 @@ RUV_END_C
 #ifdef __cplusplus
 #include <type_traits>
 
+#include "ruv/words.h"
+
 // C++ callers pass 0 to 8 pointer-sized arguments; the rest are padded with 0,
 // so the exported variadic forms never read arguments that were not passed.
 namespace ruv_containers_detail {
-template <typename T>
-inline void *to_word(T v)
-{
-    using U = std::decay_t<T>;
-    static_assert(!std::is_floating_point_v<U>, "methodall takes pointer-sized arguments");
-    if constexpr (std::is_same_v<U, std::nullptr_t>) {
-        return nullptr;
-    } else if constexpr (std::is_pointer_v<U> && std::is_function_v<std::remove_pointer_t<U>>) {
-        return reinterpret_cast<void *>(v);
-    } else if constexpr (std::is_pointer_v<U>) {
-        return const_cast<void *>(static_cast<const volatile void *>(v));
-    } else {
-        static_assert((std::is_integral_v<U> || std::is_enum_v<U>)&&sizeof(U) <= sizeof(void *),
-                      "methodall takes pointer-sized arguments");
-        return reinterpret_cast<void *>(static_cast<intptr_t>(v));
-    }
-}
+using ruv_words::to_word;
 }  // namespace ruv_containers_detail
 
 template <typename... A>

@@ -196,26 +196,10 @@ RUV_END_C
 
 #include <type_traits>
 
+#include "ruv/words.h"
+
 namespace ruv_object_detail {
-template <typename T>
-inline void *to_word(T v)
-{
-    using U = std::decay_t<T>;
-    static_assert(!std::is_floating_point_v<U>, "constructors take pointer-sized arguments");
-    if constexpr (std::is_same_v<U, std::nullptr_t>) {
-        return nullptr;
-    } else if constexpr (std::is_pointer_v<U> && std::is_function_v<std::remove_pointer_t<U>>) {
-        return reinterpret_cast<void *>(v);
-    } else if constexpr (std::is_pointer_v<U>) {
-        return const_cast<void *>(static_cast<const volatile void *>(v));
-    } else if constexpr (std::is_enum_v<U>) {
-        return reinterpret_cast<void *>(static_cast<intptr_t>(v));
-    } else {
-        static_assert(std::is_integral_v<U> && sizeof(U) <= sizeof(void *),
-                      "constructors take pointer-sized arguments");
-        return reinterpret_cast<void *>(static_cast<intptr_t>(v));
-    }
-}
+using ruv_words::to_word;
 }  // namespace ruv_object_detail
 
 template <typename... A>
