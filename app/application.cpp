@@ -1,24 +1,218 @@
-// The application's run: brings the kernel up, announces the version and takes the
-// kernel down again.
+// The program's entry and the application class the toolkit drives: the kernel's
+// early start-up before the toolkit asks anything of the application, the main
+// start-up and the command line's documents in initialise, the toolkit's message
+// loop until the application object quits it, and the kernel's shutdown after it.
+// Without a display nothing is shown: console rows go to standard output, and
+// SIGINT or SIGTERM start the same orderly quit as the platform's quit request.
 #include "app/application.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "app/shell/appobject.h"
+#include "editor/console/console.h"
+#include "ruv/atom.h"
+#include "ruv/dispatch.h"
+#include "ruv/loader.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
 #include "ruv/startup.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+
+char *g_ruvapp_commandline = nullptr;
+
+namespace {
+
+// ---- the quit signals ------------------------------------------------------------
+
+// A signal only writes a byte into this pipe; the main thread's loop reads it and
+// asks the application object to quit, as the platform's quit request does.
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void on_quit_signal(int)
+{
+    const int saved = errno;
+    const char byte = 'q';
+    if (g_signal_pipe[1] >= 0) (void)!write(g_signal_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+void send_quit_to_application_object()
+{
+    if (object *app = (object *)gensym("ruv")->thing)
+        typedmess(app, gensym("quit"), 0, nullptr);
+    else
+        juce::JUCEApplicationBase::quit();
+}
+
+void install_quit_signals()
+{
+    if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_signal_pipe[0] = g_signal_pipe[1] = -1;
+        return;
+    }
+    juce::LinuxEventLoop::registerFdCallback(g_signal_pipe[0], [](int fd) {
+        char buffer[16];
+        bool got = false;
+        while (read(fd, buffer, sizeof buffer) > 0) got = true;
+        if (got) send_quit_to_application_object();
+    });
+    struct sigaction action = {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void remove_quit_signals()
+{
+    if (g_signal_pipe[0] < 0) return;
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    juce::LinuxEventLoop::unregisterFdCallback(g_signal_pipe[0]);
+    close(g_signal_pipe[0]);
+    close(g_signal_pipe[1]);
+    g_signal_pipe[0] = g_signal_pipe[1] = -1;
+}
+
+// ---- the command line --------------------------------------------------------------
+
+// "qzv_" followed by a number (the host edition's marker).
+bool is_host_marker(const juce::String &text)
+{
+    if (!text.startsWith("qzv_")) return false;
+    juce::String rest = text.substring(4);
+    if (rest.startsWithChar('-') || rest.startsWithChar('+')) rest = rest.substring(1);
+    return rest.isNotEmpty() && rest.containsOnly("0123456789");
+}
+
+void process_command_line(const juce::StringArray &parameters)
+{
+    for (const juce::String &parameter : parameters) {
+        juce::String text = parameter.trim().unquoted();
+        // What follows belongs to the remote-object server or to the host edition.
+        if (text == "/zqk" || is_host_marker(text)) break;
+        if (text.startsWithChar('-')) continue;
+        const char *name = text.toRawUTF8();
+        short path = 0;
+        char filename[MAX_PATH_CHARS];
+        filename[0] = 0;
+        if (path_frompathname(name, &path, filename) != 0) {
+            cpost("Ruv: unable to open %s\n", name);
+            continue;
+        }
+        dropload(filename, path);
+    }
+}
+
+// ---- the application class ---------------------------------------------------------
+
+class RuvApplication final : public juce::JUCEApplicationBase {
+public:
+    const juce::String getApplicationName() override { return "Ruv"; }
+    const juce::String getApplicationVersion() override { return RUV_VERSION_STRING; }
+
+    // The toolkit asks this once, before initialise: the hook for the early start-up.
+    // No other running instance is looked for.
+    bool moreThanOneInstanceAllowed() override
+    {
+        earlyInitialize();
+        return true;
+    }
+
+    void initialise(const juce::String &) override
+    {
+        earlyInitialize();
+        // From here on a quit signal waits in its pipe until the loop runs.
+        install_quit_signals();
+        const juce::StringArray parameters = getCommandLineParameterArray();
+        const juce::String joined = parameters.joinIntoString(" ");
+        if (joined.isNotEmpty()) {
+            const char *utf8 = joined.toRawUTF8();
+            const size_t size = std::strlen(utf8) + 1;
+            g_ruvapp_commandline = (char *)sysmem_newptr((long)size);
+            if (g_ruvapp_commandline) std::memcpy(g_ruvapp_commandline, utf8, size);
+        }
+
+        std::printf("Ruv %s\n", RUV_VERSION_STRING);
+        std::fflush(stdout);
+
+        startupRan = true;
+        if (ruv_startup() != 0) {
+            setApplicationReturnValue(1);
+            quit();
+            return;
+        }
+        process_command_line(parameters);
+        ruv_startup_phase2();
+        console_drain();
+    }
+
+    void shutdown() override
+    {
+        remove_quit_signals();
+        console_drain();
+        // A failed main start-up is followed by the shutdown too: each step undoes
+        // only what it started.
+        ruv_shutdown_kernel();
+        console_drain();
+        std::fflush(stdout);
+        if (g_ruvapp_commandline) sysmem_freeptr(g_ruvapp_commandline);
+        g_ruvapp_commandline = nullptr;
+    }
+
+    void anotherInstanceStarted(const juce::String &commandLine) override
+    {
+        juce::StringArray tokens;
+        tokens.addTokens(commandLine, true);
+        tokens.removeEmptyStrings();
+        process_command_line(tokens);
+    }
+
+    // Never quits by itself: the application object decides.
+    void systemRequestedQuit() override { send_quit_to_application_object(); }
+
+    void suspended() override {}
+    void resumed() override {}
+    void unhandledException(const std::exception *e, const juce::String &file, int line) override
+    {
+        juce::String text = "Ruv: unhandled exception";
+        if (e) text << ": " << e->what();
+        text << " (" << file << ":" << line << ")";
+        hate(text.toRawUTF8());
+    }
+
+private:
+    void earlyInitialize()
+    {
+        if (earlyRan) return;
+        earlyRan = true;
+        ruv_early_startup();
+    }
+
+    bool earlyRan = false;
+    bool startupRan = false;
+};
+
+juce::JUCEApplicationBase *create_application()
+{
+    return new RuvApplication();
+}
+
+}  // namespace
 
 int ruv_application_main(int argc, char **argv)
 {
-    (void)argc;
-    (void)argv;
-    ruv_early_startup();
-
-    const juce::String banner = juce::String("Ruv ") + RUV_VERSION_STRING;
-    std::fputs(banner.toRawUTF8(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-
-    ruv_shutdown_kernel();
-    return 0;
+    ruv_startup_setoptions(argc, argv);
+    juce::JUCEApplicationBase::createInstance = &create_application;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char **>(argv));
 }

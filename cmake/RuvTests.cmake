@@ -3,10 +3,11 @@
 # kernel/tests/support/ is the shared support library, a folder's own tests/support/
 # joins its program). New files and folders are picked up at the next build.
 #
-# Each program gets RUV_BUNDLES_DIR (the built bundles) and RUV_FIXTURES_DIR (its
-# tests/fixtures/) as string macros. ctest runs every test through ruv-test-env, which
-# gives it a fresh private HOME (and working directory) under test-home/ in the build
-# tree, named after the program and the test, and the sanitizer options.
+# Each program gets RUV_BUNDLES_DIR (the built bundles), RUV_FIXTURES_DIR (its
+# tests/fixtures/) and RUV_PROGRAM (the built Ruv program) as string macros. ctest
+# runs every test through ruv-test-env, which gives it a fresh private HOME (and
+# working directory) under test-home/ in the build tree, named after the program and
+# the test, and the sanitizer options.
 
 find_package(GTest CONFIG REQUIRED)
 include(GoogleTest)
@@ -105,12 +106,13 @@ function(ruv_add_test_program folder)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_compile_definitions(${target} PRIVATE
         RUV_BUNDLES_DIR="${RUV_BUNDLE_OUTPUT_DIR}"
-        RUV_FIXTURES_DIR="${tests_dir}/fixtures")
+        RUV_FIXTURES_DIR="${tests_dir}/fixtures"
+        RUV_PROGRAM="$<TARGET_FILE:Ruv>")
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
         # gtest_discover_tests runs discovery and every test through this launcher.
         CROSSCOMPILING_EMULATOR "${RUV_TEST_ENV}")
-    add_dependencies(${target} ruv_bundles)
+    add_dependencies(${target} ruv_bundles Ruv)
     gtest_discover_tests(${target}
         TEST_PREFIX "${folder}."
         NO_PRETTY_VALUES

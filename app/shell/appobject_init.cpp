@@ -1,7 +1,9 @@
-// The kernel part of the application object's start-up: the legacy new-object table
-// "#N" (whose object is the new-object pseudo-object), and the names bound at start:
-// "#N", "g_ruv_newest", and "tazzle" / "tzl" holding a placeholder until the outside
-// video library binds its own object there.
+// The kernel part of the application object's start-up: the application object
+// ("ruv"), the legacy new-object table "#N" (whose object is the new-object
+// pseudo-object), and the names bound at start: "#N", "g_ruv_newest", and "tazzle" /
+// "tzl" holding a placeholder until the outside video library binds its own object
+// there.
+#include "app/shell/appobject.h"
 #include "ruv/class.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
@@ -80,10 +82,12 @@ void m_obj_init(void)
     if (!g_tazzle_placeholder) g_tazzle_placeholder = make_tazzle_placeholder();
     bind_if_free("tazzle", g_tazzle_placeholder);
     bind_if_free("tzl", g_tazzle_placeholder);
+    appobject_init();
 }
 
 void m_obj_shutdown(void)
 {
+    appobject_free();
     unbind_if_ours("tazzle", g_tazzle_placeholder);
     unbind_if_ours("tzl", g_tazzle_placeholder);
     unbind_if_ours("g_ruv_newest", &g_ruv_newest);

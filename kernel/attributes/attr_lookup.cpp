@@ -1,6 +1,7 @@
-// Finding an object's attributes for message dispatch: by name in the object's own
-// "attributes" table, its class's attribute table and its class's "attr_get" hook;
-// what users may do with them; and the getter or setter a selector names.
+// Finding an object's attributes: by name in the object's own "attributes" table,
+// its class's attribute table and its class's "attr_get" hook; the object an
+// attribute acts on (the class's "attr_gettarget" hook); what users may do with
+// them; and the getter or setter a message selector names.
 #include <cstring>
 
 #include "kernel/objects/dispatch_internal.h"
@@ -21,6 +22,7 @@ using ruv_dispatch_internal::fn_cast;
 struct Symbols {
     symbol *attributes = gensym("attributes");
     symbol *attr_get = gensym("attr_get");
+    symbol *attr_gettarget = gensym("attr_gettarget");
     symbol *usercanget = gensym("usercanget");
     symbol *usercanset = gensym("usercanset");
     symbol *getmethod = gensym("getmethod");
@@ -62,16 +64,21 @@ object *class_attribute(ruvclass *c, symbol *name)
     return c ? table_lookup(c->attributes, name) : nullptr;
 }
 
-// The hook is looked up once per class; concurrent first lookups store the same value.
-method attr_get_hook(object *x, ruvclass *c)
+// Hooks are looked up once per class; concurrent first lookups store the same value.
+method cached_hook(object *x, method *cache, symbol *selector)
 {
-    method hook = __atomic_load_n(&c->attr_get_cache, __ATOMIC_ACQUIRE);
+    method hook = __atomic_load_n(cache, __ATOMIC_ACQUIRE);
     if (!hook) {
-        hook = zgetfn(x, syms().attr_get);
+        hook = zgetfn(x, selector);
         if (!hook) hook = kNoHook;
-        __atomic_store_n(&c->attr_get_cache, hook, __ATOMIC_RELEASE);
+        __atomic_store_n(cache, hook, __ATOMIC_RELEASE);
     }
     return hook == kNoHook ? nullptr : hook;
+}
+
+method attr_get_hook(object *x, ruvclass *c)
+{
+    return cached_hook(x, &c->attr_get_cache, syms().attr_get);
 }
 
 // The attribute name and the kind of function a selector asks for. The name
@@ -116,6 +123,24 @@ object *object_attr_get(void *vx, symbol *name)
     if (object *a = class_attribute(c, name)) return a;
     if (method hook = attr_get_hook(x, c)) return fn_cast<object *(*)(void *, symbol *)>(hook)(x, name);
     return nullptr;
+}
+
+object *object_attr_get_own(void *vx, symbol *name)
+{
+    auto *x = static_cast<object *>(vx);
+    if (!name || object_isnogood(x) || !x->mlist) return nullptr;
+    return own_attribute(x, name);
+}
+
+void *object_attr_gettarget(void *vx, symbol *name)
+{
+    auto *x = static_cast<object *>(vx);
+    if (object_isnogood(x) || !x->mlist) return x;
+    ruvclass *c = class_of(x);
+    if (!c) return x;
+    if (method hook = cached_hook(x, &c->attr_gettarget_cache, syms().attr_gettarget))
+        if (void *target = fn_cast<void *(*)(void *, symbol *)>(hook)(x, name)) return target;
+    return x;
 }
 
 long object_attr_usercanget(void *x, symbol *name)

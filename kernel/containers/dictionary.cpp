@@ -45,8 +45,8 @@ symbol *sym_free()
 
 // ---- the key index ---------------------------------------------------------------
 //
-// Linear probing over a power-of-two array at most half full; removal shifts the
-// following run back, so there are no tombstones and a lookup is one short probe.
+// Linear probing over a power-of-two array at most three quarters full; removal shifts
+// the following run back, so there are no tombstones and a lookup is one short probe.
 
 uint64_t mix(const symbol *key)
 {
@@ -96,16 +96,18 @@ bool index_resize(KeyIndex &ix, size_t capacity)
     return true;
 }
 
+// At most three quarters full: a document's many small dictionaries keep small
+// indexes, and a probe still ends within a cache line or two.
 size_t capacity_for(size_t keys)
 {
-    size_t c = 8;
-    while (c < keys * 2) c <<= 1;
+    size_t c = 4;
+    while (c * 3 < keys * 4) c <<= 1;
     return c;
 }
 
 bool index_insert(KeyIndex &ix, symbol *key, dictionary_entry *entry)
 {
-    if ((ix.count + 1) * 2 > ix.capacity && !index_resize(ix, capacity_for(ix.count + 1))) return false;
+    if ((ix.count + 1) * 4 > ix.capacity * 3 && !index_resize(ix, capacity_for(ix.count + 1))) return false;
     index_place(ix, key, entry);
     return true;
 }
@@ -327,7 +329,9 @@ dictionary *dictionary_new(void)
     return dictionary_new_hashsize(0);
 }
 
-dictionary *dictionary_new_hashsize(long slots)
+namespace {
+
+dictionary *make_dictionary(long slots, bool unlocked)
 {
     dictionary_initclass();
     ruvclass *c = dictionary_getclass();
@@ -335,10 +339,11 @@ dictionary *dictionary_new_hashsize(long slots)
     auto *x = static_cast<dictionary *>(object_alloc(c));
     if (!x) return nullptr;
     new (&x->guard) std::mutex();
-    new (&x->readonly) std::atomic<long>(0);
+    new (&x->readonly) std::atomic<long>(unlocked ? 1 : 0);
     x->index = KeyIndex{};
     x->transaction = nullptr;
-    x->order = linklist_new();
+    // A list made read-only gets its lock only if it is ever switched back.
+    x->order = unlocked ? linklist_new_readonly(1) : linklist_new();
     x->alive = true;
     s_instances.fetch_add(1, std::memory_order_relaxed);
     if (!x->order) {
@@ -348,6 +353,18 @@ dictionary *dictionary_new_hashsize(long slots)
     // Only sizes beyond the default are worth reserving: small dictionaries grow from 8.
     if (slots > HASHTAB_DEFAULT_SLOTS) index_resize(x->index, capacity_for(static_cast<size_t>(slots)));
     return x;
+}
+
+}  // namespace
+
+dictionary *dictionary_new_hashsize(long slots)
+{
+    return make_dictionary(slots, false);
+}
+
+dictionary *dictionary_new_unlocked(long slots)
+{
+    return make_dictionary(slots, true);
 }
 
 void dictionary_free(dictionary *x)
@@ -559,6 +576,61 @@ ruv_err dictionary_appendatom_flags(dictionary *x, symbol *key, const atom *valu
 ruv_err dictionary_appendatom(dictionary *x, symbol *key, const atom *value)
 {
     return dictionary_appendatom_flags(x, key, value, 0);
+}
+
+ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs)
+{
+    auto drop_from = [&](long i) {
+        for (; i < npairs; ++i) dictionary_value_release(&pairs[2 * i + 1], 0);
+        return RUV_ERR_GENERIC;
+    };
+    if (!x || npairs < 0 || !x->order || x->readonly.load(std::memory_order_relaxed) != 1)
+        return drop_from(0);
+    if (npairs == 0) return RUV_ERR_NONE;
+    const size_t want = capacity_for(x->index.count + static_cast<size_t>(npairs));
+    if (want > x->index.capacity && !index_resize(x->index, want)) return drop_from(0);
+    dictionary_initclass();
+    ruvclass *entry_class = dictionary_entry_getclass();
+    if (!entry_class) return drop_from(0);
+    for (long i = 0; i < npairs; ++i) {
+        const atom &k = pairs[2 * i];
+        const atom &value = pairs[2 * i + 1];
+        symbol *key = k.type == atomtype_sym ? k.value.v_sym : nullptr;
+        if (!key || (value.type == atomtype_obj && value.value.v_obj == x)) return drop_from(i);
+        // One probe finds the key or the free slot it goes to (the index has room for
+        // every pair, so nothing moves meanwhile).
+        const size_t mask = x->index.capacity - 1;
+        size_t slot = home_of(x->index, key);
+        while (x->index.slots[slot].key && x->index.slots[slot].key != key) slot = (slot + 1) & mask;
+        if (dictionary_entry *e = x->index.slots[slot].entry) {
+            // A repeated key keeps its place and takes the later value.
+            const atom old = e->value;
+            const long oldflags = e->flags;
+            e->value = value;
+            e->flags = 0;
+            const bool same = old.type == atomtype_obj && value.type == atomtype_obj &&
+                              old.value.v_obj == value.value.v_obj;
+            if (!same) dictionary_value_release(&old, oldflags);
+            continue;
+        }
+        auto *e = static_cast<dictionary_entry *>(object_alloc(entry_class));
+        if (!e) return drop_from(i);
+        e->key = key;
+        e->value = value;
+        e->flags = 0;
+        e->elem = nullptr;
+        e->owner = x;
+        if (linklist_append(x->order, e) < 0) {
+            e->value = atom{};
+            object_free(e);
+            return drop_from(i);
+        }
+        x->index.slots[slot] = {key, e};
+        x->index.count++;
+        // The list is the dictionary's own and nobody else sees it yet: its tail is e's.
+        if (x->order->tail && x->order->tail->thing == e) e->elem = x->order->tail;
+    }
+    return RUV_ERR_NONE;
 }
 
 ruv_err dictionary_appendlong(dictionary *x, symbol *key, atom_long value)
@@ -997,8 +1069,15 @@ void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)
     if (!x->order) return;
     linklist_lock_read(x->order);
     for (llelem *e = x->order->head; e; e = e->next) {
+        // A walk of a large document is a chase through memory: ask for the next
+        // element's entry and the one after while this one is being handled.
+        if (llelem *n = e->next) {
+            __builtin_prefetch(n->thing);
+            __builtin_prefetch(n->next);
+        }
         auto *entry = static_cast<dictionary_entry *>(e->thing);
         if (!entry || e->dead || entry->owner != x) continue;
+        if (entry->value.type == atomtype_obj) __builtin_prefetch(entry->value.value.v_obj);
         fn(entry, arg);
     }
     linklist_unlock_read(x->order);

@@ -33,6 +33,16 @@ struct _dictionary {
     bool alive;
 };
 
+// A new dictionary with its own locking off from the start, as dictionary_readonly(d, 1)
+// leaves it, without ever making the lock (for the reader's dictionaries, which only
+// one thread sees while they are built). slots as for dictionary_new_hashsize.
+dictionary *dictionary_new_unlocked(long slots);
+// Appends npairs key and value pairs (pairs[2i] a symbol atom, pairs[2i + 1] the value,
+// flags 0) to a dictionary made by dictionary_new_unlocked that no other thread sees
+// yet, as so many dictionary_appendatom calls would, without telling clients (it has
+// none). The dictionary takes every value, also on failure (-1), when the values not
+// stored are freed.
+ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs);
 // Frees a value leaving the dictionary, by its entry flags.
 void dictionary_value_release(const atom *value, long flags);
 // A new entry (not yet in any dictionary).

@@ -3,15 +3,22 @@
 // inside an install record, so a class defined the old way gets registered as a box
 // class and one made with class_new gets its aliases. A bundle that cannot be
 // loaded is reported with the reason and leaves no record and no class behind.
+// Code runs only from folders the user put on the search path and from the
+// application's own folders: a document that names a bundle elsewhere gets a refusal.
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "../paths/path_internal.h"
+#include "kernel/loader/loader_internal.h"
+#include "ruv/dictionary.h"
+#include "ruv/json.h"
 #include "ruv/class.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
@@ -31,6 +38,41 @@ std::unordered_map<std::string, void *> &loaded_bundles()
     return bundles;
 }
 std::mutex g_loaded_lock;
+
+// Bundle folders of loaded bundles by their stem (the class file name), for the
+// properties of their classes.
+std::map<std::string, std::string> &loaded_folders()
+{
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+
+// The folder of libruv: the application's own folders are found from it.
+std::string library_folder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&external_load), &info) || !info.dli_fname) return {};
+    std::string file = ruv::paths::normalise(info.dli_fname);
+    return file.substr(0, file.find_last_of('/'));
+}
+
+std::string executable_folder()
+{
+    char buffer[MAX_PATH_CHARS];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return {};
+    buffer[n] = 0;
+    std::string file = buffer;
+    return file.substr(0, file.find_last_of('/'));
+}
+
+bool inside(const std::string &folder, const std::string &ancestor)
+{
+    if (ancestor.empty()) return false;
+    if (folder == ancestor) return true;
+    std::string prefix = ancestor.back() == '/' ? ancestor : ancestor + "/";
+    return folder.compare(0, prefix.size(), prefix) == 0;
+}
 
 struct BundleFiles {
     std::string display;  // the name used in console lines: the bundle folder's name
@@ -72,6 +114,12 @@ bool resolve(const char *file, short path, BundleFiles &out)
     struct stat st;
     if (stat(out.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         report(last, "bundle folder not found");
+        return false;
+    }
+    std::string container = out.folder.substr(0, out.folder.find_last_of('/'));
+    if (container.empty()) container = "/";
+    if (!ruv_loader::bundle_folder_allowed(container)) {
+        report(last, "not in a folder bundles load from");
         return false;
     }
     if (stat(out.library.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -153,6 +201,7 @@ short external_load(const char *file, short path, symbol *objectname)
         // Marked before the entry runs, so a class lookup inside it cannot load it again.
         std::lock_guard guard(g_loaded_lock);
         loaded_bundles().emplace(files.library, handle);
+        loaded_folders()[files.stem] = files.folder;
     }
     if (!objectname) nametab_objectname(files.display.c_str(), &objectname);
     run_entry(as_entry(address), files, objectname);
@@ -188,4 +237,143 @@ void *newload(symbol *classname, long argc, atom *argv)
         return nullptr;
     }
     return object_new_typed(box, classname, argc, argv);
+}
+
+namespace ruv_loader {
+
+bool bundle_folder_allowed(const std::string &folder)
+{
+    std::string f = ruv::paths::normalise(folder);
+    for (const ruv::paths::LookupFolder &search : ruv::paths::search_folders())
+        if (inside(f, ruv::paths::normalise(search.folder))) return true;
+    // The application's own: the program's folder, and beside libruv's folder the
+    // bundles and resources that came with it.
+    std::string lib = library_folder();
+    std::string root = lib.substr(0, lib.find_last_of('/'));
+    for (const std::string &own : {executable_folder(), lib.empty() ? std::string() : root + "/bundles",
+                                   lib.empty() ? std::string() : root + "/share/ruv"})
+        if (inside(f, own)) return true;
+    return false;
+}
+
+}  // namespace ruv_loader
+
+// ---- properties ----
+
+namespace {
+
+std::mutex g_properties_lock;
+// Properties read so far, by bundle folder and property name (null: the bundle has
+// none). Only symbols are kept, so nothing here outlives the kernel's objects.
+std::map<std::pair<std::string, symbol *>, symbol *> &property_cache()
+{
+    static std::map<std::pair<std::string, symbol *>, symbol *> cache;
+    return cache;
+}
+
+symbol *folder_property(const std::string &folder, symbol *property)
+{
+    if (folder.empty() || !property) return nullptr;
+    std::lock_guard guard(g_properties_lock);
+    auto key = std::make_pair(folder, property);
+    auto it = property_cache().find(key);
+    if (it != property_cache().end()) return it->second;
+    symbol *value = nullptr;
+    std::string info = folder + "/" + BUNDLE_INFO_FILE;
+    struct stat st;
+    dictionary *d = nullptr;
+    if (stat(info.c_str(), &st) == 0 && S_ISREG(st.st_mode) && dictionary_read(info.c_str(), 0, &d) == 0 && d) {
+        if (dictionary_getsym(d, property, &value) != 0) value = nullptr;
+        object_free(d);
+    }
+    property_cache().emplace(key, value);
+    return value;
+}
+
+std::string stem_of(const char *file)
+{
+    std::string name = file ? file : "";
+    if (ruv::paths::has_bundle_suffix(name)) name.resize(name.size() - strlen(BUNDLE_SUFFIX));
+    return name;
+}
+
+}  // namespace
+
+symbol *classfilename_getproperty(symbol *filename, symbol *property)
+{
+    if (!filename || !property || !*filename->name) return nullptr;
+    std::string stem = stem_of(filename->name);
+    std::string folder;
+    {
+        std::lock_guard guard(g_loaded_lock);
+        auto it = loaded_folders().find(stem);
+        if (it != loaded_folders().end()) folder = it->second;
+    }
+    if (folder.empty()) {
+        char name[MAX_PATH_CHARS];
+        snprintf(name, sizeof name, "%s%s", stem.c_str(), BUNDLE_SUFFIX);
+        long types[1] = {FILETYPE_BUNDLE};
+        short path = 0;
+        long type = 0;
+        char full[MAX_PATH_CHARS];
+        if (locatefile_extended(name, &path, &type, types, 1) != 0 || path_topathname(path, name, full) != 0)
+            return nullptr;
+        folder = full;
+    }
+    return folder_property(folder, property);
+}
+
+symbol *class_getproperty(ruvclass *c, symbol *property)
+{
+    if (!c || !c->filename) return nullptr;
+    return classfilename_getproperty(c->filename, property);
+}
+
+// ---- legacy entries and instances by folder ----
+
+char g_ruv_disablecfmobjects = 1;
+
+short external_fragload(const char *file, short path)
+{
+    if (!file || !*file) return -1;
+    if (g_ruv_disablecfmobjects) {
+        error("%s: loading old CFM externals disabled", file);
+        return -1;
+    }
+    return external_load(file, path, nullptr);
+}
+
+namespace {
+std::mutex g_setpath_lock;
+long g_setpath_type = 0;
+short g_setpath_path = 0;
+bool g_setpath_set = false;
+}  // namespace
+
+void loader_setpath(long type, short path)
+{
+    std::lock_guard guard(g_setpath_lock);
+    g_setpath_type = type;
+    g_setpath_path = path;
+    g_setpath_set = true;
+}
+
+void *newinstance(symbol *classname, long argc, atom *argv)
+{
+    if (!classname) return nullptr;
+    short path = 0;
+    long type = 0;
+    bool set = false;
+    {
+        std::lock_guard guard(g_setpath_lock);
+        set = g_setpath_set;
+        path = g_setpath_path;
+        type = g_setpath_type;
+    }
+    symbol *box = gensym("box");
+    if (set && (type == 0 || type == FILETYPE_BUNDLE) && !class_getifloaded(box, classname)) {
+        std::string file = std::string(classname->name) + BUNDLE_SUFFIX;
+        if (external_load(file.c_str(), path, classname) != 0) return nullptr;
+    }
+    return newload(classname, argc, argv);
 }

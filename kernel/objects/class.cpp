@@ -2,6 +2,7 @@
 // named extras, class namespaces with registration and lookup by name (loading the
 // bundle that defines a class), aliases and copies, and subclassing.
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 
 #include <strings.h>
 
@@ -500,8 +501,8 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
                 if (!object_isnogood(attribute)) object_readonly(static_cast<object *>(attribute));
             });
         // Attributes with a "default" or "defaultname" attribute join the class
-        // prototype, and box classes record their style attributes ("stylenames",
-        // "file"), once attribute objects and dictionaries exist.
+        // prototype.
+        if (obex_init_started()) class_buildprototype(c);
     }
 
     if (c->extras) {

@@ -9,9 +9,13 @@
 
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
+#include "ruv/attr.h"
+#include "ruv/byteorder.h"
 #include "ruv/class.h"
+#include "ruv/dict.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/fileobject.h"
 #include "ruv/hashtab.h"
 #include "ruv/linklist.h"
 #include "ruv/object.h"
@@ -26,12 +30,6 @@
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
 
-// Defined by the attribute layer. Until it is linked in, the attribute
-// pseudo-entries point at a function that says so.
-extern "C" {
-__attribute__((weak)) void *object_attr_getdump(void *x, symbol *s, long argc, atom *argv);
-__attribute__((weak)) void *object_attr_setvalueof(void *x, symbol *s, long argc, atom *argv);
-}
 
 messlist g_mess_nonmethod = {};
 messlist g_mess_free = {};
@@ -147,13 +145,6 @@ method lookup_notify(object *x)
 {
     method fn = zgetfn(x, keys().notify);
     return fn == reinterpret_cast<method>(nullfn) ? nullptr : fn;
-}
-
-void *attr_pseudo_unavailable(void *x, symbol *s, long, atom *)
-{
-    object_error(static_cast<object *>(x), "%s: attribute messages need the attribute layer",
-                 s ? s->name : "");
-    return nullptr;
 }
 
 }  // namespace
@@ -486,11 +477,11 @@ ruv_err obex_init(void)
     g_mess_free = {gensym("free"), reinterpret_cast<method>(object_free), {atomtype_cant, 0}};
     g_mess_attr_getdump = {
         gensym("g_mess_attr_getdump"),
-        reinterpret_cast<method>(object_attr_getdump ? object_attr_getdump : attr_pseudo_unavailable),
+        reinterpret_cast<method>(object_attr_getdump),
         {atomtype_gimme, 0}};
     g_mess_attr_setvalueof = {
         gensym("g_mess_attr_setvalueof"),
-        reinterpret_cast<method>(object_attr_setvalueof ? object_attr_setvalueof : attr_pseudo_unavailable),
+        reinterpret_cast<method>(object_attr_setvalueof),
         {atomtype_gimme, 0}};
     for (const char *name :
          {"default", "object_clone", "methods", "stdargs", "all", "time", "#S", "stylenames", "parentstyle"})
@@ -519,6 +510,7 @@ ruv_err obex_init(void)
     // atom arrays
     atomarray_initclass();
     // attributes
+    attr_init();
     scheduler_init();
     reg_object_init();
     outlet_cache_init();
@@ -527,13 +519,17 @@ ruv_err obex_init(void)
     string_initclass();
     // dictionaries
     dictionary_initclass();
+    dictobj_initclass();
     // test classes
+    obex_tester_init();
     // sketch images
     // file objects
+    obfile_initclass();
     // reference pages
     // quick maps
     quickmap_initclass();
     // symbol objects
+    symobject_initclass();
     // XML trees
     // parameters
     // dependency graph

@@ -17,6 +17,7 @@
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
 #include "ruv/hashtab.h"
@@ -268,7 +269,6 @@ void *typed_construct_without_pseudo(messlist *entry, symbol *classname, long ar
 
 void *object_new_typed_flags(symbol *name_space, symbol *classname, long argc, atom *argv, long flags)
 {
-    (void)flags;  // read by the dictionary constructor's stdargs step
     ruvclass *c = class_findbyname(name_space, classname);
     if (!c || !c->newentry || !c->newentry->fn) return nullptr;
     if (argc < 0 || (argc > 0 && !argv)) argc = 0;
@@ -279,10 +279,8 @@ void *object_new_typed_flags(symbol *name_space, symbol *classname, long argc, a
         if (messlist *wrapper = class_typedwrapper_get(c, s_new)) entry = wrapper;
     }
 
-    if (c->flags & CLASS_FLAG_NEWDICTIONARY) {
-        error("%s: dictionary constructors need the dictionary layer", c->name->name);
-        return nullptr;
-    }
+    if (c->flags & CLASS_FLAG_NEWDICTIONARY)
+        return object_new_fromdictionaryargs(c, entry, classname, argc, argv, flags);
     if (g_ruv_qnewobj && !object_isnogood(g_ruv_qnewobj))
         return typedmess_fun(g_ruv_qnewobj, entry, classname, argc, argv);
     return typed_construct_without_pseudo(entry, classname, argc, argv);

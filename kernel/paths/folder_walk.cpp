@@ -1,7 +1,8 @@
 // Folder walks: the entries of a folder by path id, each with its four-character
-// type. A bundle folder (NAME.rvq) is one entry of type 'iLaX', never walked into;
-// links are followed (they are the system's aliases) and dangling ones skipped;
-// hidden entries (a leading dot) are not reported.
+// type (suffix, then sniffers, then the type recorded on the file). A bundle folder
+// (NAME.rvq) is one entry of type 'iLaX', never walked into; links are followed
+// (they are the system's aliases) and dangling ones skipped, but a walk never
+// descends through a link to a folder (no loops); hidden entries are not reported.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,16 +21,14 @@ namespace ruv::paths {
 
 std::optional<long> entry_type(const std::string &folder, const std::string &name)
 {
-    std::string full = folder == "/" ? "/" + name : folder + "/" + name;
+    std::string full = join(folder, name);
     struct stat st;
     if (stat(full.c_str(), &st) != 0) return std::nullopt;
     if (S_ISDIR(st.st_mode)) {
         std::string last = fs::path(name).filename().string();
         return has_bundle_suffix(last) ? (long)FILETYPE_BUNDLE : (long)FILETYPE_FOLDER;
     }
-    long type = 0;
-    fileformat_type(name.c_str(), &type);
-    return type;
+    return file_type(full, fs::path(name).filename().string());
 }
 
 }  // namespace ruv::paths
@@ -95,7 +94,9 @@ short path_foldernextfile(void *folder, long *filetype, char *name, short descen
     if (name) name[0] = 0;
     if (!walk || walk->next >= walk->entries.size()) return 0;
     WalkEntry entry = walk->entries[walk->next++];
-    if (descend && entry.type == (long)FILETYPE_FOLDER) {
+    struct stat lst {};
+    bool link = lstat(join(walk->folder, entry.name).c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    if (descend && entry.type == (long)FILETYPE_FOLDER && !link) {
         // A subfolder's entries come right after the subfolder itself.
         std::vector<WalkEntry> children = list_entries(walk->folder, entry.name);
         walk->entries.insert(walk->entries.begin() + (long)walk->next, children.begin(), children.end());

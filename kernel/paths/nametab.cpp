@@ -1,6 +1,9 @@
 // The object-name table: which file defines an object name (and which help file
-// documents it). Class loading asks it for the file of a class name, and the
-// installer asks it for the other object names a loaded file defines.
+// documents it). Class loading asks it for the file of a class name, the installer
+// asks it for the other object names a loaded file defines, and the help system for
+// help names, name completions and help categories.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -12,6 +15,7 @@
 #include "ruv/legacy.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 
 namespace {
 
@@ -28,7 +32,7 @@ struct NameTable {
     std::unordered_map<symbol *, size_t> index;
 };
 
-NameTable &names()
+NameTable &names_table()
 {
     static NameTable t;
     return t;
@@ -49,7 +53,7 @@ std::string file_stem(const char *file)
 void nametab_add(symbol *objectname, symbol *filename, symbol *helpname, long flags)
 {
     if (!objectname || !filename || !*objectname->name) return;
-    NameTable &t = names();
+    NameTable &t = names_table();
     std::lock_guard guard(t.lock);
     NameEntry entry{objectname, filename, helpname, flags};
     auto it = t.index.find(objectname);
@@ -68,7 +72,7 @@ long nametab_filename(char *out, symbol *classname)
     if (!classname) return 0;
     symbol *file = nullptr;
     {
-        NameTable &t = names();
+        NameTable &t = names_table();
         std::lock_guard guard(t.lock);
         auto it = t.index.find(classname);
         if (it != t.index.end()) file = t.entries[it->second].file;
@@ -82,7 +86,7 @@ long nametab_objectname(const char *file, symbol **out)
 {
     std::string stem = file_stem(file);
     {
-        NameTable &t = names();
+        NameTable &t = names_table();
         std::lock_guard guard(t.lock);
         for (const NameEntry &e : t.entries) {
             if (file_stem(e.file->name) == stem) {
@@ -101,7 +105,7 @@ long nametab_makealiases(symbol *filename)
     std::string stem = file_stem(filename->name);
     std::vector<symbol *> listed;
     {
-        NameTable &t = names();
+        NameTable &t = names_table();
         std::lock_guard guard(t.lock);
         for (const NameEntry &e : t.entries)
             if (file_stem(e.file->name) == stem) listed.push_back(e.object);
@@ -111,4 +115,155 @@ long nametab_makealiases(symbol *filename)
     for (symbol *name : listed)
         if (!class_getifloaded_casefree(box, name)) alias(name->name);
     return 0;
+}
+
+namespace {
+
+bool contains_ci(const std::string &text, const std::string &part, bool prefix)
+{
+    if (part.size() > text.size()) return false;
+    auto eq = [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); };
+    if (prefix) return std::equal(part.begin(), part.end(), text.begin(), eq);
+    return std::search(text.begin(), text.end(), part.begin(), part.end(), eq) != text.end();
+}
+
+symbol **new_array(const std::vector<symbol *> &items)
+{
+    if (items.empty()) return nullptr;
+    auto **out = (symbol **)sysmem_newptr((long)(items.size() * sizeof(symbol *)));
+    if (out) std::copy(items.begin(), items.end(), out);
+    return out;
+}
+
+struct HelpCategories {
+    std::mutex lock;
+    std::unordered_map<symbol *, symbol *> by_classname, by_text, by_tag;
+    std::vector<symbol *> general;
+    std::unordered_map<symbol *, std::vector<symbol *>> helpnames;  // category -> help names
+};
+
+HelpCategories &categories()
+{
+    static HelpCategories c;
+    return c;
+}
+
+}  // namespace
+
+void nametab_getmatches(const char *text, long *count, symbol ***names, long prefix)
+{
+    if (count) *count = 0;
+    if (names) *names = nullptr;
+    if (!text || strlen(text) < 2) return;
+    std::vector<symbol *> found;
+    {
+        NameTable &t = names_table();
+        std::lock_guard guard(t.lock);
+        for (const NameEntry &e : t.entries)
+            if (contains_ci(e.object->name, text, prefix != 0)) found.push_back(e.object);
+    }
+    if (count) *count = (long)found.size();
+    if (names) *names = new_array(found);
+    if (names && !*names && count) *count = 0;
+}
+
+long nametab_helpname(char *buffer, symbol *name)
+{
+    if (!buffer) return 0;
+    buffer[0] = 0;
+    if (!name) return 0;
+    symbol *help = nullptr;
+    {
+        NameTable &t = names_table();
+        std::lock_guard guard(t.lock);
+        auto it = t.index.find(name);
+        if (it != t.index.end()) {
+            const NameEntry &e = t.entries[it->second];
+            help = e.help && *e.help->name ? e.help : e.file;
+        }
+    }
+    if (!help || strlen(help->name) >= 256) return 0;
+    strcpy(buffer, help->name);
+    return 1;
+}
+
+symbol *nametab_filename_for_helpname(symbol *help)
+{
+    if (!help) return nullptr;
+    NameTable &t = names_table();
+    std::lock_guard guard(t.lock);
+    for (const NameEntry &e : t.entries) {
+        symbol *h = e.help && *e.help->name ? e.help : e.file;
+        if (h == help) return e.file;
+    }
+    return nullptr;
+}
+
+void nametab_defineclassnamehelpcategory(symbol *classname, symbol *category)
+{
+    if (!classname || !category) return;
+    HelpCategories &c = categories();
+    std::lock_guard guard(c.lock);
+    c.by_classname[classname] = category;
+}
+
+void nametab_definetexthelpcategory(symbol *text, symbol *category)
+{
+    if (!text || !category) return;
+    HelpCategories &c = categories();
+    std::lock_guard guard(c.lock);
+    c.by_text[text] = category;
+}
+
+void nametab_definetaghelpcategory(symbol *tag, symbol *category)
+{
+    if (!tag || !category) return;
+    HelpCategories &c = categories();
+    std::lock_guard guard(c.lock);
+    c.by_tag[tag] = category;
+}
+
+void nametab_definegeneralhelpcategory(symbol *category)
+{
+    if (!category) return;
+    HelpCategories &c = categories();
+    std::lock_guard guard(c.lock);
+    if (std::find(c.general.begin(), c.general.end(), category) == c.general.end())
+        c.general.push_back(category);
+}
+
+void nametab_definehelpnameforcategory(symbol *category, symbol *helpname)
+{
+    if (!category || !helpname) return;
+    HelpCategories &c = categories();
+    std::lock_guard guard(c.lock);
+    auto &list = c.helpnames[category];
+    if (std::find(list.begin(), list.end(), helpname) == list.end()) list.push_back(helpname);
+}
+
+void nametab_generalhelpforbox(symbol *classname, long *count, long ignored, symbol ***names)
+{
+    (void)ignored;
+    if (count) *count = 0;
+    if (names) *names = nullptr;
+    std::vector<symbol *> found;
+    {
+        HelpCategories &c = categories();
+        std::lock_guard guard(c.lock);
+        std::vector<symbol *> cats;
+        if (classname) {
+            auto it = c.by_classname.find(classname);
+            if (it != c.by_classname.end()) cats.push_back(it->second);
+        }
+        for (symbol *g : c.general)
+            if (std::find(cats.begin(), cats.end(), g) == cats.end()) cats.push_back(g);
+        for (symbol *cat : cats) {
+            auto it = c.helpnames.find(cat);
+            if (it == c.helpnames.end()) continue;
+            for (symbol *h : it->second)
+                if (std::find(found.begin(), found.end(), h) == found.end()) found.push_back(h);
+        }
+    }
+    if (names) *names = new_array(found);
+    if (count) *count = names && !*names ? 0 : (long)found.size();
 }

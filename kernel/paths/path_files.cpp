@@ -1,6 +1,7 @@
 // File operations of the path layer: opening and creating file handles by name and
-// path id, type records of created files, deleting files, and replacing a file by
-// another (how a save puts its finished temporary file in place of the old file).
+// path id, type records of created files, file information and dates, deleting files,
+// and replacing a file by another (how a save puts its finished temporary file in
+// place of the old file). A file is never created or emptied through a symbolic link.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -47,11 +48,6 @@ long errno_code()
     return errno ? (long)errno : -1;
 }
 
-std::string join(const std::string &folder, const char *name)
-{
-    return folder == "/" ? folder + name : folder + "/" + name;
-}
-
 // The native path of `name` in folder `path`. An absolute name stands as it is; a
 // relative name holding folders is taken inside the folder, or from the default path
 // when `folders_from_default` (creating files).
@@ -59,10 +55,11 @@ std::optional<std::string> resolve(const char *name, short path, bool folders_fr
 {
     if (!name || !*name || strlen(name) >= MAX_PATH_CHARS) return std::nullopt;
     if (name[0] == '/') return std::string(name);
+    if (ruv::paths::refuse_escaping(name, "a file of a folder")) return std::nullopt;
     short base = (folders_from_default && strchr(name, '/')) ? PATH_DEFAULT : path;
     auto folder = ruv::paths::folder_of(base);
     if (!folder) return std::nullopt;
-    std::string full = join(*folder, name);
+    std::string full = ruv::paths::join(*folder, name);
     if (full.size() >= MAX_PATH_CHARS) return std::nullopt;
     return full;
 }
@@ -78,8 +75,13 @@ void record_type(int fd, long type)
 // Opens the file as a handle; a created file (type non-zero) gets its type record.
 short open_handle(const std::string &file, int oflags, long type, sysfile **handle)
 {
-    int fd = open(file.c_str(), oflags | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(errno_code());
+    bool creating = (oflags & O_CREAT) != 0;
+    int fd = open(file.c_str(), oflags | O_CLOEXEC | (creating ? O_NOFOLLOW : 0), 0666);
+    if (fd < 0) {
+        long code = errno_code();
+        if (creating && code == ELOOP) error("%s: refusing to write through a symbolic link", file.c_str());
+        return fail(code);
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         long code = S_ISDIR(st.st_mode) ? EISDIR : errno_code();
@@ -87,6 +89,10 @@ short open_handle(const std::string &file, int oflags, long type, sysfile **hand
         return fail(code);
     }
     if (type) record_type(fd, type);
+    if (creating) {
+        size_t cut = file.find_last_of('/');
+        ruv::paths::cache_note_added(cut == 0 ? "/" : file.substr(0, cut), file.substr(cut + 1));
+    }
     sysfile *f = ruv::files::sysfile_fromfd(fd, 0);
     if (!f) {
         close(fd);
@@ -98,10 +104,42 @@ short open_handle(const std::string &file, int oflags, long type, sysfile **hand
 
 }  // namespace
 
+namespace {
+
+std::mutex g_volume_lock;
+path_volumehandler g_volumes{};
+
+}  // namespace
+
+void path_setvolumehandler(const path_volumehandler *handler)
+{
+    std::lock_guard guard(g_volume_lock);
+    g_volumes = handler ? *handler : path_volumehandler{};
+}
+
+namespace ruv::paths {
+
+path_volumehandler volume_handler()
+{
+    std::lock_guard guard(g_volume_lock);
+    return g_volumes;
+}
+
+}  // namespace ruv::paths
+
 short path_opensysfile(const char *name, short path, sysfile **handle, short permission)
 {
     if (!handle) return fail(-1);
     *handle = nullptr;
+    if (path > 0 && path != PATH_NONE && name && *name && !(name[0] == '/')) {
+        // A file of a volume is read where it lives (never written).
+        path_volumehandler v = ruv::paths::volume_handler();
+        if (!v.opensysfile || (permission != 0 && permission != READ_PERM)) return fail(-1);
+        if (ruv::paths::refuse_escaping(name, "a file of a volume")) return fail(-1);
+        short r = v.opensysfile(path, name, handle);
+        if (r != 0) *handle = nullptr;
+        return r != 0 ? fail(r) : 0;
+    }
     auto file = resolve(name, path, false);
     if (!file) return fail(-1);
     int mode = O_RDONLY;
@@ -135,9 +173,7 @@ long path_getfiletypecode(const char *name, short path)
 {
     auto file = resolve(name, path, false);
     if (!file) return 0;
-    unsigned char code[4];
-    if (getxattr(file->c_str(), kTypeAttribute, code, sizeof code) != (ssize_t)sizeof code) return 0;
-    return (long)RUV_FOURCC(code[0], code[1], code[2], code[3]);
+    return ruv::paths::recorded_type(*file);
 }
 
 short path_deletefile(const char *name, short path)
@@ -146,10 +182,13 @@ short path_deletefile(const char *name, short path)
     if (!file) return fail(-1);
     struct stat st {};
     if (lstat(file->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return fail(-1);
+    // unlink takes a link itself away, never what it points to.
     if (unlink(file->c_str()) != 0) {
         g_ruv_file_error = errno_code();
         return -1;
     }
+    size_t cut = file->find_last_of('/');
+    ruv::paths::cache_note_removed(cut == 0 ? "/" : file->substr(0, cut), file->substr(cut + 1));
     return 0;
 }
 
@@ -187,6 +226,10 @@ short path_overwritefile(const char *source, short path, const char *target, lon
         error(exists ? "%s: error %d renaming file" : "%s: error %d creating file", target, (int)code);
         return fail(code);
     }
+    size_t cut = to->find_last_of('/');
+    std::string folder = cut == 0 ? "/" : to->substr(0, cut);
+    ruv::paths::cache_note_removed(folder, from->substr(from->find_last_of('/') + 1));
+    ruv::paths::cache_note_added(folder, to->substr(cut + 1));
     return 0;
 }
 
@@ -210,5 +253,110 @@ short path_getexistingfile(char *name, short *path)
     if (e.name.empty()) return -1;
     if (name && !ruv::paths::copy_out(name, MAX_PATH_CHARS, e.name)) return -1;
     if (path) *path = e.path;
+    return 0;
+}
+
+// ---- file information --------------------------------------------------------------
+
+namespace {
+
+short info_of(const char *name, short path, fileinfo *info, bool follow)
+{
+    if (info) *info = fileinfo{};
+    auto file = resolve(name, path, false);
+    if (!file) return -1;
+    struct stat lst {};
+    if (lstat(file->c_str(), &lst) != 0) return -1;
+    bool alias = S_ISLNK(lst.st_mode);
+    struct stat st = lst;
+    if (alias && stat(file->c_str(), &st) != 0) {
+        if (follow) return -1;  // a dangling alias
+        st = lst;
+    }
+    if (!info) return 0;
+    std::string last = file->substr(file->find_last_of('/') + 1);
+    if (S_ISDIR(st.st_mode)) {
+        bool bundle = ruv::paths::has_bundle_suffix(last);
+        info->type = bundle ? (long)FILETYPE_BUNDLE : (long)FILETYPE_FOLDER;
+        info->flags |= bundle ? PATH_FILEINFO_PACKAGE : PATH_FILEINFO_FOLDER;
+    } else {
+        info->type = ruv::paths::file_type(*file, last);
+    }
+    if (alias) info->flags |= PATH_FILEINFO_ALIAS;
+    info->date = ruv::paths::date_1904(st.st_mtime);
+    info->size = (int64_t)st.st_size;
+    return 0;
+}
+
+}  // namespace
+
+short path_fileinfo(const char *name, short path, fileinfo *info)
+{
+    return info_of(name, path, info, true);
+}
+
+short path_extendedfileinfo(const char *name, short path, fileinfo *info, const long *typelist, short count,
+                            short flags)
+{
+    fileinfo local{};
+    fileinfo *out = info ? info : &local;
+    short r = info_of(name, path, out, (flags & PATH_EXTENDED_FOLLOWALIASES) != 0);
+    if (r != 0) return r;
+    if (count > 0 && typelist && !typelist_included(out->type, typelist, count)) {
+        auto file = resolve(name, path, false);
+        long recorded = file ? ruv::paths::recorded_type(*file) : 0;
+        if (recorded && typelist_included(recorded, typelist, count)) out->type = recorded;
+    }
+    return 0;
+}
+
+short getfiletype(const char *name, short path, long *type)
+{
+    if (type) *type = 0;
+    fileinfo info{};
+    if (path_fileinfo(name, path, &info) != 0) return -1;
+    if (type) *type = info.type;
+    return 0;
+}
+
+short path_getruvfiletype(const char *name, short path, long *type)
+{
+    long types[TYPELIST_SIZE];
+    short count = 0;
+    typelist_make(types, TYPELIST_PATCHERS, &count);
+    fileinfo info{};
+    if (path_extendedfileinfo(name, path, &info, types, count, 0) != 0) {
+        if (type) *type = 0;
+        return -1;
+    }
+    if (type) *type = info.type;
+    return 0;
+}
+
+short path_getfilemoddate(const char *name, short path, uint32_t *date)
+{
+    if (date) *date = 0;
+    fileinfo info{};
+    if (!name || !*name || path_fileinfo(name, path, &info) != 0) return -1;
+    if (date) *date = info.date;
+    return 0;
+}
+
+short path_getmoddate(short path, uint32_t *date)
+{
+    if (date) *date = 0;
+    auto folder = ruv::paths::folder_of(path);
+    struct stat st {};
+    if (!folder || stat(folder->c_str(), &st) != 0) return -1;
+    if (date) *date = ruv::paths::date_1904(st.st_mtime);
+    return 0;
+}
+
+short path_getfilesize(const char *name, short path, int64_t *size)
+{
+    if (size) *size = 0;
+    fileinfo info{};
+    if (!name || !*name || path_fileinfo(name, path, &info) != 0) return -1;
+    if (size) *size = info.size;
     return 0;
 }

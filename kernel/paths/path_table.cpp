@@ -1,7 +1,8 @@
-// The path table: folders by path id, the default path and the search path list.
-// Ordinary folders get negative ids on first sight and keep them for the life of
-// the process; 0 stands for the default path and 32767 never resolves. Lookups may
-// come from any thread, so the table sits behind a read-write lock.
+// The path table: folders by path id, and the named path lists (start-up, search,
+// action, help, default). Ordinary folders get negative ids on first sight and keep
+// them for the life of the process; 0 stands for the default path and 32767 never
+// resolves. Lookups may come from any thread, so the table sits behind a read-write
+// lock and each list is published as an immutable snapshot that lookups share.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "path_internal.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/symbol.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +31,9 @@ namespace {
 constexpr size_t kMaxSubfolders = 4096;
 // Ids run from -1 down to -32768.
 constexpr size_t kMaxFolders = 32768;
+constexpr long kLists = 5;
 
-struct SearchEntry {
+struct ListEntry {
     short id;
     short parent;  // id of the folder whose recursive add brought this one, 0 for a top folder
 };
@@ -39,8 +42,9 @@ struct PathTable {
     std::shared_mutex lock;
     std::vector<std::string> folders;  // folders[i] has id -(i + 1)
     std::unordered_map<std::string, short> ids;
-    std::vector<short> defaults;
-    std::vector<SearchEntry> search;
+    std::vector<ListEntry> lists[kLists];
+    std::shared_ptr<const ListSnapshot> snapshots[kLists];
+    uint64_t version = 0;
 };
 
 PathTable &table()
@@ -49,11 +53,17 @@ PathTable &table()
     return t;
 }
 
+bool valid_list(long list)
+{
+    return list >= 0 && list < kLists;
+}
+
 std::optional<std::string> folder_locked(PathTable &t, short path)
 {
     if (path == PATH_DEFAULT) {
-        if (t.defaults.empty()) return std::nullopt;
-        return folder_locked(t, t.defaults.front());
+        const auto &defaults = t.lists[PATH_LIST_DEFAULT];
+        if (defaults.empty()) return std::nullopt;
+        return folder_locked(t, defaults.front().id);
     }
     if (path >= 0) return std::nullopt;  // PATH_NONE and volume ids are not folders of the table
     size_t index = (size_t)(-(long)path) - 1;
@@ -73,6 +83,26 @@ std::optional<short> id_locked(PathTable &t, const std::string &folder)
     short id = (short)(-(long)t.folders.size());
     t.ids.emplace(folder, id);
     return id;
+}
+
+// Rebuilds the snapshot of one list; the table is locked for writing.
+void publish(PathTable &t, long list)
+{
+    auto snap = std::make_shared<ListSnapshot>();
+    snap->version = ++t.version;
+    size_t maxindex = 0;
+    for (const ListEntry &e : t.lists[list]) {
+        auto f = folder_locked(t, e.id);
+        if (!f) continue;
+        snap->folders.push_back({e.id, *f});
+        maxindex = std::max(maxindex, (size_t)(-(long)e.id));
+    }
+    snap->position_by_index.assign(maxindex, -1);
+    for (size_t i = 0; i < snap->folders.size(); i++) {
+        size_t index = (size_t)(-(long)snap->folders[i].id) - 1;
+        if (snap->position_by_index[index] < 0) snap->position_by_index[index] = (int32_t)i;
+    }
+    t.snapshots[list] = std::move(snap);
 }
 
 bool is_hidden(const std::string &name)
@@ -108,6 +138,57 @@ bool is_readable_folder(const std::string &folder)
     return fs::is_directory(folder, ec);
 }
 
+// Adds a folder (and its subfolders) to a list, skipping folders already there.
+short add_to_list(long list, short path, short recursive)
+{
+    auto folder = folder_of(path);
+    if (!folder || !is_readable_folder(*folder)) return -1;
+    std::vector<std::string> subfolders;
+    if (recursive) collect_subfolders(*folder, subfolders);
+    {
+        PathTable &t = table();
+        std::unique_lock guard(t.lock);
+        auto &entries = t.lists[list];
+        auto present = [&](short id) {
+            return std::any_of(entries.begin(), entries.end(),
+                               [id](const ListEntry &e) { return e.id == id; });
+        };
+        std::optional<short> top = id_locked(t, *folder);
+        if (!top) return -1;
+        if (!present(*top)) entries.push_back({*top, 0});
+        for (const std::string &sub : subfolders) {
+            auto id = id_locked(t, sub);
+            if (id && !present(*id)) entries.push_back({*id, *top});
+        }
+        publish(t, list);
+    }
+    if (list == PATH_LIST_SEARCH) cache_note_search_changed();
+    return 0;
+}
+
+// Replaces a list by one folder and its subfolders.
+short replace_list(long list, short path, short recursive)
+{
+    auto folder = folder_of(path);
+    if (!folder) return -1;
+    std::vector<std::string> subfolders;
+    if (recursive) collect_subfolders(*folder, subfolders);
+    {
+        PathTable &t = table();
+        std::unique_lock guard(t.lock);
+        // Resolve the id (0 means the current default's first folder) before replacing the list.
+        std::optional<short> first = id_locked(t, *folder);
+        if (!first) return -1;
+        std::vector<ListEntry> entries{{*first, 0}};
+        for (const std::string &sub : subfolders)
+            if (auto id = id_locked(t, sub)) entries.push_back({*id, *first});
+        t.lists[list] = std::move(entries);
+        publish(t, list);
+    }
+    if (list == PATH_LIST_SEARCH) cache_note_search_changed();
+    return 0;
+}
+
 }  // namespace
 
 std::string normalise(const std::string &path)
@@ -115,6 +196,12 @@ std::string normalise(const std::string &path)
     std::string s = fs::path(path).lexically_normal().string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
+}
+
+std::string join(const std::string &folder, const std::string &name)
+{
+    if (name.empty()) return folder;
+    return folder == "/" ? folder + name : folder + "/" + name;
 }
 
 std::optional<std::string> folder_of(short path)
@@ -127,28 +214,41 @@ std::optional<std::string> folder_of(short path)
 std::optional<short> id_for_folder(const std::string &folder)
 {
     PathTable &t = table();
+    {
+        std::shared_lock guard(t.lock);
+        auto it = t.ids.find(folder);
+        if (it != t.ids.end()) return it->second;
+    }
     std::unique_lock guard(t.lock);
     return id_locked(t, folder);
 }
 
-std::vector<LookupFolder> default_folders()
+std::optional<short> known_id(const std::string &folder)
 {
     PathTable &t = table();
     std::shared_lock guard(t.lock);
-    std::vector<LookupFolder> out;
-    for (short id : t.defaults)
-        if (auto f = folder_locked(t, id)) out.push_back({id, *f});
-    return out;
+    auto it = t.ids.find(folder);
+    if (it == t.ids.end()) return std::nullopt;
+    return it->second;
+}
+
+std::shared_ptr<const ListSnapshot> list_snapshot(long list)
+{
+    static const auto empty = std::make_shared<const ListSnapshot>();
+    if (!valid_list(list)) return empty;
+    PathTable &t = table();
+    std::shared_lock guard(t.lock);
+    return t.snapshots[list] ? t.snapshots[list] : empty;
+}
+
+std::vector<LookupFolder> default_folders()
+{
+    return list_snapshot(PATH_LIST_DEFAULT)->folders;
 }
 
 std::vector<LookupFolder> search_folders()
 {
-    PathTable &t = table();
-    std::shared_lock guard(t.lock);
-    std::vector<LookupFolder> out;
-    for (const SearchEntry &e : t.search)
-        if (auto f = folder_locked(t, e.id)) out.push_back({e.id, *f});
-    return out;
+    return list_snapshot(PATH_LIST_SEARCH)->folders;
 }
 
 bool copy_out(char *out, size_t size, const std::string &text)
@@ -169,16 +269,26 @@ using namespace ruv::paths;
 void path_init(void)
 {
     (void)table();
+    // Loadable code reaches the project-aware lookup through this name.
+    gensym("__locatefile_extended_flags__")->thing = reinterpret_cast<void *>(&locatefile_extended_flags);
 }
 
 void path_shutdown(void)
 {
-    PathTable &t = table();
-    std::unique_lock guard(t.lock);
-    t.search.clear();
-    t.defaults.clear();
-    t.ids.clear();
-    t.folders.clear();
+    path_removetempfiles();
+    symbol *bound = gensym("__locatefile_extended_flags__");
+    if (bound->thing == reinterpret_cast<void *>(&locatefile_extended_flags)) bound->thing = nullptr;
+    {
+        PathTable &t = table();
+        std::unique_lock guard(t.lock);
+        for (long i = 0; i < kLists; i++) {
+            t.lists[i].clear();
+            t.snapshots[i].reset();
+        }
+        t.ids.clear();
+        t.folders.clear();
+    }
+    ruv_paths_free_global_cache();
 }
 
 short path_getdefault(void)
@@ -188,124 +298,105 @@ short path_getdefault(void)
 
 short path_setdefault(short path, short recursive)
 {
-    auto folder = folder_of(path);
-    if (!folder) return -1;
-    std::vector<std::string> subfolders;
-    if (recursive) collect_subfolders(*folder, subfolders);
-
-    PathTable &t = table();
-    std::unique_lock guard(t.lock);
-    // Resolve the id (0 means the current default's first folder) before replacing the list.
-    std::optional<short> first = id_locked(t, *folder);
-    if (!first) return -1;
-    std::vector<short> list{*first};
-    for (const std::string &sub : subfolders)
-        if (auto id = id_locked(t, sub)) list.push_back(*id);
-    t.defaults = std::move(list);
-    return 0;
-}
-
-short path_topathname(short path, const char *name, char *fullpath)
-{
-    if (!fullpath) return -1;
-    fullpath[0] = 0;
-    auto folder = folder_of(path);
-    if (!folder) return -1;
-    std::string full = *folder;
-    if (name && *name) {
-        if (full != "/") full += '/';
-        full += name;
-    }
-    return copy_out(fullpath, MAX_PATH_CHARS, full) ? 0 : -1;
-}
-
-short path_frompathname(const char *pathname, short *path, char *filename)
-{
-    if (path) *path = 0;
-    if (filename) filename[0] = 0;
-    if (!pathname || pathname[0] != '/' || strlen(pathname) >= MAX_PATH_CHARS) return -1;
-
-    std::string full = normalise(pathname);
-    std::error_code ec;
-    fs::file_status st = fs::status(full, ec);
-    if (ec || !fs::exists(st)) return -1;
-
-    std::string folder = full;
-    std::string name;
-    bool bundle = fs::is_directory(st) && has_bundle_suffix(fs::path(full).filename().string());
-    if (!fs::is_directory(st) || bundle) {
-        folder = normalise(fs::path(full).parent_path().string());
-        name = fs::path(full).filename().string();
-        if (name.size() >= MAX_FILENAME_CHARS) return -1;
-    }
-    auto id = id_for_folder(folder);
-    if (!id) return -1;
-    if (path) *path = *id;
-    if (filename) copy_out(filename, MAX_FILENAME_CHARS, name);
-    return 0;
+    return replace_list(PATH_LIST_DEFAULT, path, recursive);
 }
 
 short path_addpath(short path, short recursive, short flags)
 {
     (void)flags;
-    auto folder = folder_of(path);
-    if (!folder || !is_readable_folder(*folder)) return -1;
-    std::vector<std::string> subfolders;
-    if (recursive) collect_subfolders(*folder, subfolders);
+    return add_to_list(PATH_LIST_SEARCH, path, recursive);
+}
 
-    PathTable &t = table();
-    std::unique_lock guard(t.lock);
-    auto present = [&](short id) {
-        return std::any_of(t.search.begin(), t.search.end(),
-                           [id](const SearchEntry &e) { return e.id == id; });
-    };
-    std::optional<short> top = id_locked(t, *folder);
-    if (!top) return -1;
-    if (!present(*top)) t.search.push_back({*top, 0});
-    for (const std::string &sub : subfolders) {
-        auto id = id_locked(t, sub);
-        if (id && !present(*id)) t.search.push_back({*id, *top});
+short path_addnamed(long list, const char *pathtext, short recursive, short flags)
+{
+    (void)flags;
+    if (!valid_list(list) || list == PATH_LIST_ACTION || !pathtext) return -1;
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    if (path_frompathname(pathtext, &path, name) != 0 || name[0]) return -1;
+    return add_to_list(list, path, recursive);
+}
+
+short path_build(long list, short path, short recursive)
+{
+    if (!valid_list(list) || list == PATH_LIST_ACTION) return -1;
+    auto folder = folder_of(path);
+    if (!folder) return -1;
+    if (*folder == "/") {
+        error("cannot build search path from root directory");
+        return -1;
     }
-    return 0;
+    return replace_list(list, path, recursive);
 }
 
 short path_remove(short list, short path, short children)
 {
-    if (list != PATH_LIST_SEARCH) return -1;
+    if (!valid_list(list)) return -1;
     auto folder = folder_of(path);
     if (!folder) return -1;
-    PathTable &t = table();
-    std::unique_lock guard(t.lock);
-    auto idit = t.ids.find(*folder);
-    if (idit == t.ids.end()) return -1;
-    short id = idit->second;
-    size_t before = t.search.size();
-    if (children) std::erase_if(t.search, [id](const SearchEntry &e) { return e.parent == id; });
-    std::erase_if(t.search, [id](const SearchEntry &e) { return e.id == id; });
-    return t.search.size() < before ? 0 : -1;
+    short removed = -1;
+    {
+        PathTable &t = table();
+        std::unique_lock guard(t.lock);
+        auto idit = t.ids.find(*folder);
+        if (idit == t.ids.end()) return -1;
+        short id = idit->second;
+        auto &entries = t.lists[list];
+        size_t before = entries.size();
+        if (children) std::erase_if(entries, [id](const ListEntry &e) { return e.parent == id; });
+        std::erase_if(entries, [id](const ListEntry &e) { return e.id == id; });
+        if (entries.size() < before) {
+            removed = 0;
+            publish(t, list);
+        }
+    }
+    if (removed == 0 && list == PATH_LIST_SEARCH) cache_note_search_changed();
+    return removed;
+}
+
+void path_setsearchpath(short path, short recursive)
+{
+    path_build(PATH_LIST_SEARCH, path, recursive);
+}
+
+void path_sethelppath(short path, short recursive)
+{
+    path_build(PATH_LIST_HELP, path, recursive);
+}
+
+void path_setactionpath(short path)
+{
+    // The action list stays empty: nothing reads it any more, but callers still set it.
+    (void)path;
+}
+
+long path_getlist(long list, short *paths, long max)
+{
+    auto snap = list_snapshot(list);
+    for (long i = 0; paths && i < max && i < (long)snap->folders.size(); i++)
+        paths[i] = snap->folders[(size_t)i].id;
+    return (long)snap->folders.size();
 }
 
 short path_insearchpath(short path)
 {
     auto folder = folder_of(path);
     if (!folder) return 0;
-    for (const LookupFolder &f : search_folders())
+    for (const LookupFolder &f : list_snapshot(PATH_LIST_SEARCH)->folders)
         if (f.folder == *folder) return 1;
     return 0;
 }
 
 long path_getsearchpath(short *paths, long max)
 {
-    std::vector<LookupFolder> list = search_folders();
-    for (long i = 0; paths && i < max && i < (long)list.size(); i++) paths[i] = list[(size_t)i].id;
-    return (long)list.size();
+    return path_getlist(PATH_LIST_SEARCH, paths, max);
 }
 
 short nameinpath(const char *name, short *path)
 {
     if (path) *path = 0;
     if (!name || !*name) return -1;
-    for (const LookupFolder &f : search_folders()) {
+    for (const LookupFolder &f : list_snapshot(PATH_LIST_SEARCH)->folders) {
         if (fs::path(f.folder).filename() == name) {
             if (path) *path = f.id;
             return 0;

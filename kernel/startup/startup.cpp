@@ -4,19 +4,30 @@
 #include "ruv/startup.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ruv/charset.h"
+#include "ruv/collective.h"
 #include "ruv/defer.h"
 #include "ruv/eventcontext.h"
 #include "ruv/fontinfo.h"
+#include "ruv/internals.h"
 #include "ruv/json.h"
+#include "ruv/loader.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
+#include "ruv/patcher.h"
 #include "ruv/path.h"
+#include "ruv/defaults.h"
+#include "ruv/dialogs.h"
 #include "ruv/post.h"
+#include "ruv/prefs.h"
+#include "ruv/recentfiles.h"
 #include "ruv/proxy.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
@@ -61,102 +72,255 @@ void charset_start()
     charset_init();
 }
 
+// One step of the start-up: its name (what the trace prints), the subsystem that
+// owns it, what starts it and what undoes it (null when the step leaves nothing that
+// can be undone). `ran` is set once the step has started, so that a shutdown after a
+// partial start-up undoes only what started.
 struct StartupStep {
     const char *name;
+    const char *owner;
     void (*start)();
-    void (*stop)();  // null when the step leaves nothing that can be undone
-    bool ran;
+    void (*stop)();
+    bool ran = false;
 };
 
 // In start order. Later steps rely on the earlier ones: threads before anything that
 // locks, the symbol table before anything interns a name, the object layer before
 // any class is made.
 StartupStep g_steps[] = {
-    {"locale", locale_start, locale_stop, false},
-    {"systhread_init", systhread_init, systhread_shutdown, false},
+    {"locale", "startup", locale_start, locale_stop},
+    // The outside API framework, before anything else can call into it.
+    {"machoglue_init", "loader", machoglue_init, machoglue_release},
+    {"systhread_init", "threads", systhread_init, systhread_shutdown},
     // The toolkit's message manager, whose message thread is this (the main) thread.
-    {"mainthread_init", mainthread_init, mainthread_shutdown, false},
-    {"mess_init", mess_init, nullptr, false},
-    {"utils_init", utils_init, nullptr, false},
-    {"defer_init", defer_init, nullptr, false},
-    {"obex_init", objects_start, obex_shutdown, false},
-    {"charset_init", charset_start, nullptr, false},
-    {"jsonreader_initclass", jsonreader_initclass, nullptr, false},
-    {"jsonwriter_initclass", jsonwriter_initclass, nullptr, false},
-    {"fileformat_init", fileformat_init, nullptr, false},
-    {"path_init", path_init, path_shutdown, false},
-    {"m_obj_init", m_obj_init, m_obj_shutdown, false},
+    {"mainthread_init", "main thread", mainthread_init, mainthread_shutdown},
+    {"mess_init", "symbols", mess_init, nullptr},
+    {"utils_init", "memory", utils_init, nullptr},
+    {"defer_init", "queues", defer_init, nullptr},
+    {"obex_init", "objects", objects_start, obex_shutdown},
+    {"charset_init", "character sets", charset_start, nullptr},
+    {"jsonreader_initclass", "JSON", jsonreader_initclass, nullptr},
+    {"jsonwriter_initclass", "JSON", jsonwriter_initclass, nullptr},
+    // The old-style operator classes, long before the other built-in classes.
+    {"obj2_init", "built-in objects", obj2_init, nullptr},
+    {"fileformat_init", "paths", fileformat_init, fileformat_shutdown},
+    {"path_init", "paths", path_init, path_shutdown},
+    {"m_obj_init", "application", m_obj_init, m_obj_shutdown},
+    // The preference file, before most preferences are defined: each takes its value
+    // as it is defined.
+    {"preferences_load", "preferences", preferences_load, preferences_shutdown},
     // Everything from here on runs inside the start-up event context.
-    {"eventcontext_startup",
+    {"eventcontext_startup", "event contexts",
      [] {
          eventcontext_startup();
          eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, EVENTCONTEXT_VARIANT_NONE, nullptr, nullptr);
      },
      [] {
          if (eventcontext_get() && eventcontext_get()->type == EVENTCONTEXT_CLASS_STARTUP) eventcontext_end();
-     },
-     false},
+     }},
+    {"simpleprefs_init", "preferences", simpleprefs_init, simpleprefs_shutdown},
     // The application's event handler: after the main start-up once there is one.
-    {"ruvapplication_init", ruvapplication_init, ruvapplication_free, false},
+    {"ruvapplication_init", "application", ruvapplication_init, ruvapplication_free},
 };
 
-enum class KernelState { idle, starting, running, stopped };
+enum class KernelState { idle, starting, running, stopping, stopped };
 KernelState g_state = KernelState::idle;
 
 // The main start-up, in start order, after the early one. Steps of later layers go
 // between the scheduler's: the timer thread starts near the end, once everything it
 // may call into exists.
 StartupStep g_main_steps[] = {
-    {"fontinfo_init", fontinfo_init, nullptr, false},
-    {"sched_init", sched_init, sched_close, false},
-    {"sched_midiinit", sched_midiinit, nullptr, false},
-    {"proxy_initclass", proxy_initclass, nullptr, false},
-    {"sched_start", sched_start, nullptr, false},
+    // Collectives opened on the command line or at start, and their temporary copies.
+    {"xpcoll_startup", "loader",
+     [] {
+         // Files inside collectives (positive path ids) open through the collectives.
+         static const path_volumehandler collectives = {xpcoll_opensysfile, xpcoll_copytotempfile};
+         path_setvolumehandler(&collectives);
+         xpcoll_startup();
+     },
+     [] {
+         xpcoll_shutdown();
+         path_setvolumehandler(nullptr);
+     }},
+    {"fontinfo_init", "string utilities", fontinfo_init, nullptr},
+    {"sched_init", "scheduler", sched_init, sched_close},
+    // The classes of dependency lists (collectives and the files documents use).
+    {"dependencylist_initclass", "loader",
+     [] {
+         dependencylist_initclass();
+         dependency_initclass();
+     },
+     nullptr},
+    // The patcher layer: its symbols, classes and document opener.
+    {"jpatcher_api_init", "patcher", jpatcher_api_init, jpatcher_quittask},
+    // File utilities: the folders the dialogs remember ("ruvdialogpaths.txt").
+    {"fileutils_init", "preferences", fileutils_init, fileutils_shutdown},
+    // Preferences restored: setters have run; the clients hear of the load.
+    {"preferences_restore", "preferences", preferences_restore, nullptr},
+    // The user's search path ("ruvsearchpaths.ruvpref"), saved again at shutdown.
+    {"path_loadsearchpath", "paths", [] { path_loadsearchpath(); }, [] { path_savesearchpath(); }},
+    {"recent_init", "preferences", recent_init, recent_shutdown},
+    // The application's "init" folder: message files to their receivers, patchers hidden.
+    {"startup_loadinit", "startup", startup_loadinit, nullptr},
+    {"sched_midiinit", "scheduler control", sched_midiinit, nullptr},
+    {"proxy_initclass", "messaging", proxy_initclass, nullptr},
+    // Every file of the search path by name, so that lookups need no disk access.
+    {"path_buildcache", "paths", path_buildcache, path_dropcache},
+    // The application's "extensions" folder: its bundles.
+    {"startup_loadextensions", "startup", startup_loadextensions, nullptr},
+    // Object defaults: the ".ruvdefaults" files of the preferences folder.
+    {"defaults_init", "preferences", defaults_init, defaults_shutdown},
+    {"sched_start", "scheduler", sched_start, nullptr},
+    {"internals_initclass", "built-in objects", internals_initclass, nullptr},
     // Start-up is over: what runs from here on names its own event context.
-    {"eventcontext_end",
+    {"eventcontext_end", "event contexts",
      [] {
          if (eventcontext_get() && eventcontext_get()->type == EVENTCONTEXT_CLASS_STARTUP) eventcontext_end();
      },
-     nullptr, false},
+     nullptr},
 };
 bool g_main_started = false;
 
+// The order of the shutdown, by the names of the steps whose work it undoes: the
+// kernel's workers first, then what is saved (preferences, dialog folders, search
+// paths, recent files), the scheduler, the temporary files, the threads; the
+// console, the toolkit and the registries last. Steps not named here are undone
+// after these, in the reverse of their start order.
+constexpr const char *kShutdownOrder[] = {
+    "ruvapplication_init",  // the application's loop object, before the kernel goes
+    "obex_init",            // background workers, parameters, reference pages, projects
+    "preferences_load",     // the preference file written, clients told
+    "simpleprefs_init",
+    "defaults_init",        // the user's object defaults
+    "fileutils_init",       // "ruvdialogpaths.txt"
+    "recent_init",          // "ruvrecent.ruvpref"
+    "path_loadsearchpath",  // "ruvsearchpaths.ruvpref"
+    "sched_init",           // sched_close
+    "xpcoll_startup",       // open collectives and their copies, before the temporary folder goes
+    "path_init",            // temporary files and copies
+    "m_obj_init",
+    "eventcontext_startup",
+};
+
+std::vector<std::string> g_trace;
+bool g_trace_print = false;
+bool g_phase2 = false;
+
+void trace(const char *what, const StartupStep &step)
+{
+    std::string line = std::string(what) + " " + step.name + " (" + step.owner + ")";
+    if (g_trace_print) {
+        std::fprintf(stdout, "startup: %s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    g_trace.push_back(std::move(line));
+}
+
+// The step after which the start-up stops as if it had failed ("" for none): how a
+// partial start-up and the shutdown that follows it are traced and checked.
+std::string g_fail_after;
+bool g_failed = false;
+
+void run_steps(StartupStep *begin, StartupStep *end)
+{
+    for (StartupStep *step = begin; step != end && !g_failed; ++step) {
+        trace("start", *step);
+        step->start();
+        step->ran = true;
+        if (!g_fail_after.empty() && g_fail_after == step->name) {
+            g_failed = true;
+            hate((std::string("Ruv: start-up stopped after ") + step->name).c_str());
+        }
+    }
+}
+
+void undo(StartupStep &step)
+{
+    if (!step.ran) return;
+    step.ran = false;
+    if (!step.stop) return;
+    trace("stop", step);
+    step.stop();
+}
+
+StartupStep *find_step(const char *name)
+{
+    for (StartupStep &step : g_steps)
+        if (!std::strcmp(step.name, name)) return &step;
+    for (StartupStep &step : g_main_steps)
+        if (!std::strcmp(step.name, name)) return &step;
+    return nullptr;
+}
+
 }  // namespace
+
+void ruv_startup_setoptions(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i]) continue;
+        if (!std::strcmp(argv[i], RUV_STARTUP_TRACE_OPTION)) g_trace_print = true;
+        const size_t prefix = std::strlen(RUV_STARTUP_FAILAFTER_OPTION);
+        if (!std::strncmp(argv[i], RUV_STARTUP_FAILAFTER_OPTION, prefix)) g_fail_after = argv[i] + prefix;
+    }
+    // The folders' test root ("-ruvroot=<dir>") and the path layer's other options.
+    path_startup_options(argc, argv);
+}
+
+void ruv_startup_settrace(long print)
+{
+    g_trace_print = print != 0;
+}
+
+long ruv_startup_tracecount(void)
+{
+    return (long)g_trace.size();
+}
+
+const char *ruv_startup_traceline(long index)
+{
+    if (index < 0 || index >= (long)g_trace.size()) return nullptr;
+    return g_trace[(size_t)index].c_str();
+}
 
 void ruv_early_startup(void)
 {
     // Once per process: a second call (or a call from inside a step) returns at once.
     if (g_state != KernelState::idle) return;
     g_state = KernelState::starting;
-    for (StartupStep &step : g_steps) {
-        step.start();
-        step.ran = true;
-    }
+    run_steps(std::begin(g_steps), std::end(g_steps));
     g_state = KernelState::running;
 }
 
 long ruv_startup(void)
 {
-    if (g_state != KernelState::running || g_main_started) return 0;
-    g_main_started = true;
-    for (StartupStep &step : g_main_steps) {
-        step.start();
-        step.ran = true;
+    if (g_state != KernelState::running) return 0;
+    if (!g_main_started) {
+        g_main_started = true;
+        run_steps(std::begin(g_main_steps), std::end(g_main_steps));
     }
-    return 0;
+    return g_failed ? -1 : 0;
+}
+
+void ruv_startup_phase2(void)
+{
+    g_phase2 = true;
+    // The documents handed over before now open, in order; later ones open at once.
+    loader_setready(1);
+}
+
+short ruv_startup_phase2_done(void)
+{
+    return g_phase2 ? 1 : 0;
 }
 
 void ruv_shutdown_kernel(void)
 {
     if (g_state != KernelState::running) return;
-    for (auto it = std::rbegin(g_main_steps); it != std::rend(g_main_steps); ++it) {
-        if (it->ran && it->stop) it->stop();
-        it->ran = false;
-    }
-    for (auto it = std::rbegin(g_steps); it != std::rend(g_steps); ++it) {
-        if (it->ran && it->stop) it->stop();
-        it->ran = false;
-    }
+    g_state = KernelState::stopping;
+    for (const char *name : kShutdownOrder)
+        if (StartupStep *step = find_step(name)) undo(*step);
+    for (auto it = std::rbegin(g_main_steps); it != std::rend(g_main_steps); ++it) undo(*it);
+    for (auto it = std::rbegin(g_steps); it != std::rend(g_steps); ++it) undo(*it);
     g_state = KernelState::stopped;
 }
 

@@ -21,6 +21,20 @@ bool is_continuation(unsigned char c)
     return c >= 0x80 && c <= 0xBF;
 }
 
+// The range the second byte must lie in after a lead byte: the narrower ranges keep
+// out overlong forms (E0, F0), the UTF-16 surrogates (ED) and code points above
+// U+10FFFF (F4).
+bool second_byte_fits(unsigned char lead, unsigned char second)
+{
+    switch (lead) {
+        case 0xE0: return second >= 0xA0 && second <= 0xBF;
+        case 0xED: return second >= 0x80 && second <= 0x9F;
+        case 0xF0: return second >= 0x90 && second <= 0xBF;
+        case 0xF4: return second >= 0x80 && second <= 0x8F;
+        default: return is_continuation(second);
+    }
+}
+
 bool url_reserved(unsigned char c)
 {
     if (c < 0x20 || c > 0x7A) return true;
@@ -47,7 +61,8 @@ long charset_isvalidutf8(const char *text, long length, long *ascii)
         if (n == 1) return 0;
         for (int k = 1; k < n; k++) {
             if (!unlimited && i + k >= length) return 0;
-            if (!is_continuation(p[i + k])) return 0;  // also stops at a terminating zero
+            // (also stops at a terminating zero)
+            if (k == 1 ? !second_byte_fits(c, p[i + 1]) : !is_continuation(p[i + k])) return 0;
         }
         i += n;
     }

@@ -160,6 +160,13 @@ TEST(CharsetUtf8, Validation)
         {"\xC0\x80", 2, 0, 0},          // not a lead byte
         {"\xF5\x80\x80\x80", 4, 0, 0},  // not a lead byte
         {"\x80", 1, 0, 0},              // stray continuation
+        {"\xE0\x9D\x82", 3, 0, 0},      // overlong three-byte form
+        {"\xE0\xA0\x80", 3, 1, 0},      // the first three-byte character
+        {"\xED\xA0\x80", 3, 0, 0},      // a UTF-16 surrogate
+        {"\xED\x9F\xBF", 3, 1, 0},      // the last character before the surrogates
+        {"\xF0\x8F\xBF\xBF", 4, 0, 0},  // overlong four-byte form
+        {"\xF4\x8F\xBF\xBF", 4, 1, 0},  // U+10FFFF
+        {"\xF4\x90\x80\x80", 4, 0, 0},  // beyond U+10FFFF
         {"\xC3"
          "a",
          2, 0, 0},                          // not a continuation

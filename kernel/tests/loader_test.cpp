@@ -1,7 +1,9 @@
 // Tests of bundle loading and the kernel start-up: the test bundles built by this
 // tree are found by class name along the search path, loaded once, and their
-// classes made and driven through the kernel API; broken bundles are reported and
-// leave nothing registered; the new-object table makes objects by name.
+// classes made and driven through the kernel API; their properties come from their
+// Info.json; broken bundles are reported and leave nothing registered; bundles
+// outside the search path and the application's folders are refused; the new-object
+// table makes objects by name.
 #include "ruv/loader.h"
 
 #include <dlfcn.h>
@@ -222,6 +224,78 @@ TEST_F(BrokenBundles, AreReportedWithTheReasonAndRegisterNothing)
         EXPECT_EQ(class_getifloaded(box(), gensym(c.name)), nullptr) << c.name;
         EXPECT_EQ(class_getifloaded(gensym("nobox"), gensym(c.name)), nullptr) << c.name;
     }
+}
+
+TEST_F(Bundles, ABundleThatNeedsAMissingFunctionIsReportedAndRegistersNothing)
+{
+    std::string library = std::string(RUV_BUNDLES_DIR) + "/ruvunresolved.rvq/ruvunresolved.so";
+    ASSERT_EQ(dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr);
+    std::string reason = dlerror();
+    ASSERT_NE(reason.find("ruvunresolved_missing_function"), std::string::npos) << reason;
+    for (int attempt = 0; attempt < 2; attempt++) {
+        ConsoleCapture capture;
+        EXPECT_EQ(class_findbyname(box(), gensym("ruvunresolved")), nullptr);
+        EXPECT_EQ(capture.texts(1), std::vector<std::string>{"ruvunresolved.rvq: unable to load bundle: " + reason});
+    }
+    EXPECT_FALSE(external_isloaded("ruvunresolved.rvq", bundles_));
+    EXPECT_EQ(install_current(), nullptr);
+    EXPECT_EQ(class_getifloaded(box(), gensym("ruvunresolved")), nullptr);
+}
+
+TEST_F(Bundles, PropertiesComeFromTheBundlesInfoFile)
+{
+    ruvclass *c = class_findbyname(box(), gensym("ruvprobe"));
+    ASSERT_NE(c, nullptr);
+    struct Case {
+        const char *file;
+        const char *property;
+        symbol *value;
+    };
+    const Case cases[] = {
+        {"ruvprobe", "q31factoryexternal", gensym("yes")},
+        {"ruvprobe.rvq", "q31excludefromcollectives", gensym("no")},
+        {"ruvprobe", "nosuchproperty", nullptr},
+        {"ruvprobe", "version", nullptr},  // a number is no text value
+        {"ruvoldprobe", "q31factoryexternal", nullptr},  // its Info.json names it only
+        {"ruvt_nosuchbundle", "q31factoryexternal", nullptr},
+    };
+    for (const Case &k : cases)
+        EXPECT_EQ(classfilename_getproperty(gensym(k.file), gensym(k.property)), k.value)
+            << k.file << " " << k.property;
+    EXPECT_EQ(class_getproperty(c, gensym("q31factoryexternal")), gensym("yes"));
+    // The alias shares the bundle, and so its properties.
+    EXPECT_EQ(class_getproperty(class_findbyname(box(), gensym("ruvprobe.alias")), gensym("q31factoryexternal")),
+              gensym("yes"));
+    EXPECT_EQ(class_getproperty(nullptr, gensym("q31factoryexternal")), nullptr);
+}
+
+// A copy of a real bundle in a folder that is neither on the search path nor one of
+// the application's: a document may name it, but its code never runs.
+TEST(BundleSafety, BundlesOutsideTheAllowedFoldersAreRefused)
+{
+    char templ[] = "/tmp/ruv-loader-outside-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    fs::path root = templ;
+    fs::path copy = root / "ruvprobecopy.rvq";
+    fs::create_directories(copy);
+    fs::copy_file(fs::path(RUV_BUNDLES_DIR) / "ruvprobe.rvq" / "ruvprobe.so", copy / "ruvprobecopy.so");
+    std::string refusal = "ruvprobecopy.rvq: unable to load bundle: not in a folder bundles load from";
+    {
+        ConsoleCapture capture;
+        EXPECT_NE(external_load(copy.c_str(), 0, gensym("ruvprobecopy")), 0);
+        EXPECT_EQ(capture.texts(1), std::vector<std::string>{refusal});
+    }
+    short id = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(root.c_str(), &id, name), 0);
+    {
+        ConsoleCapture capture;
+        loader_setready(1);
+        EXPECT_EQ(dropload("ruvprobecopy.rvq", id), 0);
+        EXPECT_EQ(capture.texts(1), std::vector<std::string>{refusal});
+    }
+    EXPECT_FALSE(external_isloaded(copy.c_str(), 0));
+    fs::remove_all(root);
 }
 
 TEST(LoaderInput, NamesThatAreNoBundleAreRefused)

@@ -728,11 +728,15 @@ TEST(ObjectNew, TypedCreationGoesThroughTheNewObjectPseudoObject)
         EXPECT_EQ(object_new_typed(S("box"), S(typed.c_str()), 1, two), nullptr);
         EXPECT_EQ(cap.texts(), std::vector<std::string>{"missing arguments for message \"" + typed + "\""});
     }
+    Made *w = nullptr;
     {
+        // A dictionary constructor receives one atom: the dictionary made from the arguments.
         ConsoleCapture cap;
-        EXPECT_EQ(object_new_typed(S("box"), S(dict.c_str()), 2, two), nullptr);
-        EXPECT_EQ(cap.texts(POST_KIND_ERROR),
-                  std::vector<std::string>{dict + ": dictionary constructors need the dictionary layer"});
+        w = static_cast<Made *>(object_new_typed(S("box"), S(dict.c_str()), 2, two));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->s, S(dict.c_str()));
+        EXPECT_EQ(w->argc, 1);
+        EXPECT_TRUE(cap.texts(POST_KIND_ERROR).empty());
     }
     EXPECT_EQ(object_new_typed(S("box"), S("object_test_no_such_class"), 0, nullptr), nullptr);
 
@@ -740,7 +744,7 @@ TEST(ObjectNew, TypedCreationGoesThroughTheNewObjectPseudoObject)
         object_new(S("nobox"), S(native.c_str()), reinterpret_cast<void *>(40), reinterpret_cast<void *>(2)));
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->l, 42);
-    for (Made *o : {x, y, z}) object_free(o);
+    for (Made *o : {x, y, z, w}) object_free(o);
 }
 
 // ---- object references -----------------------------------------------------------------------------------

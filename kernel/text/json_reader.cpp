@@ -1,6 +1,8 @@
 // The JSON reader: a table-driven parser (a character class and a state table, two
 // look-ups per character) that builds dictionaries and atom arrays directly as it goes,
-// with a stack of frames, one per open object, key, member value and array. Errors
+// with a stack of frames, one per open object, key, member value and array. An object's
+// members wait in its frame until it closes, so that its dictionary is made with an
+// index of the right size at once. Errors
 // keep the state, position and the frame mode so the error text can say what went
 // wrong and where.
 #include "ruv/json.h"
@@ -26,6 +28,7 @@
 #include "ruv/post.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
+#include "kernel/containers/dictionary_internal.h"
 
 namespace {
 
@@ -340,8 +343,6 @@ void register_classes()
 // ---- the parse -------------------------------------------------------------
 
 constexpr long k_token_start = 8192;
-constexpr long k_estimate_min_length = 250000;
-constexpr long k_estimate_max_depth = 10;
 
 class Parser {
 public:
@@ -358,6 +359,7 @@ private:
     bool push(int32_t mode);
     bool pop();
     bool add(Frame *f, const atom &a);
+    [[gnu::noinline]] bool add_grown(Frame *f, const atom &a);
 
     // Tokens.
     bool token_room(long more);
@@ -368,8 +370,6 @@ private:
     bool number_done();
     bool string_done();
     bool act(int action);
-    dictionary *new_dictionary();
-    long estimate_slots(long at);
 
     // A high surrogate not followed by its low half becomes U+FFFD.
     bool flush_high()
@@ -404,18 +404,24 @@ private:
     uint32_t pending_high_ = 0;  // a high surrogate waiting for its low half
 };
 
-bool Parser::add(Frame *f, const atom &a)
+inline bool Parser::add(Frame *f, const atom &a)
 {
-    if (f->count == f->capacity) {
-        const long cap = f->capacity * 2;
-        auto *grown = static_cast<atom *>(sysmem_resizeptr(f->atoms, static_cast<long>(sizeof(atom)) * cap));
-        if (!grown) {
-            if (a.type == atomtype_obj && a.value.v_obj) object_free(a.value.v_obj);
-            return fail(FAIL_MEMORY);
-        }
-        f->atoms = grown;
-        f->capacity = cap;
+    if (f->count == f->capacity) [[unlikely]]
+        return add_grown(f, a);
+    f->atoms[f->count++] = a;
+    return true;
+}
+
+bool Parser::add_grown(Frame *f, const atom &a)
+{
+    const long cap = f->capacity * 2;
+    auto *grown = static_cast<atom *>(sysmem_resizeptr(f->atoms, static_cast<long>(sizeof(atom)) * cap));
+    if (!grown) {
+        if (a.type == atomtype_obj && a.value.v_obj) object_free(a.value.v_obj);
+        return fail(FAIL_MEMORY);
     }
+    f->atoms = grown;
+    f->capacity = cap;
     f->atoms[f->count++] = a;
     return true;
 }
@@ -447,17 +453,30 @@ bool Parser::pop()
     Frame *below = r_->stack->empty() ? nullptr : top();
     switch (f->mode) {
         case MODE_DICTIONARY: {
-            if (f->count != 1) post("jsonreader_pop: MODE_DICTIONARY: argc not 1!");
-            for (long i = 0; i < f->count; ++i) {
-                if (!below || !add(below, f->atoms[i])) {
-                    for (long j = i + (below ? 1 : 0); j < f->count; ++j)
-                        if (f->atoms[j].type == atomtype_obj) object_free(f->atoms[j].value.v_obj);
-                    f->count = 0;
-                    return false;
-                }
-            }
+            // The members were gathered in the frame as key and value pairs: the
+            // dictionary is made now, its index sized for them at once.
+            if (f->count % 2 != 0) post("jsonreader_pop: MODE_DICTIONARY: argc not 1!");
+            const long npairs = f->count / 2;
             f->count = 0;
-            return true;
+            dictionary *d = dictionary_new_unlocked(npairs);
+            if (!d) {
+                for (long i = 0; i < 2 * npairs; ++i) {
+                    const atom &held = f->atoms[i];
+                    if (held.type == atomtype_obj && held.value.v_obj) object_free(held.value.v_obj);
+                }
+                return fail(FAIL_MEMORY);
+            }
+            if (dictionary_append_pairs(d, f->atoms, npairs) != RUV_ERR_NONE) {
+                object_free(d);
+                return fail(FAIL_MEMORY);
+            }
+            atom held{};
+            atom_setobj(&held, d);
+            if (!below) {
+                object_free(d);
+                return false;
+            }
+            return add(below, held);
         }
         case MODE_KEY:
             if (f->count > 0 && f->atoms[0].type == atomtype_sym) r_->currentkey = f->atoms[0].value.v_sym;
@@ -469,17 +488,23 @@ bool Parser::pop()
             if (f->count >= 2) value = f->atoms[1];
             symbol *key = f->count >= 1 && f->atoms[0].type == atomtype_sym ? f->atoms[0].value.v_sym : nullptr;
             f->count = 0;
-            if (!below || below->count < 1 || below->atoms[0].type != atomtype_obj) {
+            if (!below || below->mode != MODE_DICTIONARY) {
                 post("jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
                 if (value.type == atomtype_obj && value.value.v_obj) object_free(value.value.v_obj);
                 return false;
             }
-            auto *d = static_cast<dictionary *>(below->atoms[0].value.v_obj);
-            if (!key || dictionary_appendatom(d, key, &value) != RUV_ERR_NONE) {
+            if (!key) {
                 if (value.type == atomtype_obj && value.value.v_obj) object_free(value.value.v_obj);
                 return fail(FAIL_MEMORY);
             }
-            return true;
+            atom k{};
+            atom_setsym(&k, key);
+            // The pair goes to the dictionary's frame (add frees a value it cannot take).
+            if (!add(below, k)) {
+                if (value.type == atomtype_obj && value.value.v_obj) object_free(value.value.v_obj);
+                return false;
+            }
+            return add(below, value);
         }
         case MODE_ARRAY: {
             atomarray *a = atomarray_new(f->count, f->atoms);
@@ -575,8 +600,21 @@ bool Parser::number_done()
 
 symbol *Parser::key_symbol(const char *tok, long len)
 {
-    uint64_t h = 1469598103934665603ULL;
-    for (long i = 0; i < len; ++i) h = (h ^ static_cast<unsigned char>(tok[i])) * 1099511628211ULL;
+    // Eight bytes at a time.
+    uint64_t h = 1469598103934665603ULL ^ static_cast<uint64_t>(len);
+    long i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, tok + i, sizeof w);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 32;
+    }
+    if (i < len) {
+        uint64_t w = 0;
+        std::memcpy(&w, tok + i, static_cast<size_t>(len - i));
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 32;
+    }
     KeySlot &slot = keys_[(h ^ (h >> 29)) & (k_key_slots - 1)];
     // A key holding a zero byte (from \u0000) is cut there by the symbol table; the
     // lengths then differ and the cache is simply not used for it.
@@ -619,81 +657,12 @@ bool Parser::string_done()
     return add(f, a);
 }
 
-long Parser::estimate_slots(long at)
-{
-    long depth = 0;
-    long colons = 0;
-    long i = at;
-    auto step = [&](unsigned char c) -> int {  // 1: done, -1: too deep, 0: go on
-        if (c == '{') {
-            if (++depth > k_estimate_max_depth) return -1;
-        } else if (c == '}') {
-            if (--depth == 0) return 1;
-        } else if (c == ':' && depth == 1) {
-            ++colons;
-        }
-        return 0;
-    };
-#if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), colon = _mm_set1_epi8(':');
-    while (i + 16 <= n_) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t_ + i));
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)), _mm_cmpeq_epi8(v, colon));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        while (mask) {
-            const int bit = __builtin_ctz(mask);
-            mask &= mask - 1;
-            const int r = step(t_[i + bit]);
-            if (r < 0) {
-                r_->estimateoff = 1;
-                return 0;
-            }
-            if (r > 0) goto counted;
-        }
-        i += 16;
-    }
-#endif
-    for (; i < n_; ++i) {
-        const int r = step(t_[i]);
-        if (r < 0) {
-            r_->estimateoff = 1;
-            return 0;
-        }
-        if (r > 0) break;
-    }
-#if defined(__SSE2__)
-counted:
-#endif
-    if (colons < 500) return 0;
-    if (colons < 10000) return 113;
-    if (colons < 50000) return 557;
-    return 1997;
-}
-
-dictionary *Parser::new_dictionary()
-{
-    long slots = 0;
-    if (n_ >= k_estimate_min_length && !r_->estimateoff) slots = estimate_slots(pos_);
-    dictionary *d = slots ? dictionary_new_hashsize(slots) : dictionary_new();
-    if (d) dictionary_readonly(d, 1);
-    return d;
-}
-
 bool Parser::act(int action)
 {
     switch (action) {
         case A_OPEN_OBJECT: {
             if (r_->depth >= JSONREADER_MAXDEPTH) return fail(FAIL_DEPTH);
-            dictionary *d = new_dictionary();
-            if (!d) return fail(FAIL_MEMORY);
-            if (!push(MODE_DICTIONARY)) {
-                object_free(d);
-                return false;
-            }
-            atom a{};
-            atom_setobj(&a, d);
-            if (!add(top(), a) || !push(MODE_KEY)) return false;
+            if (!push(MODE_DICTIONARY) || !push(MODE_KEY)) return false;
             ++r_->depth;
             r_->state = 1;
             return true;
@@ -828,6 +797,30 @@ long plain_run(const unsigned char *p, long n)
     return i;
 }
 
+// Length of the run of blanks (space, tab, line feed, carriage return) at p, of at
+// most n bytes.
+long blank_run(const unsigned char *p, long n)
+{
+    long i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n'),
+                  cr = _mm_set1_epi8('\r');
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_cmpeq_epi8(v, tab)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFF;
+        if (other) return i + __builtin_ctz(other);
+        i += 16;
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char d = p[i];
+        if (d != ' ' && d != '\t' && d != '\n' && d != '\r') break;
+    }
+    return i;
+}
+
 uint32_t hex_value(unsigned char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -872,11 +865,7 @@ long Parser::run()
             }
         } else if (blank_loop(state) && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
             // Blanks between tokens (the indentation of written documents) change nothing.
-            while (pos_ + 1 < n_) {
-                const unsigned char d = t_[pos_ + 1];
-                if (d != ' ' && d != '\t' && d != '\n' && d != '\r') break;
-                ++pos_;
-            }
+            pos_ += blank_run(t_ + pos_ + 1, n_ - pos_ - 1);
             continue;
         }
 

@@ -21,6 +21,10 @@
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 struct _jsonwriter {
     object ob;
     int64_t depth;
@@ -76,7 +80,7 @@ bool usable(jsonwriter *w)
 }
 
 // Grows the output to twice what is needed.
-bool grow(jsonwriter *w, size_t n)
+[[gnu::noinline]] bool grow(jsonwriter *w, size_t n)
 {
     const auto need = static_cast<long>(w->length + static_cast<int64_t>(n) + 1);
     if (sysmem_resizehandle(w->output, 2 * need) != 0) {
@@ -87,15 +91,22 @@ bool grow(jsonwriter *w, size_t n)
     return true;
 }
 
-// Appends n bytes, keeping the text zero-terminated.
-inline bool put(jsonwriter *w, const char *text, size_t n)
+// Room for n more bytes and the terminating zero: where they go, or null.
+inline char *room(jsonwriter *w, size_t n)
 {
     if (w->length + static_cast<int64_t>(n) + 1 > w->capacity) [[unlikely]] {
-        if (!grow(w, n)) return false;
+        if (!grow(w, n)) return nullptr;
     }
-    char *p = *w->output + w->length;
+    return *w->output + w->length;
+}
+
+// Appends n bytes. The zero after the text is written once a call of the writer's
+// interface is done (terminate), not after every piece.
+inline bool put(jsonwriter *w, const char *text, size_t n)
+{
+    char *p = room(w, n);
+    if (!p) return false;
     std::memcpy(p, text, n);
-    p[n] = '\0';
     w->length += static_cast<int64_t>(n);
     return true;
 }
@@ -103,6 +114,11 @@ inline bool put(jsonwriter *w, const char *text, size_t n)
 inline bool put(jsonwriter *w, const char *text)
 {
     return put(w, text, std::strlen(text));
+}
+
+void terminate(jsonwriter *w)
+{
+    (*w->output)[w->length] = '\0';
 }
 
 bool indent(jsonwriter *w)
@@ -120,6 +136,76 @@ constexpr auto k_escaped = [] {
     return t;
 }();
 
+// The escape of byte c in a JSON string into out; its length.
+size_t escape_of(unsigned char c, bool first, char *out)
+{
+    if (!first) {
+        char e = 0;
+        switch (c) {
+            case '\b': e = 'b'; break;
+            case '\t': e = 't'; break;
+            case '\n': e = 'n'; break;
+            case '\r': e = 'r'; break;
+            case '\f': e = 'f'; break;
+            case '"': e = '"'; break;
+            case '\\': e = '\\'; break;
+            default: break;
+        }
+        if (e) {
+            out[0] = '\\';
+            out[1] = e;
+            return 2;
+        }
+    }
+    static const char hex[] = "0123456789abcdef";
+    out[0] = '\\';
+    out[1] = 'u';
+    out[2] = '0';
+    out[3] = '0';
+    out[4] = hex[c >> 4];
+    out[5] = hex[c & 15];
+    return 6;
+}
+
+#if defined(__SSE2__)
+// Bytes of the 16 at p that need an escape, one bit each.
+inline unsigned special_mask(__m128i v)
+{
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(0x80 + 0x20));
+    // Control characters: below 0x20 unsigned, compared signed after the bias.
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                         _mm_cmplt_epi8(_mm_xor_si128(v, bias), limit));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+
+// The 16 bytes at p, which may run past the end of the text but not past its memory
+// page (so they can always be read); only the bytes of the text are used.
+__attribute__((no_sanitize("address"))) inline __m128i load_within_page(const unsigned char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+#endif
+
+// Length of the run at p (of at most n bytes) that needs no escape.
+inline size_t plain_run(const unsigned char *p, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const unsigned mask = special_mask(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)));
+        if (mask) return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    if (i < n && (reinterpret_cast<uintptr_t>(p + i) & 4095) <= 4096 - 16) {
+        const unsigned mask = special_mask(load_within_page(p + i)) | (~0u << (n - i));
+        return i + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    while (i < n && !k_escaped[p[i]]) ++i;
+    return i;
+}
+
 // A JSON string, after an optional prefix inside the quotes: backspace, tab, line feed,
 // carriage return, '"' and '\' escaped; so are the other control characters, which the
 // reader would otherwise drop. With escape_first the first character is written as a \u
@@ -127,45 +213,42 @@ constexpr auto k_escaped = [] {
 // an argument.
 bool put_string(jsonwriter *w, const char *text, bool escape_first = false, const char *prefix = nullptr)
 {
-    if (!put(w, "\"", 1)) return false;
-    if (prefix && !put(w, prefix)) return false;
-    const char *run = text;
-    const char *p = text;
-    char esc[8];
-    for (; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        const bool first = escape_first && p == text;
-        if (!k_escaped[c] && !first) continue;
-        if (p > run && !put(w, run, static_cast<size_t>(p - run))) return false;
-        run = p + 1;
-        const char *e = nullptr;
-        if (!first) {
-            switch (c) {
-                case '\b': e = "\\b"; break;
-                case '\t': e = "\\t"; break;
-                case '\n': e = "\\n"; break;
-                case '\r': e = "\\r"; break;
-                case '\f': e = "\\f"; break;
-                case '"': e = "\\\""; break;
-                case '\\': e = "\\\\"; break;
-                default: break;
-            }
-        }
-        if (!e) {
-            static const char hex[] = "0123456789abcdef";
-            esc[0] = '\\';
-            esc[1] = 'u';
-            esc[2] = '0';
-            esc[3] = '0';
-            esc[4] = hex[c >> 4];
-            esc[5] = hex[c & 15];
-            esc[6] = '\0';
-            e = esc;
-        }
-        if (!put(w, e)) return false;
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    size_t left = std::strlen(text);
+    const size_t plen = prefix ? std::strlen(prefix) : 0;
+    // The common case, a text without anything to escape, is one copy.
+    char *out = room(w, left + plen + 2);
+    if (!out) return false;
+    *out++ = '"';
+    if (plen) {
+        std::memcpy(out, prefix, plen);
+        out += plen;
     }
-    if (p > run && !put(w, run, static_cast<size_t>(p - run))) return false;
-    return put(w, "\"", 1);
+    w->length += static_cast<int64_t>(1 + plen);
+    bool first = escape_first;
+    while (left > 0) {
+        const size_t run = first ? 0 : plain_run(p, left);
+        if (run) {
+            out = room(w, run + 1);
+            if (!out) return false;
+            std::memcpy(out, p, run);
+            w->length += static_cast<int64_t>(run);
+            p += run;
+            left -= run;
+            if (left == 0) break;
+        }
+        out = room(w, 6 + 1);
+        if (!out) return false;
+        w->length += static_cast<int64_t>(escape_of(*p, first, out));
+        first = false;
+        ++p;
+        --left;
+    }
+    out = room(w, 1);
+    if (!out) return false;
+    *out = '"';
+    w->length += 1;
+    return true;
 }
 
 // True when the reader would take the text of a string for something else: a
@@ -176,9 +259,10 @@ bool reads_as_nonstring(const char *t)
     return t[0] == '$' && t[1] >= '1' && t[1] <= '9' && (t[2] == '\0' || t[2] < '1' || t[2] > '9');
 }
 
-// "%0.15f" of v into buf, for |v| < 10^4: v is m * 2^e exactly, so v * 10^15 is
-// m * 10^15 * 2^e, an integer of at most 103 bits before the shift, rounded half to
-// even as the standard conversions do. The length, or 0 when v is out of that range.
+// "%0.15f" of v into buf without its trailing zeros (one digit stays after the point),
+// for |v| < 10^4: v is m * 2^e exactly, so v * 10^15 is m * 10^15 * 2^e, an integer of
+// at most 103 bits before the shift, rounded half to even as the standard conversions
+// do. The length, or 0 when v is out of that range.
 size_t fixed15(double v, char *buf)
 {
     const double mag = v < 0 ? -v : v;
@@ -218,11 +302,43 @@ size_t fixed15(double v, char *buf)
     uint64_t frac = q % p15;
     p = std::to_chars(p, p + 24, ip).ptr;
     *p++ = '.';
-    for (int i = 14; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + frac % 10);
-        frac /= 10;
+    // Trailing zeros of the fifteen digits go, but one digit stays after the point.
+    int digits = 15;
+    if (frac == 0) {
+        *p++ = '0';
+        return static_cast<size_t>(p - buf);
     }
-    p += 15;
+    if (frac % 100000000 == 0) {
+        frac /= 100000000;
+        digits -= 8;
+    }
+    if (frac % 10000 == 0) {
+        frac /= 10000;
+        digits -= 4;
+    }
+    if (frac % 100 == 0) {
+        frac /= 100;
+        digits -= 2;
+    }
+    if (frac % 10 == 0) {
+        frac /= 10;
+        digits -= 1;
+    }
+    // The digits, zero-padded on the left, two at a time from the right.
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    int i = digits;
+    while (i >= 2) {
+        const uint64_t d = frac % 100;
+        frac /= 100;
+        i -= 2;
+        p[i] = pairs[2 * d];
+        p[i + 1] = pairs[2 * d + 1];
+    }
+    if (i == 1) p[0] = static_cast<char>('0' + frac);
+    p += digits;
     return static_cast<size_t>(p - buf);
 }
 
@@ -234,7 +350,8 @@ bool put_float(jsonwriter *w, double v)
     }
     char buf[400];
     size_t n = fixed15(v, buf);
-    if (n == 0) n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 15).ptr - buf);
+    if (n) return put(w, buf, n);
+    n = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 15).ptr - buf);
     char *end = buf + n;
     // Trailing zeros go, but one digit stays after the point.
     while (end - buf > 2 && end[-1] == '0' && end[-2] != '.') --end;
@@ -293,6 +410,7 @@ void leave(jsonwriter *w)
 
 long write_dictionary(jsonwriter *w, dictionary *d);
 long write_atomarray(jsonwriter *w, atomarray *a);
+long write_atom(jsonwriter *w, const atom *a);
 
 struct EntryWalk {
     jsonwriter *w;
@@ -303,12 +421,34 @@ long write_entry(dictionary_entry *e, void *arg)
 {
     auto *walk = static_cast<EntryWalk *>(arg);
     jsonwriter *w = walk->w;
-    if (w->entrywritten) put(w, ",\n", 2);
+    const char *key = e->key ? e->key->name : "";
+    const size_t keylen = std::strlen(key);
+    const int64_t tabs = w->depth < 0 ? 0 : (w->depth > k_max_tabs ? k_max_tabs : w->depth);
+    // The separator, the indentation and a key needing no escape in one piece.
+    char *out = keylen < 4096 ? room(w, 2 + static_cast<size_t>(tabs) + keylen + 5) : nullptr;
+    if (out && plain_run(reinterpret_cast<const unsigned char *>(key), keylen) == keylen) {
+        char *const start = out;
+        if (w->entrywritten) {
+            out[0] = ',';
+            out[1] = '\n';
+            out += 2;
+        }
+        std::memset(out, '\t', static_cast<size_t>(tabs));
+        out += tabs;
+        *out++ = '"';
+        std::memcpy(out, key, keylen);
+        out += keylen;
+        std::memcpy(out, "\" : ", 4);
+        out += 4;
+        w->length += out - start;
+    } else {
+        if (w->entrywritten) put(w, ",\n", 2);
+        indent(w);
+        put_string(w, key);
+        put(w, " : ", 3);
+    }
     w->entrywritten = 1;
-    indent(w);
-    put_string(w, e->key ? e->key->name : "");
-    put(w, " : ", 3);
-    if (jsonwriter_writeatom(w, &e->value) != 0) walk->result = -1;
+    if (write_atom(w, &e->value) != 0) walk->result = -1;
     return 0;
 }
 
@@ -341,8 +481,10 @@ long write_atomarray(jsonwriter *w, atomarray *a)
     atom *av = nullptr;
     atomarray_getatoms(a, &ac, &av);
     for (long i = 0; i < ac; ++i) {
+        // The next element's object is wanted soon: fetch it while this one is written.
+        if (i + 1 < ac && av[i + 1].type == atomtype_obj) __builtin_prefetch(av[i + 1].value.v_obj);
         if (i > 0) put(w, ", ", 2);
-        if (jsonwriter_writeatom(w, av + i) != 0) result = -1;
+        if (write_atom(w, av + i) != 0) result = -1;
     }
     --w->depth;
     put(w, " ]", 2);
@@ -372,13 +514,16 @@ jsonwriter *jsonwriter_new(void)
 long jsonwriter_write(jsonwriter *w, const char *text)
 {
     if (!usable(w) || !text) return -1;
-    return put(w, text) ? 0 : -1;
+    const bool ok = put(w, text);
+    terminate(w);
+    return ok ? 0 : -1;
 }
 
 long jsonwriter_writedictionary(jsonwriter *w, dictionary *d)
 {
     if (!usable(w) || !is_live(d)) return -1;
     write_dictionary(w, d);
+    terminate(w);
     return 0;
 }
 
@@ -386,12 +531,14 @@ long jsonwriter_writeatomarray(jsonwriter *w, atomarray *a)
 {
     if (!usable(w) || !is_live(a)) return -1;
     write_atomarray(w, a);
+    terminate(w);
     return 0;
 }
 
-long jsonwriter_writeatom(jsonwriter *w, const atom *a)
+namespace {
+
+long write_atom(jsonwriter *w, const atom *a)
 {
-    if (!usable(w) || !a) return -1;
     switch (a->type) {
         case atomtype_none:
             put(w, "null", 4);
@@ -471,6 +618,16 @@ long jsonwriter_writeatom(jsonwriter *w, const atom *a)
             put(w, "null", 4);
             return -1;
     }
+}
+
+}  // namespace
+
+long jsonwriter_writeatom(jsonwriter *w, const atom *a)
+{
+    if (!usable(w) || !a) return -1;
+    const long r = write_atom(w, a);
+    terminate(w);
+    return r;
 }
 
 long jsonwriter_getoutput(jsonwriter *w, ruv_handle *out)

@@ -1,5 +1,6 @@
 // Post and error listeners: objects that receive every posted text (or every
-// error) as a "list" message, led by "name:" of the posting object.
+// error) as a "list" message, led by "name:" of the posting object; and the error
+// subscribers, which receive every posted error as the message "error".
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
+#include "ruv/msgobjects.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
@@ -38,6 +40,66 @@ Listeners &error_listeners()
 
 // A listener that posts in turn must not start another round on the same thread.
 thread_local int t_dispatching = 0;
+thread_local int t_subscribers_busy = 0;
+
+// Error subscribers hear at most this many atoms, the source's name included.
+constexpr short kMaxSubscriberAtoms = 256;
+
+Listeners &error_subscribers()
+{
+    static Listeners *l = new Listeners;
+    return *l;
+}
+
+// What the console shows as the source: the name an object answers to "postname",
+// else its class name; nothing for an object that is not valid.
+symbol *console_name(object *obj)
+{
+    if (!obj || object_isnogood(obj)) return gensym("");
+    if (method m = zgetfn(obj, gensym("postname"))) {
+        symbol *name = nullptr;
+        reinterpret_cast<void (*)(object *, symbol **)>(m)(obj, &name);
+        if (name && name->name && name->name[0]) return name;
+    }
+    symbol *cls = object_classname(obj);
+    return cls ? cls : gensym("");
+}
+
+void dispatch_to_subscribers(object *obj, const char *text)
+{
+    Listeners &l = error_subscribers();
+    if (l.count.load(std::memory_order_acquire) == 0 || t_subscribers_busy) return;
+    std::vector<object *> targets;
+    {
+        std::lock_guard lock(l.mutex);
+        targets = l.objects;
+    }
+    if (targets.empty()) return;
+
+    std::string body(text ? text : "");
+    if (body.size() > kMaxListenerText) body.resize(kMaxListenerText);
+    // Room for every word the conversion could make; only the first ones are kept.
+    std::vector<atom> words(body.size() + 2);
+    short count = 0;
+    text_toatoms(body.c_str(), &count, words.data());
+    std::vector<atom> av;
+    av.reserve(kMaxSubscriberAtoms);
+    if (obj) {
+        char prefix[512];
+        std::snprintf(prefix, sizeof prefix, "%s:", console_name(obj)->name);
+        atom a;
+        atom_setsym(&a, gensym(prefix));
+        av.push_back(a);
+    }
+    for (short i = 0; i < count && av.size() < static_cast<size_t>(kMaxSubscriberAtoms); ++i) av.push_back(words[i]);
+
+    ++t_subscribers_busy;
+    symbol *error_sym = gensym("error");
+    for (object *listener : targets)
+        if (!object_isnogood(listener))
+            object_method_typed(listener, error_sym, static_cast<long>(av.size()), av.data(), nullptr);
+    --t_subscribers_busy;
+}
 
 void add(Listeners &l, object *o)
 {
@@ -117,4 +179,15 @@ void post_dispatch(object *obj, const char *text)
 void error_dispatch(object *obj, const char *text)
 {
     dispatch(error_listeners(), obj, text);
+    dispatch_to_subscribers(obj, text);
+}
+
+void error_subscribe(object *x)
+{
+    add(error_subscribers(), x);
+}
+
+void error_unsubscribe(object *x)
+{
+    remove(error_subscribers(), x);
 }

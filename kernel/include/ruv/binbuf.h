@@ -163,4 +163,67 @@ RUV_API void atombuf_save(atombuf *ab, atom *out, long limit);
 // a semicolon or a comma.
 RUV_API long atombuf_misc(atombuf *ab);
 
+// ---- evaluation ------------------------------------------------------------
+// Message text is evaluated as messages to receivers: the atom after a semicolon (or
+// at the start, unless a receiver is given) names the receiver through the object bound
+// to a symbol, commas split one receiver's atoms into several messages. Argument arrays
+// are addressed from 1 (dollar argument N is element N; element 0 is the caller's
+// slot). Each answers the result of the last message sent, null when none was.
+
+RUV_API void *aeval(long n, atom *atoms, long argc, atom *argv, void *receiver);
+// The storage of a binbuf (its handle and value offset) with a buffer of 4,096 atoms
+// per message, or with the caller's buffer.
+RUV_API void *eval(ruv_handle types, long valueoffset, long argc, atom *argv, void *receiver);
+RUV_API void *eval_internal(ruv_handle types, long valueoffset, long argc, atom *argv, void *receiver,
+                            atom *buffer, long capacity);
+// Ten-element arguments (element 0 a counter, 1 to 9 the caller's first nine atoms,
+// the rest the integer 0); the dynamic form uses a message buffer of the capacity given
+// (0: the binbuf's atom count plus 20).
+RUV_API void *binbuf_eval(binbuf *b, long argc, atom *argv, void *receiver);
+RUV_API void *binbuf_eval_dynamic(binbuf *b, long argc, atom *argv, void *receiver, long capacity);
+// The caller's arguments as given (argv[0] is the caller's slot).
+RUV_API void *binbuf_make(binbuf *b, long argc, atom *argv, void *receiver);
+// An atombuf; given arguments get the integer 0 in front as element 0.
+RUV_API void *atombuf_eval(atombuf *ab, long argc, atom *argv, void *receiver);
+// 1 when the first atom is "ruv", "new", "#N" or "table".
+RUV_API long binbuf_chkload(binbuf *b);
+// A table stored as message text: the symbol sym, then integers. 0 with a new handle
+// of count 64-bit values, 1 when the first atom is not sym, -1 when no memory is left.
+RUV_API long binbuf_gethandle(binbuf *b, ruv_handle *h, long *count, symbol *sym);
+RUV_API long atombuf_gethandle(long n, atom *atoms, ruv_handle *h, long *count, symbol *sym);
+// A table object for a table, else the evaluation's result when it is the loader's
+// newest object (null otherwise).
+RUV_API void *binbuf_loadeval(binbuf *b, long argc, atom *argv, void *receiver);
+// True for a symbol "#" followed by a digit.
+RUV_API long ispound(const atom *a);
+RUV_API void helpstring(void);
+
+// ---- message files -----------------------------------------------------------
+// Text files ('TEXT', the text form with a line feed after every semicolon) and binary
+// files ('ruvb'). A file is written under a temporary name beside the old one and then
+// renamed over it; a read that fails leaves the binbuf as it was. Failures post one
+// console line naming the file.
+
+// Largest message file read (256 MiB); larger ones are refused.
+#define BINBUF_FILE_MAXSIZE ((long)1 << 28)
+
+// Replaces the contents of b by the file's atoms. 0; 1 when the file cannot be opened
+// or read, is of the older binary form, or is damaged; -1 for a binary file whose
+// header is not a known version, and for a text file that cannot be loaded.
+RUV_API short binbuf_read(binbuf *b, const char *name, short path, short binary);
+// 0, or 1 after posting why.
+RUV_API short binbuf_write(binbuf *b, const char *name, short path, short binary);
+RUV_API short binbuf_writefiletype(binbuf *b, const char *name, short path, short binary);
+// Reads a binary file whole and evaluates it (a stored table gives the table object);
+// the result, or null (also for a damaged file). Symbols that are not UTF-8 are read
+// as Mac Roman.
+RUV_API void *bf_fastload(const char *name, short path, long binary, long argc, atom *argv);
+// The same for binary-form bytes held in a handle (the header's version is not checked).
+RUV_API void *bf_singlefast(ruv_handle handle, long size, long argc, atom *argv);
+// *isnew: the file is not of the older binary form. 0, or 1 when it cannot be read.
+RUV_API long bf_newformat(const char *name, short path, long *isnew);
+// A text file whole (line endings as line feeds, text brought to UTF-8) in a new handle
+// and its size. 0, or 1 on failure.
+RUV_API short readtohandle(const char *name, short path, ruv_handle *h, long *size);
+
 RUV_END_C

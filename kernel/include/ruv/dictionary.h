@@ -173,6 +173,44 @@ RUV_API void dictionary_dump(dictionary *x, long recurse, long to_system_log);
 long dictionary_replaceargs(dictionary *x, symbol *key, long argc, atom *argv, char marker, long keep,
                             long *ac, atom **av);
 
+// ---- attributes and dictionaries -------------------------------------------
+
+// The attribute's current value under key (several values, or any value of an
+// array-field attribute, as an atom array; objects cloned). -1 when obj has no
+// such attribute; nothing is stored for an empty value. The frozen form reads
+// the frozen value when there is one.
+RUV_API ruv_err dictionary_appendattribute(dictionary *x, symbol *key, symbol *attrname, void *obj);
+ruv_err dictionary_appendattribute_frozen(dictionary *x, symbol *key, symbol *attrname, void *obj, long frozen);
+// Sets obj's attribute to the key's atoms; a missing key (or a null x) is looked up
+// in the prototype of obj's class. The setter's status, or -1.
+RUV_API ruv_err dictionary_getattribute(dictionary *x, symbol *key, symbol *attrname, void *obj);
+// Adds the entries of the class's prototype (or the one the patcher being built
+// overrides it with) whose keys x lacks; objects are cloned.
+ruv_err dictionary_copyunique_defaults(dictionary *x, struct ruvclass *c);
+// Adds to the class's prototype every attribute's "default" value, and records the
+// attributes that have a "defaultname" with the object defaults.
+RUV_API void class_buildprototype(struct ruvclass *c);
+// Pastes the value of the key named attrname, or else of the first key whose value
+// fits the attribute's current value, onto obj's attribute. -1 when none fits.
+ruv_err dictionary_applyattributes(dictionary *x, void *obj, symbol *attrname);
+// A new dictionary of the "@" settings of an attribute text ("@name values ...").
+dictionary *dictionary_fromtext(const char *text);
+// The same from a format (at most 4,095 bytes of text).
+RUV_API dictionary *dictionary_sprintf(const char *format, ...);
+// The dictionary of a box's text: "ruvclass" and "text" (or the attributes of a
+// text that begins with "newobj").
+dictionary *dictionary_fromboxtext(const char *text);
+// A box made by the patcher from its text or from an attribute format.
+RUV_API object *newobject_fromboxtext(object *patcher, const char *text);
+RUV_API object *newobject_sprintf(object *patcher, const char *format, ...);
+
+// The dictionary a dictionary constructor of the class gets for the creation
+// arguments; *made is 1 when it was made here (the caller frees it).
+dictionary *object_dictionary_fromnewargs(struct ruvclass *c, long argc, atom *argv, long flags, long *made);
+// Typed creation of a class with a dictionary constructor (CLASS_FLAG_NEWDICTIONARY).
+void *object_new_fromdictionaryargs(struct ruvclass *c, messlist *entry, symbol *classname, long argc, atom *argv,
+                                    long flags);
+
 // Brackets multi-step work from several threads (recursive; no operation takes it).
 RUV_API void dictionary_transaction_lock(dictionary *x);
 RUV_API void dictionary_transaction_unlock(dictionary *x);

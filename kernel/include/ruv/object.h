@@ -155,6 +155,8 @@ RUV_API object *object_reference_new(object *x);
 // Kernel start-up and shutdown of the object layer.
 RUV_API ruv_err obex_init(void);
 RUV_API void obex_shutdown(void);
+// The demonstration classes "obex_tester" and "obex_tester_subclass" (obex_init).
+void obex_tester_init(void);
 // True once obex_init has started (objects made before have no store).
 RUV_API long obex_init_started(void);
 

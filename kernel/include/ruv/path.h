@@ -1,7 +1,8 @@
-// Paths and files: the path table (folders by signed 16-bit path id), the default
-// path and the search path, folder walks, file types and type lists, the file-type
-// registry, locating files by name along the paths, and the object-name table that
-// maps object names to the files that define them.
+// Paths and files: the path table (folders by signed 16-bit path id) and the special
+// folders, path names in every style and form, the named path lists (search, help,
+// start-up) with the fast path cache, folder walks and file operations, file types,
+// kinds and type lists, locating files by name along the paths, the object-name
+// table, semantic versions, file usage and the remote path synchronisation client.
 #pragma once
 
 #include "ruv/core.h"
@@ -41,8 +42,14 @@ enum {
 // Room a caller gives typelist_make.
 #define TYPELIST_SIZE 32
 
-// Path lists of path_remove.
-enum { PATH_LIST_STARTUP = 0, PATH_LIST_SEARCH = 1, PATH_LIST_HELP = 3 };
+// Named path lists.
+enum {
+    PATH_LIST_STARTUP = 0,
+    PATH_LIST_SEARCH = 1,
+    PATH_LIST_ACTION = 2,  // always empty
+    PATH_LIST_HELP = 3,
+    PATH_LIST_DEFAULT = 4
+};
 
 // Sets up the path table (safe to call more than once).
 RUV_API void path_init(void);
@@ -171,5 +178,405 @@ RUV_API extern char g_ruv_notypeinfo;
 
 // The file layer's last error.
 RUV_API extern long g_ruv_file_error;
+
+// ---- start-up options and special folders ---------------------------------------
+
+// Reads the options of a command line that concern the path layer (each argument
+// starting with "-"; the others are documents and are left alone). "-ruvroot=<dir>"
+// roots every folder of the layer (application, resources, home, shared, temporary)
+// inside <dir>, for tests. Call before the early start-up; calling it later moves the
+// special folders too. Answers the number of options taken.
+RUV_API long path_startup_options(long argc, char **argv);
+// The same for one root folder; null or "" goes back to the system's folders.
+// 0, -1 when the folder is not absolute (the root is then unchanged).
+RUV_API short path_setruvroot(const char *folder);
+// The root set by -ruvroot (empty when none); room for MAX_PATH_CHARS.
+RUV_API void path_getruvroot(char *out);
+
+// The native folders of the layer, by kind; none of them is created here.
+enum {
+    PATH_FOLDER_APPLICATION = 1,  // the program's folder, "./"
+    PATH_FOLDER_RESOURCES,        // application resources and support files, "Q31:/"
+    PATH_FOLDER_HOME,             // "~/"
+    PATH_FOLDER_PREFERENCES,      // the user's settings
+    PATH_FOLDER_USERPRODUCT,      // the user's own Ruv folder
+    PATH_FOLDER_DOCUMENTS,
+    PATH_FOLDER_DESKTOP,
+    PATH_FOLDER_SHARED,  // shared by every user
+    PATH_FOLDER_TEMPORARY,
+    PATH_FOLDER_CACHE,
+    PATH_FOLDER_VSTINFO,   // plug-in info folders in the settings folder,
+    PATH_FOLDER_VST3INFO,  //   "Q31_VST:/", "Q31_VST3:/" and "Q31_AU:/"
+    PATH_FOLDER_AUINFO
+};
+// The native path of the folder (room for MAX_PATH_CHARS). 0, -1 for an unknown kind.
+RUV_API short path_standardfolder(long which, char *out);
+
+RUV_API short path_getapppath(void);
+RUV_API short path_getsupportpath(void);
+// The shared folder, found once and remembered; 0 with the error "could not locate
+// shared folder" when it does not exist.
+RUV_API short path_systemruvfolder(void);
+// Each 0 when the folder does not exist.
+RUV_API short path_userruvfolder(void);
+RUV_API short path_userdocfolder(void);
+RUV_API short path_desktopfolder(void);
+// The support folder's "examples", 0 when there is none.
+RUV_API short path_examplesfolder(void);
+// The private temporary folder (made when missing, 0700, never through a link); 0
+// when it cannot be made.
+RUV_API short path_tempfolder(void);
+// The file cache folder (made when missing); 0 when it cannot be made.
+RUV_API short ruvcache_getpath(void);
+// Records that a cached file was used: its source's full path and date.
+RUV_API void ruvcache_usefile(const char *cachedname, const char *sourcepath, uint32_t sourcedate);
+// The last recorded use of a cached file. 0, -1 when none.
+RUV_API short ruvcache_getusage(const char *cachedname, char *sourcepath, uint32_t *sourcedate);
+
+// ---- folders of the table --------------------------------------------------------
+
+// The last name of the folder and, when asked, its parent's id (0 for the root).
+// 0, -1 for an unknown id.
+RUV_API short path_getname(short path, char *name, short *parent);
+// The id of the subfolder `name` (a plain name) of the folder. 0, non-zero when none.
+RUV_API short path_getpath(short path, const char *name, short *newpath);
+// Makes (or finds) the subfolder `name` of the folder. 0 and its id, else non-zero.
+RUV_API short path_createfolder(short path, const char *name, short *newpath);
+// Non-zero when the folder is `ancestor` or inside it.
+RUV_API short path_inpath(short path, short ancestor);
+// Non-zero when `name` in the folder is a folder; with nopackages 1 a bundle folder
+// does not count.
+RUV_API short path_namesfolder(short path, const char *name, short nopackages);
+// Non-zero when `name` exists in the folder (the folder itself for the empty name).
+RUV_API short path_exists(short path, const char *name);
+
+// The system's reference to a file or folder: its absolute native path.
+typedef struct _fsref {
+    char path[MAX_PATH_CHARS];
+} fsref;
+RUV_API short path_fromfsref(const fsref *ref);
+RUV_API short path_tofsref(short path, const char *name, fsref *ref);
+// Finds `name` (a plain name or a relative one) in the folder or its volume; the name
+// becomes the last name and *outpath its folder. 0 when found.
+RUV_API short path_resolvefile(char *name, short path, short *outpath);
+// The same along the default path and the search path.
+RUV_API short path_findfile(char *name, short *outpath);
+
+// ---- path names ------------------------------------------------------------------
+
+// Styles and types of path_nameconform.
+enum {
+    PATH_STYLE_KERNEL = 0,  // "volume:/folders/file"; absolute names as the system writes them
+    PATH_STYLE_NATIVE = 1,
+    PATH_STYLE_COLON = 2,  // accepted, written as the kernel form
+    PATH_STYLE_SLASH = 3
+};
+enum {
+    PATH_TYPE_IGNORE = 0,  // the name as it is, separators conformed
+    PATH_TYPE_ABSOLUTE = 1,
+    PATH_TYPE_RELATIVE = 2,   // "./" (the application folder)
+    PATH_TYPE_BOOT = 3,       // absolute from the root of the file system
+    PATH_TYPE_RESOURCES = 4,  // "Q31:/" (the resource folder)
+    PATH_TYPE_TILDE = 7,      // "~/" (home)
+    PATH_TYPE_DATABASE = 10,  // the file database's form; never fails
+    PATH_TYPE_PLUGIN = 11     // "Q31_VST:/", "Q31_VST3:/", "Q31_AU:/"
+};
+// Writes the name in the style and type asked (at most MAX_PATH_CHARS). An empty
+// result means that the type does not apply to the name (a name outside the folder of
+// a relative type). 0, non-zero when it cannot be converted (an empty result then).
+RUV_API short path_nameconform(const char *src, char *dst, long style, long type);
+// The path a file of that name would have in the folder; with check non-zero, -1
+// also when it does not exist. 0, -1 for an unknown id.
+RUV_API short path_topotentialname(short path, const char *name, char *pathname, short check);
+// As path_frompathname when the last name need not exist; non-zero when the folder
+// does not resolve.
+RUV_API short path_frompotentialpathname(const char *pathname, short *path, char *filename);
+// The absolute native path of the file in the folder. 0, non-zero when it cannot be made.
+RUV_API short path_toabsolutesystempath(short path, const char *name, char *out);
+// A full path name relative to the folder ("name", "sub/name", "../name"). 0, -1 when
+// the id is unknown or the name is not absolute.
+RUV_API short path_torelativepath(short path, const char *fullpath, char *out);
+// Splits at the last separator: folder (room for MAX_PATH_CHARS) and name (room for
+// MAX_FILENAME_CHARS). 0, -1 when the parts do not fit.
+RUV_API short path_splitnames(const char *pathname, char *foldername, char *filename);
+// The separator the text uses: '/', or '\\' for a text holding only that one.
+RUV_API char path_getseparator(const char *pathname);
+// Non-zero (also in *flag) when the name is a path rather than a plain name.
+RUV_API short path_namehasseparators(const char *name, short *flag);
+// "file://" and the full path of a file found by name or path name, blanks as "%20",
+// a "#..." or "?..." suffix kept. 0, -1 when not found.
+RUV_API short path_tourl(const char *name, char *out);
+// Non-zero when the name is a plain name: not empty, no separator, not "." or "..".
+RUV_API short path_isplainname(const char *name);
+
+// ---- search-path lists and the path cache -----------------------------------------
+
+// Adds a folder given by path text (any form path_frompathname reads) to a list.
+// 0, -1 when the folder does not resolve.
+RUV_API short path_addnamed(long list, const char *pathtext, short recursive, short flags);
+// Replaces a list by one folder (with its subfolders when recursive); refuses a root
+// folder with "cannot build search path from root directory". 0, -1.
+RUV_API short path_build(long list, short path, short recursive);
+// The folders of a list in order (up to max), answering their number.
+RUV_API long path_getlist(long list, short *paths, long max);
+RUV_API void path_setsearchpath(short path, short recursive);
+RUV_API void path_sethelppath(short path, short recursive);
+RUV_API void path_setactionpath(short path);
+// Adds one file (by full path name) to the path cache, or takes it out. 0, -1.
+RUV_API short path_addfile(const char *fullpath);
+RUV_API short path_removefile(const char *fullpath);
+// Each path (symbols or string objects) into the file cache; answers how many.
+RUV_API long path_addfiles(struct _atomarray *paths);
+// Each folder onto the search path; answers how many were added.
+RUV_API long path_addfolders(struct _atomarray *paths);
+// Sends the application folder's path with a final separator as a bare selector.
+RUV_API void path_sendapppath(object *receiver);
+// Posts the lists ("-- startup paths:" ...).
+RUV_API void path_printnamed(void);
+// Posts one list.
+RUV_API void path_printlist(long list);
+// Posts what the path cache holds.
+RUV_API void path_dumppathcache(void);
+// Posts how a name resolves ("pathtest").
+RUV_API void path_test(const char *name);
+// The search path of the current context (the current event's project's when one
+// answers). A new array of ids the caller frees with sysmem_freeptr. 0, -1.
+RUV_API short path_getsearchpath_forcontext(long *count, short **paths);
+// Saves the search path list to "ruvsearchpaths.ruvpref" in the settings folder and
+// reads it back. 0, -1.
+RUV_API short path_savesearchpath(void);
+RUV_API short path_loadsearchpath(void);
+
+// The fast path cache: every file of its folders by name, so that a lookup needs no
+// disk access.
+typedef struct _pathcache_fast pathcache_fast;
+RUV_API pathcache_fast *pathcache_fast_new(long flags);
+RUV_API void pathcache_fast_free(pathcache_fast *cache);
+RUV_API short pathcache_fast_addfolder(pathcache_fast *cache, short folder);
+RUV_API short pathcache_fast_removefolder(pathcache_fast *cache, short folder);
+RUV_API short pathcache_fast_containsfolder(pathcache_fast *cache, short folder);
+// 0 when found, with the folder (the first added that holds it) and the type.
+RUV_API short pathcache_fast_locatefile(pathcache_fast *cache, const char *name, short *path, long *type,
+                                        const long *types, short count);
+// Number of files the cache holds.
+RUV_API long pathcache_fast_size(pathcache_fast *cache);
+// (Re)builds the global search path's cache (start-up does this once the search path
+// is known); later folder changes keep it up to date.
+RUV_API void path_buildcache(void);
+// Forgets the global cache: lookups go to the disk again until the next build.
+RUV_API void path_dropcache(void);
+
+// Lookups consult the path cache (1 by default).
+RUV_API extern char g_ruv_enablepathcache;
+// Non-zero: search-path folders are also looked at on disk when the cache misses.
+RUV_API extern char g_ruv_use_slow_but_complete_searching;
+// Zero: the current project is not asked for missing files ("searchformissingfiles").
+RUV_API extern char g_ruv_searchformissingfiles;
+
+// ---- locating files ----------------------------------------------------------------
+
+// Flags of locatefile_extended_flags.
+enum { LOCATEFILE_SKIP_COLLECTIVES = 1, LOCATEFILE_SKIP_PROJECT = 2, LOCATEFILE_SKIP_PATCHERFOLDER = 8 };
+// Flags of locatefile_extended_flags_internal.
+enum {
+    LOCATEFILE_INTERNAL_SKIP_COLLECTIVES = 1,
+    LOCATEFILE_INTERNAL_SKIP_PATHS = 2,
+    LOCATEFILE_INTERNAL_SKIP_PATCHERFOLDER = 8
+};
+
+RUV_API short locatefile_extended_flags(char *name, short *path, long *type, const long *typelist,
+                                        short count, long flags);
+RUV_API short locatefile_extended_flags_internal(char *name, short *path, long *type, const long *typelist,
+                                                 short count, long flags);
+// The default path only.
+RUV_API short path_locatefile_defaultsearchpath(char *name, short *path, long *type, const long *typelist,
+                                                short count);
+// A folder by name: the support folder, the application folder, the support folder's
+// "support", then the search path. 0, else non-zero with the id 0.
+RUV_API short path_sysnameinpath(const char *name, short *path);
+// The new folder id when the name now resolves elsewhere (or to another name), else 0.
+RUV_API short updatepath_pathhaschanged(const char *name, short path);
+
+// Hooks of the subsystems that find files outside the folders of the table. Each
+// answers 0 when found (with name, *path and *type set); the project hook answers 1
+// when there is no project to ask. A null hook is not asked.
+typedef short (*locatefile_hook)(char *name, short *path, long *type, const long *typelist, short count);
+RUV_API void locatefile_setcollectivehook(locatefile_hook hook);
+RUV_API void locatefile_setprojecthook(locatefile_hook hook);
+// The folder of the current event's patcher (0 when none).
+typedef short (*locatefile_folderhook)(void);
+RUV_API void locatefile_setpatcherfolderhook(locatefile_folderhook hook);
+// The current event's project's search path (a new array the caller frees); 0 when one.
+typedef short (*locatefile_searchpathhook)(long *count, short **paths);
+RUV_API void locatefile_setprojectsearchpathhook(locatefile_searchpathhook hook);
+
+// Volumes: positive path ids name folders that are not on disk (a collective's
+// files). Their subsystem registers how a file of a volume is opened and copied out;
+// path_opensysfile and path_copytotempfile then accept those ids.
+typedef struct _path_volumehandler {
+    short (*opensysfile)(short vol, const char *name, sysfile **file);
+    // Copies the file out to a temporary file and gives its full path (MAX_PATH_CHARS).
+    short (*copytotempfile)(short vol, const char *name, char *fullpath);
+} path_volumehandler;
+RUV_API void path_setvolumehandler(const path_volumehandler *handler);
+
+// ---- file information and operations ---------------------------------------------
+
+typedef struct _fileinfo {
+    long type;  // four-character type; 'fold' for a folder, 'iLaX' for a bundle
+    long creator;
+    uint32_t date;  // modification, seconds since 1 January 1904 (UTC)
+    long flags;     // PATH_FILEINFO_*
+    int64_t size;
+} fileinfo;
+enum { PATH_FILEINFO_ALIAS = 1, PATH_FILEINFO_FOLDER = 2, PATH_FILEINFO_PACKAGE = 4 };
+// Flags of path_extendedfileinfo.
+enum { PATH_EXTENDED_FOLLOWALIASES = 1 };
+// 0 when the file exists.
+RUV_API short path_fileinfo(const char *name, short path, fileinfo *info);
+RUV_API short path_extendedfileinfo(const char *name, short path, fileinfo *info, const long *typelist,
+                                    short count, short flags);
+RUV_API short getfiletype(const char *name, short path, long *type);
+// The type, trying the patcher types (a packed message file is 'ruvb').
+RUV_API short path_getruvfiletype(const char *name, short path, long *type);
+// Seconds since 1 January 1904, UTC; cleared first. 0, -1.
+RUV_API short path_getfilemoddate(const char *name, short path, uint32_t *date);
+RUV_API short path_getmoddate(short path, uint32_t *date);
+RUV_API short path_getfilesize(const char *name, short path, int64_t *size);
+
+RUV_API short path_deletefolder(short parent, const char *name);
+// Copies the file `name` of the folder into `destpath` (same name). 0, -1.
+RUV_API short path_copyfile(short path, const char *name, short destpath);
+RUV_API short path_movefile(short path, const char *name, short destpath);
+RUV_API short path_renamefile(const char *name, short path, const char *newname);
+// Copies a folder into another under newname (its own name when empty); with flag 1
+// an existing folder is replaced. 0 and the copy's id, else non-zero.
+RUV_API short path_copyfolder(short from, short to, const char *newname, short flag, short *out);
+// Copies the folder's content into the subfolder `name` of `into` (made when missing);
+// with replace 1 existing files are replaced. 0, -1.
+RUV_API short path_mergefolder(short from, short into, const char *name, short replace);
+// Non-zero when the folder holds nothing but hidden entries.
+RUV_API short path_folder_is_essentially_empty(short path);
+// Copies the file into the temporary folder under a unique name with the same suffix;
+// the copy is removed at shutdown. 0, non-zero.
+RUV_API short path_copytotempfile(short path, const char *name, short *temppath, char *tempname);
+// Removes the temporary copies made so far.
+RUV_API void path_removetempfiles(void);
+
+// ---- file-type registry and kinds ---------------------------------------------------
+
+// Flags of registry rows.
+enum { FILEFORMAT_FLAG_IMAGE = 2 };
+// Adds a row: suffix (with or without the dot), type, flags, description and up to
+// `nkinds` kind names.
+RUV_API void fileformat_addmulti(const char *suffix, long type, long flags, const char *description,
+                                 long nkinds, const char **kinds);
+RUV_API void fileformat_add(const char *suffix, long type, long flags, const char *description,
+                            const char *kind);
+// The application message "fileformat": suffix type [flags] [description] [kinds...].
+RUV_API short fileformat_addatoms(long argc, const atom *argv);
+// A sniffer looks at the first bytes of a file whose suffix is not registered and
+// answers its type, or 0.
+typedef long (*fileformat_sniffer)(const char *name, const unsigned char *head, long size);
+RUV_API void fileformat_definesniffer(fileformat_sniffer sniffer);
+RUV_API void fileformat_shutdown(void);
+// The type of a file in a folder: suffix, then sniffers, then the recorded type; 0
+// when unknown. With a list, only its types count.
+RUV_API short fileformat_filetype(const char *name, short path, long *type, const long *typelist, short count,
+                                  long flags);
+// The suffix from the last dot (room for MAX_FILENAME_CHARS). 0, -1 when none.
+RUV_API short fileformat_suffix(const char *name, char *out);
+// Splits at the last "." (a "." in the first position does not count). Either output
+// may be null. Non-zero when there is a suffix.
+RUV_API short fileformat_divide(const char *name, char *suffix, char *base);
+// The suffix of one of the types that the name already ends with; empty when none.
+RUV_API short fileformat_typesuffix(const char *name, char *out, const long *typelist, short count);
+// The suffixes of a type (up to *count, at most 64; *count becomes their number).
+RUV_API short fileformat_typetosuffix(long type, symbol **suffixes, short *count);
+// The first suffix of a type; the empty symbol when none.
+RUV_API symbol *fileformat_typetofirstsuffix(long type);
+// Non-zero when the suffix is registered.
+RUV_API short fileformat_subok(const char *suffix);
+// Non-zero when the name has no suffix or its (lower-cased) suffix is registered for the type.
+RUV_API short fileformat_suffixcouldmap(const char *name, long type);
+// Flags of the name's suffix; 0 when unregistered.
+RUV_API long fileformat_getflags(const char *name);
+// As fileformat_stripsuffix without trying the types' other suffixes.
+RUV_API short fileformat_stripsuffixnosub(char *name, const long *types, short count);
+// First four characters, padded with blanks.
+RUV_API short fileformat_symtofiletype(symbol *sym, long *type);
+RUV_API symbol *fileformat_filetypetosym(long type);
+// Four characters and a zero (room for 5).
+RUV_API void fileformat_typetostring(long type, char *out);
+// The description of a type; "" when none. Room for MAX_FILENAME_CHARS.
+RUV_API short fileformat_description(long type, char *out);
+// Posts the rows ("formats").
+RUV_API void fileformat_printlist(void);
+
+// Kinds: a named set of types ("patcher", "audiofile", "imagefile").
+RUV_API void filekind_define(const char *kind, long ntypes, const long *types);
+// "folder", "file" or the kind of the file. 0, -1 when not registered.
+RUV_API short filekind_getname(const char *name, short path, symbol **kind);
+// "file", the kind of the suffix, else of the fallback type. 0 when found.
+RUV_API short filekind_getname_fromfilename(const char *name, long fallbacktype, symbol **kind);
+// The types of a kind (*owned 1: the caller frees the array). Non-zero for an unknown kind.
+RUV_API short filekind_getfiletypes(symbol *kind, long *count, long **types, char *owned);
+// Sorted kind names; the caller frees the array with sysmem_freeptr.
+RUV_API short filekind_getnames(long *count, symbol ***names);
+RUV_API void filekind_dump(void);
+// Surfaces for kinds come from the drawing layer once it registers a loader.
+typedef void *(*filekind_iconloader)(const char *filename);
+RUV_API void filekind_seticonloader(filekind_iconloader loader);
+RUV_API void *filekind_nametoicon(symbol *kind);
+
+// ---- object-name table, help names ---------------------------------------------------
+
+// Names that start with (prefix 1) or contain (0) the text, in table order; none for
+// texts shorter than 2 characters. The caller frees the array with sysmem_freeptr.
+RUV_API void nametab_getmatches(const char *text, long *count, symbol ***names, long prefix);
+// 1 and the help name (room for 256) when the table knows the name; else "" and 0.
+RUV_API long nametab_helpname(char *buffer, symbol *name);
+// The file of a help name; null when none.
+RUV_API symbol *nametab_filename_for_helpname(symbol *help);
+// Help categories: the help name for class names, texts, tags and general topics.
+RUV_API void nametab_defineclassnamehelpcategory(symbol *classname, symbol *category);
+RUV_API void nametab_definetexthelpcategory(symbol *text, symbol *category);
+RUV_API void nametab_definetaghelpcategory(symbol *tag, symbol *category);
+RUV_API void nametab_definegeneralhelpcategory(symbol *category);
+RUV_API void nametab_definehelpnameforcategory(symbol *category, symbol *helpname);
+// The general help names for a class name (its category's help names); a new array
+// the caller frees with sysmem_freeptr.
+RUV_API void nametab_generalhelpforbox(symbol *classname, long *count, long ignored, symbol ***names);
+
+// ---- file usage -------------------------------------------------------------------------
+
+// Reports one file to the collection being built (the walker bound to "#CX" answers
+// "addfile" flags name path).
+RUV_API void fileusage_addfile(void *usage, long flags, const char *name, short path);
+RUV_API void fileusage_addfilename(void *usage, long flags, const char *name);
+RUV_API void fileusage_addfiletype(void *usage, long flags, long type);
+RUV_API void fileusage_addpathname(void *usage, long flags, const char *pathname);
+RUV_API void fileusage_copyfolder(void *usage, short path, const char *name);
+RUV_API void fileusage_makefolder(void *usage, const char *name);
+RUV_API void fileusage_addpackage(void *usage, const char *name, object *subfoldernames);
+
+// ---- remote path synchronisation ------------------------------------------------------
+
+// How the client reaches the other process (the remote-call layer registers it).
+typedef struct _pathsync_transport {
+    // Address of the other process; null when there is none.
+    const char *(*remoteurl)(void);
+    // A remote object by address and name; null when it cannot be had.
+    void *(*get)(const char *address, symbol *name);
+    // Sends a typed message to the remote object. 0 on success.
+    long (*method_typed)(void *remote, symbol *message, long argc, atom *argv, atom *result);
+} pathsync_transport;
+RUV_API void remoteruvpathsync_settransport(const pathsync_transport *transport);
+// The remote object of the other process (got once, then reused); null when none.
+RUV_API void *remoteruvpathsync_getremoteobject(void);
+// Sends one path notification: message, the path's name and an integer. 0 when sent.
+RUV_API long remoteruvpathsync_notify(symbol *message, const char *pathname, long value);
+// Forgets the remote object.
+RUV_API void remoteruvpathsync_reset(void);
 
 RUV_END_C

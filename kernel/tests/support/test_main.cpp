@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "ruv/path.h"
 #include "ruv/startup.h"
 
 namespace {
@@ -66,6 +67,9 @@ int main(int argc, char **argv)
 {
     PrivateHome home;
     if (!home.ok()) return 1;
+    // Every folder of the kernel (settings, documents, temporary files ...) lives
+    // inside the private HOME.
+    path_setruvroot(getenv("RUV_TEST_HOME"));
     ruv_early_startup();
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();

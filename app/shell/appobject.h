@@ -1,0 +1,17 @@
+// The application object (class "ruv", the thing of the symbol "ruv").
+#pragma once
+
+#include "ruv/core.h"
+
+RUV_BEGIN_C
+
+// Set to 1 once a quit goes ahead; never cleared.
+RUV_API extern char g_ruv_quit;
+
+// Makes the application object and binds it to "ruv" (start-up); appobject_free
+// unbinds and frees it.
+RUV_API void appobject_init(void);
+RUV_API void appobject_free(void);
+RUV_API object *appobject_get(void);
+
+RUV_END_C

@@ -1,0 +1,278 @@
+// The Ruv program run as a process, as a user runs it without a display: the version
+// line, the start-up and shutdown steps in their order (traced), the command line's
+// documents, and the orderly quit on SIGTERM and SIGINT with exit status 0.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct ProcessRun {
+    std::string out, err;
+    int status = -1;  // exit status, or 128 + signal
+};
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Runs Ruv with the arguments (the test's private root first). Once standard output
+// holds `ready`, waits a moment and sends `sig` (0: none, the program is expected to
+// end by itself). Gives up, killing it, after 60 s.
+ProcessRun run_ruv(std::vector<std::string> args, const std::string &ready, int sig)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    std::string root = std::string("-ruvroot=") + (home ? home : "/tmp");
+    args.insert(args.begin(), root);
+    args.insert(args.begin(), RUV_PROGRAM);
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int out[2], err[2];
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t pid = -1;
+    ProcessRun run;
+    int spawned = posix_spawn(&pid, RUV_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    EXPECT_EQ(spawned, 0);
+    if (spawned != 0) return run;
+
+    const auto start = std::chrono::steady_clock::now();
+    bool signalled = false, out_open = true, err_open = true;
+    std::chrono::steady_clock::time_point ready_at{};
+    while (out_open || err_open) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        poll(fds, 2, 50);
+        char buffer[4096];
+        if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) {
+            ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n > 0) run.out.append(buffer, (size_t)n); else out_open = false;
+        }
+        if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) {
+            ssize_t n = read(err[0], buffer, sizeof buffer);
+            if (n > 0) run.err.append(buffer, (size_t)n); else err_open = false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (sig && !signalled && run.out.find(ready) != std::string::npos) {
+            if (ready_at == std::chrono::steady_clock::time_point{}) ready_at = now;
+            if (now - ready_at > std::chrono::milliseconds(300)) {
+                kill(pid, sig);
+                signalled = true;
+            }
+        }
+        if (now - start > std::chrono::seconds(60)) {
+            ADD_FAILURE() << "Ruv did not end; output so far:\n" << run.out << run.err;
+            kill(pid, SIGKILL);
+            break;
+        }
+    }
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+// The index of the first line equal to `line`, or -1.
+long index_of(const std::vector<std::string> &lines, const std::string &line)
+{
+    auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() ? -1 : (long)(it - lines.begin());
+}
+
+const char *kReady = "startup: start eventcontext_end (event contexts)";
+
+TEST(RuvProcess, QuitSignalsShutDownInOrderWithStatusZero)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        ProcessRun run = run_ruv({"-trace-startup"}, kReady, sig);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        std::vector<std::string> lines = lines_of(run.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "startup: start locale (startup)") << "the trace starts before anything else";
+        EXPECT_NE(index_of(lines, "Ruv " RUV_VERSION_STRING), -1);
+
+        // "A before B": the start-up order, then the shutdown order.
+        const std::pair<const char *, const char *> order[] = {
+            {"start locale", "start systhread_init"},
+            {"start systhread_init", "start mess_init"},
+            {"start mess_init", "start utils_init"},
+            {"start utils_init", "start defer_init"},
+            {"start defer_init", "start obex_init"},
+            {"start obex_init", "start charset_init"},
+            {"start charset_init", "start jsonreader_initclass"},
+            {"start jsonreader_initclass", "start fileformat_init"},
+            {"start fileformat_init", "start path_init"},
+            {"start path_init", "start m_obj_init"},
+            {"start m_obj_init", "start eventcontext_startup"},
+            {"start eventcontext_startup", "start fontinfo_init"},
+            {"start fontinfo_init", "start sched_init"},
+            {"start sched_init", "start sched_midiinit"},
+            {"start sched_midiinit", "start proxy_initclass"},
+            {"start proxy_initclass", "start sched_start"},
+            {"start sched_start", "start eventcontext_end"},
+            {"start eventcontext_end", "stop ruvapplication_init"},
+            {"stop ruvapplication_init", "stop obex_init"},
+            {"stop obex_init", "stop sched_init"},
+            {"stop sched_init", "stop path_init"},
+            {"stop path_init", "stop mainthread_init"},
+            {"stop mainthread_init", "stop systhread_init"},
+        };
+        auto find_step = [&](const std::string &prefix) -> long {
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (lines[i].rfind("startup: " + prefix + " (", 0) == 0) return (long)i;
+            return -1;
+        };
+        for (const auto &[a, b] : order) {
+            long ia = find_step(a), ib = find_step(b);
+            EXPECT_NE(ia, -1) << a;
+            EXPECT_NE(ib, -1) << b;
+            EXPECT_LT(ia, ib) << a << " before " << b;
+        }
+    }
+}
+
+TEST(RuvProcess, MissingDocumentIsReportedAndTheProgramGoesOn)
+{
+    ProcessRun run = run_ruv({"-trace-startup", "/no/such/folder/missing.ruvpat", "-psn_0_1234", "/zqk",
+                       "/no/such/after.ruvpat"},
+                      kReady, SIGTERM);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> err = lines_of(run.err);
+    EXPECT_EQ(std::count(err.begin(), err.end(), "Ruv: unable to open /no/such/folder/missing.ruvpat"), 1)
+        << run.err;
+    EXPECT_EQ(run.err.find("after.ruvpat"), std::string::npos) << "the scan stops at /zqk";
+    EXPECT_EQ(run.err.find("psn"), std::string::npos) << "options are skipped";
+}
+
+TEST(RuvProcess, HostMarkerStopsTheScanButOnlyWithDigits)
+{
+    ProcessRun run = run_ruv({"-trace-startup", "/no/such/qzv_abc", "qzv_12", "/no/such/later.ruvpat"}, kReady, SIGTERM);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("Ruv: unable to open /no/such/qzv_abc"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("later.ruvpat"), std::string::npos) << run.err;
+}
+
+}  // namespace
+
+namespace {
+
+void write_file(const std::string &path, const std::string &text)
+{
+    std::string folder = path.substr(0, path.rfind('/'));
+    std::string command = "mkdir -p '" + folder + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    FILE *f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs(text.c_str(), f);
+    fclose(f);
+}
+
+// The application's "init" folder (the resources folder under the test root): its
+// message files reach the application object, sub-folders are loaded too, a folder
+// named "disabled" is skipped. The quit comes from a start-up file, so the program
+// ends by itself.
+TEST(RuvProcess, InitFolderFilesReachTheApplicationObject)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string init = std::string(home) + "/share/ruv/init";
+    write_file(init + "/disabled/never.txt", "ruv neverdeliveredmessage;\n");
+    write_file(init + "/a-first.txt", "ruv nosuchselector 1 2;\n");
+    write_file(init + "/later/quit.txt", "ruv quit;\n");
+
+    ProcessRun run = run_ruv({}, "", 0);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("nosuchselector"), std::string::npos) << "a-first.txt was read:\n" << run.out;
+    EXPECT_EQ(run.out.find("neverdeliveredmessage"), std::string::npos) << "disabled/ was skipped:\n" << run.out;
+}
+
+}  // namespace
+
+namespace {
+
+std::string read_all(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return "<missing>";
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    fclose(f);
+    return text;
+}
+
+// A start-up that stops part-way is followed by a complete shutdown: what started is
+// undone, what never started is left alone, and a preference file that was never
+// read is never written over.
+TEST(RuvProcess, FailedStartupShutsDownWhatRanAndKeepsThePreferenceFile)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string prefs = std::string(home) + "/home/.config/Ruv/ruvpreferences.ruvpref";
+    const std::string old = "{\n\t\"slop\" : 25.0,\n\t\"somebodyelses\" : \"kept as it is\"\n}\n";
+    write_file(prefs, old);
+
+    ProcessRun run = run_ruv({"-trace-startup", "-startup-fail-after=m_obj_init"}, "", 0);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("Ruv: start-up stopped after m_obj_init"), std::string::npos) << run.err;
+    std::vector<std::string> lines = lines_of(run.out);
+    EXPECT_NE(index_of(lines, "startup: start m_obj_init (application)"), -1);
+    EXPECT_EQ(index_of(lines, "startup: start preferences_load (preferences)"), -1) << run.out;
+    EXPECT_EQ(index_of(lines, "startup: start sched_init (scheduler)"), -1) << "the main start-up never ran";
+    for (const char *stop : {"stop m_obj_init (application)", "stop path_init (paths)",
+                             "stop obex_init (objects)", "stop systhread_init (threads)"})
+        EXPECT_NE(index_of(lines, std::string("startup: ") + stop), -1) << stop;
+    EXPECT_EQ(index_of(lines, "startup: stop preferences_load (preferences)"), -1);
+    EXPECT_EQ(index_of(lines, "startup: stop sched_init (scheduler)"), -1);
+    EXPECT_EQ(read_all(prefs), old) << "the preference file is unchanged";
+
+    // Stopped after the main start-up's scheduler: preferences were read, so they are
+    // written back, and the scheduler is closed after the object layer's workers.
+    run = run_ruv({"-trace-startup", "-startup-fail-after=sched_init"}, "", 0);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    lines = lines_of(run.out);
+    long workers = index_of(lines, "startup: stop obex_init (objects)");
+    long sched = index_of(lines, "startup: stop sched_init (scheduler)");
+    EXPECT_NE(workers, -1);
+    EXPECT_LT(workers, sched);
+    EXPECT_EQ(index_of(lines, "startup: start fileutils_init (preferences)"), -1);
+    EXPECT_NE(read_all(prefs).find("somebodyelses"), std::string::npos)
+        << "a preference nobody defined survives the save";
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Colour values and colour attributes: the 8-bit conversion, the colour arithmetic,
+// the atom form, the colour attribute setter and its legacy RGB alias, the edit
+// command ids and the retired settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/color.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+template <typename F>
+method as_method(F *fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+void expect_channels(const jrgba &c, int r, int g, int b, int a)
+{
+    EXPECT_DOUBLE_EQ(c.red, r / 255.0);
+    EXPECT_DOUBLE_EQ(c.green, g / 255.0);
+    EXPECT_DOUBLE_EQ(c.blue, b / 255.0);
+    EXPECT_DOUBLE_EQ(c.alpha, a / 255.0);
+}
+
+TEST(ColorConversion, ClampsAndRoundsHalfUp)
+{
+    jcolor8 k = jcolor8_from_doubles(-0.5, 0.5, -0.2, 2.0);
+    EXPECT_EQ(k.red, 0);
+    EXPECT_EQ(k.green, 128);
+    EXPECT_EQ(k.blue, 0);
+    EXPECT_EQ(k.alpha, 255);
+    k = jcolor8_from_doubles(0.5, 0.5, 0.5, 0.5);
+    EXPECT_EQ(k.red + k.green + k.blue + k.alpha, 4 * 128);
+    expect_channels(jrgba_from_jcolor8(jcolor8{7, 1, 2, 3}), 1, 2, 3, 7);
+}
+
+TEST(ColorValues, ToolkitArithmetic)
+{
+    const jrgba grey{0.5, 0.5, 0.5, 1};
+    expect_channels(jgraphics_jrgba_brighter(&grey, 1), 191, 191, 191, 255);
+    const jrgba white_half{1, 1, 1, 0.5};
+    expect_channels(jgraphics_jrgba_darker(&white_half, 1), 127, 127, 127, 128);
+
+    const jrgba white{1, 1, 1, 1}, black{0, 0, 0, 1};
+    expect_channels(jgraphics_jrgba_contrasting(&white, 1), 0, 0, 0, 255);
+    expect_channels(jgraphics_jrgba_contrasting(&black, 1), 255, 255, 255, 255);
+
+    const jrgba a{0.2, 0.4, 0.6, 1}, b{0.9, 0.1, 0.3, 0.7};
+    jrgba q = jgraphics_jrgba_interpolate(&a, &b, 0);
+    expect_channels(q, 51, 102, 153, 255);
+    q = jgraphics_jrgba_interpolate(&a, &b, 1);
+    expect_channels(q, 230, 26, 77, 179);
+    // Halfway lies between the two in every channel.
+    q = jgraphics_jrgba_interpolate(&a, &b, 0.5);
+    EXPECT_GT(q.red, 0.3);
+    EXPECT_LT(q.red, 0.8);
+    EXPECT_GT(q.alpha, 0.7);
+    EXPECT_LT(q.alpha, 1.0);
+
+    // An opaque colour over anything is itself; a transparent base gives the top.
+    expect_channels(jgraphics_jrgba_overlay(&a, &black), 0, 0, 0, 255);
+    const jrgba clear{0.3, 0.3, 0.3, 0};
+    expect_channels(jgraphics_jrgba_overlay(&clear, &b), 230, 26, 77, 179);
+}
+
+TEST(ColorValues, BrightnessHsbAndText)
+{
+    jrgba c{0.1001, 0.5, 0.7, 1};
+    jgraphics_jrgba_set_brightness(&c, 0);
+    expect_channels(c, 26, 128, 179, 255);
+
+    const jrgba orange{1, 0.5, 0, 1};
+    EXPECT_STREQ(jgraphics_jrgba_tohexstring(&orange, 0), "FF8000");
+    EXPECT_STREQ(jgraphics_jrgba_tohexstring(&orange, 1), "FFFF8000");
+
+    double h = -1, s = -1, v = -1;
+    const jrgba red{1, 0, 0, 1};
+    jgraphics_jrgba_gethsb(&red, &h, &s, &v);
+    EXPECT_NEAR(h, 0, 1e-6);
+    EXPECT_NEAR(s, 1, 1e-6);
+    EXPECT_NEAR(v, 1, 1e-6);
+    expect_channels(jgraphics_jrgba_fromhsb(1.0 / 3.0, 1, 1, 1), 0, 255, 0, 255);
+    expect_channels(jgraphics_jrgba_fromhsb(0, 0, 0.5, 0.5), 128, 128, 128, 128);
+
+    // Two colours that differ in the last bit compare unequal, but quantise alike.
+    jrgba x{0.5, 0.5, 0.5, 1}, y = x;
+    y.red = std::nextafter(0.5, 1.0);
+    EXPECT_EQ(jrgba_compare(&x, &y), 0);
+    EXPECT_STREQ(std::string(jgraphics_jrgba_tohexstring(&x, 1)).c_str(), jgraphics_jrgba_tohexstring(&y, 1));
+    jrgba nan{NAN, 0, 0, 1};
+    EXPECT_EQ(jrgba_compare(&nan, &nan), 0);
+    EXPECT_EQ(jrgba_compare(&x, nullptr), 0);
+
+    jrgba wild{-1, 2, 0.5, NAN};
+    jgraphics_clip_rgba(&wild);
+    EXPECT_EQ(wild.red, 0);
+    EXPECT_EQ(wild.green, 1);
+    EXPECT_EQ(wild.blue, 0.5);
+    EXPECT_TRUE(std::isnan(wild.alpha));
+}
+
+TEST(ColorValues, ContrastWithTwoColoursStaysAwayFromBoth)
+{
+    const jrgba white{1, 1, 1, 1}, black{0, 0, 0, 1};
+    jrgba c = jgraphics_jrgba_contrastwith(&white, &black);
+    double h, s, v;
+    jgraphics_jrgba_gethsb(&c, &h, &s, &v);
+    // Brightness 0 and 1 are the two colours; the farthest level lies halfway.
+    EXPECT_NEAR(v, 0.5, 0.03);
+}
+
+TEST(ColorAtoms, ToAndFromAtoms)
+{
+    atom av[4];
+    const jrgba c{0.1, 0.2, 0.3, 0.4};
+    jrgba_to_atoms(&c, av);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(atom_gettype(av + i), atomtype_float);
+    jrgba back{9, 9, 9, 9};
+    EXPECT_EQ(atoms_to_jrgba(4, av, &back), 0);
+    EXPECT_EQ(jrgba_compare(&back, &c), 1);
+    EXPECT_EQ(atoms_to_jrgba(3, av, &back), 0);
+    EXPECT_EQ(back.alpha, 1.0);
+    jrgba untouched{9, 9, 9, 9};
+    EXPECT_EQ(atoms_to_jrgba(2, av, &untouched), -1);
+    EXPECT_EQ(untouched.red, 9.0);
+}
+
+// An object with a colour attribute at an offset, and a legacy RGB alias of it.
+struct Painted {
+    object ob;
+    jrgba color;
+    atom_long rgb[3];
+};
+
+ruvclass *painted_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("colortest_painted", nullptr, nullptr, sizeof(Painted), nullptr, 0);
+        class_addattr(k, attr_offset_array_new("color", gensym("float64"), 4, 0, nullptr,
+                                               as_method(jgraphics_attr_setrgba), 0, offsetof(Painted, color)));
+        class_addattr(k, attr_offset_array_new("rgb", gensym("long"), 3, 0, nullptr,
+                                               as_method(jgraphics_attr_setrgb_alias), 0, offsetof(Painted, rgb)));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+class ColorAttributes : public ::testing::Test {
+protected:
+    void SetUp() override { x_ = static_cast<Painted *>(object_alloc(painted_class())); }
+    void TearDown() override { object_free(x_); }
+    ruv_err set(const char *name, std::vector<atom> av)
+    {
+        return object_attr_setvalueof(x_, gensym(name), static_cast<long>(av.size()), av.data());
+    }
+    static atom F(double f)
+    {
+        atom a;
+        atom_setfloat(&a, f);
+        return a;
+    }
+    static atom L(atom_long n)
+    {
+        atom a;
+        atom_setlong(&a, n);
+        return a;
+    }
+    Painted *x_ = nullptr;
+};
+
+TEST_F(ColorAttributes, SetterFillsMissingChannels)
+{
+    ASSERT_NE(x_, nullptr);
+    EXPECT_EQ(set("color", {F(0.3)}), 0);
+    EXPECT_EQ(x_->color.red, 0.3);
+    EXPECT_EQ(x_->color.green, 0.0);
+    EXPECT_EQ(x_->color.blue, 0.0);
+    EXPECT_EQ(x_->color.alpha, 1.0);
+    // Not clamped.
+    EXPECT_EQ(set("color", {F(2), F(-1), F(0.5), F(0.25)}), 0);
+    EXPECT_EQ(x_->color.red, 2.0);
+    EXPECT_EQ(x_->color.alpha, 0.25);
+
+    jrgba read{};
+    EXPECT_EQ(object_attr_getjrgba(x_, gensym("color"), &read), 0);
+    EXPECT_EQ(jrgba_compare(&read, &x_->color), 1);
+    const jrgba blue{0, 0, 1, 0.5};
+    EXPECT_EQ(object_attr_setjrgba(x_, gensym("color"), &blue), 0);
+    EXPECT_EQ(jrgba_compare(&x_->color, &blue), 1);
+
+    jrgba untouched{7, 7, 7, 7};
+    EXPECT_NE(object_attr_getjrgba(x_, gensym("nosuchcolor"), &untouched), 0);
+    EXPECT_EQ(untouched.red, 7.0);
+}
+
+TEST_F(ColorAttributes, RgbAliasGoesToTheStyleAlias)
+{
+    ASSERT_NE(x_, nullptr);
+    object *rgb = object_attr_get(x_, gensym("rgb"));
+    ASSERT_NE(rgb, nullptr);
+    atom target;
+    atom_setsym(&target, gensym("color"));
+    ASSERT_EQ(object_addattr_atoms(rgb, "stylealias", gensym("symbol"), 0, 1, &target), 0);
+    EXPECT_EQ(set("rgb", {L(255), L(0), L(300)}), 0);
+    const jrgba magenta{1, 0, 1, 1};
+    EXPECT_EQ(jrgba_compare(&x_->color, &magenta), 1);
+}
+
+TEST(ColorCommands, CommandIdsAndRetiredSettings)
+{
+    const std::pair<const char *, long> ids[] = {{"cut", 0x1003},  {"copy", 0x1004}, {"paste", 0x1005},
+                                                 {"selectall", 0x1006}, {"undo", 0x1008}, {"redo", 0x1009},
+                                                 {"clear", 0}};
+    for (const auto &[name, id] : ids) EXPECT_EQ(jmenu_jucecommandid(gensym(name)), id) << name;
+    EXPECT_EQ(jmenu_jucecommandid(nullptr), 0);
+
+    ConsoleCapture cap;
+    jgraphics_setdebugrepaints(nullptr, 1);
+    jgraphics_setcoalescerepaintrectangles(nullptr, 1);
+    jgraphics_settriggerrepaintsfrommainthread(nullptr, 1);
+    jgraphics_setscrollmultiplier(nullptr, 2.0);
+    jgraphics_setwindowrefreshperiod(nullptr, 10);
+    EXPECT_EQ(cap.texts(1), (std::vector<std::string>{"debugrepaints message is no longer supported!",
+                                                      "coalescerepaintrectangles message is no longer supported!",
+                                                      "triggerrepaintsfrommainthread message is no longer supported!"}));
+    EXPECT_EQ(cap.texts().size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// What the attribute files share inside libruv: the value types by symbol with
+// their element reads and writes, the symbols the attribute classes use, the
+// common free and clone steps, and the start-up of each attribute class.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/objects/dispatch_internal.h"
+#include "ruv/attr.h"
+#include "ruv/core.h"
+
+namespace ruv_attr {
+
+using ruv_dispatch_internal::fn_cast;
+
+// Value types of attributes, by their type symbol.
+enum class Type { Char, Long, Int32, AtomLong, Float32, Float64, Symbol, Object, Atom, Filepath, Unknown };
+
+struct Symbols {
+    symbol *char_, *long_, *int32, *atom_long, *float32, *float64, *symbol_, *object_, *pointer, *atom_,
+        *filepath;
+    symbol *get, *set, *filter, *gettype, *getname, *getsize, *getflags, *setflags, *get_default,
+        *set_default, *attr_modified, *attr_added, *attr_deleted, *attributes, *nobox, *empty;
+};
+const Symbols &syms();
+
+Type type_of(const symbol *type);
+// Bytes of one element of the type; 0 for types outside the table (nothing posted).
+long element_size(Type t);
+
+// The element at p as an atom. Own storage and arrays never read "filepath"
+// (integer 0), offset attributes do (with_filepath).
+void read_element(Type t, const void *p, atom *out, bool with_filepath);
+// Stores the atom at p; types outside the table (and "filepath" unless
+// with_filepath) store nothing. False when nothing was stored.
+bool write_element(Type t, void *p, const atom *in, bool with_filepath);
+
+// The attribute record of an object that is an attribute of one of our classes
+// (or of a further class set up with attr_object_setup); callers have checked it.
+inline attr *as_attr(void *x)
+{
+    return static_cast<attr *>(x);
+}
+
+// True when x is a live object of a class set up with attr_setup_class (or one
+// that answers "class_attribute" as those do): its record starts with attr.
+bool is_attribute(const void *x);
+
+// What "getmethod" answers for "get" and "set": the getter or setter, or the
+// wrapper that runs it through the filter.
+method reader(attr *a);
+method writer(attr *a);
+
+// Common steps of the attribute classes: freeing both filters; replacing the
+// filter pointers a generic copy shares with the original by clones of them.
+void free_filters(attr *a);
+void clone_filters(attr *from, attr *to);
+
+// Calls the filter's "filter" function on the atoms. Missing functions do nothing.
+ruv_err run_filter(object *filter, long ac, atom *av, void *owner, attr *a);
+
+// Start-up of each class (attr_init calls them in order); the class records.
+ruvclass *storage_initclass();
+ruvclass *threadspecific_initclass();
+ruvclass *offset_initclass();
+ruvclass *offset_array_initclass();
+ruvclass *filter_clip_initclass();
+ruvclass *filter_proc_initclass();
+
+// Post "attribute: unknown type '%s'" for a type outside the table.
+void report_unknown_type(const symbol *type);
+
+// Bound checks for offset attributes: the owner's instance must hold `bytes` at
+// `offset`. Posts an error naming the attribute when it does not.
+bool field_fits(void *owner, attr *a, long offset, long bytes);
+
+}  // namespace ruv_attr

@@ -1,0 +1,368 @@
+// Attributes that keep their value themselves: "attribute" holds an array of
+// typed elements guarded by its own mutex; "attribute_threadspecific" holds one
+// pointer-sized integer per thread.
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/attributes/attr_internal.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/systhread.h"
+
+namespace {
+
+using namespace ruv_attr;
+
+// ---- own storage ----------------------------------------------------------------------
+
+struct storage_attr {
+    attr a;
+    char *data;             // count elements of the type the storage was laid out for
+    long count;             // number of values
+    systhread_mutex mutex;  // guards data, count and layout
+    symbol *layout;         // the type data was laid out for
+};
+static_assert(offsetof(storage_attr, data) == sizeof(attr), "own storage follows the common fields");
+
+ruvclass *g_storage_class = nullptr;
+
+struct Locked {
+    explicit Locked(storage_attr *x) : m(x->mutex) { systhread_mutex_lock(m); }
+    ~Locked() { systhread_mutex_unlock(m); }
+    Locked(const Locked &) = delete;
+    Locked &operator=(const Locked &) = delete;
+    systhread_mutex m;
+};
+
+void release_data(storage_attr *x)
+{
+    if (x->data) sysmem_freeptr(x->data);
+    x->data = nullptr;
+}
+
+// Storage for n zeroed elements of the current type. False (count 0) when the
+// memory cannot be had. An unknown type keeps no bytes and reads as integer 0.
+bool lay_out(storage_attr *x, long n)
+{
+    release_data(x);
+    x->layout = x->a.type;
+    x->count = 0;
+    if (n <= 0) return true;
+    const long size = attribute_sizeof(x->a.type);
+    if (size > 0) {
+        if (n > SYSMEM_MAXSIZE / size) return false;
+        x->data = static_cast<char *>(sysmem_newptrclear(n * size));
+        if (!x->data) return false;
+    }
+    x->count = n;
+    return true;
+}
+
+// Values kept for another type are never read as this one: a retyped attribute
+// starts again from zeroed elements.
+void follow_type(storage_attr *x)
+{
+    if (x->layout != x->a.type) lay_out(x, x->count);
+}
+
+ruv_err storage_get(void *, void *va, long *ac, atom **av)
+{
+    auto *x = static_cast<storage_attr *>(va);
+    if (!x || !ac || !av) return RUV_ERR_INVALID_PTR;
+    Locked hold(x);
+    follow_type(x);
+    long n = x->count;
+    if (*ac > 0 && *av) {
+        n = std::min(*ac, n);
+    } else if (n > 0) {
+        *av = static_cast<atom *>(sysmem_newptr(n * static_cast<long>(sizeof(atom))));
+        if (!*av) {
+            *ac = 0;
+            return RUV_ERR_OUT_OF_MEMORY;
+        }
+    } else {
+        *av = nullptr;
+    }
+    *ac = n;
+    const Type t = type_of(x->a.type);
+    const long size = element_size(t);
+    for (long i = 0; i < n; i++) {
+        if (x->data && size > 0)
+            read_element(t, x->data + i * size, *av + i, false);
+        else
+            atom_setlong(*av + i, 0);
+    }
+    return RUV_ERR_NONE;
+}
+
+ruv_err storage_set(void *, void *va, long ac, atom *av)
+{
+    auto *x = static_cast<storage_attr *>(va);
+    if (!x) return RUV_ERR_INVALID_PTR;
+    Locked hold(x);
+    if (ac <= 0 || !av) {
+        lay_out(x, 0);
+        return RUV_ERR_NONE;
+    }
+    if (ac != x->count || x->layout != x->a.type) {
+        if (!lay_out(x, ac)) return RUV_ERR_OUT_OF_MEMORY;
+    }
+    const Type t = type_of(x->a.type);
+    const long size = element_size(t);
+    if (x->data && size > 0)
+        for (long i = 0; i < ac; i++) write_element(t, x->data + i * size, av + i, false);
+    return RUV_ERR_NONE;
+}
+
+long storage_getsize(storage_attr *x)
+{
+    Locked hold(x);
+    return x->count;
+}
+
+// New elements are zeroed; the first values are kept.
+long storage_size(storage_attr *x, long n)
+{
+    if (n < 0) return RUV_ERR_INVALID_PTR;
+    Locked hold(x);
+    follow_type(x);
+    if (n == x->count) return RUV_ERR_NONE;
+    if (n == 0) {
+        release_data(x);
+        x->count = 0;
+        return RUV_ERR_NONE;
+    }
+    const long size = attribute_sizeof(x->a.type);
+    if (size == 0) {
+        x->count = n;
+        return RUV_ERR_NONE;
+    }
+    if (n > SYSMEM_MAXSIZE / size) return RUV_ERR_OUT_OF_MEMORY;
+    auto *data = static_cast<char *>(sysmem_newptrclear(n * size));
+    if (!data) return RUV_ERR_OUT_OF_MEMORY;
+    if (x->data) std::memcpy(data, x->data, static_cast<size_t>(std::min(n, x->count) * size));
+    release_data(x);
+    x->data = data;
+    x->count = n;
+    return RUV_ERR_NONE;
+}
+
+object *storage_clone(storage_attr *x)
+{
+    auto *y = reinterpret_cast<storage_attr *>(object_clone_generic(&x->a.ob));
+    if (!y) return nullptr;
+    // The copy shares nothing with the original.
+    y->data = nullptr;
+    y->count = 0;
+    y->a.filterget = y->a.filterset = nullptr;
+    if (systhread_mutex_new(&y->mutex, SYSTHREAD_MUTEX_NORMAL) != 0) {
+        y->mutex = nullptr;
+        object_free(y);
+        return nullptr;
+    }
+    {
+        Locked hold(x);
+        follow_type(x);
+        const long bytes = x->count * element_size(type_of(x->layout));
+        if (x->data && bytes > 0) {
+            y->data = static_cast<char *>(sysmem_newptr(bytes));
+            if (!y->data) {
+                object_free(y);
+                return nullptr;
+            }
+            std::memcpy(y->data, x->data, static_cast<size_t>(bytes));
+        }
+        y->count = x->count;
+        y->layout = x->layout;
+    }
+    clone_filters(&x->a, &y->a);
+    return &y->a.ob;
+}
+
+void storage_free(storage_attr *x)
+{
+    release_data(x);
+    if (x->mutex) systhread_mutex_free(x->mutex);
+    x->mutex = nullptr;
+    free_filters(&x->a);
+}
+
+method storage_get_default(void *)
+{
+    return reinterpret_cast<method>(storage_get);
+}
+
+method storage_set_default(void *)
+{
+    return reinterpret_cast<method>(storage_set);
+}
+
+// ---- per-thread value ---------------------------------------------------------------------
+
+struct threadspecific_attr {
+    attr a;
+    systhread_key key;
+    bool has_key;
+};
+
+ruvclass *g_threadspecific_class = nullptr;
+
+ruv_err threadspecific_get(void *, void *va, long *ac, atom **av)
+{
+    auto *x = static_cast<threadspecific_attr *>(va);
+    if (!x || !ac || !av) return RUV_ERR_INVALID_PTR;
+    if (*ac <= 0 || !*av) {
+        *av = static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom))));
+        if (!*av) {
+            *ac = 0;
+            return RUV_ERR_OUT_OF_MEMORY;
+        }
+    }
+    *ac = 1;
+    atom_setlong(*av, static_cast<atom_long>(reinterpret_cast<intptr_t>(systhread_getspecific(x->key))));
+    return RUV_ERR_NONE;
+}
+
+ruv_err threadspecific_set(void *, void *va, long ac, atom *av)
+{
+    auto *x = static_cast<threadspecific_attr *>(va);
+    if (!x) return RUV_ERR_INVALID_PTR;
+    const atom_long v = ac > 0 && av ? atom_getlong(av) : 0;
+    systhread_setspecific(x->key, reinterpret_cast<void *>(static_cast<intptr_t>(v)));
+    return RUV_ERR_NONE;
+}
+
+long threadspecific_getsize(threadspecific_attr *)
+{
+    return 1;
+}
+
+long threadspecific_size(threadspecific_attr *, long)
+{
+    return RUV_ERR_NONE;
+}
+
+// Values are per thread and stay with the original; the copy starts at 0 everywhere.
+object *threadspecific_clone(threadspecific_attr *x)
+{
+    auto *y = reinterpret_cast<threadspecific_attr *>(object_clone_generic(&x->a.ob));
+    if (!y) return nullptr;
+    y->a.filterget = y->a.filterset = nullptr;
+    y->has_key = systhread_key_create(&y->key, nullptr) == 0;
+    if (!y->has_key) {
+        object_free(y);
+        return nullptr;
+    }
+    clone_filters(&x->a, &y->a);
+    return &y->a.ob;
+}
+
+void threadspecific_free(threadspecific_attr *x)
+{
+    if (x->has_key) systhread_key_delete(x->key);
+    x->has_key = false;
+    free_filters(&x->a);
+}
+
+method threadspecific_get_default(void *)
+{
+    return reinterpret_cast<method>(threadspecific_get);
+}
+
+method threadspecific_set_default(void *)
+{
+    return reinterpret_cast<method>(threadspecific_set);
+}
+
+void add(ruvclass *c, auto fn, const char *name)
+{
+    class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
+}
+
+symbol *type_or_atom(symbol *type)
+{
+    return type && type != syms().empty ? type : syms().atom_;
+}
+
+}  // namespace
+
+namespace ruv_attr {
+
+ruvclass *storage_initclass()
+{
+    ruvclass *c =
+        class_new("attribute", reinterpret_cast<method>(attribute_new),
+                  reinterpret_cast<method>(storage_free), sizeof(storage_attr), nullptr, atomtype_cant, 0);
+    if (!c) return nullptr;
+    attr_setup_class(c);
+    add(c, storage_getsize, "getsize");
+    add(c, storage_size, "size");
+    add(c, storage_clone, "object_clone");
+    add(c, storage_get_default, "get_default");
+    add(c, storage_set_default, "set_default");
+    class_register(syms().nobox, c);
+    g_storage_class = c;
+    return c;
+}
+
+ruvclass *threadspecific_initclass()
+{
+    ruvclass *c =
+        class_new("attribute_threadspecific", reinterpret_cast<method>(attribute_threadspecific_new),
+                  reinterpret_cast<method>(threadspecific_free), sizeof(threadspecific_attr), nullptr,
+                  atomtype_cant, 0);
+    if (!c) return nullptr;
+    attr_setup_class(c);
+    add(c, threadspecific_getsize, "getsize");
+    add(c, threadspecific_size, "size");
+    add(c, threadspecific_clone, "object_clone");
+    add(c, threadspecific_get_default, "get_default");
+    add(c, threadspecific_set_default, "set_default");
+    class_register(syms().nobox, c);
+    g_threadspecific_class = c;
+    return c;
+}
+
+}  // namespace ruv_attr
+
+extern "C" {
+
+object *attribute_new(const char *name, symbol *type, long flags, method mget, method mset)
+{
+    auto *x = static_cast<storage_attr *>(object_alloc(g_storage_class));
+    if (!x) return nullptr;
+    attr_object_setup(&x->a.ob, name, type_or_atom(type), flags,
+                      mget ? mget : reinterpret_cast<method>(storage_get),
+                      mset ? mset : reinterpret_cast<method>(storage_set));
+    if (systhread_mutex_new(&x->mutex, SYSTHREAD_MUTEX_NORMAL) != 0) {
+        x->mutex = nullptr;
+        object_free(x);
+        return nullptr;
+    }
+    if (!lay_out(x, 1)) {
+        object_free(x);
+        return nullptr;
+    }
+    return &x->a.ob;
+}
+
+object *attribute_threadspecific_new(const char *name, symbol *type, long flags, method mget, method mset)
+{
+    auto *x = static_cast<threadspecific_attr *>(object_alloc(g_threadspecific_class));
+    if (!x) return nullptr;
+    attr_object_setup(&x->a.ob, name, type_or_atom(type), flags,
+                      mget ? mget : reinterpret_cast<method>(threadspecific_get),
+                      mset ? mset : reinterpret_cast<method>(threadspecific_set));
+    x->has_key = systhread_key_create(&x->key, nullptr) == 0;
+    if (!x->has_key) {
+        object_free(x);
+        return nullptr;
+    }
+    return &x->a.ob;
+}
+
+}  // extern "C"

@@ -1,0 +1,142 @@
+// The box base record every box object begins with, the creation flags a box class
+// passes to jbox_initclass and jbox_new, the drawing parameters, and the box
+// lifecycle: jbox_new first in the constructor, jbox_ready last, jbox_free in the
+// free function; redraw requests and the box path.
+#pragma once
+
+#include "ruv/core.h"
+#include "ruv/jpatcher_api.h"
+
+RUV_BEGIN_C
+
+struct _jpatcher;
+
+// Creation flags of a box class.
+enum {
+    boxflag_drawfirstin = 0x1,
+    boxflag_nooutline = 0x2,
+    boxflag_drawinlast = 0x4,
+    boxflag_nogrow = 0x10,
+    boxflag_growy = 0x20,
+    boxflag_growboth = 0x40,
+    boxflag_ignoreclick = 0x80,
+    boxflag_canhilite = 0x100,
+    boxflag_background = 0x200,
+    boxflag_textfield = 0x800,
+    boxflag_mousedragdelta = 0x1000,
+    boxflag_color = 0x2000,
+    boxflag_textatoms = 0x4000,
+    boxflag_drawiolocked = 0x8000,
+    boxflag_drawbackground = 0x10000,
+    boxflag_inspectbox = 0x20000,
+    boxflag_fontattrs = 0x40000,
+    boxflag_fixwidth = 0x80000,
+    boxflag_textjustification = 0x200000,
+    boxflag_legacycolor = 0x400000,
+    boxflag_boxview = 0x800000,
+    boxflag_multitouch = 0x4000000
+};
+
+// Bits of jbox.state.
+enum { JBOX_STATE_READY = 0x1, JBOX_STATE_TEXTDEFERRED = 0x2, JBOX_STATE_VALIDATING = 0x4 };
+
+// Redraw kinds.
+enum { JBOX_REDRAW_CONTENTS = 1, JBOX_REDRAW_ALL = 2 };
+
+// The box base record. A box class's own fields follow it.
+typedef struct _jbox {
+    object ob;
+    void *obex;
+    struct _jpatcher *patcher;
+    rect patching_rect;
+    rect presentation_rect;
+    symbol *varname;
+    symbol *id;
+    object *inner_object;  // the object taking the first inlet; null until set
+    object *textfield;
+    symbol *fontname;
+    double fontsize;
+    char *hint;  // owned, or null
+    jrgba color;
+    void *text;  // owned atom buffer, or null
+    uint64_t mark;
+    char redraw_kind;
+    char hidden;
+    char canhilite;
+    char background;
+    char ignoreclick;
+    char bogus;
+    char drawfirstin;
+    char outline;
+    char growy;
+    char growboth;
+    char nogrow;
+    char drawinlast;
+    char paintoverchildren;
+    char mousedragdelta;
+    char presentation;
+    char drawiolocked;
+    char draghilite;
+    char drawbackground;
+    char fontface;
+    char *annotation;  // owned, or null
+    char opaque;
+    char useimagebuffer;
+    char inspectbox;
+    char editactive;
+    symbol *prototypename;
+    char objectboxtext;
+    char state;  // JBOX_STATE_*
+    char textjustification;
+    object *dropview;
+} jbox;
+
+// What box painting and inlet placement read from the patcher's box settings.
+typedef struct _jboxdrawparams {
+    float d_inletheight;
+    float d_inletvoffset;
+    float d_outletheight;
+    float d_outletvoffset;
+    float d_unused;
+    float d_cornersize;
+    float d_borderthickness;
+    jrgba d_bordercolor;
+    jrgba d_boxfillcolor;
+} jboxdrawparams;
+
+// Gives a box class the box base: its extension store slot, the box attributes and
+// the saved form. Call it before class_register.
+RUV_API ruv_err jbox_initclass(ruvclass *c, long flags);
+// Builds the base of a freshly allocated box. A class that takes a dictionary
+// (CLASS_FLAG_NEWDICTIONARY) passes the box dictionary first, holding the patcher
+// under "#P"; any other class passes the patcher, then the box dictionary. 0, or -1
+// after "no patcher in box dictionary constructor" when no patcher was given.
+RUV_API ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv);
+RUV_API void jbox_ready(jbox *b);
+RUV_API void jbox_free(jbox *b);
+
+// The inner object, or the box itself when there is none.
+RUV_API object *jbox_getobject(jbox *b);
+RUV_API void jbox_set_object(jbox *b, object *inner);
+RUV_API char jbox_get_bogus(jbox *b);
+RUV_API void jbox_getdrawparams(jbox *b, object *view, struct _jboxdrawparams *params);
+RUV_API void jbox_redraw(jbox *b);
+RUV_API void jbox_redrawcontents(jbox *b);
+RUV_API void jbox_redraw_imp(jbox *b, char kind);
+RUV_API void jbox_redrawpeers(jbox *b);
+// The box's id after the ids of the boxes that hold its patchers, outermost first,
+// joined by "::". Null (after a console error) when the path would exceed 2,048 bytes.
+RUV_API symbol *jbox_get_boxpath(jbox *b);
+RUV_API long jpatcher_hasvisibleview(object *patcher);
+// Writes the box's saved form into a dictionary the caller made.
+RUV_API void jbox_appendtodictionary(jbox *b, dictionary *d);
+// Live boxes.
+RUV_API long jbox_instancecount(void);
+
+RUV_END_C
+
+#ifdef __cplusplus
+static_assert(offsetof(jbox, obex) == 32 && offsetof(jbox, patcher) == 40 &&
+                  offsetof(jbox, patching_rect) == 48,
+              "box base layout");
+#endif

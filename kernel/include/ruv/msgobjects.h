@@ -1,0 +1,77 @@
+// The everyday message objects beside the buses and list builders: shared values and
+// named-object proxies, routing and matching, gates, patcher event objects, scripting
+// the own patcher, number holders, the number bag, random numbers, the console
+// objects and the error listeners, and the legacy creator's rows with table access.
+#pragma once
+
+#include "ruv/core.h"
+
+RUV_BEGIN_C
+
+// ---- registration routines (called in order by internals_initclass) ----
+
+RUV_API void loadbang_initclass(void);
+RUV_API void value_initclass(void);
+RUV_API void print_initclass(void);
+RUV_API void abs_initclass(void);
+RUV_API void accum_initclass(void);
+RUV_API void bag_initclass(void);
+RUV_API void closebang_initclass(void);
+RUV_API void error_initclass(void);
+RUV_API void freebang_initclass(void);
+RUV_API void savebang_initclass(void);
+RUV_API void gate_initclass(void);
+RUV_API void grab_initclass(void);
+RUV_API void int_initclass(void);
+RUV_API void pvar_initclass(void);
+RUV_API void thispatcher_initclass(void);
+// Registers "route" (with its alias "routepass") and "messfilt".
+RUV_API void route_initclass(void);
+RUV_API void switch_initclass(void);
+RUV_API void random_initclass(void);
+
+// ---- the legacy creator's rows ----
+
+// Adds the built-in rows ("f", "float", "select", "sel", "vtable", "picture",
+// "comlet" ...) to the creator class being defined; called by its set-up after its
+// default row.
+RUV_API void c_qnew_builtins(void);
+// The constructors behind those rows.
+RUV_API void *float_new(double f);
+RUV_API void *select_new(symbol *s, long argc, atom *argv);
+RUV_API void *vtable_new(symbol *s, long argc, atom *argv);
+RUV_API void *qpicture_new(symbol *s, long argc, atom *argv);
+// Answers 0: the creator class is always built from its set-up.
+RUV_API long qnew_getclass(void);
+
+// ---- table access ----
+
+// Data handle and size of the "tabledata" object bound to the name: 0, or -1 (outs
+// untouched) when nothing or something else is bound there.
+RUV_API long table_get(symbol *name, void **handle, long *size);
+// Notifies the clients of the "tabledata" object bound to the name: 0, or -1.
+RUV_API long table_dirty(symbol *name);
+// Kept for older callers: does nothing, answers 0.
+RUV_API long tabfromhandle(void);
+
+// ---- error listeners ----
+
+// Appends a listener that receives every posted error as the message "error" with the
+// source's "name:" and the words of the error; a listener is listed once.
+RUV_API void error_subscribe(object *x);
+RUV_API void error_unsubscribe(object *x);
+
+// ---- named-object proxies ----
+
+// Called by the patcher for every registered pvar when a box gets or loses a
+// scripting name.
+RUV_API void pvar_connectsym(object *pvar, symbol *name);
+RUV_API void pvar_disconnectsym(object *pvar, symbol *name);
+
+// ---- load bangs through a patcher tree ----
+
+// Sends "loadbang" to every patcher below the patcher, each after those it contains,
+// and to the patcher last. Nothing for null.
+RUV_API void loadbang_patcher(object *patcher);
+
+RUV_END_C

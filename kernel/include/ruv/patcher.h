@@ -1,0 +1,167 @@
+// Patchers: the object that owns the boxes and patch cords of one document or
+// subpatcher, its views and its scheduler. Making and freeing patchers, their box,
+// cord and view lists, box ids, the dictionary form (the JSON document), boxes and
+// cords made from dictionaries, notifications to the views, redraw, the load-time,
+// close-time and free-time passes, the walkers over boxes and patchers, and the
+// start-up of the patcher layer.
+#pragma once
+
+#include "ruv/core.h"
+#include "ruv/jpatcher_api.h"
+
+RUV_BEGIN_C
+
+// A patcher: an object of class "jpatcher" ("nobox"). Opaque.
+typedef struct _jpatcher jpatcher;
+struct _jbox;
+
+// ---- start-up ----
+
+// Makes the patcher symbols, registers the classes of the patcher layer and the
+// patcher document opener; a second call does nothing.
+RUV_API void jpatcher_api_init(void);
+RUV_API void jpatcher_syms_init(void);
+RUV_API void jpatcher_initclass(void);
+RUV_API void jpatchline_initclass(void);
+// Tells the application object (bound to "ruv") that ".json" files are 'JSON'.
+RUV_API void jpatcher_registerfileformats(void);
+// Frees the global patcher-name table (a quit task).
+RUV_API void jpatcher_quittask(void);
+
+// ---- making, freeing, hierarchy ----
+
+// Makes a patcher: no atoms; one object atom holding the document dictionary (the
+// dictionary with "patcher", or the patcher dictionary itself); or the legacy numbers
+// x y width height locked visible. Null when it cannot be made.
+RUV_API jpatcher *jpatcher_new(symbol *s, long argc, atom *argv);
+RUV_API void jpatcher_free(jpatcher *x);
+RUV_API void jpatcher_initdefaults(jpatcher *x);
+RUV_API jpatcher *jpatcher_getparentpatcher(jpatcher *x);
+RUV_API jpatcher *jpatcher_gettoppatcher(jpatcher *x);
+// 1 while the patcher is being built inside a loading event context.
+RUV_API long jpatcher_is_tlp_loading(jpatcher *x);
+RUV_API long jpatcher_getconstructing(jpatcher *x);
+RUV_API long jpatcher_getfreed(jpatcher *x);
+// The patcher's id, "pat-N", and the patcher of an id.
+RUV_API symbol *jpatcher_getpatcherid(jpatcher *x);
+RUV_API jpatcher *jpatcher_frompatcherid(symbol *id);
+RUV_API long jpatcher_instancecount(void);
+
+// ---- boxes, cords and views ----
+
+RUV_API void jpatcher_linkbox(jpatcher *x, object *box);
+RUV_API void jpatcher_unlinkbox(jpatcher *x, object *box);
+RUV_API void jpatcher_linkline(jpatcher *x, object *line);
+RUV_API void jpatcher_unlinkline(jpatcher *x, object *line);
+RUV_API void jpatcher_linkview(jpatcher *x, object *view);
+RUV_API void jpatcher_unlinkview(jpatcher *x, object *view);
+// A new "obj-N" id no box of the patcher has.
+RUV_API symbol *jpatcher_newobjid(jpatcher *x);
+RUV_API object *jpatcher_getboxfromid(jpatcher *x, symbol *id);
+// As getboxfromid; "obj-7.2" also finds box obj-7 and hands back its second
+// subpatcher through *subpatcher.
+RUV_API object *jpatcher_getboxfromid_ex(jpatcher *x, symbol *id, jpatcher **subpatcher);
+RUV_API object *jpatcher_getboxfromvarname(jpatcher *x, symbol *varname);
+// Index 0 is the newest box.
+RUV_API object *jpatcher_getnthobject(jpatcher *x, long index);
+// All boxes, newest first; the caller frees *boxes with sysmem_freeptr.
+RUV_API ruv_err jpatcher_getboxes(jpatcher *x, long *count, atom **boxes);
+RUV_API long jpatcher_getboxcount(jpatcher *x);
+RUV_API long jpatcher_getlinecount(jpatcher *x);
+RUV_API object *jpatcher_getnthline(jpatcher *x, long index);
+RUV_API long jpatcher_getviewcount(jpatcher *x);
+RUV_API object *jpatcher_getnthview(jpatcher *x, long index);
+// A box id of a pasted dictionary and the id its box was given, for the current
+// paste; jpatcher_getnamechange answers the id itself when it was kept.
+RUV_API void jpatcher_appendnamechange(jpatcher *x, symbol *oldid, symbol *newid);
+RUV_API symbol *jpatcher_getnamechange(jpatcher *x, symbol *id);
+// The current mark bit of nested box marks (0 when none is pushed).
+RUV_API uint64_t jpatcher_tempmark(jpatcher *x);
+
+// ---- boxes and cords from dictionaries ----
+
+// Makes a box from one dictionary atom (a box dictionary, or {"box": {...}}) in the
+// patcher's class namespace; 0 and the box in *result (when given), non-zero when
+// nothing was made.
+RUV_API long jpatcher_newobject(jpatcher *x, symbol *s, long argc, atom *argv, atom *result);
+// Makes a cord from a dictionary {"patchline": {...}}; the cord or none in *result.
+RUV_API long jpatcher_newpatchline(jpatcher *x, symbol *s, long argc, atom *argv, atom *result);
+// A cord from outlet `outlet` of box b1 to inlet `inlet` of b2, or null when either
+// box is missing or the cord exists already.
+RUV_API object *jpatcher_doconnectobj(jpatcher *x, object *b1, long outlet, object *b2, long inlet);
+RUV_API object *jpatcher_findpatchline(jpatcher *x, object *b1, long outlet, object *b2, long inlet);
+// Removes a box from the patcher and frees it (its cords go with it).
+RUV_API void jpatcher_deleteobj(jpatcher *x, object *box);
+
+// ---- the dictionary form ----
+
+// Adds "patcher" with the patcher dictionary. 0; -1 for a null dictionary.
+RUV_API ruv_err jpatcher_appendtodictionary(jpatcher *x, dictionary *d);
+RUV_API void jpatcher_appendappversiontodictionary(dictionary *d);
+RUV_API void jpatcher_appendclassnamespacetodictionary(jpatcher *x, dictionary *d);
+// Reads the settings, boxes and cords of a patcher dictionary into the patcher.
+RUV_API long jpatcher_fromdictionary(jpatcher *x, dictionary *d);
+// Adds the boxes and cords of a dictionary (or of its "patcher" dictionary). 0; -1
+// after "cannot paste from %s into %s" when the class namespaces differ.
+RUV_API long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d);
+
+// ---- notifications and redraw ----
+
+// Delivered to every view as "patchernotify", "boxnotify" or "linenotify" with the
+// notification and the object it is about, on the main thread (queued when raised
+// on another thread).
+RUV_API void jpatcher_patchernotify(jpatcher *x, symbol *s);
+RUV_API void jpatcher_boxnotify(jpatcher *x, object *box, symbol *s);
+RUV_API void jpatcher_linenotify(jpatcher *x, object *line, symbol *s);
+RUV_API void jpatcher_notifybegintransaction(jpatcher *x, object *view);
+RUV_API void jpatcher_notifyendtransaction(jpatcher *x, object *view);
+RUV_API void jpatcher_beginbulkupdate(jpatcher *x);
+RUV_API void jpatcher_finishbulkupdate(jpatcher *x);
+RUV_API void jpatcher_redraw(jpatcher *x);
+// Flushes the pending box redraws now (the redraw queue does it later otherwise).
+RUV_API void jpatcher_redrawpendingnow(jpatcher *x);
+// Wakes the patcher's redraw queue (boxes ask for redraws through it).
+RUV_API void jpatcher_setredrawqueue(jpatcher *x);
+
+// ---- load time, close time, free time, walkers ----
+
+RUV_API void jpatcher_loadbang(jpatcher *x);
+RUV_API void jpatcher_closebang(jpatcher *x);
+RUV_API void jpatcher_freebang(jpatcher *x);
+// The event serial number a load-time pass compares against.
+RUV_API long jpatcher_eventserial(void);
+
+// Flags of jpatcher_iterate.
+enum {
+    JPATCHER_ITERATE_SUBPATCHERS = 0x1,
+    JPATCHER_ITERATE_SKIPEMPTY = 0x2,     // boxes without an object are skipped
+    JPATCHER_ITERATE_BOXES = 0x4,         // the function gets boxes, not their objects
+    JPATCHER_ITERATE_BOXNAMESPACE = 0x8,  // only subpatchers of namespace "box"
+    JPATCHER_ITERATE_SELF = 0x10          // the patcher itself first
+};
+// Flags of jpatcher_traverse_flags.
+enum {
+    JPATCHER_TRAVERSE_SKIPFILES = 0x1,  // not into subpatchers that have their own file
+    JPATCHER_TRAVERSE_CHILDRENFIRST = 0x2,
+    JPATCHER_TRAVERSE_SKIPCHILDREN = 0x4  // non-zero skips a patcher's subpatchers
+};
+// fn(data, object or box) answers non-zero to stop; the box it stopped at goes to
+// *stoppedat. Answers the patcher when fn stopped on the patcher itself.
+typedef long (*jpatcher_iterate_fn)(void *data, object *item);
+RUV_API jpatcher *jpatcher_iterate(jpatcher *x, jpatcher_iterate_fn fn, void *data, long flags,
+                                   object **stoppedat);
+// fn(patcher, data) answers non-zero to stop (or, with SKIPCHILDREN, to skip).
+typedef long (*jpatcher_traverse_fn)(jpatcher *p, void *data);
+RUV_API void jpatcher_traverse(jpatcher *x, jpatcher_traverse_fn fn, void *data, long *result);
+RUV_API void jpatcher_traverse_flags(jpatcher *x, jpatcher_traverse_fn fn, void *data, long *result,
+                                     long flags);
+RUV_API void jpatcher_traverseclear(jpatcher *x);
+// Every object of the patcher and its subpatchers that has "notifypreview" gets it
+// with the value.
+RUV_API void jpatcher_notifypreview(jpatcher *x, long value);
+// The subpatchers an object holds, one per call: asks the object's "subpatcher"
+// method for number *index (from 0) with data, counts *index up, and answers the
+// patcher, or null when there is none (an answer that is no live patcher included).
+RUV_API jpatcher *object_subpatcher(object *o, long *index, void *data);
+
+RUV_END_C

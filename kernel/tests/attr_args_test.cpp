@@ -1,0 +1,409 @@
+// Attribute settings from outside the attribute objects: "@" creation arguments
+// with their console texts, attribute dictionaries applied and checked, changed
+// flags and the dirty test, typed accessors, attributes of attributes, the
+// convenience constructors and the frozen, disabled and invisible states.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/registry.h"
+#include "ruv/string.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+template <typename F>
+method as_method(F *fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+atom along(atom_long v)
+{
+    atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+atom afloat(double v)
+{
+    atom a;
+    atom_setfloat(&a, v);
+    return a;
+}
+atom asym(const char *s)
+{
+    atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+
+struct Probe {
+    object ob;
+    void *obex;
+    atom_long size[4];
+    atom_long sizecount;
+    atom_long width;
+    atom_long locked;
+    atom_long nodict;
+    symbol *name;
+    float level;
+    atom_long color;
+    // What the "color" method received.
+    long colorcalls;
+    long colorcount;
+};
+
+void probe_color(Probe *x, long ac, atom *)
+{
+    x->colorcalls++;
+    x->colorcount = ac;
+}
+
+void add_offset(ruvclass *c, const char *name, const char *type, long flags, long offset)
+{
+    class_addattr(c, attr_offset_new(name, S(type), flags, nullptr, nullptr, offset));
+}
+
+ruvclass *probe_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("attrargs_probe", nullptr, nullptr, sizeof(Probe), nullptr, 0);
+        class_obexoffset_set(k, offsetof(Probe, obex));
+        class_addmethod(k, as_method(probe_color), "color", atomtype_cant, 0);
+        class_addattr(k, attr_offset_array_new("size", S("long"), 4, 0, nullptr, nullptr,
+                                               offsetof(Probe, sizecount), offsetof(Probe, size)));
+        add_offset(k, "width", "long", 0, offsetof(Probe, width));
+        add_offset(k, "locked", "long", ATTR_FLAG_USER_NOSET, offsetof(Probe, locked));
+        add_offset(k, "nodict", "long", ATTR_FLAG_NODICTIONARY, offsetof(Probe, nodict));
+        add_offset(k, "name", "symbol", 0, offsetof(Probe, name));
+        add_offset(k, "level", "float32", 0, offsetof(Probe, level));
+        add_offset(k, "color", "long", 0, offsetof(Probe, color));
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+class AttrArgsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        x = static_cast<Probe *>(object_alloc(probe_class()));
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override { object_free(x); }
+    std::vector<atom_long> size() const { return {x->size, x->size + x->sizecount}; }
+    Probe *x = nullptr;
+};
+
+// ---- "@" creation arguments ---------------------------------------------------------
+
+TEST(AttrArgsOffset, IndexOfTheFirstSetting)
+{
+    struct Case {
+        std::vector<atom> atoms;
+        long expected;
+    } cases[] = {
+        {{}, 0},
+        {{along(1), along(2)}, 2},
+        {{asym("@a")}, 0},
+        {{along(1), asym("x@"), asym("@"), along(2)}, 2},
+        {{afloat(1), asym("@size"), along(3)}, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(attr_args_offset(static_cast<short>(c.atoms.size()), const_cast<atom *>(c.atoms.data())),
+                  c.expected);
+    EXPECT_EQ(attr_args_offset(3, nullptr), 3);
+}
+
+TEST_F(AttrArgsTest, SettingsAreSentInOrderAndAFinalEmptyOneIsIgnored)
+{
+    atom args[] = {along(5), asym("@size"), along(3), along(4), asym("@color"), asym("@width")};
+    EXPECT_EQ(attr_args_offset(6, args), 1);
+    ConsoleCapture cap;
+    attr_args_process(x, 6, args);
+    EXPECT_TRUE(cap.rows().empty());
+    EXPECT_EQ(size(), (std::vector<atom_long>{3, 4}));
+    // The class's method of the attribute's name answers, with no values.
+    EXPECT_EQ(x->colorcalls, 1);
+    EXPECT_EQ(x->colorcount, 0);
+    EXPECT_EQ(x->width, 0);
+}
+
+TEST_F(AttrArgsTest, ArgumentsWithoutSettingsChangeNothing)
+{
+    atom args[] = {along(5), asym("width"), along(7)};
+    ConsoleCapture cap;
+    attr_args_process(x, 3, args);
+    EXPECT_TRUE(cap.rows().empty());
+    EXPECT_EQ(x->width, 0);
+    EXPECT_EQ(x->colorcalls, 0);
+}
+
+TEST_F(AttrArgsTest, SettingsUsersMayNotMakeAreReportedAndTheRestApplied)
+{
+    atom args[] = {asym("@locked"), along(5), asym("@nosuch"), along(1), asym("@width"), along(7)};
+    ConsoleCapture cap;
+    attr_args_process(x, 6, args);
+    EXPECT_EQ(cap.texts(POST_KIND_ERROR),
+              (std::vector<std::string>{"attrargs_probe: \"locked\" is not a valid attribute argument",
+                                        "attrargs_probe: \"nosuch\" is not a valid attribute argument"}));
+    EXPECT_EQ(x->locked, 0);
+    EXPECT_EQ(x->width, 7);
+}
+
+TEST(AttrArgsDictionary, OneValueIsAnAtomSeveralAnArrayNoneNothing)
+{
+    atom args[] = {along(9), asym("@a"), along(1), asym("@b"), along(2), asym("x"), asym("@c"), asym("@d")};
+    dictionary *d = dictionary_new();
+    attr_args_dictionary(d, 8, args);
+    EXPECT_EQ(dictionary_getentrycount(d), 2);
+    atom_long a = 0;
+    EXPECT_EQ(dictionary_getlong(d, S("a"), &a), 0);
+    EXPECT_EQ(a, 1);
+    EXPECT_FALSE(dictionary_entryisatomarray(d, S("a")));
+    EXPECT_TRUE(dictionary_entryisatomarray(d, S("b")));
+    long n = 0;
+    atom *av = nullptr;
+    dictionary_getatoms(d, S("b"), &n, &av);
+    EXPECT_EQ(n, 2);
+    EXPECT_FALSE(dictionary_hasentry(d, S("c")));
+    EXPECT_FALSE(dictionary_hasentry(d, S("d")));
+    object_free(d);
+}
+
+// ---- dictionaries --------------------------------------------------------------------
+
+TEST_F(AttrArgsTest, DictionaryValuesAreConvertedAndUnfitEntriesSkipped)
+{
+    dictionary *d = dictionary_new();
+    dictionary_appendstring(d, S("name"), "from a string");
+    atom sz[] = {along(1), along(2), along(3)};
+    dictionary_appendatoms(d, S("size"), 3, sz);
+    dictionary_appendlong(d, S("nodict"), 4);
+    dictionary_appendlong(d, S("nosuch"), 4);
+    dictionary_appendlong(d, S("width"), 11);
+    dictionary_appendobject_flags(d, S("#P"), reinterpret_cast<object *>(x), ELEMENT_KEEP);
+    ConsoleCapture cap;
+    attr_dictionary_process(x, d);
+    EXPECT_TRUE(cap.rows().empty());
+    EXPECT_EQ(x->name, S("from a string"));
+    EXPECT_EQ(size(), (std::vector<atom_long>{1, 2, 3}));
+    EXPECT_EQ(x->nodict, 0);
+    EXPECT_EQ(x->width, 11);
+    // The document is not changed by being applied.
+    EXPECT_TRUE(dictionary_entryisstring(d, S("name")));
+    object_free(d);
+}
+
+TEST_F(AttrArgsTest, AppliedDictionariesLeaveNothingDirty)
+{
+    object_attr_setlong(x, S("width"), 3);
+    EXPECT_EQ(object_attr_getdirty(x, S("width")), 1);
+    dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("width"), 12);
+    dictionary_appendsym(d, S("name"), S("n"));
+    attr_dictionary_process(x, d);
+    for (const char *name : {"width", "name", "size", "level"})
+        EXPECT_EQ(object_attr_getdirty(x, S(name)), 0) << name;
+    object_attr_setlong(x, S("width"), 4);
+    EXPECT_EQ(object_attr_getdirty(x, S("width")), 1);
+    EXPECT_EQ(object_attr_getdirty(x, S("nosuch")), 0);
+    object_attr_cleanall(x);
+    EXPECT_EQ(object_attr_getdirty(x, S("width")), 0);
+    object_free(d);
+}
+
+TEST_F(AttrArgsTest, CheckReportsKeysThatAreNotSettableAttributes)
+{
+    dictionary *d = dictionary_new();
+    dictionary_appendlong(d, S("width"), 1);
+    dictionary_appendlong(d, S("nosuch"), 1);
+    dictionary_appendlong(d, S("nodict"), 1);
+    dictionary_appendlong(d, S("#P"), 1);
+    ConsoleCapture cap;
+    attr_dictionary_check(x, d);
+    EXPECT_EQ(cap.texts(POST_KIND_ERROR),
+              (std::vector<std::string>{"invalid attribute nosuch", "invalid attribute nodict"}));
+    object_free(d);
+}
+
+TEST(AtomIsDirty, DefaultsCompareByKind)
+{
+    atom unique;
+    atom_setsym(&unique, symbol_unique());
+    string *text = string_new("abc");
+    atom str;
+    atom_setobj(&str, text);
+    struct Case {
+        atom current, def;
+        long dirty;
+    } cases[] = {
+        {afloat(0.5), afloat(0.50000001), 0},
+        {afloat(0.5), afloat(0.5001), 1},
+        {along(1), afloat(1.0), 0},
+        {along(2), along(2), 0},
+        {along(2), along(3), 1},
+        {unique, asym("##uniqueid##"), 0},
+        {asym("plain"), asym("##uniqueid##"), 1},
+        {asym("abc"), str, 0},
+        {asym("abd"), str, 1},
+    };
+    for (Case &c : cases) EXPECT_EQ(atom_isdirty(&c.current, &c.def), c.dirty);
+    object_free(text);
+}
+
+// ---- typed accessors ----------------------------------------------------------------
+
+TEST_F(AttrArgsTest, TypedAccessorsConvertAndArraysReportTheirLength)
+{
+    EXPECT_EQ(object_attr_setlong(x, S("width"), 42), 0);
+    EXPECT_EQ(object_attr_getlong(x, S("width")), 42);
+    EXPECT_EQ(object_attr_setfloat(x, S("level"), 0.25), 0);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(x, S("level")), 0.25);
+    EXPECT_EQ(object_attr_setsym(x, S("name"), S("nm")), 0);
+    EXPECT_EQ(object_attr_getsym(x, S("name")), S("nm"));
+    object_attr_setlong(x, S("width"), 0x141);
+    EXPECT_EQ(object_attr_getchar(x, S("width")), 0x41);
+    EXPECT_EQ(object_attr_getlong(x, S("nosuch")), 0);
+    EXPECT_EQ(object_attr_getsym(x, S("nosuch")), nullptr);
+    EXPECT_EQ(object_attr_setlong(nullptr, S("width"), 1), -1);
+    EXPECT_EQ(object_attr_setlong(x, nullptr, 1), -1);
+
+    atom_long four[] = {5, 6, 7, 8};
+    EXPECT_EQ(object_attr_setlong_array(x, S("size"), 4, four), 0);
+    atom_long two[2] = {};
+    EXPECT_EQ(object_attr_getlong_array(x, S("size"), 2, two), 4);
+    EXPECT_EQ(two[1], 6);
+    double d[4] = {};
+    EXPECT_EQ(object_attr_getdouble_array(x, S("size"), 4, d), 4);
+    EXPECT_DOUBLE_EQ(d[3], 8.0);
+    EXPECT_EQ(object_attr_setlong_array(x, S("size"), 2, nullptr), -1);
+    EXPECT_EQ(object_attr_getlong_array(x, S("nosuch"), 2, two), 0);
+
+    EXPECT_EQ(object_attr_setparse(x, S("size"), "9 10"), 0);
+    EXPECT_EQ(size(), (std::vector<atom_long>{9, 10}));
+    EXPECT_EQ(object_attr_setformat(x, S("size"), "ll", 1, 2), 0);
+    EXPECT_EQ(size(), (std::vector<atom_long>{1, 2}));
+    EXPECT_EQ(object_attr_setattrval(x, S("width"), S("size"), x), 0);
+    EXPECT_EQ(x->width, 1);
+}
+
+// ---- attributes of attributes and constructors ---------------------------------------
+
+TEST(AttributeNewAtoms, InitialValues)
+{
+    object *s = attribute_new_atoms("a", S("symbol"), 0, 0, nullptr);
+    ASSERT_NE(s, nullptr);
+    long count = 0;
+    atom *values = nullptr;
+    object_method(s, S("get"), nullptr, &count, &values);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(atom_getsym(values), S(""));
+    sysmem_freeptr(values);
+    object_free(s);
+
+    object *l = attribute_new_atoms("b", S("long"), 0, 0, nullptr);
+    count = 0;
+    values = nullptr;
+    object_method(l, S("get"), nullptr, &count, &values);
+    EXPECT_EQ(count, 0);
+    if (values) sysmem_freeptr(values);
+    object_free(l);
+
+    object *p = attribute_new_parse("c", S("atom"), 0, "1 two 3.");
+    count = 0;
+    values = nullptr;
+    object_method(p, S("get"), nullptr, &count, &values);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(atom_getsym(values + 1), S("two"));
+    sysmem_freeptr(values);
+    object_free(p);
+}
+
+TEST_F(AttrArgsTest, ObjectsGetTheirOwnCopyForAttributesOfAttributes)
+{
+    symbol *label = S("label");
+    EXPECT_EQ(object_attr_addattr_parse(x, "width", "label", S("symbol"), 0, "mine"), 0);
+    EXPECT_NE(object_attr_get_own(x, S("width")), nullptr);
+    EXPECT_EQ(object_attr_getsym(object_attr_get(x, S("width")), label), S("mine"));
+    // The class attribute and other objects are untouched.
+    EXPECT_EQ(class_attr_attr_get(probe_class(), S("width"), label), nullptr);
+    auto *y = static_cast<Probe *>(object_alloc(probe_class()));
+    EXPECT_EQ(object_attr_attr_get(y, S("width"), label), nullptr);
+    object_free(y);
+    // The own copy still reaches this object's field.
+    object_attr_setlong(x, S("width"), 8);
+    EXPECT_EQ(x->width, 8);
+
+    ConsoleCapture cap;
+    EXPECT_EQ(object_attr_enforcelocal(x, S("nosuch")), -1);
+    EXPECT_EQ(
+        cap.texts(POST_KIND_ERROR),
+        (std::vector<std::string>{"object_attr_enforcelocal: could not enforce nosuch in attrargs_probe"}));
+    EXPECT_EQ(object_attr_addattr_parse(x, "nosuch", "label", S("symbol"), 0, "z"), -1);
+}
+
+TEST_F(AttrArgsTest, FreezingKeepsTheValueOfThatMoment)
+{
+    symbol *width = S("width");
+    EXPECT_EQ(object_attr_freeze(x, width, 0), -1);
+    EXPECT_EQ(object_attr_freeze(x, S("nosuch"), 1), -1);
+    object_attr_setlong(x, width, 5);
+    EXPECT_EQ(object_attr_freeze(x, width, 1), 0);
+    object_attr_setlong(x, width, 6);
+    long n = 0;
+    atom *av = nullptr;
+    EXPECT_EQ(object_attr_getvalueof_frozen(x, width, 1, &n, &av), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(atom_getlong(av), 5);
+    sysmem_freeptr(av);
+    EXPECT_EQ(object_attr_getdirty(x, width), 1);
+    // Unfrozen: the frozen-only read refuses, the other gives the current value.
+    EXPECT_EQ(object_attr_freeze(x, width, 0), 0);
+    n = 0;
+    av = nullptr;
+    EXPECT_EQ(object_attr_getvalueof_frozen(x, width, 1, &n, &av), -1);
+    EXPECT_EQ(object_attr_getvalueof_frozen(x, width, 0, &n, &av), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(atom_getlong(av), 6);
+    sysmem_freeptr(av);
+}
+
+TEST_F(AttrArgsTest, DisabledAndInvisibleStatesArePerObject)
+{
+    symbol *width = S("width");
+    EXPECT_EQ(object_attr_setdisabled(x, S("nosuch"), 1), -1);
+    EXPECT_EQ(object_attr_getdisabled(x, width), 0);
+    EXPECT_EQ(object_attr_setdisabled(x, width, 1), 0);
+    EXPECT_EQ(object_attr_getdisabled(x, width), 1);
+    EXPECT_EQ(object_attr_getdisabled(x, S("name")), 0);
+    EXPECT_EQ(object_attr_setdisabled(x, width, 0), 0);
+    EXPECT_EQ(object_attr_getdisabled(x, width), 0);
+
+    EXPECT_EQ(object_attr_setinvisible(x, width, 1), 0);
+    EXPECT_EQ(object_attr_attr_getlong(x, width, S("invisible")), 1);
+    EXPECT_EQ(object_attr_setinvisible(x, width, 0), 0);
+    EXPECT_EQ(object_attr_attr_getlong(x, width, S("invisible")), 0);
+    EXPECT_EQ(class_attr_attr_get(probe_class(), width, S("invisible")), nullptr);
+}
+
+}  // namespace

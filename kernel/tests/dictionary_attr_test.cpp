@@ -1,0 +1,311 @@
+// Dictionaries and attributes: attribute values stored into and set from
+// dictionaries, class prototypes and the defaults of new objects, the dictionary a
+// dictionary constructor receives, pasting one attribute, and dictionaries made
+// from attribute text and box text.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/defaults.h"
+#include "ruv/dictionary.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+template <typename F>
+method as_method(F *fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+atom along(atom_long v)
+{
+    atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+atom asym(const char *s)
+{
+    atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+
+std::vector<std::string> texts_of(dictionary *d, symbol *key)
+{
+    long n = 0;
+    atom *av = nullptr;
+    std::vector<std::string> out;
+    if (dictionary_getatoms(d, key, &n, &av) != 0) return out;
+    for (long i = 0; i < n; ++i) {
+        long size = 0;
+        char *text = nullptr;
+        atom_gettext(1, av + i, &size, &text, 0);
+        out.emplace_back(text ? text : "");
+        if (text) sysmem_freeptr(text);
+    }
+    return out;
+}
+
+struct Boxy {
+    object ob;
+    void *obex;
+    atom_long width;
+    atom_long pair[2];
+    atom_long one[1];
+    atom_long onecount;
+    atom_long toggle;
+    double colour[4];
+    symbol *label;
+};
+
+// What the dictionary constructor and its "stdargs" saw.
+std::vector<std::string> g_stdargs;
+std::vector<std::string> g_keys;
+
+void *boxy_new(symbol *, long ac, atom *av)
+{
+    static ruvclass *c = class_findbyname(S("nobox"), S("dictattr_boxy"));
+    dictionary *d = object_dictionaryarg(ac, av);
+    if (!d) return nullptr;
+    g_keys.clear();
+    long n = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &n, &keys);
+    for (long i = 0; i < n; ++i) g_keys.emplace_back(keys[i]->name);
+    if (keys) sysmem_freeptr(keys);
+    auto *x = static_cast<Boxy *>(object_alloc(c));
+    attr_dictionary_process(x, d);
+    return x;
+}
+
+void boxy_stdargs(dictionary *d, symbol *, long ac, atom *av)
+{
+    g_stdargs.clear();
+    for (long i = 0; i < ac; ++i) g_stdargs.emplace_back(atom_string(av + i));
+    if (ac > 0) dictionary_appendatom(d, S("width"), av);
+}
+
+ruvclass *boxy_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("dictattr_boxy", as_method(boxy_new), nullptr, sizeof(Boxy), nullptr,
+                                atomtype_gimme, 0);
+        class_obexoffset_set(k, offsetof(Boxy, obex));
+        k->flags |= CLASS_FLAG_NEWDICTIONARY;
+        class_addmethod(k, as_method(boxy_stdargs), "stdargs", atomtype_cant, 0);
+        class_addattr(k, attr_offset_new("width", S("long"), 0, nullptr, nullptr, offsetof(Boxy, width)));
+        class_addattr(
+            k, attr_offset_array_new("pair", S("long"), 2, 0, nullptr, nullptr, 0, offsetof(Boxy, pair)));
+        class_addattr(k, attr_offset_array_new("one", S("long"), 1, 0, nullptr, nullptr,
+                                               offsetof(Boxy, onecount), offsetof(Boxy, one)));
+        class_addattr(k, attr_offset_new("toggle", S("long"), 0, nullptr, nullptr, offsetof(Boxy, toggle)));
+        class_addattr(k, attr_offset_array_new("colour", S("float64"), 4, 0, nullptr, nullptr, 0,
+                                               offsetof(Boxy, colour)));
+        class_addattr(k, attr_offset_new("label", S("symbol"), 0, nullptr, nullptr, offsetof(Boxy, label)));
+        class_attr_addattr_parse(k, "width", "default", S("long"), 0, "64");
+        class_attr_addattr_parse(k, "label", "default", S("symbol"), 0, "untitled");
+        class_attr_addattr_parse(k, "toggle", "style", S("symbol"), 0, "onoff");
+        class_attr_addattr_parse(k, "colour", "style", S("symbol"), 0, "rgba");
+        class_attr_addattr_parse(k, "colour", "defaultname", S("symbol"), 0, "dictattr_colour");
+        class_register(S("nobox"), k);
+        class_buildprototype(k);
+        return k;
+    }();
+    return c;
+}
+
+class DictionaryAttrTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        x = static_cast<Boxy *>(object_alloc(boxy_class()));
+        d = dictionary_new();
+    }
+    void TearDown() override
+    {
+        object_free(d);
+        object_free(x);
+    }
+    Boxy *x = nullptr;
+    dictionary *d = nullptr;
+};
+
+TEST_F(DictionaryAttrTest, AttributeValuesAreStoredAsAtomsOrArrays)
+{
+    x->width = 7;
+    x->pair[0] = 1;
+    x->pair[1] = 2;
+    x->one[0] = 5;
+    x->onecount = 1;
+    EXPECT_EQ(dictionary_appendattribute(d, S("w"), S("width"), x), 0);
+    EXPECT_EQ(dictionary_appendattribute(d, S("pair"), S("pair"), x), 0);
+    EXPECT_EQ(dictionary_appendattribute(d, S("one"), S("one"), x), 0);
+    EXPECT_EQ(dictionary_appendattribute(d, S("none"), S("nosuch"), x), -1);
+    x->onecount = 0;
+    dictionary_appendattribute(d, S("empty"), S("one"), x);
+    EXPECT_FALSE(dictionary_entryisatomarray(d, S("w")));
+    EXPECT_EQ(texts_of(d, S("w")), (std::vector<std::string>{"7"}));
+    EXPECT_TRUE(dictionary_entryisatomarray(d, S("pair")));
+    // One value of an array attribute is still an array.
+    EXPECT_TRUE(dictionary_entryisatomarray(d, S("one")));
+    EXPECT_FALSE(dictionary_hasentry(d, S("none")));
+    EXPECT_FALSE(dictionary_hasentry(d, S("empty")));
+}
+
+TEST_F(DictionaryAttrTest, GettingAnAttributeFallsBackOnTheClassPrototype)
+{
+    dictionary_appendlong(d, S("width"), 3);
+    EXPECT_EQ(dictionary_getattribute(d, S("width"), S("width"), x), 0);
+    EXPECT_EQ(x->width, 3);
+    EXPECT_EQ(dictionary_getattribute(d, S("label"), S("label"), x), 0);
+    EXPECT_EQ(x->label, S("untitled"));
+    EXPECT_EQ(dictionary_getattribute(nullptr, S("width"), S("width"), x), 0);
+    EXPECT_EQ(x->width, 64);
+    EXPECT_EQ(dictionary_getattribute(d, S("nosuchkey"), S("width"), x), -1);
+}
+
+TEST_F(DictionaryAttrTest, PrototypesHoldDefaultsAndNamedDefaultsAreRegistered)
+{
+    dictionary *proto = dictionary_prototypefromclass(boxy_class());
+    EXPECT_EQ(texts_of(proto, S("width")), (std::vector<std::string>{"64"}));
+    EXPECT_FALSE(dictionary_hasentry(proto, S("colour")));
+    EXPECT_FALSE(dictionary_hasentry(proto, S("toggle")));
+    EXPECT_EQ(defaults_isregistered(S("dictattr_boxy"), S("colour")), 1);
+    EXPECT_EQ(defaults_isregistered(S("dictattr_boxy"), S("width")), 0);
+}
+
+TEST(DictionaryConstructor, LeadingArgumentsGoToStdargsAndSettingsIntoTheDictionary)
+{
+    boxy_class();
+    atom args[] = {along(3), asym("@label"), asym("named"), asym("@pair"), along(8), along(9)};
+    auto *x = static_cast<Boxy *>(object_new_typed(S("nobox"), S("dictattr_boxy"), 6, args));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(g_stdargs, (std::vector<std::string>{"3"}));
+    EXPECT_EQ(x->width, 3);
+    EXPECT_EQ(x->label, S("named"));
+    EXPECT_EQ(x->pair[1], 9);
+    object_free(x);
+
+    // Without arguments the prototype's defaults arrive.
+    x = static_cast<Boxy *>(object_new_typed(S("nobox"), S("dictattr_boxy"), 0, nullptr));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->width, 64);
+    EXPECT_EQ(x->label, S("untitled"));
+    object_free(x);
+
+    // A given dictionary is completed with the defaults it lacks and stays the caller's.
+    dictionary *given = dictionary_new();
+    dictionary_appendlong(given, S("width"), 5);
+    atom da;
+    atom_setobj(&da, given);
+    x = static_cast<Boxy *>(object_new_typed(S("nobox"), S("dictattr_boxy"), 1, &da));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->width, 5);
+    EXPECT_EQ(x->label, S("untitled"));
+    EXPECT_EQ(g_keys, (std::vector<std::string>{"width", "label"}));
+    EXPECT_FALSE(object_isnogood(given));
+    object_free(given);
+    object_free(x);
+}
+
+// A patcher stand-in that answers "newobject" with the box dictionary it was given.
+struct FakePatcher {
+    object ob;
+};
+std::string g_boxclass, g_boxtext;
+long g_newobjects = 0;
+
+long fake_newobject(FakePatcher *x, symbol *, long ac, atom *av, atom *rv)
+{
+    ++g_newobjects;
+    g_boxclass = g_boxtext = "";
+    object *box = nullptr;
+    dictionary *wrapper = ac > 0 ? static_cast<dictionary *>(atom_getobj(av)) : nullptr;
+    if (wrapper && dictionary_getdictionary(wrapper, S("box"), &box) == 0) {
+        symbol *s = nullptr;
+        if (dictionary_getsym(reinterpret_cast<dictionary *>(box), S("ruvclass"), &s) == 0)
+            g_boxclass = s->name;
+        if (dictionary_getsym(reinterpret_cast<dictionary *>(box), S("text"), &s) == 0) g_boxtext = s->name;
+    }
+    atom_setobj(rv, x);
+    return 0;
+}
+
+object *fake_patcher()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("dictattr_fakepatcher", nullptr, nullptr, sizeof(FakePatcher), nullptr, 0);
+        class_addmethod(k, as_method(fake_newobject), "newobject", atomtype_gimmeback, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return static_cast<object *>(object_alloc(c));
+}
+
+TEST(DictionaryFromText, AttributeTextMakesOneEntryPerSetting)
+{
+    dictionary *d = dictionary_sprintf("%s", "@a 1 @b two 3 @c");
+    EXPECT_EQ(texts_of(d, S("a")), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(texts_of(d, S("b")), (std::vector<std::string>{"two", "3"}));
+    EXPECT_FALSE(dictionary_hasentry(d, S("c")));
+    object_free(d);
+
+    dictionary *f =
+        dictionary_sprintf("@ruvclass comment @patching_rect %.2f %.2f @fontsize %d", 1.5, 2.0, 12);
+    EXPECT_EQ(texts_of(f, S("patching_rect")), (std::vector<std::string>{"1.5", "2."}));
+    EXPECT_EQ(texts_of(f, S("fontsize")), (std::vector<std::string>{"12"}));
+    object_free(f);
+}
+
+TEST(DictionaryFromText, BoxTextBecomesAClassAndAText)
+{
+    object *patcher = fake_patcher();
+    struct Case {
+        const char *text;
+        const char *ruvclass;
+        const char *boxtext;
+    } cases[] = {
+        {"toggle", "newobj", "toggle"},
+        {"metro 100", "newobj", "metro 100"},
+        {"print \"a b\"", "newobj", "print \"a b\""},
+        {"newobj @text hi", "newobj", "hi"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(newobject_fromboxtext(patcher, c.text), patcher) << c.text;
+        EXPECT_EQ(g_boxclass, c.ruvclass) << c.text;
+        EXPECT_EQ(g_boxtext, c.boxtext) << c.text;
+    }
+
+    // Long texts are cut, and the value still ends where it should.
+    std::string long_text(5000, 'x');
+    newobject_fromboxtext(patcher, long_text.c_str());
+    EXPECT_LT(g_boxtext.size(), 4094u);
+    EXPECT_GT(g_boxtext.size(), 4000u);
+    EXPECT_EQ(g_boxtext.find_first_not_of('x'), std::string::npos);
+
+    EXPECT_EQ(newobject_sprintf(patcher, "@ruvclass %s @text %s", "comment", "hello"), patcher);
+    EXPECT_EQ(g_boxclass, "comment");
+    EXPECT_EQ(g_boxtext, "hello");
+    const long before = g_newobjects;
+    EXPECT_EQ(newobject_fromboxtext(nullptr, "toggle"), nullptr);
+    EXPECT_EQ(g_newobjects, before);
+    object_free(patcher);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Registration of the built-in message-object classes in their fixed order, and the
+// small conventions every built-in class shares: the standard cold-inlet answer and
+// the label of a double-click action.
+#include "ruv/internals.h"
+#include "ruv/msgobjects.h"
+
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+void stdinletinfo(object *, void *, long index, char *flag)
+{
+    if (flag && index > 0) *flag = 1;
+}
+
+void internals_dblclick_label(ruvclass *c, const char *label)
+{
+    if (!c || !label) return;
+    object *mo = class_getmethod_object(c, gensym("dblclick"));
+    if (!mo) return;
+    atom a;
+    atom_setsym(&a, gensym(label));
+    object_addattr_atoms(mo, "label", gensym("symbol"), 0, 1, &a);
+}
+
+void internals_initclass(void)
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Classes of later layers take their place in this order as they arrive.
+    // menubar (with its auxiliary classes)
+    loadbang_initclass();
+    send_initclass();
+    receive_initclass();
+    value_initclass();
+    print_initclass();
+    through_initclass();
+    abs_initclass();
+    accum_initclass();
+    // active
+    bag_initclass();
+    // bangbang, change
+    closebang_initclass();
+    error_initclass();
+    // expr, follow
+    freebang_initclass();
+    savebang_initclass();
+    gate_initclass();
+    grab_initclass();
+    // if
+    int_initclass();
+    // key, keyup
+    // the MIDI classes: bendin, bendout, ctlin, ctlout, midiformat, midiin, notein,
+    // noteout, midiparse, midiout, pgmin, pgmout, polyin, polyout, rtin, sysexin,
+    // touchin, touchout
+    pack_initclass();
+    // pcontrol
+    pvar_initclass();
+    unpack_initclass();
+    trigger_initclass();
+    thispatcher_initclass();
+    // toolfile
+    route_initclass();
+    switch_initclass();
+    // stripnote
+    random_initclass();
+    // seq
+}

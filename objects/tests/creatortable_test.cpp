@@ -1,0 +1,62 @@
+// The legacy creator's built-in rows: creation names that reach constructors without
+// a registered class ("f", "float", "sel", "select", "unpack", "vtable"), and table
+// access by name.
+#include "builtins_support.h"
+#include "ruv/msgobjects.h"
+
+namespace {
+
+using namespace builtins_test;
+
+object *from_creator(const char *name, std::vector<atom> args)
+{
+    auto *creator = static_cast<object *>(gensym("#N")->thing);
+    if (!creator) return nullptr;
+    return static_cast<object *>(typedmess(creator, gensym(name), static_cast<long>(args.size()), args.data()));
+}
+
+TEST_F(BuiltinsTest, CreatorRowsMakeTheLegacyObjects)
+{
+    Box f(from_creator("float", {A(2.5)}));
+    Box g(from_creator("f", {}));
+    Box sel(from_creator("sel", {A(3)}));
+    Box select(from_creator("select", {A(3)}));
+    Box unpack(from_creator("unpack", {A(0), A(0)}));
+    ASSERT_TRUE(f && g && sel && select && unpack);
+    EXPECT_EQ(object_classname(sel.obj()), object_classname(select.obj()));
+    EXPECT_EQ(unpack.outlets(), 2);
+    f.bang();
+    g.bang();
+    sel.send(0, 3);
+    select.send(0, 4);
+    EXPECT_EQ(log(), (Texts{"o0 float 2.5", "o0 float 0", "o0 bang", "o1 int 4"}));
+}
+
+TEST_F(BuiltinsTest, VtableLoadsTheTableClass)
+{
+    // No bundle provides "table" here: the loader reports it and nothing is made.
+    ConsoleCapture cap;
+    std::vector<atom> args{A(128), A("mytab")};
+    EXPECT_EQ(vtable_new(gensym("vtable"), 2, args.data()), nullptr);
+    EXPECT_FALSE(cap.texts(1).empty());
+}
+
+TEST_F(BuiltinsTest, TableAccessAnswersOnlyForTableData)
+{
+    Box f(static_cast<object *>(float_new(1.0)));
+    ASSERT_TRUE(f);
+    symbol *name = gensym("creatortable_test_tab");
+    void *handle = reinterpret_cast<void *>(0x1);
+    long size = 77;
+    EXPECT_EQ(table_get(name, &handle, &size), -1);
+    name->thing = f.obj();
+    EXPECT_EQ(table_get(name, &handle, &size), -1);
+    EXPECT_EQ(table_dirty(name), -1);
+    name->thing = nullptr;
+    EXPECT_EQ(handle, reinterpret_cast<void *>(0x1));
+    EXPECT_EQ(size, 77);
+    EXPECT_EQ(tabfromhandle(), 0);
+    EXPECT_EQ(qnew_getclass(), 0);
+}
+
+}  // namespace

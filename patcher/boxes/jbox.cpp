@@ -1,0 +1,313 @@
+// The box base: jbox_new (the patcher, the box dictionary's shared keys, the box
+// id), jbox_ready and jbox_free, the redraw request through the patcher's redraw
+// queue, the drawing parameters, the box path and the live-box count.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jpatcher_internal.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/legacy.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/registry.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+std::mutex g_classes_mutex;
+std::unordered_set<ruvclass *> &box_classes()
+{
+    static auto *set = new std::unordered_set<ruvclass *>();
+    return *set;
+}
+
+std::atomic<long> g_box_count{0};
+
+// Longest box path, terminator included.
+constexpr size_t kBoxPathLimit = 2048;
+
+dictionary *as_dictionary(const atom *a)
+{
+    if (!a || a->type != atomtype_obj || !a->value.v_obj || object_isnogood(a->value.v_obj)) return nullptr;
+    if (object_classname(a->value.v_obj) != jp_syms().dictionary) return nullptr;
+    return static_cast<dictionary *>(a->value.v_obj);
+}
+
+void apply_entry(jbox *b, dictionary *d, const char *key)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, gensym(key), &ac, &av) != RUV_ERR_NONE || ac < 1 || !av) return;
+    object_attr_setvalueof(b, gensym(key), ac, av);
+}
+
+char *copy_text(const char *text)
+{
+    if (!text) return nullptr;
+    const size_t n = std::strlen(text);
+    auto *copy = static_cast<char *>(sysmem_newptr(static_cast<long>(n + 1)));
+    if (copy) std::memcpy(copy, text, n + 1);
+    return copy;
+}
+
+}  // namespace
+
+void jbox_mark_class(ruvclass *c)
+{
+    std::lock_guard<std::mutex> guard(g_classes_mutex);
+    box_classes().insert(c);
+}
+
+bool jbox_valid(const void *x)
+{
+    if (!x || object_isnogood(const_cast<void *>(x))) return false;
+    ruvclass *c = object_class(const_cast<void *>(x));
+    std::lock_guard<std::mutex> guard(g_classes_mutex);
+    return c && box_classes().count(c);
+}
+
+long jbox_instancecount(void)
+{
+    return g_box_count.load();
+}
+
+void jbox_set_hint_text(jbox *b, const char *text)
+{
+    if (b->hint) sysmem_freeptr(b->hint);
+    b->hint = copy_text(text);
+}
+
+void jbox_set_annotation_text(jbox *b, const char *text)
+{
+    if (b->annotation) sysmem_freeptr(b->annotation);
+    b->annotation = copy_text(text);
+}
+
+ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
+{
+    if (!b) return RUV_ERR_INVALID_PTR;
+    const JpSyms &s = jp_syms();
+    void *saved_newest = g_ruv_newest;
+
+    // Everything after the extension store starts cleared.
+    std::memset(reinterpret_cast<char *>(b) + offsetof(jbox, patcher), 0,
+                sizeof(jbox) - offsetof(jbox, patcher));
+
+    ruvclass *c = object_class(b);
+    dictionary *d = nullptr;
+    jpatcher *p = nullptr;
+    if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
+        d = argc > 0 ? as_dictionary(argv) : nullptr;
+        object *po = nullptr;
+        if (d && dictionary_getobject(d, s.pound_P, &po) == RUV_ERR_NONE && jpatcher_valid(po))
+            p = reinterpret_cast<jpatcher *>(po);
+    } else {
+        if (argc > 0 && argv[0].type == atomtype_obj && jpatcher_valid(argv[0].value.v_obj))
+            p = static_cast<jpatcher *>(argv[0].value.v_obj);
+        if (argc > 1) d = as_dictionary(argv + 1);
+    }
+    if (!p) {
+        object_error(reinterpret_cast<object *>(b), "no patcher in box dictionary constructor");
+        return RUV_ERR_GENERIC;
+    }
+
+    object_obex_store(b, s.pound_B, reinterpret_cast<object *>(b));
+    object_obex_store(b, s.pound_P, reinterpret_cast<object *>(p));
+
+    b->patcher = p;
+    b->hidden = p->hidenext ? 1 : 0;
+    b->varname = b->id = b->prototypename = s.empty;
+    b->drawfirstin = (flags & boxflag_drawfirstin) ? 1 : 0;
+    b->outline = (flags & boxflag_nooutline) ? 0 : 1;
+    b->drawinlast = (flags & boxflag_drawinlast) ? 1 : 0;
+    b->nogrow = (flags & boxflag_nogrow) ? 1 : 0;
+    b->growy = (flags & boxflag_growy) ? 1 : 0;
+    b->growboth = (flags & boxflag_growboth) ? 1 : 0;
+    b->ignoreclick = (flags & boxflag_ignoreclick) ? 1 : 0;
+    b->canhilite = (flags & boxflag_canhilite) || (c && class_attr_get(c, gensym("nextfocus"))) ? 1 : 0;
+    b->background = (flags & boxflag_background) ? 1 : 0;
+    b->mousedragdelta = (flags & boxflag_mousedragdelta) ? 1 : 0;
+    b->drawiolocked = (flags & boxflag_drawiolocked) ? 1 : 0;
+    b->drawbackground = (flags & boxflag_drawbackground) ? 1 : 0;
+    b->inspectbox = (flags & boxflag_inspectbox) ? 1 : 0;
+    b->color = {1, 1, 1, 1};
+    b->useimagebuffer = 1;
+    b->fontname = p->fontname;
+    b->fontsize = static_cast<double>(static_cast<float>(p->fontsize));
+    b->fontface = static_cast<char>(p->fontface);
+    b->state = jpatcher_visibleviewcount(p) < 1 ? JBOX_STATE_TEXTDEFERRED : 0;
+
+    symbol *given_id = nullptr;
+    if (d) {
+        if (!dictionary_hasentry(d, s.patching_rect) && dictionary_hasentry(d, s.rect)) {
+            long ac = 0;
+            atom *av = nullptr;
+            if (dictionary_getatoms(d, s.rect, &ac, &av) == RUV_ERR_NONE) {
+                std::vector<atom> copy(av, av + ac);
+                dictionary_appendatoms(d, s.patching_rect, ac, copy.data());
+            }
+        }
+        apply_entry(b, d, "patching_rect");
+        apply_entry(b, d, "patching_position");
+        apply_entry(b, d, "presentation");
+        {
+            long ac = 0;
+            atom *av = nullptr;
+            if (dictionary_getatoms(d, s.presentation_rect, &ac, &av) == RUV_ERR_NONE && ac >= 4 &&
+                atom_getfloat(av + 2) > 0 && atom_getfloat(av + 3) > 0)
+                object_attr_setvalueof(b, s.presentation_rect, ac, av);
+        }
+        for (const char *key : {"presentation_position", "hint", "hidden", "fontname", "fontface", "fontsize",
+                                "color", "varname"})
+            apply_entry(b, d, key);
+        dictionary_getsym(d, s.id, &given_id);
+        for (const char *key : {"background", "ignoreclick", "annotation"}) apply_entry(b, d, key);
+        symbol *proto = nullptr;
+        if (dictionary_getsym(d, gensym("prototypename"), &proto) == RUV_ERR_NONE && proto)
+            b->prototypename = proto;
+    }
+
+    if (!given_id || given_id == s.empty || jpatcher_getboxfromid(p, given_id)) {
+        b->id = jpatcher_newobjid(p);
+        if (given_id && given_id != s.empty) jpatcher_appendnamechange(p, given_id, b->id);
+    } else {
+        b->id = given_id;
+    }
+
+    jpatcher_linkbox(p, reinterpret_cast<object *>(b));
+    g_ruv_newest = saved_newest;
+
+    symbol *cn = c ? c->name : nullptr;
+    if (cn != gensym("newobj") && cn != gensym("message") && cn != gensym("comment")) {
+        object_register(gensym("box"), symbol_unique(), b);
+        if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) object_attach_byptr_register(b, b, gensym("box"));
+    }
+    ++g_box_count;
+    return RUV_ERR_NONE;
+}
+
+void jbox_ready(jbox *b)
+{
+    if (!b || !b->patcher) return;
+    object_obex_autostimulate_set(b, 1);
+    jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);
+    jp_syms().g_ruv_newest_box->thing = b;
+    b->state |= JBOX_STATE_READY;
+    // A box with a name joins the patcher's names once it is complete.
+    if (b->varname && b->varname != jp_syms().empty)
+        jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().varname_set);
+}
+
+void jbox_free(jbox *b)
+{
+    if (!b) return;
+    if (b->patcher && jpatcher_valid(b->patcher)) {
+        jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().free);
+        jpatcher_unlinkbox(b->patcher, reinterpret_cast<object *>(b));
+    }
+    if (jp_syms().g_ruv_newest_box->thing == b) jp_syms().g_ruv_newest_box->thing = nullptr;
+    if (b->textfield) object_free(b->textfield);
+    b->textfield = nullptr;
+    if (b->hint) sysmem_freeptr(b->hint);
+    b->hint = nullptr;
+    if (b->annotation) sysmem_freeptr(b->annotation);
+    b->annotation = nullptr;
+    --g_box_count;
+}
+
+object *jbox_getobject(jbox *b)
+{
+    if (!b) return nullptr;
+    return b->inner_object ? b->inner_object : reinterpret_cast<object *>(b);
+}
+
+void jbox_set_object(jbox *b, object *inner)
+{
+    if (b) b->inner_object = inner;
+}
+
+char jbox_get_bogus(jbox *b)
+{
+    return b ? b->bogus : 0;
+}
+
+void jbox_getdrawparams(jbox *b, object *, jboxdrawparams *params)
+{
+    if (!b || !params || !b->patcher) return;
+    jpatcher *p = b->patcher;
+    params->d_inletheight = static_cast<float>(p->box_inletheight);
+    params->d_inletvoffset = static_cast<float>(p->box_inletvoffset);
+    params->d_outletheight = static_cast<float>(p->box_outletheight);
+    params->d_outletvoffset = static_cast<float>(p->box_outletvoffset);
+    params->d_cornersize = 0;
+    params->d_borderthickness = b->outline ? static_cast<float>(p->box_borderthickness) : 0;
+    params->d_bordercolor = {p->box_bordercolor[0], p->box_bordercolor[1], p->box_bordercolor[2],
+                             p->box_bordercolor[3]};
+    params->d_boxfillcolor = {1, 1, 1, 0};
+}
+
+void jbox_redraw_imp(jbox *b, char kind)
+{
+    if (!b) return;
+    b->redraw_kind = kind;
+    if (b->patcher && jpatcher_visibleviewcount(b->patcher) > 0) jpatcher_setredrawqueue(b->patcher);
+}
+
+void jbox_redraw(jbox *b)
+{
+    jbox_redraw_imp(b, JBOX_REDRAW_ALL);
+}
+
+void jbox_redrawcontents(jbox *b)
+{
+    jbox_redraw_imp(b, JBOX_REDRAW_CONTENTS);
+}
+
+void jbox_redrawpeers(jbox *b)
+{
+    if (!b || !b->patcher || b->patcher->freed) return;
+    ruvclass *c = object_class(b);
+    for (object *o : newest_first(b->patcher->boxes))
+        if (o != reinterpret_cast<object *>(b) && object_class(o) == c)
+            jbox_redraw(reinterpret_cast<jbox *>(o));
+}
+
+symbol *jbox_get_boxpath(jbox *b)
+{
+    if (!jbox_valid(b)) return nullptr;
+    std::vector<symbol *> ids{b->id};
+    size_t length = std::strlen(b->id->name) + 1;
+    for (jpatcher *p = b->patcher; p;) {
+        object *holder = jpatcher_get_box_loadsafe(reinterpret_cast<object *>(p));
+        if (!jbox_valid(holder)) break;
+        auto *hb = reinterpret_cast<jbox *>(holder);
+        ids.push_back(hb->id);
+        length += std::strlen(hb->id->name) + 2;
+        if (length > kBoxPathLimit) {
+            object_error(reinterpret_cast<object *>(b), "box path longer than %zu bytes", kBoxPathLimit - 1);
+            return nullptr;
+        }
+        p = hb->patcher;
+    }
+    std::string path;
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        if (!path.empty()) path += "::";
+        path += (*it)->name;
+    }
+    return gensym(path.c_str());
+}
+
+long jpatcher_hasvisibleview(object *patcher)
+{
+    if (!jpatcher_valid(patcher)) return 0;
+    return jpatcher_visibleviewcount(reinterpret_cast<jpatcher *>(patcher)) > 0 ? 1 : 0;
+}

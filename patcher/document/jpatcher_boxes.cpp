@@ -1,0 +1,168 @@
+// The patcher as the factory of its boxes and cords: boxes made from box
+// dictionaries by class name in the patcher's class namespace (with "#P" bound),
+// cords from cord dictionaries or from two boxes, finding and removing them.
+#include <vector>
+
+#include "patcher/document/jpatcher_internal.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+
+namespace {
+
+dictionary *as_dictionary(const atom *a)
+{
+    if (!a || a->type != atomtype_obj || !a->value.v_obj || object_isnogood(a->value.v_obj)) return nullptr;
+    if (object_classname(a->value.v_obj) != jp_syms().dictionary) return nullptr;
+    return static_cast<dictionary *>(a->value.v_obj);
+}
+
+// The box dictionary with its "#n" replacements put back where they belong.
+void apply_replaced_args(dictionary *d)
+{
+    static symbol *replaced = gensym("replaced_args");
+    object *r = nullptr;
+    if (dictionary_getdictionary(d, replaced, &r) != RUV_ERR_NONE || !r) return;
+    auto *rd = reinterpret_cast<dictionary *>(r);
+    long count = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(rd, &count, &keys) == RUV_ERR_NONE && keys) {
+        for (long i = 0; i < count; ++i) {
+            long ac = 0;
+            atom *av = nullptr;
+            if (dictionary_getatoms(rd, keys[i], &ac, &av) != RUV_ERR_NONE) continue;
+            std::vector<atom> copy(av, av + ac);
+            dictionary_deleteentry(d, keys[i]);
+            dictionary_appendatoms(d, keys[i], ac, copy.data());
+        }
+        dictionary_freekeys(rd, count, keys);
+    }
+    dictionary_deleteentry(d, replaced);
+}
+
+object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
+{
+    const JpSyms &s = jp_syms();
+    ruvclass *c = class_findbyname_casefree(x->classnamespace, classname);
+    if (!c) return nullptr;
+    if (c->flags & CLASS_FLAG_NEWDICTIONARY) {
+        dictionary_appendobject(boxd, s.pound_P, reinterpret_cast<object *>(x));
+        atom a;
+        atom_setobj(&a, boxd);
+        auto *made = static_cast<object *>(object_new_typed(x->classnamespace, c->name, 1, &a));
+        dictionary_chuckentry(boxd, s.pound_P);
+        if (made) apply_replaced_args(boxd);
+        return made;
+    }
+    atom args[2];
+    atom_setobj(args, x);
+    atom_setobj(args + 1, boxd);
+    return static_cast<object *>(object_new_typed(x->classnamespace, c->name, 2, args));
+}
+
+}  // namespace
+
+long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *result)
+{
+    if (result) atom_setobj(result, nullptr);
+    if (!jpatcher_valid(x) || argc < 1 || !argv) return 1;
+    const JpSyms &s = jp_syms();
+    object *savedP = jp_bound(s.pound_P);
+    jp_bind(s.pound_P, x);
+    const short savedpath = path_getdefault();
+    if (x->path) path_setdefault(static_cast<short>(x->path), 0);
+
+    object *box = nullptr;
+    if (dictionary *d = as_dictionary(argv)) {
+        object *inner = nullptr;
+        dictionary *boxd = d;
+        if (dictionary_getdictionary(d, s.box, &inner) == RUV_ERR_NONE && inner)
+            boxd = reinterpret_cast<dictionary *>(inner);
+        symbol *classname = nullptr;
+        if (dictionary_getsym(boxd, s.ruvclass, &classname) == RUV_ERR_NONE && classname &&
+            classname != s.empty) {
+            box = make_box(x, classname, boxd);
+            if (!box) object_error(reinterpret_cast<object *>(x), "%s: no such object", classname->name);
+        }
+    } else if (argv[0].type == atomtype_sym && argv[0].value.v_sym) {
+        symbol *sel = argv[0].value.v_sym;
+        if (zgetfn(x, sel)) box = static_cast<object *>(typedmess(x, sel, argc, argv));
+        if (!jbox_valid(box)) box = nullptr;
+    }
+
+    if (box && jbox_valid(box)) {
+        auto *b = reinterpret_cast<jbox *>(box);
+        b->patching_rect.x += x->offset[0];
+        b->patching_rect.y += x->offset[1];
+        if (result) atom_setobj(result, box);
+        x->lastobject = box;
+        if (x->newobjlog) x->newobjlog->push_back(box);
+        if (x->hidenext) b->hidden = 1;
+    }
+    path_setdefault(savedpath, 0);
+    jp_bind(s.pound_P, savedP);
+    return box ? 0 : 1;
+}
+
+long jpatcher_newpatchline(jpatcher *x, symbol *, long argc, atom *argv, atom *result)
+{
+    if (result) atom_setobj(result, nullptr);
+    if (!jpatcher_valid(x) || argc < 1 || !argv) return 0;
+    dictionary *d = as_dictionary(argv);
+    if (!d) return 0;
+    object *inner = nullptr;
+    if (dictionary_getdictionary(d, jp_syms().patchline, &inner) != RUV_ERR_NONE || !inner) return 0;
+    atom args[2];
+    atom_setobj(args, x);
+    atom_setobj(args + 1, inner);
+    object *line = jpatchline_make(x, 2, args);
+    if (result) atom_setobj(result, line);
+    return 0;
+}
+
+object *jpatcher_findpatchline(jpatcher *x, object *b1, long outlet, object *b2, long inlet)
+{
+    if (!jpatcher_valid(x) || !x->lines) return nullptr;
+    for (object *l : newest_first(x->lines)) {
+        if (!jpatchline_valid(l)) continue;
+        if (jpatchline_get_box1(l) == b1 && jpatchline_get_outletnum(l) == outlet &&
+            jpatchline_get_box2(l) == b2 && jpatchline_get_inletnum(l) == inlet)
+            return l;
+    }
+    return nullptr;
+}
+
+object *jpatcher_doconnectobj(jpatcher *x, object *b1, long outlet, object *b2, long inlet)
+{
+    if (!jpatcher_valid(x) || !jbox_valid(b1) || !jbox_valid(b2)) return nullptr;
+    if (jpatcher_findpatchline(x, b1, outlet, b2, inlet)) return nullptr;
+    atom args[5];
+    atom_setobj(args, x);
+    atom_setobj(args + 1, b1);
+    atom_setlong(args + 2, outlet);
+    atom_setobj(args + 3, b2);
+    atom_setlong(args + 4, inlet);
+    object *line = jpatchline_make(x, 5, args);
+    if (line) x->lastline = line;
+    return line;
+}
+
+void jpatcher_deleteobj(jpatcher *x, object *box)
+{
+    if (!jpatcher_valid(x) || !jbox_valid(box)) return;
+    if (reinterpret_cast<jbox *>(box)->patcher != x) return;
+    object_free(box);
+}
+
+void jpatcher_register_box_methods(ruvclass *c)
+{
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_newobject), "newobject", atomtype_gimmeback, 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_newpatchline), "newpatchline", atomtype_gimmeback,
+                    0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_doconnectobj), "doconnectobj", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_deleteobj), "deleteobj", atomtype_cant, 0);
+}

@@ -1,0 +1,463 @@
+// The dictionary form of a patcher: writing the patcher dictionary with its keys in
+// their fixed order (each optional key only when it differs from what a reader
+// assumes), reading it back into a patcher, and pasting the boxes and cords of a
+// dictionary into a patcher. "#PD" is bound to the dictionary being read.
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "patcher/document/jpatcher_internal.h"
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/loader.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/typedcall.h"
+
+jpatcher *g_jpatcher_savebegin = nullptr;
+
+namespace {
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+void append_doubles(dictionary *d, const char *key, const double *v, long n)
+{
+    atom av[4];
+    for (long i = 0; i < n; ++i) atom_setfloat(av + i, v[i]);
+    dictionary_appendatoms(d, S(key), n, av);
+}
+
+void append_object_array(dictionary *d, symbol *key, std::vector<atom> &items)
+{
+    atomarray *a = atomarray_new(static_cast<long>(items.size()), items.empty() ? nullptr : items.data());
+    if (!a) {
+        for (atom &it : items) object_free(atom_getobj(&it));
+        return;
+    }
+    atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
+    dictionary_appendatomarray(d, key, reinterpret_cast<object *>(a));
+}
+
+// One {"box": {...}} entry: what the box writes when asked "appendtodictionary".
+dictionary *box_entry(object *box)
+{
+    dictionary *inner = dictionary_new();
+    if (!inner) return nullptr;
+    if (zgetfn(box, jp_syms().appendtodictionary))
+        object_method(box, jp_syms().appendtodictionary, inner);
+    else
+        jbox_appendtodictionary(reinterpret_cast<jbox *>(box), inner);
+    dictionary *entry = dictionary_new();
+    if (!entry) {
+        object_free(inner);
+        return nullptr;
+    }
+    dictionary_appenddictionary(entry, jp_syms().box, reinterpret_cast<object *>(inner));
+    return entry;
+}
+
+dictionary *line_entry(object *line)
+{
+    dictionary *inner = dictionary_new();
+    if (!inner) return nullptr;
+    object_method(line, jp_syms().appendtodictionary, inner);
+    dictionary *entry = dictionary_new();
+    if (!entry) {
+        object_free(inner);
+        return nullptr;
+    }
+    dictionary_appenddictionary(entry, jp_syms().patchline, reinterpret_cast<object *>(inner));
+    return entry;
+}
+
+void append_boxes(jpatcher *x, dictionary *d, const ObjectList &oldest_first)
+{
+    std::vector<atom> items;
+    items.reserve(oldest_first.size());
+    for (object *box : oldest_first) {
+        if (!jbox_valid(box)) continue;
+        if (dictionary *e = box_entry(box)) {
+            atom a;
+            atom_setobj(&a, e);
+            items.push_back(a);
+        }
+    }
+    (void)x;
+    append_object_array(d, jp_syms().boxes, items);
+}
+
+void append_lines(dictionary *d, const ObjectList &newest)
+{
+    std::vector<atom> items;
+    items.reserve(newest.size());
+    for (object *line : newest) {
+        if (!jpatchline_valid(line)) continue;
+        if (dictionary *e = line_entry(line)) {
+            atom a;
+            atom_setobj(&a, e);
+            items.push_back(a);
+        }
+    }
+    append_object_array(d, jp_syms().lines, items);
+}
+
+// Compiled externals used anywhere in the patcher (boxes of "box"-namespace
+// subpatchers included), each once, in the order first met.
+void collect_externals(jpatcher *x, std::vector<ruvclass *> &found, std::set<ruvclass *> &seen, int depth)
+{
+    static symbol *factory = S("q31factoryexternal");
+    static symbol *exclude = S("q31excludefromcollectives");
+    static symbol *yes = S("yes");
+    if (depth > 10000) return;
+    for (object *box : newest_first(x->boxes)) {
+        if (!jbox_valid(box)) continue;
+        object *o = jbox_getobject(reinterpret_cast<jbox *>(box));
+        for (object *item : {box, o}) {
+            if (!item || object_isnogood(item)) continue;
+            ruvclass *c = object_class(item);
+            if (!c || seen.count(c) || !class_isexternal(c)) continue;
+            seen.insert(c);
+            if (class_getproperty(c, factory) == yes || class_getproperty(c, exclude) == yes) continue;
+            found.push_back(c);
+        }
+        if (!o || object_isnogood(o)) continue;
+        long index = 0;
+        while (jpatcher *sub = object_subpatcher(o, &index, nullptr))
+            if (sub->classnamespace == jp_syms().box) collect_externals(sub, found, seen, depth + 1);
+    }
+}
+
+void append_dependency_cache(jpatcher *x, dictionary *d)
+{
+    std::vector<atom> items;
+    if (x->classnamespace == jp_syms().box) {
+        std::vector<ruvclass *> classes;
+        std::set<ruvclass *> seen;
+        collect_externals(x, classes, seen, 0);
+        for (ruvclass *c : classes) {
+            dictionary *e = dictionary_new();
+            if (!e) continue;
+            std::string name = std::string(c->filename ? c->filename->name : c->name->name) + BUNDLE_SUFFIX;
+            dictionary_appendsym(e, S("name"), gensym(name.c_str()));
+            dictionary_appendsym(e, S("type"), S("iLaX"));
+            atom a;
+            atom_setobj(&a, e);
+            items.push_back(a);
+        }
+    }
+    append_object_array(d, jp_syms().dependency_cache, items);
+}
+
+bool openrect_origin_zero(const jpatcher *x)
+{
+    return x->openrect[0] == 0 && x->openrect[1] == 0;
+}
+
+bool openrect_size_zero(const jpatcher *x)
+{
+    return x->openrect[2] == 0 && x->openrect[3] == 0;
+}
+
+bool should_write_visible(jpatcher *x)
+{
+    static symbol *displaycontaining = S("displaycontainingview");
+    if (!x->box || x == g_jpatcher_savebegin || jpatcher_visibleviewcount(x) < 1) return false;
+    if (!zgetfn(x->box, displaycontaining)) return true;
+    return object_method(x->box, displaycontaining) == nullptr;
+}
+
+void fill_patcher_dictionary(jpatcher *x, dictionary *p)
+{
+    const JpSyms &s = jp_syms();
+    dictionary_appendlong(p, s.fileversion, 1);
+    jpatcher_appendappversiontodictionary(p);
+    jpatcher_appendclassnamespacetodictionary(x, p);
+    if (openrect_origin_zero(x) || openrect_size_zero(x)) {
+        double r[4];
+        if (object_attr_getdouble_array(x, s.rect, 4, r) != 4) std::memcpy(r, x->rect, sizeof r);
+        append_doubles(p, "rect", r, 4);
+    }
+    if (!(openrect_origin_zero(x) && openrect_size_zero(x))) append_doubles(p, "openrect", x->openrect, 4);
+    dictionary_appendlong(p, S("bglocked"), x->bglocked);
+    dictionary_appendlong(p, S("openinpresentation"), x->openinpresentation);
+    dictionary_appendfloat(p, S("default_fontsize"), x->fontsize);
+    dictionary_appendlong(p, S("default_fontface"), x->fontface);
+    dictionary_appendsym(p, S("default_fontname"), x->fontname ? x->fontname : s.empty);
+    dictionary_appendlong(p, S("gridonopen"), x->gridonopen ? 2 : 1);
+    append_doubles(p, "gridsize", x->gridsize, 2);
+    dictionary_appendlong(p, S("gridsnaponopen"), x->gridsnaponopen ? 2 : 1);
+    dictionary_appendlong(p, S("objectsnaponopen"), x->objectsnaponopen);
+    dictionary_appendlong(p, S("statusbarvisible"), x->statusbarvisible);
+    dictionary_appendlong(p, S("toolbarvisible"), x->toolbarvisible);
+    dictionary_appendlong(p, S("lefttoolbarpinned"), x->lefttoolbarpinned);
+    dictionary_appendlong(p, S("toptoolbarpinned"), x->toptoolbarpinned);
+    dictionary_appendlong(p, S("righttoolbarpinned"), x->righttoolbarpinned);
+    dictionary_appendlong(p, S("bottomtoolbarpinned"), x->bottomtoolbarpinned);
+    dictionary_appendlong(p, S("toolbars_unpinned_last_save"), x->toolbars_unpinned_last_save);
+    dictionary_appendlong(p, S("tallnewobj"), x->tallnewobj);
+    dictionary_appendlong(p, S("boxanimatetime"), x->boxanimatetime);
+    if (object_attr_get(x, S("imprint")))
+        dictionary_appendlong(p, S("imprint"), object_attr_getlong(x, S("imprint")));
+    dictionary_appendlong(p, S("enablehscroll"), x->enablehscroll);
+    dictionary_appendlong(p, S("enablevscroll"), x->enablevscroll);
+    dictionary_appendfloat(p, S("devicewidth"), x->devicewidth);
+    dictionary_appendsym(p, S("description"), x->description);
+    dictionary_appendsym(p, S("digest"), x->digest);
+    dictionary_appendsym(p, S("tags"), x->tags);
+    if (object_attr_get(x, S("style")))
+        dictionary_appendsym(p, S("style"), object_attr_getsym(x, S("style")));
+    dictionary_appendsym(p, S("subpatcher_template"), x->subpatcher_template);
+    if (!x->showrootpatcherontab) dictionary_appendlong(p, S("showrootpatcherontab"), 0);
+    if (x->helpsidebarclosed) dictionary_appendlong(p, S("helpsidebarclosed"), 1);
+    if (x->workspacedisabled) dictionary_appendlong(p, S("workspacedisabled"), 1);
+    if (x->isolateaudio) dictionary_appendlong(p, S("isolateaudio"), 1);
+    if (x->globalpatchername && x->globalpatchername != s.empty)
+        dictionary_appendsym(p, S("globalpatchername"), x->globalpatchername);
+    if (x->defaultfocusbox && x->defaultfocusbox != s.empty)
+        dictionary_appendsym(p, S("defaultfocusbox"), x->defaultfocusbox);
+    if (x->title && x->title != s.empty) dictionary_appendsym(p, s.title, x->title);
+    if (should_write_visible(x)) dictionary_appendlong(p, s.visible, 1);
+    append_boxes(x, p, x->boxes ? *x->boxes : ObjectList());
+    append_lines(p, newest_first(x->lines));
+    if (!jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);
+}
+
+// Sets an attribute from the entry of the same (or another) name when present.
+void apply(jpatcher *x, dictionary *d, const char *key, const char *attrname = nullptr)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, S(key), &ac, &av) != RUV_ERR_NONE || ac < 1 || !av) return;
+    object_attr_setvalueof(x, S(attrname ? attrname : key), ac, av);
+}
+
+void apply_onopen(char *field, dictionary *d, const char *key)
+{
+    atom_long v = 0;
+    if (dictionary_getlong(d, S(key), &v) == RUV_ERR_NONE) *field = v == 2 ? 1 : 0;
+}
+
+}  // namespace
+
+void jpatcher_appendappversiontodictionary(dictionary *d)
+{
+    if (!d) return;
+    const JpSyms &s = jp_syms();
+    dictionary *v = dictionary_new();
+    if (!v) return;
+    const long packed = get_ruvversion();
+    dictionary_appendlong(v, s.major, (packed >> 8) & 0xf);
+    dictionary_appendlong(v, s.minor, (packed >> 4) & 0xf);
+    dictionary_appendlong(v, s.revision, packed & 0xf);
+    dictionary_appendsym(v, s.architecture, s.x64);
+    dictionary_appendlong(v, s.modernui, 1);
+    dictionary_appenddictionary(d, s.appversion, reinterpret_cast<object *>(v));
+}
+
+void jpatcher_appendclassnamespacetodictionary(jpatcher *x, dictionary *d)
+{
+    if (!d || !jpatcher_valid(x)) return;
+    dictionary_appendsym(d, jp_syms().classnamespace, x->classnamespace ? x->classnamespace : jp_syms().box);
+}
+
+dictionary *jpatcher_fallback_version(void)
+{
+    const JpSyms &s = jp_syms();
+    dictionary *v = dictionary_new();
+    if (!v) return nullptr;
+    dictionary_appendlong(v, s.major, 5);
+    dictionary_appendlong(v, s.minor, 0);
+    dictionary_appendlong(v, s.revision, 0);
+    dictionary_appendsym(v, s.architecture, s.x86);
+    return v;
+}
+
+long jpatcher_dictionary_version(void)
+{
+    const JpSyms &s = jp_syms();
+    auto *d = static_cast<dictionary *>(static_cast<void *>(jp_bound(s.pound_PD)));
+    const long running = (get_ruvversion() >> 8) & 0xf;
+    if (!d || object_isnogood(d)) return running;
+    object *v = nullptr;
+    // A document without "appversion" reads as the oldest modern one.
+    if (dictionary_getdictionary(d, s.appversion, &v) != RUV_ERR_NONE || !v) return 5;
+    atom_long major = 0;
+    if (dictionary_getlong(reinterpret_cast<dictionary *>(v), s.major, &major) == RUV_ERR_NONE)
+        return static_cast<long>(major);
+    return running;
+}
+
+long jpatcher_dictionary_modernui(void)
+{
+    const JpSyms &s = jp_syms();
+    auto *d = static_cast<dictionary *>(static_cast<void *>(jp_bound(s.pound_PD)));
+    if (!d || object_isnogood(d)) return 1;
+    object *v = nullptr;
+    if (dictionary_getdictionary(d, s.appversion, &v) != RUV_ERR_NONE || !v) return 0;
+    atom_long modern = 0;
+    dictionary_getlong(reinterpret_cast<dictionary *>(v), s.modernui, &modern);
+    return static_cast<long>(modern);
+}
+
+ruv_err jpatcher_appendtodictionary(jpatcher *x, dictionary *d)
+{
+    if (!d) return RUV_ERR_GENERIC;
+    if (!jpatcher_valid(x)) return RUV_ERR_INVALID_PTR;
+    dictionary *p = dictionary_new();
+    if (!p) return RUV_ERR_OUT_OF_MEMORY;
+    const bool began = g_jpatcher_savebegin == nullptr;
+    if (began) g_jpatcher_savebegin = x;
+    fill_patcher_dictionary(x, p);
+    if (began) g_jpatcher_savebegin = nullptr;
+    dictionary_readonly(p, 1);
+    dictionary_appenddictionary(d, jp_syms().patcher, reinterpret_cast<object *>(p));
+    return RUV_ERR_NONE;
+}
+
+long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
+{
+    if (!jpatcher_valid(x) || !d) return -1;
+    const JpSyms &s = jp_syms();
+    jpatcher_initdefaults(x);
+    object *loadingbox = nullptr;
+    if (dictionary_getobject(d, s.pound_pound_box, &loadingbox) == RUV_ERR_NONE && loadingbox)
+        object_obex_storeflags(x, s.pound_pound_box, loadingbox, ELEMENT_PLAIN);
+
+    atom_long v = 0;
+    dictionary_getdeflong(d, s.fileversion, &v, 0);
+    x->fileversion = static_cast<long>(v);
+    symbol *ns = nullptr;
+    dictionary_getdefsym(d, s.classnamespace, &ns, s.box);
+    x->classnamespace = ns && ns != s.empty ? ns : s.box;
+
+    apply(x, d, "rect");
+    apply(x, d, "defrect");
+    apply(x, d, "openrect");
+    if (dictionary_hasentry(d, S("bgcolor"))) apply(x, d, "bgcolor", "locked_bgcolor");
+    if (dictionary_hasentry(d, S("editing_bgcolor"))) apply(x, d, "editing_bgcolor");
+    apply(x, d, "default_fontname", "fontname");
+    apply(x, d, "default_fontface", "fontface");
+    // An older document's font size would be converted through the font's metrics;
+    // without a font system the size is kept as written.
+    apply(x, d, "default_fontsize", "fontsize");
+    for (const char *key : {"subpatcher_template", "bglocked", "boxanimatetime", "openinpresentation",
+                            "globalpatchername", "toolbarid", "tallnewobj"})
+        apply(x, d, key);
+    apply_onopen(&x->gridonopen, d, "gridonopen");
+    apply_onopen(&x->gridsnaponopen, d, "gridsnaponopen");
+    for (const char *key :
+         {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned", "toptoolbarpinned",
+          "righttoolbarpinned", "bottomtoolbarpinned", "toolbars_unpinned_last_save", "enablehscroll",
+          "enablevscroll", "defaultfocusbox", "devicewidth", "showrootpatcherontab", "workspacedisabled",
+          "helpsidebarclosed", "description", "digest", "tags", "isolateaudio"})
+        apply(x, d, key);
+    {
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms(d, S("gridsize"), &ac, &av) == RUV_ERR_NONE && ac == 2 && av) {
+            x->gridsize[0] = atom_getfloat(av);
+            x->gridsize[1] = atom_getfloat(av + 1);
+        }
+    }
+    symbol *name = nullptr;
+    if (dictionary_getsym(d, S("name"), &name) == RUV_ERR_NONE && name) x->name = name;
+    apply(x, d, "title");
+    apply(x, d, "noedit");
+    if (x->openrect[0] != 0 && x->openrect[1] != 0) {
+        x->rect[0] = x->openrect[0];
+        x->rect[1] = x->openrect[1];
+    }
+    if (x->openrect[2] != 0 && x->openrect[3] != 0) {
+        x->rect[2] = x->openrect[2];
+        x->rect[3] = x->openrect[3];
+    }
+    symbol *filename = nullptr;
+    dictionary_getsym(d, S("filename"), &filename);
+    atom_long vol = 0;
+    const bool hasvol = dictionary_getlong(d, S("vol"), &vol) == RUV_ERR_NONE;
+    if (filename && filename != s.empty) x->filename = filename;
+    if (hasvol) x->path = static_cast<short>(vol);
+
+    long result = jpatcher_pastefromdictionary(x, d);
+    if (loadingbox) object_obex_chuck(x, s.pound_pound_box);
+    x->fileversion = 1;
+    return result;
+}
+
+long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
+{
+    if (!jpatcher_valid(x) || !d) return -1;
+    const JpSyms &s = jp_syms();
+    object *inner = nullptr;
+    if (dictionary_getdictionary(d, s.patcher, &inner) == RUV_ERR_NONE && inner)
+        d = reinterpret_cast<dictionary *>(inner);
+    symbol *ns = nullptr;
+    if (dictionary_getsym(d, s.classnamespace, &ns) == RUV_ERR_NONE && ns && ns != s.empty &&
+        ns != x->classnamespace) {
+        object_error(reinterpret_cast<object *>(x), "cannot paste from %s into %s", ns->name,
+                     x->classnamespace->name);
+        return -1;
+    }
+    object *savedPD = jp_bound(s.pound_PD);
+    const bool ownmap = x->namechanges == nullptr;
+    if (ownmap) x->namechanges = new NameChangeMap();
+    jp_bind(s.pound_PD, d);
+
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, s.boxes, &ac, &av) == RUV_ERR_NONE && av) {
+        // The entries are read from a copy: making a box may change the dictionary.
+        std::vector<atom> entries(av, av + ac);
+        for (atom &e : entries) {
+            if (e.type != atomtype_obj || !e.value.v_obj || object_isnogood(e.value.v_obj) ||
+                object_classname(e.value.v_obj) != s.dictionary)
+                continue;
+            atom result{};
+            jpatcher_newobject(x, nullptr, 1, &e, &result);
+        }
+    }
+    ac = 0;
+    av = nullptr;
+    if (dictionary_getatoms(d, s.lines, &ac, &av) == RUV_ERR_NONE && av) {
+        std::vector<atom> entries(av, av + ac);
+        for (atom &e : entries) {
+            if (e.type != atomtype_obj || !e.value.v_obj || object_isnogood(e.value.v_obj) ||
+                object_classname(e.value.v_obj) != s.dictionary)
+                continue;
+            atom result{};
+            jpatcher_newpatchline(x, nullptr, 1, &e, &result);
+        }
+    }
+    if (ownmap) {
+        delete x->namechanges;
+        x->namechanges = nullptr;
+    }
+    jp_bind(s.pound_PD, savedPD);
+    return 0;
+}
+
+namespace {
+
+void jpatcher_appendtodictionary_method(jpatcher *x, dictionary *d)
+{
+    jpatcher_appendtodictionary(x, d);
+}
+
+}  // namespace
+
+void jpatcher_register_dictionary_methods(ruvclass *c)
+{
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_appendtodictionary_method), "appendtodictionary",
+                    atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_pastefromdictionary), "pastefromdictionary",
+                    atomtype_cant, 0);
+}

@@ -1,0 +1,209 @@
+// The patcher record and what the files of the patcher layer share about it: the
+// symbols they compare against, the class pointers, and small helpers over the box,
+// cord and view lists.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "ruv/atom.h"
+#include "ruv/jbox.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+// Status codes as ruv_err values, for conditional expressions.
+constexpr ruv_err kGenericErr = RUV_ERR_GENERIC;
+constexpr ruv_err kInvalidPtr = RUV_ERR_INVALID_PTR;
+
+using ObjectList = std::vector<object *>;
+using SymbolMap = std::unordered_map<symbol *, object *>;
+using NameChangeMap = std::unordered_map<symbol *, symbol *>;
+
+// The patcher record. Lists are kept oldest first, so that "newest first" is a walk
+// from the back and making a box is an append; index 0 of the public functions is
+// the newest element.
+struct _jpatcher {
+    object ob;
+    void *obex;
+    ObjectList *boxes;
+    ObjectList *lines;  // owns the cords
+    ObjectList *views;  // not owned
+    object *box;        // the box that shows this patcher, if any
+    long loadbang_serial;
+    void *nextloadbang;
+    double rect[4];  // "defrect"; "rect" reads the first held view first
+    symbol *title;
+    symbol *name;
+    symbol *filename;
+    long path;
+    long nextboxid;
+    double locked_bgcolor[4];
+    object *controller;
+    object *redrawqueue;
+    SymbolMap *boxnames;         // varname -> box
+    NameChangeMap *namechanges;  // old id -> new id, only during a paste
+    ObjectList *newobjlog;
+    jpatcher *parentpatcher;
+    object *parentbox;
+    object *lastobject;
+    object *lastline;
+    long hidenext;
+    long legacylinecount;
+    double offset[2];
+    char listsbusy;
+    char locked;
+    char noedit;
+    char abstraction;
+    char cansave;
+    char bglocked;
+    char compiled;
+    char freed;
+    object *assoc;
+    double gridsize[2];
+    double scale[2];
+    double inlettargetwidth;
+    double inletscaleratio;
+    double locked_iocolor[4];
+    double unlocked_iocolor[4];
+    int32_t boxanimatetime;
+    char presentation;
+    char enablehscroll;
+    char enablevscroll;
+    char openinpresentation;
+    char toolbarvisible;
+    symbol *toolbarid;
+    symbol *fontname;
+    double fontsize;
+    int32_t fontface;
+    symbol *globalpatchername;
+    symbol *patcherid;
+    object *collective;
+    symbol *defaultfocusbox;
+    double editing_bgcolor[4];
+    double default_plcolor[4];
+    char editedabstraction;
+    char viewdragging;
+    char gridonopen;
+    char gridsnaponopen;
+    char importing;
+    char legacyimport;
+    char visited;
+    char save_frozen_text;
+    char bulkupdate;
+    double inletinset;
+    double default_sigplcolor[4];
+    double default_matrixplcolor[4];
+    double openrect[4];
+    long fileversion;
+    uint64_t tempmark;
+    double zoomfactor;
+    double devicewidth;
+    double deviceheight;
+    symbol *classnamespace;
+    char showrootpatcherontab;
+    char lockededit;
+    char statusbarvisible;
+    char showcpuusage;
+    symbol *description;
+    symbol *digest;
+    symbol *tags;
+    object *saver;
+    char ishelpfile;
+    char construction;  // bit 0 being built, 0x10 inside a loading context, 0x20 known
+    char newviewdisabled;
+    char workspacedisabled;
+    char isolateaudio;
+    char lefttoolbarpinned;
+    char toptoolbarpinned;
+    char righttoolbarpinned;
+    char bottomtoolbarpinned;
+    char toolbars_unpinned_last_save;
+    char tallnewobj;
+    char objectsnaponopen;
+    symbol *subpatcher_template;
+    SymbolMap *boxids;  // cache of id -> box
+    double default_multichannelplcolor[4];
+    char helpsidebarclosed;
+    // Box drawing defaults: io heights 8, border 1 in grey; the first value is the
+    // selection inset the canvas reads.
+    double box_selectioninset;
+    double box_inletheight;
+    double box_outletheight;
+    double box_inletvoffset;
+    double box_outletvoffset;
+    double box_borderthickness;
+    double box_bordercolor[4];
+    // Cord look defaults read by cord drawing.
+    double line_shadowoffset;
+    double line_contrast;
+    double line_hilite;
+    double line_alpha;
+    double line_dim;
+    double line_shadowalpha;
+    double line_selected;
+    double line_selectedalpha;
+    double line_curvefactor;
+    double line_curvemin;
+    double line_width;
+    double line_outlinewidth;
+};
+
+// The symbols of the patcher layer, made once by jpatcher_syms_init.
+struct JpSyms {
+    symbol *empty, *nobox, *box, *jpatcher, *jpatchline, *dictionary, *patcher, *boxes, *lines, *patchline,
+        *pound_P, *pound_B, *pound_PD, *pound_S, *obj_format_unused, *patchernotify, *boxnotify, *linenotify,
+        *free, *redraw, *redrawcontents, *newobject, *varname_set, *varname_unset, *patching_rect, *loadbang,
+        *closebang, *freebang, *preset, *loadmess, *patcherargs, *loadbang_start, *loadbang_parameter,
+        *loadbang_vudoz, *loadbang_internal, *loadbang_loadbang, *loadbang_end, *aftersnapshotrestore,
+        *subpatcher, *ruvclass, *id, *varname, *appendtodictionary, *source, *destination, *hidden,
+        *begintransaction, *endtransaction, *title, *visible, *locked, *lockedset, *linechanged, *snaptogrid,
+        *bglocked, *enablehscroll, *enablevscroll, *locked_bgcolor, *bgcolor, *toolbarid, *owner, *getholder,
+        *viewownswindow, *rect, *setrect, *presentation, *zoomfactor, *g_ruv_newest, *g_ruv_newest_box,
+        *boxtextinfo, *text, *realclass, *appversion, *major, *minor, *revision, *architecture, *x64, *x86,
+        *modernui, *fileversion, *classnamespace, *dependency_cache, *pound_pound_box, *clean, *vis,
+        *commandupdate, *attr_modified, *patcherattrchange, *getname, *understands, *jsave, *count,
+        *lineconnected, *linedisconnected, *hint, *annotation, *presentation_rect, *nextobject, *prevobject,
+        *textfield;
+};
+const JpSyms &jp_syms();
+
+extern ruvclass *s_jpatcher_class;
+extern ruvclass *s_jpatchline_class;
+
+// Live-object checks that never read freed memory.
+bool jpatcher_valid(const void *x);
+bool jbox_valid(const void *x);
+bool jpatchline_valid(const void *x);
+
+// Iterating newest first over a copy, so that callbacks may change the list.
+inline ObjectList newest_first(const ObjectList *list)
+{
+    if (!list) return {};
+    return ObjectList(list->rbegin(), list->rend());
+}
+
+// The patcher currently bound to "#P" and to "#B" (the patcher and box being built).
+object *jp_bound(symbol *s);
+void jp_bind(symbol *s, void *value);
+
+// Helpers shared by the patcher's files.
+void jpatcher_register_attributes(ruvclass *c);
+void jpatcher_register_notify_methods(ruvclass *c);
+void jpatcher_register_loadbang_methods(ruvclass *c);
+void jpatcher_register_dictionary_methods(ruvclass *c);
+void jpatcher_register_box_methods(ruvclass *c);
+void jpatcher_doboxnotify(jpatcher *x, object *box, symbol *s);
+void jpatcher_redrawqfn(jpatcher *x);
+long jpatcher_visibleviewcount(jpatcher *x);
+void jpatchline_free_for_box(jpatcher *x, object *box);
+void jpatchline_updateifboxmarked(jpatcher *x, uint64_t mark);
+void jpatcher_update_lines_of_box(jpatcher *x, object *box);
+object *jpatchline_make(jpatcher *x, long argc, atom *argv);
+void jpatcher_register_opener(void);
+// The patcher at which the running save began (null outside a save).
+extern jpatcher *g_jpatcher_savebegin;

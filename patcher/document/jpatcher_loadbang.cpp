@@ -1,0 +1,272 @@
+// The load-time pass (once per event, in three passes by class), close time and
+// free time, and the walkers over boxes (jpatcher_iterate) and over patchers
+// (jpatcher_traverse) that the rest of the system uses.
+#include <algorithm>
+
+#include "patcher/document/jpatcher_internal.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/mainthread.h"
+#include "ruv/object.h"
+
+long jpatcher_eventserial(void)
+{
+    // Every service of the main thread's event handler is one event; never 0, so
+    // that a patcher that never ran its pass (serial 0) always runs it.
+    return static_cast<long>(ruvapplication_servicecount()) + 1;
+}
+
+namespace {
+
+object *box_object(object *box)
+{
+    auto *b = reinterpret_cast<jbox *>(box);
+    return b->inner_object && b->inner_object != box ? b->inner_object : nullptr;
+}
+
+// A box hears "loadbang" through its own method if its class has one, else through
+// its object's.
+void send_loadbang(object *box)
+{
+    const JpSyms &s = jp_syms();
+    if (method m = zgetfn(box, s.loadbang)) {
+        reinterpret_cast<void (*)(object *)>(m)(box);
+        return;
+    }
+    object *o = box_object(box);
+    if (!o || object_isnogood(o)) return;
+    if (method m = zgetfn(o, s.loadbang)) reinterpret_cast<void (*)(object *)>(m)(o);
+}
+
+symbol *class_of_box(object *box)
+{
+    object *o = box_object(box);
+    return object_classname(o ? o : box);
+}
+
+void jpatcher_loadbang_method(jpatcher *x)
+{
+    jpatcher_loadbang(x);
+}
+
+void jpatcher_closebang_method(jpatcher *x)
+{
+    jpatcher_closebang(x);
+}
+
+}  // namespace
+
+void jpatcher_loadbang(jpatcher *x)
+{
+    if (!jpatcher_valid(x)) return;
+    const JpSyms &s = jp_syms();
+    const long serial = jpatcher_eventserial();
+    if (x->loadbang_serial == serial) return;
+    x->loadbang_serial = serial;
+
+    object_notify(x, s.loadbang_start, nullptr);
+    object_notify(x, s.loadbang_parameter, nullptr);
+    object_notify(x, s.loadbang_vudoz, nullptr);
+
+    auto pass = [x](auto wants) {
+        for (object *box : newest_first(x->boxes))
+            if (jbox_valid(box) && wants(class_of_box(box))) send_loadbang(box);
+    };
+    pass([&s](symbol *c) { return c == s.preset; });
+    object_notify(x, s.loadbang_internal, nullptr);
+    pass([&s](symbol *c) {
+        return c != s.preset && c != s.loadbang && c != s.loadmess && c != s.patcherargs;
+    });
+    object_notify(x, s.loadbang_loadbang, nullptr);
+    pass([&s](symbol *c) { return c == s.loadbang || c == s.loadmess || c == s.patcherargs; });
+    object_notify(x, s.loadbang_end, nullptr);
+
+    // Without a snapshot list nothing restores the initial snapshot, so the boxes
+    // hear that the restore is over.
+    object_notify(x, s.aftersnapshotrestore, nullptr);
+    for (object *box : newest_first(x->boxes)) {
+        if (!jbox_valid(box)) continue;
+        if (method m = zgetfn(box, s.aftersnapshotrestore)) {
+            reinterpret_cast<void (*)(object *)>(m)(box);
+        } else if (object *o = box_object(box)) {
+            if (method mo = zgetfn(o, s.aftersnapshotrestore)) reinterpret_cast<void (*)(object *)>(mo)(o);
+        }
+    }
+}
+
+void jpatcher_closebang(jpatcher *x)
+{
+    if (!jpatcher_valid(x)) return;
+    const JpSyms &s = jp_syms();
+    for (object *box : newest_first(x->boxes)) {
+        if (!jbox_valid(box)) continue;
+        object *o = box_object(box);
+        if (!o || object_isnogood(o)) continue;
+        if (zgetfn(o, s.subpatcher)) continue;
+        if (method m = zgetfn(o, s.closebang))
+            reinterpret_cast<void (*)(object *, symbol *)>(m)(o, s.closebang);
+    }
+}
+
+namespace {
+
+long freebang_one(jpatcher *p, void *)
+{
+    const JpSyms &s = jp_syms();
+    for (object *box : newest_first(p->boxes)) {
+        if (!jbox_valid(box)) continue;
+        object *o = box_object(box);
+        object *target = o && !object_isnogood(o) ? o : box;
+        if (method m = zgetfn(target, s.freebang)) reinterpret_cast<void (*)(object *)>(m)(target);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void jpatcher_freebang(jpatcher *x)
+{
+    if (!jpatcher_valid(x)) return;
+    for (jpatcher *p = jpatcher_getparentpatcher(x); p; p = jpatcher_getparentpatcher(p))
+        if (p->freed) return;
+    long result = 0;
+    jpatcher_traverse_flags(x, freebang_one, nullptr, &result, JPATCHER_TRAVERSE_CHILDRENFIRST);
+}
+
+// ---- walking boxes -----------------------------------------------------------------------
+
+jpatcher *jpatcher_iterate(jpatcher *x, jpatcher_iterate_fn fn, void *data, long flags, object **stoppedat)
+{
+    if (stoppedat) *stoppedat = nullptr;
+    if (!jpatcher_valid(x) || !fn) return nullptr;
+    if ((flags & JPATCHER_ITERATE_SELF) && fn(data, reinterpret_cast<object *>(x))) return x;
+    for (object *box : newest_first(x->boxes)) {
+        if (!jbox_valid(box)) continue;
+        object *o = box_object(box);
+        object *item = nullptr;
+        if (flags & JPATCHER_ITERATE_BOXES)
+            item = box;
+        else if (o)
+            item = o;
+        else if (!(flags & JPATCHER_ITERATE_SKIPEMPTY))
+            item = box;
+        if (item && fn(data, item)) {
+            if (stoppedat) *stoppedat = box;
+            return nullptr;
+        }
+        if (!(flags & JPATCHER_ITERATE_SUBPATCHERS)) continue;
+        long index = 0;
+        while (jpatcher *sub =
+                   object_subpatcher(jbox_getobject(reinterpret_cast<jbox *>(box)), &index, data)) {
+            if ((flags & JPATCHER_ITERATE_BOXNAMESPACE) && sub->classnamespace != jp_syms().box) continue;
+            object *inner = nullptr;
+            jpatcher_iterate(sub, fn, data, flags & ~JPATCHER_ITERATE_SELF, &inner);
+            if (inner) {
+                if (stoppedat) *stoppedat = box;
+                return nullptr;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// ---- walking patchers ----------------------------------------------------------------------
+
+namespace {
+
+// Answers true when the walk stops.
+bool traverse(jpatcher *x, jpatcher_traverse_fn fn, void *data, long *result, long flags, int depth)
+{
+    // A bound on nesting keeps a patcher that holds itself from recursing forever.
+    if (depth > 10000) return false;
+    const bool childrenfirst = flags & JPATCHER_TRAVERSE_CHILDRENFIRST;
+    for (object *box : newest_first(x->boxes)) {
+        if (!jbox_valid(box)) continue;
+        object *o = jbox_getobject(reinterpret_cast<jbox *>(box));
+        if (!o || object_isnogood(o)) continue;
+        long index = 0;
+        while (jpatcher *sub = object_subpatcher(o, &index, nullptr)) {
+            if ((flags & JPATCHER_TRAVERSE_SKIPFILES) && sub->path) continue;
+            if (!childrenfirst) {
+                long r = fn(sub, data);
+                if (r) {
+                    if (flags & JPATCHER_TRAVERSE_SKIPCHILDREN) continue;
+                    if (result) *result = r;
+                    return true;
+                }
+                if (traverse(sub, fn, data, result, flags, depth + 1)) return true;
+            } else {
+                if (traverse(sub, fn, data, result, flags, depth + 1)) return true;
+                long r = fn(sub, data);
+                if (r) {
+                    if (result) *result = r;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void jpatcher_traverse_flags(jpatcher *x, jpatcher_traverse_fn fn, void *data, long *result, long flags)
+{
+    if (result) *result = 0;
+    if (!jpatcher_valid(x) || !fn) return;
+    const bool childrenfirst = flags & JPATCHER_TRAVERSE_CHILDRENFIRST;
+    if (!childrenfirst) {
+        long r = fn(x, data);
+        if (r) {
+            if (result) *result = r;
+            return;
+        }
+    }
+    if (traverse(x, fn, data, result, flags, 0)) return;
+    if (childrenfirst) {
+        long r = fn(x, data);
+        if (r && result) *result = r;
+    }
+}
+
+void jpatcher_traverse(jpatcher *x, jpatcher_traverse_fn fn, void *data, long *result)
+{
+    jpatcher_traverse_flags(x, fn, data, result, 0);
+}
+
+void jpatcher_traverseclear(jpatcher *x)
+{
+    long result = 0;
+    jpatcher_traverse(
+        x,
+        [](jpatcher *p, void *) -> long {
+            p->visited = 0;
+            return 0;
+        },
+        nullptr, &result);
+}
+
+void jpatcher_notifypreview(jpatcher *x, long value)
+{
+    static symbol *notifypreview = gensym("notifypreview");
+    struct Data {
+        long value;
+    } data{value};
+    jpatcher_iterate(
+        x,
+        [](void *d, object *o) -> long {
+            if (method m = zgetfn(o, notifypreview))
+                reinterpret_cast<void (*)(object *, long)>(m)(o, static_cast<Data *>(d)->value);
+            return 0;
+        },
+        &data, JPATCHER_ITERATE_SUBPATCHERS | JPATCHER_ITERATE_SKIPEMPTY, nullptr);
+}
+
+void jpatcher_register_loadbang_methods(ruvclass *c)
+{
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_notifypreview), "notifypreview", atomtype_long, 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_loadbang_method), "loadbang", 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_closebang_method), "closebang", 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_iterate), "iterate", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_traverse), "traverse", atomtype_cant, 0);
+}

@@ -1,0 +1,46 @@
+// The patcher document opener of the loader: a JSON document file becomes a
+// top-level patcher named after its file.
+#include "patcher/document/jpatcher_internal.h"
+#include "ruv/atom.h"
+#include "ruv/dictionary.h"
+#include "ruv/json.h"
+#include "ruv/loader.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+
+namespace {
+
+void *open_patcher_document(const char *name, short path, long, long, atom *, long)
+{
+    if (!name || !*name) return nullptr;
+    dictionary *d = nullptr;
+    if (dictionary_read(name, path, &d) != 0 || !d) {
+        error("%s: cannot read patcher document", name);
+        return nullptr;
+    }
+    object *patcherdict = nullptr;
+    if (dictionary_getdictionary(d, jp_syms().patcher, &patcherdict) != RUV_ERR_NONE || !patcherdict) {
+        error("%s: not a patcher document", name);
+        object_free(d);
+        return nullptr;
+    }
+    atom a;
+    atom_setobj(&a, d);
+    auto *x = static_cast<jpatcher *>(object_new_typed(jp_syms().nobox, jp_syms().jpatcher, 1, &a));
+    object_free(d);
+    if (!x) return nullptr;
+    x->name = gensym(name);
+    x->filename = gensym(name);
+    x->path = path;
+    loader_addtoplevel(x, name, path);
+    return x;
+}
+
+}  // namespace
+
+void jpatcher_register_opener(void)
+{
+    loader_registeropener(RUV_FOURCC('J', 'S', 'O', 'N'), open_patcher_document);
+    loader_registeropener(RUV_FOURCC('T', 'E', 'X', 'T'), open_patcher_document);
+    loader_registeropener(RUV_FOURCC('r', 'u', 'v', 'b'), open_patcher_document);
+}

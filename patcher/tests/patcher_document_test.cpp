@@ -1,0 +1,474 @@
+// The patcher object and its dictionary form: values at creation, the keys and
+// their order, keys left out at their defaults, boxes oldest first and cords newest
+// first, box ids on making and pasting, reading a document back, and the lock.
+#include <cstring>
+
+#include "kernel/tests/support/console_capture.h"
+#include "patcher_test_support.h"
+#include "ruv/attr.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+using namespace patcher_test;
+
+namespace {
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+jpatcher *new_patcher()
+{
+    return static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+}
+
+jpatcher *patcher_from(dictionary *d)
+{
+    atom a;
+    atom_setobj(&a, d);
+    return static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+}
+
+std::vector<double> numbers(dictionary *d, const char *key)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<double> out;
+    if (dictionary_getatoms(d, S(key), &ac, &av) == RUV_ERR_NONE)
+        for (long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+    return out;
+}
+
+std::vector<dictionary *> entries(dictionary *d, const char *key, const char *inner)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<dictionary *> out;
+    if (dictionary_getatoms(d, S(key), &ac, &av) != RUV_ERR_NONE) return out;
+    for (long i = 0; i < ac; ++i) {
+        object *o = nullptr;
+        dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(av + i)), S(inner), &o);
+        out.push_back(reinterpret_cast<dictionary *>(o));
+    }
+    return out;
+}
+
+std::string sym(dictionary *d, const char *key)
+{
+    symbol *s = nullptr;
+    return dictionary_getsym(d, S(key), &s) == RUV_ERR_NONE && s ? s->name : "<none>";
+}
+
+}  // namespace
+
+class PatcherDocument : public PatcherTest {};
+
+TEST_F(PatcherDocument, ANewPatcherHasItsValuesAtCreation)
+{
+    jpatcher *p = new_patcher();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_attr_getchar(p, S("locked")), 1);
+    EXPECT_EQ(object_attr_getsym(p, S("title")), S(""));
+    double r[4] = {};
+    ASSERT_EQ(object_attr_getdouble_array(p, S("rect"), 4, r), 4);
+    EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{0, 0, 640, 480}));
+    EXPECT_EQ(object_attr_getfloat(p, S("zoomfactor")), 1.0);
+    EXPECT_EQ(object_attr_getlong(p, S("boxanimatetime")), 200);
+    EXPECT_EQ(object_attr_getlong(p, S("statusbarvisible")), 2);
+    const std::string id = jpatcher_getpatcherid(p)->name;
+    ASSERT_EQ(id.rfind("pat-", 0), 0u);
+    EXPECT_GT(std::stol(id.substr(4)), 0);
+    EXPECT_EQ(jpatcher_frompatcherid(jpatcher_getpatcherid(p)), p);
+    symbol *idsym = jpatcher_getpatcherid(p);
+    object_free(p);
+    EXPECT_EQ(jpatcher_frompatcherid(idsym), nullptr);
+}
+
+TEST_F(PatcherDocument, ANewPatcherWritesItsKeysInOrder)
+{
+    jpatcher *p = new_patcher();
+    dictionary *outer = nullptr;
+    dictionary *d = write_patcher(p, &outer);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(keys_of(outer), std::vector<std::string>{"patcher"});
+    const std::vector<std::string> expected = {"fileversion",
+                                               "appversion",
+                                               "classnamespace",
+                                               "rect",
+                                               "bglocked",
+                                               "openinpresentation",
+                                               "default_fontsize",
+                                               "default_fontface",
+                                               "default_fontname",
+                                               "gridonopen",
+                                               "gridsize",
+                                               "gridsnaponopen",
+                                               "objectsnaponopen",
+                                               "statusbarvisible",
+                                               "toolbarvisible",
+                                               "lefttoolbarpinned",
+                                               "toptoolbarpinned",
+                                               "righttoolbarpinned",
+                                               "bottomtoolbarpinned",
+                                               "toolbars_unpinned_last_save",
+                                               "tallnewobj",
+                                               "boxanimatetime",
+                                               "enablehscroll",
+                                               "enablevscroll",
+                                               "devicewidth",
+                                               "description",
+                                               "digest",
+                                               "tags",
+                                               "subpatcher_template",
+                                               "boxes",
+                                               "lines",
+                                               "dependency_cache"};
+    EXPECT_EQ(keys_of(d), expected);
+    EXPECT_EQ(numbers(d, "rect"), (std::vector<double>{0, 0, 640, 480}));
+    EXPECT_EQ(numbers(d, "gridonopen"), std::vector<double>{1});
+    EXPECT_EQ(numbers(d, "gridsnaponopen"), std::vector<double>{1});
+    EXPECT_EQ(numbers(d, "gridsize"), (std::vector<double>{15, 15}));
+    EXPECT_EQ(sym(d, "classnamespace"), "box");
+    object *v = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("appversion"), &v), RUV_ERR_NONE);
+    EXPECT_EQ(keys_of(reinterpret_cast<dictionary *>(v)),
+              (std::vector<std::string>{"major", "minor", "revision", "architecture", "modernui"}));
+    EXPECT_EQ(sym(reinterpret_cast<dictionary *>(v), "architecture"), "x64");
+    for (const char *key : {"boxes", "lines", "dependency_cache"}) {
+        long ac = -1;
+        atom *av = nullptr;
+        EXPECT_EQ(dictionary_getatoms(d, S(key), &ac, &av), RUV_ERR_NONE) << key;
+        EXPECT_EQ(ac, 0) << key;
+    }
+    object_free(outer);
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, OptionalKeysAreWrittenOnlyWhenTheyDifferFromWhatAReaderAssumes)
+{
+    struct Case {
+        std::vector<double> openrect;
+        bool rect, openrectkey;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, true, false}, {{0, 0, 300, 200}, true, true}, {{10, 20, 300, 200}, false, true}};
+    for (const Case &c : cases) {
+        jpatcher *p = new_patcher();
+        object_attr_setdouble_array(p, S("openrect"), 4, const_cast<double *>(c.openrect.data()));
+        dictionary *outer = nullptr;
+        dictionary *d = write_patcher(p, &outer);
+        EXPECT_EQ(dictionary_hasentry(d, S("rect")) != 0, c.rect) << c.openrect[0];
+        EXPECT_EQ(dictionary_hasentry(d, S("openrect")) != 0, c.openrectkey) << c.openrect[0];
+        object_free(outer);
+        object_free(p);
+    }
+
+    jpatcher *p = new_patcher();
+    object_attr_setsym(p, S("title"), S("mixer"));
+    object_attr_setlong(p, S("showrootpatcherontab"), 0);
+    object_attr_setlong(p, S("gridonopen"), 1);
+    dictionary *outer = nullptr;
+    dictionary *d = write_patcher(p, &outer);
+    EXPECT_EQ(sym(d, "title"), "mixer");
+    EXPECT_EQ(numbers(d, "showrootpatcherontab"), std::vector<double>{0});
+    EXPECT_EQ(numbers(d, "gridonopen"), std::vector<double>{2});
+    for (const char *absent : {"openrect", "visible", "globalpatchername", "defaultfocusbox",
+                               "helpsidebarclosed", "workspacedisabled", "isolateaudio"})
+        EXPECT_FALSE(dictionary_hasentry(d, S(absent))) << absent;
+    object_free(outer);
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, BoxesAreWrittenOldestFirstAndCordsNewestFirst)
+{
+    jpatcher *p = new_patcher();
+    object *a = make_box(
+        p, R"({"box": {"ruvclass": "testbox", "patching_rect": [10, 20, 30, 40], "inner": "tracker"}})");
+    object *b = make_box(p, R"({"ruvclass": "testbox", "inner": "tracker", "varname": "bee"})");
+    object *c = make_box(p, R"({"ruvclass": "testbox", "inner": "tracker", "hidden": 1})");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(jpatcher_getnthobject(p, 0), c);
+    object *x = jpatcher_doconnectobj(p, a, 0, b, 0);
+    object *y = jpatcher_doconnectobj(p, b, 0, c, 0);
+    ASSERT_TRUE(x && y);
+    EXPECT_EQ(jpatcher_doconnectobj(p, a, 0, b, 0), nullptr) << "a second cord between the same ends";
+
+    dictionary *outer = nullptr;
+    dictionary *d = write_patcher(p, &outer);
+    std::vector<dictionary *> boxes = entries(d, "boxes", "box");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(sym(boxes[0], "id"), "obj-1");
+    EXPECT_EQ(sym(boxes[1], "id"), "obj-2");
+    EXPECT_EQ(sym(boxes[2], "id"), "obj-3");
+    EXPECT_EQ(sym(boxes[0], "ruvclass"), "testbox");
+    EXPECT_EQ(numbers(boxes[0], "patching_rect"), (std::vector<double>{10, 20, 30, 40}));
+    EXPECT_EQ(sym(boxes[1], "varname"), "bee");
+    for (const char *absent : {"hidden", "background", "ignoreclick", "presentation", "presentation_rect"})
+        EXPECT_FALSE(dictionary_hasentry(boxes[0], S(absent))) << absent;
+    EXPECT_EQ(numbers(boxes[2], "hidden"), std::vector<double>{1});
+
+    std::vector<dictionary *> lines = entries(d, "lines", "patchline");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(keys_of(lines[0]), (std::vector<std::string>{"source", "destination"}));
+    long ac = 0;
+    atom *av = nullptr;
+    dictionary_getatoms(lines[0], S("source"), &ac, &av);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getsym(av), S("obj-2")) << "the newest cord first";
+    dictionary_getatoms(lines[1], S("source"), &ac, &av);
+    EXPECT_EQ(atom_getsym(av), S("obj-1"));
+    object_free(outer);
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, ADocumentReadsBackIntoTheSameBoxesAndWorkingCords)
+{
+    jpatcher *p = new_patcher();
+    object *a = make_box(p, R"({"ruvclass": "testbox", "inner": "tracker", "tag": "A"})");
+    object *b = make_box(p, R"({"ruvclass": "testbox", "inner": "tracker", "tag": "B"})");
+    jpatcher_doconnectobj(p, a, 0, b, 0);
+    object_attr_setsym(p, S("title"), S("round trip"));
+    dictionary *outer = nullptr;
+    write_patcher(p, &outer);
+    object_free(p);
+
+    jpatcher *q = patcher_from(outer);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(object_attr_getsym(q, S("title")), S("round trip"));
+    ASSERT_EQ(jpatcher_getboxcount(q), 2);
+    EXPECT_EQ(jbox_get_id(jpatcher_getnthobject(q, 1)), S("obj-1"));
+    EXPECT_EQ(jbox_get_id(jpatcher_getnthobject(q, 0)), S("obj-2"));
+    ASSERT_EQ(jpatcher_getlinecount(q), 1);
+    object *line = jpatcher_getnthline(q, 0);
+    EXPECT_EQ(jpatchline_get_box1(line), jpatcher_getnthobject(q, 1));
+    EXPECT_EQ(jpatchline_get_box2(line), jpatcher_getnthobject(q, 0));
+
+    // The cord is a real connection: what A's object sends reaches B's.
+    log().clear();
+    object *innerA = jbox_get_object(jpatcher_getnthobject(q, 1));
+    object_method(innerA, S("int"), static_cast<atom_long>(5));
+    EXPECT_EQ(log(), (std::vector<std::string>{"int 5 A", "int 5 B"}));
+    object_free(outer);
+    object_free(q);
+}
+
+TEST_F(PatcherDocument, BoxIdsAreUniqueAndPastedCordsJoinTheNewCopies)
+{
+    jpatcher *p = new_patcher();
+    object *given = make_box(p, R"({"ruvclass": "testbox", "id": "obj-1"})");
+    object *fresh = make_box(p, R"({"ruvclass": "testbox"})");
+    EXPECT_EQ(jbox_get_id(given), S("obj-1"));
+    EXPECT_EQ(jbox_get_id(fresh), S("obj-2")) << "obj-1 is taken";
+    EXPECT_EQ(jpatcher_getboxfromid(p, S("obj-2")), fresh);
+
+    dictionary *paste =
+        parse(R"({"boxes": [{"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "tracker"}},
+                                             {"box": {"ruvclass": "testbox", "id": "obj-2", "inner": "tracker"}}],
+                                  "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]})");
+    ASSERT_NE(paste, nullptr);
+    ASSERT_EQ(jpatcher_pastefromdictionary(p, paste), 0);
+    ASSERT_EQ(jpatcher_pastefromdictionary(p, paste), 0);
+    object_free(paste);
+    ASSERT_EQ(jpatcher_getboxcount(p), 6);
+    ASSERT_EQ(jpatcher_getlinecount(p), 2);
+    // Each cord joins the two boxes of its own paste.
+    for (long i = 0; i < 2; ++i) {
+        object *line = jpatcher_getnthline(p, i);
+        object *first = jpatcher_getnthobject(p, 2 * i + 1);
+        object *second = jpatcher_getnthobject(p, 2 * i);
+        EXPECT_EQ(jpatchline_get_box1(line), first) << i;
+        EXPECT_EQ(jpatchline_get_box2(line), second) << i;
+    }
+    std::vector<std::string> ids;
+    for (long i = 5; i >= 0; --i) ids.push_back(jbox_get_id(jpatcher_getnthobject(p, i))->name);
+    EXPECT_EQ(ids, (std::vector<std::string>{"obj-1", "obj-2", "obj-3", "obj-4", "obj-5", "obj-6"}));
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, PastingFromAnotherNamespaceIsRefused)
+{
+    jpatcher *p = new_patcher();
+    dictionary *d =
+        parse(R"({"patcher": {"classnamespace": "dsp.gen", "boxes": [{"box": {"ruvclass": "testbox"}}]}})");
+    ConsoleCapture cap;
+    EXPECT_EQ(jpatcher_pastefromdictionary(p, d), -1);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"cannot paste from dsp.gen into box"});
+    EXPECT_EQ(jpatcher_getboxcount(p), 0);
+    object_free(d);
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, ReadingTakesTheKeysOfTheDocument)
+{
+    dictionary *d = parse(R"({"patcher": {"fileversion": 1, "rect": [5, 6, 700, 500], "gridonopen": 2,
+        "gridsnaponopen": 1, "gridsize": [10, 12, 14], "title": "read", "locked": 0}})");
+    jpatcher *p = patcher_from(d);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_attr_getchar(p, S("gridonopen")), 1);
+    EXPECT_EQ(object_attr_getchar(p, S("gridsnaponopen")), 0);
+    double g[2] = {};
+    object_attr_getdouble_array(p, S("gridsize"), 2, g);
+    EXPECT_EQ(g[0], 15) << "a gridsize of three numbers is ignored";
+    double r[4] = {};
+    object_attr_getdouble_array(p, S("rect"), 4, r);
+    EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{5, 6, 700, 500}));
+    EXPECT_EQ(object_attr_getchar(p, S("locked")), 0);
+    object_free(d);
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, TheDocumentBeingReadTellsItsVersion)
+{
+    EXPECT_EQ(jpatcher_dictionary_modernui(), 1) << "no document is being read";
+    symbol *pd = S("#PD");
+    dictionary *old = parse(R"({"boxes": []})");
+    dictionary *modern = parse(R"({"appversion": {"major": 8, "minor": 0, "revision": 3, "modernui": 1}})");
+    pd->thing = old;
+    EXPECT_EQ(jpatcher_dictionary_version(), 5) << "a document without appversion";
+    EXPECT_EQ(jpatcher_dictionary_modernui(), 0);
+    pd->thing = modern;
+    EXPECT_EQ(jpatcher_dictionary_version(), 8);
+    EXPECT_EQ(jpatcher_dictionary_modernui(), 1);
+    pd->thing = nullptr;
+    object_free(old);
+    object_free(modern);
+}
+
+TEST_F(PatcherDocument, TheLockIsKeptWithoutViewsAndHandedToViews)
+{
+    jpatcher *p = new_patcher();
+    EXPECT_EQ(jpatcher_set_locked(reinterpret_cast<object *>(p), 0), RUV_ERR_NONE);
+    EXPECT_EQ(jpatcher_get_locked(reinterpret_cast<object *>(p)), 0);
+    object *view = recordingview_new(1);
+    object_attr_setchar(view, S("locked"), 0);
+    jpatcher_linkview(p, view);
+    jpatcher_set_locked(reinterpret_cast<object *>(p), 1);
+    EXPECT_EQ(object_attr_getchar(view, S("locked")), 1);
+    EXPECT_EQ(jpatcher_get_locked(reinterpret_cast<object *>(p)), 1);
+    jpatcher_unlinkview(p, view);
+    object_free(view);
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, GlobalPatcherNamesAreMadeUnique)
+{
+    jpatcher *a = new_patcher();
+    jpatcher *b = new_patcher();
+    object_attr_setsym(a, S("globalpatchername"), S("mixer"));
+    object_attr_setsym(b, S("globalpatchername"), S("mixer"));
+    EXPECT_EQ(object_attr_getsym(a, S("globalpatchername")), S("mixer"));
+    EXPECT_EQ(object_attr_getsym(b, S("globalpatchername")), S("mixer[1]"));
+    object_attr_setsym(a, S("globalpatchername"), S(""));
+    jpatcher *c = new_patcher();
+    object_attr_setsym(c, S("globalpatchername"), S("mixer"));
+    EXPECT_EQ(object_attr_getsym(c, S("globalpatchername")), S("mixer")) << "only the first name was freed";
+    object_free(a);
+    object_free(b);
+    object_free(c);
+}
+
+TEST_F(PatcherDocument, GridsizeKeepsSizesNotAboveOne)
+{
+    jpatcher *p = new_patcher();
+    double v[2] = {1, 20};
+    object_attr_setdouble_array(p, S("gridsize"), 2, v);
+    double g[2] = {};
+    object_attr_getdouble_array(p, S("gridsize"), 2, g);
+    EXPECT_EQ(g[0], 15);
+    EXPECT_EQ(g[1], 20);
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, BoxPathsNameTheHoldingBoxesAndRefuseOverlongPaths)
+{
+    std::string inner_id(1500, 'i');
+    std::string outer_id(1500, 'o');
+    const std::string json =
+        R"({"patcher": {"boxes": [{"box": {"ruvclass": "testsub", "id": "holder", "patchers": [
+        {"patcher": {"boxes": [{"box": {"ruvclass": "testbox", "id": "inner"}},
+                               {"box": {"ruvclass": "testsub", "id": ")" +
+        outer_id + R"(", "patchers": [
+            {"patcher": {"boxes": [{"box": {"ruvclass": "testbox", "id": ")" +
+        inner_id + R"("}}]}}]}}]}}]}}]}})";
+    dictionary *d = parse(json.c_str());
+    ASSERT_NE(d, nullptr);
+    jpatcher *p = patcher_from(d);
+    object_free(d);
+    object *holder = jpatcher_getboxfromid(p, S("holder"));
+    ASSERT_NE(holder, nullptr);
+    jpatcher *sub = nullptr;
+    EXPECT_EQ(jpatcher_getboxfromid_ex(p, S("holder.1"), &sub), holder);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(jpatcher_getboxfromid_ex(p, S("holder.0"), &sub), nullptr);
+    jpatcher_getboxfromid_ex(p, S("holder.1"), &sub);
+    object *inner = jpatcher_getboxfromid(sub, S("inner"));
+    EXPECT_EQ(jbox_get_boxpath(reinterpret_cast<jbox *>(inner)), S("holder::inner"));
+    EXPECT_EQ(jpatcher_gettoppatcher(sub), p);
+    EXPECT_EQ(object_top_patcher(reinterpret_cast<object *>(sub)), reinterpret_cast<object *>(p))
+        << "message delivery finds the top-level patcher";
+
+    object *deep_holder = jpatcher_getboxfromid(sub, S(outer_id.c_str()));
+    jpatcher *deep = nullptr;
+    jpatcher_getboxfromid_ex(sub, gensym((outer_id + ".1").c_str()), &deep);
+    ASSERT_NE(deep, nullptr);
+    ASSERT_NE(deep_holder, nullptr);
+    object *deepest = jpatcher_getboxfromid(deep, S(inner_id.c_str()));
+    ConsoleCapture cap;
+    EXPECT_EQ(jbox_get_boxpath(reinterpret_cast<jbox *>(deepest)), nullptr);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"box path longer than 2047 bytes"});
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, AMissingClassIsReported)
+{
+    jpatcher *p = new_patcher();
+    ConsoleCapture cap;
+    EXPECT_EQ(make_box(p, R"({"ruvclass": "nosuchclass_xyz"})"), nullptr);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"nosuchclass_xyz: no such object"});
+    EXPECT_EQ(make_box(p, R"({"patching_rect": [0, 0, 10, 10]})"), nullptr) << "no class name";
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, LegacyNumbersGiveTheRectAndTheLockAndKeepThePatcherCurrent)
+{
+    atom av[6];
+    const double values[6] = {10, 20, 300, 200, 0, 0};
+    for (int i = 0; i < 6; ++i) atom_setfloat(av + i, values[i]);
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 6, av));
+    ASSERT_NE(p, nullptr);
+    double r[4] = {};
+    object_attr_getdouble_array(p, S("rect"), 4, r);
+    EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{10, 20, 300, 200}));
+    EXPECT_EQ(object_attr_getchar(p, S("locked")), 0);
+    EXPECT_EQ(object_attr_getchar(p, S("importing")), 1);
+    EXPECT_EQ(S("#P")->thing, p) << "legacy text goes on filling it";
+    S("#P")->thing = nullptr;
+    object_free(p);
+}
+
+TEST_F(PatcherDocument, MalformedDocumentsAreReadWithoutHarm)
+{
+    dictionary *d = parse(R"({"patcher": {"rect": ["a", "b"], "gridsize": "wide", "title": 5,
+        "boxes": [3, "text", {"nobox": 1}, {"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "tracker"}},
+                  {"box": {"ruvclass": "testbox", "id": "obj-2", "inner": "tracker"}}],
+        "lines": ["x", {"patchline": 1}, {"patchline": {"source": ["nothere", 0], "destination": ["obj-2", 0]}},
+                  {"patchline": {"source": ["obj-1", -1], "destination": ["obj-2", 0]}},
+                  {"patchline": {"source": ["obj-1", 0]}},
+                  {"patchline": {"source": ["obj-1", 7], "destination": ["obj-2", 0]}},
+                  {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 9]}}]}})");
+    ASSERT_NE(d, nullptr);
+    ConsoleCapture cap;
+    jpatcher *p = patcher_from(d);
+    object_free(d);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(p), 2);
+    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"patchcord outlet out of range: deleting patchcord",
+                                                     "patchcord inlet out of range: deleting patchcord"}));
+    EXPECT_EQ(jpatcher_getlinecount(p), 0) << "a saved cord that lost a box is dropped";
+    object_free(p);
+}

@@ -1,0 +1,125 @@
+// Load-time, close-time and free-time messages over a patcher tree: the passes by
+// class, subpatchers before the patchers that hold them, once per event; close time
+// stays out of subpatchers; free time reaches the innermost objects first; and the
+// patcher document opener of the loader.
+#include "patcher_test_support.h"
+#include "ruv/defer.h"
+#include "ruv/loader.h"
+#include "ruv/mainthread.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/symbol.h"
+
+using namespace patcher_test;
+
+namespace {
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+// A top-level patcher holding a subpatcher; each has a preset, a tracker and a
+// loadbang object, made in an order that is not the pass order.
+const char *kNested = R"({"patcher": {"boxes": [
+    {"box": {"ruvclass": "testbox", "inner": "loadbang", "tag": "top-loadbang"}},
+    {"box": {"ruvclass": "testsub", "patchers": [
+        {"patcher": {"boxes": [
+            {"box": {"ruvclass": "testbox", "inner": "tracker", "tag": "sub-tracker"}},
+            {"box": {"ruvclass": "testbox", "inner": "loadbang", "tag": "sub-loadbang"}},
+            {"box": {"ruvclass": "testbox", "inner": "preset", "tag": "sub-preset"}}]}}]}},
+    {"box": {"ruvclass": "testbox", "inner": "tracker", "tag": "top-tracker"}},
+    {"box": {"ruvclass": "testbox", "inner": "preset", "tag": "top-preset"}}]}})";
+
+jpatcher *load(const char *json)
+{
+    dictionary *d = parse(json);
+    atom a;
+    atom_setobj(&a, d);
+    lowload_preload();
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    EXPECT_TRUE(log().empty()) << "nothing hears loadbang while the document is built";
+    lowload_postload();
+    object_free(d);
+    return p;
+}
+
+}  // namespace
+
+TEST_F(PatcherTest, LoadbangRunsSubpatchersFirstAndByClassInsideEachPatcher)
+{
+    jpatcher *p = load(kNested);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(log(), (std::vector<std::string>{"loadbang sub-preset", "loadbang sub-tracker",
+                                               "loadbang sub-loadbang", "loadbang top-preset",
+                                               "loadbang top-tracker", "loadbang top-loadbang"}));
+    object_free(p);
+}
+
+TEST_F(PatcherTest, LoadbangRunsOncePerEvent)
+{
+    jpatcher *p = load(
+        R"({"patcher": {"boxes": [{"box": {"ruvclass": "testbox", "inner": "loadbang", "tag": "lb"}}]}})");
+    log().clear();
+    jpatcher_loadbang(p);
+    EXPECT_TRUE(log().empty()) << "the load already ran its pass in this event";
+    // The next event of the main thread.
+    defer_low(nullptr, reinterpret_cast<method>(+[](void *, symbol *, long, atom *) {}), nullptr, 0, nullptr);
+    const long serial = jpatcher_eventserial();
+    for (int i = 0; i < 50 && jpatcher_eventserial() == serial; ++i) ruvapplication_runfor(10);
+    jpatcher_loadbang(p);
+    jpatcher_loadbang(p);
+    EXPECT_EQ(log(), std::vector<std::string>{"loadbang lb"});
+    object_free(p);
+}
+
+TEST_F(PatcherTest, ClosebangStaysInThePatcherAndFreebangStartsInnermost)
+{
+    jpatcher *p = load(kNested);
+    log().clear();
+    jpatcher_closebang(p);
+    EXPECT_EQ(log(), (std::vector<std::string>{"closebang top-preset", "closebang top-tracker",
+                                               "closebang top-loadbang"}))
+        << "the holder of a subpatcher and the subpatcher hear nothing";
+    log().clear();
+    object_free(p);
+    EXPECT_EQ(log(), (std::vector<std::string>{"freebang sub-preset", "freebang sub-loadbang",
+                                               "freebang sub-tracker", "freebang top-preset",
+                                               "freebang top-tracker", "freebang top-loadbang"}));
+}
+
+TEST_F(PatcherTest, IterateVisitsBoxesNewestFirstAndIntoSubpatchers)
+{
+    jpatcher *p = load(kNested);
+    std::vector<std::string> seen;
+    auto visit = [](void *data, object *o) -> long {
+        auto *out = static_cast<std::vector<std::string> *>(data);
+        out->push_back(object_classname(o)->name);
+        return 0;
+    };
+    jpatcher_iterate(p, visit, &seen, JPATCHER_ITERATE_SUBPATCHERS, nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"preset", "tracker", "testsub", "preset", "loadbang", "tracker",
+                                              "loadbang"}));
+    object *stopped = nullptr;
+    auto stop_at_loadbang = [](void *, object *o) -> long {
+        return object_classname(o) == gensym("loadbang");
+    };
+    jpatcher_iterate(p, stop_at_loadbang, nullptr, JPATCHER_ITERATE_SUBPATCHERS, &stopped);
+    EXPECT_EQ(stopped, jpatcher_getboxfromid(p, S("obj-2"))) << "a stop inside a subpatcher names its holder";
+    object_free(p);
+}
+
+TEST_F(PatcherTest, TheLoaderOpensPatcherDocuments)
+{
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(RUV_FIXTURES_DIR "/nested.json", &path, name), 0);
+    auto *p = static_cast<jpatcher *>(fileload(name, path));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(jpatcher_is_patcher(p));
+    EXPECT_EQ(jpatcher_getboxcount(p), 4);
+    EXPECT_EQ(log().size(), 6u) << "the load ends with the load-time passes";
+    EXPECT_EQ(loader_findtoplevelwindow(name, path), p);
+    object_free(p);
+    EXPECT_EQ(loader_findtoplevelwindow(name, path), nullptr);
+}

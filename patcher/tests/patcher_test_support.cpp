@@ -1,0 +1,322 @@
+// The test box classes ("testbox", "testsub"), the logging inner objects
+// ("preset", "loadbang", "tracker" in "nobox"), the recording view and the JSON
+// helpers of the patcher tests.
+#include "patcher_test_support.h"
+
+#include <map>
+#include <mutex>
+
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/json.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace patcher_test {
+
+namespace {
+
+template <typename F>
+method M(F f)
+{
+    return reinterpret_cast<method>(f);
+}
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+// ---- inner objects that log what they hear ----
+
+struct Logger {
+    object ob;
+    symbol *tag;
+    void *out;
+};
+
+ruvclass *g_logger_classes[3] = {};
+
+void logger_record(Logger *x, const char *what)
+{
+    log().push_back(std::string(what) + " " + x->tag->name);
+}
+
+void logger_loadbang(Logger *x)
+{
+    logger_record(x, "loadbang");
+}
+
+void logger_closebang(Logger *x, symbol *)
+{
+    logger_record(x, "closebang");
+}
+
+void logger_freebang(Logger *x)
+{
+    logger_record(x, "freebang");
+}
+
+void logger_int(Logger *x, atom_long n)
+{
+    log().push_back("int " + std::to_string(n) + " " + x->tag->name);
+    if (x->out) outlet_int(static_cast<outlet *>(x->out), n);
+}
+
+void register_loggers()
+{
+    const char *names[3] = {"preset", "loadbang", "tracker"};
+    for (int i = 0; i < 3; ++i) {
+        if (g_logger_classes[i]) continue;
+        ruvclass *c = class_findbyname(S("nobox"), S(names[i]));
+        if (!c) {
+            c = class_new(names[i], nullptr, nullptr, sizeof(Logger), nullptr, 0);
+            class_addmethod(c, M(logger_loadbang), "loadbang", 0);
+            class_addmethod(c, M(logger_closebang), "closebang", atomtype_cant, 0);
+            class_addmethod(c, M(logger_freebang), "freebang", 0);
+            class_addmethod(c, M(logger_int), "int", atomtype_long, 0);
+            class_register(S("nobox"), c);
+        }
+        g_logger_classes[i] = c;
+    }
+}
+
+Logger *make_logger(symbol *kind, symbol *tag)
+{
+    for (ruvclass *c : g_logger_classes)
+        if (c && c->name == kind) {
+            auto *x = static_cast<Logger *>(object_alloc(c));
+            if (!x) return nullptr;
+            x->tag = tag;
+            x->out = outlet_new(x, nullptr);
+            return x;
+        }
+    return nullptr;
+}
+
+// ---- box classes ----
+
+struct TestBox {
+    jbox b;
+    object *inner;
+    jpatcher *subs[2];
+};
+
+ruvclass *g_testbox = nullptr;
+ruvclass *g_testsub = nullptr;
+
+void testbox_make_inner(TestBox *x, dictionary *d)
+{
+    symbol *kind = nullptr;
+    if (!d || dictionary_getsym(d, S("inner"), &kind) != RUV_ERR_NONE || !kind) return;
+    symbol *tag = nullptr;
+    dictionary_getdefsym(d, S("tag"), &tag, x->b.id);
+    x->inner = reinterpret_cast<object *>(make_logger(kind, tag));
+    if (x->inner) jbox_set_object(&x->b, x->inner);
+}
+
+TestBox *testbox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<TestBox *>(object_alloc(g_testbox));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    testbox_make_inner(x, object_dictionaryarg(argc, argv));
+    jbox_ready(&x->b);
+    return x;
+}
+
+void testbox_free(TestBox *x)
+{
+    jbox_free(&x->b);
+    if (x->inner) object_free(x->inner);
+    for (jpatcher *&s : x->subs)
+        if (s) {
+            object_free(s);
+            s = nullptr;
+        }
+}
+
+// A box that holds one or two subpatchers, read from its "patchers" array.
+TestBox *testsub_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<TestBox *>(object_alloc(g_testsub));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    dictionary *d = object_dictionaryarg(argc, argv);
+    long ac = 0;
+    atom *av = nullptr;
+    symbol *poundB = S("#B");
+    void *savedB = poundB->thing;
+    poundB->thing = x;
+    if (d && dictionary_getatoms(d, S("patchers"), &ac, &av) == RUV_ERR_NONE) {
+        for (long i = 0; i < ac && i < 2; ++i) {
+            atom a = av[i];
+            x->subs[i] = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+            if (x->subs[i]) object_attr_setobj(x->subs[i], S("box"), x);
+        }
+    }
+    poundB->thing = savedB;
+    testbox_make_inner(x, d);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void *testsub_subpatcher(TestBox *x, long index, void *)
+{
+    return index >= 0 && index < 2 ? x->subs[index] : nullptr;
+}
+
+// The test class's own keys, so that its boxes read back the same.
+void testbox_jsave(TestBox *x, dictionary *d)
+{
+    if (!x->inner) return;
+    dictionary_appendsym(d, S("inner"), object_classname(x->inner));
+    dictionary_appendsym(d, S("tag"), reinterpret_cast<Logger *>(x->inner)->tag);
+}
+
+void register_boxes()
+{
+    if (g_testbox) return;
+    g_testbox =
+        class_new("testbox", M(testbox_new), M(testbox_free), sizeof(TestBox), nullptr, atomtype_gimme, 0);
+    g_testbox->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(g_testbox, 0);
+    class_addmethod(g_testbox, M(testbox_jsave), "jsave", atomtype_cant, 0);
+    class_register(S("box"), g_testbox);
+    g_testsub =
+        class_new("testsub", M(testsub_new), M(testbox_free), sizeof(TestBox), nullptr, atomtype_gimme, 0);
+    g_testsub->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(g_testsub, 0);
+    class_addmethod(g_testsub, M(testsub_subpatcher), "subpatcher", atomtype_cant, 0);
+    class_register(S("box"), g_testsub);
+}
+
+// ---- the recording view ----
+
+struct RecordingView {
+    object ob;
+    void *obex;
+    char visible;
+    char locked;
+    char presentation;
+    std::vector<Notice> *notices;
+};
+
+ruvclass *g_view = nullptr;
+
+void view_record(RecordingView *x, symbol *s, long argc, atom *argv)
+{
+    if (argc < 2) return;
+    x->notices->push_back({s->name, atom_getsym(argv)->name, static_cast<object *>(atom_getobj(argv + 1))});
+}
+
+void view_free(RecordingView *x)
+{
+    delete x->notices;
+}
+
+void register_view()
+{
+    if (g_view) return;
+    g_view = class_new("recordingview", nullptr, M(view_free), sizeof(RecordingView), nullptr, 0);
+    class_obexoffset_set(g_view, offsetof(RecordingView, obex));
+    class_addmethod(g_view, M(view_record), "patchernotify", atomtype_gimme, 0);
+    class_addmethod(g_view, M(view_record), "boxnotify", atomtype_gimme, 0);
+    class_addmethod(g_view, M(view_record), "linenotify", atomtype_gimme, 0);
+    class_addattr(
+        g_view, attr_offset_new("visible", S("char"), 0, nullptr, nullptr, offsetof(RecordingView, visible)));
+    class_addattr(g_view,
+                  attr_offset_new("locked", S("char"), 0, nullptr, nullptr, offsetof(RecordingView, locked)));
+    class_addattr(g_view, attr_offset_new("presentation", S("char"), 0, nullptr, nullptr,
+                                          offsetof(RecordingView, presentation)));
+    class_register(S("nobox"), g_view);
+}
+
+}  // namespace
+
+std::vector<std::string> &log()
+{
+    static std::vector<std::string> entries;
+    return entries;
+}
+
+object *recordingview_new(char visible)
+{
+    auto *x = static_cast<RecordingView *>(object_alloc(g_view));
+    x->visible = visible;
+    x->notices = new std::vector<Notice>();
+    return reinterpret_cast<object *>(x);
+}
+
+std::vector<Notice> &recordingview_notices(object *view)
+{
+    return *reinterpret_cast<RecordingView *>(view)->notices;
+}
+
+dictionary *parse(const char *json)
+{
+    jsonreader *r = jsonreader_new();
+    atom result{};
+    long err = jsonreader_parse(r, json, &result);
+    object_free(r);
+    if (err || result.type != atomtype_obj) return nullptr;
+    return static_cast<dictionary *>(result.value.v_obj);
+}
+
+std::vector<std::string> keys_of(dictionary *d)
+{
+    std::vector<std::string> out;
+    long count = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &count, &keys) == RUV_ERR_NONE && keys) {
+        for (long i = 0; i < count; ++i) out.push_back(keys[i]->name);
+        dictionary_freekeys(d, count, keys);
+    }
+    return out;
+}
+
+dictionary *write_patcher(jpatcher *p, dictionary **outer)
+{
+    *outer = dictionary_new();
+    if (jpatcher_appendtodictionary(p, *outer) != RUV_ERR_NONE) return nullptr;
+    object *inner = nullptr;
+    dictionary_getdictionary(*outer, S("patcher"), &inner);
+    return reinterpret_cast<dictionary *>(inner);
+}
+
+object *make_box(jpatcher *p, const char *json)
+{
+    dictionary *d = parse(json);
+    if (!d) return nullptr;
+    atom a, result{};
+    atom_setobj(&a, d);
+    long err = jpatcher_newobject(p, nullptr, 1, &a, &result);
+    object_free(d);
+    return err ? nullptr : static_cast<object *>(atom_getobj(&result));
+}
+
+void PatcherTest::SetUp()
+{
+    jpatcher_api_init();
+    register_loggers();
+    register_boxes();
+    register_view();
+    log().clear();
+}
+
+void PatcherTest::TearDown()
+{
+    log().clear();
+}
+
+}  // namespace patcher_test

@@ -1,0 +1,48 @@
+// Shared pieces of the patcher tests: a fixture that starts the patcher layer, box
+// classes built on the box base (with inner objects that log their load-time,
+// close-time and free-time messages, and a box that holds subpatchers), a
+// recording view standing in for the canvas, and JSON helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ruv/atom.h"
+#include "ruv/dictionary.h"
+#include "ruv/jbox.h"
+#include "ruv/patcher.h"
+
+namespace patcher_test {
+
+// Every message an inner object or a view received, in order ("loadbang A").
+std::vector<std::string> &log();
+
+// One notification a recording view received.
+struct Notice {
+    std::string kind;  // "patchernotify", "boxnotify" or "linenotify"
+    std::string what;
+    object *about;
+};
+
+// A view object: records what its patcher tells it; attributes "visible" and "locked".
+object *recordingview_new(char visible);
+std::vector<Notice> &recordingview_notices(object *view);
+
+// Parses JSON text into a new dictionary (the caller frees it).
+dictionary *parse(const char *json);
+// The keys of a dictionary in their order.
+std::vector<std::string> keys_of(dictionary *d);
+// The patcher dictionary a patcher writes (the caller frees the outer dictionary).
+dictionary *write_patcher(jpatcher *p, dictionary **outer);
+// A box made from a box dictionary written as JSON.
+object *make_box(jpatcher *p, const char *json);
+
+class PatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace patcher_test
