@@ -1,6 +1,7 @@
 // The absolute-value object "abs": integer or float mode by the type of its first
 // argument.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "objects/internals_util.h"
@@ -20,6 +21,7 @@ enum : char { MODE_INT = 1, MODE_FLOAT = 2 };
 
 struct Abs {
     object ob;
+    void *obex;  // the extension store: kept in an inlet list it would hide the leftmost inlet
     char mode;
     outlet *out;
 };
@@ -73,6 +75,7 @@ void abs_initclass(void)
     class_addmethod(c, as_method(abs_int), "int", atomtype_long, 0);
     class_addmethod(c, as_method(abs_float), "float", atomtype_float, 0);
     class_addmethod(c, as_method(abs_assist), "assist", atomtype_cant, 0);
+    class_obexoffset_set(c, offsetof(Abs, obex));
     class_register(gensym("box"), c);
     s_abs_class = c;
 }

@@ -100,7 +100,8 @@ void accum_assist(Accum *, void *, long kind, long index, char *text)
 {
     if (!text) return;
     static const char *const kInlets[] = {" int Sets and Outputs Value, bang Outputs Value",
-                                          " Add Input to Current Value", " Multiplies Current Value by Input"};
+                                          " Add Input to Current Value",
+                                          " Multiplies Current Value by Input"};
     if (kind == ASSIST_INLET && index >= 0 && index < 3) std::strcpy(text, kInlets[index]);
     if (kind == ASSIST_OUTLET && index == 0) std::strcpy(text, " Accumulator Output");
 }
@@ -110,7 +111,8 @@ void accum_assist(Accum *, void *, long kind, long index, char *text)
 void accum_initclass(void)
 {
     if (s_accum_class) return;
-    ruvclass *c = class_new("accum", as_method(accum_new), nullptr, sizeof(Accum), nullptr, atomtype_gimme, 0);
+    ruvclass *c =
+        class_new("accum", as_method(accum_new), nullptr, sizeof(Accum), nullptr, atomtype_gimme, 0);
     class_addmethod(c, as_method(accum_bang), "bang", 0);
     class_addmethod(c, as_method(accum_int), "int", atomtype_long, 0);
     class_addmethod(c, as_method(accum_float), "float", atomtype_float, 0);

@@ -129,8 +129,8 @@ void bag_assist(Bag *, void *, long kind, long index, char *text)
 void bag_initclass(void)
 {
     if (s_bag_class) return;
-    ruvclass *c = class_new("bag", as_method(bag_new), as_method(bag_free), sizeof(Bag), nullptr, atomtype_defsym,
-                            0);
+    ruvclass *c =
+        class_new("bag", as_method(bag_new), as_method(bag_free), sizeof(Bag), nullptr, atomtype_defsym, 0);
     class_addmethod(c, as_method(bag_int), "int", atomtype_long, 0);
     class_addmethod(c, as_method(bag_float), "float", atomtype_float, 0);
     class_addmethod(c, as_method(bag_in1), "in1", atomtype_long, 0);

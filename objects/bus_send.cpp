@@ -115,7 +115,8 @@ void send_preset(Send *x)
     binbuf *inner = binbuf_new();
     if (!inner) return;
     key->thing = inner;
-    through_scheduler_sendit(x->bus, x->sched, nullptr, THROUGH_FLAG_IMMEDIATE_ONLY, gensym("preset"), 0, nullptr);
+    through_scheduler_sendit(x->bus, x->sched, nullptr, THROUGH_FLAG_IMMEDIATE_ONLY, gensym("preset"), 0,
+                             nullptr);
     key->thing = outer;
     rewrite_presets(x, inner, static_cast<binbuf *>(outer));
     object_free(inner);
@@ -164,7 +165,8 @@ void bus_make_partner_box(object *x, const char *classname, symbol *name)
 {
     object *patcher = nullptr;
     object *box = nullptr;
-    if (object_obex_lookup(x, gensym("#P"), &patcher) != RUV_ERR_NONE || !patcher || object_isnogood(patcher)) return;
+    if (object_obex_lookup(x, gensym("#P"), &patcher) != RUV_ERR_NONE || !patcher || object_isnogood(patcher))
+        return;
     if (object_obex_lookup(x, gensym("#B"), &box) != RUV_ERR_NONE || !box || object_isnogood(box)) return;
     object *view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0);
     if (!view || object_isnogood(view)) return;
@@ -189,8 +191,8 @@ void bus_make_partner_box(object *x, const char *classname, symbol *name)
 void send_initclass(void)
 {
     if (s_send_class) return;
-    ruvclass *c = class_new("send", as_method(send_new), as_method(send_free), static_cast<long>(sizeof(Send)),
-                            nullptr, atomtype_sym, 0);
+    ruvclass *c = class_new("send", as_method(send_new), as_method(send_free),
+                            static_cast<long>(sizeof(Send)), nullptr, atomtype_sym, 0);
     if (!c) return;
     class_obexoffset_set(c, offsetof(Send, obex));
     class_addmethod(c, as_method(send_bang), "bang", 0);

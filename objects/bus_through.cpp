@@ -2,8 +2,8 @@
 // scheduler that has receivers of the name. A message sent on one scheduler's thread
 // reaches receivers of another scheduler through a copy that the peer's clock
 // delivers at the sender's logical time, on the receivers' own thread.
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -400,7 +400,8 @@ void through_scheduler_sendit_extended(through *master, scheduler *source, objec
         if (done) done(donedata);
         return;
     }
-    SendRecord r{systhread_ismainthread() ? nullptr : source, flags, selector, argc, argv, done, donedata, nullptr};
+    SendRecord r{
+        systhread_ismainthread() ? nullptr : source, flags, selector, argc, argv, done, donedata, nullptr};
     deliver(master, r);
     if (master->peers && master->peerlock) {
         systhread_rwlock_rdlock(master->peerlock);
@@ -416,8 +417,8 @@ void through_scheduler_sendit_extended(through *master, scheduler *source, objec
         done(donedata);
 }
 
-void through_scheduler_sendit(through *master, scheduler *source, object *handler, long flags, symbol *selector,
-                              long argc, atom *argv)
+void through_scheduler_sendit(through *master, scheduler *source, object *handler, long flags,
+                              symbol *selector, long argc, atom *argv)
 {
     through_scheduler_sendit_extended(master, source, handler, flags, selector, argc, argv, nullptr, nullptr);
 }
@@ -481,10 +482,12 @@ void through_setdata(through *master, long argc, atom *argv)
     if (argc > 32767) argc = 32767;
     if (argc != master->valuecount) {
         if (master->value) sysmem_freeptr(master->value);
-        master->value = argc ? static_cast<atom *>(sysmem_newptr(argc * static_cast<long>(sizeof(atom)))) : nullptr;
+        master->value =
+            argc ? static_cast<atom *>(sysmem_newptr(argc * static_cast<long>(sizeof(atom)))) : nullptr;
         master->valuecount = master->value ? static_cast<short>(argc) : 0;
     }
-    if (master->value && argv) std::memcpy(master->value, argv, static_cast<size_t>(master->valuecount) * sizeof(atom));
+    if (master->value && argv)
+        std::memcpy(master->value, argv, static_cast<size_t>(master->valuecount) * sizeof(atom));
 }
 
 void through_getdata(through *master, long *argc, atom **argv)

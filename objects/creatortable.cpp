@@ -91,7 +91,7 @@ long table_dirty(symbol *name)
     return 0;
 }
 
-long tabfromhandle(void)
+void *tabfromhandle(ruv_handle, long)
 {
-    return 0;
+    return nullptr;
 }

@@ -1,5 +1,6 @@
 // The console object "error": while listening, every error an object posts comes out
 // of its outlet as the message "error" with the source's name and the error's words.
+#include <cstddef>
 #include <cstring>
 
 #include "objects/internals_util.h"
@@ -17,6 +18,7 @@ using namespace ruv::internals;
 
 struct ErrorListener {
     object ob;
+    void *obex;  // the extension store: kept in an inlet list it would hide the leftmost inlet
     int64_t listening;
     outlet *out;
 };
@@ -70,12 +72,13 @@ void error_assist(ErrorListener *, void *, long kind, long index, char *text)
 void error_initclass(void)
 {
     if (s_error_class) return;
-    ruvclass *c = class_new("error", as_method(error_new), as_method(error_free), sizeof(ErrorListener), nullptr,
-                            atomtype_deflong, 0);
+    ruvclass *c = class_new("error", as_method(error_new), as_method(error_free), sizeof(ErrorListener),
+                            nullptr, atomtype_deflong, 0);
     class_addmethod(c, as_method(error_int), "int", atomtype_long, 0);
     class_addmethod(c, as_method(error_float), "float", atomtype_float, 0);
     class_addmethod(c, as_method(error_error), "error", atomtype_gimme, 0);
     class_addmethod(c, as_method(error_assist), "assist", atomtype_cant, 0);
+    class_obexoffset_set(c, offsetof(ErrorListener, obex));
     class_register(gensym("box"), c);
     s_error_class = c;
 }

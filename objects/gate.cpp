@@ -62,8 +62,10 @@ void *gate_new(atom_long n, atom_long initial)
     return x;
 }
 
+// The outlets go before the inlets: the data inlet must not point at one by then.
 void gate_free(Gate *x)
 {
+    if (x->data) inlet_to(x->data, nullptr);
     sysmem_freeptr(x->outlets);
 }
 

@@ -1,6 +1,7 @@
 // The grab object "grab": sends a message to another object (connected to its
 // rightmost outlet, bound to a name, or every receiver of a named bus) while that
 // object's outlets answer through the grab's own result outlets.
+#include <cstddef>
 #include <cstring>
 
 #include "objects/internals_util.h"
@@ -21,6 +22,7 @@ using namespace ruv::internals;
 
 struct Grab {
     object ob;
+    void *obex;  // the extension store: kept in an inlet list it would hide the leftmost inlet
     symbol *name;
     outlet *connection;
     long count;
@@ -51,7 +53,8 @@ void send_to_connected(Grab *x, symbol *selector, long argc, atom *argv)
             if (inlet_isinlet(c->receiver))
                 error("grab: can only connect to leftmost inlet");
             else
-                substmess(static_cast<object *>(c->receiver), x->connection, x->ob.outlets, selector, argc, argv);
+                substmess(static_cast<object *>(c->receiver), x->connection, x->ob.outlets, selector, argc,
+                          argv);
         }
         c = next;
     }
@@ -138,6 +141,7 @@ void grab_initclass(void)
     class_addmethod(c, as_method(grab_anything), "anything", atomtype_gimme, 0);
     class_addmethod(c, as_method(grab_set), "set", atomtype_sym, 0);
     class_addmethod(c, as_method(grab_assist), "assist", atomtype_cant, 0);
+    class_obexoffset_set(c, offsetof(Grab, obex));
     class_register(gensym("box"), c);
     s_grab_class = c;
 }

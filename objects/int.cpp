@@ -1,5 +1,7 @@
 // The integer holder "int" ("i"): stores an integer, sends it on a bang, sets it
 // silently from its right inlet, and passes it to a named receiver with "send".
+#include <cstring>
+
 #include "objects/internals_util.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -11,8 +13,6 @@
 #include "ruv/outlet.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
-
-#include <cstring>
 
 namespace {
 
@@ -67,7 +67,8 @@ void int_send(IntHolder *x, symbol *, long argc, atom *argv)
     if (!target) return;
     if (argc > 1 && atom_gettype(argv + 1) == atomtype_long) x->value = atom_getlong(argv + 1);
     if (object_isnogood(target)) return;
-    if (method m = zgetfn(target, gensym("int"))) reinterpret_cast<void (*)(object *, atom_long)>(m)(target, x->value);
+    if (method m = zgetfn(target, gensym("int")))
+        reinterpret_cast<void (*)(object *, atom_long)>(m)(target, x->value);
 }
 
 void int_assist(IntHolder *, void *, long kind, long index, char *text)
@@ -86,7 +87,8 @@ void int_assist(IntHolder *, void *, long kind, long index, char *text)
 void int_initclass(void)
 {
     if (s_int_class) return;
-    ruvclass *c = class_new("int", as_method(int_new), nullptr, sizeof(IntHolder), nullptr, atomtype_deflong, 0);
+    ruvclass *c =
+        class_new("int", as_method(int_new), nullptr, sizeof(IntHolder), nullptr, atomtype_deflong, 0);
     class_addmethod(c, as_method(int_bang), "bang", 0);
     class_addmethod(c, as_method(int_int), "int", atomtype_long, 0);
     class_addmethod(c, as_method(int_float), "float", atomtype_float, 0);

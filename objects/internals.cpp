@@ -2,10 +2,10 @@
 // small conventions every built-in class shares: the standard cold-inlet answer and
 // the label of a double-click action.
 #include "ruv/internals.h"
-#include "ruv/msgobjects.h"
 
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/msgobjects.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 

@@ -1,6 +1,7 @@
 // The patcher event objects: "loadbang", "closebang", "savebang" and "freebang" each
 // turn one moment of their patcher's life into a bang; and the walk that sends load
 // bangs through a whole patcher tree after a load.
+#include <cstddef>
 #include <cstring>
 
 #include "objects/internals_util.h"
@@ -20,6 +21,7 @@ using namespace ruv::internals;
 
 struct PatcherEvent {
     object ob;
+    void *obex;  // the extension store: kept in an inlet list it would hide the leftmost inlet
     outlet *out;
 };
 
@@ -100,6 +102,7 @@ void freebang_assist(PatcherEvent *, void *, long kind, long index, char *text)
 ruvclass *event_class(const char *name, method mnew, method assist)
 {
     ruvclass *c = class_new(name, mnew, nullptr, sizeof(PatcherEvent), nullptr, 0);
+    class_obexoffset_set(c, offsetof(PatcherEvent, obex));
     class_addmethod(c, as_method(event_bang), "bang", 0);
     class_addmethod(c, as_method(event_bang), "dblclick", atomtype_cant, 0);
     class_addmethod(c, assist, "assist", atomtype_cant, 0);

@@ -1,5 +1,6 @@
 // The selector filter "messfilt": routes a message by its selector alone to the
 // outlet of every argument naming it (at most ten), else out of the rightmost outlet.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,7 @@ struct Entry {
 
 struct Messfilt {
     object ob;
+    void *obex;  // the extension store: kept in an inlet list it would hide the leftmost inlet
     short count;
     outlet *reject;
     Entry entries[kMost];
@@ -62,23 +64,27 @@ void route_by(Messfilt *x, symbol *s, Send send, outlet *reject_then)
 
 void messfilt_bang(Messfilt *x)
 {
-    route_by(x, bang_symbol(), [](outlet *o) { outlet_bang(o); }, x->reject);
+    route_by(
+        x, bang_symbol(), [](outlet *o) { outlet_bang(o); }, x->reject);
 }
 
 void messfilt_int(Messfilt *x, atom_long n)
 {
-    route_by(x, gensym("int"), [n](outlet *o) { outlet_int(o, n); }, x->reject);
+    route_by(
+        x, gensym("int"), [n](outlet *o) { outlet_int(o, n); }, x->reject);
 }
 
 void messfilt_float(Messfilt *x, double f)
 {
-    route_by(x, gensym("float"), [f](outlet *o) { outlet_float(o, f); }, x->reject);
+    route_by(
+        x, gensym("float"), [f](outlet *o) { outlet_float(o, f); }, x->reject);
 }
 
 void messfilt_list(Messfilt *x, symbol *s, long argc, atom *argv)
 {
     symbol *sel = s ? s : gensym("list");
-    route_by(x, gensym("list"), [&](outlet *o) { outlet_list(o, sel, argc, argv); }, x->reject);
+    route_by(
+        x, gensym("list"), [&](outlet *o) { outlet_list(o, sel, argc, argv); }, x->reject);
 }
 
 void send_arguments(outlet *out, long argc, atom *argv)
@@ -147,6 +153,7 @@ void messfilt_initclass(void)
     class_addmethod(c, as_method(messfilt_list), "list", atomtype_gimme, 0);
     class_addmethod(c, as_method(messfilt_anything), "anything", atomtype_gimme, 0);
     class_addmethod(c, as_method(messfilt_assist), "assist", atomtype_cant, 0);
+    class_obexoffset_set(c, offsetof(Messfilt, obex));
     class_register(gensym("box"), c);
     s_messfilt_class = c;
 }

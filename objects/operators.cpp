@@ -2,12 +2,14 @@
 // an integer form each and a floating-point form for the arithmetic, comparison and
 // modulo operators, chosen once at creation by the argument's type. The left inlet
 // stores its operand and sends the result; the right inlet only stores.
-#include <cstddef>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "objects/internals_util.h"
@@ -17,6 +19,7 @@
 #include "ruv/inlet.h"
 #include "ruv/internals.h"
 #include "ruv/jbox.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/path.h"
@@ -28,7 +31,26 @@ namespace {
 
 using namespace ruv::internals;
 
-enum Op : int { PLUS, MINUS, TIMES, DIV, GT, GE, LT, LE, EQ, NE, LAND, BAND, LOR, BOR, MOD, SHR, SHL, OP_COUNT };
+enum Op : int {
+    PLUS,
+    MINUS,
+    TIMES,
+    DIV,
+    GT,
+    GE,
+    LT,
+    LE,
+    EQ,
+    NE,
+    LAND,
+    BAND,
+    LOR,
+    BOR,
+    MOD,
+    SHR,
+    SHL,
+    OP_COUNT
+};
 
 struct OpInfo {
     const char *name;
@@ -38,14 +60,14 @@ struct OpInfo {
 };
 
 constexpr OpInfo kOps[OP_COUNT] = {
-    {"+", "plus", true, true},           {"-", "minus", true, true},
-    {"*", "times", true, true},          {"/", "div", true, true},
-    {">", "greaterthan", true, false},   {">=", "greaterthaneq", true, false},
-    {"<", "lessthan", true, false},      {"<=", "lessthaneq", true, false},
-    {"==", "equals", true, false},       {"!=", "notequals", true, false},
-    {"&&", "logand", false, false},      {"&", "bitand", false, false},
-    {"||", "logor", false, false},       {"|", "bitor", false, false},
-    {"%", "modulo", true, true},         {">>", "shiftright", false, false},
+    {"+", "plus", true, true},         {"-", "minus", true, true},
+    {"*", "times", true, true},        {"/", "div", true, true},
+    {">", "greaterthan", true, false}, {">=", "greaterthaneq", true, false},
+    {"<", "lessthan", true, false},    {"<=", "lessthaneq", true, false},
+    {"==", "equals", true, false},     {"!=", "notequals", true, false},
+    {"&&", "logand", false, false},    {"&", "bitand", false, false},
+    {"||", "logor", false, false},     {"|", "bitor", false, false},
+    {"%", "modulo", true, true},       {">>", "shiftright", false, false},
     {"<<", "shiftleft", false, false},
 };
 
@@ -206,6 +228,26 @@ void float_ft1_reciprocal(Binop *x, double f)
 
 // ---- editor hooks -----------------------------------------------------------------
 
+// The text of the box that holds the object: an object box's typed text, else the
+// text atoms of the box base. Empty when there is none.
+std::string box_text(object *box)
+{
+    std::string text;
+    if (char *t = jnewobj_gettext(box)) {
+        text = t;
+        sysmem_freeptr(t);
+    }
+    if (!text.empty()) return text;
+    auto *ab = static_cast<atombuf *>(reinterpret_cast<jbox *>(box)->text);
+    if (!ab || ab->count <= 0) return text;
+    ruv_handle h = sysmem_newhandle(0);
+    if (!h) return text;
+    long size = 0;
+    if (atombuf_totext(ab, h, &size) == 0 && size > 0) text.assign(*h, static_cast<size_t>(size));
+    sysmem_freehandle(h);
+    return text;
+}
+
 // The operator name as typed in the box: the first word of the box's text. The buffer
 // must hold 256 bytes. 0, or -1 (nothing written) without a box or text.
 long binop_opname(Binop *x, char *buffer)
@@ -213,21 +255,11 @@ long binop_opname(Binop *x, char *buffer)
     if (!buffer) return -1;
     object *box = nullptr;
     if (object_obex_lookup(x, gensym("#B"), &box) != RUV_ERR_NONE || !box || object_isnogood(box)) return -1;
-    auto *ab = static_cast<atombuf *>(reinterpret_cast<jbox *>(box)->text);
-    if (!ab || ab->count <= 0) return -1;
-    ruv_handle h = sysmem_newhandle(0);
-    if (!h) return -1;
-    long size = 0;
-    long r = atombuf_totext(ab, h, &size);
-    if (r != 0 || size <= 0) {
-        sysmem_freehandle(h);
-        return -1;
-    }
-    long n = 0;
-    while (n < size && n < 255 && (*h)[n] != ' ') ++n;
-    std::memcpy(buffer, *h, static_cast<size_t>(n));
+    std::string text = box_text(box);
+    if (text.empty()) return -1;
+    size_t n = std::min<size_t>(text.find(' '), 255);
+    std::memcpy(buffer, text.data(), n);
     buffer[n] = 0;
-    sysmem_freehandle(h);
     return 0;
 }
 
@@ -309,8 +341,8 @@ void finish(ruvclass *c, const OpInfo &info)
 template <Op O>
 ruvclass *make_int_class()
 {
-    ruvclass *c = class_new(kOps[O].name, as_method(op_new<O>), nullptr, static_cast<long>(sizeof(Binop)), nullptr,
-                            atomtype_gimme, 0);
+    ruvclass *c = class_new(kOps[O].name, as_method(op_new<O>), nullptr, static_cast<long>(sizeof(Binop)),
+                            nullptr, atomtype_gimme, 0);
     if (!c) return nullptr;
     class_addmethod(c, as_method(int_int<O>), "int", atomtype_long, 0);
     class_addmethod(c, as_method(int_bang<O>), "bang", 0);
@@ -325,8 +357,8 @@ ruvclass *make_int_class()
 template <Op O>
 ruvclass *make_float_class()
 {
-    ruvclass *c = class_new(kOps[O].name, as_method(op_new<O>), nullptr, static_cast<long>(sizeof(Binop)), nullptr,
-                            atomtype_gimme, 0);
+    ruvclass *c = class_new(kOps[O].name, as_method(op_new<O>), nullptr, static_cast<long>(sizeof(Binop)),
+                            nullptr, atomtype_gimme, 0);
     if (!c) return nullptr;
     class_addmethod(c, as_method(float_int<O>), "int", atomtype_long, 0);
     class_addmethod(c, as_method(float_bang<O>), "bang", 0);

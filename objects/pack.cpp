@@ -247,7 +247,8 @@ void pack_assist(Pack *x, void *, long kind, long index, char *text)
         std::snprintf(text, ASSIST_BUFSIZE, "Combined list from Inputs");
     } else if (kind == ASSIST_INLET && index >= 0 && index < x->count) {
         if (index == 0)
-            std::snprintf(text, ASSIST_BUFSIZE, "%s to be Element 1 In List, Causes Output", type_name(x->atoms[0]));
+            std::snprintf(text, ASSIST_BUFSIZE, "%s to be Element 1 In List, Causes Output",
+                          type_name(x->atoms[0]));
         else
             std::snprintf(text, ASSIST_BUFSIZE, "%s to be Element %ld In List", type_name(x->atoms[index]),
                           index + 1);
@@ -259,8 +260,8 @@ void pack_assist(Pack *x, void *, long kind, long index, char *text)
 void pack_initclass(void)
 {
     if (s_pack_class) return;
-    ruvclass *c = class_new("pack", as_method(pack_new), as_method(pack_free), static_cast<long>(sizeof(Pack)),
-                            nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_new("pack", as_method(pack_new), as_method(pack_free),
+                            static_cast<long>(sizeof(Pack)), nullptr, atomtype_gimme, 0);
     if (!c) return;
     class_obexoffset_set(c, offsetof(Pack, obex));
     class_addmethod(c, as_method(pack_bang), "bang", 0);

@@ -33,6 +33,7 @@ constexpr size_t kMaxFloat = 63;
 
 struct Print {
     object ob;
+    void *obex;  // the extension store: kept in an inlet list it would hide the leftmost inlet
     atom name;
     char popup;
     std::string *popuptext;  // the last line shown in the bubble, without its prefix
@@ -219,7 +220,8 @@ void print_itemchosen(Print *, long index)
 
 void print_assist(Print *, void *, long kind, long index, char *text)
 {
-    if (text && kind == ASSIST_INLET && index == 0) std::strcpy(text, " Anything to be Printed in Ruv Window");
+    if (text && kind == ASSIST_INLET && index == 0)
+        std::strcpy(text, " Anything to be Printed in Ruv Window");
 }
 
 void add_char_attr(ruvclass *c, const char *name, long offset, method setter, const char *label)
@@ -250,17 +252,20 @@ void print_initclass(void)
     class_addmethod(c, as_method(print_itemchosen), "objectspecific_itemchosen", atomtype_cant, 0);
     class_addmethod(c, as_method(print_assist), "assist", atomtype_cant, 0);
 
-    add_char_attr(c, "popup", offsetof(Print, popup), as_method(print_popup_set), "Popup When Message Received");
+    add_char_attr(c, "popup", offsetof(Print, popup), as_method(print_popup_set),
+                  "Popup When Message Received");
     add_char_attr(c, "time", offsetof(Print, time), nullptr, "Print Message Time");
     add_char_attr(c, "deltatime", offsetof(Print, deltatime), nullptr, "Print Time Between Messages");
     class_addattr(c, attr_offset_new("floatprecision", gensym("long"), 0, nullptr, nullptr,
                                      offsetof(Print, floatprecision)));
     class_attr_addattr_parse(c, "floatprecision", "style", gensym("symbol"), 0, "enumindex");
     class_attr_addattr_parse(c, "floatprecision", "enumvals", gensym("atom"), 0, "regular low high");
-    class_attr_addattr_format(c, "floatprecision", "label", gensym("symbol"), 0, "s", gensym("Float Precision"));
+    class_attr_addattr_format(c, "floatprecision", "label", gensym("symbol"), 0, "s",
+                              gensym("Float Precision"));
     class_attr_addattr_parse(c, "floatprecision", "category", gensym("symbol"), 0, "Behavior");
     class_attr_addattr_parse(c, "floatprecision", "basic", gensym("long"), 0, "1");
 
+    class_obexoffset_set(c, offsetof(Print, obex));
     class_register(gensym("box"), c);
     s_print_class = c;
 }

@@ -1,6 +1,7 @@
 // The named-object proxy "pvar": stands in for the box of its own patcher that has a
 // given scripting name; messages to the pvar go to that box's object, and the
 // object's outlets are connected to the pvar's outlets.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,7 @@ using namespace ruv::internals;
 
 struct Pvar {
     object ob;
+    void *obex;  // the extension store: kept in an inlet list it would hide the leftmost inlet
     symbol *name;
     outlet **sources;
     object *target;
@@ -82,7 +84,8 @@ void *pvar_new(symbol *, long argc, atom *argv)
         x->count = static_cast<long>(atom_getlong(argv));
     } else if (argc > 0 && atom_gettype(argv) == atomtype_sym) {
         x->name = atom_getsym(argv);
-        if (argc > 1 && atom_gettype(argv + 1) == atomtype_long) x->count = static_cast<long>(atom_getlong(argv + 1));
+        if (argc > 1 && atom_gettype(argv + 1) == atomtype_long)
+            x->count = static_cast<long>(atom_getlong(argv + 1));
     }
     if (x->count < 0) {
         error("pvar: bad outlet count argument");
@@ -195,8 +198,8 @@ void pvar_disconnectsym(object *pvar, symbol *name)
 void pvar_initclass(void)
 {
     if (s_pvar_class) return;
-    ruvclass *c =
-        class_new("pvar", as_method(pvar_new), as_method(pvar_free), sizeof(Pvar), nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_new("pvar", as_method(pvar_new), as_method(pvar_free), sizeof(Pvar), nullptr,
+                            atomtype_gimme, 0);
     class_addmethod(c, as_method(pvar_int), "int", atomtype_long, 0);
     class_addmethod(c, as_method(pvar_float), "float", atomtype_float, 0);
     class_addmethod(c, as_method(pvar_bang), "bang", atomtype_gimme, 0);
@@ -206,6 +209,7 @@ void pvar_initclass(void)
     class_addmethod(c, as_method(pvar_loadbang), "loadbang", 0);
     class_addmethod(c, as_method(pvar_setname), "setname", atomtype_defsym, 0);
     class_addmethod(c, as_method(pvar_assist), "assist", atomtype_cant, 0);
+    class_obexoffset_set(c, offsetof(Pvar, obex));
     class_register(gensym("box"), c);
     s_pvar_class = c;
 }

@@ -134,11 +134,11 @@ void random_assist(Random *, void *, long kind, long index, char *text)
 void random_initclass(void)
 {
     if (s_random_class) return;
-    ruvclass *c = class_new("random", as_method(random_new), nullptr, sizeof(Random), nullptr, atomtype_deflong,
-                            atomtype_deflong, 0);
+    ruvclass *c = class_new("random", as_method(random_new), nullptr, sizeof(Random), nullptr,
+                            atomtype_deflong, atomtype_deflong, 0);
     class_addmethod(c, as_method(random_bang), "bang", 0);
     class_addmethod(c, as_method(random_in1), "in1", atomtype_long, 0);
-    class_addmethod(c, as_method(random_seed), "seed", atomtype_long, 0);
+    class_addmethod(c, as_method(random_seed), "seed", atomtype_deflong, 0);
     class_addmethod(c, as_method(random_assist), "assist", atomtype_cant, 0);
     class_addmethod(c, as_method(stdinletinfo), "inletinfo", atomtype_cant, 0);
     class_register(gensym("box"), c);

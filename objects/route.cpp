@@ -86,21 +86,27 @@ Match route_matchatom(const atom &arg, const atom &first)
 {
     switch (arg.type) {
         case atomtype_long:
-            if (first.type == atomtype_long) return first.value.v_long == arg.value.v_long ? Match::atom : Match::none;
+            if (first.type == atomtype_long)
+                return first.value.v_long == arg.value.v_long ? Match::atom : Match::none;
             if (first.type == atomtype_float)
-                return first.value.v_float == static_cast<double>(static_cast<float>(arg.value.v_long)) ? Match::atom
-                                                                                                         : Match::none;
+                return first.value.v_float == static_cast<double>(static_cast<float>(arg.value.v_long))
+                           ? Match::atom
+                           : Match::none;
             return Match::none;
         case atomtype_float:
-            if (first.type == atomtype_float) return first.value.v_float == arg.value.v_float ? Match::atom : Match::none;
+            if (first.type == atomtype_float)
+                return first.value.v_float == arg.value.v_float ? Match::atom : Match::none;
             if (first.type == atomtype_long)
-                return static_cast<double>(static_cast<float>(first.value.v_long)) == arg.value.v_float ? Match::atom
-                                                                                                        : Match::none;
+                return static_cast<double>(static_cast<float>(first.value.v_long)) == arg.value.v_float
+                           ? Match::atom
+                           : Match::none;
             return Match::none;
         case atomtype_sym:
             if (arg.value.v_sym == gensym("list"))
-                return first.type == atomtype_long || first.type == atomtype_float ? Match::wholelist : Match::none;
-            return first.type == atomtype_sym && first.value.v_sym == arg.value.v_sym ? Match::atom : Match::none;
+                return first.type == atomtype_long || first.type == atomtype_float ? Match::wholelist
+                                                                                   : Match::none;
+            return first.type == atomtype_sym && first.value.v_sym == arg.value.v_sym ? Match::atom
+                                                                                      : Match::none;
         default:
             return Match::none;
     }
@@ -246,7 +252,8 @@ void route_assist(Route *x, void *, long kind, long index, char *text)
     if (!text) return;
     if (kind == ASSIST_OUTLET) {
         if (index >= 0 && index < x->count)
-            std::snprintf(text, ASSIST_BUFSIZE, "Outputs if Input Matches %s", atom_string(&x->items[index].match));
+            std::snprintf(text, ASSIST_BUFSIZE, "Outputs if Input Matches %s",
+                          atom_string(&x->items[index].match));
         else if (index == x->count)
             std::strcpy(text, "Input if Input Doesn't Match");
     } else if (kind == ASSIST_INLET) {
@@ -263,8 +270,8 @@ void route_assist(Route *x, void *, long kind, long index, char *text)
 void route_initclass(void)
 {
     if (!s_route_class) {
-        ruvclass *c =
-            class_new("route", as_method(route_new), as_method(route_free), sizeof(Route), nullptr, atomtype_gimme, 0);
+        ruvclass *c = class_new("route", as_method(route_new), as_method(route_free), sizeof(Route), nullptr,
+                                atomtype_gimme, 0);
         class_addmethod(c, as_method(route_bang), "bang", 0);
         class_addmethod(c, as_method(route_int), "int", atomtype_long, 0);
         class_addmethod(c, as_method(route_float), "float", atomtype_float, 0);

@@ -140,7 +140,8 @@ void select_list(Select *x, symbol *, long argc, atom *argv)
             test_float(x, argv[0].value.v_float);
             break;
         case atomtype_sym:
-            if (!test_symbol(x, argv[0].value.v_sym)) outlet_anything(x->reject, argv[0].value.v_sym, 0, nullptr);
+            if (!test_symbol(x, argv[0].value.v_sym))
+                outlet_anything(x->reject, argv[0].value.v_sym, 0, nullptr);
             break;
         default:
             break;

@@ -60,8 +60,12 @@ void *switch_new(atom_long n, atom_long initial)
     return x;
 }
 
+// The outlet goes before the inlets: no inlet may point at it by then.
 void switch_free(Switch *x)
 {
+    if (x->inlets)
+        for (long i = 0; i < x->count; ++i)
+            if (x->inlets[i]) inlet_to(x->inlets[i], nullptr);
     sysmem_freeptr(x->inlets);
 }
 

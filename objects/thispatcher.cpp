@@ -1,6 +1,7 @@
 // The scripting object "thispatcher": passes every message it does not answer itself
 // to the patcher that holds it, on the main thread, while the patcher's answers come
 // out of its own outlets; and writes itself into legacy patcher text.
+#include <cstddef>
 #include <cstring>
 
 #include "objects/internals_util.h"
@@ -22,6 +23,7 @@ using namespace ruv::internals;
 
 struct ThisPatcher {
     object ob;
+    void *obex;  // the extension store: kept in an inlet list it would hide the leftmost inlet
     object *patcher;
     outlet *left;
     outlet *right;
@@ -110,7 +112,8 @@ void thispatcher_save(ThisPatcher *x, binbuf *b)
     if (!b) return;
     binbuf_vinsert(b, "ss", gensym("#N"), gensym("thispatcher"));
     if (x->savewindow) {
-        if (x->patcher && !object_isnogood(x->patcher)) object_method(x->patcher, gensym("savewindow"), b, sym_q());
+        if (x->patcher && !object_isnogood(x->patcher))
+            object_method(x->patcher, gensym("savewindow"), b, sym_q());
         binbuf_vinsert(b, "ssl", sym_q(), gensym("savewindow"), 1);
     }
     binbuf_vinsert(b, "ss", sym_q(), gensym("end"));
@@ -119,7 +122,8 @@ void thispatcher_save(ThisPatcher *x, binbuf *b)
 void thispatcher_assist(ThisPatcher *, void *, long kind, long index, char *text)
 {
     if (!text) return;
-    if (kind == ASSIST_INLET && index == 0) std::strcpy(text, " Messages (write,dispose,etc.) to Send to Patcher");
+    if (kind == ASSIST_INLET && index == 0)
+        std::strcpy(text, " Messages (write,dispose,etc.) to Send to Patcher");
     if (kind == ASSIST_OUTLET && index == 0) std::strcpy(text, " Output From window info Messages");
     if (kind == ASSIST_OUTLET && index == 1) std::strcpy(text, " Pathname If patcher Is a File");
 }
@@ -137,6 +141,7 @@ void thispatcher_initclass(void)
     class_addmethod(c, as_method(thispatcher_setactivetab), "setactivetab", atomtype_gimme, 0);
     class_addmethod(c, as_method(thispatcher_save), "save", atomtype_cant, 0);
     class_addmethod(c, as_method(thispatcher_assist), "assist", atomtype_cant, 0);
+    class_obexoffset_set(c, offsetof(ThisPatcher, obex));
     class_register(gensym("box"), c);
     gensym("g_thispatcher_out")->thing = &g_thispatcher_out;
     gensym("g_thispatcher_out2")->thing = &g_thispatcher_out2;

@@ -1,8 +1,8 @@
 // The trigger object ("t"): sends one input out of each of its outlets from right to
 // left, each outlet turning the input into its own kind (integer, float, message,
 // list, bang, the input's own type, or a constant).
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -21,15 +21,15 @@ using namespace ruv::internals;
 
 // Element kinds, by what made them.
 enum : short {
-    KIND_BANG = -1,      // "b"
-    KIND_ANY = 0,        // "#" and a digit: the input by its own type
-    KIND_CONSTLONG = 1,  // an integer
-    KIND_CONSTFLOAT = 2, // a float
-    KIND_CONSTSYM = 3,   // any other symbol
-    KIND_INT = 5,        // "i"
-    KIND_FLOAT = 6,      // "f"
-    KIND_SYMBOL = 7,     // "s"
-    KIND_LIST = 8        // "l"
+    KIND_BANG = -1,       // "b"
+    KIND_ANY = 0,         // "#" and a digit: the input by its own type
+    KIND_CONSTLONG = 1,   // an integer
+    KIND_CONSTFLOAT = 2,  // a float
+    KIND_CONSTSYM = 3,    // any other symbol
+    KIND_INT = 5,         // "i"
+    KIND_FLOAT = 6,       // "f"
+    KIND_SYMBOL = 7,      // "s"
+    KIND_LIST = 8         // "l"
 };
 
 struct TriggerElem {

@@ -59,7 +59,8 @@ void *unpack_new(symbol *, long argc, atom *argv)
     auto *x = static_cast<Unpack *>(object_alloc(s_unpack_class));
     if (!x) return nullptr;
     x->count = argc > 0 ? argc : 2;
-    x->elems = static_cast<UnpackElem *>(sysmem_newptrclear(x->count * static_cast<long>(sizeof(UnpackElem))));
+    x->elems =
+        static_cast<UnpackElem *>(sysmem_newptrclear(x->count * static_cast<long>(sizeof(UnpackElem))));
     if (!x->elems) {
         object_free(x);
         return nullptr;
@@ -72,7 +73,8 @@ void *unpack_new(symbol *, long argc, atom *argv)
             atom_setlong(&x->elems[i].last, 0);
         }
     }
-    for (int64_t i = x->count - 1; i >= 0; --i) x->elems[i].out = outlet_new(x, outlet_type(x->elems[i].type));
+    for (int64_t i = x->count - 1; i >= 0; --i)
+        x->elems[i].out = outlet_new(x, outlet_type(x->elems[i].type));
     return x;
 }
 

@@ -1,5 +1,6 @@
 // The shared value "value" ("v"): one message-shaped value per name, held by the
 // name's bus master, so every value object of the name reads and sets the same data.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,7 @@ using namespace ruv::internals;
 
 struct Value {
     object ob;
+    void *obex;  // the extension store: kept in an inlet list it would hide the leftmost inlet
     through *bus;
     outlet *out;
 };
@@ -144,6 +146,7 @@ void value_initclass(void)
     class_addmethod(c, as_method(value_anything), "anything", atomtype_gimme, 0);
     class_addmethod(c, as_method(value_dblclick), "dblclick", atomtype_cant, 0);
     class_addmethod(c, as_method(value_assist), "assist", atomtype_cant, 0);
+    class_obexoffset_set(c, offsetof(Value, obex));
     class_register(gensym("box"), c);
     class_alias(c, gensym("v"));
     s_value_class = c;

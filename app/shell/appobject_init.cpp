@@ -7,6 +7,7 @@
 #include "ruv/class.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
+#include "ruv/msgobjects.h"
 #include "ruv/object.h"
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
@@ -33,6 +34,8 @@ void c_qnew()
 {
     c_new(gensym("#N"), nullptr, (long)sizeof(object), 0, 0);
     c_addmess(as_method(qnew_anything), gensym("anything"), atomtype_gimme, 0);
+    // The built-in objects' rows ("f", "float", "select", "sel", "vtable" ...).
+    c_qnew_builtins();
 }
 
 // The placeholder answers every message and has none of the video library's entry points.

@@ -10,8 +10,10 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
+#include "ruv/symbol.h"
 
 namespace {
 
@@ -113,12 +115,9 @@ std::mutex g_drainmutex;  // one drain at a time; also guards the sink
 console_sink g_sinkfn = nullptr;
 void *g_sinkarg = nullptr;
 
-const char *source_of(object *obj)
-{
-    if (!obj || object_isnogood(obj)) return "";
-    symbol *name = object_classname(obj);
-    return (name && name->name) ? name->name : "";
-}
+
+
+const char *source_of(object *obj);
 
 // Without a console window each row is one line of standard output.
 void write_row(const console_row &row)
@@ -234,3 +233,24 @@ int64_t console_rowcount(long kind)
 void ruvwindowcontroller_showstandalone(void) {}
 
 void object_consolepurge(object *) {}
+
+symbol *console_sourcename(object *obj)
+{
+    static symbol *s_empty = gensym("");
+    if (!obj || object_isnogood(obj)) return s_empty;
+    static symbol *s_postname = gensym("postname");
+    if (method m = zgetfn(obj, s_postname)) {
+        symbol *name = nullptr;
+        reinterpret_cast<void (*)(object *, symbol **)>(m)(obj, &name);
+        if (name && name->name && name->name[0]) return name;
+    }
+    symbol *cls = object_classname(obj);
+    return (cls && cls->name) ? cls : s_empty;
+}
+
+namespace {
+const char *source_of(object *obj)
+{
+    return console_sourcename(obj)->name;
+}
+}  // namespace

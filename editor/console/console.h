@@ -20,6 +20,11 @@ typedef struct console_row {
     const char *text;
 } console_row;
 
+// The name a row of the object is shown with: what its "postname" method answers
+// (an untyped void fn(object *, symbol **out); a named print object gives its name),
+// else its class name; the empty symbol for no object.
+RUV_API symbol *console_sourcename(object *obj);
+
 // Makes a console row and queues it. Safe from any thread.
 RUV_API void object_poststring(object *obj, long kind, long flags, const char *text);
 

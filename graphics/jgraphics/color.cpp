@@ -198,7 +198,8 @@ void jgraphics_jrgba_set_brightness(jrgba *c, double amount)
 jrgba jgraphics_jrgba_contrasting(const jrgba *c, double amount)
 {
     const jcolor8 base = from(c);
-    const jcolor8 ink = perceived_brightness(base) >= 0.5f ? jcolor8{255, 0, 0, 0} : jcolor8{255, 255, 255, 255};
+    const jcolor8 ink =
+        perceived_brightness(base) >= 0.5f ? jcolor8{255, 0, 0, 0} : jcolor8{255, 255, 255, 255};
     const float alpha = std::clamp(static_cast<float>(amount), 0.0f, 1.0f);
     return back(overlay8(base, with_alpha(ink, alpha)));
 }

@@ -1,6 +1,8 @@
 // Colour values and colour attributes: the 8-bit conversion, the colour arithmetic,
 // the atom form, the colour attribute setter and its legacy RGB alias, the edit
 // command ids and the retired settings.
+#include "ruv/color.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
-#include "ruv/color.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
@@ -141,16 +142,22 @@ struct Painted {
     object ob;
     jrgba color;
     atom_long rgb[3];
+    jrgba aliased;  // stands for "color" once its alias is set
 };
 
 ruvclass *painted_class()
 {
     static ruvclass *c = [] {
         ruvclass *k = class_new("colortest_painted", nullptr, nullptr, sizeof(Painted), nullptr, 0);
-        class_addattr(k, attr_offset_array_new("color", gensym("float64"), 4, 0, nullptr,
-                                               as_method(jgraphics_attr_setrgba), 0, offsetof(Painted, color)));
-        class_addattr(k, attr_offset_array_new("rgb", gensym("long"), 3, 0, nullptr,
-                                               as_method(jgraphics_attr_setrgb_alias), 0, offsetof(Painted, rgb)));
+        class_addattr(k,
+                      attr_offset_array_new("color", gensym("float64"), 4, 0, nullptr,
+                                            as_method(jgraphics_attr_setrgba), 0, offsetof(Painted, color)));
+        class_addattr(
+            k, attr_offset_array_new("rgb", gensym("long"), 3, 0, nullptr,
+                                     as_method(jgraphics_attr_setrgb_alias), 0, offsetof(Painted, rgb)));
+        class_addattr(
+            k, attr_offset_array_new("aliased", gensym("float64"), 4, 0, nullptr,
+                                     as_method(jgraphics_attr_setrgba), 0, offsetof(Painted, aliased)));
         class_register(gensym("nobox"), k);
         return k;
     }();
@@ -218,9 +225,30 @@ TEST_F(ColorAttributes, RgbAliasGoesToTheStyleAlias)
     EXPECT_EQ(jrgba_compare(&x_->color, &magenta), 1);
 }
 
+TEST_F(ColorAttributes, AnAliasWithAStylePassesTheValueOn)
+{
+    ASSERT_NE(x_, nullptr);
+    object *aliased = object_attr_get(x_, gensym("aliased"));
+    object *color = object_attr_get(x_, gensym("color"));
+    ASSERT_TRUE(aliased && color);
+    atom a;
+    atom_setsym(&a, gensym("color"));
+    ASSERT_EQ(object_addattr_atoms(aliased, "alias", gensym("symbol"), 0, 1, &a), 0);
+    // Without a style on the target the value stays here.
+    EXPECT_EQ(set("aliased", {F(0.5)}), 0);
+    EXPECT_EQ(x_->aliased.red, 0.5);
+    EXPECT_EQ(x_->color.red, 0.0);
+    atom_setsym(&a, gensym("rgba"));
+    ASSERT_EQ(object_addattr_atoms(color, "style", gensym("symbol"), 0, 1, &a), 0);
+    EXPECT_EQ(set("aliased", {F(0.25), F(0.5), F(0.75)}), 0);
+    EXPECT_EQ(x_->color.red, 0.25);
+    EXPECT_EQ(x_->color.alpha, 1.0);
+    EXPECT_EQ(x_->aliased.red, 0.5);
+}
+
 TEST(ColorCommands, CommandIdsAndRetiredSettings)
 {
-    const std::pair<const char *, long> ids[] = {{"cut", 0x1003},  {"copy", 0x1004}, {"paste", 0x1005},
+    const std::pair<const char *, long> ids[] = {{"cut", 0x1003},       {"copy", 0x1004}, {"paste", 0x1005},
                                                  {"selectall", 0x1006}, {"undo", 0x1008}, {"redo", 0x1009},
                                                  {"clear", 0}};
     for (const auto &[name, id] : ids) EXPECT_EQ(jmenu_jucecommandid(gensym(name)), id) << name;
@@ -232,9 +260,10 @@ TEST(ColorCommands, CommandIdsAndRetiredSettings)
     jgraphics_settriggerrepaintsfrommainthread(nullptr, 1);
     jgraphics_setscrollmultiplier(nullptr, 2.0);
     jgraphics_setwindowrefreshperiod(nullptr, 10);
-    EXPECT_EQ(cap.texts(1), (std::vector<std::string>{"debugrepaints message is no longer supported!",
-                                                      "coalescerepaintrectangles message is no longer supported!",
-                                                      "triggerrepaintsfrommainthread message is no longer supported!"}));
+    EXPECT_EQ(cap.texts(1),
+              (std::vector<std::string>{"debugrepaints message is no longer supported!",
+                                        "coalescerepaintrectangles message is no longer supported!",
+                                        "triggerrepaintsfrommainthread message is no longer supported!"}));
     EXPECT_EQ(cap.texts().size(), 3u);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 
+#include "kernel/objects/typedcall_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -41,15 +42,7 @@ const Keys &keys()
     return k;
 }
 
-// Atoms a builder made, freed at the end of the scope.
-struct Built {
-    long count = 0;
-    atom *values = nullptr;
-    ~Built()
-    {
-        if (values) sysmem_freeptr(values);
-    }
-};
+using ruv_typedcall::Built;
 
 // The final add of the adders: frees the attribute when nobody took it.
 ruv_err adopt(object *attribute, ruv_err status)

@@ -84,11 +84,6 @@ object *filter_clone(object *f)
     return object_clone_generic(f);
 }
 
-void add(ruvclass *c, auto fn, const char *name)
-{
-    class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
-}
-
 void add_field(ruvclass *c, const char *name, symbol *type, size_t offset)
 {
     if (object *a = attr_offset_new(name, type, 0, nullptr, nullptr, static_cast<long>(offset)))
@@ -150,8 +145,8 @@ ruvclass *filter_clip_initclass()
     ruvclass *c = class_new("attr_filter_clip", reinterpret_cast<method>(attr_filter_clip_new), nullptr,
                             sizeof(clip_filter), nullptr, atomtype_cant, 0);
     if (!c) return nullptr;
-    add(c, clip_filter_run, "filter");
-    add(c, filter_clone, "object_clone");
+    add_method(c, clip_filter_run, "filter");
+    add_method(c, filter_clone, "object_clone");
     const Symbols &s = syms();
     add_field(c, "type", s.symbol_, offsetof(clip_filter, type));
     add_field(c, "scale", s.float64, offsetof(clip_filter, scale));
@@ -170,10 +165,10 @@ ruvclass *filter_proc_initclass()
     ruvclass *c = class_new("attr_filter_proc", reinterpret_cast<method>(attr_filter_proc_new), nullptr,
                             sizeof(proc_filter), nullptr, atomtype_cant, 0);
     if (!c) return nullptr;
-    add(c, proc_filter_run, "filter");
-    add(c, proc_filter_setproc, "setproc");
-    add(c, proc_filter_getproc, "getproc");
-    add(c, filter_clone, "object_clone");
+    add_method(c, proc_filter_run, "filter");
+    add_method(c, proc_filter_setproc, "setproc");
+    add_method(c, proc_filter_getproc, "getproc");
+    add_method(c, filter_clone, "object_clone");
     class_register(syms().nobox, c);
     g_proc_class = c;
     return c;

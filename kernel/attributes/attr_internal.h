@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "kernel/objects/dispatch_internal.h"
 #include "ruv/attr.h"
+#include "ruv/class.h"
 #include "ruv/core.h"
 
 namespace ruv_attr {
@@ -55,6 +57,39 @@ method writer(attr *a);
 // filter pointers a generic copy shares with the original by clones of them.
 void free_filters(attr *a);
 void clone_filters(attr *from, attr *to);
+
+// Adds an untyped message to a class (every message of the attribute classes is).
+template <typename F>
+inline void add_method(ruvclass *c, F fn, const char *name)
+{
+    class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
+}
+
+// What "get_default" and "set_default" answer: the class's own getter or setter.
+template <auto Accessor>
+method default_accessor(void *)
+{
+    return reinterpret_cast<method>(Accessor);
+}
+
+// One row of an attribute class's own messages.
+struct MessageRow {
+    template <typename F>
+    MessageRow(F f, const char *n) : fn(reinterpret_cast<method>(f)), name(n)
+    {
+    }
+    method fn;
+    const char *name;
+};
+
+// Makes an attribute class: the common messages (attr_setup_class), then the
+// class's own, registered in the "nobox" name space. Null when it cannot be made.
+ruvclass *make_attribute_class(const char *name, method mnew, method mfree, long size,
+                               std::initializer_list<MessageRow> messages);
+
+// Makes room for one value in a getter's answer: the caller's array when it has
+// one, else a new atom; *ac becomes 1 (0 when there is no memory).
+ruv_err single_atom(long *ac, atom **av);
 
 // Calls the filter's "filter" function on the atoms. Missing functions do nothing.
 ruv_err run_filter(object *filter, long ac, atom *av, void *owner, attr *a);

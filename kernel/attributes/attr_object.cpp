@@ -216,6 +216,19 @@ ruv_err run_filter(object *filter, long ac, atom *av, void *owner, attr *a)
     return fn_cast<FilterFn>(fn)(filter, syms().filter, ac, av, owner, a);
 }
 
+ruv_err single_atom(long *ac, atom **av)
+{
+    if (*ac <= 0 || !*av) {
+        *av = static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom))));
+        if (!*av) {
+            *ac = 0;
+            return RUV_ERR_OUT_OF_MEMORY;
+        }
+    }
+    *ac = 1;
+    return RUV_ERR_NONE;
+}
+
 bool field_fits(void *owner, attr *a, long offset, long bytes)
 {
     if (offset >= 0 && bytes >= 0) {
@@ -532,11 +545,6 @@ long msg_class_attribute(attr *)
     return 1;
 }
 
-void add(ruvclass *c, auto fn, const char *name)
-{
-    class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
-}
-
 // Classes set up with the common messages, so that telling an attribute costs no lookup.
 constexpr int kSetupMax = 64;
 std::atomic<ruvclass *> g_setup[kSetupMax];
@@ -580,6 +588,17 @@ method writer(attr *a)
     return writer_of(a);
 }
 
+ruvclass *make_attribute_class(const char *name, method mnew, method mfree, long size,
+                               std::initializer_list<MessageRow> messages)
+{
+    ruvclass *c = class_new(name, mnew, mfree, size, nullptr, atomtype_cant, 0);
+    if (!c) return nullptr;
+    attr_setup_class(c);
+    for (const MessageRow &m : messages) add_method(c, m.fn, m.name);
+    class_register(syms().nobox, c);
+    return c;
+}
+
 }  // namespace ruv_attr
 
 extern "C" {
@@ -606,28 +625,28 @@ void attr_setup_class(ruvclass *c)
 {
     if (!c) return;
     if (!c->freefn) c->freefn = reinterpret_cast<method>(attr_free_filters);
-    add(c, msg_getname, "getname");
-    add(c, msg_gettype, "gettype");
-    add(c, msg_getmethod, "getmethod");
-    add(c, msg_getmethodtype, "getmethodtype");
-    add(c, msg_canget, "canget");
-    add(c, msg_canset, "canset");
-    add(c, msg_usercanget, "usercanget");
-    add(c, msg_usercanset, "usercanset");
-    add(c, msg_filterget, "filterget");
-    add(c, msg_filterset, "filterset");
-    add(c, msg_get_filterset, "get_filterset");
-    add(c, msg_get, "get");
-    add(c, msg_set, "set");
-    add(c, msg_gettext, "gettext");
-    add(c, msg_setname, "setname");
-    add(c, msg_settype, "settype");
-    add(c, msg_setmethod, "setmethod");
-    add(c, msg_setflags, "setflags");
-    add(c, msg_getflags, "getflags");
-    add(c, msg_getformat, "getformat");
-    add(c, msg_register, "register");
-    add(c, msg_class_attribute, "class_attribute");
+    add_method(c, msg_getname, "getname");
+    add_method(c, msg_gettype, "gettype");
+    add_method(c, msg_getmethod, "getmethod");
+    add_method(c, msg_getmethodtype, "getmethodtype");
+    add_method(c, msg_canget, "canget");
+    add_method(c, msg_canset, "canset");
+    add_method(c, msg_usercanget, "usercanget");
+    add_method(c, msg_usercanset, "usercanset");
+    add_method(c, msg_filterget, "filterget");
+    add_method(c, msg_filterset, "filterset");
+    add_method(c, msg_get_filterset, "get_filterset");
+    add_method(c, msg_get, "get");
+    add_method(c, msg_set, "set");
+    add_method(c, msg_gettext, "gettext");
+    add_method(c, msg_setname, "setname");
+    add_method(c, msg_settype, "settype");
+    add_method(c, msg_setmethod, "setmethod");
+    add_method(c, msg_setflags, "setflags");
+    add_method(c, msg_getflags, "getflags");
+    add_method(c, msg_getformat, "getformat");
+    add_method(c, msg_register, "register");
+    add_method(c, msg_class_attribute, "class_attribute");
     remember_setup(c);
 }
 

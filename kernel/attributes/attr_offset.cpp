@@ -36,20 +36,6 @@ char *field(void *owner, long offset)
     return static_cast<char *>(owner) + offset;
 }
 
-// One atom in the caller's array, or a new one when there is none.
-ruv_err one_atom(long *ac, atom **av)
-{
-    if (*ac <= 0 || !*av) {
-        *av = static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom))));
-        if (!*av) {
-            *ac = 0;
-            return RUV_ERR_OUT_OF_MEMORY;
-        }
-    }
-    *ac = 1;
-    return RUV_ERR_NONE;
-}
-
 // ---- one field ----------------------------------------------------------------------------
 
 ruv_err offset_get(void *owner, void *va, long *ac, atom **av)
@@ -59,7 +45,7 @@ ruv_err offset_get(void *owner, void *va, long *ac, atom **av)
     const Type t = type_of(x->a.type);
     const long size = element_size(t);
     if (size > 0 && !field_fits(owner, &x->a, x->offset, size)) return RUV_ERR_GENERIC;
-    if (ruv_err err = one_atom(ac, av); err != RUV_ERR_NONE) return err;
+    if (ruv_err err = single_atom(ac, av); err != RUV_ERR_NONE) return err;
     if (size > 0)
         read_element(t, field(owner, x->offset), *av, true);
     else
@@ -108,16 +94,6 @@ object *offset_clone(attr *x)
 void offset_free(attr *x)
 {
     free_filters(x);
-}
-
-method offset_get_default(void *)
-{
-    return reinterpret_cast<method>(offset_get);
-}
-
-method offset_set_default(void *)
-{
-    return reinterpret_cast<method>(offset_set);
 }
 
 // ---- array field ---------------------------------------------------------------------------
@@ -245,62 +221,38 @@ long array_getsize(offset_array_attr *x)
     return x->size;
 }
 
-method offset_array_get_default(void *)
-{
-    return reinterpret_cast<method>(offset_array_get);
-}
-
-method offset_array_set_default(void *)
-{
-    return reinterpret_cast<method>(offset_array_set);
-}
-
-void add(ruvclass *c, auto fn, const char *name)
-{
-    class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
-}
-
 }  // namespace
 
 namespace ruv_attr {
 
 ruvclass *offset_initclass()
 {
-    ruvclass *c =
-        class_new("attr_offset", reinterpret_cast<method>(attr_offset_new),
-                  reinterpret_cast<method>(offset_free), sizeof(offset_attr), nullptr, atomtype_cant, 0);
-    if (!c) return nullptr;
-    attr_setup_class(c);
-    add(c, offset_getsize, "getsize");
-    add(c, offset_setoffset, "offset");
-    add(c, offset_getoffset, "getoffset");
-    add(c, offset_clone, "object_clone");
-    add(c, offset_get_default, "get_default");
-    add(c, offset_set_default, "set_default");
-    class_register(syms().nobox, c);
-    g_offset_class = c;
-    return c;
+    g_offset_class = make_attribute_class("attr_offset", reinterpret_cast<method>(attr_offset_new),
+                                          reinterpret_cast<method>(offset_free), sizeof(offset_attr),
+                                          {{offset_getsize, "getsize"},
+                                           {offset_setoffset, "offset"},
+                                           {offset_getoffset, "getoffset"},
+                                           {offset_clone, "object_clone"},
+                                           {default_accessor<offset_get>, "get_default"},
+                                           {default_accessor<offset_set>, "set_default"}});
+    return g_offset_class;
 }
 
 ruvclass *offset_array_initclass()
 {
-    ruvclass *c = class_new("attr_offset_array", reinterpret_cast<method>(attr_offset_array_new),
-                            reinterpret_cast<method>(offset_free), sizeof(offset_array_attr), nullptr,
-                            atomtype_cant, 0);
-    if (!c) return nullptr;
-    attr_setup_class(c);
-    add(c, array_setoffset, "offset");
-    add(c, array_getoffset, "getoffset");
-    add(c, array_setoffsetcount, "offsetcount");
-    add(c, array_getoffsetcount, "getoffsetcount");
-    add(c, array_setsize, "size");
-    add(c, array_getsize, "getsize");
-    add(c, offset_clone, "object_clone");
-    add(c, offset_array_get_default, "get_default");
-    add(c, offset_array_set_default, "set_default");
-    class_register(syms().nobox, c);
-    g_offset_array_class = c;
-    return c;
+    g_offset_array_class = make_attribute_class(
+        "attr_offset_array", reinterpret_cast<method>(attr_offset_array_new),
+        reinterpret_cast<method>(offset_free), sizeof(offset_array_attr),
+        {{array_setoffset, "offset"},
+         {array_getoffset, "getoffset"},
+         {array_setoffsetcount, "offsetcount"},
+         {array_getoffsetcount, "getoffsetcount"},
+         {array_setsize, "size"},
+         {array_getsize, "getsize"},
+         {offset_clone, "object_clone"},
+         {default_accessor<offset_array_get>, "get_default"},
+         {default_accessor<offset_array_set>, "set_default"}});
+    return g_offset_array_class;
 }
 
 }  // namespace ruv_attr

@@ -191,16 +191,6 @@ void storage_free(storage_attr *x)
     free_filters(&x->a);
 }
 
-method storage_get_default(void *)
-{
-    return reinterpret_cast<method>(storage_get);
-}
-
-method storage_set_default(void *)
-{
-    return reinterpret_cast<method>(storage_set);
-}
-
 // ---- per-thread value ---------------------------------------------------------------------
 
 struct threadspecific_attr {
@@ -215,14 +205,7 @@ ruv_err threadspecific_get(void *, void *va, long *ac, atom **av)
 {
     auto *x = static_cast<threadspecific_attr *>(va);
     if (!x || !ac || !av) return RUV_ERR_INVALID_PTR;
-    if (*ac <= 0 || !*av) {
-        *av = static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom))));
-        if (!*av) {
-            *ac = 0;
-            return RUV_ERR_OUT_OF_MEMORY;
-        }
-    }
-    *ac = 1;
+    if (ruv_err err = single_atom(ac, av); err != RUV_ERR_NONE) return err;
     atom_setlong(*av, static_cast<atom_long>(reinterpret_cast<intptr_t>(systhread_getspecific(x->key))));
     return RUV_ERR_NONE;
 }
@@ -268,21 +251,6 @@ void threadspecific_free(threadspecific_attr *x)
     free_filters(&x->a);
 }
 
-method threadspecific_get_default(void *)
-{
-    return reinterpret_cast<method>(threadspecific_get);
-}
-
-method threadspecific_set_default(void *)
-{
-    return reinterpret_cast<method>(threadspecific_set);
-}
-
-void add(ruvclass *c, auto fn, const char *name)
-{
-    class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
-}
-
 symbol *type_or_atom(symbol *type)
 {
     return type && type != syms().empty ? type : syms().atom_;
@@ -294,37 +262,27 @@ namespace ruv_attr {
 
 ruvclass *storage_initclass()
 {
-    ruvclass *c =
-        class_new("attribute", reinterpret_cast<method>(attribute_new),
-                  reinterpret_cast<method>(storage_free), sizeof(storage_attr), nullptr, atomtype_cant, 0);
-    if (!c) return nullptr;
-    attr_setup_class(c);
-    add(c, storage_getsize, "getsize");
-    add(c, storage_size, "size");
-    add(c, storage_clone, "object_clone");
-    add(c, storage_get_default, "get_default");
-    add(c, storage_set_default, "set_default");
-    class_register(syms().nobox, c);
-    g_storage_class = c;
-    return c;
+    g_storage_class = make_attribute_class("attribute", reinterpret_cast<method>(attribute_new),
+                                           reinterpret_cast<method>(storage_free), sizeof(storage_attr),
+                                           {{storage_getsize, "getsize"},
+                                            {storage_size, "size"},
+                                            {storage_clone, "object_clone"},
+                                            {default_accessor<storage_get>, "get_default"},
+                                            {default_accessor<storage_set>, "set_default"}});
+    return g_storage_class;
 }
 
 ruvclass *threadspecific_initclass()
 {
-    ruvclass *c =
-        class_new("attribute_threadspecific", reinterpret_cast<method>(attribute_threadspecific_new),
-                  reinterpret_cast<method>(threadspecific_free), sizeof(threadspecific_attr), nullptr,
-                  atomtype_cant, 0);
-    if (!c) return nullptr;
-    attr_setup_class(c);
-    add(c, threadspecific_getsize, "getsize");
-    add(c, threadspecific_size, "size");
-    add(c, threadspecific_clone, "object_clone");
-    add(c, threadspecific_get_default, "get_default");
-    add(c, threadspecific_set_default, "set_default");
-    class_register(syms().nobox, c);
-    g_threadspecific_class = c;
-    return c;
+    g_threadspecific_class = make_attribute_class(
+        "attribute_threadspecific", reinterpret_cast<method>(attribute_threadspecific_new),
+        reinterpret_cast<method>(threadspecific_free), sizeof(threadspecific_attr),
+        {{threadspecific_getsize, "getsize"},
+         {threadspecific_size, "size"},
+         {threadspecific_clone, "object_clone"},
+         {default_accessor<threadspecific_get>, "get_default"},
+         {default_accessor<threadspecific_set>, "set_default"}});
+    return g_threadspecific_class;
 }
 
 }  // namespace ruv_attr

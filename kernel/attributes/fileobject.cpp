@@ -284,8 +284,9 @@ long m_readstring(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
     return 0;
 }
 
+// The messages that write and read numbers of one type ("writeint16" ...).
 template <typename T, bool Float>
-long write_values(t_obfile *x, long argc, atom *argv, atom *rv)
+long write_values(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
 {
     if (!x->file) return -1;
     std::vector<unsigned char> bytes;
@@ -302,7 +303,7 @@ long write_values(t_obfile *x, long argc, atom *argv, atom *rv)
 }
 
 template <typename T, bool Float>
-long read_values(t_obfile *x, long argc, atom *argv, atom *rv)
+long read_values(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
 {
     if (!x->file) return -1;
     long count = count_argument(argc, argv);
@@ -321,38 +322,6 @@ long read_values(t_obfile *x, long argc, atom *argv, atom *rv)
     return result_array(rv, atoms);
 }
 
-long m_writeint16(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
-{
-    return write_values<int16_t, false>(x, argc, argv, rv);
-}
-long m_writeint32(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
-{
-    return write_values<int32_t, false>(x, argc, argv, rv);
-}
-long m_writefloat32(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
-{
-    return write_values<float, true>(x, argc, argv, rv);
-}
-long m_writefloat64(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
-{
-    return write_values<double, true>(x, argc, argv, rv);
-}
-long m_readint16(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
-{
-    return read_values<int16_t, false>(x, argc, argv, rv);
-}
-long m_readint32(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
-{
-    return read_values<int32_t, false>(x, argc, argv, rv);
-}
-long m_readfloat32(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
-{
-    return read_values<float, true>(x, argc, argv, rv);
-}
-long m_readfloat64(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
-{
-    return read_values<double, true>(x, argc, argv, rv);
-}
 
 long m_writeline(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
 {
@@ -546,14 +515,14 @@ void make_class()
         {"readchars", m_readchars},
         {"writestring", m_writestring},
         {"readstring", m_readstring},
-        {"writeint16", m_writeint16},
-        {"writeint32", m_writeint32},
-        {"readint16", m_readint16},
-        {"readint32", m_readint32},
-        {"writefloat32", m_writefloat32},
-        {"writefloat64", m_writefloat64},
-        {"readfloat32", m_readfloat32},
-        {"readfloat64", m_readfloat64},
+        {"writeint16", write_values<int16_t, false>},
+        {"writeint32", write_values<int32_t, false>},
+        {"readint16", read_values<int16_t, false>},
+        {"readint32", read_values<int32_t, false>},
+        {"writefloat32", write_values<float, true>},
+        {"writefloat64", write_values<double, true>},
+        {"readfloat32", read_values<float, true>},
+        {"readfloat64", read_values<double, true>},
         {"writeline", m_writeline},
         {"readline", m_readline},
         {"readtext", m_readtext},

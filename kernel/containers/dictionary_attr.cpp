@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/typedcall_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -40,14 +41,7 @@ const Keys &keys()
     return k;
 }
 
-struct Built {
-    long count = 0;
-    atom *values = nullptr;
-    ~Built()
-    {
-        if (values) sysmem_freeptr(values);
-    }
-};
+using ruv_typedcall::Built;
 
 // The patcher being built, when one is bound to "#P".
 object *patcher_being_built()

@@ -364,8 +364,11 @@ long inlet_count(object *x)
     if (!c) return 0;
     const long own = c->nofirstinlet ? 0 : 1;
     if (c->smallheader) return own;
+    // An extension container at the head of the list holds the store, not an inlet:
+    // the object keeps its own first inlet (a box in a patcher stores "#P" and "#B"
+    // there and must still take patch cords).
     inlet *r = x->inlets;
-    if (r && is_container_record(r)) return 0;
+    if (r && is_container_record(r)) return own;
     long n = own;
     for (; r; r = r->next) ++n;
     return n;
@@ -376,8 +379,8 @@ void *inlet_nth(object *x, long n)
     if (object_isnogood(x) || n < 0) return nullptr;
     if (!has_full_header(x)) return n == 0 ? x : nullptr;
     inlet *r = x->inlets;
-    if (r && is_container_record(r)) return nullptr;
     if (n == 0) return x;
+    if (r && is_container_record(r)) return nullptr;
     for (long i = 1; r; r = r->next, ++i)
         if (i == n) return r;
     return nullptr;
@@ -399,7 +402,9 @@ void inlet_free(inlet *x)
 {
     // Nothing may keep delivering into a record that is gone.
     outlet_disconnect_receiver(x);
-    if (x->target && is_proxy(x->target)) proxy_forget_record(x->target, x);
+    // The target may be gone already (an inlet that forwards to its holder's own
+    // outlet, freed first): only a live proxy is told.
+    if (x->target && !object_isnogood(x->target) && is_proxy(x->target)) proxy_forget_record(x->target, x);
     if (obex_store *st = x->obex) {
         x->obex = nullptr;
         object_free(st);

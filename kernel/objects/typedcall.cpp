@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/typedcall_internal.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
@@ -29,15 +30,7 @@ private:
     std::vector<atom> heap_;
 };
 
-// Atoms a builder allocated, freed when the call is over.
-struct Built {
-    long count = 0;
-    atom *values = nullptr;
-    ~Built()
-    {
-        if (values) sysmem_freeptr(values);
-    }
-};
+using ruv_typedcall::Built;
 
 // A call target: a typed send or a direct call of a function.
 struct Target {

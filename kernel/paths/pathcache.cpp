@@ -123,6 +123,16 @@ void drop_folder_locked(pathcache_fast *c, short folder)
     c->generation++;
 }
 
+// Empties the cache (its write lock held); each folder dropped as one is.
+void drop_all_locked(pathcache_fast *c)
+{
+    std::vector<short> all;
+    for (auto &[id, rec] : c->folders) all.push_back(id);
+    for (short id : all) drop_folder_locked(c, id);
+    c->names.clear();
+    c->nfiles = 0;
+}
+
 short add_folder(pathcache_fast *c, short folder)
 {
     auto path = folder_of(folder);
@@ -366,11 +376,7 @@ void path_buildcache(void)
         std::lock_guard guard(g.lock);
         if (!g.cache) g.cache = new pathcache_fast;
         std::unique_lock w(g.cache->lock);
-        std::vector<short> all;
-        for (auto &[id, rec] : g.cache->folders) all.push_back(id);
-        for (short id : all) drop_folder_locked(g.cache, id);
-        g.cache->names.clear();
-        g.cache->nfiles = 0;
+        drop_all_locked(g.cache);
         g.built = true;
         g.active.store(g.cache, std::memory_order_release);
     }
@@ -383,11 +389,7 @@ void path_dropcache(void)
     std::lock_guard guard(g.lock);
     if (!g.cache) return;
     std::unique_lock w(g.cache->lock);
-    std::vector<short> all;
-    for (auto &[id, rec] : g.cache->folders) all.push_back(id);
-    for (short id : all) drop_folder_locked(g.cache, id);
-    g.cache->names.clear();
-    g.cache->nfiles = 0;
+    drop_all_locked(g.cache);
     g.built = false;
     g.active.store(nullptr, std::memory_order_release);
 }

@@ -136,6 +136,14 @@ void genericsavefontmap_message(object *, symbol *from, symbol *to)
     fontmap_addsavegeneric(from, to);
 }
 
+// The provider a dialog asks now: none while dialogs are suppressed.
+dialog_provider provider_now(Dialogs &d)
+{
+    if (g_suppress.load()) return dialog_provider{};
+    std::lock_guard<std::mutex> hold(d.lock);
+    return d.provider;
+}
+
 // The application object's messages that reach these settings ("ruv" lines of the
 // dialog-paths file and of start-up files), given to it unless it has its own.
 void teach_application(object *app)
@@ -178,12 +186,7 @@ short open_dialog(char *name, short *path, long *type, long *types, short count)
     Dialogs &d = dialogs();
     NextDialog next = take_next(d);
     if (!name || !path) return 1;
-    if (g_suppress.load()) return 1;
-    dialog_provider provider;
-    {
-        std::lock_guard<std::mutex> hold(d.lock);
-        provider = d.provider;
-    }
+    const dialog_provider provider = provider_now(d);
     if (!provider.openfile) return 1;
     dialog_request request{
         remembered(next.key), next.prompt.c_str(), types, count < 0 ? short(0) : count, 0, 0};
@@ -200,12 +203,7 @@ short saveasdialog_extended(char *name, short *path, long *type, long *types, sh
     Dialogs &d = dialogs();
     NextDialog next = take_next(d);
     if (!name || !path) return 1;
-    if (g_suppress.load()) return 1;
-    dialog_provider provider;
-    {
-        std::lock_guard<std::mutex> hold(d.lock);
-        provider = d.provider;
-    }
+    const dialog_provider provider = provider_now(d);
     if (!provider.savefile) return 1;
     short start = next.hasStartpath ? next.startpath : remembered(next.key);
     dialog_request request{start,
@@ -227,12 +225,7 @@ short getfolder(short *path)
     Dialogs &d = dialogs();
     NextDialog next = take_next(d);
     if (!path) return 1;
-    if (g_suppress.load()) return 1;
-    dialog_provider provider;
-    {
-        std::lock_guard<std::mutex> hold(d.lock);
-        provider = d.provider;
-    }
+    const dialog_provider provider = provider_now(d);
     if (!provider.choosefolder) return 1;
     dialog_request request{remembered(next.key), next.prompt.c_str(), nullptr, 0, 0, 0};
     short result = run_modal([&] { return provider.choosefolder(&request, path); });

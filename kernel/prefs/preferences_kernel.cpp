@@ -53,28 +53,24 @@ bool throttle_arg(long ac, atom *av, int64_t &n)
     return n >= 1;
 }
 
-ruv_err get_pollthrottle(object *, object *, long *ac, atom **av)
-{
-    return answer_long(ac, av, sched_setpollthrottle(-1, nullptr));
-}
-ruv_err set_pollthrottle(object *, object *, long ac, atom *av)
+// The setters of the throttles: the new count goes to the scheduler's function.
+template <auto Throttle>
+ruv_err set_throttle(object *, object *, long ac, atom *av)
 {
     int64_t n = 0;
     if (!throttle_arg(ac, av, n)) return RUV_ERR_GENERIC;
-    sched_setpollthrottle(n, nullptr);
+    Throttle(n, nullptr);
     return RUV_ERR_NONE;
+}
+
+ruv_err get_pollthrottle(object *, object *, long *ac, atom **av)
+{
+    return answer_long(ac, av, sched_setpollthrottle(-1, nullptr));
 }
 
 ruv_err get_queuethrottle(object *, object *, long *ac, atom **av)
 {
     return answer_long(ac, av, sched_setqueuethrottle(-1, nullptr));
-}
-ruv_err set_queuethrottle(object *, object *, long ac, atom *av)
-{
-    int64_t n = 0;
-    if (!throttle_arg(ac, av, n)) return RUV_ERR_GENERIC;
-    sched_setqueuethrottle(n, nullptr);
-    return RUV_ERR_NONE;
 }
 
 ruv_err get_sysqelemthrottle(object *, object *, long *ac, atom **av)
@@ -82,13 +78,6 @@ ruv_err get_sysqelemthrottle(object *, object *, long *ac, atom **av)
     int64_t old = 0;
     sysqelem_setthrottle(-1, &old);
     return answer_long(ac, av, old);
-}
-ruv_err set_sysqelemthrottle(object *, object *, long ac, atom *av)
-{
-    int64_t n = 0;
-    if (!throttle_arg(ac, av, n)) return RUV_ERR_GENERIC;
-    sysqelem_setthrottle(n, nullptr);
-    return RUV_ERR_NONE;
 }
 
 ruv_err get_slop(object *, object *, long *ac, atom **av)
@@ -180,10 +169,11 @@ void define_kernel_preferences()
 {
     static const Served served[] = {
         {"pollthrottle", "long", "Scheduler Poll Throttle", nullptr, FN(get_pollthrottle),
-         FN(set_pollthrottle)},
-        {"queuethrottle", "long", "Queue Throttle", nullptr, FN(get_queuethrottle), FN(set_queuethrottle)},
+         FN(set_throttle<sched_setpollthrottle>)},
+        {"queuethrottle", "long", "Queue Throttle", nullptr, FN(get_queuethrottle),
+         FN(set_throttle<sched_setqueuethrottle>)},
         {"sysqelemthrottle", "long", "Redraw Queue Throttle", nullptr, FN(get_sysqelemthrottle),
-         FN(set_sysqelemthrottle)},
+         FN(set_throttle<sysqelem_setthrottle>)},
         {"slop", "float64", "Scheduler Slop (ms)", nullptr, FN(get_slop), FN(set_slop)},
         {"interval", "float64", "Scheduler Interval (ms)", nullptr, FN(get_interval), FN(set_interval)},
         {"overdrive", "char", "Overdrive", "onoff", FN(get_overdrive), FN(set_overdrive)},

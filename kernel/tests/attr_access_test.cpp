@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -26,23 +27,9 @@
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-atom L(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
+using ruvtest::along;
+using ruvtest::as_method;
+using ruvtest::S;
 
 std::string show(long ac, const atom *av)
 {
@@ -172,11 +159,11 @@ struct AccessFixture : ::testing::Test {
 TEST_F(AccessFixture, ValuesAreReadAndWrittenByNameAndChangesAreTold)
 {
     EXPECT_FALSE(changed("level"));
-    EXPECT_EQ(write("level", {L(5)}), 0);
+    EXPECT_EQ(write("level", {along(5)}), 0);
     EXPECT_EQ(x->level, 5);
     EXPECT_EQ(read("level"), "5");
     EXPECT_TRUE(changed("level"));
-    atom arr[3] = {L(1), L(2), L(3)};
+    atom arr[3] = {along(1), along(2), along(3)};
     EXPECT_EQ(object_attr_setvalueof(x, S("arr"), 3, arr), 0);
     EXPECT_EQ(read("arr"), "1 2 3");
     EXPECT_EQ(g_heard, (std::vector<std::string>{"attr_access_probe attr_modified level",
@@ -186,7 +173,7 @@ TEST_F(AccessFixture, ValuesAreReadAndWrittenByNameAndChangesAreTold)
     long status = 0;
     EXPECT_EQ(read("missing", &status), "");
     EXPECT_EQ(status, RUV_ERR_GENERIC);
-    EXPECT_EQ(write("missing", {L(1)}), RUV_ERR_GENERIC);
+    EXPECT_EQ(write("missing", {along(1)}), RUV_ERR_GENERIC);
     EXPECT_TRUE(g_heard.empty());
     long ac = 0;
     EXPECT_EQ(object_attr_getvalueof(x, S("level"), &ac, nullptr), RUV_ERR_INVALID_PTR);
@@ -206,7 +193,7 @@ TEST_F(AccessFixture, ASetterThatFailsStillMarksAndTellsButAMissingOneIsRefused)
     object *picky = attribute_new("picky", S("long"), 0, nullptr, as_method(refusing_set));
     ASSERT_EQ(object_addattr(x, picky), 0);
     g_heard.clear();
-    EXPECT_EQ(write("picky", {L(1)}), RUV_ERR_GENERIC);
+    EXPECT_EQ(write("picky", {along(1)}), RUV_ERR_GENERIC);
     EXPECT_TRUE(changed("picky"));
     EXPECT_EQ(g_heard, (std::vector<std::string>{"attr_access_probe attr_modified picky"}));
 
@@ -216,7 +203,7 @@ TEST_F(AccessFixture, ASetterThatFailsStillMarksAndTellsButAMissingOneIsRefused)
     reinterpret_cast<attr *>(mute)->get = nullptr;
     ASSERT_EQ(object_addattr(x, mute), 0);
     g_heard.clear();
-    EXPECT_EQ(write("mute", {L(1)}), RUV_ERR_GENERIC);
+    EXPECT_EQ(write("mute", {along(1)}), RUV_ERR_GENERIC);
     long status = 0;
     read("mute", &status);
     EXPECT_EQ(status, RUV_ERR_GENERIC);
@@ -236,7 +223,7 @@ TEST_F(AccessFixture, UsersMayReadAndSetOnlyWhatTheFlagsAllow)
         EXPECT_EQ(object_attr_usercanset(x, S(c.name)), c.set) << c.name;
     }
     // The kernel's own path does not refuse: only users are kept out.
-    EXPECT_EQ(write("secret", {L(8)}), 0);
+    EXPECT_EQ(write("secret", {along(8)}), 0);
     EXPECT_EQ(read("secret"), "8");
 }
 
@@ -252,11 +239,11 @@ TEST_F(AccessFixture, AnObjectsOwnAttributeWinsAndIsListedOnce)
                                                  "attr_access_probe attr_added memo"}));
     EXPECT_EQ(object_attr_get(x, S("level")), mine);
     EXPECT_EQ(object_attr_get_own(x, S("gain")), nullptr);
-    EXPECT_EQ(write("level", {L(9)}), 0);
+    EXPECT_EQ(write("level", {along(9)}), 0);
     EXPECT_EQ(x->level, 0) << "the class's field is untouched";
     EXPECT_EQ(read("level"), "9");
 
-    atom v = L(4);
+    atom v = along(4);
     typedmess(x, S("level"), 1, &v);
     EXPECT_EQ(read("level"), "4");
     EXPECT_EQ(x->level, 0);
@@ -308,7 +295,7 @@ TEST_F(AccessFixture, AttributeTablesAreClonedOntoObjects)
     hashtab *t = hashtab_new(0);
     object *a = attribute_new("one", S("long"), 0, nullptr, nullptr);
     object *b = attribute_new("two", S("symbol"), 0, nullptr, nullptr);
-    atom v = L(11);
+    atom v = along(11);
     object_method(a, S("set"), nullptr, 1L, &v);
     hashtab_store(t, S("one"), a);
     hashtab_store(t, S("two"), b);
@@ -361,7 +348,7 @@ TEST(AttributeSticky, ClassAttributesCarryTheStickyAttributesOfTheirTime)
 TEST_F(AccessFixture, MessagesNamedAfterAttributesSetAndReport)
 {
     ConsoleCapture cap;
-    atom v = L(3);
+    atom v = along(3);
     typedmess(x, S("level"), 1, &v);
     EXPECT_EQ(x->level, 3);
     typedmess(x, S("getlevel"), 0, nullptr);
@@ -378,7 +365,7 @@ TEST_F(AccessFixture, SelectorsBeginningWithGetAlwaysRead)
 {
     ConsoleCapture cap;
     x->getx = 6;
-    atom v = L(1);
+    atom v = along(1);
     // "getx" asks for the getter of an attribute x, which there is not.
     typedmess(x, S("getx"), 1, &v);
     EXPECT_EQ(x->getx, 6);
@@ -463,7 +450,7 @@ TEST(AttributeHooks, TheTargetHookNamesTheObjectWhoseFieldsChange)
     x->inner = static_cast<Inner *>(object_alloc(inner_class()));
     object_obex_autostimulate_set(x->inner, 1);
     g_heard.clear();
-    atom v = L(12);
+    atom v = along(12);
     EXPECT_EQ(object_attr_setvalueof(x, S("depth"), 1, &v), 0);
     EXPECT_EQ(x->inner->depth, 12);
     EXPECT_EQ(object_attr_gettarget(x, S("level")), x);
@@ -501,7 +488,7 @@ TEST(AttributeHooks, LookupAndNameHooksAnswerForTheClass)
     Probe *x = new_probe(c);
     EXPECT_EQ(object_attr_get(x, S("dynamic")), g_dynamic);
     EXPECT_NE(object_attr_get(x, S("level")), g_dynamic) << "the tables come first";
-    atom v = L(2);
+    atom v = along(2);
     EXPECT_EQ(object_attr_setvalueof(x, S("dynamic"), 1, &v), 0);
     long count = 0;
     symbol **names = nullptr;
@@ -569,7 +556,7 @@ TEST_F(AccessFixture, TypedFunctionSettersCallTheirMethodObject)
     object *a = attribute_new("forwarded", S("long"), 0, nullptr, as_method(attr_typedfun_set));
     {
         ConsoleCapture cap;
-        atom v = L(3);
+        atom v = along(3);
         EXPECT_EQ(attr_typedfun_set(x, a, 1, &v), 0);
         EXPECT_EQ(cap.texts(), (std::vector<std::string>{"attr_typedfun_set: no method object"}));
     }
@@ -580,7 +567,7 @@ TEST_F(AccessFixture, TypedFunctionSettersCallTheirMethodObject)
     object_method(holder, S("set"), nullptr, 1L, &o);
     ASSERT_EQ(object_addattr(a, holder), 0);
     ASSERT_EQ(object_addattr(x, a), 0);
-    EXPECT_EQ(write("forwarded", {L(42)}), 0);
+    EXPECT_EQ(write("forwarded", {along(42)}), 0);
     EXPECT_EQ(x->level, 42);
     EXPECT_EQ(g_typed, (std::vector<atom_long>{42}));
     EXPECT_EQ(attr_typedfun_set(x, nullptr, 0, nullptr), RUV_ERR_INVALID_PTR);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -25,35 +26,11 @@
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-atom along(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom afloat(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-atom asym(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::as_method;
+using ruvtest::asym;
+using ruvtest::S;
 
 struct Probe {
     object ob;

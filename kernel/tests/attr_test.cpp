@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -26,44 +27,14 @@
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
+using ruvtest::S;
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-atom L(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-atom F(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-
-atom Y(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-atom O(void *o)
-{
-    atom a;
-    atom_setobj(&a, o);
-    return a;
-}
+// Short names keep the case tables below narrow.
+constexpr auto &L = ruvtest::along;
+constexpr auto &F = ruvtest::afloat;
+constexpr auto &Y = ruvtest::asym;
+constexpr auto &O = ruvtest::aobj;
 
 // Atoms as comparable text: "l:3", "f:2.5", "s:abc", "o:0x..", "$2".
 std::string show(const atom &a)

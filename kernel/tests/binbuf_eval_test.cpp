@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
 #include "outlet_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
@@ -21,6 +22,11 @@
 using namespace outlet_test;
 
 namespace {
+
+using ruvtest::acomma;
+using ruvtest::adollar;
+using ruvtest::asemi;
+using ruvtest::binbuf_from_text;
 
 // Receivers bound to symbols for the length of a test.
 class Bound {
@@ -45,36 +51,6 @@ private:
 
 constexpr unsigned k_methods = M_INT | M_FLOAT | M_LIST | M_ANYTHING;
 
-binbuf *from_text(const std::string &text)
-{
-    binbuf *b = binbuf_new();
-    ruv_handle h = sysmem_newhandle(static_cast<long>(text.size()));
-    std::memcpy(*h, text.data(), text.size());
-    binbuf_text(b, h, static_cast<long>(text.size()));
-    sysmem_freehandle(h);
-    return b;
-}
-
-atom semi()
-{
-    atom a{};
-    a.type = atomtype_semi;
-    return a;
-}
-atom comma()
-{
-    atom a{};
-    a.type = atomtype_comma;
-    return a;
-}
-atom dollar(long n)
-{
-    atom a{};
-    a.type = atomtype_dollar;
-    a.value.v_long = n;
-    return a;
-}
-
 }  // namespace
 
 TEST(MessageEvaluation, SemicolonsNameReceiversAndCommasSplitMessages)
@@ -86,8 +62,9 @@ TEST(MessageEvaluation, SemicolonsNameReceiversAndCommasSplitMessages)
     bound.bind("evaltest_foo", foo);
 
     // r gets "a 1" and "list 2 3"; the object bound to evaltest_foo gets "bar 7".
-    std::vector<atom> in = {asym("a"),   along(1), comma(), along(2), along(3), semi(), asym("evaltest_foo"),
-                            asym("bar"), dollar(1)};
+    std::vector<atom> in = {
+        asym("a"),   along(1),  acomma(), along(2), along(3), asemi(), asym("evaltest_foo"),
+        asym("bar"), adollar(1)};
     const atom args[] = {along(0), along(7)};
     ConsoleCapture cap;
     aeval(static_cast<long>(in.size()), in.data(), 2, const_cast<atom *>(args), r);
@@ -96,7 +73,7 @@ TEST(MessageEvaluation, SemicolonsNameReceiversAndCommasSplitMessages)
 
     // The same through a binbuf's storage, with single atoms as int and float.
     calls().clear();
-    binbuf *b = from_text("evaltest_foo 5, 2.5; evaltest_foo hello $1 $2;");
+    binbuf *b = binbuf_from_text("evaltest_foo 5, 2.5; evaltest_foo hello $1 $2;");
     const atom two[] = {along(0), asym("world"), afloat(1.5)};
     binbuf_make(b, 3, const_cast<atom *>(two), nullptr);
     EXPECT_EQ(calls(), (Texts{"foo int 5", "foo float 2.5", "foo anything hello world 1.5"}));
@@ -142,7 +119,7 @@ TEST(MessageEvaluation, ReceiverErrorsSkipToTheNextSeparator)
         SCOPED_TRACE(c.text);
         calls().clear();
         ConsoleCapture cap;
-        binbuf *b = from_text(c.text);
+        binbuf *b = binbuf_from_text(c.text);
         binbuf_make(b, static_cast<long>(c.args.size()), const_cast<atom *>(c.args.data()), nullptr);
         object_free(b);
         EXPECT_EQ(calls(), c.calls);
@@ -156,7 +133,7 @@ TEST(MessageEvaluation, DollarSymbolNamesAReceiver)
     Bound bound;
     Rec *x = objs.make("evaltest_rec", k_methods, "x");
     bound.bind("evaltest_7_in", x);
-    binbuf *b = from_text("$1_in go $1a;");
+    binbuf *b = binbuf_from_text("$1_in go $1a;");
     const atom args[] = {along(0), asym("evaltest_7")};
     binbuf_make(b, 2, const_cast<atom *>(args), nullptr);
     object_free(b);
@@ -172,7 +149,7 @@ TEST(MessageEvaluation, DollarArgumentsOfEachEntryPoint)
 
     // binbuf_eval: $1 is the caller's first atom; missing ones are the integer 0.
     {
-        binbuf *b = from_text("evaltest_r $1; evaltest_r $2;");
+        binbuf *b = binbuf_from_text("evaltest_r $1; evaltest_r $2;");
         const atom one[] = {asym("first")};
         binbuf_eval(b, 1, const_cast<atom *>(one), nullptr);
         binbuf_eval(b, 0, nullptr, nullptr);
@@ -185,7 +162,7 @@ TEST(MessageEvaluation, DollarArgumentsOfEachEntryPoint)
     // reported and sent as the symbol.
     {
         calls().clear();
-        const atom text[] = {asym("evaltest_r"), dollar(1), dollar(2), dollar(3)};
+        const atom text[] = {asym("evaltest_r"), adollar(1), adollar(2), adollar(3)};
         atombuf *ab = atombuf_new(4, text);
         const atom args[] = {along(10), along(20)};
         ConsoleCapture cap;
@@ -198,7 +175,7 @@ TEST(MessageEvaluation, DollarArgumentsOfEachEntryPoint)
     {
         calls().clear();
         ConsoleCapture cap;
-        binbuf *b = from_text("evaltest_r x $0 $2;");
+        binbuf *b = binbuf_from_text("evaltest_r x $0 $2;");
         const atom args[] = {along(0), along(1)};
         binbuf_make(b, 2, const_cast<atom *>(args), nullptr);
         object_free(b);
@@ -224,8 +201,8 @@ TEST(MessageEvaluation, BadAtomsSkipTheirMessageOnly)
     atom obj;
     atom_setobj(&obj, r);
     const std::vector<atom> stream = {
-        asym("evaltest_r"), asym("one"),   semi(),  asym("evaltest_r"), asym("two"), obj, along(3), semi(),
-        asym("evaltest_r"), asym("three"), comma(), asym("four"),       semi()};
+        asym("evaltest_r"), asym("one"),   asemi(),  asym("evaltest_r"), asym("two"), obj, along(3), asemi(),
+        asym("evaltest_r"), asym("three"), acomma(), asym("four"),       asemi()};
     binbuf *b = binbuf_new();
     ASSERT_EQ(binbuf_insq(b, static_cast<long>(stream.size()), stream.data(), 0, 0), 0);
 
@@ -238,7 +215,7 @@ TEST(MessageEvaluation, BadAtomsSkipTheirMessageOnly)
     // The atom-list walk names the type instead.
     calls().clear();
     cap.clear();
-    const atom list[] = {asym("two"), obj, semi(), asym("evaltest_r"), asym("five")};
+    const atom list[] = {asym("two"), obj, asemi(), asym("evaltest_r"), asym("five")};
     aeval(5, const_cast<atom *>(list), 0, nullptr, r);
     EXPECT_EQ(calls(), Texts{"r anything five"});
     EXPECT_EQ(cap.texts(1), Texts{"bad argument (4)"});
@@ -251,7 +228,7 @@ TEST(MessageEvaluation, MessagesLongerThanTheBufferAreSkipped)
     Bound bound;
     Rec *r = objs.make("evaltest_rec", k_methods, "r");
     bound.bind("evaltest_r", r);
-    binbuf *b = from_text("evaltest_r a b c d, e; evaltest_r f;");
+    binbuf *b = binbuf_from_text("evaltest_r a b c d, e; evaltest_r f;");
     atom buffer[3];
     ConsoleCapture cap(false);
     eval_internal(b->storage, static_cast<long>(b->valueoffset), 0, nullptr, nullptr, buffer, 3);
@@ -290,7 +267,7 @@ TEST(MessageEvaluation, LoadEvaluationAnswersOnlyTheNewestObject)
     Bound bound;
     auto *maker = static_cast<object *>(object_alloc(maker_class()));
     bound.bind("evaltest_maker", maker);
-    binbuf *b = from_text("evaltest_maker make;");
+    binbuf *b = binbuf_from_text("evaltest_maker make;");
     void *saved = g_ruv_newest;
 
     g_ruv_newest = maker;
@@ -308,7 +285,7 @@ TEST(MessageEvaluation, LoadEvaluationAnswersOnlyTheNewestObject)
     Objects objs;
     Rec *r = objs.make("evaltest_rec", k_methods, "r");
     bound.bind("table", r);
-    binbuf *t = from_text("table 1 2 3");
+    binbuf *t = binbuf_from_text("table 1 2 3");
     EXPECT_EQ(binbuf_loadeval(t, 0, nullptr, nullptr), nullptr);
     EXPECT_TRUE(calls().empty());
     object_free(t);
@@ -331,7 +308,7 @@ TEST(MessageEvaluation, TablesAndLoadChecks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        binbuf *b = from_text(c.text);
+        binbuf *b = binbuf_from_text(c.text);
         ConsoleCapture cap;
         ruv_handle h = nullptr;
         long count = -1;
@@ -362,7 +339,7 @@ TEST(MessageEvaluation, TablesAndLoadChecks)
 
     for (auto [text, load] : std::vector<std::pair<const char *, long>>{
              {"ruv x;", 1}, {"#N vpatcher;", 1}, {"new;", 1}, {"table 1", 1}, {"1 ruv", 0}, {"other;", 0}}) {
-        binbuf *b = from_text(text);
+        binbuf *b = binbuf_from_text(text);
         EXPECT_EQ(binbuf_chkload(b), load) << text;
         object_free(b);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
 #include "outlet_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
@@ -24,6 +25,11 @@ namespace fs = std::filesystem;
 using namespace outlet_test;
 
 namespace {
+
+using ruvtest::adollar;
+using ruvtest::adollsym;
+using ruvtest::asep;
+using ruvtest::binbuf_from_text;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -61,43 +67,10 @@ std::vector<std::string> described(binbuf *b)
     return out;
 }
 
-atom sep(short type)
-{
-    atom a{};
-    a.type = type;
-    return a;
-}
-
-atom dollar(long n)
-{
-    atom a{};
-    a.type = atomtype_dollar;
-    a.value.v_long = n;
-    return a;
-}
-
-atom dollsym(const char *s)
-{
-    atom a{};
-    a.type = atomtype_dollsym;
-    a.value.v_sym = gensym(s);
-    return a;
-}
-
 binbuf *with_atoms(const std::vector<atom> &atoms)
 {
     binbuf *b = binbuf_new();
     if (!atoms.empty()) binbuf_insq(b, static_cast<long>(atoms.size()), atoms.data(), 0, 0);
-    return b;
-}
-
-binbuf *from_text(const std::string &text)
-{
-    binbuf *b = binbuf_new();
-    ruv_handle h = sysmem_newhandle(static_cast<long>(text.size()));
-    std::memcpy(*h, text.data(), text.size());
-    binbuf_text(b, h, static_cast<long>(text.size()));
-    sysmem_freehandle(h);
     return b;
 }
 
@@ -159,15 +132,15 @@ Bytes header_and(std::initializer_list<int> rest)
 TEST_F(MessageFiles, BinaryFormByteForByte)
 {
     const Bytes got = written(
-        {asym("foo"), along(1), asym("foo"), along(300), along(-2), along(70000), sep(atomtype_semi)});
+        {asym("foo"), along(1), asym("foo"), along(300), along(-2), along(70000), asep(atomtype_semi)});
     EXPECT_EQ(got, header_and({0x70, 'f', 'o', 'o', 0, 0x51, 0x70, 0x12, 0x2C, 0x01, 0x12, 0xFE, 0xFF, 0x14,
                                0x70, 0x11, 0x01, 0x00, 0xA0}));
 
     EXPECT_EQ(written({afloat(0.1)}), header_and({0x24, 0xCD, 0xCC, 0xCC, 0x3D}));
-    EXPECT_EQ(written({sep(atomtype_comma), dollar(3), along(255), along(-40000)}),
+    EXPECT_EQ(written({asep(atomtype_comma), adollar(3), along(255), along(-40000)}),
               header_and({0xB0, 0xC3, 0x11, 0xFF, 0x14, 0xC0, 0x63, 0xFF, 0xFF}));
     // Dollar-symbols share the symbols' numbering.
-    EXPECT_EQ(written({asym("a"), dollsym("1a"), dollsym("1a"), asym("a")}),
+    EXPECT_EQ(written({asym("a"), adollsym("1a"), adollsym("1a"), asym("a")}),
               header_and({0x70, 'a', 0, 0x91, '1', 'a', 0, 0x91, 0x70}));
 
     // The 17th distinct symbol takes one index byte, the 257th two.
@@ -200,14 +173,14 @@ TEST_F(MessageFiles, BinaryRoundTrip)
                                      along(2147483647),
                                      afloat(2.5),
                                      afloat(-0.125),
-                                     dollar(1),
-                                     dollar(9),
-                                     dollsym("2x"),
+                                     adollar(1),
+                                     adollar(9),
+                                     adollsym("2x"),
                                      asym("hello"),
                                      asym(""),
                                      asym("a b;c"),
-                                     sep(atomtype_comma),
-                                     sep(atomtype_semi),
+                                     asep(atomtype_comma),
+                                     asep(atomtype_semi),
                                      asym("\xc3\xa9t\xc3\xa9")};
     binbuf *b = with_atoms(atoms);
     const std::vector<std::string> want = described(b);
@@ -260,7 +233,7 @@ TEST_F(MessageFiles, DamagedBinaryFilesAreRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         write_bytes("damaged", c.bytes);
-        binbuf *b = from_text("keep me;");
+        binbuf *b = binbuf_from_text("keep me;");
         ConsoleCapture cap;
         EXPECT_EQ(binbuf_read(b, "damaged", path_, 1), c.result);
         const std::string expected = c.error[0] == '!' ? c.error.substr(1) : "damaged: " + c.error;
@@ -285,7 +258,7 @@ TEST_F(MessageFiles, OversizedFilesAreRefusedUnread)
     fs::resize_file(root_ / "huge", static_cast<uintmax_t>(BINBUF_FILE_MAXSIZE) + 1);
     const std::string message =
         "huge: file too large (more than " + std::to_string(BINBUF_FILE_MAXSIZE) + " bytes)";
-    binbuf *b = from_text("keep;");
+    binbuf *b = binbuf_from_text("keep;");
     for (short binary : {1, 0}) {
         ConsoleCapture cap;
         EXPECT_NE(binbuf_read(b, "huge", path_, binary), 0);
@@ -304,13 +277,13 @@ TEST_F(MessageFiles, OversizedFilesAreRefusedUnread)
 
 TEST_F(MessageFiles, TextForm)
 {
-    binbuf *b = from_text("a b; c;");
+    binbuf *b = binbuf_from_text("a b; c;");
     ASSERT_EQ(binbuf_write(b, "lines.txt", path_, 0), 0);
     const Bytes bytes = file_bytes("lines.txt");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "a b;\nc;\n");
     EXPECT_EQ(path_getfiletypecode("lines.txt", path_), static_cast<long>(FILETYPE_TEXT));
 
-    binbuf *back = from_text("old;");
+    binbuf *back = binbuf_from_text("old;");
     ASSERT_EQ(binbuf_read(back, "lines.txt", path_, 0), 0);
     EXPECT_EQ(described(back), described(b));
 
@@ -333,7 +306,7 @@ TEST_F(MessageFiles, SavingReplacesOnlyTheTargetFile)
     write_file("data1", "neighbour one");
     write_file("data2", "neighbour two");
     write_file("data", "old contents");
-    binbuf *b = from_text("new contents;");
+    binbuf *b = binbuf_from_text("new contents;");
     for (short binary : {1, 0}) {
         ASSERT_EQ(binbuf_write(b, "data", path_, binary), 0);
         EXPECT_EQ(folder(), (std::vector<std::string>{"data", "data1", "data2"}));
@@ -349,7 +322,7 @@ TEST_F(MessageFiles, SavingReplacesOnlyTheTargetFile)
 
     // A folder that cannot be written leaves no file behind and says so.
     ConsoleCapture cap;
-    binbuf *c = from_text("x;");
+    binbuf *c = binbuf_from_text("x;");
     EXPECT_EQ(binbuf_write(c, "sub/none", path_, 1), 1);
     EXPECT_EQ(cap.texts(1).size(), 1u);
     object_free(c);
@@ -363,7 +336,7 @@ TEST_F(MessageFiles, FastLoadsEvaluate)
     void *old = bound->thing;
     bound->thing = r;
 
-    binbuf *b = from_text("binfile_test_r hello $1; binfile_test_r 3;");
+    binbuf *b = binbuf_from_text("binfile_test_r hello $1; binfile_test_r 3;");
     ASSERT_EQ(binbuf_write(b, "fast", path_, 1), 0);
     object_free(b);
     const atom args[] = {along(0), asym("there")};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_json.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dictionary.h"
@@ -20,6 +21,8 @@
 #include "ruv/sysmem.h"
 
 namespace {
+
+using ruvtest::json_text;
 
 std::string hex(const unsigned char *bytes, size_t n)
 {
@@ -189,12 +192,7 @@ TEST(PostDictionaryText, PostsTheWritersTextAsOneRow)
 {
     dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("percent"), gensym("100%s%d"));
-    jsonwriter *w = jsonwriter_new();
-    jsonwriter_writedictionary(w, d);
-    ruv_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string expected = *h;
-    object_free(w);
+    std::string expected = json_text(d);
 
     ConsoleCapture cap;
     postdictionary(d);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_files.h"
 #include "ruv/class.h"
 #include "ruv/collective.h"
 #include "ruv/loader.h"
@@ -27,18 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ruvtest::read_file;
+
 std::string random_bytes(size_t n, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::string out(n, '\0');
     for (char &c : out) c = (char)(gen() & 0xff);
     return out;
-}
-
-std::string read_file(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Everything an entry's window gives, read in small pieces to cross chunk edges.

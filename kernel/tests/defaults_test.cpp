@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_atoms.h"
+#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -30,13 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The settings folder as the path layer names it (the test run roots it).
-fs::path settings_folder()
-{
-    char folder[MAX_PATH_CHARS];
-    EXPECT_EQ(path_standardfolder(PATH_FOLDER_PREFERENCES, folder), 0);
-    return folder;
-}
+using ruvtest::along;
+using ruvtest::settings_folder;
 
 // A class with one attribute registered as an object default ("thickness") and one
 // that is not ("width").
@@ -108,13 +105,6 @@ object *new_defaults()
     return static_cast<object *>(object_new_typed(gensym("nobox"), gensym("defaults"), 1, &arg));
 }
 
-atom L(atom_long v)
-{
-    atom a{};
-    atom_setlong(&a, v);
-    return a;
-}
-
 long lookup(object *x)
 {
     long ac = 0;
@@ -180,7 +170,7 @@ TEST_F(ObjectDefaults, LookupGoesFromTheObjectToItsPatcherToTheGlobalDefaults)
     ASSERT_EQ(object_obex_store(box_, gensym("defaults"), own), 0);
 
     EXPECT_EQ(lookup(box_), -1);
-    atom one = L(1), two = L(2), three = L(3);
+    atom one = along(1), two = along(2), three = along(3);
     defaults_setvalue(global_, gensym("prefstest_box"), gensym("thickness"), 1, &one);
     EXPECT_EQ(lookup(box_), 1);
     defaults_setvalue(patchers, gensym("prefstest_box"), gensym("thickness"), 1, &two);
@@ -205,12 +195,12 @@ TEST_F(ObjectDefaults, ComparisonsNeedEqualCountsAndAtoms)
 {
     reinterpret_cast<Box *>(box_)->thickness = 4;
     EXPECT_EQ(defaults_comparevalue(box_, gensym("thickness")), 0);  // no default stored
-    atom four = L(4);
+    atom four = along(4);
     defaults_setvalue(global_, gensym("prefstest_box"), gensym("thickness"), 1, &four);
     EXPECT_EQ(defaults_comparevalue(box_, gensym("thickness")), 1);
     reinterpret_cast<Box *>(box_)->thickness = 5;
     EXPECT_EQ(defaults_comparevalue(box_, gensym("thickness")), 0);
-    atom two[] = {L(5), L(5)};
+    atom two[] = {along(5), along(5)};
     defaults_setvalue(global_, gensym("prefstest_box"), gensym("thickness"), 2, two);
     EXPECT_EQ(defaults_comparevalue(box_, gensym("thickness")), 0);
 
@@ -227,7 +217,7 @@ TEST_F(ObjectDefaults, ChangesAreToldOneByOneOrAsOneTransaction)
 {
     object *listener = static_cast<object *>(object_new(gensym("nobox"), gensym("prefstest_listener")));
     ASSERT_EQ(object_attach_byptr(listener, global_), 0);
-    atom v1 = L(1), v2 = L(2), v3 = L(3);
+    atom v1 = along(1), v2 = along(2), v3 = along(3);
     defaults_setvalue(global_, gensym("prefstest_box"), gensym("thickness"), 1, &v1);
     EXPECT_EQ(g_heard, std::vector<std::string>{"changed prefstest_box::thickness 1"});
 
@@ -256,7 +246,7 @@ TEST_F(ObjectDefaults, DefaultsAreAttributesOfTheDefaultsObject)
     object_attach_byptr(listener, global_);
     ASSERT_EQ(defaults_initnameddefault(global_, gensym("prefstest_box"), gensym("thickness")), 0);
     symbol *key = defaults_sym(gensym("prefstest_box"), gensym("thickness"));
-    atom seven = L(7);
+    atom seven = along(7);
     ASSERT_EQ(object_attr_setvalueof(global_, key, 1, &seven), 0);
     EXPECT_EQ(g_heard, std::vector<std::string>{"changed prefstest_box::thickness 7"});
     long ac = 0;
@@ -282,7 +272,7 @@ TEST_F(ObjectDefaults, ANamedDefaultStartsFromTheClassAttributesDefaultName)
     EXPECT_EQ(atom_getlong(av), 3);
     sysmem_freeptr(av);
     // A value already there is kept.
-    atom five = L(5);
+    atom five = along(5);
     defaults_setvalue(d, gensym("prefstest_otherbox"), gensym("thickness"), 1, &five);
     defaults_initnameddefault(d, gensym("prefstest_otherbox"), gensym("thickness"));
     ASSERT_EQ(defaults_class_attr_get(d, gensym("prefstest_otherbox"), gensym("thickness"), &ac, &av), 0);
@@ -294,7 +284,7 @@ TEST_F(ObjectDefaults, ANamedDefaultStartsFromTheClassAttributesDefaultName)
 TEST_F(ObjectDefaults, ChangesApplyToObjectsOfTheirClassAndRegisteredAttributesOnly)
 {
     object *other = static_cast<object *>(object_new(gensym("nobox"), gensym("prefstest_otherbox")));
-    atom nine = L(9);
+    atom nine = along(9);
     defaults_change changes[] = {{gensym("prefstest_box"), gensym("thickness"), 1, &nine},
                                  {gensym("prefstest_box"), gensym("width"), 1, &nine}};
     defaults_transaction t{2, changes};
@@ -317,7 +307,7 @@ TEST_F(ObjectDefaults, DefaultsFilesAreReadAtStartAndTheUsersChoicesWrittenBack)
     global_ = defaults_getinstance();
     EXPECT_EQ(lookup(box_), 6) << "the user's file wins";
 
-    atom eight = L(8);
+    atom eight = along(8);
     defaults_setvalue(global_, gensym("prefstest_box"), gensym("thickness"), 1, &eight);
     defaults_shutdown();
     defaults_init();

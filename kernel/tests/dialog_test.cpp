@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/dialogs.h"
 #include "ruv/dispatch.h"
@@ -22,16 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ruvtest::folder_id;
+
 constexpr long kExport = RUV_FOURCC('e', 'x', 'p', 'i');
 constexpr long kBuild = RUV_FOURCC('c', 'b', 'l', 'd');
-
-short folder_id(const fs::path &folder)
-{
-    short id = 0;
-    char name[MAX_FILENAME_CHARS];
-    EXPECT_EQ(path_frompathname(folder.c_str(), &id, name), 0) << folder;
-    return id;
-}
 
 // What the provider below was asked, and what it answers.
 struct Seen {

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
+#include "test_json.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
@@ -32,6 +34,10 @@
 #include "ruv/typedcall.h"
 
 namespace {
+
+using ruvtest::dictionary_from_json;
+using ruvtest::json_text;
+using ruvtest::parse_atoms;
 
 std::vector<std::string> &heard()
 {
@@ -87,46 +93,21 @@ ruvclass *recv_class()
     return c;
 }
 
-std::vector<atom> parse(const std::string &text)
-{
-    long n = 0;
-    atom *av = nullptr;
-    atom_setparse(&n, &av, text.c_str());
-    std::vector<atom> out(av, av + n);
-    if (av) sysmem_freeptr(av);
-    return out;
-}
-
 // Sends "selector args..." as typed by a user.
 void send(void *x, const std::string &message)
 {
-    std::vector<atom> atoms = parse(message);
+    std::vector<atom> atoms = parse_atoms(message);
     ASSERT_FALSE(atoms.empty());
     symbol *sel = atom_getsym(&atoms[0]);
     typedmess(x, sel, static_cast<long>(atoms.size()) - 1, atoms.data() + 1);
 }
 
-std::string json(dictionary *d)
-{
-    jsonwriter *w = jsonwriter_new();
-    jsonwriter_writedictionary(w, d);
-    ruv_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string text = h && *h ? *h : "";
-    object_free(w);
-    return text;
-}
-
 std::string canonical(const char *compact)
 {
-    jsonreader *r = jsonreader_new();
-    atom result{};
-    std::string text;
-    if (jsonreader_parse(r, compact, &result) == 0 && atomisdictionary(&result)) {
-        text = json(static_cast<dictionary *>(atom_getobj(&result)));
-        object_free(atom_getobj(&result));
-    }
-    object_free(r);
+    dictionary *d = dictionary_from_json(compact);
+    if (!d) return "";
+    std::string text = json_text(d);
+    object_free(d);
     return text;
 }
 
@@ -147,7 +128,7 @@ protected:
 
     object *dict(const std::string &args = "")
     {
-        std::vector<atom> atoms = args.empty() ? std::vector<atom>{} : parse(args);
+        std::vector<atom> atoms = args.empty() ? std::vector<atom>{} : parse_atoms(args);
         auto *x = static_cast<object *>(
             object_new_typed(gensym("box"), gensym("dict"), static_cast<long>(atoms.size()), atoms.data()));
         EXPECT_NE(x, nullptr);
@@ -212,7 +193,7 @@ TEST_F(DictObjectTest, MessageTable)
             send(x, m);
             trail += std::string(m) + "; ";
         }
-        EXPECT_EQ(json(dictobj_getdictionary(x)), canonical(c.json)) << trail;
+        EXPECT_EQ(json_text(dictobj_getdictionary(x)), canonical(c.json)) << trail;
         EXPECT_EQ(cap.texts(1), c.errors) << trail;
     }
 }
@@ -268,7 +249,7 @@ TEST_F(DictObjectTest, OutletsAnswerQueries)
     ASSERT_EQ(heard()[0].rfind(prefix, 0), 0u) << heard()[0];
     dictionary *sub = dictobj_findregistered_retain(gensym(heard()[0].substr(prefix.size()).c_str()));
     ASSERT_NE(sub, nullptr);
-    EXPECT_EQ(json(sub), canonical("{\"t\":4}"));
+    EXPECT_EQ(json_text(sub), canonical("{\"t\":4}"));
     dictobj_release(sub);
 }
 
@@ -317,12 +298,12 @@ TEST_F(DictObjectTest, DictionaryInTheRightInletCopiesWithoutOutput)
     atom_setsym(&name, gensym("src"));
     outlet_anything(o, gensym("dictionary"), 1, &name);
     EXPECT_TRUE(heard().empty());
-    EXPECT_EQ(json(dictobj_getdictionary(x)), canonical("{\"k\":7}"));
+    EXPECT_EQ(json_text(dictobj_getdictionary(x)), canonical("{\"k\":7}"));
 
     send(source, "set k 8");
     send(x, "dictionary src");
     EXPECT_EQ(heard(), std::vector<std::string>{"out0: dictionary dst"});
-    EXPECT_EQ(json(dictobj_getdictionary(x)), canonical("{\"k\":8}"));
+    EXPECT_EQ(json_text(dictobj_getdictionary(x)), canonical("{\"k\":8}"));
 
     ConsoleCapture cap;
     send(x, "clone dst");
@@ -354,7 +335,7 @@ TEST_F(DictObjectTest, WrapperAnswersThroughTheResultAtom)
     made_.push_back(w);
     atom rv{};
     auto call = [&](const std::string &m) {
-        std::vector<atom> atoms = parse(m);
+        std::vector<atom> atoms = parse_atoms(m);
         rv = atom{};
         object_method_typed(w, atom_getsym(&atoms[0]), static_cast<long>(atoms.size()) - 1, atoms.data() + 1,
                             &rv);
@@ -379,11 +360,11 @@ TEST_F(DictObjectTest, WrapperAnswersThroughTheResultAtom)
     ASSERT_EQ(atom_gettype(&rv), atomtype_obj);
     auto *sub = static_cast<object *>(atom_getobj(&rv));
     EXPECT_EQ(object_classname(sub), gensym("dictwrap"));
-    EXPECT_EQ(json(dictobj_getdictionary(sub)), canonical("{\"t\":1}"));
+    EXPECT_EQ(json_text(dictobj_getdictionary(sub)), canonical("{\"t\":1}"));
     object_free(sub);
     call("stringify");
     ASSERT_TRUE(atomisstring(&rv));
-    EXPECT_EQ(string_getptr(static_cast<string *>(atom_getobj(&rv))), json(dictobj_getdictionary(w)));
+    EXPECT_EQ(string_getptr(static_cast<string *>(atom_getobj(&rv))), json_text(dictobj_getdictionary(w)));
     call("getkeys 1");
     ASSERT_TRUE(atomisatomarray(&rv));
     object_free(atom_getobj(&rv));
@@ -411,7 +392,7 @@ TEST_F(DictObjectTest, CollectionsExchangeEntries)
     send(x, "set old 9");
     send(x, "pull_from_coll mycoll");
     serve();
-    EXPECT_EQ(json(dictobj_getdictionary(x)),
+    EXPECT_EQ(json_text(dictobj_getdictionary(x)),
               canonical("{\"old\":9,\"1\":[\"one\",\"two\"],\"name\":[3.5]}"));
 
     send(x, "clear");
@@ -466,7 +447,7 @@ TEST_F(DictFileTest, WriteAndReadBackJsonAndYaml)
 {
     object *x = dict("files");
     for (const char *m : {"set n 1", "set list 1 two 3.5", "replace sub::k v", "set s \"42\""}) send(x, m);
-    const std::string expected = json(dictobj_getdictionary(x));
+    const std::string expected = json_text(dictobj_getdictionary(x));
 
     send(x, "write data");
     serve();
@@ -481,13 +462,13 @@ TEST_F(DictFileTest, WriteAndReadBackJsonAndYaml)
         object *y = dict();
         send(y, std::string("read ") + file);
         serve();
-        EXPECT_EQ(json(dictobj_getdictionary(y)), expected) << file;
+        EXPECT_EQ(json_text(dictobj_getdictionary(y)), expected) << file;
     }
     // "read data" looks for data.json.
     object *z = dict();
     send(z, "read data");
     serve();
-    EXPECT_EQ(json(dictobj_getdictionary(z)), expected);
+    EXPECT_EQ(json_text(dictobj_getdictionary(z)), expected);
 }
 
 TEST_F(DictFileTest, ReadagainReadsTheRememberedFileAndWriteagainWritesIt)
@@ -499,7 +480,7 @@ TEST_F(DictFileTest, ReadagainReadsTheRememberedFileAndWriteagainWritesIt)
     std::ofstream(folder_ / "again.json") << "{\"a\": 2}";
     send(x, "readagain");
     serve();
-    EXPECT_EQ(json(dictobj_getdictionary(x)), canonical("{\"a\":2}"));
+    EXPECT_EQ(json_text(dictobj_getdictionary(x)), canonical("{\"a\":2}"));
     EXPECT_EQ(contents("again.json"), "{\"a\": 2}") << "reading again leaves the file alone";
     send(x, "set a 3");
     send(x, "writeagain");
@@ -507,7 +488,7 @@ TEST_F(DictFileTest, ReadagainReadsTheRememberedFileAndWriteagainWritesIt)
     object *y = dict();
     send(y, "read again.json");
     serve();
-    EXPECT_EQ(json(dictobj_getdictionary(y)), canonical("{\"a\":3}"));
+    EXPECT_EQ(json_text(dictobj_getdictionary(y)), canonical("{\"a\":3}"));
 }
 
 TEST_F(DictFileTest, BadFilesLeaveTheDictionaryAlone)
@@ -525,7 +506,7 @@ TEST_F(DictFileTest, BadFilesLeaveTheDictionaryAlone)
     serve();
     send(x, "read absent.json");
     serve();
-    EXPECT_EQ(json(dictobj_getdictionary(x)), canonical("{\"keep\":1}"));
+    EXPECT_EQ(json_text(dictobj_getdictionary(x)), canonical("{\"keep\":1}"));
     auto errors = cap.texts(1);
     ASSERT_GE(errors.size(), 5u);
     EXPECT_EQ(errors[1], "cannot read dictionary: -1");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -22,29 +23,11 @@
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-atom along(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom asym(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
+using ruvtest::along;
+using ruvtest::as_method;
+using ruvtest::asym;
+using ruvtest::atoms_text;
+using ruvtest::S;
 
 std::vector<std::string> texts_of(dictionary *d, symbol *key)
 {
@@ -52,13 +35,7 @@ std::vector<std::string> texts_of(dictionary *d, symbol *key)
     atom *av = nullptr;
     std::vector<std::string> out;
     if (dictionary_getatoms(d, key, &n, &av) != 0) return out;
-    for (long i = 0; i < n; ++i) {
-        long size = 0;
-        char *text = nullptr;
-        atom_gettext(1, av + i, &size, &text, 0);
-        out.emplace_back(text ? text : "");
-        if (text) sysmem_freeptr(text);
-    }
+    for (long i = 0; i < n; ++i) out.push_back(atoms_text(1, av + i));
     return out;
 }
 

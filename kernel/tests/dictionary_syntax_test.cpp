@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
+#include "test_json.h"
 #include "ruv/atom.h"
 #include "ruv/compression.h"
 #include "ruv/dictionary.h"
@@ -21,15 +23,14 @@
 
 namespace {
 
+using ruvtest::along;
+using ruvtest::asym;
+using ruvtest::json_text;
+
 // The JSON text of a dictionary without the white space outside strings.
 std::string compact(dictionary *d)
 {
-    jsonwriter *w = jsonwriter_new();
-    jsonwriter_writedictionary(w, d);
-    ruv_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    const std::string text = h ? std::string(*h) : std::string();
-    object_free(w);
+    const std::string text = json_text(d);
     std::string out;
     bool in_string = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -61,20 +62,6 @@ struct Dict {
     Dict(const Dict &) = delete;
     Dict &operator=(const Dict &) = delete;
 };
-
-atom sym(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-atom num(atom_long n)
-{
-    atom a;
-    atom_setlong(&a, n);
-    return a;
-}
 
 std::string atoms_text(long n, const atom *av)
 {
@@ -244,7 +231,7 @@ TEST(DictionarySyntax, DictionaryToAtoms)
     dictionary_appendlong(s, gensym("b"), 2);
     dictionary_appenddictionary(d.d, gensym("s"), reinterpret_cast<object *>(s));
     dictionary_appenddictionary(d.d, gensym("e"), reinterpret_cast<object *>(dictionary_new()));
-    const atom list[] = {num(3), sym("x")};
+    const atom list[] = {along(3), asym("x")};
     dictionary_appendatoms(d.d, gensym("l"), 2, list);
     dictionary_appendstring(d.d, gensym("t"), "text");
 
@@ -305,7 +292,7 @@ TEST(DictionarySyntax, ParseMessageForms)
 {
     // Atoms of dictionary syntax, with "key:value" words split at their colons.
     {
-        const atom av[] = {sym("a:1"), sym("b"), sym(":"), num(2), num(3)};
+        const atom av[] = {asym("a:1"), asym("b"), asym(":"), along(2), along(3)};
         Dict d;
         ASSERT_EQ(dictobj_dictionaryfromatoms_extended(&d.d, nullptr, 5, av), 0);
         ASSERT_NE(d.d, nullptr);
@@ -313,7 +300,7 @@ TEST(DictionarySyntax, ParseMessageForms)
     }
     // One token of dictionary syntax.
     {
-        const atom av[] = {sym("a : { b : x }")};
+        const atom av[] = {asym("a : { b : x }")};
         Dict d;
         ASSERT_EQ(dictobj_dictionaryfromatoms_extended(&d.d, nullptr, 1, av), 0);
         EXPECT_EQ(compact(d.d), R"({"a":{"b":"x"}})");
@@ -333,7 +320,7 @@ TEST(DictionarySyntax, ParseMessageForms)
         const char *json = "{ \"zipped\" : [ 1, 2, 3 ] }";
         ruv_handle h = sysmem_newhandle(0);
         ASSERT_EQ(compression_compressjson_headless(json, static_cast<long>(std::strlen(json)), h), 0);
-        const atom av[] = {sym(*h)};
+        const atom av[] = {asym(*h)};
         sysmem_freehandle(h);
         Dict d;
         ASSERT_EQ(dictobj_dictionaryfromatoms_extended(&d.d, nullptr, 1, av), 0);
@@ -342,7 +329,7 @@ TEST(DictionarySyntax, ParseMessageForms)
     }
     // Refused forms.
     {
-        const atom av[] = {num(5), sym(":"), num(1)};
+        const atom av[] = {along(5), asym(":"), along(1)};
         Dict d;
         EXPECT_EQ(dictobj_dictionaryfromatoms_extended(&d.d, nullptr, 3, av), -1);
         EXPECT_EQ(dictobj_dictionaryfromatoms_extended(&d.d, nullptr, 0, av), -1);
@@ -350,7 +337,7 @@ TEST(DictionarySyntax, ParseMessageForms)
     // Broken JSON: no dictionary, one console error, the reader's text.
     {
         ConsoleCapture cap;
-        const atom av[] = {sym("{ \"a\" : [ 1, ")};
+        const atom av[] = {asym("{ \"a\" : [ 1, ")};
         Dict d;
         EXPECT_EQ(dictobj_dictionaryfromatoms_extended(&d.d, nullptr, 1, av), 0);
         EXPECT_EQ(d.d, nullptr);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dispatch.h"
@@ -24,15 +25,7 @@
 
 namespace {
 
-std::vector<atom> parse(const std::string &text)
-{
-    long n = 0;
-    atom *av = nullptr;
-    atom_setparse(&n, &av, text.c_str());
-    std::vector<atom> out(av, av + n);
-    if (av) sysmem_freeptr(av);
-    return out;
-}
+using ruvtest::parse_atoms;
 
 class FileObjectTest : public ::testing::Test {
 protected:
@@ -51,7 +44,7 @@ protected:
 
     object *open(const std::string &args)
     {
-        std::vector<atom> atoms = parse(args);
+        std::vector<atom> atoms = parse_atoms(args);
         auto *x = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("obfile"),
                                                          static_cast<long>(atoms.size()), atoms.data()));
         EXPECT_NE(x, nullptr);
@@ -68,7 +61,7 @@ protected:
     // Sends the message; the result atom (type 0 when there was none).
     atom call(object *x, const std::string &message)
     {
-        std::vector<atom> atoms = parse(message);
+        std::vector<atom> atoms = parse_atoms(message);
         atom rv{};
         object_method_typed(x, atom_getsym(&atoms[0]), static_cast<long>(atoms.size()) - 1, atoms.data() + 1,
                             &rv);

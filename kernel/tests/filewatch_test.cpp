@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "test_files.h"
 #include "ruv/class.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
@@ -25,6 +26,8 @@
 #include "ruv/typedcall.h"
 
 namespace {
+
+using ruvtest::write_file;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -70,12 +73,6 @@ void serve(std::chrono::milliseconds span)
     }
 }
 
-void writeFile(const std::filesystem::path &p, const std::string &text)
-{
-    std::ofstream out(p, std::ios::trunc);
-    out << text;
-}
-
 class FileWatcherTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,8 +84,8 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        writeFile(folder_ / "doc.json", "{}");
-        writeFile(folder_ / "other.txt", "x");
+        write_file(folder_ / "doc.json", "{}");
+        write_file(folder_ / "other.txt", "x");
         char rest[MAX_FILENAME_CHARS];
         ASSERT_EQ(path_frompathname(folder_.c_str(), &path_, rest), 0);
         owner_ = static_cast<Owner *>(object_alloc(owner_class()));
@@ -115,7 +112,7 @@ TEST_F(FileWatcherTest, ABurstOfSavesGivesOneNoticeASecondAfterTheLast)
     ASSERT_EQ(filewatcher_start(w), 0);
     EXPECT_TRUE(filewatcher_isstarted(w));
     for (int i = 0; i < 3; i++) {
-        writeFile(folder_ / "doc.json", "{\"n\": " + std::to_string(i) + "}");
+        write_file(folder_ / "doc.json", "{\"n\": " + std::to_string(i) + "}");
         serve(150ms);
     }
     Clock::time_point last = Clock::now();
@@ -137,14 +134,14 @@ TEST_F(FileWatcherTest, OtherFilesOfTheFolderSayNothingAboutTheWatchedFile)
     ASSERT_TRUE(file && dir);
     ASSERT_EQ(filewatcher_start(file), 0);
     ASSERT_EQ(filewatcher_start(dir), 0);
-    writeFile(folder_ / "other.txt", "changed");
+    write_file(folder_ / "other.txt", "changed");
     serve(2500ms);
     ASSERT_EQ(notices_.size(), 1u) << "only the folder watcher hears of it";
     EXPECT_EQ(notices_[0].name, "");
     EXPECT_EQ(notices_[0].path, path_);
 
     notices_.clear();
-    writeFile(folder_ / "other.txt", "again");
+    write_file(folder_ / "other.txt", "again");
     serve(2500ms);
     EXPECT_EQ(notices_.size(), 1u) << "every change in the folder is told";
     object_free(file);
@@ -158,7 +155,7 @@ TEST_F(FileWatcherTest, RestartingKeepsOneSubscriptionAndStopEndsNotices)
     ASSERT_EQ(filewatcher_start(w), 0);
     ASSERT_EQ(filewatcher_start(w), 0);
     EXPECT_EQ(object_attr_getchar(w, gensym("started")), 1);
-    writeFile(folder_ / "doc.json", "{\"a\": 1}");
+    write_file(folder_ / "doc.json", "{\"a\": 1}");
     serve(2500ms);
     EXPECT_EQ(notices_.size(), 1u);
 
@@ -166,13 +163,13 @@ TEST_F(FileWatcherTest, RestartingKeepsOneSubscriptionAndStopEndsNotices)
     filewatcher_stop(w);
     EXPECT_FALSE(filewatcher_isstarted(w));
     EXPECT_EQ(object_attr_getchar(w, gensym("started")), 0);
-    writeFile(folder_ / "doc.json", "{\"a\": 2}");
+    write_file(folder_ / "doc.json", "{\"a\": 2}");
     serve(2000ms);
     EXPECT_TRUE(notices_.empty());
 
     // Freeing a started watcher with a change pending tells nobody afterwards.
     ASSERT_EQ(filewatcher_start(w), 0);
-    writeFile(folder_ / "doc.json", "{\"a\": 3}");
+    write_file(folder_ / "doc.json", "{\"a\": 3}");
     serve(200ms);
     object_free(w);
     serve(1800ms);
@@ -198,7 +195,7 @@ TEST_F(FileWatcherTest, ANameThatIsAFolderWatchesThatFolder)
     void *w = filewatcher_new(owner_, path_, "sub");
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(filewatcher_start(w), 0);
-    writeFile(folder_ / "sub" / "inner.txt", "x");
+    write_file(folder_ / "sub" / "inner.txt", "x");
     serve(2500ms);
     ASSERT_EQ(notices_.size(), 1u);
     EXPECT_EQ(notices_[0].name, "");

@@ -191,10 +191,11 @@ TEST(InletStore, StoreStaysFindableWhileRecordsComeAndGo)
         object_obex_lookup(x, key, &found);
         return found;
     };
-    // Only a container stands in the list.
+    // Only a container stands in the list: the object still has its own inlet.
     EXPECT_TRUE(inlet_iscontainer(x->ob.inlets));
-    EXPECT_EQ(inlet_count(&x->ob), 0);
-    for (long n = 0; n < 3; ++n) EXPECT_EQ(inlet_nth(&x->ob, n), nullptr);
+    EXPECT_EQ(inlet_count(&x->ob), 1);
+    EXPECT_EQ(inlet_nth(&x->ob, 0), &x->ob);
+    for (long n = 1; n < 3; ++n) EXPECT_EQ(inlet_nth(&x->ob, n), nullptr);
 
     inlet *first = intin(x, 1);  // replaces the container
     EXPECT_EQ(x->ob.inlets, first);
@@ -210,7 +211,7 @@ TEST(InletStore, StoreStaysFindableWhileRecordsComeAndGo)
 
     inlet_delete(first);  // the only record: a container takes its place
     EXPECT_TRUE(inlet_iscontainer(x->ob.inlets));
-    EXPECT_EQ(inlet_count(&x->ob), 0);
+    EXPECT_EQ(inlet_count(&x->ob), 1);
     EXPECT_EQ(lookup(), &value->ob);
 
     inlet *tail = inlet_append(&x->ob, x, gensym("int"), gensym("in3"));  // takes over from the container

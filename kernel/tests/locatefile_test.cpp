@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_files.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysfile.h"
@@ -22,19 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void touch(const fs::path &p)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "x";
-}
-
-short id_of(const fs::path &folder)
-{
-    short path = 0;
-    char name[MAX_FILENAME_CHARS];
-    EXPECT_EQ(path_frompathname(folder.c_str(), &path, name), 0) << folder;
-    return path;
-}
+using ruvtest::folder_id;
+using ruvtest::touch;
 
 // The hooks answer from fixture folders, as collectives and projects will.
 short g_collective = 0, g_patcher = 0, g_project = 0;
@@ -78,13 +68,13 @@ protected:
             touch(root_ / f / "dup.txt");
         touch(root_ / "s2" / "only2.ruvpat");
         touch(root_ / "s2" / "probe.rvq" / "Contents" / "Info.json");
-        g_collective = id_of(root_ / "coll");
-        g_patcher = id_of(root_ / "patcher");
-        g_project = id_of(root_ / "project");
+        g_collective = folder_id(root_ / "coll");
+        g_patcher = folder_id(root_ / "patcher");
+        g_project = folder_id(root_ / "project");
         g_project_answer = 0;
-        default_ = id_of(root_ / "default");
-        s1_ = id_of(root_ / "s1");
-        s2_ = id_of(root_ / "s2");
+        default_ = folder_id(root_ / "default");
+        s1_ = folder_id(root_ / "s1");
+        s2_ = folder_id(root_ / "s2");
         locatefile_setcollectivehook(collective_hook);
         locatefile_setprojecthook(project_hook);
         locatefile_setpatcherfolderhook(patcher_hook);
@@ -258,12 +248,12 @@ TEST(LocateSystemFolders, SupportThenApplicationThenSupportsSupportThenSearchPat
     for (const Case &c : cases) {
         short id = 0;
         ASSERT_EQ(path_sysnameinpath(c.name, &id), 0) << c.name;
-        EXPECT_EQ(id, id_of(c.folder)) << c.name;
+        EXPECT_EQ(id, folder_id(c.folder)) << c.name;
     }
     short id = 5;
     EXPECT_NE(path_sysnameinpath("docs", &id), 0);
     EXPECT_EQ(id, 0);
-    short docs = id_of(root / "elsewhere" / "docs");
+    short docs = folder_id(root / "elsewhere" / "docs");
     ASSERT_EQ(path_addpath(docs, 0, 0), 0);
     ASSERT_EQ(path_sysnameinpath("docs", &id), 0);
     EXPECT_EQ(id, docs);
@@ -279,7 +269,7 @@ TEST(LocateMovedFiles, UpdatePathTellsWhereANameNowResolves)
     fs::path root = templ;
     touch(root / "old" / "song.ruvpat");
     fs::create_directories(root / "new");
-    short oldid = id_of(root / "old"), newid = id_of(root / "new");
+    short oldid = folder_id(root / "old"), newid = folder_id(root / "new");
     ASSERT_EQ(path_addpath(oldid, 0, 0), 0);
     ASSERT_EQ(path_addpath(newid, 0, 0), 0);
     EXPECT_EQ(updatepath_pathhaschanged("song.ruvpat", oldid), 0) << "still where it was";

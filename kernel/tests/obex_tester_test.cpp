@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -20,46 +21,18 @@
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-atom along(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom afloat(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-atom asym(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-std::string text_of(long n, atom *av)
-{
-    long size = 0;
-    char *text = nullptr;
-    atom_gettext(n, av, &size, &text, 0);
-    std::string out = text ? text : "";
-    if (text) sysmem_freeptr(text);
-    return out;
-}
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::asym;
+using ruvtest::atoms_text;
+using ruvtest::S;
 
 std::string value_text(void *x, const char *name)
 {
     long n = 0;
     atom *av = nullptr;
     object_attr_getvalueof(x, S(name), &n, &av);
-    std::string out = text_of(n, av);
+    std::string out = atoms_text(n, av);
     if (av) sysmem_freeptr(av);
     return out;
 }
@@ -69,7 +42,7 @@ std::string attr_attr_text(ruvclass *c, const char *name, const char *attrname)
     long n = 0;
     atom *av = nullptr;
     if (class_attr_attr_getvalueof(c, S(name), S(attrname), &n, &av) != 0) return "<none>";
-    std::string out = text_of(n, av);
+    std::string out = atoms_text(n, av);
     if (av) sysmem_freeptr(av);
     return out;
 }

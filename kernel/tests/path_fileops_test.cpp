@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_files.h"
 #include "ruv/path.h"
 #include "ruv/sysfile.h"
 
@@ -23,19 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write_file(const fs::path &p, const std::string &text)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string read_file(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ruvtest::read_file;
+using ruvtest::write_file;
 
 class FileOps : public ::testing::Test {
 protected:

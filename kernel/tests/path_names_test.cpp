@@ -11,17 +11,14 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_files.h"
 #include "ruv/path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void touch(const fs::path &p)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "x";
-}
+using ruvtest::touch;
 
 // Every special folder rooted in a scratch folder, as "-ruvroot=<dir>" does.
 class RootedPaths : public ::testing::Test {

@@ -14,17 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "test_files.h"
 #include "ruv/symbol.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void touch(const fs::path &p)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "x";
-}
+using ruvtest::touch;
 
 short folder_id(const fs::path &folder)
 {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_atoms.h"
+#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -34,13 +36,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The settings folder as the path layer names it (the test run roots it).
-fs::path settings_folder()
-{
-    char folder[MAX_PATH_CHARS];
-    EXPECT_EQ(path_standardfolder(PATH_FOLDER_PREFERENCES, folder), 0);
-    return folder;
-}
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::asym;
+using ruvtest::read_file;
+using ruvtest::settings_folder;
 
 fs::path prefs_file()
 {
@@ -53,14 +53,6 @@ void restart()
 {
     preferences_shutdown();
     preferences_load();
-}
-
-std::string read_file(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 dictionary *read_prefs_dictionary()
@@ -93,25 +85,6 @@ bool same_atoms(const std::vector<atom> &a, const std::vector<atom> &b)
         if (a[i].type == atomtype_sym && a[i].value.v_sym != b[i].value.v_sym) return false;
     }
     return true;
-}
-
-atom L(atom_long v)
-{
-    atom a{};
-    atom_setlong(&a, v);
-    return a;
-}
-atom F(double v)
-{
-    atom a{};
-    atom_setfloat(&a, v);
-    return a;
-}
-atom S(const char *s)
-{
-    atom a{};
-    atom_setsym(&a, gensym(s));
-    return a;
 }
 
 // Records of what the setters and clients below saw, in order.
@@ -160,11 +133,11 @@ struct RoundTripCase {
 TEST_F(PreferenceStore, ValuesSurviveARestartAndReachTheSetterAtDefinition)
 {
     const RoundTripCase cases[] = {
-        {"prefstest_rt_long", "long", {L(42)}},
-        {"prefstest_rt_float", "float64", {F(2.5)}},
-        {"prefstest_rt_symbol", "symbol", {S("hello world")}},
-        {"prefstest_rt_rect", "atom", {F(10), F(20.5), F(300), F(400)}},
-        {"prefstest_rt_mixed", "atom", {S("a"), L(3), F(-1.25)}},
+        {"prefstest_rt_long", "long", {along(42)}},
+        {"prefstest_rt_float", "float64", {afloat(2.5)}},
+        {"prefstest_rt_symbol", "symbol", {asym("hello world")}},
+        {"prefstest_rt_rect", "atom", {afloat(10), afloat(20.5), afloat(300), afloat(400)}},
+        {"prefstest_rt_mixed", "atom", {asym("a"), along(3), afloat(-1.25)}},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(preferences_define(c.name, c.type, "Label", nullptr, "Tests", 0, nullptr, nullptr, 0), 0)
@@ -229,7 +202,7 @@ TEST_F(PreferenceStore, RedefiningKeepsTheValueAndCallsTheNewSetterOnce)
     preferences_define("prefstest_redef", "long", "New", "onoff", "Other", 0, nullptr,
                        reinterpret_cast<method>(recording_setter), 0);
     EXPECT_EQ(g_events, std::vector<std::string>{"setter"});
-    EXPECT_TRUE(same_atoms(g_setter_value, {L(9)}));
+    EXPECT_TRUE(same_atoms(g_setter_value, {along(9)}));
     symbol *label = nullptr;
     symbol *category = nullptr;
     ASSERT_EQ(preferences_getinfo(gensym("prefstest_redef"), nullptr, &label, nullptr, &category, nullptr),
@@ -253,7 +226,7 @@ TEST_F(PreferenceStore, ValuesAreBroughtToTheirTypeOrRefused)
     preferences_define("prefstest_type_long", "long", "T", nullptr, "Tests", 0, nullptr, nullptr, 0);
     preferences_define("prefstest_type_sym", "symbol", "T", nullptr, "Tests", 0, nullptr, nullptr, 0);
     EXPECT_EQ(preferences_setfloat(gensym("prefstest_type_long"), 7.9), 0);
-    EXPECT_TRUE(same_atoms(value_of("prefstest_type_long"), {L(7)}));
+    EXPECT_TRUE(same_atoms(value_of("prefstest_type_long"), {along(7)}));
     EXPECT_NE(preferences_setlong(gensym("prefstest_type_sym"), 1), 0);
     EXPECT_EQ(cap.texts(),
               std::vector<std::string>{"preferences: prefstest_type_sym: value does not fit type symbol"});
@@ -411,9 +384,9 @@ TEST_F(PreferenceStore, PreferencesAreAttributesOfTheStoreAndOfTheClassesGivenIt
     // The getter learns which preference it serves from the attribute it is given.
     EXPECT_EQ(g_getter_attribute_name, gensym("prefstest_attr"));
 
-    atom v = L(5);
+    atom v = along(5);
     ASSERT_EQ(object_attr_setvalueof(store, gensym("prefstest_attr"), 1, &v), 0);
-    EXPECT_TRUE(same_atoms(g_setter_value, {L(5)}));
+    EXPECT_TRUE(same_atoms(g_setter_value, {along(5)}));
 
     long lc = 0;
     atom *lv = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -24,21 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The settings folder as the path layer names it (the test run roots it).
-fs::path settings_folder()
-{
-    char folder[MAX_PATH_CHARS];
-    EXPECT_EQ(path_standardfolder(PATH_FOLDER_PREFERENCES, folder), 0);
-    return folder;
-}
-
-std::string read_file(const fs::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ruvtest::read_file;
+using ruvtest::settings_folder;
 
 // A receiver that records every message it is sent, as text.
 struct Receiver {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
 #include "ruv/class.h"
@@ -22,11 +23,10 @@
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::as_method;
+using ruvtest::asym;
 
 // Atoms written as "l:3", "f:0.5", "s:name", "o:<class>" for comparisons.
 std::string show(const atom &a)
@@ -60,24 +60,6 @@ std::vector<std::string> show(long n, const atom *av)
     return out;
 }
 
-atom along(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom afloat(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-atom asym(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
 atom atype(short type, atom_word w = {})
 {
     atom a;

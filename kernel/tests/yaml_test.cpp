@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_json.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dict.h"
@@ -23,27 +24,8 @@
 
 namespace {
 
-std::string json(dictionary *d)
-{
-    jsonwriter *w = jsonwriter_new();
-    jsonwriter_writedictionary(w, d);
-    ruv_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string text = h && *h ? *h : "";
-    object_free(w);
-    return text;
-}
-
-dictionary *fromJson(const char *text)
-{
-    jsonreader *r = jsonreader_new();
-    atom result{};
-    dictionary *d = nullptr;
-    if (jsonreader_parse(r, text, &result) == 0 && atomisdictionary(&result))
-        d = static_cast<dictionary *>(atom_getobj(&result));
-    object_free(r);
-    return d;
-}
+using ruvtest::dictionary_from_json;
+using ruvtest::json_text;
 
 class YamlTest : public ::testing::Test {
 protected:
@@ -97,12 +79,12 @@ TEST_F(YamlTest, ScalarsReadAsNumbersBooleansNullOrText)
     dictionary *d = nullptr;
     ASSERT_EQ(dictionary_read_yaml("kinds.yaml", path_, &d), 0);
     ASSERT_NE(d, nullptr);
-    dictionary *expected = fromJson(
+    dictionary *expected = dictionary_from_json(
         "{\"int\":42,\"negative\":-7,\"hex\":31,\"float\":2.5,\"exp\":1000.0,\"yes\":1,\"no\":0,"
         "\"nothing\":null,\"quoted\":\"42\",\"single\":\"true\",\"word\":\"hello world\","
         "\"list\":[1,\"two\",3.5],\"block\":[\"a\",\"b\"],\"empty\":[],\"nested\":{\"inner\":{\"x\":1}}}");
     ASSERT_NE(expected, nullptr);
-    EXPECT_EQ(json(d), json(expected));
+    EXPECT_EQ(json_text(d), json_text(expected));
     atom a{};
     dictionary_getatom(d, gensym("quoted"), &a);
     EXPECT_EQ(atom_gettype(&a), atomtype_sym) << "a quoted number stays text";
@@ -116,15 +98,15 @@ TEST_F(YamlTest, AliasesRepeatTheAnchoredValue)
     dictionary *d = nullptr;
     ASSERT_EQ(dictionary_read_yaml("alias.yaml", path_, &d), 0);
     dictionary *expected =
-        fromJson("{\"base\":{\"k\":1},\"copy\":{\"k\":1},\"items\":[1,2],\"again\":[1,2]}");
-    EXPECT_EQ(json(d), json(expected));
+        dictionary_from_json("{\"base\":{\"k\":1},\"copy\":{\"k\":1},\"items\":[1,2],\"again\":[1,2]}");
+    EXPECT_EQ(json_text(d), json_text(expected));
     object_free(d);
     object_free(expected);
 }
 
 TEST_F(YamlTest, WrittenFilesReadBackTheSame)
 {
-    dictionary *d = fromJson(
+    dictionary *d = dictionary_from_json(
         "{\"n\":1,\"f\":0.1,\"big\":1e300,\"s\":\"plain text\",\"numeric\":\"123\",\"boolish\":\"false\","
         "\"nullish\":\"null\",\"empty\":\"\",\"colon\":\"a: b\",\"list\":[1,\"x\",[2,3],{\"k\":\"v\"}],"
         "\"sub\":{\"deep\":{\"deeper\":[]}},\"none\":{}}");
@@ -133,7 +115,7 @@ TEST_F(YamlTest, WrittenFilesReadBackTheSame)
     EXPECT_FALSE(std::filesystem::exists(folder_ / "out.yaml.tmp"));
     dictionary *back = nullptr;
     ASSERT_EQ(dictionary_read_yaml("out.yaml", path_, &back), 0) << get("out.yaml");
-    EXPECT_EQ(json(back), json(d)) << get("out.yaml");
+    EXPECT_EQ(json_text(back), json_text(d)) << get("out.yaml");
     EXPECT_NE(get("out.yaml").find("n: 1\n"), std::string::npos) << get("out.yaml");
     object_free(d);
     object_free(back);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/console/console.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/msgobjects.h"
@@ -51,20 +52,7 @@ Listeners &error_subscribers()
     return *l;
 }
 
-// What the console shows as the source: the name an object answers to "postname",
-// else its class name; nothing for an object that is not valid.
-symbol *console_name(object *obj)
-{
-    if (!obj || object_isnogood(obj)) return gensym("");
-    if (method m = zgetfn(obj, gensym("postname"))) {
-        symbol *name = nullptr;
-        reinterpret_cast<void (*)(object *, symbol **)>(m)(obj, &name);
-        if (name && name->name && name->name[0]) return name;
-    }
-    symbol *cls = object_classname(obj);
-    return cls ? cls : gensym("");
-}
-
+// Subscribers hear the source under the name the console shows for it.
 void dispatch_to_subscribers(object *obj, const char *text)
 {
     Listeners &l = error_subscribers();
@@ -86,12 +74,13 @@ void dispatch_to_subscribers(object *obj, const char *text)
     av.reserve(kMaxSubscriberAtoms);
     if (obj) {
         char prefix[512];
-        std::snprintf(prefix, sizeof prefix, "%s:", console_name(obj)->name);
+        std::snprintf(prefix, sizeof prefix, "%s:", console_sourcename(obj)->name);
         atom a;
         atom_setsym(&a, gensym(prefix));
         av.push_back(a);
     }
-    for (short i = 0; i < count && av.size() < static_cast<size_t>(kMaxSubscriberAtoms); ++i) av.push_back(words[i]);
+    for (short i = 0; i < count && av.size() < static_cast<size_t>(kMaxSubscriberAtoms); ++i)
+        av.push_back(words[i]);
 
     ++t_subscribers_busy;
     symbol *error_sym = gensym("error");

@@ -30,44 +30,47 @@ TEST_P(Bags, MessagesInAndOut)
 
 INSTANTIATE_TEST_SUITE_P(
     Bag, Bags,
-    ::testing::Values(
-        BagCase{"a new bag removes what it gets", {},
-                [](Box &b) {
-                    b.send(0, 3);
-                    b.message(0, "length");
-                },
-                {"o0 int 0"}},
-        BagCase{"without argument a number is held once", {},
-                [](Box &b) {
-                    b.list(0, {A(3), A(1)});
-                    b.list(0, {A(4), A(1)});
-                    b.list(0, {A(3), A(1)});
-                    b.bang();
-                },
-                {"o0 int 4", "o0 int 3"}},
-        BagCase{"with an argument duplicates are kept; cut takes the oldest", {A("dup")},
-                [](Box &b) {
-                    b.list(0, {A(3), A(1)});
-                    b.list(0, {A(4), A(1)});
-                    b.list(0, {A(3), A(1)});
-                    b.bang();
-                    b.message(0, "cut");
-                    b.message(0, "length");
-                },
-                {"o0 int 3", "o0 int 4", "o0 int 3", "o0 int 3", "o0 int 2"}},
-        BagCase{"a list with 0 removes the first equal number; clear empties", {A("dup")},
-                [](Box &b) {
-                    b.send(1, 1);
-                    b.send(0, 5);
-                    b.send(0, 6.7);
-                    b.send(0, 5);
-                    b.list(0, {A(5), A(0)});
-                    b.bang();
-                    b.message(0, "clear");
-                    b.message(0, "cut");
-                    b.message(0, "length");
-                },
-                {"o0 int 6", "o0 int 5", "o0 int 0"}}),
+    ::testing::Values(BagCase{"a new bag removes what it gets",
+                              {},
+                              [](Box &b) {
+                                  b.send(0, 3);
+                                  b.message(0, "length");
+                              },
+                              {"o0 int 0"}},
+                      BagCase{"without argument a number is held once",
+                              {},
+                              [](Box &b) {
+                                  b.list(0, {A(3), A(1)});
+                                  b.list(0, {A(4), A(1)});
+                                  b.list(0, {A(3), A(1)});
+                                  b.bang();
+                              },
+                              {"o0 int 4", "o0 int 3"}},
+                      BagCase{"with an argument duplicates are kept; cut takes the oldest",
+                              {A("dup")},
+                              [](Box &b) {
+                                  b.list(0, {A(3), A(1)});
+                                  b.list(0, {A(4), A(1)});
+                                  b.list(0, {A(3), A(1)});
+                                  b.bang();
+                                  b.message(0, "cut");
+                                  b.message(0, "length");
+                              },
+                              {"o0 int 3", "o0 int 4", "o0 int 3", "o0 int 3", "o0 int 2"}},
+                      BagCase{"a list with 0 removes the first equal number; clear empties",
+                              {A("dup")},
+                              [](Box &b) {
+                                  b.send(1, 1);
+                                  b.send(0, 5);
+                                  b.send(0, 6.7);
+                                  b.send(0, 5);
+                                  b.list(0, {A(5), A(0)});
+                                  b.bang();
+                                  b.message(0, "clear");
+                                  b.message(0, "cut");
+                                  b.message(0, "length");
+                              },
+                              {"o0 int 6", "o0 int 5", "o0 int 0"}}),
     [](const auto &info) { return std::to_string(info.index); });
 
 TEST_F(BuiltinsTest, BagSendCallsTheBoundReceiver)

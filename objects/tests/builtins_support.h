@@ -138,6 +138,7 @@ private:
 struct Recorder {
     object ob;
     char name[32];
+    void *obex;
 };
 
 inline void rec_log(Recorder *x, const std::string &what)

@@ -421,7 +421,8 @@ TEST_F(BusTest, EditorTextsLabelsAndMenuEntries)
     EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(s.obj(), gensym("checkin"), gensym("int"))), 0);
 
     for (const char *name : {"send", "receive"}) {
-        object *mo = class_getmethod_object(class_findbyname(gensym("box"), gensym(name)), gensym("dblclick"));
+        object *mo =
+            class_getmethod_object(class_findbyname(gensym("box"), gensym(name)), gensym("dblclick"));
         ASSERT_NE(mo, nullptr) << name;
         symbol *label = object_attr_getsym(mo, gensym("label"));
         ASSERT_NE(label, nullptr) << name;

@@ -1,8 +1,9 @@
 // The legacy creator's built-in rows: creation names that reach constructors without
 // a registered class ("f", "float", "sel", "select", "unpack", "vtable"), and table
 // access by name.
-#include "builtins_support.h"
+#include "loadbang_fixture.h"
 #include "ruv/msgobjects.h"
+#include "ruv/sysmem.h"
 
 namespace {
 
@@ -12,7 +13,8 @@ object *from_creator(const char *name, std::vector<atom> args)
 {
     auto *creator = static_cast<object *>(gensym("#N")->thing);
     if (!creator) return nullptr;
-    return static_cast<object *>(typedmess(creator, gensym(name), static_cast<long>(args.size()), args.data()));
+    return static_cast<object *>(
+        typedmess(creator, gensym(name), static_cast<long>(args.size()), args.data()));
 }
 
 TEST_F(BuiltinsTest, CreatorRowsMakeTheLegacyObjects)
@@ -55,8 +57,25 @@ TEST_F(BuiltinsTest, TableAccessAnswersOnlyForTableData)
     name->thing = nullptr;
     EXPECT_EQ(handle, reinterpret_cast<void *>(0x1));
     EXPECT_EQ(size, 77);
-    EXPECT_EQ(tabfromhandle(), 0);
+    ruv_handle h = sysmem_newhandle(16);
+    EXPECT_EQ(tabfromhandle(h, 2), nullptr);
+    sysmem_freehandle(h);  // still the caller's
     EXPECT_EQ(qnew_getclass(), 0);
+}
+
+// Object boxes whose first word is a creator row make the same objects a message to
+// "#N" makes.
+TEST_F(BuiltinsTest, BoxesOfLegacyNamesGoThroughTheCreator)
+{
+    jpatcher *p = patcher_from({R"("text": "sel 3", "varname": "a")", R"("text": "select 3", "varname": "b")",
+                                R"("text": "f 1.5", "varname": "c")", R"("text": "float", "varname": "d")"});
+    ASSERT_NE(p, nullptr);
+    for (const char *name : {"a", "b", "c", "d"}) EXPECT_NE(named(p, name), nullptr) << name;
+    EXPECT_EQ(object_classname(named(p, "a")), object_classname(named(p, "b")));
+    Box c(named(p, "c"));
+    c.direct("bang");
+    EXPECT_EQ(log(), Texts{"o0 float 1.5"});
+    object_free(p);
 }
 
 }  // namespace

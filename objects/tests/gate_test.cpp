@@ -32,55 +32,67 @@ TEST_P(Gates, MessagesInAndOut)
     EXPECT_EQ(log(), c.expected) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gate, Gates,
-    ::testing::Values(
-        GateCase{"out-of-range numbers open the nearest outlet, 0 closes", "gate", {A(2)}, 2,
-                 [](Box &b) {
-                     b.send(1, 10);  // closed: dropped
-                     b.send(0, 3);
-                     b.send(1, 11);
-                     b.send(0, -1);
-                     b.message(1, "foo", {A(1)});
-                     b.bang();
-                     b.send(0, 0);
-                     b.send(1, 12);
-                     b.send(0, 2.9);
-                     b.list(1, {A(1), A(2)});
-                 },
-                 {"o1 int 11", "o0 foo 1", "o0 int 1", "o1 list 1 2"}},
-        GateCase{"no arguments: one outlet, closed", "gate", {}, 1,
-                 [](Box &b) {
-                     b.send(1, 5);
-                     b.bang();
-                 },
-                 {"o0 int 0"}},
-        GateCase{"the second argument opens at once", "gate", {A(3), A(2)}, 3, [](Box &b) { b.send(1, 5); },
-                 {"o1 int 5"}}),
-    [](const auto &info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Gate, Gates,
+                         ::testing::Values(GateCase{"out-of-range numbers open the nearest outlet, 0 closes",
+                                                    "gate",
+                                                    {A(2)},
+                                                    2,
+                                                    [](Box &b) {
+                                                        b.send(1, 10);  // closed: dropped
+                                                        b.send(0, 3);
+                                                        b.send(1, 11);
+                                                        b.send(0, -1);
+                                                        b.message(1, "foo", {A(1)});
+                                                        b.bang();
+                                                        b.send(0, 0);
+                                                        b.send(1, 12);
+                                                        b.send(0, 2.9);
+                                                        b.list(1, {A(1), A(2)});
+                                                    },
+                                                    {"o1 int 11", "o0 foo 1", "o0 int 1", "o1 list 1 2"}},
+                                           GateCase{"no arguments: one outlet, closed",
+                                                    "gate",
+                                                    {},
+                                                    1,
+                                                    [](Box &b) {
+                                                        b.send(1, 5);
+                                                        b.bang();
+                                                    },
+                                                    {"o0 int 0"}},
+                                           GateCase{"the second argument opens at once",
+                                                    "gate",
+                                                    {A(3), A(2)},
+                                                    3,
+                                                    [](Box &b) { b.send(1, 5); },
+                                                    {"o1 int 5"}}),
+                         [](const auto &info) { return std::to_string(info.index); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Switch, Gates,
-    ::testing::Values(
-        GateCase{"a negative number opens its absolute value", "switch", {A(3)}, 1,
-                 [](Box &b) {
-                     b.send(0, -2);
-                     b.send(3, 30);
-                     b.send(2, 20);
-                     b.bang();
-                     b.send(0, 9);
-                     b.send(3, 31);
-                     b.send(2, 21);
-                 },
-                 {"o0 int 20", "o0 int 2", "o0 int 31"}},
-        GateCase{"no arguments: two inputs, none open", "switch", {}, 1,
-                 [](Box &b) {
-                     b.send(1, 1);
-                     b.send(2, 2);
-                     b.bang();
-                 },
-                 {"o0 int 0"}}),
-    [](const auto &info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Switch, Gates,
+                         ::testing::Values(GateCase{"a negative number opens its absolute value",
+                                                    "switch",
+                                                    {A(3)},
+                                                    1,
+                                                    [](Box &b) {
+                                                        b.send(0, -2);
+                                                        b.send(3, 30);
+                                                        b.send(2, 20);
+                                                        b.bang();
+                                                        b.send(0, 9);
+                                                        b.send(3, 31);
+                                                        b.send(2, 21);
+                                                    },
+                                                    {"o0 int 20", "o0 int 2", "o0 int 31"}},
+                                           GateCase{"no arguments: two inputs, none open",
+                                                    "switch",
+                                                    {},
+                                                    1,
+                                                    [](Box &b) {
+                                                        b.send(1, 1);
+                                                        b.send(2, 2);
+                                                        b.bang();
+                                                    },
+                                                    {"o0 int 0"}}),
+                         [](const auto &info) { return std::to_string(info.index); });
 
 TEST_F(BuiltinsTest, GateAndSwitchTexts)
 {
@@ -109,8 +121,8 @@ TEST_F(BuiltinsTest, GrabTakesTheAnswerOfTheConnectedObject)
     Box grab("grab");
     ASSERT_TRUE(grab);
     ASSERT_EQ(grab.outlets(), 2);
-    object *held = static_cast<object *>(object_new_typed(gensym("box"), gensym("int"), 1,
-                                                          std::vector<atom>{A(42)}.data()));
+    object *held = static_cast<object *>(
+        object_new_typed(gensym("box"), gensym("int"), 1, std::vector<atom>{A(42)}.data()));
     ASSERT_NE(held, nullptr);
     Box heard(held);  // records what the int sends through its own outlet
     outlet_add(outlet_nth(grab.obj(), 1), held);
@@ -144,8 +156,8 @@ TEST_F(BuiltinsTest, GrabByName)
     ASSERT_TRUE(grab);
     EXPECT_EQ(grab.outlets(), 1);
     grab.bang();  // bound to nothing: nothing happens
-    object *held = static_cast<object *>(object_new_typed(gensym("box"), gensym("int"), 1,
-                                                          std::vector<atom>{A(3)}.data()));
+    object *held = static_cast<object *>(
+        object_new_typed(gensym("box"), gensym("int"), 1, std::vector<atom>{A(3)}.data()));
     ASSERT_NE(held, nullptr);
     Box heard(held);
     gensym("gatetest_grab_target")->thing = held;

@@ -31,55 +31,66 @@ TEST_P(NumberObjects, MessagesInAndOut)
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, NumberObjects,
-    ::testing::Values(
-        NumberCase{"int keeps its argument, the right inlet only stores", "int", {A(5)},
-                   [](Box &b) {
-                       b.bang();
-                       b.send(1, 7);
-                       b.bang();
-                       b.send(0, 3.9);
-                       b.send(0, -2.9);
-                   },
-                   {"o0 int 5", "o0 int 7", "o0 int 3", "o0 int -2"}},
-        NumberCase{"i is int; set stores without output", "i", {},
-                   [](Box &b) {
-                       b.message(0, "set", {A(9)});
-                       b.bang();
-                   },
-                   {"o0 int 9"}},
-        NumberCase{"abs in integer mode", "abs", {},
-                   [](Box &b) {
-                       b.send(0, -4);
-                       b.send(0, -2.7);
-                       b.send(0, static_cast<atom_long>(INT64_MIN));
-                   },
-                   {"o0 int 4", "o0 int 2", "o0 int " + std::to_string(INT64_MIN)}},
-        NumberCase{"abs in float mode", "abs", {A(0.0)},
-                   [](Box &b) {
-                       b.send(0, -3);
-                       b.send(0, -0.0);
-                       b.send(0, -1.25);
-                   },
-                   {"o0 float 3", "o0 float 0", "o0 float 1.25"}},
-        NumberCase{"integer accum keeps the fraction and rounds halves away from zero", "accum", {A(10)},
-                   [](Box &b) {
-                       b.send(1, 5);
-                       b.send(2, 0.5);
-                       b.bang();
-                       b.send(0, -2.5);
-                       b.send(0, 2.5);
-                   },
-                   {"o0 int 8", "o0 int -3", "o0 int 3"}},
-        NumberCase{"float accum adds, multiplies and sets", "accum", {A(1.5)},
-                   [](Box &b) {
-                       b.send(1, 0.25);
-                       b.bang();
-                       b.send(2, 2.0);
-                       b.bang();
-                       b.message(0, "set", {A(2)});
-                       b.bang();
-                   },
-                   {"o0 float 1.75", "o0 float 3.5", "o0 float 2"}}),
+    ::testing::Values(NumberCase{"int keeps its argument, the right inlet only stores",
+                                 "int",
+                                 {A(5)},
+                                 [](Box &b) {
+                                     b.bang();
+                                     b.send(1, 7);
+                                     b.bang();
+                                     b.send(0, 3.9);
+                                     b.send(0, -2.9);
+                                 },
+                                 {"o0 int 5", "o0 int 7", "o0 int 3", "o0 int -2"}},
+                      NumberCase{"i is int; set stores without output",
+                                 "i",
+                                 {},
+                                 [](Box &b) {
+                                     b.message(0, "set", {A(9)});
+                                     b.bang();
+                                 },
+                                 {"o0 int 9"}},
+                      NumberCase{"abs in integer mode",
+                                 "abs",
+                                 {},
+                                 [](Box &b) {
+                                     b.send(0, -4);
+                                     b.send(0, -2.7);
+                                     b.send(0, static_cast<atom_long>(INT64_MIN));
+                                 },
+                                 {"o0 int 4", "o0 int 2", "o0 int " + std::to_string(INT64_MIN)}},
+                      NumberCase{"abs in float mode",
+                                 "abs",
+                                 {A(0.0)},
+                                 [](Box &b) {
+                                     b.send(0, -3);
+                                     b.send(0, -0.0);
+                                     b.send(0, -1.25);
+                                 },
+                                 {"o0 float 3", "o0 float 0", "o0 float 1.25"}},
+                      NumberCase{"integer accum keeps the fraction and rounds halves away from zero",
+                                 "accum",
+                                 {A(10)},
+                                 [](Box &b) {
+                                     b.send(1, 5);
+                                     b.send(2, 0.5);
+                                     b.bang();
+                                     b.send(0, -2.5);
+                                     b.send(0, 2.5);
+                                 },
+                                 {"o0 int 8", "o0 int -3", "o0 int 3"}},
+                      NumberCase{"float accum adds, multiplies and sets",
+                                 "accum",
+                                 {A(1.5)},
+                                 [](Box &b) {
+                                     b.send(1, 0.25);
+                                     b.bang();
+                                     b.send(2, 2.0);
+                                     b.bang();
+                                     b.message(0, "set", {A(2)});
+                                     b.bang();
+                                 },
+                                 {"o0 float 1.75", "o0 float 3.5", "o0 float 2"}}),
     [](const auto &info) { return std::to_string(info.index); });
 
 TEST_F(BuiltinsTest, AccumRefusesABadArgument)

@@ -72,124 +72,126 @@ std::function<void(Box &)> floats(std::vector<double> lefts)
 
 INSTANTIATE_TEST_SUITE_P(
     IntegerForm, OperatorResults,
-    ::testing::Values(
-        int_case("plus", "+", 3, ints({4, -10}), {"o0 int 7", "o0 int -7"}),
-        int_case("plus truncates a float left operand", "+", 1, floats({2.9, -2.9}), {"o0 int 3", "o0 int -1"}),
-        int_case("plus wraps", "+", 1, ints({kMax}), {"o0 int " + std::to_string(kMin)}),
-        int_case("minus", "-", 2, ints({5, -5}), {"o0 int 3", "o0 int -7"}),
-        int_case("times", "*", 3, ints({-4}), {"o0 int -12"}),
-        int_case("div truncates toward zero", "/", 2, ints({-7, 7}), {"o0 int -3", "o0 int 3"}),
-        int_case("div by a zero argument divides by 1", "/", 0,
-                 [](Box &b) {
-                     b.send(0, 7);
-                     b.send(1, 0);
-                     b.send(0, 9);
-                     b.send(1, 3);
-                     b.send(0, 9);
-                 },
-                 {"o0 int 7", "o0 int 9", "o0 int 3"}),
-        int_case("div of the most negative value by -1 does not trap", "/", -1, ints({kMin}),
-                 {"o0 int " + std::to_string(kMin)}),
-        int_case("modulo keeps the sign of the left operand", "%", 3, ints({-7, 7}), {"o0 int -1", "o0 int 1"}),
-        int_case("modulo by zero takes 1", "%", 0,
-                 [](Box &b) {
-                     b.send(0, 5);
-                     b.send(1, 0);
-                     b.send(0, 6);
-                 },
-                 {"o0 int 0", "o0 int 0"}),
-        int_case("modulo of the most negative value by -1", "%", -1, ints({kMin}), {"o0 int 0"}),
-        int_case("greater", ">", 2, ints({3, 2}), {"o0 int 1", "o0 int 0"}),
-        int_case("greater or equal", ">=", 2, ints({2, 1}), {"o0 int 1", "o0 int 0"}),
-        int_case("less", "<", 2, ints({1, 2}), {"o0 int 1", "o0 int 0"}),
-        int_case("less or equal", "<=", 2, ints({2, 3}), {"o0 int 1", "o0 int 0"}),
-        int_case("equal", "==", 2, ints({2, 3}), {"o0 int 1", "o0 int 0"}),
-        int_case("not equal", "!=", 2, ints({2, 3}), {"o0 int 0", "o0 int 1"}),
-        int_case("logical and", "&&", 7,
-                 [](Box &b) {
-                     b.send(0, 0);
-                     b.send(0, -3);
-                     b.send(1, 0);
-                     b.send(0, 5);
-                 },
-                 {"o0 int 0", "o0 int 1", "o0 int 0"}),
-        int_case("bitwise and", "&", 12, ints({10}), {"o0 int 8"}),
-        int_case("logical or", "||", 0, ints({0, 9}), {"o0 int 0", "o0 int 1"}),
-        int_case("bitwise or", "|", 12, ints({3}), {"o0 int 15"}),
-        int_case("shift right copies the sign", ">>", 1,
-                 [](Box &b) {
-                     b.send(0, -8);
-                     b.send(1, -1);  // 63
-                     b.send(0, -8);
-                 },
-                 {"o0 int -4", "o0 int -1"}),
-        int_case("shift left takes the count modulo 64", "<<", 1,
-                 [](Box &b) {
-                     b.send(1, 65);
-                     b.send(0, 1);
-                     b.send(1, 63);
-                     b.send(0, 1);
-                 },
-                 {"o0 int 2", "o0 int " + std::to_string(kMin)}),
-        int_case("set stores without output, bang recomputes", "-", 2,
-                 [](Box &b) {
-                     b.direct("set", {A(5)});
-                     b.bang();
-                 },
-                 {"o0 int 3"}),
-        int_case("a float into the right inlet is truncated", "+", 0,
-                 [](Box &b) {
-                     b.send(1, 2.7);
-                     b.send(0, 1);
-                 },
-                 {"o0 int 3"}),
-        int_case("a list spreads over both inlets", "+", 100,
-                 [](Box &b) {
-                     b.list(0, {A(3), A(4)});
-                     b.bang();
-                 },
-                 {"o0 int 7", "o0 int 7"}),
-        OpCase{"a symbol argument gives 0", "+", {A("foo")}, ints({5}), {"o0 int 5"}},
-        OpCase{"no argument gives 0", "*", {}, ints({5}), {"o0 int 0"}}),
+    ::testing::Values(int_case("plus", "+", 3, ints({4, -10}), {"o0 int 7", "o0 int -7"}),
+                      int_case("plus truncates a float left operand", "+", 1, floats({2.9, -2.9}),
+                               {"o0 int 3", "o0 int -1"}),
+                      int_case("plus wraps", "+", 1, ints({kMax}), {"o0 int " + std::to_string(kMin)}),
+                      int_case("minus", "-", 2, ints({5, -5}), {"o0 int 3", "o0 int -7"}),
+                      int_case("times", "*", 3, ints({-4}), {"o0 int -12"}),
+                      int_case("div truncates toward zero", "/", 2, ints({-7, 7}), {"o0 int -3", "o0 int 3"}),
+                      int_case("div by a zero argument divides by 1", "/", 0,
+                               [](Box &b) {
+                                   b.send(0, 7);
+                                   b.send(1, 0);
+                                   b.send(0, 9);
+                                   b.send(1, 3);
+                                   b.send(0, 9);
+                               },
+                               {"o0 int 7", "o0 int 9", "o0 int 3"}),
+                      int_case("div of the most negative value by -1 does not trap", "/", -1, ints({kMin}),
+                               {"o0 int " + std::to_string(kMin)}),
+                      int_case("modulo keeps the sign of the left operand", "%", 3, ints({-7, 7}),
+                               {"o0 int -1", "o0 int 1"}),
+                      int_case("modulo by zero takes 1", "%", 0,
+                               [](Box &b) {
+                                   b.send(0, 5);
+                                   b.send(1, 0);
+                                   b.send(0, 6);
+                               },
+                               {"o0 int 0", "o0 int 0"}),
+                      int_case("modulo of the most negative value by -1", "%", -1, ints({kMin}),
+                               {"o0 int 0"}),
+                      int_case("greater", ">", 2, ints({3, 2}), {"o0 int 1", "o0 int 0"}),
+                      int_case("greater or equal", ">=", 2, ints({2, 1}), {"o0 int 1", "o0 int 0"}),
+                      int_case("less", "<", 2, ints({1, 2}), {"o0 int 1", "o0 int 0"}),
+                      int_case("less or equal", "<=", 2, ints({2, 3}), {"o0 int 1", "o0 int 0"}),
+                      int_case("equal", "==", 2, ints({2, 3}), {"o0 int 1", "o0 int 0"}),
+                      int_case("not equal", "!=", 2, ints({2, 3}), {"o0 int 0", "o0 int 1"}),
+                      int_case("logical and", "&&", 7,
+                               [](Box &b) {
+                                   b.send(0, 0);
+                                   b.send(0, -3);
+                                   b.send(1, 0);
+                                   b.send(0, 5);
+                               },
+                               {"o0 int 0", "o0 int 1", "o0 int 0"}),
+                      int_case("bitwise and", "&", 12, ints({10}), {"o0 int 8"}),
+                      int_case("logical or", "||", 0, ints({0, 9}), {"o0 int 0", "o0 int 1"}),
+                      int_case("bitwise or", "|", 12, ints({3}), {"o0 int 15"}),
+                      int_case("shift right copies the sign", ">>", 1,
+                               [](Box &b) {
+                                   b.send(0, -8);
+                                   b.send(1, -1);  // 63
+                                   b.send(0, -8);
+                               },
+                               {"o0 int -4", "o0 int -1"}),
+                      int_case("shift left takes the count modulo 64", "<<", 1,
+                               [](Box &b) {
+                                   b.send(1, 65);
+                                   b.send(0, 1);
+                                   b.send(1, 63);
+                                   b.send(0, 1);
+                               },
+                               {"o0 int 2", "o0 int " + std::to_string(kMin)}),
+                      int_case("set stores without output, bang recomputes", "-", 2,
+                               [](Box &b) {
+                                   b.direct("set", {A(5)});
+                                   b.bang();
+                               },
+                               {"o0 int 3"}),
+                      int_case("a float into the right inlet is truncated", "+", 0,
+                               [](Box &b) {
+                                   b.send(1, 2.7);
+                                   b.send(0, 1);
+                               },
+                               {"o0 int 3"}),
+                      int_case("a list spreads over both inlets", "+", 100,
+                               [](Box &b) {
+                                   b.list(0, {A(3), A(4)});
+                                   b.bang();
+                               },
+                               {"o0 int 7", "o0 int 7"}),
+                      OpCase{"a symbol argument gives 0", "+", {A("foo")}, ints({5}), {"o0 int 5"}},
+                      OpCase{"no argument gives 0", "*", {}, ints({5}), {"o0 int 0"}}),
     [](const ::testing::TestParamInfo<OpCase> &info) { return "case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     FloatForm, OperatorResults,
-    ::testing::Values(
-        float_case("plus widens an int", "+", 1.5, ints({2}), {"o0 float 3.5"}),
-        float_case("minus", "-", 0.5, floats({2.0}), {"o0 float 1.5"}),
-        float_case("times", "*", 2.5, ints({2}), {"o0 float 5"}),
-        float_case("div", "/", 4.0,
-                   [](Box &b) {
-                       b.send(0, 1);
-                       b.send(1, 0.5);
-                       b.send(0, 1.0);
-                   },
-                   {"o0 float 0.25", "o0 float 2"}),
-        float_case("div by zero", "/", 0.0, floats({1.0, -1.0, 0.0}), {"o0 float inf", "o0 float -inf", "o0 float nan"}),
-        float_case("modulo", "%", 3.0, floats({-7.5}), {"o0 float -1.5"}),
-        float_case("modulo by zero", "%", 0.0, floats({5.0}), {"o0 float nan"}),
-        float_case("greater sends integers", ">", 1.5, ints({2, 1}), {"o0 int 1", "o0 int 0"}),
-        float_case("greater or equal", ">=", 1.5, floats({1.5}), {"o0 int 1"}),
-        float_case("less", "<", 1.5, floats({1.4}), {"o0 int 1"}),
-        float_case("less or equal", "<=", 1.5, floats({1.6}), {"o0 int 0"}),
-        float_case("equal", "==", 1.5, floats({1.5, 1.0}), {"o0 int 1", "o0 int 0"}),
-        float_case("not equal", "!=", 1.5, floats({1.5}), {"o0 int 0"}),
-        float_case("comparisons with NaN", "==", kNaN, floats({1.0}), {"o0 int 0"}),
-        float_case("not equal with NaN", "!=", kNaN, floats({1.0}), {"o0 int 1"}),
-        float_case("less with NaN", "<", kNaN, floats({1.0}), {"o0 int 0"}),
-        float_case("an int into the right inlet is widened", "+", 0.5,
-                   [](Box &b) {
-                       b.send(1, 2);
-                       b.send(0, 1);
-                   },
-                   {"o0 float 3"}),
-        float_case("set and bang", "+", 1.0,
-                   [](Box &b) {
-                       b.direct("set", {A(5.5)});
-                       b.bang();
-                   },
-                   {"o0 float 6.5"})),
+    ::testing::Values(float_case("plus widens an int", "+", 1.5, ints({2}), {"o0 float 3.5"}),
+                      float_case("minus", "-", 0.5, floats({2.0}), {"o0 float 1.5"}),
+                      float_case("times", "*", 2.5, ints({2}), {"o0 float 5"}),
+                      float_case("div", "/", 4.0,
+                                 [](Box &b) {
+                                     b.send(0, 1);
+                                     b.send(1, 0.5);
+                                     b.send(0, 1.0);
+                                 },
+                                 {"o0 float 0.25", "o0 float 2"}),
+                      float_case("div by zero", "/", 0.0, floats({1.0, -1.0, 0.0}),
+                                 {"o0 float inf", "o0 float -inf", "o0 float nan"}),
+                      float_case("modulo", "%", 3.0, floats({-7.5}), {"o0 float -1.5"}),
+                      float_case("modulo by zero", "%", 0.0, floats({5.0}), {"o0 float nan"}),
+                      float_case("greater sends integers", ">", 1.5, ints({2, 1}), {"o0 int 1", "o0 int 0"}),
+                      float_case("greater or equal", ">=", 1.5, floats({1.5}), {"o0 int 1"}),
+                      float_case("less", "<", 1.5, floats({1.4}), {"o0 int 1"}),
+                      float_case("less or equal", "<=", 1.5, floats({1.6}), {"o0 int 0"}),
+                      float_case("equal", "==", 1.5, floats({1.5, 1.0}), {"o0 int 1", "o0 int 0"}),
+                      float_case("not equal", "!=", 1.5, floats({1.5}), {"o0 int 0"}),
+                      float_case("comparisons with NaN", "==", kNaN, floats({1.0}), {"o0 int 0"}),
+                      float_case("not equal with NaN", "!=", kNaN, floats({1.0}), {"o0 int 1"}),
+                      float_case("less with NaN", "<", kNaN, floats({1.0}), {"o0 int 0"}),
+                      float_case("an int into the right inlet is widened", "+", 0.5,
+                                 [](Box &b) {
+                                     b.send(1, 2);
+                                     b.send(0, 1);
+                                 },
+                                 {"o0 float 3"}),
+                      float_case("set and bang", "+", 1.0,
+                                 [](Box &b) {
+                                     b.direct("set", {A(5.5)});
+                                     b.bang();
+                                 },
+                                 {"o0 float 6.5"})),
     [](const ::testing::TestParamInfo<OpCase> &info) { return "case" + std::to_string(info.index); });
 
 TEST_F(BuiltinsTest, IntegerOnlyOperatorsRefuseAFloatArgumentForTheBox)
@@ -216,10 +218,10 @@ TEST_F(BuiltinsTest, IntegerOnlyOperatorsRefuseAFloatArgumentForTheBox)
 TEST_F(BuiltinsTest, OperatorsRegisterWithTheirWordNamesAndTheFloatFormHidesBehindTheIntegerClass)
 {
     const std::vector<std::pair<const char *, const char *>> words = {
-        {"+", "plus"},         {"-", "minus"},          {"*", "times"},      {"/", "div"},
-        {">", "greaterthan"},  {">=", "greaterthaneq"}, {"<", "lessthan"},   {"<=", "lessthaneq"},
-        {"==", "equals"},      {"!=", "notequals"},     {"&&", "logand"},    {"&", "bitand"},
-        {"||", "logor"},       {"|", "bitor"},          {"%", "modulo"},     {">>", "shiftright"},
+        {"+", "plus"},        {"-", "minus"},          {"*", "times"},    {"/", "div"},
+        {">", "greaterthan"}, {">=", "greaterthaneq"}, {"<", "lessthan"}, {"<=", "lessthaneq"},
+        {"==", "equals"},     {"!=", "notequals"},     {"&&", "logand"},  {"&", "bitand"},
+        {"||", "logor"},      {"|", "bitor"},          {"%", "modulo"},   {">>", "shiftright"},
         {"<<", "shiftleft"}};
     for (auto [op, word] : words) {
         ruvclass *c = class_findbyname(gensym("box"), gensym(op));
@@ -253,7 +255,8 @@ void fakebox_free(FakeBox *x)
 object *fake_box(std::vector<atom> text)
 {
     static ruvclass *c = [] {
-        ruvclass *r = class_new("builtins_test_box", nullptr, as_method(fakebox_free), sizeof(FakeBox), nullptr, 0);
+        ruvclass *r =
+            class_new("builtins_test_box", nullptr, as_method(fakebox_free), sizeof(FakeBox), nullptr, 0);
         class_register(gensym("nobox"), r);
         return r;
     }();

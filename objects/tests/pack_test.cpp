@@ -33,90 +33,125 @@ TEST_P(ListObjects, BuildAndSplitLists)
 
 INSTANTIATE_TEST_SUITE_P(
     Pack, ListObjects,
-    ::testing::Values(
-        ListCase{"right inlet truncates and only stores", "pack", {},
-                 [](Box &b) {
-                     b.send(1, 1.9);
-                     b.send(0, 2);
-                 },
-                 {"o0 list 2 1"}},
-        ListCase{"a symbol first element makes a message", "pack", {A("foo"), A(1)},
-                 [](Box &b) {
-                     b.bang();
-                     b.message(0, "symbol", {A("bar")});
-                     b.send(1, 7);
-                     b.bang(1);
-                 },
-                 {"o0 foo 1", "o0 bar 1"}},
-        ListCase{"i and f start at zero of their types", "list", {A("i"), A("f")}, [](Box &b) { b.bang(); },
-                 {"o0 list 0 0.0"}},
-        ListCase{"each element converts what it gets", "pack", {A("i"), A("f"), A("x")},
-                 [](Box &b) {
-                     b.list(0, {A(1.9), A(2), A(3)});
-                     b.list(0, {A("a"), A("b"), A("c")});
-                     b.send(2, 4.5);
-                     b.message(1, "symbol", {A("s")});
-                     b.bang();
-                 },
-                 {"o0 list 1 2.0 ''", "o0 list 0 0.0 c", "o0 list 0 0.0 ''"}},
-        ListCase{"a list fills from its inlet, extra atoms are ignored", "pack", {A(0), A(0), A(0)},
-                 [](Box &b) {
-                     b.list(1, {A(5), A(6), A(7)});
-                     b.list(0, {A(1), A(2), A(3), A(4)});
-                 },
-                 {"o0 list 1 2 3"}},
-        ListCase{"set stores without output", "pack", {},
-                 [](Box &b) {
-                     b.message(0, "set", {A(7), A(8)});
-                     b.bang();
-                 },
-                 {"o0 list 7 8"}},
-        ListCase{"another selector fills from the next element", "pack", {A(0), A(0), A(0)},
-                 [](Box &b) {
-                     b.message(1, "foo", {A(5)});
-                     b.message(0, "bar", {A(6), A(9), A(10)});
-                 },
-                 {"o0 list 0 6 9"}},
-        ListCase{"a selector into a symbol element makes the message", "pack", {A("s"), A(0)},
-                 [](Box &b) { b.message(0, "foo", {A(5)}); }, {"o0 foo 5"}},
-        ListCase{"nth sends one element by its type", "pack", {A("i"), A(2.5), A("x")},
-                 [](Box &b) {
-                     for (int n : {0, 1, 2, 3, 4}) b.message(0, "nth", {A(n)});
-                 },
-                 {"o0 int 0", "o0 float 2.5", "o0 x"}}),
+    ::testing::Values(ListCase{"right inlet truncates and only stores",
+                               "pack",
+                               {},
+                               [](Box &b) {
+                                   b.send(1, 1.9);
+                                   b.send(0, 2);
+                               },
+                               {"o0 list 2 1"}},
+                      ListCase{"a symbol first element makes a message",
+                               "pack",
+                               {A("foo"), A(1)},
+                               [](Box &b) {
+                                   b.bang();
+                                   b.message(0, "symbol", {A("bar")});
+                                   b.send(1, 7);
+                                   b.bang(1);
+                               },
+                               {"o0 foo 1", "o0 bar 1"}},
+                      ListCase{"i and f start at zero of their types",
+                               "list",
+                               {A("i"), A("f")},
+                               [](Box &b) { b.bang(); },
+                               {"o0 list 0 0.0"}},
+                      ListCase{"each element converts what it gets",
+                               "pack",
+                               {A("i"), A("f"), A("x")},
+                               [](Box &b) {
+                                   b.list(0, {A(1.9), A(2), A(3)});
+                                   b.list(0, {A("a"), A("b"), A("c")});
+                                   b.send(2, 4.5);
+                                   b.message(1, "symbol", {A("s")});
+                                   b.bang();
+                               },
+                               {"o0 list 1 2.0 ''", "o0 list 0 0.0 c", "o0 list 0 0.0 ''"}},
+                      ListCase{"a list fills from its inlet, extra atoms are ignored",
+                               "pack",
+                               {A(0), A(0), A(0)},
+                               [](Box &b) {
+                                   b.list(1, {A(5), A(6), A(7)});
+                                   b.list(0, {A(1), A(2), A(3), A(4)});
+                               },
+                               {"o0 list 1 2 3"}},
+                      ListCase{"set stores without output",
+                               "pack",
+                               {},
+                               [](Box &b) {
+                                   b.message(0, "set", {A(7), A(8)});
+                                   b.bang();
+                               },
+                               {"o0 list 7 8"}},
+                      ListCase{"another selector fills from the next element",
+                               "pack",
+                               {A(0), A(0), A(0)},
+                               [](Box &b) {
+                                   b.message(1, "foo", {A(5)});
+                                   b.message(0, "bar", {A(6), A(9), A(10)});
+                               },
+                               {"o0 list 0 6 9"}},
+                      ListCase{"a selector into a symbol element makes the message",
+                               "pack",
+                               {A("s"), A(0)},
+                               [](Box &b) { b.message(0, "foo", {A(5)}); },
+                               {"o0 foo 5"}},
+                      ListCase{"nth sends one element by its type",
+                               "pack",
+                               {A("i"), A(2.5), A("x")},
+                               [](Box &b) {
+                                   for (int n : {0, 1, 2, 3, 4}) b.message(0, "nth", {A(n)});
+                               },
+                               {"o0 int 0", "o0 float 2.5", "o0 x"}}),
     [](const ::testing::TestParamInfo<ListCase> &info) { return "case" + std::to_string(info.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     Unpack, ListObjects,
     ::testing::Values(
-        ListCase{"a short list reaches only its outlets, bang repeats all", "unpack", {A(0), A(0), A(0)},
+        ListCase{"a short list reaches only its outlets, bang repeats all",
+                 "unpack",
+                 {A(0), A(0), A(0)},
                  [](Box &b) {
                      b.list(0, {A(1), A(2)});
                      b.bang();
                  },
                  {"o1 int 2", "o0 int 1", "o2 int 0", "o1 int 2", "o0 int 1"}},
-        ListCase{"a symbol element passes numbers by their type", "unpack", {A("s"), A("i")},
-                 [](Box &b) { b.list(0, {A(1), A(2)}); }, {"o1 int 2", "o0 int 1"}},
-        ListCase{"elements convert", "unpack", {A("i"), A("f"), A("s")},
+        ListCase{"a symbol element passes numbers by their type",
+                 "unpack",
+                 {A("s"), A("i")},
+                 [](Box &b) {
+                     b.list(0, {A(1), A(2)});
+                 },
+                 {"o1 int 2", "o0 int 1"}},
+        ListCase{"elements convert",
+                 "unpack",
+                 {A("i"), A("f"), A("s")},
                  [](Box &b) {
                      b.list(0, {A(1.7), A(2), A("foo")});
                      b.list(0, {A("a"), A("b"), A(2.5)});
                  },
                  {"o2 foo", "o1 float 2", "o0 int 1", "o2 float 2.5", "o1 float 0", "o0 int 0"}},
-        ListCase{"without arguments two integers", "unpack", {},
+        ListCase{"without arguments two integers",
+                 "unpack",
+                 {},
                  [](Box &b) {
                      b.list(0, {A(3), A(4), A(5)});
                      b.send(0, 9.9);
                  },
                  {"o1 int 4", "o0 int 3", "o0 int 9"}},
-        ListCase{"a message spreads its arguments after the selector", "unpack", {A("s"), A(0), A(0)},
+        ListCase{"a message spreads its arguments after the selector",
+                 "unpack",
+                 {A("s"), A(0), A(0)},
                  [](Box &b) {
                      b.message(0, "foo", {A(1), A(2), A(3)});
                      b.message(0, "bar", {A(8)});
                      b.bang();
                  },
                  {"o2 int 2", "o1 int 1", "o0 foo", "o1 int 8", "o0 bar", "o2 int 2", "o1 int 8", "o0 bar"}},
-        ListCase{"a float element widens an int", "unpack", {A("f")}, [](Box &b) { b.send(0, 3); },
+        ListCase{"a float element widens an int",
+                 "unpack",
+                 {A("f")},
+                 [](Box &b) { b.send(0, 3); },
                  {"o0 float 3"}}),
     [](const ::testing::TestParamInfo<ListCase> &info) { return "case" + std::to_string(info.index); });
 
@@ -150,7 +185,8 @@ TEST_F(BuiltinsTest, PackSendsItsElementsToANamedObject)
         ConsoleCapture cap;
         numbers.message(0, "send", {A(5)});
         numbers.message(0, "send");
-        EXPECT_EQ(cap.texts(), (Texts{"missing or incorrect arguments to send", "missing or incorrect arguments to send"}));
+        EXPECT_EQ(cap.texts(), (Texts{"missing or incorrect arguments to send",
+                                      "missing or incorrect arguments to send"}));
         EXPECT_EQ(cap.rows()[0].kind, POST_KIND_ERROR);
         EXPECT_EQ(cap.rows()[0].obj, numbers.obj());
     }

@@ -4,9 +4,13 @@
 #include <functional>
 
 #include "builtins_support.h"
+#include "editor/console/console.h"
 #include "ruv/attr.h"
+#include "ruv/dictionary.h"
+#include "ruv/dictobj.h"
 #include "ruv/msgobjects.h"
 #include "ruv/post.h"
+#include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
 namespace {
@@ -16,6 +20,7 @@ using namespace builtins_test;
 struct PrintCase {
     const char *label;
     std::vector<atom> args;
+    const char *source;  // what the console shows as the line's source
     std::function<void(Box &)> drive;
     Texts lines;
 };
@@ -30,13 +35,18 @@ TEST_P(PrintLines, ExactConsoleLines)
     ConsoleCapture cap;
     c.drive(p);
     EXPECT_EQ(cap.texts(POST_KIND_POST), c.lines) << c.label;
-    for (const CapturedRow &row : cap.rows()) EXPECT_EQ(row.obj, p.obj()) << c.label;
+    for (const CapturedRow &row : cap.rows()) {
+        EXPECT_EQ(row.obj, p.obj()) << c.label;
+        EXPECT_EQ(row.source, c.source) << c.label;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Print, PrintLines,
     ::testing::Values(
-        PrintCase{"numbers, bang, lists and messages", {},
+        PrintCase{"numbers, bang, lists and messages",
+                  {},
+                  "print",
                   [](Box &b) {
                       b.send(0, 5);
                       b.send(0, 1.0);
@@ -47,26 +57,28 @@ INSTANTIATE_TEST_SUITE_P(
                       b.message(0, "symbol", {A("hello world")});
                   },
                   {"5", "1.000000", "bang", "1. 2 x", "foo 2.5 bar", "foo", "symbol hello world"}},
-        PrintCase{"low precision", {A("p"), A("@floatprecision"), A(1)},
+        PrintCase{"low precision",
+                  {A("p"), A("@floatprecision"), A(1)},
+                  "p",
                   [](Box &b) {
                       b.send(0, 1.0);
                       b.list(0, {A(1.0), A(2)});
                       b.list(0, {A(1.5), A(2.25)});
                   },
                   {"1.00", "1. 2", "1.5 2.25"}},
-        PrintCase{"high precision", {A("@floatprecision"), A(2)},
+        PrintCase{"high precision",
+                  {A("@floatprecision"), A(2)},
+                  "print",
                   [](Box &b) {
                       b.send(0, 0.1);
                       b.list(0, {A(0.123456789012), A(3)});
                   },
                   {"0.100000000000", "0.123456789012 3"}},
-        PrintCase{"a huge float is cut at 63 characters", {},
-                  [](Box &b) { b.send(0, 1e100); },
-                  {[] {
-                       char text[400];
-                       std::snprintf(text, sizeof text, "%f", 1e100);
-                       return std::string(text, 63);
-                   }()}}),
+        PrintCase{"a huge float is cut at 63 characters", {A(7)}, "7", [](Box &b) { b.send(0, 1e100); }, {[] {
+                      char text[400];
+                      std::snprintf(text, sizeof text, "%f", 1e100);
+                      return std::string(text, 63);
+                  }()}}),
     [](const auto &info) { return std::to_string(info.index); });
 
 TEST_F(BuiltinsTest, PrintTimePrefixes)
@@ -92,6 +104,26 @@ TEST_F(BuiltinsTest, PrintTimePrefixes)
     std::snprintf(expected, sizeof expected, "%.1f ms - bang", t);
     EXPECT_EQ(lines[0], expected);  // the last time starts at 0
     EXPECT_EQ(lines[1], "0.0 ms - bang");
+}
+
+TEST_F(BuiltinsTest, PrintDictionary)
+{
+    Box p("print");
+    ASSERT_TRUE(p);
+    dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("answer"), 42);
+    symbol *name = gensym("printtest_dict");
+    d = dictobj_register(d, &name);
+    ASSERT_NE(d, nullptr);
+    char *expected = nullptr;
+    ASSERT_EQ(dictionary_stringify(d, &expected), 0);
+    ConsoleCapture cap;
+    p.message(0, "dictionary", {A(name->name)});
+    p.message(0, "dictionary", {A("printtest_nosuchdict")});
+    EXPECT_EQ(cap.texts(),
+              (Texts{std::string("dictionary ") + name->name, expected, "dictionary printtest_nosuchdict"}));
+    sysmem_freeptr(expected);
+    dictobj_release(d);
 }
 
 TEST_F(BuiltinsTest, PrintAnswersItsName)

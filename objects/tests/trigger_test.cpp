@@ -30,10 +30,14 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, TriggerOutputs,
     ::testing::Values(
         TriggerCase{"b i", {A("b"), A("i")}, [](Box &b) { b.send(0, 5); }, {"o1 int 5", "o0 bang"}},
-        TriggerCase{"constants", {A(1), A(2.5), A("foo")}, [](Box &b) { b.message(0, "bar", {A(9)}); },
+        TriggerCase{"constants",
+                    {A(1), A(2.5), A("foo")},
+                    [](Box &b) { b.message(0, "bar", {A(9)}); },
                     {"o2 foo", "o1 float 2.5", "o0 int 1"}},
         TriggerCase{"no arguments", {}, [](Box &b) { b.send(0, 3.7); }, {"o1 int 3", "o0 int 3"}},
-        TriggerCase{"no arguments truncate negative floats toward zero", {}, [](Box &b) { b.send(0, -3.7); },
+        TriggerCase{"no arguments truncate negative floats toward zero",
+                    {},
+                    [](Box &b) { b.send(0, -3.7); },
                     {"o1 int -3", "o0 int -3"}},
         TriggerCase{"s of an int is the empty message", {A("s")}, [](Box &b) { b.send(0, 7); }, {"o0 ''"}},
         TriggerCase{"s of messages",
@@ -117,9 +121,10 @@ TEST_F(BuiltinsTest, TriggerDescribesItsOutletsByOrderAndKind)
     Box b("t", {A("b"), A("i"), A("f"), A("s"), A("l"), A("#2"), A(-4), A(2.5), A("foo")});
     ASSERT_TRUE(b);
     EXPECT_EQ(b.assist(ASSIST_INLET, 0), "Message to be Fanned to Multiple Outputs");
-    const Texts expected = {"Output Order 9 (bang)",     "Output Order 8 (int)",     "Output Order 7 (float)",
-                            "Output Order 6 (symbol)",   "Output Order 5 (list)",    "Output Order 4 (anything)",
-                            "Output Order 3 (-4)",       "Output Order 2 (2.500000)", "Output Order 1 (foo)"};
+    const Texts expected = {
+        "Output Order 9 (bang)",   "Output Order 8 (int)",      "Output Order 7 (float)",
+        "Output Order 6 (symbol)", "Output Order 5 (list)",     "Output Order 4 (anything)",
+        "Output Order 3 (-4)",     "Output Order 2 (2.500000)", "Output Order 1 (foo)"};
     for (long i = 0; i < 9; ++i) EXPECT_EQ(b.assist(ASSIST_OUTLET, i), expected[static_cast<size_t>(i)]);
     EXPECT_EQ(b.assist(ASSIST_OUTLET, 11), "Output Order -2 (bang)");
 }

@@ -31,21 +31,28 @@ TEST_P(Values, AnotherObjectOfTheNameOutputsWhatWasStored)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, Values,
-    ::testing::Values(ValueCase{"nothing stored, nothing sent", [](Box &) {}, {}},
-                      ValueCase{"an integer", [](Box &b) { b.send(0, 5); }, {"o0 int 5"}},
-                      ValueCase{"a float", [](Box &b) { b.send(0, 2.5); }, {"o0 float 2.5"}},
-                      ValueCase{"a symbol message", [](Box &b) { b.message(0, "symbol", {A("hi")}); },
-                                {"o0 symbol hi"}},
-                      ValueCase{"another message", [](Box &b) { b.message(0, "foo", {A(1), A("x")}); },
-                                {"o0 foo 1 x"}},
-                      ValueCase{"a bare selector", [](Box &b) { b.message(0, "foo"); }, {"o0 foo"}},
-                      ValueCase{"a list", [](Box &b) { b.list(0, {A(1), A(2.5)}); }, {"o0 list 1 2.5"}},
-                      ValueCase{"an empty list empties it",
-                                [](Box &b) {
-                                    b.send(0, 5);
-                                    b.direct("list");
-                                },
-                                {}}),
+    ::testing::Values(
+        ValueCase{"nothing stored, nothing sent", [](Box &) {}, {}},
+        ValueCase{"an integer", [](Box &b) { b.send(0, 5); }, {"o0 int 5"}},
+        ValueCase{"a float", [](Box &b) { b.send(0, 2.5); }, {"o0 float 2.5"}},
+        ValueCase{"a symbol message", [](Box &b) { b.message(0, "symbol", {A("hi")}); }, {"o0 symbol hi"}},
+        ValueCase{"another message",
+                  [](Box &b) {
+                      b.message(0, "foo", {A(1), A("x")});
+                  },
+                  {"o0 foo 1 x"}},
+        ValueCase{"a bare selector", [](Box &b) { b.message(0, "foo"); }, {"o0 foo"}},
+        ValueCase{"a list",
+                  [](Box &b) {
+                      b.list(0, {A(1), A(2.5)});
+                  },
+                  {"o0 list 1 2.5"}},
+        ValueCase{"an empty list empties it",
+                  [](Box &b) {
+                      b.send(0, 5);
+                      b.direct("list");
+                  },
+                  {}}),
     [](const auto &info) { return std::to_string(info.index); });
 
 TEST_F(BuiltinsTest, ValueArgumentsResetTheSharedValue)
@@ -80,7 +87,8 @@ TEST_F(BuiltinsTest, ValueNeedsASymbolName)
     std::vector<atom> args{A(3)};
     EXPECT_EQ(object_new_typed(gensym("box"), gensym("value"), 1, args.data()), nullptr);
     EXPECT_EQ(object_new_typed(gensym("box"), gensym("value"), 0, nullptr), nullptr);
-    EXPECT_EQ(cap.texts(1), (Texts{"value: new: missing or bad arguments", "value: new: missing or bad arguments"}));
+    EXPECT_EQ(cap.texts(1),
+              (Texts{"value: new: missing or bad arguments", "value: new: missing or bad arguments"}));
 }
 
 TEST_F(BuiltinsTest, ValueTexts)

@@ -10,6 +10,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/inlet.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/post.h"
@@ -55,6 +56,15 @@ object *resolve_box(jpatcher *p, const atom *a)
     return nullptr;
 }
 
+// The box id a saved cord end names, for messages.
+const char *reference_name(dictionary *d, symbol *key)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || ac < 1 || !av) return "(none)";
+    return av->type == atomtype_sym && av->value.v_sym ? av->value.v_sym->name : "(none)";
+}
+
 bool read_reference(jpatcher *p, long ac, const atom *av, object **box, long *index)
 {
     *box = nullptr;
@@ -67,16 +77,27 @@ bool read_reference(jpatcher *p, long ac, const atom *av, object **box, long *in
 
 bool plugin(jpatchline *x)
 {
-    object *src = inner(x->box1);
-    object *dst = inner(x->box2);
-    if (!src || !dst) return false;
-    outlet *o = outlet_nth(src, x->outletnum);
-    void *in = inlet_nth(dst, x->inletnum);
+    auto *b1 = reinterpret_cast<jbox *>(x->box1);
+    auto *b2 = reinterpret_cast<jbox *>(x->box2);
+    if (!b1 || !b2) return false;
+    // Ports are taken through the boxes: a placeholder grows the ones its cords need.
+    outlet *o = jbox_getoutlet(b1, x->outletnum);
+    if (!o && jbox_get_bogus(b1)) o = jbogus_makeoutlet(b1, x->outletnum);
+    void *in = jbox_getinlet(b2, x->inletnum);
+    if (!in && jbox_get_bogus(b2)) in = jbogus_makeinlet(b2, x->inletnum);
     if (!o || !in) return false;
-    if (outlet_add(o, in) != 0) return false;
+    if (outlet_add(o, in) != 0) {
+        object *src = inner(x->box1);
+        object *dst = inner(x->box2);
+        object_error(src, "error connecting outlet %ld to %s inlet %ld", x->outletnum + 1,
+                     dst ? object_classname(dst)->name : "?", x->inletnum + 1);
+        return false;
+    }
     x->o = o;
     x->i = in;
     x->connected = 1;
+    // Receivers of one outlet fire by their position, right to left.
+    jbox_sort_outlet(b1, o);
     return true;
 }
 
@@ -116,9 +137,21 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     if (!b1 && !b2) return nullptr;
     // A saved cord joins two boxes: one that lost a box is dropped, never kept as a
     // dangling cord that would be saved again without its end.
-    if (d && (!b1 || !b2)) return nullptr;
+    if (d && (!b1 || !b2)) {
+        object_error(reinterpret_cast<object *>(p), "patchcord from %s to %s: no such box: deleting patchcord",
+                     reference_name(d, jp_syms().source), reference_name(d, jp_syms().destination));
+        return nullptr;
+    }
     if ((b1 && out < 0) || (b2 && in < 0)) return nullptr;
-    if (b1 && !jbox_get_bogus(reinterpret_cast<jbox *>(b1)) && inner(b1) && out >= outlet_count(inner(b1)))
+    // The same outlet to the same inlet twice is one cord (asked of the outlet, which
+    // knows its few receivers, rather than of the patcher's every cord).
+    if (b1 && b2) {
+        outlet *o = jbox_getoutlet(reinterpret_cast<jbox *>(b1), out);
+        void *i = o ? jbox_getinlet(reinterpret_cast<jbox *>(b2), in) : nullptr;
+        for (dll *c = o && i ? o->connections : nullptr; c; c = c->next)
+            if (c->receiver == i) return nullptr;
+    }
+    if (b1 && !jbox_get_bogus(reinterpret_cast<jbox *>(b1)) && out >= jbox_numoutlets(reinterpret_cast<jbox *>(b1)))
         object_error(b1, "patchcord outlet out of range: deleting patchcord");
 
     auto *x = static_cast<jpatchline *>(object_alloc(s_jpatchline_class));
@@ -130,8 +163,7 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     x->inletnum = in;
     x->straightthresh = 6;
     if (b1 && b2) {
-        if (b2 && !jbox_get_bogus(reinterpret_cast<jbox *>(b2)) && inner(b2) &&
-            in >= inlet_count(inner(b2))) {
+        if (!jbox_get_bogus(reinterpret_cast<jbox *>(b2)) && in >= jbox_numinlets(reinterpret_cast<jbox *>(b2))) {
             object_error(b2, "patchcord inlet out of range: deleting patchcord");
             x->patcher = nullptr;
             object_free(x);

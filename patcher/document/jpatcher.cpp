@@ -16,6 +16,7 @@
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/path.h"
@@ -645,6 +646,7 @@ void jpatcher_initclass(void)
     jpatcher_register_loadbang_methods(c);
     jpatcher_register_dictionary_methods(c);
     jpatcher_register_box_methods(c);
+    jpatcher_register_connect_methods(c);
     class_register(jp_syms().nobox, c);
     s_jpatcher_class = c;
     // Message delivery finds the top-level patcher of a subpatcher through this.

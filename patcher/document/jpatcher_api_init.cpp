@@ -5,6 +5,7 @@
 
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/dispatch.h"
+#include "ruv/newobj.h"
 #include "ruv/symbol.h"
 
 namespace {
@@ -184,6 +185,8 @@ void jpatcher_api_init(void)
     jpatcher_syms_init();
     jpatcher_initclass();
     jpatchline_initclass();
+    jbogus_initclass();
+    jnewobj_initclass();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();

@@ -8,6 +8,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -64,6 +65,22 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
     return static_cast<object *>(object_new_typed(x->classnamespace, c->name, 2, args));
 }
 
+// While a document is read every id it gives is its own: a second box with an id
+// already used is renamed and said so, and cords naming the id keep reaching the
+// first box (a paste into a patcher that holds the id renames without a word and
+// sends the pasted cords to the pasted box).
+void note_duplicate_id(jpatcher *x, dictionary *boxd, object *box)
+{
+    if (!box || !jbox_valid(box) || !(x->construction & 1)) return;
+    symbol *given = nullptr;
+    if (dictionary_getsym(boxd, jp_syms().id, &given) != RUV_ERR_NONE || !given || given == jp_syms().empty)
+        return;
+    symbol *id = reinterpret_cast<jbox *>(box)->id;
+    if (given == id) return;
+    object_error(reinterpret_cast<object *>(x), "duplicate box id %s: renamed %s", given->name, id->name);
+    if (x->namechanges) x->namechanges->erase(given);
+}
+
 }  // namespace
 
 long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *result)
@@ -86,8 +103,15 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
         if (dictionary_getsym(boxd, s.ruvclass, &classname) == RUV_ERR_NONE && classname &&
             classname != s.empty) {
             box = make_box(x, classname, boxd);
-            if (!box) object_error(reinterpret_cast<object *>(x), "%s: no such object", classname->name);
+            // A class that cannot be made leaves a placeholder keeping the whole entry.
+            if (!box) box = jpatcher_makejuibogus(x, classname, boxd);
+        } else {
+            symbol *id = nullptr;
+            dictionary_getsym(boxd, s.id, &id);
+            object_error(reinterpret_cast<object *>(x), "box %s has no class: not made",
+                         id && id != s.empty ? id->name : "without id");
         }
+        note_duplicate_id(x, boxd, box);
     } else if (argv[0].type == atomtype_sym && argv[0].value.v_sym) {
         symbol *sel = argv[0].value.v_sym;
         if (zgetfn(x, sel)) box = static_cast<object *>(typedmess(x, sel, argc, argv));

@@ -428,9 +428,13 @@ TEST_F(PatcherDocument, AMissingClassIsReported)
 {
     jpatcher *p = new_patcher();
     ConsoleCapture cap;
-    EXPECT_EQ(make_box(p, R"({"ruvclass": "nosuchclass_xyz"})"), nullptr);
+    object *placeholder = make_box(p, R"({"ruvclass": "nosuchclass_xyz"})");
+    ASSERT_NE(placeholder, nullptr) << "a placeholder stands in for the missing class";
+    EXPECT_EQ(jbox_get_bogus(reinterpret_cast<jbox *>(placeholder)), 1);
     EXPECT_EQ(cap.texts(), std::vector<std::string>{"nosuchclass_xyz: no such object"});
+    cap.clear();
     EXPECT_EQ(make_box(p, R"({"patching_rect": [0, 0, 10, 10]})"), nullptr) << "no class name";
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"box without id has no class: not made"});
     object_free(p);
 }
 
@@ -467,8 +471,12 @@ TEST_F(PatcherDocument, MalformedDocumentsAreReadWithoutHarm)
     object_free(d);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(jpatcher_getboxcount(p), 2);
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"patchcord outlet out of range: deleting patchcord",
-                                                     "patchcord inlet out of range: deleting patchcord"}));
+    EXPECT_EQ(cap.texts(), (std::vector<std::string>{
+                               "box without id has no class: not made",
+                               "patchcord from nothere to obj-2: no such box: deleting patchcord",
+                               "patchcord from obj-1 to (none): no such box: deleting patchcord",
+                               "patchcord outlet out of range: deleting patchcord",
+                               "patchcord inlet out of range: deleting patchcord"}));
     EXPECT_EQ(jpatcher_getlinecount(p), 0) << "a saved cord that lost a box is dropped";
     object_free(p);
 }

@@ -67,9 +67,9 @@ RUV_API void through_rm(through *master, scheduler *s, void *receiver_outlet);
 // receivers of another scheduler get a copy by their scheduler's clock at the sender's
 // logical time. `handler` (may be null) is sent "handlesend" afterwards. `done` runs
 // once the last delivery has run.
-RUV_API void through_scheduler_sendit_extended(through *master, scheduler *source, object *handler, long flags,
-                                               symbol *selector, long argc, atom *argv, through_done_fn done,
-                                               void *donedata);
+RUV_API void through_scheduler_sendit_extended(through *master, scheduler *source, object *handler,
+                                               long flags, symbol *selector, long argc, atom *argv,
+                                               through_done_fn done, void *donedata);
 RUV_API void through_scheduler_sendit(through *master, scheduler *source, object *handler, long flags,
                                       symbol *selector, long argc, atom *argv);
 RUV_API void through_scheduler_bang(through *master, scheduler *source, object *handler, long flags);

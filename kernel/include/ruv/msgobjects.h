@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/sysmem.h"
 
 RUV_BEGIN_C
 
@@ -51,8 +52,9 @@ RUV_API long qnew_getclass(void);
 RUV_API long table_get(symbol *name, void **handle, long *size);
 // Notifies the clients of the "tabledata" object bound to the name: 0, or -1.
 RUV_API long table_dirty(symbol *name);
-// Kept for older callers: does nothing, answers 0.
-RUV_API long tabfromhandle(void);
+// Kept for older callers: makes no table object from the count 64-bit values of the
+// handle; answers null and leaves the handle to the caller.
+RUV_API void *tabfromhandle(ruv_handle handle, long count);
 
 // ---- error listeners ----
 

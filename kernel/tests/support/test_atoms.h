@@ -2,10 +2,12 @@
 // handing plain functions to the class tables.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ruv/atom.h"
+#include "ruv/binbuf.h"
 #include "ruv/core.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -52,6 +54,62 @@ inline atom aobj(void *o)
     atom a;
     atom_setobj(&a, o);
     return a;
+}
+
+// A separator (atomtype_semi or atomtype_comma) with a cleared value.
+inline atom asep(short type)
+{
+    atom a{};
+    a.type = type;
+    return a;
+}
+
+inline atom asemi()
+{
+    return asep(atomtype_semi);
+}
+
+inline atom acomma()
+{
+    return asep(atomtype_comma);
+}
+
+inline atom adollar(long n)
+{
+    atom a{};
+    a.type = atomtype_dollar;
+    a.value.v_long = n;
+    return a;
+}
+
+inline atom adollsym(const char *s)
+{
+    atom a{};
+    a.type = atomtype_dollsym;
+    a.value.v_sym = gensym(s);
+    return a;
+}
+
+// A new binbuf holding the text as the message-text reader parses it.
+inline binbuf *binbuf_from_text(const std::string &text)
+{
+    binbuf *b = binbuf_new();
+    ruv_handle h = sysmem_newhandle(static_cast<long>(text.size()));
+    std::memcpy(*h, text.data(), text.size());
+    binbuf_text(b, h, static_cast<long>(text.size()));
+    sysmem_freehandle(h);
+    return b;
+}
+
+// The atoms of the text as typed into a box (atom_setparse).
+inline std::vector<atom> parse_atoms(const std::string &text)
+{
+    long n = 0;
+    atom *av = nullptr;
+    atom_setparse(&n, &av, text.c_str());
+    std::vector<atom> out(av, av + n);
+    if (av) sysmem_freeptr(av);
+    return out;
 }
 
 // The atoms as the kernel writes them out (atom_gettext with the given flags);

@@ -1,0 +1,215 @@
+// The first example patch, examples/hello.ruvpat: a valid patcher document that names
+// only classes that exist, whose cords join outlets and inlets its boxes have, and
+// which prints its greeting and its table of squares when loaded.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "loadbang_fixture.h"
+#include "ruv/atomarray.h"
+#include "ruv/msgobjects.h"
+
+extern char **environ;
+
+namespace {
+
+using namespace builtins_test;
+
+// The fixtures folder of this program is <root>/objects/tests/fixtures.
+const std::string kExample =
+    (std::filesystem::path(RUV_FIXTURES_DIR).parent_path().parent_path().parent_path() / "examples" /
+     "hello.ruvpat")
+        .string();
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+dictionary *subdict(dictionary *d, const char *key)
+{
+    object *o = nullptr;
+    if (!d || dictionary_getdictionary(d, gensym(key), &o) != 0) return nullptr;
+    return reinterpret_cast<dictionary *>(o);
+}
+
+// The one-entry dictionaries of an array ("boxes", "lines"), unwrapped.
+std::vector<dictionary *> entries(dictionary *patcher, const char *key, const char *inner)
+{
+    std::vector<dictionary *> out;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(patcher, gensym(key), &ac, &av) != 0) return out;
+    for (long i = 0; i < ac; ++i)
+        if (atom_gettype(av + i) == atomtype_obj)
+            out.push_back(subdict(static_cast<dictionary *>(atom_getobj(av + i)), inner));
+    return out;
+}
+
+struct BoxInfo {
+    long inlets;
+    long outlets;
+};
+
+TEST_F(BuiltinsTest, HelloExampleIsAValidDocumentOfExistingClasses)
+{
+    const std::string text = read_file(kExample);
+    ASSERT_FALSE(text.empty()) << kExample;
+    dictionary *doc = parse_json(text.c_str());
+    ASSERT_NE(doc, nullptr) << "not JSON";
+    dictionary *patcher = subdict(doc, "patcher");
+    ASSERT_NE(patcher, nullptr);
+
+    std::map<std::string, BoxInfo> boxes;
+    for (dictionary *box : entries(patcher, "boxes", "box")) {
+        ASSERT_NE(box, nullptr);
+        symbol *id = nullptr, *ruvclass = nullptr;
+        const char *boxtext = nullptr;
+        ASSERT_EQ(dictionary_getsym(box, gensym("id"), &id), 0);
+        ASSERT_EQ(dictionary_getsym(box, gensym("ruvclass"), &ruvclass), 0);
+        EXPECT_STREQ(ruvclass->name, "newobj");
+        ASSERT_EQ(dictionary_getstring(box, gensym("text"), &boxtext), 0);
+        std::vector<atom> words(std::string(boxtext).size() + 2);
+        short n = 0;
+        text_toatoms(boxtext, &n, words.data());
+        ASSERT_GT(n, 0);
+        ASSERT_EQ(words[0].type, atomtype_sym);
+        EXPECT_NE(class_findbyname(gensym("box"), words[0].value.v_sym), nullptr) << boxtext;
+
+        // The box's inlet and outlet counts are those of the object its text makes.
+        auto *made = static_cast<object *>(
+            object_new_typed(gensym("box"), words[0].value.v_sym, n - 1, words.data() + 1));
+        ASSERT_NE(made, nullptr) << boxtext;
+        atom_long inlets = 0, outlets = 0;
+        dictionary_getlong(box, gensym("numinlets"), &inlets);
+        dictionary_getlong(box, gensym("numoutlets"), &outlets);
+        EXPECT_EQ(outlets, outlet_count(made)) << boxtext;
+        EXPECT_EQ(inlets, std::max<long>(1, inlet_count(made))) << boxtext;
+        object_free(made);
+        boxes[id->name] = {static_cast<long>(inlets), static_cast<long>(outlets)};
+    }
+    EXPECT_EQ(boxes.size(), 10u);
+
+    size_t cords = 0;
+    for (dictionary *line : entries(patcher, "lines", "patchline")) {
+        ASSERT_NE(line, nullptr);
+        for (const char *end : {"source", "destination"}) {
+            long ac = 0;
+            atom *av = nullptr;
+            ASSERT_EQ(dictionary_getatoms(line, gensym(end), &ac, &av), 0);
+            ASSERT_EQ(ac, 2);
+            std::string id = atom_getsym(av)->name;
+            ASSERT_TRUE(boxes.count(id)) << id;
+            const long index = static_cast<long>(atom_getlong(av + 1));
+            EXPECT_LT(index, std::string(end) == "source" ? boxes[id].outlets : boxes[id].inlets) << id;
+        }
+        ++cords;
+    }
+    EXPECT_EQ(cords, 16u);
+    object_free(doc);
+}
+
+// Loaded as a document is, the patch prints its lines.
+TEST_F(BuiltinsTest, HelloExamplePrintsItsGreetingAndTable)
+{
+    std::string text = read_file(kExample);
+    ASSERT_FALSE(text.empty());
+    internals_initclass();
+    jpatcher_api_init();
+    jnewobj_initclass();
+    dictionary *doc = parse_json(text.c_str());
+    ASSERT_NE(doc, nullptr);
+    ConsoleCapture cap;
+    atom a;
+    atom_setobj(&a, doc);
+    lowload_preload();
+    auto *p = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    lowload_postload();
+    object_free(doc);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(cap.texts(), (Texts{"Hello from Ruv", "1 squared 1", "2 squared 4", "3 squared 9",
+                                  "4 squared 16", "5 squared 25"}));
+    object_free(p);
+}
+
+const Texts kHelloLines{"hello: Hello from Ruv", "table: 1 squared 1",  "table: 2 squared 4",
+                        "table: 3 squared 9",    "table: 4 squared 16", "table: 5 squared 25"};
+
+// Runs the program on the document without a display, as "make run" does here, and
+// stops it (SIGTERM) once its standard output holds `last`, or after 60 s.
+std::string run_program_until(const std::string &document, const std::string &last)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    std::vector<std::string> args{RUV_PROGRAM, std::string("-ruvroot=") + (home ? home : "/tmp"), document};
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, RUV_PROGRAM, &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    if (spawned != 0) {
+        close(out[0]);
+        return text;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool stopped = false;
+    for (;;) {
+        pollfd fd{out[0], POLLIN, 0};
+        poll(&fd, 1, 50);
+        if (fd.revents & (POLLIN | POLLHUP)) {
+            char buffer[4096];
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        if (!stopped &&
+            (text.find(last + "\n") != std::string::npos || std::chrono::steady_clock::now() > deadline)) {
+            kill(pid, SIGTERM);
+            stopped = true;
+        }
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+TEST_F(BuiltinsTest, HelloExampleRunByTheProgram)
+{
+    const std::string text = run_program_until(kExample, kHelloLines.back());
+    Texts lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty()) << text;
+    EXPECT_EQ(lines.front().rfind("Ruv ", 0), 0u) << "the version line comes first";
+    EXPECT_EQ(Texts(lines.begin() + 1, lines.end()), kHelloLines) << text;
+}
+
+}  // namespace

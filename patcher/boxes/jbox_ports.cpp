@@ -1,0 +1,384 @@
+// The inlets and outlets a box shows for its inner object: numbering through the
+// inner object's own records (the box never takes them over, so freeing either one
+// cannot free the other's), their placement along the box edges, the firing order
+// of an outlet's connections by receiver position, and the connection checks.
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "patcher/document/jpatcher_internal.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/inlet.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/systhread.h"
+
+namespace {
+
+// Inner object -> the box that shows it, so that sorting an outlet finds the box of
+// every receiver without a walk over the patcher.
+std::unordered_map<object *, jbox *> &holders()
+{
+    static auto *table = new std::unordered_map<object *, jbox *>();
+    return *table;
+}
+
+ruvclass *class_of(object *o)
+{
+    return o && !object_isnogood(o) ? object_class(o) : nullptr;
+}
+
+bool full_header(object *o)
+{
+    ruvclass *c = class_of(o);
+    return c && !c->smallheader;
+}
+
+// The proxy inlet records of an object, in order (extension containers skipped).
+std::vector<inlet *> proxies(object *o)
+{
+    std::vector<inlet *> list;
+    if (!full_header(o)) return list;
+    for (inlet *r = o->inlets; r; r = r->next)
+        if (!inlet_iscontainer(r)) list.push_back(r);
+    return list;
+}
+
+object *shown(jbox *b)
+{
+    return b ? jbox_getobject(b) : nullptr;
+}
+
+// Boxes whose ports were set up here (jbox_setinlet) follow their drawfirstin byte;
+// any other box shows the first inlet of the object it shows unless its class has
+// none.
+std::unordered_set<jbox *> &set_up()
+{
+    static auto *set = new std::unordered_set<jbox *>();
+    return *set;
+}
+
+bool first_inlet_shown(jbox *b)
+{
+    if (set_up().count(b)) return b->drawfirstin != 0;
+    ruvclass *c = class_of(shown(b));
+    return c && !c->nofirstinlet;
+}
+
+symbol *sym_imbed()
+{
+    static symbol *s = gensym("imbed");
+    return s;
+}
+
+symbol *sym_connectionaccept()
+{
+    static symbol *s = gensym("connectionaccept");
+    return s;
+}
+
+}  // namespace
+
+// ---- the inner object ------------------------------------------------------------
+
+void jbox_io(jbox *b)
+{
+    if (!b || !b->patcher) return;
+    jbox_redraw(b);
+}
+
+void jbox_iosetup(jbox *b, object *inner)
+{
+    if (!b) return;
+    ruvclass *c = class_of(inner);
+    b->drawfirstin = c && !c->nofirstinlet ? 1 : 0;
+    jbox_io(b);
+}
+
+void jbox_setinlet(jbox *b, object *inner)
+{
+    if (!b) return;
+    jbox_redraw(b);
+    b->drawfirstin = 0;
+    {
+        auto &table = holders();
+        if (b->inner_object && b->inner_object != reinterpret_cast<object *>(b)) {
+            auto it = table.find(b->inner_object);
+            if (it != table.end() && it->second == b) table.erase(it);
+        }
+        if (inner && inner != reinterpret_cast<object *>(b)) table[inner] = b;
+    }
+    jbox_set_object(b, inner);
+    if (!inner) {
+        set_up().erase(b);
+        return;
+    }
+    set_up().insert(b);
+    if (inner != reinterpret_cast<object *>(b) && zgetfn(inner, sym_imbed())) {
+        object_method(inner, sym_imbed(), b);
+        return;
+    }
+    jbox_iosetup(b, inner);
+}
+
+jbox *jbox_fromobject(object *o)
+{
+    if (!o || object_isnogood(o)) return nullptr;
+    if (jbox_valid(o)) return reinterpret_cast<jbox *>(o);
+    auto &table = holders();
+    auto it = table.find(o);
+    return it != table.end() && jbox_valid(it->second) ? it->second : nullptr;
+}
+
+// ---- numbering -------------------------------------------------------------------
+
+void *jbox_getinlet(jbox *b, long n)
+{
+    object *o = shown(b);
+    if (!o || n < 0) return nullptr;
+    if (first_inlet_shown(b)) {
+        if (n == 0) return o;
+        --n;
+    }
+    std::vector<inlet *> list = proxies(o);
+    return n < static_cast<long>(list.size()) ? list[static_cast<size_t>(n)] : nullptr;
+}
+
+outlet *jbox_getoutlet(jbox *b, long n)
+{
+    object *o = shown(b);
+    if (!full_header(o) || n < 0) return nullptr;
+    return outlet_nth(o, n);
+}
+
+long jbox_numinlets(jbox *b)
+{
+    object *o = shown(b);
+    if (!o) return 0;
+    return (first_inlet_shown(b) ? 1 : 0) + static_cast<long>(proxies(o).size());
+}
+
+long jbox_numoutlets(jbox *b)
+{
+    object *o = shown(b);
+    return full_header(o) ? outlet_count(o) : 0;
+}
+
+long jbox_getinletindex(jbox *b, void *in)
+{
+    object *o = b && b->inner_object ? b->inner_object : nullptr;
+    if (!o || !in) return 0;
+    std::vector<inlet *> list = proxies(o);
+    auto it = std::find(list.begin(), list.end(), static_cast<inlet *>(in));
+    return it == list.end() ? 0 : static_cast<long>(it - list.begin()) + 1;
+}
+
+long jbox_getoutletindex(jbox *b, outlet *out)
+{
+    object *o = b && b->inner_object ? b->inner_object : nullptr;
+    if (!full_header(o) || !out) return 0;
+    long i = 1;
+    for (outlet *r = o->outlets; r; r = r->next, ++i)
+        if (r == out) return i;
+    return 0;
+}
+
+// ---- placement -------------------------------------------------------------------
+
+ruv_err jbox_ioplacement(jbox *b, object *view, long index, rect *r, double *extra, long outlets)
+{
+    if (!b || !r) return RUV_ERR_GENERIC;
+    const long n = outlets ? jbox_numoutlets(b) : jbox_numinlets(b);
+    if (index < 0 || index >= n) return RUV_ERR_GENERIC;
+    jpatcher *p = b->patcher;
+    jboxdrawparams dp{};
+    jbox_getdrawparams(b, view, &dp);
+    const double W = b->patching_rect.width;
+    const double H = b->patching_rect.height;
+    const double tw = p ? p->inlettargetwidth : 10;
+    const double ratio = p ? p->inletscaleratio : 0.8;
+    const double inset = p ? p->inletinset : 6;
+    if (extra) *extra = p ? p->box_selectioninset : 3;
+
+    double height, y;
+    if (outlets) {
+        height = dp.d_outletheight;
+        y = static_cast<float>(H - dp.d_outletheight / 2.0f - dp.d_outletvoffset);
+    } else {
+        height = dp.d_inletheight;
+        y = static_cast<float>(dp.d_inletvoffset - dp.d_inletheight / 2.0f);
+    }
+    r->y = y;
+    r->height = height;
+
+    double left = tw / 2 + inset;
+    double w = tw;
+    double centre = left;
+    if (n >= 2) {
+        w = (W - 2 * left) * ratio / (n - ratio);
+        if (w > tw) {
+            w = tw;
+        } else if (w < 4) {
+            w = 4;
+            if (n * 4 > (W - 2 * left) + 4) left = std::max(dp.d_cornersize * 0.3, (W - (n - 1) * 4) / 2);
+        }
+        centre = index > 0 ? left + (W - 2 * left) * static_cast<double>(index) / static_cast<double>(n - 1) : left;
+    } else if (tw / 2 + left > W - 3) {
+        if ((W - 3) - left >= 3) {
+            w = 2 * ((W - 3) - left);
+        } else if (W - 9 > 1) {
+            r->x = W - 9;
+            r->width = 6;
+            return RUV_ERR_NONE;
+        } else {
+            r->x = 0.1 * W;
+            r->width = 0.8 * W > 6 ? 6 : 0.8 * W;
+            return RUV_ERR_NONE;
+        }
+    }
+    double x = centre - w / 2;
+    if (x < 0) {
+        x = 0;
+    } else if (index == 0 && x > inset) {
+        x = inset;
+        w = tw;
+    }
+    r->x = x;
+    r->width = w;
+    return RUV_ERR_NONE;
+}
+
+double jbox_iowidth(jbox *b)
+{
+    if (!b || !b->patcher) return 0;
+    const double m = static_cast<double>(std::max(jbox_numinlets(b), jbox_numoutlets(b)));
+    const double tw = b->patcher->inlettargetwidth;
+    return m * tw + tw * (m - 1) / 2 + 2 * b->patcher->inletinset;
+}
+
+// ---- firing order ----------------------------------------------------------------
+
+namespace {
+
+struct Placed {
+    dll *connection;
+    atom_long x;
+    atom_long y;
+};
+
+Placed place(dll *c)
+{
+    double x = 0, y = 0;
+    object *owner = static_cast<object *>(c->receiver);
+    jbox *box = nullptr;
+    if (inlet_isinlet(c->receiver)) {
+        auto *in = static_cast<inlet *>(c->receiver);
+        owner = in->holder;
+        box = jbox_fromobject(owner);
+        if (box) {
+            // The inlet's number in its box gives its left edge.
+            const long number = jbox_getinletindex(box, in) - (first_inlet_shown(box) ? 0 : 1);
+            rect r{};
+            if (number >= 0 && jbox_ioplacement(box, nullptr, number, &r, nullptr, 0) == RUV_ERR_NONE)
+                x = std::trunc(r.x);
+        }
+    } else {
+        box = jbox_fromobject(owner);
+    }
+    if (box) {
+        x += box->patching_rect.x;
+        y = box->patching_rect.y;
+    }
+    return {c, static_cast<atom_long>(std::trunc(x)), static_cast<atom_long>(std::trunc(y))};
+}
+
+}  // namespace
+
+void jbox_sort_outlet(jbox *, outlet *o)
+{
+    if (!o || object_isnogood(o) || !outlet_isoutlet(o)) return;
+    if (!o->connections || !o->connections->next) return;
+    std::vector<Placed> list;
+    for (dll *c = o->connections; c; c = c->next) list.push_back(place(c));
+    // Right to left; at the same x, bottom to top; equal places keep their order.
+    std::stable_sort(list.begin(), list.end(), [](const Placed &a, const Placed &b) {
+        if (a.x != b.x) return a.x > b.x;
+        return a.y > b.y;
+    });
+    // The scheduler thread may be sending through the outlet: relink in one region.
+    critical_enter(nullptr);
+    for (size_t i = 0; i < list.size(); ++i) {
+        dll *c = list[i].connection;
+        c->prev = i ? list[i - 1].connection : nullptr;
+        c->next = i + 1 < list.size() ? list[i + 1].connection : nullptr;
+    }
+    o->connections = list.front().connection;
+    critical_exit(nullptr);
+}
+
+// ---- connection checks -----------------------------------------------------------
+
+long jbox_outletcanconnecttoinlet(jbox *B, jbox *A, long o, long i)
+{
+    if (!A || !B || A == B) return 0;
+    const long nin = jbox_numinlets(B);
+    const long nout = jbox_numoutlets(A);
+    if (nin < 1 || nout < 1) return 0;
+    outlet *out = nullptr;
+    if (o >= 0) {
+        out = jbox_getoutlet(A, o);
+        if (!out) return 0;
+    }
+    if (i >= 0) {
+        void *in = jbox_getinlet(B, i);
+        if (!in) return 0;
+        if (out) {
+            if (!outlet_canadd(out, in)) return 0;
+            object *ai = A->inner_object;
+            object *bi = B->inner_object;
+            if (ai && bi && zgetfn(ai, sym_connectionaccept())) {
+                using accept_fn = long (*)(object *, object *, long, long, outlet *, void *);
+                auto fn = reinterpret_cast<accept_fn>(zgetfn(ai, sym_connectionaccept()));
+                return fn(ai, bi, o, i, out, in) ? 1 : 0;
+            }
+            return 1;
+        }
+        for (long k = 0; k < nout; ++k)
+            if (outlet *candidate = jbox_getoutlet(A, k); candidate && outlet_canadd(candidate, in)) return 1;
+        return 0;
+    }
+    if (out) {
+        for (long k = 0; k < nin; ++k)
+            if (void *in = jbox_getinlet(B, k); in && outlet_canadd(out, in)) return 1;
+    }
+    return 0;
+}
+
+long jbox_outletcanconnect(jbox *b, jbox *other, long outletindex)
+{
+    return jbox_outletcanconnecttoinlet(b, other, outletindex, -1);
+}
+
+long jbox_inletcanconnect(jbox *b, jbox *other, long inletindex)
+{
+    return jbox_outletcanconnecttoinlet(other, b, -1, inletindex);
+}
+
+long jbox_io_isconnected(jbox *b, long index, long outlets)
+{
+    if (!b || !b->patcher || !b->patcher->lines) return 0;
+    for (object *l : *b->patcher->lines) {
+        if (outlets) {
+            if (jpatchline_get_box1(l) == reinterpret_cast<object *>(b) && jpatchline_get_outletnum(l) == index)
+                return 1;
+        } else if (jpatchline_get_box2(l) == reinterpret_cast<object *>(b) && jpatchline_get_inletnum(l) == index) {
+            return 1;
+        }
+    }
+    return 0;
+}

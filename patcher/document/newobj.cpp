@@ -1,0 +1,330 @@
+// The object box "newobj" (alias "newex"): its class, making the inner object from
+// the box dictionary's text (an object made by the new-object table, a subpatcher
+// for "p" and "patcher", or a placeholder), freeing it and writing its text back.
+//
+// While a box is made from a document its text is only ever sent, as one message, to
+// the new-object table: a document can make objects but cannot message the
+// application or any other named receiver while it is read.
+#include <cstring>
+#include <string>
+
+#include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/newobj_internal.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/legacy.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/sysmem.h"
+#include "ruv/transform.h"
+#include "ruv/typedcall.h"
+
+ruvclass *s_jnewobj_class = nullptr;
+
+namespace {
+
+// Subpatchers nested deeper than this are refused: the document is a tree, but a
+// deep enough one would exhaust the stack.
+constexpr int kMaxSubpatcherDepth = 64;
+int g_subpatcher_depth = 0;
+
+template <typename F>
+method M(F f)
+{
+    return reinterpret_cast<method>(f);
+}
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+char *copy_text(const char *text)
+{
+    const size_t n = text ? std::strlen(text) : 0;
+    auto *copy = static_cast<char *>(sysmem_newptr(static_cast<long>(n + 1)));
+    if (!copy) return nullptr;
+    if (n) std::memcpy(copy, text, n);
+    copy[n] = 0;
+    return copy;
+}
+
+bool is_patcher_word(const atom *a)
+{
+    if (!a || a->type != atomtype_sym || !a->value.v_sym) return false;
+    const char *w = a->value.v_sym->name;
+    return std::strcmp(w, "p") == 0 || std::strcmp(w, "patcher") == 0;
+}
+
+symbol *word_of(const atom &a)
+{
+    if (a.type == atomtype_sym && a.value.v_sym) return a.value.v_sym;
+    char *text = nullptr;
+    long size = 0;
+    atom copy = a;
+    if (atom_gettext(1, &copy, &size, &text, ATOM_GETTEXT_SYM_NO_QUOTE) != RUV_ERR_NONE || !text)
+        return gensym("");
+    symbol *s = gensym(text);
+    sysmem_freeptr(text);
+    return s;
+}
+
+// The subpatcher of a "p" box: the saved contents, or a new empty patcher shown and
+// unlocked.
+object *make_subpatcher(jnewobj *x, jpatcher *p, dictionary *boxd)
+{
+    const JpSyms &s = jp_syms();
+    if (g_subpatcher_depth >= kMaxSubpatcherDepth) {
+        object_error(reinterpret_cast<object *>(x), "subpatchers nested deeper than %d levels", kMaxSubpatcherDepth);
+        return nullptr;
+    }
+    object *saved = nullptr;
+    dictionary *pd = nullptr;
+    bool own = false;
+    if (dictionary_getdictionary(boxd, s.patcher, &saved) == RUV_ERR_NONE && saved) {
+        pd = reinterpret_cast<dictionary *>(saved);
+        dictionary_deleteentry(pd, S("vol"));
+        dictionary_appendlong(pd, S("vol"), 0);
+    } else {
+        pd = dictionary_new();
+        if (!pd) return nullptr;
+        own = true;
+        dictionary_appendlong(pd, s.visible, 1);
+        dictionary_appendlong(pd, s.locked, 0);
+        if (p && p->subpatcher_template && p->subpatcher_template != s.empty)
+            dictionary_appendsym(pd, S("newobj_subpatcher_template"), p->subpatcher_template);
+    }
+    dictionary_appendobject_flags(pd, s.pound_pound_box, reinterpret_cast<object *>(x), ELEMENT_PLAIN);
+    atom a;
+    atom_setobj(&a, pd);
+    ++g_subpatcher_depth;
+    auto *sub = static_cast<object *>(object_new_typed(s.nobox, s.jpatcher, 1, &a));
+    --g_subpatcher_depth;
+    dictionary_chuckentry(pd, s.pound_pound_box);
+    if (own) object_free(pd);
+    if (sub && jpatcher_valid(sub)) reinterpret_cast<jpatcher *>(sub)->box = reinterpret_cast<object *>(x);
+    return sub;
+}
+
+// The text as one message to the new-object table: the first word is the class.
+object *make_from_text(long ac, atom *av)
+{
+    if (ac < 1 || !g_ruv_qnewobj) return nullptr;
+    symbol *cls = word_of(av[0]);
+    if (!cls || cls == jp_syms().empty) return nullptr;
+    g_ruv_newest = nullptr;
+    void *made = typedmess(g_ruv_qnewobj, cls, ac - 1, av + 1);
+    object *o = static_cast<object *>(g_ruv_newest ? g_ruv_newest : made);
+    g_ruv_newest = nullptr;
+    return o && !object_isnogood(o) ? o : nullptr;
+}
+
+object *make_placeholder()
+{
+    return static_cast<object *>(object_new_typed(jp_syms().box, S("jbogus"), 0, nullptr));
+}
+
+void apply_saved_attributes(object *inner, dictionary *boxd)
+{
+    object *saved = nullptr;
+    if (dictionary_getdictionary(boxd, S("saved_object_attributes"), &saved) != RUV_ERR_NONE || !saved) return;
+    auto *d = reinterpret_cast<dictionary *>(saved);
+    long count = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &count, &keys) != RUV_ERR_NONE || !keys) return;
+    for (long i = 0; i < count; ++i) {
+        if (keys[i] == S("parameter_enable") || !object_attr_get(inner, keys[i])) continue;
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms(d, keys[i], &ac, &av) == RUV_ERR_NONE && ac > 0)
+            object_attr_setvalueof(inner, keys[i], ac, av);
+    }
+    dictionary_freekeys(d, count, keys);
+}
+
+void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
+{
+    atom_long noeval = 0;
+    dictionary_getlong(boxd, S("noeval"), &noeval);
+    long ac = 0;
+    atom *av = nullptr;
+    if (x->text && *x->text) atom_setparse(&ac, &av, x->text);
+    const symbol *ns = p && p->classnamespace ? p->classnamespace : jp_syms().box;
+
+    object *inner = nullptr;
+    bool empty = false;
+    if (ac > 0 && is_patcher_word(av) && ns == jp_syms().box) {
+        inner = make_subpatcher(x, p, boxd);
+    } else if (noeval || ac == 0) {
+        empty = true;
+    } else {
+        bool separated = false;
+        for (long i = 0; i < ac && ac >= 2; ++i)
+            if (av[i].type == atomtype_semi || av[i].type == atomtype_comma) separated = true;
+        if (separated)
+            object_error(reinterpret_cast<object *>(x), "object box has comma or semicolon");
+        else
+            inner = make_from_text(ac, av);
+    }
+    if (inner && object_class(inner) && (object_class(inner)->flags & CLASS_FLAG_UI)) {
+        // A box class cannot live inside an object box.
+        object_error(reinterpret_cast<object *>(x), "%s: cannot be held in an object box",
+                     object_classname(inner)->name);
+        object_free(inner);
+        inner = nullptr;
+    }
+    if (!inner) {
+        inner = make_placeholder();
+        if (!empty) {
+            // A failed box is a placeholder: its cords grow the ports they need.
+            x->creationfailed = 1;
+            x->b.bogus = 1;
+        }
+    }
+    jbox_setinlet(&x->b, inner);
+    if (inner && !jpatcher_valid(inner)) {
+        ruvclass *c = object_class(inner);
+        if (c && c->obexoffset > 0) {
+            object *bound = nullptr;
+            if (object_obex_lookup(inner, jp_syms().pound_B, &bound) != RUV_ERR_NONE || bound != reinterpret_cast<object *>(x))
+                object_obex_store(inner, jp_syms().pound_B, reinterpret_cast<object *>(x));
+        }
+    }
+    if (empty && inner) {
+        jbogus_makeinlet(&x->b, 0);
+        jbogus_makeoutlet(&x->b, 0);
+    }
+    if (inner) apply_saved_attributes(inner, boxd);
+    if (av) sysmem_freeptr(av);
+}
+
+void *jnewobj_new(symbol *, long argc, atom *argv)
+{
+    dictionary *d = object_dictionaryarg(argc, argv);
+    if (!d || !s_jnewobj_class) return nullptr;
+    const JpSyms &s = jp_syms();
+    auto *x = static_cast<jnewobj *>(object_alloc(s_jnewobj_class));
+    if (!x) return nullptr;
+    x->creationfailed = 0;
+    x->text = nullptr;
+    object *savedB = jp_bound(s.pound_B);
+    jp_bind(s.pound_B, x);
+    g_jnewobj_fresh_poundb = 1;
+    if (jbox_new(&x->b, 0x1c802, argc, argv) != RUV_ERR_NONE) {
+        g_jnewobj_fresh_poundb = 0;
+        jp_bind(s.pound_B, savedB);
+        object_free(x);
+        return nullptr;
+    }
+    const char *text = nullptr;
+    if (dictionary_getstring(d, s.text, &text) != RUV_ERR_NONE) text = nullptr;
+    x->text = copy_text(text);
+    make_inner(x, x->b.patcher, d);
+    g_jnewobj_fresh_poundb = 0;
+    jp_bind(s.pound_B, savedB);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void jnewobj_free(jnewobj *x)
+{
+    object *inner = x->b.inner_object;
+    // The cords go before the object whose outlets they hold.
+    if (x->b.patcher && jpatcher_valid(x->b.patcher))
+        jpatchline_free_for_box(x->b.patcher, reinterpret_cast<object *>(x));
+    jbox_setinlet(&x->b, nullptr);
+    if (inner && inner != reinterpret_cast<object *>(x) && !object_isnogood(inner)) object_free(inner);
+    jbox_free(&x->b);
+    if (x->text) sysmem_freeptr(x->text);
+    x->text = nullptr;
+}
+
+void jnewobj_jsave(jnewobj *x, dictionary *d)
+{
+    if (!d) return;
+    dictionary_appendstring(d, jp_syms().text, x->text ? x->text : "");
+    object *inner = x->b.inner_object;
+    if (jpatcher_valid(inner) && jnewobj_containspatcher(&x->b)) {
+        dictionary *sub = dictionary_new();
+        if (!sub) return;
+        jpatcher_appendtodictionary(reinterpret_cast<jpatcher *>(inner), sub);
+        object *pd = nullptr;
+        if (dictionary_getdictionary(sub, jp_syms().patcher, &pd) == RUV_ERR_NONE && pd)
+            dictionary_appenddictionary(d, jp_syms().patcher, reinterpret_cast<object *>(dictionary_clone(reinterpret_cast<dictionary *>(pd))));
+        object_free(sub);
+    }
+}
+
+void jnewobj_postname(jnewobj *x, symbol **out)
+{
+    if (!out) return;
+    *out = nullptr;
+    object *inner = x->b.inner_object;
+    if (inner && !object_isnogood(inner)) *out = object_classname(inner);
+}
+
+// The subpatcher a "p" box holds.
+void *jnewobj_subpatcher(jnewobj *x, long index, void *)
+{
+    object *inner = x->b.inner_object;
+    return index == 0 && jpatcher_valid(inner) ? inner : nullptr;
+}
+
+}  // namespace
+
+bool jnewobj_valid(const void *x)
+{
+    return x && s_jnewobj_class && !object_isnogood(const_cast<void *>(x)) &&
+           object_class(const_cast<void *>(x)) == s_jnewobj_class;
+}
+
+void jnewobj_initclass(void)
+{
+    if (s_jnewobj_class) return;
+    jbogus_initclass();
+    ruvclass *c = class_new("newobj", M(jnewobj_new), M(jnewobj_free), sizeof(jnewobj), nullptr, atomtype_gimme, 0);
+    if (!c) return;
+    c->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, 0xa82800);
+    class_addmethod(c, M(jnewobj_jsave), "jsave", atomtype_cant, 0);
+    class_addmethod(c, M(jnewobj_postname), "postname", atomtype_cant, 0);
+    class_addmethod(c, M(jnewobj_subpatcher), "subpatcher", atomtype_cant, 0);
+    jnewobj_addstandardtransforms(c);
+    class_register(jp_syms().box, c);
+    class_alias(c, S("newex"));
+    s_jnewobj_class = c;
+}
+
+long jnewobj_containspatcher(jbox *b)
+{
+    if (!jnewobj_valid(b)) return 0;
+    auto *x = reinterpret_cast<jnewobj *>(b);
+    if (!x->text) return 0;
+    long ac = 0;
+    atom *av = nullptr;
+    atom_setparse(&ac, &av, x->text);
+    const long r = ac > 0 && is_patcher_word(av) ? 1 : 0;
+    if (av) sysmem_freeptr(av);
+    return r;
+}
+
+long jnewobj_creationfailed(object *box)
+{
+    return jnewobj_valid(box) ? reinterpret_cast<jnewobj *>(box)->creationfailed : 0;
+}
+
+char *jnewobj_gettext(object *box)
+{
+    if (!jnewobj_valid(box)) return copy_text("");
+    return copy_text(reinterpret_cast<jnewobj *>(box)->text);
+}
+
+void jnewobj_replacetext(jnewobj *x, const char *text)
+{
+    char *copy = copy_text(text);
+    if (x->text) sysmem_freeptr(x->text);
+    x->text = copy;
+}
