@@ -102,12 +102,17 @@ void process_command_line(const juce::StringArray &parameters)
         // What follows belongs to the remote-object server or to the host edition.
         if (text == "/zqk" || is_host_marker(text)) break;
         if (text.startsWithChar('-')) continue;
-        const char *name = text.toRawUTF8();
+        // A name from the shell is relative to the working folder; the kernel's own
+        // volume forms ("Q31:/...") are left to the path layer.
+        juce::String full = text;
+        if (!text.startsWithChar('/') && !text.contains(":/"))
+            full = juce::File::getCurrentWorkingDirectory().getChildFile(text).getFullPathName();
+        const char *name = full.toRawUTF8();
         short path = 0;
         char filename[MAX_PATH_CHARS];
         filename[0] = 0;
         if (path_frompathname(name, &path, filename) != 0) {
-            cpost("Ruv: unable to open %s\n", name);
+            cpost("Ruv: unable to open %s\n", text.toRawUTF8());
             continue;
         }
         dropload(filename, path);

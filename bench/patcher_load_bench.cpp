@@ -3,12 +3,12 @@
 // from their text, connect) and freed; milliseconds per thousand boxes
 // for each, so that linear growth shows as a flat column.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
@@ -17,8 +17,8 @@
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
-#include "ruv/path.h"
 #include "ruv/patcher.h"
+#include "ruv/path.h"
 #include "ruv/symbol.h"
 
 namespace {
@@ -28,18 +28,20 @@ std::string document_text(long boxes)
     std::string text = "{\"patcher\": {\"fileversion\": 1, \"boxes\": [\n";
     for (long i = 0; i < boxes; ++i) {
         char entry[256];
-        std::snprintf(entry, sizeof entry,
-                      "%s{\"box\": {\"id\": \"obj-%ld\", \"ruvclass\": \"newobj\", \"text\": \"+ 1\", "
-                      "\"numinlets\": 2, \"numoutlets\": 1, \"patching_rect\": [%ld.0, %ld.0, 40.0, 22.0]}}\n",
-                      i ? "," : "", i + 1, (i % 100) * 50, (i / 100) * 30);
+        std::snprintf(
+            entry, sizeof entry,
+            "%s{\"box\": {\"id\": \"obj-%ld\", \"ruvclass\": \"newobj\", \"text\": \"+ 1\", "
+            "\"numinlets\": 2, \"numoutlets\": 1, \"patching_rect\": [%ld.0, %ld.0, 40.0, 22.0]}}\n",
+            i ? "," : "", i + 1, (i % 100) * 50, (i / 100) * 30);
         text += entry;
     }
     text += "], \"lines\": [\n";
     for (long i = 0; i + 1 < boxes; i += 2) {
         char entry[160];
-        std::snprintf(entry, sizeof entry,
-                      "%s{\"patchline\": {\"source\": [\"obj-%ld\", 0], \"destination\": [\"obj-%ld\", 0]}}\n",
-                      i ? "," : "", i + 1, i + 2);
+        std::snprintf(
+            entry, sizeof entry,
+            "%s{\"patchline\": {\"source\": [\"obj-%ld\", 0], \"destination\": [\"obj-%ld\", 0]}}\n",
+            i ? "," : "", i + 1, i + 2);
         text += entry;
     }
     text += "]}}\n";
@@ -110,9 +112,9 @@ void BM_PatcherOpen(benchmark::State &state)
     state.counters["read_ms"] = read_ms / n;
     state.counters["build_ms"] = build_ms / n;
     state.counters["free_ms"] = free_ms / n;
-    state.counters["ms_per_1000_boxes"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(boxes) / 1000.0,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_1000_boxes"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(boxes) / 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["boxes"] = static_cast<double>(boxes);
 }
 BENCHMARK(BM_PatcherOpen)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -4,10 +4,10 @@
 # joins its program). New files and folders are picked up at the next build.
 #
 # Each program gets RUV_BUNDLES_DIR (the built bundles), RUV_FIXTURES_DIR (its
-# tests/fixtures/) and RUV_PROGRAM (the built Ruv program) as string macros. ctest
-# runs every test through ruv-test-env, which gives it a fresh private HOME (and
-# working directory) under test-home/ in the build tree, named after the program and
-# the test, and the sanitizer options.
+# tests/fixtures/), RUV_PROGRAM (the built Ruv program) and RUV_SOURCE_DIR (the
+# source tree) as string macros. ctest runs every test through ruv-test-env, which
+# gives it a fresh private HOME (and working directory) under test-home/ in the build
+# tree, named after the program and the test, and the sanitizer options.
 
 find_package(GTest CONFIG REQUIRED)
 include(GoogleTest)
@@ -107,7 +107,8 @@ function(ruv_add_test_program folder)
     target_compile_definitions(${target} PRIVATE
         RUV_BUNDLES_DIR="${RUV_BUNDLE_OUTPUT_DIR}"
         RUV_FIXTURES_DIR="${tests_dir}/fixtures"
-        RUV_PROGRAM="$<TARGET_FILE:Ruv>")
+        RUV_PROGRAM="$<TARGET_FILE:Ruv>"
+        RUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
         # gtest_discover_tests runs discovery and every test through this launcher.

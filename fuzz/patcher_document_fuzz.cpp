@@ -15,6 +15,7 @@
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/startup.h"
+#include "ruv/symbol.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     jsonreader *r = jsonreader_new();
     atom parsed{};
-    const long err = jsonreader_parse_len(r, reinterpret_cast<const char *>(data), static_cast<long>(size), &parsed);
+    const long err =
+        jsonreader_parse_len(r, reinterpret_cast<const char *>(data), static_cast<long>(size), &parsed);
     object_free(r);
     if (err != 0) return 0;
     object *o = parsed.type == atomtype_obj ? static_cast<object *>(parsed.value.v_obj) : nullptr;

@@ -276,3 +276,24 @@ TEST(RuvProcess, FailedStartupShutsDownWhatRanAndKeepsThePreferenceFile)
 }
 
 }  // namespace
+
+namespace {
+
+// A document named relative to the working folder opens (the test runs in its
+// private HOME) and its patch runs.
+TEST(RuvProcess, ADocumentNamedRelativeToTheWorkingFolderOpensAndRuns)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string example = read_all(std::string(RUV_SOURCE_DIR) + "/examples/hello.ruvpat");
+    ASSERT_NE(example, "<missing>");
+    write_file(std::string(home) + "/docs/hello.ruvpat", example);
+    ProcessRun run = run_ruv({"docs/hello.ruvpat"}, "table: 5 squared 25", SIGTERM);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("unable to open"), std::string::npos) << run.err;
+    std::vector<std::string> lines = lines_of(run.out);
+    EXPECT_NE(index_of(lines, "hello: Hello from Ruv"), -1) << run.out;
+    EXPECT_NE(index_of(lines, "table: 3 squared 9"), -1) << run.out;
+}
+
+}  // namespace

@@ -76,6 +76,21 @@ long element_size(Type t)
     return 0;
 }
 
+// Fields may sit at any offset of their owner: read and written bytewise.
+template <typename T>
+T load(const void *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void store(void *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
 void read_element(Type t, const void *p, atom *out, bool with_filepath)
 {
     switch (t) {
@@ -83,50 +98,30 @@ void read_element(Type t, const void *p, atom *out, bool with_filepath)
             atom_setlong(out, *static_cast<const unsigned char *>(p));
             return;
         case Type::Long:
-        case Type::AtomLong: {
-            int64_t v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setlong(out, v);
+        case Type::AtomLong:
+            atom_setlong(out, load<int64_t>(p));
             return;
-        }
-        case Type::Int32: {
-            int32_t v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setlong(out, v);
+        case Type::Int32:
+            atom_setlong(out, load<int32_t>(p));
             return;
-        }
-        case Type::Float32: {
-            float v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setfloat(out, v);
+        case Type::Float32:
+            atom_setfloat(out, load<float>(p));
             return;
-        }
-        case Type::Float64: {
-            double v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setfloat(out, v);
+        case Type::Float64:
+            atom_setfloat(out, load<double>(p));
             return;
-        }
-        case Type::Symbol: {
-            symbol *v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setsym(out, v);
+        case Type::Symbol:
+            atom_setsym(out, load<symbol *>(p));
             return;
-        }
-        case Type::Object: {
-            void *v;
-            std::memcpy(&v, p, sizeof v);
-            atom_setobj(out, v);
+        case Type::Object:
+            atom_setobj(out, load<void *>(p));
             return;
-        }
         case Type::Atom:
             std::memcpy(out, p, sizeof(atom));
             return;
         case Type::Filepath:
             if (with_filepath) {
-                int16_t v;
-                std::memcpy(&v, p, sizeof v);
-                atom_setlong(out, v);
+                atom_setlong(out, load<int16_t>(p));
                 return;
             }
             break;
@@ -143,43 +138,30 @@ bool write_element(Type t, void *p, const atom *in, bool with_filepath)
             *static_cast<unsigned char *>(p) = static_cast<unsigned char>(atom_getlong(in));
             return true;
         case Type::Long:
-        case Type::AtomLong: {
-            int64_t v = atom_getlong(in);
-            std::memcpy(p, &v, sizeof v);
+        case Type::AtomLong:
+            store<int64_t>(p, atom_getlong(in));
             return true;
-        }
-        case Type::Int32: {
-            auto v = static_cast<int32_t>(atom_getlong(in));
-            std::memcpy(p, &v, sizeof v);
+        case Type::Int32:
+            store(p, static_cast<int32_t>(atom_getlong(in)));
             return true;
-        }
-        case Type::Float32: {
-            auto v = static_cast<float>(atom_getfloat(in));
-            std::memcpy(p, &v, sizeof v);
+        case Type::Float32:
+            store(p, static_cast<float>(atom_getfloat(in)));
             return true;
-        }
-        case Type::Float64: {
-            double v = atom_getfloat(in);
-            std::memcpy(p, &v, sizeof v);
+        case Type::Float64:
+            store<double>(p, atom_getfloat(in));
             return true;
-        }
-        case Type::Symbol: {
-            symbol *v = atom_getsym(in);
-            std::memcpy(p, &v, sizeof v);
+        case Type::Symbol:
+            store(p, atom_getsym(in));
             return true;
-        }
-        case Type::Object: {
-            void *v = atom_getobj(in);
-            std::memcpy(p, &v, sizeof v);
+        case Type::Object:
+            store(p, atom_getobj(in));
             return true;
-        }
         case Type::Atom:
             std::memcpy(p, in, sizeof(atom));
             return true;
         case Type::Filepath:
             if (with_filepath) {
-                auto v = static_cast<int16_t>(atom_getlong(in));
-                std::memcpy(p, &v, sizeof v);
+                store(p, static_cast<int16_t>(atom_getlong(in)));
                 return true;
             }
             return false;

@@ -6,8 +6,6 @@
 // passed over, so a later writer may add some. Every length is checked against the
 // bytes that are really there before anything is read.
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "kernel/loader/loader_internal.h"
@@ -74,10 +72,9 @@ const DeviceLoad *current_device_load()
     return nullptr;
 }
 
-std::mutex g_dataopeners_lock;
-std::map<long, loader_dataopener_fn> &dataopeners()
+ruv_loader::OpenerTable<loader_dataopener_fn> &dataopeners()
 {
-    static std::map<long, loader_dataopener_fn> table;
+    static ruv_loader::OpenerTable<loader_dataopener_fn> table;
     return table;
 }
 
@@ -177,18 +174,12 @@ short loader_loadvrvd_tohandle(const char *name, short path, ruv_handle *documen
 
 void loader_registerdataopener(long type, loader_dataopener_fn fn)
 {
-    std::lock_guard guard(g_dataopeners_lock);
-    if (fn)
-        dataopeners()[type] = fn;
-    else
-        dataopeners().erase(type);
+    dataopeners().set(type, fn);
 }
 
 loader_dataopener_fn loader_getdataopener(long type)
 {
-    std::lock_guard guard(g_dataopeners_lock);
-    auto it = dataopeners().find(type);
-    return it == dataopeners().end() ? nullptr : it->second;
+    return dataopeners().get(type);
 }
 
 void *lowload_jpatcher_fromvrvd_data(const char *name, const char *data, long size, long flags)

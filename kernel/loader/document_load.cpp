@@ -6,7 +6,6 @@
 // Every top-level load runs inside the load bracket (load bangs wait for its end) and
 // a loading event context that says which document is being built.
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,10 +26,9 @@
 
 namespace {
 
-std::mutex g_openers_lock;
-std::map<long, loader_opener_fn> &openers()
+ruv_loader::OpenerTable<loader_opener_fn> &openers()
 {
-    static std::map<long, loader_opener_fn> table;
+    static ruv_loader::OpenerTable<loader_opener_fn> table;
     return table;
 }
 
@@ -147,18 +145,12 @@ void cannot_open(const char *name, long type)
 
 void loader_registeropener(long type, loader_opener_fn fn)
 {
-    std::lock_guard guard(g_openers_lock);
-    if (fn)
-        openers()[type] = fn;
-    else
-        openers().erase(type);
+    openers().set(type, fn);
 }
 
 loader_opener_fn loader_getopener(long type)
 {
-    std::lock_guard guard(g_openers_lock);
-    auto it = openers().find(type);
-    return it == openers().end() ? nullptr : it->second;
+    return openers().get(type);
 }
 
 void argpad(long argc, atom *argv, long *count, atom *out)

@@ -1,7 +1,10 @@
-// What the loader's files share: the record a loading event context carries, how a
-// document's type is found, and the "cannot open" report.
+// What the loader's files share: the record a loading event context carries, the
+// tables of openers by type, how a document's type is found, and the "cannot open"
+// report.
 #pragma once
 
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "ruv/core.h"
@@ -13,6 +16,32 @@ struct LoadRecord {
     const char *name;
     short path;
     long type;
+};
+
+// Functions registered by document type (the openers of files, the openers of
+// data); a null function removes the type's. Safe from any thread.
+template <typename Fn>
+class OpenerTable {
+public:
+    void set(long type, Fn fn)
+    {
+        std::lock_guard guard(lock_);
+        if (fn)
+            table_[type] = fn;
+        else
+            table_.erase(type);
+    }
+
+    Fn get(long type)
+    {
+        std::lock_guard guard(lock_);
+        auto it = table_.find(type);
+        return it == table_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::mutex lock_;
+    std::map<long, Fn> table_;
 };
 
 // A type code as its four characters ('?' for those that do not print).

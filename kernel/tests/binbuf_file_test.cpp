@@ -13,6 +13,7 @@
 
 #include "console_capture.h"
 #include "test_atoms.h"
+#include "test_files.h"
 #include "outlet_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
@@ -30,6 +31,7 @@ using ruvtest::adollar;
 using ruvtest::adollsym;
 using ruvtest::asep;
 using ruvtest::binbuf_from_text;
+using ruvtest::scratch_folder;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -78,9 +80,8 @@ class MessageFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-binbuf-file-test-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-binbuf-file-test");
+        ASSERT_FALSE(root_.empty());
         char name[MAX_FILENAME_CHARS];
         ASSERT_EQ(path_frompathname(root_.c_str(), &path_, name), 0);
     }

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using ruvtest::read_file;
+using ruvtest::scratch_folder;
 
 std::string random_bytes(size_t n, unsigned seed)
 {
@@ -88,9 +89,8 @@ class Collectives : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-collective-test-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-collective-test");
+        ASSERT_FALSE(root_.empty());
         fs::create_directories(root_ / "src");
         char name[MAX_FILENAME_CHARS];
         ASSERT_EQ(path_frompathname(root_.c_str(), &id_, name), 0);

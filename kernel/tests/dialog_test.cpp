@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using ruvtest::folder_id;
+using ruvtest::scratch_folder;
 
 constexpr long kExport = RUV_FOURCC('e', 'x', 'p', 'i');
 constexpr long kBuild = RUV_FOURCC('c', 'b', 'l', 'd');
@@ -86,9 +87,8 @@ class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-dialog-test-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-dialog-test");
+        ASSERT_FALSE(root_.empty());
         fs::create_directories(root_ / "a");
         fs::create_directories(root_ / "b");
         a_ = folder_id(root_ / "a");
@@ -110,15 +110,21 @@ protected:
     short a_ = 0, b_ = 0;
 };
 
-TEST(DialogsWithoutProvider, AnswerCancelled)
+// Each kind of dialog answers cancelled.
+void expect_every_dialog_cancelled()
 {
-    dialog_setprovider(nullptr);
     char name[MAX_FILENAME_CHARS] = "";
     short path = 0;
     long type = 0;
     EXPECT_NE(open_dialog(name, &path, &type, nullptr, 0), 0);
     EXPECT_NE(saveasdialog_extended(name, &path, &type, nullptr, 0), 0);
     EXPECT_NE(getfolder(&path), 0);
+}
+
+TEST(DialogsWithoutProvider, AnswerCancelled)
+{
+    dialog_setprovider(nullptr);
+    expect_every_dialog_cancelled();
 }
 
 TEST_F(Dialogs, AChoiceComesBackAndTheStopKeyIsIgnoredMeanwhile)
@@ -138,14 +144,10 @@ TEST_F(Dialogs, AChoiceComesBackAndTheStopKeyIsIgnoredMeanwhile)
 TEST_F(Dialogs, SuppressedDialogsAnswerCancelledWithoutAsking)
 {
     dialog_setsuppress(1);
-    char name[MAX_FILENAME_CHARS] = "";
-    short path = 0;
-    long type = 0;
-    EXPECT_NE(open_dialog(name, &path, &type, nullptr, 0), 0);
-    EXPECT_NE(saveasdialog_extended(name, &path, &type, nullptr, 0), 0);
-    EXPECT_NE(getfolder(&path), 0);
+    expect_every_dialog_cancelled();
     EXPECT_EQ(g_seen.calls, 0);
     dialog_setsuppress(0);
+    short path = 0;
     EXPECT_EQ(getfolder(&path), 0);
     EXPECT_EQ(g_seen.calls, 1);
 }

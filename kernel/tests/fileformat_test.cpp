@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_files.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysfile.h"
@@ -20,6 +21,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using ruvtest::scratch_folder;
 
 constexpr long T(char a, char b, char c, char d)
 {
@@ -149,9 +152,8 @@ long sniff_magic(const char *, const unsigned char *head, long size)
 
 TEST(FileFormats, TypeOfAFileIsSuffixThenSniffersThenRecordedType)
 {
-    char templ[] = "/tmp/ruv-formats-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    fs::path root = templ;
+    fs::path root = scratch_folder("ruv-formats");
+    ASSERT_FALSE(root.empty());
     std::ofstream(root / "magic.bin") << "MAGIC";
     std::ofstream(root / "magic.txt") << "MAGIC";
     std::ofstream(root / "plain.bin") << "plain";

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_atoms.h"
+#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -25,6 +27,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using ruvtest::as_method;
+using ruvtest::scratch_folder;
 
 // What an opener saw when it was called.
 struct Call {
@@ -49,12 +54,6 @@ std::vector<Banged> g_bangs;
 ruvclass *g_probe_class = nullptr;
 std::vector<object *> g_made;
 bool g_make_object = false;
-
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
 
 void probe_loadbang(object *)
 {
@@ -113,9 +112,8 @@ class Documents : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-fileload-test-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-fileload-test");
+        ASSERT_FALSE(root_.empty());
         char name[MAX_FILENAME_CHARS];
         ASSERT_EQ(path_frompathname(root_.c_str(), &id_, name), 0);
         g_calls.clear();

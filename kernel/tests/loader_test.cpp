@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_atoms.h"
+#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -35,16 +37,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ruvtest::along;
+using ruvtest::scratch_folder;
+
 symbol *box()
 {
     return gensym("box");
-}
-
-atom long_atom(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
 }
 
 // The console rows a message to x produces, as "source: text".
@@ -78,12 +76,12 @@ TEST_F(Bundles, ClassNewBundleIsLoadedOnceByClassNameAndAnswersItsMethods)
     EXPECT_EQ(class_getpath(c), bundles_);
     EXPECT_EQ(install_current(), nullptr);
 
-    atom seven = long_atom(7);
+    atom seven = along(7);
     auto *x = (object *)object_new_typed(box(), gensym("ruvprobe"), 1, &seven);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(rows_of(x, "bang"), std::vector<std::string>{"ruvprobe: value 7"});
 
-    atom n = long_atom(42);
+    atom n = along(42);
     EXPECT_TRUE(rows_of(x, "int", 1, &n).empty());
     atom_long value = 0;
     object_method(x, gensym("get"), &value);
@@ -111,7 +109,7 @@ TEST_F(Bundles, AliasOfAClassNewBundleSharesItsMethodList)
     EXPECT_TRUE(a->flags & CLASS_FLAG_ALIAS);
     EXPECT_EQ(a->mlist, c->mlist);
 
-    atom five = long_atom(5);
+    atom five = along(5);
     auto *x = (object *)object_new_typed(box(), gensym("ruvprobe.alias"), 1, &five);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(rows_of(x, "bang"), std::vector<std::string>{"ruvprobe: value 5"});
@@ -136,11 +134,11 @@ TEST_F(Bundles, OldStyleBundleIsABoxClassUnderEitherName)
     EXPECT_EQ(byfile->mlist, c->mlist);
 
     for (const char *name : {"ruvold", "ruvoldprobe"}) {
-        atom five = long_atom(5);
+        atom five = along(5);
         auto *x = (object *)object_new_typed(box(), gensym(name), 1, &five);
         ASSERT_NE(x, nullptr) << name;
         EXPECT_EQ(rows_of(x, "bang"), std::vector<std::string>{"ruvold: old value 5"}) << name;
-        atom nine = long_atom(9);
+        atom nine = along(9);
         rows_of(x, "int", 1, &nine);
         EXPECT_EQ(rows_of(x, "bang"), std::vector<std::string>{"ruvold: old value 9"}) << name;
         EXPECT_NE(zgetfn(x, gensym("sendbox")), nullptr) << name;
@@ -158,9 +156,8 @@ class BrokenBundles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-loader-test-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-loader-test");
+        ASSERT_FALSE(root_.empty());
         fs::create_directories(root_ / "ruvt_empty.rvq" / "Resources");
         fs::create_directories(root_ / "ruvt_noentry.rvq");
         fs::copy_file(system_library(), root_ / "ruvt_noentry.rvq" / "ruvt_noentry.so");
@@ -273,9 +270,8 @@ TEST_F(Bundles, PropertiesComeFromTheBundlesInfoFile)
 // the application's: a document may name it, but its code never runs.
 TEST(BundleSafety, BundlesOutsideTheAllowedFoldersAreRefused)
 {
-    char templ[] = "/tmp/ruv-loader-outside-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    fs::path root = templ;
+    fs::path root = scratch_folder("ruv-loader-outside");
+    ASSERT_FALSE(root.empty());
     fs::path copy = root / "ruvprobecopy.rvq";
     fs::create_directories(copy);
     fs::copy_file(fs::path(RUV_BUNDLES_DIR) / "ruvprobe.rvq" / "ruvprobe.so", copy / "ruvprobecopy.so");
@@ -323,7 +319,7 @@ TEST(LoaderInput, NamesThatAreNoBundleAreRefused)
 TEST_F(Bundles, NewObjectTableMakesObjectsByName)
 {
     ASSERT_NE(g_ruv_qnewobj, nullptr);
-    atom three = long_atom(3);
+    atom three = along(3);
     void *made = typedmess(g_ruv_qnewobj, gensym("ruvprobe"), 1, &three);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made, g_ruv_newest);

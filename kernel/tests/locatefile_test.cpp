@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using ruvtest::folder_id;
+using ruvtest::scratch_folder;
 using ruvtest::touch;
 
 // The hooks answer from fixture folders, as collectives and projects will.
@@ -61,9 +62,8 @@ class Lookup : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-locate-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-locate");
+        ASSERT_FALSE(root_.empty());
         for (const char *f : {"coll", "patcher", "project", "default", "s1", "s2"})
             touch(root_ / f / "dup.txt");
         touch(root_ / "s2" / "only2.ruvpat");
@@ -226,9 +226,8 @@ INSTANTIATE_TEST_SUITE_P(DiskAndCache, Lookup, ::testing::Values(false, true),
 
 TEST(LocateSystemFolders, SupportThenApplicationThenSupportsSupportThenSearchPath)
 {
-    char templ[] = "/tmp/ruv-sysname-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    fs::path root = templ;
+    fs::path root = scratch_folder("ruv-sysname");
+    ASSERT_FALSE(root.empty());
     ASSERT_EQ(path_setruvroot(root.c_str()), 0);
     fs::create_directories(root / "share" / "ruv" / "interfaces");
     fs::create_directories(root / "bin" / "interfaces");
@@ -264,9 +263,8 @@ TEST(LocateSystemFolders, SupportThenApplicationThenSupportsSupportThenSearchPat
 
 TEST(LocateMovedFiles, UpdatePathTellsWhereANameNowResolves)
 {
-    char templ[] = "/tmp/ruv-moved-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    fs::path root = templ;
+    fs::path root = scratch_folder("ruv-moved");
+    ASSERT_FALSE(root.empty());
     touch(root / "old" / "song.ruvpat");
     fs::create_directories(root / "new");
     short oldid = folder_id(root / "old"), newid = folder_id(root / "new");

@@ -25,15 +25,15 @@ namespace fs = std::filesystem;
 namespace {
 
 using ruvtest::read_file;
+using ruvtest::scratch_folder;
 using ruvtest::write_file;
 
 class FileOps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-fileops-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-fileops");
+        ASSERT_FALSE(root_.empty());
         fs::create_directories(root_ / "a");
         fs::create_directories(root_ / "b");
         a_ = id(root_ / "a");

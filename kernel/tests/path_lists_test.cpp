@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "test_files.h"
 #include "ruv/atomarray.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -18,6 +19,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using ruvtest::scratch_folder;
 
 std::vector<short> list_of(long list)
 {
@@ -31,9 +34,8 @@ class PathLists : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-lists-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-lists");
+        ASSERT_FALSE(root_.empty());
         ASSERT_EQ(path_setruvroot(root_.c_str()), 0);
         for (const char *f : {"lib/one", "lib/one/inner", "lib/two", "help"})
             fs::create_directories(root_ / f);

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ruvtest::scratch_folder;
 using ruvtest::touch;
 
 // Every special folder rooted in a scratch folder, as "-ruvroot=<dir>" does.
@@ -25,9 +26,8 @@ class RootedPaths : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-pathnames-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-pathnames");
+        ASSERT_FALSE(root_.empty());
         std::string option = "-ruvroot=" + root_.string();
         char program[] = "Ruv";
         char document[] = "song.ruvpat";
@@ -346,9 +346,8 @@ TEST(PathNames, SplittingSeparatorsAndUrls)
     EXPECT_TRUE(path_isplainname("a.txt"));
     for (const char *bad : {"", ".", "..", "a/b", "a\\b"}) EXPECT_FALSE(path_isplainname(bad)) << bad;
 
-    char templ[] = "/tmp/ruv-url-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    fs::path root = templ;
+    fs::path root = scratch_folder("ruv-url");
+    ASSERT_FALSE(root.empty());
     touch(root / "with space.txt");
     char url[MAX_PATH_CHARS];
     ASSERT_EQ(path_tourl((root / "with space.txt#part").c_str(), url), 0);

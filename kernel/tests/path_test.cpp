@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ruvtest::scratch_folder;
 using ruvtest::touch;
 
 short folder_id(const fs::path &folder)
@@ -39,9 +40,8 @@ class PathTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-path-test-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-path-test");
+        ASSERT_FALSE(root_.empty());
         touch(root_ / "a.txt");
         touch(root_ / "b.ruvpat");
         touch(root_ / "c.unknownext");

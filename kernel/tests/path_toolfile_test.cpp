@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -23,13 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ruvtest::scratch_folder;
+
 class ToolFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-toolfile-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
+        root_ = scratch_folder("ruv-toolfile");
+        ASSERT_FALSE(root_.empty());
         char name[MAX_FILENAME_CHARS];
         ASSERT_EQ(path_frompathname(root_.c_str(), &id_, name), 0);
     }

@@ -227,7 +227,8 @@ ruv_err jbox_ioplacement(jbox *b, object *view, long index, rect *r, double *ext
             w = 4;
             if (n * 4 > (W - 2 * left) + 4) left = std::max(dp.d_cornersize * 0.3, (W - (n - 1) * 4) / 2);
         }
-        centre = index > 0 ? left + (W - 2 * left) * static_cast<double>(index) / static_cast<double>(n - 1) : left;
+        centre = index > 0 ? left + (W - 2 * left) * static_cast<double>(index) / static_cast<double>(n - 1)
+                           : left;
     } else if (tw / 2 + left > W - 3) {
         if ((W - 3) - left >= 3) {
             w = 2 * ((W - 3) - left);
@@ -374,9 +375,11 @@ long jbox_io_isconnected(jbox *b, long index, long outlets)
     if (!b || !b->patcher || !b->patcher->lines) return 0;
     for (object *l : *b->patcher->lines) {
         if (outlets) {
-            if (jpatchline_get_box1(l) == reinterpret_cast<object *>(b) && jpatchline_get_outletnum(l) == index)
+            if (jpatchline_get_box1(l) == reinterpret_cast<object *>(b) &&
+                jpatchline_get_outletnum(l) == index)
                 return 1;
-        } else if (jpatchline_get_box2(l) == reinterpret_cast<object *>(b) && jpatchline_get_inletnum(l) == index) {
+        } else if (jpatchline_get_box2(l) == reinterpret_cast<object *>(b) &&
+                   jpatchline_get_inletnum(l) == index) {
             return 1;
         }
     }

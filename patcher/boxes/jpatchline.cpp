@@ -35,6 +35,9 @@ struct _jpatchline {
     char straightend;
     double straightthresh;
     long updates;  // geometry recomputations, for the drawing cache
+    // The saved keys this cord does not hold itself (midpoints, colour, monitor and
+    // the like), written back unchanged so that a document loses nothing.
+    dictionary *kept;
 };
 using jpatchline = _jpatchline;
 
@@ -138,7 +141,8 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     // A saved cord joins two boxes: one that lost a box is dropped, never kept as a
     // dangling cord that would be saved again without its end.
     if (d && (!b1 || !b2)) {
-        object_error(reinterpret_cast<object *>(p), "patchcord from %s to %s: no such box: deleting patchcord",
+        object_error(reinterpret_cast<object *>(p),
+                     "patchcord from %s to %s: no such box: deleting patchcord",
                      reference_name(d, jp_syms().source), reference_name(d, jp_syms().destination));
         return nullptr;
     }
@@ -151,7 +155,8 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
         for (dll *c = o && i ? o->connections : nullptr; c; c = c->next)
             if (c->receiver == i) return nullptr;
     }
-    if (b1 && !jbox_get_bogus(reinterpret_cast<jbox *>(b1)) && out >= jbox_numoutlets(reinterpret_cast<jbox *>(b1)))
+    if (b1 && !jbox_get_bogus(reinterpret_cast<jbox *>(b1)) &&
+        out >= jbox_numoutlets(reinterpret_cast<jbox *>(b1)))
         object_error(b1, "patchcord outlet out of range: deleting patchcord");
 
     auto *x = static_cast<jpatchline *>(object_alloc(s_jpatchline_class));
@@ -163,7 +168,8 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     x->inletnum = in;
     x->straightthresh = 6;
     if (b1 && b2) {
-        if (!jbox_get_bogus(reinterpret_cast<jbox *>(b2)) && in >= jbox_numinlets(reinterpret_cast<jbox *>(b2))) {
+        if (!jbox_get_bogus(reinterpret_cast<jbox *>(b2)) &&
+            in >= jbox_numinlets(reinterpret_cast<jbox *>(b2))) {
             object_error(b2, "patchcord inlet out of range: deleting patchcord");
             x->patcher = nullptr;
             object_free(x);
@@ -178,6 +184,12 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     if (d) {
         atom_long hidden = 0;
         if (dictionary_getlong(d, jp_syms().hidden, &hidden) == RUV_ERR_NONE) x->hidden = hidden ? 1 : 0;
+        static symbol *const own[] = {jp_syms().source, jp_syms().destination, jp_syms().hidden,
+                                      gensym("order")};
+        atom_long known = 0;
+        for (symbol *key : own) known += dictionary_hasentry(d, key) ? 1 : 0;
+        if (dictionary_getentrycount(d) > known && (x->kept = dictionary_clone(d)))
+            for (symbol *key : own) dictionary_deleteentry(x->kept, key);
     }
     jpatcher_linkline(p, reinterpret_cast<object *>(x));
     jpatcher_linenotify(p, reinterpret_cast<object *>(x), jp_syms().newobject);
@@ -187,6 +199,8 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
 void jpatchline_free(jpatchline *x)
 {
     unplug(x);
+    if (x->kept) object_free(x->kept);
+    x->kept = nullptr;
     if (x->patcher && jpatcher_valid(x->patcher)) {
         jpatcher_linenotify(x->patcher, reinterpret_cast<object *>(x), jp_syms().free);
         jpatcher_unlinkline(x->patcher, reinterpret_cast<object *>(x));
@@ -209,6 +223,7 @@ void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
         const long order = outlet_getorder(x->o, x->i);
         if (order >= 0) dictionary_appendlong(d, gensym("order"), order);
     }
+    if (x->kept) dictionary_copyunique(d, x->kept);
 }
 
 ruv_err set_hidden(jpatchline *x, void *, long ac, atom *av)

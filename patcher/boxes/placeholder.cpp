@@ -112,8 +112,8 @@ void jbogus_initclass(void)
     class_register(box, c);
     s_jbogus_class = c;
 
-    ruvclass *u =
-        class_new("juibogus", M(juibogus_new), M(juibogus_free), sizeof(juibogus), nullptr, atomtype_gimme, 0);
+    ruvclass *u = class_new("juibogus", M(juibogus_new), M(juibogus_free), sizeof(juibogus), nullptr,
+                            atomtype_gimme, 0);
     if (!u) return;
     u->flags |= CLASS_FLAG_NEWDICTIONARY;
     u->nofirstinlet = 1;
@@ -137,7 +137,8 @@ object *jpatcher_makejuibogus(jpatcher *x, symbol *classname, dictionary *boxd)
     if (!dictionary_hasentry(copy, s.patching_rect)) {
         long ac = 0;
         atom *av = nullptr;
-        if (dictionary_getatoms(copy, gensym("patching_position"), &ac, &av) == RUV_ERR_NONE && ac >= 2 && av) {
+        if (dictionary_getatoms(copy, gensym("patching_position"), &ac, &av) == RUV_ERR_NONE && ac >= 2 &&
+            av) {
             atom r[4];
             atom_setfloat(r, atom_getfloat(av));
             atom_setfloat(r + 1, atom_getfloat(av + 1));

@@ -14,7 +14,8 @@ namespace {
 // A box given as a box object or as an index counted from the newest box.
 object *box_or_index(jpatcher *x, const atom &a)
 {
-    if (a.type == atomtype_obj) return jbox_valid(a.value.v_obj) ? static_cast<object *>(a.value.v_obj) : nullptr;
+    if (a.type == atomtype_obj)
+        return jbox_valid(a.value.v_obj) ? static_cast<object *>(a.value.v_obj) : nullptr;
     if (a.type == atomtype_long) return jpatcher_getnthobject(x, static_cast<long>(a.value.v_long));
     return nullptr;
 }
@@ -57,7 +58,8 @@ object *jpatcher_boxfromatom(jpatcher *x, atom *a)
     return jpatcher_getboxfromvarname(x, a->value.v_sym);
 }
 
-long jpatcher_connectobj(jpatcher *x, object *b1, long outlet, object *b2, long inlet, long, long, long hidden)
+long jpatcher_connectobj(jpatcher *x, object *b1, long outlet, object *b2, long inlet, long, long,
+                         long hidden)
 {
     object *line = jpatcher_doconnectobj(x, b1, outlet, b2, inlet);
     if (!line) return -1;

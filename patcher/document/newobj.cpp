@@ -5,6 +5,8 @@
 // While a box is made from a document its text is only ever sent, as one message, to
 // the new-object table: a document can make objects but cannot message the
 // application or any other named receiver while it is read.
+#include "ruv/newobj.h"
+
 #include <cstring>
 #include <string>
 
@@ -15,7 +17,6 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/legacy.h"
-#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
@@ -78,7 +79,8 @@ object *make_subpatcher(jnewobj *x, jpatcher *p, dictionary *boxd)
 {
     const JpSyms &s = jp_syms();
     if (g_subpatcher_depth >= kMaxSubpatcherDepth) {
-        object_error(reinterpret_cast<object *>(x), "subpatchers nested deeper than %d levels", kMaxSubpatcherDepth);
+        object_error(reinterpret_cast<object *>(x), "subpatchers nested deeper than %d levels",
+                     kMaxSubpatcherDepth);
         return nullptr;
     }
     object *saved = nullptr;
@@ -130,7 +132,8 @@ object *make_placeholder()
 void apply_saved_attributes(object *inner, dictionary *boxd)
 {
     object *saved = nullptr;
-    if (dictionary_getdictionary(boxd, S("saved_object_attributes"), &saved) != RUV_ERR_NONE || !saved) return;
+    if (dictionary_getdictionary(boxd, S("saved_object_attributes"), &saved) != RUV_ERR_NONE || !saved)
+        return;
     auto *d = reinterpret_cast<dictionary *>(saved);
     long count = 0;
     symbol **keys = nullptr;
@@ -169,8 +172,8 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
         else
             inner = make_from_text(ac, av);
     }
-    if (inner && object_class(inner) && (object_class(inner)->flags & CLASS_FLAG_UI)) {
-        // A box class cannot live inside an object box.
+    if (inner && (jbox_valid(inner) || (object_class(inner) && (object_class(inner)->flags & CLASS_FLAG_UI)))) {
+        // A box cannot live inside an object box (it belongs to the patcher's list).
         object_error(reinterpret_cast<object *>(x), "%s: cannot be held in an object box",
                      object_classname(inner)->name);
         object_free(inner);
@@ -189,7 +192,8 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
         ruvclass *c = object_class(inner);
         if (c && c->obexoffset > 0) {
             object *bound = nullptr;
-            if (object_obex_lookup(inner, jp_syms().pound_B, &bound) != RUV_ERR_NONE || bound != reinterpret_cast<object *>(x))
+            if (object_obex_lookup(inner, jp_syms().pound_B, &bound) != RUV_ERR_NONE ||
+                bound != reinterpret_cast<object *>(x))
                 object_obex_store(inner, jp_syms().pound_B, reinterpret_cast<object *>(x));
         }
     }
@@ -253,7 +257,9 @@ void jnewobj_jsave(jnewobj *x, dictionary *d)
         jpatcher_appendtodictionary(reinterpret_cast<jpatcher *>(inner), sub);
         object *pd = nullptr;
         if (dictionary_getdictionary(sub, jp_syms().patcher, &pd) == RUV_ERR_NONE && pd)
-            dictionary_appenddictionary(d, jp_syms().patcher, reinterpret_cast<object *>(dictionary_clone(reinterpret_cast<dictionary *>(pd))));
+            dictionary_appenddictionary(
+                d, jp_syms().patcher,
+                reinterpret_cast<object *>(dictionary_clone(reinterpret_cast<dictionary *>(pd))));
         object_free(sub);
     }
 }
@@ -285,7 +291,8 @@ void jnewobj_initclass(void)
 {
     if (s_jnewobj_class) return;
     jbogus_initclass();
-    ruvclass *c = class_new("newobj", M(jnewobj_new), M(jnewobj_free), sizeof(jnewobj), nullptr, atomtype_gimme, 0);
+    ruvclass *c =
+        class_new("newobj", M(jnewobj_new), M(jnewobj_free), sizeof(jnewobj), nullptr, atomtype_gimme, 0);
     if (!c) return;
     c->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0xa82800);

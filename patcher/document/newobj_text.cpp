@@ -2,6 +2,7 @@
 // text as a message, else replacing the whole box (same id, same cords where their
 // ports still exist); the substitution table of typed words and the history of
 // typed texts.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -113,6 +114,46 @@ void send_text(object *inner, const char *text)
     sysmem_freeptr(av);
 }
 
+// The box again with the new text.
+dictionary *box_dictionary(jnewobj *x, const char *text)
+{
+    dictionary *d = dictionary_new();
+    if (!d) return nullptr;
+    jbox_appendtodictionary(&x->b, d);
+    dictionary_deleteentry(d, jp_syms().text);
+    dictionary_deleteentry(d, jp_syms().patcher);
+    dictionary_appendstring(d, jp_syms().text, text);
+    return d;
+}
+
+// A box of a box class typed into an object box: that class with the typed
+// attributes, at the object box's place, with its id, name and visibility; its size
+// is the class's own.
+dictionary *ui_dictionary(jnewobj *x, ruvclass *c, const char *text)
+{
+    dictionary *d = dictionary_new();
+    if (!d) return nullptr;
+    dictionary_appendsym(d, jp_syms().ruvclass, c->name);
+    long ac = 0;
+    atom *av = nullptr;
+    if (atom_setparse(&ac, &av, text) == RUV_ERR_NONE && ac > 1)
+        attr_args_dictionary(d, static_cast<short>(std::min<long>(ac - 1, 32767)), av + 1);
+    if (av) sysmem_freeptr(av);
+    if (!dictionary_hasentry(d, gensym("patching_position")) &&
+        !dictionary_hasentry(d, jp_syms().patching_rect)) {
+        atom pos[2];
+        atom_setfloat(pos, x->b.patching_rect.x);
+        atom_setfloat(pos + 1, x->b.patching_rect.y);
+        dictionary_appendatoms(d, gensym("patching_position"), 2, pos);
+    }
+    if (!dictionary_hasentry(d, jp_syms().id)) dictionary_appendsym(d, jp_syms().id, x->b.id);
+    if (!dictionary_hasentry(d, jp_syms().varname) && x->b.varname && x->b.varname != jp_syms().empty)
+        dictionary_appendsym(d, jp_syms().varname, x->b.varname);
+    if (!dictionary_hasentry(d, jp_syms().hidden) && x->b.hidden)
+        dictionary_appendlong(d, jp_syms().hidden, 1);
+    return d;
+}
+
 }  // namespace
 
 object *jnewobj_settext(object *box, const char *text)
@@ -135,12 +176,11 @@ object *jnewobj_settext(object *box, const char *text)
     }
 
     const std::string newtext = substitute_lookup(gensym(word.c_str()), text);
-    dictionary *d = dictionary_new();
+    ruvclass *ui =
+        patcher_word(word) ? nullptr : class_findbyname_casefree(jp_syms().box, gensym(word.c_str()));
+    dictionary *d =
+        ui && class_is_ui(ui) ? ui_dictionary(x, ui, newtext.c_str()) : box_dictionary(x, newtext.c_str());
     if (!d) return box;
-    jbox_appendtodictionary(&x->b, d);
-    dictionary_deleteentry(d, jp_syms().text);
-    dictionary_deleteentry(d, jp_syms().patcher);
-    dictionary_appendstring(d, jp_syms().text, newtext.c_str());
     std::vector<dictionary *> cords = cords_of(p, box);
 
     object_free(box);
@@ -149,8 +189,10 @@ object *jnewobj_settext(object *box, const char *text)
     atom_setobj(&a, boxentry);
     jpatcher_newobject(p, nullptr, 1, &a, &result);
     object *made = result.type == atomtype_obj ? static_cast<object *>(result.value.v_obj) : nullptr;
-    if (boxentry) object_free(boxentry);
-    else object_free(d);
+    if (boxentry)
+        object_free(boxentry);
+    else
+        object_free(d);
 
     for (dictionary *c : cords) {
         dictionary *entry = wrap(jp_syms().patchline, c);

@@ -89,8 +89,38 @@ void *rec_new(symbol *, long ac, atom *av)
     return x;
 }
 
+// A box class of its own (a user-interface class), to be typed into an object box.
+struct Ui {
+    jbox b;
+};
+ruvclass *g_ui = nullptr;
+
+void *ui_new(symbol *, long ac, atom *av)
+{
+    auto *x = static_cast<Ui *>(object_alloc(g_ui));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, ac, av) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    jbox_ready(&x->b);
+    return x;
+}
+
+void ui_free(Ui *x)
+{
+    jbox_free(&x->b);
+}
+
 void register_rec()
 {
+    if (!g_ui) {
+        g_ui = class_new("patchrun_ui", M(ui_new), M(ui_free), sizeof(Ui), nullptr, atomtype_gimme, 0);
+        g_ui->flags |= CLASS_FLAG_NEWDICTIONARY;
+        jbox_initclass(g_ui, 0);
+        class_set_ui(g_ui, 1);
+        class_register(S("box"), g_ui);
+    }
     jbogus_initclass();
     jnewobj_initclass();
     if (g_rec) return;
@@ -255,7 +285,8 @@ TEST_F(DocumentRunTest, DocumentsThatCannotBeReadSayWhy)
         std::vector<std::string> lines;
     } cases[] = {
         {"not_json.json",
-         {"dictionary_read: not_json.json: value expected for key 'box': line=1, char=37, text='...{ \"patcher\": { "
+         {"dictionary_read: not_json.json: value expected for key 'box': line=1, char=37, text='...{ "
+          "\"patcher\": { "
           "\"boxes\": [ { \"box\": '",
           "not_json.json: cannot read patcher document"}},
         {"no_patcher.json", {"no_patcher.json: not a patcher document"}},
@@ -272,13 +303,52 @@ TEST_F(DocumentRunTest, SubpatchersNestOnlySoDeep)
     ConsoleCapture cap;
     jpatcher *p = open_fixture("deep.json");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(texts_with(cap, "nested"), std::vector<std::string>{"subpatchers nested deeper than 64 levels"});
+    EXPECT_EQ(texts_with(cap, "nested"),
+              std::vector<std::string>{"subpatchers nested deeper than 64 levels"});
     long depth = 0;
     for (jpatcher *q = p; q; ++depth) {
         object *o = jbox_get_object(jpatcher_getboxfromid(q, S("obj-1")));
         q = jpatcher_is_patcher(o) ? reinterpret_cast<jpatcher *>(o) : nullptr;
     }
     EXPECT_EQ(depth, 65);
+    object_free(p);
+}
+
+TEST_F(DocumentRunTest, ASavedDocumentOpensAgainTheSame)
+{
+    jpatcher *p = open_fixture("kinds.json");
+    ASSERT_NE(p, nullptr);
+    dictionary *outer = nullptr;
+    patcher_test::write_patcher(p, &outer);
+    ASSERT_NE(outer, nullptr);
+    atom a;
+    atom_setobj(&a, outer);
+    auto *q = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(q), jpatcher_getboxcount(p));
+    EXPECT_EQ(jpatcher_getlinecount(q), jpatcher_getlinecount(p));
+    char *text = jnewobj_gettext(box(q, "obj-1"));
+    EXPECT_STREQ(text, "patchrun_rec src 1 0");
+    sysmem_freeptr(text);
+    EXPECT_EQ(juibogus_getrealclass(box(q, "obj-5")), S("nosuchui"));
+    // Cord keys the cord does not use itself come back unchanged.
+    dictionary *saved = dictionary_new();
+    object_method(cord(q, box(q, "obj-1"), 0, box(q, "obj-2"), 0), S("appendtodictionary"), saved);
+    EXPECT_EQ(patcher_test::keys_of(saved),
+              (std::vector<std::string>{"source", "destination", "order", "midpoints", "color"}));
+    long ac = 0;
+    atom *av = nullptr;
+    dictionary_getatoms(saved, S("midpoints"), &ac, &av);
+    EXPECT_EQ(ac, 4);
+    object_free(saved);
+    auto *sub = reinterpret_cast<jpatcher *>(inner(q, "obj-8"));
+    ASSERT_TRUE(jpatcher_is_patcher(sub));
+    EXPECT_EQ(jpatcher_getboxcount(sub), 1) << "the subpatcher's contents were saved with its box";
+    heard().clear();
+    object_method(inner(q, "obj-1"), S("bang"));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"src bang", "rightlow bang", "righttop bang", "left bang"}));
+    object_free(q);
+    object_free(outer);
     object_free(p);
 }
 
@@ -322,8 +392,10 @@ TEST_F(DocumentRunTest, ConnectDisconnectRemoveAndSendpatchline)
     EXPECT_EQ(jpatcher_disconnect(p, S("disconnect"), 4, av), -1);
 
     // By index from the newest box: "connect 0 0 1 0" joins the newest to the one before.
-    object *older = patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "patchrun_rec n1 0 0"}})");
-    object *newest = patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "patchrun_rec n2 1 0"}})");
+    object *older =
+        patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "patchrun_rec n1 0 0"}})");
+    object *newest =
+        patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "patchrun_rec n2 1 0"}})");
     atom idx[4];
     atom_setlong(idx, 0);
     atom_setlong(idx + 1, 0);
@@ -399,10 +471,26 @@ TEST_F(DocumentRunTest, RetypedTextReplacesTheBoxAndKeepsItsCords)
     EXPECT_STREQ(text, "patchrun_rec swapped 0");
     sysmem_freeptr(text);
 
+    // A box class typed into an object box becomes a box of that class in its place.
+    {
+        ConsoleCapture cap;
+        made = jnewobj_settext(box(p, "obj-7"), "patchrun_ui @hidden 1");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(object_classname(made), S("patchrun_ui"));
+        EXPECT_EQ(box(p, "obj-7"), made);
+        EXPECT_EQ(jbox_get_hidden(made), 1);
+        rect r{};
+        jbox_get_patching_rect(made, &r);
+        EXPECT_EQ((std::vector<double>{r.x, r.y}), (std::vector<double>{200, 60}));
+        // The new box has no outlet for the cord the old one had.
+        EXPECT_EQ(cord(p, made, 0, box(p, "obj-2"), 0), nullptr);
+        EXPECT_EQ(cap.texts(), std::vector<std::string>{"patchcord outlet out of range: deleting patchcord"});
+    }
+
     symbol *recent[2] = {};
     ASSERT_EQ(jnewobj_history(2, recent), 2);
-    EXPECT_EQ(recent[0], S("zzalias 9"));
-    EXPECT_EQ(recent[1], S("patchrun_rec renamed 0 0"));
+    EXPECT_EQ(recent[0], S("patchrun_ui @hidden 1"));
+    EXPECT_EQ(recent[1], S("zzalias 9"));
     object_free(p);
 }
 

@@ -1,8 +1,10 @@
-// Small file helpers the kernel tests share: whole-file reads and writes, empty
-// marker files, path ids of folders and the settings folder of the test run.
+// Small file helpers the kernel tests share: scratch folders, whole-file reads and
+// writes, empty marker files, path ids of folders and the settings folder of the
+// test run.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,18 @@
 #include "ruv/path.h"
 
 namespace ruvtest {
+
+// A new empty folder "/tmp/<stem>-XXXXXX" of the caller's; empty (and a failure
+// recorded) when it cannot be made.
+inline std::filesystem::path scratch_folder(const std::string &stem)
+{
+    std::string templ = "/tmp/" + stem + "-XXXXXX";
+    if (!mkdtemp(templ.data())) {
+        ADD_FAILURE() << "cannot make a scratch folder " << templ;
+        return {};
+    }
+    return templ;
+}
 
 // The whole file as bytes; "" when it cannot be read.
 inline std::string read_file(const std::filesystem::path &p)
