@@ -1,6 +1,7 @@
 // What the attribute files share inside libruv: the value types by symbol with
 // their element reads and writes, the symbols the attribute classes use, the
-// common free and clone steps, and the start-up of each attribute class.
+// common free and clone steps, the making of an attribute class from a table of
+// its messages, and the start-up of each attribute class.
 #pragma once
 
 #include <cstdint>

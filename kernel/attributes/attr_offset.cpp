@@ -240,18 +240,18 @@ ruvclass *offset_initclass()
 
 ruvclass *offset_array_initclass()
 {
-    g_offset_array_class = make_attribute_class(
-        "attr_offset_array", reinterpret_cast<method>(attr_offset_array_new),
-        reinterpret_cast<method>(offset_free), sizeof(offset_array_attr),
-        {{array_setoffset, "offset"},
-         {array_getoffset, "getoffset"},
-         {array_setoffsetcount, "offsetcount"},
-         {array_getoffsetcount, "getoffsetcount"},
-         {array_setsize, "size"},
-         {array_getsize, "getsize"},
-         {offset_clone, "object_clone"},
-         {default_accessor<offset_array_get>, "get_default"},
-         {default_accessor<offset_array_set>, "set_default"}});
+    g_offset_array_class =
+        make_attribute_class("attr_offset_array", reinterpret_cast<method>(attr_offset_array_new),
+                             reinterpret_cast<method>(offset_free), sizeof(offset_array_attr),
+                             {{array_setoffset, "offset"},
+                              {array_getoffset, "getoffset"},
+                              {array_setoffsetcount, "offsetcount"},
+                              {array_getoffsetcount, "getoffsetcount"},
+                              {array_setsize, "size"},
+                              {array_getsize, "getsize"},
+                              {offset_clone, "object_clone"},
+                              {default_accessor<offset_array_get>, "get_default"},
+                              {default_accessor<offset_array_set>, "set_default"}});
     return g_offset_array_class;
 }
 

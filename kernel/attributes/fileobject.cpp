@@ -322,7 +322,6 @@ long read_values(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
     return result_array(rv, atoms);
 }
 
-
 long m_writeline(t_obfile *x, symbol *, long argc, atom *argv, atom *rv)
 {
     if (!x->file) return -1;

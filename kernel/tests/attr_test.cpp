@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -24,6 +23,7 @@
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
 
 namespace {
 

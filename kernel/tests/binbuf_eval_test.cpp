@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "test_atoms.h"
 #include "outlet_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
@@ -18,6 +17,7 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
 
 using namespace outlet_test;
 

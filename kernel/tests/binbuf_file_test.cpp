@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "test_atoms.h"
-#include "test_files.h"
 #include "outlet_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
@@ -21,6 +19,8 @@
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 using namespace outlet_test;

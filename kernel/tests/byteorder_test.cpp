@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "test_json.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dictionary.h"
@@ -19,6 +18,7 @@
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_json.h"
 
 namespace {
 

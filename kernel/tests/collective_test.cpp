@@ -3,6 +3,8 @@
 // refused with the reason; entry names never leave the temporary folder; conflicts
 // with the disk are counted; a dependency list gathers files through the file-usage
 // protocol and builds a collective of them.
+#include "ruv/collective.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,13 +18,12 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "test_files.h"
 #include "ruv/class.h"
-#include "ruv/collective.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "test_atoms.h"
-#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -27,6 +25,8 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_atoms.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/dialogs.h"
 #include "ruv/dispatch.h"
 #include "ruv/path.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

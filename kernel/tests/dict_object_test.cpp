@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "test_atoms.h"
-#include "test_json.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
@@ -32,6 +30,8 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_atoms.h"
+#include "test_json.h"
 
 namespace {
 

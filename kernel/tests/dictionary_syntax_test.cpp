@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "test_atoms.h"
-#include "test_json.h"
 #include "ruv/atom.h"
 #include "ruv/compression.h"
 #include "ruv/dictionary.h"
@@ -20,6 +18,8 @@
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
+#include "test_json.h"
 
 namespace {
 

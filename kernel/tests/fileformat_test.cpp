@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "test_files.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysfile.h"
 #include "ruv/sysmem.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

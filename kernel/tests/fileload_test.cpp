@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "test_atoms.h"
-#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -23,6 +21,8 @@
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

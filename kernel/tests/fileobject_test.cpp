@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dispatch.h"
@@ -22,6 +21,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_atoms.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "test_files.h"
 #include "ruv/class.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
@@ -24,6 +23,7 @@
 #include "ruv/systhread.h"
 #include "ruv/systimer.h"
 #include "ruv/typedcall.h"
+#include "test_files.h"
 
 namespace {
 

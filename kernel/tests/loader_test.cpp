@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "test_atoms.h"
-#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -28,6 +26,8 @@
 #include "ruv/path.h"
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
+#include "test_atoms.h"
+#include "test_files.h"
 
 #ifndef RUV_BUNDLES_DIR
 #error "RUV_BUNDLES_DIR must name the folder of the built test bundles"

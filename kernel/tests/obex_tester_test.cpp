@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -18,6 +17,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_atoms.h"
 
 namespace {
 

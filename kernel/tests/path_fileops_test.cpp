@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "test_files.h"
 #include "ruv/path.h"
 #include "ruv/sysfile.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "test_files.h"
 #include "ruv/atomarray.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

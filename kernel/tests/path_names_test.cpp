@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "test_files.h"
 #include "ruv/path.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

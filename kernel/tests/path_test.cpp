@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "test_files.h"
 #include "ruv/symbol.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -19,6 +18,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/toolfile.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "test_files.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -20,6 +19,7 @@
 #include "ruv/prefs.h"
 #include "ruv/qelem.h"
 #include "ruv/symbol.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
 #include "ruv/class.h"
@@ -20,6 +19,7 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "test_json.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dict.h"
@@ -21,6 +20,7 @@
 #include "ruv/path.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
+#include "test_json.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// Small helpers the kernel tests share for building atoms, naming symbols and
-// handing plain functions to the class tables.
+// Small helpers the kernel tests share: atoms of each kind built in one call,
+// symbols by name, plain functions handed to the class tables, atoms parsed from
+// and written out as text, and binbufs read from message text.
 #pragma once
 
 #include <cstring>
