@@ -99,11 +99,7 @@ void bag_clear(Bag *x)
 
 void bag_send(Bag *x, symbol *, long argc, atom *argv)
 {
-    if (argc < 1 || atom_gettype(argv) != atomtype_sym) {
-        object_error(&x->ob, "missing or incorrect arguments to send");
-        return;
-    }
-    auto *target = static_cast<object *>(atom_getsym(argv)->thing);
+    object *target = send_target(&x->ob, argc, argv);
     if (!target || object_isnogood(target)) return;
     auto fn = reinterpret_cast<void (*)(object *, atom_long)>(zgetfn(target, gensym("int")));
     if (!fn) return;

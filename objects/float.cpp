@@ -51,11 +51,7 @@ void float_in1(FloatHolder *x, double f)
 
 void float_send(FloatHolder *x, symbol *, long argc, atom *argv)
 {
-    if (argc < 1 || atom_gettype(argv) != atomtype_sym) {
-        object_error(&x->ob, "missing or incorrect arguments to send");
-        return;
-    }
-    object *target = static_cast<object *>(atom_getsym(argv)->thing);
+    object *target = send_target(&x->ob, argc, argv);
     if (!target) return;
     if (argc > 1) {
         if (atom_gettype(argv + 1) == atomtype_long)

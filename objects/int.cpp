@@ -59,11 +59,7 @@ void int_in1(IntHolder *x, atom_long n)
 
 void int_send(IntHolder *x, symbol *, long argc, atom *argv)
 {
-    if (argc < 1 || atom_gettype(argv) != atomtype_sym) {
-        object_error(&x->ob, "missing or incorrect arguments to send");
-        return;
-    }
-    object *target = static_cast<object *>(atom_getsym(argv)->thing);
+    object *target = send_target(&x->ob, argc, argv);
     if (!target) return;
     if (argc > 1 && atom_gettype(argv + 1) == atomtype_long) x->value = atom_getlong(argv + 1);
     if (object_isnogood(target)) return;

@@ -1,5 +1,6 @@
 // Small helpers the built-in message objects share: method casts, the empty symbol,
-// sending a bare selector, and a float-to-integer conversion that never traps.
+// sending a bare selector, a float-to-integer conversion that never traps, and the
+// receiver named by a "send" message.
 #pragma once
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "ruv/core.h"
 #include "ruv/outlet.h"
+#include "ruv/post.h"
 #include "ruv/symbol.h"
 
 namespace ruv::internals {
@@ -46,6 +48,17 @@ inline atom_long truncate_long(double f)
     if (f >= 9223372036854775808.0) return std::numeric_limits<atom_long>::max();
     if (f <= -9223372036854775808.0) return std::numeric_limits<atom_long>::min();
     return static_cast<atom_long>(f);
+}
+
+// What is bound to the name that starts a "send" message (null when nothing is); a
+// message that does not start with a name gets a console error and null.
+inline object *send_target(object *x, long argc, atom *argv)
+{
+    if (argc < 1 || !argv || argv[0].type != atomtype_sym || !argv[0].value.v_sym) {
+        object_error(x, "missing or incorrect arguments to send");
+        return nullptr;
+    }
+    return static_cast<object *>(argv[0].value.v_sym->thing);
 }
 
 }  // namespace ruv::internals

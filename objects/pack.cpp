@@ -132,31 +132,33 @@ void pack_bang(Pack *x)
     if (inlet_of(x) == 0) pack_output(x);
 }
 
-void pack_int(Pack *x, atom_long n)
+// One atom into the element of its inlet; the leftmost inlet also sends the list.
+void pack_one(Pack *x, const atom &a)
 {
     long i = inlet_of(x);
-    atom a;
-    atom_setlong(&a, n);
     store(x->atoms[i], a);
     if (i == 0) pack_output(x);
+}
+
+void pack_int(Pack *x, atom_long n)
+{
+    atom a;
+    atom_setlong(&a, n);
+    pack_one(x, a);
 }
 
 void pack_float(Pack *x, double f)
 {
-    long i = inlet_of(x);
     atom a;
     atom_setfloat(&a, f);
-    store(x->atoms[i], a);
-    if (i == 0) pack_output(x);
+    pack_one(x, a);
 }
 
 void pack_symbol(Pack *x, symbol *s)
 {
-    long i = inlet_of(x);
     atom a;
     atom_setsym(&a, s ? s : empty_symbol());
-    store(x->atoms[i], a);
-    if (i == 0) pack_output(x);
+    pack_one(x, a);
 }
 
 void pack_list(Pack *x, symbol *, long argc, atom *argv)
@@ -199,13 +201,8 @@ void pack_nth(Pack *x, atom_long n)
 
 void pack_send(Pack *x, symbol *, long argc, atom *argv)
 {
-    if (argc < 1 || !argv || argv[0].type != atomtype_sym || !argv[0].value.v_sym) {
-        object_error(&x->ob, "missing or incorrect arguments to send");
-        return;
-    }
-    if (inlet_of(x) != 0) return;
-    void *target = argv[0].value.v_sym->thing;
-    if (!target || object_isnogood(target)) return;
+    object *target = send_target(&x->ob, argc, argv);
+    if (!target || inlet_of(x) != 0 || object_isnogood(target)) return;
     if (x->atoms[0].type == atomtype_sym)
         typedmess(target, x->atoms[0].value.v_sym, x->count - 1, x->atoms + 1);
     else

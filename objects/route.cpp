@@ -150,10 +150,20 @@ void set_match(Route *x, long k, const atom &a)
     if (k >= 1 && k <= x->count) x->items[k - 1].match = a;
 }
 
-void route_int(Route *x, atom_long n)
+// Sends a number atom (an int or a float) out of the outlet as its own type.
+void send_number(outlet *out, const atom &a)
 {
-    atom a;
-    atom_setlong(&a, n);
+    if (a.type == atomtype_long)
+        outlet_int(out, a.value.v_long);
+    else
+        outlet_float(out, a.value.v_float);
+}
+
+// Ints and floats alike: a right inlet takes the number as its match; the left one
+// sends it out of every outlet matching the same number or the type's name (the
+// number itself with pass or a name match, else a bang), else out of the reject outlet.
+void route_number(Route *x, const atom &a, symbol *type_name)
+{
     if (long k = route_inlet(x)) {
         set_match(x, k, a);
         return;
@@ -161,37 +171,31 @@ void route_int(Route *x, atom_long n)
     bool matched = false;
     for (long i = 0; i < x->count; ++i) {
         const atom &m = x->items[i].match;
-        if ((m.type == atomtype_long && m.value.v_long == n) || is_sym(m, gensym("int"))) {
+        const bool same = m.type == a.type && (a.type == atomtype_long ? m.value.v_long == a.value.v_long
+                                                                       : m.value.v_float == a.value.v_float);
+        if (same || is_sym(m, type_name)) {
             matched = true;
             if (x->pass || m.type == atomtype_sym)
-                outlet_int(x->items[i].out, n);
+                send_number(x->items[i].out, a);
             else
                 outlet_bang(x->items[i].out);
         }
     }
-    if (!matched) outlet_int(x->reject, n);
+    if (!matched) send_number(x->reject, a);
+}
+
+void route_int(Route *x, atom_long n)
+{
+    atom a;
+    atom_setlong(&a, n);
+    route_number(x, a, gensym("int"));
 }
 
 void route_float(Route *x, double f)
 {
     atom a;
     atom_setfloat(&a, f);
-    if (long k = route_inlet(x)) {
-        set_match(x, k, a);
-        return;
-    }
-    bool matched = false;
-    for (long i = 0; i < x->count; ++i) {
-        const atom &m = x->items[i].match;
-        if ((m.type == atomtype_float && m.value.v_float == f) || is_sym(m, gensym("float"))) {
-            matched = true;
-            if (x->pass || m.type == atomtype_sym)
-                outlet_float(x->items[i].out, f);
-            else
-                outlet_bang(x->items[i].out);
-        }
-    }
-    if (!matched) outlet_float(x->reject, f);
+    route_number(x, a, gensym("float"));
 }
 
 void route_list(Route *x, symbol *s, long argc, atom *argv)

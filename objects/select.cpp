@@ -79,47 +79,37 @@ bool test_symbol(Select *x, symbol *s)
     return false;
 }
 
-void set_value(Select *x, long k, const atom &a)
+// A message to a right inlet sets that inlet's value (a number there makes the
+// comparison of ints and floats loose); true when it was one.
+bool set_from_inlet(Select *x, const atom &a)
 {
+    const long k = select_inlet(x);
+    if (!k) return false;
     if (k >= 1 && k <= x->count) x->values[k - 1] = a;
+    if (a.type == atomtype_long || a.type == atomtype_float) x->loose = 1;
+    return true;
 }
 
 void select_int(Select *x, atom_long n)
 {
-    if (long k = select_inlet(x)) {
-        atom a;
-        atom_setlong(&a, n);
-        set_value(x, k, a);
-        x->loose = 1;
-        return;
-    }
-    test_int(x, n);
+    atom a;
+    atom_setlong(&a, n);
+    if (!set_from_inlet(x, a)) test_int(x, n);
 }
 
 void select_float(Select *x, double f)
 {
-    if (long k = select_inlet(x)) {
-        atom a;
-        atom_setfloat(&a, f);
-        set_value(x, k, a);
-        x->loose = 1;
-        return;
-    }
-    test_float(x, f);
+    atom a;
+    atom_setfloat(&a, f);
+    if (!set_from_inlet(x, a)) test_float(x, f);
 }
 
 void select_symbol(Select *x, symbol *s)
 {
     if (!s) s = empty_symbol();
-    if (long k = select_inlet(x)) {
-        atom a;
-        atom_setsym(&a, s);
-        set_value(x, k, a);
-        return;
-    }
-    if (test_symbol(x, s)) return;
     atom a;
     atom_setsym(&a, s);
+    if (set_from_inlet(x, a) || test_symbol(x, s)) return;
     outlet_anything(x->reject, gensym("symbol"), 1, &a);
 }
 
@@ -150,12 +140,9 @@ void select_list(Select *x, symbol *, long argc, atom *argv)
 
 void select_anything(Select *x, symbol *s, long argc, atom *argv)
 {
-    if (long k = select_inlet(x)) {
-        atom a;
-        atom_setsym(&a, s);
-        set_value(x, k, a);
-        return;
-    }
+    atom a;
+    atom_setsym(&a, s);
+    if (set_from_inlet(x, a)) return;
     if (!test_symbol(x, s)) outlet_anything(x->reject, s, argc, argv);
 }
 

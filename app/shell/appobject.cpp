@@ -1,14 +1,15 @@
 // The application object: the one object that stands for the application (class
 // "ruv" in "nobox", bound to the symbol "ruv"). Application-wide commands, start-up
 // file lines beginning with "ruv" and the platform's quit request reach it. It
-// answers the quit family here; the rest of its message table joins it with the
-// application shell's windows and menus.
+// answers the quit family and "definesubstitution" here; the rest of its message
+// table joins it with the application shell's windows and menus.
 #include "app/shell/appobject.h"
 
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
@@ -68,6 +69,14 @@ void appobject_quitnow(AppObject *x, symbol *, long, atom *)
         defer(x, as_method(quit_deferred), nullptr, 0, nullptr);
 }
 
+// "definesubstitution <word> <text...>": typing the word alone into an object box
+// gives the whole text.
+void appobject_definesubstitution(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (argc < 2 || !argv || argv[0].type != atomtype_sym) return;
+    substitute_set(argv[0].value.v_sym, argc - 1, argv + 1);
+}
+
 }  // namespace
 
 void appobject_init(void)
@@ -79,6 +88,8 @@ void appobject_init(void)
         if (!g_class) return;
         class_addmethod(g_class, as_method(appobject_quit), "quit", atomtype_gimme, 0);
         class_addmethod(g_class, as_method(appobject_quitnow), "quitnow", atomtype_gimme, 0);
+        class_addmethod(g_class, as_method(appobject_definesubstitution), "definesubstitution", atomtype_gimme,
+                        0);
         class_register(nobox, g_class);
     }
     g_app = (AppObject *)object_alloc(g_class);

@@ -17,14 +17,13 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::as_method;
 
 void expect_channels(const jrgba &c, int r, int g, int b, int a)
 {
@@ -172,31 +171,19 @@ protected:
     {
         return object_attr_setvalueof(x_, gensym(name), static_cast<long>(av.size()), av.data());
     }
-    static atom F(double f)
-    {
-        atom a;
-        atom_setfloat(&a, f);
-        return a;
-    }
-    static atom L(atom_long n)
-    {
-        atom a;
-        atom_setlong(&a, n);
-        return a;
-    }
     Painted *x_ = nullptr;
 };
 
 TEST_F(ColorAttributes, SetterFillsMissingChannels)
 {
     ASSERT_NE(x_, nullptr);
-    EXPECT_EQ(set("color", {F(0.3)}), 0);
+    EXPECT_EQ(set("color", {afloat(0.3)}), 0);
     EXPECT_EQ(x_->color.red, 0.3);
     EXPECT_EQ(x_->color.green, 0.0);
     EXPECT_EQ(x_->color.blue, 0.0);
     EXPECT_EQ(x_->color.alpha, 1.0);
     // Not clamped.
-    EXPECT_EQ(set("color", {F(2), F(-1), F(0.5), F(0.25)}), 0);
+    EXPECT_EQ(set("color", {afloat(2), afloat(-1), afloat(0.5), afloat(0.25)}), 0);
     EXPECT_EQ(x_->color.red, 2.0);
     EXPECT_EQ(x_->color.alpha, 0.25);
 
@@ -220,7 +207,7 @@ TEST_F(ColorAttributes, RgbAliasGoesToTheStyleAlias)
     atom target;
     atom_setsym(&target, gensym("color"));
     ASSERT_EQ(object_addattr_atoms(rgb, "stylealias", gensym("symbol"), 0, 1, &target), 0);
-    EXPECT_EQ(set("rgb", {L(255), L(0), L(300)}), 0);
+    EXPECT_EQ(set("rgb", {along(255), along(0), along(300)}), 0);
     const jrgba magenta{1, 0, 1, 1};
     EXPECT_EQ(jrgba_compare(&x_->color, &magenta), 1);
 }
@@ -235,12 +222,12 @@ TEST_F(ColorAttributes, AnAliasWithAStylePassesTheValueOn)
     atom_setsym(&a, gensym("color"));
     ASSERT_EQ(object_addattr_atoms(aliased, "alias", gensym("symbol"), 0, 1, &a), 0);
     // Without a style on the target the value stays here.
-    EXPECT_EQ(set("aliased", {F(0.5)}), 0);
+    EXPECT_EQ(set("aliased", {afloat(0.5)}), 0);
     EXPECT_EQ(x_->aliased.red, 0.5);
     EXPECT_EQ(x_->color.red, 0.0);
     atom_setsym(&a, gensym("rgba"));
     ASSERT_EQ(object_addattr_atoms(color, "style", gensym("symbol"), 0, 1, &a), 0);
-    EXPECT_EQ(set("aliased", {F(0.25), F(0.5), F(0.75)}), 0);
+    EXPECT_EQ(set("aliased", {afloat(0.25), afloat(0.5), afloat(0.75)}), 0);
     EXPECT_EQ(x_->color.red, 0.25);
     EXPECT_EQ(x_->color.alpha, 1.0);
     EXPECT_EQ(x_->aliased.red, 0.5);

@@ -197,8 +197,7 @@ long open_file(t_obfile *x)
         path = 0;
         if (cut != std::string::npos) {
             char rest[MAX_FILENAME_CHARS];
-            std::string folder = full.substr(0, cut);
-            if (folder.empty()) folder = "/";
+            const std::string folder = cut == 0 ? std::string(1, '/') : full.substr(0, cut);
             if (path_frompathname(folder.c_str(), &path, rest) != 0) return -1;
             leaf = full.substr(cut + 1);
         }

@@ -18,33 +18,17 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
 
 namespace {
 
-atom L(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom Fl(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-atom S(const char *text)
-{
-    atom a;
-    atom_setsym(&a, gensym(text));
-    return a;
-}
-atom O(void *o)
-{
-    atom a;
-    atom_setobj(&a, o);
-    return a;
-}
+using ruvtest::adollsym;
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::aobj;
+using ruvtest::as_method;
+using ruvtest::asym;
+
 atom typed(short type, atom_long v = 0)
 {
     atom a;
@@ -52,22 +36,8 @@ atom typed(short type, atom_long v = 0)
     a.value.v_long = v;
     return a;
 }
-atom dollsym(const char *text)
-{
-    atom a;
-    a.type = atomtype_dollsym;
-    a.value.v_sym = gensym(text);
-    return a;
-}
 
 // ---- small classes the tests make objects of
-
-// Methods are stored as the generic method type and cast back when called.
-template <typename F>
-method M(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
 
 // A text holder answering "getptr", standing in for the kernel's string class when
 // that class is not there.
@@ -132,18 +102,19 @@ protected:
     {
         symbol *nobox = gensym("nobox");
         if (!class_getifloaded(nobox, gensym("string"))) {
-            ruvclass *c = class_new("string", M(test_string_new), M(test_string_free), sizeof(test_string),
-                                    nullptr, atomtype_cant, 0);
-            class_addmethod(c, M(test_string_getptr), "getptr", atomtype_cant, 0);
+            ruvclass *c = class_new("string", as_method(test_string_new), as_method(test_string_free),
+                                    sizeof(test_string), nullptr, atomtype_cant, 0);
+            class_addmethod(c, as_method(test_string_getptr), "getptr", atomtype_cant, 0);
             class_register(nobox, c);
         }
         if (!g_clonable_class) {
-            g_clonable_class = class_new("atomtest_clonable", M(test_clonable_new), nullptr,
+            g_clonable_class = class_new("atomtest_clonable", as_method(test_clonable_new), nullptr,
                                          sizeof(test_clonable), nullptr, atomtype_cant, 0);
-            class_addmethod(g_clonable_class, M(test_clonable_clone), "object_clone", atomtype_cant, 0);
+            class_addmethod(g_clonable_class, as_method(test_clonable_clone), "object_clone", atomtype_cant,
+                            0);
             class_register(nobox, g_clonable_class);
             g_plain_class =
-                class_new("atomtest_plain", M(test_plain_new), nullptr, sizeof(object), nullptr, 0);
+                class_new("atomtest_plain", as_method(test_plain_new), nullptr, sizeof(object), nullptr, 0);
             class_register(nobox, g_plain_class);
         }
     }
@@ -196,15 +167,15 @@ TEST(Atom, GetterConversions)
         std::vector<std::string> warnings;
     };
     const Case cases[] = {
-        {"int 7", L(7), 7, 7.0, ps_, 7, 7, 7.0, {}},
-        {"int -5", L(-5), -5, -5.0, ps_, 0, -5, -5.0, {}},
-        {"int 300", L(300), 300, 300.0, ps_, 255, 300, 300.0, {}},
-        {"float -2.7", Fl(-2.7), -2, -2.7, ps_, 0, -2, -2.7, {}},
-        {"float 0.5", Fl(0.5), 0, 0.5, ps_, 127, 0, 0.5, {}},
-        {"float 2.0", Fl(2.0), 2, 2.0, ps_, 255, 2, 2.0, {}},
-        {"float NaN", Fl(std::nan("")), 0, std::nan(""), ps_, 0, 0, std::nan(""), {}},
+        {"int 7", along(7), 7, 7.0, ps_, 7, 7, 7.0, {}},
+        {"int -5", along(-5), -5, -5.0, ps_, 0, -5, -5.0, {}},
+        {"int 300", along(300), 300, 300.0, ps_, 255, 300, 300.0, {}},
+        {"float -2.7", afloat(-2.7), -2, -2.7, ps_, 0, -2, -2.7, {}},
+        {"float 0.5", afloat(0.5), 0, 0.5, ps_, 127, 0, 0.5, {}},
+        {"float 2.0", afloat(2.0), 2, 2.0, ps_, 255, 2, 2.0, {}},
+        {"float NaN", afloat(std::nan("")), 0, std::nan(""), ps_, 0, 0, std::nan(""), {}},
         {"float 1e300",
-         Fl(1e300),
+         afloat(1e300),
          std::numeric_limits<atom_long>::max(),
          1e300,
          ps_,
@@ -212,12 +183,12 @@ TEST(Atom, GetterConversions)
          static_cast<long>(std::numeric_limits<atom_long>::max()),
          1e300,
          {}},
-        {"sym 12abc", S("12abc"), 12, 12.0, gensym("12abc"), 0, 0, 0.0, {}},
-        {"sym 0.1", S("0.1"), 0, static_cast<double>(0.1f), gensym("0.1"), 0, 0, 0.0, {}},
-        {"sym abc", S("abc"), 0, 0.0, gensym("abc"), 0, 0, 0.0, {"abc: bad number", "abc: bad number"}},
-        {"sym empty", S(""), 0, 0.0, ps_, 0, 0, 0.0, {": bad number", ": bad number"}},
-        {"sym -3", S("-3"), -3, -3.0, gensym("-3"), 0, 0, 0.0, {}},
-        {"obj null", O(nullptr), 0, 0.0, ps_, 0, 0, 0.0, {}},
+        {"sym 12abc", asym("12abc"), 12, 12.0, gensym("12abc"), 0, 0, 0.0, {}},
+        {"sym 0.1", asym("0.1"), 0, static_cast<double>(0.1f), gensym("0.1"), 0, 0, 0.0, {}},
+        {"sym abc", asym("abc"), 0, 0.0, gensym("abc"), 0, 0, 0.0, {"abc: bad number", "abc: bad number"}},
+        {"sym empty", asym(""), 0, 0.0, ps_, 0, 0, 0.0, {": bad number", ": bad number"}},
+        {"sym -3", asym("-3"), -3, -3.0, gensym("-3"), 0, 0, 0.0, {}},
+        {"obj null", aobj(nullptr), 0, 0.0, ps_, 0, 0, 0.0, {}},
         {"semicolon", typed(atomtype_semi), 0, 0.0, ps_, 0, 0, 0.0, {}},
         {"dollar 3", typed(atomtype_dollar, 3), 0, 0.0, ps_, 0, 0, 0.0, {}},
     };
@@ -262,7 +233,7 @@ TEST(Atom, GettersOfANullAtom)
 
 TEST(Atom, FloatFromSymbolIsReadInSinglePrecision)
 {
-    atom a = S("0.1");
+    atom a = asym("0.1");
     EXPECT_EQ(atom_getfloat(&a), static_cast<double>(0.1f));
     EXPECT_NE(atom_getfloat(&a), 0.1);
 }
@@ -271,7 +242,7 @@ TEST(Atom, FloatFromSymbolIsReadInSinglePrecision)
 
 TEST(Atom, ArgumentHelpersReadOnlyWhatIsThere)
 {
-    atom args[3] = {L(4), Fl(2.5), S("x")};
+    atom args[3] = {along(4), afloat(2.5), asym("x")};
     atom_long l = -1;
     float f = -1;
     double d = -1;
@@ -285,7 +256,7 @@ TEST(Atom, ArgumentHelpersReadOnlyWhatIsThere)
     EXPECT_EQ(atom_arg_getsym(&s, 2, 3, args), 0);
     EXPECT_EQ(s, gensym("x"));
 
-    atom tenth = Fl(0.1);
+    atom tenth = afloat(0.1);
     EXPECT_EQ(atom_arg_getfloat(&f, 0, 1, &tenth), 0);
     EXPECT_EQ(f, 0.1f) << "narrowed to single precision";
 
@@ -385,8 +356,8 @@ TEST(Atom, DynamicStartUsesTheLocalArrayWhenItIsBigEnough)
 
 TEST(Atom, CopyAtomsIntoCallerArrayOrNewOne)
 {
-    atom src[3] = {L(1), Fl(2.5), S("three")};
-    atom two[2] = {L(0), L(0)};
+    atom src[3] = {along(1), afloat(2.5), asym("three")};
+    atom two[2] = {along(0), along(0)};
     long ac = 2;
     atom *av = two;
     EXPECT_EQ(copyatoms(3, src, &ac, &av), 0);
@@ -410,7 +381,7 @@ TEST_F(AtomObjects, CloneAtomsClonesObjectsAndLogsTheOnesThatCannot)
     void *plain = keep(make("atomtest_plain"));
     ASSERT_NE(clonable, nullptr);
     ASSERT_NE(plain, nullptr);
-    atom src[4] = {L(1), O(clonable), O(plain), S("s")};
+    atom src[4] = {along(1), aobj(clonable), aobj(plain), asym("s")};
     long ac = 0;
     atom *av = nullptr;
     ConsoleCapture cap;
@@ -442,16 +413,16 @@ TEST(Atom, TextForms)
         const char *append;  // appendatom onto an empty buffer
     };
     const Case cases[] = {
-        {L(-42), "-42", "-42", "-42 "},
-        {Fl(2.5), "2.50", "?", "2.500000 "},
-        {Fl(-0.125), "-0.12", "?", "-0.125000 "},
-        {S("a b"), "a b", "a b", "a b "},
-        {S(""), "", "", " "},
-        {O(nullptr), "NULL", "NULL", "NULL "},
+        {along(-42), "-42", "-42", "-42 "},
+        {afloat(2.5), "2.50", "?", "2.500000 "},
+        {afloat(-0.125), "-0.12", "?", "-0.125000 "},
+        {asym("a b"), "a b", "a b", "a b "},
+        {asym(""), "", "", " "},
+        {aobj(nullptr), "NULL", "NULL", "NULL "},
         {typed(atomtype_semi), ";", ";", ""},
         {typed(atomtype_comma), ",", ",", ""},
         {typed(atomtype_dollar, 3), "$3", "$3", "$3 "},
-        {dollsym("1-x"), "$1-x", "$1-x", "$1-x "},
+        {adollsym("1-x"), "$1-x", "$1-x", "$1-x "},
         {typed(atomtype_none), "(end)", "(end)", ""},
         {typed(atomtype_gimme), "?", "?", ""},
     };
@@ -468,7 +439,7 @@ TEST_F(AtomObjects, TextFormOfAnObjectIsItsClassName)
 {
     void *plain = keep(make("atomtest_plain"));
     ASSERT_NE(plain, nullptr);
-    atom a = O(plain);
+    atom a = aobj(plain);
     EXPECT_STREQ(atom_string(&a), "atomtest_plain");
     EXPECT_STREQ(attostr(a.type, &a.value), "atomtest_plain");
     char buffer[64] = "";
@@ -478,8 +449,8 @@ TEST_F(AtomObjects, TextFormOfAnObjectIsItsClassName)
 
 TEST(Atom, TextBuffersAreThreadOwned)
 {
-    atom one = L(1);
-    atom two = L(2);
+    atom one = along(1);
+    atom two = along(2);
     const char *first = atom_string(&one);
     EXPECT_STREQ(first, "1");
     const char *second = atom_string(&two);
@@ -488,7 +459,7 @@ TEST(Atom, TextBuffersAreThreadOwned)
     const char *other = nullptr;
     std::string otherText;
     std::thread([&] {
-        atom three = L(3);
+        atom three = along(3);
         other = atom_string(&three);
         otherText = other;
     }).join();
@@ -500,7 +471,7 @@ TEST(Atom, TextBuffersAreThreadOwned)
 TEST(Atom, LongSymbolTextsAreCutInAppendAtom)
 {
     const std::string text(40000, 'k');
-    atom a = S(text.c_str());  // interned as 32,767 characters already
+    atom a = asym(text.c_str());  // interned as 32,767 characters already
     std::vector<char> buffer(40000, '\0');
     appendatom(&a, buffer.data());
     EXPECT_EQ(std::strlen(buffer.data()), 32768u);
@@ -508,16 +479,16 @@ TEST(Atom, LongSymbolTextsAreCutInAppendAtom)
 
 TEST(Atom, AtomsToText)
 {
-    atom list[3] = {L(1), Fl(2.5), S("x")};
+    atom list[3] = {along(1), afloat(2.5), asym("x")};
     char buffer[128];
     atoms_totext(buffer, 3, list);
     EXPECT_STREQ(buffer, "1 2.500000 x");
     atoms_totext(buffer, 0, list);
     EXPECT_STREQ(buffer, "");
-    atom withsemi[3] = {S("a"), typed(atomtype_semi), S("b")};
+    atom withsemi[3] = {asym("a"), typed(atomtype_semi), asym("b")};
     atoms_totext(buffer, 3, withsemi);
     EXPECT_STREQ(buffer, "a b");
-    atom endsemi[2] = {S("a"), typed(atomtype_semi)};
+    atom endsemi[2] = {asym("a"), typed(atomtype_semi)};
     atoms_totext(buffer, 2, endsemi);
     EXPECT_STREQ(buffer, "a");
 }
@@ -533,30 +504,30 @@ TEST_F(AtomObjects, AtomEqual)
         bool equal;
     };
     const Case cases[] = {
-        {L(3), L(3), true},
-        {L(3), L(4), false},
-        {Fl(1.5), Fl(1.5), true},
-        {Fl(nan), Fl(nan), false},
-        {L(3), Fl(3.0005), true},
-        {Fl(3.0005), L(3), true},
-        {L(3), Fl(2.9995), false},
-        {L(-2), Fl(-2.0005), true},
-        {L(-2), Fl(-1.9995), false},
-        {L(3), Fl(3.002), false},
-        {L(0), Fl(nan), false},
-        {L(0), Fl(-0.0), true},
-        {L(std::numeric_limits<atom_long>::max()), Fl(1e300), false},
-        {S("a"), S("a"), true},
-        {S("a"), S("b"), false},
-        {S("1"), L(1), false},
-        {O(plain), O(plain), false},
+        {along(3), along(3), true},
+        {along(3), along(4), false},
+        {afloat(1.5), afloat(1.5), true},
+        {afloat(nan), afloat(nan), false},
+        {along(3), afloat(3.0005), true},
+        {afloat(3.0005), along(3), true},
+        {along(3), afloat(2.9995), false},
+        {along(-2), afloat(-2.0005), true},
+        {along(-2), afloat(-1.9995), false},
+        {along(3), afloat(3.002), false},
+        {along(0), afloat(nan), false},
+        {along(0), afloat(-0.0), true},
+        {along(std::numeric_limits<atom_long>::max()), afloat(1e300), false},
+        {asym("a"), asym("a"), true},
+        {asym("a"), asym("b"), false},
+        {asym("1"), along(1), false},
+        {aobj(plain), aobj(plain), false},
         {typed(atomtype_semi), typed(atomtype_semi), false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(atom_equal(&c.a, &c.b) != 0, c.equal)
             << atom_string(&c.a) << " vs " << attostr(c.b.type, &c.b.value);
     }
-    atom a = L(1);
+    atom a = along(1);
     EXPECT_FALSE(atom_equal(&a, nullptr));
     EXPECT_FALSE(atom_equal(nullptr, &a));
 }
@@ -565,7 +536,7 @@ TEST_F(AtomObjects, AtomEqual)
 
 TEST(Atom, ReplaceArgTable)
 {
-    const atom args[3] = {L(0), L(7), S("foo")};
+    const atom args[3] = {along(0), along(7), asym("foo")};
     struct Case {
         const char *what;
         atom in;
@@ -576,26 +547,26 @@ TEST(Atom, ReplaceArgTable)
         atom out;
     };
     const Case cases[] = {
-        {"#1 exact", S("#1"), '#', 3, 0, true, L(7)},
-        {"#2 exact", S("#2"), '#', 3, 0, true, S("foo")},
-        {"#2 missing kept", S("#2"), '#', 2, 1, true, S("#2")},
-        {"#2 missing", S("#2"), '#', 2, 0, true, L(0)},
-        {"#1 with rest", S("#1-x"), '#', 3, 0, true, S("7-x")},
-        {"#5 rest kept", S("#5-x"), '#', 3, 1, true, S("#5-x")},
-        {"#5 rest", S("#5-x"), '#', 3, 0, true, S("0-x")},
-        {"#a", S("#a"), '#', 3, 0, false, S("#a")},
-        {"x#1", S("x#1"), '#', 3, 0, false, S("x#1")},
-        {"#", S("#"), '#', 3, 0, false, S("#")},
-        {"$1 sym", S("$1"), '$', 3, 0, true, L(7)},
-        {"int", L(5), '#', 3, 0, false, L(5)},
-        {"dollar 2", typed(atomtype_dollar, 2), '$', 3, 0, true, S("foo")},
-        {"dollar 4", typed(atomtype_dollar, 4), '$', 3, 0, true, L(0)},
-        {"dollar 4 kept", typed(atomtype_dollar, 4), '$', 3, 1, true, S("#4")},
+        {"#1 exact", asym("#1"), '#', 3, 0, true, along(7)},
+        {"#2 exact", asym("#2"), '#', 3, 0, true, asym("foo")},
+        {"#2 missing kept", asym("#2"), '#', 2, 1, true, asym("#2")},
+        {"#2 missing", asym("#2"), '#', 2, 0, true, along(0)},
+        {"#1 with rest", asym("#1-x"), '#', 3, 0, true, asym("7-x")},
+        {"#5 rest kept", asym("#5-x"), '#', 3, 1, true, asym("#5-x")},
+        {"#5 rest", asym("#5-x"), '#', 3, 0, true, asym("0-x")},
+        {"#a", asym("#a"), '#', 3, 0, false, asym("#a")},
+        {"x#1", asym("x#1"), '#', 3, 0, false, asym("x#1")},
+        {"#", asym("#"), '#', 3, 0, false, asym("#")},
+        {"$1 sym", asym("$1"), '$', 3, 0, true, along(7)},
+        {"int", along(5), '#', 3, 0, false, along(5)},
+        {"dollar 2", typed(atomtype_dollar, 2), '$', 3, 0, true, asym("foo")},
+        {"dollar 4", typed(atomtype_dollar, 4), '$', 3, 0, true, along(0)},
+        {"dollar 4 kept", typed(atomtype_dollar, 4), '$', 3, 1, true, asym("#4")},
         {"dollar with #", typed(atomtype_dollar, 1), '#', 3, 0, false, typed(atomtype_dollar, 1)},
-        {"dollsym", dollsym("1-y"), '$', 3, 0, true, S("7-y")},
-        {"dollsym missing", dollsym("6z"), '$', 3, 0, true, S("0z")},
-        {"dollsym kept", dollsym("6z"), '$', 3, 1, true, S("#6z")},
-        {"no arguments", S("#0"), '#', 0, 0, true, L(0)},
+        {"dollsym", adollsym("1-y"), '$', 3, 0, true, asym("7-y")},
+        {"dollsym missing", adollsym("6z"), '$', 3, 0, true, asym("0z")},
+        {"dollsym kept", adollsym("6z"), '$', 3, 1, true, asym("#6z")},
+        {"no arguments", asym("#0"), '#', 0, 0, true, along(0)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -614,8 +585,8 @@ TEST(Atom, ReplaceArgTable)
 TEST(Atom, ReplaceArgCutsTheJoinedText)
 {
     const std::string rest(40000, 'r');
-    const atom args[2] = {L(0), S(("long" + rest).c_str())};
-    atom a = S("#1x");
+    const atom args[2] = {along(0), asym(("long" + rest).c_str())};
+    atom a = asym("#1x");
     EXPECT_TRUE(atom_replacearg(&a, 2, args, '#', 0, 0));
     ASSERT_EQ(a.type, atomtype_sym);
     EXPECT_EQ(std::strlen(a.value.v_sym->name), 32767u);
@@ -626,10 +597,10 @@ TEST_F(AtomObjects, StringObjects)
     void *str = makeString("hello");
     ASSERT_NE(str, nullptr);
     void *plain = keep(make("atomtest_plain"));
-    atom s = O(str);
-    atom p = O(plain);
-    atom none = O(nullptr);
-    atom sym = S("string");
+    atom s = aobj(str);
+    atom p = aobj(plain);
+    atom none = aobj(nullptr);
+    atom sym = asym("string");
     EXPECT_TRUE(atomisstring(&s));
     EXPECT_FALSE(atomisstring(&p));
     EXPECT_FALSE(atomisstring(&none));
@@ -644,10 +615,10 @@ TEST_F(AtomObjects, StringObjects)
 
 TEST_F(AtomObjects, ReplaceArgInAStringObject)
 {
-    const atom args[2] = {L(0), L(7)};
+    const atom args[2] = {along(0), along(7)};
     void *str = makeString("#1-x");
     ASSERT_NE(str, nullptr);
-    atom a = O(str);
+    atom a = aobj(str);
     EXPECT_TRUE(atom_replacearg(&a, 2, args, '#', 0, 1));  // keepstring: we still own str
     ASSERT_TRUE(atomisstring(&a)) << "a string atom stays a string atom";
     EXPECT_NE(a.value.v_obj, str);
@@ -657,14 +628,14 @@ TEST_F(AtomObjects, ReplaceArgInAStringObject)
 
     void *owned = make("string", const_cast<char *>("#1"));
     ASSERT_NE(owned, nullptr);
-    atom b = O(owned);
+    atom b = aobj(owned);
     EXPECT_TRUE(atom_replacearg(&b, 2, args, '#', 0, 0));
     EXPECT_EQ(b.type, atomtype_long);
     EXPECT_EQ(b.value.v_long, 7);
     EXPECT_TRUE(object_isnogood(owned)) << "the replaced string object is freed";
 
     void *plainText = makeString("nothing to do");
-    atom c = O(plainText);
+    atom c = aobj(plainText);
     EXPECT_FALSE(atom_replacearg(&c, 2, args, '#', 0, 0));
     EXPECT_EQ(c.value.v_obj, plainText);
 }

@@ -17,14 +17,13 @@
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method M(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
+using ruvtest::along;
+using ruvtest::aobj;
+using ruvtest::as_method;
 
 struct Item {
     object ob;
@@ -50,19 +49,6 @@ void *item_clone(Item *x)
     return item_new(g_item, x->id + 100);
 }
 
-atom L(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom O(void *o)
-{
-    atom a;
-    atom_setobj(&a, o);
-    return a;
-}
-
 std::vector<atom_long> longs(atomarray *x)
 {
     long ac = 0;
@@ -78,10 +64,10 @@ protected:
     static void SetUpTestSuite()
     {
         if (g_item) return;
-        g_item = class_new("valuestest_item", nullptr, M(item_free), sizeof(Item), nullptr, 0);
-        class_addmethod(g_item, M(item_clone), "object_clone", atomtype_cant, 0);
+        g_item = class_new("valuestest_item", nullptr, as_method(item_free), sizeof(Item), nullptr, 0);
+        class_addmethod(g_item, as_method(item_clone), "object_clone", atomtype_cant, 0);
         class_register(gensym("nobox"), g_item);
-        g_fixed = class_new("valuestest_fixed", nullptr, M(item_free), sizeof(Item), nullptr, 0);
+        g_fixed = class_new("valuestest_fixed", nullptr, as_method(item_free), sizeof(Item), nullptr, 0);
         class_register(gensym("nobox"), g_fixed);
     }
     void SetUp() override { g_freed.clear(); }
@@ -104,10 +90,10 @@ TEST_F(AtomArrays, AnEmptyArrayHasNoBlock)
 
 TEST_F(AtomArrays, SettingTheSameCountCopiesInPlace)
 {
-    atom three[3] = {L(1), L(2), L(3)};
+    atom three[3] = {along(1), along(2), along(3)};
     atomarray *x = atomarray_new(3, three);
     atom *block = x->av;
-    atom other[3] = {L(7), L(8), L(9)};
+    atom other[3] = {along(7), along(8), along(9)};
     EXPECT_EQ(atomarray_setatoms(x, 3, other), 0);
     EXPECT_EQ(x->av, block);
     EXPECT_EQ(longs(x), (Longs{7, 8, 9}));
@@ -120,10 +106,10 @@ TEST_F(AtomArrays, SettingTheSameCountCopiesInPlace)
 
 TEST_F(AtomArrays, IndexesOutsideTheArrayAreRefused)
 {
-    atom three[3] = {L(1), L(2), L(3)};
+    atom three[3] = {along(1), along(2), along(3)};
     atomarray *x = atomarray_new(3, three);
     for (long index : {-1L, 3L, 50L}) {
-        atom a = L(-5);
+        atom a = along(-5);
         EXPECT_EQ(atomarray_getindex(x, index, &a), -1) << index;
         EXPECT_EQ(a.value.v_long, -5);
         EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("setindex"), index, &a)), -1) << index;
@@ -131,7 +117,7 @@ TEST_F(AtomArrays, IndexesOutsideTheArrayAreRefused)
     atom a;
     EXPECT_EQ(atomarray_getindex(x, 2, &a), 0);
     EXPECT_EQ(a.value.v_long, 3);
-    atom nine = L(9);
+    atom nine = along(9);
     EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("setindex"), 0, &nine)), 0);
     EXPECT_EQ(longs(x), (Longs{9, 2, 3}));
     object_free(x);
@@ -140,9 +126,9 @@ TEST_F(AtomArrays, IndexesOutsideTheArrayAreRefused)
 TEST_F(AtomArrays, AppendingAndChuckingGrowAndShrinkTheBlock)
 {
     atomarray *x = atomarray_new(0, nullptr);
-    atom one = L(1);
+    atom one = along(1);
     EXPECT_EQ(atomarray_appendatom(x, &one), 0);
-    atom more[2] = {L(2), L(3)};
+    atom more[2] = {along(2), along(3)};
     EXPECT_EQ(atomarray_appendatoms(x, 2, more), 0);
     // Appending the array's own atoms to itself survives the move of the block.
     EXPECT_EQ(atomarray_appendatoms(x, 3, x->av), 0);
@@ -160,7 +146,7 @@ TEST_F(AtomArrays, AppendingAndChuckingGrowAndShrinkTheBlock)
 
 TEST_F(AtomArrays, OnlyAnOwningArrayFreesItsObjectsAndOnlyWhenFreed)
 {
-    atom two[2] = {O(item_new(g_item, 1)), O(item_new(g_item, 2))};
+    atom two[2] = {aobj(item_new(g_item, 1)), aobj(item_new(g_item, 2))};
     atomarray *owner = atomarray_new(2, two);
     atomarray_flags(owner, ATOMARRAY_FLAG_FREECHILDREN);
     object_free(owner);
@@ -168,7 +154,7 @@ TEST_F(AtomArrays, OnlyAnOwningArrayFreesItsObjectsAndOnlyWhenFreed)
 
     g_freed.clear();
     Item *a = item_new(g_item, 3), *b = item_new(g_item, 4);
-    atom pair[2] = {O(a), O(b)};
+    atom pair[2] = {aobj(a), aobj(b)};
     atomarray *cleared = atomarray_new(2, pair);
     atomarray_flags(cleared, ATOMARRAY_FLAG_FREECHILDREN);
     atomarray_chuckindex(cleared, 0);
@@ -184,7 +170,7 @@ TEST_F(AtomArrays, OnlyAnOwningArrayFreesItsObjectsAndOnlyWhenFreed)
 TEST_F(AtomArrays, DuplicatesShareObjectsAndClonesCopyThem)
 {
     Item *a = item_new(g_item, 1);
-    atom one[2] = {O(a), L(5)};
+    atom one[2] = {aobj(a), along(5)};
     atomarray *x = atomarray_new(2, one);
     atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
 
@@ -207,7 +193,7 @@ TEST_F(AtomArrays, DuplicatesShareObjectsAndClonesCopyThem)
 TEST_F(AtomArrays, AnObjectThatCannotBeClonedLeavesANullAtom)
 {
     Item *f = item_new(g_fixed, 1);
-    atom one = O(f);
+    atom one = aobj(f);
     atomarray *x = atomarray_new(1, &one);
     testing::internal::CaptureStderr();
     atomarray *clone = atomarray_clone(x);
@@ -223,7 +209,7 @@ TEST_F(AtomArrays, AnObjectThatCannotBeClonedLeavesANullAtom)
 
 TEST_F(AtomArrays, CopiesGoIntoTheCallersArrayOrANewBlock)
 {
-    atom three[3] = {L(1), L(2), L(3)};
+    atom three[3] = {along(1), along(2), along(3)};
     atomarray *x = atomarray_new(3, three);
     long ac = 0;
     atom *av = nullptr;
@@ -249,7 +235,7 @@ long add_cb(atom *a, void *arg)
 
 TEST_F(AtomArrays, FunallVisitsEveryAtomInPlace)
 {
-    atom three[3] = {L(1), L(2), L(3)};
+    atom three[3] = {along(1), along(2), along(3)};
     atomarray *x = atomarray_new(3, three);
     atom_long sum = 0;
     EXPECT_EQ(atomarray_funall(x, add_cb, &sum), 0);

@@ -17,8 +17,17 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
 
 namespace {
+
+using ruvtest::acomma;
+using ruvtest::adollar;
+using ruvtest::adollsym;
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::asemi;
+using ruvtest::asym;
 
 // Atoms written compactly: "I:1", "F:2.5", "S:x", ";", ",", "D:1", "DS:1a".
 std::string describe(const atom &a)
@@ -112,45 +121,6 @@ std::string print(std::vector<atom> atoms)
     Buf buf;
     EXPECT_EQ(binbuf_insq(buf.b, static_cast<long>(atoms.size()), atoms.data(), 1, 1), 0);
     return text_of(buf.b);
-}
-
-atom L(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom Fl(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-atom Sy(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-atom Sep(short type)
-{
-    atom a{};
-    a.type = type;
-    return a;
-}
-atom Dl(atom_long n)
-{
-    atom a{};
-    a.type = atomtype_dollar;
-    a.value.v_long = n;
-    return a;
-}
-atom Ds(const char *s)
-{
-    atom a{};
-    a.type = atomtype_dollsym;
-    a.value.v_sym = gensym(s);
-    return a;
 }
 
 // Storage invariants every binbuf keeps.
@@ -290,7 +260,7 @@ TEST(BinbufTextForm, FloatsPrintWithTrailingZerosRemovedAndTheCorrection)
         {99.999512, "100."}, {-9.999512, "-10."},  {2.123456, "2.123456"}, {-0.25, "-0.25"},
         {1e20, "100000000000000000000."},
     };
-    for (const Case &c : cases) EXPECT_EQ(print({Fl(c.v)}), c.text) << c.v;
+    for (const Case &c : cases) EXPECT_EQ(print({afloat(c.v)}), c.text) << c.v;
 
     char t[BINBUF_ATOMTEXT_SIZE] = "2.199951";
     eatzeros(t, 2);
@@ -328,7 +298,7 @@ TEST(BinbufTextForm, SymbolsAreEscapedAndQuotedSoTheyReadBackAsThemselves)
         {"$1 a", "\"$1 a\""},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(print({Sy(c.symbol)}), c.text) << c.symbol;
+        EXPECT_EQ(print({asym(c.symbol)}), c.text) << c.symbol;
         Buf buf;
         ASSERT_EQ(read_text(buf.b, c.text), 0);
         EXPECT_EQ(described(atoms_of(buf.b)), std::vector<std::string>{std::string("S:") + c.symbol})
@@ -339,18 +309,18 @@ TEST(BinbufTextForm, SymbolsAreEscapedAndQuotedSoTheyReadBackAsThemselves)
 TEST(BinbufTextForm, EveryAtomKindAndTheSeparatorsBetweenThem)
 {
     Buf other;
-    EXPECT_EQ(print({Sy("foo"), L(1), Fl(2.5), Sep(atomtype_comma), Sy("bar"), Sep(atomtype_semi), Sy("baz"),
-                     Sep(atomtype_semi)}),
-              "foo 1 2.5, bar;\rbaz;\r");
-    EXPECT_EQ(print({Sy("a"), Sy(""), Sy("b")}), "a  b") << "the empty symbol has no text of its own";
-    EXPECT_EQ(print({Dl(3), Ds("1a"), Ds("x;y"), L(-9223372036854775807LL - 1)}),
+    EXPECT_EQ(
+        print({asym("foo"), along(1), afloat(2.5), acomma(), asym("bar"), asemi(), asym("baz"), asemi()}),
+        "foo 1 2.5, bar;\rbaz;\r");
+    EXPECT_EQ(print({asym("a"), asym(""), asym("b")}), "a  b") << "the empty symbol has no text of its own";
+    EXPECT_EQ(print({adollar(3), adollsym("1a"), adollsym("x;y"), along(-9223372036854775807LL - 1)}),
               "$3 $1a $x\\;y -9223372036854775808");
     // A dollar-symbol is never quoted: its blanks are escaped instead.
-    EXPECT_EQ(print({Ds("1 x"), Sy("y")}), "$1\\ x y");
+    EXPECT_EQ(print({adollsym("1 x"), asym("y")}), "$1\\ x y");
     EXPECT_EQ(parse("$1\\ x y"), (std::vector<std::string>{"DS:1 x", "S:y"}));
     atom obj{};
     atom_setobj(&obj, other.b);
-    EXPECT_EQ(print({Sy("x"), obj}), "x (binbuf)");
+    EXPECT_EQ(print({asym("x"), obj}), "x (binbuf)");
     atom odd{};
     odd.type = atomtype_deflong;
     char out[BINBUF_ATOMTEXT_SIZE];
@@ -383,7 +353,7 @@ TEST(BinbufTextForm, LongSymbolsAreCutWithoutLeavingALoneBackslash)
     // 32,766 letters and a semicolon: the escape pair does not fit and is left out whole.
     std::string s(BINBUF_ATOMTEXT_MAX - 1, 'x');
     s += ';';
-    const std::string text = print({Sy(s.c_str()), Sy("next")});
+    const std::string text = print({asym(s.c_str()), asym("next")});
     EXPECT_EQ(text, std::string(BINBUF_ATOMTEXT_MAX - 1, 'x') + " next");
 }
 
@@ -392,7 +362,7 @@ TEST(BinbufTextForm, LongSymbolsAreCutWithoutLeavingALoneBackslash)
 TEST(BinbufConversion, InsertTurnsPoundArgumentsIntoDollarArguments)
 {
     Buf buf;
-    std::vector<atom> m = {Sy("#1"), Sy("#1a"), Sy("#12"), Sy("#0"), Sy("$1")};
+    std::vector<atom> m = {asym("#1"), asym("#1a"), asym("#12"), asym("#0"), asym("$1")};
     ASSERT_EQ(binbuf_insert(buf.b, nullptr, static_cast<long>(m.size()), m.data()), 0);
     EXPECT_EQ(described(atoms_of(buf.b)), (std::vector<std::string>{"D:1", "DS:1a", "S:#12", "D:0", "S:$1", ";"}));
     EXPECT_EQ(binbuf_insert(buf.b, nullptr, 0, m.data()), 0);
@@ -403,7 +373,7 @@ TEST(BinbufConversion, InsertCutsLongMessages)
 {
     ConsoleCapture cap;
     Buf buf;
-    std::vector<atom> m(5000, L(7));
+    std::vector<atom> m(5000, along(7));
     ASSERT_EQ(binbuf_insert(buf.b, nullptr, static_cast<long>(m.size()), m.data()), 0);
     EXPECT_EQ(cap.texts(), std::vector<std::string>{"message too long"});
     EXPECT_EQ(binbuf_countatoms(buf.b), BINBUF_MAXMESSAGE + 1);
@@ -412,8 +382,8 @@ TEST(BinbufConversion, InsertCutsLongMessages)
 TEST(BinbufConversion, AppendConvertsDollarsSeparatorsAndBackslashes)
 {
     Buf buf;
-    std::vector<atom> m = {Sy("$1"), Sy("$10"), Sy("$1a\\b"), Sy("$12"), Sy(",x"),  Sy(";y"),
-                           Sy("a\\b"), Sy("a\\\\b"), Sy("end\\"), Sy("\\$1"), Sy("$0"), L(5)};
+    std::vector<atom> m = {asym("$1"),   asym("$10"),    asym("$1a\\b"), asym("$12"),  asym(",x"), asym(";y"),
+                           asym("a\\b"), asym("a\\\\b"), asym("end\\"),  asym("\\$1"), asym("$0"), along(5)};
     ASSERT_EQ(binbuf_append(buf.b, nullptr, static_cast<long>(m.size()), m.data()), 0);
     const std::vector<std::string> want = {"D:1",   "DS:10", "DS:1ab", "S:$12", ",",    ";",
                                            "S:ab", "S:a\\b", "S:end", "S:$1", "S:$0", "I:5"};
@@ -421,7 +391,7 @@ TEST(BinbufConversion, AppendConvertsDollarsSeparatorsAndBackslashes)
     EXPECT_EQ(described(m), want) << "the caller's atoms are converted in place";
     EXPECT_EQ(text_of(buf.b), "$1 $10 $1ab $12,;\rab a\\\\b end \\$1 \\$0 5");
 
-    std::vector<atom> again = {Sy("x"), Sy("$2")};
+    std::vector<atom> again = {asym("x"), asym("$2")};
     ASSERT_EQ(binbuf_set(buf.b, nullptr, 2, again.data()), 0);
     EXPECT_EQ(described(atoms_of(buf.b)), (std::vector<std::string>{"S:x", "D:2"}));
     EXPECT_EQ(sysmem_handlesize(buf.b->storage), static_cast<long>(buf.b->used)) << "set leaves no spare room";
@@ -469,7 +439,8 @@ TEST(BinbufStorage, AppendsGrowTheTypeAreaByAQuarter)
 {
     Buf buf;
     std::vector<atom> batch(4096);
-    for (size_t i = 0; i < batch.size(); ++i) batch[i] = (i % 10 == 9) ? Sep(atomtype_semi) : L(static_cast<long>(i));
+    for (size_t i = 0; i < batch.size(); ++i)
+        batch[i] = (i % 10 == 9) ? asemi() : along(static_cast<long>(i));
     uint64_t offset = buf.b->valueoffset;
     for (int round = 0; round < 4; ++round) {
         ASSERT_EQ(binbuf_insq(buf.b, 4096, batch.data(), 1, 1), 0);
@@ -568,9 +539,9 @@ TEST(BinbufStorage, InshandleAppendsTheNumbersOfAHandle)
 TEST(BinbufStorage, SetAndAppendAreMessagesOfTheClass)
 {
     Buf buf;
-    std::vector<atom> m = {Sy("a"), Sy("$2")};
+    std::vector<atom> m = {asym("a"), asym("$2")};
     object_method_typed(buf.b, gensym("set"), 2, m.data(), nullptr);
-    std::vector<atom> more = {L(3)};
+    std::vector<atom> more = {along(3)};
     object_method_typed(buf.b, gensym("append"), 1, more.data(), nullptr);
     EXPECT_EQ(text_of(buf.b), "a $2 3");
 }
@@ -638,7 +609,7 @@ TEST(Atombuf, BoxTextReadWithFlagsAndWrittenBack)
 
 TEST(Atombuf, CountsNextSubstAndMisc)
 {
-    atom m[] = {Sy("p"), L(1), Sep(atomtype_comma)};
+    atom m[] = {asym("p"), along(1), acomma()};
     atombuf *ab = atombuf_new(3, m);
     EXPECT_EQ(atombuf_count(ab), 3);
     EXPECT_EQ(atombuf_misc(ab), 3);
@@ -647,14 +618,14 @@ TEST(Atombuf, CountsNextSubstAndMisc)
     std::vector<std::string> seen;
     while (atombuf_next(ab, &i, &a) == 0) seen.push_back(describe(a));
     EXPECT_EQ(seen, (std::vector<std::string>{"S:p", "I:1", ","}));
-    atom x = Sy("x");
+    atom x = asym("x");
     atombuf_subst(ab, &x, 2);
     atombuf_subst(ab, &x, 3);  // beyond the count: nothing
     EXPECT_EQ(described(ab), (std::vector<std::string>{"S:p", "I:1", "S:x"}));
     EXPECT_EQ(atombuf_misc(ab), 1);
     atombuf_free(ab);
 
-    atom one[] = {Sep(atomtype_semi)};
+    atom one[] = {asemi()};
     atombuf *single = atombuf_new(1, one);
     EXPECT_EQ(atombuf_misc(single), 0) << "a lone separator does not count";
     atombuf_free(single);
@@ -665,18 +636,18 @@ TEST(Atombuf, CountsNextSubstAndMisc)
 
 TEST(Atombuf, ReplacePrependAppendConvertOnlyTheNewAtoms)
 {
-    atom first[] = {Sy("$1"), Sy("a\\;b")};
+    atom first[] = {asym("$1"), asym("a\\;b")};
     atombuf *ab = atombuf_new(2, first);
     atombuf_set(ab, 0, 0);
     EXPECT_EQ(described(ab), (std::vector<std::string>{"D:1", "S:a;b"}));
 
-    atom pre[] = {Sy(";")};
+    atom pre[] = {asym(";")};
     atombuf_prepend(&ab, nullptr, 1, pre);
-    atom post[] = {Sy("$2x")};
+    atom post[] = {asym("$2x")};
     atombuf_append(&ab, nullptr, 1, post);
     EXPECT_EQ(described(ab), (std::vector<std::string>{";", "D:1", "S:a;b", "DS:2x"}));
 
-    atom again[] = {Sy(","), Sy("$3")};
+    atom again[] = {asym(","), asym("$3")};
     atombuf_replace(&ab, nullptr, 2, again);
     EXPECT_EQ(described(ab), (std::vector<std::string>{",", "D:3"}));
     atombuf_free(ab);
@@ -701,10 +672,10 @@ TEST(Atombuf, FromBinbufSaveAndArguments)
     ASSERT_EQ(binbuf_append(back.b, nullptr, 5, saved.data()), 0);
     EXPECT_EQ(described(atoms_of(back.b)), described(ab));
 
-    atom args[] = {L(0), L(10), Sy("two")};
+    atom args[] = {along(0), along(10), asym("two")};
     EXPECT_EQ(atombuf_replaceargs(ab, 3, args, '$', 0), 1);
     EXPECT_EQ(describe(ab->atoms[0]), "I:10");
-    atom plain[] = {Sy("x"), L(1)};
+    atom plain[] = {asym("x"), along(1)};
     atombuf *none = atombuf_new(2, plain);
     EXPECT_EQ(atombuf_replacepoundargs(none, 3, args), 0);
     atombuf_free(none);

@@ -17,14 +17,12 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
+using ruvtest::S;
 
 struct Thing {
     object ob;
@@ -46,11 +44,6 @@ void *thing_b(Thing *)
 void *thing_c(Thing *)
 {
     return nullptr;
-}
-
-symbol *S(const char *s)
-{
-    return gensym(s);
 }
 
 std::string types_of(const messlist *m)

@@ -23,6 +23,7 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
+#include "test_atoms.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -324,8 +325,7 @@ TEST_F(Collectives, DependencyListsGatherFilesAndBuildACollective)
     ASSERT_EQ(path_addpath(src_, 0, 0), 0);
     if (!g_user_class) {
         g_user_class = class_new("dependency_user", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
-        class_addmethod(g_user_class, reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(user_fileusage)),
-                        "fileusage", atomtype_cant, 0);
+        class_addmethod(g_user_class, ruvtest::as_method(user_fileusage), "fileusage", atomtype_cant, 0);
         class_register(gensym("nobox"), g_user_class);
     }
     object *outer = (object *)object_alloc(g_user_class);

@@ -24,14 +24,11 @@
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/systhread.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 void drain_queues()
 {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -253,9 +252,7 @@ TEST_F(Dialogs, RememberedFoldersAreKeptInTheDialogPathsFile)
 
     fileutils_setdialogpath(kExport, a_);
     fileutils_shutdown();
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    const std::string written = text.str();
+    const std::string written = ruvtest::read_file(file);
     EXPECT_NE(written.find("ruv setdialogpath expi " + (root_ / "a").string() + ";\n"), std::string::npos)
         << written;
     EXPECT_NE(written.find("ruv setdialogpath zzzz " + (root_ / "b").string() + ";\n"), std::string::npos)

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
+#include "test_files.h"
 #include "test_json.h"
 
 namespace {
@@ -432,13 +432,7 @@ protected:
         DictObjectTest::TearDown();
         std::filesystem::remove_all(folder_);
     }
-    std::string contents(const char *name)
-    {
-        std::ifstream in(folder_ / name);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string contents(const char *name) { return ruvtest::read_file(folder_ / name); }
     std::filesystem::path folder_;
     short path_ = 0;
 };

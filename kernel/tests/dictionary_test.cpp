@@ -26,19 +26,15 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "support/console_capture.h"
+#include "support/test_atoms.h"
 
 namespace {
 
-template <typename F>
-method M(F f)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::as_method;
+using ruvtest::asym;
+using ruvtest::S;
 
 // ---- objects whose freeing and cloning the tests watch
 
@@ -101,14 +97,15 @@ protected:
     static void SetUpTestSuite()
     {
         if (g_tracked) return;
-        g_tracked = class_new("valuestest_tracked", nullptr, M(tracked_free), sizeof(Tracked), nullptr, 0);
-        class_addmethod(g_tracked, M(tracked_clone), "object_clone", atomtype_cant, 0);
+        g_tracked =
+            class_new("valuestest_tracked", nullptr, as_method(tracked_free), sizeof(Tracked), nullptr, 0);
+        class_addmethod(g_tracked, as_method(tracked_clone), "object_clone", atomtype_cant, 0);
         class_register(S("nobox"), g_tracked);
         g_unclonable =
-            class_new("valuestest_unclonable", nullptr, M(tracked_free), sizeof(Tracked), nullptr, 0);
+            class_new("valuestest_unclonable", nullptr, as_method(tracked_free), sizeof(Tracked), nullptr, 0);
         class_register(S("nobox"), g_unclonable);
         g_client = class_new("valuestest_client", nullptr, nullptr, sizeof(object), nullptr, 0);
-        class_addmethod(g_client, M(client_notify), "notify", atomtype_cant, 0);
+        class_addmethod(g_client, as_method(client_notify), "notify", atomtype_cant, 0);
         class_register(S("nobox"), g_client);
     }
     void SetUp() override
@@ -226,24 +223,6 @@ struct GetterCase {
     const char *stringtext;
 };
 
-atom L(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom F(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-atom Y(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
 atom T(short type, atom_word w)
 {
     atom a;
@@ -258,11 +237,11 @@ TEST_F(Dictionaries, GettersConvertOrRefuseByType)
     three.v_long = 3;
     big.v_long = 12;
     dsym.v_sym = S("1x");
-    const atom float_value = F(2.7);
+    const atom float_value = afloat(2.7);
     const GetterCase cases[] = {
-        {"long", L(5), 0, 5, -1, "", ""},
+        {"long", along(5), 0, 5, -1, "", ""},
         {"float", float_value, 0, atom_getlong(&float_value), -1, "", ""},
-        {"sym", Y("hi"), 0, 0, 0, "hi", "hi"},
+        {"sym", asym("hi"), 0, 0, 0, "hi", "hi"},
         {"semi", T(atomtype_semi, zero), 0, 0, -1, "", ";"},
         {"comma", T(atomtype_comma, zero), 0, 0, -1, "", ","},
         {"dollar", T(atomtype_dollar, three), 0, 3, -1, "", "$3"},
@@ -316,7 +295,7 @@ TEST_F(Dictionaries, DefaultGettersStoreTheDefaultOnFailure)
     const char *text = nullptr;
     EXPECT_EQ(dictionary_getdefstring(d_, S("m"), &text, "fallback"), -1);
     EXPECT_STREQ(text, "fallback");
-    atom def = Y("d");
+    atom def = asym("d");
     long ac = 42;
     atom *av = nullptr;
     EXPECT_EQ(dictionary_getdefatoms(d_, S("m"), &ac, &av, &def), -1);
@@ -358,7 +337,7 @@ TEST_F(Dictionaries, StringsInsideAnAtomArrayBecomeSymbolsWhenTheAtomsAreRead)
 
 TEST_F(Dictionaries, OneAtomAppendedAsAtomsIsAnArrayOfOne)
 {
-    atom one = L(8);
+    atom one = along(8);
     dictionary_appendatoms(d_, S("k"), 1, &one);
     EXPECT_EQ(dictionary_entryisatomarray(d_, S("k")), 1);
     long ac = 0;
@@ -390,7 +369,7 @@ TEST_F(Dictionaries, AppendedAtomsOwnTheirObjectsUnlessKept)
 
 TEST_F(Dictionaries, CopiedAtomsAreTheCallersToFree)
 {
-    atom three[3] = {L(1), L(2), L(3)};
+    atom three[3] = {along(1), along(2), along(3)};
     dictionary_appendatoms(d_, S("k"), 3, three);
     long ac = 0;
     atom *av = nullptr;
@@ -450,7 +429,7 @@ protected:
     {
         Dictionaries::SetUp();
         dictionary *inner = dictionary_new();
-        atom c[3] = {L(7), L(8), L(9)};
+        atom c[3] = {along(7), along(8), along(9)};
         dictionary_appendatoms(inner, S("c"), 3, c);
         atom b[3];
         atom_setlong(b, 1);
@@ -877,7 +856,7 @@ TEST_F(Dictionaries, BadBlobTextLeavesTheDictionaryAlone)
 TEST_F(Dictionaries, BinbufAtomsAreAppendedAsAnArray)
 {
     binbuf *b = binbuf_new();
-    atom three[3] = {L(1), Y("two"), F(3.5)};
+    atom three[3] = {along(1), asym("two"), afloat(3.5)};
     binbuf_append(b, nullptr, 3, three);
     EXPECT_EQ(dictionary_appendbinbuf(d_, S("b"), b), 0);
     long ac = 0;
@@ -905,7 +884,7 @@ void *patcher_newobject(object *, symbol *, long argc, atom *argv, atom *result)
 TEST_F(Dictionaries, NewObjectsAreMadeByThePatcherFromADescription)
 {
     ruvclass *c = class_new("valuestest_patcher", nullptr, nullptr, sizeof(object), nullptr, 0);
-    class_addmethod(c, M(patcher_newobject), "newobject", atomtype_gimmeback, 0);
+    class_addmethod(c, as_method(patcher_newobject), "newobject", atomtype_gimmeback, 0);
     class_register(S("nobox"), c);
     object *patcher = static_cast<object *>(object_alloc(c));
     dictionary_appendlong(d_, S("id"), 77);

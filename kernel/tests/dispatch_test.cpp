@@ -25,14 +25,15 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::aobj;
+using ruvtest::as_method;
+using ruvtest::asym;
 
 // ---- what methods receive --------------------------------------------------
 
@@ -94,31 +95,6 @@ std::vector<Row> rows_of(const ConsoleCapture &cap)
 }
 
 constexpr long kError = POST_KIND_ERROR, kWarn = POST_KIND_WARNING, kBug = POST_KIND_BUG;
-
-atom along(atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom afloat(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-atom asym(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-atom aobj(void *o)
-{
-    atom a;
-    atom_setobj(&a, o);
-    return a;
-}
 
 // ---- the probe class ---------------------------------------------------------
 

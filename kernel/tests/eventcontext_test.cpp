@@ -17,14 +17,11 @@
 #include "ruv/object.h"
 #include "ruv/qelem.h"
 #include "ruv/sched.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 bool run_until(const std::function<bool()> &pred, double timeout_ms = 10000)
 {

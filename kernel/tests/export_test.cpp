@@ -4,21 +4,19 @@
 // headers declare without RUV_API nor anything in the kernel's C++ namespaces. And the
 // hand-over to the outside framework gives it exactly the kernel's own functions.
 #include <dlfcn.h>
+#include <elf.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <elf.h>
-#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <cctype>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "ruv/defer.h"
 #include "ruv/loader.h"
 #include "ruv/symbol.h"
+#include "test_files.h"
 
 #ifndef RUV_FIXTURES_DIR
 #error "RUV_FIXTURES_DIR must name kernel/tests/fixtures"
@@ -149,10 +148,7 @@ HeaderNames header_names()
     fs::path include = fs::path(RUV_FIXTURES_DIR).parent_path().parent_path() / "include" / "ruv";
     for (const auto &entry : fs::directory_iterator(include)) {
         if (entry.path().extension() != ".h") continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string code = plain_code(text.str());
+        std::string code = plain_code(ruvtest::read_file(entry.path()));
         std::string statement;
         for (char c : code) {
             // Bodies (of inline functions, records, extern "C" blocks) end a statement.

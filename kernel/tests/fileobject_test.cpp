@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
+#include "test_files.h"
 
 namespace {
 
@@ -84,10 +83,7 @@ protected:
 
     std::string bytes(const char *name)
     {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string raw = ss.str(), hex;
+        std::string raw = ruvtest::read_file(folder_ / name), hex;
         char b[4];
         for (unsigned char c : raw) {
             snprintf(b, sizeof b, "%02x", c);
@@ -96,10 +92,7 @@ protected:
         return hex;
     }
 
-    void put(const char *name, const std::string &content)
-    {
-        std::ofstream(folder_ / name, std::ios::binary) << content;
-    }
+    void put(const char *name, const std::string &content) { ruvtest::write_file(folder_ / name, content); }
 
     std::filesystem::path folder_;
     std::vector<object *> made_;

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,15 +24,16 @@
 #include "ruv/path.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
+#include "test_atoms.h"
+#include "test_files.h"
 
 namespace {
 
+using ruvtest::asym;
+
 std::string fixture(const char *name)
 {
-    std::ifstream in(std::string(RUV_FIXTURES_DIR) + "/json/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ruvtest::read_file(std::string(RUV_FIXTURES_DIR) + "/json/" + name);
 }
 
 // The text a writer holds once it wrote the value.
@@ -68,13 +67,6 @@ std::string write_atom(const atom &a, long *answer = nullptr)
     }, &arg);
     if (answer) *answer = arg.result;
     return text;
-}
-
-atom sym_atom(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
 }
 
 // A compact description of a parsed value: I1 F2.5 S"x" (string object) Y"x" (symbol)
@@ -246,21 +238,11 @@ protected:
     {
         root_ = std::filesystem::path(getenv("HOME")) / "json_files";
         std::filesystem::create_directories(root_);
-        char name[MAX_FILENAME_CHARS];
-        ASSERT_EQ(path_frompathname(root_.c_str(), &path_, name), 0);
+        path_ = ruvtest::folder_id(root_);
+        ASSERT_FALSE(HasFailure());
     }
-    void write_raw(const char *name, const std::string &bytes)
-    {
-        std::ofstream out(root_ / name, std::ios::binary);
-        out << bytes;
-    }
-    std::string read_raw(const char *name)
-    {
-        std::ifstream in(root_ / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void write_raw(const char *name, const std::string &bytes) { ruvtest::write_file(root_ / name, bytes); }
+    std::string read_raw(const char *name) { return ruvtest::read_file(root_ / name); }
     std::filesystem::path root_;
     short path_ = 0;
 };
@@ -344,12 +326,12 @@ TEST(JsonWriter, EveryAtomKind)
         {f3, "0.0", 0},
         {f4, "-0.125", 0},
         {f5, "0.333333333333333", 0},
-        {sym_atom(";"), "\"\\u003b\"", 0},
-        {sym_atom(","), "\"\\u002c\"", 0},
-        {sym_atom("$"), "\"\\u0024\"", 0},
-        {sym_atom("$1"), "\"$1\"", 0},
-        {sym_atom("q\"b\\t\tn\nr\rb\bf\fc\x01/"), "\"q\\\"b\\\\t\\tn\\nr\\rb\\bf\\fc\\u0001/\"", 0},
-        {sym_atom("caf\xc3\xa9"), "\"caf\xc3\xa9\"", 0},
+        {asym(";"), "\"\\u003b\"", 0},
+        {asym(","), "\"\\u002c\"", 0},
+        {asym("$"), "\"\\u0024\"", 0},
+        {asym("$1"), "\"$1\"", 0},
+        {asym("q\"b\\t\tn\nr\rb\bf\fc\x01/"), "\"q\\\"b\\\\t\\tn\\nr\\rb\\bf\\fc\\u0001/\"", 0},
+        {asym("caf\xc3\xa9"), "\"caf\xc3\xa9\"", 0},
         {nullsym, "\"\"", 0},
         {semi, "\";\"", -1},
         {comma, "\",\"", -1},

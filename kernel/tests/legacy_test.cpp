@@ -15,14 +15,11 @@
 #include "ruv/object.h"
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 symbol *box()
 {

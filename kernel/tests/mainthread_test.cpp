@@ -27,14 +27,11 @@
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/systimer.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 using Clock = std::chrono::steady_clock;
 

@@ -11,6 +11,7 @@
 
 #include "ruv/class.h"
 #include "ruv/object.h"
+#include "test_atoms.h"
 
 namespace {
 
@@ -28,8 +29,7 @@ ruvclass *plain_class()
 {
     static int n = 0;
     const std::string name = "object_registry_test_" + std::to_string(++n);
-    return class_new(name.c_str(), reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(plain_new)),
-                     nullptr, sizeof(Plain), nullptr, 0);
+    return class_new(name.c_str(), ruvtest::as_method(plain_new), nullptr, sizeof(Plain), nullptr, 0);
 }
 
 // One thread allocates tens of thousands of objects (every shard's table grows
@@ -87,8 +87,7 @@ ruvclass *sized_class(long size)
 {
     static int n = 0;
     const std::string name = "object_registry_sized_" + std::to_string(++n);
-    return class_new(name.c_str(), reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(plain_new)),
-                     nullptr, size, nullptr, 0);
+    return class_new(name.c_str(), ruvtest::as_method(plain_new), nullptr, size, nullptr, 0);
 }
 
 // Large objects come from their own mappings, far from the small ones (other 16 MB

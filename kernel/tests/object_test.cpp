@@ -23,19 +23,12 @@
 #include "ruv/legacy.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
+using ruvtest::as_method;
+using ruvtest::S;
 
 std::string unique(const char *base)
 {

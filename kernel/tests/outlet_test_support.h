@@ -21,14 +21,14 @@
 #include "ruv/outlet.h"
 #include "ruv/proxy.h"
 #include "ruv/symbol.h"
+#include "test_atoms.h"
 
 namespace outlet_test {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::afloat;
+using ruvtest::along;
+using ruvtest::as_method;
+using ruvtest::asym;
 
 inline std::vector<std::string> &calls()
 {
@@ -204,25 +204,6 @@ public:
 private:
     std::vector<object *> made_;
 };
-
-inline atom along(atom_long n)
-{
-    atom a;
-    atom_setlong(&a, n);
-    return a;
-}
-inline atom afloat(double f)
-{
-    atom a;
-    atom_setfloat(&a, f);
-    return a;
-}
-inline atom asym(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
 
 using Texts = std::vector<std::string>;
 

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using ruvtest::folder_id;
 using ruvtest::read_file;
 using ruvtest::scratch_folder;
 using ruvtest::write_file;
@@ -36,8 +37,8 @@ protected:
         ASSERT_FALSE(root_.empty());
         fs::create_directories(root_ / "a");
         fs::create_directories(root_ / "b");
-        a_ = id(root_ / "a");
-        b_ = id(root_ / "b");
+        a_ = folder_id(root_ / "a");
+        b_ = folder_id(root_ / "b");
         path_setruvroot((root_ / "root").c_str());
     }
 
@@ -45,14 +46,6 @@ protected:
     {
         path_setruvroot("");
         fs::remove_all(root_);
-    }
-
-    static short id(const fs::path &folder)
-    {
-        short path = 0;
-        char name[MAX_FILENAME_CHARS];
-        EXPECT_EQ(path_frompathname(folder.c_str(), &path, name), 0) << folder;
-        return path;
     }
 
     fs::path root_;
@@ -180,12 +173,12 @@ TEST_F(FileOps, FoldersCopyMergeAndDelete)
 {
     write_file(root_ / "a" / "src" / "one.txt", "1");
     write_file(root_ / "a" / "src" / "sub" / "two.txt", "2");
-    short src = id(root_ / "a" / "src");
+    short src = folder_id(root_ / "a" / "src");
 
     short copy = 0;
     ASSERT_EQ(path_copyfolder(src, b_, "", 0, &copy), 0);
     EXPECT_EQ(read_file(root_ / "b" / "src" / "sub" / "two.txt"), "2");
-    EXPECT_EQ(copy, id(root_ / "b" / "src"));
+    EXPECT_EQ(copy, folder_id(root_ / "b" / "src"));
     EXPECT_NE(path_copyfolder(src, b_, "", 0, &copy), 0) << "exists and not asked to replace";
     write_file(root_ / "b" / "src" / "stale.txt", "x");
     ASSERT_EQ(path_copyfolder(src, b_, "", 1, &copy), 0);
@@ -201,7 +194,7 @@ TEST_F(FileOps, FoldersCopyMergeAndDelete)
 
     fs::create_directories(root_ / "a" / "empty");
     write_file(root_ / "a" / "empty" / ".hidden", "");
-    EXPECT_TRUE(path_folder_is_essentially_empty(id(root_ / "a" / "empty")));
+    EXPECT_TRUE(path_folder_is_essentially_empty(folder_id(root_ / "a" / "empty")));
     EXPECT_FALSE(path_folder_is_essentially_empty(src));
 
     ASSERT_EQ(path_deletefolder(a_, "src"), 0);

@@ -53,13 +53,7 @@ protected:
         fs::remove_all(root_);
     }
 
-    short id(const char *rel)
-    {
-        short path = 0;
-        char name[MAX_FILENAME_CHARS];
-        EXPECT_EQ(path_frompathname((root_ / rel).c_str(), &path, name), 0) << rel;
-        return path;
-    }
+    short id(const char *rel) { return ruvtest::folder_id(root_ / rel); }
 
     fs::path root_;
     std::vector<short> saved_;

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    std::string contents(const char *name)
-    {
-        std::ifstream in(root_ / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string contents(const char *name) { return ruvtest::read_file(root_ / name); }
 
     fs::path root_;
     short id_ = 0;

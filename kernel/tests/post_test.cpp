@@ -18,14 +18,11 @@
 #include "ruv/class.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 std::vector<std::string> lines_of(const std::string &text)
 {

@@ -10,22 +10,7 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
-
-namespace {
-
-// The writer's own text of a dictionary, for comparison.
-std::string written(dictionary *d)
-{
-    jsonwriter *w = jsonwriter_new();
-    jsonwriter_writedictionary(w, d);
-    ruv_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
-    std::string text = h && *h ? *h : "";
-    object_free(w);
-    return text;
-}
-
-}  // namespace
+#include "test_json.h"
 
 TEST(PostDictionary, OneRowWithTheIndentedTextAndTheDictionaryFlags)
 {
@@ -37,7 +22,7 @@ TEST(PostDictionary, OneRowWithTheIndentedTextAndTheDictionaryFlags)
     ASSERT_EQ(dictionary_stringify(d, &text), 0);
     ASSERT_NE(text, nullptr);
     // Any line end of the writer's text becomes one newline; trailing ones go.
-    const std::string raw = written(d);
+    const std::string raw = ruvtest::json_text(d);
     std::string expected;
     for (size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] != '\r') {

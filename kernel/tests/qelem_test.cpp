@@ -19,14 +19,11 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/systhread.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 // Runs passes until the queue is empty (bounded, so that a fault cannot hang the test).
 void drain()

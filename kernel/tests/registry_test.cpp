@@ -23,19 +23,12 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "support/console_capture.h"
+#include "support/test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
+using ruvtest::as_method;
+using ruvtest::S;
 
 symbol *S(const std::string &s)
 {

@@ -30,14 +30,11 @@
 #include "ruv/sysmem.h"
 #include "ruv/sysmidi.h"
 #include "ruv/systimer.h"
+#include "test_atoms.h"
 
 namespace {
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 void poll_at(double now)
 {

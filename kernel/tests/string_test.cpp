@@ -14,13 +14,11 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "test_atoms.h"
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
+using ruvtest::S;
 
 intptr_t R(void *w)
 {

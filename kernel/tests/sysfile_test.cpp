@@ -5,15 +5,12 @@
 #include "ruv/sysfile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -62,11 +60,10 @@ class FileFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/ruv-sysfile-test-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        root_ = templ;
-        char name[MAX_FILENAME_CHARS];
-        ASSERT_EQ(path_frompathname(root_.c_str(), &id_, name), 0);
+        root_ = ruvtest::scratch_folder("ruv-sysfile-test");
+        ASSERT_FALSE(root_.empty());
+        id_ = ruvtest::folder_id(root_);
+        ASSERT_FALSE(HasFailure());
     }
     void TearDown() override
     {
@@ -77,13 +74,9 @@ protected:
 
     void write_file(const std::string &name, const std::string &bytes)
     {
-        std::ofstream(root_ / name, std::ios::binary) << bytes;
+        ruvtest::write_file(root_ / name, bytes);
     }
-    std::string file_bytes(const std::string &name)
-    {
-        std::ifstream in(root_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string file_bytes(const std::string &name) { return ruvtest::read_file(root_ / name); }
     sysfile *open(const std::string &name, short perm = READ_PERM)
     {
         sysfile *f = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "test_atoms.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ void record_free(void *p, ruvclass *c)
 TEST(SysmemPointer, FreerawCallsTheClassFreeFunctionFirst)
 {
     ruvclass c{};
-    c.freefn = reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(record_free));
+    c.freefn = ruvtest::as_method(record_free);
     void *p = sysmem_newptr(16);
     freeraw(p, &c);
     EXPECT_EQ(g_freed_with, p);

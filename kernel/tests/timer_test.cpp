@@ -20,16 +20,13 @@
 #include "ruv/sysmidi.h"
 #include "ruv/systhread.h"
 #include "ruv/systimer.h"
+#include "test_atoms.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 // Waits until pred holds, serving the main thread's event loop meanwhile; false
 // after `limit`.

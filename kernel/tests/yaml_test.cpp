@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "ruv/path.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
+#include "test_files.h"
 #include "test_json.h"
 
 namespace {
@@ -38,18 +37,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    void put(const char *name, const std::string &text)
-    {
-        std::ofstream out(folder_ / name, std::ios::binary);
-        out << text;
-    }
-    std::string get(const char *name)
-    {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void put(const char *name, const std::string &text) { ruvtest::write_file(folder_ / name, text); }
+    std::string get(const char *name) { return ruvtest::read_file(folder_ / name); }
 
     std::filesystem::path folder_;
     short path_ = 0;

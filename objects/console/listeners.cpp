@@ -52,20 +52,30 @@ Listeners &error_subscribers()
     return *l;
 }
 
+// The listeners as they are now, so that one may come or go while the others hear.
+std::vector<object *> snapshot(Listeners &l)
+{
+    std::lock_guard lock(l.mutex);
+    return l.objects;
+}
+
+// The text listeners get: at most kMaxListenerText bytes of it.
+std::string clipped(const char *text)
+{
+    std::string body(text ? text : "");
+    if (body.size() > kMaxListenerText) body.resize(kMaxListenerText);
+    return body;
+}
+
 // Subscribers hear the source under the name the console shows for it.
 void dispatch_to_subscribers(object *obj, const char *text)
 {
     Listeners &l = error_subscribers();
     if (l.count.load(std::memory_order_acquire) == 0 || t_subscribers_busy) return;
-    std::vector<object *> targets;
-    {
-        std::lock_guard lock(l.mutex);
-        targets = l.objects;
-    }
+    const std::vector<object *> targets = snapshot(l);
     if (targets.empty()) return;
 
-    std::string body(text ? text : "");
-    if (body.size() > kMaxListenerText) body.resize(kMaxListenerText);
+    const std::string body = clipped(text);
     // Room for every word the conversion could make; only the first ones are kept.
     std::vector<atom> words(body.size() + 2);
     short count = 0;
@@ -114,15 +124,10 @@ void remove(Listeners &l, object *o)
 void dispatch(Listeners &l, object *obj, const char *text)
 {
     if (l.count.load(std::memory_order_acquire) == 0 || t_dispatching) return;
-    std::vector<object *> targets;
-    {
-        std::lock_guard lock(l.mutex);
-        targets = l.objects;
-    }
+    const std::vector<object *> targets = snapshot(l);
     if (targets.empty()) return;
 
-    std::string body(text ? text : "");
-    if (body.size() > kMaxListenerText) body.resize(kMaxListenerText);
+    const std::string body = clipped(text);
     std::vector<atom> av(body.size() + 2);
     long offset = 0;
     if (obj) {

@@ -10,6 +10,7 @@
 #include "ruv/json.h"
 #include "ruv/newobj.h"
 #include "ruv/patcher.h"
+#include "test_json.h"
 
 namespace {
 
@@ -39,16 +40,6 @@ void register_box_recorder()
     (void)done;
 }
 
-dictionary *parse(const char *json)
-{
-    jsonreader *r = jsonreader_new();
-    atom result{};
-    long err = jsonreader_parse(r, json, &result);
-    object_free(r);
-    if (err || result.type != atomtype_obj) return nullptr;
-    return static_cast<dictionary *>(result.value.v_obj);
-}
-
 class PatcherBoxes : public BuiltinsTest {
 protected:
     void SetUp() override
@@ -72,7 +63,7 @@ protected:
         std::snprintf(json, sizeof json,
                       R"({"box": {"ruvclass": "newobj", "text": "%s", "patching_rect": [10, 10, 60, 22]}})",
                       text);
-        dictionary *d = parse(json);
+        dictionary *d = ruvtest::dictionary_from_json(json);
         if (!d) return nullptr;
         atom a, result{};
         atom_setobj(&a, d);

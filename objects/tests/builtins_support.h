@@ -23,22 +23,17 @@
 #include "ruv/outlet.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
+#include "test_atoms.h"
 
 namespace builtins_test {
 
 using Texts = std::vector<std::string>;
 
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruvtest::as_method;
 
 inline atom A(atom_long n)
 {
-    atom a;
-    atom_setlong(&a, n);
-    return a;
+    return ruvtest::along(n);
 }
 inline atom A(int n)
 {
@@ -46,15 +41,11 @@ inline atom A(int n)
 }
 inline atom A(double f)
 {
-    atom a;
-    atom_setfloat(&a, f);
-    return a;
+    return ruvtest::afloat(f);
 }
 inline atom A(const char *s)
 {
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
+    return ruvtest::asym(s);
 }
 
 inline std::string float_text(double f)

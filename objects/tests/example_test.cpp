@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -19,6 +18,7 @@
 #include "loadbang_fixture.h"
 #include "ruv/atomarray.h"
 #include "ruv/msgobjects.h"
+#include "test_files.h"
 
 extern char **environ;
 
@@ -32,13 +32,7 @@ const std::string kExample =
      "hello.ruvpat")
         .string();
 
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ruvtest::read_file;
 
 dictionary *subdict(dictionary *d, const char *key)
 {
@@ -69,7 +63,7 @@ TEST_F(BuiltinsTest, HelloExampleIsAValidDocumentOfExistingClasses)
 {
     const std::string text = read_file(kExample);
     ASSERT_FALSE(text.empty()) << kExample;
-    dictionary *doc = parse_json(text.c_str());
+    dictionary *doc = dictionary_from_json(text.c_str());
     ASSERT_NE(doc, nullptr) << "not JSON";
     dictionary *patcher = subdict(doc, "patcher");
     ASSERT_NE(patcher, nullptr);
@@ -131,7 +125,7 @@ TEST_F(BuiltinsTest, HelloExamplePrintsItsGreetingAndTable)
     internals_initclass();
     jpatcher_api_init();
     jnewobj_initclass();
-    dictionary *doc = parse_json(text.c_str());
+    dictionary *doc = dictionary_from_json(text.c_str());
     ASSERT_NE(doc, nullptr);
     ConsoleCapture cap;
     atom a;

@@ -14,18 +14,11 @@
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
 #include "ruv/patcher.h"
+#include "test_json.h"
 
 namespace builtins_test {
 
-inline dictionary *parse_json(const char *json)
-{
-    jsonreader *r = jsonreader_new();
-    atom result{};
-    long err = jsonreader_parse(r, json, &result);
-    object_free(r);
-    if (err || result.type != atomtype_obj) return nullptr;
-    return static_cast<dictionary *>(result.value.v_obj);
-}
+using ruvtest::dictionary_from_json;
 
 // Builds a patcher from a document whose boxes are {"text": "..."} (and optionally
 // "varname"); with `loading`, inside the loader's bracket, as a document load is.
@@ -43,7 +36,7 @@ inline jpatcher *patcher_from(const std::vector<std::string> &boxes, bool loadin
     json += "]";
     for (const std::string &e : extra) json += "," + e;
     json += "}}";
-    dictionary *d = parse_json(json.c_str());
+    dictionary *d = dictionary_from_json(json.c_str());
     if (!d) return nullptr;
     atom a;
     atom_setobj(&a, d);

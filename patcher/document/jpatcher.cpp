@@ -8,6 +8,7 @@
 #include <string>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/jpatcher_legacy_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -647,6 +648,7 @@ void jpatcher_initclass(void)
     jpatcher_register_dictionary_methods(c);
     jpatcher_register_box_methods(c);
     jpatcher_register_connect_methods(c);
+    jpatcher_register_legacy_methods(c);
     class_register(jp_syms().nobox, c);
     s_jpatcher_class = c;
     // Message delivery finds the top-level patcher of a subpatcher through this.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/jpatcher_legacy_internal.h"
 #include "patcher/document/newobj_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -159,8 +160,13 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
 
     object *inner = nullptr;
     bool empty = false;
+    long saveac = 0;
+    atom *saveav = nullptr;
     if (ac > 0 && is_patcher_word(av) && ns == jp_syms().box) {
         inner = make_subpatcher(x, p, boxd);
+    } else if (dictionary_getatoms(boxd, S("save"), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0) {
+        inner = jnewobj_evalsave(reinterpret_cast<object *>(x), reinterpret_cast<object *>(p), saveac, saveav,
+                                 nullptr);
     } else if (noeval || ac == 0) {
         empty = true;
     } else {
@@ -201,6 +207,9 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
         jbogus_makeinlet(&x->b, 0);
         jbogus_makeoutlet(&x->b, 0);
     }
+    if (inner && !empty && !x->creationfailed &&
+        dictionary_getatoms(boxd, S("save2"), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0)
+        jnewobj_evalsave(reinterpret_cast<object *>(x), reinterpret_cast<object *>(p), saveac, saveav, inner);
     if (inner) apply_saved_attributes(inner, boxd);
     if (av) sysmem_freeptr(av);
 }
@@ -261,6 +270,8 @@ void jnewobj_jsave(jnewobj *x, dictionary *d)
                 d, jp_syms().patcher,
                 reinterpret_cast<object *>(dictionary_clone(reinterpret_cast<dictionary *>(pd))));
         object_free(sub);
+    } else if (!jpatcher_valid(inner)) {
+        jnewobj_writesave(inner, d);
     }
 }
 

@@ -22,15 +22,14 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_atoms.h"
 
 using patcher_test::PatcherTest;
 
 namespace {
 
-symbol *S(const char *t)
-{
-    return gensym(t);
-}
+using ruvtest::as_method;
+using ruvtest::S;
 
 // ---- a recording class: "patchrun_rec tag outlets proxies" ----
 
@@ -47,12 +46,6 @@ struct Rec {
 };
 
 ruvclass *g_rec = nullptr;
-
-template <typename F>
-method M(F f)
-{
-    return reinterpret_cast<method>(f);
-}
 
 void rec_anything(Rec *x, symbol *s, long ac, atom *av)
 {
@@ -115,7 +108,8 @@ void ui_free(Ui *x)
 void register_rec()
 {
     if (!g_ui) {
-        g_ui = class_new("patchrun_ui", M(ui_new), M(ui_free), sizeof(Ui), nullptr, atomtype_gimme, 0);
+        g_ui = class_new("patchrun_ui", as_method(ui_new), as_method(ui_free), sizeof(Ui), nullptr,
+                         atomtype_gimme, 0);
         g_ui->flags |= CLASS_FLAG_NEWDICTIONARY;
         jbox_initclass(g_ui, 0);
         class_set_ui(g_ui, 1);
@@ -124,10 +118,10 @@ void register_rec()
     jbogus_initclass();
     jnewobj_initclass();
     if (g_rec) return;
-    g_rec = class_new("patchrun_rec", M(rec_new), nullptr, sizeof(Rec), nullptr, atomtype_gimme, 0);
-    class_addmethod(g_rec, M(rec_bang), "bang", 0);
-    class_addmethod(g_rec, M(rec_int), "int", atomtype_long, 0);
-    class_addmethod(g_rec, M(rec_anything), "anything", atomtype_gimme, 0);
+    g_rec = class_new("patchrun_rec", as_method(rec_new), nullptr, sizeof(Rec), nullptr, atomtype_gimme, 0);
+    class_addmethod(g_rec, as_method(rec_bang), "bang", 0);
+    class_addmethod(g_rec, as_method(rec_int), "int", atomtype_long, 0);
+    class_addmethod(g_rec, as_method(rec_anything), "anything", atomtype_gimme, 0);
     class_register(S("box"), g_rec);
 }
 

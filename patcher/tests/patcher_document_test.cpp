@@ -12,15 +12,13 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_atoms.h"
 
 using namespace patcher_test;
 
 namespace {
 
-symbol *S(const char *t)
-{
-    return gensym(t);
-}
+using ruvtest::S;
 
 jpatcher *new_patcher()
 {

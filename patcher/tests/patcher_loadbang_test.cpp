@@ -9,15 +9,13 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
+#include "test_atoms.h"
 
 using namespace patcher_test;
 
 namespace {
 
-symbol *S(const char *t)
-{
-    return gensym(t);
-}
+using ruvtest::S;
 
 // A top-level patcher holding a subpatcher; each has a preset, a tracker and a
 // loadbang object, made in an order that is not the pass order.

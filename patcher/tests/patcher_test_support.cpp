@@ -15,21 +15,16 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_atoms.h"
+#include "test_json.h"
 
 namespace patcher_test {
 
 namespace {
 
-template <typename F>
-method M(F f)
-{
-    return reinterpret_cast<method>(f);
-}
+using ruvtest::as_method;
 
-symbol *S(const char *t)
-{
-    return gensym(t);
-}
+using ruvtest::S;
 
 // ---- inner objects that log what they hear ----
 
@@ -75,10 +70,10 @@ void register_loggers()
         ruvclass *c = class_findbyname(S("nobox"), S(names[i]));
         if (!c) {
             c = class_new(names[i], nullptr, nullptr, sizeof(Logger), nullptr, 0);
-            class_addmethod(c, M(logger_loadbang), "loadbang", 0);
-            class_addmethod(c, M(logger_closebang), "closebang", atomtype_cant, 0);
-            class_addmethod(c, M(logger_freebang), "freebang", 0);
-            class_addmethod(c, M(logger_int), "int", atomtype_long, 0);
+            class_addmethod(c, as_method(logger_loadbang), "loadbang", 0);
+            class_addmethod(c, as_method(logger_closebang), "closebang", atomtype_cant, 0);
+            class_addmethod(c, as_method(logger_freebang), "freebang", 0);
+            class_addmethod(c, as_method(logger_int), "int", atomtype_long, 0);
             class_register(S("nobox"), c);
         }
         g_logger_classes[i] = c;
@@ -187,17 +182,17 @@ void testbox_jsave(TestBox *x, dictionary *d)
 void register_boxes()
 {
     if (g_testbox) return;
-    g_testbox =
-        class_new("testbox", M(testbox_new), M(testbox_free), sizeof(TestBox), nullptr, atomtype_gimme, 0);
+    g_testbox = class_new("testbox", as_method(testbox_new), as_method(testbox_free), sizeof(TestBox),
+                          nullptr, atomtype_gimme, 0);
     g_testbox->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(g_testbox, 0);
-    class_addmethod(g_testbox, M(testbox_jsave), "jsave", atomtype_cant, 0);
+    class_addmethod(g_testbox, as_method(testbox_jsave), "jsave", atomtype_cant, 0);
     class_register(S("box"), g_testbox);
-    g_testsub =
-        class_new("testsub", M(testsub_new), M(testbox_free), sizeof(TestBox), nullptr, atomtype_gimme, 0);
+    g_testsub = class_new("testsub", as_method(testsub_new), as_method(testbox_free), sizeof(TestBox),
+                          nullptr, atomtype_gimme, 0);
     g_testsub->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(g_testsub, 0);
-    class_addmethod(g_testsub, M(testsub_subpatcher), "subpatcher", atomtype_cant, 0);
+    class_addmethod(g_testsub, as_method(testsub_subpatcher), "subpatcher", atomtype_cant, 0);
     class_register(S("box"), g_testsub);
 }
 
@@ -228,11 +223,11 @@ void view_free(RecordingView *x)
 void register_view()
 {
     if (g_view) return;
-    g_view = class_new("recordingview", nullptr, M(view_free), sizeof(RecordingView), nullptr, 0);
+    g_view = class_new("recordingview", nullptr, as_method(view_free), sizeof(RecordingView), nullptr, 0);
     class_obexoffset_set(g_view, offsetof(RecordingView, obex));
-    class_addmethod(g_view, M(view_record), "patchernotify", atomtype_gimme, 0);
-    class_addmethod(g_view, M(view_record), "boxnotify", atomtype_gimme, 0);
-    class_addmethod(g_view, M(view_record), "linenotify", atomtype_gimme, 0);
+    class_addmethod(g_view, as_method(view_record), "patchernotify", atomtype_gimme, 0);
+    class_addmethod(g_view, as_method(view_record), "boxnotify", atomtype_gimme, 0);
+    class_addmethod(g_view, as_method(view_record), "linenotify", atomtype_gimme, 0);
     class_addattr(
         g_view, attr_offset_new("visible", S("char"), 0, nullptr, nullptr, offsetof(RecordingView, visible)));
     class_addattr(g_view,
@@ -265,12 +260,7 @@ std::vector<Notice> &recordingview_notices(object *view)
 
 dictionary *parse(const char *json)
 {
-    jsonreader *r = jsonreader_new();
-    atom result{};
-    long err = jsonreader_parse(r, json, &result);
-    object_free(r);
-    if (err || result.type != atomtype_obj) return nullptr;
-    return static_cast<dictionary *>(result.value.v_obj);
+    return ruvtest::dictionary_from_json(json);
 }
 
 std::vector<std::string> keys_of(dictionary *d)

@@ -104,6 +104,15 @@ RUV_API long jpatcher_fromdictionary(jpatcher *x, dictionary *d);
 // Adds the boxes and cords of a dictionary (or of its "patcher" dictionary). 0; -1
 // after "cannot paste from %s into %s" when the class namespaces differ.
 RUV_API long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d);
+// Adds the boxes and cords of legacy message text ("#P" lines; "#N vpatcher" ...
+// "#P pop" for subpatchers). Only the patcher (and the subpatchers the text makes)
+// receive its messages: a line to any other receiver is refused with a console line.
+// 0; -1 after a console line, with nothing made, when the text is malformed. With
+// `flag` set, "#PO" names the patcher while the text runs.
+RUV_API long jpatcher_pastefrombinbuf(jpatcher *x, struct _binbuf *b, long flag);
+// The legacy box creator: a box from one legacy box line (selector "newex",
+// "newobj", "message", "user" ...) with x, y and the line's other atoms; null.
+RUV_API object *jpatcher_newinstance(jpatcher *x, symbol *s, long argc, atom *argv);
 
 // ---- notifications and redraw ----
 
