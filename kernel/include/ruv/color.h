@@ -5,35 +5,9 @@
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/jgraphics_types.h"
 
 RUV_BEGIN_C
-
-#ifndef RUV_JGRAPHICS_VALUE_TYPES
-#define RUV_JGRAPHICS_VALUE_TYPES
-// A colour: red, green, blue, alpha, each 0 to 1.
-typedef struct _jrgba {
-    double red;
-    double green;
-    double blue;
-    double alpha;
-} jrgba;
-// A rectangle in canvas units, y downwards.
-typedef struct _rect {
-    double x;
-    double y;
-    double width;
-    double height;
-} rect;
-// A point and a size in canvas units.
-typedef struct _pt {
-    double x;
-    double y;
-} pt;
-typedef struct _jsize {
-    double width;
-    double height;
-} jsize;
-#endif
 
 // An 8-bit colour, not premultiplied: what every colour computation below works on.
 typedef struct _jcolor8 {
