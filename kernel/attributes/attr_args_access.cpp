@@ -38,6 +38,23 @@ ruv_err set_one(void *x, symbol *name, atom a)
     return set_atoms(x, name, 1, &a);
 }
 
+// One value read with an atom getter, or `none` when nothing came.
+template <auto Get>
+auto read_as(void *x, symbol *name, decltype(Get(nullptr)) none)
+{
+    atom a;
+    return read_one(x, name, &a) ? Get(&a) : none;
+}
+
+// One value written through an atom setter.
+template <auto Set, typename T>
+ruv_err write_as(void *x, symbol *name, T v)
+{
+    atom a;
+    Set(&a, v);
+    return set_one(x, name, a);
+}
+
 // The whole value read into a block of its own; count of values it holds.
 template <typename T, typename Convert>
 long get_array(void *x, symbol *name, long count, T *out, Convert convert)
@@ -88,67 +105,52 @@ ruv_err set_built(void *x, symbol *name, Build build)
 
 atom_long object_attr_getlong(void *x, symbol *name)
 {
-    atom a;
-    return read_one(x, name, &a) ? atom_getlong(&a) : 0;
+    return read_as<atom_getlong>(x, name, 0);
 }
 
 ruv_err object_attr_setlong(void *x, symbol *name, atom_long v)
 {
-    atom a;
-    atom_setlong(&a, v);
-    return set_one(x, name, a);
+    return write_as<atom_setlong>(x, name, v);
 }
 
 double object_attr_getfloat(void *x, symbol *name)
 {
-    atom a;
-    return read_one(x, name, &a) ? atom_getfloat(&a) : 0.;
+    return read_as<atom_getfloat>(x, name, 0.);
 }
 
 ruv_err object_attr_setfloat(void *x, symbol *name, double v)
 {
-    atom a;
-    atom_setfloat(&a, v);
-    return set_one(x, name, a);
+    return write_as<atom_setfloat>(x, name, v);
 }
 
 symbol *object_attr_getsym(void *x, symbol *name)
 {
-    atom a;
-    return read_one(x, name, &a) ? atom_getsym(&a) : nullptr;
+    return read_as<atom_getsym>(x, name, nullptr);
 }
 
 ruv_err object_attr_setsym(void *x, symbol *name, symbol *v)
 {
-    atom a;
-    atom_setsym(&a, v);
-    return set_one(x, name, a);
+    return write_as<atom_setsym>(x, name, v);
 }
 
 char object_attr_getchar(void *x, symbol *name)
 {
-    atom a;
-    return read_one(x, name, &a) ? static_cast<char>(atom_getlong(&a) & 0xff) : 0;
+    return static_cast<char>(read_as<atom_getlong>(x, name, 0) & 0xff);
 }
 
 ruv_err object_attr_setchar(void *x, symbol *name, char v)
 {
-    atom a;
-    atom_setlong(&a, v);
-    return set_one(x, name, a);
+    return write_as<atom_setlong>(x, name, v);
 }
 
 void *object_attr_getobj(void *x, symbol *name)
 {
-    atom a;
-    return read_one(x, name, &a) ? atom_getobj(&a) : nullptr;
+    return read_as<atom_getobj>(x, name, nullptr);
 }
 
 ruv_err object_attr_setobj(void *x, symbol *name, void *v)
 {
-    atom a;
-    atom_setobj(&a, v);
-    return set_one(x, name, a);
+    return write_as<atom_setobj>(x, name, v);
 }
 
 // ---- arrays ----------------------------------------------------------------------------

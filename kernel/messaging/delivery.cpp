@@ -665,66 +665,57 @@ void ruv_messaging::proxies_changed()
 namespace {
 
 // The walks of outlets with several connections (or one with monitor flags), after
-// the fast checks passed.
-__attribute__((noinline)) void *bang_walk(outlet *x)
+// the fast checks passed. One loop for every kind: `passes` checks a flagged
+// connection, `call` delivers to one; all are forced inline so that each walk compiles
+// to the loop it would be if written out by hand.
+template <class Passes, class Call>
+__attribute__((always_inline)) inline void *walk(outlet *x, Passes passes, Call call)
 {
     ++t_delivery.depth;
     for (dll *c = x->connections; c;) {
         dll *next = c->next;
-        if (__builtin_expect(c->flags == 0, 1) || flagged(c, g_sym.bang, 0, nullptr)) {
-            reinterpret_cast<bang_fn>(c->fn)(c->receiver);
+        if (__builtin_expect(c->flags == 0, 1) || passes(c)) {
+            call(c);
             if (overflowing() && fast_stop(c)) break;
         }
         c = next;
     }
     fast_end();
     return sent();
+}
+
+// clang-format off (it cannot lay out attributes on lambdas)
+__attribute__((noinline)) void *bang_walk(outlet *x)
+{
+    return walk(
+        x, [](dll *c) __attribute__((always_inline)) { return flagged(c, g_sym.bang, 0, nullptr); },
+        [](dll *c) __attribute__((always_inline)) { reinterpret_cast<bang_fn>(c->fn)(c->receiver); });
 }
 
 __attribute__((noinline)) void *int_walk(outlet *x, atom_long n)
 {
-    ++t_delivery.depth;
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
-        if (__builtin_expect(c->flags == 0, 1) || flagged_long(c, n)) {
-            reinterpret_cast<long_fn>(c->fn)(c->receiver, n);
-            if (overflowing() && fast_stop(c)) break;
-        }
-        c = next;
-    }
-    fast_end();
-    return sent();
+    return walk(
+        x, [n](dll *c) __attribute__((always_inline)) { return flagged_long(c, n); },
+        [n](dll *c) __attribute__((always_inline)) { reinterpret_cast<long_fn>(c->fn)(c->receiver, n); });
 }
 
 __attribute__((noinline)) void *float_walk(outlet *x, double v)
 {
-    ++t_delivery.depth;
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
-        if (__builtin_expect(c->flags == 0, 1) || flagged_float(c, v)) {
-            reinterpret_cast<float_fn>(c->fn)(c->receiver, v);
-            if (overflowing() && fast_stop(c)) break;
-        }
-        c = next;
-    }
-    fast_end();
-    return sent();
+    return walk(
+        x, [v](dll *c) __attribute__((always_inline)) { return flagged_float(c, v); },
+        [v](dll *c) __attribute__((always_inline)) { reinterpret_cast<float_fn>(c->fn)(c->receiver, v); });
 }
 
 __attribute__((noinline)) void *list_walk(outlet *x, long count, atom *atoms)
 {
-    ++t_delivery.depth;
-    for (dll *c = x->connections; c;) {
-        dll *next = c->next;
-        if (__builtin_expect(c->flags == 0, 1) || flagged(c, g_sym.list, count, atoms)) {
-            deliver_list(c, true, count, atoms);
-            if (overflowing() && fast_stop(c)) break;
-        }
-        c = next;
-    }
-    fast_end();
-    return sent();
+    return walk(
+        x,
+        [count, atoms](dll *c) __attribute__((always_inline)) {
+            return flagged(c, g_sym.list, count, atoms);
+        },
+        [count, atoms](dll *c) __attribute__((always_inline)) { deliver_list(c, true, count, atoms); });
 }
+// clang-format on
 
 inline method single(const outlet *x)
 {

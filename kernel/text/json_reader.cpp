@@ -187,6 +187,14 @@ Tables make_tables()
         set(state, C_RSQRB, A_CLOSE_ARRAY);
         set(state, C_COMMA, A_COMMA);
     };
+    auto digits = [&](int state, int to) {
+        set(state, C_ZERO, to);
+        set(state, C_DIGIT, to);
+    };
+    auto exponent = [&](int state) {
+        set(state, C_LOW_E, 24);
+        set(state, C_E, 24);
+    };
     auto value_start = [&](int state) {
         set(state, C_LCURB, A_OPEN_OBJECT);
         set(state, C_LSQRB, A_OPEN_ARRAY);
@@ -225,10 +233,7 @@ Tables make_tables()
             set(s, c, to);
     }
     // 9 value complete
-    blanks(9, 9);
-    set(9, C_RCURB, A_CLOSE_OBJECT);
-    set(9, C_RSQRB, A_CLOSE_ARRAY);
-    set(9, C_COMMA, A_COMMA);
+    terminators(9);
     // true, false, null
     set(10, C_LOW_R, 11);
     set(11, C_LOW_U, 12);
@@ -247,24 +252,17 @@ Tables make_tables()
     set(21, C_POINT, 23);
     terminators(22);
     set(22, C_POINT, 23);
-    set(22, C_ZERO, 22);
-    set(22, C_DIGIT, 22);
-    set(22, C_LOW_E, 24);
-    set(22, C_E, 24);
+    digits(22, 22);
+    exponent(22);
     terminators(23);
-    set(23, C_ZERO, 23);
-    set(23, C_DIGIT, 23);
-    set(23, C_LOW_E, 24);
-    set(23, C_E, 24);
+    digits(23, 23);
+    exponent(23);
     set(24, C_PLUS, 25);
     set(24, C_MINUS, 25);
-    set(24, C_ZERO, 26);
-    set(24, C_DIGIT, 26);
-    set(25, C_ZERO, 26);
-    set(25, C_DIGIT, 26);
+    digits(24, 26);
+    digits(25, 26);
     terminators(26);
-    set(26, C_ZERO, 26);
-    set(26, C_DIGIT, 26);
+    digits(26, 26);
     // 27 key read
     blanks(27, 27);
     set(27, C_COLON, A_COLON);
