@@ -37,27 +37,7 @@ using Bytes = std::vector<unsigned char>;
 
 std::string describe(const atom &a)
 {
-    switch (a.type) {
-        case atomtype_long:
-            return "I:" + std::to_string(a.value.v_long);
-        case atomtype_float: {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "F:%.9g", a.value.v_float);
-            return buf;
-        }
-        case atomtype_sym:
-            return std::string("S:") + a.value.v_sym->name;
-        case atomtype_dollar:
-            return "D:" + std::to_string(a.value.v_long);
-        case atomtype_dollsym:
-            return std::string("DS:") + a.value.v_sym->name;
-        case atomtype_semi:
-            return ";";
-        case atomtype_comma:
-            return ",";
-        default:
-            return "?";
-    }
+    return ruvtest::describe_atom(a, "%.9g");
 }
 
 std::vector<std::string> described(binbuf *b)

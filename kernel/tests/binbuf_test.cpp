@@ -32,29 +32,7 @@ using ruvtest::asym;
 // Atoms written compactly: "I:1", "F:2.5", "S:x", ";", ",", "D:1", "DS:1a".
 std::string describe(const atom &a)
 {
-    switch (a.type) {
-        case atomtype_long:
-            return "I:" + std::to_string(a.value.v_long);
-        case atomtype_float: {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "F:%g", a.value.v_float);
-            return buf;
-        }
-        case atomtype_sym:
-            return std::string("S:") + a.value.v_sym->name;
-        case atomtype_dollar:
-            return "D:" + std::to_string(a.value.v_long);
-        case atomtype_dollsym:
-            return std::string("DS:") + a.value.v_sym->name;
-        case atomtype_semi:
-            return ";";
-        case atomtype_comma:
-            return ",";
-        case atomtype_obj:
-            return "O";
-        default:
-            return "?" + std::to_string(a.type);
-    }
+    return ruvtest::describe_atom(a, "%g");
 }
 
 // A binbuf that frees itself.

@@ -3,6 +3,7 @@
 // and written out as text, and binbufs read from message text.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,6 +124,35 @@ inline std::string atoms_text(long n, const atom *av, long flags = 0)
     std::string out = text ? text : "";
     if (text) sysmem_freeptr(text);
     return out;
+}
+
+// An atom as a short tag for comparing lists of atoms: "I:3", "F:1.5" (floats
+// through `floatformat` after the "F:"), "S:word", "D:1", "DS:word", ";", ",", "O".
+inline std::string describe_atom(const atom &a, const char *floatformat = "%g")
+{
+    switch (a.type) {
+        case atomtype_long:
+            return "I:" + std::to_string(a.value.v_long);
+        case atomtype_float: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, floatformat, a.value.v_float);
+            return std::string("F:") + buf;
+        }
+        case atomtype_sym:
+            return std::string("S:") + a.value.v_sym->name;
+        case atomtype_dollar:
+            return "D:" + std::to_string(a.value.v_long);
+        case atomtype_dollsym:
+            return std::string("DS:") + a.value.v_sym->name;
+        case atomtype_semi:
+            return ";";
+        case atomtype_comma:
+            return ",";
+        case atomtype_obj:
+            return "O";
+        default:
+            return "?" + std::to_string(a.type);
+    }
 }
 
 }  // namespace ruvtest
