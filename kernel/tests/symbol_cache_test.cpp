@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/tests/support/symbol_context_fixture.h"
 #include "ruv/symbol.h"
 
 namespace {
@@ -52,21 +53,7 @@ TEST(SymbolCache, ReusedBufferAlwaysGivesTheSymbolOfItsCurrentText)
     EXPECT_EQ(reference("int"), ps_int);
 }
 
-class SymbolCacheContext : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        previousNumber_ = utils_getcontextnumber();
-        previousFlag_ = utils_usecontext(0);
-    }
-    void TearDown() override
-    {
-        utils_usecontext(previousFlag_);
-        utils_setcontext(previousNumber_);
-    }
-    long previousNumber_ = 0;
-    long previousFlag_ = 0;
-};
+using SymbolCacheContext = ruvtest::SymbolContextFixture;
 
 // The same address holds a dashed name while the context goes on and off and
 // changes number: each call follows the rule in force at that call.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "kernel/tests/support/symbol_context_fixture.h"
 #include "ruv/atom.h"
 #include "ruv/common_symbols.h"
 
@@ -257,21 +258,7 @@ TEST(Symbol, SymtabTotalPostsStaticCountAndCountsNewRecords)
     EXPECT_EQ(symtab_total(), before + 1);
 }
 
-class SymbolContext : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        previousNumber_ = utils_getcontextnumber();
-        previousFlag_ = utils_usecontext(0);
-    }
-    void TearDown() override
-    {
-        utils_usecontext(previousFlag_);
-        utils_setcontext(previousNumber_);
-    }
-    long previousNumber_ = 0;
-    long previousFlag_ = 0;
-};
+using SymbolContext = ruvtest::SymbolContextFixture;
 
 TEST_F(SymbolContext, ThreeDashesTakeTheContextDigits)
 {
