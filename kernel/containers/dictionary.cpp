@@ -1,5 +1,5 @@
 // Dictionaries: the record with its key index (open addressing on the symbol
-// pointer, grown as keys come) and its order list, entries and the ownership of
+// pointer, grown as keys come) and its entries in insertion order, the ownership of
 // their values, appending, the typed getters, removal, clearing, walking, change
 // notification and the transaction lock.
 #include "ruv/dictionary.h"
@@ -8,8 +8,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "dictionary_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/binbuf.h"
@@ -78,21 +81,29 @@ void index_place(KeyIndex &ix, symbol *key, dictionary_entry *entry)
     ix.count++;
 }
 
+// An empty index over zeroed slots (capacity a power of two); borrowed: they belong
+// to a chunk.
+void index_start(KeyIndex &ix, IndexSlot *slots, size_t capacity, bool borrowed)
+{
+    ix.slots = slots;
+    ix.capacity = capacity;
+    ix.count = 0;
+    ix.borrowed = borrowed;
+    int bits = 0;
+    while ((size_t(1) << bits) < capacity) ++bits;
+    ix.shift = 64 - bits;
+}
+
 bool index_resize(KeyIndex &ix, size_t capacity)
 {
     auto *slots =
         static_cast<IndexSlot *>(sysmem_newptrclear(static_cast<long>(sizeof(IndexSlot) * capacity)));
     if (!slots) return false;
     KeyIndex old = ix;
-    ix.slots = slots;
-    ix.capacity = capacity;
-    ix.count = 0;
-    int bits = 0;
-    while ((size_t(1) << bits) < capacity) ++bits;
-    ix.shift = 64 - bits;
+    index_start(ix, slots, capacity, false);
     for (size_t i = 0; i < old.capacity; ++i)
         if (old.slots[i].key) index_place(ix, old.slots[i].key, old.slots[i].entry);
-    if (old.slots) sysmem_freeptr(old.slots);
+    if (old.slots && !old.borrowed) sysmem_freeptr(old.slots);
     return true;
 }
 
@@ -131,8 +142,199 @@ void index_erase_at(KeyIndex &ix, size_t pos)
 
 void index_release(KeyIndex &ix)
 {
-    if (ix.slots) sysmem_freeptr(ix.slots);
+    if (ix.slots && !ix.borrowed) sysmem_freeptr(ix.slots);
     ix = KeyIndex{};
+}
+
+// ---- entry storage ---------------------------------------------------------------
+//
+// Entries live in chunks owned by the dictionary, in insertion order: reading a
+// document makes each dictionary's entries (and its index) in one block, and a walk
+// runs through contiguous memory. Removal marks an entry (null owner) and leaves it in
+// place, so that walks in progress and the addresses they hand out stay good; the
+// chunks are compacted once removed entries outnumber live ones and nobody walks.
+
+constexpr long kFirstChunk = 4;
+
+IndexSlot *chunk_slots(EntryChunk *c)
+{
+    return reinterpret_cast<IndexSlot *>(c->entries() + c->capacity);
+}
+
+// A chunk for capacity entries followed by slots zeroed index slots (0: none).
+EntryChunk *chunk_new(long capacity, size_t slots)
+{
+    const size_t bytes = sizeof(EntryChunk) + sizeof(dictionary_entry) * static_cast<size_t>(capacity) +
+                         sizeof(IndexSlot) * slots;
+    auto *c = static_cast<EntryChunk *>(sysmem_newptr(static_cast<long>(bytes)));
+    if (!c) return nullptr;
+    c->next = nullptr;
+    c->capacity = capacity;
+    c->used = 0;
+    c->pad = 0;
+    if (slots) std::memset(static_cast<void *>(chunk_slots(c)), 0, sizeof(IndexSlot) * slots);
+    return c;
+}
+
+void chunks_free(EntryChunk *c)
+{
+    while (c) {
+        EntryChunk *next = c->next;
+        sysmem_freeptr(c);
+        c = next;
+    }
+}
+
+// A new last chunk for capacity entries (under the lock). The first chunk of a
+// dictionary without an index brings the index's slots along.
+EntryChunk *chunk_add(dictionary *x, long capacity)
+{
+    const bool with_index = !x->first && !x->index.slots;
+    const size_t slots = with_index ? capacity_for(static_cast<size_t>(capacity)) : 0;
+    EntryChunk *fresh = chunk_new(capacity, slots);
+    if (!fresh) return nullptr;
+    if (with_index) index_start(x->index, chunk_slots(fresh), slots, true);
+    if (x->last)
+        x->last->next = fresh;
+    else
+        x->first = fresh;
+    x->last = fresh;
+    return fresh;
+}
+
+// Room for one more entry at the end of the order (under the lock): the last chunk's
+// next place, a new chunk when it is full.
+dictionary_entry *entry_room(dictionary *x)
+{
+    EntryChunk *c = x->last;
+    if (!c || c->used == c->capacity) {
+        long capacity = kFirstChunk;
+        if (c) {
+            capacity = c->capacity * 2;
+        } else if (x->hint > capacity) {
+            capacity = x->hint;
+        }
+        c = chunk_add(x, capacity);
+        if (!c) return nullptr;
+    }
+    return c->entries() + c->used;
+}
+
+static_assert(sizeof(dictionary_entry) % 16 == 0 && sizeof(EntryChunk) % 16 == 0,
+              "entries in a chunk must stay 16-byte aligned, as objects are");
+
+// The header of an entry kept in a chunk: an object of the entry class like any
+// other (it answers the entry's messages), registered while it is live.
+const object &entry_header()
+{
+    static const object header = [] {
+        dictionary_initclass();
+        ruvclass *c = dictionary_entry_getclass();
+        object h{};
+        h.mlist = c && c->mlist ? c->mlist + 1 : nullptr;
+        h.magic = OBJECT_MAGIC;
+        return h;
+    }();
+    return header;
+}
+
+// Makes e a live entry of x (false when the registry has no room for it).
+bool entry_enlist(dictionary *x, dictionary_entry *e, const object &header)
+{
+    e->ob = header;
+    e->owner = x;
+    e->spare = nullptr;
+    if (object_registry_add(e)) return true;
+    e->ob.magic = 0;
+    e->owner = nullptr;
+    return false;
+}
+
+// e is no longer an entry of its dictionary (its value already taken).
+void entry_retire(dictionary *x, dictionary_entry *e)
+{
+    object_registry_remove(e);
+    e->ob.magic = 0;
+    e->owner = nullptr;
+    e->value = atom{};
+    ++x->removed;
+}
+
+// Fills the place entry_room gave and counts it as used; null when it cannot be
+// registered (the place stays free).
+dictionary_entry *entry_place(dictionary *x, symbol *key, const atom &value, long flags,
+                              const object &header = entry_header())
+{
+    dictionary_entry *e = x->last->entries() + x->last->used;
+    e->key = key;
+    e->value = value;
+    e->flags = flags;
+    if (!entry_enlist(x, e, header)) return nullptr;
+    x->last->used++;
+    return e;
+}
+
+// The first live entry at or after position pos of chunk c (moving on through the
+// chunks), or null; c and pos then name it.
+dictionary_entry *live_from(dictionary *x, EntryChunk *&c, long &pos)
+{
+    for (; c; c = c->next, pos = 0) {
+        for (; pos < c->used; ++pos) {
+            dictionary_entry *e = c->entries() + pos;
+            if (e->owner == x) return e;
+        }
+    }
+    return nullptr;
+}
+
+// Moves the live entries into one chunk with its own index, dropping the removed
+// ones (under the lock, with no walk running). Nothing changes when memory is short.
+void compact(dictionary *x)
+{
+    const long live = static_cast<long>(x->index.count);
+    if (live == 0) {
+        index_release(x->index);
+        chunks_free(x->first);
+        x->first = x->last = nullptr;
+        x->removed = 0;
+        return;
+    }
+    const size_t slots = capacity_for(static_cast<size_t>(live));
+    EntryChunk *fresh = chunk_new(live, slots);
+    if (!fresh) return;
+    KeyIndex ix;
+    index_start(ix, chunk_slots(fresh), slots, true);
+    EntryChunk *c = x->first;
+    long pos = 0;
+    while (dictionary_entry *e = live_from(x, c, pos)) {
+        dictionary_entry *moved = fresh->entries() + fresh->used;
+        *moved = *e;
+        if (!entry_enlist(x, moved, e->ob)) {
+            // The registry has no room: keep everything where it is.
+            for (long i = 0; i < fresh->used; ++i) object_registry_remove(fresh->entries() + i);
+            sysmem_freeptr(fresh);
+            return;
+        }
+        fresh->used++;
+        index_place(ix, moved->key, moved);
+        ++pos;
+    }
+    // The old places are no longer objects.
+    for (EntryChunk *old = x->first; old; old = old->next)
+        for (long i = 0; i < old->used; ++i)
+            if (old->entries()[i].owner == x) object_registry_remove(old->entries() + i);
+    index_release(x->index);
+    chunks_free(x->first);
+    x->index = ix;
+    x->first = x->last = fresh;
+    x->removed = 0;
+}
+
+void compact_if_sparse(dictionary *x)
+{
+    if (x->walking != 0 || x->removed == 0) return;
+    const long live = static_cast<long>(x->index.count);
+    if (live == 0 || (x->removed >= 8 && x->removed > live)) compact(x);
 }
 
 // ---- locking -------------------------------------------------------------------
@@ -277,7 +479,6 @@ dictionary_entry *dictionary_entry_make(symbol *key, const atom *value, long fla
     e->key = key;
     e->value = *value;
     e->flags = flags;
-    e->elem = nullptr;
     e->owner = nullptr;
     return e;
 }
@@ -341,18 +542,44 @@ dictionary *make_dictionary(long slots, bool unlocked)
     new (&x->guard) std::mutex();
     new (&x->readonly) std::atomic<long>(unlocked ? 1 : 0);
     x->index = KeyIndex{};
+    x->first = x->last = nullptr;
+    x->removed = 0;
+    x->walking = 0;
+    // Small dictionaries grow from a few entries; a known size is made at once.
+    x->hint = slots > kFirstChunk ? slots : 0;
     x->transaction = nullptr;
-    // A list made read-only gets its lock only if it is ever switched back.
-    x->order = unlocked ? linklist_new_readonly(1) : linklist_new();
     x->alive = true;
     s_instances.fetch_add(1, std::memory_order_relaxed);
-    if (!x->order) {
-        object_free(x);
-        return nullptr;
-    }
-    // Only sizes beyond the default are worth reserving: small dictionaries grow from 8.
-    if (slots > HASHTAB_DEFAULT_SLOTS) index_resize(x->index, capacity_for(static_cast<size_t>(slots)));
     return x;
+}
+
+// Takes every live entry's value out of the dictionary (under the lock): the values
+// go to out in order, to be released after the lock; the entries are marked removed.
+// With nobody walking the chunks go at once, else when the last walk ends.
+void take_all(dictionary *x, std::vector<Release> &out)
+{
+    try {
+        out.reserve(x->index.count);
+    } catch (const std::bad_alloc &) {
+    }
+    EntryChunk *c = x->first;
+    long pos = 0;
+    while (dictionary_entry *e = live_from(x, c, pos)) {
+        try {
+            out.push_back(Release{e->value, e->flags});
+        } catch (const std::bad_alloc &) {
+            // No room to defer it: the value is kept rather than freed under the lock.
+        }
+        entry_retire(x, e);
+        ++pos;
+    }
+    index_release(x->index);
+    compact_if_sparse(x);
+}
+
+void release_all(const std::vector<Release> &values)
+{
+    for (const Release &r : values) r.run();
 }
 
 }  // namespace
@@ -371,16 +598,28 @@ void dictionary_free(dictionary *x)
 {
     if (!x || !x->alive) return;
     notify(x, sym_free(), nullptr, 0);
-    linklist *order = x->order;
+    EntryChunk *chunks = nullptr;
     {
         Guard guard(x);
+        x->alive = false;
         index_release(x->index);
-        x->order = nullptr;
+        chunks = x->first;
+        x->first = x->last = nullptr;
+        x->removed = 0;
     }
-    if (order) object_free(order);  // frees every entry and so every owned value
+    // The values go in order, after the lock (their free functions may look at x).
+    for (EntryChunk *c = chunks; c; c = c->next)
+        for (long i = 0; i < c->used; ++i) {
+            dictionary_entry *e = c->entries() + i;
+            if (e->owner != x) continue;
+            object_registry_remove(e);
+            e->ob.magic = 0;
+            e->owner = nullptr;
+            dictionary_value_release(&e->value, e->flags);
+        }
+    chunks_free(chunks);
     if (x->transaction) systhread_mutex_free(x->transaction);
     x->transaction = nullptr;
-    x->alive = false;
     x->guard.~mutex();
     s_instances.fetch_sub(1, std::memory_order_relaxed);
 }
@@ -390,39 +629,38 @@ long dictionary_instancecount(void)
     return s_instances.load(std::memory_order_relaxed);
 }
 
-namespace {
-// Marks the entries that a clear takes away, so that entries appended meanwhile stay.
-char s_cleared_mark;
-dictionary *const kCleared = reinterpret_cast<dictionary *>(&s_cleared_mark);
-
-long cleared_cb(void *entry, void *)
-{
-    return static_cast<dictionary_entry *>(entry)->owner == kCleared;
-}
-}  // namespace
-
 dictionary *dictionary_entry_owner(dictionary_entry *e)
 {
-    return (e && e->owner != kCleared) ? e->owner : nullptr;
+    return e ? e->owner : nullptr;
 }
 
 ruv_err dictionary_clear(dictionary *x)
 {
-    if (!x || !x->order) return RUV_ERR_GENERIC;
+    if (!x || !x->alive) return RUV_ERR_GENERIC;
+    std::vector<Release> values;
     {
         Guard guard(x);
-        index_release(x->index);
-        linklist_lock_read(x->order);
-        for (llelem *e = x->order->head; e; e = e->next) {
-            auto *entry = static_cast<dictionary_entry *>(e->thing);
-            if (entry && entry->owner == x) entry->owner = kCleared;
-        }
-        linklist_unlock_read(x->order);
+        take_all(x, values);
     }
     notify(x, sym_free(), nullptr, 0);
-    // A pruning walk frees the entries after the lock and stays safe inside another walk.
-    linklist_prune(x->order, cleared_cb, nullptr, 0);
+    release_all(values);
     return RUV_ERR_NONE;
+}
+
+void dictionary_swap_entries(dictionary *a, dictionary *b)
+{
+    std::swap(a->index, b->index);
+    std::swap(a->first, b->first);
+    std::swap(a->last, b->last);
+    std::swap(a->removed, b->removed);
+    for (dictionary *x : {a, b}) {
+        dictionary *other = x == a ? b : a;
+        for (EntryChunk *c = x->first; c; c = c->next)
+            for (long i = 0; i < c->used; ++i) {
+                dictionary_entry *e = c->entries() + i;
+                if (e->owner == other) e->owner = x;
+            }
+    }
 }
 
 void dictionary_reserve(dictionary *x, long keys)
@@ -456,7 +694,6 @@ ruv_err dictionary_readonly(dictionary *x, long readonly)
 {
     if (!x) return RUV_ERR_GENERIC;
     x->readonly.store(readonly ? 1 : 0, std::memory_order_release);
-    linklist_readonly(x->order, readonly);
     return RUV_ERR_NONE;
 }
 
@@ -508,69 +745,44 @@ ruv_err dictionary_appendatom_flags(dictionary *x, symbol *key, const atom *valu
         }
     }
     // On failure the caller keeps its value; only a clone made here is dropped.
-    auto fail = [&](dictionary_entry *unused) {
-        if (unused) {
-            unused->value = atom{};
-            object_free(unused);
-        }
+    auto fail = [&]() {
         if (clone) object_free(clone);
         return RUV_ERR_GENERIC;
     };
 
-    dictionary_entry *fresh = nullptr;
-    for (;;) {
-        Release old;
-        bool replaced = false;
-        {
-            Guard guard(x);
-            if (!x->order) {
+    Release old;
+    bool replaced = false;
+    {
+        Guard guard(x);
+        if (!x->alive) {
+            guard.unlock();
+            return fail();
+        }
+        if (dictionary_entry *e = find_locked(x, key)) {
+            old.value = e->value;
+            old.flags = e->flags;
+            e->value = stored;
+            e->flags = flags;
+            replaced = true;
+        } else {
+            dictionary_entry *room = entry_room(x);
+            if (!room || !index_insert(x->index, key, room)) {
                 guard.unlock();
-                return fail(fresh);
+                return fail();
             }
-            if (dictionary_entry *e = find_locked(x, key)) {
-                old.value = e->value;
-                old.flags = e->flags;
-                e->value = stored;
-                e->flags = flags;
-                replaced = true;
-            } else if (fresh) {
-                if (!index_insert(x->index, key, fresh)) {
-                    guard.unlock();
-                    return fail(fresh);
-                }
-                fresh->owner = x;
-                if (linklist_append(x->order, fresh) < 0) {
-                    index_erase_at(x->index, static_cast<size_t>(index_find(x->index, key)));
-                    guard.unlock();
-                    return fail(fresh);
-                }
-                // Appends to the order happen only here, under this lock: the tail is ours.
-                linklist_lock_read(x->order);
-                if (x->order->tail && x->order->tail->thing == fresh) fresh->elem = x->order->tail;
-                linklist_unlock_read(x->order);
+            if (!entry_place(x, key, stored, flags)) {
+                index_erase_at(x->index, static_cast<size_t>(index_find(x->index, key)));
+                guard.unlock();
+                return fail();
             }
         }
-        if (replaced) {
-            if (fresh) {
-                // Another thread added the key meanwhile: the spare entry goes unused.
-                fresh->value = atom{};
-                object_free(fresh);
-            }
-            // The very object being stored again must stay alive.
-            if (!(old.value.type == atomtype_obj && stored.type == atomtype_obj &&
-                  old.value.value.v_obj == stored.value.v_obj))
-                old.run();
-            notify(x, sym_entry_new(), key, flags);
-            return RUV_ERR_NONE;
-        }
-        if (fresh) {
-            notify(x, sym_entry_new(), key, flags);
-            return RUV_ERR_NONE;
-        }
-        // Made outside the lock, then placed on the next round.
-        fresh = dictionary_entry_make(key, &stored, flags);
-        if (!fresh) return fail(nullptr);
     }
+    // The very object being stored again must stay alive.
+    if (replaced && !(old.value.type == atomtype_obj && stored.type == atomtype_obj &&
+                      old.value.value.v_obj == stored.value.v_obj))
+        old.run();
+    notify(x, sym_entry_new(), key, flags);
+    return RUV_ERR_NONE;
 }
 
 ruv_err dictionary_appendatom(dictionary *x, symbol *key, const atom *value)
@@ -584,14 +796,13 @@ ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs)
         for (; i < npairs; ++i) dictionary_value_release(&pairs[2 * i + 1], 0);
         return RUV_ERR_GENERIC;
     };
-    if (!x || npairs < 0 || !x->order || x->readonly.load(std::memory_order_relaxed) != 1)
-        return drop_from(0);
+    if (!x || npairs < 0 || !x->alive || x->readonly.load(std::memory_order_relaxed) != 1) return drop_from(0);
     if (npairs == 0) return RUV_ERR_NONE;
+    // One chunk for all the pairs (with the index in its block when the dictionary is new).
+    if ((!x->last || x->last->capacity - x->last->used < npairs) && !chunk_add(x, npairs)) return drop_from(0);
     const size_t want = capacity_for(x->index.count + static_cast<size_t>(npairs));
     if (want > x->index.capacity && !index_resize(x->index, want)) return drop_from(0);
-    dictionary_initclass();
-    ruvclass *entry_class = dictionary_entry_getclass();
-    if (!entry_class) return drop_from(0);
+    const object &header = entry_header();
     for (long i = 0; i < npairs; ++i) {
         const atom &k = pairs[2 * i];
         const atom &value = pairs[2 * i + 1];
@@ -613,22 +824,10 @@ ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs)
             if (!same) dictionary_value_release(&old, oldflags);
             continue;
         }
-        auto *e = static_cast<dictionary_entry *>(object_alloc(entry_class));
+        dictionary_entry *e = entry_place(x, key, value, 0, header);
         if (!e) return drop_from(i);
-        e->key = key;
-        e->value = value;
-        e->flags = 0;
-        e->elem = nullptr;
-        e->owner = x;
-        if (linklist_append(x->order, e) < 0) {
-            e->value = atom{};
-            object_free(e);
-            return drop_from(i);
-        }
         x->index.slots[slot] = {key, e};
         x->index.count++;
-        // The list is the dictionary's own and nobody else sees it yet: its tail is e's.
-        if (x->order->tail && x->order->tail->thing == e) e->elem = x->order->tail;
     }
     return RUV_ERR_NONE;
 }
@@ -997,16 +1196,18 @@ ruv_err dictionary_getkeys_ordered(dictionary *x, long *count, symbol ***keys)
     *count = 0;
     *keys = nullptr;
     const long n = static_cast<long>(x->index.count);
-    if (n == 0 || !x->order) return RUV_ERR_NONE;
+    if (n == 0) return RUV_ERR_NONE;
     auto *out = static_cast<symbol **>(sysmem_newptr(static_cast<long>(sizeof(symbol *)) * n));
     if (!out) return RUV_ERR_GENERIC;
     long i = 0;
-    linklist_lock_read(x->order);
-    for (llelem *e = x->order->head; e && i < n; e = e->next) {
-        auto *entry = static_cast<dictionary_entry *>(e->thing);
-        if (entry && entry->owner == x) out[i++] = entry->key;
+    EntryChunk *c = x->first;
+    long pos = 0;
+    while (i < n) {
+        dictionary_entry *e = live_from(x, c, pos);
+        if (!e) break;
+        out[i++] = e->key;
+        ++pos;
     }
-    linklist_unlock_read(x->order);
     *count = i;
     *keys = out;
     return RUV_ERR_NONE;
@@ -1026,61 +1227,81 @@ symbol *dictionary_getorderedkey(dictionary *x, long index)
 {
     if (!x || index < 0) return nullptr;
     Guard guard(x);
-    if (!x->order) return nullptr;
-    symbol *key = nullptr;
-    linklist_lock_read(x->order);
-    long i = 0;
-    for (llelem *e = x->order->head; e; e = e->next) {
-        auto *entry = static_cast<dictionary_entry *>(e->thing);
-        if (!entry || entry->owner != x) continue;
-        if (i++ == index) {
-            key = entry->key;
-            break;
-        }
+    if (index >= static_cast<long>(x->index.count)) return nullptr;
+    EntryChunk *c = x->first;
+    long pos = 0;
+    for (long i = 0;; ++i, ++pos) {
+        dictionary_entry *e = live_from(x, c, pos);
+        if (!e) return nullptr;
+        if (i == index) return e->key;
     }
-    linklist_unlock_read(x->order);
-    return key;
 }
 
 namespace {
-struct FunallArgs {
-    dictionary_fn fn;
-    void *arg;
+
+// A walk over the live entries in order. While it runs the chunks are not
+// compacted, so entries keep their addresses; entries appended meanwhile are met,
+// removed ones skipped. The lock is taken only to step, never around the callback.
+class Walk {
+public:
+    explicit Walk(dictionary *x) : x_(x)
+    {
+        Guard guard(x_);
+        ++x_->walking;
+    }
+    ~Walk()
+    {
+        Guard guard(x_);
+        if (--x_->walking == 0 && x_->alive) compact_if_sparse(x_);
+    }
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
+
+    dictionary_entry *next()
+    {
+        Guard guard(x_);
+        if (!x_->alive) return nullptr;
+        if (!started_) {
+            c_ = x_->first;
+            started_ = true;
+        }
+        dictionary_entry *e = live_from(x_, c_, pos_);
+        if (e) ++pos_;
+        return e;
+    }
+
+private:
+    dictionary *x_;
+    EntryChunk *c_ = nullptr;
+    long pos_ = 0;
+    bool started_ = false;
 };
-long funall_cb(void *entry, void *arg)
-{
-    auto *a = static_cast<FunallArgs *>(arg);
-    a->fn(static_cast<dictionary_entry *>(entry), a->arg);
-    return 0;
-}
+
 }  // namespace
 
 void dictionary_funall(dictionary *x, dictionary_fn fn, void *arg)
 {
-    if (!x || !fn || !x->order) return;
-    FunallArgs args{fn, arg};
-    linklist_funall(x->order, funall_cb, &args);
+    if (!x || !fn || !x->alive) return;
+    Walk walk(x);
+    while (dictionary_entry *e = walk.next()) fn(e, arg);
 }
 
 void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)
 {
     if (!x || !fn) return;
     Guard guard(x);
-    if (!x->order) return;
-    linklist_lock_read(x->order);
-    for (llelem *e = x->order->head; e; e = e->next) {
-        // A walk of a large document is a chase through memory: ask for the next
-        // element's entry and the one after while this one is being handled.
-        if (llelem *n = e->next) {
-            __builtin_prefetch(n->thing);
-            __builtin_prefetch(n->next);
+    if (!x->alive) return;
+    ++x->walking;
+    for (EntryChunk *c = x->first; c; c = c->next) {
+        dictionary_entry *const begin = c->entries();
+        for (long i = 0; i < c->used; ++i) {
+            dictionary_entry *e = begin + i;
+            if (e->owner != x) continue;
+            if (e->value.type == atomtype_obj) __builtin_prefetch(e->value.value.v_obj);
+            fn(e, arg);
         }
-        auto *entry = static_cast<dictionary_entry *>(e->thing);
-        if (!entry || e->dead || entry->owner != x) continue;
-        if (entry->value.type == atomtype_obj) __builtin_prefetch(entry->value.value.v_obj);
-        fn(entry, arg);
     }
-    linklist_unlock_read(x->order);
+    --x->walking;
 }
 
 // ===========================================================================
@@ -1100,21 +1321,18 @@ ruv_err remove_entry(dictionary *x, symbol *key, bool freevalue)
     }
     // Clients hear of the removal while the entry is still there to look at.
     notify(x, sym_entry_free(), key, flags);
-    dictionary_entry *e = nullptr;
+    Release gone;
     {
         Guard guard(x);
         const long i = index_find(x->index, key);
         if (i < 0) return RUV_ERR_NONE;  // a client removed it meanwhile
-        e = x->index.slots[i].entry;
+        dictionary_entry *e = x->index.slots[i].entry;
         index_erase_at(x->index, static_cast<size_t>(i));
-        e->owner = nullptr;
-        if (!freevalue) e->value = atom{};
+        if (freevalue) gone = Release{e->value, e->flags};
+        entry_retire(x, e);
+        compact_if_sparse(x);
     }
-    // The element is known for every entry placed by an append; frees the entry.
-    if (e->elem)
-        linklist_deleteptr(x->order, e->elem);
-    else
-        linklist_deleteobject(x->order, e);
+    gone.run();
     return RUV_ERR_NONE;
 }
 

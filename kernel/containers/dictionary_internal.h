@@ -15,18 +15,37 @@ struct IndexSlot {
 };
 
 // Open-addressing index from key to entry: capacity a power of two (0 before the
-// first key), at most half full.
+// first key), at most three quarters full. The slots of a dictionary made for a
+// known number of keys sit in the block of its first chunk (borrowed: not freed
+// with the index).
 struct KeyIndex {
     IndexSlot *slots = nullptr;
     size_t capacity = 0;
     size_t count = 0;
-    int shift = 64;  // 64 - log2(capacity): the hash's top bits pick the home slot
+    int shift = 64;         // 64 - log2(capacity): the hash's top bits pick the home slot
+    bool borrowed = false;  // slots live in a chunk's block
+};
+
+// A run of entries in insertion order. Chunks are only ever added at the end and
+// never move while the dictionary holds them, so an entry's address stays good
+// until the dictionary is compacted (never during a walk) or freed. Removed
+// entries stay in place, marked by a null owner, until the next compaction.
+struct EntryChunk {
+    EntryChunk *next;
+    long capacity;
+    long used;  // entries placed, live or removed
+    long pad;   // keeps the entries 16-byte aligned after this header
+    dictionary_entry *entries() { return reinterpret_cast<dictionary_entry *>(this + 1); }
 };
 
 struct _dictionary {
     object ob;
     KeyIndex index;
-    linklist *order;              // the entries in insertion order; owns them
+    EntryChunk *first;            // the entries in insertion order; owned
+    EntryChunk *last;
+    long removed;                 // entries in the chunks that are no longer live
+    long walking;                 // walks running over the entries
+    long hint;                    // keys expected (dictionary_new_hashsize), sizes the first chunk
     systhread_mutex transaction;  // recursive, made on first lock; taken only by the caller
     std::mutex guard;             // the dictionary's own lock over index and entries
     std::atomic<long> readonly;   // 1: the dictionary's own locking is off
@@ -43,6 +62,9 @@ dictionary *dictionary_new_unlocked(long slots);
 // none). The dictionary takes every value, also on failure (-1), when the values not
 // stored are freed.
 ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs);
+// Exchanges the entries (and their index) of two dictionaries, both locked by the
+// caller; each entry's owner follows its new dictionary.
+void dictionary_swap_entries(dictionary *a, dictionary *b);
 // Frees a value leaving the dictionary, by its entry flags.
 void dictionary_value_release(const atom *value, long flags);
 // A new entry (not yet in any dictionary).

@@ -26,17 +26,6 @@ void *parse(const char *text, long length, ruv_err &err)
     return result.value.v_obj;
 }
 
-void claim_entries(dictionary *x)
-{
-    if (!x->order) return;
-    linklist_lock_read(x->order);
-    for (llelem *e = x->order->head; e; e = e->next) {
-        auto *entry = static_cast<dictionary_entry *>(e->thing);
-        if (entry && dictionary_entry_owner(entry)) entry->owner = x;
-    }
-    linklist_unlock_read(x->order);
-}
-
 }  // namespace
 
 ruv_err dictionary_serializeblob(dictionary *x, ruv_handle *out)
@@ -68,13 +57,8 @@ ruv_err dictionary_deserializeblob(dictionary *x, long length, const char *text)
         dictionary *first = x < parsed ? x : parsed;
         dictionary *second = x < parsed ? parsed : x;
         std::scoped_lock lock(first->guard, second->guard);
-        std::swap(x->index, parsed->index);
-        std::swap(x->order, parsed->order);
-        claim_entries(x);
-        claim_entries(parsed);
+        dictionary_swap_entries(x, parsed);
     }
-    linklist_readonly(x->order, x->readonly.load());
-    linklist_readonly(parsed->order, parsed->readonly.load());
     object_free(parsed);  // with x's old content
     return err;
 }

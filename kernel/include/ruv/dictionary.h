@@ -31,8 +31,8 @@ typedef struct _dictionary_entry {
     symbol *key;
     atom value;
     long flags;         // ELEMENT_* and DICTIONARY_CLONE
-    llelem *elem;       // the entry's element in the order (the dictionary's own)
     dictionary *owner;  // the dictionary holding the entry (null once removed)
+    void *spare;        // keeps entries 16-byte aligned where a dictionary keeps them
 } dictionary_entry;
 
 // Callback of dictionary_funall: the entry and the caller's argument.
