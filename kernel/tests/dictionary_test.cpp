@@ -695,6 +695,57 @@ TEST_F(Dictionaries, ClearingInsideAWalkEndsTheWalk)
     EXPECT_EQ(g_freed.size(), 3u);
 }
 
+long grow_cb(dictionary_entry *e, void *arg)
+{
+    auto *w = static_cast<WalkArgs *>(arg);
+    w->seen.push_back(e->key->name);
+    // The first visit appends forty keys (several new chunks) and removes every
+    // other original key: the walk goes on into the new keys and skips the removed.
+    if (e->key == gensym("k0")) {
+        for (int i = 0; i < 40; ++i) dictionary_appendlong(w->d, gensym(("n" + std::to_string(i)).c_str()), i);
+        for (int i = 1; i < 6; i += 2) dictionary_deleteentry(w->d, gensym(("k" + std::to_string(i)).c_str()));
+    }
+    return 0;
+}
+
+TEST_F(Dictionaries, AWalkMeetsWhatItsCallbackAppendsAndTheOrderSurvivesCompaction)
+{
+    for (int i = 0; i < 6; ++i) dictionary_appendlong(d_, S(("k" + std::to_string(i)).c_str()), i);
+    WalkArgs w{d_, {}};
+    dictionary_funall(d_, grow_cb, &w);
+    Keys expected{"k0", "k2", "k4"};
+    for (int i = 0; i < 40; ++i) expected.push_back("n" + std::to_string(i));
+    EXPECT_EQ(w.seen, expected);
+    EXPECT_EQ(keys(d_), expected);
+
+    // Removing most keys compacts the entries: order, values and lookups stay.
+    for (int i = 0; i < 40; ++i)
+        if (i % 10 != 0) ASSERT_EQ(dictionary_deleteentry(d_, S(("n" + std::to_string(i)).c_str())), 0);
+    EXPECT_EQ(keys(d_), (Keys{"k0", "k2", "k4", "n0", "n10", "n20", "n30"}));
+    atom_long v = -1;
+    EXPECT_EQ(dictionary_getlong(d_, S("n30"), &v), 0);
+    EXPECT_EQ(v, 30);
+    EXPECT_EQ(dictionary_hasentry(d_, S("n31")), 0);
+    dictionary_appendlong(d_, S("k2"), 7);  // replaced in place
+    dictionary_appendlong(d_, S("z"), 1);
+    EXPECT_EQ(keys(d_), (Keys{"k0", "k2", "k4", "n0", "n10", "n20", "n30", "z"}));
+    EXPECT_EQ(dictionary_getentrycount(d_), 8);
+    // The moved entries are still objects of the entry class.
+    std::vector<dictionary_entry *> entries;
+    dictionary_funall(
+        d_,
+        [](dictionary_entry *e, void *arg) -> long {
+            static_cast<std::vector<dictionary_entry *> *>(arg)->push_back(e);
+            return 0;
+        },
+        &entries);
+    ASSERT_EQ(entries.size(), 8u);
+    for (dictionary_entry *e : entries) {
+        EXPECT_EQ(object_isnogood(e), 0);
+        EXPECT_EQ(object_method(e, S("getkey")), e->key);
+    }
+}
+
 TEST_F(Dictionaries, EntriesAnswerTheirMethods)
 {
     dictionary_appendlong(d_, S("k"), 9);
