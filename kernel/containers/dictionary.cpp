@@ -1294,10 +1294,14 @@ void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)
     ++x->walking;
     for (EntryChunk *c = x->first; c; c = c->next) {
         dictionary_entry *const begin = c->entries();
+        // Ask for every value object of the chunk at once: the fetches overlap instead
+        // of each waiting its turn as the walk reaches it.
+        if (EntryChunk *n = c->next) __builtin_prefetch(n);
+        for (long i = 0; i < c->used; ++i)
+            if (begin[i].value.type == atomtype_obj) __builtin_prefetch(begin[i].value.value.v_obj);
         for (long i = 0; i < c->used; ++i) {
             dictionary_entry *e = begin + i;
             if (e->owner != x) continue;
-            if (e->value.type == atomtype_obj) __builtin_prefetch(e->value.value.v_obj);
             fn(e, arg);
         }
     }
