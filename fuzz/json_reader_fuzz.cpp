@@ -1,6 +1,9 @@
 // Fuzz target of the JSON reader: any bytes are parsed; a parse that fails must leave a
 // readable error text and hand nothing out, one that succeeds must write back into text
-// that reads again, and the writer's text settles into a fixed point of the pair.
+// that reads again, and the writer's text settles into a fixed point of the pair. Text
+// of ASCII bytes is also read with a skipped control character after every byte, which
+// keeps the reader off its quick ways through strings and numbers: the outcome, and
+// what the error says, must be the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +30,7 @@ std::string written(const atom &value)
     return text;
 }
 
-long parse(const char *text, size_t size, atom *result)
+long parse(const char *text, size_t size, atom *result, std::string *error = nullptr)
 {
     jsonreader *r = jsonreader_new();
     const long err = jsonreader_parse_len(r, text, static_cast<long>(size), result);
@@ -35,8 +38,42 @@ long parse(const char *text, size_t size, atom *result)
     jsonreader_errorstring(r, text, message);
     if (strnlen(message, sizeof message) == sizeof message) abort();  // always terminated
     if (err != 0 && std::strncmp(message, "error: none", 11) == 0) abort();
+    if (error) *error = message;
     object_free(r);
     return err;
+}
+
+// The error text before its line and character numbers (the inserted characters move
+// the character, and one between a carriage return and a line feed adds a line).
+std::string what_of(const std::string &error)
+{
+    const size_t at = error.find(": line=");
+    return at == std::string::npos ? error : error.substr(0, at);
+}
+
+// The same text read the long way: a character the reader skips follows every byte.
+void compare_with_skipped_characters(const char *text, size_t size)
+{
+    const size_t length = strnlen(text, size);  // the reader stops at a zero byte
+    std::string spread;
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return;  // would split UTF-8 characters
+        spread += text[i];
+        spread += '\x01';
+    }
+    atom quick{}, slow{};
+    std::string quick_error, slow_error;
+    const long a = parse(text, length, &quick, &quick_error);
+    const long b = parse(spread.data(), spread.size(), &slow, &slow_error);
+    if (a != b) abort();
+    if (a != 0) {
+        if (what_of(quick_error) != what_of(slow_error)) abort();
+        return;
+    }
+    const bool same = written(quick) == written(slow);
+    object_free(quick.value.v_obj);
+    object_free(slow.value.v_obj);
+    if (!same) abort();
 }
 
 }  // namespace
@@ -52,6 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const auto *text = reinterpret_cast<const char *>(data);
+    compare_with_skipped_characters(text, size);
     atom first{};
     if (parse(text, size, &first) != 0) {
         if (first.type != atomtype_none) abort();  // nothing may be handed out on failure

@@ -25,9 +25,12 @@
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "test_atoms.h"
+#include "test_json.h"
 #include "test_files.h"
 
 namespace {
+
+using ruvtest::tree;
 
 using ruvtest::asym;
 
@@ -67,67 +70,6 @@ std::string write_atom(const atom &a, long *answer = nullptr)
     }, &arg);
     if (answer) *answer = arg.result;
     return text;
-}
-
-// A compact description of a parsed value: I1 F2.5 S"x" (string object) Y"x" (symbol)
-// ; , D1 DS"1x" N (none) [..] {k:v,..}.
-std::string tree(const atom &a);
-
-std::string tree_dict(dictionary *d)
-{
-    // The stored atoms as they are (the getters would turn strings into symbols).
-    struct Walk {
-        std::string s;
-        bool first = true;
-    } walk;
-    dictionary_funall(d, [](dictionary_entry *e, void *arg) -> long {
-        auto *w = static_cast<Walk *>(arg);
-        if (!w->first) w->s += ",";
-        w->first = false;
-        w->s += e->key->name;
-        w->s += ":" + tree(e->value);
-        return 0;
-    }, &walk);
-    return "{" + walk.s + "}";
-}
-
-std::string tree(const atom &a)
-{
-    char buf[64];
-    switch (a.type) {
-        case atomtype_none:
-            return "N";
-        case atomtype_long:
-            return "I" + std::to_string(a.value.v_long);
-        case atomtype_float:
-            std::snprintf(buf, sizeof buf, "F%.17g", a.value.v_float);
-            return buf;
-        case atomtype_sym:
-            return std::string("Y\"") + a.value.v_sym->name + "\"";
-        case atomtype_semi:
-            return ";";
-        case atomtype_comma:
-            return ",";
-        case atomtype_dollar:
-            return "D" + std::to_string(a.value.v_long);
-        case atomtype_dollsym:
-            return std::string("DS\"") + a.value.v_sym->name + "\"";
-        case atomtype_obj: {
-            if (atomisstring(&a)) return std::string("S\"") + string_getptr(static_cast<string *>(a.value.v_obj)) + "\"";
-            if (atomisdictionary(&a)) return tree_dict(static_cast<dictionary *>(a.value.v_obj));
-            if (atomisatomarray(&a)) {
-                long ac = 0;
-                atom *av = nullptr;
-                atomarray_getatoms(static_cast<atomarray *>(a.value.v_obj), &ac, &av);
-                std::string s = "[";
-                for (long i = 0; i < ac; ++i) s += (i ? " " : "") + tree(av[i]);
-                return s + "]";
-            }
-            return "O";
-        }
-        default:
-            return "?";
-    }
 }
 
 struct Parsed {

@@ -1,10 +1,13 @@
 // The JSON reader: a table-driven parser (a character class and a state table, two
 // look-ups per character) that builds dictionaries and atom arrays directly as it goes,
-// with a stack of frames, one per open object, key, member value and array. An object's
-// members wait in its frame until it closes, so that its dictionary is made with an
-// index of the right size at once. Errors
-// keep the state, position and the frame mode so the error text can say what went
-// wrong and where.
+// with a stack of frames, one per open object and array. An object's members wait in
+// its frame as key and value pairs until it closes, so that its dictionary is made with
+// an index of the right size at once; whether the object is reading a key or a member's
+// value is a mark on its frame, which stands for the key and member-value modes the
+// error texts speak of. The common tokens (strings without escapes, numbers followed by
+// a terminator) are read straight from the text; anything unusual goes through the
+// tables, so both ways give the same atoms and the same errors. Errors keep the state,
+// position and the frame mode so the error text can say what went wrong and where.
 #include "ruv/json.h"
 
 #include <charconv>
@@ -37,8 +40,8 @@ namespace {
 enum Mode : int32_t {
     MODE_DONE = 1,
     MODE_DICTIONARY = 2,
-    MODE_KEY = 3,
-    MODE_OBJECT = 5,  // a member value: the key, then the value
+    MODE_KEY = 3,     // an object reading a key (or its colon)
+    MODE_OBJECT = 5,  // an object reading a member's value
     MODE_ARRAY = 9
 };
 
@@ -46,10 +49,43 @@ struct Frame {
     object ob;
     jsonreader *reader;
     int32_t mode;
+    int32_t member;  // dictionary frames: set from a key's colon to the comma or '}' after its value
     long count;
     long capacity;
     atom *atoms;
 };
+
+// Atoms made here, in line (the setters of the atom API do the same behind a call).
+inline void set_long(atom *a, int64_t v)
+{
+    a->type = atomtype_long;
+    a->value.v_long = v;
+}
+
+inline void set_float(atom *a, double v)
+{
+    a->type = atomtype_float;
+    a->value.v_float = v;
+}
+
+inline void set_sym(atom *a, symbol *s)
+{
+    a->type = atomtype_sym;
+    a->value.v_sym = s;
+}
+
+inline void set_obj(atom *a, void *o)
+{
+    a->type = atomtype_obj;
+    a->value.v_obj = o;
+}
+
+// The mode a frame stands for: an object's frame is in key or member-value mode.
+int32_t mode_of(const Frame *f)
+{
+    if (f->mode != MODE_DICTIONARY) return f->mode;
+    return f->member ? MODE_OBJECT : MODE_KEY;
+}
 
 ruvclass *g_frame_class = nullptr;
 ruvclass *g_reader_class = nullptr;
@@ -352,8 +388,8 @@ public:
 
 private:
     // Frames.
-    Frame *top() { return r_->stack->back(); }
-    int32_t top_mode() { return r_->stack->empty() ? -1 : top()->mode; }
+    Frame *top() { return top_; }
+    int32_t top_mode() { return top_ ? mode_of(top_) : -1; }
     bool push(int32_t mode);
     bool pop();
     bool add(Frame *f, const atom &a);
@@ -366,8 +402,24 @@ private:
 
     // Values.
     bool number_done();
+    bool number_add(const char *digits, long len, bool integer);
     bool string_done();
     bool act(int action);
+
+    // The common tokens straight from the text.
+    long clean_string_end(long from) const;
+    struct NumberScan {
+        int state;
+        bool negative;
+        uint64_t digits;
+        int ndigits;
+        int nfraction;
+    };
+    long number_end(long from, NumberScan *scan) const;
+    bool number_from(const char *text, long len, const NumberScan &scan);
+    bool string_from(const char *text, long len, int32_t mode);
+    long after_key(long p, int &state);
+    long after_value(long p, int &state);
 
     // A high surrogate not followed by its low half becomes U+FFFD.
     bool flush_high()
@@ -397,7 +449,7 @@ private:
     jsonreader *r_;
     const unsigned char *t_;
     long n_;
-    long pos_ = 0;
+    Frame *top_ = nullptr;  // the stack's last frame
     uint32_t hex_ = 0;
     uint32_t pending_high_ = 0;  // a high surrogate waiting for its low half
 };
@@ -436,8 +488,10 @@ bool Parser::push(int32_t mode)
         f->reader = r_;
     }
     f->mode = mode;
+    f->member = 0;
     f->count = 0;
     r_->stack->push_back(f);
+    top_ = f;
     return true;
 }
 
@@ -448,7 +502,7 @@ bool Parser::pop()
     Frame *f = top();
     r_->stack->pop_back();
     r_->pool->push_back(f);
-    Frame *below = r_->stack->empty() ? nullptr : top();
+    Frame *below = top_ = r_->stack->empty() ? nullptr : r_->stack->back();
     switch (f->mode) {
         case MODE_DICTIONARY: {
             // The members were gathered in the frame as key and value pairs: the
@@ -469,40 +523,12 @@ bool Parser::pop()
                 return fail(FAIL_MEMORY);
             }
             atom held{};
-            atom_setobj(&held, d);
+            set_obj(&held, d);
             if (!below) {
                 object_free(d);
                 return false;
             }
             return add(below, held);
-        }
-        case MODE_KEY:
-            if (f->count > 0 && f->atoms[0].type == atomtype_sym) r_->currentkey = f->atoms[0].value.v_sym;
-            f->count = 0;
-            return true;
-        case MODE_OBJECT: {
-            atom value{};
-            value.type = atomtype_none;
-            if (f->count >= 2) value = f->atoms[1];
-            symbol *key = f->count >= 1 && f->atoms[0].type == atomtype_sym ? f->atoms[0].value.v_sym : nullptr;
-            f->count = 0;
-            if (!below || below->mode != MODE_DICTIONARY) {
-                post("jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
-                if (value.type == atomtype_obj && value.value.v_obj) object_free(value.value.v_obj);
-                return false;
-            }
-            if (!key) {
-                if (value.type == atomtype_obj && value.value.v_obj) object_free(value.value.v_obj);
-                return fail(FAIL_MEMORY);
-            }
-            atom k{};
-            atom_setsym(&k, key);
-            // The pair goes to the dictionary's frame (add frees a value it cannot take).
-            if (!add(below, k)) {
-                if (value.type == atomtype_obj && value.value.v_obj) object_free(value.value.v_obj);
-                return false;
-            }
-            return add(below, value);
         }
         case MODE_ARRAY: {
             atomarray *a = atomarray_new(f->count, f->atoms);
@@ -513,7 +539,7 @@ bool Parser::pop()
             atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
             f->count = 0;
             atom held{};
-            atom_setobj(&held, a);
+            set_obj(&held, a);
             if (!below) {
                 object_free(a);
                 return false;
@@ -572,56 +598,140 @@ bool Parser::token_put_utf8(uint32_t code)
     return true;
 }
 
+constexpr double k_pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A number without exponent of at most 15 digits is its digits as an integer divided by
+// a power of ten; both are exact doubles and the division rounds once, so this is the
+// correctly rounded value the full conversion gives too, found faster.
+bool short_decimal(const char *p, long len, double *out)
+{
+    const char *end = p + len;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    uint64_t m = 0;
+    int ndigits = 0, nfraction = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + static_cast<uint64_t>(c - '0');
+            ++ndigits;
+            if (point) ++nfraction;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;  // an exponent
+        }
+    }
+    if (ndigits == 0 || ndigits > 15) return false;
+    const double d = static_cast<double>(m) / k_pow10[nfraction];
+    *out = negative ? -d : d;
+    return true;
+}
+
 bool Parser::number_done()
 {
-    char *tok = r_->token;
-    const long len = r_->tokenlength;
-    tok[len] = '\0';
+    return number_add(r_->token, r_->tokenlength, r_->state == 21 || r_->state == 22);
+}
+
+// The number of len characters at digits (the token buffer or the text itself).
+bool Parser::number_add(const char *digits, long len, bool integer)
+{
     atom a{};
-    bool integer = r_->state == 21 || r_->state == 22;
     if (integer) {
         int64_t v = 0;
-        const auto res = std::from_chars(tok, tok + len, v);
+        const auto res = std::from_chars(digits, digits + len, v);
         if (res.ec == std::errc())
-            atom_setlong(&a, v);
+            set_long(&a, v);
         else
             integer = false;  // beyond 64 bits: kept as the nearest double
     }
     if (!integer) {
         double d = 0;
-        const auto res = std::from_chars(tok, tok + len, d);
-        if (res.ec == std::errc::result_out_of_range) d = std::strtod(tok, nullptr);
-        atom_setfloat(&a, d);
+        if (short_decimal(digits, len, &d)) {
+            set_float(&a, d);
+            return add(top(), a);
+        }
+        const auto res = std::from_chars(digits, digits + len, d);
+        if (res.ec == std::errc::result_out_of_range) {
+            // Too large or too small for a double: the C library's answer (infinity, or
+            // the denormal or zero), which wants its digits terminated.
+            if (digits != r_->token) {
+                r_->tokenlength = 0;
+                if (!token_room(len)) return false;
+                std::memcpy(r_->token, digits, static_cast<size_t>(len));
+                r_->tokenlength = len;
+            }
+            r_->token[len] = '\0';
+            d = std::strtod(r_->token, nullptr);
+        }
+        set_float(&a, d);
     }
     return add(top(), a);
+}
+
+// Eight or four bytes at any address as one number.
+inline uint64_t load8(const char *p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+inline uint64_t load4(const char *p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The last (up to) eight bytes of the len bytes at p as one word; the words of the
+// overlapping loads only decide a cache slot and compare equal texts, so overlap is fine.
+inline uint64_t tail_word(const char *p, long len)
+{
+    if (len >= 8) return load8(p + len - 8);
+    if (len >= 4) return load4(p) | load4(p + len - 4) << 32;
+    if (len == 0) return 0;
+    return static_cast<unsigned char>(p[0]) | static_cast<uint64_t>(static_cast<unsigned char>(p[len / 2])) << 8 |
+           static_cast<uint64_t>(static_cast<unsigned char>(p[len - 1])) << 16;
+}
+
+// Whether the len bytes at a and b are the same.
+inline bool same_bytes(const char *a, const char *b, long len)
+{
+    long i = 0;
+    for (; i + 8 < len; i += 8)
+        if (load8(a + i) != load8(b + i)) return false;
+    return tail_word(a, len) == tail_word(b, len);
 }
 
 symbol *Parser::key_symbol(const char *tok, long len)
 {
     // Eight bytes at a time.
     uint64_t h = 1469598103934665603ULL ^ static_cast<uint64_t>(len);
-    long i = 0;
-    for (; i + 8 <= len; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, tok + i, sizeof w);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    for (long i = 0; i + 8 < len; i += 8) {
+        h = (h ^ load8(tok + i)) * 0x9E3779B97F4A7C15ULL;
         h ^= h >> 32;
     }
-    if (i < len) {
-        uint64_t w = 0;
-        std::memcpy(&w, tok + i, static_cast<size_t>(len - i));
-        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
-        h ^= h >> 32;
-    }
+    h = (h ^ tail_word(tok, len)) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 32;
     KeySlot &slot = keys_[(h ^ (h >> 29)) & (k_key_slots - 1)];
-    // A key holding a zero byte (from \u0000) is cut there by the symbol table; the
-    // lengths then differ and the cache is simply not used for it.
-    if (slot.sym && slot.len == len && std::memcmp(slot.sym->name, tok, static_cast<size_t>(len)) == 0 &&
-        slot.sym->name[len] == '\0')
+    if (slot.sym && slot.len == len && same_bytes(slot.sym->name, tok, len) && slot.sym->name[len] == '\0')
         return slot.sym;
+    if (tok != r_->token) {
+        // A key read straight from the text: the symbol table wants it terminated.
+        r_->tokenlength = 0;
+        if (!token_room(len)) return nullptr;
+        std::memcpy(r_->token, tok, static_cast<size_t>(len));
+        r_->tokenlength = len;
+        r_->token[len] = '\0';
+        tok = r_->token;
+    }
     symbol *s = gensym(tok);
+    // The length of the symbol's own name: a key cut at a zero byte is then never found
+    // here, and the comparison above never reads past a name.
     slot.sym = s;
-    slot.len = len;
+    slot.len = s ? static_cast<long>(std::strlen(s->name)) : -1;
     return s;
 }
 
@@ -633,9 +743,9 @@ bool Parser::string_done()
     tok[len] = '\0';
     Frame *f = top();
     atom a{};
-    if (f->mode == MODE_KEY) {
+    if (mode_of(f) == MODE_KEY) {
         // Keys become symbols at once (a string object would only be made to be dropped).
-        atom_setsym(&a, key_symbol(tok, len));
+        set_sym(&a, key_symbol(tok, len));
     } else if (!r_->escaped && len == 1 && (tok[0] == ';' || tok[0] == ',')) {
         a.type = tok[0] == ';' ? atomtype_semi : atomtype_comma;
     } else if (!r_->escaped && len >= 2 && tok[0] == '$' && tok[1] >= '1' && tok[1] <= '9' &&
@@ -650,7 +760,7 @@ bool Parser::string_done()
     } else {
         string *s = string_new(tok);
         if (!s) return fail(FAIL_MEMORY);
-        atom_setobj(&a, s);
+        set_obj(&a, s);
     }
     return add(f, a);
 }
@@ -660,22 +770,18 @@ bool Parser::act(int action)
     switch (action) {
         case A_OPEN_OBJECT: {
             if (r_->depth >= JSONREADER_MAXDEPTH) return fail(FAIL_DEPTH);
-            if (!push(MODE_DICTIONARY) || !push(MODE_KEY)) return false;
+            if (!push(MODE_DICTIONARY)) return false;
             ++r_->depth;
             r_->state = 1;
             return true;
         }
         case A_CLOSE_EMPTY:
-            if (top_mode() != MODE_KEY) return false;
-            if (!pop()) return false;
-            if (top_mode() != MODE_DICTIONARY || !pop()) return false;
+            if (top_mode() != MODE_KEY || !pop()) return false;
             --r_->depth;
             r_->state = 9;
             return true;
         case A_CLOSE_OBJECT:
-            if (top_mode() != MODE_OBJECT) return false;
-            if (!pop()) return false;
-            if (top_mode() != MODE_DICTIONARY || !pop()) return false;
+            if (top_mode() != MODE_OBJECT || !pop()) return false;
             --r_->depth;
             r_->state = 9;
             return true;
@@ -704,16 +810,26 @@ bool Parser::act(int action)
                 return true;
             }
             if (mode != MODE_OBJECT) return false;
-            if (!pop() || !push(MODE_KEY)) return false;
+            top()->member = 0;  // the member is complete: its key and value stay as a pair
             r_->state = 29;
             return true;
         }
         case A_COLON: {
-            if (top_mode() != MODE_KEY || !pop()) return false;
-            if (!push(MODE_OBJECT)) return false;
-            atom key{};
-            atom_setsym(&key, r_->currentkey ? r_->currentkey : gensym(""));
-            if (!add(top(), key)) return false;
+            if (top_mode() != MODE_KEY) return false;
+            // The key read last waits in the frame (an odd count); it becomes the current
+            // key, and a key the symbol table could not make stands as the empty one.
+            Frame *f = top();
+            if (f->count % 2 == 1) {
+                atom &key = f->atoms[f->count - 1];
+                if (key.type == atomtype_sym) r_->currentkey = key.value.v_sym;
+                if (!r_->currentkey || key.value.v_sym != r_->currentkey)
+                    set_sym(&key, r_->currentkey ? r_->currentkey : gensym(""));
+            } else {
+                atom key{};
+                set_sym(&key, r_->currentkey ? r_->currentkey : gensym(""));
+                if (!add(f, key)) return false;
+            }
+            f->member = 1;
             r_->state = 28;
             return true;
         }
@@ -767,37 +883,19 @@ long utf8_sequence(const unsigned char *t, long i, long n)
 // States whose blanks lead back to themselves.
 bool blank_loop(int s)
 {
-    return s <= 2 || s == 9 || s >= 27;
+    constexpr uint32_t states = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 9 | 1u << 27 | 1u << 28 | 1u << 29;
+    return (states >> s) & 1u;
 }
 
-// Length of the run of plain string characters (printable ASCII but '"' and '\\') at
-// p, at least 1 (p[0] is one).
-long plain_run(const unsigned char *p, long n)
+// Space, tab, line feed or carriage return.
+inline bool is_blank(unsigned char c)
 {
-    long i = 1;
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
-    const __m128i del = _mm_set1_epi8(0x7f);
-    while (i + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-        // Signed compare: bytes below ' ' and bytes of 0x80 and more are both "less".
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                             _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-        if (mask) return i + __builtin_ctz(mask);
-        i += 16;
-    }
-#endif
-    for (; i < n; ++i) {
-        const unsigned char c = p[i];
-        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') break;
-    }
-    return i;
+    constexpr uint64_t blanks = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
+    return c <= ' ' && ((blanks >> c) & 1u);
 }
 
-// Length of the run of blanks (space, tab, line feed, carriage return) at p, of at
-// most n bytes.
-long blank_run(const unsigned char *p, long n)
+// Length of the run of blanks at p, of at most n bytes, beyond the first two.
+long blank_run_long(const unsigned char *p, long n)
 {
     long i = 0;
 #if defined(__SSE2__)
@@ -819,11 +917,192 @@ long blank_run(const unsigned char *p, long n)
     return i;
 }
 
+// Length of the run of blanks at p, of at most n bytes: mostly none or one between
+// tokens, longer runs (indentation) at once.
+inline long blank_run(const unsigned char *p, long n)
+{
+    if (n <= 0 || !is_blank(p[0])) return 0;
+    if (n == 1 || !is_blank(p[1])) return 1;
+    return 2 + blank_run_long(p + 2, n - 2);
+}
+
+// Length of the run of plain string characters (printable ASCII but '"' and '\\') at
+// p, of at most n bytes.
+long clean_run(const unsigned char *p, long n)
+{
+    long i = 0;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
+    const __m128i del = _mm_set1_epi8(0x7f);
+    while (i + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // Signed compare: bytes below ' ' and bytes of 0x80 and more are both "less".
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                             _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (mask) return i + __builtin_ctz(mask);
+        i += 16;
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') break;
+    }
+    return i;
+}
+
+// The same run when p[0] is known to be one of them: at least 1.
+long plain_run(const unsigned char *p, long n)
+{
+    return 1 + clean_run(p + 1, n - 1);
+}
+
 uint32_t hex_value(unsigned char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return c - 'A' + 10;
+}
+
+// The position of the closing quote of the string whose characters start at from, when
+// they are all plain or whole UTF-8 characters (no escape, control character or stray
+// byte: those take the tables' way); otherwise -1.
+long Parser::clean_string_end(long from) const
+{
+    long i = from;
+    for (;;) {
+        i += clean_run(t_ + i, n_ - i);
+        if (i >= n_) return -1;
+        const unsigned char c = t_[i];
+        if (c == '"') return i;
+        if (c < 0x80) return -1;
+        const long len = utf8_sequence(t_, i, n_);
+        if (len == 0) return -1;
+        i += len;
+    }
+}
+
+// The position of the terminator (a blank, ',', '}' or ']') that ends the number starting
+// at from, with the state the tables would have reached before it and its digits; -1
+// when the number is malformed, runs to the end of the text or is followed by anything
+// else.
+long Parser::number_end(long from, NumberScan *scan) const
+{
+    const unsigned char *t = t_;
+    const long n = n_;
+    long i = from;
+    uint64_t m = 0;  // the digits as one number (wrapped beyond 19 digits, then unused)
+    int ndigits = 0, nfraction = 0;
+    auto digit = [&](long k) { return k < n && t[k] >= '0' && t[k] <= '9'; };
+    auto take = [&] {
+        m = m * 10 + static_cast<uint64_t>(t[i] - '0');
+        ++ndigits;
+        ++i;
+    };
+    scan->negative = t[i] == '-';
+    if (scan->negative) ++i;
+    int s;
+    if (i < n && t[i] == '0') {
+        take();
+        s = 21;
+    } else if (digit(i)) {
+        while (digit(i)) take();
+        s = 22;
+    } else {
+        return -1;
+    }
+    if (i < n && t[i] == '.') {
+        ++i;
+        while (digit(i)) {
+            take();
+            ++nfraction;
+        }
+        s = 23;
+    }
+    if (s != 21 && i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+        if (!digit(i)) return -1;
+        while (digit(++i)) {
+        }
+        s = 26;
+    }
+    if (i >= n) return -1;
+    const unsigned char c = t[i];
+    if (c != ' ' && c != ',' && c != '\n' && c != '\t' && c != '}' && c != ']' && c != '\r') return -1;
+    scan->state = s;
+    scan->digits = m;
+    scan->ndigits = ndigits;
+    scan->nfraction = nfraction;
+    return i;
+}
+
+// The atom of a number taken from the text: integers of up to 18 digits and decimals of
+// up to 15 (see short_decimal) from its digits at once, others by the full conversion.
+bool Parser::number_from(const char *text, long len, const NumberScan &scan)
+{
+    atom a{};
+    if ((scan.state == 21 || scan.state == 22) && scan.ndigits <= 18) {
+        const auto v = static_cast<int64_t>(scan.digits);
+        set_long(&a, scan.negative ? -v : v);
+        return add(top(), a);
+    }
+    if (scan.state == 23 && scan.ndigits <= 15) {
+        const double d = static_cast<double>(scan.digits) / k_pow10[scan.nfraction];
+        set_float(&a, scan.negative ? -d : d);
+        return add(top(), a);
+    }
+    return number_add(text, len, scan.state == 21 || scan.state == 22);
+}
+
+// A string read straight from the text becomes its atom as the tables' way makes it.
+bool Parser::string_from(const char *text, long len, int32_t mode)
+{
+    r_->escaped = 0;
+    pending_high_ = 0;
+    r_->tokenlength = 0;
+    if (mode == MODE_KEY) {
+        symbol *key = key_symbol(text, len);
+        if (!key && r_->failure == FAIL_MEMORY) return false;
+        atom a{};
+        set_sym(&a, key);
+        return add(top(), a);
+    }
+    if (!token_room(len)) return false;
+    std::memcpy(r_->token, text, static_cast<size_t>(len));
+    r_->tokenlength = len;
+    return string_done();
+}
+
+// After a key taken from the text (state 27): the blanks, its colon and the blanks
+// after it, as the tables take them. The position of the next character to look at.
+long Parser::after_key(long p, int &state)
+{
+    p += blank_run(t_ + p, n_ - p);
+    if (p >= n_ || t_[p] != ':') return p;
+    if (!act(A_COLON)) return p;  // the tables find the same fault at the colon
+    state = 28;
+    ++p;
+    return p + blank_run(t_ + p, n_ - p);
+}
+
+// After a value taken from the text (state 9): the blanks, a comma and the blanks after
+// it, as the tables take them. The position of the next character to look at.
+long Parser::after_value(long p, int &state)
+{
+    p += blank_run(t_ + p, n_ - p);
+    if (p >= n_ || t_[p] != ',') return p;
+    const int32_t mode = top_mode();
+    if (mode == MODE_ARRAY) {
+        state = 28;
+    } else if (mode == MODE_OBJECT) {
+        top_->member = 0;
+        state = 29;
+    } else {
+        return p;
+    }
+    ++p;
+    return p + blank_run(t_ + p, n_ - p);
 }
 
 long Parser::run()
@@ -832,38 +1111,39 @@ long Parser::run()
     int state = 0;
     r_->state = 0;
     if (!push(MODE_DONE)) return -1;
-    for (pos_ = 0; pos_ < n_; ++pos_) {
-        const unsigned char c = t_[pos_];
+    long pos = 0;
+    for (; pos < n_; ++pos) {
+        const unsigned char c = t_[pos];
 
         if (state == 3) {
             // Ordinary string characters go straight into the token.
             if (c >= 0x80) {
-                const long len = utf8_sequence(t_, pos_, n_);
+                const long len = utf8_sequence(t_, pos, n_);
                 if (len == 0) {
-                    if (c == 160 && !continues_sequence(t_, pos_)) break;  // a stray 0xA0 is white: an error here
+                    if (c == 160 && !continues_sequence(t_, pos)) break;  // a stray 0xA0 is white: an error here
                     r_->failure = FAIL_UTF8;
                     break;
                 }
                 if (!flush_high() || !token_room(len)) break;
-                std::memcpy(r_->token + r_->tokenlength, t_ + pos_, static_cast<size_t>(len));
+                std::memcpy(r_->token + r_->tokenlength, t_ + pos, static_cast<size_t>(len));
                 r_->tokenlength += len;
-                pos_ += len - 1;
+                pos += len - 1;
                 continue;
             }
             const int8_t k = cls[c];
             if (k == C_NONE) continue;
             if (k != C_QUOTE && k != C_BACKS && k != C_WHITE) {
                 // The whole run of plain characters at once.
-                const long run = plain_run(t_ + pos_, n_ - pos_);
+                const long run = plain_run(t_ + pos, n_ - pos);
                 if (!flush_high() || !token_room(run)) break;
-                std::memcpy(r_->token + r_->tokenlength, t_ + pos_, static_cast<size_t>(run));
+                std::memcpy(r_->token + r_->tokenlength, t_ + pos, static_cast<size_t>(run));
                 r_->tokenlength += run;
-                pos_ += run - 1;
+                pos += run - 1;
                 continue;
             }
-        } else if (blank_loop(state) && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+        } else if (blank_loop(state) && is_blank(c)) {
             // Blanks between tokens (the indentation of written documents) change nothing.
-            pos_ += blank_run(t_ + pos_ + 1, n_ - pos_ - 1);
+            pos += blank_run(t_ + pos + 1, n_ - pos - 1);
             continue;
         }
 
@@ -871,13 +1151,31 @@ long Parser::run()
         if (c < 0x80)
             k = cls[c];
         else
-            k = (c == 160 && !continues_sequence(t_, pos_)) ? C_WHITE : C_ETC;
+            k = (c == 160 && !continues_sequence(t_, pos)) ? C_WHITE : C_ETC;
         if (k == C_NONE) continue;
         const int next = g_tables.next[state][k];
         if (next == X) break;
 
         if (next >= 0) {
             if (next == 3 && !in_string(state)) {
+                // A string without escapes is taken whole from the text.
+                const long close = clean_string_end(pos + 1);
+                const int32_t mode = close >= 0 ? top_mode() : -1;
+                if (mode == MODE_KEY || mode == MODE_OBJECT || mode == MODE_ARRAY) {
+                    const char *from = reinterpret_cast<const char *>(t_) + pos + 1;
+                    const long len = close - pos - 1;
+                    pos = close;  // where the tables would close it
+                    state = 3;
+                    if (!string_from(from, len, mode)) break;
+                    if (mode == MODE_KEY) {
+                        state = 27;
+                        pos = after_key(close + 1, state) - 1;
+                    } else {
+                        state = 9;
+                        pos = after_value(close + 1, state) - 1;
+                    }
+                    continue;
+                }
                 r_->tokenlength = 0;
                 r_->escaped = 0;
                 pending_high_ = 0;
@@ -922,17 +1220,32 @@ long Parser::run()
                     if (!ok) break;
                 }
             } else if (in_number(next)) {
-                if (!in_number(state)) r_->tokenlength = 0;
+                if (!in_number(state)) {
+                    // A number followed by a terminator is converted straight from the text.
+                    NumberScan scan;
+                    const long end = number_end(pos, &scan);
+                    if (end >= 0) {
+                        const char *from = reinterpret_cast<const char *>(t_) + pos;
+                        const long len = end - pos;
+                        pos = end;  // where the tables would convert it
+                        state = r_->state = scan.state;
+                        if (!number_from(from, len, scan)) break;
+                        state = 9;
+                        pos = after_value(end, state) - 1;
+                        continue;
+                    }
+                    r_->tokenlength = 0;
+                }
                 if (!token_put(static_cast<char>(c))) break;
                 if (next == 22 || next == 23 || next == 26) {
                     // The digits that follow keep the state: take them at once.
                     long run = 0;
-                    while (pos_ + 1 + run < n_ && t_[pos_ + 1 + run] >= '0' && t_[pos_ + 1 + run] <= '9') ++run;
+                    while (pos + 1 + run < n_ && t_[pos + 1 + run] >= '0' && t_[pos + 1 + run] <= '9') ++run;
                     if (run > 0) {
                         if (!token_room(run)) break;
-                        std::memcpy(r_->token + r_->tokenlength, t_ + pos_ + 1, static_cast<size_t>(run));
+                        std::memcpy(r_->token + r_->tokenlength, t_ + pos + 1, static_cast<size_t>(run));
                         r_->tokenlength += run;
-                        pos_ += run;
+                        pos += run;
                     }
                 }
             } else if (next == 9) {
@@ -941,8 +1254,8 @@ long Parser::run()
                     if (!number_done()) break;
                 } else if (state == 12 || state == 16 || state == 19) {
                     atom a{};
-                    if (state == 12) atom_setlong(&a, 1);
-                    if (state == 16) atom_setlong(&a, 0);
+                    if (state == 12) set_long(&a, 1);
+                    if (state == 16) set_long(&a, 0);
                     if (!add(top(), a)) break;
                 }
             }
@@ -958,10 +1271,11 @@ long Parser::run()
         }
         if (!act(next)) break;
         state = r_->state;
+        if (state == 9) pos = after_value(pos + 1, state) - 1;  // a closed object or array
     }
     r_->state = state;
-    r_->position = pos_;
-    if (pos_ < n_) return -1;  // stopped at an error
+    r_->position = pos;
+    if (pos < n_) return -1;  // stopped at an error
 
     // The end of the text. A number running to the end is complete; anything else
     // short of a finished document is an error, reported at the end.
@@ -1031,7 +1345,7 @@ long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *re
     } else if (!r->token) {
         r->failure = FAIL_MEMORY;
     }
-    r->endmode = stack.empty() ? -1 : stack.back()->mode;
+    r->endmode = stack.empty() ? -1 : mode_of(stack.back());
     if (err == 0) {
         r->endmode = -1;  // the done frame is popped on success
     }

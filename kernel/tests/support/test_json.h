@@ -1,13 +1,18 @@
 // JSON helpers the kernel tests share: a dictionary as the JSON writer writes it,
-// and a dictionary read from JSON text.
+// a dictionary read from JSON text, and a compact description of a parsed value.
 #pragma once
 
+#include <cstdio>
 #include <string>
+
+#include "ruv/atomarray.h"
 
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
+#include "ruv/string.h"
+#include "ruv/symbol.h"
 
 namespace ruvtest {
 
@@ -34,6 +39,67 @@ inline dictionary *dictionary_from_json(const char *text)
         d = static_cast<dictionary *>(atom_getobj(&result));
     object_free(r);
     return d;
+}
+
+// A compact description of a parsed value: I1 F2.5 S"x" (string object) Y"x" (symbol)
+// ; , D1 DS"1x" N (none) [..] {k:v,..}.
+inline std::string tree(const atom &a);
+
+inline std::string tree_dict(dictionary *d)
+{
+    // The stored atoms as they are (the getters would turn strings into symbols).
+    struct Walk {
+        std::string s;
+        bool first = true;
+    } walk;
+    dictionary_funall(d, [](dictionary_entry *e, void *arg) -> long {
+        auto *w = static_cast<Walk *>(arg);
+        if (!w->first) w->s += ",";
+        w->first = false;
+        w->s += e->key->name;
+        w->s += ":" + tree(e->value);
+        return 0;
+    }, &walk);
+    return "{" + walk.s + "}";
+}
+
+inline std::string tree(const atom &a)
+{
+    char buf[64];
+    switch (a.type) {
+        case atomtype_none:
+            return "N";
+        case atomtype_long:
+            return "I" + std::to_string(a.value.v_long);
+        case atomtype_float:
+            std::snprintf(buf, sizeof buf, "F%.17g", a.value.v_float);
+            return buf;
+        case atomtype_sym:
+            return std::string("Y\"") + a.value.v_sym->name + "\"";
+        case atomtype_semi:
+            return ";";
+        case atomtype_comma:
+            return ",";
+        case atomtype_dollar:
+            return "D" + std::to_string(a.value.v_long);
+        case atomtype_dollsym:
+            return std::string("DS\"") + a.value.v_sym->name + "\"";
+        case atomtype_obj: {
+            if (atomisstring(&a)) return std::string("S\"") + string_getptr(static_cast<string *>(a.value.v_obj)) + "\"";
+            if (atomisdictionary(&a)) return tree_dict(static_cast<dictionary *>(a.value.v_obj));
+            if (atomisatomarray(&a)) {
+                long ac = 0;
+                atom *av = nullptr;
+                atomarray_getatoms(static_cast<atomarray *>(a.value.v_obj), &ac, &av);
+                std::string s = "[";
+                for (long i = 0; i < ac; ++i) s += (i ? " " : "") + tree(av[i]);
+                return s + "]";
+            }
+            return "O";
+        }
+        default:
+            return "?";
+    }
 }
 
 }  // namespace ruvtest
