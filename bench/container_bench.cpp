@@ -1,13 +1,17 @@
 // Container speed: hash-table lookups of symbol keys in a table of 10^5 entries,
-// and appends that grow a linked list to 10^5 elements.
+// appends that grow a linked list to 10^5 elements, and the making and freeing of
+// small strings and atom arrays (as a document reader makes them by the hundred thousand).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
 #include "ruv/hashtab.h"
 #include "ruv/linklist.h"
 #include "ruv/object.h"
+#include "ruv/string.h"
 #include "ruv/symbol.h"
 
 namespace {
@@ -59,5 +63,32 @@ void BM_LinklistAppend(benchmark::State &state)
     state.SetLabel("appends");
 }
 BENCHMARK(BM_LinklistAppend)->Unit(benchmark::kMillisecond);
+
+void BM_StringNewFree(benchmark::State &state)
+{
+    for (auto _ : state) {
+        string *s = string_new("obj-1234");
+        benchmark::DoNotOptimize(string_getptr(s));
+        object_free(s);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.SetLabel("strings");
+}
+BENCHMARK(BM_StringNewFree);
+
+// A rectangle's four numbers, the commonest array of a patcher document.
+void BM_AtomArrayNewFree(benchmark::State &state)
+{
+    atom rect[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, 10.0 * i);
+    for (auto _ : state) {
+        atomarray *a = atomarray_new(4, rect);
+        benchmark::DoNotOptimize(a->av);
+        object_free(a);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.SetLabel("arrays");
+}
+BENCHMARK(BM_AtomArrayNewFree);
 
 }  // namespace

@@ -1,11 +1,17 @@
 // Atom arrays: a block of exactly count atoms (no spare capacity), optional
 // ownership of the objects held, cloning, the JSON blob form and the "atomarray" class.
+//
+// An array made with its atoms keeps them in its own memory block, right after the
+// record (most arrays are made once, from a parsed list, and never change size). Such
+// inline atoms are never freed or resized on their own: a change of count moves the
+// atoms to an ordinary block, and the inline bytes stay unused until the object is freed.
 #include "ruv/atomarray.h"
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
+#include "kernel/objects/object_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -26,9 +32,20 @@ atom *new_block(long n)
     return static_cast<atom *>(sysmem_newptr(static_cast<long>(kAtom) * n));
 }
 
+atom *inline_atoms(atomarray *x)
+{
+    return reinterpret_cast<atom *>(x + 1);
+}
+
+// The atoms are a block of their own, to be freed or resized with it.
+bool owns_block(atomarray *x)
+{
+    return x->av && x->av != inline_atoms(x);
+}
+
 void drop_block(atomarray *x)
 {
-    if (x->av) sysmem_freeptr(x->av);
+    if (owns_block(x)) sysmem_freeptr(x->av);
     x->av = nullptr;
     x->ac = 0;
 }
@@ -49,12 +66,27 @@ atomarray *atomarray_new(long ac, const atom *av)
 {
     atomarray_initclass();
     if (!s_class) return nullptr;
-    auto *x = static_cast<atomarray *>(object_alloc(s_class));
+    if (ac < 0 || !av) ac = 0;
+    // Atoms too many for any block are left to setatoms, which reports them.
+    const long extra = ac <= SYSMEM_MAXSIZE / static_cast<long>(kAtom) ? static_cast<long>(kAtom) * ac : 0;
+    char *tail = nullptr;
+    auto *x = static_cast<atomarray *>(object_alloc_extra(s_class, extra, &tail));
+    // Without memory for the atoms the array is empty, as when setatoms fails.
+    const bool empty = !x && extra > 0;
+    if (empty) x = static_cast<atomarray *>(object_alloc(s_class));
     if (!x) return nullptr;
     x->ac = 0;
     x->av = nullptr;
     x->flags = 0;
-    if (ac > 0 && av) atomarray_setatoms(x, ac, av);
+    if (ac == 0 || empty) return x;
+    if (reinterpret_cast<atom *>(tail) != inline_atoms(x)) {
+        // A subclass's record lies between (or there were too many): a block of their own.
+        atomarray_setatoms(x, ac, av);
+        return x;
+    }
+    std::memcpy(tail, av, kAtom * static_cast<size_t>(ac));
+    x->av = reinterpret_cast<atom *>(tail);
+    x->ac = ac;
     return x;
 }
 
@@ -83,10 +115,11 @@ ruv_err atomarray_setatoms(atomarray *x, long ac, const atom *av)
         return RUV_ERR_NONE;
     }
     atom *block = ac > 0 ? new_block(ac) : nullptr;
+    // Copied before the old block goes: the source may be part of it.
+    if (block) std::memcpy(block, av, kAtom * static_cast<size_t>(ac));
     drop_block(x);
     if (ac == 0) return RUV_ERR_NONE;
     if (!block) return RUV_ERR_GENERIC;
-    std::memcpy(block, av, kAtom * static_cast<size_t>(ac));
     x->av = block;
     x->ac = ac;
     return RUV_ERR_NONE;
@@ -164,7 +197,15 @@ ruv_err atomarray_appendatoms(atomarray *x, long ac, const atom *av)
     // The source may lie inside the block that is about to move.
     const bool inside = av >= x->av && av < x->av + x->ac;
     const int64_t offset = inside ? av - x->av : 0;
-    auto *grown = static_cast<atom *>(sysmem_resizeptr(x->av, static_cast<long>(kAtom * n)));
+    atom *grown;
+    if (owns_block(x)) {
+        grown = static_cast<atom *>(sysmem_resizeptr(x->av, static_cast<long>(kAtom * n)));
+    } else {
+        // Inline atoms cannot grow: they move to a block of their own (and stay
+        // readable where they were, for a source among them).
+        grown = new_block(static_cast<long>(n));
+        if (grown) std::memcpy(grown, x->av, kAtom * static_cast<size_t>(x->ac));
+    }
     if (!grown) return RUV_ERR_GENERIC;
     if (inside) av = grown + offset;
     std::memmove(grown + x->ac, av, kAtom * static_cast<size_t>(ac));
@@ -182,6 +223,8 @@ ruv_err atomarray_chuckindex(atomarray *x, long index)
     }
     std::memmove(x->av + index, x->av + index + 1, kAtom * static_cast<size_t>(x->ac - index - 1));
     x->ac--;
+    // Inline atoms stay where they are, the bytes after the count unused.
+    if (!owns_block(x)) return RUV_ERR_NONE;
     // Shrinking cannot fail for want of memory; the block stays as it is if it does.
     if (auto *shrunk = static_cast<atom *>(sysmem_resizeptr(x->av, static_cast<long>(kAtom * x->ac))))
         x->av = shrunk;

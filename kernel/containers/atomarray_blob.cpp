@@ -1,7 +1,5 @@
 // The JSON blob form of atom arrays: written by the JSON writer, read back by the
 // reader with string objects turned into symbols.
-#include <utility>
-
 #include "ruv/atomarray.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
@@ -32,17 +30,25 @@ ruv_err atomarray_deserializeblob(atomarray *x, long length, const char *text)
     if (result.type != atomtype_obj || !result.value.v_obj) return err;
     void *o = result.value.v_obj;
     if (object_isnogood(o)) return err;
+    atomarray *old = nullptr;
     if (object_classname(o) == gensym("atomarray")) {
         auto *parsed = static_cast<atomarray *>(o);
-        std::swap(x->ac, parsed->ac);
-        std::swap(x->av, parsed->av);
         // Ownership goes with the atoms: the old ones are freed only if x owned them,
-        // and x owns the objects the text made (they would be lost otherwise).
-        const long owned = x->flags & ATOMARRAY_FLAG_FREECHILDREN;
-        x->flags = (x->flags & ~ATOMARRAY_FLAG_FREECHILDREN) | (parsed->flags & ATOMARRAY_FLAG_FREECHILDREN);
-        parsed->flags = owned;
-        for (int64_t i = 0; i < x->ac; ++i) string_toatom(x->av + i);
+        // and x owns the objects the text made (they would be lost otherwise). The
+        // atoms are copied, not their blocks swapped: either array may hold its atoms
+        // in its own memory block.
+        if (x->flags & ATOMARRAY_FLAG_FREECHILDREN) {
+            old = atomarray_new(static_cast<long>(x->ac), x->av);
+            if (old) atomarray_flags(old, ATOMARRAY_FLAG_FREECHILDREN);
+        }
+        if (atomarray_setatoms(x, static_cast<long>(parsed->ac), parsed->av) == RUV_ERR_NONE) {
+            x->flags =
+                (x->flags & ~ATOMARRAY_FLAG_FREECHILDREN) | (parsed->flags & ATOMARRAY_FLAG_FREECHILDREN);
+            atomarray_flags(parsed, 0);
+            for (int64_t i = 0; i < x->ac; ++i) string_toatom(x->av + i);
+        }
     }
+    if (old) object_free(old);
     object_free(o);
     return err;
 }

@@ -890,13 +890,18 @@ ruv_err dictionary_appendatomarray(dictionary *x, symbol *key, object *value)
 ruv_err dictionary_appendatoms_flags(dictionary *x, symbol *key, long ac, const atom *av, long flags)
 {
     if (!x || !key || ac < 0 || (ac > 0 && !av)) return RUV_ERR_GENERIC;
-    atomarray *array = atomarray_new(0, nullptr);
+    // Plain copies go into the array's own block; clones are made first.
+    const bool clone = (flags & DICTIONARY_CLONE) != 0;
+    atomarray *array = atomarray_new(clone ? 0 : ac, clone ? nullptr : av);
     if (!array) return RUV_ERR_GENERIC;
-    if (ac > 0) {
+    if (!clone && atomarray_getsize(array) != ac) {
+        object_free(array);
+        return RUV_ERR_GENERIC;
+    }
+    if (clone && ac > 0) {
         long n = 0;
         atom *copy = nullptr;
-        const ruv_err err =
-            (flags & DICTIONARY_CLONE) ? cloneatoms(ac, av, &n, &copy) : copyatoms(ac, av, &n, &copy);
+        const ruv_err err = cloneatoms(ac, av, &n, &copy);
         if (err != RUV_ERR_NONE || !copy) {
             object_free(array);
             return RUV_ERR_GENERIC;
@@ -1284,6 +1289,24 @@ void dictionary_funall(dictionary *x, dictionary_fn fn, void *arg)
     if (!x || !fn || !x->alive) return;
     Walk walk(x);
     while (dictionary_entry *e = walk.next()) fn(e, arg);
+}
+
+void dictionary_prefetch_values(dictionary *x)
+{
+    // Racy by design: the loads are relaxed, and a stale pointer only wastes a fetch.
+    EntryChunk *c = __atomic_load_n(&x->first, __ATOMIC_RELAXED);
+    if (!c) return;
+    const long used = __atomic_load_n(&c->used, __ATOMIC_RELAXED);
+    dictionary_entry *const begin = c->entries();
+    for (long i = 0; i < used && i < 8; ++i) {
+        if (__atomic_load_n(&begin[i].value.type, __ATOMIC_RELAXED) != atomtype_obj) continue;
+        const char *o = static_cast<const char *>(__atomic_load_n(&begin[i].value.value.v_obj, __ATOMIC_RELAXED));
+        // A value's record and what follows it in its block (a string's text, an
+        // array's atoms; the first entries of a small dictionary, fetched deeper when
+        // there are few values to fetch).
+        const int lines = used <= 2 ? 6 : 2;
+        for (int line = 0; line < lines; ++line) __builtin_prefetch(o + 64 * line);
+    }
 }
 
 void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)

@@ -65,6 +65,9 @@ ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs);
 // Exchanges the entries (and their index) of two dictionaries, both locked by the
 // caller; each entry's owner follows its new dictionary.
 void dictionary_swap_entries(dictionary *a, dictionary *b);
+// Asks the memory system for the value objects of x's first entries (a hint for
+// walks that will soon reach them; reads nothing that could fault, takes no lock).
+void dictionary_prefetch_values(dictionary *x);
 // Frees a value leaving the dictionary, by its entry flags.
 void dictionary_value_release(const atom *value, long flags);
 // A new entry (not yet in any dictionary).

@@ -1,11 +1,17 @@
 // String objects: the text buffer with its growth rule, substitution, the blob form,
 // the conversion of string atoms to symbols and the "string" class.
+//
+// A string made with a text keeps that text in its own memory block, right after the
+// record (most strings are made once and never changed). Such an inline buffer is
+// never freed or resized on its own: whatever replaces or grows it takes an ordinary
+// block, and the inline bytes stay unused until the object is freed.
 #include "ruv/string.h"
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
+#include "kernel/objects/object_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -22,6 +28,22 @@ std::atomic<bool> s_registered{false};
 // Extra room given whenever an append reaches the capacity.
 constexpr long kAppendSlack = 512;
 
+char *inline_text(string *x)
+{
+    return reinterpret_cast<char *>(x + 1);
+}
+
+// The buffer is a block of its own, to be freed or resized with it.
+bool owns_block(string *x)
+{
+    return x->text && x->text != inline_text(x);
+}
+
+void release_buffer(string *x)
+{
+    if (owns_block(x)) sysmem_freeptr(x->text);
+}
+
 long text_length(const string *x)
 {
     return x->text ? static_cast<long>(std::strlen(x->text)) : 0;
@@ -34,7 +56,7 @@ ruv_err adopt_copy(string *x, const char *text, long n)
     if (!block) return RUV_ERR_GENERIC;
     if (n > 0) std::memcpy(block, text, static_cast<size_t>(n));
     block[n] = '\0';
-    if (x->text) sysmem_freeptr(x->text);
+    release_buffer(x);
     x->text = block;
     x->capacity = n + 1;
     return RUV_ERR_NONE;
@@ -51,7 +73,14 @@ ruv_err resize_buffer(string *x, long size)
         x->capacity = size;
         return RUV_ERR_NONE;
     }
-    auto *block = static_cast<char *>(sysmem_resizeptr(x->text, size));
+    char *block;
+    if (owns_block(x)) {
+        block = static_cast<char *>(sysmem_resizeptr(x->text, size));
+    } else {
+        // The inline buffer cannot grow: its bytes move to a block of their own.
+        block = static_cast<char *>(sysmem_newptr(size));
+        if (block) std::memcpy(block, x->text, static_cast<size_t>(x->capacity < size ? x->capacity : size));
+    }
     if (!block) return RUV_ERR_GENERIC;
     x->text = block;
     x->capacity = size;
@@ -67,21 +96,31 @@ string *string_new(const char *text)
 {
     string_initclass();
     if (!s_class) return nullptr;
-    auto *x = static_cast<string *>(object_alloc(s_class));
+    const long n = text ? static_cast<long>(std::strlen(text)) : -1;
+    char *tail = nullptr;
+    auto *x = static_cast<string *>(object_alloc_extra(s_class, n + 1, &tail));
     if (!x) return nullptr;
     x->text = nullptr;
     x->capacity = 0;
-    if (text && adopt_copy(x, text, static_cast<long>(std::strlen(text))) != RUV_ERR_NONE) {
-        object_free(x);
-        return nullptr;
+    if (!text) return x;
+    if (tail != inline_text(x)) {
+        // A subclass's record lies between: the text takes a block of its own.
+        if (adopt_copy(x, text, n) != RUV_ERR_NONE) {
+            object_free(x);
+            return nullptr;
+        }
+        return x;
     }
+    std::memcpy(tail, text, static_cast<size_t>(n) + 1);
+    x->text = tail;
+    x->capacity = n + 1;
     return x;
 }
 
 void string_free(string *x)
 {
     if (!x) return;
-    if (x->text) sysmem_freeptr(x->text);
+    release_buffer(x);
     x->text = nullptr;
     x->capacity = 0;
 }
@@ -89,13 +128,7 @@ void string_free(string *x)
 string *string_clone(string *x)
 {
     if (!x) return nullptr;
-    string *y = string_new(nullptr);
-    if (!y) return nullptr;
-    if (x->text && adopt_copy(y, x->text, text_length(x)) != RUV_ERR_NONE) {
-        object_free(y);
-        return nullptr;
-    }
-    return y;
+    return string_new(x->text);
 }
 
 // ===========================================================================
@@ -179,7 +212,7 @@ ruv_err string_setptr(string *x, char *block)
 {
     if (!x) return RUV_ERR_GENERIC;
     if (block == x->text) return RUV_ERR_NONE;
-    if (x->text) sysmem_freeptr(x->text);
+    release_buffer(x);
     x->text = block;
     // The block's own size is the capacity; appends stay within it.
     x->capacity = block ? sysmem_ptrsize(block) : 0;
@@ -232,7 +265,7 @@ ruv_err string_deserializeblob(string *x, long length, const char *data)
     if (!x || length < 0 || (length > 0 && !data)) return RUV_ERR_GENERIC;
     // A block of the given length, holding the data cut to fit and terminated.
     auto *block = static_cast<char *>(sysmem_newptr(length > 0 ? length : 1));
-    if (x->text) sysmem_freeptr(x->text);
+    release_buffer(x);
     x->text = nullptr;
     x->capacity = 0;
     if (!block) return RUV_ERR_GENERIC;

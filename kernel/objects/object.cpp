@@ -1,6 +1,6 @@
-// Objects: allocation (with construction through a superclass), creation by class
-// name, freeing with every layer's purges in their order, the class of an object,
-// cloning and "sendbox".
+// Objects: allocation (with construction through a superclass, and with a payload in
+// the same block), creation by class name, freeing with every layer's purges in their
+// order, the class of an object, cloning and "sendbox".
 #include "ruv/object.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 
 #include "editor/console/console.h"
 #include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -153,7 +154,14 @@ void class_inheritance_stack_set(ruvclass *c)
 
 void *object_alloc(ruvclass *c)
 {
-    if (!c) return nullptr;
+    char *tail = nullptr;
+    return object_alloc_extra(c, 0, &tail);
+}
+
+void *object_alloc_extra(ruvclass *c, long extra, char **tail)
+{
+    *tail = nullptr;
+    if (!c || extra < 0 || extra > SYSMEM_MAXSIZE) return nullptr;
     bool through_subclass = false;
     if (ruvclass *s = t_inheritance) {
         for (ruvclass *p = s->superclass; p; p = p->superclass) {
@@ -168,7 +176,7 @@ void *object_alloc(ruvclass *c)
 
     long header = header_size(c);
     long size = std::max(c->size, header);
-    auto *x = static_cast<object *>(sysmem_newptr(size));
+    auto *x = static_cast<object *>(sysmem_newptr(size + extra));
     if (!x) return nullptr;
     x->mlist = c->mlist ? c->mlist + 1 : nullptr;
     x->magic = OBJECT_MAGIC;
@@ -185,6 +193,7 @@ void *object_alloc(ruvclass *c)
         cpost("object_alloc: out of memory for the live-object registry\n");
         return nullptr;
     }
+    if (extra > 0) *tail = reinterpret_cast<char *>(x) + size;
 
     if (!obex_init_started()) {
         cpost("trying to do this too early\n");

@@ -1,12 +1,14 @@
 // Tests of atom arrays through their C API and methods: setting, reading and
 // copying atoms, appending and removing, ownership of the objects held, duplicates
-// and clones, and the JSON blob form.
+// and clones, the JSON blob form, and the atoms kept in the array's own block
+// through every change of count.
 #include "ruv/atomarray.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,166 @@ TEST_F(AtomArrays, TheBlobFormRoundTripsWithStringsAsSymbols)
     EXPECT_EQ(y->av[2].type, atomtype_sym);
     EXPECT_EQ(y->av[2].value.v_sym, gensym("some text"));
     object_free(y);
+    object_free(x);
+}
+
+// ---- the atoms in the array's own block ------------------------------------------------
+
+TEST_F(AtomArrays, AnArrayMadeWithItsAtomsIsOneBlock)
+{
+    atom three[3] = {along(1), along(2), along(3)};
+    const long one_block = static_cast<long>(sizeof(atomarray) + 3 * sizeof(atom));
+    atomarray *x = atomarray_new(3, three);
+    EXPECT_EQ(sysmem_ptrsize(x), one_block);
+    EXPECT_TRUE(reinterpret_cast<char *>(x->av) > reinterpret_cast<char *>(x) &&
+                reinterpret_cast<char *>(x->av) < reinterpret_cast<char *>(x) + one_block);
+    atomarray *dup = atomarray_duplicate(x);
+    atomarray *clone = atomarray_clone(x);
+    EXPECT_EQ(sysmem_ptrsize(dup), one_block);
+    EXPECT_EQ(sysmem_ptrsize(clone), one_block);
+    EXPECT_EQ(longs(clone), (Longs{1, 2, 3}));
+    atomarray *empty = atomarray_new(0, three);
+    EXPECT_EQ(sysmem_ptrsize(empty), static_cast<long>(sizeof(atomarray)));
+    for (atomarray *a : {x, dup, clone, empty}) object_free(a);
+}
+
+// Atoms wrongly freed or resized as a block of their own show as a "bad ptr" line on
+// stderr, or under the address checker as a bad free, which ends the run (its report
+// then lies in the captured stream, so the last test started is the one at fault).
+class InlineAtoms : public AtomArrays {
+protected:
+    void SetUp() override
+    {
+        AtomArrays::SetUp();
+        testing::internal::CaptureStderr();
+    }
+    void TearDown() override { EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); }
+};
+
+TEST_F(InlineAtoms, EveryChangeOfCountLeavesTheArraysBlockAlone)
+{
+    struct Case {
+        const char *name;
+        std::function<ruv_err(atomarray *)> change;
+        Longs after;
+    } cases[] = {
+        {"append one",
+         [](atomarray *x) {
+             atom a = along(4);
+             return atomarray_appendatom(x, &a);
+         },
+         {1, 2, 3, 4}},
+        {"append itself",
+         [](atomarray *x) { return atomarray_appendatoms(x, 3, x->av); },
+         {1, 2, 3, 1, 2, 3}},
+        {"set the same count",
+         [](atomarray *x) {
+             atom a[3] = {along(7), along(8), along(9)};
+             return atomarray_setatoms(x, 3, a);
+         },
+         {7, 8, 9}},
+        {"set fewer",
+         [](atomarray *x) {
+             atom a[2] = {along(7), along(8)};
+             return atomarray_setatoms(x, 2, a);
+         },
+         {7, 8}},
+        {"set more",
+         [](atomarray *x) {
+             atom a[5] = {along(5), along(6), along(7), along(8), along(9)};
+             return atomarray_setatoms(x, 5, a);
+         },
+         {5, 6, 7, 8, 9}},
+        {"set its own tail", [](atomarray *x) { return atomarray_setatoms(x, 2, x->av + 1); }, {2, 3}},
+        {"chuck", [](atomarray *x) { return atomarray_chuckindex(x, 0); }, {2, 3}},
+        {"chuck all",
+         [](atomarray *x) {
+             for (int i = 0; i < 3; ++i)
+                 if (atomarray_chuckindex(x, 0) != RUV_ERR_NONE) return RUV_ERR_GENERIC;
+             return RUV_ERR_NONE;
+         },
+         {}},
+        {"clear", [](atomarray *x) { return atomarray_clear(x); }, {}},
+        {"deserializeblob",
+         [](atomarray *x) {
+             return static_cast<ruv_err>(
+                 reinterpret_cast<intptr_t>(object_method(x, gensym("deserializeblob"), 6, "[4,5]")));
+         },
+         {4, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        atom three[3] = {along(1), along(2), along(3)};
+        atomarray *x = atomarray_new(3, three);
+        ASSERT_EQ(c.change(x), 0);
+        EXPECT_EQ(longs(x), c.after);
+        // Wherever the atoms went, they grow again on their own terms.
+        atom a = along(99);
+        EXPECT_EQ(atomarray_appendatom(x, &a), 0);
+        Longs grown = c.after;
+        grown.push_back(99);
+        EXPECT_EQ(longs(x), grown);
+        EXPECT_EQ(sysmem_ptrsize(x->av), static_cast<long>(grown.size() * sizeof(atom)));
+        object_free(x);
+    }
+}
+
+// The same count set from the array's own atoms, once they sit in a block of their own.
+TEST_F(InlineAtoms, SettingFromItsOwnGrownBlockCopiesBeforeTheBlockGoes)
+{
+    atomarray *x = atomarray_new(0, nullptr);
+    atom four[4] = {along(1), along(2), along(3), along(4)};
+    ASSERT_EQ(atomarray_appendatoms(x, 4, four), 0);
+    EXPECT_EQ(atomarray_setatoms(x, 2, x->av + 2), 0);
+    EXPECT_EQ(longs(x), (Longs{3, 4}));
+    object_free(x);
+}
+
+TEST_F(InlineAtoms, AnOwningArrayReadFromTextFreesItsOldObjectsOnce)
+{
+    atom two[2] = {aobj(item_new(g_item, 1)), aobj(item_new(g_item, 2))};
+    atomarray *x = atomarray_new(2, two);
+    atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
+    ASSERT_EQ(reinterpret_cast<intptr_t>(object_method(x, gensym("deserializeblob"), 10, "[7,\"s\",8]")), 0);
+    EXPECT_EQ(g_freed, (std::vector<long>{1, 2}));
+    ASSERT_EQ(atomarray_getsize(x), 3);
+    EXPECT_EQ(x->av[1].type, atomtype_sym);
+    EXPECT_EQ(x->av[1].value.v_sym, gensym("s"));
+    object_free(x);
+    EXPECT_EQ(g_freed, (std::vector<long>{1, 2}));
+}
+
+// A subclass whose own fields follow the array record.
+struct Tagged {
+    atomarray a;
+    long own[4];
+};
+ruvclass *g_tagged = nullptr;
+
+void *tagged_new(long ac, atom *av)
+{
+    return class_super_construct(g_tagged, ac, av);
+}
+
+TEST_F(InlineAtoms, ASubclassKeepsItsFieldsAndTheAtomsTheirOwnBlock)
+{
+    if (!g_tagged) {
+        g_tagged = class_new("atomarraytest_tagged", as_method(tagged_new), nullptr,
+                             static_cast<long>(sizeof(Tagged)), nullptr, atomtype_cant, 0);
+        atomarray *any = atomarray_new(0, nullptr);
+        ASSERT_EQ(class_subclass(object_class(any), g_tagged), 0);
+        object_free(any);
+    }
+    atom three[3] = {along(1), along(2), along(3)};
+    auto *x = static_cast<Tagged *>(tagged_new(3, three));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_class(x), g_tagged);
+    for (long &v : x->own) v = -1;
+    EXPECT_EQ(longs(&x->a), (Longs{1, 2, 3}));
+    atom a = along(4);
+    EXPECT_EQ(atomarray_appendatom(&x->a, &a), 0);
+    EXPECT_EQ(longs(&x->a), (Longs{1, 2, 3, 4}));
+    for (long v : x->own) EXPECT_EQ(v, -1);
     object_free(x);
 }
 

@@ -16,6 +16,7 @@
 #include "ruv/object.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
+#include "symbol_context_fixture.h"
 #include "test_json.h"
 
 namespace {
@@ -135,6 +136,46 @@ TEST(JsonReaderSpeedPaths, NumbersConvertedInPlace)
         {"{\"n\":12]", "error: ',' or '}' character expected after value for key 'n': line=1, char=9, text='...{\"n\":12]'"},
     };
     run_cases(cases, std::size(cases));
+}
+
+// Keys are remembered from one parse to the next on a thread; the symbol is still the
+// one the symbol table gives now, also for names the local-name context rewrites.
+class JsonReaderKeyCache : public ruvtest::SymbolContextFixture {};
+
+TEST_F(JsonReaderKeyCache, KeysFromEarlierParsesAndLocalNames)
+{
+    std::string flat = "{";
+    for (int i = 0; i < 3000; ++i) flat += (i ? ",\"cache_key_" : "\"cache_key_") + std::to_string(i) + "\":1";
+    flat += "}";
+    for (int round = 0; round < 2; ++round) {
+        dictionary *d = ruvtest::dictionary_from_json(flat.c_str());
+        ASSERT_NE(d, nullptr);
+        long n = 0;
+        symbol **keys = nullptr;
+        ASSERT_EQ(dictionary_getkeys_ordered(d, &n, &keys), 0);
+        ASSERT_EQ(n, 3000);
+        for (long i = 0; i < n; ++i)
+            ASSERT_EQ(keys[i], gensym(("cache_key_" + std::to_string(i)).c_str())) << "round " << round;
+        dictionary_freekeys(d, n, keys);
+        object_free(d);
+    }
+
+    const char *text = "{\"---local\":1}";
+    dictionary *plain = ruvtest::dictionary_from_json(text);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dictionary_hasentry(plain, gensym("---local")), 1);
+    object_free(plain);
+    utils_setcontext(7);
+    utils_usecontext(1);
+    dictionary *local = ruvtest::dictionary_from_json(text);
+    ASSERT_NE(local, nullptr);
+    long n = 0;
+    symbol **keys = nullptr;
+    ASSERT_EQ(dictionary_getkeys_ordered(local, &n, &keys), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_STREQ(keys[0]->name, "007local");
+    dictionary_freekeys(local, n, keys);
+    object_free(local);
 }
 
 }  // namespace

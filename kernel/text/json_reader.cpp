@@ -10,12 +10,15 @@
 // position and the frame mode so the error text can say what went wrong and where.
 #include "ruv/json.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -437,14 +440,21 @@ private:
 
     symbol *key_symbol(const char *tok, long len);
 
-    // Keys repeat throughout a document: the symbols of recent ones, by a hash of their
-    // text, spare most of the symbol table look-ups.
+    // Keys repeat throughout a document and from one document to the next (every
+    // patcher has its "box", "id" and "patching_rect"): the symbols of keys met before
+    // on this thread, by a hash of their text, spare most of the symbol table
+    // look-ups. Symbols are never freed, so a cached one stays good; a hit is checked
+    // against the symbol's own name.
     struct KeySlot {
         symbol *sym;
-        long len;
+        int32_t len;   // of the symbol's own name
+        uint32_t tag;  // bits of the text's hash: other keys of the set are passed over
     };
-    static constexpr size_t k_key_slots = 1024;
-    KeySlot keys_[k_key_slots] = {};
+    // Sets of four slots, one cache line each.
+    static constexpr size_t k_key_ways = 4;
+    static constexpr size_t k_key_slots = 16384;
+    static KeySlot *key_cache();
+    KeySlot *keys_ = key_cache();
 
     jsonreader *r_;
     const unsigned char *t_;
@@ -705,6 +715,13 @@ inline bool same_bytes(const char *a, const char *b, long len)
     return tail_word(a, len) == tail_word(b, len);
 }
 
+Parser::KeySlot *Parser::key_cache()
+{
+    // One per thread, made on its first parse and kept for the thread's life.
+    thread_local std::unique_ptr<KeySlot[]> cache{new (std::nothrow) KeySlot[k_key_slots]()};
+    return cache.get();
+}
+
 symbol *Parser::key_symbol(const char *tok, long len)
 {
     // Eight bytes at a time.
@@ -715,9 +732,24 @@ symbol *Parser::key_symbol(const char *tok, long len)
     }
     h = (h ^ tail_word(tok, len)) * 0x9E3779B97F4A7C15ULL;
     h ^= h >> 32;
-    KeySlot &slot = keys_[(h ^ (h >> 29)) & (k_key_slots - 1)];
-    if (slot.sym && slot.len == len && same_bytes(slot.sym->name, tok, len) && slot.sym->name[len] == '\0')
-        return slot.sym;
+    // Names that the local-name context can change ("---" and more) always go to the
+    // symbol table; so does everything when the cache could not be made.
+    const bool cacheable = keys_ && len < INT32_MAX && !(len >= 3 && tok[0] == '-' && tok[1] == '-' && tok[2] == '-');
+    // The set from the top bits of one more multiply: they depend on every bit of the
+    // text (the low bits would miss the last bytes, where "key_1" and "key_2" differ).
+    static_assert(k_key_slots % k_key_ways == 0 && std::has_single_bit(k_key_slots / k_key_ways));
+    const uint64_t mixed = h * 0xD6E8FEB86659FD93ULL;
+    KeySlot *set = nullptr;
+    const auto tag = static_cast<uint32_t>(h);
+    if (cacheable) {
+        set = keys_ + k_key_ways * static_cast<size_t>(mixed >> (64 - std::countr_zero(k_key_slots / k_key_ways)));
+        for (size_t w = 0; w < k_key_ways; ++w) {
+            const KeySlot &slot = set[w];
+            if (slot.sym && slot.tag == tag && slot.len == len && same_bytes(slot.sym->name, tok, len) &&
+                slot.sym->name[len] == '\0')
+                return slot.sym;
+        }
+    }
     if (tok != r_->token) {
         // A key read straight from the text: the symbol table wants it terminated.
         r_->tokenlength = 0;
@@ -728,10 +760,20 @@ symbol *Parser::key_symbol(const char *tok, long len)
         tok = r_->token;
     }
     symbol *s = gensym(tok);
-    // The length of the symbol's own name: a key cut at a zero byte is then never found
-    // here, and the comparison above never reads past a name.
-    slot.sym = s;
-    slot.len = s ? static_cast<long>(std::strlen(s->name)) : -1;
+    if (set && s) {
+        // The length of the symbol's own name: a key cut at a zero byte is then never
+        // found here, and the comparison above never reads past a name.
+        const size_t n = std::strlen(s->name);
+        if (n < INT32_MAX) {
+            // A free slot of the set, else the one the hash picks: keys that share a
+            // crowded set then mostly keep their places instead of driving each
+            // other out in turn.
+            size_t w = 0;
+            while (w < k_key_ways && set[w].sym) ++w;
+            if (w == k_key_ways) w = (mixed >> 8) & (k_key_ways - 1);
+            set[w] = {s, static_cast<int32_t>(n), tag};
+        }
+    }
     return s;
 }
 

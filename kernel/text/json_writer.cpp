@@ -20,6 +20,7 @@
 #include "ruv/post.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
+#include "kernel/containers/dictionary_internal.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -480,9 +481,16 @@ long write_atomarray(jsonwriter *w, atomarray *a)
     long ac = 0;
     atom *av = nullptr;
     atomarray_getatoms(a, &ac, &av);
+    static ruvclass *const dictionary_class = dictionary_getclass();
     for (long i = 0; i < ac; ++i) {
-        // The next element's object is wanted soon: fetch it while this one is written.
-        if (i + 1 < ac && av[i + 1].type == atomtype_obj) __builtin_prefetch(av[i + 1].value.v_obj);
+        // Elements are wanted soon: their blocks are fetched a few elements ahead, and
+        // a little later, once a dictionary's own block has come, its values.
+        if (i + 8 < ac && av[i + 8].type == atomtype_obj) {
+            const char *o = static_cast<const char *>(av[i + 8].value.v_obj);
+            for (int line = 0; line < 5; ++line) __builtin_prefetch(o + 64 * line);
+        }
+        if (i + 4 < ac && av[i + 4].type == atomtype_obj && held_class(av[i + 4].value.v_obj) == dictionary_class)
+            dictionary_prefetch_values(static_cast<dictionary *>(av[i + 4].value.v_obj));
         if (i > 0) put(w, ", ", 2);
         if (write_atom(w, av + i) != 0) result = -1;
     }

@@ -1,0 +1,13 @@
+// Object allocation for the kernel's own containers: an object with room for its
+// payload in the same memory block, so that a small container costs one block.
+#pragma once
+
+#include "ruv/core.h"
+
+// object_alloc, with extra more bytes in the block after the record. *tail is set
+// to the first of them, or to null when extra is 0 or the object cannot be made.
+// The record is the one of the class actually made: while a subclass is being
+// constructed through c that is the subclass, whose record is longer than c's, so a
+// caller that keeps its payload at a fixed place after its own record must check
+// that *tail is there. The extra bytes are not zeroed. object_free frees the block.
+void *object_alloc_extra(ruvclass *c, long extra, char **tail);
