@@ -103,6 +103,12 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
         if (dictionary_getsym(boxd, s.ruvclass, &classname) == RUV_ERR_NONE && classname &&
             classname != s.empty) {
             box = make_box(x, classname, boxd);
+            if (box && !jbox_valid(box)) {
+                // An object of a class that makes no box cannot stand in the patcher:
+                // it goes, and the entry is kept as for a class that cannot be made.
+                object_free(box);
+                box = nullptr;
+            }
             // A class that cannot be made leaves a placeholder keeping the whole entry.
             if (!box) box = jpatcher_makejuibogus(x, classname, boxd);
         } else {

@@ -6,6 +6,7 @@
 #include "kernel/tests/support/console_capture.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
+#include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -433,6 +434,41 @@ TEST_F(PatcherDocument, AMissingClassIsReported)
     cap.clear();
     EXPECT_EQ(make_box(p, R"({"patching_rect": [0, 0, 10, 10]})"), nullptr) << "no class name";
     EXPECT_EQ(cap.texts(), std::vector<std::string>{"box without id has no class: not made"});
+    object_free(p);
+}
+
+// A class of the box namespace that makes a plain object, not a box.
+int g_plain_freed = 0;
+
+void *plainthing_new(symbol *, long, atom *)
+{
+    static ruvclass *c = [] {
+        ruvclass *made = class_new("plainthing_record", nullptr,
+                                   reinterpret_cast<method>(+[](object *) { ++g_plain_freed; }), sizeof(object),
+                                   nullptr, 0);
+        class_register(gensym("nobox"), made);
+        return made;
+    }();
+    return object_alloc(c);
+}
+
+TEST_F(PatcherDocument, AClassThatMakesNoBoxLeavesAPlaceholderAndFreesItsObject)
+{
+    static ruvclass *c = [] {
+        ruvclass *made = class_new("plainthing", reinterpret_cast<method>(plainthing_new), nullptr, sizeof(object),
+                                   nullptr, atomtype_gimme, 0);
+        class_register(gensym("box"), made);
+        return made;
+    }();
+    ASSERT_NE(c, nullptr);
+    jpatcher *p = new_patcher();
+    ConsoleCapture cap;
+    g_plain_freed = 0;
+    object *placeholder = make_box(p, R"({"ruvclass": "plainthing", "id": "obj-1"})");
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(jbox_get_bogus(reinterpret_cast<jbox *>(placeholder)), 1);
+    EXPECT_EQ(g_plain_freed, 1) << "the object that is not a box is not kept anywhere";
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"plainthing: no such object"});
     object_free(p);
 }
 
