@@ -1291,13 +1291,22 @@ void dictionary_funall(dictionary *x, dictionary_fn fn, void *arg)
     while (dictionary_entry *e = walk.next()) fn(e, arg);
 }
 
-void dictionary_prefetch_values(dictionary *x)
+void dictionary_prefetch_values(dictionary *x, int level)
 {
     // Racy by design: the loads are relaxed, and a stale pointer only wastes a fetch.
     EntryChunk *c = __atomic_load_n(&x->first, __ATOMIC_RELAXED);
     if (!c) return;
     const long used = __atomic_load_n(&c->used, __ATOMIC_RELAXED);
     dictionary_entry *const begin = c->entries();
+    if (level > 0) {
+        // One level down: through a dictionary holding a single dictionary.
+        if (used != 1 || __atomic_load_n(&begin[0].value.type, __ATOMIC_RELAXED) != atomtype_obj) return;
+        auto *inner = static_cast<object *>(__atomic_load_n(&begin[0].value.value.v_obj, __ATOMIC_RELAXED));
+        if (!inner || __atomic_load_n(&inner->magic, __ATOMIC_RELAXED) != OBJECT_MAGIC) return;
+        if (__atomic_load_n(&inner->mlist, __ATOMIC_RELAXED) != x->ob.mlist) return;
+        dictionary_prefetch_values(reinterpret_cast<dictionary *>(inner), level - 1);
+        return;
+    }
     for (long i = 0; i < used && i < 8; ++i) {
         if (__atomic_load_n(&begin[i].value.type, __ATOMIC_RELAXED) != atomtype_obj) continue;
         const char *o = static_cast<const char *>(__atomic_load_n(&begin[i].value.value.v_obj, __ATOMIC_RELAXED));

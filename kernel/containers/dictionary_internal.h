@@ -66,8 +66,9 @@ ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs);
 // caller; each entry's owner follows its new dictionary.
 void dictionary_swap_entries(dictionary *a, dictionary *b);
 // Asks the memory system for the value objects of x's first entries (a hint for
-// walks that will soon reach them; reads nothing that could fault, takes no lock).
-void dictionary_prefetch_values(dictionary *x);
+// walks that will soon reach them; takes no lock). With a level above 0, for those of
+// the dictionary that x holds as its only value, that many levels down.
+void dictionary_prefetch_values(dictionary *x, int level);
 // Frees a value leaving the dictionary, by its entry flags.
 void dictionary_value_release(const atom *value, long flags);
 // A new entry (not yet in any dictionary).

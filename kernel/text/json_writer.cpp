@@ -490,7 +490,10 @@ long write_atomarray(jsonwriter *w, atomarray *a)
             for (int line = 0; line < 5; ++line) __builtin_prefetch(o + 64 * line);
         }
         if (i + 4 < ac && av[i + 4].type == atomtype_obj && held_class(av[i + 4].value.v_obj) == dictionary_class)
-            dictionary_prefetch_values(static_cast<dictionary *>(av[i + 4].value.v_obj));
+            dictionary_prefetch_values(static_cast<dictionary *>(av[i + 4].value.v_obj), 0);
+        // And two ahead, a level deeper: the values of a dictionary that wraps one.
+        if (i + 2 < ac && av[i + 2].type == atomtype_obj && held_class(av[i + 2].value.v_obj) == dictionary_class)
+            dictionary_prefetch_values(static_cast<dictionary *>(av[i + 2].value.v_obj), 1);
         if (i > 0) put(w, ", ", 2);
         if (write_atom(w, av + i) != 0) result = -1;
     }
