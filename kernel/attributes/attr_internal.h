@@ -110,4 +110,8 @@ void report_unknown_type(const symbol *type);
 // `offset`. Posts an error naming the attribute when it does not.
 bool field_fits(void *owner, attr *a, long offset, long bytes);
 
+// A class's hook for selector (a method of x's class), looked up once and kept in
+// *cache; null when the class has none. Concurrent first lookups store the same value.
+method cached_hook(object *x, method *cache, symbol *selector);
+
 }  // namespace ruv_attr

@@ -4,6 +4,7 @@
 // them; and the getter or setter a message selector names.
 #include <cstring>
 
+#include "kernel/attributes/attr_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -36,8 +37,6 @@ const Symbols &syms()
     return s;
 }
 
-// Marks a class whose "attr_get" hook was looked up and is missing.
-const method kNoHook = reinterpret_cast<method>(static_cast<intptr_t>(-1));
 
 inline bool has_no_attributes(const ruvclass *c)
 {
@@ -64,21 +63,9 @@ object *class_attribute(ruvclass *c, symbol *name)
     return c ? table_lookup(c->attributes, name) : nullptr;
 }
 
-// Hooks are looked up once per class; concurrent first lookups store the same value.
-method cached_hook(object *x, method *cache, symbol *selector)
-{
-    method hook = __atomic_load_n(cache, __ATOMIC_ACQUIRE);
-    if (!hook) {
-        hook = zgetfn(x, selector);
-        if (!hook) hook = kNoHook;
-        __atomic_store_n(cache, hook, __ATOMIC_RELEASE);
-    }
-    return hook == kNoHook ? nullptr : hook;
-}
-
 method attr_get_hook(object *x, ruvclass *c)
 {
-    return cached_hook(x, &c->attr_get_cache, syms().attr_get);
+    return ruv_attr::cached_hook(x, &c->attr_get_cache, syms().attr_get);
 }
 
 // The attribute name and the kind of function a selector asks for. The name
@@ -138,7 +125,7 @@ void *object_attr_gettarget(void *vx, symbol *name)
     if (object_isnogood(x) || !x->mlist) return x;
     ruvclass *c = class_of(x);
     if (!c) return x;
-    if (method hook = cached_hook(x, &c->attr_gettarget_cache, syms().attr_gettarget))
+    if (method hook = ruv_attr::cached_hook(x, &c->attr_gettarget_cache, syms().attr_gettarget))
         if (void *target = fn_cast<void *(*)(void *, symbol *)>(hook)(x, name)) return target;
     return x;
 }
@@ -181,3 +168,20 @@ method object_attr_method(void *vx, symbol *selector, object **attribute, long *
 }
 
 }  // extern "C"
+
+namespace ruv_attr {
+
+method cached_hook(object *x, method *cache, symbol *selector)
+{
+    // Marks a class whose hook was looked up and is missing.
+    static const method none = reinterpret_cast<method>(static_cast<intptr_t>(-1));
+    method hook = __atomic_load_n(cache, __ATOMIC_ACQUIRE);
+    if (!hook) {
+        hook = zgetfn(x, selector);
+        if (!hook) hook = none;
+        __atomic_store_n(cache, hook, __ATOMIC_RELEASE);
+    }
+    return hook == none ? nullptr : hook;
+}
+
+}  // namespace ruv_attr

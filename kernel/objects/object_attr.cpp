@@ -46,7 +46,6 @@ const Symbols &syms()
     return s;
 }
 
-const method kNoHook = reinterpret_cast<method>(static_cast<intptr_t>(-1));
 
 // Where an attribute was found: the attribute, the object it belongs to (the
 // object in the box when the box fallback was used) and that box.
@@ -98,13 +97,7 @@ void mark_changed(object *attribute)
 
 method getnames_hook(object *x, ruvclass *c)
 {
-    method hook = __atomic_load_n(&c->attr_getnames_cache, __ATOMIC_ACQUIRE);
-    if (!hook) {
-        hook = zgetfn(x, syms().attr_getnames);
-        if (!hook) hook = kNoHook;
-        __atomic_store_n(&c->attr_getnames_cache, hook, __ATOMIC_RELEASE);
-    }
-    return hook == kNoHook ? nullptr : hook;
+    return ruv_attr::cached_hook(x, &c->attr_getnames_cache, syms().attr_getnames);
 }
 
 std::vector<symbol *> keys_of(hashtab *t)

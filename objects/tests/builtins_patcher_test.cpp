@@ -20,21 +20,12 @@ using namespace builtins_test;
 void register_box_recorder()
 {
     static bool done = [] {
-        ruvclass *r = class_new("builtins_test_boxrecorder", as_method(+[](symbol *) -> void * {
-                                    auto *x = static_cast<Recorder *>(object_alloc(class_findbyname(
-                                        gensym("box"), gensym("builtins_test_boxrecorder"))));
-                                    std::snprintf(x->name, sizeof x->name, "end");
-                                    return x;
-                                }),
-                                nullptr, sizeof(Recorder), nullptr, atomtype_defsym, 0);
-        // The store in the instance: one kept in the inlet list would hide the leftmost inlet.
-        class_obexoffset_set(r, offsetof(Recorder, obex));
-        class_addmethod(r, as_method(rec_bang), "bang", 0);
-        class_addmethod(r, as_method(rec_int), "int", atomtype_long, 0);
-        class_addmethod(r, as_method(rec_float), "float", atomtype_float, 0);
-        class_addmethod(r, as_method(rec_list), "list", atomtype_gimme, 0);
-        class_addmethod(r, as_method(rec_anything), "anything", atomtype_gimme, 0);
-        class_register(gensym("box"), r);
+        register_box_recorder_class("builtins_test_boxrecorder", as_method(+[](symbol *) -> void * {
+                                        auto *x = static_cast<Recorder *>(object_alloc(class_findbyname(
+                                            gensym("box"), gensym("builtins_test_boxrecorder"))));
+                                        std::snprintf(x->name, sizeof x->name, "end");
+                                        return x;
+                                    }));
         return true;
     }();
     (void)done;

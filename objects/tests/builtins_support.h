@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -157,19 +158,37 @@ inline void rec_anything(Recorder *x, symbol *s, long argc, atom *argv)
     rec_log(x, std::string(s && *s->name ? s->name : "''") + atoms_text(argc, argv));
 }
 
+// The messages a recording class logs.
+inline void recorder_addmethods(ruvclass *r)
+{
+    class_addmethod(r, as_method(rec_bang), "bang", 0);
+    class_addmethod(r, as_method(rec_int), "int", atomtype_long, 0);
+    class_addmethod(r, as_method(rec_float), "float", atomtype_float, 0);
+    class_addmethod(r, as_method(rec_list), "list", atomtype_gimme, 0);
+    class_addmethod(r, as_method(rec_anything), "anything", atomtype_gimme, 0);
+}
+
 inline ruvclass *recorder_class()
 {
     static ruvclass *c = [] {
         ruvclass *r = class_new("builtins_test_recorder", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
-        class_addmethod(r, as_method(rec_bang), "bang", 0);
-        class_addmethod(r, as_method(rec_int), "int", atomtype_long, 0);
-        class_addmethod(r, as_method(rec_float), "float", atomtype_float, 0);
-        class_addmethod(r, as_method(rec_list), "list", atomtype_gimme, 0);
-        class_addmethod(r, as_method(rec_anything), "anything", atomtype_gimme, 0);
+        recorder_addmethods(r);
         class_register(gensym("nobox"), r);
         return r;
     }();
     return c;
+}
+
+// A recording box class, made by patchers from a box's text "name TAG" (ctor takes
+// the tag). Its store is in the instance: one kept in the inlet list would hide the
+// leftmost inlet.
+inline ruvclass *register_box_recorder_class(const char *name, method ctor)
+{
+    ruvclass *r = class_new(name, ctor, nullptr, sizeof(Recorder), nullptr, atomtype_defsym, 0);
+    class_obexoffset_set(r, offsetof(Recorder, obex));
+    recorder_addmethods(r);
+    class_register(gensym("box"), r);
+    return r;
 }
 
 // An object with one untyped outlet per inlet of the object it feeds.

@@ -32,23 +32,14 @@ const std::string kDocuments = RUV_FIXTURES_DIR "/documents/";
 void register_document_recorder()
 {
     static bool done = [] {
-        ruvclass *r = class_new("docfixture_rec", as_method(+[](symbol *tag) -> void * {
-                                    auto *x = static_cast<Recorder *>(object_alloc(
-                                        class_findbyname(gensym("box"), gensym("docfixture_rec"))));
-                                    if (!x) return nullptr;
-                                    std::snprintf(x->name, sizeof x->name, "%s",
-                                                  tag && *tag->name ? tag->name : "rec");
-                                    return x;
-                                }),
-                                nullptr, sizeof(Recorder), nullptr, atomtype_defsym, 0);
-        // The store in the instance, so that the box's own entries do not need an inlet.
-        class_obexoffset_set(r, offsetof(Recorder, obex));
-        class_addmethod(r, as_method(rec_bang), "bang", 0);
-        class_addmethod(r, as_method(rec_int), "int", atomtype_long, 0);
-        class_addmethod(r, as_method(rec_float), "float", atomtype_float, 0);
-        class_addmethod(r, as_method(rec_list), "list", atomtype_gimme, 0);
-        class_addmethod(r, as_method(rec_anything), "anything", atomtype_gimme, 0);
-        class_register(gensym("box"), r);
+        register_box_recorder_class("docfixture_rec", as_method(+[](symbol *tag) -> void * {
+                                        auto *x = static_cast<Recorder *>(object_alloc(
+                                            class_findbyname(gensym("box"), gensym("docfixture_rec"))));
+                                        if (!x) return nullptr;
+                                        std::snprintf(x->name, sizeof x->name, "%s",
+                                                      tag && *tag->name ? tag->name : "rec");
+                                        return x;
+                                    }));
         return true;
     }();
     (void)done;
