@@ -15,7 +15,7 @@
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
-set(RUV_JUCE_MODULES juce_core juce_events)
+set(RUV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
 
 find_program(RUV_PATCH_PROGRAM patch REQUIRED)
 set(RUV_JUCE_PATCH_DIR "${PROJECT_SOURCE_DIR}/third_party/juce-patches")
@@ -90,6 +90,9 @@ ruv_juce_prepare_modules()
 # only those the compiled modules use end up as dependencies of libruv.
 pkg_check_modules(RUV_JUCE_CODECS REQUIRED IMPORTED_TARGET
     libpng libjpeg flac vorbis vorbisenc vorbisfile ogg zlib)
+# Text in the graphics module goes through FreeType; the X11 libraries of the GUI
+# module are opened at run time, so only their headers are needed to compile.
+pkg_check_modules(RUV_JUCE_GRAPHICS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11)
 
 add_library(ruv_juce_config INTERFACE)
 target_include_directories(ruv_juce_config SYSTEM INTERFACE "${RUV_JUCE_PATCHED_DIR}")
@@ -126,7 +129,7 @@ foreach(module IN LISTS RUV_JUCE_MODULES)
 endforeach()
 
 add_library(ruv_juce OBJECT ${ruv_juce_sources})
-target_link_libraries(ruv_juce PUBLIC ruv_juce_config)
+target_link_libraries(ruv_juce PUBLIC ruv_juce_config PRIVATE PkgConfig::RUV_JUCE_GRAPHICS)
 # Inside libruv the toolkit's classes are exported (JUCE_DLL_BUILD), so that the
 # program, tests and bundles share the library's single copy of the toolkit.
 target_compile_definitions(ruv_juce PRIVATE JUCE_DLL_BUILD=1)
@@ -143,4 +146,4 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
         "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endif()
 
-set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_CODECS Threads::Threads ${CMAKE_DL_LIBS} rt)
+set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_CODECS PkgConfig::RUV_JUCE_GRAPHICS Threads::Threads ${CMAKE_DL_LIBS} rt)
