@@ -14,6 +14,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
+#include "ruv/post.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
@@ -113,15 +114,16 @@ ruv_err set_presentation_size(jbox *b, void *, long ac, atom *av)
     return set_rect_field(&b->presentation_rect, ac, av, 2, 2);
 }
 
-// A new scripting name leaves the patcher's names under the old one first.
 ruv_err set_varname(jbox *b, void *, long ac, atom *av)
 {
     symbol *name = ac > 0 && av ? atom_getsym(av) : jp_syms().empty;
     if (!name) name = jp_syms().empty;
-    if (name == b->varname) return RUV_ERR_NONE;
-    if (b->varname && b->varname != jp_syms().empty) tell(b, jp_syms().varname_unset);
-    b->varname = name;
-    if (name != jp_syms().empty) tell(b, jp_syms().varname_set);
+    if (std::strlen(name->name) > JPATCHER_MAXNAMELENGTH) {
+        object_error(reinterpret_cast<object *>(b), "scripting name longer than %d characters",
+                     JPATCHER_MAXNAMELENGTH);
+        return RUV_ERR_GENERIC;
+    }
+    jbox_setname(b, name);
     return RUV_ERR_NONE;
 }
 
@@ -301,6 +303,41 @@ bool at_default(jbox *b, const BoxAttr &a)
 }
 
 }  // namespace
+
+// A name another box of the patcher holds becomes "name[N]" with the first free N
+// (a name already of that form counts from its base); the patcher's observers hear
+// the old name go before the new one comes.
+void jbox_setname(jbox *b, symbol *name)
+{
+    const JpSyms &s = jp_syms();
+    if (!b) return;
+    if (!name) name = s.empty;
+    if (name == b->varname) return;
+    symbol *given = name;
+    jpatcher *p = b->patcher;
+    if (name != s.empty && p) {
+        object *holder = jpatcher_getnamedbox(p, name);
+        if (holder && holder != reinterpret_cast<object *>(b)) {
+            std::string base = name->name;
+            const size_t open = base.rfind('[');
+            if (!base.empty() && base.back() == ']' && open != std::string::npos) base.resize(open);
+            for (long n = 1;; ++n) {
+                const std::string candidate = base + "[" + std::to_string(n) + "]";
+                symbol *c = gensym(candidate.c_str());
+                object *h = jpatcher_getnamedbox(p, c);
+                if (h == reinterpret_cast<object *>(b)) return;
+                if (!h) {
+                    given = c;
+                    break;
+                }
+            }
+        }
+        jpatcher_appendnamechange(p, name, given);
+    }
+    if (b->varname && b->varname != s.empty) tell(b, s.varname_unset);
+    b->varname = given;
+    if (given != s.empty) tell(b, s.varname_set);
+}
 
 ruv_err jbox_initclass(ruvclass *c, long flags)
 {

@@ -235,6 +235,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
     x->lines = new ObjectList();
     x->views = new ObjectList();
     x->boxnames = new SymbolMap();
+    x->pvars = new ObjectList();
     x->boxids = new SymbolMap();
     x->redrawqueue = sysqelem_new(x, reinterpret_cast<method>(jpatcher_redrawqfn), nullptr, nullptr);
     x->controller = nullptr;
@@ -331,6 +332,8 @@ void jpatcher_free(jpatcher *x)
     x->boxes = nullptr;
     delete x->boxnames;
     x->boxnames = nullptr;
+    delete x->pvars;
+    x->pvars = nullptr;
     delete x->boxids;
     x->boxids = nullptr;
     delete x->namechanges;
@@ -649,6 +652,7 @@ void jpatcher_initclass(void)
     jpatcher_register_box_methods(c);
     jpatcher_register_connect_methods(c);
     jpatcher_register_legacy_methods(c);
+    jpatcher_register_name_methods(c);
     class_register(jp_syms().nobox, c);
     s_jpatcher_class = c;
     // Message delivery finds the top-level patcher of a subpatcher through this.

@@ -12,6 +12,7 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -32,8 +33,9 @@ constexpr long kInternal = ATTR_FLAG_USER_NOGET | ATTR_FLAG_USER_NOSET;
 // Longest title and global patcher name.
 constexpr size_t kMaxNameLength = 511;
 
-std::mutex g_names_mutex;
-std::unordered_map<symbol *, jpatcher *> *g_globalpatchernames = nullptr;
+// The global patcher names: a table that others find registered by name, holding
+// the patchers without owning them.
+hashtab *g_globalpatchernames = nullptr;
 
 ruv_err one(long *ac, atom **av)
 {
@@ -568,29 +570,23 @@ ruv_err set_workspacedisabled(jpatcher *x, void *, long ac, atom *av)
 // Global patcher names are unique: a taken name gets "[1]", "[2]" ... appended.
 ruv_err set_globalpatchername(jpatcher *x, void *, long ac, atom *av)
 {
-    std::lock_guard<std::mutex> guard(g_names_mutex);
     if (!g_globalpatchernames) return RUV_ERR_GENERIC;
     const JpSyms &s = jp_syms();
-    if (x->globalpatchername && x->globalpatchername != s.empty) {
-        auto it = g_globalpatchernames->find(x->globalpatchername);
-        if (it != g_globalpatchernames->end() && it->second == x) g_globalpatchernames->erase(it);
-        x->globalpatchername = s.empty;
-    }
     symbol *requested = ac > 0 && av ? atom_getsym(av) : s.empty;
-    if (!requested || requested == s.empty) return RUV_ERR_NONE;
-    std::string base(requested->name);
-    if (base.size() > kMaxNameLength) base.resize(kMaxNameLength);
-    symbol *candidate = gensym(base.c_str());
-    for (long n = 1;; ++n) {
-        auto it = g_globalpatchernames->find(candidate);
-        if (it == g_globalpatchernames->end() || it->second == x) break;
-        char buffer[kMaxNameLength + 32];
-        std::snprintf(buffer, sizeof buffer, "%s[%ld]", base.c_str(), n);
-        buffer[kMaxNameLength] = 0;
-        candidate = gensym(buffer);
+    if (!requested) requested = s.empty;
+    symbol *given = requested == s.empty ? s.empty : jpatcher_uniqueglobalpatchername(x, requested);
+    if (!given) {
+        object_error(reinterpret_cast<object *>(x), "global patcher name longer than %d characters",
+                     JPATCHER_MAXNAMELENGTH);
+        return RUV_ERR_GENERIC;
     }
-    (*g_globalpatchernames)[candidate] = x;
-    x->globalpatchername = candidate;
+    if (x->globalpatchername && x->globalpatchername != s.empty &&
+        jpatcher_globalpatcher(x->globalpatchername) == x)
+        hashtab_chuckkey(g_globalpatchernames, x->globalpatchername);
+    x->globalpatchername = s.empty;
+    if (given == s.empty) return RUV_ERR_NONE;
+    hashtab_store(g_globalpatchernames, given, x);
+    x->globalpatchername = given;
     return RUV_ERR_NONE;
 }
 
@@ -826,18 +822,30 @@ void jpatcher_register_attributes(ruvclass *c)
             start = end + 1;
         }
         if (!std::strcmp(a.name, "boxanimatetime")) attr_addfilter_clip(attribute, 0, 10000, 1, 1);
-        if (!std::strcmp(a.name, "globalpatchername")) {
-            std::lock_guard<std::mutex> guard(g_names_mutex);
-            if (!g_globalpatchernames) g_globalpatchernames = new std::unordered_map<symbol *, jpatcher *>();
+        if (!std::strcmp(a.name, "globalpatchername") && !g_globalpatchernames) {
+            g_globalpatchernames = hashtab_new(0);
+            if (g_globalpatchernames) {
+                hashtab_flags(g_globalpatchernames, ELEMENT_PLAIN);
+                object_register(jp_syms().nobox, gensym("__vudoz_marker_tab"), g_globalpatchernames);
+            }
         }
     }
 }
 
 void jpatcher_quittask(void)
 {
-    std::lock_guard<std::mutex> guard(g_names_mutex);
-    delete g_globalpatchernames;
+    if (!g_globalpatchernames) return;
+    object_unregister(g_globalpatchernames);
+    object_free(g_globalpatchernames);
     g_globalpatchernames = nullptr;
+}
+
+jpatcher *jpatcher_globalpatcher(symbol *name)
+{
+    void *found = nullptr;
+    if (!g_globalpatchernames || !name || hashtab_lookup(g_globalpatchernames, name, &found) != RUV_ERR_NONE)
+        return nullptr;
+    return jpatcher_valid(found) ? static_cast<jpatcher *>(found) : nullptr;
 }
 
 // ---- the lock, through the accessor API ----

@@ -47,6 +47,7 @@ struct _jpatcher {
     object *redrawqueue;
     SymbolMap *boxnames;         // varname -> box
     NameChangeMap *namechanges;  // old id -> new id, only during a paste
+    ObjectList *pvars;           // the named-value objects of this patcher, not owned
     ObjectList *newobjlog;
     jpatcher *parentpatcher;
     object *parentbox;
@@ -205,5 +206,10 @@ void jpatchline_updateifboxmarked(jpatcher *x, uint64_t mark);
 void jpatcher_update_lines_of_box(jpatcher *x, object *box);
 object *jpatchline_make(jpatcher *x, long argc, atom *argv);
 void jpatcher_register_opener(void);
+void jpatcher_register_name_methods(ruvclass *c);
+// The patcher registered under a global patcher name, or null.
+jpatcher *jpatcher_globalpatcher(symbol *name);
+// Keeps the name table in step with a box's "varname_set", "varname_unset" and "free".
+void jpatcher_names_boxnotify(jpatcher *x, jbox *b, symbol *s);
 // The patcher at which the running save began (null outside a save).
 extern jpatcher *g_jpatcher_savebegin;

@@ -107,15 +107,7 @@ void jpatcher_doboxnotify(jpatcher *x, object *box, symbol *s)
         auto it = std::find(x->newobjlog->begin(), x->newobjlog->end(), box);
         if (it != x->newobjlog->end()) x->newobjlog->erase(it);
     }
-    if ((s == sy.varname_unset || s == sy.free) && b->varname && b->varname != sy.empty && x->boxnames) {
-        auto it = x->boxnames->find(b->varname);
-        if (it != x->boxnames->end() && it->second == box) {
-            object_notify(x, sy.varname_unset, b->varname);
-            x->boxnames->erase(it);
-        }
-    }
-    if (s == sy.varname_set && b->varname && b->varname != sy.empty && x->boxnames)
-        (*x->boxnames)[b->varname] = box;
+    if (s == sy.varname_unset || s == sy.free || s == sy.varname_set) jpatcher_names_boxnotify(x, b, s);
     deliver(x, sy.boxnotify, s, box);
     if (s == sy.free) {
         jpatchline_free_for_box(x, box);

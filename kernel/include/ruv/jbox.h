@@ -128,6 +128,8 @@ RUV_API void jbox_redrawpeers(jbox *b);
 // joined by "::". Null (after a console error) when the path would exceed 2,048 bytes.
 RUV_API symbol *jbox_get_boxpath(jbox *b);
 RUV_API long jpatcher_hasvisibleview(object *patcher);
+// Gives the box a scripting name unique in its patcher (see the "varname" attribute).
+RUV_API void jbox_setname(jbox *b, symbol *name);
 // Writes the box's saved form into a dictionary the caller made.
 RUV_API void jbox_appendtodictionary(jbox *b, dictionary *d);
 // Live boxes.

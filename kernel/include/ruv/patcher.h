@@ -173,4 +173,70 @@ RUV_API void jpatcher_notifypreview(jpatcher *x, long value);
 // patcher, or null when there is none (an answer that is no live patcher included).
 RUV_API jpatcher *object_subpatcher(object *o, long *index, void *data);
 
+// ---- scripting names, name paths, box paths and monikers ----
+
+// Longest scripting name or name-path element, and most elements of a name path.
+#define JPATCHER_MAXNAMELENGTH 511
+#define JPATCHER_MAXPATHELEMENTS 255
+
+// A message for jpatcher_call_object_method_typed.
+typedef struct _jpatcher_typedmessage {
+    symbol *s;
+    long argc;
+    atom *argv;
+} jpatcher_typedmessage;
+
+// The box holding the scripting name in the patcher's name table, or null.
+RUV_API object *jpatcher_getnamedbox(jpatcher *x, symbol *name);
+// The names of the name table; the caller frees *names with sysmem_freeptr.
+RUV_API ruv_err jpatcher_getboxnames(jpatcher *x, long *count, symbol ***names);
+// Connects (disconnects) the patcher's pvar objects to (from) the name; set also
+// tells the patcher's observers "varname_set".
+RUV_API void jpatcher_varname_set(jpatcher *x, symbol *name);
+RUV_API void jpatcher_varname_unset(jpatcher *x, symbol *name);
+// The message "objectname": names the most recently made box.
+RUV_API void jpatcher_objectname(jpatcher *x, symbol *s, long argc, atom *argv);
+// Names the object's box, taking the name away from any other box that holds it.
+RUV_API void jpatcher_forceboxname(jpatcher *x, object *o, symbol *name);
+// The name itself when no box (patcher) holds it, else the first free "name[N]";
+// null for a name longer than JPATCHER_MAXNAMELENGTH.
+RUV_API symbol *jpatcher_uniqueboxname(jpatcher *x, symbol *name);
+RUV_API symbol *jpatcher_uniqueglobalpatchername(jpatcher *x, symbol *name);
+// Splits a "::" name path: the element count and a null-terminated array the caller
+// frees with sysmem_freeptr; -1 (after a console error, with *elements null) for a
+// path of more than JPATCHER_MAXPATHELEMENTS elements or an element longer than
+// JPATCHER_MAXNAMELENGTH characters.
+RUV_API long jpatcher_namepath_symarray_new(symbol *path, symbol ***elements);
+// One name in one patcher; "name.N" names the N-th instance of a poly~ box, whose
+// subpatcher goes to *subpatcher.
+RUV_API object *jpatcher_getnamedbox_ex(jpatcher *x, symbol *name, jpatcher **subpatcher);
+RUV_API object *jpatcher_resolvebox_symarray_ex(jpatcher *x, symbol **elements, symbol **attrname,
+                                                jpatcher **found);
+RUV_API object *jpatcher_resolvebox(jpatcher *x, symbol *path, symbol **attrname);
+RUV_API object *jpatcher_resolvebox_ex(jpatcher *x, symbol *path, symbol **attrname, jpatcher **found);
+RUV_API object *jpatcher_resolveobj(jpatcher *x, symbol *path, symbol **attrname);
+RUV_API jpatcher *jpatcher_resolvepatcher(jpatcher *x, symbol *path);
+RUV_API jpatcher *jpatcher_subpatcherfrombox_withindex(object *box, long index);
+// Box paths: box ids joined by "::" from the outermost patcher.
+RUV_API object *jpatcher_resolvebox_boxpath(jpatcher *x, symbol *path);
+RUV_API object *jpatcher_resolvebox_boxpath_symarray(jpatcher *x, symbol **elements);
+RUV_API object *jpatcher_resolveobj_boxpath(jpatcher *x, symbol *path);
+// The box path of the box that holds the patcher, or the empty symbol.
+RUV_API symbol *jpatcher_get_boxpath(jpatcher *x);
+// Monikers: read-only dictionaries naming a box ("jbox"), a cord ("jpatchline") or a
+// patcher ("jpatcher") by ids. A new moniker the caller frees, or null.
+RUV_API dictionary *jpatcher_monikerforobject(jpatcher *x, object *o);
+// The thing a moniker names; anything that is no dictionary is answered as it is.
+RUV_API object *jpatcher_objectformoniker(jpatcher *x, object *moniker);
+RUV_API long jpatcher_comparemonikers(jpatcher *x, object *a, object *b);
+RUV_API long jpatcher_compareboxatoms(jpatcher *x, atom *a, atom *b);
+// 1 when the patcher's file was found in another folder than `previous`.
+RUV_API long jpatcher_resolvepath(jpatcher *x, short previous);
+// List helpers: append a patcher with a file unless one of the same "name" is listed;
+// the same-name test; whether the object's class has that name.
+RUV_API void jpatcher_checkunique(linklist *list, jpatcher *p);
+RUV_API long jpatcher_findnamedpatcher(jpatcher *p, jpatcher *other);
+RUV_API long jpatcher_findnamedextern(object *o, symbol *classname);
+RUV_API void jpatcher_call_object_method_typed(object *o, jpatcher_typedmessage *m);
+
 RUV_END_C
