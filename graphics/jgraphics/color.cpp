@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "graphics/jgraphics/jgraphics_internal.h"
+
 namespace {
 
 unsigned char to_byte(double v)
@@ -138,6 +140,22 @@ jcolor8 with_brightness(jcolor8 c, float level)
 }
 
 }  // namespace
+
+juce::Colour juce_color_from_doubles(double red, double green, double blue, double alpha)
+{
+    return juce::Colour(to_byte(red), to_byte(green), to_byte(blue), to_byte(alpha));
+}
+
+juce::Colour juce_color_from_jrgba(const jrgba *c)
+{
+    if (!c) return juce::Colour();
+    return juce_color_from_doubles(c->red, c->green, c->blue, c->alpha);
+}
+
+jrgba jrgba_from_juce_color(const juce::Colour &c)
+{
+    return jrgba{c.getRed() / 255.0, c.getGreen() / 255.0, c.getBlue() / 255.0, c.getAlpha() / 255.0};
+}
 
 jcolor8 jcolor8_from_doubles(double r, double g, double b, double a)
 {
