@@ -51,6 +51,11 @@ void deliver(object *obj, long kind, const char *text)
 
 }  // namespace
 
+void post_deliver_text(object *obj, long kind, const char *text)
+{
+    if (text) deliver(obj, kind, text);
+}
+
 #define RUV_FORMAT_AND(fmt, action) \
     do {                            \
         PostBuffer buf_;            \

@@ -66,6 +66,10 @@ RUV_API void post_removelistener(object *listener);
 RUV_API void error_addlistener(object *listener);
 RUV_API void error_removelistener(object *listener);
 
+// For the kernel: posts a finished text whole, whatever its length, as a row of the
+// kind (and to the listeners as the formatting functions do); never read as a format.
+void post_deliver_text(object *obj, long kind, const char *text);
+
 // System log and application switches.
 RUV_API void cocoa_utils_outputdebugstring(const char *text);
 RUV_API void hate(const char *text);
