@@ -719,8 +719,11 @@ TEST_F(Dictionaries, AWalkMeetsWhatItsCallbackAppendsAndTheOrderSurvivesCompacti
     EXPECT_EQ(keys(d_), expected);
 
     // Removing most keys compacts the entries: order, values and lookups stay.
-    for (int i = 0; i < 40; ++i)
-        if (i % 10 != 0) ASSERT_EQ(dictionary_deleteentry(d_, S(("n" + std::to_string(i)).c_str())), 0);
+    for (int i = 0; i < 40; ++i) {
+        if (i % 10 != 0) {
+            ASSERT_EQ(dictionary_deleteentry(d_, S(("n" + std::to_string(i)).c_str())), 0);
+        }
+    }
     EXPECT_EQ(keys(d_), (Keys{"k0", "k2", "k4", "n0", "n10", "n20", "n30"}));
     atom_long v = -1;
     EXPECT_EQ(dictionary_getlong(d_, S("n30"), &v), 0);
