@@ -14,6 +14,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
+#include "ruv/jpatchercontroller.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
@@ -238,7 +239,8 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
     x->pvars = new ObjectList();
     x->boxids = new SymbolMap();
     x->redrawqueue = sysqelem_new(x, reinterpret_cast<method>(jpatcher_redrawqfn), nullptr, nullptr);
-    x->controller = nullptr;
+    x->controller = reinterpret_cast<object *>(jpatchercontroller_new(x));
+    x->savedserial = 0;
     x->classnamespace = s.box;
     x->newviewdisabled = 0;
     x->globalpatchername = s.empty;
@@ -341,6 +343,8 @@ void jpatcher_free(jpatcher *x)
     delete x->newobjlog;
     x->newobjlog = nullptr;
     x->listsbusy = 0;
+    if (x->controller) object_free(x->controller);
+    x->controller = nullptr;
 
     if (x->redrawqueue) object_free(x->redrawqueue);
     x->redrawqueue = nullptr;

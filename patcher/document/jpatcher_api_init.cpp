@@ -5,6 +5,7 @@
 
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatchercontroller.h"
 #include "ruv/newobj.h"
 #include "ruv/symbol.h"
 
@@ -183,6 +184,8 @@ void jpatcher_api_init(void)
 {
     if (g_api_initialised.exchange(true)) return;
     jpatcher_syms_init();
+    undomanager_initclass();
+    jpatchercontroller_initclass();
     jpatcher_initclass();
     jpatchline_initclass();
     jbogus_initclass();

@@ -222,10 +222,9 @@ ruv_err get_noedit(jpatcher *x, void *, long *ac, atom **av)
     return put_long(ac, av, x->noedit || (x->abstraction && !x->editedabstraction) ? 1 : 0);
 }
 
-ruv_err get_dirty(jpatcher *, void *, long *ac, atom **av)
+ruv_err get_dirty(jpatcher *x, void *, long *ac, atom **av)
 {
-    // Clean until the editing controller keeps an undo serial.
-    return put_long(ac, av, 0);
+    return put_long(ac, av, jpatcher_getdirty(x));
 }
 
 ruv_err get_rect(jpatcher *x, void *, long *ac, atom **av)

@@ -14,6 +14,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatchercontroller.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -388,6 +389,10 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
     if (hasvol) x->path = static_cast<short>(vol);
 
     long result = jpatcher_pastefromdictionary(x, d);
+    // A document's recorded edits replay only on this patcher's own controller.
+    if (x->controller && dictionary_hasentry(d, S("undo")))
+        jpatchercontroller_restoreundofromdictionary(reinterpret_cast<jpatchercontroller *>(x->controller),
+                                                     d);
     if (loadingbox) object_obex_chuck(x, s.pound_pound_box);
     x->fileversion = 1;
     return result;

@@ -130,6 +130,7 @@ struct _jpatcher {
     SymbolMap *boxids;  // cache of id -> box
     double default_multichannelplcolor[4];
     char helpsidebarclosed;
+    int64_t savedserial;  // the controller's top serial number when the document was saved
     // Box drawing defaults: io heights 8, border 1 in grey; the first value is the
     // selection inset the canvas reads.
     double box_selectioninset;
@@ -211,5 +212,8 @@ void jpatcher_register_name_methods(ruvclass *c);
 jpatcher *jpatcher_globalpatcher(symbol *name);
 // Keeps the name table in step with a box's "varname_set", "varname_unset" and "free".
 void jpatcher_names_boxnotify(jpatcher *x, jbox *b, symbol *s);
+int64_t jpatcher_getsavedserial(jpatcher *x);
+// The patcher's file name and path are set (it has its own file).
+bool jpatcher_hasownfile(jpatcher *x);
 // The patcher at which the running save began (null outside a save).
 extern jpatcher *g_jpatcher_savebegin;

@@ -173,6 +173,18 @@ RUV_API void jpatcher_notifypreview(jpatcher *x, long value);
 // patcher, or null when there is none (an answer that is no live patcher included).
 RUV_API jpatcher *object_subpatcher(object *o, long *index, void *data);
 
+// ---- the dirty state ----
+
+// Non-zero when the patcher or a subpatcher without its own file has edits since the
+// document was saved (its controller's top serial number differs from the saved one);
+// never for a patcher that cannot be saved or came from a collective.
+RUV_API long jpatcher_getdirty(jpatcher *x);
+// Set the "dirty" attribute, which follows the serial numbers alone.
+RUV_API void jpatcher_dirty(jpatcher *x);
+RUV_API void jpatcher_clean(jpatcher *x);
+// Tells the patcher, and its ancestors up to the first with its own file, "dirty".
+RUV_API void jpatcher_updatedirty(jpatcher *x);
+
 // ---- scripting names, name paths, box paths and monikers ----
 
 // Longest scripting name or name-path element, and most elements of a name path.
