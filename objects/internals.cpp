@@ -44,12 +44,13 @@ void internals_initclass(void)
     // bangbang, change
     closebang_initclass();
     error_initclass();
-    // expr, follow
+    expr_initclass();
+    // follow
     freebang_initclass();
     savebang_initclass();
     gate_initclass();
     grab_initclass();
-    // if
+    ifthen_initclass();
     int_initclass();
     // key, keyup
     // the MIDI classes: bendin, bendout, ctlin, ctlout, midiformat, midiin, notein,

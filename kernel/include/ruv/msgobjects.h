@@ -30,6 +30,8 @@ RUV_API void thispatcher_initclass(void);
 RUV_API void route_initclass(void);
 RUV_API void switch_initclass(void);
 RUV_API void random_initclass(void);
+RUV_API void expr_initclass(void);
+RUV_API void ifthen_initclass(void);
 
 // ---- the legacy creator's rows ----
 
@@ -55,6 +57,18 @@ RUV_API long table_dirty(symbol *name);
 // Kept for older callers: makes no table object from the count 64-bit values of the
 // handle; answers null and leaves the handle to the caller.
 RUV_API void *tabfromhandle(ruv_handle handle, long count);
+
+// ---- expressions ----
+
+// Compiles the atoms as an expression into an object of the class "expr" with no
+// inlets and no outlet; null (after "bad expression ...") on failure. When types is
+// given, the type field of types[0..8] receives each input's kind: 0 not used, 1 $i,
+// 2 $f, 3 $s, 4 $~. Freed with object_free.
+RUV_API void *expr_new(long argc, atom *argv, atom *types);
+// Evaluates with at most nine arguments as inputs 1..n (an atom is taken only by an
+// input of its type; inputs past argc are 0) into *result (when given): 1, or 0 on
+// failure.
+RUV_API long expr_eval(void *x, long argc, atom *argv, atom *result);
 
 // ---- error listeners ----
 
