@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "builtins_support.h"
+#include "expr_support.h"
 #include "ruv/msgobjects.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/random.h"
-#include "ruv/registry.h"
 
 namespace {
 
@@ -198,76 +198,6 @@ TEST_F(BuiltinsTest, RandomStaysWithinItsNarrowedBounds)
 }
 
 // ---- tables ---------------------------------------------------------------------
-
-// The stand-in for a table bundle: "tabledata" objects hold 64-bit elements and
-// answer the two questions of table access; each "modified" notification is counted.
-struct TableData {
-    object ob;
-    int64_t *elements;
-    long size;
-};
-
-ruvclass *tabledata_class()
-{
-    static ruvclass *c = [] {
-        ruvclass *r = class_new("tabledata", nullptr, nullptr, sizeof(TableData), nullptr, 0);
-        class_addmethod(r, as_method(+[](TableData *x, void **handle) { *handle = &x->elements; }),
-                        "gettabhandle", atomtype_cant, 0);
-        class_addmethod(r, as_method(+[](TableData *x, long *size) { *size = x->size; }), "getsize",
-                        atomtype_cant, 0);
-        class_register(gensym("nobox"), r);
-        return r;
-    }();
-    return c;
-}
-
-struct TableClient {
-    object ob;
-    long modified;
-};
-
-ruvclass *client_class()
-{
-    static ruvclass *c = [] {
-        ruvclass *r = class_new("expr_test_table_client", nullptr, nullptr, sizeof(TableClient), nullptr, 0);
-        class_addmethod(r, as_method(+[](TableClient *x, symbol *, symbol *msg, void *, void *) {
-                            if (msg == gensym("modified")) ++x->modified;
-                        }),
-                        "notify", atomtype_cant, 0);
-        class_register(gensym("nobox"), r);
-        return r;
-    }();
-    return c;
-}
-
-// A table bound to its name while it lives.
-class Table {
-public:
-    Table(const char *name, std::vector<int64_t> values) : name_(gensym(name)), values_(std::move(values))
-    {
-        x_ = static_cast<TableData *>(object_alloc(tabledata_class()));
-        x_->elements = values_.data();
-        x_->size = static_cast<long>(values_.size());
-        name_->thing = x_;
-        client_ = static_cast<TableClient *>(object_alloc(client_class()));
-        object_attach_byptr_register(client_, x_, gensym("expr_test_tables"));
-    }
-    ~Table()
-    {
-        object_detach_byptr(client_, x_);
-        name_->thing = nullptr;
-        object_free(x_);
-        object_free(client_);
-    }
-    const std::vector<int64_t> &values() const { return values_; }
-    long modified() const { return client_->modified; }
-
-private:
-    symbol *name_;
-    std::vector<int64_t> values_;
-    TableData *x_ = nullptr;
-    TableClient *client_ = nullptr;
-};
 
 class ExprTables : public BuiltinsTest {
 protected:
