@@ -17,6 +17,7 @@
 #include "ruv/eventcontext.h"
 #include "ruv/fontinfo.h"
 #include "ruv/internals.h"
+#include "ruv/itm.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
@@ -160,6 +161,8 @@ StartupStep g_main_steps[] = {
     // The user's search path ("ruvsearchpaths.ruvpref"), saved again at shutdown.
     {"path_loadsearchpath", "paths", [] { path_loadsearchpath(); }, [] { path_savesearchpath(); }},
     {"recent_init", "preferences", recent_init, recent_shutdown},
+    // Transports and time values, with the global transport, once preferences are restored.
+    {"itm_initclass", "transport", itm_initclass, itm_shutdown},
     // The application's "init" folder: message files to their receivers, patchers hidden.
     {"startup_loadinit", "startup", startup_loadinit, nullptr},
     {"sched_midiinit", "scheduler control", sched_midiinit, nullptr},
@@ -188,6 +191,7 @@ bool g_main_started = false;
 // after these, in the reverse of their start order.
 constexpr const char *kShutdownOrder[] = {
     "ruvapplication_init",  // the application's loop object, before the kernel goes
+    "itm_initclass",        // the transports' scheduler clocks, before the scheduler goes
     "obex_init",            // background workers, parameters, reference pages, projects
     "preferences_load",     // the preference file written, clients told
     "simpleprefs_init",

@@ -18,6 +18,7 @@ enum {
     EVENTCONTEXT_CLASS_AUDIO = 6,
     EVENTCONTEXT_CLASS_MIDI = 7,
     EVENTCONTEXT_CLASS_LOADING = 8,
+    EVENTCONTEXT_CLASS_TRANSPORT = 11,  // a transport clock; the source is the transport
     EVENTCONTEXT_CLASS_BACKGROUND = 14
 };
 
