@@ -33,7 +33,7 @@ struct _jsurface {
 };
 
 // A paint source. The matrix maps pattern coordinates to user coordinates.
-struct _jpattern {
+struct RUV_API _jpattern {
     _jpattern() = default;
     _jpattern(const _jpattern &) = delete;
     _jpattern &operator=(const _jpattern &) = delete;
@@ -54,7 +54,7 @@ struct _jpattern {
     double fill_alpha = -1.0;
 };
 
-struct t_jpattern_solid final : _jpattern {
+struct RUV_API t_jpattern_solid final : _jpattern {
     t_jpattern_solid(double r, double g, double b, double a) : red(r), green(g), blue(b), alpha(a) {}
     int32_t getType() const override { return JGRAPHICS_PATTERN_TYPE_SOLID; }
     const juce::FillType &getFillType(const juce::AffineTransform &transform, double alpha) override;
@@ -62,7 +62,7 @@ struct t_jpattern_solid final : _jpattern {
     double red, green, blue, alpha;  // unclamped
 };
 
-struct t_jpattern_image final : _jpattern {
+struct RUV_API t_jpattern_image final : _jpattern {
     explicit t_jpattern_image(t_jsurface *s);
     ~t_jpattern_image() override;
     int32_t getType() const override { return JGRAPHICS_PATTERN_TYPE_SURFACE; }
@@ -73,7 +73,7 @@ struct t_jpattern_image final : _jpattern {
     double offset_x = 0.0, offset_y = 0.0;
 };
 
-struct t_jpattern_gradient final : _jpattern {
+struct RUV_API t_jpattern_gradient final : _jpattern {
     t_jpattern_gradient(float x1, float y1, float x2, float y2, bool radial, float r0 = 0.0f,
                         float r1 = 0.0f);
     int32_t getType() const override
@@ -110,6 +110,8 @@ struct t_jgraphics_state {
     juce::Font font;
     t_jpattern *source = nullptr;  // counted reference
     juce::Colour color{0xff000000};
+    // Set on the copy that a group's push saved, so that only its pop restores it.
+    bool group = false;
 };
 
 struct _jgraphics {
@@ -121,6 +123,7 @@ struct _jgraphics {
 
     t_jgraphics_state *state = nullptr;  // owned
     juce::Path path;                     // path coordinates
+    juce::Path scratch;                  // shapes in user coordinates, reused
     std::vector<t_jgraphics_state *> saved;
     t_jsurface *surface = nullptr;  // counted reference: the target
     long refcount = 1;
@@ -135,6 +138,16 @@ struct _jpath {
 RUV_API juce::Colour juce_color_from_doubles(double red, double green, double blue, double alpha);
 RUV_API juce::Colour juce_color_from_jrgba(const jrgba *c);
 RUV_API jrgba jrgba_from_juce_color(const juce::Colour &c);
+
+// The matrix record as the toolkit's transform (each value rounded to single precision),
+// and back.
+RUV_API juce::AffineTransform juce_matrix_from_matrix(const t_jmatrix *m);
+void jgraphics_matrix_from_juce(const juce::AffineTransform &t, t_jmatrix *out);
+// Maps the point in place in single precision.
+void jgraphics_transform_point(const juce::AffineTransform &t, double *x, double *y);
+
+// The shared checkerboard pattern, made on first use; no reference added.
+t_jpattern *jgraphics_shared_pattern(void);
 
 // A context for painting a component: `transform` maps the box's coordinates to the
 // component's graphics, width and height are the painted area.

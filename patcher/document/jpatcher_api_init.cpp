@@ -5,6 +5,7 @@
 
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/dispatch.h"
+#include "ruv/jgraphics.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/newobj.h"
 #include "ruv/symbol.h"
@@ -187,6 +188,7 @@ void jpatcher_api_init(void)
     undomanager_initclass();
     jpatchercontroller_initclass();
     jpatcher_initclass();
+    jgraphics_init();
     jpatchline_initclass();
     jbogus_initclass();
     jnewobj_initclass();

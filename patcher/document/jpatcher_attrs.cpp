@@ -13,6 +13,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/jgraphics.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -833,6 +834,7 @@ void jpatcher_register_attributes(ruvclass *c)
 
 void jpatcher_quittask(void)
 {
+    jgraphics_cleanup();
     if (!g_globalpatchernames) return;
     object_unregister(g_globalpatchernames);
     object_free(g_globalpatchernames);

@@ -25,7 +25,7 @@ RUV_API void jpatcher_initclass(void);
 RUV_API void jpatchline_initclass(void);
 // Tells the application object (bound to "ruv") that ".json" files are 'JSON'.
 RUV_API void jpatcher_registerfileformats(void);
-// Frees the global patcher-name table (a quit task).
+// Frees the global patcher-name table and what the drawing API holds (a quit task).
 RUV_API void jpatcher_quittask(void);
 
 // ---- making, freeing, hierarchy ----

@@ -1,0 +1,374 @@
+// Painting with a context: choosing the source, stroke and fill settings, fill,
+// stroke and paint through the toolkit graphics, clips, groups, and the fast
+// whole-pixel operations of box painting.
+#include <cmath>
+#include <vector>
+
+#include "graphics/jgraphics/jgraphics_internal.h"
+
+namespace {
+
+// A dash cycle so short against the path that the outline would take more than this
+// many dashes is not worth building (and could take practically forever).
+constexpr double kMaxDashes = 1e6;
+// The same for the lines of a hatch.
+constexpr double kMaxHatchLines = 1e5;
+
+juce::Graphics *toolkit_of(t_jgraphics *g)
+{
+    return g->state->surface->graphics;
+}
+
+void apply_source(t_jgraphics_state *s, juce::Graphics &toolkit, double alpha)
+{
+    if (s->source)
+        toolkit.setFillType(s->source->getFillType(s->source_matrix.followedBy(s->device_transform), alpha));
+}
+
+juce::PathStrokeType stroke_type(const t_jgraphics_state *s, float thickness)
+{
+    const auto joint = s->line_join == JGRAPHICS_LINE_JOIN_MITER   ? juce::PathStrokeType::mitered
+                       : s->line_join == JGRAPHICS_LINE_JOIN_ROUND ? juce::PathStrokeType::curved
+                                                                   : juce::PathStrokeType::beveled;
+    const auto cap = s->line_cap == JGRAPHICS_LINE_CAP_BUTT    ? juce::PathStrokeType::butt
+                     : s->line_cap == JGRAPHICS_LINE_CAP_ROUND ? juce::PathStrokeType::rounded
+                                                               : juce::PathStrokeType::square;
+    return juce::PathStrokeType(thickness, joint, cap);
+}
+
+// Dash lengths that an outline can be built from: finite, none negative, a cycle of
+// some length, and not so fine against the path that building it would not end.
+bool usable_dashes(const std::vector<float> &dashes, const juce::Path &path)
+{
+    double cycle = 0.0;
+    for (float d : dashes) {
+        if (!std::isfinite(d) || d < 0.0f) return false;
+        cycle += d;
+    }
+    if (!(cycle > 0.0)) return false;
+    return path.getLength() / cycle <= kMaxDashes;
+}
+
+juce::Point<float> through(const juce::AffineTransform &t, double x, double y)
+{
+    return juce::Point<float>(static_cast<float>(x), static_cast<float>(y)).transformedBy(t);
+}
+
+void fill(t_jgraphics *g, double alpha, bool preserve)
+{
+    t_jgraphics_state *s = g->state;
+    if (juce::Graphics *toolkit = toolkit_of(g)) {
+        g->path.setUsingNonZeroWinding(s->fill_rule == JGRAPHICS_FILL_RULE_WINDING);
+        apply_source(s, *toolkit, alpha);
+        toolkit->fillPath(g->path, s->device_transform);
+    }
+    if (!preserve) g->path.clear();
+}
+
+void stroke(t_jgraphics *g, double alpha, bool preserve)
+{
+    t_jgraphics_state *s = g->state;
+    juce::Graphics *toolkit = toolkit_of(g);
+    if (!toolkit) {
+        if (!preserve) g->path.clear();
+        return;
+    }
+    bool dashed = s->dash_count >= 1;
+    static std::vector<float> lengths;
+    if (dashed) {
+        const double factor = jgraphics_scale_factor_from_transform(s->user_matrix);
+        lengths.assign(s->dashes, s->dashes + s->dash_count);
+        for (float &d : lengths) d = static_cast<float>(d * factor);
+        dashed = usable_dashes(lengths, g->path);
+        if (dashed) {
+            const float thickness = static_cast<float>(s->line_width * factor);
+            g->scratch.clear();
+            stroke_type(s, thickness)
+                .createDashedStroke(g->scratch, g->path, lengths.data(), static_cast<int>(lengths.size()),
+                                    juce::AffineTransform(), 1.0f);
+            apply_source(s, *toolkit, alpha);
+            toolkit->fillPath(g->scratch, s->device_transform);
+            g->scratch.clear();
+        }
+    }
+    if (!dashed) {
+        const double factor =
+            jgraphics_scale_factor_from_transform(s->user_matrix.followedBy(s->device_transform));
+        const float thickness = static_cast<float>(s->line_width * factor);
+        g->path.setUsingNonZeroWinding(s->fill_rule == JGRAPHICS_FILL_RULE_WINDING);
+        apply_source(s, *toolkit, alpha);
+        toolkit->strokePath(g->path, stroke_type(s, thickness), s->device_transform);
+    }
+    if (!preserve) g->path.clear();
+}
+
+}  // namespace
+
+double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t)
+{
+    if (t.isIdentity()) return 1.0;
+    const juce::Point<float> a = juce::Point<float>(0.70710677f, 0.70710677f).transformedBy(t);
+    const juce::Point<float> o = juce::Point<float>(0.0f, 0.0f).transformedBy(t);
+    const float dx = a.x - o.x, dy = a.y - o.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// ---- sources ----
+
+void jgraphics_set_source(t_jgraphics *g, t_jpattern *p)
+{
+    t_jgraphics_state *s = g->state;
+    if (p == s->source) return;
+    if (s->source) {
+        if (juce::Graphics *toolkit = toolkit_of(g)) toolkit->setFillType(juce::FillType());
+        jgraphics_pattern_destroy(s->source);
+        s->source = nullptr;
+    }
+    if (!p) return;
+    s->source = jgraphics_pattern_reference(p);
+    s->source_matrix = s->user_matrix;
+}
+
+void jgraphics_set_source_surface(t_jgraphics *g, t_jsurface *surface, double x, double y)
+{
+    t_jpattern *p = jgraphics_pattern_create_for_surface(surface);
+    if (x != 0.0 || y != 0.0) jgraphics_pattern_translate(p, -x, -y);
+    jgraphics_set_source(g, p);
+    jgraphics_pattern_destroy(p);
+}
+
+void jgraphics_set_source_shared(t_jgraphics *g)
+{
+    jgraphics_set_source(g, jgraphics_shared_pattern());
+}
+
+// ---- groups ----
+
+void jgraphics_push_group(t_jgraphics *g)
+{
+    jgraphics_save(g);
+    g->saved.back()->group = true;
+    const juce::AffineTransform &d = g->state->device_transform;
+    const float w = static_cast<float>(g->surface->nominal_width),
+                h = static_cast<float>(g->surface->nominal_height);
+    const float gw = d.mat00 * w + d.mat01 * h + d.mat02, gh = d.mat10 * w + d.mat11 * h + d.mat12;
+    t_jsurface *group = jgraphics_image_surface_create(
+        JGRAPHICS_FORMAT_ARGB32, jgraphics_round(std::max(gw, 1.0f)), jgraphics_round(std::max(gh, 1.0f)));
+    // Too large a group draws on into the surface it was pushed on.
+    if (!group) return;
+    juce::Graphics *inner = jgraphics_surface_graphics(group);
+    if (juce::Graphics *outer = toolkit_of(g)) inner->setFont(outer->getCurrentFont());
+    jgraphics_surface_destroy(g->state->surface);
+    g->state->surface = group;
+}
+
+t_jpattern *jgraphics_pop_group(t_jgraphics *g)
+{
+    t_jpattern *p = jgraphics_pattern_create_for_surface(g->state->surface);
+    if (!g->saved.empty() && g->saved.back()->group) {
+        jgraphics_restore(g);
+        p->matrix = g->state->user_matrix;
+    }
+    return p;
+}
+
+void jgraphics_pop_group_to_source(t_jgraphics *g)
+{
+    t_jpattern *p = jgraphics_pop_group(g);
+    jgraphics_set_source(g, p);
+    jgraphics_pattern_destroy(p);
+}
+
+t_jsurface *jgraphics_pop_group_surface(t_jgraphics *g)
+{
+    t_jsurface *s = jgraphics_surface_reference(g->state->surface);
+    if (!g->saved.empty() && g->saved.back()->group) jgraphics_restore(g);
+    return s;
+}
+
+t_jsurface *jgraphics_get_group_target(t_jgraphics *g)
+{
+    return g->state->surface;
+}
+
+// ---- settings ----
+
+void jgraphics_set_line_width(t_jgraphics *g, double width)
+{
+    g->state->line_width = width;
+}
+
+double jgraphics_get_line_width(t_jgraphics *g)
+{
+    return g->state->line_width;
+}
+
+void jgraphics_set_line_cap(t_jgraphics *g, long cap)
+{
+    g->state->line_cap = static_cast<int32_t>(cap);
+}
+
+long jgraphics_get_line_cap(t_jgraphics *g)
+{
+    return g->state->line_cap;
+}
+
+void jgraphics_set_line_join(t_jgraphics *g, long join)
+{
+    g->state->line_join = static_cast<int32_t>(join);
+}
+
+long jgraphics_get_line_join(t_jgraphics *g)
+{
+    return g->state->line_join;
+}
+
+void jgraphics_set_fill_rule(t_jgraphics *g, long rule)
+{
+    g->state->fill_rule = static_cast<int32_t>(rule);
+}
+
+long jgraphics_get_fill_rule(t_jgraphics *g)
+{
+    return g->state->fill_rule;
+}
+
+void jgraphics_set_dash(t_jgraphics *g, const double *dashes, long count, double offset)
+{
+    t_jgraphics_state *s = g->state;
+    delete[] s->dashes;
+    s->dashes = nullptr;
+    s->dash_count = 0;
+    if (dashes && count > 0) {
+        s->dashes = new float[static_cast<size_t>(count)];
+        for (long i = 0; i < count; ++i) s->dashes[i] = static_cast<float>(dashes[i]);
+        s->dash_count = static_cast<int32_t>(count);
+    }
+    s->dash_offset = offset;
+}
+
+// ---- painting ----
+
+void jgraphics_fill(t_jgraphics *g)
+{
+    fill(g, 1.0, false);
+}
+
+void jgraphics_fill_preserve(t_jgraphics *g)
+{
+    fill(g, 1.0, true);
+}
+
+void jgraphics_fill_with_alpha(t_jgraphics *g, double alpha)
+{
+    fill(g, alpha, false);
+}
+
+void jgraphics_fill_preserve_with_alpha(t_jgraphics *g, double alpha)
+{
+    fill(g, alpha, true);
+}
+
+void jgraphics_stroke(t_jgraphics *g)
+{
+    stroke(g, 1.0, false);
+}
+
+void jgraphics_stroke_preserve(t_jgraphics *g)
+{
+    stroke(g, 1.0, true);
+}
+
+void jgraphics_stroke_with_alpha(t_jgraphics *g, double alpha)
+{
+    stroke(g, alpha, false);
+}
+
+void jgraphics_stroke_preserve_with_alpha(t_jgraphics *g, double alpha)
+{
+    stroke(g, alpha, true);
+}
+
+void jgraphics_paint(t_jgraphics *g)
+{
+    jgraphics_paint_with_alpha(g, 1.0);
+}
+
+void jgraphics_paint_with_alpha(t_jgraphics *g, double alpha)
+{
+    if (juce::Graphics *toolkit = toolkit_of(g)) {
+        apply_source(g->state, *toolkit, alpha);
+        toolkit->fillAll();
+    }
+}
+
+void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double height)
+{
+    juce::Graphics *toolkit = toolkit_of(g);
+    if (!toolkit) return;
+    const juce::AffineTransform t = g->state->user_matrix.followedBy(g->state->device_transform);
+    const juce::Point<float> a = through(t, x, y), b = through(t, x + width, y + height);
+    toolkit->reduceClipRegion(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
+                              static_cast<int>(b.y - a.y));
+}
+
+// ---- fast operations ----
+
+void jgraphics_rectangle_fill_fast(t_jgraphics *g, double x, double y, double width, double height)
+{
+    if (!(width > 0 && height > 0)) return;
+    juce::Graphics *toolkit = toolkit_of(g);
+    if (!toolkit) return;
+    const juce::AffineTransform t = g->state->user_matrix.followedBy(g->state->device_transform);
+    const juce::Point<float> a = through(t, x, y), b = through(t, x + width, y + height);
+    toolkit->setColour(g->state->color);
+    toolkit->fillRect(static_cast<int>(jgraphics_round(a.x)), static_cast<int>(jgraphics_round(a.y)),
+                      static_cast<int>(jgraphics_round(b.x - a.x)),
+                      static_cast<int>(jgraphics_round(b.y - a.y)));
+}
+
+void jgraphics_rectangle_draw_fast(t_jgraphics *g, double x, double y, double width, double height,
+                                   double thickness)
+{
+    juce::Graphics *toolkit = toolkit_of(g);
+    if (!toolkit) return;
+    const juce::AffineTransform t = g->state->user_matrix.followedBy(g->state->device_transform);
+    const juce::Point<float> a = through(t, x, y), b = through(t, x + width, y + height);
+    const float line = through(t, x + thickness, y + thickness).x - a.x;
+    toolkit->setColour(g->state->color);
+    toolkit->drawRect(static_cast<int>(jgraphics_round(a.x)), static_cast<int>(jgraphics_round(a.y)),
+                      static_cast<int>(jgraphics_round(b.x - a.x)),
+                      static_cast<int>(jgraphics_round(b.y - a.y)), static_cast<int>(jgraphics_round(line)));
+}
+
+void jgraphics_line_draw_fast(t_jgraphics *g, double x1, double y1, double x2, double y2, double thickness)
+{
+    juce::Graphics *toolkit = toolkit_of(g);
+    if (!toolkit) return;
+    const juce::AffineTransform t = g->state->user_matrix.followedBy(g->state->device_transform);
+    const juce::Point<float> a = through(t, x1, y1), b = through(t, x2, y2);
+    const float line = through(t, x1 + thickness, y1 + thickness).x - a.x;
+    toolkit->setColour(g->state->color);
+    toolkit->drawLine(a.x, a.y, b.x, b.y, line);
+}
+
+void jgraphics_diagonal_line_fill(t_jgraphics *g, double pixels, double, double y, double width,
+                                  double height)
+{
+    const double e = height / width;
+    const double limit = std::max(2 * width / height, 2 * height / width);
+    const double step = 2.5 * pixels / width;
+    // Sizes that give no step forward, or lines too fine to count, would never end.
+    if (!(step > 0.0) || !std::isfinite(limit) || !std::isfinite(e) || limit / step > kMaxHatchLines) return;
+    jgraphics_save(g);
+    jgraphics_scale(g, width, width);
+    jgraphics_set_line_width(g, pixels / width);
+    for (double s = 0; s < limit; s += step) {
+        jgraphics_move_to(g, s, y);
+        double cx = 0, cy = 0;
+        jgraphics_get_current_point(g, &cx, &cy);
+        jgraphics_line_to(g, cx - e, cy + e);
+        jgraphics_stroke_with_alpha(g, 1.0);
+    }
+    jgraphics_restore(g);
+}
