@@ -1,0 +1,624 @@
+// The dependency graph: nodes with numbered inputs and outputs joined by edges, kept
+// acyclic on request; the dependency order; a scheduler that hands out nodes whose
+// predecessors are done; and the parallel iterator that runs a callback on every
+// node with a parallel task.
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ruv/class.h"
+#include "ruv/linklist.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/sysparallel.h"
+#include "ruv/systhread.h"
+
+struct _multigraph_scheduler {
+    object ob;
+    systhread_mutex mutex;
+    systhread_cond cond;
+    t_multigraph *graph;
+    linklist *pending;
+    linklist *done;
+    long active;
+    long ready;  // -1: the run is finished
+};
+
+struct _multigraph_parallel_iterator {
+    t_sysparallel_task *task;
+    t_multigraph_scheduler *scheduler;
+    void *userdata;
+    multigraph_iterator_fn fn;
+};
+
+namespace {
+
+ruvclass *g_node_class, *g_edge_class, *g_graph_class, *g_scheduler_class;
+
+std::atomic_ref<int32_t> done_of(t_multinode *n)
+{
+    return std::atomic_ref<int32_t>(const_cast<int32_t &>(n->donecount));
+}
+
+void free_data(void *data, long flags)
+{
+    if (!data || (flags & (MULTIGRAPH_DATA_KEEP | MULTIGRAPH_DATA_KEEP_ALT))) return;
+    if (flags & MULTIGRAPH_DATA_MEMORY)
+        sysmem_freeptr(data);
+    else
+        object_free(data);
+}
+
+// A list of pointers that frees nothing.
+linklist *ref_list()
+{
+    linklist *l = linklist_new();
+    if (l) linklist_flags(l, 1);
+    return l;
+}
+
+linklist **lists_new(long n)
+{
+    if (n <= 0) return nullptr;
+    auto **lists = static_cast<linklist **>(sysmem_newptrclear(static_cast<long>(sizeof(linklist *)) * n));
+    if (lists)
+        for (long i = 0; i < n; ++i) lists[i] = ref_list();
+    return lists;
+}
+
+void lists_free(linklist **lists, long n)
+{
+    if (!lists) return;
+    for (long i = 0; i < n; ++i)
+        if (lists[i]) object_free(lists[i]);
+    sysmem_freeptr(lists);
+}
+
+void node_free(t_multinode *n)
+{
+    lists_free(n->inputs, n->numinputs);
+    lists_free(n->outputs, n->numoutputs);
+    n->inputs = n->outputs = nullptr;
+    free_data(n->data, n->flags);
+}
+
+void edge_free(t_multiedge *e)
+{
+    free_data(e->data, e->flags);
+}
+
+void graph_free(t_multigraph *g)
+{
+    if (g->sources) object_free(g->sources);
+    if (g->sinks) object_free(g->sinks);
+    if (g->edges) object_free(g->edges);
+    if (g->nodes) object_free(g->nodes);
+}
+
+void scheduler_free(t_multigraph_scheduler *s)
+{
+    if (s->pending) object_free(s->pending);
+    if (s->done) object_free(s->done);
+    systhread_cond_free(s->cond);
+    systhread_mutex_free(s->mutex);
+}
+
+void make_classes()
+{
+    const struct {
+        ruvclass **out;
+        const char *name;
+        method free;
+        long size;
+    } classes[] = {
+        {&g_node_class, "multinode", reinterpret_cast<method>(node_free), sizeof(t_multinode)},
+        {&g_edge_class, "multiedge", reinterpret_cast<method>(edge_free), sizeof(t_multiedge)},
+        {&g_graph_class, "graph", reinterpret_cast<method>(graph_free), sizeof(t_multigraph)},
+        {&g_scheduler_class, "multigraph_scheduler", reinterpret_cast<method>(scheduler_free),
+         sizeof(t_multigraph_scheduler)},
+    };
+    for (const auto &c : classes) {
+        ruvclass *k = class_new(c.name, nullptr, c.free, c.size, nullptr, 0);
+        class_register(gensym("nobox"), k);
+        *c.out = k;
+    }
+}
+
+void init()
+{
+    static std::once_flag once;
+    std::call_once(once, make_classes);
+}
+
+// Nodes that can be taken at the start of a run; -1 (finished) when there is
+// nothing to run, so that no worker waits for a run that never comes.
+long initial_ready(t_multigraph_scheduler *s)
+{
+    if (!s->pending || linklist_getsize(s->pending) == 0) return -1;
+    return linklist_getsize(s->graph->sources);
+}
+
+bool in_list(linklist *l, void *x)
+{
+    return l && linklist_objptr2index(l, x) >= 0;
+}
+
+// A node of the graph is a source without incoming edges and a sink without
+// outgoing ones.
+void update_ends(t_multigraph *g, t_multinode *n)
+{
+    if (!g || !n || !in_list(g->nodes, n)) return;
+    const bool source = n->numincoming == 0, sink = n->numoutgoing == 0;
+    if (source && !in_list(g->sources, n)) linklist_append(g->sources, n);
+    if (!source && in_list(g->sources, n)) linklist_chuckobject(g->sources, n);
+    if (sink && !in_list(g->sinks, n)) linklist_append(g->sinks, n);
+    if (!sink && in_list(g->sinks, n)) linklist_chuckobject(g->sinks, n);
+}
+
+void unlink_edge(t_multiedge *e, t_multinode *except)
+{
+    if (e->src && e->src != except && e->src->outputs && e->outlet < e->src->numoutputs &&
+        linklist_chuckobject(e->src->outputs[e->outlet], e) == 0)
+        e->src->numoutgoing--;
+    if (e->dst && e->dst != except && e->dst->inputs && e->inlet < e->dst->numinputs &&
+        linklist_chuckobject(e->dst->inputs[e->inlet], e) == 0)
+        e->dst->numincoming--;
+}
+
+template <typename F>
+void each_edge(linklist **lists, long n, F f)
+{
+    for (long i = 0; i < n; ++i) {
+        if (!lists || !lists[i]) continue;
+        for (long j = 0, c = linklist_getsize(lists[i]); j < c; ++j)
+            f(static_cast<t_multiedge *>(linklist_getindex(lists[i], j)));
+    }
+}
+
+}  // namespace
+
+// ---- nodes and edges ----------------------------------------------------------------
+
+t_multinode *multinode_new(long inputs, long outputs, void *data, long flags)
+{
+    init();
+    auto *n = static_cast<t_multinode *>(object_alloc(g_node_class));
+    if (!n) return nullptr;
+    n->flags = flags;
+    n->data = data;
+    n->numinputs = inputs < 0 ? 0 : inputs;
+    n->numoutputs = outputs < 0 ? 0 : outputs;
+    n->inputs = lists_new(n->numinputs);
+    n->outputs = lists_new(n->numoutputs);
+    return n;
+}
+
+t_multiedge *multinode_connect(t_multinode *src, long outlet, t_multinode *dst, long inlet, void *data, long flags)
+{
+    if (!src || !dst || outlet < 0 || inlet < 0 || outlet >= src->numoutputs || inlet >= dst->numinputs ||
+        !src->outputs || !dst->inputs || !src->outputs[outlet] || !dst->inputs[inlet])
+        return nullptr;
+    init();
+    auto *e = static_cast<t_multiedge *>(object_alloc(g_edge_class));
+    if (!e) return nullptr;
+    e->flags = flags;
+    e->data = data;
+    e->src = src;
+    e->outlet = outlet;
+    e->dst = dst;
+    e->inlet = inlet;
+    linklist_append(src->outputs[outlet], e);
+    linklist_append(dst->inputs[inlet], e);
+    src->numoutgoing++;
+    dst->numincoming++;
+    return e;
+}
+
+t_multiedge *multinode_disconnect(t_multinode *src, long outlet, t_multinode *dst, long inlet)
+{
+    if (!src || outlet < 0 || outlet >= src->numoutputs || !src->outputs) return nullptr;
+    linklist *l = src->outputs[outlet];
+    for (long j = 0, c = linklist_getsize(l); j < c; ++j) {
+        auto *e = static_cast<t_multiedge *>(linklist_getindex(l, j));
+        if (e->src == src && e->outlet == outlet && e->dst == dst && e->inlet == inlet) {
+            unlink_edge(e, nullptr);
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+void multiedge_disconnect(t_multiedge *edge, t_multinode *except)
+{
+    if (edge) unlink_edge(edge, except);
+}
+
+long multinode_resizeio(t_multinode *node, long inputs, long outputs)
+{
+    if (!node) return -1;
+    auto resize = [](linklist **&lists, long &n, long wanted) {
+        if (wanted < 0) wanted = 0;
+        if (wanted == n) return;
+        linklist **fresh = lists_new(wanted);
+        for (long i = 0; i < wanted && i < n; ++i) {
+            object_free(fresh[i]);
+            fresh[i] = lists[i];
+            lists[i] = nullptr;
+        }
+        lists_free(lists, n);
+        lists = fresh;
+        n = wanted;
+    };
+    resize(node->inputs, node->numinputs, inputs);
+    resize(node->outputs, node->numoutputs, outputs);
+    return -1;
+}
+
+long multinode_iterfun(t_multinode *node, long flags, long (*fn)(void *, void *), void *arg)
+{
+    if (!node || !fn) return 0;
+    auto item_of = [flags](t_multinode *n) -> void * { return (flags & MULTINODE_ITER_DATA) ? n->data : n; };
+    if ((flags & MULTINODE_ITER_SELF) && !(flags & MULTINODE_ITER_EDGES)) fn(item_of(node), arg);
+    std::unordered_set<void *> called;
+    std::unordered_set<t_multinode *> entered{node};
+    std::vector<t_multinode *> level{node};
+    const bool up = flags & MULTINODE_ITER_UPSTREAM;
+    while (!level.empty()) {
+        std::vector<t_multinode *> next;
+        bool stop = false;
+        for (t_multinode *n : level) {
+            each_edge(up ? n->inputs : n->outputs, up ? n->numinputs : n->numoutputs, [&](t_multiedge *e) {
+                if (stop) return;
+                t_multinode *neighbour = up ? e->src : e->dst;
+                void *item = (flags & MULTINODE_ITER_EDGES) ? static_cast<void *>(e) : item_of(neighbour);
+                if ((flags & MULTINODE_ITER_ONCE) && !called.insert(item).second) return;
+                if (fn(item, arg) && (flags & MULTINODE_ITER_STOP)) {
+                    stop = true;
+                    return;
+                }
+                // Each node is entered once, so a cycle made without the test ends.
+                if (entered.insert(neighbour).second) next.push_back(neighbour);
+            });
+            if (stop) break;
+        }
+        if (stop || (flags & MULTINODE_ITER_NEIGHBOURS)) break;
+        level.swap(next);
+    }
+    return 0;
+}
+
+namespace {
+
+struct Search {
+    t_multinode *target;
+    bool found;
+};
+
+long find_target(void *item, void *arg)
+{
+    auto *s = static_cast<Search *>(arg);
+    if (item == s->target) s->found = true;
+    return s->found;
+}
+
+// Every node from the starts' predecessors on, each after all it depends on.
+// False (and the node where it closed) on a cycle.
+bool dependency_order(const std::vector<t_multinode *> &starts, linklist *out, t_multinode **cycle)
+{
+    enum Mark { kWhite, kGray, kBlack };
+    std::unordered_map<t_multinode *, Mark> mark;
+    struct Frame {
+        t_multinode *node;
+        long input, edge;
+    };
+    for (t_multinode *start : starts) {
+        if (mark[start] == kBlack) continue;
+        std::vector<Frame> stack{{start, 0, 0}};
+        mark[start] = kGray;
+        while (!stack.empty()) {
+            Frame &f = stack.back();
+            t_multinode *n = f.node;
+            t_multinode *pred = nullptr;
+            while (f.input < n->numinputs && !pred) {
+                linklist *l = n->inputs ? n->inputs[f.input] : nullptr;
+                if (!l || f.edge >= linklist_getsize(l)) {
+                    ++f.input;
+                    f.edge = 0;
+                    continue;
+                }
+                pred = static_cast<t_multiedge *>(linklist_getindex(l, f.edge++))->src;
+            }
+            if (!pred) {
+                mark[n] = kBlack;
+                linklist_append(out, n);
+                stack.pop_back();
+                continue;
+            }
+            Mark &m = mark[pred];
+            if (m == kGray) {
+                if (cycle) *cycle = pred;
+                return false;
+            }
+            if (m == kWhite) {
+                m = kGray;
+                stack.push_back({pred, 0, 0});
+            }
+        }
+    }
+    return true;
+}
+
+linklist *chain(const std::vector<t_multinode *> &starts, t_multinode **cyclenode)
+{
+    if (cyclenode) *cyclenode = nullptr;
+    linklist *out = ref_list();
+    if (!out) return nullptr;
+    if (!dependency_order(starts, out, cyclenode)) {
+        object_free(out);
+        return nullptr;
+    }
+    return out;
+}
+
+}  // namespace
+
+long multinode_hasdescendant(t_multinode *node, t_multinode *other)
+{
+    Search s{other, false};
+    multinode_iterfun(node, MULTINODE_ITER_ONCE | MULTINODE_ITER_STOP, find_target, &s);
+    return s.found ? 1 : 0;
+}
+
+linklist *multinode_dependency_chain(t_multinode *node, t_multinode **cyclenode)
+{
+    if (!node) return nullptr;
+    return chain({node}, cyclenode);
+}
+
+// ---- graphs -------------------------------------------------------------------------
+
+t_multigraph *multigraph_new(void *owner, long flags)
+{
+    init();
+    auto *g = static_cast<t_multigraph *>(object_alloc(g_graph_class));
+    if (!g) return nullptr;
+    g->owner = owner;
+    g->flags = flags;
+    g->nodes = linklist_new();
+    g->edges = linklist_new();
+    g->sources = ref_list();
+    g->sinks = ref_list();
+    return g;
+}
+
+long multigraph_add(t_multigraph *graph, t_multinode *node)
+{
+    if (!graph || !node) return -1;
+    linklist_append(graph->nodes, node);
+    update_ends(graph, node);
+    object_notify(graph, gensym("add"), node);
+    return linklist_getsize(graph->nodes);
+}
+
+void multigraph_disconnectnode(t_multigraph *graph, t_multinode *node)
+{
+    if (!graph || !node) return;
+    std::vector<t_multiedge *> edges;
+    each_edge(node->inputs, node->numinputs, [&](t_multiedge *e) { edges.push_back(e); });
+    each_edge(node->outputs, node->numoutputs, [&](t_multiedge *e) { edges.push_back(e); });
+    for (t_multiedge *e : edges) {
+        t_multinode *src = e->src, *dst = e->dst;
+        unlink_edge(e, nullptr);
+        object_notify(graph, gensym("disconnect"), e);
+        if (in_list(graph->edges, e))
+            linklist_deleteobject(graph->edges, e);
+        else
+            object_free(e);
+        update_ends(graph, src);
+        update_ends(graph, dst);
+    }
+}
+
+void multigraph_remove(t_multigraph *graph, t_multinode *node)
+{
+    if (!graph || !node) return;
+    multigraph_disconnectnode(graph, node);
+    linklist_chuckobject(graph->sources, node);
+    linklist_chuckobject(graph->sinks, node);
+    linklist_chuckobject(graph->nodes, node);
+    object_notify(graph, gensym("remove"), node);
+}
+
+long multigraph_connect(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst, long inlet,
+                        void *data, long flags)
+{
+    if (!graph || !src || !dst) return -1;
+    // An edge from a node to itself, or to a node it is reachable from, closes a cycle.
+    if (src == dst || multinode_hasdescendant(dst, src)) return -1;
+    return multigraph_connect_relaxed(graph, src, outlet, dst, inlet, data, flags);
+}
+
+long multigraph_connect_relaxed(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst, long inlet,
+                                void *data, long flags)
+{
+    if (!graph) return -1;
+    t_multiedge *e = multinode_connect(src, outlet, dst, inlet, data, flags);
+    if (!e) return -1;
+    linklist_append(graph->edges, e);
+    update_ends(graph, src);
+    update_ends(graph, dst);
+    object_notify(graph, gensym("connect"), e);
+    return 0;
+}
+
+long multigraph_disconnect(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst, long inlet)
+{
+    if (!graph) return -1;
+    t_multiedge *e = multinode_disconnect(src, outlet, dst, inlet);
+    if (!e) return -1;
+    object_notify(graph, gensym("disconnect"), e);
+    if (in_list(graph->edges, e))
+        linklist_deleteobject(graph->edges, e);
+    else
+        object_free(e);
+    update_ends(graph, src);
+    update_ends(graph, dst);
+    return 0;
+}
+
+linklist *multigraph_dependency_chain(t_multigraph *graph, t_multinode **cyclenode)
+{
+    if (!graph) return nullptr;
+    std::vector<t_multinode *> sinks;
+    for (long i = 0, n = linklist_getsize(graph->sinks); i < n; ++i)
+        sinks.push_back(static_cast<t_multinode *>(linklist_getindex(graph->sinks, i)));
+    // A graph that is all cycle has no sink; its nodes still have to be looked at.
+    if (sinks.empty())
+        for (long i = 0, n = linklist_getsize(graph->nodes); i < n; ++i)
+            sinks.push_back(static_cast<t_multinode *>(linklist_getindex(graph->nodes, i)));
+    return chain(sinks, cyclenode);
+}
+
+// ---- the graph scheduler ------------------------------------------------------------
+
+t_multigraph_scheduler *multigraph_scheduler_new(t_multigraph *graph)
+{
+    if (!graph) return nullptr;
+    init();
+    auto *s = static_cast<t_multigraph_scheduler *>(object_alloc(g_scheduler_class));
+    if (!s) return nullptr;
+    systhread_mutex_new(&s->mutex, 0);
+    systhread_cond_new(&s->cond, 0);
+    s->graph = graph;
+    s->pending = multigraph_dependency_chain(graph, nullptr);
+    s->done = ref_list();
+    s->ready = initial_ready(s);
+    return s;
+}
+
+t_multinode *multigraph_scheduler_acquire(t_multigraph_scheduler *s)
+{
+    if (!s) return nullptr;
+    systhread_mutex_lock(s->mutex);
+    while (s->ready == 0) systhread_cond_wait(s->cond, s->mutex);
+    t_multinode *taken = nullptr;
+    if (s->ready > 0 && s->pending) {
+        for (long i = 0, n = linklist_getsize(s->pending); i < n; ++i) {
+            auto *node = static_cast<t_multinode *>(linklist_getindex(s->pending, i));
+            if (done_of(node).load() >= node->numincoming) {
+                taken = node;
+                linklist_chuckindex(s->pending, i);
+                linklist_append(s->done, node);
+                s->ready--;
+                break;
+            }
+        }
+    }
+    const bool more = s->ready > 0;
+    systhread_mutex_unlock(s->mutex);
+    if (more) systhread_cond_signal(s->cond);
+    return taken;
+}
+
+void multigraph_scheduler_release(t_multigraph_scheduler *s, t_multinode *node)
+{
+    if (!s || !node) return;
+    systhread_mutex_lock(s->mutex);
+    long woken = 0;
+    each_edge(node->outputs, node->numoutputs, [&](t_multiedge *e) {
+        if (done_of(e->dst).fetch_add(1) + 1 == e->dst->numincoming) {
+            s->ready++;
+            woken++;
+        }
+    });
+    done_of(node).store(0);
+    bool finished = false;
+    if (s->ready == 0 && (!s->pending || linklist_getsize(s->pending) == 0)) {
+        s->ready = -1;
+        finished = true;
+    }
+    systhread_mutex_unlock(s->mutex);
+    if (finished || woken > 1)
+        systhread_cond_broadcast(s->cond);
+    else if (woken)
+        systhread_cond_signal(s->cond);
+}
+
+void multigraph_scheduler_complete(t_multigraph_scheduler *s)
+{
+    if (!s) return;
+    systhread_mutex_lock(s->mutex);
+    linklist *t = s->pending;
+    s->pending = s->done;
+    s->done = t ? t : ref_list();
+    s->ready = initial_ready(s);
+    systhread_mutex_unlock(s->mutex);
+}
+
+// ---- the parallel iterator ----------------------------------------------------------
+
+namespace {
+
+void iterator_worker(t_sysparallel_worker *w)
+{
+    auto *it = static_cast<t_multigraph_parallel_iterator *>(w->data);
+    while (t_multinode *node = multigraph_scheduler_acquire(it->scheduler)) {
+        it->fn(w, node, it->userdata);
+        multigraph_scheduler_release(it->scheduler, node);
+    }
+}
+
+}  // namespace
+
+t_multigraph_parallel_iterator *multigraph_parallel_iterator_new(t_multigraph_scheduler *s, void *userdata,
+                                                                 multigraph_iterator_fn fn, long workers,
+                                                                 long priorityflags)
+{
+    if (!fn) return nullptr;
+    auto *it = static_cast<t_multigraph_parallel_iterator *>(
+        sysmem_newptrclear(static_cast<long>(sizeof(t_multigraph_parallel_iterator))));
+    if (!it) return nullptr;
+    it->task = sysparallel_task_new(it, reinterpret_cast<method>(iterator_worker), workers);
+    if (!it->task) {
+        sysmem_freeptr(it);
+        return nullptr;
+    }
+    it->task->priority = static_cast<char>(priorityflags);
+    it->scheduler = s;
+    it->userdata = userdata ? userdata : it;
+    it->fn = fn;
+    return it;
+}
+
+void multigraph_parallel_iterator_scheduler(t_multigraph_parallel_iterator *it, t_multigraph_scheduler *s)
+{
+    if (it) it->scheduler = s;
+}
+
+void multigraph_parallel_iterator_data(t_multigraph_parallel_iterator *it, void *userdata)
+{
+    if (it) it->userdata = userdata ? userdata : it;
+}
+
+long multigraph_parallel_iterator_execute(t_multigraph_parallel_iterator *it)
+{
+    if (!it || !it->scheduler) return -1;
+    t_multigraph_scheduler *s = it->scheduler;
+    systhread_mutex_lock(s->mutex);
+    const bool nothing = s->ready <= 0 && (!s->pending || linklist_getsize(s->pending) == 0);
+    systhread_mutex_unlock(s->mutex);
+    if (nothing) return 0;
+    it->task->runflags = 0;
+    s->active = static_cast<long>(it->task->workercount);
+    return sysparallel_task_execute(it->task);
+}
+
+void multigraph_parallel_iterator_free(t_multigraph_parallel_iterator *it)
+{
+    if (!it) return;
+    if (it->task) object_free(it->task);
+    sysmem_freeptr(it);
+}

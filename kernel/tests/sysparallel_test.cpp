@@ -1,0 +1,352 @@
+// Tests of parallel worker tasks (worker counts, shares run at once on pool threads
+// and the caller, one execution per pool at a time, priorities, benchmark times) and
+// of the dependency graph (cycle refusal, dependency order, notifications, the graph
+// scheduler and the parallel iterator). Threads meet at barriers, never in sleeps.
+#include "ruv/sysparallel.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <barrier>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console_capture.h"
+#include "ruv/class.h"
+#include "ruv/linklist.h"
+#include "ruv/object.h"
+#include "ruv/registry.h"
+#include "ruv/symbol.h"
+
+namespace {
+
+method M(void (*fn)(t_sysparallel_worker *))
+{
+    return reinterpret_cast<method>(fn);
+}
+
+long thread_count()
+{
+    long n = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+void nothing(t_sysparallel_worker *) {}
+
+TEST(SysParallel, WorkerCountsAreCappedAndSigned)
+{
+    const struct {
+        long asked, made;
+    } cases[] = {{-3, 3}, {100, SYSPARALLEL_MAX_WORKERS}, {0, sysparallel_processorcount()}, {5, 5}};
+    for (const auto &c : cases) {
+        t_sysparallel_task *t = sysparallel_task_new(nullptr, M(nothing), c.asked);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->workercount, c.made) << c.asked;
+        for (long i = 0; i < c.made; ++i) EXPECT_EQ(t->workers[i]->id, i);
+        object_free(t);
+    }
+    EXPECT_EQ(sysparallel_task_new(nullptr, nullptr, 2), nullptr);
+    EXPECT_GE(sysparallel_processorcount(), 1);
+
+    t_sysparallel_task *t = sysparallel_task_new(nullptr, M(nothing), 4);
+    EXPECT_EQ(sysparallel_task_workercount(t, -2), 0);
+    EXPECT_EQ(t->workercount, 2);
+    EXPECT_EQ(sysparallel_task_workercount(t, 40), 0);
+    EXPECT_EQ(t->workercount, 4) << "never more than the workers made";
+    object_free(t);
+}
+
+TEST(SysParallel, OneWorkerRunsOnTheCallerAndStartsNoThread)
+{
+    static std::thread::id ran_on;
+    const long before = thread_count();
+    t_sysparallel_task *t =
+        sysparallel_task_new(nullptr, M([](t_sysparallel_worker *) { ran_on = std::this_thread::get_id(); }), 1);
+    ASSERT_EQ(sysparallel_task_execute(t), 0);
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+    EXPECT_EQ(thread_count(), before);
+    object_free(t);
+}
+
+struct Meeting {
+    std::barrier<> barrier{8};
+    std::mutex lock;
+    std::set<long> ids;
+    std::set<std::thread::id> threads;
+};
+
+void meet(t_sysparallel_worker *w)
+{
+    auto *m = static_cast<Meeting *>(w->data);
+    {
+        std::lock_guard<std::mutex> hold(m->lock);
+        m->ids.insert(static_cast<long>(w->id));
+        m->threads.insert(std::this_thread::get_id());
+    }
+    // Eight shares that all wait for each other can only finish when they run at once.
+    m->barrier.arrive_and_wait();
+}
+
+TEST(SysParallel, EveryShareRunsAtOnceOnItsOwnThreadAgainAndAgain)
+{
+    for (char priority : {char(SYSPARALLEL_PRIORITY_LOW), char(SYSPARALLEL_PRIORITY_MEDIUM),
+                          char(SYSPARALLEL_PRIORITY_TASK_LOCAL)}) {
+        Meeting m;
+        t_sysparallel_task *t = sysparallel_task_new(&m, M(meet), 8);
+        t->priority = priority;
+        for (int round = 0; round < 50; ++round) ASSERT_EQ(sysparallel_task_execute(t), 0);
+        EXPECT_EQ(m.ids.size(), 8u) << int(priority);
+        EXPECT_EQ(m.threads.size(), 8u) << "the pool keeps one thread per slot";
+        EXPECT_EQ(m.threads.count(std::this_thread::get_id()), 1u) << "the caller takes the last share";
+        object_free(t);
+    }
+}
+
+TEST(SysParallel, HighPriorityWorkersRunWhenRealTimeIsRefused)
+{
+    ConsoleCapture cap;
+    Meeting m;
+    t_sysparallel_task *t = sysparallel_task_new(&m, M(meet), 8);
+    t->priority = SYSPARALLEL_PRIORITY_HIGH;
+    ASSERT_EQ(sysparallel_task_execute(t), 0);
+    EXPECT_EQ(m.ids.size(), 8u);
+    object_free(t);
+    // Without the right to real time the refusal is said once, and the work is done.
+    for (const std::string &text : cap.texts())
+        EXPECT_EQ(text.rfind("set_threadpolicy() time constraint failed. ", 0), 0u) << text;
+    EXPECT_LE(cap.texts().size(), 1u);
+}
+
+struct Nested {
+    t_sysparallel_task *other;
+    long answer = 99;
+    std::atomic<int> ran{0};
+};
+
+void run_other(t_sysparallel_worker *w)
+{
+    auto *n = static_cast<Nested *>(w->data);
+    if (w->id == 0) n->answer = sysparallel_task_execute(n->other);
+}
+
+TEST(SysParallel, ASecondExecutionOnTheSharedPoolIsRefused)
+{
+    Nested n;
+    n.other = sysparallel_task_new(
+        &n, M([](t_sysparallel_worker *w) { static_cast<Nested *>(w->data)->ran.fetch_add(1); }), 2);
+    t_sysparallel_task *t = sysparallel_task_new(&n, M(run_other), 2);
+    ASSERT_EQ(sysparallel_task_execute(t), 0);
+    EXPECT_EQ(n.answer, -1);
+    EXPECT_EQ(n.ran.load(), 0) << "nothing of the refused task ran";
+    ASSERT_EQ(sysparallel_task_execute(n.other), 0) << "free again afterwards";
+    EXPECT_EQ(n.ran.load(), 2);
+    object_free(t);
+    object_free(n.other);
+}
+
+TEST(SysParallel, CallerOnlyRunsTheLastShare)
+{
+    static std::atomic<long> mask{0};
+    mask = 0;
+    t_sysparallel_task *t =
+        sysparallel_task_new(nullptr, M([](t_sysparallel_worker *w) { mask.fetch_or(1L << w->id); }), 4);
+    t->runflags = SYSPARALLEL_RUN_CALLER_ONLY;
+    ASSERT_EQ(sysparallel_task_execute(t), 0);
+    EXPECT_EQ(mask.load(), 1L << 3);
+    object_free(t);
+}
+
+TEST(SysParallel, BenchmarkTimesAndReport)
+{
+    t_sysparallel_task *t = sysparallel_task_new(nullptr, M(nothing), 2);
+    t->benchmark = 1;
+    ASSERT_EQ(sysparallel_task_execute(t), 0);
+    EXPECT_LE(t->begintime, t->endtime);
+    EXPECT_LE(t->workers[1]->begintime, t->workers[1]->endtime);
+    ConsoleCapture cap;
+    sysparallel_task_benchprint(t);
+    const std::vector<std::string> texts = cap.texts();
+    ASSERT_EQ(texts.size(), 7u);
+    EXPECT_EQ(texts[0], "SYSPARALLEL BENCH");
+    EXPECT_EQ(texts[1], "PROCESSOR COUNT: " + std::to_string(sysparallel_processorcount()));
+    EXPECT_EQ(texts[2], "WORKER COUNT: 2");
+    EXPECT_EQ(texts[3].rfind("TOTAL TASK TIME:  ", 0), 0u);
+    EXPECT_EQ(texts[4].rfind("WORKER[0] TIME:  ", 0), 0u);
+    EXPECT_EQ(texts[6].rfind("AVERAGE WORKER TIME: ", 0), 0u);
+    object_free(t);
+}
+
+// ---- the dependency graph ----------------------------------------------------------
+
+struct Listener {
+    object ob;
+};
+std::vector<std::string> g_heard;
+
+void *listener_notify(Listener *, symbol *, symbol *message, void *, void *)
+{
+    g_heard.push_back(message->name);
+    return nullptr;
+}
+
+Listener *listener()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("sysparallel_test_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(listener_notify), "notify", atomtype_cant, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return static_cast<Listener *>(object_alloc(c));
+}
+
+std::vector<t_multinode *> as_vector(linklist *l)
+{
+    std::vector<t_multinode *> out;
+    for (long i = 0; i < linklist_getsize(l); ++i) out.push_back(static_cast<t_multinode *>(linklist_getindex(l, i)));
+    return out;
+}
+
+TEST(MultiGraph, CyclesAreRefusedAndOrdersFollowDependencies)
+{
+    t_multigraph *g = multigraph_new(nullptr, 0);
+    t_multinode *a = multinode_new(1, 1, nullptr, 0), *b = multinode_new(1, 1, nullptr, 0),
+                *c = multinode_new(1, 1, nullptr, 0);
+    for (t_multinode *n : {a, b, c}) multigraph_add(g, n);
+    ASSERT_EQ(multigraph_connect(g, a, 0, b, 0, nullptr, 0), 0);
+    ASSERT_EQ(multigraph_connect(g, b, 0, c, 0, nullptr, 0), 0);
+    EXPECT_EQ(multigraph_connect(g, b, 0, a, 0, nullptr, 0), -1);
+    EXPECT_EQ(multigraph_connect(g, c, 0, a, 0, nullptr, 0), -1);
+    EXPECT_EQ(multigraph_connect(g, a, 0, a, 0, nullptr, 0), -1);
+    EXPECT_EQ(a->numincoming, 0);
+    EXPECT_EQ(linklist_getsize(g->edges), 2);
+    EXPECT_EQ(multigraph_connect(g, a, 5, b, 0, nullptr, 0), -1) << "no such output";
+    EXPECT_EQ(as_vector(g->sources), std::vector<t_multinode *>{a});
+    EXPECT_EQ(as_vector(g->sinks), std::vector<t_multinode *>{c});
+
+    linklist *order = multigraph_dependency_chain(g, nullptr);
+    EXPECT_EQ(as_vector(order), (std::vector<t_multinode *>{a, b, c}));
+    linklist_chuck(order);
+    EXPECT_EQ(multinode_hasdescendant(a, c), 1);
+    EXPECT_EQ(multinode_hasdescendant(c, a), 0);
+
+    // A cycle made without the test is found.
+    ASSERT_EQ(multigraph_connect_relaxed(g, c, 0, a, 0, nullptr, 0), 0);
+    t_multinode *cycle = nullptr;
+    EXPECT_EQ(multinode_dependency_chain(c, &cycle), nullptr);
+    EXPECT_NE(cycle, nullptr);
+    object_free(g);
+}
+
+TEST(MultiGraph, DiamondStartsAtItsSourceAndEndsAtItsSink)
+{
+    t_multigraph *g = multigraph_new(nullptr, 0);
+    t_multinode *a = multinode_new(0, 2, nullptr, 0), *b = multinode_new(1, 1, nullptr, 0),
+                *c = multinode_new(1, 1, nullptr, 0), *d = multinode_new(2, 0, nullptr, 0);
+    for (t_multinode *n : {d, c, b, a}) multigraph_add(g, n);
+    multigraph_connect(g, a, 0, b, 0, nullptr, 0);
+    multigraph_connect(g, a, 1, c, 0, nullptr, 0);
+    multigraph_connect(g, b, 0, d, 0, nullptr, 0);
+    multigraph_connect(g, c, 0, d, 1, nullptr, 0);
+    linklist *order = multigraph_dependency_chain(g, nullptr);
+    const std::vector<t_multinode *> v = as_vector(order);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_EQ(v.front(), a);
+    EXPECT_EQ(v.back(), d);
+    linklist_chuck(order);
+    object_free(g);
+}
+
+TEST(MultiGraph, RemovingANodeTellsEachDisconnectionThenTheRemoval)
+{
+    t_multigraph *g = multigraph_new(nullptr, 0);
+    Listener *l = listener();
+    ASSERT_EQ(object_attach_byptr_register(l, g, gensym("nobox")), 0);
+    t_multinode *hub = multinode_new(2, 1, nullptr, 0);
+    t_multinode *x = multinode_new(0, 1, nullptr, 0), *y = multinode_new(0, 1, nullptr, 0),
+                *z = multinode_new(1, 0, nullptr, 0);
+    for (t_multinode *n : {hub, x, y, z}) multigraph_add(g, n);
+    multigraph_connect(g, x, 0, hub, 0, nullptr, 0);
+    multigraph_connect(g, y, 0, hub, 1, nullptr, 0);
+    multigraph_connect(g, hub, 0, z, 0, nullptr, 0);
+    g_heard.clear();
+    multigraph_remove(g, hub);
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"disconnect", "disconnect", "disconnect", "remove"}));
+    EXPECT_EQ(linklist_getsize(g->edges), 0);
+    EXPECT_EQ(z->numincoming, 0);
+    EXPECT_EQ(linklist_getsize(g->sinks), 3) << "x, y and z have no outgoing edge now";
+    object_free(hub);
+    object_detach_byptr(l, g);
+    object_free(g);
+    object_free(l);
+}
+
+struct Visits {
+    std::mutex lock;
+    std::vector<t_multinode *> order;
+};
+
+void visit(t_sysparallel_worker *, t_multinode *node, void *userdata)
+{
+    auto *v = static_cast<Visits *>(userdata);
+    std::lock_guard<std::mutex> hold(v->lock);
+    v->order.push_back(node);
+}
+
+TEST(MultiGraph, TheSchedulerRunsAChainStrictlyInOrderOnTwoWorkers)
+{
+    t_multigraph *g = multigraph_new(nullptr, 0);
+    t_multinode *a = multinode_new(1, 1, nullptr, 0), *b = multinode_new(1, 1, nullptr, 0),
+                *c = multinode_new(1, 1, nullptr, 0);
+    for (t_multinode *n : {a, b, c}) multigraph_add(g, n);
+    multigraph_connect(g, a, 0, b, 0, nullptr, 0);
+    multigraph_connect(g, b, 0, c, 0, nullptr, 0);
+    t_multigraph_scheduler *s = multigraph_scheduler_new(g);
+    Visits v;
+    t_multigraph_parallel_iterator *it = multigraph_parallel_iterator_new(s, &v, visit, 2, 0);
+    for (int run = 0; run < 20; ++run) {
+        v.order.clear();
+        ASSERT_EQ(multigraph_parallel_iterator_execute(it), 0);
+        EXPECT_EQ(v.order, (std::vector<t_multinode *>{a, b, c})) << run;
+        // Both workers came back: the run ended for each with no node.
+        EXPECT_EQ(multigraph_scheduler_acquire(s), nullptr);
+        multigraph_scheduler_complete(s);
+    }
+    multigraph_parallel_iterator_free(it);
+    object_free(s);
+    object_free(g);
+}
+
+TEST(MultiGraph, AWideGraphVisitsEveryNodeOnceAfterItsPredecessors)
+{
+    t_multigraph *g = multigraph_new(nullptr, 0);
+    std::vector<t_multinode *> layer1, layer2;
+    t_multinode *root = multinode_new(0, 1, nullptr, 0), *sink = multinode_new(1, 0, nullptr, 0);
+    multigraph_add(g, root);
+    multigraph_add(g, sink);
+    for (int i = 0; i < 16; ++i) {
+        t_multinode *n = multinode_new(1, 1, nullptr, 0);
+        multigraph_add(g, n);
+        multigraph_connect(g, root, 0, n, 0, nullptr, 0);
+        multigraph_connect(g, n, 0, sink, 0, nullptr, 0);
+    }
+    t_multigraph_scheduler *s = multigraph_scheduler_new(g);
+    Visits v;
+    t_multigraph_parallel_iterator *it = multigraph_parallel_iterator_new(s, &v, visit, 4, 0);
+    ASSERT_EQ(multigraph_parallel_iterator_execute(it), 0);
+    ASSERT_EQ(v.order.size(), 18u);
+    EXPECT_EQ(v.order.front(), root);
+    EXPECT_EQ(v.order.back(), sink);
+    EXPECT_EQ(std::set<t_multinode *>(v.order.begin(), v.order.end()).size(), 18u);
+    multigraph_parallel_iterator_free(it);
+    object_free(s);
+    object_free(g);
+}
+
+}  // namespace
