@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ruv/backgroundtask.h"
+#include "ruv/sysparallel.h"
+#include "ruv/xmltree.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -531,8 +534,10 @@ ruv_err obex_init(void)
     // symbol objects
     symobject_initclass();
     // XML trees
+    xmltree_init();
     // parameters
     // dependency graph
+    sysparallel_init();
     // named dictionaries
     // projects
 
@@ -544,5 +549,6 @@ void obex_shutdown(void)
 {
     // Stops, in this order, the background-task workers, the reference-page cache,
     // the parameter system and the project system, as each comes to exist.
+    backgroundtask_terminate();
     scheduler_shutdown();
 }

@@ -196,7 +196,8 @@ t_multinode *multinode_new(long inputs, long outputs, void *data, long flags)
     return n;
 }
 
-t_multiedge *multinode_connect(t_multinode *src, long outlet, t_multinode *dst, long inlet, void *data, long flags)
+t_multiedge *multinode_connect(t_multinode *src, long outlet, t_multinode *dst, long inlet, void *data,
+                               long flags)
 {
     if (!src || !dst || outlet < 0 || inlet < 0 || outlet >= src->numoutputs || inlet >= dst->numinputs ||
         !src->outputs || !dst->inputs || !src->outputs[outlet] || !dst->inputs[inlet])
@@ -441,8 +442,8 @@ long multigraph_connect(t_multigraph *graph, t_multinode *src, long outlet, t_mu
     return multigraph_connect_relaxed(graph, src, outlet, dst, inlet, data, flags);
 }
 
-long multigraph_connect_relaxed(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst, long inlet,
-                                void *data, long flags)
+long multigraph_connect_relaxed(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst,
+                                long inlet, void *data, long flags)
 {
     if (!graph) return -1;
     t_multiedge *e = multinode_connect(src, outlet, dst, inlet, data, flags);

@@ -108,8 +108,8 @@ void record_high_policy()
             g_high.param = param;
         } else {
             g_high.policy = SCHED_FIFO;
-            g_high.param.sched_priority = std::clamp(60, sched_get_priority_min(SCHED_FIFO),
-                                                     sched_get_priority_max(SCHED_FIFO));
+            g_high.param.sched_priority =
+                std::clamp(60, sched_get_priority_min(SCHED_FIFO), sched_get_priority_max(SCHED_FIFO));
         }
     });
 }
@@ -119,7 +119,8 @@ void apply_priority(char priority)
     if (priority & SYSPARALLEL_PRIORITY_HIGH) {
         const int err = pthread_setschedparam(pthread_self(), g_high.policy, &g_high.param);
         // Refused in a container or without the right: said once, the thread runs on.
-        if (err && !g_policy_reported.exchange(true)) post("set_threadpolicy() time constraint failed. %d", err);
+        if (err && !g_policy_reported.exchange(true))
+            post("set_threadpolicy() time constraint failed. %d", err);
     } else if (priority & SYSPARALLEL_PRIORITY_MEDIUM) {
         systhread_setpriority(systhread_self(), 15);
     }
@@ -416,7 +417,8 @@ void sysparallel_task_benchprint(t_sysparallel_task *task)
         post("WORKER[%d] TIME:  %f", static_cast<int>(i), w->endtime - w->begintime);
         total += w->endtime - w->begintime;
     }
-    post("AVERAGE WORKER TIME: %f", task->workercount > 0 ? total / static_cast<double>(task->workercount) : 0.0);
+    post("AVERAGE WORKER TIME: %f",
+         task->workercount > 0 ? total / static_cast<double>(task->workercount) : 0.0);
 }
 
 t_sysparallel_worker *sysparallel_worker_new(void *data, method fn, t_sysparallel_task *task)

@@ -34,6 +34,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
+#include "ruv/sysservices.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ StartupStep g_steps[] = {
     {"systhread_init", "threads", systhread_init, systhread_shutdown},
     // The toolkit's message manager, whose message thread is this (the main) thread.
     {"mainthread_init", "main thread", mainthread_init, mainthread_shutdown},
+    // Quit tasks run near the very end of the shutdown, before the threads go.
+    {"quittasks", "system services", [] {}, quittask_exec},
     {"mess_init", "symbols", mess_init, nullptr},
     {"utils_init", "memory", utils_init, nullptr},
     {"defer_init", "queues", defer_init, nullptr},

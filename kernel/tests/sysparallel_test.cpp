@@ -66,8 +66,8 @@ TEST(SysParallel, OneWorkerRunsOnTheCallerAndStartsNoThread)
 {
     static std::thread::id ran_on;
     const long before = thread_count();
-    t_sysparallel_task *t =
-        sysparallel_task_new(nullptr, M([](t_sysparallel_worker *) { ran_on = std::this_thread::get_id(); }), 1);
+    t_sysparallel_task *t = sysparallel_task_new(
+        nullptr, M([](t_sysparallel_worker *) { ran_on = std::this_thread::get_id(); }), 1);
     ASSERT_EQ(sysparallel_task_execute(t), 0);
     EXPECT_EQ(ran_on, std::this_thread::get_id());
     EXPECT_EQ(thread_count(), before);
@@ -209,7 +209,8 @@ Listener *listener()
 std::vector<t_multinode *> as_vector(linklist *l)
 {
     std::vector<t_multinode *> out;
-    for (long i = 0; i < linklist_getsize(l); ++i) out.push_back(static_cast<t_multinode *>(linklist_getindex(l, i)));
+    for (long i = 0; i < linklist_getsize(l); ++i)
+        out.push_back(static_cast<t_multinode *>(linklist_getindex(l, i)));
     return out;
 }
 

@@ -122,8 +122,8 @@ typedef struct _multigraph_parallel_iterator t_multigraph_parallel_iterator;
 typedef void (*multigraph_iterator_fn)(t_sysparallel_worker *worker, t_multinode *node, void *userdata);
 
 RUV_API t_multinode *multinode_new(long inputs, long outputs, void *data, long flags);
-RUV_API t_multiedge *multinode_connect(t_multinode *src, long outlet, t_multinode *dst, long inlet, void *data,
-                                       long flags);
+RUV_API t_multiedge *multinode_connect(t_multinode *src, long outlet, t_multinode *dst, long inlet,
+                                       void *data, long flags);
 RUV_API t_multiedge *multinode_disconnect(t_multinode *src, long outlet, t_multinode *dst, long inlet);
 RUV_API void multiedge_disconnect(t_multiedge *edge, t_multinode *except);
 RUV_API long multinode_resizeio(t_multinode *node, long inputs, long outputs);
@@ -137,8 +137,8 @@ RUV_API t_multigraph *multigraph_new(void *owner, long flags);
 RUV_API long multigraph_add(t_multigraph *graph, t_multinode *node);
 RUV_API void multigraph_remove(t_multigraph *graph, t_multinode *node);
 RUV_API void multigraph_disconnectnode(t_multigraph *graph, t_multinode *node);
-RUV_API long multigraph_connect(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst, long inlet,
-                                void *data, long flags);
+RUV_API long multigraph_connect(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst,
+                                long inlet, void *data, long flags);
 RUV_API long multigraph_connect_relaxed(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst,
                                         long inlet, void *data, long flags);
 RUV_API long multigraph_disconnect(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst,
