@@ -93,6 +93,8 @@ pkg_check_modules(RUV_JUCE_CODECS REQUIRED IMPORTED_TARGET
 # Text in the graphics module goes through FreeType; the X11 libraries of the GUI
 # module are opened at run time, so only their headers are needed to compile.
 pkg_check_modules(RUV_JUCE_GRAPHICS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11)
+# The URL streams speak HTTP and HTTPS through libcurl.
+pkg_check_modules(RUV_CURL REQUIRED IMPORTED_TARGET libcurl)
 
 add_library(ruv_juce_config INTERFACE)
 target_include_directories(ruv_juce_config SYSTEM INTERFACE "${RUV_JUCE_PATCHED_DIR}")
@@ -102,7 +104,7 @@ target_compile_definitions(ruv_juce_config INTERFACE
     JUCE_STANDALONE_APPLICATION=1
     # The application runs nested dispatch loops.
     JUCE_MODAL_LOOPS_PERMITTED=1
-    JUCE_USE_CURL=0
+    JUCE_USE_CURL=1
     JUCE_WEB_BROWSER=0
     LINUX=1)
 foreach(module IN LISTS RUV_JUCE_MODULES)
@@ -147,3 +149,4 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
 endif()
 
 set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_CODECS PkgConfig::RUV_JUCE_GRAPHICS Threads::Threads ${CMAKE_DL_LIBS} rt)
+list(APPEND RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_CURL)

@@ -9,6 +9,7 @@
 #include "ruv/class.h"
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
+#include "ruv/ipc.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -77,6 +78,25 @@ void appobject_definesubstitution(AppObject *, symbol *, long argc, atom *argv)
     substitute_set(argv[0].value.v_sym, argc - 1, argv + 1);
 }
 
+// "startruvserver [port or name]": the remote-object server, when there is none yet.
+void appobject_startruvserver(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (ruvserver_get()) return;
+    object *server = ruvserver_new();
+    if (server) ruvserver_start(server, nullptr, argc, argv);
+}
+
+void appobject_stopruvserver(AppObject *, symbol *, long, atom *)
+{
+    if (object *server = ruvserver_get()) object_free(server);
+}
+
+// "debugipc <on>": the remote protocol's trace in the system log.
+void appobject_debugipc(AppObject *, long on)
+{
+    ruvremote_setdebug(on);
+}
+
 }  // namespace
 
 void appobject_init(void)
@@ -88,8 +108,11 @@ void appobject_init(void)
         if (!g_class) return;
         class_addmethod(g_class, as_method(appobject_quit), "quit", atomtype_gimme, 0);
         class_addmethod(g_class, as_method(appobject_quitnow), "quitnow", atomtype_gimme, 0);
-        class_addmethod(g_class, as_method(appobject_definesubstitution), "definesubstitution", atomtype_gimme,
-                        0);
+        class_addmethod(g_class, as_method(appobject_definesubstitution), "definesubstitution",
+                        atomtype_gimme, 0);
+        class_addmethod(g_class, as_method(appobject_startruvserver), "startruvserver", atomtype_gimme, 0);
+        class_addmethod(g_class, as_method(appobject_stopruvserver), "stopruvserver", atomtype_gimme, 0);
+        class_addmethod(g_class, as_method(appobject_debugipc), "debugipc", atomtype_long, 0);
         class_register(nobox, g_class);
     }
     g_app = (AppObject *)object_alloc(g_class);

@@ -14,4 +14,8 @@ RUV_API void appobject_init(void);
 RUV_API void appobject_free(void);
 RUV_API object *appobject_get(void);
 
+// The launch command line: the parameters joined with single blanks (a kernel
+// pointer block), or null when there were none.
+RUV_API extern char *g_ruvapp_commandline;
+
 RUV_END_C

@@ -16,6 +16,7 @@
 #include "ruv/defer.h"
 #include "ruv/eventcontext.h"
 #include "ruv/fontinfo.h"
+#include "ruv/ipc.h"
 #include "ruv/internals.h"
 #include "ruv/itm.h"
 #include "ruv/json.h"
@@ -176,6 +177,9 @@ StartupStep g_main_steps[] = {
     {"startup_loadextensions", "startup", startup_loadextensions, nullptr},
     // Object defaults: the ".ruvdefaults" files of the preferences folder.
     {"defaults_init", "preferences", defaults_init, defaults_shutdown},
+    // Remote objects: the path synchronisation learns how to reach the other process;
+    // the server (when one was started) goes at shutdown.
+    {"ruvremote_init", "remote objects", ruvremote_init, ruvremote_shutdown},
     {"sched_start", "scheduler", sched_start, nullptr},
     {"internals_initclass", "built-in objects", internals_initclass, nullptr},
     // Start-up is over: what runs from here on names its own event context.
@@ -194,6 +198,7 @@ bool g_main_started = false;
 // after these, in the reverse of their start order.
 constexpr const char *kShutdownOrder[] = {
     "ruvapplication_init",  // the application's loop object, before the kernel goes
+    "ruvremote_init",       // the remote-object server, while the objects it serves exist
     "itm_initclass",        // the transports' scheduler clocks, before the scheduler goes
     "obex_init",            // background workers, parameters, reference pages, projects
     "preferences_load",     // the preference file written, clients told

@@ -1,0 +1,136 @@
+// Helpers of the connection and remote-object tests: connection objects made and
+// driven by their messages, a free loopback port, and a catcher object whose
+// "handleconnection" hands accepted connections to the test thread.
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/ipc.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "test_atoms.h"
+
+namespace ruvtest {
+
+inline long send_long(void *x, const char *selector, void *a = nullptr, void *b = nullptr, void *c = nullptr)
+{
+    return (long)(intptr_t)object_method(x, gensym(selector), a, b, c);
+}
+
+inline object *new_connection(const char *classname = "tcpconnection")
+{
+    ruvremote_init();
+    return static_cast<object *>(object_new_typed(gensym("nobox"), gensym(classname), 0, nullptr));
+}
+
+// A TCP port nobody listens on right now.
+inline long free_port()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+struct ReadLine {
+    long result = -1;
+    std::string text;
+};
+
+inline ReadLine read_line(object *connection)
+{
+    char *buffer = nullptr;
+    long length = 0;
+    ReadLine r;
+    r.result = send_long(connection, "readline", &buffer, &length);
+    if (buffer) {
+        r.text.assign(buffer, (size_t)length);
+        sysmem_freeptr(buffer);
+    }
+    return r;
+}
+
+inline long write_text(object *connection, const std::string &text)
+{
+    return send_long(connection, "write", (void *)text.data(), (void *)(intptr_t)text.size());
+}
+
+// Receives every accepted connection; the test takes them in order and frees them.
+class Catcher {
+public:
+    Catcher()
+    {
+        static ruvclass *c = [] {
+            ruvclass *k = class_new("ipctest_catcher", nullptr, nullptr, (long)sizeof(Record), nullptr, 0, 0);
+            class_addmethod(k, as_method(&Catcher::handle), "handleconnection", atomtype_cant, 0);
+            class_register(gensym("nobox"), k);
+            return k;
+        }();
+        record_ = static_cast<Record *>(object_alloc(c));
+        record_->owner = this;
+    }
+    ~Catcher()
+    {
+        for (object *c : arrived_) object_free(c);
+        object_free(record_);
+    }
+    Catcher(const Catcher &) = delete;
+    Catcher &operator=(const Catcher &) = delete;
+
+    object *handler() { return reinterpret_cast<object *>(record_); }
+
+    // The next accepted connection (the caller frees it), or null after the wait.
+    object *take(int ms = 5000)
+    {
+        std::unique_lock lock(mutex_);
+        if (!cond_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !arrived_.empty(); }))
+            return nullptr;
+        object *c = arrived_.front();
+        arrived_.pop_front();
+        return c;
+    }
+
+    // Startlistening arguments: [port or name, this catcher].
+    long listen(object *listener, atom where)
+    {
+        atom args[2] = {where, aobj(handler())};
+        return send_long(listener, "startlistening", (void *)2, args);
+    }
+
+private:
+    struct Record {
+        object ob;
+        Catcher *owner;
+    };
+    static void handle(Record *r, object *connection)
+    {
+        std::lock_guard guard(r->owner->mutex_);
+        r->owner->arrived_.push_back(connection);
+        r->owner->cond_.notify_all();
+    }
+
+    Record *record_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    std::deque<object *> arrived_;
+};
+
+}  // namespace ruvtest
