@@ -18,7 +18,6 @@
 #include <cstring>
 
 #include "app/shell/appobject.h"
-#include "editor/console/console.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/loader.h"
@@ -159,17 +158,15 @@ public:
         }
         process_command_line(parameters);
         ruv_startup_phase2();
-        console_drain();
     }
 
     void shutdown() override
     {
         remove_quit_signals();
-        console_drain();
         // A failed main start-up is followed by the shutdown too: each step undoes
         // only what it started.
+        // The console writes out the rows still queued as it goes.
         ruv_shutdown_kernel();
-        console_drain();
         std::fflush(stdout);
         if (g_ruvapp_commandline) sysmem_freeptr(g_ruvapp_commandline);
         g_ruvapp_commandline = nullptr;

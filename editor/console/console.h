@@ -1,60 +1,119 @@
-// The console's row queue: object_poststring makes a row and queues it from any
-// thread; the main thread drains the queue into the console (headless: standard
-// output). A capture hook sees every row synchronously on the posting thread.
+// The console's C interface: posting a row from any thread, the console object
+// "ruvwindow" (row store, tables, notifications), its text forms, finding a row's
+// object again, and the capture hook that sees every row on the posting thread.
 #pragma once
 
 #include "ruv/core.h"
 
 RUV_BEGIN_C
 
-// Capacity of the post queue; rows posted while it is full are lost and counted.
-#define CONSOLE_QUEUE_SIZE 8192
+typedef struct _ruvwindow ruvwindow;
+typedef struct _postrow Postrow;
 
-// A console row as the hook and the drain sink see it. The strings live only for
-// the duration of the call.
+// The post queue's default and smallest capacity; one slot always stays empty.
+#define RUVWINDOW_QUEUESIZE 10000
+// Rows one drain pass takes from the queue.
+#define RUVWINDOW_DEQUEUESIZE 128
+
+// A console row as the capture hook sees it. The strings live only for the call.
 typedef struct console_row {
-    object *obj;         // posting object, or null
-    const char *source;  // class name of the object, "" when none
-    long kind;           // 0 post, 1 error, 2 warning, 3 bug
-    long flags;          // 7 text, 23 dictionary
-    const char *text;
+    object *obj;         // the row's object (the referent of an "info" post), or null
+    const char *source;  // the row's reference name, "" when none
+    long kind;           // stored kind: 0 post, 1 error, 2 warning, 3 bug
+    long flags;          // line flags: 7 text, 23 dictionary
+    const char *text;    // the row's text without trailing line ends
 } console_row;
 
-// The name a row of the object is shown with: what its "postname" method answers
-// (an untyped void fn(object *, symbol **out); a named print object gives its name),
-// else its class name; the empty symbol for no object.
+// The name rows of the object are shown with: its "postname" answer when that is a
+// non-empty symbol, else its class name; the empty symbol for no or a freed object.
 RUV_API symbol *console_sourcename(object *obj);
 
-// Makes a console row and queues it. Safe from any thread.
+// Makes a console row of the text (never written to; null posts an empty row) and
+// queues it for the main thread. Safe from any thread.
 RUV_API void object_poststring(object *obj, long kind, long flags, const char *text);
 
-// Called inside object_poststring on the posting thread, after the row is counted.
-// A nonzero answer keeps the row out of the queue.
+// Called inside object_poststring on the posting thread once the row is made. A
+// nonzero answer keeps the row out of the queue.
 typedef long (*console_hook)(void *arg, const console_row *row);
 // Installs the hook (null removes it). When it returns, no thread is still inside
 // the previous hook.
 RUV_API void console_sethook(console_hook fn, void *arg);
 RUV_API void console_gethook(console_hook *fn, void **arg);
 
-// Where drained rows go. Without a sink (no console window) rows are written to
-// standard output, one line each: "source: text", or the text alone.
-typedef void (*console_sink)(void *arg, const console_row *row);
-RUV_API void console_setsink(console_sink fn, void *arg);
-
-// Takes the queued rows (at most one queue's worth) on the calling thread and
-// hands them to the sink; reports lost rows once. Answers the number of rows taken.
-RUV_API long console_drain(void);
-
-// Rows of kind 1 (errors), 2 (warnings) or 3 (bugs) counted so far; 0 for others.
+// Rows of kind 1 (errors), 2 (warnings) or 3 (bugs) posted so far; 0 for others.
 RUV_API int64_t console_rowcount(long kind);
 
 // Shows the console window; without a window there is nothing to show.
 RUV_API void ruvwindowcontroller_showstandalone(void);
-// Removes the object's rows from the console; nothing to do in this build.
+// Clears the console from any thread (the clear runs on the main thread).
+RUV_API void ruvwindowcontroller_clearall(void);
+// Makes every row of the freed object forget it. The object layer calls it for every
+// object it frees; it costs one load for objects that never posted.
 RUV_API void object_consolepurge(object *obj);
 
-// The dictionary as indented text, one key and its value per line, in a new block the
-// caller frees with sysmem_freeptr. 0, or non-zero with *text null.
+// ---- the console object -------------------------------------------------------------
+
+// Registers "ruvwindow", makes the one console and binds it to "__ruvwindow__".
+// Nothing when the console exists.
+RUV_API void ruvwindow_initclass(void);
+// Writes out the rows still queued (headless), then frees the console. Posts after
+// it go straight to standard output.
+RUV_API void ruvwindow_shutdown(void);
+// The console, or null before it is made and after shutdown.
+RUV_API ruvwindow *ruvwindow_get(void);
+// Patcher views attach while visible, to hear "ruvwindow_updated".
+RUV_API void ruvwindow_attach(object *patcherview);
+RUV_API void ruvwindow_detach(object *patcherview);
+// Removes the given rows from the store (rows not in it are skipped), then "clear".
+RUV_API void ruvwindow_delete(ruvwindow *x, long count, Postrow **rows);
+// Sets the queue's capacity (main thread); below RUVWINDOW_QUEUESIZE is refused (-1).
+// Rows waiting in the queue are dropped.
+RUV_API long ruvwindow_setqueuesize(long n);
+RUV_API long ruvwindow_getqueuesize(void);
+// Rows a drain pass takes; below RUVWINDOW_DEQUEUESIZE is refused (-1).
+RUV_API long ruvwindow_setdequeuesize(long n);
+
+// Rows in the store and the row at an index (null past the end or below 0).
+RUV_API long ruvwindow_getsize(ruvwindow *x);
+RUV_API Postrow *ruvwindow_getrow(ruvwindow *x, long index);
+// Store counts by class name, by object, and whether a patcher is in the table.
+RUV_API long ruvwindow_classcount(ruvwindow *x, symbol *classname);
+RUV_API long ruvwindow_objectcount(ruvwindow *x, object *obj);
+RUV_API long ruvwindow_haspatcher(ruvwindow *x, object *patcher);
+
+// ---- rows ----------------------------------------------------------------------------
+
+// The row's object while it still lives, else null.
+RUV_API object *postrow_getobject(Postrow *row);
+RUV_API symbol *postrow_getrefname(Postrow *row);
+RUV_API const char *postrow_gettext(Postrow *row);
+RUV_API long postrow_getkind(Postrow *row);
+RUV_API long postrow_getflags(Postrow *row);
+RUV_API int64_t postrow_getbadge(Postrow *row);
+RUV_API double postrow_gettime(Postrow *row);
+RUV_API symbol *postrow_getclassname(Postrow *row);
+
+// ---- text forms ----------------------------------------------------------------------
+
+// The rows as text, one line each ("name: text", or the text alone), in a new block
+// the caller frees with sysmem_freeptr. The console argument is unused.
+RUV_API char *ruvwindow_gettext(ruvwindow *x, long count, Postrow **rows);
+// The whole store as text, copied into the handle (resized to fit, NUL-terminated).
+RUV_API long ruvwindow_getalltext(ruvwindow *x, char **handle);
+// The dictionary as "key: value" lines, sub-dictionaries indented by three blanks, in
+// a new block the caller frees with sysmem_freeptr. 0, or non-zero with *text null.
 RUV_API long dictionary_stringify(dictionary *d, char **text);
+
+// ---- finding an object again ---------------------------------------------------------
+
+RUV_API object *object_patcher(object *obj);
+RUV_API object *object_reveal(object *obj, long open);
+RUV_API void object_show(long count, object **objs, object *data);
+RUV_API void object_show_ifvisible(long count, object **objs, object *data);
+RUV_API void object_tinge(object *view, long count, object **objs, object *data);
+RUV_API void object_inspect(long count, object **objs);
+RUV_API void object_select(void *ignored, Postrow *row);
+RUV_API void postrow_reveal(Postrow *row);
+RUV_API void postrow_select(Postrow *row);
 
 RUV_END_C

@@ -89,6 +89,9 @@ void postdictionary(dictionary *d)
     // One row however long the text, so it goes to the console directly rather
     // than through the bounded formatter.
     if (h && *h) {
+        // Rows hold no trailing line ends; the listeners get the same text.
+        size_t len = std::strlen(*h);
+        while (len > 0 && ((*h)[len - 1] == '\n' || (*h)[len - 1] == '\r')) (*h)[--len] = 0;
         object_poststring(nullptr, POST_KIND_POST, POST_FLAGS_TEXT, *h);
         post_dispatch(nullptr, *h);
     }

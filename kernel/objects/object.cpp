@@ -365,13 +365,15 @@ void free_live(object *x)
         // outlive it.
         ruv_registry::forget_registration(x);
         if (object_obex_get(x)) obex_store_release(x);
+        object_consolepurge(x);
         release_memory(x);
         return;
     }
 
     obex_store *st = object_obex_get(x);
     if (st && !object_release_canfree(x)) return;  // other owners remain
-    if (st && (st->rec.flags & OBEX_FLAG_CONSOLEPURGE)) object_consolepurge(x);
+    // Rows of any object that posted forget it, whether or not it asked for the purge.
+    object_consolepurge(x);
     object_notify(x, s_willfree(), nullptr);
 
     // A box object's clocks run under its scheduler's poll region; holding it keeps

@@ -8,7 +8,6 @@
 #include <functional>
 #include <shared_mutex>
 
-#include "editor/console/console.h"
 #include "kernel/sched/mainthread_handler.h"
 #include "ruv/mainthread.h"
 #include "ruv/qelem.h"
@@ -159,11 +158,6 @@ void MainThreadEventHandler::invoke()
             sched_poll(1);
             lastPoll_ = mainthread_now();
         }
-    }
-    {
-        // Headless runs print console rows as they come.
-        const juce::ScopedUnlock ul(lock_);
-        console_drain();
     }
 }
 

@@ -32,9 +32,18 @@ void format(PostBuffer &buf, const char *fmt, va_list ap)
     if (vsnprintf(buf.text, POST_BUFSIZE, fmt, ap) < 0) buf.text[POST_BUFSIZE - 1] = 0;
 }
 
-// The formatted text is finished: it goes on as text and is never a format again.
-void deliver(object *obj, long kind, const char *text)
+// Trailing line ends are not part of a row; taking them off the formatter's own
+// buffer lets the console, the listeners and the mirror see the same text.
+void strip_line_ends(char *text)
 {
+    size_t len = strlen(text);
+    while (len > 0 && (text[len - 1] == '\r' || text[len - 1] == '\n')) text[--len] = 0;
+}
+
+// The formatted text is finished: it goes on as text and is never a format again.
+void deliver(object *obj, long kind, char *text)
+{
+    strip_line_ends(text);
     object_poststring(obj, kind, POST_FLAGS_TEXT, text);
     switch (kind) {
         case POST_KIND_POST:
@@ -68,47 +77,48 @@ void post_deliver_text(object *obj, long kind, const char *text)
 
 void post(const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [](const char *t) { deliver(nullptr, POST_KIND_POST, t); });
+    RUV_FORMAT_AND(fmt, [](char *t) { deliver(nullptr, POST_KIND_POST, t); });
 }
 
 void error(const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [](const char *t) { deliver(nullptr, POST_KIND_ERROR, t); });
+    RUV_FORMAT_AND(fmt, [](char *t) { deliver(nullptr, POST_KIND_ERROR, t); });
 }
 
 void warn(const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [](const char *t) { deliver(nullptr, POST_KIND_WARNING, t); });
+    RUV_FORMAT_AND(fmt, [](char *t) { deliver(nullptr, POST_KIND_WARNING, t); });
 }
 
 void bug(const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [](const char *t) { deliver(nullptr, POST_KIND_BUG, t); });
+    RUV_FORMAT_AND(fmt, [](char *t) { deliver(nullptr, POST_KIND_BUG, t); });
 }
 
 void object_post(object *obj, const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [obj](const char *t) { deliver(obj, POST_KIND_POST, t); });
+    RUV_FORMAT_AND(fmt, [obj](char *t) { deliver(obj, POST_KIND_POST, t); });
 }
 
 void object_error(object *obj, const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [obj](const char *t) { deliver(obj, POST_KIND_ERROR, t); });
+    RUV_FORMAT_AND(fmt, [obj](char *t) { deliver(obj, POST_KIND_ERROR, t); });
 }
 
 void object_warn(object *obj, const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [obj](const char *t) { deliver(obj, POST_KIND_WARNING, t); });
+    RUV_FORMAT_AND(fmt, [obj](char *t) { deliver(obj, POST_KIND_WARNING, t); });
 }
 
 void object_bug(object *obj, const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [obj](const char *t) { deliver(obj, POST_KIND_BUG, t); });
+    RUV_FORMAT_AND(fmt, [obj](char *t) { deliver(obj, POST_KIND_BUG, t); });
 }
 
 void object_error_obtrusive(object *obj, const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [obj](const char *t) {
+    RUV_FORMAT_AND(fmt, [obj](char *t) {
+        strip_line_ends(t);
         post_obtrusive_fn shown = g_obtrusive.load(std::memory_order_acquire);
         if (!(obj && shown && shown(obj, t))) deliver(obj, POST_KIND_ERROR, t);
     });

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/console/console.h"
 #include "ruv/charset.h"
 #include "ruv/collective.h"
 #include "ruv/defer.h"
@@ -104,6 +105,8 @@ StartupStep g_steps[] = {
     {"defer_init", "queues", defer_init, nullptr},
     {"obex_init", "objects", objects_start, obex_shutdown},
     {"charset_init", "character sets", charset_start, nullptr},
+    // The console, so that every post from here on has its queue.
+    {"ruvwindow_initclass", "console", ruvwindow_initclass, ruvwindow_shutdown},
     {"jsonreader_initclass", "JSON", jsonreader_initclass, nullptr},
     {"jsonwriter_initclass", "JSON", jsonwriter_initclass, nullptr},
     // The old-style operator classes, long before the other built-in classes.
@@ -192,11 +195,12 @@ StartupStep g_main_steps[] = {
 bool g_main_started = false;
 
 // The order of the shutdown, by the names of the steps whose work it undoes: the
-// kernel's workers first, then what is saved (preferences, dialog folders, search
-// paths, recent files), the scheduler, the temporary files, the threads; the
-// console, the toolkit and the registries last. Steps not named here are undone
+// console first (what is still queued is written out), the kernel's workers, then
+// what is saved (preferences, dialog folders, search paths, recent files), the
+// scheduler, the temporary files, the threads; the toolkit and the registries last. Steps not named here are undone
 // after these, in the reverse of their start order.
 constexpr const char *kShutdownOrder[] = {
+    "ruvwindow_initclass",  // rows still queued are written first; later posts go straight out
     "ruvapplication_init",  // the application's loop object, before the kernel goes
     "ruvremote_init",       // the remote-object server, while the objects it serves exist
     "itm_initclass",        // the transports' scheduler clocks, before the scheduler goes

@@ -193,6 +193,7 @@ TEST(PostDictionaryText, PostsTheWritersTextAsOneRow)
     dictionary *d = dictionary_new();
     dictionary_appendsym(d, gensym("percent"), gensym("100%s%d"));
     std::string expected = json_text(d);
+    while (!expected.empty() && expected.back() == '\n') expected.pop_back();
 
     ConsoleCapture cap;
     postdictionary(d);

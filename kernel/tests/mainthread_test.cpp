@@ -324,23 +324,18 @@ TEST_F(MainThreadTest, NoRedrawCallbackRunsWhileTheRedrawQueueIsLocked)
 
 // ---- console rows --------------------------------------------------------------------
 
-std::vector<std::string> g_sunk;
-void sink_row(void *, const console_row *row)
+TEST_F(MainThreadTest, ServicesDrainTheConsoleThroughItsQueueElement)
 {
-    g_sunk.push_back(row->text ? row->text : "");
-}
-
-TEST_F(MainThreadTest, EachServiceWritesOutTheQueuedConsoleRows)
-{
-    g_sunk.clear();
-    console_setsink(sink_row, nullptr);
-    console_drain();
-    g_sunk.clear();
+    ruvwindow *console = ruvwindow_get();
+    ASSERT_NE(console, nullptr);
+    testing::internal::CaptureStdout();
+    const long before = ruvwindow_getsize(console);
     post("row from a service");
-    ruvapplication_triggerscheddequeue();
-    EXPECT_TRUE(run_until([] { return !g_sunk.empty(); }));
-    console_setsink(nullptr, nullptr);
-    EXPECT_EQ(g_sunk, (std::vector<std::string>{"row from a service"}));
+    EXPECT_EQ(ruvwindow_getsize(console), before) << "posting never drains";
+    EXPECT_TRUE(run_until([console, before] { return ruvwindow_getsize(console) > before; }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(postrow_gettext(ruvwindow_getrow(console, before)), "row from a service");
+    EXPECT_NE(out.find("row from a service\n"), std::string::npos) << out;
 }
 
 TEST_F(MainThreadTest, EventIntervalIsNeverNegative)

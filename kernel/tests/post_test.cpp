@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <set>
@@ -17,6 +18,7 @@
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
+#include "ruv/qelem.h"
 #include "ruv/symbol.h"
 #include "test_atoms.h"
 
@@ -32,19 +34,25 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
+// Runs the low-priority queue, which drains the console a chunk a pass, until
+// nothing is left in it.
+void run_queue()
+{
+    for (int i = 0; i < 100000 && sched_queuecount() > 0; i++) sched_dequeue();
+}
+
 // Empties the post queue of rows left by earlier tests.
 void discard_queue()
 {
     testing::internal::CaptureStdout();
-    while (console_drain() > 0) {
-    }
+    run_queue();
     testing::internal::GetCapturedStdout();
 }
 
 std::string drained_stdout()
 {
     testing::internal::CaptureStdout();
-    console_drain();
+    run_queue();
     return testing::internal::GetCapturedStdout();
 }
 
@@ -200,7 +208,7 @@ TEST_F(PostTest, AtomsStringsAndRetiredCalls)
     EXPECT_EQ(texts[0], "hello world");
     EXPECT_EQ(texts[1], "42");
     EXPECT_EQ(texts[2], longname.substr(0, 2047)) << "a long symbol is cut like any text";
-    EXPECT_EQ(texts[3], "\n");
+    EXPECT_EQ(texts[3], "") << "a row holds no trailing line ends";
     EXPECT_EQ(texts[4], "post_displayrecent: deprecated and no longer supported");
     EXPECT_EQ(cap.rows()[4].kind, 3);
 
@@ -290,11 +298,11 @@ TEST_F(PostTest, DrainWritesSourceAndTextLines)
     EXPECT_EQ(drained_stdout(), "") << "rows are drained once";
 }
 
-TEST(ConsoleQueue, RowsFromManyThreadsBelowTheBoundAreAllKept)
+TEST(ConsoleQueue, RowsFromManyThreadsBelowTheBoundAreAllKeptInOrder)
 {
     discard_queue();
     constexpr int kThreads = 8, kEach = 1000;
-    static_assert(kThreads * kEach <= CONSOLE_QUEUE_SIZE);
+    static_assert(kThreads * kEach < RUVWINDOW_QUEUESIZE);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; t++)
         threads.emplace_back([t] {
@@ -303,63 +311,75 @@ TEST(ConsoleQueue, RowsFromManyThreadsBelowTheBoundAreAllKept)
     for (auto &th : threads) th.join();
     std::vector<std::string> lines = lines_of(drained_stdout());
     ASSERT_EQ(lines.size(), (size_t)kThreads * kEach);
-    std::set<std::string> distinct(lines.begin(), lines.end());
-    EXPECT_EQ(distinct.size(), lines.size());
-    for (int t = 0; t < kThreads; t++) EXPECT_TRUE(distinct.count("t" + std::to_string(t) + " n999"));
+    std::vector<int> next(kThreads, 0);
+    for (const std::string &line : lines) {
+        int t = -1, n = -1;
+        ASSERT_EQ(sscanf(line.c_str(), "t%d n%d", &t, &n), 2) << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        EXPECT_EQ(n, next[t]++) << "each thread's rows arrive in its order";
+    }
 }
 
-TEST(ConsoleQueue, OverflowIsReportedOnce)
+TEST(ConsoleQueue, OverflowIsReportedOncePerFlood)
 {
     discard_queue();
-    for (int i = 0; i < CONSOLE_QUEUE_SIZE + 7; i++) post("row %d", i);
+    // One slot of the queue stays empty: 9,999 rows fit.
+    for (int i = 0; i < RUVWINDOW_QUEUESIZE + 7; i++) post("row %d", i);
+    const std::string notice =
+        "Too many lines (more than 10000) were posted to the Ruv Console at once; output truncated.";
     std::vector<std::string> lines = lines_of(drained_stdout());
-    ASSERT_EQ(lines.size(), (size_t)CONSOLE_QUEUE_SIZE + 1);
+    ASSERT_EQ(lines.size(), (size_t)RUVWINDOW_QUEUESIZE);
     EXPECT_EQ(lines.front(), "row 0");
-    EXPECT_EQ(lines[CONSOLE_QUEUE_SIZE - 1], "row " + std::to_string(CONSOLE_QUEUE_SIZE - 1));
-    EXPECT_EQ(lines.back(), "console: 7 rows were lost");
+    EXPECT_EQ(lines[RUVWINDOW_QUEUESIZE - 2], "row " + std::to_string(RUVWINDOW_QUEUESIZE - 2));
+    EXPECT_EQ(lines.back(), notice) << "a notice without an object still comes";
     EXPECT_EQ(drained_stdout(), "");
     post("after");
     EXPECT_EQ(drained_stdout(), "after\n");
+    for (int i = 0; i < RUVWINDOW_QUEUESIZE + 1; i++) post("again %d", i);
+    lines = lines_of(drained_stdout());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), notice), 1) << "a new flood gives a new notice";
+    errorcount_set(0);
 }
 
-TEST(ConsoleQueue, PostingWhileDrainingLosesNothingUncounted)
+TEST(ConsoleQueue, PostingWhileDrainingKeepsEveryArrivingRowWholeAndInOrder)
 {
     discard_queue();
-    struct Tally {
-        long rows = 0, lost = 0, malformed = 0;
-    };
-    static Tally tally;
-    tally = Tally{};
-    console_setsink(
-        [](void *, const console_row *row) {
-            if (std::string(row->source) == "console") {
-                long n = 0;
-                if (sscanf(row->text, "%ld rows were lost", &n) == 1) tally.lost += n;
-                return;
-            }
-            if (std::string(row->text).rfind("busy ", 0) == 0)
-                tally.rows++;
-            else
-                tally.malformed++;
-        },
-        nullptr);
     constexpr int kThreads = 4, kEach = 20000;
     std::atomic<int> running{kThreads};
     std::vector<std::thread> threads;
+    testing::internal::CaptureStdout();
     for (int t = 0; t < kThreads; t++)
         threads.emplace_back([t, &running] {
             for (int i = 0; i < kEach; i++)
                 post("busy %d %d with a longer text %s", t, i, std::string(i % 300, 'q').c_str());
             running--;
         });
-    while (running.load() > 0) console_drain();
+    while (running.load() > 0) sched_dequeue();
     for (auto &th : threads) th.join();
-    while (console_drain() > 0) {
+    run_queue();
+    std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStdout());
+    std::vector<int> last(kThreads, -1);
+    long rows = 0, notices = 0;
+    for (const std::string &line : lines) {
+        int t = -1, i = -1;
+        if (sscanf(line.c_str(), "busy %d %d", &t, &i) == 2) {
+            ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+            EXPECT_GT(i, last[t]) << "no row twice, none out of order";
+            last[t] = i;
+            EXPECT_EQ(line, "busy " + std::to_string(t) + " " + std::to_string(i) + " with a longer text " +
+                                std::string(i % 300, 'q'));
+            rows++;
+        } else {
+            EXPECT_EQ(line.rfind("Too many lines", 0), 0u) << line;
+            notices++;
+        }
     }
-    console_setsink(nullptr, nullptr);
-    EXPECT_EQ(tally.malformed, 0);
-    EXPECT_EQ(tally.rows + tally.lost, (long)kThreads * kEach);
-    EXPECT_GT(tally.rows, 0);
+    EXPECT_GT(rows, 0);
+    EXPECT_LE(rows, (long)kThreads * kEach);
+    if (rows < (long)kThreads * kEach) {
+        EXPECT_GT(notices, 0) << "lost rows are announced";
+    }
+    errorcount_set(0);
 }
 
 TEST_F(PostTest, ListenersHearTheirKindWithTheSourceName)

@@ -20,7 +20,7 @@ enum {
     POST_KIND_ERROR = 1,
     POST_KIND_WARNING = 2,
     POST_KIND_BUG = 3,
-    POST_KIND_NAMED = 4  // posted as a plain post; every row names its object by class name
+    POST_KIND_NAMED = 4  // info: the object's "info" answer names the row's object and its badge
 };
 #define POST_FLAGS_TEXT 7
 #define POST_FLAGS_DICTIONARY 23

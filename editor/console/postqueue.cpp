@@ -1,0 +1,69 @@
+// The post queue's ring: granted room in up to two blocks (to the end of the buffer,
+// then from its start), published by one release store of the write position.
+#include "editor/console/postqueue.h"
+
+#include <algorithm>
+
+Postqueue::Postqueue(long capacity) : buffer_(static_cast<size_t>(std::max(capacity, 2L)), nullptr)
+{
+    capacity_ = static_cast<long>(buffer_.size());
+}
+
+Postqueue::~Postqueue()
+{
+    dropall();
+}
+
+long Postqueue::enqueue(Postrow *const *rows, long count)
+{
+    if (count <= 0) return 0;
+    std::lock_guard lock(writer_);
+    const long n = capacity_;
+    const long start = start_.load(std::memory_order_acquire);
+    const long end = end_.load(std::memory_order_relaxed);
+    const long used = (end - start + n) % n;
+    const long granted = std::min(count, n - 1 - used);
+    const long first = std::min(granted, n - end);
+    std::copy(rows, rows + first, buffer_.begin() + end);
+    std::copy(rows + first, rows + granted, buffer_.begin());
+    end_.store((end + granted) % n, std::memory_order_release);
+    return granted;
+}
+
+long Postqueue::dequeue(Postrow **out, long max)
+{
+    if (max <= 0) return 0;
+    const long n = capacity_;
+    const long end = end_.load(std::memory_order_acquire);
+    const long start = start_.load(std::memory_order_relaxed);
+    const long taken = std::min(max, (end - start + n) % n);
+    const long first = std::min(taken, n - start);
+    std::copy(buffer_.begin() + start, buffer_.begin() + start + first, out);
+    std::copy(buffer_.begin(), buffer_.begin() + (taken - first), out + first);
+    start_.store((start + taken) % n, std::memory_order_release);
+    return taken;
+}
+
+long Postqueue::ready() const
+{
+    const long n = capacity_;
+    return (end_.load(std::memory_order_acquire) - start_.load(std::memory_order_relaxed) + n) % n;
+}
+
+void Postqueue::resize(long capacity)
+{
+    capacity = std::max(capacity, 2L);
+    std::lock_guard lock(writer_);
+    if (capacity == capacity_) return;
+    dropall();
+    buffer_.assign(static_cast<size_t>(capacity), nullptr);
+    capacity_ = capacity;
+    start_.store(0, std::memory_order_relaxed);
+    end_.store(0, std::memory_order_release);
+}
+
+void Postqueue::dropall()
+{
+    Postrow *row;
+    while (dequeue(&row, 1) == 1) postrow_free(row);
+}

@@ -1,0 +1,38 @@
+// The post queue: the hand-off of rows from posting threads to the main thread. A
+// ring of row pointers for one reader and one writer, one slot always empty; a
+// writer lock turns any number of posting threads into that one writer, held only
+// for the pointer copy. The reader (the main thread's drain) takes no lock.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "editor/console/postrow.h"
+
+class Postqueue {
+public:
+    explicit Postqueue(long capacity);
+    ~Postqueue();
+    Postqueue(const Postqueue &) = delete;
+    Postqueue &operator=(const Postqueue &) = delete;
+
+    // Writes up to count rows in order; answers how many fit. Any thread.
+    long enqueue(Postrow *const *rows, long count);
+    // Takes up to max rows in order into out; answers how many. Main thread only.
+    long dequeue(Postrow **out, long max);
+    // Rows waiting (exact on the reader's side).
+    long ready() const;
+    long capacity() const { return capacity_; }
+    // A new capacity drops (and frees) the rows waiting. Main thread only.
+    void resize(long capacity);
+
+private:
+    void dropall();
+
+    std::mutex writer_;
+    std::vector<Postrow *> buffer_;
+    long capacity_;
+    alignas(64) std::atomic<long> start_{0};  // next slot to read
+    alignas(64) std::atomic<long> end_{0};    // next slot to write
+};
