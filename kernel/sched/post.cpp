@@ -41,9 +41,9 @@ void strip_line_ends(char *text)
 }
 
 // The formatted text is finished: it goes on as text and is never a format again.
-void deliver(object *obj, long kind, char *text)
+// Its line ends are already off.
+void deliver(object *obj, long kind, const char *text)
 {
-    strip_line_ends(text);
     object_poststring(obj, kind, POST_FLAGS_TEXT, text);
     switch (kind) {
         case POST_KIND_POST:
@@ -62,7 +62,19 @@ void deliver(object *obj, long kind, char *text)
 
 void post_deliver_text(object *obj, long kind, const char *text)
 {
-    if (text) deliver(obj, kind, text);
+    if (!text) return;
+    // The caller's text is never written: a text with line ends to take off goes
+    // on as a copy.
+    size_t len = strlen(text);
+    if (len == 0 || (text[len - 1] != '\r' && text[len - 1] != '\n')) {
+        deliver(obj, kind, text);
+        return;
+    }
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[len + 1]);
+    if (!copy) return;
+    memcpy(copy.get(), text, len + 1);
+    strip_line_ends(copy.get());
+    deliver(obj, kind, copy.get());
 }
 
 #define RUV_FORMAT_AND(fmt, action) \
@@ -77,42 +89,66 @@ void post_deliver_text(object *obj, long kind, const char *text)
 
 void post(const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [](char *t) { deliver(nullptr, POST_KIND_POST, t); });
+    RUV_FORMAT_AND(fmt, [](char *t) {
+        strip_line_ends(t);
+        deliver(nullptr, POST_KIND_POST, t);
+    });
 }
 
 void error(const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [](char *t) { deliver(nullptr, POST_KIND_ERROR, t); });
+    RUV_FORMAT_AND(fmt, [](char *t) {
+        strip_line_ends(t);
+        deliver(nullptr, POST_KIND_ERROR, t);
+    });
 }
 
 void warn(const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [](char *t) { deliver(nullptr, POST_KIND_WARNING, t); });
+    RUV_FORMAT_AND(fmt, [](char *t) {
+        strip_line_ends(t);
+        deliver(nullptr, POST_KIND_WARNING, t);
+    });
 }
 
 void bug(const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [](char *t) { deliver(nullptr, POST_KIND_BUG, t); });
+    RUV_FORMAT_AND(fmt, [](char *t) {
+        strip_line_ends(t);
+        deliver(nullptr, POST_KIND_BUG, t);
+    });
 }
 
 void object_post(object *obj, const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [obj](char *t) { deliver(obj, POST_KIND_POST, t); });
+    RUV_FORMAT_AND(fmt, [obj](char *t) {
+        strip_line_ends(t);
+        deliver(obj, POST_KIND_POST, t);
+    });
 }
 
 void object_error(object *obj, const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [obj](char *t) { deliver(obj, POST_KIND_ERROR, t); });
+    RUV_FORMAT_AND(fmt, [obj](char *t) {
+        strip_line_ends(t);
+        deliver(obj, POST_KIND_ERROR, t);
+    });
 }
 
 void object_warn(object *obj, const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [obj](char *t) { deliver(obj, POST_KIND_WARNING, t); });
+    RUV_FORMAT_AND(fmt, [obj](char *t) {
+        strip_line_ends(t);
+        deliver(obj, POST_KIND_WARNING, t);
+    });
 }
 
 void object_bug(object *obj, const char *fmt, ...)
 {
-    RUV_FORMAT_AND(fmt, [obj](char *t) { deliver(obj, POST_KIND_BUG, t); });
+    RUV_FORMAT_AND(fmt, [obj](char *t) {
+        strip_line_ends(t);
+        deliver(obj, POST_KIND_BUG, t);
+    });
 }
 
 void object_error_obtrusive(object *obj, const char *fmt, ...)

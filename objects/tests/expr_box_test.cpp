@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                               1,
                               [](Box &b) { b.send(0, 1); },
                               {},
-                              {"bad type (14) inlet = 1\n", "ex_eval: unexpected type 20"}},
+                              {"bad type (14) inlet = 1", "ex_eval: unexpected type 20"}},
                       BoxCase{"a symbol result is not sent",
                               "expr",
                               {A("expr_box_test_t[-1]")},

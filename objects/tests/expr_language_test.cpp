@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CompileCase{"$x1", {"syntax error $x1 "}},
                       CompileCase{"$i1.5", {"syntax error $i1.5 "}}, CompileCase{"$i", {"syntax error $i "}},
                       CompileCase{"$i1e", {"expr: syntax error 1e ", "syntax error $i1e "}},
-                      CompileCase{"a = 1", {" ="}}, CompileCase{"1;2", {"expr: ';' not implemented\n"}},
+                      CompileCase{"a = 1", {" ="}}, CompileCase{"1;2", {"expr: ';' not implemented"}},
                       CompileCase{"1 @ 2", {"syntax error @ 2 "}},
                       CompileCase{"size(\"\")", {"empty symbol: \"\") "}},
                       CompileCase{"size(\"3\")", {"bad symbol name: \"3\") "}},
@@ -505,7 +505,7 @@ TEST_F(BuiltinsTest, ArgumentsBecomeTextAtomByAtom)
     semi.value.v_long = 0;
     Compiled s(std::vector<atom>{A(1), semi, A(2)});
     EXPECT_EQ(s.x, nullptr);
-    EXPECT_EQ(cap.texts(), (Texts{"expr: ';' not implemented\n", "bad expression 1 ; 2 "}));
+    EXPECT_EQ(cap.texts(), (Texts{"expr: ';' not implemented", "bad expression 1 ; 2 "}));
 }
 
 }  // namespace
