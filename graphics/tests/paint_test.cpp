@@ -1,0 +1,408 @@
+// Painting: fills and strokes with alpha, gradients and image sources fixed to the
+// user coordinates they were set in, dashes, clips, groups, the shared checkerboard,
+// and the fast whole-pixel operations; read back from small surfaces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "surface_pixels.h"
+
+namespace {
+
+using namespace ruvtest;
+
+TEST(Fill, AlphaAppliesToOneFillOnly)
+{
+    Canvas c;
+    jgraphics_set_source_rgba(c.g, 1, 0, 0, 1);
+    jgraphics_rectangle(c.g, 0, 0, 5, 5);
+    jgraphics_fill_with_alpha(c.g, 0.5);
+    jgraphics_rectangle(c.g, 10, 0, 5, 5);
+    jgraphics_fill(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 2, 2, {128, 255, 0, 0}));
+    EXPECT_TRUE(pixel_near(c.surface, 12, 2, kRed));
+    // fill cleared the path; the preserve form keeps it.
+    jgraphics_set_source_rgb(c.g, 0, 0, 1);
+    jgraphics_rectangle(c.g, 0, 10, 5, 5);
+    jgraphics_fill_preserve(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 12, 2, kRed));
+    jgraphics_translate(c.g, 10, 0);
+    jgraphics_fill(c.g);  // the kept path does not move with the matrix
+    EXPECT_TRUE(pixel_near(c.surface, 12, 12, kClear));
+    EXPECT_TRUE(pixel_near(c.surface, 2, 12, kBlue));
+}
+
+TEST(Fill, PaintCoversTheClip)
+{
+    Canvas c;
+    jgraphics_set_source_rgb(c.g, 0, 1, 0);
+    jgraphics_save(c.g);
+    // The two corners map to (0.7, 0.7) and (11.3, 11.3): the clip is (0, 0, 10, 10).
+    jgraphics_clip(c.g, 0.7, 0.7, 10.6, 10.6);
+    jgraphics_paint_with_alpha(c.g, 0.5);
+    EXPECT_TRUE(pixel_near(c.surface, 0, 0, {128, 0, 255, 0}));
+    EXPECT_TRUE(pixel_near(c.surface, 9, 9, {128, 0, 255, 0}));
+    EXPECT_TRUE(pixel_near(c.surface, 10, 10, kClear));
+    EXPECT_TRUE(pixel_near(c.surface, 10, 0, kClear));
+    jgraphics_restore(c.g);
+    jgraphics_paint(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 15, 15, kGreen));
+}
+
+TEST(Gradient, StaysWhereItWasSet)
+{
+    Canvas c(100, 4);
+    t_jpattern *p = jgraphics_pattern_create_linear(0, 0, 50, 0);
+    jgraphics_pattern_add_color_stop_rgba(p, 0, 1, 0, 0, 1);
+    jgraphics_pattern_add_color_stop_rgba(p, 1, 0, 0, 1, 1);
+    EXPECT_EQ(jgraphics_pattern_get_type(p), JGRAPHICS_PATTERN_TYPE_LINEAR);
+    EXPECT_EQ(jgraphics_pattern_get_extend(p), JGRAPHICS_EXTEND_PAD);
+    jgraphics_set_source(c.g, p);
+    jgraphics_translate(c.g, 50, 0);
+    jgraphics_rectangle(c.g, -50, 0, 100, 4);
+    jgraphics_fill(c.g);
+    // Fixed to the coordinates in force when set: red at 0, blue from 50 on (padded).
+    EXPECT_TRUE(pixel_near(c.surface, 0, 1, kRed, 6));
+    EXPECT_TRUE(pixel_near(c.surface, 25, 1, {255, 128, 0, 128}, 6));
+    EXPECT_TRUE(pixel_near(c.surface, 75, 1, kBlue, 2));
+
+    // Set again, it moves with the translation.
+    jgraphics_set_source_rgb(c.g, 0, 0, 0);
+    jgraphics_set_source(c.g, p);
+    jgraphics_rectangle(c.g, -50, 0, 100, 4);
+    jgraphics_fill(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 25, 1, kRed, 2));
+    EXPECT_TRUE(pixel_near(c.surface, 51, 1, kRed, 6));
+    EXPECT_TRUE(pixel_near(c.surface, 75, 1, {255, 128, 0, 128}, 6));
+    jgraphics_pattern_destroy(p);
+}
+
+TEST(Gradient, StopsRadialAndProportion)
+{
+    t_jpattern *p = jgraphics_pattern_create_radial(10, 10, 0, 20, 10, 10);
+    EXPECT_EQ(jgraphics_pattern_get_type(p), JGRAPHICS_PATTERN_TYPE_RADIAL);
+    {
+        // Without stops nothing is painted.
+        Canvas c;
+        jgraphics_set_source(c.g, p);
+        jgraphics_paint(c.g);
+        EXPECT_TRUE(pixel_near(c.surface, 10, 10, kClear));
+    }
+    jgraphics_pattern_add_color_stop_rgba(p, -1, 1, 1, 1, 1);  // 0 or less: the first stop
+    jgraphics_pattern_add_color_stop_rgba(p, 5, 0, 0, 0, 1);   // above 1: at 1
+    auto *gp = static_cast<t_jpattern_gradient *>(p);
+    ASSERT_EQ(gp->gradient.getNumColours(), 2);
+    EXPECT_EQ(gp->gradient.getColourPosition(1), 1.0);
+    EXPECT_EQ(gp->radius1, 10.0f);
+    // The colour at the middle moves to the proportion.
+    jgraphics_pattern_add_color_for_proportion(p, 0.25);
+    ASSERT_EQ(gp->gradient.getNumColours(), 3);
+    EXPECT_EQ(gp->gradient.getColourPosition(1), 0.25);
+    EXPECT_NEAR(gp->gradient.getColour(1).getRed(), 128, 1);
+    {
+        Canvas c;
+        jgraphics_set_source(c.g, p);
+        jgraphics_paint(c.g);
+        // 0.07 of the way out: between white and the grey moved to 0.25.
+        EXPECT_TRUE(pixel_near(c.surface, 10, 10, {255, 219, 219, 219}, 3));
+        EXPECT_TRUE(pixel_near(c.surface, 19, 10, kBlack, 12));
+        EXPECT_TRUE(pixel_near(c.surface, 0, 0, kBlack));  // padded beyond the end
+    }
+    jgraphics_pattern_destroy(p);
+
+    // Stops on other kinds are ignored; operations on null do nothing.
+    t_jpattern *solid = jgraphics_pattern_create_rgba(0, 0, 0, 1);
+    jgraphics_pattern_add_color_stop_rgba(solid, 0.5, 1, 1, 1, 1);
+    jgraphics_pattern_add_color_for_proportion(solid, 0.5);
+    EXPECT_EQ(jgraphics_pattern_get_surface(solid), nullptr);
+    jgraphics_pattern_destroy(solid);
+    jgraphics_pattern_add_color_stop_rgba(nullptr, 0.5, 1, 1, 1, 1);
+    jgraphics_pattern_set_extend(nullptr, 1);
+    jgraphics_pattern_translate(nullptr, 1, 1);
+}
+
+TEST(Pattern, MatrixOperationsAppend)
+{
+    t_jpattern *p = jgraphics_pattern_create_linear(0, 0, 1, 0);
+    jgraphics_pattern_scale(p, 2, 2);
+    jgraphics_pattern_translate(p, 1, 1);
+    t_jmatrix m;
+    jgraphics_pattern_get_matrix(p, &m);
+    EXPECT_EQ(m.xx, 2);
+    EXPECT_EQ(m.x0, 1);
+    jgraphics_pattern_rotate(p, 0);
+    jgraphics_pattern_identity_matrix(p);
+    jgraphics_pattern_get_matrix(p, &m);
+    EXPECT_EQ(m.xx, 1);
+    EXPECT_EQ(m.x0, 0);
+    t_jmatrix set = {1, 0, 0, 1, 7, 8};
+    jgraphics_pattern_set_matrix(p, &set);
+    jgraphics_pattern_get_matrix(p, &m);
+    EXPECT_EQ(m.y0, 8);
+    jgraphics_pattern_set_extend(p, JGRAPHICS_EXTEND_REFLECT);
+    EXPECT_EQ(jgraphics_pattern_get_extend(p), JGRAPHICS_EXTEND_REFLECT);
+    jgraphics_pattern_destroy(p);
+}
+
+TEST(ImageSource, TopLeftAtTheGivenPointAndRepeats)
+{
+    t_jsurface *tile = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 2, 2);
+    tile->image.setPixelAt(0, 0, juce::Colours::red);
+    tile->image.setPixelAt(1, 0, juce::Colour(0xff00ff00));
+    tile->image.setPixelAt(0, 1, juce::Colours::blue);
+    tile->image.setPixelAt(1, 1, juce::Colours::white);
+    Canvas c;
+    jgraphics_set_source_surface(c.g, tile, 10, 5);
+    jgraphics_paint(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 10, 5, kRed));
+    EXPECT_TRUE(pixel_near(c.surface, 11, 5, kGreen));
+    EXPECT_TRUE(pixel_near(c.surface, 10, 6, kBlue));
+    EXPECT_TRUE(pixel_near(c.surface, 12, 7, kRed));  // repeated
+    EXPECT_TRUE(pixel_near(c.surface, 9, 5, kGreen));
+    jgraphics_pattern_destroy(nullptr);
+
+    // The pattern holds the surface.
+    t_jpattern *p = jgraphics_pattern_create_for_surface(tile);
+    EXPECT_EQ(jgraphics_pattern_get_type(p), JGRAPHICS_PATTERN_TYPE_SURFACE);
+    EXPECT_EQ(jgraphics_pattern_get_surface(p), tile);
+    jgraphics_surface_destroy(tile);
+    EXPECT_EQ(jgraphics_image_surface_get_width(jgraphics_pattern_get_surface(p)), 2);
+    // With alpha, the image is painted that much transparent.
+    Canvas d(4, 4);
+    jgraphics_set_source(d.g, p);
+    jgraphics_paint_with_alpha(d.g, 0.5);
+    EXPECT_TRUE(pixel_near(d.surface, 0, 0, {128, 255, 0, 0}));
+    jgraphics_pattern_destroy(p);
+}
+
+TEST(ImageSource, SharedCheckerboard)
+{
+    Canvas c(4, 4);
+    jgraphics_set_source_shared(c.g);
+    jgraphics_paint(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 0, 0, kBlack));
+    EXPECT_TRUE(pixel_near(c.surface, 1, 0, kWhite));
+    EXPECT_TRUE(pixel_near(c.surface, 1, 1, kBlack));
+    // Freed by the quit task and made again on use.
+    jgraphics_cleanup();
+    jgraphics_set_source_rgb(c.g, 1, 0, 0);
+    jgraphics_set_source_shared(c.g);
+    jgraphics_paint(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 3, 0, kWhite));
+}
+
+TEST(Stroke, WidthFollowsTheMatrix)
+{
+    const struct {
+        float sx, sy;
+        double want;
+    } cases[] = {{1, 1, 1}, {2, 2, 2}, {3, 1, std::sqrt(5.0)}, {0.5f, 0.5f, 0.5}};
+    for (const auto &k : cases)
+        EXPECT_NEAR(jgraphics_scale_factor_from_transform(juce::AffineTransform::scale(k.sx, k.sy)), k.want,
+                    1e-6);
+
+    // Width 1 under a scale of 2 covers two device pixels.
+    Canvas c;
+    jgraphics_scale(c.g, 2, 2);
+    jgraphics_move_to(c.g, 0, 3);
+    jgraphics_line_to(c.g, 10, 3);
+    jgraphics_stroke(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 5, 5, kBlack));
+    EXPECT_TRUE(pixel_near(c.surface, 5, 6, kBlack));
+    EXPECT_TRUE(pixel_near(c.surface, 5, 4, kClear));
+    EXPECT_TRUE(pixel_near(c.surface, 5, 7, kClear));
+
+    // The zoom of the context counts too.
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 20, 20);
+    t_jgraphics *z = jgraphics_create_zoomed(s, 4);
+    jgraphics_move_to(z, 0, 2);
+    jgraphics_line_to(z, 5, 2);
+    jgraphics_stroke_with_alpha(z, 0.5);
+    EXPECT_TRUE(pixel_near(s, 10, 6, {128, 0, 0, 0}));
+    EXPECT_TRUE(pixel_near(s, 10, 9, {128, 0, 0, 0}));
+    EXPECT_TRUE(pixel_near(s, 10, 10, kClear));
+    jgraphics_destroy(z);
+    jgraphics_surface_destroy(s);
+}
+
+TEST(Stroke, CapsJoinsAndSettings)
+{
+    Canvas c;
+    jgraphics_set_line_width(c.g, 4);
+    jgraphics_set_line_cap(c.g, JGRAPHICS_LINE_CAP_SQUARE);
+    EXPECT_EQ(jgraphics_get_line_cap(c.g), JGRAPHICS_LINE_CAP_SQUARE);
+    jgraphics_set_line_join(c.g, JGRAPHICS_LINE_JOIN_BEVEL);
+    EXPECT_EQ(jgraphics_get_line_join(c.g), JGRAPHICS_LINE_JOIN_BEVEL);
+    jgraphics_set_fill_rule(c.g, 7);  // stored as given
+    EXPECT_EQ(jgraphics_get_fill_rule(c.g), 7);
+    jgraphics_move_to(c.g, 5, 10);
+    jgraphics_line_to(c.g, 15, 10);
+    jgraphics_stroke_preserve(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 3, 10, kBlack));  // the square cap reaches past the end
+    jgraphics_set_line_cap(c.g, JGRAPHICS_LINE_CAP_BUTT);
+    jgraphics_set_source_rgb(c.g, 1, 0, 0);
+    jgraphics_stroke(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 3, 10, kBlack));
+    EXPECT_TRUE(pixel_near(c.surface, 6, 10, kRed));
+}
+
+TEST(Stroke, DashesStartWithTheFirstLength)
+{
+    Canvas c(30, 4);
+    const double dashes[] = {4, 2};
+    jgraphics_set_dash(c.g, dashes, 2, 3);
+    jgraphics_set_line_width(c.g, 2);
+    jgraphics_move_to(c.g, 0, 2);
+    jgraphics_line_to(c.g, 30, 2);
+    jgraphics_stroke(c.g);
+    // On 0-4, off 4-6, on 6-10...: the offset is not used.
+    for (int x : {0, 3, 6, 9, 12, 15}) EXPECT_TRUE(pixel_near(c.surface, x, 2, kBlack)) << x;
+    for (int x : {4, 5, 10, 11, 16}) EXPECT_TRUE(pixel_near(c.surface, x, 2, kClear)) << x;
+
+    // Lengths are scaled with the matrix.
+    Canvas d(30, 8);
+    jgraphics_set_dash(d.g, dashes, 2, 0);
+    jgraphics_scale(d.g, 2, 2);
+    jgraphics_move_to(d.g, 0, 2);
+    jgraphics_line_to(d.g, 15, 2);
+    jgraphics_stroke(d.g);
+    EXPECT_TRUE(pixel_near(d.surface, 7, 4, kBlack));
+    EXPECT_TRUE(pixel_near(d.surface, 9, 4, kClear));
+}
+
+TEST(Stroke, DashesThatCannotAdvanceStrokeSolid)
+{
+    const double cases[][2] = {{0, 0}, {-1, 4}, {NAN, 2}, {1e-12, 1e-12}};
+    for (const auto &dashes : cases) {
+        Canvas c(20, 4);
+        jgraphics_set_dash(c.g, dashes, 2, 0);
+        jgraphics_move_to(c.g, 0, 2);
+        jgraphics_line_to(c.g, 20, 2);
+        jgraphics_stroke(c.g);
+        EXPECT_TRUE(pixel_near(c.surface, 10, 2, {128, 0, 0, 0}, 130));
+    }
+    // No count: solid.
+    Canvas c(20, 4);
+    const double one[] = {2};
+    jgraphics_set_dash(c.g, one, 0, 0);
+    EXPECT_EQ(c.g->state->dashes, nullptr);
+}
+
+TEST(Group, DrawsApartAndComesBackAsAPattern)
+{
+    Canvas c;
+    jgraphics_set_source_rgb(c.g, 0, 0, 1);
+    jgraphics_rectangle(c.g, 0, 0, 20, 20);
+    jgraphics_fill(c.g);
+    t_jsurface *before = jgraphics_get_group_target(c.g);
+    EXPECT_EQ(before, c.surface);
+    jgraphics_push_group(c.g);
+    t_jsurface *group = jgraphics_get_group_target(c.g);
+    EXPECT_NE(group, c.surface);
+    // An image surface has no nominal size: the group is 1 × 1.
+    EXPECT_EQ(jgraphics_image_surface_get_width(group), 1);
+    jgraphics_set_source_rgb(c.g, 1, 0, 0);
+    jgraphics_paint(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 0, 0, kBlue));
+    jgraphics_pop_group_to_source(c.g);
+    EXPECT_EQ(jgraphics_get_group_target(c.g), c.surface);
+    jgraphics_rectangle(c.g, 0, 0, 1, 1);
+    jgraphics_fill(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 0, 0, kRed));
+
+    // Without a push, a pop restores nothing, not even an earlier save.
+    jgraphics_save(c.g);
+    jgraphics_set_line_width(c.g, 9);
+    t_jpattern *p = jgraphics_pop_group(c.g);
+    EXPECT_EQ(jgraphics_pattern_get_surface(p), c.surface);
+    EXPECT_EQ(jgraphics_get_line_width(c.g), 9);
+    jgraphics_pattern_destroy(p);
+    jgraphics_restore(c.g);
+    EXPECT_EQ(jgraphics_get_line_width(c.g), 1);
+}
+
+TEST(Group, SizedFromTheBoxAndItsTransform)
+{
+    juce::Image image(juce::Image::ARGB, 200, 80, true);
+    juce::Graphics toolkit(image);
+    t_jgraphics *g = jgraphics_create_internal(toolkit, juce::AffineTransform::scale(2), 100, 40);
+    jgraphics_push_group(g);
+    t_jsurface *group = jgraphics_get_group_target(g);
+    EXPECT_EQ(jgraphics_image_surface_get_width(group), 200);
+    EXPECT_EQ(jgraphics_image_surface_get_height(group), 80);
+    jgraphics_set_source_rgb(g, 0, 1, 0);
+    jgraphics_rectangle(g, 0, 0, 10, 10);
+    jgraphics_fill(g);
+    t_jsurface *s = jgraphics_pop_group_surface(g);
+    EXPECT_EQ(s, group);
+    EXPECT_TRUE(pixel_near(s, 19, 19, kGreen));
+    EXPECT_EQ(image.getPixelAt(5, 5).getARGB(), 0u);
+    jgraphics_set_source_surface(g, s, 0, 0);
+    jgraphics_surface_destroy(s);
+    jgraphics_paint(g);
+    // The group's pixels were already device pixels; painted again through the scale.
+    EXPECT_EQ(image.getPixelAt(30, 30).getARGB(), 0xff00ff00u);
+    jgraphics_destroy(g);
+}
+
+TEST(Fast, WholePixelRectanglesAndLines)
+{
+    Canvas c;
+    jgraphics_set_source_rgb(c.g, 1, 0, 0);
+    jgraphics_rectangle_fill_fast(c.g, 0.5, 0.5, 10, 10);
+    EXPECT_TRUE(pixel_near(c.surface, 0, 0, kClear));
+    EXPECT_TRUE(pixel_near(c.surface, 1, 1, kRed));
+    EXPECT_TRUE(pixel_near(c.surface, 10, 10, kRed));
+    EXPECT_TRUE(pixel_near(c.surface, 11, 11, kClear));
+    jgraphics_set_source_rgb(c.g, 0, 0, 1);
+    jgraphics_rectangle_fill_fast(c.g, 12, 12, 0, 5);
+    EXPECT_TRUE(pixel_near(c.surface, 12, 12, kClear));
+
+    // The fast forms paint with the last solid colour, not with the source.
+    t_jpattern *p = jgraphics_pattern_create_rgba(0, 1, 0, 1);
+    jgraphics_set_source(c.g, p);
+    jgraphics_pattern_destroy(p);
+    jgraphics_rectangle_draw_fast(c.g, 14, 2, 5, 5, 1);
+    EXPECT_TRUE(pixel_near(c.surface, 14, 2, kBlue));
+    EXPECT_TRUE(pixel_near(c.surface, 18, 6, kBlue));
+    EXPECT_TRUE(pixel_near(c.surface, 16, 4, kClear));
+
+    jgraphics_line_draw_fast(c.g, 0, 18.5, 20, 18.5, 1);
+    EXPECT_TRUE(pixel_near(c.surface, 5, 18, kBlue));
+
+    // Under a transform the corners are mapped, then rounded.
+    Canvas d;
+    jgraphics_scale(d.g, 2, 2);
+    jgraphics_rectangle_fill_fast(d.g, 1, 1, 2.2, 2.2);
+    EXPECT_TRUE(pixel_near(d.surface, 2, 2, kBlack));
+    // (2, 2) to (6.4, 6.4): four pixels wide.
+    EXPECT_TRUE(pixel_near(d.surface, 5, 5, kBlack));
+    EXPECT_TRUE(pixel_near(d.surface, 6, 6, kClear));
+}
+
+TEST(Fast, DiagonalHatch)
+{
+    Canvas c;
+    jgraphics_diagonal_line_fill(c.g, 2, 0, 0, 20, 20);
+    // Lines 2 pixels wide from (0, 0), (5, 0), (10, 0)... down to the left: the
+    // top row is covered just left of each start and clear between.
+    EXPECT_TRUE(pixel_near(c.surface, 1, 0, kClear));
+    EXPECT_TRUE(pixel_near(c.surface, 4, 0, kBlack));
+    EXPECT_TRUE(pixel_near(c.surface, 6, 0, kClear));
+    EXPECT_TRUE(pixel_near(c.surface, 9, 0, kBlack));
+    // Further down, the same lines have moved left by as much.
+    EXPECT_TRUE(pixel_near(c.surface, 1, 3, kBlack));
+    EXPECT_TRUE(pixel_near(c.surface, 6, 3, kBlack));
+    EXPECT_TRUE(pixel_near(c.surface, 9, 0, kBlack));
+    // The state is restored.
+    EXPECT_EQ(jgraphics_get_line_width(c.g), 1.0);
+    // Sizes that could never finish draw nothing.
+    const double hopeless[][3] = {{0, 20, 20}, {2, 0, 20}, {2, 20, 0}, {-1, 20, 20}, {1e-9, 20, 20}};
+    for (const auto &k : hopeless) {
+        Canvas d;
+        jgraphics_diagonal_line_fill(d.g, k[0], 0, 0, k[1], k[2]);
+        EXPECT_TRUE(pixel_near(d.surface, 0, 0, kClear));
+    }
+}
+
+}  // namespace
