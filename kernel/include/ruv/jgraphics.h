@@ -340,4 +340,83 @@ RUV_API void jgraphics_diagonal_line_fill(t_jgraphics *g, double pixels, double 
 // into contexts and the shared surfaces of files.
 // ======================================================================================
 
+// Releases the caller's pixel memory of a surface made over it.
+typedef void (*jgraphics_image_release_fn)(void *data, void *arg);
+
+// Wraps the caller's pixels without copying them (A8 pixels sit 4 bytes apart, the
+// value in the first); the release function runs when the pixels are let go. Null
+// for no data, a size of 0 or less or beyond the bounds, or rows shorter than a line.
+RUV_API t_jsurface *jgraphics_image_surface_create_for_data(unsigned char *data, long format, long width,
+                                                            long height, long rowbytes,
+                                                            jgraphics_image_release_fn release, void *arg);
+// The same, premultiplying ARGB32 pixels in place first.
+RUV_API t_jsurface *jgraphics_image_surface_create_for_data_premult(unsigned char *data, long format,
+                                                                    long width, long height, long rowbytes,
+                                                                    jgraphics_image_release_fn release,
+                                                                    void *arg);
+// An image file by name in a folder (ARGB32); null for path id 0 or an unreadable file.
+RUV_API t_jsurface *jgraphics_image_surface_create_from_file(const char *filename, short path);
+// The one surface shared by everybody who reads this file of this folder.
+RUV_API t_jsurface *jgraphics_image_surface_create_referenced(const char *filename, short path);
+// PNG, JPEG or GIF bytes, in the format decoded (an opaque image is RGB24).
+RUV_API t_jsurface *jgraphics_image_surface_create_from_filedata(const void *data, unsigned long datalen);
+// Base64 text of image file data; text that decodes to no image gives the placeholder.
+RUV_API t_jsurface *jgraphics_image_surface_create_from_base64(const char *base64, unsigned long datalen);
+// A bundle's image resource "NAME.rvq/Resources/<name>.png", else ".jpg". The bundle is
+// its folder's absolute path, or its name ("NAME" or "NAME.rvq") found along the
+// search path.
+RUV_API t_jsurface *jgraphics_image_surface_create_from_resource(const char *bundle, const char *resname);
+// Through the picture service bound at run time; null while there is none.
+RUV_API t_jsurface *jgraphics_image_surface_create_from_qtfile(const char *filename, short path);
+// The first frame of a movie through the outside video library; null without it.
+RUV_API t_jsurface *jgraphics_image_surface_create_from_tzl_movie(const char *fullpath);
+
+// 0, or -1 for no surface, an empty image or a failed write. With dots per inch above
+// 0 the PNG carries that pixel density.
+RUV_API long jgraphics_image_surface_writepng(t_jsurface *s, const char *filename, short path, long dpi);
+// At the highest quality, alpha dropped.
+RUV_API long jgraphics_image_surface_writejpeg(t_jsurface *s, const char *filename, short path);
+// Types of the writers to memory.
+enum { JGRAPHICS_FILEDATA_PNG = 0, JGRAPHICS_FILEDATA_JPEG = 1 };
+// A new sysmem_newptr block the caller frees; size 0 for another type.
+RUV_API void jgraphics_write_image_surface_to_filedata(t_jsurface *s, long type, void **data, long *datalen);
+RUV_API void jgraphics_write_image_surface_to_base64(t_jsurface *s, long type, char **base64, long *datalen);
+
+RUV_API void jgraphics_surface_set_device_offset(t_jsurface *s, double x, double y);
+// Either out may be null.
+RUV_API void jgraphics_surface_get_device_offset(t_jsurface *s, double *x, double *y);
+// Colours unpremultiplied; points outside the image are ignored (read as 0).
+RUV_API void jgraphics_image_surface_set_pixel(t_jsurface *s, long x, long y, const jrgba *color);
+RUV_API void jgraphics_image_surface_get_pixel(t_jsurface *s, long x, long y, jrgba *color);
+// The first byte of the rectangle, with the strides to use; one lock per surface (a
+// new lock ends the last). Null for no surface or an empty image.
+RUV_API unsigned char *jgraphics_image_surface_lockpixels_readonly(t_jsurface *s, long x, long y, long width,
+                                                                   long height, long *linestride,
+                                                                   long *pixelstride);
+RUV_API void jgraphics_image_surface_unlockpixels_readonly(t_jsurface *s, unsigned char *data);
+RUV_API unsigned char *jgraphics_image_surface_lockpixels(t_jsurface *s, long x, long y, long width,
+                                                          long height, long *linestride, long *pixelstride);
+RUV_API void jgraphics_image_surface_unlockpixels(t_jsurface *s, unsigned char *data);
+// Transparent black.
+RUV_API void jgraphics_image_surface_clear(t_jsurface *s, long x, long y, long width, long height);
+// Moves the section by (dx, dy); with a path asked for, *path is a new path (the
+// caller's) of the area the move leaves to be repainted.
+RUV_API void jgraphics_image_surface_scroll(t_jsurface *s, long x, long y, long width, long height, long dx,
+                                            long dy, t_jpath **path);
+RUV_API t_jsurface *jgraphics_image_from_surface(t_jsurface *s);
+
+// 1 when image files of the name's kind are read.
+RUV_API long jgraphics_image_file_supported(const char *filename, void *unused);
+// The readable image types; *alloc 0: the list is not the caller's to free.
+RUV_API void jgraphics_getfiletypes(void *unused, short *count, long **types, char *alloc);
+// Always 0; the outs are set when the resource was found (a sysmem_newptr block).
+RUV_API long jgraphics_get_resource_data(const char *bundle, const char *name, long ntypes, atom *types,
+                                         void **data, unsigned long *datasize);
+
+// Scaled from the source rectangle into the destination one, axis-aligned, at the
+// opacity of the current colour.
+RUV_API void jgraphics_image_surface_draw(t_jgraphics *g, t_jsurface *s, const rect *src, const rect *dest);
+// Unscaled, its top-left corner at the user origin.
+RUV_API void jgraphics_image_surface_draw_fast(t_jgraphics *g, t_jsurface *s);
+
 RUV_END_C

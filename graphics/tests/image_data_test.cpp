@@ -1,0 +1,206 @@
+// Image surfaces from and to memory: PNG, JPEG and GIF file data decoded in their own
+// formats, damaged and foreign bytes and oversized headers giving null, base64 text
+// with its placeholder, and the PNG and JPEG writers to memory.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "graphics/jgraphics/jgraphics_internal.h"
+#include "graphics/tests/support/image_bytes.h"
+#include "ruv/charset.h"
+#include "ruv/jgraphics.h"
+#include "ruv/sysmem.h"
+
+namespace {
+
+using namespace imagetest;
+
+t_jsurface *from_bytes(const Bytes &b)
+{
+    return jgraphics_image_surface_create_from_filedata(b.data(), (unsigned long)b.size());
+}
+
+void expect_pixel(t_jsurface *s, long x, long y, double r, double g, double b, double a, double tolerance)
+{
+    jrgba c{};
+    jgraphics_image_surface_get_pixel(s, x, y, &c);
+    EXPECT_NEAR(c.red, r, tolerance) << x << "," << y;
+    EXPECT_NEAR(c.green, g, tolerance) << x << "," << y;
+    EXPECT_NEAR(c.blue, b, tolerance) << x << "," << y;
+    EXPECT_NEAR(c.alpha, a, tolerance) << x << "," << y;
+}
+
+// The premultiplied bytes blue, green, red, alpha of one ARGB32 pixel.
+void expect_premultiplied(t_jsurface *s, long x, long y, int b, int g, int r, int a)
+{
+    long row = 0, stride = 0;
+    const unsigned char *p = jgraphics_image_surface_lockpixels_readonly(s, x, y, 1, 1, &row, &stride);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p[0], b, 2);
+    EXPECT_NEAR(p[1], g, 2);
+    EXPECT_NEAR(p[2], r, 2);
+    EXPECT_NEAR(p[3], a, 2);
+    jgraphics_image_surface_unlockpixels_readonly(s, nullptr);
+}
+
+std::string base64_of(const Bytes &b)
+{
+    char *text = nullptr;
+    long length = 0;
+    EXPECT_EQ(b64_encode_nonl(b.data(), long(b.size()), &text, &length), 0);
+    std::string s = text ? text : "";
+    sysmem_freeptr(text);
+    return s;
+}
+
+TEST(ImageFileData, DecodesEachKindInItsOwnFormat)
+{
+    t_jsurface *png = from_bytes(png_of(two_halves(8, 4)));
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(png), 8);
+    EXPECT_EQ(jgraphics_image_surface_get_height(png), 4);
+    EXPECT_EQ(png->image.getFormat(), juce::Image::ARGB);
+    expect_pixel(png, 1, 1, 1, 0, 0, 1, 1 / 255.0);
+    expect_premultiplied(png, 6, 2, 64, 0, 0, 128);
+    jgraphics_surface_destroy(png);
+
+    // An opaque JPEG stays RGB24 when read from memory.
+    juce::Image grey(juce::Image::RGB, 16, 16, false);
+    grey.clear(grey.getBounds(), juce::Colour(0xff808080));
+    t_jsurface *jpeg = from_bytes(jpeg_of(grey));
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_EQ(jpeg->image.getFormat(), juce::Image::RGB);
+    expect_pixel(jpeg, 8, 8, 0.5, 0.5, 0.5, 1, 3 / 255.0);
+    jgraphics_surface_destroy(jpeg);
+
+    t_jsurface *gif = from_bytes(small_gif());
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(gif), 1);
+    expect_pixel(gif, 0, 0, 1, 1, 1, 1, 0);
+    jgraphics_surface_destroy(gif);
+}
+
+TEST(ImageFileData, DamagedForeignAndOversizedBytesGiveNull)
+{
+    const Bytes png = png_of(two_halves(8, 4));
+    const Bytes jpeg = jpeg_of(two_halves(16, 16).convertedToFormat(juce::Image::RGB));
+    const Bytes gif = small_gif();
+    const size_t png_data_crc = png_crc_offset(png, "IDAT");
+    struct Case {
+        const char *what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty text", text_bytes("hello, not an image")},
+        {"a bitmap header", text_bytes("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00")},
+        {"PNG signature only", cut(png, 8)},
+        {"PNG cut in IHDR", cut(png, 20)},
+        {"PNG cut after IHDR", cut(png, 33)},
+        {"PNG cut in the image data", cut(png, png_data_crc - 4)},
+        {"PNG cut before IEND", cut(png, png_data_crc + 4)},
+        {"PNG with a bad IHDR checksum", flip(png, png_crc_offset(png, "IHDR"))},
+        {"PNG with a bad image data checksum", flip(png, png_data_crc)},
+        {"PNG claiming 16385 on a side", png_claiming(png, 16385, 4)},
+        {"PNG claiming 2^27 + 1 pixels", png_claiming(png, 16384, 8193)},
+        {"PNG claiming 100000 × 100000", png_claiming(png, 100000, 100000)},
+        {"JPEG start only", cut(jpeg, 3)},
+        {"JPEG cut in its tables", cut(jpeg, 100)},
+        {"JPEG cut in the scan", cut(jpeg, jpeg.size() - 60)},
+        {"JPEG claiming 20000 on a side", jpeg_claiming(jpeg, 20000, 16)},
+        {"JPEG claiming 16384 × 16384", jpeg_claiming(jpeg, 16384, 16384)},
+        {"JPEG claiming a zero size", jpeg_claiming(jpeg, 0, 0)},
+        {"GIF signature only", cut(gif, 6)},
+        {"GIF cut before the image", cut(gif, 19)},
+        {"GIF claiming 20000 on a side", gif_claiming(gif, 20000, 1)},
+        {"GIF claiming 16384 × 16384", gif_claiming(gif, 16384, 16384)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        t_jsurface *s = from_bytes(c.bytes);
+        EXPECT_EQ(s, nullptr);
+        jgraphics_surface_destroy(s);
+    }
+    EXPECT_EQ(jgraphics_image_surface_create_from_filedata(nullptr, 10), nullptr);
+    EXPECT_EQ(jgraphics_image_surface_create_from_filedata(png.data(), 0), nullptr);
+}
+
+TEST(ImageFileData, SizesUpToTheBoundsDecode)
+{
+    t_jsurface *wide = from_bytes(png_of(juce::Image(juce::Image::ARGB, 16384, 1, true)));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(wide), 16384);
+    jgraphics_surface_destroy(wide);
+}
+
+TEST(ImageBase64, DecodesOrFallsBackToThePlaceholder)
+{
+    const std::string png = base64_of(png_of(two_halves(8, 4)));
+    t_jsurface *s = jgraphics_image_surface_create_from_base64(png.c_str(), png.size());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(s), 8);
+    jgraphics_surface_destroy(s);
+
+    // Base64 of a text file: the placeholder picture.
+    const std::string text = base64_of(text_bytes("just some words in a text file\n"));
+    t_jsurface *placeholder = jgraphics_image_surface_create_from_base64(text.c_str(), text.size());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(placeholder), 512);
+    EXPECT_EQ(jgraphics_image_surface_get_height(placeholder), 512);
+    EXPECT_EQ(placeholder->image.getFormat(), juce::Image::ARGB);
+    jgraphics_surface_destroy(placeholder);
+
+    const char *not_base64 = "*** this is not base64 ***";
+    EXPECT_EQ(jgraphics_image_surface_create_from_base64(not_base64, std::strlen(not_base64)), nullptr);
+    EXPECT_EQ(jgraphics_image_surface_create_from_base64(nullptr, 4), nullptr);
+    EXPECT_EQ(jgraphics_image_surface_create_from_base64(png.c_str(), 0), nullptr);
+}
+
+TEST(ImageToMemory, PngAndJpegRoundTrip)
+{
+    t_jsurface *s = from_bytes(png_of(two_halves(8, 4)));
+    ASSERT_NE(s, nullptr);
+
+    void *data = nullptr;
+    long size = -1;
+    jgraphics_write_image_surface_to_filedata(s, JGRAPHICS_FILEDATA_PNG, &data, &size);
+    ASSERT_GT(size, 8);
+    t_jsurface *back = jgraphics_image_surface_create_from_filedata(data, (unsigned long)size);
+    ASSERT_NE(back, nullptr);
+    expect_premultiplied(back, 6, 2, 64, 0, 0, 128);
+    jgraphics_surface_destroy(back);
+    // The writer to memory never adds a pixel density.
+    for (const Chunk &c : png_chunks(Bytes((uint8_t *)data, (uint8_t *)data + size)))
+        EXPECT_NE(c.type, "pHYs");
+    sysmem_freeptr(data);
+
+    jgraphics_write_image_surface_to_filedata(s, JGRAPHICS_FILEDATA_JPEG, &data, &size);
+    ASSERT_GT(size, 2);
+    EXPECT_EQ(static_cast<uint8_t *>(data)[0], 0xff);
+    EXPECT_EQ(static_cast<uint8_t *>(data)[1], 0xd8);
+    sysmem_freeptr(data);
+
+    jgraphics_write_image_surface_to_filedata(s, 7, &data, &size);
+    EXPECT_EQ(size, 0);
+    sysmem_freeptr(data);
+
+    char *text = nullptr;
+    long length = -1;
+    jgraphics_write_image_surface_to_base64(s, JGRAPHICS_FILEDATA_PNG, &text, &length);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(length, long(std::strlen(text)));
+    t_jsurface *from_text = jgraphics_image_surface_create_from_base64(text, (unsigned long)length);
+    ASSERT_NE(from_text, nullptr);
+    expect_pixel(from_text, 1, 1, 1, 0, 0, 1, 1 / 255.0);
+    jgraphics_surface_destroy(from_text);
+    sysmem_freeptr(text);
+
+    text = reinterpret_cast<char *>(1);
+    jgraphics_write_image_surface_to_base64(s, 3, &text, &length);
+    EXPECT_EQ(text, nullptr);
+    EXPECT_EQ(length, 0);
+
+    jgraphics_surface_destroy(s);
+}
+
+}  // namespace
