@@ -17,7 +17,7 @@ juce::AffineTransform full_transform(t_jgraphics *g)
 
 int whole(double v)
 {
-    return image_round(v);
+    return int(jgraphics_round(v));
 }
 
 }  // namespace

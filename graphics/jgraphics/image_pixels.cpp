@@ -54,7 +54,7 @@ void jgraphics_surface_set_device_offset(t_jsurface *s, double x, double y)
     const double dx = x - s->device_offset_x, dy = y - s->device_offset_y;
     s->device_offset_x = x;
     s->device_offset_y = y;
-    if (s->graphics) s->graphics->setOrigin({image_round(dx), image_round(dy)});
+    if (s->graphics) s->graphics->setOrigin({int(jgraphics_round(dx)), int(jgraphics_round(dy))});
 }
 
 void jgraphics_surface_get_device_offset(t_jsurface *s, double *x, double *y)

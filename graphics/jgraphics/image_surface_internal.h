@@ -4,23 +4,14 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <cmath>
-
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "ruv/jgraphics.h"
-
-// Whole pixels from coordinates: the nearest integer, halves up (ties to even after the
-// small nudge).
-inline int image_round(double x)
-{
-    return int(std::nearbyint(x + 1.5e-8));
-}
 
 // The surface shares the image's pixels; null for an invalid image.
 RUV_API t_jsurface *jgraphics_image_surface_create_from_juce_image(const juce::Image &image);
 
 // The image type of pixels over caller memory; new images of it own their memory.
-class RawImageType : public juce::ImageType {
+class RUV_API RawImageType : public juce::ImageType {
 public:
     static constexpr int kTypeId = 101;
     juce::ImagePixelData::Ptr create(juce::Image::PixelFormat format, int width, int height,
