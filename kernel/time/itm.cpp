@@ -8,6 +8,7 @@
 
 #include "kernel/sched/scheduler_internal.h"
 #include "kernel/time/itm_internal.h"
+#include "kernel/time/timevalue_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -314,6 +315,7 @@ void itm_shutdown(void)
         g_sources = nullptr;
     }
     g_internal_source = nullptr;
+    ruv_time::notevalues_shutdown();
     delete g_transports;
     g_transports = nullptr;
     g_started = false;
@@ -365,6 +367,7 @@ itm *itm_new(symbol *name, scheduler *s, symbol *clocksourcename)
     x->samename->push_back(x);
     object_register(k.nobox, nullptr, x);
     if (x->source && !is_internal(x->source)) object_attach_byptr(x, x->source);
+    ruv_time::notevalues_init();
     return x;
 }
 

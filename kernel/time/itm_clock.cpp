@@ -161,7 +161,7 @@ void RegularList::down(size_t i)
 
 void RegularList::insert(itmclock *c)
 {
-    heap.push_back({c->time, c->seq, c});
+    heap.push_back({c->time, c->seq, c, c->quantum, c->runningatinstall ? 0L : 1L});
     c->slot = heap.size() - 1;
     up(heap.size() - 1);
 }
@@ -180,12 +180,29 @@ void RegularList::remove(itmclock *c)
         down(i);
 }
 
+void RegularList::sift(size_t i)
+{
+    const size_t n = heap.size();
+    Entry e = heap[i];
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= n) break;
+        if (child + 1 < n && before(heap[child + 1], heap[child])) ++child;
+        if (!before(heap[child], e)) break;
+        heap[i] = heap[child];
+        i = child;
+    }
+    heap[i] = e;
+}
+
 void RegularList::rebuild()
 {
-    for (Entry &e : heap) e.time = e.c->time;
     const size_t n = heap.size();
-    for (size_t i = n / 2; i-- > 0;) down(i);
-    for (size_t i = 0; i < n; ++i) heap[i].c->slot = i;
+    for (size_t i = n / 2; i-- > 0;) sift(i);
+    for (size_t i = 0; i < n; ++i) {
+        heap[i].c->time = heap[i].time;
+        heap[i].c->slot = i;
+    }
 }
 
 std::vector<itmclock *> RegularList::ordered() const
@@ -351,20 +368,19 @@ void itm_seek(itm *x, double oldticks, double newticks)
     }
     RegularList &regular = x->lists->regular;
     for (RegularList::Entry &e : regular.heap) {
-        itmclock *c = e.c;
-        double t = c->time;
-        if (c->quantum > 0) {
+        double t = e.time;
+        if (e.quantum > 0) {
             if (newticks - t > 3 || newticks - t < 0) {
-                const double q = static_cast<double>(c->quantum);
+                const double q = static_cast<double>(e.quantum);
                 const double m = q * std::trunc(newticks / q);
                 t = newticks > m ? m + q : m;
             }
-        } else if (!c->runningatinstall && t < oldticks) {
+        } else if (e.stoppedatinstall && t < oldticks) {
             t = newticks;
         } else {
             t = newticks + (t - oldticks);
         }
-        c->time = t;
+        e.time = t;
     }
     // Re-timing can reorder clocks (quantised ones, clocks installed while stopped):
     // the list is put back in tick order.

@@ -18,10 +18,14 @@ using ClockKey = std::pair<double, uint64_t>;
 // that installing, unsetting and taking the first clock cost O(log n) and a seek can
 // re-time every clock and rebuild the order in O(n).
 struct RegularList {
+    // What a seek needs of a clock is kept beside its key, so that re-timing every
+    // clock walks this array only.
     struct Entry {
         double time;
         uint64_t seq;
         itmclock *c;
+        long quantum;
+        long stoppedatinstall;
     };
     std::vector<Entry> heap;
 
@@ -30,7 +34,8 @@ struct RegularList {
     itmclock *first() const { return heap.empty() ? nullptr : heap.front().c; }
     void insert(itmclock *c);
     void remove(itmclock *c);
-    // Rebuilds the order after the caller changed clock times (entries re-read them).
+    // Rebuilds the order after the caller changed the entries' times, and gives the
+    // clocks their new times.
     void rebuild();
     // The clocks in firing order (a copy, for walks that must not see changes).
     std::vector<itmclock *> ordered() const;
@@ -39,6 +44,7 @@ private:
     void place(size_t i, const Entry &e);
     void up(size_t i);
     void down(size_t i);
+    void sift(size_t i);  // down() without telling the clocks their places
 };
 
 // A list of permanent clocks (the default one or a named event list), in tick order.

@@ -275,6 +275,12 @@ void ruv_time::notevalues_init()
     quickmap_readonly(g_notevalues, 1);
 }
 
+void ruv_time::notevalues_shutdown()
+{
+    if (g_notevalues) object_free(g_notevalues);
+    g_notevalues = nullptr;
+}
+
 long ruv_time::notevalue_ticks(symbol *name)
 {
     notevalues_init();

@@ -53,6 +53,7 @@ itm_interface *interface_new(object *owner, symbol *name);
 void setparse(timeobject *t, long argc, atom *argv);
 // The note-value map (made on first use).
 void notevalues_init();
+void notevalues_shutdown();
 long notevalue_ticks(symbol *name);  // -1 when not a note value
 symbol *notevalue_name(long ticks);  // null when none
 void interface_initclass();
