@@ -1,31 +1,57 @@
-// What jbox_initclass gives a box class: the extension store slot, the shared box
-// attributes (rectangles, names, flags, font, colour, texts) with the setters that
-// tell the patcher, and the saved form that leaves out attributes at their default.
+// What jbox_initclass gives a box class: the extension store slot, the box
+// attributes every box shares (rectangles, names, flags, font, colour, texts, ports)
+// with the setters that tell the patcher, some only for the creation flags that ask
+// for them, and the box messages (legacy colour, forwarding, help, notifications,
+// the context menu's items, the caption and focus requests).
+#include <cmath>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/newobj_internal.h"
 #include "ruv/atom.h"
+#include "ruv/binbuf.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
 namespace {
 
-constexpr long kReadOnly = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET;
+// Access classes of the box attributes.
+constexpr long kOpen = 0;
+constexpr long kReadOnly = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET | ATTR_FLAG_USER_NOGET;
+constexpr long kReadOnlyToAll = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET;
+constexpr long kCodeOnly = ATTR_FLAG_USER_NOGET | ATTR_FLAG_USER_NOSET;
+constexpr long kWriteOnly = ATTR_FLAG_NOGET | ATTR_FLAG_USER_NOGET;
+// Marks a box attribute: the attribute dictionary code leaves these to the box base.
+constexpr long kBoxAttrFlag = ATTR_FLAG_NODICTIONARY;
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
 
 ruv_err one(long *ac, atom **av)
 {
     char alloc = 0;
     return atom_alloc(ac, av, &alloc);
+}
+
+ruv_err doubles(long *ac, atom **av, const double *v, long n)
+{
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(n, ac, av, &alloc)) return e;
+    for (long i = 0; i < n; ++i) atom_setfloat(*av + i, v[i]);
+    return RUV_ERR_NONE;
 }
 
 bool ready(const jbox *b)
@@ -38,81 +64,249 @@ void tell(jbox *b, symbol *s)
     if (ready(b) && b->patcher) jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), s);
 }
 
-ruv_err set_rect_field(rect *r, long ac, atom *av, long from, long n)
+bool number_atom(const atom &a)
 {
-    if (ac < n || !av) return RUV_ERR_GENERIC;
+    return a.type == atomtype_long || a.type == atomtype_float;
+}
+
+// ---- rectangles ----
+
+// Replaces the first 1 to 4 values of a rectangle.
+ruv_err replace_rect(jbox *b, rect *r, long ac, atom *av, long from, long max, symbol *which)
+{
+    if (ac < 1 || !av) return RUV_ERR_GENERIC;
     double *v = &r->x;
-    for (long i = 0; i < n; ++i) v[from + i] = atom_getfloat(av + i);
+    for (long i = 0; i < ac && i < max; ++i) {
+        if (!number_atom(av[i])) return RUV_ERR_GENERIC;
+        v[from + i] = atom_getfloat(av + i);
+    }
+    tell(b, which);
     return RUV_ERR_NONE;
-}
-
-ruv_err set_patching_rect(jbox *b, void *, long ac, atom *av)
-{
-    if (ruv_err e = set_rect_field(&b->patching_rect, ac, av, 0, 4)) return e;
-    tell(b, jp_syms().patching_rect);
-    return RUV_ERR_NONE;
-}
-
-ruv_err set_patching_position(jbox *b, void *, long ac, atom *av)
-{
-    if (ruv_err e = set_rect_field(&b->patching_rect, ac, av, 0, 2)) return e;
-    tell(b, jp_syms().patching_rect);
-    return RUV_ERR_NONE;
-}
-
-ruv_err set_patching_size(jbox *b, void *, long ac, atom *av)
-{
-    if (ruv_err e = set_rect_field(&b->patching_rect, ac, av, 2, 2)) return e;
-    tell(b, jp_syms().patching_rect);
-    return RUV_ERR_NONE;
-}
-
-ruv_err get_pair(const rect &r, long from, long *ac, atom **av)
-{
-    char alloc = 0;
-    if (ruv_err e = atom_alloc_array(2, ac, av, &alloc)) return e;
-    const double *v = &r.x;
-    atom_setfloat(*av, v[from]);
-    atom_setfloat(*av + 1, v[from + 1]);
-    return RUV_ERR_NONE;
-}
-
-ruv_err get_patching_position(jbox *b, void *, long *ac, atom **av)
-{
-    return get_pair(b->patching_rect, 0, ac, av);
-}
-
-ruv_err get_patching_size(jbox *b, void *, long *ac, atom **av)
-{
-    return get_pair(b->patching_rect, 2, ac, av);
-}
-
-ruv_err get_presentation_position(jbox *b, void *, long *ac, atom **av)
-{
-    return get_pair(b->presentation_rect, 0, ac, av);
-}
-
-ruv_err get_presentation_size(jbox *b, void *, long *ac, atom **av)
-{
-    return get_pair(b->presentation_rect, 2, ac, av);
 }
 
 ruv_err set_presentation_rect(jbox *b, void *, long ac, atom *av)
 {
-    if (ruv_err e = set_rect_field(&b->presentation_rect, ac, av, 0, 4)) return e;
-    tell(b, jp_syms().presentation_rect);
-    return RUV_ERR_NONE;
+    return replace_rect(b, &b->presentation_rect, ac, av, 0, 4, jp_syms().presentation_rect);
+}
+
+ruv_err set_patching_rect(jbox *b, void *, long ac, atom *av)
+{
+    return replace_rect(b, &b->patching_rect, ac, av, 0, 4, jp_syms().patching_rect);
+}
+
+ruv_err get_presentation_rect(jbox *b, void *, long *ac, atom **av)
+{
+    const rect &r = b->presentation ? b->presentation_rect : b->patching_rect;
+    return doubles(ac, av, &r.x, 4);
+}
+
+ruv_err get_patching_rect(jbox *b, void *, long *ac, atom **av)
+{
+    return doubles(ac, av, &b->patching_rect.x, 4);
+}
+
+ruv_err set_rect(jbox *b, void *, long ac, atom *av)
+{
+    if (ruv_err e = object_attr_setvalueof(b, jp_syms().presentation_rect, ac, av)) return e;
+    return object_attr_setvalueof(b, jp_syms().patching_rect, ac, av);
 }
 
 ruv_err set_presentation_position(jbox *b, void *, long ac, atom *av)
 {
-    return set_rect_field(&b->presentation_rect, ac, av, 0, 2);
+    return replace_rect(b, &b->presentation_rect, ac, av, 0, 2, jp_syms().presentation_rect);
+}
+
+ruv_err set_patching_position(jbox *b, void *, long ac, atom *av)
+{
+    return replace_rect(b, &b->patching_rect, ac, av, 0, 2, jp_syms().patching_rect);
+}
+
+ruv_err set_position(jbox *b, void *, long ac, atom *av)
+{
+    const long n = ac < 2 ? ac : 2;
+    if (ruv_err e = object_attr_setvalueof(b, S("presentation_position"), n, av)) return e;
+    return object_attr_setvalueof(b, S("patching_position"), n, av);
+}
+
+ruv_err size_of(jbox *b, rect *r, long ac, atom *av, symbol *which)
+{
+    if (ac != 2 || !av) return RUV_ERR_GENERIC;
+    return replace_rect(b, r, ac, av, 2, 2, which);
 }
 
 ruv_err set_presentation_size(jbox *b, void *, long ac, atom *av)
 {
-    return set_rect_field(&b->presentation_rect, ac, av, 2, 2);
+    return size_of(b, &b->presentation_rect, ac, av, jp_syms().presentation_rect);
 }
+
+ruv_err set_patching_size(jbox *b, void *, long ac, atom *av)
+{
+    return size_of(b, &b->patching_rect, ac, av, jp_syms().patching_rect);
+}
+
+ruv_err set_size(jbox *b, void *, long ac, atom *av)
+{
+    if (ruv_err e = object_attr_setvalueof(b, S("presentation_size"), ac, av)) return e;
+    return object_attr_setvalueof(b, S("patching_size"), ac, av);
+}
+
+ruv_err pair_of(const rect &r, long from, long *ac, atom **av)
+{
+    return doubles(ac, av, &r.x + from, 2);
+}
+
+ruv_err get_patching_position(jbox *b, void *, long *ac, atom **av)
+{
+    return pair_of(b->patching_rect, 0, ac, av);
+}
+
+ruv_err get_patching_size(jbox *b, void *, long *ac, atom **av)
+{
+    return pair_of(b->patching_rect, 2, ac, av);
+}
+
+ruv_err get_presentation_position(jbox *b, void *, long *ac, atom **av)
+{
+    return pair_of(b->presentation ? b->presentation_rect : b->patching_rect, 0, ac, av);
+}
+
+ruv_err get_presentation_size(jbox *b, void *, long *ac, atom **av)
+{
+    return pair_of(b->presentation ? b->presentation_rect : b->patching_rect, 2, ac, av);
+}
+
+// ---- objects and classes ----
+
+ruv_err put_obj(long *ac, atom **av, void *o)
+{
+    if (ruv_err e = one(ac, av)) return e;
+    atom_setobj(*av, o);
+    return RUV_ERR_NONE;
+}
+
+ruv_err put_sym(long *ac, atom **av, symbol *s)
+{
+    if (ruv_err e = one(ac, av)) return e;
+    atom_setsym(*av, s ? s : jp_syms().empty);
+    return RUV_ERR_NONE;
+}
+
+ruv_err put_long(long *ac, atom **av, atom_long v)
+{
+    if (ruv_err e = one(ac, av)) return e;
+    atom_setlong(*av, v);
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_ruvclass(jbox *b, void *, long *ac, atom **av)
+{
+    return put_sym(ac, av, object_classname(jbox_getobject(b)));
+}
+
+ruv_err get_object(jbox *b, void *, long *ac, atom **av)
+{
+    return put_obj(ac, av, jbox_getobject(b));
+}
+
+ruv_err get_patcher(jbox *b, void *, long *ac, atom **av)
+{
+    return put_obj(ac, av, b->patcher);
+}
+
+ruv_err get_ruvfilename(jbox *b, void *, long *ac, atom **av)
+{
+    ruvclass *c = object_class(jbox_getobject(b));
+    return put_sym(ac, av, c ? (c->filename ? c->filename : c->name) : nullptr);
+}
+
+ruv_err get_description(jbox *b, void *, long *ac, atom **av)
+{
+    return put_sym(ac, av, jbox_getdescription(b));
+}
+
+ruv_err get_neighbour(jbox *b, long *ac, atom **av, int step)
+{
+    object *found = nullptr;
+    if (b->patcher && b->patcher->boxes) {
+        const ObjectList &list = *b->patcher->boxes;  // oldest first
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == reinterpret_cast<object *>(b)) {
+                // The next object is the older neighbour (the list runs newest first).
+                const long j = static_cast<long>(i) - step;
+                if (j >= 0 && j < static_cast<long>(list.size())) found = list[static_cast<size_t>(j)];
+                break;
+            }
+    }
+    return put_obj(ac, av, found);
+}
+
+ruv_err get_nextobject(jbox *b, void *, long *ac, atom **av)
+{
+    return get_neighbour(b, ac, av, 1);
+}
+
+ruv_err get_prevobject(jbox *b, void *, long *ac, atom **av)
+{
+    return get_neighbour(b, ac, av, -1);
+}
+
+ruv_err get_textfield(jbox *b, void *, long *ac, atom **av)
+{
+    return put_obj(ac, av, b->textfield);
+}
+
+// ---- flags ----
+
+ruv_err store_flag(char *field, long ac, atom *av)
+{
+    if (ac < 1 || !av) return RUV_ERR_GENERIC;
+    *field = atom_getlong(av) ? 1 : 0;
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_hidden(jbox *b, void *, long ac, atom *av)
+{
+    if (ruv_err e = store_flag(&b->hidden, ac, av)) return e;
+    tell(b, jp_syms().hidden);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_background(jbox *b, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av) return RUV_ERR_GENERIC;
+    jbox_setbackground(b, atom_getlong(av) ? 1 : 0);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_ignoreclick(jbox *b, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av) return RUV_ERR_GENERIC;
+    jbox_setignoreclick(b, atom_getlong(av) ? 1 : 0);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_presentation(jbox *b, void *, long ac, atom *av)
+{
+    if (ruv_err e = store_flag(&b->presentation, ac, av)) return e;
+    tell(b, jp_syms().presentation);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_opaque(jbox *b, void *, long ac, atom *av)
+{
+    if (ruv_err e = store_flag(&b->opaque, ac, av)) return e;
+    tell(b, S("opaque"));
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_useimagebuffer(jbox *b, void *, long ac, atom *av)
+{
+    if (ruv_err e = store_flag(&b->useimagebuffer, ac, av)) return e;
+    tell(b, S("useimagebuffer"));
+    return RUV_ERR_NONE;
+}
+
+// ---- names and texts ----
 
 ruv_err set_varname(jbox *b, void *, long ac, atom *av)
 {
@@ -127,179 +321,510 @@ ruv_err set_varname(jbox *b, void *, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
-ruv_err get_text(const char *text, long *ac, atom **av)
-{
-    if (ruv_err e = one(ac, av)) return e;
-    atom_setsym(*av, gensym(text ? text : ""));
-    return RUV_ERR_NONE;
-}
-
 ruv_err get_hint(jbox *b, void *, long *ac, atom **av)
 {
-    return get_text(b->hint, ac, av);
+    return put_sym(ac, av, gensym(b->hint ? b->hint : ""));
 }
 
 ruv_err set_hint(jbox *b, void *, long ac, atom *av)
 {
-    symbol *s = ac > 0 && av ? atom_getsym(av) : nullptr;
-    jbox_set_hint_text(b, s ? s->name : nullptr);
+    if (ac < 1 || !av || av->type != atomtype_sym) return RUV_ERR_GENERIC;
+    jbox_set_hint_text(b, av->value.v_sym->name);
     return RUV_ERR_NONE;
 }
 
 ruv_err get_annotation(jbox *b, void *, long *ac, atom **av)
 {
-    return get_text(b->annotation, ac, av);
+    return put_sym(ac, av, gensym(b->annotation ? b->annotation : ""));
 }
 
 ruv_err set_annotation(jbox *b, void *, long ac, atom *av)
 {
-    symbol *s = ac > 0 && av ? atom_getsym(av) : nullptr;
-    jbox_set_annotation_text(b, s ? s->name : nullptr);
+    if (ac < 1 || !av || av->type != atomtype_sym) return RUV_ERR_GENERIC;
+    jbox_set_annotation_text(b, av->value.v_sym->name);
+    tell(b, S("annotation"));
     return RUV_ERR_NONE;
 }
 
-ruv_err set_flag(char *field, long ac, atom *av)
+// The box text as atoms: separators as the symbols ";" and ",", dollar arguments as
+// "$N " and "$name".
+ruv_err get_boxatoms(jbox *b, void *, long *ac, atom **av)
 {
-    if (ac < 1 || !av) return RUV_ERR_GENERIC;
-    *field = atom_getlong(av) ? 1 : 0;
-    return RUV_ERR_NONE;
-}
-
-ruv_err set_hidden(jbox *b, void *, long ac, atom *av)
-{
-    if (ruv_err e = set_flag(&b->hidden, ac, av)) return e;
-    tell(b, jp_syms().hidden);
-    return RUV_ERR_NONE;
-}
-
-ruv_err set_presentation(jbox *b, void *, long ac, atom *av)
-{
-    return set_flag(&b->presentation, ac, av);
-}
-
-ruv_err get_patcher(jbox *b, void *, long *ac, atom **av)
-{
-    if (ruv_err e = one(ac, av)) return e;
-    atom_setobj(*av, b->patcher);
-    return RUV_ERR_NONE;
-}
-
-ruv_err get_neighbour(jbox *b, long *ac, atom **av, int step)
-{
-    if (ruv_err e = one(ac, av)) return e;
-    object *found = nullptr;
-    if (b->patcher && b->patcher->boxes) {
-        const ObjectList &list = *b->patcher->boxes;  // oldest first
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == reinterpret_cast<object *>(b)) {
-                // The next object is the older neighbour (the list runs newest first).
-                const long j = static_cast<long>(i) - step;
-                if (j >= 0 && j < static_cast<long>(list.size())) found = list[static_cast<size_t>(j)];
-                break;
-            }
+    std::vector<atom> words;
+    if (jnewobj_valid(b)) {
+        auto *x = reinterpret_cast<jnewobj *>(b);
+        long n = 0;
+        atom *parsed = nullptr;
+        if (atom_setparse(&n, &parsed, x->text ? x->text : "") != RUV_ERR_NONE) return RUV_ERR_GENERIC;
+        words.assign(parsed, parsed + n);
+        if (parsed) sysmem_freeptr(parsed);
+    } else if (b->text) {
+        auto *ab = static_cast<atombuf *>(b->text);
+        const long n = atombuf_count(ab);
+        words.resize(static_cast<size_t>(n));
+        if (n > 0) atombuf_save(ab, words.data(), n);
+    } else {
+        return RUV_ERR_GENERIC;
     }
-    atom_setobj(*av, found);
+    for (atom &a : words) {
+        char text[64];
+        if (a.type == atomtype_semi) {
+            atom_setsym(&a, S(";"));
+        } else if (a.type == atomtype_comma) {
+            atom_setsym(&a, S(","));
+        } else if (a.type == atomtype_dollar) {
+            std::snprintf(text, sizeof text, "$%ld ", static_cast<long>(a.value.v_long));
+            atom_setsym(&a, S(text));
+        } else if (a.type == atomtype_dollsym && a.value.v_sym) {
+            atom_setsym(&a, gensym(("$" + std::string(a.value.v_sym->name)).c_str()));
+        }
+    }
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(static_cast<long>(words.size()), ac, av, &alloc)) return e;
+    std::copy(words.begin(), words.end(), *av);
     return RUV_ERR_NONE;
 }
 
-ruv_err get_nextobject(jbox *b, void *, long *ac, atom **av)
-{
-    return get_neighbour(b, ac, av, 1);
-}
+// ---- font and colour ----
 
-ruv_err get_prevobject(jbox *b, void *, long *ac, atom **av)
+ruv_err set_fontname(jbox *b, void *, long ac, atom *av)
 {
-    return get_neighbour(b, ac, av, -1);
-}
-
-ruv_err get_ruvclass(jbox *b, void *, long *ac, atom **av)
-{
-    if (ruv_err e = one(ac, av)) return e;
-    atom_setsym(*av, object_classname(b));
+    if (ac < 1 || !av || av->type != atomtype_sym) return RUV_ERR_GENERIC;
+    b->fontname = av->value.v_sym;
+    jbox_redraw(b);
     return RUV_ERR_NONE;
 }
+
+ruv_err set_fontface(jbox *b, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av) return RUV_ERR_NONE;
+    if (av->type == atomtype_sym) {
+        symbol *s = av->value.v_sym;
+        b->fontface = s == S("bold") ? 1 : s == S("italic") ? 2 : s == S("bold_italic") ? 3 : 0;
+    } else if (av->type == atomtype_long) {
+        b->fontface = static_cast<char>(av->value.v_long);
+    } else {
+        return RUV_ERR_NONE;
+    }
+    jbox_redraw(b);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_fontsize(jbox *b, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av || !number_atom(*av)) return RUV_ERR_GENERIC;
+    const double size = atom_getfloat(av);
+    if (!(size > 0) || !std::isfinite(size)) return RUV_ERR_GENERIC;
+    b->fontsize = size;
+    jbox_redraw(b);
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_textcolor(jbox *b, void *, long *ac, atom **av)
+{
+    if (!b->textfield) {
+        *ac = 0;
+        return RUV_ERR_NONE;
+    }
+    jrgba c{0, 0, 0, 1};
+    textfield_get_textcolor(b->textfield, &c);
+    return doubles(ac, av, &c.red, 4);
+}
+
+ruv_err set_textcolor(jbox *b, void *, long ac, atom *av)
+{
+    if (ac < 4 || !av || !b->textfield) return RUV_ERR_GENERIC;
+    jrgba c{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    textfield_set_textcolor(b->textfield, &c);
+    jbox_redraw(b);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_textjustification(jbox *b, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av || av->type != atomtype_long) return RUV_ERR_NONE;
+    b->textjustification = static_cast<char>(av->value.v_long);
+    jbox_redraw(b);
+    return RUV_ERR_NONE;
+}
+
+// The box palette: entry 0 is also what every out-of-range index gives.
+const unsigned char kPalette[16][3] = {{255, 255, 255}, {204, 156, 97},  {255, 189, 156}, {204, 140, 140},
+                                       {255, 156, 156}, {255, 227, 23},  {40, 204, 140},  {74, 156, 97},
+                                       {97, 156, 156},  {156, 179, 255}, {194, 181, 207}, {153, 153, 255},
+                                       {102, 102, 204}, {153, 102, 153}, {255, 92, 174},  {255, 138, 215}};
+
+jrgba palette_entry(long i)
+{
+    if (i < 0 || i > 15) i = 0;
+    return {kPalette[i][0] / 255.0, kPalette[i][1] / 255.0, kPalette[i][2] / 255.0, 1.0};
+}
+
+ruv_err set_color(jbox *b, void *, long ac, atom *av)
+{
+    jrgba c{};
+    if (ac == 1 && av && number_atom(*av)) {
+        c = palette_entry(static_cast<long>(atom_getlong(av)));
+    } else if ((ac == 3 || ac >= 4) && av) {
+        c = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), ac >= 4 ? atom_getfloat(av + 3) : 1.0};
+    } else {
+        return RUV_ERR_GENERIC;
+    }
+    b->color = c;
+    tell(b, S("color"));
+    jbox_redraw(b);
+    return RUV_ERR_NONE;
+}
+
+// ---- ports ----
+
+ruv_err get_numinlets(jbox *b, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, jbox_numinlets(b));
+}
+
+ruv_err get_numoutlets(jbox *b, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, jbox_numoutlets(b));
+}
+
+ruv_err get_outlettype(jbox *b, void *, long *ac, atom **av)
+{
+    const long n = jbox_numoutlets(b);
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(n > 0 ? n : 0, ac, av, &alloc)) return e;
+    *ac = 0;
+    for (long i = 0; i < n; ++i) {
+        outlet *o = jbox_getoutlet(b, i);
+        atom_setsym(*av + (*ac)++, o && o->type ? o->type : jp_syms().empty);
+    }
+    return RUV_ERR_NONE;
+}
+
+// ---- drop role and the script painter ----
+
+ruv_err get_droprole(jbox *b, void *, long *ac, atom **av)
+{
+    object *o = jbox_getobject(b);
+    object *view = b->dropview && !object_isnogood(b->dropview) ? b->dropview : nullptr;
+    const bool locked = view ? patcherview_get_locked(view) : b->patcher && b->patcher->locked;
+    std::vector<atom> role;
+    long n = 0;
+    atom *values = nullptr;
+    if (!locked) {
+        atom a;
+        atom_setsym(&a, S("box"));
+        role.push_back(a);
+    }
+    if (o && o != reinterpret_cast<object *>(b) &&
+        object_attr_getvalueof(o, S(locked ? "droprole_locked" : "droprole_unlocked"), &n, &values) ==
+            RUV_ERR_NONE) {
+        role.insert(role.end(), values, values + n);
+        sysmem_freeptr(values);
+    }
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(static_cast<long>(role.size()), ac, av, &alloc)) return e;
+    std::copy(role.begin(), role.end(), *av);
+    *ac = static_cast<long>(role.size());
+    return RUV_ERR_NONE;
+}
+
+object *painter_of(jbox *b)
+{
+    object *painter = nullptr;
+    if (object_obex_lookup(b, S("jspainter"), &painter) != RUV_ERR_NONE) return nullptr;
+    return painter && !object_isnogood(painter) ? painter : nullptr;
+}
+
+ruv_err get_jspainterfile(jbox *b, void *, long *ac, atom **av)
+{
+    object *painter = painter_of(b);
+    return put_sym(ac, av, painter && object_attr_get(painter, S("filename"))
+                               ? object_attr_getsym(painter, S("filename"))
+                               : jp_syms().empty);
+}
+
+// The script painter classes come from outside: without them nothing is made and the
+// attribute reads as the empty symbol.
+ruv_err set_jspainterfile(jbox *b, void *, long ac, atom *av)
+{
+    symbol *name = ac > 0 && av ? atom_getsym(av) : jp_syms().empty;
+    if (object *painter = painter_of(b)) {
+        object_method(painter, S("resetbox"));
+        object_obex_chuck(b, S("jspainter"));
+    }
+    if (!name || name == jp_syms().empty) return RUV_ERR_NONE;
+    if (!class_findbyname(S("nobox"), S("jspainter"))) return RUV_ERR_NONE;
+    symbol *globals = S("__JS_INIT_GLOBAL_VARS__");
+    if (!globals->thing && class_findbyname(S("nobox"), S("js"))) {
+        void *savedB = jp_syms().pound_B->thing, *savedP = jp_syms().pound_P->thing;
+        jp_syms().pound_B->thing = nullptr;
+        jp_syms().pound_P->thing = nullptr;
+        if (object *js = static_cast<object *>(object_new(S("nobox"), S("js")))) object_free(js);
+        jp_syms().pound_B->thing = savedB;
+        jp_syms().pound_P->thing = savedP;
+    }
+    object_new(S("nobox"), S("jspainter"), b, name);
+    jbox_redraw(b);
+    return RUV_ERR_NONE;
+}
+
+// ---- the table ----
+
+enum Saved { kNotSaved = 0, kSave = 1 };
 
 struct BoxAttr {
     const char *name;
     const char *type;
-    long count;
-    long flags;
+    long count;  // 0: one value
+    long access;
     method get;
     method set;
-    size_t offset;
-    bool save;
-    const char *deflt;  // value the saved form leaves out; null: always written
+    long offset;  // -1: no field
+    Saved save;
+    long condition;  // creation flags that must be set (any of them); 0: always
+    const char *deflt;
+    const char *label;
+    const char *category;
+    const char *style;
+    bool invisible;
+    bool paint;
 };
 
 #define M(f) reinterpret_cast<method>(f)
-#define OFF(f) offsetof(jbox, f)
+#define OFF(f) static_cast<long>(offsetof(jbox, f))
+constexpr long kNoField = -1;
+constexpr long kFont = boxflag_textfield | boxflag_fontattrs;
 
-// In the order the saved form writes them.
 const BoxAttr kBoxAttrs[] = {
-    {"patching_rect", "float64", 4, 0, nullptr, M(set_patching_rect), OFF(patching_rect), true, nullptr},
-    {"patching_position", "float64", 2, 0, M(get_patching_position), M(set_patching_position), 0, false,
-     nullptr},
-    {"patching_size", "float64", 2, 0, M(get_patching_size), M(set_patching_size), 0, false, nullptr},
-    {"presentation_rect", "float64", 4, 0, nullptr, M(set_presentation_rect), OFF(presentation_rect), false,
-     nullptr},
-    {"presentation_position", "float64", 2, 0, M(get_presentation_position), M(set_presentation_position), 0,
-     false, nullptr},
-    {"presentation_size", "float64", 2, 0, M(get_presentation_size), M(set_presentation_size), 0, false,
-     nullptr},
-    {"hidden", "char", 0, 0, nullptr, M(set_hidden), OFF(hidden), true, "0"},
-    {"fontname", "symbol", 0, 0, nullptr, nullptr, OFF(fontname), false, nullptr},
-    {"fontface", "char", 0, 0, nullptr, nullptr, OFF(fontface), false, nullptr},
-    {"fontsize", "float64", 0, 0, nullptr, nullptr, OFF(fontsize), false, nullptr},
-    {"color", "float64", 4, 0, nullptr, nullptr, OFF(color), false, nullptr},
-    {"id", "symbol", 0, kReadOnly, nullptr, nullptr, OFF(id), true, nullptr},
-    {"background", "char", 0, 0, nullptr, nullptr, OFF(background), true, "0"},
-    {"ignoreclick", "char", 0, 0, nullptr, nullptr, OFF(ignoreclick), true, "0"},
-    {"presentation", "char", 0, 0, nullptr, M(set_presentation), OFF(presentation), true, "0"},
-    {"varname", "symbol", 0, 0, nullptr, M(set_varname), OFF(varname), false, nullptr},
-    {"hint", "symbol", 0, 0, M(get_hint), M(set_hint), 0, false, nullptr},
-    {"annotation", "symbol", 0, 0, M(get_annotation), M(set_annotation), 0, false, nullptr},
-    {"patcher", "object", 0, kReadOnly, M(get_patcher), nullptr, 0, false, nullptr},
-    {"nextobject", "object", 0, kReadOnly, M(get_nextobject), nullptr, 0, false, nullptr},
-    {"prevobject", "object", 0, kReadOnly, M(get_prevobject), nullptr, 0, false, nullptr},
-    {"ruvclass", "symbol", 0, kReadOnly, M(get_ruvclass), nullptr, 0, false, nullptr},
-    {"canhilite", "char", 0, kReadOnly, nullptr, nullptr, OFF(canhilite), false, nullptr},
-    {"drawfirstin", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawfirstin), false, nullptr},
-    {"outline", "char", 0, 0, nullptr, nullptr, OFF(outline), false, nullptr},
-    {"growy", "char", 0, kReadOnly, nullptr, nullptr, OFF(growy), false, nullptr},
-    {"growboth", "char", 0, kReadOnly, nullptr, nullptr, OFF(growboth), false, nullptr},
-    {"nogrow", "char", 0, kReadOnly, nullptr, nullptr, OFF(nogrow), false, nullptr},
-    {"drawinlast", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawinlast), false, nullptr},
-    {"mousedragdelta", "char", 0, 0, nullptr, nullptr, OFF(mousedragdelta), false, nullptr},
+    {"rect", "float64", 4, kWriteOnly, nullptr, M(set_rect), kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
+     nullptr, false, false},
+    {"presentation_rect", "float64", 4, kOpen, M(get_presentation_rect), M(set_presentation_rect), kNoField,
+     kNotSaved, 0, "0. 0. 0. 0.", "Presentation Rectangle", "Appearance", "rect", false, false},
+    {"patching_rect", "float64", 4, kOpen, M(get_patching_rect), M(set_patching_rect), kNoField, kSave, 0,
+     nullptr, "Patching Rectangle", "Appearance", "rect", false, false},
+    {"position", "float64", 2, kWriteOnly, nullptr, M(set_position), kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, false, false},
+    {"presentation_position", "float64", 2, kOpen, M(get_presentation_position), M(set_presentation_position),
+     kNoField, kNotSaved, 0, nullptr, nullptr, nullptr, nullptr, false, false},
+    {"patching_position", "float64", 2, kOpen, M(get_patching_position), M(set_patching_position), kNoField,
+     kNotSaved, 0, nullptr, nullptr, nullptr, nullptr, false, false},
+    {"size", "float64", 2, kWriteOnly, nullptr, M(set_size), kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
+     nullptr, false, false},
+    {"presentation_size", "float64", 2, kOpen, M(get_presentation_size), M(set_presentation_size), kNoField,
+     kNotSaved, 0, nullptr, nullptr, nullptr, nullptr, false, false},
+    {"patching_size", "float64", 2, kOpen, M(get_patching_size), M(set_patching_size), kNoField, kNotSaved, 0,
+     nullptr, nullptr, nullptr, nullptr, false, false},
+    {"ruvclass", "symbol", 0, kReadOnly, M(get_ruvclass), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"object", "object", 0, kReadOnly, M(get_object), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
+     nullptr, true, false},
+    {"patcher", "object", 0, kReadOnly, M(get_patcher), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"hidden", "char", 0, kOpen, nullptr, M(set_hidden), OFF(hidden), kSave, 0, "0", "Hide on Lock", "Appearance",
+     "onoff", false, false},
+    {"fontname", "symbol", 0, kOpen, nullptr, M(set_fontname), OFF(fontname), kSave, kFont, nullptr, "Font Name",
+     "Font", "font", false, true},
+    {"fontface", "char", 0, kOpen, nullptr, M(set_fontface), OFF(fontface), kSave, kFont, nullptr, "Font Style",
+     "Font", "enumindex", false, true},
+    {"fontsize", "float64", 0, kOpen, nullptr, M(set_fontsize), OFF(fontsize), kSave, kFont, nullptr, "Font Size",
+     "Font", "enum", false, true},
+    {"textcolor", "float64", 4, kOpen, M(get_textcolor), M(set_textcolor), kNoField, kSave, kFont, nullptr,
+     "Text Color", "Color", "rgba", false, true},
+    {"boxatoms", "atom", 0, kReadOnlyToAll, M(get_boxatoms), nullptr, kNoField, kNotSaved, kFont, nullptr,
+     nullptr, nullptr, nullptr, true, false},
+    {"textjustification", "char", 0, kOpen, nullptr, M(set_textjustification), OFF(textjustification), kSave,
+     boxflag_textjustification, nullptr, "Text Justification", "Font", "enumindex", false, true},
+    {"hint", "symbol", 0, kOpen, M(get_hint), M(set_hint), kNoField, kNotSaved, 0, nullptr, "Hint",
+     "Description", "text_large_onesymbol", false, false},
+    {"color", "float64", 4, kOpen, nullptr, M(set_color), OFF(color), kSave, boxflag_color, nullptr, "Color",
+     "Color", "rgba", false, false},
+    {"nextobject", "object", 0, kReadOnly, M(get_nextobject), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"prevobject", "object", 0, kReadOnly, M(get_prevobject), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"varname", "symbol", 0, kOpen, nullptr, M(set_varname), OFF(varname), kNotSaved, 0, nullptr,
+     "Scripting Name", "Name", "filtertext", false, false},
+    {"id", "symbol", 0, kReadOnly, nullptr, nullptr, OFF(id), kSave, 0, nullptr, "Object ID", nullptr, "text", true,
+     false},
+    {"canhilite", "char", 0, kReadOnly, nullptr, nullptr, OFF(canhilite), kNotSaved, 0, nullptr, nullptr, nullptr,
+     nullptr, true, false},
+    {"background", "char", 0, kOpen, nullptr, M(set_background), OFF(background), kSave, 0, "0",
+     "Include in Background", "Appearance", "onoff", false, false},
+    {"ignoreclick", "char", 0, kOpen, nullptr, M(set_ignoreclick), OFF(ignoreclick), kSave, 0, "0", "Ignore Click",
+     "Behavior", "onoff", false, false},
+    {"ruvfilename", "symbol", 0, kReadOnly, M(get_ruvfilename), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"description", "symbol", 0, kReadOnly, M(get_description), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"drawfirstin", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawfirstin), kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"growy", "char", 0, kReadOnly, nullptr, nullptr, OFF(growy), kNotSaved, 0, nullptr, nullptr, nullptr, nullptr,
+     true, false},
+    {"growboth", "char", 0, kReadOnly, nullptr, nullptr, OFF(growboth), kNotSaved, 0, nullptr, nullptr, nullptr,
+     nullptr, true, false},
+    {"nogrow", "char", 0, kReadOnly, nullptr, nullptr, OFF(nogrow), kNotSaved, 0, nullptr, nullptr, nullptr,
+     nullptr, true, false},
+    {"drawinlast", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawinlast), kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"mousedragdelta", "char", 0, kCodeOnly, nullptr, nullptr, OFF(mousedragdelta), kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"textfield", "object", 0, kReadOnly, M(get_textfield), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"opaque", "char", 0, kCodeOnly, nullptr, M(set_opaque), OFF(opaque), kNotSaved, 0, nullptr, nullptr, nullptr,
+     nullptr, true, false},
+    {"editactive", "char", 0, kCodeOnly, nullptr, nullptr, OFF(editactive), kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"useimagebuffer", "char", 0, kCodeOnly, nullptr, M(set_useimagebuffer), OFF(useimagebuffer), kNotSaved, 0,
+     nullptr, nullptr, nullptr, nullptr, true, false},
+    {"paintoverchildren", "char", 0, kCodeOnly, nullptr, nullptr, OFF(paintoverchildren), kNotSaved, 0, nullptr,
+     nullptr, nullptr, nullptr, true, false},
+    {"prototypename", "symbol", 0, kCodeOnly, nullptr, nullptr, OFF(prototypename), kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"presentation", "char", 0, kOpen, nullptr, M(set_presentation), OFF(presentation), kSave, 0, "0",
+     "Include in Presentation", "Appearance", "onoff", false, false},
+    {"droprole", "atom", 0, kReadOnly, M(get_droprole), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
+     nullptr, true, false},
+    {"annotation", "symbol", 0, kOpen, M(get_annotation), M(set_annotation), kNoField, kNotSaved, 0, nullptr,
+     "Annotation", "Description", "text_large_onesymbol", false, false},
+    {"numinlets", "long", 0, kReadOnly, M(get_numinlets), nullptr, kNoField, kSave, 0, nullptr, nullptr, nullptr,
+     nullptr, true, false},
+    {"numoutlets", "long", 0, kReadOnly, M(get_numoutlets), nullptr, kNoField, kSave, 0, nullptr, nullptr, nullptr,
+     nullptr, true, false},
+    {"outlettype", "symbol", -1, kReadOnly, M(get_outlettype), nullptr, kNoField, kSave, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"jspainterfile", "symbol", 0, kOpen, M(get_jspainterfile), M(set_jspainterfile), kNoField, kNotSaved, 0,
+     nullptr, "JS Painter File", "Appearance", "filename", false, true},
 };
 
 #undef OFF
 
-void box_appendtodictionary_method(jbox *b, dictionary *d)
+void attrattr(ruvclass *c, const char *attr, const char *name, const char *type, const char *value)
+{
+    class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
+}
+
+void add_attribute(ruvclass *c, const BoxAttr &a, long flags)
+{
+    long access = a.access;
+    const char *deflt = a.deflt;
+    const bool ignoreclick = !std::strcmp(a.name, "ignoreclick");
+    if (ignoreclick && (flags & boxflag_ignoreclick)) {
+        access = kReadOnly;
+        deflt = "1";
+    }
+    const long attrflags = access | kBoxAttrFlag;
+    object *attribute = nullptr;
+    if (a.count > 0)
+        attribute = attr_offset_array_new(a.name, gensym(a.type), a.count, attrflags, a.get, a.set, 0,
+                                          a.offset >= 0 ? a.offset : 0);
+    else if (a.count < 0)
+        attribute = attr_offset_array_new(a.name, gensym(a.type), 1024, attrflags, a.get, a.set, 0, 0);
+    else
+        attribute = attr_offset_new(a.name, gensym(a.type), attrflags, a.get, a.set, a.offset >= 0 ? a.offset : 0);
+    if (!attribute) return;
+    class_addattr(c, attribute);
+    attrattr(c, a.name, "jboxattr", "long", "1");
+    if (a.label) attrattr(c, a.name, "label", "symbol", a.label);
+    if (a.category) attrattr(c, a.name, "category", "symbol", a.category);
+    if (a.style) attrattr(c, a.name, "style", "symbol", a.style);
+    if (a.save) attrattr(c, a.name, "save", "long", "1");
+    if (deflt) attrattr(c, a.name, "default", "atom", deflt);
+    if (a.paint) attrattr(c, a.name, "paint", "long", "1");
+    if (a.invisible || (ignoreclick && (flags & boxflag_ignoreclick))) attrattr(c, a.name, "invisible", "long", "1");
+    if (!std::strcmp(a.name, "fontface")) attrattr(c, a.name, "enumvals", "symbol", "regular bold italic \"bold italic\"");
+    if (!std::strcmp(a.name, "fontsize"))
+        attrattr(c, a.name, "enumvals", "atom", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
+    if (!std::strcmp(a.name, "textjustification")) attrattr(c, a.name, "enumvals", "symbol", "left center right");
+    if (!std::strcmp(a.name, "varname")) {
+        attrattr(c, a.name, "filterval", "symbol", ".:");
+        attrattr(c, a.name, "unique", "long", "1");
+    }
+    if (!std::strcmp(a.name, "patching_size")) attrattr(c, a.name, "min", "atom", "10. 10.");
+}
+
+// ---- messages ----
+
+void box_legacy_color(jbox *b, symbol *, long ac, atom *av)
+{
+    if (ac == 1 && av) {
+        const long n = static_cast<long>(atom_getlong(av));
+        const long index = n <= 0 ? 1 : n >= 15 ? 16 : n + 1;
+        jrgba c = palette_entry(index - 1);
+        atom rgba[4];
+        jrgbatoatoms(&c, rgba);
+        object_attr_setvalueof(b, S("color"), 4, rgba);
+    } else if (ac >= 3 && av) {
+        atom rgba[4];
+        for (int i = 0; i < 3; ++i) {
+            const double v = atom_getfloat(av + i);
+            atom_setfloat(rgba + i, v > 1 ? v / 255.0 : v);
+        }
+        atom_setfloat(rgba + 3, ac >= 4 ? atom_getfloat(av + 3) : 1.0);
+        object_attr_setvalueof(b, S("color"), 4, rgba);
+    }
+}
+
+void box_message(jbox *b, symbol *, long ac, atom *av)
+{
+    if (ac < 1 || !av || av->type != atomtype_sym) return;
+    typedmess(jbox_getobject(b), av->value.v_sym, ac - 1, av + 1);
+}
+
+void box_help(jbox *b, symbol *, long, atom *)
+{
+    object_openhelp(jbox_getobject(b));
+}
+
+void box_bpupdate(jbox *b, void *arg)
+{
+    object *o = jbox_getobject(b);
+    if (o != reinterpret_cast<object *>(b) && zgetfn(o, S("pupdate"))) object_method(o, S("pupdate"), arg);
+}
+
+void box_appendtodictionary(jbox *b, dictionary *d)
 {
     jbox_appendtodictionary(b, d);
 }
 
-// Whether the attribute holds the value its "default" names.
-bool at_default(jbox *b, const BoxAttr &a)
+void box_boxcontextmenu(jbox *b, object *view)
 {
-    if (!a.deflt) return false;
-    long ac = 0;
-    atom *av = nullptr;
-    if (object_attr_getvalueof(b, gensym(a.name), &ac, &av) != RUV_ERR_NONE) return false;
-    long dc = 0;
-    atom *dv = nullptr;
-    atom_setparse(&dc, &dv, a.deflt);
-    bool same = ac == dc;
-    for (long i = 0; same && i < ac; ++i) {
-        const atom &x = av[i], &y = dv[i];
-        if (x.type == atomtype_sym || y.type == atomtype_sym)
-            same = x.type == y.type && x.value.v_sym == y.value.v_sym;
-        else
-            same = atom_getfloat(&x) == atom_getfloat(&y);
+    jbox_boxcontextmenu(b, view);
+}
+
+void box_boxdump(jbox *b)
+{
+    post("jbox: varname=[%s] ruvclass=[%s] background=[%d]", b->varname ? b->varname->name : "",
+         object_classname(jbox_getobject(b))->name, static_cast<int>(b->background));
+}
+
+void box_startprogress(jbox *b, void *arg)
+{
+    if (b->patcher) object_method(b->patcher, S("startprogress"), b, arg);
+}
+
+void box_stopprogress(jbox *b)
+{
+    if (b->patcher) object_method(b->patcher, S("stopprogress"), b);
+}
+
+// Only the box's own attribute changes count.
+void box_notify(jbox *b, symbol *, symbol *msg, void *sender, void *data)
+{
+    if (sender != b || msg != S("attr_modified") || !data || !b->patcher) return;
+    auto *attribute = static_cast<object *>(data);
+    symbol *name = attr_getname(attribute);
+    const bool paint = object_attr_attr_getlong(b, name, S("paint")) != 0;
+    if (name == S("viewvisibility")) {
+        tell(b, S("viewvisibilitychanged"));
+    } else if (name == S("border")) {
+        tell(b, S("inletoutlet"));
+        jbox_redraw(b);
+        return;
+    } else if (name == S("textcolor") && b->editactive) {
+        tell(b, S("textchanged"));
     }
-    if (av) sysmem_freeptr(av);
-    if (dv) sysmem_freeptr(dv);
-    return same;
+    if (paint) jbox_redraw(b);
 }
 
 }  // namespace
@@ -339,62 +864,123 @@ void jbox_setname(jbox *b, symbol *name)
     if (given != s.empty) tell(b, s.varname_set);
 }
 
+void jbox_setbackground(jbox *b, char on)
+{
+    if (!b || b->background == (on ? 1 : 0)) return;
+    b->background = on ? 1 : 0;
+    tell(b, S("background"));
+}
+
+void jbox_setignoreclick(jbox *b, char on)
+{
+    if (!b) return;
+    const char old = b->ignoreclick;
+    b->ignoreclick = on ? 1 : 0;
+    tell(b, S("ignoreclick"));
+    // A box that ignores clicks shows no annotation to edit.
+    if (old || b->ignoreclick) object_attr_setdisabled(b, S("annotation"), b->ignoreclick);
+}
+
+symbol *jbox_getdescription(jbox *b)
+{
+    if (!b) return jp_syms().empty;
+    object *o = jbox_getobject(b);
+    symbol *name = object_classname(o);
+    if (!name) return jp_syms().empty;
+    if (name == jp_syms().jpatcher && jpatcher_valid(o)) {
+        auto *p = reinterpret_cast<jpatcher *>(o);
+        symbol *file = jpatcher_hasownfile(p) ? p->filename : p->name;
+        const char *prefix = object_classname(b) == S("bpatcher") ? "bpatcher - " : "patcher - ";
+        return gensym((std::string(prefix) + (file ? file->name : "")).c_str());
+    }
+    if (name == S("jbogus") && zgetfn(o, S("helpname"))) {
+        char help[512] = {0};
+        object_method(o, S("helpname"), help);
+        if (*help) return gensym(help);
+    }
+    return name;
+}
+
+long jbox_boxcontextmenu(jbox *b, object *)
+{
+    // The items a box offers: its own locked context menu's. Showing them waits for
+    // the popup menus; until then no choice comes back.
+    if (!b) return 0;
+    object *o = jbox_getobject(b);
+    static symbol *locked_contextmenu = S("locked_contextmenu");
+    if (!zgetfn(o, locked_contextmenu)) return 0;
+    long count = 0;
+    std::vector<char *> items(256, nullptr);
+    object_method(o, locked_contextmenu, &count, items.data());
+    return count > 256 ? 256 : count < 0 ? 0 : count;
+}
+
+void jbox_show_caption(jbox *b)
+{
+    if (b) tell(b, S("showcaption"));
+}
+
+void jbox_hide_caption(jbox *b)
+{
+    if (b) tell(b, S("hidecaption"));
+}
+
+void jbox_grabfocus(jbox *b)
+{
+    if (b && b->patcher) object_method(b->patcher, S("grabfocus"), b);
+}
+
+void jbox_swapme(jbox *b, dictionary *d)
+{
+    if (b && b->patcher && d) object_method(b->patcher, S("replace"), d, b);
+}
+
+long jbox_containsbpatcher(jbox *b)
+{
+    object *o = b ? jbox_getobject(b) : nullptr;
+    if (!o) return 0;
+    if (object_classname(o) == S("bpatcher")) return 1;
+    return jpatcher_valid(o) && object_classname(b) == S("bpatcher") ? 1 : 0;
+}
+
+long jbox_containsvsttilde(jbox *b)
+{
+    object *o = b ? jbox_getobject(b) : nullptr;
+    return o && object_classname(o) == S("vst~") ? 1 : 0;
+}
+
+long jbox_containsruvtilde(jbox *b)
+{
+    object *o = b ? jbox_getobject(b) : nullptr;
+    symbol *n = o ? object_classname(o) : nullptr;
+    return n == S("ruv~") || n == S("vrvd~") ? 1 : 0;
+}
+
+void set_jrgba_from_boxcolor_index(long index, jrgba *c)
+{
+    if (c) *c = palette_entry(index - 1);
+}
+
 ruv_err jbox_initclass(ruvclass *c, long flags)
 {
     if (!c) return RUV_ERR_INVALID_PTR;
     class_obexoffset_set(c, offsetof(jbox, obex));
-    for (const BoxAttr &a : kBoxAttrs) {
-        object *attribute = a.count ? attr_offset_array_new(a.name, gensym(a.type), a.count, a.flags, a.get,
-                                                            a.set, 0, static_cast<long>(a.offset))
-                                    : attr_offset_new(a.name, gensym(a.type), a.flags, a.get, a.set,
-                                                      static_cast<long>(a.offset));
-        if (!attribute) continue;
-        class_addattr(c, attribute);
-        if (a.save) class_attr_addattr_parse(c, a.name, "save", gensym("long"), 0, "1");
-        if (a.deflt) class_attr_addattr_parse(c, a.name, "default", gensym("atom"), 0, a.deflt);
-    }
+    c->flags |= CLASS_FLAG_UI;
+    for (const BoxAttr &a : kBoxAttrs)
+        if (!a.condition || (flags & a.condition)) add_attribute(c, a, flags);
     if (flags & boxflag_multitouch) class_set_multitouch(c, 1);
-    class_addmethod(c, M(box_appendtodictionary_method), "appendtodictionary", atomtype_cant, 0);
+    if (flags & boxflag_legacycolor) class_addmethod(c, M(box_legacy_color), "color", atomtype_gimme, 0);
+    class_addmethod(c, M(box_message), "message", atomtype_gimme, 0);
+    class_addmethod(c, M(box_help), "help", atomtype_gimme, 0);
+    class_addmethod(c, M(box_bpupdate), "bpupdate", atomtype_cant, 0);
+    class_addmethod(c, M(box_appendtodictionary), "appendtodictionary", atomtype_cant, 0);
+    class_addmethod(c, M(box_boxcontextmenu), "boxcontextmenu", atomtype_cant, 0);
+    class_addmethod(c, M(box_boxdump), "boxdump", atomtype_cant, 0);
+    class_addmethod(c, M(box_notify), "notify", atomtype_cant, 0);
+    class_addmethod(c, M(box_startprogress), "startprogress", atomtype_cant, 0);
+    class_addmethod(c, M(box_stopprogress), "stopprogress", atomtype_cant, 0);
     jbox_mark_class(c);
     return RUV_ERR_NONE;
 }
 
-void jbox_appendtodictionary(jbox *b, dictionary *d)
-{
-    if (!b || !d) return;
-    const JpSyms &s = jp_syms();
-    symbol *realclass = nullptr;
-    if (object_attr_get(b, s.realclass)) realclass = object_attr_getsym(b, s.realclass);
-    dictionary_appendsym(d, s.ruvclass, realclass && realclass != s.empty ? realclass : object_classname(b));
-    if (b->hint) dictionary_appendsym(d, s.hint, gensym(b->hint));
-    if (b->annotation) dictionary_appendsym(d, s.annotation, gensym(b->annotation));
-    if (b->varname && b->varname != s.empty) dictionary_appendsym(d, s.varname, b->varname);
-    if (b->prototypename && b->prototypename != s.empty)
-        dictionary_appendsym(d, gensym("prototypename"), b->prototypename);
-    if (b->presentation) {
-        atom r[4];
-        for (int i = 0; i < 4; ++i) atom_setfloat(r + i, (&b->presentation_rect.x)[i]);
-        dictionary_appendatoms(d, s.presentation_rect, 4, r);
-    }
-    const bool imprint = b->patcher && object_attr_get(b->patcher, gensym("imprint")) &&
-                         object_attr_getlong(b->patcher, gensym("imprint"));
-    std::set<symbol *> written;  // the base attributes, written or left at their default
-    for (const BoxAttr &a : kBoxAttrs) {
-        written.insert(gensym(a.name));
-        if (!a.save || (!imprint && at_default(b, a))) continue;
-        dictionary_appendattribute(d, gensym(a.name), gensym(a.name), b);
-    }
-    // The class's own saved attributes.
-    long count = 0;
-    symbol **names = nullptr;
-    if (object_attr_getnames(b, &count, &names) == RUV_ERR_NONE && names) {
-        std::vector<symbol *> sorted(names, names + count);
-        sysmem_freeptr(names);
-        for (symbol *name : sorted) {
-            if (written.count(name) || dictionary_hasentry(d, name)) continue;
-            if (!object_attr_attr_getlong(b, name, gensym("save"))) continue;
-            dictionary_appendattribute(d, name, name, b);
-        }
-    }
-    if (zgetfn(b, s.jsave)) object_method(b, s.jsave, d);
-}
+#undef M

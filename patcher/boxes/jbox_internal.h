@@ -7,3 +7,6 @@
 void jbox_mark_class(ruvclass *c);
 void jbox_set_hint_text(jbox *b, const char *text);
 void jbox_set_annotation_text(jbox *b, const char *text);
+// "saved_object_attributes" and "frozen_object_attributes" of an object shown in a
+// box: its saved attributes not at their defaults, and its frozen ones, by name.
+void jbox_append_object_attributes(object *o, dictionary *d);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "patcher/document/newobj_internal.h"
@@ -255,24 +256,29 @@ void jnewobj_free(jnewobj *x)
     x->text = nullptr;
 }
 
+// The inner object's part of the box dictionary (the box base writes the text). A
+// patcher file used as an object saves nothing here: its file holds it.
 void jnewobj_jsave(jnewobj *x, dictionary *d)
 {
-    if (!d) return;
-    dictionary_appendstring(d, jp_syms().text, x->text ? x->text : "");
     object *inner = x->b.inner_object;
-    if (jpatcher_valid(inner) && jnewobj_containspatcher(&x->b)) {
+    if (!d || !inner || object_isnogood(inner)) return;
+    if (jpatcher_valid(inner)) {
+        if (!jnewobj_containspatcher(&x->b)) return;
         dictionary *sub = dictionary_new();
         if (!sub) return;
         jpatcher_appendtodictionary(reinterpret_cast<jpatcher *>(inner), sub);
         object *pd = nullptr;
-        if (dictionary_getdictionary(sub, jp_syms().patcher, &pd) == RUV_ERR_NONE && pd)
-            dictionary_appenddictionary(
-                d, jp_syms().patcher,
-                reinterpret_cast<object *>(dictionary_clone(reinterpret_cast<dictionary *>(pd))));
+        // The subpatcher's dictionary moves into the box dictionary.
+        if (dictionary_getdictionary(sub, jp_syms().patcher, &pd) == RUV_ERR_NONE && pd) {
+            dictionary_chuckentry(sub, jp_syms().patcher);
+            dictionary_appenddictionary(d, jp_syms().patcher, pd);
+        }
         object_free(sub);
-    } else if (!jpatcher_valid(inner)) {
-        jnewobj_writesave(inner, d);
+        return;
     }
+    jnewobj_writesave(inner, d);
+    if (zgetfn(inner, jp_syms().appendtodictionary)) object_method(inner, jp_syms().appendtodictionary, d);
+    jbox_append_object_attributes(inner, d);
 }
 
 void jnewobj_postname(jnewobj *x, symbol **out)

@@ -130,8 +130,29 @@ RUV_API symbol *jbox_get_boxpath(jbox *b);
 RUV_API long jpatcher_hasvisibleview(object *patcher);
 // Gives the box a scripting name unique in its patcher (see the "varname" attribute).
 RUV_API void jbox_setname(jbox *b, symbol *name);
+RUV_API void jbox_setbackground(jbox *b, char on);
+RUV_API void jbox_setignoreclick(jbox *b, char on);
+// The inner object's class name ("patcher - file" for a patcher).
+RUV_API symbol *jbox_getdescription(jbox *b);
+// The number of items the box's context menu offers.
+RUV_API long jbox_boxcontextmenu(jbox *b, object *view);
+RUV_API void jbox_show_caption(jbox *b);
+RUV_API void jbox_hide_caption(jbox *b);
+RUV_API void jbox_grabfocus(jbox *b);
+// Asks the patcher to replace the box by one made from the dictionary.
+RUV_API void jbox_swapme(jbox *b, dictionary *d);
+RUV_API long jbox_containsbpatcher(jbox *b);
+RUV_API long jbox_containsvsttilde(jbox *b);
+RUV_API long jbox_containsruvtilde(jbox *b);
+// Box colour index 1 to 16 (entries 0 to 15 of the box palette; others give entry 0).
+RUV_API void set_jrgba_from_boxcolor_index(long index, jrgba *c);
 // Writes the box's saved form into a dictionary the caller made.
 RUV_API void jbox_appendtodictionary(jbox *b, dictionary *d);
+// 1 when the object's attribute holds its default (the object defaults' value for an
+// attribute with "defaultname", else its "default"); 0 otherwise or without one.
+RUV_API long jbox_isdefaultattribute(object *o, symbol *name);
+// Removes the entries of the dictionary that hold the object's defaults.
+RUV_API void jbox_removedefaultattributes(object *o, dictionary *d);
 // Live boxes.
 RUV_API long jbox_instancecount(void);
 

@@ -1,0 +1,309 @@
+// The saved form of a box: the dictionary a box writes for its document entry, with
+// its keys in their fixed order, attributes left out while they hold their default,
+// frozen attributes written with their frozen values, and the class's own keys last.
+// What a class saves and its defaults are looked up once per class, not per box.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/newobj_internal.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/binbuf.h"
+#include "ruv/class.h"
+#include "ruv/defaults.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/object.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+ruv_err dictionary_appendattribute_frozen(dictionary *d, symbol *key, symbol *attrname, void *obj, long frozen);
+ruv_err dictionary_readonly(dictionary *x, long readonly);
+
+namespace {
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+// The base's saved attributes in the order the saved form writes them.
+const char *const kBaseOrder[] = {"patching_rect", "hidden",     "fontname",    "fontface",     "fontsize",
+                                  "textcolor",     "textjustification", "color", "id",          "background",
+                                  "ignoreclick",   "presentation", "numinlets", "numoutlets",   "outlettype"};
+
+struct SavedAttr {
+    symbol *name;
+    bool array;
+    bool hasdefault;
+    bool defaultname;
+    std::vector<atom> deflt;
+};
+
+struct ClassPlan {
+    long attrcount = -1;
+    std::vector<SavedAttr> attrs;
+};
+
+std::unordered_map<ruvclass *, ClassPlan> &plans()
+{
+    static auto *table = new std::unordered_map<ruvclass *, ClassPlan>();
+    return *table;
+}
+
+long class_attribute_count(ruvclass *c)
+{
+    return c && c->attributes ? hashtab_getsize(c->attributes) : 0;
+}
+
+bool class_saves(ruvclass *c, symbol *name)
+{
+    long n = 0;
+    atom *v = nullptr;
+    if (class_attr_attr_getvalueof(c, name, S("save"), &n, &v) != RUV_ERR_NONE) return false;
+    const bool on = n > 0 && v && atom_getlong(v) != 0;
+    if (v) sysmem_freeptr(v);
+    return on;
+}
+
+SavedAttr describe(ruvclass *c, symbol *name)
+{
+    SavedAttr a{name, false, false, false, {}};
+    object *attribute = class_attr_get(c, name);
+    a.array = attribute && object_classname(attribute) == S("attr_offset_array");
+    a.defaultname = class_attr_attr_get(c, name, S("defaultname")) != nullptr;
+    long n = 0;
+    atom *v = nullptr;
+    if (class_attr_attr_getvalueof(c, name, S("default"), &n, &v) == RUV_ERR_NONE && v) {
+        a.hasdefault = true;
+        a.deflt.assign(v, v + n);
+        sysmem_freeptr(v);
+    }
+    return a;
+}
+
+// What the class saves, found again only when its attribute table has changed.
+const ClassPlan &plan_of(ruvclass *c)
+{
+    ClassPlan &plan = plans()[c];
+    const long count = class_attribute_count(c);
+    if (plan.attrcount == count) return plan;
+    plan.attrcount = count;
+    plan.attrs.clear();
+    std::vector<symbol *> base;
+    for (const char *name : kBaseOrder) {
+        base.push_back(S(name));
+        if (class_attr_get(c, S(name)) && class_saves(c, S(name))) plan.attrs.push_back(describe(c, S(name)));
+    }
+    long n = 0;
+    symbol **keys = nullptr;
+    std::vector<symbol *> own;
+    if (c->attributes && hashtab_getkeys(c->attributes, &n, &keys) == RUV_ERR_NONE && keys) {
+        for (long i = 0; i < n; ++i)
+            if (std::find(base.begin(), base.end(), keys[i]) == base.end() && class_saves(c, keys[i]))
+                own.push_back(keys[i]);
+        sysmem_freeptr(keys);
+    }
+    // The table's order depends on where symbols live; names make it the same every run.
+    std::sort(own.begin(), own.end(), [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
+    for (symbol *name : own) plan.attrs.push_back(describe(c, name));
+    return plan;
+}
+
+bool same_atoms(long ac, const atom *av, const std::vector<atom> &def)
+{
+    if (ac != static_cast<long>(def.size())) return false;
+    for (long i = 0; i < ac; ++i) {
+        const atom &x = av[i], &y = def[static_cast<size_t>(i)];
+        const bool xn = x.type == atomtype_long || x.type == atomtype_float;
+        const bool yn = y.type == atomtype_long || y.type == atomtype_float;
+        if (xn && yn) {
+            if (atom_getfloat(&x) != atom_getfloat(&y)) return false;
+        } else if (x.type != y.type || x.value.v_obj != y.value.v_obj) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool at_default(object *o, const SavedAttr &a, long ac, const atom *av)
+{
+    if (a.defaultname) return defaults_comparevalue(o, a.name) != 0;
+    return a.hasdefault && same_atoms(ac, av, a.deflt);
+}
+
+void write_values(dictionary *d, const SavedAttr &a, long ac, atom *av)
+{
+    if (ac <= 0 || !av) return;
+    if (ac > 1 || a.array)
+        dictionary_appendatoms_flags(d, a.name, ac, av, DICTIONARY_CLONE);
+    else
+        dictionary_appendatom_flags(d, a.name, av, DICTIONARY_CLONE);
+}
+
+bool frozen(object *o, symbol *name)
+{
+    return object_attr_attr_getlong(o, name, S("frozen")) != 0;
+}
+
+// The box owns attribute copies of its own (frozen ones among them).
+bool has_own_attributes(object *o)
+{
+    object *own = nullptr;
+    return object_obex_lookup(o, S("attributes"), &own) == RUV_ERR_NONE && own;
+}
+
+void append_attributes(jbox *b, dictionary *d)
+{
+    auto *o = reinterpret_cast<object *>(b);
+    const bool imprint = b->patcher && object_attr_getlong(b->patcher, S("imprint")) != 0;
+    const bool own = has_own_attributes(o);
+    std::vector<atom> frozenlist;
+    for (const SavedAttr &a : plan_of(object_class(o)).attrs) {
+        if (own && frozen(o, a.name)) {
+            dictionary_appendattribute_frozen(d, a.name, a.name, o, 1);
+            if (!object_attr_attr_getlong(o, a.name, S("autofrozen"))) {
+                atom s;
+                atom_setsym(&s, a.name);
+                frozenlist.push_back(s);
+            }
+            continue;
+        }
+        long ac = 0;
+        atom *av = nullptr;
+        if (object_attr_getvalueof(o, a.name, &ac, &av) != RUV_ERR_NONE) continue;
+        if (imprint || !at_default(o, a, ac, av)) write_values(d, a, ac, av);
+        if (av) sysmem_freeptr(av);
+    }
+    if (!frozenlist.empty())
+        dictionary_appendatoms_flags(d, S("frozen_box_attributes"), static_cast<long>(frozenlist.size()),
+                                     frozenlist.data(), DICTIONARY_CLONE);
+}
+
+// The text of the box's text buffer in its plain form (an object box's typed text).
+std::string box_text(jbox *b)
+{
+    if (jnewobj_valid(b)) {
+        const char *t = reinterpret_cast<jnewobj *>(b)->text;
+        return t ? t : "";
+    }
+    if (!b->text) return {};
+    auto *ab = static_cast<atombuf *>(b->text);
+    const long n = atombuf_count(ab);
+    if (n <= 0) return {};
+    std::vector<atom> words(static_cast<size_t>(n));
+    atombuf_save(ab, words.data(), n);
+    char *text = nullptr;
+    long size = 0;
+    if (atom_gettext(n, words.data(), &size, &text, 0) != RUV_ERR_NONE || !text) return {};
+    std::string out = text;
+    sysmem_freeptr(text);
+    return out;
+}
+
+}  // namespace
+
+long jbox_isdefaultattribute(object *o, symbol *name)
+{
+    if (!o || object_isnogood(o) || !name || !object_attr_get(o, name)) return 0;
+    ruvclass *c = object_class(o);
+    SavedAttr a = describe(c, name);
+    if (a.defaultname) return defaults_comparevalue(o, name) != 0 ? 1 : 0;
+    if (!a.hasdefault) return 0;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(o, name, &ac, &av) != RUV_ERR_NONE) return 0;
+    const bool same = same_atoms(ac, av, a.deflt);
+    if (av) sysmem_freeptr(av);
+    return same ? 1 : 0;
+}
+
+void jbox_removedefaultattributes(object *o, dictionary *d)
+{
+    if (!o || !d) return;
+    long n = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &n, &keys) != RUV_ERR_NONE || !keys) return;
+    for (long i = 0; i < n; ++i)
+        if (jbox_isdefaultattribute(o, keys[i])) dictionary_deleteentry(d, keys[i]);
+    dictionary_freekeys(d, n, keys);
+}
+
+void jbox_append_object_attributes(object *o, dictionary *d)
+{
+    if (!o || object_isnogood(o) || !d) return;
+    const ClassPlan &plan = plan_of(object_class(o));
+    std::vector<const SavedAttr *> sorted;
+    for (const SavedAttr &a : plan.attrs) sorted.push_back(&a);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const SavedAttr *x, const SavedAttr *y) { return std::strcmp(x->name->name, y->name->name) < 0; });
+    dictionary *saved = nullptr;
+    for (const SavedAttr *a : sorted) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (object_attr_getvalueof(o, a->name, &ac, &av) != RUV_ERR_NONE) continue;
+        if (!at_default(o, *a, ac, av)) {
+            if (!saved) saved = dictionary_new();
+            if (saved) write_values(saved, *a, ac, av);
+        }
+        if (av) sysmem_freeptr(av);
+    }
+    if (saved) {
+        dictionary_readonly(saved, 1);
+        dictionary_appenddictionary(d, S("saved_object_attributes"), reinterpret_cast<object *>(saved));
+    }
+    if (!has_own_attributes(o)) return;
+    long n = 0;
+    symbol **names = nullptr;
+    if (object_attr_getnames(o, &n, &names) != RUV_ERR_NONE || !names) return;
+    std::vector<symbol *> frozennames;
+    for (long i = 0; i < n; ++i)
+        if (frozen(o, names[i])) frozennames.push_back(names[i]);
+    sysmem_freeptr(names);
+    std::sort(frozennames.begin(), frozennames.end(),
+              [](symbol *x, symbol *y) { return std::strcmp(x->name, y->name) < 0; });
+    if (frozennames.empty()) return;
+    dictionary *f = dictionary_new();
+    if (!f) return;
+    for (symbol *name : frozennames) dictionary_appendattribute_frozen(f, name, name, o, 1);
+    dictionary_readonly(f, 1);
+    dictionary_appenddictionary(d, S("frozen_object_attributes"), reinterpret_cast<object *>(f));
+}
+
+void jbox_appendtodictionary(jbox *b, dictionary *d)
+{
+    if (!b || !d) return;
+    const JpSyms &s = jp_syms();
+    symbol *realclass = nullptr;
+    if (object_attr_get(b, s.realclass)) realclass = object_attr_getsym(b, s.realclass);
+    dictionary_appendsym(d, s.ruvclass, realclass && realclass != s.empty ? realclass : object_classname(b));
+    if (b->hint) dictionary_appendsym(d, s.hint, gensym(b->hint));
+    if (b->annotation) dictionary_appendsym(d, s.annotation, gensym(b->annotation));
+    if (b->varname && b->varname != s.empty) dictionary_appendsym(d, s.varname, b->varname);
+    if (b->prototypename && b->prototypename != s.empty) dictionary_appendsym(d, S("prototypename"), b->prototypename);
+    const std::string text = box_text(b);
+    if (!text.empty()) dictionary_appendstring(d, s.text, text.c_str());
+    if (b->presentation) {
+        atom r[4];
+        for (int i = 0; i < 4; ++i) atom_setfloat(r + i, (&b->presentation_rect.x)[i]);
+        dictionary_appendatoms(d, s.presentation_rect, 4, r);
+    }
+    append_attributes(b, d);
+    {
+        atom painter{};
+        long ac = 1;
+        atom *av = &painter;
+        if (object_attr_get(b, S("jspainterfile")) &&
+            object_attr_getvalueof(b, S("jspainterfile"), &ac, &av) == RUV_ERR_NONE && ac > 0 &&
+            av->type == atomtype_sym && av->value.v_sym != s.empty)
+            dictionary_appendsym(d, S("jspainterfile"), av->value.v_sym);
+        if (av != &painter) sysmem_freeptr(av);
+    }
+    if (zgetfn(b, s.jsave)) object_method(b, s.jsave, d);
+}
