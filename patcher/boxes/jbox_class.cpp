@@ -12,8 +12,8 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/newobj_internal.h"
 #include "ruv/atom.h"
-#include "ruv/binbuf.h"
 #include "ruv/attr.h"
+#include "ruv/binbuf.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -466,7 +466,8 @@ ruv_err set_color(jbox *b, void *, long ac, atom *av)
     if (ac == 1 && av && number_atom(*av)) {
         c = palette_entry(static_cast<long>(atom_getlong(av)));
     } else if ((ac == 3 || ac >= 4) && av) {
-        c = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), ac >= 4 ? atom_getfloat(av + 3) : 1.0};
+        c = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
+             ac >= 4 ? atom_getfloat(av + 3) : 1.0};
     } else {
         return RUV_ERR_GENERIC;
     }
@@ -539,9 +540,10 @@ object *painter_of(jbox *b)
 ruv_err get_jspainterfile(jbox *b, void *, long *ac, atom **av)
 {
     object *painter = painter_of(b);
-    return put_sym(ac, av, painter && object_attr_get(painter, S("filename"))
-                               ? object_attr_getsym(painter, S("filename"))
-                               : jp_syms().empty);
+    return put_sym(ac, av,
+                   painter && object_attr_get(painter, S("filename"))
+                       ? object_attr_getsym(painter, S("filename"))
+                       : jp_syms().empty);
 }
 
 // The script painter classes come from outside: without them nothing is made and the
@@ -597,8 +599,8 @@ constexpr long kNoField = -1;
 constexpr long kFont = boxflag_textfield | boxflag_fontattrs;
 
 const BoxAttr kBoxAttrs[] = {
-    {"rect", "float64", 4, kWriteOnly, nullptr, M(set_rect), kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
-     nullptr, false, false},
+    {"rect", "float64", 4, kWriteOnly, nullptr, M(set_rect), kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, false, false},
     {"presentation_rect", "float64", 4, kOpen, M(get_presentation_rect), M(set_presentation_rect), kNoField,
      kNotSaved, 0, "0. 0. 0. 0.", "Presentation Rectangle", "Appearance", "rect", false, false},
     {"patching_rect", "float64", 4, kOpen, M(get_patching_rect), M(set_patching_rect), kNoField, kSave, 0,
@@ -609,26 +611,26 @@ const BoxAttr kBoxAttrs[] = {
      kNoField, kNotSaved, 0, nullptr, nullptr, nullptr, nullptr, false, false},
     {"patching_position", "float64", 2, kOpen, M(get_patching_position), M(set_patching_position), kNoField,
      kNotSaved, 0, nullptr, nullptr, nullptr, nullptr, false, false},
-    {"size", "float64", 2, kWriteOnly, nullptr, M(set_size), kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
-     nullptr, false, false},
+    {"size", "float64", 2, kWriteOnly, nullptr, M(set_size), kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, false, false},
     {"presentation_size", "float64", 2, kOpen, M(get_presentation_size), M(set_presentation_size), kNoField,
      kNotSaved, 0, nullptr, nullptr, nullptr, nullptr, false, false},
     {"patching_size", "float64", 2, kOpen, M(get_patching_size), M(set_patching_size), kNoField, kNotSaved, 0,
      nullptr, nullptr, nullptr, nullptr, false, false},
     {"ruvclass", "symbol", 0, kReadOnly, M(get_ruvclass), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"object", "object", 0, kReadOnly, M(get_object), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
-     nullptr, true, false},
+    {"object", "object", 0, kReadOnly, M(get_object), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
     {"patcher", "object", 0, kReadOnly, M(get_patcher), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"hidden", "char", 0, kOpen, nullptr, M(set_hidden), OFF(hidden), kSave, 0, "0", "Hide on Lock", "Appearance",
-     "onoff", false, false},
-    {"fontname", "symbol", 0, kOpen, nullptr, M(set_fontname), OFF(fontname), kSave, kFont, nullptr, "Font Name",
-     "Font", "font", false, true},
-    {"fontface", "char", 0, kOpen, nullptr, M(set_fontface), OFF(fontface), kSave, kFont, nullptr, "Font Style",
-     "Font", "enumindex", false, true},
-    {"fontsize", "float64", 0, kOpen, nullptr, M(set_fontsize), OFF(fontsize), kSave, kFont, nullptr, "Font Size",
-     "Font", "enum", false, true},
+    {"hidden", "char", 0, kOpen, nullptr, M(set_hidden), OFF(hidden), kSave, 0, "0", "Hide on Lock",
+     "Appearance", "onoff", false, false},
+    {"fontname", "symbol", 0, kOpen, nullptr, M(set_fontname), OFF(fontname), kSave, kFont, nullptr,
+     "Font Name", "Font", "font", false, true},
+    {"fontface", "char", 0, kOpen, nullptr, M(set_fontface), OFF(fontface), kSave, kFont, nullptr,
+     "Font Style", "Font", "enumindex", false, true},
+    {"fontsize", "float64", 0, kOpen, nullptr, M(set_fontsize), OFF(fontsize), kSave, kFont, nullptr,
+     "Font Size", "Font", "enum", false, true},
     {"textcolor", "float64", 4, kOpen, M(get_textcolor), M(set_textcolor), kNoField, kSave, kFont, nullptr,
      "Text Color", "Color", "rgba", false, true},
     {"boxatoms", "atom", 0, kReadOnlyToAll, M(get_boxatoms), nullptr, kNoField, kNotSaved, kFont, nullptr,
@@ -639,58 +641,58 @@ const BoxAttr kBoxAttrs[] = {
      "Description", "text_large_onesymbol", false, false},
     {"color", "float64", 4, kOpen, nullptr, M(set_color), OFF(color), kSave, boxflag_color, nullptr, "Color",
      "Color", "rgba", false, false},
-    {"nextobject", "object", 0, kReadOnly, M(get_nextobject), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
-    {"prevobject", "object", 0, kReadOnly, M(get_prevobject), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
+    {"nextobject", "object", 0, kReadOnly, M(get_nextobject), nullptr, kNoField, kNotSaved, 0, nullptr,
+     nullptr, nullptr, nullptr, true, false},
+    {"prevobject", "object", 0, kReadOnly, M(get_prevobject), nullptr, kNoField, kNotSaved, 0, nullptr,
+     nullptr, nullptr, nullptr, true, false},
     {"varname", "symbol", 0, kOpen, nullptr, M(set_varname), OFF(varname), kNotSaved, 0, nullptr,
      "Scripting Name", "Name", "filtertext", false, false},
-    {"id", "symbol", 0, kReadOnly, nullptr, nullptr, OFF(id), kSave, 0, nullptr, "Object ID", nullptr, "text", true,
-     false},
-    {"canhilite", "char", 0, kReadOnly, nullptr, nullptr, OFF(canhilite), kNotSaved, 0, nullptr, nullptr, nullptr,
-     nullptr, true, false},
+    {"id", "symbol", 0, kReadOnly, nullptr, nullptr, OFF(id), kSave, 0, nullptr, "Object ID", nullptr, "text",
+     true, false},
+    {"canhilite", "char", 0, kReadOnly, nullptr, nullptr, OFF(canhilite), kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
     {"background", "char", 0, kOpen, nullptr, M(set_background), OFF(background), kSave, 0, "0",
      "Include in Background", "Appearance", "onoff", false, false},
-    {"ignoreclick", "char", 0, kOpen, nullptr, M(set_ignoreclick), OFF(ignoreclick), kSave, 0, "0", "Ignore Click",
-     "Behavior", "onoff", false, false},
-    {"ruvfilename", "symbol", 0, kReadOnly, M(get_ruvfilename), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
-    {"description", "symbol", 0, kReadOnly, M(get_description), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
+    {"ignoreclick", "char", 0, kOpen, nullptr, M(set_ignoreclick), OFF(ignoreclick), kSave, 0, "0",
+     "Ignore Click", "Behavior", "onoff", false, false},
+    {"ruvfilename", "symbol", 0, kReadOnly, M(get_ruvfilename), nullptr, kNoField, kNotSaved, 0, nullptr,
+     nullptr, nullptr, nullptr, true, false},
+    {"description", "symbol", 0, kReadOnly, M(get_description), nullptr, kNoField, kNotSaved, 0, nullptr,
+     nullptr, nullptr, nullptr, true, false},
     {"drawfirstin", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawfirstin), kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"growy", "char", 0, kReadOnly, nullptr, nullptr, OFF(growy), kNotSaved, 0, nullptr, nullptr, nullptr, nullptr,
-     true, false},
-    {"growboth", "char", 0, kReadOnly, nullptr, nullptr, OFF(growboth), kNotSaved, 0, nullptr, nullptr, nullptr,
+    {"growy", "char", 0, kReadOnly, nullptr, nullptr, OFF(growy), kNotSaved, 0, nullptr, nullptr, nullptr,
      nullptr, true, false},
+    {"growboth", "char", 0, kReadOnly, nullptr, nullptr, OFF(growboth), kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
     {"nogrow", "char", 0, kReadOnly, nullptr, nullptr, OFF(nogrow), kNotSaved, 0, nullptr, nullptr, nullptr,
      nullptr, true, false},
     {"drawinlast", "char", 0, kReadOnly, nullptr, nullptr, OFF(drawinlast), kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"mousedragdelta", "char", 0, kCodeOnly, nullptr, nullptr, OFF(mousedragdelta), kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
+    {"mousedragdelta", "char", 0, kCodeOnly, nullptr, nullptr, OFF(mousedragdelta), kNotSaved, 0, nullptr,
+     nullptr, nullptr, nullptr, true, false},
     {"textfield", "object", 0, kReadOnly, M(get_textfield), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"opaque", "char", 0, kCodeOnly, nullptr, M(set_opaque), OFF(opaque), kNotSaved, 0, nullptr, nullptr, nullptr,
-     nullptr, true, false},
+    {"opaque", "char", 0, kCodeOnly, nullptr, M(set_opaque), OFF(opaque), kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
     {"editactive", "char", 0, kCodeOnly, nullptr, nullptr, OFF(editactive), kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
-    {"useimagebuffer", "char", 0, kCodeOnly, nullptr, M(set_useimagebuffer), OFF(useimagebuffer), kNotSaved, 0,
+    {"useimagebuffer", "char", 0, kCodeOnly, nullptr, M(set_useimagebuffer), OFF(useimagebuffer), kNotSaved,
+     0, nullptr, nullptr, nullptr, nullptr, true, false},
+    {"paintoverchildren", "char", 0, kCodeOnly, nullptr, nullptr, OFF(paintoverchildren), kNotSaved, 0,
      nullptr, nullptr, nullptr, nullptr, true, false},
-    {"paintoverchildren", "char", 0, kCodeOnly, nullptr, nullptr, OFF(paintoverchildren), kNotSaved, 0, nullptr,
+    {"prototypename", "symbol", 0, kCodeOnly, nullptr, nullptr, OFF(prototypename), kNotSaved, 0, nullptr,
      nullptr, nullptr, nullptr, true, false},
-    {"prototypename", "symbol", 0, kCodeOnly, nullptr, nullptr, OFF(prototypename), kNotSaved, 0, nullptr, nullptr,
-     nullptr, nullptr, true, false},
     {"presentation", "char", 0, kOpen, nullptr, M(set_presentation), OFF(presentation), kSave, 0, "0",
      "Include in Presentation", "Appearance", "onoff", false, false},
-    {"droprole", "atom", 0, kReadOnly, M(get_droprole), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr, nullptr,
-     nullptr, true, false},
+    {"droprole", "atom", 0, kReadOnly, M(get_droprole), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
     {"annotation", "symbol", 0, kOpen, M(get_annotation), M(set_annotation), kNoField, kNotSaved, 0, nullptr,
      "Annotation", "Description", "text_large_onesymbol", false, false},
-    {"numinlets", "long", 0, kReadOnly, M(get_numinlets), nullptr, kNoField, kSave, 0, nullptr, nullptr, nullptr,
-     nullptr, true, false},
-    {"numoutlets", "long", 0, kReadOnly, M(get_numoutlets), nullptr, kNoField, kSave, 0, nullptr, nullptr, nullptr,
-     nullptr, true, false},
+    {"numinlets", "long", 0, kReadOnly, M(get_numinlets), nullptr, kNoField, kSave, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
+    {"numoutlets", "long", 0, kReadOnly, M(get_numoutlets), nullptr, kNoField, kSave, 0, nullptr, nullptr,
+     nullptr, nullptr, true, false},
     {"outlettype", "symbol", -1, kReadOnly, M(get_outlettype), nullptr, kNoField, kSave, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
     {"jspainterfile", "symbol", 0, kOpen, M(get_jspainterfile), M(set_jspainterfile), kNoField, kNotSaved, 0,
@@ -721,7 +723,8 @@ void add_attribute(ruvclass *c, const BoxAttr &a, long flags)
     else if (a.count < 0)
         attribute = attr_offset_array_new(a.name, gensym(a.type), 1024, attrflags, a.get, a.set, 0, 0);
     else
-        attribute = attr_offset_new(a.name, gensym(a.type), attrflags, a.get, a.set, a.offset >= 0 ? a.offset : 0);
+        attribute =
+            attr_offset_new(a.name, gensym(a.type), attrflags, a.get, a.set, a.offset >= 0 ? a.offset : 0);
     if (!attribute) return;
     class_addattr(c, attribute);
     attrattr(c, a.name, "jboxattr", "long", "1");
@@ -731,11 +734,14 @@ void add_attribute(ruvclass *c, const BoxAttr &a, long flags)
     if (a.save) attrattr(c, a.name, "save", "long", "1");
     if (deflt) attrattr(c, a.name, "default", "atom", deflt);
     if (a.paint) attrattr(c, a.name, "paint", "long", "1");
-    if (a.invisible || (ignoreclick && (flags & boxflag_ignoreclick))) attrattr(c, a.name, "invisible", "long", "1");
-    if (!std::strcmp(a.name, "fontface")) attrattr(c, a.name, "enumvals", "symbol", "regular bold italic \"bold italic\"");
+    if (a.invisible || (ignoreclick && (flags & boxflag_ignoreclick)))
+        attrattr(c, a.name, "invisible", "long", "1");
+    if (!std::strcmp(a.name, "fontface"))
+        attrattr(c, a.name, "enumvals", "symbol", "regular bold italic \"bold italic\"");
     if (!std::strcmp(a.name, "fontsize"))
         attrattr(c, a.name, "enumvals", "atom", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
-    if (!std::strcmp(a.name, "textjustification")) attrattr(c, a.name, "enumvals", "symbol", "left center right");
+    if (!std::strcmp(a.name, "textjustification"))
+        attrattr(c, a.name, "enumvals", "symbol", "left center right");
     if (!std::strcmp(a.name, "varname")) {
         attrattr(c, a.name, "filterval", "symbol", ".:");
         attrattr(c, a.name, "unique", "long", "1");

@@ -23,7 +23,8 @@
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
-ruv_err dictionary_appendattribute_frozen(dictionary *d, symbol *key, symbol *attrname, void *obj, long frozen);
+ruv_err dictionary_appendattribute_frozen(dictionary *d, symbol *key, symbol *attrname, void *obj,
+                                          long frozen);
 ruv_err dictionary_readonly(dictionary *x, long readonly);
 
 namespace {
@@ -34,9 +35,10 @@ symbol *S(const char *t)
 }
 
 // The base's saved attributes in the order the saved form writes them.
-const char *const kBaseOrder[] = {"patching_rect", "hidden",     "fontname",    "fontface",     "fontsize",
-                                  "textcolor",     "textjustification", "color", "id",          "background",
-                                  "ignoreclick",   "presentation", "numinlets", "numoutlets",   "outlettype"};
+const char *const kBaseOrder[] = {
+    "patching_rect",     "hidden",     "fontname",  "fontface",   "fontsize",    "textcolor",
+    "textjustification", "color",      "id",        "background", "ignoreclick", "presentation",
+    "numinlets",         "numoutlets", "outlettype"};
 
 struct SavedAttr {
     symbol *name;
@@ -241,8 +243,9 @@ void jbox_append_object_attributes(object *o, dictionary *d)
     const ClassPlan &plan = plan_of(object_class(o));
     std::vector<const SavedAttr *> sorted;
     for (const SavedAttr &a : plan.attrs) sorted.push_back(&a);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const SavedAttr *x, const SavedAttr *y) { return std::strcmp(x->name->name, y->name->name) < 0; });
+    std::sort(sorted.begin(), sorted.end(), [](const SavedAttr *x, const SavedAttr *y) {
+        return std::strcmp(x->name->name, y->name->name) < 0;
+    });
     dictionary *saved = nullptr;
     for (const SavedAttr *a : sorted) {
         long ac = 0;
@@ -286,7 +289,8 @@ void jbox_appendtodictionary(jbox *b, dictionary *d)
     if (b->hint) dictionary_appendsym(d, s.hint, gensym(b->hint));
     if (b->annotation) dictionary_appendsym(d, s.annotation, gensym(b->annotation));
     if (b->varname && b->varname != s.empty) dictionary_appendsym(d, s.varname, b->varname);
-    if (b->prototypename && b->prototypename != s.empty) dictionary_appendsym(d, S("prototypename"), b->prototypename);
+    if (b->prototypename && b->prototypename != s.empty)
+        dictionary_appendsym(d, S("prototypename"), b->prototypename);
     const std::string text = box_text(b);
     if (!text.empty()) dictionary_appendstring(d, s.text, text.c_str());
     if (b->presentation) {

@@ -657,6 +657,7 @@ void jpatcher_initclass(void)
     jpatcher_register_connect_methods(c);
     jpatcher_register_legacy_methods(c);
     jpatcher_register_name_methods(c);
+    jpatcher_register_save_methods(c);
     class_register(jp_syms().nobox, c);
     s_jpatcher_class = c;
     // Message delivery finds the top-level patcher of a subpatcher through this.

@@ -96,11 +96,13 @@ void append_boxes(jpatcher *x, dictionary *d, const ObjectList &oldest_first)
     append_object_array(d, jp_syms().boxes, items);
 }
 
-void append_lines(dictionary *d, const ObjectList &newest)
+// Cords are written in the order they were made, which is the order a reader makes
+// them in again: a document opened and saved unchanged keeps its bytes.
+void append_lines(dictionary *d, const ObjectList &oldest_first)
 {
     std::vector<atom> items;
-    items.reserve(newest.size());
-    for (object *line : newest) {
+    items.reserve(oldest_first.size());
+    for (object *line : oldest_first) {
         if (!jpatchline_valid(line)) continue;
         if (dictionary *e = line_entry(line)) {
             atom a;
@@ -228,7 +230,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     if (x->title && x->title != s.empty) dictionary_appendsym(p, s.title, x->title);
     if (should_write_visible(x)) dictionary_appendlong(p, s.visible, 1);
     append_boxes(x, p, x->boxes ? *x->boxes : ObjectList());
-    append_lines(p, newest_first(x->lines));
+    append_lines(p, x->lines ? *x->lines : ObjectList());
     if (!jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);
 }
 

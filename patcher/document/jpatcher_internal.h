@@ -208,6 +208,7 @@ void jpatcher_update_lines_of_box(jpatcher *x, object *box);
 object *jpatchline_make(jpatcher *x, long argc, atom *argv);
 void jpatcher_register_opener(void);
 void jpatcher_register_name_methods(ruvclass *c);
+void jpatcher_register_save_methods(ruvclass *c);
 // The patcher registered under a global patcher name, or null.
 jpatcher *jpatcher_globalpatcher(symbol *name);
 // Keeps the name table in step with a box's "varname_set", "varname_unset" and "free".

@@ -179,7 +179,8 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
         else
             inner = make_from_text(ac, av);
     }
-    if (inner && (jbox_valid(inner) || (object_class(inner) && (object_class(inner)->flags & CLASS_FLAG_UI)))) {
+    if (inner &&
+        (jbox_valid(inner) || (object_class(inner) && (object_class(inner)->flags & CLASS_FLAG_UI)))) {
         // A box cannot live inside an object box (it belongs to the patcher's list).
         object_error(reinterpret_cast<object *>(x), "%s: cannot be held in an object box",
                      object_classname(inner)->name);

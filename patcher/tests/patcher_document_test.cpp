@@ -183,7 +183,7 @@ TEST_F(PatcherDocument, OptionalKeysAreWrittenOnlyWhenTheyDifferFromWhatAReaderA
     object_free(p);
 }
 
-TEST_F(PatcherDocument, BoxesAreWrittenOldestFirstAndCordsNewestFirst)
+TEST_F(PatcherDocument, BoxesAndCordsAreWrittenInTheOrderTheyWereMade)
 {
     jpatcher *p = new_patcher();
     object *a = make_box(
@@ -218,9 +218,9 @@ TEST_F(PatcherDocument, BoxesAreWrittenOldestFirstAndCordsNewestFirst)
     atom *av = nullptr;
     dictionary_getatoms(lines[0], S("source"), &ac, &av);
     ASSERT_EQ(ac, 2);
-    EXPECT_EQ(atom_getsym(av), S("obj-2")) << "the newest cord first";
+    EXPECT_EQ(atom_getsym(av), S("obj-1")) << "the oldest cord first, as a reader makes them again";
     dictionary_getatoms(lines[1], S("source"), &ac, &av);
-    EXPECT_EQ(atom_getsym(av), S("obj-1"));
+    EXPECT_EQ(atom_getsym(av), S("obj-2"));
     object_free(outer);
     object_free(p);
 }
@@ -444,8 +444,8 @@ void *plainthing_new(symbol *, long, atom *)
 {
     static ruvclass *c = [] {
         ruvclass *made = class_new("plainthing_record", nullptr,
-                                   reinterpret_cast<method>(+[](object *) { ++g_plain_freed; }), sizeof(object),
-                                   nullptr, 0);
+                                   reinterpret_cast<method>(+[](object *) { ++g_plain_freed; }),
+                                   sizeof(object), nullptr, 0);
         class_register(gensym("nobox"), made);
         return made;
     }();
@@ -455,8 +455,8 @@ void *plainthing_new(symbol *, long, atom *)
 TEST_F(PatcherDocument, AClassThatMakesNoBoxLeavesAPlaceholderAndFreesItsObject)
 {
     static ruvclass *c = [] {
-        ruvclass *made = class_new("plainthing", reinterpret_cast<method>(plainthing_new), nullptr, sizeof(object),
-                                   nullptr, atomtype_gimme, 0);
+        ruvclass *made = class_new("plainthing", reinterpret_cast<method>(plainthing_new), nullptr,
+                                   sizeof(object), nullptr, atomtype_gimme, 0);
         class_register(gensym("box"), made);
         return made;
     }();
@@ -505,12 +505,12 @@ TEST_F(PatcherDocument, MalformedDocumentsAreReadWithoutHarm)
     object_free(d);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(jpatcher_getboxcount(p), 2);
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{
-                               "box without id has no class: not made",
-                               "patchcord from nothere to obj-2: no such box: deleting patchcord",
-                               "patchcord from obj-1 to (none): no such box: deleting patchcord",
-                               "patchcord outlet out of range: deleting patchcord",
-                               "patchcord inlet out of range: deleting patchcord"}));
+    EXPECT_EQ(cap.texts(),
+              (std::vector<std::string>{"box without id has no class: not made",
+                                        "patchcord from nothere to obj-2: no such box: deleting patchcord",
+                                        "patchcord from obj-1 to (none): no such box: deleting patchcord",
+                                        "patchcord outlet out of range: deleting patchcord",
+                                        "patchcord inlet out of range: deleting patchcord"}));
     EXPECT_EQ(jpatcher_getlinecount(p), 0) << "a saved cord that lost a box is dropped";
     object_free(p);
 }

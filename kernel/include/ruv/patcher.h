@@ -173,6 +173,22 @@ RUV_API void jpatcher_notifypreview(jpatcher *x, long value);
 // patcher, or null when there is none (an answer that is no live patcher included).
 RUV_API jpatcher *object_subpatcher(object *o, long *index, void *data);
 
+// ---- saving ----
+
+// Saves the patcher's document as file `name` of folder `path`: the text goes to a
+// private temporary file beside it, which replaces the old file once it is whole on
+// the disk. Flag bit 0: a subpatcher saves the patcher whose file holds it. 0, or the
+// error number after "jpatcher_saveto: error %ld writing %s" (the old file is kept).
+// A save of a patcher's own document marks it clean and sends "savebang" to the
+// savebang objects of the saved tree.
+RUV_API long jpatcher_saveto(jpatcher *x, object *view, const char *name, short path, long flags);
+// The document text: 0 and a new handle (the caller frees it) holding the JSON text
+// and a final zero byte; non-zero after a console error when there is no text.
+RUV_API long jpatcher_savetohandle(jpatcher *x, char ***text);
+// The file type of the patcher's document ('JSON' for the "box" namespace).
+RUV_API uint32_t jpatcher_filetype(jpatcher *x);
+RUV_API symbol *jpatcher_getfiletype(jpatcher *x);
+
 // ---- the dirty state ----
 
 // Non-zero when the patcher or a subpatcher without its own file has edits since the

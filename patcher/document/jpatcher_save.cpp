@@ -1,0 +1,237 @@
+// Saving a patcher: its document text (the dictionary form as JSON), the file type it
+// is saved with, and the save itself, which writes a private temporary file beside
+// the document and renames it over the old one only when every byte is on the disk,
+// so that a failed or interrupted save leaves the old document whole. A successful
+// save records the serial numbers the document is clean at and tells the savebang
+// objects of the saved tree.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "patcher/document/jpatcher_internal.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/json.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/sysfile.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+bool holds_device_document(jpatcher *x)
+{
+    object *entry = nullptr;
+    return object_obex_lookup(x, S("##vrvd##"), &entry) == RUV_ERR_NONE;
+}
+
+// Walks the patcher and the subpatchers saved in its document (not those with their
+// own file), each once.
+template <typename F>
+void for_saved_tree(jpatcher *x, F fn, int depth = 0)
+{
+    fn(x);
+    if (depth > 10000) return;
+    for (object *box : newest_first(x->boxes)) {
+        if (!jbox_valid(box)) continue;
+        object *o = jbox_getobject(reinterpret_cast<jbox *>(box));
+        if (!o || object_isnogood(o)) continue;
+        long index = 0;
+        while (jpatcher *sub = object_subpatcher(o, &index, nullptr))
+            if (!jpatcher_hasownfile(sub)) for_saved_tree(sub, fn, depth + 1);
+    }
+}
+
+void mark_saved(jpatcher *x)
+{
+    for_saved_tree(x, [](jpatcher *p) {
+        auto *c = reinterpret_cast<jpatchercontroller *>(p->controller);
+        p->savedserial = c ? jpatchercontroller_topserialnumber(c) : 0;
+    });
+    for_saved_tree(x, [](jpatcher *p) { jpatcher_updatedirty(p); });
+}
+
+void send_savebangs(jpatcher *x)
+{
+    static symbol *savebang = S("savebang");
+    std::vector<object *> found;
+    for_saved_tree(x, [&found](jpatcher *p) {
+        for (object *box : newest_first(p->boxes)) {
+            if (!jbox_valid(box)) continue;
+            object *o = jbox_getobject(reinterpret_cast<jbox *>(box));
+            if (o && !object_isnogood(o) && object_classname(o) == savebang) found.push_back(o);
+        }
+    });
+    // An object a savebang frees on its way is not reached afterwards.
+    for (object *o : found)
+        if (!object_isnogood(o) && zgetfn(o, savebang)) object_method(o, savebang);
+}
+
+// A private name beside the document, unique to this process and save.
+std::string temporary_name(const char *name)
+{
+    static long counter = 0;
+    char text[MAX_FILENAME_CHARS];
+    std::snprintf(text, sizeof text, ".%.400s.%ld-%ld.saving", name, static_cast<long>(getpid()), ++counter);
+    return text;
+}
+
+// Writes the text into a new temporary file of the folder and renames it over the
+// document. 0, or the error number of the step that failed (the temporary file is
+// then gone and the document as it was).
+long write_atomically(const char *name, short path, long type, const char *text, long length)
+{
+    if (length > JSON_FILE_MAXSIZE) return EFBIG;
+    const std::string temporary = temporary_name(name);
+    sysfile *f = nullptr;
+    if (short err = path_createsysfile(temporary.c_str(), path, type, &f); err != 0 || !f)
+        return err ? err : -1;
+    sysfile_offset count = length;
+    long err = sysfile_write(f, &count, text);
+    if (err == 0 && count != length) err = g_ruv_file_error ? g_ruv_file_error : EIO;
+    const long closed = sysfile_close(f);
+    if (err == 0) err = closed;
+    if (err == 0) err = path_overwritefile(temporary.c_str(), path, name, type);
+    if (err != 0) path_deletefile(temporary.c_str(), path);
+    return err;
+}
+
+long jpatcher_write(jpatcher *x)
+{
+    if (!jpatcher_valid(x)) return -1;
+    jpatcher *owner = x;
+    while (owner && !jpatcher_hasownfile(owner) && jpatcher_getparentpatcher(owner))
+        owner = jpatcher_getparentpatcher(owner);
+    if (!owner || !jpatcher_hasownfile(owner) || !owner->path) {
+        object_error(reinterpret_cast<object *>(x), "write: the patcher has no file to save to");
+        return -1;
+    }
+    return jpatcher_saveto(x, nullptr, owner->filename->name, static_cast<short>(owner->path), 1);
+}
+
+}  // namespace
+
+uint32_t jpatcher_filetype(jpatcher *x)
+{
+    if (!jpatcher_valid(x)) return 0;
+    if (holds_device_document(x)) return RUV_FOURCC('v', 'r', 'v', 'd');
+    symbol *ns = x->classnamespace ? x->classnamespace : jp_syms().box;
+    if (ns == jp_syms().box) return RUV_FOURCC('J', 'S', 'O', 'N');
+    const char *n = ns->name;
+    if (std::strlen(n) < 5) return RUV_FOURCC('J', 'S', 'O', 'N');
+    auto up = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
+    return RUV_FOURCC(n[4], up(n[0]), up(n[1]), up(n[2]));
+}
+
+symbol *jpatcher_getfiletype(jpatcher *x)
+{
+    const uint32_t t = jpatcher_filetype(x);
+    if (!t) return jp_syms().empty;
+    const char code[5] = {static_cast<char>(t >> 24), static_cast<char>(t >> 16), static_cast<char>(t >> 8),
+                          static_cast<char>(t), 0};
+    return gensym(code);
+}
+
+long jpatcher_savetohandle(jpatcher *x, ruv_handle *text)
+{
+    if (text) *text = nullptr;
+    if (!jpatcher_valid(x) || !text) return -1;
+    dictionary *d = dictionary_new();
+    if (!d) return RUV_ERR_OUT_OF_MEMORY;
+    jsonwriter *w = nullptr;
+    long err = jpatcher_appendtodictionary(x, d);
+    if (err == 0) {
+        w = jsonwriter_new();
+        if (!w) err = RUV_ERR_OUT_OF_MEMORY;
+    }
+    if (err == 0) err = jsonwriter_writedictionary(w, d);
+    ruv_handle out = nullptr;
+    if (err == 0 && (jsonwriter_getoutput(w, &out) != 0 || !out || jsonwriter_getlength(w) <= 0)) err = -1;
+    if (err == 0) {
+        jsonwriter_detachoutput(w, 1);
+        *text = out;
+    }
+    if (w) object_free(w);
+    object_free(d);
+    if (err != 0) object_error(reinterpret_cast<object *>(x), "savetohandle: the document gave no text");
+    return err;
+}
+
+long jpatcher_saveto(jpatcher *x, object *view, const char *name, short path, long flags)
+{
+    if (!jpatcher_valid(x) || !name || !*name) return -1;
+    // A subpatcher without a file of its own saves the patcher whose file holds it.
+    if ((flags & 1) && !x->path)
+        while (!x->path && x->box && jpatcher_getparentpatcher(x)) x = jpatcher_getparentpatcher(x);
+    (void)view;
+    if (x->saver && !object_isnogood(x->saver) && zgetfn(x->saver, S("goandsave"))) {
+        long done = 0;
+        ruv_handle h = sysmem_newhandle(0);
+        object_method(x->saver, S("goandsave"), x, h, &done);
+        if (h) sysmem_freehandle(h);
+        if (done) return 0;
+    }
+    const uint32_t type = jpatcher_filetype(x);
+    if (type == RUV_FOURCC('v', 'r', 'v', 'd')) {
+        object_error(reinterpret_cast<object *>(x), "jpatcher_saveto: device documents cannot be saved here");
+        return -1;
+    }
+    const bool samefile =
+        jpatcher_hasownfile(x) && x->path && x->path == path && !std::strcmp(x->filename->name, name);
+
+    ruv_handle text = nullptr;
+    long err = jpatcher_savetohandle(x, &text);
+    if (err == 0) {
+        const long length = sysmem_handlesize(text) - 1;  // the handle ends with a zero byte
+        err = length > 0 ? write_atomically(name, path, static_cast<long>(type), *text, length) : -1;
+    }
+    if (text) sysmem_freehandle(text);
+    if (err != 0) {
+        error("jpatcher_saveto: error %ld writing %s", err, name);
+        return err;
+    }
+
+    x->legacyimport = 0;
+    if (x->editedabstraction || samefile || !jpatcher_getparentpatcher(x)) {
+        x->filename = gensym(name);
+        x->path = path;
+        jpatcher_patchernotify(x, S("filename"));
+        jpatcher_clean(x);
+        mark_saved(x);
+    }
+    send_savebangs(x);
+    return 0;
+}
+
+namespace {
+
+void write_method(jpatcher *x)
+{
+    jpatcher_write(x);
+}
+
+long savetohandle_method(jpatcher *x, ruv_handle *text)
+{
+    return jpatcher_savetohandle(x, text);
+}
+
+}  // namespace
+
+void jpatcher_register_save_methods(ruvclass *c)
+{
+    class_addmethod(c, reinterpret_cast<method>(write_method), "write", 0);
+    class_addmethod(c, reinterpret_cast<method>(savetohandle_method), "savetohandle", atomtype_cant, 0);
+}

@@ -1,0 +1,305 @@
+// Saving patchers: the document text, a save and a reopen that give the same bytes
+// again, the dirty state a save clears, the old file's permissions, subpatchers that
+// save the patcher holding them, and the saves that must fail without touching the
+// old document (a missing folder, a file-size limit, a process killed mid-save).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kernel/tests/support/console_capture.h"
+#include "patcher_test_support.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/json.h"
+#include "ruv/loader.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/path.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/undomanager.h"
+#include "test_atoms.h"
+#include "test_files.h"
+
+using patcher_test::PatcherTest;
+
+namespace {
+
+using ruvtest::as_method;
+using ruvtest::S;
+namespace fs = std::filesystem;
+
+struct Node {
+    object ob;
+};
+ruvclass *g_node = nullptr;
+
+void *node_new(symbol *, long, atom *)
+{
+    auto *x = static_cast<Node *>(object_alloc(g_node));
+    if (x) outlet_new(x, nullptr);
+    return x;
+}
+
+void node_bang(Node *) {}
+
+const char *kDocument = R"({"patcher": {"rect": [10, 20, 300, 200], "boxes": [
+    {"box": {"ruvclass": "newobj", "id": "obj-1", "text": "savetest_node", "patching_rect": [10, 10, 80, 22],
+             "varname": "first"}},
+    {"box": {"ruvclass": "newobj", "id": "obj-2", "text": "savetest_node", "patching_rect": [10, 60, 80, 22]}},
+    {"box": {"ruvclass": "newobj", "id": "obj-3", "text": "savetest_node", "patching_rect": [10, 110, 80, 22],
+             "hidden": 1}},
+    {"box": {"ruvclass": "testsub", "id": "obj-4", "patching_rect": [200, 10, 50, 20], "patchers": [
+        {"patcher": {"boxes": [{"box": {"ruvclass": "testbox", "id": "obj-1", "varname": "inside"}}]}}]}}],
+    "lines": [
+    {"patchline": {"source": ["obj-2", 0], "destination": ["obj-3", 0]}},
+    {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}},
+    {"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0]}}]}})";
+
+class SaveTest : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        PatcherTest::SetUp();
+        jbogus_initclass();
+        jnewobj_initclass();
+        if (!g_node) {
+            g_node = class_new("savetest_node", as_method(node_new), nullptr, sizeof(Node), nullptr,
+                               atomtype_gimme, 0);
+            class_addmethod(g_node, as_method(node_bang), "bang", 0);
+            class_register(S("box"), g_node);
+        }
+        folder = ruvtest::scratch_folder("ruv-save");
+        ASSERT_FALSE(folder.empty());
+        path = ruvtest::folder_id(folder);
+        ruvtest::write_file(folder / "doc.json", kDocument);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, ec);
+        fs::remove_all(folder, ec);
+        PatcherTest::TearDown();
+    }
+
+    jpatcher *open(const char *name)
+    {
+        return static_cast<jpatcher *>(fileload(const_cast<char *>(name), path));
+    }
+
+    std::string text_of(jpatcher *p)
+    {
+        char **h = nullptr;
+        if (jpatcher_savetohandle(p, &h) != 0 || !h) return {};
+        std::string t(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
+        sysmem_freehandle(h);
+        return t;
+    }
+
+    std::vector<std::string> leftovers()
+    {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(folder))
+            if (e.path().filename().string().find(".saving") != std::string::npos)
+                names.push_back(e.path().filename().string());
+        return names;
+    }
+
+    fs::path folder;
+    short path = 0;
+};
+
+TEST_F(SaveTest, ASavedDocumentReopensAndSavesToTheSameBytes)
+{
+    jpatcher *p = open("doc.json");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, "doc.json", path, 0), 0);
+    const std::string first = ruvtest::read_file(folder / "doc.json");
+    EXPECT_EQ(first, text_of(p)) << "the file holds the document text";
+    EXPECT_EQ(first.find("\"patcher\""), 3u) << "a reader finds the key at once";
+    object_free(p);
+
+    for (int round = 0; round < 2; ++round) {
+        jpatcher *again = open("doc.json");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(jpatcher_getlinecount(again), 3);
+        ASSERT_EQ(jpatcher_saveto(again, nullptr, "doc.json", path, 0), 0);
+        EXPECT_EQ(ruvtest::read_file(folder / "doc.json"), first) << "round " << round;
+        object_free(again);
+    }
+    EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(SaveTest, ASaveMarksTheTreeCleanKeepsPermissionsAndTellsTheViews)
+{
+    fs::permissions(folder / "doc.json",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    jpatcher *p = open("doc.json");
+    ASSERT_NE(p, nullptr);
+    object *view = patcher_test::recordingview_new(1);
+    jpatcher_linkview(p, view);
+    jpatcher *sub = jpatcher_subpatcherfrombox_withindex(jpatcher_getboxfromid(p, S("obj-4")), 0);
+    ASSERT_NE(sub, nullptr);
+    // An edit in the subpatcher makes the document dirty.
+    auto *c =
+        reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(sub)));
+    jpatchercontroller_begintransaction(c, "edit");
+    atom a;
+    atom_setlong(&a, 1);
+    undoable_command_add_do_invocation(
+        jpatchercontroller_currentcommand(c),
+        invocation_new(reinterpret_cast<object *>(sub), S("redraw"), 0, nullptr), nullptr, nullptr);
+    jpatchercontroller_endtransaction(c);
+    EXPECT_EQ(jpatcher_getdirty(p), 1);
+    EXPECT_EQ(object_attr_getlong(p, S("dirty")), 1);
+
+    patcher_test::recordingview_notices(view).clear();
+    // A subpatcher asked to save its file saves the patcher that holds it.
+    ASSERT_EQ(jpatcher_saveto(sub, nullptr, "doc.json", path, 1), 0);
+    EXPECT_EQ(jpatcher_getdirty(p), 0);
+    EXPECT_EQ(jpatcher_getdirty(sub), 0);
+    size_t dirty = 0;
+    for (const auto &n : patcher_test::recordingview_notices(view)) dirty += n.what == "dirty";
+    EXPECT_GE(dirty, 1u);
+    EXPECT_EQ(fs::status(folder / "doc.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    dictionary *d = nullptr;
+    ASSERT_EQ(dictionary_read("doc.json", path, &d), 0);
+    EXPECT_NE(patcher_test::keys_of(d), std::vector<std::string>{}) << "whole document, not the subpatcher";
+    object *pd = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("patcher"), &pd), 0);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(pd), S("boxes"), &ac, &av), 0);
+    EXPECT_EQ(ac, 4);
+    object_free(d);
+
+    // Undoing the edit after the save makes the document dirty again.
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(jpatcher_getdirty(p), 1);
+    jpatcher_unlinkview(p, view);
+    object_free(view);
+    object_free(p);
+}
+
+TEST_F(SaveTest, ASaveCopyUnderAnotherNameRenamesATopLevelPatcher)
+{
+    jpatcher *p = open("doc.json");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, "copy.json", path, 0), 0);
+    EXPECT_EQ(jpatcher_get_filename(reinterpret_cast<object *>(p)), S("copy.json"));
+    EXPECT_EQ(ruvtest::read_file(folder / "doc.json"), kDocument) << "the old file is left alone";
+    EXPECT_EQ(jpatcher_getfiletype(p), S("JSON"));
+    object_free(p);
+}
+
+TEST_F(SaveTest, FailedSavesKeepTheOldFileAndSaySo)
+{
+    jpatcher *p = open("doc.json");
+    ASSERT_NE(p, nullptr);
+    // Into a folder that is gone.
+    const fs::path gone = folder / "gone";
+    fs::create_directory(gone);
+    const short goneid = ruvtest::folder_id(gone);
+    fs::remove(gone);
+    {
+        ConsoleCapture cap;
+        EXPECT_NE(jpatcher_saveto(p, nullptr, "doc.json", goneid, 0), 0);
+        ASSERT_FALSE(cap.texts().empty());
+        EXPECT_EQ(cap.texts().back(), "jpatcher_saveto: error 2 writing doc.json");
+    }
+    EXPECT_EQ(jpatcher_get_filename(reinterpret_cast<object *>(p)), S("doc.json"));
+
+    // Beyond the file-size limit of the process.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    long err = 0;
+    std::vector<std::string> lines;
+    {
+        ConsoleCapture cap;
+        err = jpatcher_saveto(p, nullptr, "doc.json", path, 0);
+        lines = cap.texts();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(err, EFBIG);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "jpatcher_saveto: error 27 writing doc.json");
+    EXPECT_EQ(ruvtest::read_file(folder / "doc.json"), kDocument);
+    EXPECT_TRUE(leftovers().empty()) << "the temporary file is removed";
+    object_free(p);
+}
+
+// A process killed while it saves leaves the old document or the new one, whole.
+TEST_F(SaveTest, AProcessKilledMidSaveLeavesAWholeDocument)
+{
+    jpatcher *small = open("doc.json");
+    ASSERT_NE(small, nullptr);
+    std::string big = R"({"patcher": {"boxes": [)";
+    for (int i = 1; i <= 3000; ++i)
+        big += (i > 1 ? "," : "") +
+               std::string(R"({"box": {"ruvclass": "newobj", "text": "savetest_node", "id": "obj-)") +
+               std::to_string(i) + R"("}})";
+    big += "]}}";
+    ruvtest::write_file(folder / "big.json", big);
+    jpatcher *large = open("big.json");
+    ASSERT_NE(large, nullptr);
+    const std::string a = text_of(small), b = text_of(large);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    ASSERT_EQ(jpatcher_saveto(small, nullptr, "target.json", path, 0), 0);
+
+    // Killed by the system halfway through writing the larger document.
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_DFL);
+            rlimit half{};
+            getrlimit(RLIMIT_FSIZE, &half);
+            half.rlim_cur = static_cast<rlim_t>(b.size() / 2);
+            setrlimit(RLIMIT_FSIZE, &half);
+            jpatcher_saveto(large, nullptr, "target.json", path, 0);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was not cut off";
+        EXPECT_EQ(ruvtest::read_file(folder / "target.json"), a);
+    }
+    // Killed at moments the test does not choose.
+    for (int delay_ms : {3, 11, 29, 53}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0; i < 400; ++i)
+                jpatcher_saveto(i % 2 ? small : large, nullptr, "target.json", path, 0);
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(delay_ms) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string now = ruvtest::read_file(folder / "target.json");
+        EXPECT_TRUE(now == a || now == b) << "after " << delay_ms << " ms: " << now.size() << " bytes";
+    }
+    object_free(small);
+    object_free(large);
+}
+
+}  // namespace
