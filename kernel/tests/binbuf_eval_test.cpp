@@ -236,6 +236,30 @@ TEST(MessageEvaluation, MessagesLongerThanTheBufferAreSkipped)
     EXPECT_EQ(calls(), (Texts{"r anything e", "r anything f"}));
 }
 
+// A message of more atoms than the walk keeps on its stack reaches its receiver whole,
+// as short ones do, with its dollar arguments replaced.
+TEST(MessageEvaluation, LongAndShortMessagesFromStorage)
+{
+    Objects objs;
+    Bound bound;
+    Rec *r = objs.make("evaltest_rec", k_methods, "r");
+    bound.bind("evaltest_r", r);
+    for (int n : {3, 600}) {
+        std::string text = "evaltest_r", expected = "r list";
+        for (int i = 1; i <= n; ++i) {
+            text += i == n ? " $1" : " " + std::to_string(i);
+            expected += " " + std::to_string(i == n ? 77 : i);
+        }
+        binbuf *b = binbuf_from_text((text + ";").c_str());
+        atom arg;
+        atom_setlong(&arg, 77);
+        calls().clear();
+        binbuf_eval_dynamic(b, 1, &arg, nullptr, 0);
+        object_free(b);
+        EXPECT_EQ(calls(), Texts{expected}) << n;
+    }
+}
+
 namespace {
 
 // A receiver whose "make" answers itself, as the loader's constructors answer the

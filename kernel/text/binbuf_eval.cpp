@@ -214,12 +214,16 @@ struct AtomSource {
 };
 
 // The storage of a binbuf: type bytes ending in a zero byte, then from valueoffset one
-// value word per atom that has one.
+// value word per atom that has one. The index of each atom's value is kept in a local
+// array for short messages, so that evaluating one allocates nothing.
 struct StorageSource {
+    static constexpr long k_local = 256;
     const unsigned char *types;
     const atom_word *values;
     long n = 0;
-    std::vector<long> value_index;
+    long local_index[k_local];
+    std::vector<long> more_index;
+    long *value_index = local_index;
 
     StorageSource(ruv_handle h, long valueoffset)
     {
@@ -231,14 +235,20 @@ struct StorageSource {
         types = reinterpret_cast<const unsigned char *>(*h);
         values = reinterpret_cast<const atom_word *>(*h + valueoffset);
         const long nvalues = (size - valueoffset) / static_cast<long>(sizeof(atom_word));
-        long v = 0;
-        while (n < valueoffset && types[n]) {
-            const bool valued = !is_separator(types[n]);
-            if (valued && v >= nvalues) break;
-            value_index.push_back(valued ? v++ : -1);
-            ++n;
+        long count = 0, v = 0;
+        while (count < valueoffset && types[count]) {
+            if (!is_separator(types[count]) && v++ >= nvalues) break;
+            ++count;
         }
+        if (count > k_local) {
+            more_index.resize(static_cast<size_t>(count));
+            value_index = more_index.data();
+        }
+        v = 0;
+        for (; n < count; ++n) value_index[n] = is_separator(types[n]) ? -1 : v++;
     }
+    StorageSource(const StorageSource &) = delete;
+    StorageSource &operator=(const StorageSource &) = delete;
     long size() const { return n; }
     atom at(long i) const
     {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "objects/expr/expr_language.h"
+#include "objects/expr/expr_program.h"
 #include "objects/internals_util.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -242,7 +243,11 @@ void *c_expr_new(symbol *, long argc, atom *argv)
                 break;
         }
     }
-    x->out = outlet_new(x, nullptr);
+    // An expression whose results are always integers (or always floats) declares
+    // its outlet so: each cord then keeps the receiver's method instead of looking it
+    // up for every result. Any other expression has an untyped outlet.
+    const long known = x->program ? x->program->result : 0;
+    x->out = outlet_new(x, known == K_INT ? "int" : known == K_FLOAT ? "float" : nullptr);
     return x;
 }
 
@@ -377,7 +382,8 @@ static void extoa(const ex_node *v, atom *a)
 long expr_eval(void *ob, long argc, atom *argv, atom *result)
 {
     auto *x = static_cast<Expr *>(ob);
-    if (!x || object_isnogood(x) || object_classname(x) != gensym("expr")) {
+    static symbol *const s_expr = gensym("expr");
+    if (!x || object_isnogood(x) || object_classname(x) != s_expr) {
         error("invalid object for expr_eval");
         return 0;
     }

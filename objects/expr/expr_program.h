@@ -43,7 +43,10 @@ enum Opcode : uint8_t {
     I_NEG,
     I_NOT,
     I_LNOT,
-#define RUV_EXPR_OPCODE(name) I_##name, I_##name##_K,
+// Each binary operator has four forms: both operands on the stack, or the right one
+// a constant in the instruction; and each of those again for operands known to be
+// integers when the expression is compiled, which then need no look at the kinds.
+#define RUV_EXPR_OPCODE(name) I_##name, I_##name##_K, I_##name##_II, I_##name##_KII,
     RUV_EXPR_BINARY_OPS(RUV_EXPR_OPCODE)
 #undef RUV_EXPR_OPCODE
         I_COUNT
@@ -64,6 +67,7 @@ constexpr long k_max_depth = 256;
 struct Program {
     long count;
     long depth;
+    long result;  // the kind the result is known to have (1, 2), or 0 when only a run tells
     Instr code[1];
 };
 

@@ -189,6 +189,39 @@ TEST_F(BuiltinsTest, ExprWithoutAnExpressionIsNotMade)
     EXPECT_EQ(cap.texts(), (Texts{"missing an expression", "missing operand", "1 ", "+", ""}));
 }
 
+// An expression whose results are always integers or always floats declares its
+// outlet with that type, so cords keep their receiver's method; any other is untyped.
+TEST_F(BuiltinsTest, ExprOutletTypeFollowsTheKnownResult)
+{
+    struct Case {
+        std::vector<atom> words;
+        const char *type;
+    };
+    const Case cases[] = {
+        {{A("(($i1"), A("+"), A(3), A(")"), A("*"), A(5), A("-"), A(1), A(")"), A("/"), A(2), A("%"), A(7)},
+         "int"},
+        {{A("$f1"), A("*"), A(2)}, "float"},
+        {{A("$i1"), A("<"), A(2.5)}, "float"},
+        {{A("$f1"), A("%"), A(2)}, "int"},
+        {{A("-$f1"), A("&&"), A("$f1")}, "int"},
+        {{A("min($i1,"), A("2)")}, nullptr},
+        {{A("expr_box_test_t[$i1]")}, nullptr},
+        {{A("$i1"), A("+"), A("sin($f2)")}, nullptr},
+    };
+    for (const Case &c : cases) {
+        Box b("expr", c.words);
+        ASSERT_TRUE(b);
+        outlet *o = outlet_nth(b.obj(), 0);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->type, c.type ? gensym(c.type) : nullptr)
+            << atoms_text(static_cast<long>(c.words.size()), c.words.data());
+    }
+    // Whatever the declared type, what is sent decides what arrives.
+    Box f("expr", {A("$f1"), A("/"), A(2)});
+    f.send(0, 3);
+    EXPECT_EQ(log(), Texts{"o0 float 1.5"});
+}
+
 TEST_F(BuiltinsTest, ExprDescribesItsInletsAndOutlet)
 {
     Box b("expr", {A("$i1"), A("+"), A("$f2"), A("+"), A("$i3")});
