@@ -478,31 +478,37 @@ L_LNOT : {
     set_top(v);
     RUV_EXPR_NEXT();
 }
-#define RUV_EXPR_RUN(name)                                                        \
-    L_##name:                                                                     \
-    {                                                                             \
-        --sp;                                                                     \
-        const ex_node r = top();                                                  \
-        if (!binary<OP_##name>(*sp, r, x)) return false;                          \
-        set_top(*sp);                                                             \
-        RUV_EXPR_NEXT();                                                          \
-    }                                                                             \
-    L_##name##_K : if (__builtin_expect(tk == K_INT && ip->imm.kind == K_INT, 1)) \
-    {                                                                             \
-        tv = int_op<OP_##name>(tv, ip->imm.v.i, x);                               \
-    }                                                                             \
-    else                                                                          \
-    {                                                                             \
-        ex_node v = top();                                                        \
-        if (!binary_slow<OP_##name>(v, ip->imm, x)) return false;                 \
-        set_top(v);                                                               \
-    }                                                                             \
-    RUV_EXPR_NEXT();                                                              \
-    L_##name##_II : --sp;                                                         \
-    tv = int_op<OP_##name>(sp->v.i, tv, x);                                       \
-    RUV_EXPR_NEXT();                                                              \
-    L_##name##_KII : tv = int_op<OP_##name>(tv, ip->imm.v.i, x);                  \
-    RUV_EXPR_NEXT();
+#define RUV_EXPR_RUN(name)                                               \
+    L_##name:                                                            \
+    {                                                                    \
+        --sp;                                                            \
+        const ex_node r = top();                                         \
+        if (!binary<OP_##name>(*sp, r, x)) return false;                 \
+        set_top(*sp);                                                    \
+        RUV_EXPR_NEXT();                                                 \
+    }                                                                    \
+    L_##name##_K:                                                        \
+    {                                                                    \
+        if (__builtin_expect(tk == K_INT && ip->imm.kind == K_INT, 1)) { \
+            tv = int_op<OP_##name>(tv, ip->imm.v.i, x);                  \
+        } else {                                                         \
+            ex_node v = top();                                           \
+            if (!binary_slow<OP_##name>(v, ip->imm, x)) return false;    \
+            set_top(v);                                                  \
+        }                                                                \
+        RUV_EXPR_NEXT();                                                 \
+    }                                                                    \
+    L_##name##_II:                                                       \
+    {                                                                    \
+        --sp;                                                            \
+        tv = int_op<OP_##name>(sp->v.i, tv, x);                          \
+        RUV_EXPR_NEXT();                                                 \
+    }                                                                    \
+    L_##name##_KII:                                                      \
+    {                                                                    \
+        tv = int_op<OP_##name>(tv, ip->imm.v.i, x);                      \
+        RUV_EXPR_NEXT();                                                 \
+    }
     RUV_EXPR_BINARY_OPS(RUV_EXPR_RUN)
 #undef RUV_EXPR_RUN
 #undef RUV_EXPR_NEXT
