@@ -533,6 +533,77 @@ TEST_F(TransportTest, NotificationsFromAnotherSchedulersThreadAreIgnored)
     itm_clocksource_assign(x, S("default"));
 }
 
+TEST_F(TransportTest, ASourceDrivesStateTempoPositionAndSignatureInOneNotification)
+{
+    clocksource *src = itm_clocksource_getnamed(S("itmtest_host"), 1);
+    itm_clocksource_assign(x, S("itmtest_host"));
+    // The host answers from the transport's own fields.
+    src->getticks = itm_internal_getticks;
+    src->getstate = itm_internal_getstate;
+    src->gettempo = itm_internal_gettempo;
+    src->gettimesignature = itm_internal_gettimesignature;
+    itmclock_set(probe("at1000")->c, x, nullptr, 1000);
+    itm_timesignature sig = {3, 4, -1, -1};
+    itm_notifymult m = {ITM_NOTIFY_STATE | ITM_NOTIFY_TEMPO | ITM_NOTIFY_SEEK | ITM_NOTIFY_TIMESIGNATURE,
+                        250,
+                        0,
+                        960,
+                        1,
+                        &sig};
+    scheduler *previous = scheduler_set(s);
+    object_notify(src, S("notifymult"), &m);
+    scheduler_set(previous);
+    EXPECT_EQ(itm_getstate(x), 1);
+    EXPECT_DOUBLE_EQ(itm_gettempo(x), 250);
+    EXPECT_DOUBLE_EQ(itm_getticks(x), 960);
+    long n = 0, d = 0, bars = 0, beats = 0;
+    double units = -1;
+    itm_gettimesignature(x, &n, &d);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(d, 4);
+    // The counter goes on from where the old signature had it: bar 1, beat 3.
+    itm_tickstobarbeatunits(x, 960, &bars, &beats, &units, 1);
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(beats, 3);
+    EXPECT_EQ(units, 0);
+    // The seek moved the clock with the position: 1,000 ticks after 960, at two ticks a
+    // millisecond.
+    EXPECT_DOUBLE_EQ(itmclock_gettime(probes[0]->c), 1960);
+    run_to(1499);
+    EXPECT_TRUE(log.fired.empty());
+    run_to(1501);
+    ASSERT_EQ(log.fired.size(), 1u);
+    EXPECT_NEAR(log.fired[0].ms, 1500, 1e-9);
+    // Stopped by the host.
+    previous = scheduler_set(s);
+    object_notify(src, S("updatestate"), nullptr);
+    scheduler_set(previous);
+    EXPECT_EQ(itm_getstate(x), 0);
+    src->getticks = nullptr;
+    src->getstate = nullptr;
+    src->gettempo = nullptr;
+    src->gettimesignature = nullptr;
+    itm_clocksource_assign(x, S(""));
+}
+
+TEST_F(TransportTest, AnObjectsPatcherNamesItsDefaultClockSource)
+{
+    auto *o = static_cast<object *>(object_new(S("nobox"), S("hashtab")));
+    auto *patcher = static_cast<object *>(object_new(S("nobox"), S("hashtab")));
+    object_obex_storeflags(o, S("#P"), patcher, ELEMENT_PLAIN);
+    object_obex_storesym(patcher, S("##defaultclocksourcename##"), S("itmtest_patchersource"));
+    itm *t = itm_getfromarg(o, S(""));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(itm_getname(t), S("itmtest_patchersource"));
+    EXPECT_EQ(itm_getscheduler(t), scheduler_getglobal());  // no plug-in context
+    EXPECT_EQ(object_attr_getsym(t, S("clocksource")), S("itmtest_patchersource"));
+    EXPECT_EQ(itm_getfromarg(o, S("<default>")), t);
+    itm_reference(t);
+    itm_dereference(t);
+    object_free(o);
+    object_free(patcher);
+}
+
 // ---- event lists and the dump -------------------------------------------------------------------
 
 TEST_F(TransportTest, EventListsAreKeptSwitchedAndDeleted)
@@ -559,15 +630,23 @@ TEST_F(TransportTest, DumpPostsEveryList)
     auto *owner = static_cast<object *>(object_new(S("nobox"), S("hashtab")));
     itmclock *owned = itmclock_new(owner, nullptr, as_method(Probe::fire), 0, 0);
     itmclock *unowned = itmclock_new(nullptr, nullptr, as_method(Probe::fire), 0, 1);
+    long notanobject = 7;
+    itmclock *bad =
+        itmclock_new(reinterpret_cast<object *>(&notanobject), nullptr, as_method(Probe::fire), 0, 0);
     itmclock_set(owned, x, nullptr, 12.5);
     itmclock_set(unowned, x, nullptr, 40);
+    itmclock_set(bad, x, nullptr, 50);
+    itm_switcheventlist(x, nullptr);
     ConsoleCapture cap;
     itm_dump(x);
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"transporttest regular list:", "hashtab 12.50",
-                                                     "transporttest permanent list:", "<no owner> 40.00",
-                                                     "transporttest current eventlist:"}));
+    EXPECT_EQ(cap.texts(),
+              (std::vector<std::string>{"transporttest regular list:", "hashtab 12.50",
+                                        "BAD OWNER -- this is not good",
+                                        "transporttest permanent list:", "<no owner> 40.00",
+                                        "transporttest current eventlist:", "<no owner> 40.00"}));
     object_free(owned);
     object_free(unowned);
+    object_free(bad);
     object_free(owner);
 }
 

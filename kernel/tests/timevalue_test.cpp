@@ -467,6 +467,22 @@ TEST_F(TimeValues, PermanentPositionValueFiresAtItsCounterPosition)
     EXPECT_EQ(get(o, "interval"), "I:2 I:1 I:0 S:bbu");
 }
 
+TEST_F(TimeValues, ANewTimeSignatureMovesPermanentBarsBeatsUnitsValues)
+{
+    Owner *o = make_owner(TIME_FLAG_CLOCKS | TIME_FLAG_PERMANENT | TIME_FLAG_POSITION);
+    itm *x = time_getitm(o->interval);
+    itm_resume(x);
+    set(o, "interval", "2.1.0");
+    EXPECT_DOUBLE_EQ(time_getticks(o->interval), 1920);
+    itm_settimesignature(x, 3, 4);  // bar 2 now starts after three beats
+    EXPECT_DOUBLE_EQ(time_getticks(o->interval), 1440);
+    EXPECT_EQ(time_comparecounter(o->interval, x), 1);  // the counter is still before it
+    run_to(2441);
+    ASSERT_EQ(o->fired->size(), 1u);
+    EXPECT_DOUBLE_EQ((*o->fired)[0], 2440);
+    EXPECT_EQ(time_comparecounter(o->interval, x), -1);
+}
+
 TEST_F(TimeValues, ListeningAttributeFollowsTheTempo)
 {
     Owner *o = make_owner(TIME_FLAG_CLOCKS);
