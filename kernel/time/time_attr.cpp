@@ -22,6 +22,15 @@ ruvclass *g_interface_class = nullptr;
 
 void interface_free(itm_interface *face)
 {
+    // Values that outlive their owner's store lose their transport.
+    if (face->values)
+        hashtab_funall(
+            face->values,
+            [](hashtab_entry *e, void *) -> long {
+                static_cast<timeobject *>(e->value)->face = nullptr;
+                return 0;
+            },
+            nullptr);
     if (face->values) object_free(face->values);
     face->values = nullptr;
     if (face->transport) itm_dereference(face->transport);

@@ -91,6 +91,7 @@ void time_free(timeobject *t)
         }
     }
     t->listening = 0;
+    t->face = nullptr;
     if (t->clock) clock_free(t->clock);
     if (t->tclock) object_free(t->tclock);
     t->clock = nullptr;
@@ -181,6 +182,7 @@ timeobject *time_new_custom(object *owner, symbol *name, method callback, long f
     object_obex_storeflags(t, s.schedkey, reinterpret_cast<object *>(scheduler_fromobject(owner)),
                            ELEMENT_PLAIN);
     t->owner = owner;
+    t->face = face;
     t->target = target ? target : owner;
     t->name = name;
     t->flags = flags;
@@ -212,9 +214,7 @@ timeobject *time_getnamed(object *owner, symbol *name)
 
 itm *time_getitm(timeobject *t)
 {
-    if (!t || !t->owner || object_isnogood(t->owner)) return nullptr;
-    itm_interface *face = interface_of(t->owner);
-    return face ? face->transport : nullptr;
+    return t && t->face ? t->face->transport : nullptr;
 }
 
 // ---- the value ------------------------------------------------------------------------------

@@ -29,6 +29,9 @@ struct _timeobject {
     itm_bbu bbu;
     symbol *timebase;
     object *target;
+    // The owner's interface: made before the value and freed with the owner's
+    // extension store, after the owner has freed its values.
+    struct itm_interface *face;
 };
 
 // One per owner object, in its extension store under "time".
