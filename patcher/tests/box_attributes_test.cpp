@@ -1,0 +1,244 @@
+// The attributes and messages every box shares, as a table of settings and what
+// reads back, with the legacy colour message, the naming of boxes, the ports seen as
+// attributes and the saved form's keys in their order with defaults left out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kernel/tests/support/console_capture.h"
+#include "patcher_test_support.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/patcher.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+#include "test_atoms.h"
+
+using patcher_test::PatcherTest;
+
+namespace {
+
+using ruvtest::as_method;
+using ruvtest::S;
+
+// A box with the colour, font and legacy colour flags and two outlets, one typed.
+struct AttrBox {
+    jbox b;
+};
+ruvclass *g_attrbox = nullptr;
+
+void *attrbox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<AttrBox *>(object_alloc(g_attrbox));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
+        if (x) object_free(x);
+        return nullptr;
+    }
+    outlet_new(x, "signal");
+    outlet_new(x, nullptr);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void attrbox_free(AttrBox *x)
+{
+    jbox_free(&x->b);
+}
+
+void register_attrbox()
+{
+    if (g_attrbox) return;
+    g_attrbox = class_new("attrtest_box", as_method(attrbox_new), as_method(attrbox_free), sizeof(AttrBox),
+                          nullptr, atomtype_gimme, 0);
+    g_attrbox->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(g_attrbox,
+                   boxflag_color | boxflag_fontattrs | boxflag_legacycolor | boxflag_textjustification);
+    class_register(S("box"), g_attrbox);
+}
+
+std::vector<atom> parse(const char *text)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    atom_setparse(&ac, &av, text);
+    std::vector<atom> out(av, av + ac);
+    if (av) sysmem_freeptr(av);
+    return out;
+}
+
+std::string value_of(object *o, const char *name)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(o, S(name), &ac, &av) != RUV_ERR_NONE) return "error";
+    std::string out;
+    for (long i = 0; i < ac; ++i) {
+        char text[64];
+        if (av[i].type == atomtype_float)
+            std::snprintf(text, sizeof text, "%.4g", av[i].value.v_float);
+        else
+            std::snprintf(text, sizeof text, "%s", atom_string(av + i));
+        out += (i ? " " : "") + std::string(text);
+    }
+    if (av) sysmem_freeptr(av);
+    return out;
+}
+
+struct AttrCase {
+    const char *attribute;
+    const char *set;  // atoms as text
+    bool accepted;
+    const char *read;  // attribute to read back
+    const char *expect;
+};
+
+const AttrCase kCases[] = {
+    {"fontface", "bold_italic", true, "fontface", "3"},
+    {"fontface", "bold italic", true, "fontface", "1"},
+    {"fontface", "2", true, "fontface", "2"},
+    {"fontsize", "-3", false, "fontsize", "12"},
+    {"color", "20", true, "color", "1 1 1 1"},
+    {"color", "3", true, "color", "0.8 0.549 0.549 1"},
+    {"color", "0.1 0.2 0.3", true, "color", "0.1 0.2 0.3 1"},
+    {"color", "0.1 0.2", false, "color", "1 1 1 1"},
+    {"size", "100 20", true, "presentation_size", "100 20"},
+    {"size", "100 20", true, "patching_size", "100 20"},
+    {"size", "100", false, "patching_rect", "10 20 30 40"},
+    {"patching_position", "5 6", true, "patching_rect", "5 6 30 40"},
+    {"patching_rect", "1 2", true, "patching_rect", "1 2 30 40"},
+    {"presentation_size", "7 8 9", false, "presentation_rect", "10 20 30 40"},
+    {"hidden", "5", true, "hidden", "1"},
+    {"hint", "7", false, "hint", ""},
+    {"hint", "hello", true, "hint", "hello"},
+    {"annotation", "3", false, "annotation", ""},
+    {"textjustification", "center", true, "textjustification", "0"},
+    {"textjustification", "2", true, "textjustification", "2"},
+    {"background", "1", true, "background", "1"},
+};
+
+class BoxAttributes : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        PatcherTest::SetUp();
+        register_attrbox();
+        p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(p, nullptr);
+    }
+    void TearDown() override
+    {
+        object_free(p);
+        PatcherTest::TearDown();
+    }
+    object *box()
+    {
+        return patcher_test::make_box(
+            p, R"({"box": {"ruvclass": "attrtest_box", "patching_rect": [10, 20, 30, 40]}})");
+    }
+    jpatcher *p = nullptr;
+};
+
+TEST_F(BoxAttributes, SettingsReadBackAsTheBoxRulesSay)
+{
+    for (const AttrCase &c : kCases) {
+        SCOPED_TRACE(std::string(c.attribute) + " " + c.set);
+        object *b = box();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(value_of(b, "presentation_rect"), "10 20 30 40") << "not a presentation member";
+        std::vector<atom> av = parse(c.set);
+        const ruv_err err =
+            object_attr_setvalueof(b, S(c.attribute), static_cast<long>(av.size()), av.data());
+        EXPECT_EQ(err == RUV_ERR_NONE, c.accepted);
+        EXPECT_EQ(value_of(b, c.read), c.expect);
+        jpatcher_deleteobj(p, b);
+    }
+}
+
+TEST_F(BoxAttributes, TheLegacyColourMessageMapsToThePalette)
+{
+    const std::vector<std::pair<const char *, const char *>> cases{{"20", "1 0.5412 0.8431 1"},
+                                                                   {"0", "1 1 1 1"},
+                                                                   {"-4", "1 1 1 1"},
+                                                                   {"1", "0.8 0.6118 0.3804 1"},
+                                                                   {"255 128 0", "1 0.502 0 1"},
+                                                                   {"0.5 0.5 0.5", "0.5 0.5 0.5 1"},
+                                                                   {"0.5 0.5", "1 1 1 1"}};
+    for (const auto &[args, expect] : cases) {
+        object *b = box();
+        std::vector<atom> av = parse(args);
+        typedmess(b, S("color"), static_cast<long>(av.size()), av.data());
+        EXPECT_EQ(value_of(b, "color"), expect) << args;
+        jpatcher_deleteobj(p, b);
+    }
+}
+
+TEST_F(BoxAttributes, PortsNamesAndMessagesOfTheBase)
+{
+    object *b = box();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(value_of(b, "numinlets"), "1");
+    EXPECT_EQ(value_of(b, "numoutlets"), "2");
+    EXPECT_EQ(value_of(b, "outlettype"), " signal")
+        << "outlets are made right to left; the left one is untyped";
+    EXPECT_EQ(value_of(b, "ruvclass"), "attrtest_box");
+    EXPECT_EQ(jbox_getdescription(reinterpret_cast<jbox *>(b)), S("attrtest_box"));
+
+    object *other = box();
+    object_attr_setsym(b, S("varname"), S("osc"));
+    object_attr_setsym(other, S("varname"), S("osc"));
+    EXPECT_EQ(value_of(other, "varname"), "osc[1]");
+    ConsoleCapture cap;
+    object_method(b, S("boxdump"));
+    EXPECT_EQ(cap.texts(),
+              std::vector<std::string>{"jbox: varname=[osc] ruvclass=[attrtest_box] background=[0]"});
+
+    // Ignoring clicks disables the annotation in the inspector.
+    object_attr_setlong(b, S("ignoreclick"), 1);
+    EXPECT_EQ(object_attr_getdisabled(b, S("annotation")), 1);
+    object_attr_setlong(b, S("ignoreclick"), 0);
+    EXPECT_EQ(object_attr_getdisabled(b, S("annotation")), 0);
+}
+
+TEST_F(BoxAttributes, TheSavedFormWritesItsKeysInOrderAndLeavesDefaultsOut)
+{
+    object *b = box();
+    ASSERT_NE(b, nullptr);
+    dictionary *d = dictionary_new();
+    jbox_appendtodictionary(reinterpret_cast<jbox *>(b), d);
+    EXPECT_EQ(patcher_test::keys_of(d),
+              (std::vector<std::string>{"ruvclass", "patching_rect", "fontname", "fontface", "fontsize",
+                                        "textjustification", "color", "id", "numinlets", "numoutlets",
+                                        "outlettype"}));
+    object_free(d);
+
+    object_attr_setsym(b, S("varname"), S("named"));
+    object_attr_setsym(b, S("hint"), S(""));
+    object_attr_setlong(b, S("presentation"), 1);
+    object_attr_setlong(b, S("hidden"), 1);
+    d = dictionary_new();
+    jbox_appendtodictionary(reinterpret_cast<jbox *>(b), d);
+    EXPECT_EQ(
+        patcher_test::keys_of(d),
+        (std::vector<std::string>{"ruvclass", "hint", "varname", "presentation_rect", "patching_rect",
+                                  "hidden", "fontname", "fontface", "fontsize", "textjustification", "color",
+                                  "id", "presentation", "numinlets", "numoutlets", "outlettype"}));
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, S("outlettype"), &ac, &av), 0);
+    EXPECT_EQ(ac, 2);
+    object_free(d);
+    EXPECT_EQ(jbox_isdefaultattribute(b, S("background")), 1);
+    EXPECT_EQ(jbox_isdefaultattribute(b, S("hidden")), 0);
+    EXPECT_EQ(jbox_isdefaultattribute(b, S("patching_rect")), 0) << "no default: always written";
+}
+
+}  // namespace
