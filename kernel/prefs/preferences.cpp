@@ -24,6 +24,7 @@
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/translation.h"
 
 namespace {
 
@@ -271,9 +272,9 @@ ruv_err define(const Definition &d)
             fresh = true;
         }
         p->type = type;
-        p->label = sym_or_empty(d.label);
+        p->label = d.label ? gensym_tr(d.label) : ps_;
         p->style = sym_or_empty(d.style);
-        p->category = sym_or_empty(d.category);
+        p->category = d.category ? gensym_tr(d.category) : ps_;
         p->attrflags = d.attrflags;
         p->getter = d.getter;
         p->setter = d.setter;

@@ -11,6 +11,7 @@
 
 #include "editor/console/console.h"
 #include "ruv/atom.h"
+#include "ruv/translation.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ void format(PostBuffer &buf, const char *fmt, va_list ap)
         buf.text[0] = 0;
         return;
     }
-    if (vsnprintf(buf.text, POST_BUFSIZE, fmt, ap) < 0) buf.text[POST_BUFSIZE - 1] = 0;
+    // Posted texts are translated as formats; a translated format asks for the same
+    // arguments as the English one, and the form stays bounded.
+    if (vsnprintf(buf.text, POST_BUFSIZE, str_tr(fmt), ap) < 0) buf.text[POST_BUFSIZE - 1] = 0;
 }
 
 // Trailing line ends are not part of a row; taking them off the formatter's own

@@ -37,6 +37,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
 #include "ruv/sysservices.h"
+#include "ruv/translation.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ StartupStep g_steps[] = {
     {"obj2_init", "built-in objects", obj2_init, nullptr},
     {"fileformat_init", "paths", fileformat_init, fileformat_shutdown},
     {"path_init", "paths", path_init, path_shutdown},
+    // The chosen language's tables, before the texts that go through them.
+    {"translation_init", "translations", translation_init, translation_shutdown},
     {"m_obj_init", "application", m_obj_init, m_obj_shutdown},
     // The preference file, before most preferences are defined: each takes its value
     // as it is defined.
@@ -127,6 +130,13 @@ StartupStep g_steps[] = {
          if (eventcontext_get() && eventcontext_get()->type == EVENTCONTEXT_CLASS_STARTUP) eventcontext_end();
      }},
     {"simpleprefs_init", "preferences", simpleprefs_init, simpleprefs_shutdown},
+    // The language preference, and the translated folders on the search path.
+    {"translation_initpaths", "translations",
+     [] {
+         translation_initpreferences();
+         translation_initpaths();
+     },
+     nullptr},
     // The application's event handler: after the main start-up once there is one.
     {"ruvapplication_init", "application", ruvapplication_init, ruvapplication_free},
 };
