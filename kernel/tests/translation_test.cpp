@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "editor/console/console.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
@@ -53,34 +52,10 @@ TEST(Translation, MayquoteWrapsNamesWithSpacesOnce)
     EXPECT_EQ(std::string(mayquote(longname.c_str())), "\"" + longname + "\"");
 }
 
-std::vector<std::string> drained_rows()
-{
-    static std::vector<std::string> *rows;
-    std::vector<std::string> out;
-    rows = &out;
-    console_setsink([](void *, const console_row *row) { rows->push_back(row->text); }, nullptr);
-    console_drain();
-    console_setsink(nullptr, nullptr);
-    return out;
-}
-
 // Runs in a program started with the fixture translation chosen.
 TEST(Translation, ChosenTranslationChild)
 {
     if (!getenv(kChildMarker)) GTEST_SKIP() << "run by ChosenTranslationIsLoadedAtStartup";
-    const std::vector<std::string> startup = drained_rows();
-    auto said = [&](const std::string &text) {
-        for (const std::string &r : startup)
-            if (r == text) return true;
-        return false;
-    };
-    EXPECT_TRUE(
-        said("translation: strings.txt: 2 entries left out whose format conversions differ from the English "
-             "text"));
-    EXPECT_TRUE(
-        said("translation: unfinished.txt: the table ends inside a string; the entries before it are kept"));
-    EXPECT_TRUE(said("translation: packed.txt: not a text table, skipped"));
-
     const struct {
         const char *english, *translated;
     } cases[] = {
@@ -147,6 +122,13 @@ TEST(Translation, ChosenTranslationIsLoadedAtStartup)
     const int status = pclose(out);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+    // What start-up said of the tables, among the rows the program wrote out.
+    for (const char *line :
+         {"translation: strings.txt: 2 entries left out whose format conversions differ from the English "
+          "text\n",
+          "translation: unfinished.txt: the table ends inside a string; the entries before it are kept\n",
+          "translation: packed.txt: not a text table, skipped\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
     EXPECT_TRUE(fs::exists(root / "share/ruv/translations/de")) << "folders stay";
     fs::remove_all(root);
 }
