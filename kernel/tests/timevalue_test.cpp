@@ -105,7 +105,7 @@ TEST_F(TimeUnits, ParseTable)
         {"-5", TIME_FLAG_POSITIVE, 0, 0, 0, "ms"},
         {"abc", 0, -1, 0, 0, nullptr},
         {"1 foo 3", 0, -1, 0, 0, nullptr},
-        {"foo ms", 0, 0, 0, 0, "ms"},
+        {"foo ms", 0, -1, 0, 0, nullptr},
     };
     for (const ParseCase &c : cases) {
         SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
@@ -346,7 +346,7 @@ TEST_F(TimeValues, AttributeReadsBackWhatWasTypedAndIgnoresBadInput)
     EXPECT_EQ(get(o, "interval"), "S:4n S:notevalues");
     EXPECT_DOUBLE_EQ(time_getms(o->interval), 480);
     EXPECT_FALSE(time_isfixedunit(o->interval));
-    for (const char *bad : {"abc", "1 foo 2"}) {
+    for (const char *bad : {"abc", "1 foo 2", "abc ms"}) {
         set(o, "interval", bad);
         EXPECT_EQ(get(o, "interval"), "S:4n S:notevalues") << bad;
     }

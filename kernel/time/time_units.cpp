@@ -349,11 +349,8 @@ long itm_parse(itm *x, long argc, atom *argv, long flags, double *ticks, double 
     } else if (atom_gettype(last) == atomtype_sym && itm_validunit(atom_getsym(last))) {
         symbol *u = atom_getsym(last);
         if (atom_gettype(argv) == atomtype_sym) {
-            // A symbol that does not read leaves the value at 0 in the unit given.
-            if (!parse_symbol(x, atom_getsym(argv), u, flags, forms_fixed, forms_ticks, p)) {
-                p = Parsed{};
-                p.unit = u;
-            }
+            // A symbol that does not read is no value, whatever unit follows it.
+            if (!parse_symbol(x, atom_getsym(argv), u, flags, forms_fixed, forms_ticks, p)) return -1;
         } else if (argc == 2 && is_number(argv)) {
             parse_number_unit(x, atom_getfloat(argv), u, numbers_fixed, numbers_ticks, p);
         } else if (!parse_list(x, argc - 1, argv, u, flags, forms_fixed, p)) {
