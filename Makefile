@@ -56,7 +56,8 @@ bench: deps $(RELEASE_DIR)/build.ninja
 
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 180
-FUZZERS := json_reader atomlexer binbuf_file dictionary_syntax patcher_document image_filedata
+FUZZERS := json_reader atomlexer binbuf_file dictionary_syntax patcher_document image_filedata \
+	remote_message
 
 $(FUZZ_DIR)/build.ninja:
 	@scripts/install-deps-fuzz

@@ -32,6 +32,7 @@
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysservices.h"
 #include "ruv/systhread.h"
 
 using ruvipc::as_method;
@@ -86,6 +87,12 @@ struct t_context {
     bool answered;  // false when the request had no method: the connection closes at once
     qelem *freeer;
 };
+
+// Servers alive now. A connection thread may start just before its server is
+// freed: it looks its server up here (without touching it) and counts itself in
+// under the same lock, so that freeing waits for it or it sees the server gone.
+std::mutex g_live_mutex;
+std::set<t_ruvserver *> g_live_servers;
 
 ruvclass *g_server_class = nullptr;
 ruvclass *g_context_class = nullptr;
@@ -342,11 +349,25 @@ void server_stop_listener(t_ruvserver *x)
     x->listener = nullptr;
 }
 
+void server_quittask(void *x)
+{
+    object_free(x);
+}
+
 void server_free(t_ruvserver *x)
 {
-    server_stop_listener(x);
+    quittask_remove2(server_quittask, x);
+    // No new connections; the listener itself goes once its connection threads,
+    // released below, have returned.
+    object *listener = x->listener;
+    x->listener = nullptr;
+    if (listener) object_method(listener, gensym("stoplistening"));
     ServerState *state = x->state;
     if (state) {
+        {
+            std::lock_guard live(g_live_mutex);
+            g_live_servers.erase(x);
+        }
         std::unique_lock lock(state->mutex);
         state->closing = true;
         // Requests that will not be served now: their connections close.
@@ -362,6 +383,8 @@ void server_free(t_ruvserver *x)
         std::set<t_context *> left;
         left.swap(state->live);
         lock.unlock();
+        if (listener) object_free(listener);
+        listener = nullptr;
         for (t_context *c : left) {
             c->server = nullptr;
             object_free(c);
@@ -370,6 +393,7 @@ void server_free(t_ruvserver *x)
         delete state;
         x->state = nullptr;
     }
+    if (listener) object_free(listener);
     if (g_server == x) {
         g_server = nullptr;
         symbol *instance = gensym("s_ruvserver_instance");
@@ -447,11 +471,17 @@ object *ruvserver_new(void)
     auto *x = static_cast<t_ruvserver *>(object_alloc(g_server_class));
     if (!x) return nullptr;
     x->state = new ServerState;
+    {
+        std::lock_guard live(g_live_mutex);
+        g_live_servers.insert(x);
+    }
     x->nextid = 1;
     atom_setlong(&x->startparam, 0);
     if (g_server && g_server != x) ruvremote_cpost(0, "ruvserver_new: a second server replaces the first\n");
     g_server = x;
     gensym("s_ruvserver_instance")->thing = x;
+    // The server goes when the application quits.
+    quittask_install(server_quittask, x);
     return reinterpret_cast<object *>(x);
 }
 
@@ -515,23 +545,27 @@ symbol *ruvserver_getremoteurl(void)
 
 long ruvserver_handleconnection(object *server, object *connection)
 {
-    if (!server || !connection || object_classname(server) != gensym("ruvserver")) {
+    auto *x = reinterpret_cast<t_ruvserver *>(server);
+    ServerState *state = nullptr;
+    {
+        std::lock_guard live(g_live_mutex);
+        if (connection && g_live_servers.count(x)) {
+            state = x->state;
+            std::lock_guard guard(state->mutex);
+            if (state->closing) {
+                state = nullptr;
+            } else {
+                ++state->threads;
+                state->connections.insert(connection);
+            }
+        }
+    }
+    if (!state) {
         if (connection) object_free(connection);
         return -1;
     }
-    auto *x = reinterpret_cast<t_ruvserver *>(server);
-    ServerState *state = x->state;
     ruvremote_cpost(0, "ruvserver_handleconnection: x=%p connection=%p\n", static_cast<void *>(x),
                     static_cast<void *>(connection));
-    {
-        std::lock_guard guard(state->mutex);
-        if (state->closing) {
-            object_free(connection);
-            return -1;
-        }
-        ++state->threads;
-        state->connections.insert(connection);
-    }
     auto leave = [state, connection] {
         std::lock_guard guard(state->mutex);
         state->connections.erase(connection);

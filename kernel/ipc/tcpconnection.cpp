@@ -64,6 +64,9 @@ struct t_tcpconnection {
     char handleimmediate;
     char wantsprefix;
     std::atomic<int64_t> deadline;  // reads fail once the monotonic clock passes it; 0: never
+    // Threads started for accepted clients that have not returned from the handler;
+    // shared with them, since they may outlive a listener that is not freed.
+    std::shared_ptr<std::atomic<int>> *handoffs;
 };
 
 ruvclass *g_class = nullptr;
@@ -100,6 +103,13 @@ void tcpconnection_free(t_tcpconnection *x)
 {
     tcpconnection_stoplistening(x);
     drop_socket(x);
+    // The handler may be freed right after its listener: no thread may still be on
+    // its way to it.
+    if (x->handoffs) {
+        while ((*x->handoffs)->load(std::memory_order_acquire) > 0) systhread_sleep(1);
+        delete x->handoffs;
+        x->handoffs = nullptr;
+    }
 }
 
 // ---- connecting --------------------------------------------------------------------
@@ -187,12 +197,14 @@ void tcpconnection_waitforclientdisconnect(t_tcpconnection *x)
 struct Handoff {
     object *handler;
     t_tcpconnection *connection;
+    std::shared_ptr<std::atomic<int>> running;
 };
 
 void *handoff_thread(void *arg)
 {
     auto *h = static_cast<Handoff *>(arg);
     object_method(h->handler, gensym("handleconnection"), h->connection);
+    h->running->fetch_sub(1, std::memory_order_acq_rel);
     delete h;
     ruvipc::thread_slot_release();
     return nullptr;
@@ -229,11 +241,15 @@ void hand_over(t_tcpconnection *x, Socket *accepted)
         return;
     }
     ruvremote_cpost(0, "tcpconnection_listenthread: calling systhread_create\n");
-    auto *h = new Handoff{x->handler, client};
+    if (!x->handoffs)
+        x->handoffs = new std::shared_ptr<std::atomic<int>>(std::make_shared<std::atomic<int>>(0));
+    auto *h = new Handoff{x->handler, client, *x->handoffs};
+    h->running->fetch_add(1, std::memory_order_acq_rel);
     systhread thread = nullptr;
     const long err = systhread_create(handoff_thread, h, 0, 0, 0, &thread);
     if (err != 0) {
         ruvremote_cpost(0, "tcpconnection_listenthread: systhread_create returned error %lx\n", err);
+        h->running->fetch_sub(1, std::memory_order_acq_rel);
         delete h;
         ruvipc::thread_slot_release();
         object_free(client);

@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -131,6 +133,95 @@ private:
     std::mutex mutex_;
     std::condition_variable cond_;
     std::deque<object *> arrived_;
+};
+
+// A connection over memory: "write" appends to written(), "read" and "readline"
+// take from the bytes given to feed(), "disconnect" is counted. Carries the
+// protocol without sockets, so frames can be compared byte for byte.
+class MemoryConnection {
+public:
+    MemoryConnection()
+    {
+        static ruvclass *c = [] {
+            ruvclass *k = class_new("ipctest_memconn", nullptr, nullptr, (long)sizeof(Record), nullptr, 0, 0);
+            class_addmethod(k, as_method(&MemoryConnection::m_write), "write", atomtype_cant, 0);
+            class_addmethod(k, as_method(&MemoryConnection::m_read), "read", atomtype_cant, 0);
+            class_addmethod(k, as_method(&MemoryConnection::m_readline), "readline", atomtype_cant, 0);
+            class_addmethod(k, as_method(&MemoryConnection::m_disconnect), "disconnect", atomtype_cant, 0);
+            class_register(gensym("nobox"), k);
+            return k;
+        }();
+        record_ = static_cast<Record *>(object_alloc(c));
+        record_->owner = this;
+    }
+    ~MemoryConnection() { object_free(record_); }
+    MemoryConnection(const MemoryConnection &) = delete;
+    MemoryConnection &operator=(const MemoryConnection &) = delete;
+
+    object *connection() { return reinterpret_cast<object *>(record_); }
+    void feed(const std::string &bytes) { input_ += bytes; }
+    const std::string &written() const { return written_; }
+    size_t unread() const { return input_.size() - at_; }
+    int disconnects() const { return disconnects_; }
+    // "read" hands over at most this many bytes per call (0: all asked for).
+    void set_read_chunk(long n) { chunk_ = n; }
+    // "write" accepts at most this many bytes in all (-1: no limit).
+    void set_write_limit(long n) { write_limit_ = n; }
+
+private:
+    struct Record {
+        object ob;
+        MemoryConnection *owner;
+    };
+    static long m_write(Record *r, const char *data, long length)
+    {
+        MemoryConnection *m = r->owner;
+        if (m->write_limit_ >= 0 && (long)m->written_.size() + length > m->write_limit_) return -1;
+        m->written_.append(data, (size_t)length);
+        return length;
+    }
+    static long m_read(Record *r, char *buffer, long length)
+    {
+        MemoryConnection *m = r->owner;
+        long n = std::min<long>(length, (long)m->unread());
+        if (m->chunk_ > 0) n = std::min(n, m->chunk_);
+        std::memcpy(buffer, m->input_.data() + m->at_, (size_t)n);
+        m->at_ += (size_t)n;
+        return n;
+    }
+    static long m_readline(Record *r, char **buffer, long *length)
+    {
+        MemoryConnection *m = r->owner;
+        std::string line;
+        long result = -1;
+        while (m->at_ < m->input_.size()) {
+            const char c = m->input_[m->at_++];
+            if (c == '\r') continue;
+            if (c == '\n') {
+                result = 0;
+                break;
+            }
+            line += c;
+        }
+        *buffer = static_cast<char *>(sysmem_newptr((long)line.size() + 1));
+        std::memcpy(*buffer, line.data(), line.size());
+        (*buffer)[line.size()] = 0;
+        *length = (long)line.size();
+        return result;
+    }
+    static long m_disconnect(Record *r)
+    {
+        ++r->owner->disconnects_;
+        return 0;
+    }
+
+    Record *record_ = nullptr;
+    std::string input_;
+    size_t at_ = 0;
+    std::string written_;
+    int disconnects_ = 0;
+    long chunk_ = 0;
+    long write_limit_ = -1;
 };
 
 }  // namespace ruvtest

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "peer_process.h"
 #include "ruv/path.h"
 #include "ruv/startup.h"
 
@@ -71,6 +72,12 @@ int main(int argc, char **argv)
     // inside the private HOME.
     path_setruvroot(getenv("RUV_TEST_HOME"));
     ruv_early_startup();
+    // Run as the other side of a test between two processes.
+    int status = 0;
+    if (ruvtest::run_peer_if_asked(argc, argv, &status)) {
+        ruv_shutdown_kernel();
+        return status;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     ruv_shutdown_kernel();
