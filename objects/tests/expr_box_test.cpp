@@ -3,12 +3,14 @@
 // boxes are fed by trigger constants and print what they compute.
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "builtins_support.h"
 #include "expr_support.h"
 #include "loadbang_fixture.h"
+#include "program_run.h"
 #include "ruv/msgobjects.h"
 #include "ruv/path.h"
 
@@ -404,11 +406,25 @@ Texts run_document(const char *file)
     return out;
 }
 
+const Texts kExprIfLines{"sum: 8",        "mixed: 3.500000", "least: 2",    "least: 3",
+                         "chosen: big 9", "chosen: small 2", "quotient: 2", "expr: divide by zero detected",
+                         "quotient: 7"};
+
 TEST_F(BuiltinsTest, ExprAndIfBoxesComputeInADocument)
 {
-    EXPECT_EQ(run_document("expr_if.ruvpat"),
-              (Texts{"sum: 8", "mixed: 3.500000", "least: 2", "least: 3", "chosen: big 9", "chosen: small 2",
-                     "quotient: 2", "expr: divide by zero detected", "quotient: 7"}));
+    EXPECT_EQ(run_document("expr_if.ruvpat"), kExprIfLines);
+}
+
+// The same document opened by the program without a display: every console row on
+// standard output under its source's name.
+TEST_F(BuiltinsTest, ExprAndIfDocumentRunByTheProgram)
+{
+    const std::string text = run_program_until(kDocuments + "expr_if.ruvpat", kExprIfLines.back());
+    Texts lines;
+    std::stringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty()) << text;
+    EXPECT_EQ(Texts(lines.begin() + 1, lines.end()), kExprIfLines) << text;
 }
 
 }  // namespace

@@ -378,6 +378,62 @@ TEST_F(BuiltinsTest, CompilationsOnSeveralThreadsDoNotMeet)
     for (const auto &b : bad) EXPECT_EQ(b, std::vector<std::string>{});
 }
 
+// Texts strung together from the language's pieces at random (with a fixed seed):
+// each compiles or fails with "bad expression ..." last, and each that compiles
+// evaluates to an integer, a float or a symbol, or fails; the sanitizers watch the
+// rest.
+TEST_F(BuiltinsTest, RandomTextsCompileOrFailCleanly)
+{
+    Table t("t", {4, 5, 6});
+    const char *pieces[] = {"(",     ")",       "[",    "]",
+                            "$i1",   "$f2",     "$s3",  "$~4",
+                            "$i0",   "$x",      "1",    "2.5",
+                            "0x1F",  ".",       "7e",   "-",
+                            "+",     "*",       "/",    "%",
+                            "!",     "~",       "&&",   "||",
+                            "<<",    ">>",      "==",   "!=",
+                            "<",     ">=",      "&",    "|",
+                            "^",     "=",       ";",    ",",
+                            "\"t\"", "\"$s3\"", "\"",   "t",
+                            "min",   "sin",     "fact", "random",
+                            "store", "Sum",     "size", "pow",
+                            "foo",   "@",       "\t",   "9223372036854775807",
+                            "-1",    "0"};
+    uint64_t seed = 0x9e3779b97f4a7c15ull;
+    auto next = [&seed](uint64_t n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed % n;
+    };
+    long made = 0;
+    for (int round = 0; round < 6000; ++round) {
+        std::string text;
+        const uint64_t length = 1 + next(9);
+        for (uint64_t i = 0; i < length; ++i) {
+            text += pieces[next(sizeof pieces / sizeof pieces[0])];
+            if (next(3)) text += ' ';
+        }
+        ConsoleCapture cap;
+        Compiled e(text);
+        if (!e.x) {
+            const Texts rows = cap.texts();
+            ASSERT_FALSE(rows.empty()) << text;
+            EXPECT_EQ(rows.back().rfind("bad expression ", 0), 0u) << text;
+            continue;
+        }
+        ++made;
+        for (int k = 0; k < 3; ++k) {
+            const std::string r = e.eval({A(static_cast<atom_long>(next(5)) - 2),
+                                          A(0.5 * static_cast<double>(next(5))), A(next(2) ? "t" : "u")});
+            EXPECT_TRUE(r == "failed" || r.rfind("int ", 0) == 0 || r.rfind("float ", 0) == 0 ||
+                        r.rfind("symbol ", 0) == 0)
+                << text << " gave " << r;
+        }
+    }
+    EXPECT_GT(made, 100);
+}
+
 // ---- compile-time messages ------------------------------------------------------
 
 struct CompileCase {
