@@ -6,17 +6,22 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "console_capture.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/tests/support/image_bytes.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
 #include "ruv/collective.h"
 #include "ruv/jgraphics.h"
+#include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -336,11 +341,119 @@ TEST_F(ImageFiles, PictureServiceIsAskedOnlyWhenInstalled)
     reader->thing = nullptr;
 }
 
-TEST_F(ImageFiles, VideoLibraryAnswersNullWithoutTheEngine)
+// A stand-in for the video library: the engine bound to "tazzle" with its twelve entry
+// points, a movie box class "tzl.movie" holding a library object, and the library
+// object answering "frameasjsurface" with a surface as the pointer of a symbol atom.
+struct FakeLibrary {
+    object ob;
+    char forceloadwithengine;
+};
+struct FakeMovie {
+    object ob;
+    FakeLibrary *library;
+};
+
+ruvclass *g_library_class = nullptr;
+std::vector<std::string> g_movie_calls;
+t_jsurface *g_nested = reinterpret_cast<t_jsurface *>(1);
+
+long library_frame(FakeLibrary *x, symbol *, long ac, atom *av, atom *rv)
+{
+    g_movie_calls.push_back(std::string("frame ") + atom_getsym(av)->name + " " + std::to_string(ac) +
+                            " force " + std::to_string(x->forceloadwithengine));
+    // A reader of frames that reads a movie itself gets nothing.
+    g_nested = jgraphics_image_surface_create_from_tzl_movie(atom_getsym(av)->name);
+    atom_setsym(rv,
+                reinterpret_cast<symbol *>(jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 7, 5)));
+    return 0;
+}
+
+void library_dispose(FakeLibrary *)
+{
+    g_movie_calls.push_back("dispose");
+}
+
+void *movie_new(symbol *, long, atom *)
+{
+    auto *m = static_cast<FakeMovie *>(object_alloc(class_findbyname(gensym("box"), gensym("tzl.movie"))));
+    m->library = static_cast<FakeLibrary *>(object_alloc(g_library_class));
+    return m;
+}
+
+void movie_free(FakeMovie *m)
+{
+    g_movie_calls.push_back("free");
+    object_free(m->library);
+}
+
+void *library_object_of(FakeMovie *m)
+{
+    return m->library;
+}
+void engine_other(void *) {}
+
+void install_fake_video_library()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    g_library_class = class_new("imagetest_tzl_library", nullptr, nullptr, sizeof(FakeLibrary), nullptr, 0);
+    class_addmethod(g_library_class, reinterpret_cast<method>(library_frame), "frameasjsurface",
+                    atomtype_gimmeback, 0);
+    class_addmethod(g_library_class, reinterpret_cast<method>(library_dispose), "dispose", atomtype_cant, 0);
+    class_addattr(g_library_class, attr_offset_new("forceloadwithengine", gensym("char"), 0, nullptr, nullptr,
+                                                   offsetof(FakeLibrary, forceloadwithengine)));
+    class_register(gensym("nobox"), g_library_class);
+
+    ruvclass *movie =
+        class_new("tzl.movie", reinterpret_cast<method>(movie_new), reinterpret_cast<method>(movie_free),
+                  sizeof(FakeMovie), nullptr, atomtype_gimme, 0);
+    class_register(gensym("box"), movie);
+
+    const char *const names[] = {"exp_tzl_object_method",
+                                 "exp_tzl_object_getmethod",
+                                 "exp_tzl_object_findregistered",
+                                 "exp_ruv_tzl_obex_tzlob_get",
+                                 "exp_ruv_tzl_method_is_attr",
+                                 "exp_ruv_tzl_method_is_undocumented",
+                                 "exp_ruv_tzl_method_is_groupreference",
+                                 "exp_ruv_tzl_obex_attrlist_get",
+                                 "exp_tzl_mop_ioproc_tosym",
+                                 "exp_ruv_tzl_classex_get",
+                                 "exp_ruv_defer_method",
+                                 "exp_ruv_tzl_usurp_method"};
+    ruvclass *engine = class_new("imagetest_tazzle", nullptr, nullptr, sizeof(object), nullptr, 0);
+    for (int i = 0; i < 12; ++i)
+        class_addmethod(engine,
+                        reinterpret_cast<method>(
+                            i == 3 ? reinterpret_cast<void (*)(void *)>(library_object_of) : engine_other),
+                        names[i], atomtype_cant, 0);
+    gensym("tazzle")->thing = object_alloc(engine);
+}
+
+TEST_F(ImageFiles, VideoLibraryReadsTheFirstFrameThroughItsMovieObject)
 {
     ruvtest::write_file(folder_ / "clip.mov", "frames");
-    EXPECT_EQ(jgraphics_image_surface_create_from_tzl_movie((folder_ / "clip.mov").c_str()), nullptr);
+    const std::string clip = (folder_ / "clip.mov").string();
     EXPECT_EQ(jgraphics_image_surface_create_from_tzl_movie(nullptr), nullptr);
+
+    install_fake_video_library();
+    g_movie_calls.clear();
+    t_jsurface *frame = jgraphics_image_surface_create_from_tzl_movie(clip.c_str());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(frame), 7);
+    EXPECT_EQ(g_nested, nullptr);
+    EXPECT_EQ(g_movie_calls, (std::vector<std::string>{"frame " + clip + " 4 force 1", "dispose", "free"}));
+    jgraphics_surface_destroy(frame);
+
+    // A file no reader of images takes is read as a movie, by its full path.
+    g_movie_calls.clear();
+    t_jsurface *from_file = jgraphics_image_surface_create_from_file("clip.mov", id_);
+    ASSERT_NE(from_file, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_height(from_file), 5);
+    ASSERT_FALSE(g_movie_calls.empty());
+    EXPECT_EQ(g_movie_calls.front(), "frame " + clip + " 4 force 1");
+    jgraphics_surface_destroy(from_file);
 }
 
 TEST(ImageFileTypes, TheFixedTableOfReadableTypes)
