@@ -81,6 +81,37 @@ TEST(ImageFileData, DecodesEachKindInItsOwnFormat)
     jgraphics_surface_destroy(gif);
 }
 
+// GIF files of several colours: one with a transparent colour, one interlaced.
+TEST(ImageFileData, GifColoursTransparencyAndInterlacing)
+{
+    juce::MemoryBlock file;
+    ASSERT_TRUE(juce::File(RUV_FIXTURES_DIR "/stripes.gif").loadFileAsData(file));
+    t_jsurface *stripes = jgraphics_image_surface_create_from_filedata(file.getData(), file.getSize());
+    ASSERT_NE(stripes, nullptr);
+    EXPECT_EQ(stripes->image.getFormat(), juce::Image::ARGB);
+    // Colour index (x + y) % 4 of black (transparent), red, green, blue.
+    expect_pixel(stripes, 0, 0, 0, 0, 0, 0, 0);
+    expect_pixel(stripes, 1, 0, 1, 0, 0, 1, 0);
+    expect_pixel(stripes, 2, 5, 0, 0, 1, 1, 0);
+    expect_pixel(stripes, 5, 5, 0, 1, 0, 1, 0);
+    jgraphics_surface_destroy(stripes);
+
+    juce::MemoryBlock second;
+    ASSERT_TRUE(juce::File(RUV_FIXTURES_DIR "/interlaced.gif").loadFileAsData(second));
+    t_jsurface *interlaced = jgraphics_image_surface_create_from_filedata(second.getData(), second.getSize());
+    ASSERT_NE(interlaced, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_height(interlaced), 9);
+    // Stored row k holds colour index (x × k) % 4 and is shown at row 0, 8, 4, 2, 6, 1,
+    // 3, 5, 7 for k = 0 to 8.
+    expect_pixel(interlaced, 1, 1, 1, 0, 0, 1, 0);  // k = 5
+    expect_pixel(interlaced, 2, 1, 0, 1, 0, 1, 0);
+    expect_pixel(interlaced, 3, 3, 0, 1, 0, 1, 0);  // k = 6
+    expect_pixel(interlaced, 3, 7, 0, 0, 0, 1, 0);  // k = 8
+    expect_pixel(interlaced, 3, 8, 0, 0, 1, 1, 0);  // k = 1
+    expect_pixel(interlaced, 4, 0, 0, 0, 0, 1, 0);
+    jgraphics_surface_destroy(interlaced);
+}
+
 TEST(ImageFileData, DamagedForeignAndOversizedBytesGiveNull)
 {
     const Bytes png = png_of(two_halves(8, 4));
@@ -112,6 +143,21 @@ TEST(ImageFileData, DamagedForeignAndOversizedBytesGiveNull)
         {"JPEG claiming a zero size", jpeg_claiming(jpeg, 0, 0)},
         {"GIF signature only", cut(gif, 6)},
         {"GIF cut before the image", cut(gif, 19)},
+        {"GIF cut in the image data", cut(gif, 32)},
+        {"GIF without the end of its image data", cut(gif, 31)},
+        {"GIF with an empty image", gif_claiming(gif, 0, 1)},
+        {"GIF with codes wider than 12 bits",
+         [&] {
+             Bytes b = gif;
+             b[29] = 12;
+             return b;
+         }()},
+        {"GIF naming colours beyond its palette",
+         [&] {
+             Bytes b = gif;
+             b[29] = 8;  // 9-bit codes: the first one, 0x144, is past the palette
+             return b;
+         }()},
         {"GIF claiming 20000 on a side", gif_claiming(gif, 20000, 1)},
         {"GIF claiming 16384 × 16384", gif_claiming(gif, 16384, 16384)},
     };
