@@ -3,6 +3,15 @@
 #include "editor/console/postqueue.h"
 
 #include <algorithm>
+#include <thread>
+
+void Postqueue::SpinLock::lock()
+{
+    for (int spins = 0; flag_.test_and_set(std::memory_order_acquire); ++spins) {
+        if (spins > 64) std::this_thread::yield();
+        __builtin_ia32_pause();
+    }
+}
 
 Postqueue::Postqueue(long capacity) : buffer_(static_cast<size_t>(std::max(capacity, 2L)), nullptr)
 {

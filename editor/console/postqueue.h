@@ -30,7 +30,16 @@ public:
 private:
     void dropall();
 
-    std::mutex writer_;
+    // Held for a few pointer copies only: posting threads spin rather than sleep.
+    class SpinLock {
+    public:
+        void lock();
+        void unlock() { flag_.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+    };
+    SpinLock writer_;
     std::vector<Postrow *> buffer_;
     long capacity_;
     alignas(64) std::atomic<long> start_{0};  // next slot to read

@@ -142,13 +142,11 @@ Postrow *postrow_new(object *obj, long kind, long flags, const char *text, objec
     if (!text) text = "";
     size_t len = std::strlen(text);
     while (len > 0 && (text[len - 1] == '\r' || text[len - 1] == '\n')) --len;
-    auto *row = static_cast<Postrow *>(std::calloc(1, sizeof(Postrow)));
+    // One block for the row and its text: posting allocates once.
+    auto *row = static_cast<Postrow *>(std::malloc(sizeof(Postrow) + len + 1));
     if (!row) return nullptr;
-    row->text = static_cast<char *>(std::malloc(len + 1));
-    if (!row->text) {
-        std::free(row);
-        return nullptr;
-    }
+    *row = Postrow{};
+    row->text = reinterpret_cast<char *>(row + 1);
     std::memcpy(row->text, text, len);
     row->text[len] = 0;
     const bool valid = obj && !object_isnogood(obj);
@@ -167,7 +165,7 @@ void postrow_free(Postrow *row)
 {
     if (!row) return;
     poster_release(row->poster);
-    std::free(row->text);
+    if (row->heaptext) std::free(row->text);
     std::free(row);
 }
 
@@ -181,8 +179,9 @@ bool postrow_appendtext(Postrow *row, const char *text)
     std::memcpy(grown, row->text, old);
     if (blank) grown[old] = ' ';
     std::memcpy(grown + old + blank, text, add + 1);
-    std::free(row->text);
+    if (row->heaptext) std::free(row->text);
     row->text = grown;
+    row->heaptext = 1;
     return true;
 }
 

@@ -23,6 +23,7 @@ struct _postrow {
     int8_t kind;
     uint8_t flags;
     uint8_t shown;
+    uint8_t heaptext;  // the text has its own block (it grew); else it follows the row
     int64_t badge;
     double time;
     symbol *classname;  // null when the object was not valid at post time

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <thread>
@@ -35,7 +36,27 @@ ruvclass *s_ruvwindow_class = nullptr;
 std::mutex g_create;  // one console, made once
 std::atomic<ruvwindow *> g_console{nullptr};
 std::atomic<bool> g_closed{false};  // after shutdown posts go straight out
-std::atomic<long> g_inflight{0};    // posting threads inside the console now
+// Posting threads inside the console now, counted in padded slots so that posting
+// threads do not share one counter's cache line.
+struct alignas(64) InflightSlot {
+    std::atomic<long> n{0};
+};
+constexpr size_t kInflightSlots = 16;
+InflightSlot g_inflight[kInflightSlots];
+
+std::atomic<long> &inflight_slot()
+{
+    static thread_local const size_t slot =
+        std::hash<std::thread::id>{}(std::this_thread::get_id()) % kInflightSlots;
+    return g_inflight[slot].n;
+}
+
+bool anyone_inflight()
+{
+    for (const InflightSlot &s : g_inflight)
+        if (s.n.load(std::memory_order_seq_cst) != 0) return true;
+    return false;
+}
 std::atomic<long> g_queuesize{RUVWINDOW_QUEUESIZE};
 std::atomic<long> g_dequeuesize{RUVWINDOW_DEQUEUESIZE};
 std::atomic<int64_t> g_kindcounts[4];
@@ -207,14 +228,32 @@ void send_notify(ruvwindow *x, const char *message)
     object_notify(x, sym(message), zeros);
 }
 
+// Many posts before the main thread runs give one drain and one update. A flag of
+// our own in front of each element lets posting threads skip the queue's lock once
+// the element is set; the element's function clears it before it looks at the queue.
+void request(char &flag, qelem *q)
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::atomic_ref requested(flag);
+    if (requested.load(std::memory_order_relaxed) || requested.exchange(1, std::memory_order_acq_rel)) return;
+    qelem_set(q);
+}
+
+void taken(char &flag)
+{
+    std::atomic_ref(flag).store(0, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
 void ruvwindow_qset(ruvwindow *x)
 {
-    qelem_set(x->drain);
-    qelem_set(x->update);
+    request(x->drainrequested, x->drain);
+    request(x->updaterequested, x->update);
 }
 
 void ruvwindow_qfn(ruvwindow *x)
 {
+    taken(x->drainrequested);
     poster_takefreed(forget_freed, x);
     std::vector<Postrow *> rows(static_cast<size_t>(x->dequeuesize));
     const long n = x->queue->dequeue(rows.data(), x->dequeuesize);
@@ -224,14 +263,15 @@ void ruvwindow_qfn(ruvwindow *x)
         if (a.echoed) flush_stdout();
         if (a.appended) {
             send_notify(x, "add");
-            qelem_set(x->update);
+            request(x->updaterequested, x->update);
         }
     }
-    if (x->queue->ready() > 0) qelem_set(x->drain);
+    if (x->queue->ready() > 0) request(x->drainrequested, x->drain);
 }
 
 void ruvwindow_pvqfn(ruvwindow *x)
 {
+    taken(x->updaterequested);
     const auto rows = static_cast<int64_t>(x->store->size());
     if (rows == x->lastrows) return;
     x->lastrows = rows;
@@ -339,14 +379,14 @@ void ruvwindow_free(ruvwindow *x)
 }
 
 // The console for a post: made on first use, none after shutdown. The caller has
-// counted itself in g_inflight.
+// counted itself as inflight.
 ruvwindow *console_for_post()
 {
     ruvwindow *x = g_console.load(std::memory_order_seq_cst);
     if (x || g_closed.load(std::memory_order_seq_cst)) return x;
-    g_inflight.fetch_sub(1, std::memory_order_seq_cst);
+    inflight_slot().fetch_sub(1, std::memory_order_seq_cst);
     ruvwindow_initclass();
-    g_inflight.fetch_add(1, std::memory_order_seq_cst);
+    inflight_slot().fetch_add(1, std::memory_order_seq_cst);
     return g_console.load(std::memory_order_seq_cst);
 }
 
@@ -373,8 +413,8 @@ void overflowed(ruvwindow *x, object *referent)
 void object_poststring(object *obj, long kind, long flags, const char *text)
 {
     struct Inflight {
-        Inflight() { g_inflight.fetch_add(1, std::memory_order_seq_cst); }
-        ~Inflight() { g_inflight.fetch_sub(1, std::memory_order_seq_cst); }
+        Inflight() { inflight_slot().fetch_add(1, std::memory_order_seq_cst); }
+        ~Inflight() { inflight_slot().fetch_sub(1, std::memory_order_seq_cst); }
     } inflight;
     ruvwindow *x = console_for_post();
 
@@ -475,7 +515,7 @@ void ruvwindow_shutdown(void)
     }
     if (!x) return;
     // Posting threads still inside may be writing into the queue.
-    while (g_inflight.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    while (anyone_inflight()) std::this_thread::yield();
     std::vector<Postrow *> rows(static_cast<size_t>(x->dequeuesize));
     Assembly a;
     for (long n; (n = x->queue->dequeue(rows.data(), x->dequeuesize)) > 0;)

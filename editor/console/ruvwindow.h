@@ -17,6 +17,8 @@ struct _ruvwindow {
     qelem *drain;
     qelem *update;
     qelem *overflow;         // the deferred overflow notice
+    char drainrequested;     // the drain element is set (posting threads skip its lock)
+    char updaterequested;    // the update element is set
     char overflowpending;    // set and tested atomically by posting threads
     Poster *overflowposter;  // who first overflowed, weakly
     object *loop;            // attribute "loop", copied into each new row
