@@ -3,6 +3,11 @@
 # kernel/tests/support/ is the shared support library, a folder's own tests/support/
 # joins its program). New files and folders are picked up at the next build.
 #
+# Tests whose suite name begins with "Gui" (and every test when RUV_TEST_DISPLAY=1) get a
+# private X server: the launcher starts an Xvfb of their own on a free display number,
+# reachable only through a local socket and a cookie in the private HOME, and stops it
+# when the test ends. Every other test runs with no display at all.
+#
 # Each program gets RUV_BUNDLES_DIR (the built bundles), RUV_FIXTURES_DIR (its
 # tests/fixtures/), RUV_PROGRAM (the built Ruv program) and RUV_SOURCE_DIR (the
 # source tree) as string macros. ctest runs every test through ruv-test-env, which
@@ -37,7 +42,8 @@ file(CONFIGURE OUTPUT "${RUV_TEST_ENV}" @ONLY CONTENT [=[
 #!/bin/sh
 # Runs a test program of this build tree with a fresh private HOME (also its working
 # folder), so that no test reads or writes the user's settings and tests running in
-# parallel do not share files: @RUV_TEST_HOME_ROOT@/<program>/<test>.
+# parallel do not share files: @RUV_TEST_HOME_ROOT@/<program>/<test>. Tests of the
+# suites named Gui* get a private X server of their own for the time they run.
 set -e
 root='@RUV_TEST_HOME_ROOT@'
 name=_list
@@ -59,9 +65,54 @@ asan='@RUV_ASAN_OPTIONS@'
 ubsan='@RUV_UBSAN_OPTIONS@'
 if [ -n "$asan" ]; then export ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"; fi
 if [ -n "$ubsan" ]; then export UBSAN_OPTIONS="$ubsan${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"; fi
+# No test sees the user's display.
+unset DISPLAY XAUTHORITY WAYLAND_DISPLAY
+display=0
+case $name in
+    Gui*) display=1 ;;
+esac
+if [ "${RUV_TEST_DISPLAY:-0}" = 1 ]; then display=1; fi
+if [ $display = 0 ]; then
+    umask 022
+    cd "$home"
+    exec "$@"
+fi
+
+# A cookie valid for whichever display number the server picks.
+run="$home/.run"
+auth="$home/.Xauthority"
+: >"$run/xauth.any"
+: >"$auth"
+xauth -q -f "$run/xauth.any" add :0 . "$(mcookie)"
+xauth -q -f "$run/xauth.any" nlist :0 | sed -e 's/^..../ffff/' | xauth -q -f "$auth" nmerge -
+rm -f "$run/xauth.any"
+Xvfb -displayfd 3 -noreset -nolisten tcp -nolisten local -auth "$auth" -screen 0 1280x1024x24 \
+    3>"$run/display" >"$run/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null' EXIT
+trap 'exit 130' INT TERM
+tries=0
+while [ ! -s "$run/display" ]; do
+    if ! kill -0 "$xvfb" 2>/dev/null || [ $tries -ge 400 ]; then
+        echo "ruv-test-env: the private X server did not start:" >&2
+        cat "$run/xvfb.log" >&2
+        exit 1
+    fi
+    tries=$((tries + 1))
+    sleep 0.025
+done
+export DISPLAY=":$(head -n 1 "$run/display")" XAUTHORITY="$auth"
+# The server keeps its atoms while no client is connected (-noreset above). There is no
+# window manager: the window-protocol atoms that the toolkit only looks up
+# (and would find missing) are interned here.
+xprop -root -f _RUV_TEST_ATOMS 32a -set _RUV_TEST_ATOMS \
+    "WM_PROTOCOLS,WM_TAKE_FOCUS,WM_DELETE_WINDOW,_NET_WM_PING,WM_CHANGE_STATE,WM_STATE,_NET_WM_WINDOW_TYPE,_NET_WM_WINDOW_TYPE_NORMAL,_NET_WM_STATE,_NET_WM_STATE_HIDDEN,_NET_WM_NAME,_NET_SUPPORTED,_NET_FRAME_EXTENTS,_MOTIF_WM_HINTS"
 umask 022
 cd "$home"
-exec "$@"
+set +e
+"$@"
+status=$?
+exit $status
 ]=])
 file(CHMOD "${RUV_TEST_ENV}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)

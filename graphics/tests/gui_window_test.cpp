@@ -1,0 +1,115 @@
+// Toolkit windows under the test launcher's private X server (no window manager): a
+// window shows and paints, and what an event changed is painted as soon as the
+// outermost event context ends, marked as flushing, not at the next frame.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct PaintCounter : juce::Component {
+    void paint(juce::Graphics &g) override
+    {
+        ++paints;
+        if (auto *peer = getPeer()) flushing = peer->isFlushingRepaints();
+        g.fillAll(juce::Colours::darkorange);
+    }
+    int paints = 0;
+    bool flushing = false;
+};
+
+// The toolkit installs its X error handlers only for its own application object:
+// without them the first X error of a bare server (no window manager) ends the process.
+class ToolkitErrorHandlers {
+public:
+    ToolkitErrorHandlers() : saved_(juce::JUCEApplicationBase::createInstance)
+    {
+        juce::JUCEApplicationBase::createInstance = [] {
+            return static_cast<juce::JUCEApplicationBase *>(nullptr);
+        };
+    }
+    ~ToolkitErrorHandlers() { juce::JUCEApplicationBase::createInstance = saved_; }
+    ToolkitErrorHandlers(const ToolkitErrorHandlers &) = delete;
+    ToolkitErrorHandlers &operator=(const ToolkitErrorHandlers &) = delete;
+
+private:
+    juce::JUCEApplicationBase::CreateInstanceFunction saved_;
+};
+
+// The toolkit opens the X libraries itself and closes them at shutdown; kept loaded,
+// what they allocated is still theirs when LeakSanitizer looks.
+void keep_x_libraries_loaded()
+{
+    for (const char *name : {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1",
+                             "libXcursor.so.1", "libXrender.so.1"})
+        if (void *lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(lib);
+}
+
+// Runs the message loop until the window has painted and no paint is left waiting.
+void settle(PaintCounter &c)
+{
+    auto *mm = juce::MessageManager::getInstance();
+    for (int i = 0; i < 250 && c.paints == 0; ++i) mm->runDispatchLoopUntil(20);
+    int last = -1;
+    for (int i = 0; i < 50 && last != c.paints; ++i) {
+        last = c.paints;
+        mm->runDispatchLoopUntil(60);
+    }
+}
+
+TEST(GuiWindowPeer, PaintsWhatAnEventChangedWhenTheOutermostContextEnds)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test launcher gives Gui* tests a display";
+    const ToolkitErrorHandlers handlers;
+    PaintCounter c;
+    c.setOpaque(true);
+    c.setBounds(20, 20, 120, 80);
+    c.addToDesktop(0);
+    c.setVisible(true);
+    ASSERT_NE(c.getPeer(), nullptr);
+    keep_x_libraries_loaded();
+    settle(c);
+    ASSERT_GT(c.paints, 0) << "the window never painted";
+
+    int before = c.paints;
+    {
+        const juce::MessageManager::ScopedEventContext event(0);
+        c.repaint();
+        EXPECT_EQ(c.paints, before);
+    }
+    EXPECT_EQ(c.paints, before + 1);
+    EXPECT_TRUE(c.flushing);
+    EXPECT_FALSE(c.getPeer()->isFlushingRepaints());
+    // The server has to take the picture before the window paints again.
+    settle(c);
+
+    // A nested context ending paints nothing yet; the outermost one does.
+    before = c.paints;
+    {
+        const juce::MessageManager::ScopedEventContext outer(0);
+        {
+            const juce::MessageManager::ScopedEventContext inner(5);
+            c.repaint();
+        }
+        EXPECT_EQ(c.paints, before);
+    }
+    EXPECT_EQ(c.paints, before + 1);
+    settle(c);
+
+    // Without a change there is nothing to paint.
+    before = c.paints;
+    {
+        const juce::MessageManager::ScopedEventContext event(0);
+    }
+    EXPECT_EQ(c.paints, before);
+
+    // A window that is gone no longer listens (AddressSanitizer would see it).
+    c.removeFromDesktop();
+    {
+        const juce::MessageManager::ScopedEventContext event(0);
+    }
+}
+
+}  // namespace
