@@ -61,7 +61,9 @@ void settle(PaintCounter &c)
 
 TEST(GuiWindowPeer, PaintsWhatAnEventChangedWhenTheOutermostContextEnds)
 {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the test launcher gives Gui* tests a display";
+    // ctest runs each test alone, and the launcher gives Gui* tests a display; a whole
+    // program run by hand gets one with RUV_TEST_DISPLAY=1.
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
     const ToolkitErrorHandlers handlers;
     PaintCounter c;
     c.setOpaque(true);
