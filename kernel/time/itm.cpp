@@ -305,8 +305,12 @@ void itm_initclass(void)
 void itm_shutdown(void)
 {
     if (!g_started) return;
+    // A poll on the timer thread may be firing the global transport's clocks.
+    critical region = scheduler_get_timer_critical(scheduler_getglobal());
+    if (region) critical_enter(region);
     if (g_global) object_free(g_global);
     g_global = nullptr;
+    if (region) critical_exit(region);
     // Transports still referenced by objects that outlive the kernel are left to them;
     // the tables go.
     if (g_sources) {
