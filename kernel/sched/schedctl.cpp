@@ -15,6 +15,7 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmidi.h"
+#include "ruv/sysservices.h"
 #include "ruv/systimer.h"
 
 std::atomic<int32_t> g_sched_stop{0};
@@ -101,10 +102,7 @@ void sched_stop(void)
     if (g_sched_stop.fetch_add(1) + 1 != 1) return;  // already stopped
     g_sched_stop.store(1);
     empty_global_list();
-    if (ouchstring)
-        ouchstring("%s", kStopAlert);
-    else
-        post("%s", kStopAlert);
+    ouchstring("%s", kStopAlert);
 }
 
 void sched_restart(void)
@@ -152,8 +150,7 @@ long sched_stopkey_enabled(void)
 
 void sched_checkstopkey(void)
 {
-    // The key state comes with the small system services; until then there is no key.
-    if (sched_stopkey_enabled() && CmdPeriodDown && CmdPeriodDown()) sched_stop();
+    if (sched_stopkey_enabled() && CmdPeriodDown()) sched_stop();
 }
 
 // ---- audio takeover ------------------------------------------------------------------

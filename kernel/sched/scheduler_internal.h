@@ -156,11 +156,9 @@ void sysmidi_ring_shutdown();
 // Outside services that arrive with later layers; null until they exist.
 extern "C" {
 void evnum_incr(void) __attribute__((weak));
-void ouchstring(const char *fmt, ...) __attribute__((weak));
 void sysabout_post(void) __attribute__((weak));
 void sysmidi_init(void) __attribute__((weak));
 void sysmidi_stop(void) __attribute__((weak));
-short CmdPeriodDown(void) __attribute__((weak));
 }
 
 inline void sched_evnum_incr()

@@ -16,12 +16,9 @@
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "ruv/sysservices.h"
 #include "ruv/sysmem.h"
 
-// The alert of the small system services, when they are linked in.
-extern "C" {
-__attribute__((weak)) void ouchstring(const char *fmt, ...);
-}
 
 namespace {
 
@@ -45,10 +42,7 @@ std::string text_of(const atom &a)
 
 void overflow_alert()
 {
-    if (ouchstring)
-        ouchstring("Message stack overflow");
-    else
-        error("Message stack overflow");
+    ouchstring("Message stack overflow");
 }
 
 bool is_separator(short t)

@@ -17,11 +17,9 @@
 #include "ruv/post.h"
 #include "ruv/sysfile.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysservices.h"
 #include "ruv/toolfile.h"
 
-extern "C" {
-__attribute__((weak)) void ouchstring(const char *fmt, ...);
-}
 
 namespace {
 
@@ -239,10 +237,7 @@ short readtohandle(const char *name, short path, ruv_handle *h, long *size)
     }
     ruv_handle out = sysmem_newhandle(static_cast<long>(length));
     if (!out) {
-        if (ouchstring)
-            ouchstring("Not enough memory to open %s", name);
-        else
-            error("Not enough memory to open %s", name);
+        ouchstring("Not enough memory to open %s", name);
         sysfile_close(f);
         return 1;
     }
