@@ -1,7 +1,10 @@
-// Speed of opening patcher documents: JSON files of 2,500 to 20,000 object boxes of
-// "+ 1" with a patch cord between every second pair, opened (read, make the boxes
-// from their text, connect) and freed; milliseconds per thousand boxes
-// for each, so that linear growth shows as a flat column.
+// Speed of opening and saving patcher documents: JSON files of 2,500 to 20,000 object
+// boxes of "+ 1" with a patch cord between every second pair, opened (read, make the
+// boxes from their text, connect) and freed, and saved whole (dictionary, JSON text,
+// temporary file synced and renamed over the document), each save set against the
+// opening of the same document in the same run; milliseconds per thousand boxes for
+// each, so that linear growth shows as a flat column. And the undo manager: pushes,
+// undos and redos of commands of ten invocations.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/internals.h"
+#include "ruv/class.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
@@ -20,6 +24,8 @@
 #include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/undomanager.h"
 
 namespace {
 
@@ -118,5 +124,120 @@ void BM_PatcherOpen(benchmark::State &state)
     state.counters["boxes"] = static_cast<double>(boxes);
 }
 BENCHMARK(BM_PatcherOpen)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Opening and saving the same document, timed apart in each iteration.
+void BM_PatcherSave(benchmark::State &state)
+{
+    internals_initclass();
+    jpatcher_api_init();
+    const long boxes = state.range(0);
+    const std::string file = document_file(boxes);
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    if (file.empty() || path_frompathname(file.c_str(), &path, name) != 0) {
+        state.SkipWithError("the document could not be written");
+        return;
+    }
+    const std::string saved = "saved_" + std::to_string(boxes) + ".json";
+    double open_ms = 0, dictionary_ms = 0, json_ms = 0, save_ms = 0;
+    using clock = std::chrono::steady_clock;
+    auto ms = [](clock::time_point a, clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        dictionary *d = nullptr;
+        if (dictionary_read(name, path, &d) != 0 || !d) {
+            state.SkipWithError("the document could not be read");
+            return;
+        }
+        atom a;
+        atom_setobj(&a, d);
+        auto *p = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+        object_free(d);
+        const auto t1 = clock::now();
+        if (!p) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        // The phases of the text apart: the dictionary form, then its JSON.
+        dictionary *form = dictionary_new();
+        jpatcher_appendtodictionary(p, form);
+        const auto t2 = clock::now();
+        jsonwriter *w = jsonwriter_new();
+        jsonwriter_writedictionary(w, form);
+        object_free(w);
+        object_free(form);
+        const auto t3 = clock::now();
+        const long err = jpatcher_saveto(p, nullptr, saved.c_str(), path, 0);
+        const auto t4 = clock::now();
+        object_free(p);
+        if (err != 0) {
+            state.SkipWithError("the document could not be saved");
+            return;
+        }
+        open_ms += ms(t0, t1);
+        dictionary_ms += ms(t1, t2);
+        json_ms += ms(t2, t3);
+        save_ms += ms(t3, t4);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = open_ms / n;
+    state.counters["dictionary_ms"] = dictionary_ms / n;
+    state.counters["json_ms"] = json_ms / n;
+    state.counters["save_ms"] = save_ms / n;
+    state.counters["save_over_open"] = save_ms / open_ms;
+    state.counters["save_ms_per_1000_boxes"] = save_ms / n / (static_cast<double>(boxes) / 1000.0);
+    state.counters["boxes"] = static_cast<double>(boxes);
+}
+BENCHMARK(BM_PatcherSave)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Stands in for the controller: every invocation lands here.
+struct Sink {
+    object ob;
+};
+ruvclass *g_sink = nullptr;
+long g_sunk = 0;
+
+void sink_anything(Sink *, symbol *, long, atom *)
+{
+    ++g_sunk;
+}
+
+// 1,000 commands of ten do and ten undo invocations each: pushed, all undone, all redone.
+void BM_UndoPushUndoRedo(benchmark::State &state)
+{
+    jpatcher_api_init();
+    if (!g_sink) {
+        g_sink = class_new("bench_undo_sink", nullptr, nullptr, sizeof(Sink), nullptr, 0);
+        class_addmethod(g_sink, reinterpret_cast<method>(sink_anything), "anything", atomtype_gimme, 0);
+        class_register(gensym("nobox"), g_sink);
+    }
+    auto *sink = static_cast<object *>(object_alloc(g_sink));
+    symbol *move = gensym("moveboxes");
+    for (auto _ : state) {
+        undomanager *m = undomanager_new(sink);
+        for (long c = 0; c < 1000; ++c) {
+            undoable_command *cmd = undoable_command_new("move");
+            for (long i = 0; i < 10; ++i) {
+                atom av[3];
+                atom_setlong(av, c);
+                atom_setlong(av + 1, i);
+                atom_setfloat(av + 2, 1.5);
+                undoable_command_add_do_invocation(cmd, invocation_new(sink, move, 3, av), nullptr, nullptr);
+                undoable_command_add_undo_invocation(cmd, invocation_new(sink, move, 3, av), nullptr, nullptr);
+            }
+            undomanager_pushundoablecommand(m, cmd);
+        }
+        while (undomanager_undo(m) == 0) {
+        }
+        while (undomanager_redo(m) == 0) {
+        }
+        object_free(m);
+    }
+    object_free(sink);
+    state.counters["invocations_run"] = benchmark::Counter(static_cast<double>(g_sunk), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UndoPushUndoRedo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -391,6 +391,7 @@ ruv_err set_fontname(jbox *b, void *, long ac, atom *av)
 {
     if (ac < 1 || !av || av->type != atomtype_sym) return RUV_ERR_GENERIC;
     b->fontname = av->value.v_sym;
+    b->styleset |= JBOX_STYLESET_FONTNAME;
     jbox_redraw(b);
     return RUV_ERR_NONE;
 }
@@ -406,6 +407,7 @@ ruv_err set_fontface(jbox *b, void *, long ac, atom *av)
     } else {
         return RUV_ERR_NONE;
     }
+    b->styleset |= JBOX_STYLESET_FONTFACE;
     jbox_redraw(b);
     return RUV_ERR_NONE;
 }
@@ -416,6 +418,7 @@ ruv_err set_fontsize(jbox *b, void *, long ac, atom *av)
     const double size = atom_getfloat(av);
     if (!(size > 0) || !std::isfinite(size)) return RUV_ERR_GENERIC;
     b->fontsize = size;
+    b->styleset |= JBOX_STYLESET_FONTSIZE;
     jbox_redraw(b);
     return RUV_ERR_NONE;
 }
@@ -436,6 +439,7 @@ ruv_err set_textcolor(jbox *b, void *, long ac, atom *av)
     if (ac < 4 || !av || !b->textfield) return RUV_ERR_GENERIC;
     jrgba c{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
     textfield_set_textcolor(b->textfield, &c);
+    b->styleset |= JBOX_STYLESET_TEXTCOLOR;
     jbox_redraw(b);
     return RUV_ERR_NONE;
 }
@@ -444,6 +448,7 @@ ruv_err set_textjustification(jbox *b, void *, long ac, atom *av)
 {
     if (ac < 1 || !av || av->type != atomtype_long) return RUV_ERR_NONE;
     b->textjustification = static_cast<char>(av->value.v_long);
+    b->styleset |= JBOX_STYLESET_TEXTJUSTIFICATION;
     jbox_redraw(b);
     return RUV_ERR_NONE;
 }
@@ -472,6 +477,7 @@ ruv_err set_color(jbox *b, void *, long ac, atom *av)
         return RUV_ERR_GENERIC;
     }
     b->color = c;
+    b->styleset |= JBOX_STYLESET_COLOR;
     tell(b, S("color"));
     jbox_redraw(b);
     return RUV_ERR_NONE;

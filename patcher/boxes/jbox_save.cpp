@@ -19,7 +19,9 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
@@ -40,8 +42,24 @@ const char *const kBaseOrder[] = {
     "textjustification", "color",      "id",        "background", "ignoreclick", "presentation",
     "numinlets",         "numoutlets", "outlettype"};
 
+// Base attributes whose value the saved form reads straight from the box record.
+enum Fast : char {
+    kSlow = 0,
+    kPatchingRect,
+    kHidden,
+    kId,
+    kBackground,
+    kIgnoreclick,
+    kPresentation,
+    kNuminlets,
+    kNumoutlets,
+    kOutlettype
+};
+
 struct SavedAttr {
     symbol *name;
+    Fast fast;
+    char styleflag;  // the JBOX_STYLESET_* bit of a style attribute, else 0
     bool array;
     bool hasdefault;
     bool defaultname;
@@ -76,7 +94,22 @@ bool class_saves(ruvclass *c, symbol *name)
 
 SavedAttr describe(ruvclass *c, symbol *name)
 {
-    SavedAttr a{name, false, false, false, {}};
+    SavedAttr a{name, kSlow, 0, false, false, false, {}};
+    static const std::pair<const char *, Fast> kFast[] = {
+        {"patching_rect", kPatchingRect}, {"hidden", kHidden},         {"id", kId},
+        {"background", kBackground},      {"ignoreclick", kIgnoreclick}, {"presentation", kPresentation},
+        {"numinlets", kNuminlets},        {"numoutlets", kNumoutlets},   {"outlettype", kOutlettype}};
+    static const std::pair<const char *, char> kStyle[] = {
+        {"fontname", JBOX_STYLESET_FONTNAME}, {"fontface", JBOX_STYLESET_FONTFACE},
+        {"fontsize", JBOX_STYLESET_FONTSIZE}, {"color", JBOX_STYLESET_COLOR},
+        {"textcolor", JBOX_STYLESET_TEXTCOLOR}, {"textjustification", JBOX_STYLESET_TEXTJUSTIFICATION}};
+    // Only the base's own attributes (a class may replace one) are read from the record.
+    if (class_attr_attr_get(c, name, S("jboxattr"))) {
+        for (const auto &[style, bit] : kStyle)
+            if (name == S(style)) a.styleflag = bit;
+        for (const auto &[fast, kind] : kFast)
+            if (name == S(fast)) a.fast = kind;
+    }
     object *attribute = class_attr_get(c, name);
     a.array = attribute && object_classname(attribute) == S("attr_offset_array");
     a.defaultname = class_attr_attr_get(c, name, S("defaultname")) != nullptr;
@@ -134,6 +167,12 @@ bool same_atoms(long ac, const atom *av, const std::vector<atom> &def)
     return true;
 }
 
+// A style attribute not given to the box follows the patcher's defaults.
+bool inherited(object *o, const SavedAttr &a)
+{
+    return a.styleflag && !(reinterpret_cast<jbox *>(o)->styleset & a.styleflag);
+}
+
 bool at_default(object *o, const SavedAttr &a, long ac, const atom *av)
 {
     if (a.defaultname) return defaults_comparevalue(o, a.name) != 0;
@@ -161,10 +200,63 @@ bool has_own_attributes(object *o)
     return object_obex_lookup(o, S("attributes"), &own) == RUV_ERR_NONE && own;
 }
 
+// The value of a base attribute read from the record into `out` (room for 4 atoms,
+// or `ports` for the outlet types); the number of atoms.
+long fast_value(jbox *b, Fast kind, atom *out, std::vector<atom> &ports)
+{
+    switch (kind) {
+        case kPatchingRect:
+            for (int i = 0; i < 4; ++i) atom_setfloat(out + i, (&b->patching_rect.x)[i]);
+            return 4;
+        case kHidden:
+            atom_setlong(out, b->hidden);
+            return 1;
+        case kId:
+            atom_setsym(out, b->id);
+            return 1;
+        case kBackground:
+            atom_setlong(out, b->background);
+            return 1;
+        case kIgnoreclick:
+            atom_setlong(out, b->ignoreclick);
+            return 1;
+        case kPresentation:
+            atom_setlong(out, b->presentation);
+            return 1;
+        case kNuminlets:
+            atom_setlong(out, jbox_numinlets(b));
+            return 1;
+        case kNumoutlets:
+            atom_setlong(out, jbox_numoutlets(b));
+            return 1;
+        case kOutlettype: {
+            const long n = jbox_numoutlets(b);
+            ports.resize(static_cast<size_t>(n > 0 ? n : 0));
+            for (long i = 0; i < n; ++i) {
+                outlet *o = jbox_getoutlet(b, i);
+                atom_setsym(&ports[static_cast<size_t>(i)], o && o->type ? o->type : jp_syms().empty);
+            }
+            return n;
+        }
+        case kSlow:
+            break;
+    }
+    return 0;
+}
+
+bool patcher_imprints(jpatcher *p)
+{
+    static symbol *imprint = S("imprint");
+    if (!p) return false;
+    // Asked once: a patcher class without the attribute never imprints.
+    static const bool known = class_attr_get(object_class(p), imprint) != nullptr;
+    return known && object_attr_getlong(p, imprint) != 0;
+}
+
 void append_attributes(jbox *b, dictionary *d)
 {
     auto *o = reinterpret_cast<object *>(b);
-    const bool imprint = b->patcher && object_attr_getlong(b->patcher, S("imprint")) != 0;
+    const bool imprint = patcher_imprints(b->patcher);
     const bool own = has_own_attributes(o);
     std::vector<atom> frozenlist;
     for (const SavedAttr &a : plan_of(object_class(o)).attrs) {
@@ -175,6 +267,20 @@ void append_attributes(jbox *b, dictionary *d)
                 atom_setsym(&s, a.name);
                 frozenlist.push_back(s);
             }
+            continue;
+        }
+        if (!imprint && inherited(o, a)) continue;
+        if (a.fast) {
+            atom local[4];
+            std::vector<atom> ports;
+            const long n = fast_value(b, a.fast, local, ports);
+            atom *values = a.fast == kOutlettype ? ports.data() : local;
+            if (n <= 0 || (!imprint && at_default(o, a, n, values))) continue;
+            // Plain atoms: no objects to clone.
+            if (n > 1 || a.array)
+                dictionary_appendatoms_flags(d, a.name, n, values, 0);
+            else
+                dictionary_appendatom_flags(d, a.name, values, 0);
             continue;
         }
         long ac = 0;
@@ -216,6 +322,7 @@ long jbox_isdefaultattribute(object *o, symbol *name)
     if (!o || object_isnogood(o) || !name || !object_attr_get(o, name)) return 0;
     ruvclass *c = object_class(o);
     SavedAttr a = describe(c, name);
+    if (jbox_valid(o) && inherited(o, a)) return 1;
     if (a.defaultname) return defaults_comparevalue(o, name) != 0 ? 1 : 0;
     if (!a.hasdefault) return 0;
     long ac = 0;

@@ -214,23 +214,25 @@ TEST_F(BoxAttributes, TheSavedFormWritesItsKeysInOrderAndLeavesDefaultsOut)
     ASSERT_NE(b, nullptr);
     dictionary *d = dictionary_new();
     jbox_appendtodictionary(reinterpret_cast<jbox *>(b), d);
+    // The font and colour follow the patcher's defaults until they are given.
     EXPECT_EQ(patcher_test::keys_of(d),
-              (std::vector<std::string>{"ruvclass", "patching_rect", "fontname", "fontface", "fontsize",
-                                        "textjustification", "color", "id", "numinlets", "numoutlets",
-                                        "outlettype"}));
+              (std::vector<std::string>{"ruvclass", "patching_rect", "id", "numinlets", "numoutlets", "outlettype"}));
+    EXPECT_EQ(jbox_isdefaultattribute(b, S("fontsize")), 1);
     object_free(d);
 
     object_attr_setsym(b, S("varname"), S("named"));
     object_attr_setsym(b, S("hint"), S(""));
     object_attr_setlong(b, S("presentation"), 1);
     object_attr_setlong(b, S("hidden"), 1);
+    object_attr_setfloat(b, S("fontsize"), object_attr_getfloat(p, S("fontsize")));
     d = dictionary_new();
     jbox_appendtodictionary(reinterpret_cast<jbox *>(b), d);
     EXPECT_EQ(
         patcher_test::keys_of(d),
         (std::vector<std::string>{"ruvclass", "hint", "varname", "presentation_rect", "patching_rect",
-                                  "hidden", "fontname", "fontface", "fontsize", "textjustification", "color",
-                                  "id", "presentation", "numinlets", "numoutlets", "outlettype"}));
+                                  "hidden", "fontsize", "id", "presentation", "numinlets", "numoutlets",
+                                  "outlettype"}))
+        << "a font size given is written even when it is the patcher's";
     long ac = 0;
     atom *av = nullptr;
     ASSERT_EQ(dictionary_getatoms(d, S("outlettype"), &ac, &av), 0);

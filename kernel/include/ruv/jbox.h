@@ -89,7 +89,19 @@ typedef struct _jbox {
     char state;  // JBOX_STATE_*
     char textjustification;
     object *dropview;
+    // JBOX_STYLESET_* bits of the style attributes given to this box; the others
+    // follow the patcher's defaults and are not saved.
+    char styleset;
 } jbox;
+
+enum {
+    JBOX_STYLESET_FONTNAME = 0x1,
+    JBOX_STYLESET_FONTFACE = 0x2,
+    JBOX_STYLESET_FONTSIZE = 0x4,
+    JBOX_STYLESET_COLOR = 0x8,
+    JBOX_STYLESET_TEXTCOLOR = 0x10,
+    JBOX_STYLESET_TEXTJUSTIFICATION = 0x20
+};
 
 // What box painting and inlet placement read from the patcher's box settings.
 typedef struct _jboxdrawparams {
