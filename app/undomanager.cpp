@@ -27,7 +27,8 @@ struct _invocation {
     object *target;
     symbol *message;
     long count;
-    atom *atoms;  // owned, with the objects among them
+    atom *atoms;    // owned, with the objects among them: `local` or an allocated block
+    atom local[4];  // most edits name an item and a few numbers
 };
 
 using InvocationList = std::vector<invocation *>;
@@ -83,7 +84,7 @@ void invocation_free(invocation *x)
 {
     if (x->atoms) {
         free_object_atoms(x->count, x->atoms);
-        sysmem_freeptr(x->atoms);
+        if (x->atoms != x->local) sysmem_freeptr(x->atoms);
     }
     x->atoms = nullptr;
     x->count = 0;
@@ -95,7 +96,12 @@ void invocation_swap(invocation *into, invocation *from)
     std::swap(into->target, from->target);
     std::swap(into->message, from->message);
     std::swap(into->count, from->count);
+    // Arguments held in place move with their values.
+    const bool into_local = into->atoms == into->local, from_local = from->atoms == from->local;
     std::swap(into->atoms, from->atoms);
+    std::swap(into->local, from->local);
+    if (from_local) into->atoms = into->local;
+    if (into_local) from->atoms = from->local;
 }
 
 void *invocation_clone_method(invocation *x)
@@ -145,9 +151,10 @@ symbol *empty()
 void run(InvocationList *list)
 {
     if (!list) return;
-    // A copy, so that an invocation that records into a list cannot break the walk.
-    const InvocationList copy(*list);
-    for (invocation *inv : copy) invocation_invoke(inv);
+    // By index up to the present length: an invocation that records into the list
+    // cannot break the walk.
+    const size_t n = list->size();
+    for (size_t i = 0; i < n && i < list->size(); ++i) invocation_invoke((*list)[i]);
 }
 
 }  // namespace
@@ -186,7 +193,8 @@ invocation *invocation_new(object *target, symbol *message, long count, atom *at
     x->count = 0;
     x->atoms = nullptr;
     if (count > 0 && atoms) {
-        x->atoms = static_cast<atom *>(sysmem_newptr(count * static_cast<long>(sizeof(atom))));
+        x->atoms = count <= 4 ? x->local
+                              : static_cast<atom *>(sysmem_newptr(count * static_cast<long>(sizeof(atom))));
         if (!x->atoms) {
             object_free(x);
             return nullptr;

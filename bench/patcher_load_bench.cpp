@@ -14,9 +14,9 @@
 #include <string>
 
 #include "ruv/atom.h"
+#include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/internals.h"
-#include "ruv/class.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
@@ -214,6 +214,7 @@ void BM_UndoPushUndoRedo(benchmark::State &state)
         class_register(gensym("nobox"), g_sink);
     }
     auto *sink = static_cast<object *>(object_alloc(g_sink));
+    g_sunk = 0;
     symbol *move = gensym("moveboxes");
     for (auto _ : state) {
         undomanager *m = undomanager_new(sink);
@@ -225,7 +226,8 @@ void BM_UndoPushUndoRedo(benchmark::State &state)
                 atom_setlong(av + 1, i);
                 atom_setfloat(av + 2, 1.5);
                 undoable_command_add_do_invocation(cmd, invocation_new(sink, move, 3, av), nullptr, nullptr);
-                undoable_command_add_undo_invocation(cmd, invocation_new(sink, move, 3, av), nullptr, nullptr);
+                undoable_command_add_undo_invocation(cmd, invocation_new(sink, move, 3, av), nullptr,
+                                                     nullptr);
             }
             undomanager_pushundoablecommand(m, cmd);
         }
@@ -236,7 +238,8 @@ void BM_UndoPushUndoRedo(benchmark::State &state)
         object_free(m);
     }
     object_free(sink);
-    state.counters["invocations_run"] = benchmark::Counter(static_cast<double>(g_sunk), benchmark::Counter::kAvgIterations);
+    state.counters["invocations_run"] =
+        benchmark::Counter(static_cast<double>(g_sunk), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UndoPushUndoRedo)->Unit(benchmark::kMillisecond);
 

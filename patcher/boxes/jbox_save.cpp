@@ -96,12 +96,12 @@ SavedAttr describe(ruvclass *c, symbol *name)
 {
     SavedAttr a{name, kSlow, 0, false, false, false, {}};
     static const std::pair<const char *, Fast> kFast[] = {
-        {"patching_rect", kPatchingRect}, {"hidden", kHidden},         {"id", kId},
+        {"patching_rect", kPatchingRect}, {"hidden", kHidden},           {"id", kId},
         {"background", kBackground},      {"ignoreclick", kIgnoreclick}, {"presentation", kPresentation},
         {"numinlets", kNuminlets},        {"numoutlets", kNumoutlets},   {"outlettype", kOutlettype}};
     static const std::pair<const char *, char> kStyle[] = {
-        {"fontname", JBOX_STYLESET_FONTNAME}, {"fontface", JBOX_STYLESET_FONTFACE},
-        {"fontsize", JBOX_STYLESET_FONTSIZE}, {"color", JBOX_STYLESET_COLOR},
+        {"fontname", JBOX_STYLESET_FONTNAME},   {"fontface", JBOX_STYLESET_FONTFACE},
+        {"fontsize", JBOX_STYLESET_FONTSIZE},   {"color", JBOX_STYLESET_COLOR},
         {"textcolor", JBOX_STYLESET_TEXTCOLOR}, {"textjustification", JBOX_STYLESET_TEXTJUSTIFICATION}};
     // Only the base's own attributes (a class may replace one) are read from the record.
     if (class_attr_attr_get(c, name, S("jboxattr"))) {
