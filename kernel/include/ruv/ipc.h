@@ -3,6 +3,8 @@
 // and the message wrapper, named semaphores, shared memory and processes.
 #pragma once
 
+#include <semaphore.h>
+
 #include "ruv/core.h"
 
 RUV_BEGIN_C
@@ -101,5 +103,46 @@ RUV_API long ruvserver_readmessage_wait(void);
 RUV_API long ruvserver_connectionspending(void);
 // The current server, or null.
 RUV_API object *ruvserver_get(void);
+
+// ---- semaphores, shared memory, processes ----------------------------------------------
+
+// A mapped block of named shared memory (sysshmem_alloc, freed by sysshmem_close).
+typedef struct _sysshmem sysshmem;
+
+// Semaphore and shared-memory names are this user's: two processes of one user
+// meet under the same name, other users' objects of that name are never touched.
+
+RUV_API long syssem_create(sem_t **sem, const char *name, long flags, long value);
+RUV_API long syssem_new(sem_t **sem, const char *name, long create, long flags, long value);
+RUV_API long syssem_open(sem_t **sem, const char *name, long flags);
+RUV_API long syssem_close(sem_t *sem);
+RUV_API long syssem_wait(sem_t *sem);
+RUV_API long syssem_trywait(sem_t *sem);
+RUV_API long syssem_post(sem_t *sem);
+
+// Flag of sysshmem_alloc: map for reading only.
+#define SYSSHMEM_READONLY 1
+RUV_API long sysshmem_alloc(sysshmem **block, const char *name, long size, long flags);
+RUV_API long sysshmem_open(sysshmem **block, const char *name, long flags);
+RUV_API long sysshmem_getsize(sysshmem *block);
+RUV_API void *sysshmem_getptr(sysshmem *block);
+RUV_API long sysshmem_close(sysshmem *block);
+
+// Most arguments sysprocess_launch passes behind the executable.
+#define SYSPROCESS_MAXARGS 12
+RUV_API long sysprocess_launch(const char *path, const char *arguments);
+RUV_API long sysprocess_launch_withflags(const char *path, const char *arguments, long flags);
+RUV_API long sysprocess_execpath(const char *path, char *out);
+RUV_API long sysprocess_kill(long pid);
+RUV_API long sysprocess_isrunning(long pid);
+RUV_API long sysprocess_isrunning_with_returnvalue(long pid, int *status);
+RUV_API long sysprocess_getid(const char *path);
+RUV_API long sysprocess_getcurrentid(void);
+RUV_API long sysprocess_getpath(long pid, char **path);
+RUV_API long sysprocess_activate(long pid);
+RUV_API long sysprocess_isfront(void);
+RUV_API long sysprocess_fitsarch(long pid);
+typedef void (*sysprocesswatcher_fn)(void *argument);
+RUV_API object *sysprocesswatcher_new(long pid, sysprocesswatcher_fn callback, void *argument);
 
 RUV_END_C
