@@ -36,6 +36,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
+#include "ruv/ruvpcre.h"
 #include "ruv/sysservices.h"
 #include "ruv/translation.h"
 
@@ -161,6 +162,7 @@ StartupStep g_main_steps[] = {
          path_setvolumehandler(nullptr);
      }},
     {"fontinfo_init", "string utilities", fontinfo_init, nullptr},
+    {"ruvpcre_init", "regular expressions", ruvpcre_init, nullptr},
     {"sched_init", "scheduler", sched_init, sched_close},
     // The classes of dependency lists (collectives and the files documents use).
     {"dependencylist_initclass", "loader",
