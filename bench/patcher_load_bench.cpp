@@ -139,7 +139,7 @@ void BM_PatcherSave(benchmark::State &state)
         return;
     }
     const std::string saved = "saved_" + std::to_string(boxes) + ".json";
-    double open_ms = 0, dictionary_ms = 0, json_ms = 0, save_ms = 0;
+    double open_ms = 0, dictionary_ms = 0, json_ms = 0, free_ms = 0, save_ms = 0;
     using clock = std::chrono::steady_clock;
     auto ms = [](clock::time_point a, clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
@@ -160,13 +160,14 @@ void BM_PatcherSave(benchmark::State &state)
             state.SkipWithError("the document did not open");
             return;
         }
-        // The phases of the text apart: the dictionary form, then its JSON.
+        // The phases of the text apart: the dictionary form, its JSON, freeing it.
         dictionary *form = dictionary_new();
         jpatcher_appendtodictionary(p, form);
         const auto t2 = clock::now();
         jsonwriter *w = jsonwriter_new();
         jsonwriter_writedictionary(w, form);
         object_free(w);
+        const auto t2b = clock::now();
         object_free(form);
         const auto t3 = clock::now();
         const long err = jpatcher_saveto(p, nullptr, saved.c_str(), path, 0);
@@ -178,13 +179,15 @@ void BM_PatcherSave(benchmark::State &state)
         }
         open_ms += ms(t0, t1);
         dictionary_ms += ms(t1, t2);
-        json_ms += ms(t2, t3);
+        json_ms += ms(t2, t2b);
+        free_ms += ms(t2b, t3);
         save_ms += ms(t3, t4);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["open_ms"] = open_ms / n;
     state.counters["dictionary_ms"] = dictionary_ms / n;
     state.counters["json_ms"] = json_ms / n;
+    state.counters["dictionary_free_ms"] = free_ms / n;
     state.counters["save_ms"] = save_ms / n;
     state.counters["save_over_open"] = save_ms / open_ms;
     state.counters["save_ms_per_1000_boxes"] = save_ms / n / (static_cast<double>(boxes) / 1000.0);

@@ -160,7 +160,11 @@ long jbox_numinlets(jbox *b)
 {
     object *o = shown(b);
     if (!o) return 0;
-    return (first_inlet_shown(b) ? 1 : 0) + static_cast<long>(proxies(o).size());
+    long n = first_inlet_shown(b) ? 1 : 0;
+    if (full_header(o))
+        for (inlet *r = o->inlets; r; r = r->next)
+            if (!inlet_iscontainer(r)) ++n;
+    return n;
 }
 
 long jbox_numoutlets(jbox *b)

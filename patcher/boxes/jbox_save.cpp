@@ -68,7 +68,10 @@ struct SavedAttr {
 
 struct ClassPlan {
     long attrcount = -1;
+    bool realclass = false;  // the class has a "realclass" attribute (placeholders do)
+    bool painter = false;    // the class has the script painter attribute
     std::vector<SavedAttr> attrs;
+    std::vector<size_t> byname;  // indexes of attrs in the patcher's string order
 };
 
 std::unordered_map<ruvclass *, ClassPlan> &plans()
@@ -148,6 +151,13 @@ const ClassPlan &plan_of(ruvclass *c)
     // The table's order depends on where symbols live; names make it the same every run.
     std::sort(own.begin(), own.end(), [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
     for (symbol *name : own) plan.attrs.push_back(describe(c, name));
+    plan.byname.resize(plan.attrs.size());
+    for (size_t i = 0; i < plan.byname.size(); ++i) plan.byname[i] = i;
+    std::sort(plan.byname.begin(), plan.byname.end(), [&plan](size_t x, size_t y) {
+        return std::strcmp(plan.attrs[x].name->name, plan.attrs[y].name->name) < 0;
+    });
+    plan.realclass = class_attr_get(c, S("realclass")) != nullptr;
+    plan.painter = class_attr_get(c, S("jspainterfile")) != nullptr;
     return plan;
 }
 
@@ -390,8 +400,9 @@ void jbox_appendtodictionary(jbox *b, dictionary *d)
 {
     if (!b || !d) return;
     const JpSyms &s = jp_syms();
+    const ClassPlan &plan = plan_of(object_class(b));
     symbol *realclass = nullptr;
-    if (object_attr_get(b, s.realclass)) realclass = object_attr_getsym(b, s.realclass);
+    if (plan.realclass) realclass = object_attr_getsym(b, s.realclass);
     dictionary_appendsym(d, s.ruvclass, realclass && realclass != s.empty ? realclass : object_classname(b));
     if (b->hint) dictionary_appendsym(d, s.hint, gensym(b->hint));
     if (b->annotation) dictionary_appendsym(d, s.annotation, gensym(b->annotation));
@@ -406,15 +417,10 @@ void jbox_appendtodictionary(jbox *b, dictionary *d)
         dictionary_appendatoms(d, s.presentation_rect, 4, r);
     }
     append_attributes(b, d);
-    {
-        atom painter{};
-        long ac = 1;
-        atom *av = &painter;
-        if (object_attr_get(b, S("jspainterfile")) &&
-            object_attr_getvalueof(b, S("jspainterfile"), &ac, &av) == RUV_ERR_NONE && ac > 0 &&
-            av->type == atomtype_sym && av->value.v_sym != s.empty)
-            dictionary_appendsym(d, S("jspainterfile"), av->value.v_sym);
-        if (av != &painter) sysmem_freeptr(av);
+    object *painter = nullptr;
+    if (plan.painter && object_obex_lookup(b, S("jspainter"), &painter) == RUV_ERR_NONE && painter) {
+        symbol *file = object_attr_getsym(b, S("jspainterfile"));
+        if (file && file != s.empty) dictionary_appendsym(d, S("jspainterfile"), file);
     }
     if (zgetfn(b, s.jsave)) object_method(b, s.jsave, d);
 }

@@ -4,6 +4,8 @@
 // commands that gain nothing, cancelling with undo) with the dirty state after each.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,12 @@
 #include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/qelem.h"
 #include "ruv/symbol.h"
 #include "ruv/undomanager.h"
 #include "test_atoms.h"
+#include "test_files.h"
 #include "test_json.h"
 
 using patcher_test::PatcherTest;
@@ -243,6 +248,71 @@ TEST_F(UndoTest, LogFormsWriteOnlyWhatSeparatesTheSavedDocumentAndReadBack)
          {reinterpret_cast<object *>(d), reinterpret_cast<object *>(bad), reinterpret_cast<object *>(none),
           reinterpret_cast<object *>(m), reinterpret_cast<object *>(back)})
         object_free(o);
+}
+
+// ---- the log file, through an owner that keeps one ----
+
+struct LogOwner {
+    object ob;
+    long saved;
+    short path;
+    long deletes;
+};
+ruvclass *g_logowner = nullptr;
+std::string g_logfolder;
+
+void logowner_path(LogOwner *x, short *path, char *name, long)
+{
+    *path = x->path;
+    std::snprintf(name, MAX_FILENAME_CHARS, "%s", "stack.log");
+}
+
+void logowner_delete(LogOwner *x)
+{
+    ++x->deletes;
+}
+
+void *logowner_saved(LogOwner *x)
+{
+    return reinterpret_cast<void *>(static_cast<intptr_t>(x->saved));
+}
+
+TEST_F(UndoTest, TheLogFollowsTheStacksWhenTheOwnerKeepsOne)
+{
+    if (!g_logowner) {
+        g_logowner = class_new("undotest_logowner", nullptr, nullptr, sizeof(LogOwner), nullptr, 0);
+        class_addmethod(g_logowner, as_method(logowner_path), "getlogfilepath", atomtype_cant, 0);
+        class_addmethod(g_logowner, as_method(logowner_delete), "deletelogfile", atomtype_cant, 0);
+        class_addmethod(g_logowner, as_method(logowner_saved), "getsavedserialnumber", atomtype_cant, 0);
+        class_register(S("nobox"), g_logowner);
+    }
+    const std::filesystem::path folder = ruvtest::scratch_folder("ruv-undolog");
+    auto *owner = static_cast<LogOwner *>(object_alloc(g_logowner));
+    owner->saved = 0;
+    owner->deletes = 0;
+    owner->path = ruvtest::folder_id(folder);
+    undomanager *m = undomanager_new(reinterpret_cast<object *>(owner));
+    undomanager_pushundoablecommand(m, command(rec, "edit", 1));
+    undomanager_pushundoablecommand(m, command(rec, "edit", 2));
+    sched_dequeue();
+    dictionary *d = nullptr;
+    ASSERT_EQ(dictionary_read("stack.log", owner->path, &d), 0);
+    object *u = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("undo"), &u), 0);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(u), S("undostack"), &ac, &av), 0);
+    EXPECT_EQ(ac, 2);
+    object_free(d);
+    // Undone back to the saved state: nothing separates them, the log goes.
+    undomanager_undo(m);
+    undomanager_undo(m);
+    sched_dequeue();
+    EXPECT_EQ(owner->deletes, 1);
+    object_free(m);
+    object_free(reinterpret_cast<object *>(owner));
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 // ---- transactions on a patcher's controller ----
