@@ -134,10 +134,14 @@ juce::Image decode(const void *data, size_t size)
 bool write_png(const juce::Image &image, juce::OutputStream &out, double dots_per_inch)
 {
     juce::PNGImageFormat png;
-    if (dots_per_inch <= 0) return png.writeImageToStream(image, out);
+    // The toolkit's writer reads every pixel with an alpha channel as four bytes, past
+    // the pixels of a single-channel image: those are written as ARGB.
+    const juce::Image pixels =
+        image.getFormat() == juce::Image::SingleChannel ? image.convertedToFormat(juce::Image::ARGB) : image;
+    if (dots_per_inch <= 0) return png.writeImageToStream(pixels, out);
 
     juce::MemoryOutputStream plain;
-    if (!png.writeImageToStream(image, plain)) return false;
+    if (!png.writeImageToStream(pixels, plain)) return false;
     // The signature (8 bytes) and IHDR (25 bytes) come first; the density follows.
     constexpr size_t kAfterHeader = 8 + 25;
     if (plain.getDataSize() < kAfterHeader) return false;

@@ -249,4 +249,24 @@ TEST(ImageToMemory, PngAndJpegRoundTrip)
     jgraphics_surface_destroy(s);
 }
 
+TEST(ImageToMemory, SingleChannelSurfacesWriteTheirAlpha)
+{
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_A8, 8, 4);
+    const jrgba half{0, 0, 0, 0.5};
+    jgraphics_image_surface_set_pixel(s, 7, 3, &half);
+    void *data = nullptr;
+    long size = 0;
+    jgraphics_write_image_surface_to_filedata(s, JGRAPHICS_FILEDATA_PNG, &data, &size);
+    t_jsurface *back = jgraphics_image_surface_create_from_filedata(data, (unsigned long)size);
+    ASSERT_NE(back, nullptr);
+    jrgba c{};
+    jgraphics_image_surface_get_pixel(back, 7, 3, &c);
+    EXPECT_NEAR(c.alpha, 128 / 255.0, 1 / 255.0);
+    jgraphics_image_surface_get_pixel(back, 0, 0, &c);
+    EXPECT_EQ(c.alpha, 0);
+    jgraphics_surface_destroy(back);
+    sysmem_freeptr(data);
+    jgraphics_surface_destroy(s);
+}
+
 }  // namespace
