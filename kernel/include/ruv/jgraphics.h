@@ -345,7 +345,8 @@ typedef void (*jgraphics_image_release_fn)(void *data, void *arg);
 
 // Wraps the caller's pixels without copying them (A8 pixels sit 4 bytes apart, the
 // value in the first); the release function runs when the pixels are let go. Null
-// for no data, a size of 0 or less or beyond the bounds, or rows shorter than a line.
+// for no data, a size of 0 or less or beyond the bounds, or rows shorter than a line
+// (the memory then stays the caller's, unreleased).
 RUV_API t_jsurface *jgraphics_image_surface_create_for_data(unsigned char *data, long format, long width,
                                                             long height, long rowbytes,
                                                             jgraphics_image_release_fn release, void *arg);
@@ -389,7 +390,8 @@ RUV_API void jgraphics_surface_get_device_offset(t_jsurface *s, double *x, doubl
 RUV_API void jgraphics_image_surface_set_pixel(t_jsurface *s, long x, long y, const jrgba *color);
 RUV_API void jgraphics_image_surface_get_pixel(t_jsurface *s, long x, long y, jrgba *color);
 // The first byte of the rectangle, with the strides to use; one lock per surface (a
-// new lock ends the last). Null for no surface or an empty image.
+// new lock ends the last). Null for no surface, an empty image or a rectangle that is
+// not inside the image.
 RUV_API unsigned char *jgraphics_image_surface_lockpixels_readonly(t_jsurface *s, long x, long y, long width,
                                                                    long height, long *linestride,
                                                                    long *pixelstride);
