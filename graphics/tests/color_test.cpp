@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "graphics/jgraphics/jgraphics_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -35,14 +36,18 @@ void expect_channels(const jrgba &c, int r, int g, int b, int a)
 
 TEST(ColorConversion, ClampsAndRoundsHalfUp)
 {
-    jcolor8 k = jcolor8_from_doubles(-0.5, 0.5, -0.2, 2.0);
-    EXPECT_EQ(k.red, 0);
-    EXPECT_EQ(k.green, 128);
-    EXPECT_EQ(k.blue, 0);
-    EXPECT_EQ(k.alpha, 255);
-    k = jcolor8_from_doubles(0.5, 0.5, 0.5, 0.5);
-    EXPECT_EQ(k.red + k.green + k.blue + k.alpha, 4 * 128);
-    expect_channels(jrgba_from_jcolor8(jcolor8{7, 1, 2, 3}), 1, 2, 3, 7);
+    juce::Colour k = juce_color_from_doubles(-0.5, 0.5, -0.2, 2.0);
+    EXPECT_EQ(k.getRed(), 0);
+    EXPECT_EQ(k.getGreen(), 128);
+    EXPECT_EQ(k.getBlue(), 0);
+    EXPECT_EQ(k.getAlpha(), 255);
+    k = juce_color_from_doubles(0.5, 0.5, 0.5, 0.5);
+    EXPECT_EQ(k.getARGB(), 0x80808080u);
+    EXPECT_EQ(juce_color_from_doubles(NAN, 1.0 / 255.0, 0.999, 0.001).getARGB(), 0x000001ffu);
+    const jrgba c{0.2, 0.4, 0.6, 0.8};
+    EXPECT_EQ(juce_color_from_jrgba(&c).getARGB(), 0xcc336699u);
+    EXPECT_EQ(juce_color_from_jrgba(nullptr).getARGB(), 0u);
+    expect_channels(jrgba_from_juce_color(juce::Colour(0x07010203u)), 1, 2, 3, 7);
 }
 
 TEST(ColorValues, ToolkitArithmetic)

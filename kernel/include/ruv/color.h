@@ -9,22 +9,6 @@
 
 RUV_BEGIN_C
 
-// An 8-bit colour, not premultiplied: what every colour computation below works on.
-typedef struct _jcolor8 {
-    unsigned char alpha;
-    unsigned char red;
-    unsigned char green;
-    unsigned char blue;
-} jcolor8;
-
-// ---- conversion between the record and 8-bit colours ----
-
-// Each channel clamped to 0..1, times 255, rounded half up.
-RUV_API jcolor8 jcolor8_from_doubles(double r, double g, double b, double a);
-RUV_API jcolor8 jcolor8_from_jrgba(const jrgba *c);
-// Each channel byte / 255.
-RUV_API jrgba jrgba_from_jcolor8(jcolor8 c);
-
 // ---- plain record operations ----
 
 RUV_API void jrgba_set(jrgba *c, double r, double g, double b, double a);
