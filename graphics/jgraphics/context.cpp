@@ -195,8 +195,9 @@ void jgraphics_set_source_rgba(t_jgraphics *g, double red, double green, double 
     const double *k = s->color_transform;
     const double r = red * k[0] + k[1], gr = green * k[2] + k[3], b = blue * k[4] + k[5],
                  a = alpha * k[6] + k[7];
+    // The toolkit's fill is not reset to its default here, as it is when a source is
+    // dropped: a solid source is always there to set the fill before anything paints.
     if (s->source) {
-        if (juce::Graphics *toolkit = s->surface->graphics) toolkit->setFillType(juce::FillType());
         // A solid source nobody else holds is renewed in place: setting colours is the
         // commonest call of box painting and should not allocate.
         auto *solid = dynamic_cast<t_jpattern_solid *>(s->source);

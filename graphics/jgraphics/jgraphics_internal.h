@@ -48,8 +48,9 @@ struct RUV_API _jpattern {
     int32_t refcount = 1;
     juce::AffineTransform matrix;
     int32_t extend = JGRAPHICS_EXTEND_NONE;
-    // The last fill made, with what it was made for.
+    // The last fill made, with what it was made for; kept (invalid) across changes.
     std::unique_ptr<juce::FillType> fill;
+    bool fill_valid = false;
     juce::AffineTransform fill_transform;
     double fill_alpha = -1.0;
 };

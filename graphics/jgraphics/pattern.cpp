@@ -8,14 +8,15 @@ _jpattern::~_jpattern() = default;
 
 void _jpattern::clearFillType()
 {
-    fill.reset();
-    fill_alpha = -1.0;
+    // The fill object itself is kept for the next one: renewing a source must not
+    // allocate.
+    fill_valid = false;
 }
 
 const juce::FillType &t_jpattern_solid::getFillType(const juce::AffineTransform &, double a)
 {
     // Solid fills do not depend on the transform, and the colour never changes.
-    if (fill && fill_alpha == a) return *fill;
+    if (fill && fill_valid && fill_alpha == a) return *fill;
     juce::Colour c = juce_color_from_doubles(red, green, blue, alpha);
     if (a < 1.0) c = c.withMultipliedAlpha(static_cast<float>(a));
     if (fill)
@@ -23,6 +24,7 @@ const juce::FillType &t_jpattern_solid::getFillType(const juce::AffineTransform 
     else
         fill = std::make_unique<juce::FillType>(c);
     fill_alpha = a;
+    fill_valid = true;
     return *fill;
 }
 
@@ -61,7 +63,7 @@ t_jpattern_image::~t_jpattern_image()
 
 const juce::FillType &t_jpattern_image::getFillType(const juce::AffineTransform &transform, double a)
 {
-    if (fill && fill_alpha == a && fill_transform == transform) return *fill;
+    if (fill && fill_valid && fill_alpha == a && fill_transform == transform) return *fill;
     const juce::AffineTransform t = matrix.inverted().followedBy(transform).translated(
         static_cast<float>(offset_x), static_cast<float>(offset_y));
     if (!fill) fill = std::make_unique<juce::FillType>();
@@ -69,6 +71,7 @@ const juce::FillType &t_jpattern_image::getFillType(const juce::AffineTransform 
     fill->setOpacity(a < 1.0 ? static_cast<float>(a) : 1.0f);
     fill_transform = transform;
     fill_alpha = a;
+    fill_valid = true;
     return *fill;
 }
 
@@ -86,7 +89,7 @@ t_jpattern_gradient::t_jpattern_gradient(float x1, float y1, float x2, float y2,
 
 const juce::FillType &t_jpattern_gradient::getFillType(const juce::AffineTransform &transform, double a)
 {
-    if (fill && fill_alpha == a && fill_transform == transform) return *fill;
+    if (fill && fill_valid && fill_alpha == a && fill_transform == transform) return *fill;
     if (!fill) fill = std::make_unique<juce::FillType>();
     if (gradient.getNumColours() == 0) {
         // Nothing to paint with: nothing is painted.
@@ -98,6 +101,7 @@ const juce::FillType &t_jpattern_gradient::getFillType(const juce::AffineTransfo
     }
     fill_transform = transform;
     fill_alpha = a;
+    fill_valid = true;
     return *fill;
 }
 
