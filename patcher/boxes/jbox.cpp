@@ -183,6 +183,10 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
         b->id = given_id;
     }
 
+    if (d) {
+        jbox_getinstanceattributes(b, d);
+        jbox_markfrozenattributes(b, d);
+    }
     jpatcher_linkbox(p, reinterpret_cast<object *>(b));
     g_ruv_newest = saved_newest;
 
@@ -198,6 +202,7 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
 void jbox_ready(jbox *b)
 {
     if (!b || !b->patcher) return;
+    jbox_process_frozen_pendingattrs(b);
     object_obex_autostimulate_set(b, 1);
     jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);
     jp_syms().g_ruv_newest_box->thing = b;

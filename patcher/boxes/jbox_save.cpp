@@ -19,9 +19,11 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/linklist.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/string.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
@@ -254,6 +256,30 @@ long fast_value(jbox *b, Fast kind, atom *out, std::vector<atom> &ports)
     return 0;
 }
 
+// The attributes added to this one box that are marked "instanceattr", by name.
+void append_instance_attributes(object *o, dictionary *d)
+{
+    object *own = nullptr;
+    if (object_obex_lookup(o, S("attributes"), &own) != RUV_ERR_NONE || !own) return;
+    long n = 0;
+    symbol **keys = nullptr;
+    if (hashtab_getkeys(reinterpret_cast<hashtab *>(own), &n, &keys) != RUV_ERR_NONE || !keys) return;
+    std::vector<symbol *> names;
+    ruvclass *c = object_class(o);
+    for (long i = 0; i < n; ++i)
+        if (!class_attr_get(c, keys[i]) && object_attr_attr_getlong(o, keys[i], S("instanceattr")))
+            names.push_back(keys[i]);
+    sysmem_freeptr(keys);
+    if (names.empty()) return;
+    std::sort(names.begin(), names.end(),
+              [](symbol *x, symbol *y) { return std::strcmp(x->name, y->name) < 0; });
+    dictionary *sub = dictionary_new();
+    if (!sub) return;
+    for (symbol *name : names) dictionary_appendattribute(sub, name, name, o);
+    dictionary_readonly(sub, 1);
+    dictionary_appenddictionary(d, S("instance_attributes"), reinterpret_cast<object *>(sub));
+}
+
 bool patcher_imprints(jpatcher *p)
 {
     static symbol *imprint = S("imprint");
@@ -299,6 +325,7 @@ void append_attributes(jbox *b, dictionary *d)
         if (imprint || !at_default(o, a, ac, av)) write_values(d, a, ac, av);
         if (av) sysmem_freeptr(av);
     }
+    if (own) append_instance_attributes(o, d);
     if (!frozenlist.empty())
         dictionary_appendatoms_flags(d, S("frozen_box_attributes"), static_cast<long>(frozenlist.size()),
                                      frozenlist.data(), DICTIONARY_CLONE);
@@ -394,6 +421,69 @@ void jbox_append_object_attributes(object *o, dictionary *d)
     for (symbol *name : frozennames) dictionary_appendattribute_frozen(f, name, name, o, 1);
     dictionary_readonly(f, 1);
     dictionary_appenddictionary(d, S("frozen_object_attributes"), reinterpret_cast<object *>(f));
+}
+
+// ---- reading the companions of the saved form ----
+
+void jbox_getinstanceattributes(jbox *b, dictionary *d)
+{
+    object *sub = nullptr;
+    if (!b || !d || dictionary_getdictionary(d, S("instance_attributes"), &sub) != RUV_ERR_NONE || !sub)
+        return;
+    auto *attrs = reinterpret_cast<dictionary *>(sub);
+    long n = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(attrs, &n, &keys) != RUV_ERR_NONE || !keys) return;
+    for (long i = 0; i < n; ++i) {
+        if (object_attr_get(b, keys[i])) continue;  // never over an attribute the box has
+        object *a = attribute_new(keys[i]->name, S("atom"), ATTR_FLAG_USER_NOGET | ATTR_FLAG_USER_NOSET,
+                                  nullptr, nullptr);
+        if (!a || object_addattr(b, a) != RUV_ERR_NONE) continue;
+        object_attr_addattr_parse(b, keys[i]->name, "instanceattr", S("long"), 0, "1");
+        dictionary_getattribute(attrs, keys[i], keys[i], b);
+    }
+    dictionary_freekeys(attrs, n, keys);
+}
+
+// Frozen attributes are frozen once the class has set its values, at jbox_ready.
+void jbox_markfrozenattributes(jbox *b, dictionary *d)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (!b || !d || dictionary_getatoms(d, S("frozen_box_attributes"), &ac, &av) != RUV_ERR_NONE || !av)
+        return;
+    static symbol *pendingkey = S("frozen_pendingattrs");
+    object *pending = nullptr;
+    if (object_obex_lookup(b, pendingkey, &pending) != RUV_ERR_NONE || !pending) {
+        linklist *list = linklist_new();
+        if (!list) return;
+        linklist_flags(list, ELEMENT_PLAIN);
+        object_obex_store(b, pendingkey, reinterpret_cast<object *>(list));
+        pending = reinterpret_cast<object *>(list);
+    }
+    for (long i = 0; i < ac; ++i) {
+        symbol *name = nullptr;
+        if (av[i].type == atomtype_sym)
+            name = av[i].value.v_sym;
+        else if (atomisstring(av + i))
+            name = gensym(string_getptr(static_cast<string *>(av[i].value.v_obj)));
+        if (name && name != jp_syms().empty) linklist_append(reinterpret_cast<linklist *>(pending), name);
+    }
+}
+
+void jbox_process_frozen_pendingattrs(jbox *b)
+{
+    static symbol *pendingkey = S("frozen_pendingattrs");
+    object *pending = nullptr;
+    if (!b || object_obex_lookup(b, pendingkey, &pending) != RUV_ERR_NONE || !pending) return;
+    auto *list = reinterpret_cast<linklist *>(pending);
+    std::vector<symbol *> names;
+    for (long i = 0, n = linklist_getsize(list); i < n; ++i)
+        names.push_back(static_cast<symbol *>(linklist_getindex(list, i)));
+    object_obex_chuck(b, pendingkey);
+    object_free(list);
+    for (symbol *name : names)
+        if (object_attr_get(b, name)) object_attr_freeze(b, name, 1);
 }
 
 void jbox_appendtodictionary(jbox *b, dictionary *d)

@@ -3,6 +3,7 @@
 // attributes and the saved form's keys in their order with defaults left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -215,8 +216,8 @@ TEST_F(BoxAttributes, TheSavedFormWritesItsKeysInOrderAndLeavesDefaultsOut)
     dictionary *d = dictionary_new();
     jbox_appendtodictionary(reinterpret_cast<jbox *>(b), d);
     // The font and colour follow the patcher's defaults until they are given.
-    EXPECT_EQ(patcher_test::keys_of(d),
-              (std::vector<std::string>{"ruvclass", "patching_rect", "id", "numinlets", "numoutlets", "outlettype"}));
+    EXPECT_EQ(patcher_test::keys_of(d), (std::vector<std::string>{"ruvclass", "patching_rect", "id",
+                                                                  "numinlets", "numoutlets", "outlettype"}));
     EXPECT_EQ(jbox_isdefaultattribute(b, S("fontsize")), 1);
     object_free(d);
 
@@ -227,11 +228,10 @@ TEST_F(BoxAttributes, TheSavedFormWritesItsKeysInOrderAndLeavesDefaultsOut)
     object_attr_setfloat(b, S("fontsize"), object_attr_getfloat(p, S("fontsize")));
     d = dictionary_new();
     jbox_appendtodictionary(reinterpret_cast<jbox *>(b), d);
-    EXPECT_EQ(
-        patcher_test::keys_of(d),
-        (std::vector<std::string>{"ruvclass", "hint", "varname", "presentation_rect", "patching_rect",
-                                  "hidden", "fontsize", "id", "presentation", "numinlets", "numoutlets",
-                                  "outlettype"}))
+    EXPECT_EQ(patcher_test::keys_of(d),
+              (std::vector<std::string>{"ruvclass", "hint", "varname", "presentation_rect", "patching_rect",
+                                        "hidden", "fontsize", "id", "presentation", "numinlets", "numoutlets",
+                                        "outlettype"}))
         << "a font size given is written even when it is the patcher's";
     long ac = 0;
     atom *av = nullptr;
@@ -241,6 +241,54 @@ TEST_F(BoxAttributes, TheSavedFormWritesItsKeysInOrderAndLeavesDefaultsOut)
     EXPECT_EQ(jbox_isdefaultattribute(b, S("background")), 1);
     EXPECT_EQ(jbox_isdefaultattribute(b, S("hidden")), 0);
     EXPECT_EQ(jbox_isdefaultattribute(b, S("patching_rect")), 0) << "no default: always written";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoxAttributes, FrozenAndInstanceAttributesSurviveASaveAndAReload)
+{
+    object *b =
+        patcher_test::make_box(p, R"({"box": {"ruvclass": "attrtest_box", "patching_rect": [1, 2, 3, 4],
+        "hidden": 0, "frozen_box_attributes": ["hidden"], "instance_attributes": {"mood": "calm"}}})");
+    ASSERT_NE(b, nullptr);
+    object_attr_setlong(b, S("hidden"), 1);
+    EXPECT_EQ(value_of(b, "hidden"), "1");
+    EXPECT_EQ(value_of(b, "mood"), "calm");
+    dictionary *d = dictionary_new();
+    jbox_appendtodictionary(reinterpret_cast<jbox *>(b), d);
+    atom_long hidden = -1;
+    ASSERT_EQ(dictionary_getlong(d, S("hidden"), &hidden), 0) << "frozen: written even at its default";
+    EXPECT_EQ(hidden, 0) << "with its frozen value";
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, S("frozen_box_attributes"), &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getsym(av), S("hidden"));
+    object *inst = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("instance_attributes"), &inst), 0);
+    symbol *mood = nullptr;
+    ASSERT_EQ(dictionary_getsym(reinterpret_cast<dictionary *>(inst), S("mood"), &mood), 0);
+    EXPECT_EQ(mood, S("calm"));
+
+    // Made again from what it saved, the box saves the same keys again.
+    dictionary *entry = dictionary_new();
+    dictionary_appenddictionary(entry, S("box"), reinterpret_cast<object *>(dictionary_clone(d)));
+    atom a, result{};
+    atom_setobj(&a, entry);
+    ASSERT_EQ(jpatcher_newobject(p, nullptr, 1, &a, &result), 0);
+    object_free(entry);
+    auto *again = static_cast<object *>(atom_getobj(&result));
+    dictionary *d2 = dictionary_new();
+    jbox_appendtodictionary(reinterpret_cast<jbox *>(again), d2);
+    std::vector<std::string> k1 = patcher_test::keys_of(d), k2 = patcher_test::keys_of(d2);
+    k1.erase(std::remove(k1.begin(), k1.end(), "id"), k1.end());
+    k2.erase(std::remove(k2.begin(), k2.end(), "id"), k2.end());
+    EXPECT_EQ(k1, k2);
+    EXPECT_EQ(object_attr_attr_getlong(again, S("hidden"), S("frozen")), 1) << "frozen again after reloading";
+    object_free(d);
+    object_free(d2);
 }
 
 }  // namespace
