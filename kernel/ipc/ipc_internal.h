@@ -10,6 +10,14 @@
 
 #include "ruv/core.h"
 
+namespace juce {
+class StringPairArray;
+}
+
+// A new hash table of the pairs: each name a symbol key, each value a symbol stored
+// plain (flag 2).
+hashtab *hashtab_fromstringpair(const juce::StringPairArray &pairs);
+
 namespace ruvipc {
 
 // Milliseconds of the monotonic clock.

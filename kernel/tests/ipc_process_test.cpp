@@ -242,9 +242,12 @@ TEST(Processes, RunningReapingKillingAndFinding)
     sysmem_freeptr(path);
     EXPECT_NE(sysprocess_fitsarch(pid), 0);
 
-    sysprocess_kill(pid);
-    const int killed = reap(pid);
-    EXPECT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL);
+    // Reaped at once (0), or later by the running test, with the kill's status.
+    if (sysprocess_kill(pid) != 0) {
+        const int killed = reap(pid);
+        EXPECT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGKILL);
+    }
+    EXPECT_EQ(sysprocess_isrunning(pid), 0);
     EXPECT_EQ(sysprocess_getid(sleeper.c_str()), 0);
     EXPECT_EQ(sysprocess_getpath(pid, &path), -1);
     EXPECT_EQ(path, nullptr);

@@ -5,6 +5,7 @@
 
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/dispatch.h"
+#include "ruv/ipc.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/newobj.h"
@@ -195,4 +196,6 @@ void jpatcher_api_init(void)
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();
+    // HTTP requests and the message wrapper.
+    jipcwrapper_initclass();
 }

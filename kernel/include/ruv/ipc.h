@@ -104,6 +104,19 @@ RUV_API long ruvserver_connectionspending(void);
 // The current server, or null.
 RUV_API object *ruvserver_get(void);
 
+// ---- HTTP requests and the message wrapper -------------------------------------------
+
+// The message header number that both ends of an ipcwrapper connection share.
+#define RUV_IPCWRAPPER_MAGIC 0x52757663
+
+// Registers "jurl" and "ipcwrapper" (once).
+RUV_API void jipcwrapper_initclass(void);
+// Makes the request the dictionary describes; without "receiver" it blocks and
+// stores a copy of a non-empty body in *text (sysmem_freeptr).
+RUV_API long jurl_dictionary(object *jurl, dictionary *request, char **text);
+RUV_API void jurl_notify(object *jurl, symbol *sender_name, symbol *message, void *sender, void *data);
+RUV_API object *ipcwrapper_new(object *owner, long port);
+
 // ---- semaphores, shared memory, processes ----------------------------------------------
 
 // A mapped block of named shared memory (sysshmem_alloc, freed by sysshmem_close).
