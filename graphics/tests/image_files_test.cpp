@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "graphics/jgraphics/image_surface_internal.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/tests/support/image_bytes.h"
 #include "ruv/atom.h"
@@ -250,6 +251,31 @@ TEST_F(ImageFiles, WritesReplaceFilesWholeOrNotAtAll)
     EXPECT_EQ(jgraphics_image_surface_writepng(s, "taken.png", id_, 72), -1);
     EXPECT_EQ(entries(), before);
     EXPECT_EQ(ruvtest::read_file(folder_ / "taken.png" / "inside"), "kept");
+    jgraphics_surface_destroy(s);
+}
+
+TEST_F(ImageFiles, JpegFilesAtTheHighestQualityMemoryAtTheDefault)
+{
+    juce::Image noise(juce::Image::RGB, 32, 32, false);
+    juce::Random random(7);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) noise.setPixelAt(x, y, juce::Colour(random.nextInt() | 0xff000000));
+    t_jsurface *s = jgraphics_image_surface_create_from_juce_image(noise);
+    ASSERT_EQ(jgraphics_image_surface_writejpeg(s, "noise.jpg", id_), 0);
+    void *data = nullptr;
+    long size = 0;
+    jgraphics_write_image_surface_to_filedata(s, JGRAPHICS_FILEDATA_JPEG, &data, &size);
+    // The same bytes as the toolkit's writer at quality 1 and at its default.
+    juce::MemoryOutputStream best, usual;
+    juce::JPEGImageFormat writer;
+    writer.writeImageToStream(noise, usual);
+    writer.setQuality(1.0f);
+    writer.writeImageToStream(noise, best);
+    EXPECT_EQ(read_bytes(folder_ / "noise.jpg"), bytes_of(best.getMemoryBlock()));
+    EXPECT_EQ(Bytes(static_cast<uint8_t *>(data), static_cast<uint8_t *>(data) + size),
+              bytes_of(usual.getMemoryBlock()));
+    EXPECT_GT(best.getDataSize(), usual.getDataSize());
+    sysmem_freeptr(data);
     jgraphics_surface_destroy(s);
 }
 
