@@ -1,6 +1,7 @@
 // Painting with a context: choosing the source, stroke and fill settings, fill,
 // stroke and paint through the toolkit graphics, clips, groups, and the fast
 // whole-pixel operations of box painting.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,23 @@ namespace {
 constexpr double kMaxDashes = 1e6;
 // The same for the lines of a hatch.
 constexpr double kMaxHatchLines = 1e5;
+
+// Whole pixels for the toolkit, kept to a range its arithmetic survives: a corner far
+// outside any image (or not a number) must not wrap around to one inside it. Corners
+// are limited first, so that sizes taken between them stay within range too.
+constexpr float kPixelLimit = 1 << 29;
+
+juce::Point<float> limited(juce::Point<float> p)
+{
+    auto limit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kPixelLimit, kPixelLimit); };
+    return {limit(p.x), limit(p.y)};
+}
+
+int whole_pixels(float v)
+{
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(jgraphics_round(std::clamp(v, -2 * kPixelLimit, 2 * kPixelLimit)));
+}
 
 juce::Graphics *toolkit_of(t_jgraphics *g)
 {
@@ -307,7 +325,7 @@ void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double hei
     juce::Graphics *toolkit = toolkit_of(g);
     if (!toolkit) return;
     const juce::AffineTransform t = g->state->user_matrix.followedBy(g->state->device_transform);
-    const juce::Point<float> a = through(t, x, y), b = through(t, x + width, y + height);
+    const juce::Point<float> a = limited(through(t, x, y)), b = limited(through(t, x + width, y + height));
     toolkit->reduceClipRegion(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
                               static_cast<int>(b.y - a.y));
 }
@@ -320,11 +338,9 @@ void jgraphics_rectangle_fill_fast(t_jgraphics *g, double x, double y, double wi
     juce::Graphics *toolkit = toolkit_of(g);
     if (!toolkit) return;
     const juce::AffineTransform t = g->state->user_matrix.followedBy(g->state->device_transform);
-    const juce::Point<float> a = through(t, x, y), b = through(t, x + width, y + height);
+    const juce::Point<float> a = limited(through(t, x, y)), b = limited(through(t, x + width, y + height));
     toolkit->setColour(g->state->color);
-    toolkit->fillRect(static_cast<int>(jgraphics_round(a.x)), static_cast<int>(jgraphics_round(a.y)),
-                      static_cast<int>(jgraphics_round(b.x - a.x)),
-                      static_cast<int>(jgraphics_round(b.y - a.y)));
+    toolkit->fillRect(whole_pixels(a.x), whole_pixels(a.y), whole_pixels(b.x - a.x), whole_pixels(b.y - a.y));
 }
 
 void jgraphics_rectangle_draw_fast(t_jgraphics *g, double x, double y, double width, double height,
@@ -333,12 +349,11 @@ void jgraphics_rectangle_draw_fast(t_jgraphics *g, double x, double y, double wi
     juce::Graphics *toolkit = toolkit_of(g);
     if (!toolkit) return;
     const juce::AffineTransform t = g->state->user_matrix.followedBy(g->state->device_transform);
-    const juce::Point<float> a = through(t, x, y), b = through(t, x + width, y + height);
-    const float line = through(t, x + thickness, y + thickness).x - a.x;
+    const juce::Point<float> a = limited(through(t, x, y)), b = limited(through(t, x + width, y + height));
+    const float line = limited(through(t, x + thickness, y + thickness)).x - a.x;
     toolkit->setColour(g->state->color);
-    toolkit->drawRect(static_cast<int>(jgraphics_round(a.x)), static_cast<int>(jgraphics_round(a.y)),
-                      static_cast<int>(jgraphics_round(b.x - a.x)),
-                      static_cast<int>(jgraphics_round(b.y - a.y)), static_cast<int>(jgraphics_round(line)));
+    toolkit->drawRect(whole_pixels(a.x), whole_pixels(a.y), whole_pixels(b.x - a.x), whole_pixels(b.y - a.y),
+                      whole_pixels(line));
 }
 
 void jgraphics_line_draw_fast(t_jgraphics *g, double x1, double y1, double x2, double y2, double thickness)
@@ -346,8 +361,8 @@ void jgraphics_line_draw_fast(t_jgraphics *g, double x1, double y1, double x2, d
     juce::Graphics *toolkit = toolkit_of(g);
     if (!toolkit) return;
     const juce::AffineTransform t = g->state->user_matrix.followedBy(g->state->device_transform);
-    const juce::Point<float> a = through(t, x1, y1), b = through(t, x2, y2);
-    const float line = through(t, x1 + thickness, y1 + thickness).x - a.x;
+    const juce::Point<float> a = limited(through(t, x1, y1)), b = limited(through(t, x2, y2));
+    const float line = limited(through(t, x1 + thickness, y1 + thickness)).x - a.x;
     toolkit->setColour(g->state->color);
     toolkit->drawLine(a.x, a.y, b.x, b.y, line);
 }

@@ -406,3 +406,37 @@ TEST(Fast, DiagonalHatch)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ruvtest;
+
+TEST(BadInput, DegenerateSourcesAndSizesPaintNothingAndDoNotCrash)
+{
+    Canvas c;
+    jgraphics_set_source_surface(c.g, nullptr, 0, 0);
+    jgraphics_paint(c.g);
+    EXPECT_EQ(jgraphics_pattern_get_surface(nullptr), nullptr);
+
+    t_jpattern *dot = jgraphics_pattern_create_radial(5, 5, 0, 5, 5, 0);
+    jgraphics_pattern_add_color_stop_rgba(dot, 0, 1, 0, 0, 1);
+    jgraphics_pattern_add_color_stop_rgba(dot, 1, 0, 0, 1, 1);
+    jgraphics_set_source(c.g, dot);
+    jgraphics_paint(c.g);
+    jgraphics_pattern_destroy(dot);
+
+    // Far outside any pixel: the clip and the fast forms stay within whole numbers.
+    jgraphics_set_source_rgb(c.g, 1, 0, 0);
+    jgraphics_save(c.g);
+    jgraphics_clip(c.g, -1e20, -1e20, 2e20, 2e20);
+    jgraphics_rectangle_fill_fast(c.g, 2, 2, 1e20, 1e20);
+    jgraphics_rectangle_draw_fast(c.g, 0, 0, NAN, 3, 1);
+    jgraphics_line_draw_fast(c.g, 0, 0, 1e30, 1e30, 1);
+    jgraphics_restore(c.g);
+    jgraphics_save(c.g);
+    jgraphics_clip(c.g, NAN, 0, 5, 5);
+    jgraphics_restore(c.g);
+    EXPECT_TRUE(pixel_near(c.surface, 5, 5, kRed));
+}
+
+}  // namespace
