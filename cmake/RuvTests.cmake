@@ -37,6 +37,10 @@ else()
     set(RUV_UBSAN_OPTIONS "")
 endif()
 
+# Leaks inside system libraries that no caller can free (fontconfig keeps parts of
+# its configuration files unreachable once read).
+set(RUV_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/cmake/lsan-suppressions.txt")
+
 set(RUV_TEST_ENV "${CMAKE_BINARY_DIR}/ruv-test-env")
 file(CONFIGURE OUTPUT "${RUV_TEST_ENV}" @ONLY CONTENT [=[
 #!/bin/sh
@@ -65,6 +69,7 @@ asan='@RUV_ASAN_OPTIONS@'
 ubsan='@RUV_UBSAN_OPTIONS@'
 if [ -n "$asan" ]; then export ASAN_OPTIONS="$asan${ASAN_OPTIONS:+:$ASAN_OPTIONS}"; fi
 if [ -n "$ubsan" ]; then export UBSAN_OPTIONS="$ubsan${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"; fi
+if [ -n "$asan" ]; then export LSAN_OPTIONS="suppressions=@RUV_LSAN_SUPPRESSIONS@${LSAN_OPTIONS:+:$LSAN_OPTIONS}"; fi
 # No test sees the user's display.
 unset DISPLAY XAUTHORITY WAYLAND_DISPLAY
 display=0

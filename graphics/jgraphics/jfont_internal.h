@@ -1,0 +1,32 @@
+// The records behind fonts and text layouts, and the C++-only calls that the drawing
+// code and the text field use: the toolkit font of a font and of a family name.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+
+#include "ruv/jfont.h"
+
+struct _jfont {
+    int32_t refcount = 1;
+    juce::Font font;
+};
+
+struct _jtextlayout {
+    juce::GlyphArrangement glyphs;
+    jrgba color{0.0, 0.0, 0.0, 1.0};
+};
+
+// The typeface name drawn for a family asked for: the font map's name when it maps
+// one, else the name itself when it is installed, else the face the system's font
+// matching chooses for it. Answers are kept for the run.
+juce::String jfont_resolve_family(const char *family);
+// The toolkit font of the family, slant and weight (non-zero: italic, bold) at the
+// point height size.
+juce::Font jfont_make_juce_font(const char *family, bool italic, bool bold, double size);
+// The toolkit font of a font; a plain default font for null.
+RUV_API const juce::Font &jfont_juce_font(const t_jfont *f);
+// The text to show in the width: the text itself when it fits (true), else its
+// longest start with "…" after it that fits (true), else nothing fits (false).
+bool jfont_ellipsified(const juce::Font &font, const juce::String &text, double width, juce::String &out);
