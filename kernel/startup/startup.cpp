@@ -39,6 +39,7 @@
 #include "ruv/ruvpcre.h"
 #include "ruv/sysservices.h"
 #include "ruv/translation.h"
+#include "ruv/userhistory.h"
 
 namespace {
 
@@ -180,6 +181,12 @@ StartupStep g_main_steps[] = {
     // The user's search path ("ruvsearchpaths.ruvpref"), saved again at shutdown.
     {"path_loadsearchpath", "paths", [] { path_loadsearchpath(); }, [] { path_savesearchpath(); }},
     {"recent_init", "preferences", recent_init, recent_shutdown},
+    // The user history is read on first use and saved with the other files.
+    {"userhistory", "system services", [] {},
+     [] {
+         userhistory_save();
+         userhistory_shutdown();
+     }},
     // Transports and time values, with the global transport, once preferences are restored.
     {"itm_initclass", "transport", itm_initclass, itm_shutdown},
     // The application's "init" folder: message files to their receivers, patchers hidden.
@@ -223,6 +230,7 @@ constexpr const char *kShutdownOrder[] = {
     "fileutils_init",       // "ruvdialogpaths.txt"
     "recent_init",          // "ruvrecent.ruvpref"
     "path_loadsearchpath",  // "ruvsearchpaths.ruvpref"
+    "userhistory",          // "userhistory.ruvpref"
     "sched_init",           // sched_close
     "xpcoll_startup",       // open collectives and their copies, before the temporary folder goes
     "path_init",            // temporary files and copies
