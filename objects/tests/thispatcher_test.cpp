@@ -6,6 +6,7 @@
 #include "ruv/mainthread.h"
 #include "ruv/msgobjects.h"
 #include "ruv/post.h"
+#include "ruv/qelem.h"
 #include "ruv/sysmem.h"
 
 namespace {
@@ -132,6 +133,30 @@ TEST_F(BuiltinsTest, PvarMadeBeforeItsBoxConnectsAtLoad)
     pvar_connectsym(pv.obj(), gensym("later"));
     typedmess(named(p, "later"), gensym("bang"), 0, nullptr);
     EXPECT_EQ(log(), Texts{"o0 int 3"});
+    object_free(p);
+}
+
+// Naming a box later connects the pvars of its patcher at low priority, and taking
+// the name away disconnects them.
+TEST_F(BuiltinsTest, PvarFollowsAScriptingNameGivenAndTakenAfterLoading)
+{
+    jpatcher *p =
+        patcher_from({R"("text": "pvar later", "varname": "pv")", R"("text": "int 3", "id": "obj-9")"});
+    ASSERT_NE(p, nullptr);
+    Box pv(named(p, "pv"));
+    ASSERT_TRUE(pv);
+    object *box = jpatcher_getboxfromid(p, gensym("obj-9"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(jbox_set_varname(box, gensym("later")), 0);
+    sched_dequeue();
+    pv.direct("bang");
+    EXPECT_EQ(log(), Texts{"o0 int 3"});
+
+    Log::get().clear();
+    ASSERT_EQ(jbox_set_varname(box, gensym("")), 0);
+    sched_dequeue();
+    typedmess(jbox_get_object(box), gensym("bang"), 0, nullptr);
+    EXPECT_TRUE(log().empty()) << "the pvar no longer hears the box's outlet";
     object_free(p);
 }
 
