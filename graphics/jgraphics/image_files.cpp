@@ -60,11 +60,17 @@ private:
     char name_[MAX_PATH_CHARS] = {};
 };
 
+// Only plain files are read whole: a device or a pipe might never end.
+bool is_file(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 t_jsurface *read_image_file(const std::string &native)
 {
     juce::MemoryBlock bytes;
-    const juce::File file(native);
-    if (!file.existsAsFile() || !file.loadFileAsData(bytes)) return nullptr;
+    if (!is_file(native) || !juce::File(native).loadFileAsData(bytes)) return nullptr;
     juce::Image image = ruv_image::decode(bytes.getData(), bytes.getSize());
     if (!image.isValid()) return nullptr;
     if (!image.hasAlphaChannel()) image = image.convertedToFormat(juce::Image::ARGB);
@@ -116,12 +122,6 @@ std::string bundle_folder(const char *bundle)
 bool plain_file_name(const char *name)
 {
     return name && *name && !std::strchr(name, '/');
-}
-
-bool is_file(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool g_reading_movie = false;

@@ -5,6 +5,7 @@
 // the table of readable types.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstring>
@@ -95,6 +96,9 @@ TEST_F(ImageFiles, ReadsFilesAsArgbByNameAndFolder)
     jgraphics_surface_destroy(png);
 
     EXPECT_EQ(jgraphics_image_surface_create_from_file("words.png", id_), nullptr);
+    // A pipe is never read whole (it might never end).
+    ASSERT_EQ(mkfifo((folder_ / "pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(jgraphics_image_surface_create_from_file("pipe.png", id_), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_file("missing.png", id_), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_file("halves.png", 0), nullptr);
     EXPECT_EQ(jgraphics_image_surface_create_from_file(std::string(3000, 'a').c_str(), id_), nullptr);
