@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editor/console/console.h"
+#include "editor/console/eventviewercomponent.h"
 #include "editor/console/eventviewermodel.h"
 #include "ruv/dispatch.h"
 #include "ruv/post.h"
@@ -174,5 +175,25 @@ void BM_ModelRebuildAfterTextFilter(benchmark::State &state)
     clear_console();
 }
 BENCHMARK(BM_ModelRebuildAfterTextFilter)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Scrolling 100,000 rows to the end and painting the list once.
+void BM_ListScrollToEndAndPaint(benchmark::State &state)
+{
+    fill_console();
+    RuvWindowEventViewerModel model(ruvwindow_get(), nullptr);
+    EventViewerComponent component(&model);
+    component.setBounds(0, 0, 600, 400);
+    juce::Image image(juce::Image::ARGB, 600, 400, true);
+    for (auto _ : state) {
+        component.getList().getViewport()->setViewPosition(0, 0);
+        component.getList().updateContent();
+        component.scrollToEnd(true);
+        juce::Graphics g(image);
+        component.paintEntireComponent(g, false);
+    }
+    state.counters["rows"] = model.getNumShown();
+    clear_console();
+}
+BENCHMARK(BM_ListScrollToEndAndPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

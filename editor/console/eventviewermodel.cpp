@@ -356,10 +356,11 @@ juce::String RuvWindowEventViewerModel::getTimeStampForRow(int row)
 
 // ---- the box ------------------------------------------------------------------------------
 
+// Without a box the colours stay at their defaults, and gestures go nowhere.
 juce::Colour RuvWindowEventViewerModel::askColour(const char *message, int row)
 {
     jrgba c{0, 0, 0, 1};
-    object_method(box, gensym(message), reinterpret_cast<void *>(static_cast<intptr_t>(row)), &c);
+    if (box) object_method(box, gensym(message), reinterpret_cast<void *>(static_cast<intptr_t>(row)), &c);
     return to_colour(c);
 }
 
@@ -376,8 +377,9 @@ void RuvWindowEventViewerModel::getTextRowColor(int row, juce::Colour &c)
 void RuvWindowEventViewerModel::getObjectTextColor(int row, bool highlighted, juce::Colour &c)
 {
     jrgba name{0, 0, 0, 1}, hilite{0, 0, 0, 1};
-    object_method(box, gensym("name_textcolor"), reinterpret_cast<void *>(static_cast<intptr_t>(row)), &name,
-                  &hilite);
+    if (box)
+        object_method(box, gensym("name_textcolor"), reinterpret_cast<void *>(static_cast<intptr_t>(row)),
+                      &name, &hilite);
     c = to_colour(highlighted && postrow_getobject(getRow(row)) ? hilite : name);
 }
 
@@ -387,7 +389,7 @@ void RuvWindowEventViewerModel::getBackgroundColor(juce::Colour &c)
     long ac = 4;
     atom av[4];
     atom *avp = av;
-    if (object_attr_getvalueof(box, gensym("bgcolor"), &ac, &avp) == RUV_ERR_NONE && ac >= 4)
+    if (box && object_attr_getvalueof(box, gensym("bgcolor"), &ac, &avp) == RUV_ERR_NONE && ac >= 4)
         bg = {atom_getfloat(&avp[0]), atom_getfloat(&avp[1]), atom_getfloat(&avp[2]), atom_getfloat(&avp[3])};
     c = to_colour(bg);
 }
@@ -398,37 +400,39 @@ void RuvWindowEventViewerModel::getSelectedBackgroundRowColor(int row, juce::Col
     long ac = 4;
     atom av[4];
     atom *avp = av;
-    if (object_attr_getvalueof(box, gensym("selectionbg"), &ac, &avp) == RUV_ERR_NONE && ac >= 4)
+    if (box && object_attr_getvalueof(box, gensym("selectionbg"), &ac, &avp) == RUV_ERR_NONE && ac >= 4)
         sel = {atom_getfloat(&avp[0]), atom_getfloat(&avp[1]), atom_getfloat(&avp[2]),
                atom_getfloat(&avp[3])};
     c = to_colour(sel);
     if (row % 2 == 1) c = c.brighter(0.05f);
-    if (object_attr_getlong(box, gensym("focused")) == 0) c = c.withAlpha(0.5f);
+    if (box && object_attr_getlong(box, gensym("focused")) == 0) c = c.withAlpha(0.5f);
 }
 
 void RuvWindowEventViewerModel::selectionChanged()
 {
-    object_method(box, gensym("selectionchanged"));
+    if (box) object_method(box, gensym("selectionchanged"));
 }
 
 void RuvWindowEventViewerModel::rowClicked(int row, const juce::MouseEvent &e)
 {
     if (!(e.mods.isCtrlDown() || e.mods.isRightButtonDown())) return;
     const auto at = e.getScreenPosition();
-    object_method(box, gensym("contextmenu"), getRow(row),
-                  reinterpret_cast<void *>(static_cast<intptr_t>(at.x)),
-                  reinterpret_cast<void *>(static_cast<intptr_t>(at.y)));
+    if (box)
+        object_method(box, gensym("contextmenu"), getRow(row),
+                      reinterpret_cast<void *>(static_cast<intptr_t>(at.x)),
+                      reinterpret_cast<void *>(static_cast<intptr_t>(at.y)));
 }
 
 void RuvWindowEventViewerModel::rowDoubleClicked(int row)
 {
-    object_method(box, gensym("rowdoubleclicked"), reinterpret_cast<void *>(static_cast<intptr_t>(row)));
+    if (box)
+        object_method(box, gensym("rowdoubleclicked"), reinterpret_cast<void *>(static_cast<intptr_t>(row)));
 }
 
 void RuvWindowEventViewerModel::mouseIsOverRow(int row)
 {
     Postrow *r = getRow(row);
-    object_method(box, gensym("tinge"), r ? postrow_getobject(r) : nullptr);
+    if (box) object_method(box, gensym("tinge"), r ? postrow_getobject(r) : nullptr);
 }
 
 void RuvWindowEventViewerModel::openFiles(const juce::StringArray &paths)

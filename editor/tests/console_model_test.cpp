@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
 #include "console_support.h"
 #include "editor/console/eventviewermodel.h"
 #include "editor/console/postrow.h"
@@ -276,4 +277,22 @@ TEST_F(ConsoleModelTest, FixedWidthFontsMeasureByCharacters)
     model.getDataForRow(0, name, nameWidth, text);
     EXPECT_EQ(name, "consoletestsource");
     EXPECT_FLOAT_EQ(nameWidth, (17 + 3) * m);
+}
+
+TEST_F(ConsoleModelTest, WithoutABoxNothingIsAskedOrPosted)
+{
+    RuvWindowEventViewerModel model(console_, nullptr);
+    model.filterChanged();
+    ConsoleCapture cap;
+    juce::Colour c;
+    model.getBackgroundRowColor(0, c);
+    model.getTextRowColor(0, c);
+    model.getObjectTextColor(0, true, c);
+    model.getSelectedBackgroundRowColor(1, c);
+    model.getBackgroundColor(c);
+    model.rowDoubleClicked(0);
+    model.mouseIsOverRow(0);
+    model.selectionChanged();
+    EXPECT_TRUE(cap.rows().empty());
+    EXPECT_EQ(model.getNumShown(), 4);
 }
