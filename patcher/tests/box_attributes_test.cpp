@@ -124,6 +124,7 @@ const AttrCase kCases[] = {
     {"textjustification", "center", true, "textjustification", "0"},
     {"textjustification", "2", true, "textjustification", "2"},
     {"background", "1", true, "background", "1"},
+    {"jspainterfile", "paint.js", true, "jspainterfile", ""},  // no script painter class here
 };
 
 class BoxAttributes : public PatcherTest {

@@ -221,6 +221,17 @@ TEST_F(SaveTest, FailedSavesKeepTheOldFileAndSaySo)
     }
     EXPECT_EQ(jpatcher_get_filename(reinterpret_cast<object *>(p)), S("doc.json"));
 
+    // A device document: its format is not built here.
+    object_obex_store(p, S("##vrvd##"), nullptr);
+    {
+        ConsoleCapture cap;
+        EXPECT_EQ(jpatcher_saveto(p, nullptr, "doc.json", path, 0), -1);
+        EXPECT_EQ(cap.texts(),
+                  std::vector<std::string>{"jpatcher_saveto: device documents cannot be saved here"});
+    }
+    EXPECT_EQ(jpatcher_getfiletype(p), S("vrvd"));
+    object_obex_chuck(p, S("##vrvd##"));
+
     // Beyond the file-size limit of the process.
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);

@@ -465,6 +465,28 @@ TEST_F(TransactionTest, CancellingWithUndoRevertsTheRecordedEditsAndLeavesTheSta
     EXPECT_STREQ(jpatchercontroller_topundoname(c), "first");
 }
 
+// Edits made while a command is undone record nothing of their own; outside, a
+// wrapped transaction that failed is dropped.
+TEST_F(TransactionTest, WrappedTransactionsStayOutOfUndoAndRedo)
+{
+    EXPECT_EQ(jpatchercontroller_wrapper_begin(c, S("mapping_create")), 0);
+    EXPECT_TRUE(jpatchercontroller_insidetransaction(c));
+    EXPECT_STREQ(undoable_command_getname(jpatchercontroller_currentcommand(c)), "mapping_create")
+        << "without a translation the key is the name";
+    undoable_command_add_do_invocation(jpatchercontroller_currentcommand(c), inv(rec, "set", 1), nullptr,
+                                       nullptr);
+    EXPECT_EQ(jpatchercontroller_wrapper_end(c, 1), 0);
+    EXPECT_FALSE(jpatchercontroller_insidetransaction(c));
+    EXPECT_EQ(undo_depth(), 0) << "discarded";
+
+    undomanager *m = jpatchercontroller_getundomanager(c);
+    undomanager_setinsideundo(m, 1);
+    EXPECT_EQ(jpatchercontroller_wrapper_begin(c, S("mapping_create")), 0);
+    EXPECT_FALSE(jpatchercontroller_insidetransaction(c)) << "inside undo nothing opens";
+    undomanager_setinsideundo(m, 0);
+    EXPECT_EQ(jpatchercontroller_renametransaction_localized(c, S("x")), -1);
+}
+
 TEST_F(TransactionTest, ADocumentsUndoEntryRestoresBothStacksAimedAtItsController)
 {
     dictionary *d = patcher_test::parse(R"({"patcher": {"boxes": [], "undo": {"savedserialnumber": 1,
