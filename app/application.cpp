@@ -7,11 +7,11 @@
 #include "app/application.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,13 +21,18 @@
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/loader.h"
+#include "ruv/mainthread.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysservices.h"
 
 char *g_ruvapp_commandline = nullptr;
+
+// The window objects' owners hear of foreground changes once the window layer exists.
+extern "C" __attribute__((weak)) void jwind_notifyprocessactive(long active);
 
 namespace {
 
@@ -114,15 +119,28 @@ void process_command_line(const juce::StringArray &parameters)
             cpost("Ruv: unable to open %s\n", text.toRawUTF8());
             continue;
         }
-        dropload(filename, path);
+        if (dropload(filename, path)) ruv_cancelwelcome();
     }
 }
 
 // ---- the application class ---------------------------------------------------------
 
-class RuvApplication final : public juce::JUCEApplicationBase {
+// Only a process with a display may open an X connection: the toolkit's desktop
+// (focus listeners, temporary windows) connects to the display when it is first asked.
+bool has_display()
+{
+    const char *display = getenv("DISPLAY");
+    return display && *display;
+}
+
+class RuvApplication final : public juce::JUCEApplication, public juce::FocusChangeListener {
 public:
-    const juce::String getApplicationName() override { return "Ruv"; }
+    const juce::String getApplicationName() override
+    {
+        sysinfo_getappname();
+        const char *name = (const char *)gensym("appname")->thing;
+        return name && *name ? juce::String::fromUTF8(name) : juce::String("Ruv");
+    }
     const juce::String getApplicationVersion() override { return RUV_VERSION_STRING; }
 
     // The toolkit asks this once, before initialise: the hook for the early start-up.
@@ -139,6 +157,10 @@ public:
         // From here on a quit signal waits in its pipe until the loop runs.
         install_quit_signals();
         const juce::StringArray parameters = getCommandLineParameterArray();
+        if (has_display()) {
+            juce::Desktop::getInstance().addFocusChangeListener(this);
+            focusListening = true;
+        }
         const juce::String joined = parameters.joinIntoString(" ");
         if (joined.isNotEmpty()) {
             const char *utf8 = joined.toRawUTF8();
@@ -156,6 +178,9 @@ public:
             quit();
             return;
         }
+        // Usually made at the end of the early start-up already; a second call only
+        // primes the handler's queues.
+        ruvapplication_init();
         process_command_line(parameters);
         ruv_startup_phase2();
     }
@@ -163,10 +188,13 @@ public:
     void shutdown() override
     {
         remove_quit_signals();
+        if (focusListening) juce::Desktop::getInstance().removeFocusChangeListener(this);
+        focusListening = false;
+        ruv_cef_shutdown();
+        ruvapplication_free();
         // A failed main start-up is followed by the shutdown too: each step undoes
-        // only what it started.
-        // The console writes out the rows still queued as it goes.
-        ruv_shutdown_kernel();
+        // only what it started. The console writes out the rows still queued as it goes.
+        if (startupRan) ruv_shutdown_kernel();
         std::fflush(stdout);
         if (g_ruvapp_commandline) sysmem_freeptr(g_ruvapp_commandline);
         g_ruvapp_commandline = nullptr;
@@ -183,8 +211,6 @@ public:
     // Never quits by itself: the application object decides.
     void systemRequestedQuit() override { send_quit_to_application_object(); }
 
-    void suspended() override {}
-    void resumed() override {}
     void unhandledException(const std::exception *e, const juce::String &file, int line) override
     {
         juce::String text = "Ruv: unhandled exception";
@@ -193,16 +219,48 @@ public:
         hate(text.toRawUTF8());
     }
 
+    // Each change between foreground and background is reported once.
+    void globalFocusChanged(juce::Component *) override
+    {
+        const bool foreground = juce::Process::isForegroundProcess();
+        if (foreground && processInactive) {
+            processInactive = false;
+            if (jwind_notifyprocessactive) jwind_notifyprocessactive(1);
+        } else if (!foreground && !processInactive) {
+            processInactive = true;
+            hideAllTemporaryWindows();
+            if (jwind_notifyprocessactive) jwind_notifyprocessactive(0);
+        }
+    }
+
+    // Pop-up menus, tool tips and call-outs go when the application leaves the front.
+    static void hideAllTemporaryWindows()
+    {
+        if (!has_display()) return;
+        juce::Desktop &desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;) {
+            juce::Component *c = desktop.getComponent(i);
+            if (!c) continue;
+            juce::ComponentPeer *peer = c->getPeer();
+            if (peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary))
+                c->setVisible(false);
+        }
+    }
+
 private:
     void earlyInitialize()
     {
         if (earlyRan) return;
         earlyRan = true;
         ruv_early_startup();
+        // No embedded browser in this system: its start-up is never asked for.
+        if (ruv_cef_isavailable()) ruv_cef_startup();
     }
 
     bool earlyRan = false;
     bool startupRan = false;
+    bool processInactive = false;
+    bool focusListening = false;
 };
 
 juce::JUCEApplicationBase *create_application()

@@ -1,20 +1,26 @@
 // The ruvapplication object: the application shell's holder of the main-thread
 // event handler (class "ruvapplication", bound to the symbol of the same name), its
-// nested dispatch loops ("run" and "quit"), its event interval, and the overdrive
-// switch of the application object.
+// nested dispatch loops ("run" and "quit", callable only from code, so that no patch
+// can end the program or start a loop), the event interval it follows on the
+// application object, the overdrive switch of the application object, and the debug
+// statistics hooks.
 #include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cmath>
 
 #include "kernel/sched/mainthread_handler.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/dispatch.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
+#include "ruv/registry.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/systhread.h"
+#include "ruv/typedcall.h"
 
 char g_ruv_overdrive = 0;
 
@@ -36,31 +42,68 @@ symbol *s_ruvapplication()
     return s;
 }
 
+symbol *s_eventinterval()
+{
+    static symbol *s = gensym("eventinterval");
+    return s;
+}
+
+object *application_object()
+{
+    return static_cast<object *>(gensym("ruv")->thing);
+}
+
+// The application object's event interval, or the default while there is none.
+double application_eventinterval()
+{
+    object *app = application_object();
+    if (!app || !object_attr_get(app, s_eventinterval())) return RUVAPPLICATION_EVENTINTERVAL;
+    return static_cast<double>(object_attr_getlong(app, s_eventinterval()));
+}
+
 void *ruvapplication_new()
 {
     auto *x = static_cast<RuvApplication *>(object_alloc(g_class));
     if (!x) return nullptr;
+    x->nesting = 0;
     x->handler = mainthread_handler_create();
-    x->eventinterval = RUVAPPLICATION_EVENTINTERVAL;
+    x->eventinterval = application_eventinterval();
     s_ruvapplication()->thing = x;
+    // Changes of the application object's attributes arrive as "attr_modified".
+    if (object *app = application_object()) object_attach_byptr(x, app);
     return x;
 }
 
 void ruvapplication_freefn(RuvApplication *x)
 {
+    if (object *app = application_object()) object_detach_byptr(x, app);
     if (s_ruvapplication()->thing == x) s_ruvapplication()->thing = nullptr;
     if (x->handler) mainthread_handler_destroy();
     x->handler = nullptr;
 }
 
-void run_method(RuvApplication *)
+long run_method(RuvApplication *)
 {
     ruvapplication_run();
+    return 0;
 }
 
-void quit_method(RuvApplication *, long flag)
+long quit_method(RuvApplication *, long flag)
 {
-    ruvapplication_quit(flag);
+    ruvapplication_quit((short)flag);
+    return 0;
+}
+
+// The application object's event interval reaches the handler as soon as it changes.
+void notify_method(RuvApplication *x, symbol *, symbol *message, void *sender, void *data)
+{
+    static symbol *s_attr_modified = gensym("attr_modified");
+    static symbol *s_getname = gensym("getname");
+    if (message != s_attr_modified || !sender || sender != application_object() || !data) return;
+    auto *name = static_cast<symbol *>(object_method(data, s_getname));
+    if (name != s_eventinterval()) return;
+    const double ms = static_cast<double>(object_attr_getlong(sender, s_eventinterval()));
+    if (g_app == x) ruvapplication_seteventinterval(ms);
 }
 
 void make_class()
@@ -69,8 +112,9 @@ void make_class()
         class_new("ruvapplication", reinterpret_cast<method>(ruvapplication_new),
                   reinterpret_cast<method>(ruvapplication_freefn), (long)sizeof(RuvApplication), nullptr, 0);
     if (!c) return;
-    class_addmethod(c, reinterpret_cast<method>(run_method), "run", 0);
-    class_addmethod(c, reinterpret_cast<method>(quit_method), "quit", atomtype_long, 0);
+    class_addmethod(c, reinterpret_cast<method>(run_method), "run", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(quit_method), "quit", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(notify_method), "notify", atomtype_cant, 0);
     class_register(gensym("nobox"), c);
     g_class = c;
 }
@@ -183,4 +227,22 @@ void ruv_overdrive(long flag)
     char next = flag ? 1 : 0;
     char old = __atomic_exchange_n(&g_ruv_overdrive, next, __ATOMIC_ACQ_REL);
     sched_preempt(old, next);
+}
+
+// ---- debug statistics ------------------------------------------------------------------
+
+// No debug-settings class exists in this system: counters are neither kept nor asked for.
+long ruvdebug_setformat(symbol *, const char *, ...)
+{
+    return 0;
+}
+
+long ruvdebug_setatoms(symbol *, long, atom *)
+{
+    return -1;
+}
+
+long ruvdebug_isenabled(void)
+{
+    return 0;
 }

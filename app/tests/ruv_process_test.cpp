@@ -77,11 +77,17 @@ ProcessRun run_ruv(std::vector<std::string> args, const std::string &ready, int 
         char buffer[4096];
         if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) {
             ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n > 0) run.out.append(buffer, (size_t)n); else out_open = false;
+            if (n > 0)
+                run.out.append(buffer, (size_t)n);
+            else
+                out_open = false;
         }
         if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) {
             ssize_t n = read(err[0], buffer, sizeof buffer);
-            if (n > 0) run.err.append(buffer, (size_t)n); else err_open = false;
+            if (n > 0)
+                run.err.append(buffer, (size_t)n);
+            else
+                err_open = false;
         }
         const auto now = std::chrono::steady_clock::now();
         if (sig && !signalled && run.out.find(ready) != std::string::npos) {
@@ -169,9 +175,9 @@ TEST(RuvProcess, QuitSignalsShutDownInOrderWithStatusZero)
 
 TEST(RuvProcess, MissingDocumentIsReportedAndTheProgramGoesOn)
 {
-    ProcessRun run = run_ruv({"-trace-startup", "/no/such/folder/missing.ruvpat", "-psn_0_1234", "/zqk",
-                       "/no/such/after.ruvpat"},
-                      kReady, SIGTERM);
+    ProcessRun run = run_ruv(
+        {"-trace-startup", "/no/such/folder/missing.ruvpat", "-psn_0_1234", "/zqk", "/no/such/after.ruvpat"},
+        kReady, SIGTERM);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     std::vector<std::string> err = lines_of(run.err);
     EXPECT_EQ(std::count(err.begin(), err.end(), "Ruv: unable to open /no/such/folder/missing.ruvpat"), 1)
@@ -182,7 +188,8 @@ TEST(RuvProcess, MissingDocumentIsReportedAndTheProgramGoesOn)
 
 TEST(RuvProcess, HostMarkerStopsTheScanButOnlyWithDigits)
 {
-    ProcessRun run = run_ruv({"-trace-startup", "/no/such/qzv_abc", "qzv_12", "/no/such/later.ruvpat"}, kReady, SIGTERM);
+    ProcessRun run =
+        run_ruv({"-trace-startup", "/no/such/qzv_abc", "qzv_12", "/no/such/later.ruvpat"}, kReady, SIGTERM);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("Ruv: unable to open /no/such/qzv_abc"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("later.ruvpat"), std::string::npos) << run.err;
@@ -219,7 +226,8 @@ TEST(RuvProcess, InitFolderFilesReachTheApplicationObject)
     ProcessRun run = run_ruv({}, "", 0);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("nosuchselector"), std::string::npos) << "a-first.txt was read:\n" << run.out;
-    EXPECT_EQ(run.out.find("neverdeliveredmessage"), std::string::npos) << "disabled/ was skipped:\n" << run.out;
+    EXPECT_EQ(run.out.find("neverdeliveredmessage"), std::string::npos) << "disabled/ was skipped:\n"
+                                                                        << run.out;
 }
 
 }  // namespace
@@ -296,6 +304,44 @@ TEST(RuvProcess, ADocumentNamedRelativeToTheWorkingFolderOpensAndRuns)
     std::vector<std::string> lines = lines_of(run.out);
     EXPECT_NE(index_of(lines, "hello: Hello from Ruv"), -1) << run.out;
     EXPECT_NE(index_of(lines, "table: 3 squared 9"), -1) << run.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The command line's words: "qzv_" with letters is a document name, not the host
+// edition's marker; a quoted name padded with blanks is trimmed and unquoted.
+TEST(RuvProcess, CommandLineWordsAreTrimmedUnquotedAndOnlyDigitMarkersStop)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string example = read_all(std::string(RUV_SOURCE_DIR) + "/examples/hello.ruvpat");
+    ASSERT_NE(example, "<missing>");
+    write_file(std::string(home) + "/docs/hello.ruvpat", example);
+
+    const struct {
+        std::vector<std::string> args;
+        const char *error;  // the one line about a name that cannot be opened, or ""
+        bool opens;         // the example runs
+    } cases[] = {
+        {{"qzv_ab"}, "Ruv: unable to open qzv_ab", false},
+        {{"  \"docs/hello.ruvpat\"  "}, "", true},
+        {{"qzv_12", "docs/hello.ruvpat"}, "", false},
+        {{"-anything", "docs/hello.ruvpat"}, "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ProcessRun run =
+            run_ruv(c.args, c.opens ? "table: 5 squared 25" : "Ruv " RUV_VERSION_STRING, SIGTERM);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        std::vector<std::string> err = lines_of(run.err);
+        if (*c.error)
+            EXPECT_EQ(std::count(err.begin(), err.end(), c.error), 1) << run.err;
+        else
+            EXPECT_EQ(run.err.find("unable to open"), std::string::npos) << run.err;
+        EXPECT_EQ(index_of(lines_of(run.out), "hello: Hello from Ruv") != -1, c.opens) << run.out;
+    }
 }
 
 }  // namespace

@@ -56,6 +56,13 @@ RUV_API char ruv_getoverdrive(void);
 // Switches overdrive (tells the scheduler through sched_preempt when it changes).
 RUV_API void ruv_overdrive(long flag);
 
+// Debug statistics: kernel code records counters under a key with a printf-like atom
+// format and asks first whether anyone listens. Nobody does in this system:
+// setformat answers 0, setatoms -1, isenabled 0, and nothing is kept.
+RUV_API long ruvdebug_setformat(symbol *key, const char *format, ...);
+RUV_API long ruvdebug_setatoms(symbol *key, long count, atom *atoms);
+RUV_API long ruvdebug_isenabled(void);
+
 // Services the handler ran since start-up (one per invoke), for diagnostics.
 RUV_API int64_t ruvapplication_servicecount(void);
 
