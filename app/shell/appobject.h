@@ -14,6 +14,13 @@ RUV_API void appobject_init(void);
 RUV_API void appobject_free(void);
 RUV_API object *appobject_get(void);
 
+// The object that stands for the video library: the library's own object once it is
+// bound to "tazzle", else the one placeholder (made on first use).
+RUV_API object *tazzledummy_new(void);
+
+// Called when a document named on the command line opens; there is no welcome screen.
+RUV_API void ruv_cancelwelcome(void);
+
 // The launch command line: the parameters joined with single blanks (a kernel
 // pointer block), or null when there were none.
 RUV_API extern char *g_ruvapp_commandline;

@@ -5,10 +5,13 @@
 // there.
 #include "app/shell/appobject.h"
 #include "ruv/class.h"
+#include "ruv/dispatch.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
 #include "ruv/msgobjects.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
 
@@ -38,24 +41,61 @@ void c_qnew()
     c_qnew_builtins();
 }
 
-// The placeholder answers every message and has none of the video library's entry points.
-void *tazzledummy_anything(object *, symbol *, long, atom *)
+// The placeholder for the video library: it stands where the library's own object
+// will stand, and loads the library on the first message it cannot pass on.
+struct TazzleDummy {
+    object ob;
+    int64_t ready;  // messages go on to the library's object
+};
+
+ruvclass *g_tazzle_class = nullptr;
+
+symbol *s_tazzle()
 {
+    static symbol *s = gensym("tazzle");
+    return s;
+}
+
+void forward(object *to, symbol *s, long argc, atom *argv)
+{
+    if (to && !object_isnogood(to)) typedmess(to, s, argc, argv);
+}
+
+void *tazzledummy_anything(TazzleDummy *x, symbol *s, long argc, atom *argv)
+{
+    if (x->ready) {
+        if (s_tazzle()->thing != x) forward((object *)s_tazzle()->thing, s, argc, argv);
+        return nullptr;
+    }
+    char name[MAX_PATH_CHARS] = "tzl.matrix";
+    short path = 0;
+    long type = 0;
+    const long types[] = {RUV_FOURCC('i', 'L', 'a', 'X')};
+    if (locatefile_extended(name, &path, &type, types, 1) != 0) return nullptr;
+    // Loading the library binds its own object to "tazzle".
+    object *probe = (object *)newinstance(gensym("tzl.matrix"), 0, nullptr);
+    if (!probe) {
+        error("tazzledummy: could not initialize Tazzle");
+        return nullptr;
+    }
+    if (s_tazzle()->thing == x) {
+        error("tazzledummy: could not initialize Tazzle");
+    } else {
+        forward((object *)s_tazzle()->thing, s, argc, argv);
+        x->ready = 1;
+    }
+    object_free(probe);
     return nullptr;
 }
 
-object *make_tazzle_placeholder()
+void make_tazzle_class()
 {
-    symbol *nobox = gensym("nobox");
-    symbol *name = gensym("tazzledummy");
-    ruvclass *c = class_getifloaded(nobox, name);
-    if (!c) {
-        c = class_new("tazzledummy", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
-        if (!c) return nullptr;
-        class_addmethod(c, as_method(tazzledummy_anything), "anything", atomtype_gimme, 0);
-        class_register(nobox, c);
-    }
-    return (object *)object_alloc(c);
+    if (g_tazzle_class) return;
+    ruvclass *c = class_new("tazzledummy", nullptr, nullptr, (long)sizeof(TazzleDummy), nullptr, 0);
+    if (!c) return;
+    class_addmethod(c, as_method(tazzledummy_anything), "anything", atomtype_gimme, 0);
+    class_register(gensym("nobox"), c);
+    g_tazzle_class = c;
 }
 
 void bind_if_free(const char *name, void *thing)
@@ -82,10 +122,28 @@ void m_obj_init(void)
     gensym("#N")->thing = g_ruv_qnewobj;
     gensym("g_ruv_newest")->thing = &g_ruv_newest;
 
-    if (!g_tazzle_placeholder) g_tazzle_placeholder = make_tazzle_placeholder();
-    bind_if_free("tazzle", g_tazzle_placeholder);
-    bind_if_free("tzl", g_tazzle_placeholder);
     appobject_init();
+    make_tazzle_class();
+    object *video = tazzledummy_new();
+    bind_if_free("tazzle", video);
+    bind_if_free("tzl", video);
+}
+
+// There is no welcome screen to cancel when a document opens from the command line.
+void ruv_cancelwelcome(void) {}
+
+object *tazzledummy_new(void)
+{
+    if (object *bound = (object *)s_tazzle()->thing) return bound;
+    make_tazzle_class();
+    if (!g_tazzle_class) return nullptr;
+    if (!g_tazzle_placeholder) {
+        auto *x = (TazzleDummy *)object_alloc(g_tazzle_class);
+        if (!x) return nullptr;
+        x->ready = 0;
+        g_tazzle_placeholder = &x->ob;
+    }
+    return g_tazzle_placeholder;
 }
 
 void m_obj_shutdown(void)

@@ -102,11 +102,7 @@ bool key_from_symbol(symbol *s, long *key)
 // "setdialogpath" key folder: what the dialog-paths file says at start-up.
 void setdialogpath_message(object *, symbol *key, symbol *folder)
 {
-    long k = 0;
-    if (!key_from_symbol(key, &k) || !folder || !folder->name[0]) return;
-    Dialogs &d = dialogs();
-    std::lock_guard<std::mutex> hold(d.lock);
-    d.folders[k] = folder->name;
+    fileutils_setdialogpath_named(key, folder);
 }
 
 void testing_dialogsuppress_message(object *, long value)
@@ -274,6 +270,15 @@ void dialog_setkey(long key)
     Dialogs &d = dialogs();
     std::lock_guard<std::mutex> hold(d.lock);
     d.next.key = key;
+}
+
+void fileutils_setdialogpath_named(symbol *key, symbol *folder)
+{
+    long k = 0;
+    if (!key_from_symbol(key, &k) || !folder || !folder->name[0]) return;
+    Dialogs &d = dialogs();
+    std::lock_guard<std::mutex> hold(d.lock);
+    d.folders[k] = folder->name;
 }
 
 void fileutils_setdialogpath(long key, short path)

@@ -175,9 +175,14 @@ void jpatcher_registerfileformats(void)
 {
     static symbol *application = gensym("ruv");
     static symbol *fileformat = gensym("fileformat");
+    static symbol *suffix = gensym(".json"), *type = gensym("JSON");
     object *app = static_cast<object *>(application->thing);
     if (!app || object_isnogood(app) || !zgetfn(app, fileformat)) return;
-    object_method(app, fileformat, gensym(".json"), gensym("JSON"));
+    // The application object takes the row as atoms, through the typed path.
+    atom row[2];
+    atom_setsym(row, suffix);
+    atom_setsym(row + 1, type);
+    typedmess(app, fileformat, 2, row);
 }
 
 // The classes of subsystems 5 to 16 register here, each at its place in the order;

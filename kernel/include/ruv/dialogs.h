@@ -53,6 +53,9 @@ RUV_API void dialog_setkey(long key);
 
 // Remembered folders per key. 0, or -1 when none is remembered.
 RUV_API void fileutils_setdialogpath(long key, short path);
+// The form the dialog-paths file uses ("setdialogpath" key folder): a four-letter key
+// and a folder's path name; other keys and empty folders are ignored.
+RUV_API void fileutils_setdialogpath_named(symbol *key, symbol *folder);
 RUV_API short fileutils_getdialogpath(long key, short *path);
 RUV_API void fileutils_setdlgtofilepath(long flag);
 RUV_API long fileutils_getdlgtofilepath(void);

@@ -1,0 +1,50 @@
+// What the application object's files share: its instance record, the way its
+// queries reply to a named receiver, and the registration of its message table.
+#pragma once
+
+#include "ruv/core.h"
+
+struct AppObject {
+    object ob;
+    object *activewindow;
+    object *activenonfloatingwindow;
+    atom_long eventinterval;
+    symbol *fontpanelfontname;
+    float fontpanelfontsize;
+    double mixerlatency;
+    double mixerramptime;
+    double fontpanelfontcolor[4];
+    atom_long locked;
+    char fontpanelfontface;
+    char mixerparallel;
+    char mixerasyncmode;
+    char mixergbitmode;
+    char openruvzip;
+    char scrollbarmode;
+    char quitting;
+    char isruntime;
+    char islib;
+    symbol *ruvurlproxy;
+    symbol *packageservermode;  // "development" or "production"; not an attribute
+    char disablevirtualmidisources;
+    char disablevirtualmididestinations;
+};
+
+namespace appobject {
+
+// Replies go to the object bound to the receiver's name; when nothing (or nothing
+// alive) is bound there, nothing is sent.
+void reply_int(symbol *receiver, atom_long value);
+void reply_float(symbol *receiver, double value);
+void reply_bare(symbol *receiver, symbol *selector);
+void reply_message(symbol *receiver, symbol *selector, long argc, atom *argv);
+
+// Adds the whole message table to the class, in its order, with each message's
+// argument types and its "undocumented" mark.
+void add_messages(ruvclass *c);
+
+// The rows the quit family and the server rows share with appobject.cpp.
+void quit(AppObject *x, symbol *s, long argc, atom *argv);
+void quitnow(AppObject *x, symbol *s, long argc, atom *argv);
+
+}  // namespace appobject

@@ -1,0 +1,633 @@
+// The application object's message table: every message it answers, in its order,
+// with the argument types the kernel checks before a handler runs ("call only" rows
+// can be called by other code but not sent), and whether the reference leaves the
+// message out ("undocumented"). The handlers of the families whose modules live
+// elsewhere join as those modules arrive; until then such a row is accepted and does
+// nothing.
+#include <csignal>
+#include <cstring>
+
+#include "app/shell/appobject_internal.h"
+#include "app/shell/appobject_runtime.h"
+#include "app/shell/debugger.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dialogs.h"
+#include "ruv/fontinfo.h"
+#include "ruv/fontmap.h"
+#include "ruv/ipc.h"
+#include "ruv/loader.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+namespace appobject {
+
+namespace {
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+// ---- rows without an effect of their own -----------------------------------------
+
+// Accepted on purpose: legacy messages and commands this object leaves alone.
+void *accept(AppObject *)
+{
+    return nullptr;
+}
+
+// Accepted until the module that carries the message out exists.
+void *later(AppObject *)
+{
+    return nullptr;
+}
+
+// ---- overdrive lock ----------------------------------------------------------------
+
+char g_lockpreempt = 0;
+char g_savepreempt = 0;
+
+long overdrive_now(AppObject *x)
+{
+    return object_attr_getlong(x, gensym("overdrive")) != 0 ? 1 : 0;
+}
+
+// A later lock may switch overdrive on, never off while it is on.
+void lockoverdrive(AppObject *x, long n)
+{
+    const long on = overdrive_now(x);
+    if (g_lockpreempt == 0) g_savepreempt = (char)on;
+    const long value = (g_lockpreempt > 0 && n == 0 && on) ? 1 : n;
+    ++g_lockpreempt;
+    preempt(x, value);
+}
+
+void unlockoverdrive(AppObject *x, long n)
+{
+    if (g_lockpreempt <= 0) return;
+    --g_lockpreempt;
+    if (g_lockpreempt == 0)
+        preempt(x, g_savepreempt);
+    else
+        preempt(x, (n && overdrive_now(x)) ? 0 : 1);
+}
+
+// ---- documents ---------------------------------------------------------------------
+
+void newtable(AppObject *, symbol *, long, atom *)
+{
+    bug("ruv_newtable: no longer supported");
+}
+
+// ---- registration of types, names, paths and fonts --------------------------------
+
+void fileformat(AppObject *, symbol *, long argc, atom *argv)
+{
+    fileformat_addatoms(argc, argv);
+}
+
+// "definesubstitution <word> <text...>": typing the word alone into an object box
+// gives the whole text.
+void definesubstitution(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (argc < 2 || !argv || argv[0].type != atomtype_sym) return;
+    substitute_set(argv[0].value.v_sym, argc - 1, argv + 1);
+}
+
+void fontmap(AppObject *, symbol *from, symbol *to)
+{
+    fontmap_add(from, to);
+}
+void genericfontmap(AppObject *, symbol *from, symbol *to)
+{
+    fontmap_addgeneric(from, to);
+}
+void savefontmap(AppObject *, symbol *from, symbol *to)
+{
+    fontmap_addsave(from, to);
+}
+void genericsavefontmap(AppObject *, symbol *from, symbol *to)
+{
+    fontmap_addsavegeneric(from, to);
+}
+
+void fontinfo(AppObject *, long number, symbol *name)
+{
+    fontinfo_add(nullptr, (short)number, name->name);
+}
+
+void sendapppath(AppObject *, symbol *receiver)
+{
+    char name[MAX_PATH_CHARS];
+    if (path_topathname(path_getapppath(), "", name) != 0) return;
+    const size_t length = std::strlen(name);
+    if (length + 1 < sizeof name && (length == 0 || name[length - 1] != '/')) std::strcat(name, "/");
+    reply_bare(receiver, gensym(name));
+}
+
+// ---- remote objects ------------------------------------------------------------------
+
+// "startruvserver [port or name]": the remote-object server, when there is none yet.
+void startruvserver(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (ruvserver_get()) return;
+    object *server = ruvserver_new();
+    if (server) ruvserver_start(server, nullptr, argc, argv);
+}
+
+void stopruvserver(AppObject *, symbol *, long, atom *)
+{
+    if (object *server = ruvserver_get()) object_free(server);
+}
+
+// ---- developer messages --------------------------------------------------------------
+
+void testing_dialogsuppress(AppObject *, long value)
+{
+    dialog_setsuppress(value);
+}
+
+void loadbangsuspend(AppObject *, symbol *, long, atom *)
+{
+    loadbang_suspend();
+}
+
+void loadbangresume(AppObject *, symbol *, long, atom *)
+{
+    loadbang_resume();
+}
+
+// A break into the debugger only when one watches: otherwise the trap would end the
+// program with its unsaved work.
+void debugbreak(AppObject *, symbol *, long, atom *)
+{
+    ruv_debugger_break();
+}
+
+// The fault reports are tested elsewhere; a message must never bring the program down.
+void crash(AppObject *, symbol *, long, atom *)
+{
+    error("crash: not crashing on request, the program keeps running");
+}
+
+void mempagetest(AppObject *, symbol *, long, atom *)
+{
+    error("mempagetest: no page-guard test in this program, nothing was touched");
+}
+
+// ---- the table -----------------------------------------------------------------------
+
+enum Args : unsigned char {
+    kNone,
+    kInt,
+    kIntOpt,
+    kFloat,
+    kSym,
+    kSymOpt,
+    kSymSym,
+    kSymSymOpt,
+    kSymSymIntOpt,
+    kSymSymSym,
+    kSymSymSymOpt,
+    kSymSymSymOptSymOpt,
+    kIntSym,
+    kFiveInts,
+    kAtoms,
+    kAtomsReturn,
+    kCallOnly,
+};
+
+struct Row {
+    const char *name;
+    Args args;
+    method fn;
+    bool undocumented;
+};
+
+// clang-format off
+const Row kRows[] = {
+    {"set", kFloat, M(set_timer), true},
+    {"interval", kFloat, M(interval), false},
+    {"sendinterval", kSym, M(sendinterval), false},
+    {"preempt", kInt, M(preempt), false},
+    {"lockoverdrive", kCallOnly, M(lockoverdrive), true},
+    {"unlockoverdrive", kCallOnly, M(unlockoverdrive), true},
+    {"checkpreempt", kSym, M(checkpreempt), false},
+    {"seteventinterval", kInt, M(seteventinterval), false},
+    {"geteventinterval", kSym, M(geteventinterval), false},
+    {"setslop", kFloat, M(setslop), false},
+    {"getslop", kSym, M(getslop), false},
+    {"setpollthrottle", kInt, M(setpollthrottle), false},
+    {"setqueuethrottle", kInt, M(setqueuethrottle), false},
+    {"setsysqelemthrottle", kInt, M(setsysqelemthrottle), false},
+    {"getpollthrottle", kSym, M(getpollthrottle), false},
+    {"getqueuethrottle", kSym, M(getqueuethrottle), false},
+    {"getsysqelemthrottle", kSym, M(getsysqelemthrottle), false},
+    {"refreshrate", kFloat, M(refreshrate), false},
+    {"getrefreshrate", kSym, M(getrefreshrate), false},
+    {"enablerefresh", kInt, M(enablerefresh), false},
+    {"getenablerefresh", kSym, M(getenablerefresh), false},
+    {"setdefaultpatcherwidth", kInt, M(setdefaultpatcherwidth), false},
+    {"setdefaultpatcherheight", kInt, M(setdefaultpatcherheight), false},
+    {"getdefaultpatcherwidth", kSym, M(getdefaultpatcherwidth), false},
+    {"getdefaultpatcherheight", kSym, M(getdefaultpatcherheight), false},
+    {"autoboxedit", kInt, M(autoboxedit), true},
+    {"autoboxedit_patching", kInt, M(autoboxedit), true},
+    {"getautoboxedit", kSym, M(getautoboxedit), true},
+    {"getautoboxedit_patching", kSym, M(getautoboxedit), true},
+    {"selecttextonclick_patching", kInt, M(selecttextonclick), true},
+    {"getselecttextonclick_patching", kSym, M(getselecttextonclick), true},
+    {"importfontscale", kFloat, M(accept), true},
+    {"getimportfontscale", kSym, M(getimportfontscale), true},
+    {"enablepathcache", kInt, M(accept), false},
+    {"getenablepathcache", kSym, M(getenablepathcache), false},
+    {"useslowbutcompletesearching", kInt, M(useslowbutcompletesearching), true},
+    {"sortpatcherdictonsave", kInt, M(sortpatcherdictonsave), true},
+    {"db.enable", kInt, M(dbenable), true},
+    {"userprefcfminstall", kInt, M(userprefcfminstall), true},
+    {"lowprioritycollectives", kInt, M(lowprioritycollectives), true},
+    {"showstylemap", kInt, M(showstylemap), true},
+    {"setdefaultscrollbarwidth", kInt, M(setdefaultscrollbarwidth), true},
+    {"mempagealign", kIntOpt, M(mempagealign), true},
+    {"setdlgtofilepath", kInt, M(setdlgtofilepath), true},
+    {"getsetdlgtofilepath", kSym, M(getsetdlgtofilepath), true},
+    {"setdialogpath", kSymSym, M(setdialogpath), true},
+    {"setmirrortoconsole", kInt, M(setmirrortoconsole), true},
+    {"getmirrortoconsole", kSym, M(getmirrortoconsole), true},
+    {"setfloatruvwindow", kInt, M(accept), true},
+    {"getfloatruvwindow", kSym, M(accept), true},
+    {"debugrepaints", kInt, M(debugrepaints), true},
+    {"coalescerepaintrectangles", kInt, M(coalescerepaintrectangles), true},
+    {"triggerrepaintsfrommainthread", kInt, M(triggerrepaintsfrommainthread), true},
+    {"setmaxdeferredpaintrects", kInt, M(later), true},
+    {"setscrollmultiplier", kFloat, M(accept), true},
+    {"snaptogrid", kInt, M(later), true},
+    {"optionsdirty", kNone, M(optionsdirty), true},
+    {"ruvinwmenu", kInt, M(ruvinwmenu), false},
+    {"safemode", kInt, M(safemode), true},
+    {"notypeinfo", kInt, M(notypeinfo), false},
+    {"setcontext", kInt, M(setcontext), true},
+    {"usecontext", kInt, M(usecontext), true},
+    {"disablecfmobjects", kInt, M(disablecfmobjects), true},
+    {"dumpxpcolls", kInt, M(dumpxpcolls), true},
+    {"debugipc", kInt, M(debugipc), true},
+    {"setpbs", kSym, M(setpbs), true},
+    {"getpbs", kCallOnly, M(getpbs), true},
+    {"getversion", kSym, M(getversion), false},
+    {"getsystem", kSym, M(getsystem), false},
+    {"getarch", kSym, M(getarch), false},
+    {"getruntime", kSym, M(getruntime), false},
+    {"system", kAtoms, M(system), false},
+    {"runtime", kAtoms, M(runtime), false},
+    {"sendattr", kSymSym, M(sendattr), true},
+    {"boxcolor", kFiveInts, M(later), true},
+    {"getboxcolor", kIntSym, M(later), true},
+    {"glengine", kAtoms, M(later), true},
+    {"defaultglcontext", kAtoms, M(later), true},
+    {"installvideoengine", kAtoms, M(later), true},
+    {"installglengine", kAtoms, M(later), true},
+    {"settranslation", kSymOpt, M(settranslation), true},
+    {"stopscheduler", kAtoms, M(stopscheduler), true},
+    {"resume", kAtoms, M(resume), true},
+    {"debug", kIntOpt, M(debug), false},
+    {"open", kAtoms, M(later), true},
+    {"jopen", kAtoms, M(later), true},
+    {"openastext", kAtoms, M(later), true},
+    {"openfile", kSymSymIntOpt, M(later), false},
+    {"openfilefront", kSymSymIntOpt, M(later), true},
+    {"closefile", kSym, M(later), false},
+    {"tinge", kAtoms, M(later), true},
+    {"showtinge", kAtoms, M(later), true},
+    {"notify", kCallOnly, M(later), true},
+    {"exportimage", kAtoms, M(later), true},
+    {"openrecent", kAtoms, M(later), true},
+    {"recentbyname", kAtoms, M(later), true},
+    {"openrecentproject", kAtoms, M(later), true},
+    {"recentprojectbyname", kAtoms, M(later), true},
+    {"sendrecentlist", kSym, M(later), true},
+    {"sendrecentprojectlist", kSym, M(later), true},
+    {"recentfile", kSymSymIntOpt, M(accept), true},
+    {"recentproject", kSymSymIntOpt, M(accept), true},
+    {"extra", kAtomsReturn, M(later), true},
+    {"extrapackage", kAtomsReturn, M(later), true},
+    {"extrabyname", kAtoms, M(later), true},
+    {"example", kAtoms, M(later), true},
+    {"examplebyname", kAtoms, M(later), true},
+    {"openlesson", kAtoms, M(later), true},
+    {"newtext", kAtoms, M(later), true},
+    {"runtime_newtext", kAtoms, M(later), true},
+    {"newtable", kAtoms, M(newtable), true},
+    {"editor", kAtoms, M(later), true},
+    {"midisetup", kAtoms, M(later), true},
+    {"preferences", kAtoms, M(later), true},
+    {"about", kAtoms, M(later), true},
+    {"window", kAtomsReturn, M(later), true},
+    {"subwindow", kAtomsReturn, M(later), true},
+    {"hidesubs", kAtoms, M(later), true},
+    {"ruvwindow", kAtoms, M(later), true},
+    {"magnifier", kAtoms, M(later), true},
+    {"showclue", kAtoms, M(later), true},
+    {"closeall", kAtoms, M(later), true},
+    {"minimizeall", kAtoms, M(later), true},
+    {"bringalltofront", kAtoms, M(later), true},
+    {"refresh", kNone, M(later), false},
+    {"showunibrowser", kAtoms, M(later), true},
+    {"openunibrowser", kAtoms, M(later), true},
+    {"relaunchruv", kNone, M(later), true},
+    {"newpatcher", kAtoms, M(accept), true},
+    {"newjpatcher", kAtoms, M(accept), true},
+    {"newproj", kAtoms, M(accept), true},
+    {"newtimeline", kAtoms, M(accept), true},
+    {"template", kAtoms, M(accept), true},
+    {"templatebyname", kAtoms, M(accept), true},
+    {"newfromclipboard", kAtoms, M(accept), true},
+    {"cascade", kAtoms, M(accept), true},
+    {"tilehorizontally", kAtoms, M(accept), true},
+    {"tilevertically", kAtoms, M(accept), true},
+    {"restoreall", kAtoms, M(accept), true},
+    {"showwelcomescreen", kAtoms, M(accept), true},
+    {"checkforupdates", kAtoms, M(accept), true},
+    {"install", kAtoms, M(accept), true},
+    {"showdebugger", kAtoms, M(accept), true},
+    {"showmatrixprobe", kAtoms, M(accept), true},
+    {"showwiretaps", kAtoms, M(accept), true},
+    {"showwatchpoints", kAtoms, M(accept), true},
+    {"filepreferences", kAtoms, M(accept), true},
+    {"defaults", kAtoms, M(accept), true},
+    {"debugpanel", kAtoms, M(accept), true},
+    {"editcolors", kAtoms, M(accept), true},
+    {"newfilebrowser", kAtoms, M(accept), true},
+    {"packagebrowser", kAtoms, M(accept), true},
+    {"traceenable", kAtoms, M(accept), true},
+    {"tracedisable", kAtoms, M(accept), true},
+    {"tracestep", kAtoms, M(accept), true},
+    {"tracecontinue", kAtoms, M(accept), true},
+    {"traceabort", kAtoms, M(accept), true},
+    {"tracepause", kAtoms, M(accept), true},
+    {"traceautostep", kInt, M(accept), true},
+    {"quit", kAtoms, M(quit), false},
+    {"quitnow", kAtoms, M(quitnow), true},
+    {"clean", kNone, M(later), false},
+    {"copysupportinfotoclipboard", kNone, M(later), true},
+    {"showdoc", kAtoms, M(later), true},
+    {"opendoc", kAtoms, M(later), true},
+    {"openweb", kAtoms, M(later), true},
+    {"reference", kAtoms, M(later), true},
+    {"docintro", kAtoms, M(later), true},
+    {"docnew", kAtoms, M(later), true},
+    {"docvell", kAtoms, M(later), true},
+    {"shortcuts", kAtoms, M(later), true},
+    {"keycommands", kAtoms, M(later), true},
+    {"ruvindex", kAtoms, M(later), true},
+    {"gubindex", kAtoms, M(later), true},
+    {"tzlindex", kAtoms, M(later), true},
+    {"doctesting", kAtoms, M(later), true},
+    {"supportpage", kAtoms, M(later), true},
+    {"communitypage", kAtoms, M(later), true},
+    {"launchbrowser", kAtoms, M(later), false},
+    {"launch_browser", kAtoms, M(later), true},
+    {"htmlref", kAtoms, M(later), false},
+    {"html_ref", kAtoms, M(later), true},
+    {"openhelp", kSymSymOpt, M(later), true},
+    {"showtour", kSym, M(later), true},
+    {"startuptour", kAtoms, M(later), true},
+    {"forcestartuptour", kAtoms, M(later), true},
+    {"jargon", kAtoms, M(later), true},
+    {"definejargon", kAtoms, M(later), true},
+    {"killjargon", kNone, M(later), true},
+    {"openrefbar", kSym, M(later), true},
+    {"setrefgensourcepath", kSymOpt, M(later), true},
+    {"setrefgendestinationpath", kSymOpt, M(later), true},
+    {"setrefgentestpath", kSymOpt, M(later), true},
+    {"invalidaterefcache", kNone, M(later), true},
+    {"refgen", kAtoms, M(accept), true},
+    {"ref_generate", kAtoms, M(accept), true},
+    {"defaultgen", kAtoms, M(accept), true},
+    {"classnamehelpcategory", kSymSym, M(later), true},
+    {"texthelpcategory", kSymSym, M(later), true},
+    {"taghelpcategory", kSymSym, M(later), true},
+    {"generalhelpcategory", kSymSym, M(later), true},
+    {"categoryhelp", kSymSymSym, M(later), true},
+    {"checkpatcherversion", kCallOnly, M(later), true},
+    {"updatemenu", kCallOnly, M(later), true},
+    {"refreshmenu", kCallOnly, M(later), true},
+    {"updatecommand", kCallOnly, M(later), true},
+    {"listrecent", kCallOnly, M(later), true},
+    {"listrecentprojects", kCallOnly, M(later), true},
+    {"listtemplates", kCallOnly, M(later), true},
+    {"listcolors", kCallOnly, M(later), true},
+    {"listfonts", kCallOnly, M(later), true},
+    {"listeditors", kCallOnly, M(later), true},
+    {"listwindows", kCallOnly, M(later), true},
+    {"listextras", kCallOnly, M(later), true},
+    {"listextras_packages", kCallOnly, M(later), true},
+    {"listexamples", kCallOnly, M(later), true},
+    {"listclippings_box", kCallOnly, M(later), true},
+    {"listclippings_dsp.yaz", kCallOnly, M(later), true},
+    {"listclippings_tzl.yaz", kCallOnly, M(later), true},
+    {"listskinfiles", kCallOnly, M(later), true},
+    {"listcolorfiles", kCallOnly, M(later), true},
+    {"dbupdated", kCallOnly, M(later), true},
+    {"updateclippings", kNone, M(later), true},
+    {"definecommand", kAtoms, M(later), true},
+    {"definecommandinstructions", kAtoms, M(later), true},
+    {"lookupcommand", kAtomsReturn, M(later), true},
+    {"lookupcommandinstructions", kAtomsReturn, M(later), true},
+    {"shortcut", kAtoms, M(later), true},
+    {"setoption", kAtoms, M(later), true},
+    {"hidemenubar", kNone, M(later), false},
+    {"showmenubar", kNone, M(later), false},
+    {"editmenustatus", kNone, M(accept), true},
+    {"objectfile", kSymSymSymOptSymOpt, M(later), false},
+    {"fileformat", kAtoms, M(fileformat), false},
+    {"definesniffer", kAtoms, M(later), true},
+    {"definekind", kAtoms, M(later), true},
+    {"dumpkinds", kNone, M(later), true},
+    {"definesubstitution", kAtoms, M(definesubstitution), true},
+    {"fontmap", kSymSym, M(fontmap), true},
+    {"genericfontmap", kSymSym, M(genericfontmap), true},
+    {"savefontmap", kSymSym, M(savefontmap), true},
+    {"genericsavefontmap", kSymSym, M(genericsavefontmap), true},
+    {"fontinfo", kIntSym, M(fontinfo), true},
+    {"fontinfomake", kSym, M(accept), true},
+    {"fontinfomakecode", kSym, M(accept), true},
+    {"favoritefont", kSym, M(later), true},
+    {"oblist", kSymSymSymOpt, M(later), true},
+    {"addobjecttocategory", kSymSym, M(later), true},
+    {"setbadgeforcategory", kSymSym, M(later), true},
+    {"setsearchpath", kAtoms, M(later), true},
+    {"setsearchpath_nonrecursive", kAtoms, M(later), true},
+    {"sethelppath", kSymOpt, M(later), true},
+    {"setactionpath", kSymOpt, M(accept), true},
+    {"addfiletosearchpath", kSym, M(later), true},
+    {"removefilefromsearchpath", kSym, M(later), true},
+    {"sendapppath", kSym, M(sendapppath), false},
+    {"exportobjects", kSymOpt, M(later), true},
+    {"makevrvd", kAtoms, M(later), true},
+    {"openvrvd", kAtoms, M(later), true},
+    {"ruvpat_to_ruvsnip", kAtoms, M(later), true},
+    {"reveal", kAtoms, M(later), true},
+    {"reveal_resources", kAtoms, M(later), true},
+    {"reportnonfactoryexternals", kAtoms, M(later), true},
+    {"paths", kAtoms, M(later), false},
+    {"externs", kAtoms, M(later), false},
+    {"formats", kAtoms, M(later), true},
+    {"dumppathcache", kAtoms, M(later), false},
+    {"startruvserver", kAtoms, M(startruvserver), true},
+    {"stopruvserver", kAtoms, M(stopruvserver), true},
+    {"handleremotesend", kAtoms, M(later), true},
+    {"sendtonamed", kAtoms, M(later), true},
+    {"midi", kAtoms, M(later), false},
+    {"midilist", kAtoms, M(later), true},
+    {"dspstatus", kAtoms, M(later), false},
+    {"savetheme", kAtoms, M(later), false},
+    {"loadtheme", kAtoms, M(later), false},
+    {"setcolor", kAtoms, M(later), false},
+    {"setdefaultstylecolor", kAtoms, M(later), false},
+    {"resetdefaultstyle", kAtoms, M(later), false},
+    {"vstscan_getprogress", kAtoms, M(later), false},
+    {"vstscan_gettooltip", kAtoms, M(later), false},
+    {"size", kAtoms, M(later), false},
+    {"counter", kAtoms, M(later), false},
+    {"reset", kAtoms, M(later), false},
+    {"goto", kAtoms, M(later), false},
+    {"pupdate", kAtoms, M(later), false},
+    {"printsymvalue", kAtoms, M(later), false},
+    {"printproperty", kAtoms, M(later), true},
+    {"takedump", kAtoms, M(later), false},
+    {"printthreads", kAtoms, M(later), false},
+    {"printqueue", kAtoms, M(later), false},
+    {"findertest", kAtoms, M(later), false},
+    {"pathtest", kAtoms, M(later), false},
+    {"test2floats", kAtoms, M(later), false},
+    {"test3floats", kAtoms, M(later), false},
+    {"test4floats", kAtoms, M(later), false},
+    {"test5floats", kAtoms, M(later), false},
+    {"testdialog", kAtoms, M(later), false},
+    {"testing_dialogsuppress", kInt, M(testing_dialogsuppress), true},
+    {"testschedulepurge", kAtoms, M(later), true},
+    {"membench", kAtoms, M(later), false},
+    {"mempagetest", kAtoms, M(mempagetest), false},
+    {"debugbreak", kAtoms, M(debugbreak), false},
+    {"crash", kAtoms, M(crash), false},
+    {"within_freeobject", kAtoms, M(later), false},
+    {"loadbangsuspend", kAtoms, M(loadbangsuspend), false},
+    {"loadbangresume", kAtoms, M(loadbangresume), false},
+    {"getpattr_separator", kAtoms, M(later), false},
+    {"hidecursor", kAtoms, M(later), false},
+    {"showcursor", kAtoms, M(later), false},
+    {"movecursor", kAtoms, M(later), false},
+    {"newobj_border", kAtoms, M(later), true},
+    {"clearruvwindow", kAtoms, M(later), false},
+    {"v2", kAtoms, M(accept), false},
+    {"ruv", kAtoms, M(accept), false},
+    {"tzl", kAtoms, M(accept), false},
+    {"dsp", kAtoms, M(accept), false},
+    {"int", kAtoms, M(accept), false},
+    {"stop", kAtoms, M(accept), false},
+    {"start", kAtoms, M(accept), false},
+    {"write", kAtoms, M(accept), false},
+    {"granularity", kAtoms, M(accept), false},
+    {"modifiers", kAtoms, M(accept), false},
+    {"enabledspstatus", kAtoms, M(accept), false},
+    {"portenforce", kAtoms, M(accept), false},
+    {"setencrypt", kAtoms, M(accept), false},
+    {"buildcollective", kAtoms, M(accept), false},
+    {"updatepath", kAtoms, M(accept), false},
+    {"setruvwindowsize", kAtoms, M(accept), false},
+    {"setfinderwindowsize", kAtoms, M(accept), false},
+    {"setcollwindowsize", kAtoms, M(accept), false},
+    {"db.reset", kAtoms, M(accept), false},
+    {"userdb.reset", kAtoms, M(accept), false},
+    {"userdb.purge", kAtoms, M(accept), false},
+    {"db.filter", kAtoms, M(accept), false},
+    {"db.flushorphans", kAtoms, M(accept), false},
+    {"db.object_addinternal", kAtoms, M(accept), false},
+    {"db.addvirtual", kAtoms, M(accept), false},
+    {"db.object_typed", kAtoms, M(accept), false},
+    {"db.addobjectmetadata", kAtoms, M(accept), false},
+    {"db.addmetadata", kAtoms, M(accept), false},
+    {"db.updatemetadata", kAtoms, M(accept), false},
+    {"db.exportmetadata", kAtoms, M(accept), false},
+    {"db.importmetadata", kAtoms, M(accept), false},
+    {"db.log", kAtoms, M(accept), false},
+    {"db.dump", kAtoms, M(accept), false},
+    {"db.search", kAtoms, M(accept), false},
+};
+// clang-format on
+
+void add_row(ruvclass *c, const Row &r)
+{
+    constexpr short L = atomtype_long, DL = atomtype_deflong, F = atomtype_float, S = atomtype_sym,
+                    DS = atomtype_defsym;
+    switch (r.args) {
+        case kNone:
+            class_addmethod(c, r.fn, r.name, 0);
+            break;
+        case kInt:
+            class_addmethod(c, r.fn, r.name, L, 0);
+            break;
+        case kIntOpt:
+            class_addmethod(c, r.fn, r.name, DL, 0);
+            break;
+        case kFloat:
+            class_addmethod(c, r.fn, r.name, F, 0);
+            break;
+        case kSym:
+            class_addmethod(c, r.fn, r.name, S, 0);
+            break;
+        case kSymOpt:
+            class_addmethod(c, r.fn, r.name, DS, 0);
+            break;
+        case kSymSym:
+            class_addmethod(c, r.fn, r.name, S, S, 0);
+            break;
+        case kSymSymOpt:
+            class_addmethod(c, r.fn, r.name, S, DS, 0);
+            break;
+        case kSymSymIntOpt:
+            class_addmethod(c, r.fn, r.name, S, S, DL, 0);
+            break;
+        case kSymSymSym:
+            class_addmethod(c, r.fn, r.name, S, S, S, 0);
+            break;
+        case kSymSymSymOpt:
+            class_addmethod(c, r.fn, r.name, S, S, DS, 0);
+            break;
+        case kSymSymSymOptSymOpt:
+            class_addmethod(c, r.fn, r.name, S, S, DS, DS, 0);
+            break;
+        case kIntSym:
+            class_addmethod(c, r.fn, r.name, L, S, 0);
+            break;
+        case kFiveInts:
+            class_addmethod(c, r.fn, r.name, L, L, L, L, L, 0);
+            break;
+        case kAtoms:
+            class_addmethod(c, r.fn, r.name, atomtype_gimme, 0);
+            break;
+        case kAtomsReturn:
+            class_addmethod(c, r.fn, r.name, atomtype_gimmeback, 0);
+            break;
+        case kCallOnly:
+            class_addmethod(c, r.fn, r.name, atomtype_cant, 0);
+            break;
+    }
+    if (object *mo = class_getmethod_object(c, gensym(r.name)))
+        object_addattr_parse(mo, "undocumented", gensym("long"), 0, r.undocumented ? "1" : "0");
+}
+
+}  // namespace
+
+void add_messages(ruvclass *c)
+{
+    for (const Row &r : kRows) add_row(c, r);
+}
+
+}  // namespace appobject
