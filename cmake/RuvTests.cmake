@@ -91,7 +91,9 @@ auth="$home/.Xauthority"
 xauth -q -f "$run/xauth.any" add :0 . "$(mcookie)"
 xauth -q -f "$run/xauth.any" nlist :0 | sed -e 's/^..../ffff/' | xauth -q -f "$auth" nmerge -
 rm -f "$run/xauth.any"
-Xvfb -displayfd 3 -noreset -nolisten tcp -nolisten local -auth "$auth" -screen 0 1280x1024x24 \
+# Without the shared-memory extension a window's picture is sent with the paint itself,
+# so a test sees a window ready to paint again as soon as a paint returns.
+Xvfb -displayfd 3 -noreset -nolisten tcp -nolisten local -extension MIT-SHM -auth "$auth" -screen 0 1280x1024x24 \
     3>"$run/display" >"$run/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null' EXIT
