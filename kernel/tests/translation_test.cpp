@@ -76,6 +76,9 @@ TEST(Translation, ChosenTranslationChild)
         {"Binary", "Binary"},
     };
     for (const auto &c : cases) EXPECT_STREQ(str_tr(c.english), c.translated) << c.english;
+    // Strings far longer than 4,000 characters are read whole.
+    EXPECT_EQ(std::string(str_tr(("Long " + std::string(5000, 'x')).c_str())),
+              "Longue " + std::string(5000, 'y'));
     EXPECT_EQ(gensym_tr("Open"), gensym("Ouvrir"));
     EXPECT_EQ(symbol_tr(gensym("Close")), gensym("Fermer"));
 
