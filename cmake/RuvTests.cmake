@@ -83,32 +83,43 @@ if [ $display = 0 ]; then
     exec "$@"
 fi
 
-# A cookie valid for whichever display number the server picks.
+# The server's display number is chosen here, not with -displayfd: in that mode the
+# server takes no lock file, so servers started at the same moment all took :0. A
+# number whose lock another server holds makes ours exit at once, and the next one is
+# tried. Our cookie is the only way in, so an answer on the number is our server's.
 run="$home/.run"
 auth="$home/.Xauthority"
-: >"$run/xauth.any"
-: >"$auth"
-xauth -q -f "$run/xauth.any" add :0 . "$(mcookie)"
-xauth -q -f "$run/xauth.any" nlist :0 | sed -e 's/^..../ffff/' | xauth -q -f "$auth" nmerge -
-rm -f "$run/xauth.any"
-# Without the shared-memory extension a window's picture is sent with the paint itself,
-# so a test sees a window ready to paint again as soon as a paint returns.
-Xvfb -displayfd 3 -noreset -nolisten tcp -nolisten local -extension MIT-SHM -auth "$auth" -screen 0 1280x1024x24 \
-    3>"$run/display" >"$run/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null' EXIT
+xvfb=
+trap 'if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi' EXIT
 trap 'exit 130' INT TERM
-tries=0
-while [ ! -s "$run/display" ]; do
-    if ! kill -0 "$xvfb" 2>/dev/null || [ $tries -ge 400 ]; then
+number=$(( $(od -An -N2 -tu2 /dev/urandom) % 4000 + 200 ))
+attempts=0
+while :; do
+    if [ $attempts -ge 50 ]; then
         echo "ruv-test-env: the private X server did not start:" >&2
         cat "$run/xvfb.log" >&2
         exit 1
     fi
-    tries=$((tries + 1))
-    sleep 0.025
+    attempts=$((attempts + 1))
+    number=$((number + 1))
+    : >"$auth"
+    xauth -q -f "$auth" add ":$number" . "$(mcookie)"
+    Xvfb ":$number" -noreset -nolisten tcp -nolisten local -auth "$auth" -screen 0 1280x1024x24 \
+        >"$run/xvfb.log" 2>&1 &
+    xvfb=$!
+    tries=0
+    while kill -0 "$xvfb" 2>/dev/null && [ $tries -lt 400 ]; do
+        if DISPLAY=":$number" XAUTHORITY="$auth" xprop -root -len 0 _NET_SUPPORTED >/dev/null 2>&1; then
+            break 2
+        fi
+        tries=$((tries + 1))
+        sleep 0.025
+    done
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    xvfb=
 done
-export DISPLAY=":$(head -n 1 "$run/display")" XAUTHORITY="$auth"
+export DISPLAY=":$number" XAUTHORITY="$auth"
 # The server keeps its atoms while no client is connected (-noreset above). There is no
 # window manager: the window-protocol atoms that the toolkit only looks up
 # (and would find missing) are interned here.
