@@ -53,10 +53,10 @@ bool tcp_peer_is_same_user(int fd);
 long read_line(const std::function<long(char *)> &readbyte, char **buffer, long *length, bool zero_ends,
                bool retry_zero);
 
-// Connection threads: a slot is taken before a thread starts and given back when
-// it ends; false when RUV_IPC_MAX_CONNECTION_THREADS run.
-bool thread_slot_take();
-void thread_slot_release();
+// Runs the task on a connection thread: an idle one kept from earlier tasks, or a
+// new one. False (the task is not run) when RUV_IPC_MAX_CONNECTION_THREADS are
+// busy or no thread can be made.
+bool run_on_connection_thread(std::function<void()> task);
 
 template <typename F>
 inline method as_method(F fn)

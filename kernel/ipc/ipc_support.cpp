@@ -12,15 +12,19 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "kernel/ipc/ipc_internal.h"
 #include "ruv/ipc.h"
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
+#include "ruv/systhread.h"
 
 namespace ruvipc {
 
@@ -234,20 +238,85 @@ long read_line(const std::function<long(char *)> &readbyte, char **buffer, long 
 }
 
 namespace {
-std::atomic<int> g_threads{0};
-}
 
-bool thread_slot_take()
-{
-    int now = g_threads.load(std::memory_order_relaxed);
-    while (now < RUV_IPC_MAX_CONNECTION_THREADS)
-        if (g_threads.compare_exchange_weak(now, now + 1, std::memory_order_acq_rel)) return true;
-    return false;
-}
+// Connection threads wait here for their next task once they are done; making a
+// thread for every connection would cost more than many a connection's work.
+class ConnectionThreads {
+public:
+    static ConnectionThreads &get()
+    {
+        // Never destroyed: idle threads wait on it until the process ends.
+        static auto *pool = new ConnectionThreads;
+        return *pool;
+    }
 
-void thread_slot_release()
+    bool run(std::function<void()> task)
+    {
+        Worker *worker = nullptr;
+        {
+            std::lock_guard guard(mutex_);
+            if (busy_ >= RUV_IPC_MAX_CONNECTION_THREADS) return false;
+            ++busy_;
+            if (!idle_.empty()) {
+                worker = idle_.back();
+                idle_.pop_back();
+            }
+        }
+        if (!worker) {
+            worker = new Worker;
+            systhread thread = nullptr;
+            if (systhread_create(loop, worker, 0, 0, 0, &thread) != 0) {
+                delete worker;
+                std::lock_guard guard(mutex_);
+                --busy_;
+                return false;
+            }
+            systhread_detach(thread);
+        }
+        std::lock_guard guard(worker->mutex);
+        worker->task = std::move(task);
+        worker->cond.notify_one();
+        return true;
+    }
+
+private:
+    struct Worker {
+        std::mutex mutex;
+        std::condition_variable cond;
+        std::function<void()> task;
+    };
+
+    static void *loop(void *arg)
+    {
+        auto *worker = static_cast<Worker *>(arg);
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(worker->mutex);
+                worker->cond.wait(lock, [worker] { return static_cast<bool>(worker->task); });
+                task = std::move(worker->task);
+                worker->task = nullptr;
+            }
+            task();
+            task = nullptr;
+            ConnectionThreads &pool = get();
+            std::lock_guard guard(pool.mutex_);
+            --pool.busy_;
+            pool.idle_.push_back(worker);
+        }
+        return nullptr;
+    }
+
+    std::mutex mutex_;
+    int busy_ = 0;
+    std::vector<Worker *> idle_;
+};
+
+}  // namespace
+
+bool run_on_connection_thread(std::function<void()> task)
 {
-    g_threads.fetch_sub(1, std::memory_order_acq_rel);
+    return ConnectionThreads::get().run(std::move(task));
 }
 
 }  // namespace ruvipc

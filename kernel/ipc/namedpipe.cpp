@@ -176,40 +176,18 @@ void npc_waitforclientdisconnect(t_namedpipeconnection *x)
     }
 }
 
-struct Handoff {
-    object *handler;
-    t_namedpipeconnection *connection;
-};
-
-void *handoff_thread(void *arg)
-{
-    auto *h = static_cast<Handoff *>(arg);
-    object_method(h->handler, gensym("handleconnection"), h->connection);
-    delete h;
-    ruvipc::thread_slot_release();
-    return nullptr;
-}
-
 void hand_over(t_namedpipeconnection *x, t_namedpipeconnection *client)
 {
     if (x->handleimmediate) {
         object_method(x->handler, gensym("handleconnection"), client);
         return;
     }
-    if (!ruvipc::thread_slot_take()) {
+    object *handler = x->handler;
+    if (!ruvipc::run_on_connection_thread(
+            [handler, client] { object_method(handler, gensym("handleconnection"), client); })) {
         cpost("namedpipeconnection: too many connections at once, closing one\n");
         object_free(client);
-        return;
     }
-    auto *h = new Handoff{x->handler, client};
-    systhread thread = nullptr;
-    if (systhread_create(handoff_thread, h, 0, 0, 0, &thread) != 0) {
-        delete h;
-        ruvipc::thread_slot_release();
-        object_free(client);
-        return;
-    }
-    systhread_detach(thread);
 }
 
 void *npc_listenthread(void *arg)

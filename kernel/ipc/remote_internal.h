@@ -2,6 +2,8 @@
 // (made once, compared by pointer) and the waking of a connection's blocked reads.
 #pragma once
 
+#include <cstdint>
+
 #include "ruv/core.h"
 
 struct RemoteSyms {
@@ -17,6 +19,10 @@ const RemoteSyms &remote_syms();
 
 // Shuts a tcpconnection's socket down so that a thread blocked on it returns.
 void tcpconnection_wake(object *connection);
+// A tcpconnection's socket handle (-1 for none or another kind of connection) and
+// the monotonic time in ms at which its reads fail (0: never).
+int tcpconnection_handle(object *connection);
+int64_t tcpconnection_deadline(object *connection);
 
 // Registers the remote-object class (remote_object.cpp).
 void remoteobject_initclass();

@@ -5,8 +5,13 @@
 // remote call of its own keeps serving the other side's requests (all but those
 // flagged 1), so two processes calling each other never deadlock.
 #include <juce_events/juce_events.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -14,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/shell/appobject.h"
 #include "kernel/ipc/ipc_internal.h"
@@ -59,6 +65,9 @@ struct ServerState {
     std::set<object *> connections;  // of the connection threads inside the server
     int threads = 0;
     bool closing = false;
+    // Readable while requests wait: a main thread waiting for its own answer on a
+    // socket waits on both at once.
+    int wakefd = -1;
     std::condition_variable threads_done;
 };
 
@@ -390,6 +399,7 @@ void server_free(t_ruvserver *x)
             object_free(c);
         }
         // Objects that clients made stay: only the table goes.
+        if (state->wakefd >= 0) close(state->wakefd);
         delete state;
         x->state = nullptr;
     }
@@ -471,6 +481,7 @@ object *ruvserver_new(void)
     auto *x = static_cast<t_ruvserver *>(object_alloc(g_server_class));
     if (!x) return nullptr;
     x->state = new ServerState;
+    x->state->wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     {
         std::lock_guard live(g_live_mutex);
         g_live_servers.insert(x);
@@ -615,6 +626,10 @@ long ruvserver_handleconnection(object *server, object *connection)
         state->live.insert(c);
         state->pending.push_back(c);
         state->cond.notify_all();
+        if (state->wakefd >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = write(state->wakefd, &one, sizeof one);
+        }
     }
     wake_main_thread();
 
@@ -766,7 +781,99 @@ void *client_read_thread(void *arg)
     return nullptr;
 }
 
+// Reader threads of the main thread's reads, kept for the next read: making a
+// thread per call would cost more than the call. A nested read (a request served
+// while waiting makes a call of its own) takes another reader.
+class Readers {
+public:
+    static bool start(ClientRead *r)
+    {
+        Readers &pool = get();
+        Reader *reader = nullptr;
+        {
+            std::lock_guard guard(pool.mutex_);
+            if (!pool.idle_.empty()) {
+                reader = pool.idle_.back();
+                pool.idle_.pop_back();
+            }
+        }
+        if (!reader) {
+            reader = new Reader;
+            systhread thread = nullptr;
+            if (systhread_create(loop, reader, 0, 0, 0, &thread) != 0) {
+                delete reader;
+                return false;
+            }
+            systhread_detach(thread);
+        }
+        std::lock_guard guard(reader->mutex);
+        reader->job = r;
+        reader->cond.notify_one();
+        return true;
+    }
+
+private:
+    struct Reader {
+        std::mutex mutex;
+        std::condition_variable cond;
+        ClientRead *job = nullptr;
+    };
+
+    static Readers &get()
+    {
+        // Never destroyed: idle readers wait on it until the process ends.
+        static Readers *pool = new Readers;
+        return *pool;
+    }
+
+    static void *loop(void *arg)
+    {
+        auto *reader = static_cast<Reader *>(arg);
+        for (;;) {
+            ClientRead *job = nullptr;
+            {
+                std::unique_lock lock(reader->mutex);
+                reader->cond.wait(lock, [reader] { return reader->job != nullptr; });
+                job = reader->job;
+                reader->job = nullptr;
+            }
+            client_read_thread(job);
+            Readers &pool = get();
+            std::lock_guard guard(pool.mutex_);
+            pool.idle_.push_back(reader);
+        }
+        return nullptr;
+    }
+
+    std::mutex mutex_;
+    std::vector<Reader *> idle_;
+};
+
 std::atomic<int> g_readcount{0};
+
+// The main thread's read of an answer on a socket: it serves the other side's
+// requests (but those flagged 1) until the answer is there, then reads it itself.
+long read_serving(object *connection, symbol **selector, long *argc, atom **argv, long *flags,
+                  long *content_length, char **content)
+{
+    for (;;) {
+        ruvserver_serviceconnections(1);
+        const int fd = tcpconnection_handle(connection);
+        if (!g_server || fd < 0) break;
+        const int64_t deadline = tcpconnection_deadline(connection);
+        const int64_t now = ruvipc::now_ms();
+        if (deadline && now >= deadline) return -1;
+        const int wait = deadline ? (int)std::min<int64_t>(100, deadline - now) : 100;
+        pollfd p[2] = {{fd, POLLIN, 0}, {g_server->state->wakefd, POLLIN, 0}};
+        if (poll(p, g_server->state->wakefd >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) break;
+        if (p[0].revents) break;
+        if (p[1].revents) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = read(g_server->state->wakefd, &count, sizeof count);
+        }
+    }
+    return ruvremote_doreadmessage(connection, selector, argc, argv, flags, content_length, content);
+}
 
 }  // namespace
 
@@ -780,17 +887,20 @@ long ruvremote_readmessage(object *connection, symbol **selector, long *argc, at
                          : "ruvremote_readmessage in(%d): called on secondary thread\n",
                     number);
     long result = -1;
-    if (!main) {
+    // Without a server of this process there is nothing to serve meanwhile.
+    if (!main || !g_server) {
         result = ruvremote_doreadmessage(connection, selector, argc, argv, flags, content_length, content);
+    } else if (tcpconnection_handle(connection) >= 0) {
+        result = read_serving(connection, selector, argc, argv, flags, content_length, content);
     } else {
         ClientRead r{connection, selector, argc, argv, flags, content_length, content, -1, {false}};
-        systhread thread = nullptr;
-        if (systhread_create(client_read_thread, &r, 0, 0, 0, &thread) != 0) {
+        if (!Readers::start(&r)) {
             result =
                 ruvremote_doreadmessage(connection, selector, argc, argv, flags, content_length, content);
         } else {
             while (!r.done.load(std::memory_order_acquire)) {
                 ruvserver_serviceconnections(1);
+                // A request served just now may have freed the server.
                 if (!g_server) {
                     systhread_sleep(-200);
                     continue;
@@ -802,8 +912,6 @@ long ruvremote_readmessage(object *connection, symbol **selector, long *argc, at
                 if (!r.done.load(std::memory_order_acquire) && !waiting)
                     g_server->state->cond.wait_for(lock, std::chrono::milliseconds(100));
             }
-            unsigned int ignored = 0;
-            systhread_join(thread, &ignored);
             result = r.result;
         }
     }

@@ -194,22 +194,6 @@ void tcpconnection_waitforclientdisconnect(t_tcpconnection *x)
 
 // ---- listening ---------------------------------------------------------------------------
 
-struct Handoff {
-    object *handler;
-    t_tcpconnection *connection;
-    std::shared_ptr<std::atomic<int>> running;
-};
-
-void *handoff_thread(void *arg)
-{
-    auto *h = static_cast<Handoff *>(arg);
-    object_method(h->handler, gensym("handleconnection"), h->connection);
-    h->running->fetch_sub(1, std::memory_order_acq_rel);
-    delete h;
-    ruvipc::thread_slot_release();
-    return nullptr;
-}
-
 // A client accepted by the listener: refused unless it runs as this user.
 void hand_over(t_tcpconnection *x, Socket *accepted)
 {
@@ -235,27 +219,21 @@ void hand_over(t_tcpconnection *x, Socket *accepted)
         object_method(x->handler, gensym("handleconnection"), client);
         return;
     }
-    if (!ruvipc::thread_slot_take()) {
-        cpost("tcpconnection: too many connections at once, closing one\n");
-        object_free(client);
-        return;
-    }
-    ruvremote_cpost(0, "tcpconnection_listenthread: calling systhread_create\n");
     if (!x->handoffs)
         x->handoffs = new std::shared_ptr<std::atomic<int>>(std::make_shared<std::atomic<int>>(0));
-    auto *h = new Handoff{x->handler, client, *x->handoffs};
-    h->running->fetch_add(1, std::memory_order_acq_rel);
-    systhread thread = nullptr;
-    const long err = systhread_create(handoff_thread, h, 0, 0, 0, &thread);
-    if (err != 0) {
-        ruvremote_cpost(0, "tcpconnection_listenthread: systhread_create returned error %lx\n", err);
-        h->running->fetch_sub(1, std::memory_order_acq_rel);
-        delete h;
-        ruvipc::thread_slot_release();
+    std::shared_ptr<std::atomic<int>> running = *x->handoffs;
+    object *handler = x->handler;
+    running->fetch_add(1, std::memory_order_acq_rel);
+    ruvremote_cpost(0, "tcpconnection_listenthread: calling systhread_create\n");
+    const bool started = ruvipc::run_on_connection_thread([handler, client, running] {
+        object_method(handler, gensym("handleconnection"), client);
+        running->fetch_sub(1, std::memory_order_acq_rel);
+    });
+    if (!started) {
+        running->fetch_sub(1, std::memory_order_acq_rel);
+        cpost("tcpconnection: too many connections at once, closing one\n");
         object_free(client);
-        return;
     }
-    systhread_detach(thread);
 }
 
 void *listen_thread(void *arg)
@@ -381,4 +359,17 @@ void tcpconnection_wake(object *connection)
     if (!connection || object_classname(connection) != gensym("tcpconnection")) return;
     auto *x = reinterpret_cast<t_tcpconnection *>(connection);
     if (x->socket) x->socket->wake();
+}
+
+int tcpconnection_handle(object *connection)
+{
+    if (!connection || object_classname(connection) != gensym("tcpconnection")) return -1;
+    auto *x = reinterpret_cast<t_tcpconnection *>(connection);
+    return x->socket ? x->socket->handle() : -1;
+}
+
+int64_t tcpconnection_deadline(object *connection)
+{
+    if (!connection || object_classname(connection) != gensym("tcpconnection")) return 0;
+    return deadline_of(reinterpret_cast<t_tcpconnection *>(connection));
 }

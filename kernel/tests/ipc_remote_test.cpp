@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/appobject.h"
+#include "console_capture.h"
 #include "ipc_test_support.h"
 #include "peer_process.h"
 #include "ruv/attr.h"
@@ -386,6 +387,78 @@ TEST(RemoteServer, UnknownRequestsAndSilentClientsAreClosed)
     EXPECT_GE(waited, RUVSERVER_REQUEST_TIMEOUT_MS - 100);
     EXPECT_LT(waited, RUVSERVER_REQUEST_TIMEOUT_MS + 5000);
     object_free(silent);
+}
+
+// Collects what is written to standard error (the system log) while it lives.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        fflush(stderr);
+        if (pipe(fds_) != 0) return;
+        saved_ = dup(2);
+        dup2(fds_[1], 2);
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = read(fds_[0], buffer, sizeof buffer)) > 0) text_.append(buffer, (size_t)n);
+        });
+    }
+    std::string finish()
+    {
+        fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        close(fds_[1]);
+        reader_.join();
+        close(fds_[0]);
+        return text_;
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+    int saved_ = -1;
+    std::thread reader_;
+    std::string text_;
+};
+
+TEST(RemoteServer, TheApplicationObjectStartsStopsAndTraces)
+{
+    object *app = appobject_get();
+    ASSERT_NE(app, nullptr);
+    const long port = free_port();
+    atom a = along(port);
+    typedmess(app, gensym("startruvserver"), 1, &a);
+    object *server = ruvserver_get();
+    ASSERT_NE(server, nullptr);
+    typedmess(app, gensym("startruvserver"), 0, nullptr);
+    EXPECT_EQ(ruvserver_get(), server) << "a second start keeps the server";
+    ASSERT_TRUE(wait_until_listening(tcp_address(port)));
+
+    Target *named = static_cast<Target *>(target_new(nullptr, 0, nullptr));
+    gensym("ipctest_traced")->thing = named;
+    atom on = along(1), off = along(0);
+    typedmess(app, gensym("debugipc"), 1, &on);
+    EXPECT_EQ(ruvremote_getdebug(), 1);
+    StderrCapture log;
+    ConsoleCapture console;
+    object *remote = remote_object_get(tcp_address(port).c_str(), gensym("ipctest_traced"), 0, nullptr);
+    const std::string text = log.finish();
+    typedmess(app, gensym("debugipc"), 1, &off);
+    EXPECT_EQ(ruvremote_getdebug(), 0);
+    EXPECT_TRUE(console.texts().empty()) << "the trace stays out of the console";
+    EXPECT_NE(
+        text.find("ruvremote_sendmessage: (main thread) [remote message object_get \"ipctest_traced\"]"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.rfind("RUV (", 0), 0u) << text;
+    EXPECT_NE(text.find("ruvremote_readmessage in("), std::string::npos);
+
+    object_free(remote);
+    gensym("ipctest_traced")->thing = nullptr;
+    object_free(named);
+    typedmess(app, gensym("stopruvserver"), 0, nullptr);
+    EXPECT_EQ(ruvserver_get(), nullptr);
 }
 
 // ---- two processes -------------------------------------------------------------------------
