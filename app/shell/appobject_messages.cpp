@@ -10,6 +10,7 @@
 #include "app/shell/appobject_internal.h"
 #include "app/shell/appobject_runtime.h"
 #include "app/shell/debugger.h"
+#include "ruv/boxstyle.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dialogs.h"
@@ -115,6 +116,18 @@ void savefontmap(AppObject *, symbol *from, symbol *to)
 void genericsavefontmap(AppObject *, symbol *from, symbol *to)
 {
     fontmap_addsavegeneric(from, to);
+}
+
+// "setdefaultstylecolor <attribute> <values...>" and "resetdefaultstyle": the values
+// of the global default style.
+void setdefaultstylecolor(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (argc < 1 || !argv || argv[0].type != atomtype_sym) return;
+    style_setdefaultvalue(argv[0].value.v_sym, argc - 1, argv + 1);
+}
+void resetdefaultstyle(AppObject *, symbol *, long, atom *)
+{
+    style_resetdefault();
 }
 
 void fontinfo(AppObject *, long number, symbol *name)
@@ -489,8 +502,8 @@ const Row kRows[] = {
     {"savetheme", kAtoms, M(later), false},
     {"loadtheme", kAtoms, M(later), false},
     {"setcolor", kAtoms, M(later), false},
-    {"setdefaultstylecolor", kAtoms, M(later), false},
-    {"resetdefaultstyle", kAtoms, M(later), false},
+    {"setdefaultstylecolor", kAtoms, M(setdefaultstylecolor), false},
+    {"resetdefaultstyle", kAtoms, M(resetdefaultstyle), false},
     {"vstscan_getprogress", kAtoms, M(later), false},
     {"vstscan_gettooltip", kAtoms, M(later), false},
     {"size", kAtoms, M(later), false},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "ruv/boxstyle.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -198,6 +199,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
         jpatcher_valid(jp_bound(s.pound_P)) ? reinterpret_cast<jpatcher *>(jp_bound(s.pound_P)) : nullptr;
     x->parentbox = jbox_valid(jp_bound(s.pound_B)) ? jp_bound(s.pound_B) : nullptr;
     jp_bind(s.pound_P, x);
+    jpatcher_initstyle(reinterpret_cast<object *>(x));
 
     dictionary *document = dictionary_argument(argc, argv);
     x->construction = 1;
@@ -658,6 +660,7 @@ void jpatcher_initclass(void)
     jpatcher_register_legacy_methods(c);
     jpatcher_register_name_methods(c);
     jpatcher_register_save_methods(c);
+    jpatcher_class_style_init(c);
     class_register(jp_syms().nobox, c);
     s_jpatcher_class = c;
     // Message delivery finds the top-level patcher of a subpatcher through this.

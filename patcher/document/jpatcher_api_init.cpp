@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "ruv/boxstyle.h"
 #include "ruv/dispatch.h"
 #include "ruv/ipc.h"
 #include "ruv/jgraphics.h"
@@ -194,6 +195,7 @@ void jpatcher_api_init(void)
     undomanager_initclass();
     jpatchercontroller_initclass();
     jpatcher_initclass();
+    style_initclass();
     jgraphics_init();
     jpatchline_initclass();
     jbogus_initclass();

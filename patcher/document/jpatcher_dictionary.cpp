@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "ruv/boxstyle.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -219,6 +220,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     if (object_attr_get(x, S("style")))
         dictionary_appendsym(p, S("style"), object_attr_getsym(x, S("style")));
     dictionary_appendsym(p, S("subpatcher_template"), x->subpatcher_template);
+    jpatcher_stylecolors_appendtodictionary(reinterpret_cast<object *>(x), p);
     if (!x->showrootpatcherontab) dictionary_appendlong(p, S("showrootpatcherontab"), 0);
     if (x->helpsidebarclosed) dictionary_appendlong(p, S("helpsidebarclosed"), 1);
     if (x->workspacedisabled) dictionary_appendlong(p, S("workspacedisabled"), 1);
@@ -347,6 +349,7 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
     apply(x, d, "openrect");
     if (dictionary_hasentry(d, S("bgcolor"))) apply(x, d, "bgcolor", "locked_bgcolor");
     if (dictionary_hasentry(d, S("editing_bgcolor"))) apply(x, d, "editing_bgcolor");
+    jpatcher_stylecolors_fromdictionary(reinterpret_cast<object *>(x), d);
     apply(x, d, "default_fontname", "fontname");
     apply(x, d, "default_fontface", "fontface");
     // An older document's font size would be converted through the font's metrics;

@@ -153,6 +153,20 @@ struct _jpatcher {
     double line_curvemin;
     double line_width;
     double line_outlinewidth;
+    // Style-governed colours the patcher may set for its boxes (red, green, blue,
+    // alpha); "darkcolor" and "lightcolor" share the text colour.
+    double style_bgcolor[4];
+    double style_bgfillcolor[4];
+    double style_color[4];
+    double style_elementcolor[4];
+    double style_selectioncolor[4];
+    double style_accentcolor[4];
+    double style_stripecolor[4];
+    double style_textcolor[4];
+    double style_textcolor_inverse[4];
+    double style_patchlinecolor[4];
+    double style_clearcolor[4];
+    char style_textjustification;
 };
 
 // The symbols of the patcher layer, made once by jpatcher_syms_init.

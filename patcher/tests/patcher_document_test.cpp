@@ -123,6 +123,7 @@ TEST_F(PatcherDocument, ANewPatcherWritesItsKeysInOrder)
                                                "description",
                                                "digest",
                                                "tags",
+                                               "style",
                                                "subpatcher_template",
                                                "boxes",
                                                "lines",

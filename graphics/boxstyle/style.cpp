@@ -1,0 +1,820 @@
+// Styles: the style class and the global default style, the library, factory and
+// "greenroom" tables and the patchers' own tables, keys of names in a context, the
+// inheritance record with its flags and fills, and the resolution of a style-governed
+// attribute through its chain (object, its style and parents, patcher, parent
+// patchers, the global style) together with the setter that keeps values inherited
+// when they do not change.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "graphics/boxstyle/boxstyle_internal.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/defer.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/registry.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/sysservices.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+ruvclass *g_style_class = nullptr;
+ruvclass *g_inheritab_class = nullptr;
+t_style *g_global = nullptr;
+hashtab *g_library = nullptr;
+hashtab *g_factory = nullptr;
+hashtab *g_greenroom = nullptr;
+
+// The keys style_hash made, with the context and name behind each, so that only
+// those keys are ever read back as a context.
+struct Keys {
+    std::mutex lock;
+    std::map<std::pair<object *, symbol *>, symbol *> made;
+    std::unordered_map<symbol *, std::pair<object *, symbol *>> behind;
+};
+
+Keys &keys()
+{
+    static Keys *k = new Keys;
+    return *k;
+}
+
+std::unordered_map<object *, StyleAttrInfo> &attrinfos()
+{
+    static auto *m = new std::unordered_map<object *, StyleAttrInfo>;
+    return *m;
+}
+
+long call_long(method m, object *x, void *a = nullptr, void *b = nullptr)
+{
+    using fn = void *(*)(object *, void *, void *);
+    return static_cast<long>(reinterpret_cast<intptr_t>(reinterpret_cast<fn>(m)(x, a, b)));
+}
+
+// ---- atoms handed out by getters ----
+
+// Room for n atoms in the caller's array, or a new one.
+atom *room_for(long n, long *argc, atom **argv)
+{
+    if (*argv && *argc >= n) return *argv;
+    if (*argv && *argc > 0) return *argv;  // the caller's array, filled as far as it goes
+    *argv = static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom)) * (n > 0 ? n : 1)));
+    *argc = n;
+    return *argv;
+}
+
+void hand_out(long n, const atom *values, long *argc, atom **argv)
+{
+    const long room = (*argv && *argc > 0) ? *argc : n;
+    atom *out = room_for(n, argc, argv);
+    if (!out) {
+        *argc = 0;
+        return;
+    }
+    const long k = n < room ? n : room;
+    for (long i = 0; i < k; ++i) out[i] = values[i];
+    *argc = k;
+}
+
+// ---- the inheritance record class ----
+
+void inheritab_free_record(t_inheritab *x)
+{
+    if (x->fills)
+        for (auto &entry : *x->fills) object_free(entry.second);
+    delete x->fills;
+    delete x->flags;
+}
+
+void *inheritab_new_record()
+{
+    auto *x = static_cast<t_inheritab *>(object_alloc(g_inheritab_class));
+    if (!x) return nullptr;
+    x->flags = nullptr;
+    x->fills = nullptr;
+    return x;
+}
+
+// ---- the style class ----
+
+void style_free_record(t_style *s)
+{
+    if (s->values) object_free(s->values);
+    s->values = nullptr;
+}
+
+long style_notify_method(t_style *, symbol *, symbol *, void *, void *)
+{
+    return 0;
+}
+
+// The setter a style's own attributes keep under the style getter and setter: the
+// value becomes the style's "default" entry and is marked defined.
+ruv_err style_attr_set(t_style *s, object *attr, long argc, atom *argv)
+{
+    symbol *name = attr_getname(attr);
+    style_setvalueof(s, name, style_syms().default_, argc, argv);
+    inheritab_setflag(reinterpret_cast<object *>(s), name, 1, 1, 0);
+    return RUV_ERR_NONE;
+}
+
+ruv_err style_parent_get(t_style *s, object *, long *argc, atom **argv)
+{
+    atom a;
+    atom_setsym(&a, s->parent ? s->parent : style_syms().empty);
+    hand_out(1, &a, argc, argv);
+    return RUV_ERR_NONE;
+}
+
+ruv_err style_parent_set(t_style *s, object *, long argc, atom *argv)
+{
+    s->parent =
+        argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : style_syms().empty;
+    return RUV_ERR_NONE;
+}
+
+void add_style_class_attr(ruvclass *c, const char *name, const char *type, long count)
+{
+    object *a =
+        count > 1 ? attribute_new(name, gensym("atom"), 0, nullptr, reinterpret_cast<method>(style_attr_set))
+                  : attribute_new(name, gensym(type), 0, nullptr, reinterpret_cast<method>(style_attr_set));
+    if (!a) return;
+    class_addattr(c, a);
+    StyleAttrInfo &info = style_attrinfo(a);
+    info.set = reinterpret_cast<method>(style_attr_set);
+    reinterpret_cast<_attr *>(a)->get = reinterpret_cast<method>(object_style_getter);
+    reinterpret_cast<_attr *>(a)->set = reinterpret_cast<method>(object_style_setter);
+    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+}
+
+const char *const kStyleColors[] = {
+    "color",      "bgcolor",     "bgfillcolor",  "accentcolor",    "gradientcolor",  "textcolor_inverse",
+    "textcolor",  "bordercolor", "elementcolor", "selectioncolor", "stripecolor",    "patchlinecolor",
+    "lightcolor", "darkcolor",   "clearcolor",   "locked_bgcolor", "editing_bgcolor"};
+
+void make_style_class()
+{
+    ruvclass *c = class_new("style", reinterpret_cast<method>(style_new),
+                            reinterpret_cast<method>(style_free), sizeof(t_style), nullptr, atomtype_sym, 0);
+    if (!c) return;
+    class_obexoffset_set(c, offsetof(t_style, obex));
+    add_style_class_attr(c, "fontname", "symbol", 1);
+    add_style_class_attr(c, "fontsize", "float64", 1);
+    add_style_class_attr(c, "fontface", "char", 1);
+    add_style_class_attr(c, "textjustification", "char", 1);
+    add_style_class_attr(c, "centerjust", "char", 1);
+    for (size_t i = 0; i < sizeof kStyleColors / sizeof *kStyleColors; ++i) {
+        add_style_class_attr(c, kStyleColors[i], "float64", 4);
+        if (i < 12) class_attr_addattr_parse(c, kStyleColors[i], "style", gensym("symbol"), 0, "rgba");
+    }
+    object *parentstyle =
+        attribute_new("parentstyle", gensym("symbol"), ATTR_FLAG_USER_NOSET,
+                      reinterpret_cast<method>(style_parent_get), reinterpret_cast<method>(style_parent_set));
+    object *style = attribute_new("style", gensym("symbol"), 0, reinterpret_cast<method>(style_parent_get),
+                                  reinterpret_cast<method>(style_parent_set));
+    if (parentstyle) class_addattr(c, parentstyle);
+    if (style) class_addattr(c, style);
+    class_attr_setfill(c, "bgfillcolor", 0);
+    class_addmethod(c, reinterpret_cast<method>(style_notify_method), "notify", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(style_attrlookup), "style_attrlookup", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(style_getparent), "style_getparent", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(style_setvalueof), "style_setvalueof", atomtype_cant, 0);
+    class_register(style_syms().nobox, c);
+    g_style_class = c;
+}
+
+void free_everything(void *)
+{
+    if (g_global) object_free(g_global);
+    g_global = nullptr;
+    for (hashtab **t : {&g_library, &g_factory, &g_greenroom}) {
+        if (*t) object_free(*t);
+        *t = nullptr;
+    }
+}
+
+// ---- resolution ----
+
+// The style name an object names: a style's parent, another object's chosen style.
+symbol *chosen_style(object *c)
+{
+    if (style_is_style(c)) return reinterpret_cast<t_style *>(c)->parent;
+    if (!object_attr_get(c, style_syms().style)) return nullptr;
+    symbol *name = nullptr;
+    if (object_obex_lookupsym(c, style_syms().style, &name) != RUV_ERR_NONE) return nullptr;
+    return name;
+}
+
+bool holds_value(object *candidate, object *obj, symbol *key)
+{
+    if (!style_is_style(candidate)) return (inheritab_getflags(candidate, key) & 1) != 0;
+    auto *s = reinterpret_cast<t_style *>(candidate);
+    if (s == g_global) return true;
+    if (!(inheritab_getflags(candidate, key) & 1)) return false;
+    dictionary *sub = nullptr;
+    if (!s->values ||
+        dictionary_getdictionary(s->values, key, reinterpret_cast<object **>(&sub)) != RUV_ERR_NONE || !sub)
+        return false;
+    return !s->multi || (obj && dictionary_hasentry(sub, object_classname(obj)));
+}
+
+long source_value(object *source, object *attr, symbol *key, symbol *name, object *obj, long *argc,
+                  atom **argv)
+{
+    if (style_is_style(source))
+        return style_getvalueof(reinterpret_cast<t_style *>(source), key, name,
+                                obj ? object_classname(obj) : nullptr, argc, argv, obj);
+    const StyleAttrInfo *info = style_attrinfo_find(attr);
+    if (info && info->fill) return object_style_fill_getvalueof(source, key, argc, argv);
+    method get = info && info->get ? info->get : nullptr;
+    if (!get) get = reinterpret_cast<method>(object_method(attr, style_syms().get_default));
+    if (!get) return -1;
+    return static_cast<long>(reinterpret_cast<attr_getter>(get)(source, attr, argc, argv));
+}
+
+long parent_answer(object *p, object *asker, object **parent)
+{
+    *parent = nullptr;
+    method m = class_method(object_class(p), style_syms().style_getparent);
+    if (!m) return -1;
+    using fn = long (*)(object *, object *, object **);
+    return reinterpret_cast<fn>(m)(p, asker, parent);
+}
+
+void deferred_set(object *obj, symbol *name, long argc, atom *argv)
+{
+    object *attr = object_attr_get(obj, name);
+    if (!attr) return;
+    const StyleAttrInfo *info = style_attrinfo_find(attr);
+    if (info && info->fill) {
+        object_style_fill_setvalueof(obj, name, argc, argv);
+        return;
+    }
+    if (inheritab_getflags(obj, name) & 1) {
+        object_attr_invoke_setter(obj, attr, argc, argv, 1);
+        return;
+    }
+    long cc = 0;
+    atom *cv = nullptr;
+    bool changed = true;
+    if (style_resolve(obj, attr, &cc, &cv) == 0) {
+        changed = cc != argc;
+        for (long i = 0; !changed && i < argc; ++i) changed = !atom_equal(cv + i, argv + i);
+    }
+    if (cv) sysmem_freeptr(cv);
+    object_attr_invoke_setter(obj, attr, argc, argv, 1);
+    if (changed) inheritab_setflag(obj, name, 1, 1, 0);
+}
+
+}  // namespace
+
+// ---- shared facts ----
+
+const StyleSyms &style_syms(void)
+{
+    static const StyleSyms s = [] {
+        auto g = [](const char *t) { return gensym(t); };
+        StyleSyms y{};
+        y.empty = g("");
+        y.style = g("style");
+        y.parentstyle = g("parentstyle");
+        y.inheritab = g("inheritab");
+        y.styletab = g("__styletab__");
+        y.jpatcher = g("jpatcher");
+        y.global = g("global");
+        y.default_ = g("default");
+        y.style_getparent = g("style_getparent");
+        y.style_attrlookup = g("style_attrlookup");
+        y.color = g("color");
+        y.color1 = g("color1");
+        y.color2 = g("color2");
+        y.type = g("type");
+        y.gradient = g("gradient");
+        y.angle = g("angle");
+        y.proportion = g("proportion");
+        y.autogradient = g("autogradient");
+        y.pt1 = g("pt1");
+        y.pt2 = g("pt2");
+        y.dictionary = g("dictionary");
+        y.bgfillcolor = g("bgfillcolor");
+        y.bgcolor = g("bgcolor");
+        y.attr_modified = g("attr_modified");
+        y.pound_P = g("#P");
+        y.pound_D = g("#D");
+        y.fill = g("fill");
+        y.stylemap = g("stylemap");
+        y.get = g("get");
+        y.set = g("set");
+        y.get_default = g("get_default");
+        y.set_default = g("set_default");
+        y.getname = g("getname");
+        y.stylenames = g("stylenames");
+        y.stylemaptab = g("stylemaptab");
+        y.defaultattr = g("defaultattr");
+        y.setdefaultattr = g("setdefaultattr");
+        y.width = g("width");
+        y.height = g("height");
+        y.nobox = g("nobox");
+        y.box = g("box");
+        return y;
+    }();
+    return s;
+}
+
+StyleAttrInfo &style_attrinfo(object *attr)
+{
+    return attrinfos()[attr];
+}
+
+const StyleAttrInfo *style_attrinfo_find(object *attr)
+{
+    auto &m = attrinfos();
+    auto found = m.find(attr);
+    return found == m.end() ? nullptr : &found->second;
+}
+
+bool style_is_style(object *obj)
+{
+    return obj && g_style_class && object_class(obj) == g_style_class;
+}
+
+ruvclass *style_class(void)
+{
+    return g_style_class;
+}
+
+t_inheritab *style_inheritab(object *obj)
+{
+    if (!obj) return nullptr;
+    object *record = nullptr;
+    if (object_obex_lookup(obj, style_syms().inheritab, &record) != RUV_ERR_NONE) return nullptr;
+    return reinterpret_cast<t_inheritab *>(record);
+}
+
+// ---- set-up ----
+
+void inheritab_initclass(void)
+{
+    if (g_inheritab_class) return;
+    ruvclass *c = class_new("inheritab", reinterpret_cast<method>(inheritab_new_record),
+                            reinterpret_cast<method>(inheritab_free_record), sizeof(t_inheritab), nullptr, 0);
+    if (!c) return;
+    class_register(style_syms().nobox, c);
+    g_inheritab_class = c;
+}
+
+void style_initclass(void)
+{
+    if (g_style_class) return;
+    (void)style_syms();
+    g_library = hashtab_new(0);
+    g_factory = hashtab_new(0);
+    g_greenroom = hashtab_new(0);
+    inheritab_initclass();
+    make_style_class();
+    style_defaults_init();
+    g_global = style_new(style_syms().global);
+    if (g_global) {
+        style_resetdefault();
+        if (auto *app = static_cast<object *>(gensym("ruv")->thing))
+            if (!object_isnogood(app)) object_attach_byptr(g_global, app);
+    }
+    quittask_install(reinterpret_cast<quittask_fn>(free_everything), nullptr);
+}
+
+// ---- style objects ----
+
+t_style *style_new(symbol *name)
+{
+    if (!g_style_class) return nullptr;
+    auto *s = static_cast<t_style *>(object_alloc(g_style_class));
+    if (!s) return nullptr;
+    s->multi = 0;
+    s->name = name ? name : style_syms().empty;
+    s->parent = style_syms().empty;
+    s->classname = style_syms().default_;
+    s->values = dictionary_new();
+    object_style_init(reinterpret_cast<object *>(s));
+    return s;
+}
+
+void style_free(t_style *s)
+{
+    if (s) style_free_record(s);
+}
+
+t_style *style_getglobal(void)
+{
+    return g_global;
+}
+
+symbol *style_getname(t_style *s)
+{
+    return s ? s->name : nullptr;
+}
+
+symbol *style_getparentname(t_style *s)
+{
+    return s ? s->parent : nullptr;
+}
+
+ruv_err style_setvalueof(t_style *s, symbol *attr, symbol *classname, long argc, atom *argv)
+{
+    if (!s || !attr || !s->values) return RUV_ERR_GENERIC;
+    dictionary *sub = nullptr;
+    if (dictionary_getdictionary(s->values, attr, reinterpret_cast<object **>(&sub)) != RUV_ERR_NONE ||
+        !sub) {
+        sub = dictionary_new();
+        if (!sub) return RUV_ERR_GENERIC;
+        dictionary_appenddictionary(s->values, attr, reinterpret_cast<object *>(sub));
+    }
+    symbol *key = s->multi && classname ? classname : style_syms().default_;
+    if (argc == 1 && argv && atom_gettype(argv) == atomtype_obj) {
+        auto *given = static_cast<object *>(atom_getobj(argv));
+        object *copy =
+            given && object_classname(given) == style_syms().dictionary
+                ? reinterpret_cast<object *>(dictionary_clone(reinterpret_cast<dictionary *>(given)))
+                : nullptr;
+        if (copy)
+            dictionary_appenddictionary(sub, key, copy);
+        else
+            dictionary_appendatoms(sub, key, argc, argv);
+    } else {
+        dictionary_appendatoms(sub, key, argc, argv);
+    }
+    if (!s->multi && classname) s->classname = classname;
+    return RUV_ERR_NONE;
+}
+
+long style_getvalueof(t_style *s, symbol *key, symbol *, symbol *classname, long *argc, atom **argv,
+                      object *obj)
+{
+    if (!s || !argc || !argv || !(inheritab_getflags(reinterpret_cast<object *>(s), key) & 1) || !s->values)
+        return -1;
+    dictionary *sub = nullptr;
+    if (dictionary_getdictionary(s->values, key, reinterpret_cast<object **>(&sub)) != RUV_ERR_NONE || !sub)
+        return -1;
+    long n = 0;
+    atom *v = nullptr;
+    bool found = classname && dictionary_getatoms(sub, classname, &n, &v) == RUV_ERR_NONE;
+    if (!found && !s->multi) {
+        long count = 0;
+        symbol **keys = nullptr;
+        if (dictionary_getkeys_ordered(sub, &count, &keys) == RUV_ERR_NONE && count > 0)
+            found = dictionary_getatoms(sub, keys[0], &n, &v) == RUV_ERR_NONE;
+        if (keys) dictionary_freekeys(sub, count, keys);
+    }
+    if (!found) {
+        // An entry that is a dictionary itself (a fill).
+        dictionary *d = nullptr;
+        symbol *k = classname ? classname : style_syms().default_;
+        if (dictionary_getdictionary(sub, k, reinterpret_cast<object **>(&d)) != RUV_ERR_NONE || !d) {
+            if (s->multi) return -1;
+            long count = 0;
+            symbol **keys = nullptr;
+            if (dictionary_getkeys_ordered(sub, &count, &keys) == RUV_ERR_NONE && count > 0)
+                dictionary_getdictionary(sub, keys[0], reinterpret_cast<object **>(&d));
+            if (keys) dictionary_freekeys(sub, count, keys);
+        }
+        if (!d) return -1;
+        static atom one;
+        atom_setobj(&one, d);
+        n = 1;
+        v = &one;
+    }
+    if (n == 1 && atom_gettype(v) == atomtype_obj) {
+        auto *d = static_cast<dictionary *>(atom_getobj(v));
+        const bool prepared = *argc == 4 && *argv;
+        bool want_dict = !prepared;
+        if (want_dict && obj) {
+            object *a1 = object_attr_get(obj, key);
+            want_dict = object_attr_getfill(obj, key) ||
+                        (a1 && style_attrinfo_find(a1) && style_attrinfo_find(a1)->fill);
+        } else if (want_dict) {
+            want_dict = true;
+        }
+        if (want_dict) {
+            atom a;
+            atom_setobj(&a, d);
+            hand_out(1, &a, argc, argv);
+            return 0;
+        }
+        long cn = 0;
+        atom *cv = nullptr;
+        atom color[4];
+        for (atom &c : color) atom_setfloat(&c, 0);
+        atom_setfloat(color + 3, 1);
+        if (dictionary_getatoms(d, style_syms().color, &cn, &cv) == RUV_ERR_NONE)
+            for (long i = 0; i < cn && i < 4; ++i) color[i] = cv[i];
+        if (prepared) {
+            for (int i = 0; i < 4; ++i) (*argv)[i] = color[i];
+        } else {
+            *argc = 0;
+            *argv = nullptr;
+            hand_out(4, color, argc, argv);
+        }
+        return 0;
+    }
+    hand_out(n, v, argc, argv);
+    return 0;
+}
+
+long style_getparent(t_style *s, object *obj, object **parent)
+{
+    if (parent) *parent = nullptr;
+    if (!s || !s->parent || s->parent == style_syms().empty) return -1;
+    if (s->parent == style_syms().global) {
+        if (parent) *parent = reinterpret_cast<object *>(g_global);
+        return 0;
+    }
+    if (parent) *parent = reinterpret_cast<object *>(style_lookup(obj, s->parent));
+    return 0;
+}
+
+object *style_attrlookup(t_style *s, symbol *attr)
+{
+    return s && (inheritab_getflags(reinterpret_cast<object *>(s), attr) & 1) ? reinterpret_cast<object *>(s)
+                                                                              : nullptr;
+}
+
+// ---- tables ----
+
+hashtab *style_librarytable(void)
+{
+    return g_library;
+}
+
+hashtab *style_factorytable(void)
+{
+    return g_factory;
+}
+
+hashtab *style_greenroomtable(void)
+{
+    return g_greenroom;
+}
+
+object *style_context(object *obj)
+{
+    if (!obj || style_is_style(obj)) return nullptr;
+    if (object_classname(obj) == style_syms().jpatcher) return obj;
+    return jbox_get_patcher(obj);
+}
+
+symbol *style_hash(object *obj, symbol *name)
+{
+    object *ctx = style_context(obj);
+    if (!ctx || !name) return name;
+    Keys &k = keys();
+    std::lock_guard<std::mutex> guard(k.lock);
+    auto found = k.made.find({ctx, name});
+    if (found != k.made.end()) return found->second;
+    char text[1024];
+    std::snprintf(text, sizeof text, "%p|||%s", static_cast<void *>(ctx), name->name);
+    symbol *key = gensym(text);
+    k.made.emplace(std::make_pair(ctx, name), key);
+    k.behind[key] = {ctx, name};
+    return key;
+}
+
+symbol *style_unhash(symbol *key, object **ctx)
+{
+    if (!key) return key;
+    Keys &k = keys();
+    std::lock_guard<std::mutex> guard(k.lock);
+    auto found = k.behind.find(key);
+    if (found == k.behind.end()) return key;
+    if (ctx) *ctx = found->second.first;
+    return found->second.second;
+}
+
+hashtab *style_gethashtab(object *obj, long create)
+{
+    if (!obj) return g_library;
+    object *table = nullptr;
+    if (object_obex_lookup(obj, style_syms().styletab, &table) == RUV_ERR_NONE && table)
+        return reinterpret_cast<hashtab *>(table);
+    if (!create) return g_library;
+    hashtab *made = hashtab_new(0);
+    if (!made) return g_library;
+    object_obex_store(obj, style_syms().styletab, reinterpret_cast<object *>(made));
+    return made;
+}
+
+t_style *style_lookup(object *obj, symbol *name)
+{
+    if (!name || name == style_syms().empty) return nullptr;
+    object *ctx = style_context(obj);
+    void *found = nullptr;
+    hashtab *table = style_gethashtab(ctx, 0);
+    if (table && hashtab_lookup(table, style_hash(ctx, name), &found) == RUV_ERR_NONE && found)
+        return static_cast<t_style *>(found);
+    if (g_factory && hashtab_lookup(g_factory, name, &found) == RUV_ERR_NONE && found)
+        return static_cast<t_style *>(found);
+    if (g_greenroom && hashtab_lookup(g_greenroom, name, &found) == RUV_ERR_NONE && found)
+        return static_cast<t_style *>(found);
+    return nullptr;
+}
+
+// ---- inheritance ----
+
+void object_style_init(object *obj)
+{
+    if (!obj || !g_inheritab_class || style_inheritab(obj)) return;
+    if (!object_attr_get(obj, style_syms().style)) return;
+    object *record = static_cast<object *>(inheritab_new_record());
+    if (record) object_obex_store(obj, style_syms().inheritab, record);
+}
+
+long object_hasstyle(object *obj)
+{
+    return style_inheritab(obj) ? 1 : 0;
+}
+
+long inheritab_getflags(object *obj, symbol *attr)
+{
+    if (!obj || !attr) return 0;
+    if (t_inheritab *r = style_inheritab(obj)) {
+        if (!r->flags) return 0;
+        auto found = r->flags->find(attr);
+        return found == r->flags->end() ? 0 : found->second;
+    }
+    if (object_attr_attr_getlong(obj, attr, style_syms().defaultattr) == 0) return 0;
+    method m = class_method(object_class(obj), style_syms().defaultattr);
+    if (!m) return 0;
+    return call_long(m, obj, attr) == 0 ? 1 : 0;
+}
+
+void inheritab_setflag(object *obj, symbol *attr, long mask, long set, long notify)
+{
+    if (!obj || !attr) return;
+    if (t_inheritab *r = style_inheritab(obj)) {
+        if (!r->flags) r->flags = new std::unordered_map<symbol *, long>;
+        long &word = (*r->flags)[attr];
+        word = set ? (word | mask) : (word & ~mask);
+        if (word == 0) r->flags->erase(attr);
+        return;
+    }
+    if (!(mask & 1) || object_attr_attr_getlong(obj, attr, style_syms().defaultattr) == 0) return;
+    method m = class_method(object_class(obj), style_syms().setdefaultattr);
+    if (!m) return;
+    using fn = void *(*)(object *, symbol *, long, long);
+    reinterpret_cast<fn>(m)(obj, attr, set ? 0 : 1, notify);
+}
+
+long object_attr_getinherited(object *obj, symbol *attr)
+{
+    return (inheritab_getflags(obj, attr) & 1) ? 0 : 1;
+}
+
+void object_attr_setinherited(object *obj, symbol *attr, long inherited, long notify)
+{
+    inheritab_setflag(obj, attr, 1, inherited ? 0 : 1, notify);
+    if (notify)
+        if (object *a = object_attr_get(obj, attr)) object_notify(obj, style_syms().attr_modified, a);
+}
+
+ruv_err inheritab_getfilldictionary(object *obj, symbol *attr, dictionary **dict)
+{
+    if (dict) *dict = nullptr;
+    t_inheritab *r = style_inheritab(obj);
+    if (!r || !r->fills || !dict) return RUV_ERR_GENERIC;
+    auto found = r->fills->find(attr);
+    if (found == r->fills->end()) return RUV_ERR_GENERIC;
+    *dict = found->second;
+    return RUV_ERR_NONE;
+}
+
+ruv_err inheritab_setfilldictionary(object *obj, symbol *attr, dictionary *dict, long copy)
+{
+    t_inheritab *r = style_inheritab(obj);
+    if (!r || !attr) return RUV_ERR_GENERIC;
+    dictionary *stored = dict && copy ? dictionary_clone(dict) : dict;
+    if (!r->fills) r->fills = new std::unordered_map<symbol *, dictionary *>;
+    auto found = r->fills->find(attr);
+    if (found != r->fills->end()) {
+        if (found->second == stored) return RUV_ERR_NONE;
+        object_free(found->second);
+        r->fills->erase(found);
+    }
+    if (stored) (*r->fills)[attr] = stored;
+    return RUV_ERR_NONE;
+}
+
+// ---- parent answers ----
+
+long object_style_getparent(object *obj, object *, object **parent)
+{
+    object *p = nullptr;
+    if (object_obex_lookup(obj, style_syms().pound_P, &p) != RUV_ERR_NONE || !p) {
+        if (parent) *parent = nullptr;
+        return -1;
+    }
+    if (parent) *parent = p;
+    return 0;
+}
+
+long jpatcher_style_getparent(object *patcher, object *, object **parent)
+{
+    object *up = jpatcher_get_parentpatcher(patcher);
+    if (parent) *parent = up ? up : reinterpret_cast<object *>(g_global);
+    return 0;
+}
+
+object *object_style_attrlookup(object *obj, symbol *attr)
+{
+    if (inheritab_getflags(obj, attr) & 1) return object_attr_get(obj, attr) ? obj : nullptr;
+    symbol *name = chosen_style(obj);
+    return name && name != style_syms().empty ? reinterpret_cast<object *>(style_lookup(obj, name)) : nullptr;
+}
+
+object *jpatcher_style_attrlookup(object *patcher, symbol *attr)
+{
+    return object_style_attrlookup(patcher, attr);
+}
+
+// ---- the accessors ----
+
+long style_resolve(object *obj, object *attr, long *argc, atom **argv)
+{
+    if (!obj || !attr) return -1;
+    symbol *name = attr_getname(attr);
+    symbol *key = name;
+    if (!(inheritab_getflags(obj, name) & 1)) {
+        const StyleAttrInfo *info = style_attrinfo_find(attr);
+        if (info && info->stylemap) key = info->stylemap;
+    }
+    // Styles already met: a parent cycle read from a file or document ends that chain.
+    object *met_small[16];
+    std::vector<object *> met_more;
+    long met_count = 0;
+    auto met = [&](object *s) {
+        for (long i = 0; i < met_count && i < 16; ++i)
+            if (met_small[i] == s) return true;
+        for (object *m : met_more)
+            if (m == s) return true;
+        return false;
+    };
+    auto remember = [&](object *s) {
+        if (met_count < 16)
+            met_small[met_count] = s;
+        else
+            met_more.push_back(s);
+        ++met_count;
+    };
+    object *candidate = obj;
+    object *asker = obj;
+    for (;;) {
+        object *candidate_attr = object_attr_get(candidate, key);
+        if (candidate_attr && holds_value(candidate, obj, key))
+            return source_value(candidate, candidate_attr, key, name, obj, argc, argv);
+        symbol *chosen = chosen_style(candidate);
+        if (chosen && chosen != style_syms().empty) {
+            object *s = reinterpret_cast<object *>(style_lookup(candidate, chosen));
+            if (s && !met(s)) {
+                remember(s);
+                candidate = s;
+                continue;
+            }
+        }
+        object *parent = nullptr;
+        const long answer = parent_answer(asker, obj, &parent);
+        if (answer) return answer;
+        if (!parent) return -1;
+        candidate = asker = parent;
+    }
+}
+
+ruv_err object_style_getter(void *obj, void *attr, long *argc, atom **argv)
+{
+    return static_cast<ruv_err>(
+        style_resolve(static_cast<object *>(obj), static_cast<object *>(attr), argc, argv));
+}
+
+ruv_err object_style_setter(void *obj, void *attr, long argc, atom *argv)
+{
+    if (!obj || !attr) return RUV_ERR_NONE;
+    defer(obj, reinterpret_cast<method>(deferred_set), attr_getname(static_cast<object *>(attr)), argc, argv);
+    return RUV_ERR_NONE;
+}
+
+ruv_err object_attr_invoke_setter(object *obj, object *attr, long argc, atom *argv, long use_default)
+{
+    const StyleAttrInfo *info = style_attrinfo_find(attr);
+    method set = info && info->set ? info->set : nullptr;
+    if (!set && use_default) set = reinterpret_cast<method>(object_method(attr, style_syms().set_default));
+    if (!set) return RUV_ERR_NONE;
+    return reinterpret_cast<attr_setter>(set)(obj, attr, argc, argv);
+}

@@ -1,0 +1,263 @@
+// The patcher's style colours: what a new patcher reads from the global default
+// style, what its subpatchers inherit, values set to what they inherit staying
+// inherited, the colours documents keep only when local and read back, style chains
+// whose parents form a cycle, keys of names in a patcher, and the application's
+// messages that change the default style.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kernel/tests/support/console_capture.h"
+#include "patcher_test_support.h"
+#include "ruv/attr.h"
+#include "ruv/boxstyle.h"
+#include "ruv/color.h"
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+using namespace patcher_test;
+
+namespace {
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+jpatcher *patcher_from(dictionary *d)
+{
+    atom a;
+    atom_setobj(&a, d);
+    return static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), d ? 1 : 0, d ? &a : nullptr));
+}
+
+jrgba color_of(void *x, const char *name)
+{
+    jrgba c{-1, -1, -1, -1};
+    object_attr_getjrgba(x, S(name), &c);
+    return c;
+}
+
+void set_color(void *x, const char *name, jrgba c)
+{
+    object_attr_setjrgba(x, S(name), &c);
+}
+
+bool near(const jrgba &a, const jrgba &b)
+{
+    return std::fabs(a.red - b.red) < 1e-6 && std::fabs(a.green - b.green) < 1e-6 &&
+           std::fabs(a.blue - b.blue) < 1e-6 && std::fabs(a.alpha - b.alpha) < 1e-6;
+}
+
+jrgba bytes(int r, int g, int b)
+{
+    return {r / 255.0, g / 255.0, b / 255.0, 1.0};
+}
+
+std::vector<double> numbers(dictionary *d, const char *key)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<double> out;
+    if (dictionary_getatoms(d, S(key), &ac, &av) == RUV_ERR_NONE)
+        for (long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+    return out;
+}
+
+class PatcherStyles : public PatcherTest {
+protected:
+    void TearDown() override
+    {
+        style_resetdefault();
+        PatcherTest::TearDown();
+    }
+};
+
+TEST_F(PatcherStyles, ANewPatcherReadsTheGlobalDefaults)
+{
+    jpatcher *p = patcher_from(nullptr);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(near(color_of(p, "bgcolor"), bytes(74, 79, 77)));
+    EXPECT_TRUE(near(color_of(p, "elementcolor"), bytes(96, 98, 102)));
+    t_fillspec fs{};
+    ASSERT_EQ(object_attr_getfillspec(reinterpret_cast<object *>(p), S("bgfillcolor"), &fs), 0);
+    EXPECT_EQ(fs.gradient, 1);
+    EXPECT_TRUE(near(fs.color1, bytes(96, 98, 102)));
+    EXPECT_TRUE(near(fs.color2, bytes(74, 79, 77)));
+    EXPECT_DOUBLE_EQ(fs.angle, 270);
+    EXPECT_DOUBLE_EQ(fs.proportion, 0.39);
+    EXPECT_EQ(object_attr_getinherited(reinterpret_cast<object *>(p), S("bgcolor")), 1);
+    // The global style holds no value for these.
+    long ac = 0;
+    atom *av = nullptr;
+    EXPECT_NE(object_attr_getvalueof(p, S("gradientcolor"), &ac, &av), RUV_ERR_NONE);
+    if (av) sysmem_freeptr(av);
+    object_free(p);
+}
+
+TEST_F(PatcherStyles, SubpatchersInheritLocalColoursAndEqualValuesStayInherited)
+{
+    dictionary *d = parse(R"({"patcher": {"boxes": [{"box": {"ruvclass": "testsub", "id": "holder",
+        "patchers": [{"patcher": {"boxes": []}}]}}]}})");
+    ASSERT_NE(d, nullptr);
+    jpatcher *p = patcher_from(d);
+    object_free(d);
+    ASSERT_NE(p, nullptr);
+    jpatcher *sub = nullptr;
+    jpatcher_getboxfromid_ex(p, S("holder.1"), &sub);
+    ASSERT_NE(sub, nullptr);
+    auto *so = reinterpret_cast<object *>(sub);
+
+    set_color(p, "bgcolor", {1, 0, 0, 1});
+    EXPECT_EQ(object_attr_getinherited(reinterpret_cast<object *>(p), S("bgcolor")), 0);
+    EXPECT_TRUE(near(color_of(sub, "bgcolor"), {1, 0, 0, 1}));
+    set_color(sub, "bgcolor", {1, 0, 0, 1});  // what it inherits: stays inherited
+    EXPECT_EQ(object_attr_getinherited(so, S("bgcolor")), 1);
+    set_color(p, "bgcolor", {0, 1, 0, 1});
+    EXPECT_TRUE(near(color_of(sub, "bgcolor"), {0, 1, 0, 1}));
+    set_color(sub, "bgcolor", {0, 0, 1, 1});
+    EXPECT_EQ(object_attr_getinherited(so, S("bgcolor")), 0);
+    EXPECT_TRUE(near(color_of(sub, "bgcolor"), {0, 0, 1, 1}));
+    object_free(p);
+}
+
+TEST_F(PatcherStyles, DocumentsKeepOnlyLocalStyleColoursAndReadThemBack)
+{
+    jpatcher *fresh = patcher_from(nullptr);
+    dictionary *outer = nullptr;
+    dictionary *written = write_patcher(fresh, &outer);
+    for (const char *key : {"default_bgcolor", "bgcolor", "elementcolor", "bgfillcolor_type"})
+        EXPECT_FALSE(dictionary_hasentry(written, S(key))) << key;
+    object_free(outer);
+    object_free(fresh);
+
+    jpatcher *p = patcher_from(nullptr);
+    set_color(p, "locked_bgcolor", {0.5, 0.25, 0.125, 1});
+    set_color(p, "bgcolor", {0.1, 0.2, 0.3, 1});
+    atom c[4];
+    const jrgba c1{1, 0, 0, 1};
+    jrgba_to_atoms(&c1, c);
+    object_attr_setvalueof(p, S("bgfillcolor_color1"), 4, c);
+    EXPECT_EQ(object_attr_getinherited(reinterpret_cast<object *>(p), S("bgfillcolor")), 0);
+    written = write_patcher(p, &outer);
+    EXPECT_EQ(numbers(written, "bgcolor"), (std::vector<double>{0.5, 0.25, 0.125, 1}));
+    EXPECT_EQ(numbers(written, "default_bgcolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    EXPECT_EQ(numbers(written, "bgfillcolor_color1"), (std::vector<double>{1, 0, 0, 1}));
+    EXPECT_FALSE(dictionary_hasentry(written, S("elementcolor")));
+    object_free(p);
+
+    jpatcher *back = patcher_from(outer);
+    ASSERT_NE(back, nullptr);
+    auto *bo = reinterpret_cast<object *>(back);
+    EXPECT_TRUE(near(color_of(back, "locked_bgcolor"), {0.5, 0.25, 0.125, 1}));
+    EXPECT_TRUE(near(color_of(back, "bgcolor"), {0.1, 0.2, 0.3, 1}));
+    EXPECT_EQ(object_attr_getinherited(bo, S("bgcolor")), 0);
+    EXPECT_EQ(object_attr_getinherited(bo, S("elementcolor")), 1);
+    t_fillspec fs{};
+    ASSERT_EQ(object_attr_getfillspec(bo, S("bgfillcolor"), &fs), 0);
+    EXPECT_TRUE(near(fs.color1, c1));
+    EXPECT_TRUE(near(fs.color2, bytes(74, 79, 77)));
+    object_free(back);
+    object_free(outer);
+}
+
+TEST_F(PatcherStyles, ColourKeysOfWrongTypesLeaveTheInheritedValue)
+{
+    dictionary *d = parse(R"({"patcher": {"default_bgcolor": ["red", 1, 2, 3], "elementcolor": [1],
+        "accentcolor": [0.1, 0.2, 0.3, 0.4, 0.5, 0.6], "bgfillcolor_color1": "blue", "boxes": []}})");
+    ASSERT_NE(d, nullptr);
+    ConsoleCapture cap;
+    jpatcher *p = patcher_from(d);
+    object_free(d);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(cap.texts(), (std::vector<std::string>{
+                               "default_bgcolor: not a colour, ignored",
+                               "elementcolor: not a colour, ignored", "accentcolor: not a colour, ignored",
+                               "bgfillcolor_color1: not a fill entry of the right kind, ignored"}));
+    for (const char *name : {"bgcolor", "elementcolor", "accentcolor"})
+        EXPECT_EQ(object_attr_getinherited(reinterpret_cast<object *>(p), S(name)), 1) << name;
+    EXPECT_TRUE(near(color_of(p, "bgcolor"), bytes(74, 79, 77)));
+    t_fillspec fs{};
+    ASSERT_EQ(object_attr_getfillspec(reinterpret_cast<object *>(p), S("bgfillcolor"), &fs), 0);
+    EXPECT_TRUE(near(fs.color1, bytes(96, 98, 102)));
+    object_free(p);
+}
+
+TEST_F(PatcherStyles, AParentCycleEndsThatChainAndTheWalkGoesOn)
+{
+    t_style *a = style_new(S("cycle_a"));
+    t_style *b = style_new(S("cycle_b"));
+    object_attr_setsym(a, S("parentstyle"), S("cycle_b"));
+    object_attr_setsym(b, S("style"), S("cycle_a"));
+    EXPECT_EQ(style_getparentname(a), S("cycle_b"));
+    hashtab_store(style_factorytable(), S("cycle_a"), reinterpret_cast<object *>(a));
+    hashtab_store(style_factorytable(), S("cycle_b"), reinterpret_cast<object *>(b));
+    jpatcher *p = patcher_from(nullptr);
+    object_attr_setsym(p, S("style"), S("cycle_a"));
+    EXPECT_EQ(object_attr_getsym(p, S("style")), S("cycle_a"));
+    EXPECT_TRUE(near(color_of(p, "bgcolor"), bytes(74, 79, 77)));
+    object_free(p);
+    hashtab_chuckkey(style_factorytable(), S("cycle_a"));
+    hashtab_chuckkey(style_factorytable(), S("cycle_b"));
+    object_free(a);
+    object_free(b);
+}
+
+TEST_F(PatcherStyles, OnlyKeysMadeForAContextNameOne)
+{
+    jpatcher *p = patcher_from(nullptr);
+    auto *po = reinterpret_cast<object *>(p);
+    symbol *key = style_hash(po, S("mine"));
+    object *ctx = nullptr;
+    EXPECT_EQ(style_unhash(key, &ctx), S("mine"));
+    EXPECT_EQ(ctx, po);
+    // A name that only looks like a key stays a name and gives no context.
+    object *untouched = po;
+    EXPECT_EQ(style_unhash(S("0xdeadbeef|||evil"), &untouched), S("0xdeadbeef|||evil"));
+    EXPECT_EQ(untouched, po);
+    EXPECT_EQ(style_hash(nullptr, S("plain")), S("plain"));
+    // A library style is found inside the patcher only once it is in the patcher's table.
+    t_style *lib = style_new(S("libonly"));
+    hashtab_store(style_librarytable(), S("libonly"), reinterpret_cast<object *>(lib));
+    EXPECT_EQ(style_lookup(nullptr, S("libonly")), lib);
+    EXPECT_EQ(style_lookup(po, S("libonly")), nullptr);
+    hashtab_chuckkey(style_librarytable(), S("libonly"));
+    hashtab_store(style_gethashtab(po, 1), style_hash(po, S("libonly")), reinterpret_cast<object *>(lib));
+    EXPECT_EQ(style_lookup(po, S("libonly")), lib);
+    object_free(p);  // its table frees the style
+}
+
+TEST_F(PatcherStyles, TheApplicationChangesAndResetsTheDefaultStyle)
+{
+    object *app = static_cast<object *>(S("ruv")->thing);
+    ASSERT_NE(app, nullptr);
+    jpatcher *p = patcher_from(nullptr);
+    atom args[12];
+    atom_setsym(args, S("bgfillcolor"));
+    atom_setsym(args + 1, S("gradient"));
+    for (int i = 0; i < 8; ++i) atom_setfloat(args + 2 + i, i < 4 ? 1.0 : 0.0);
+    atom_setfloat(args + 10, 90);
+    object_method_typed(app, S("setdefaultstylecolor"), 11, args, nullptr);
+    t_fillspec fs{};
+    ASSERT_EQ(object_attr_getfillspec(reinterpret_cast<object *>(p), S("bgfillcolor"), &fs), 0);
+    EXPECT_TRUE(near(fs.color1, {1, 1, 1, 1}));
+    EXPECT_DOUBLE_EQ(fs.angle, 90);
+    EXPECT_DOUBLE_EQ(fs.proportion, 0.39);
+    atom bg[5];
+    atom_setsym(bg, S("bgcolor"));
+    for (int i = 0; i < 4; ++i) atom_setfloat(bg + 1 + i, 0.5);
+    object_method_typed(app, S("setdefaultstylecolor"), 5, bg, nullptr);
+    EXPECT_TRUE(near(color_of(p, "bgcolor"), {0.5, 0.5, 0.5, 0.5}));
+    object_method_typed(app, S("resetdefaultstyle"), 0, nullptr, nullptr);
+    EXPECT_TRUE(near(color_of(p, "bgcolor"), bytes(74, 79, 77)));
+    object_free(p);
+}
+
+}  // namespace
