@@ -1,6 +1,6 @@
-// The console list component painted from a small model under the private X
-// server: the badge, the time-stamp pill, an error row's colours and the stripes
-// below the rows; the picture is also written to pictures/ in the build tree.
+// The console list component painted from a small model into an image: the badge,
+// the time-stamp pill, an error row's colours and the stripes below the rows; the
+// picture is also written to pictures/ in the build tree.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,7 +92,7 @@ std::string describe(juce::Colour c)
 
 }  // namespace
 
-TEST(GuiEventViewer, BadgeTimePillErrorRowAndStripes)
+TEST(EventViewerPicture, BadgeTimePillErrorRowAndStripes)
 {
     FixedModel model;
     model.rows = {{"print", "hello from a print object", 12, 0}, {"", "an error without a name", 0, 1}};
@@ -128,7 +128,7 @@ TEST(GuiEventViewer, BadgeTimePillErrorRowAndStripes)
     EXPECT_TRUE(inked);
 }
 
-TEST(GuiEventViewer, AnEmptyListStillShowsStripes)
+TEST(EventViewerPicture, AnEmptyListStillShowsStripes)
 {
     FixedModel model;
     EventViewerComponent component(&model);
@@ -140,7 +140,7 @@ TEST(GuiEventViewer, AnEmptyListStillShowsStripes)
         EXPECT_TRUE(near(picture.getPixelAt(100, k * lh + lh / 2), k % 2 ? kOdd : kEven)) << k;
 }
 
-TEST(GuiEventViewer, ScrollToEndShowsTheLastRow)
+TEST(EventViewerPicture, ScrollToEndShowsTheLastRow)
 {
     FixedModel model;
     for (int i = 0; i < 100; ++i) model.rows.push_back({"print", "row", 0, 0});
