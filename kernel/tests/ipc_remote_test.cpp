@@ -19,6 +19,7 @@
 #include "ruv/attr.h"
 #include "ruv/ipc.h"
 #include "ruv/mainthread.h"
+#include "ruv/path.h"
 
 namespace {
 
@@ -503,6 +504,26 @@ long peer_markback(Target *, symbol *, long argc, atom *argv, atom *rv)
     return 0;
 }
 
+// The path notifications that reach the object bound to "ruvpathsync".
+std::string g_peer_lastpath;
+
+long peer_pathchanged(Target *, symbol *selector, long argc, atom *argv, atom *rv)
+{
+    char *text = nullptr;
+    long size = 0;
+    atom_gettext(argc, argv, &size, &text, 0);
+    g_peer_lastpath = std::string(selector->name) + " " + (text ? text : "");
+    if (text) sysmem_freeptr(text);
+    atom_setlong(rv, 0);
+    return 0;
+}
+
+long peer_lastpath(Target *, symbol *, long, atom *, atom *rv)
+{
+    atom_setsym(rv, gensym(g_peer_lastpath.c_str()));
+    return 0;
+}
+
 long peer_quit(Target *, symbol *, long, atom *, atom *rv)
 {
     g_peer_quit = true;
@@ -518,9 +539,12 @@ RUV_TEST_PEER(remote_peer)
     class_addmethod(c, as_method(peer_callback), "callback", atomtype_gimmeback, 0);
     class_addmethod(c, as_method(peer_markback), "markback", atomtype_gimmeback, 0);
     class_addmethod(c, as_method(peer_quit), "quit", atomtype_gimmeback, 0);
+    class_addmethod(c, as_method(peer_pathchanged), "pathchanged", atomtype_gimmeback, 0);
+    class_addmethod(c, as_method(peer_lastpath), "lastpath", atomtype_gimmeback, 0);
     class_register(gensym("nobox"), c);
     object *caller = static_cast<object *>(object_alloc(c));
     gensym("ipcpeer_caller")->thing = caller;
+    gensym("ruvpathsync")->thing = caller;
     object *server = ruvserver_new();
     atom port = along(std::stol(args[0]));
     ruvserver_start(server, nullptr, 1, &port);
@@ -529,6 +553,7 @@ RUV_TEST_PEER(remote_peer)
     // The detached callers of "markback" have long finished.
     ruvapplication_runfor(50);
     object_free(server);
+    gensym("ruvpathsync")->thing = nullptr;
     gensym("ipcpeer_caller")->thing = nullptr;
     object_free(caller);
     return g_peer_quit ? 0 : 1;
@@ -541,7 +566,8 @@ protected:
         ASSERT_TRUE(here_.listening());
         target_ = static_cast<object *>(target_new(nullptr, 0, nullptr));
         gensym("ipctest_target_here")->thing = target_;
-        peer_port_ = free_port();
+        // The other side listens where this side's server says the other process is.
+        peer_port_ = here_.port() + 1;
         peer_ = std::make_unique<PeerProcess>(
             "remote_peer", std::vector<std::string>{std::to_string(peer_port_), here_.address()});
         // The peer's server starts listening from its main loop.
@@ -582,6 +608,20 @@ TEST_F(TwoProcesses, ACallBackWhileWaitingIsServed)
     ASSERT_EQ(remote_object_method_typed(caller_, gensym("callback"), 0, nullptr, &result, 0, nullptr), 0);
     EXPECT_EQ(atom_getlong(&result), 1042);
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 10.0);
+}
+
+TEST_F(TwoProcesses, PathNotificationsReachTheOtherSide)
+{
+    EXPECT_EQ(std::string(ruvserver_getremoteurl()->name),
+              "ruvremote://127.0.0.1:" + std::to_string(peer_port_));
+    EXPECT_EQ(remoteruvpathsync_notify(gensym("pathchanged"), "songs", 3), 0);
+    EXPECT_EQ(remoteruvpathsync_notify(gensym("pathchanged"), "loops", 4), 0);
+    atom result;
+    ASSERT_EQ(remote_object_method_typed(caller_, gensym("lastpath"), 0, nullptr, &result, 0, nullptr), 0);
+    EXPECT_EQ(std::string(atom_getsym(&result)->name), "pathchanged loops 4");
+    object *cached = static_cast<object *>(remoteruvpathsync_getremoteobject());
+    remoteruvpathsync_reset();
+    object_free(cached);
 }
 
 TEST_F(TwoProcesses, FlaggedRequestsWaitUntilTheAnswerCame)
