@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -309,6 +310,40 @@ TEST(IpcConnection, LinesStopAtTheirBound)
     EXPECT_EQ((long)line.text.size(), RUV_IPC_LINE_MAX - 1);
     object_free(server);  // the writer's last bytes go nowhere
     writer.join();
+    object_free(client);
+    object_free(listener);
+}
+
+TEST(IpcConnection, ReadsGiveUpAtTheirTimeLimit)
+{
+    const long port = free_port();
+    Catcher catcher;
+    object *listener = new_connection();
+    ASSERT_EQ(catcher.listen(listener, along(port)), 0);
+    object *client = new_connection();
+    ASSERT_EQ(send_long(client, "connect", gensym(("127.0.0.1:" + std::to_string(port)).c_str())), 0);
+    object *server = catcher.take();
+    ASSERT_NE(server, nullptr);
+    // The peer sends part of a line and then nothing.
+    write_text(server, "par");
+    tcpconnection_setreadtimeout(client, 200);
+    const auto start = std::chrono::steady_clock::now();
+    ReadLine line = read_line(client);
+    const double waited =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(line.result, -1);
+    EXPECT_EQ(line.text, "par");
+    EXPECT_GE(waited, 150.0);
+    EXPECT_LT(waited, 5000.0);
+    char byte;
+    EXPECT_EQ(send_long(client, "read", &byte, (void *)1), -1) << "the limit stays passed";
+    // Lifted, reads wait again for what comes.
+    tcpconnection_setreadtimeout(client, 0);
+    write_text(server, "t\n");
+    line = read_line(client);
+    EXPECT_EQ(line.result, 0);
+    EXPECT_EQ(line.text, "t");
+    object_free(server);
     object_free(client);
     object_free(listener);
 }
