@@ -11,6 +11,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/boxstyle.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -176,6 +177,16 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
             b->prototypename = proto;
     }
 
+    object_style_init(reinterpret_cast<object *>(b));
+    if (flags & boxflag_textfield) {
+        atom owner;
+        atom_setobj(&owner, b);
+        b->textfield = static_cast<object *>(object_new_typed(s.nobox, s.textfield, 1, &owner));
+        const char *text = nullptr;
+        if (b->textfield && d && dictionary_getstring(d, s.text, &text) == RUV_ERR_NONE && text)
+            object_method(b->textfield, gensym("settext"), text);
+    }
+
     if (!given_id || given_id == s.empty || jpatcher_getboxfromid(p, given_id)) {
         b->id = jpatcher_newobjid(p);
         if (given_id && given_id != s.empty) jpatcher_appendnamechange(p, given_id, b->id);
@@ -207,6 +218,7 @@ void jbox_ready(jbox *b)
     jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);
     jp_syms().g_ruv_newest_box->thing = b;
     b->state |= JBOX_STATE_READY;
+    if (b->textfield) object_attr_setchar(b->textfield, gensym("ready"), 1);
     // A box with a name joins the patcher's names once it is complete.
     if (b->varname && b->varname != jp_syms().empty)
         jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().varname_set);

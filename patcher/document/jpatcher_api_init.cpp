@@ -11,6 +11,7 @@
 #include "ruv/jpatchercontroller.h"
 #include "ruv/newobj.h"
 #include "ruv/symbol.h"
+#include "ruv/textfield.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ void jpatcher_api_init(void)
     jpatcher_initclass();
     style_initclass();
     jgraphics_init();
+    textfield_initclass();
     jpatchline_initclass();
     jbogus_initclass();
     jnewobj_initclass();

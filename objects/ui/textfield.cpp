@@ -1,0 +1,552 @@
+// The text field every box with text owns: its text, colour and margins, the rules
+// the box's in-place editor reads, the layout and painting of the text in a view,
+// a measurement cached by font, whitespace flag and wrap width, and fitting the box
+// to its text when the text changes.
+#include "ruv/textfield.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "graphics/jgraphics/jfont_internal.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/color.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/jfont.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/post.h"
+#include "ruv/prefs.h"
+#include "ruv/registry.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+constexpr long kInitialCapacity = 31;
+constexpr double kNoWrap = 1000000000.0;
+
+struct t_textfield {
+    object ob;
+    void *obex;
+    object *owner;
+    char *text;
+    long capacity;
+    double textcolor[4];
+    double textmargins[4];
+    double emwidth;
+    double emheight;
+    symbol *emptytext;
+    object *editview;
+    t_jfont *cfont;
+    char cflag;
+    double cwrap;
+    double cwidth, cheight;
+    long clines;
+    double cminwidth, cminheight;
+    char editwhenunlocked, editonclick, selectallonedit, noactivate, readonly, wordwrap, useellipsis,
+        autoscroll, wantsreturn, wantstab, autofixwidth, isediting, underline, dontsave, visible, ready,
+        justification, ownertextcolor;
+};
+
+ruvclass *g_class = nullptr;
+
+symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+void empty_cache(t_textfield *x)
+{
+    jfont_destroy(x->cfont);
+    x->cfont = nullptr;
+}
+
+bool grow_to(t_textfield *x, long needed)
+{
+    if (needed <= x->capacity) return true;
+    long capacity = x->capacity;
+    while (capacity < needed) capacity = capacity * 2 + 1;
+    auto *bigger = static_cast<char *>(sysmem_resizeptr(x->text, capacity + 1));
+    if (!bigger) return false;
+    x->text = bigger;
+    x->capacity = capacity;
+    return true;
+}
+
+object *patcher_of(t_textfield *x)
+{
+    return x->owner ? jbox_get_patcher(x->owner) : nullptr;
+}
+
+bool has_method(object *o, const char *name)
+{
+    return o && zgetfn(o, S(name)) != nullptr;
+}
+
+object *view_context(object *view)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    object *g = nullptr;
+    if (object_attr_getvalueof(view, S("jgraphics"), &ac, &av) == RUV_ERR_NONE && ac > 0 &&
+        atom_gettype(av) == atomtype_obj)
+        g = static_cast<object *>(atom_getobj(av));
+    if (av) sysmem_freeptr(av);
+    return g;
+}
+
+const char *frozen_text(t_textfield *x)
+{
+    object *frozen = nullptr;
+    if (!x->owner) return nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(x->owner, S("frozen_text"), &ac, &av) == RUV_ERR_NONE && ac > 0 &&
+        atom_gettype(av) == atomtype_obj)
+        frozen = static_cast<object *>(atom_getobj(av));
+    if (av) sysmem_freeptr(av);
+    if (!frozen || object_isnogood(frozen) || !has_method(frozen, "getptr")) return nullptr;
+    return static_cast<const char *>(object_method(frozen, S("getptr")));
+}
+
+// ---- methods ----
+
+long textfield_settext(t_textfield *x, const char *text);
+void textfield_textchanged(t_textfield *x);
+
+long set_text(t_textfield *x, const char *text, bool post_failure)
+{
+    if (!text) return -1;
+    if (!std::strcmp(text, x->text)) return 0;
+    const long n = static_cast<long>(std::strlen(text));
+    if (!grow_to(x, n)) {
+        if (post_failure) post("textfield_settext: out of memory\n");
+        return post_failure ? -4 : -1;
+    }
+    std::memcpy(x->text, text, static_cast<size_t>(n) + 1);
+    empty_cache(x);
+    return 1;
+}
+
+long textfield_settext(t_textfield *x, const char *text)
+{
+    const long r = set_text(x, text, true);
+    if (r == 1) textfield_textchanged(x);
+    return r == 1 ? 0 : r;
+}
+
+long textfield_appendtext(t_textfield *x, const char *text)
+{
+    if (!text) return -1;
+    const long have = static_cast<long>(std::strlen(x->text));
+    const long n = static_cast<long>(std::strlen(text));
+    if (!grow_to(x, have + n)) return -1;
+    std::memcpy(x->text + have, text, static_cast<size_t>(n) + 1);
+    empty_cache(x);
+    textfield_textchanged(x);
+    return 0;
+}
+
+long textfield_prependtext(t_textfield *x, const char *text)
+{
+    if (!text) return -1;
+    const long have = static_cast<long>(std::strlen(x->text));
+    const long n = static_cast<long>(std::strlen(text));
+    if (!grow_to(x, have + n)) return -1;
+    std::memmove(x->text + n, x->text, static_cast<size_t>(have) + 1);
+    std::memcpy(x->text, text, static_cast<size_t>(n));
+    empty_cache(x);
+    textfield_textchanged(x);
+    return 0;
+}
+
+long textfield_gettextptr(t_textfield *x, char **text, long *capacity)
+{
+    if (!text) return -1;
+    empty_cache(x);
+    *text = x->text;
+    if (capacity) *capacity = x->capacity;
+    return 0;
+}
+
+char *textfield_getptr(t_textfield *x)
+{
+    empty_cache(x);
+    return x->text;
+}
+
+const char *textfield_getptr_forview(t_textfield *x, object *view)
+{
+    empty_cache(x);
+    if (!view || patcherview_get_locked(view)) return x->text;
+    const char *frozen = frozen_text(x);
+    return frozen ? frozen : x->text;
+}
+
+void textfield_seteditview(t_textfield *x, object *view)
+{
+    x->editview = view;
+    x->isediting = view ? 1 : 0;
+}
+
+t_jfont *textfield_createfont(t_textfield *x)
+{
+    t_jfont *f = jbox_createfont(x->owner);
+    if (f && x->underline) jfont_set_underline(f, 1);
+    return f;
+}
+
+long textfield_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
+{
+    const char *text = has_method(x->owner, "getptr_forview")
+                           ? static_cast<const char *>(object_method(x->owner, S("getptr_forview"), view))
+                           : textfield_getptr_forview(x, view);
+    if (!text) text = x->text;
+    if (!*text && x->emptytext) text = x->emptytext->name;
+    if (!out) return -1;
+    auto *g = reinterpret_cast<t_jgraphics *>(view_context(view));
+    t_jtextlayout *layout = jtextlayout_withbgcolor(g, nullptr);
+    if (!layout) {
+        *out = nullptr;
+        return -1;
+    }
+    *out = layout;
+    t_jfont *font = textfield_createfont(x);
+    if (!font) return -1;
+    rect r{};
+    if (jbox_get_presentation(x->owner))
+        jbox_get_rect_for_view(x->owner, view, &r);
+    else
+        jbox_get_rect_for_sym(x->owner, S("patching_rect"), &r);
+    const long flags = x->useellipsis ? 3 : !x->wordwrap ? 1 : 0;
+    jtextlayout_set(layout, text, font, 0, 0, r.width - x->textmargins[0] - x->textmargins[2],
+                    r.height - x->textmargins[1] - x->textmargins[3], x->justification, flags);
+    jfont_destroy(font);
+    return 0;
+}
+
+void textfield_paint(t_textfield *x, object *view)
+{
+    if (!view || view == x->editview) return;
+    auto *g = reinterpret_cast<t_jgraphics *>(view_context(view));
+    if (!g) return;
+    t_jtextlayout *layout = nullptr;
+    if (textfield_newtextlayout(x, view, &layout) != 0) {
+        jtextlayout_destroy(layout);
+        return;
+    }
+    jrgba color{0, 0, 0, 1};
+    if (x->text[0]) {
+        if (has_method(x->owner, "gettextdisplaycolor"))
+            object_method(x->owner, S("gettextdisplaycolor"), &color);
+        else
+            object_attr_getjrgba(x->owner, S("textcolor"), &color);
+    } else {
+        // The prompt's grey until the interface colours name one.
+        color = {0.5, 0.5, 0.5, 1.0};
+    }
+    jtextlayout_settextcolor(layout, &color);
+    jtextlayout_draw(layout, g);
+    jtextlayout_destroy(layout);
+}
+
+long count_newlines(const char *text)
+{
+    const size_t n = std::strlen(text);
+    size_t lead = 0;
+    while (lead < n && (text[lead] == '\n' || text[lead] == '\r')) ++lead;
+    long k = static_cast<long>(lead);
+    if (lead < n) {
+        size_t end = n;
+        while (end > lead && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
+        k += static_cast<long>(n - end);
+    }
+    return k;
+}
+
+double up(double v)
+{
+    return std::ceil(v - 0.0001);
+}
+
+void textfield_getlayoutinfo(t_textfield *x, long flag, double *width, double *height, long *numlines,
+                             double *minwidth, double *minheight)
+{
+    t_jfont *font = textfield_createfont(x);
+    if (!font) return;
+    const char *text = x->text;
+    if (const char *frozen = frozen_text(x))
+        if (std::strlen(frozen) > std::strlen(x->text)) {
+            text = frozen;
+            empty_cache(x);
+        }
+    const long k = count_newlines(text);
+    double emw = 0, emh = 0;
+    jfont_get_em_dimensions(font, &emw, &emh);
+    x->emwidth = up(emw);
+    x->emheight = up(emh);
+    double w = width ? std::max(*width, x->emwidth) : x->emwidth;
+    double h = height ? std::max(*height, x->emheight) : x->emheight;
+    const double wrap = x->wordwrap ? w - x->textmargins[0] - x->textmargins[2] : kNoWrap;
+    const bool hit =
+        x->cfont && (x->cflag != 0) == (flag != 0) && jfont_isequalto(font, x->cfont) && wrap == x->cwrap;
+    if (hit) {
+        jfont_destroy(font);
+    } else {
+        empty_cache(x);
+        long lines = 0;
+        jfont_text_measuretext_wrapped(font, text, flag, &w, &h, &lines, wrap);
+        w = std::max(w, x->emwidth);
+        h = std::max(h, x->emheight);
+        if (k > 0) {
+            t_jgraphics_font_extents e{};
+            jfont_extents(font, &e);
+            h += static_cast<double>(k) * e.height;
+        }
+        x->cwidth = up(w) + x->textmargins[0] + x->textmargins[2];
+        x->cheight = up(h) + x->textmargins[1] + x->textmargins[3];
+        x->clines = lines;
+        x->cminwidth = x->emwidth + x->textmargins[0] + x->textmargins[2];
+        x->cminheight = x->emheight + x->textmargins[1] + x->textmargins[3];
+        x->cflag = flag ? 1 : 0;
+        x->cwrap = wrap;
+        x->cfont = font;
+    }
+    if (width) *width = x->cwidth;
+    if (height) *height = x->cheight;
+    if (numlines) *numlines = x->clines;
+    if (minwidth) *minwidth = x->cminwidth;
+    if (minheight) *minheight = x->cminheight;
+}
+
+void fit(t_textfield *x, symbol *rectname, double lo, double hi)
+{
+    textfield_sizeboxtofittext(reinterpret_cast<object *>(x), rectname, lo, hi);
+}
+
+void textfield_textchanged(t_textfield *x)
+{
+    empty_cache(x);
+    if (!x->ready || !x->owner) return;
+    auto *box = reinterpret_cast<jbox *>(x->owner);
+    if (box->state & JBOX_STATE_TEXTDEFERRED) return;
+    object *patcher = patcher_of(x);
+    if (patcher) {
+        if (x->editwhenunlocked) {
+            double m = 0;
+            bool p = false;
+            bool held = true;
+            if (x->isediting && preferences_getlong(S("autofixwidth")) && x->autofixwidth) {
+                object *view = x->editview ? x->editview : jpatcher_get_firstview(patcher);
+                held = false;
+                if (view) {
+                    m = jbox_maxonscreenwidth_forview(x->owner, view);
+                    p = patcherview_get_presentation(view) != 0;
+                } else {
+                    m = kNoWrap;
+                }
+            }
+            rect r{};
+            if (jbox_get_presentation(x->owner)) {
+                jbox_get_rect_for_sym(x->owner, S("presentation_rect"), &r);
+                fit(x, S("presentation_rect"), r.width, held || !p ? r.width : m);
+            }
+            jbox_get_rect_for_sym(x->owner, S("patching_rect"), &r);
+            fit(x, S("patching_rect"), r.width, held || p ? r.width : m);
+        }
+        jpatcher_boxnotify(reinterpret_cast<jpatcher *>(patcher), x->owner, S("textchanged"));
+    }
+    object_method(x->owner, S("textchanged"));
+}
+
+void textfield_notify(t_textfield *x, symbol *, symbol *msg, object *sender, void *data)
+{
+    if (!x->ready) {
+        empty_cache(x);
+        return;
+    }
+    if (msg != S("attr_modified") || sender != reinterpret_cast<object *>(x)) return;
+    object *patcher = patcher_of(x);
+    if (!patcher) {
+        error("textfield_notify: no patcher.");
+        return;
+    }
+    auto *name = static_cast<symbol *>(object_method(data, S("getname")));
+    if (!name) return;
+    for (const char *n : {"textmargins", "wordwrap", "useellipsis", "justification"})
+        if (name == S(n)) {
+            empty_cache(x);
+            jpatcher_boxnotify(reinterpret_cast<jpatcher *>(patcher), x->owner, name);
+            return;
+        }
+    for (const char *n : {"textcolor", "noactivate", "readonly", "autoscroll", "wantsreturn", "wantstab",
+                          "underline", "editonclick"})
+        if (name == S(n)) {
+            jpatcher_boxnotify(reinterpret_cast<jpatcher *>(patcher), x->owner, name);
+            return;
+        }
+}
+
+void textfield_appendtodictionary(t_textfield *x, dictionary *d)
+{
+    if (d) dictionary_appendstring(d, S("text"), x->text);
+}
+
+void *textfield_new(symbol *, long argc, atom *argv)
+{
+    if (argc < 1 || !argv || atom_gettype(argv) != atomtype_obj) {
+        error("textfield_new: first parameter needs to be the owner.");
+        return nullptr;
+    }
+    auto *x = static_cast<t_textfield *>(object_alloc(g_class));
+    if (!x) return nullptr;
+    std::memset(reinterpret_cast<char *>(x) + offsetof(t_textfield, owner), 0,
+                sizeof(t_textfield) - offsetof(t_textfield, owner));
+    x->text = static_cast<char *>(sysmem_newptr(kInitialCapacity + 1));
+    if (!x->text) {
+        error("textfield_new: can't allocate text buffer.");
+        object_free(x);
+        return nullptr;
+    }
+    x->text[0] = '\0';
+    x->capacity = kInitialCapacity;
+    x->owner = static_cast<object *>(atom_getobj(argv));
+    x->textcolor[3] = 1;
+    x->textmargins[0] = 4;
+    x->textmargins[1] = 3;
+    x->textmargins[2] = 4;
+    x->textmargins[3] = 3;
+    x->emptytext = S("");
+    x->editonclick = x->selectallonedit = x->wordwrap = x->wantsreturn = x->visible = 1;
+    x->justification = 1;
+    object_obex_autostimulate_set(x, 1);
+    if (argc > 1 && atom_gettype(argv + 1) == atomtype_obj) {
+        auto *d = static_cast<dictionary *>(atom_getobj(argv + 1));
+        const char *text = nullptr;
+        if (d && object_classname(d) == S("dictionary") &&
+            dictionary_getstring(d, S("text"), &text) == RUV_ERR_NONE && text)
+            set_text(x, text, true);
+    }
+    return x;
+}
+
+void textfield_free(t_textfield *x)
+{
+    empty_cache(x);
+    if (x->text) sysmem_freeptr(x->text);
+    x->text = nullptr;
+}
+
+void add_char(ruvclass *c, const char *name, size_t offset, long flags = 0)
+{
+    if (object *a = attr_offset_new(name, S("char"), flags, nullptr, nullptr, static_cast<long>(offset)))
+        class_addattr(c, a);
+}
+
+}  // namespace
+
+void textfield_initclass(void)
+{
+    if (g_class) return;
+    ruvclass *c =
+        class_new("textfield", reinterpret_cast<method>(textfield_new),
+                  reinterpret_cast<method>(textfield_free), sizeof(t_textfield), nullptr, atomtype_gimme, 0);
+    if (!c) return;
+    class_obexoffset_set(c, offsetof(t_textfield, obex));
+    if (object *a =
+            attr_offset_new("owner", S("object"), 514, nullptr, nullptr, offsetof(t_textfield, owner)))
+        class_addattr(c, a);
+    if (object *a = attr_offset_array_new("textcolor", S("float64"), 4, 0, nullptr, nullptr, 0,
+                                          offsetof(t_textfield, textcolor)))
+        class_addattr(c, a);
+    if (object *a = attr_offset_array_new("textmargins", S("float64"), 4, 0, nullptr, nullptr, 0,
+                                          offsetof(t_textfield, textmargins)))
+        class_addattr(c, a);
+    if (object *a =
+            attr_offset_new("emptytext", S("symbol"), 0, nullptr, nullptr, offsetof(t_textfield, emptytext)))
+        class_addattr(c, a);
+    if (object *a =
+            attr_offset_new("editview", S("object"), 514, nullptr, nullptr, offsetof(t_textfield, editview)))
+        class_addattr(c, a);
+#define CHAR_ATTR(n) add_char(c, #n, offsetof(t_textfield, n))
+    CHAR_ATTR(editwhenunlocked);
+    CHAR_ATTR(editonclick);
+    CHAR_ATTR(selectallonedit);
+    CHAR_ATTR(noactivate);
+    CHAR_ATTR(readonly);
+    CHAR_ATTR(wordwrap);
+    CHAR_ATTR(useellipsis);
+    CHAR_ATTR(autoscroll);
+    CHAR_ATTR(wantsreturn);
+    CHAR_ATTR(wantstab);
+    CHAR_ATTR(autofixwidth);
+    CHAR_ATTR(isediting);
+    CHAR_ATTR(underline);
+    CHAR_ATTR(dontsave);
+    CHAR_ATTR(visible);
+    add_char(c, "ready", offsetof(t_textfield, ready), 514);
+    CHAR_ATTR(justification);
+    CHAR_ATTR(ownertextcolor);
+#undef CHAR_ATTR
+    auto m = [c](auto fn, const char *name) {
+        class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
+    };
+    m(textfield_settext, "settext");
+    m(textfield_appendtext, "appendtext");
+    m(textfield_prependtext, "prependtext");
+    m(textfield_gettextptr, "gettextptr");
+    m(textfield_getptr, "getptr");
+    m(textfield_getptr_forview, "getptr_forview");
+    m(textfield_seteditview, "seteditview");
+    m(textfield_textchanged, "textchanged");
+    m(textfield_newtextlayout, "newtextlayout");
+    m(textfield_createfont, "createfont");
+    m(textfield_paint, "paint");
+    m(textfield_getlayoutinfo, "getlayoutinfo");
+    m(textfield_notify, "notify");
+    m(textfield_appendtodictionary, "appendtodictionary");
+    class_register(S("nobox"), c);
+    g_class = c;
+}
+
+void textfield_sizeboxtofittext(object *field, symbol *rectname, double lo, double hi)
+{
+    auto *x = reinterpret_cast<t_textfield *>(field);
+    if (!x || !x->owner || !rectname) return;
+    rect r{};
+    jbox_get_rect_for_sym(x->owner, rectname, &r);
+    double w = hi, h = r.height, minw = 0, minh = 0;
+    long lines = 0;
+    textfield_getlayoutinfo(x, 1, &w, &h, &lines, &minw, &minh);
+    const double measured = w;
+    if (x->text[0]) r.width = measured;
+    const double low = std::max(minw, lo);
+    if (low > r.width)
+        r.width = low;
+    else if (r.width > hi)
+        r.width = hi;
+    if (r.width != measured) {
+        w = r.width;
+        h = r.height;
+        textfield_getlayoutinfo(x, 1, &w, &h, &lines, &minw, &minh);
+    }
+    r.height = std::max(h, minh);
+    jbox_set_rect_for_sym(x->owner, rectname, &r);
+}
+
+double jbox_maxonscreenwidth_forview(object *box, object *view)
+{
+    rect visible{};
+    if (view && zgetfn(view, S("getvisiblecanvasrect")))
+        object_method(view, S("getvisiblecanvasrect"), &visible);
+    rect r{};
+    jbox_get_rect_for_view(box, view, &r);
+    return visible.x + visible.width - r.x - 5;
+}
