@@ -71,27 +71,29 @@ bool number_atom(const atom &a)
 
 // ---- rectangles ----
 
-// Replaces the first 1 to 4 values of a rectangle.
-ruv_err replace_rect(jbox *b, rect *r, long ac, atom *av, long from, long max, symbol *which)
+// Replaces values `from` onwards of a rectangle; every change goes through jbox_setrect.
+ruv_err replace_rect(jbox *b, symbol *which, long ac, atom *av, long from, long max)
 {
     if (ac < 1 || !av) return RUV_ERR_GENERIC;
-    double *v = &r->x;
+    rect r{};
+    jbox_getrect(b, which, &r);
+    double *v = &r.x;
     for (long i = 0; i < ac && i < max; ++i) {
         if (!number_atom(av[i])) return RUV_ERR_GENERIC;
         v[from + i] = atom_getfloat(av + i);
     }
-    tell(b, which);
+    jbox_setrect(b, which, r.x, r.y, r.width, r.height);
     return RUV_ERR_NONE;
 }
 
 ruv_err set_presentation_rect(jbox *b, void *, long ac, atom *av)
 {
-    return replace_rect(b, &b->presentation_rect, ac, av, 0, 4, jp_syms().presentation_rect);
+    return replace_rect(b, jp_syms().presentation_rect, ac, av, 0, 4);
 }
 
 ruv_err set_patching_rect(jbox *b, void *, long ac, atom *av)
 {
-    return replace_rect(b, &b->patching_rect, ac, av, 0, 4, jp_syms().patching_rect);
+    return replace_rect(b, jp_syms().patching_rect, ac, av, 0, 4);
 }
 
 ruv_err get_presentation_rect(jbox *b, void *, long *ac, atom **av)
@@ -113,12 +115,12 @@ ruv_err set_rect(jbox *b, void *, long ac, atom *av)
 
 ruv_err set_presentation_position(jbox *b, void *, long ac, atom *av)
 {
-    return replace_rect(b, &b->presentation_rect, ac, av, 0, 2, jp_syms().presentation_rect);
+    return replace_rect(b, jp_syms().presentation_rect, ac, av, 0, 2);
 }
 
 ruv_err set_patching_position(jbox *b, void *, long ac, atom *av)
 {
-    return replace_rect(b, &b->patching_rect, ac, av, 0, 2, jp_syms().patching_rect);
+    return replace_rect(b, jp_syms().patching_rect, ac, av, 0, 2);
 }
 
 ruv_err set_position(jbox *b, void *, long ac, atom *av)
@@ -128,20 +130,20 @@ ruv_err set_position(jbox *b, void *, long ac, atom *av)
     return object_attr_setvalueof(b, S("patching_position"), n, av);
 }
 
-ruv_err size_of(jbox *b, rect *r, long ac, atom *av, symbol *which)
+ruv_err size_of(jbox *b, symbol *which, long ac, atom *av)
 {
     if (ac != 2 || !av) return RUV_ERR_GENERIC;
-    return replace_rect(b, r, ac, av, 2, 2, which);
+    return replace_rect(b, which, ac, av, 2, 2);
 }
 
 ruv_err set_presentation_size(jbox *b, void *, long ac, atom *av)
 {
-    return size_of(b, &b->presentation_rect, ac, av, jp_syms().presentation_rect);
+    return size_of(b, jp_syms().presentation_rect, ac, av);
 }
 
 ruv_err set_patching_size(jbox *b, void *, long ac, atom *av)
 {
-    return size_of(b, &b->patching_rect, ac, av, jp_syms().patching_rect);
+    return size_of(b, jp_syms().patching_rect, ac, av);
 }
 
 ruv_err set_size(jbox *b, void *, long ac, atom *av)
@@ -287,8 +289,8 @@ ruv_err set_ignoreclick(jbox *b, void *, long ac, atom *av)
 
 ruv_err set_presentation(jbox *b, void *, long ac, atom *av)
 {
-    if (ruv_err e = store_flag(&b->presentation, ac, av)) return e;
-    tell(b, jp_syms().presentation);
+    if (ac < 1 || !av) return RUV_ERR_GENERIC;
+    jbox_setpresentation(b, atom_getlong(av) ? 1 : 0);
     return RUV_ERR_NONE;
 }
 
@@ -991,6 +993,7 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
     class_addmethod(c, M(box_notify), "notify", atomtype_cant, 0);
     class_addmethod(c, M(box_startprogress), "startprogress", atomtype_cant, 0);
     class_addmethod(c, M(box_stopprogress), "stopprogress", atomtype_cant, 0);
+    jbox_add_geometry_methods(c);
     jbox_mark_class(c);
     return RUV_ERR_NONE;
 }

@@ -15,3 +15,5 @@ void jbox_append_object_attributes(object *o, dictionary *d);
 void jbox_getinstanceattributes(jbox *b, dictionary *d);
 void jbox_markfrozenattributes(jbox *b, dictionary *d);
 void jbox_process_frozen_pendingattrs(jbox *b);
+// The drawing order messages of every box class.
+void jbox_add_geometry_methods(ruvclass *c);

@@ -168,6 +168,49 @@ RUV_API void jbox_removedefaultattributes(object *o, dictionary *d);
 // Live boxes.
 RUV_API long jbox_instancecount(void);
 
+// ---- geometry ----
+
+// What lies under a point of a box (jbox_hittest).
+enum {
+    JBOX_HIT_NOTHING = 0,
+    JBOX_HIT_CONTENT = 1,  // the click goes to the object
+    JBOX_HIT_INLET = 2,
+    JBOX_HIT_OUTLET = 3,
+    JBOX_HIT_FRAME = 7  // select, move, resize
+};
+
+// Sets "patching_rect" or "presentation_rect" (other names change nothing) within the
+// box's size limits; a changed patching rectangle re-places the ports. The patcher is
+// told the rectangle's name.
+RUV_API void jbox_setrect(jbox *b, symbol *which, double x, double y, double width, double height);
+// The named rectangle with its first 1 to 4 values replaced by the numbers given.
+RUV_API ruv_err jbox_setrect_fromatoms(jbox *b, symbol *which, long argc, atom *argv);
+RUV_API void jbox_getrect(jbox *b, symbol *which, rect *r);
+// Brings a proposed rectangle within the minimum and maximum sizes and the object's
+// "oksize"; a pure move of a settled box is left alone.
+RUV_API void jbox_checksize(jbox *b, symbol *which, rect *r);
+// Applies the size rules again to the current rectangles.
+RUV_API void jbox_validaterects(jbox *b);
+// Joining copies the patching rectangle; leaving clears the presentation rectangle.
+RUV_API void jbox_setpresentation(jbox *b, char on);
+RUV_API long jbox_intersectsrect(jbox *b, symbol *which, rect *r);
+RUV_API long jbox_intersectspt(jbox *b, symbol *which, pt *p);
+// Nonzero when the view does not show the box.
+RUV_API long jbox_hiddenforview(jbox *b, object *view);
+// The rectangle a message's arguments name: a view (stored into *view) names the one
+// it shows, a symbol names itself; anything else "patching_rect".
+RUV_API symbol *jbox_whichviewrect(void *ignored, long argc, atom *argv, object **view);
+// `x`, `y` in canvas coordinates; the view may be null. *result is a JBOX_HIT_ code,
+// *index the inlet or outlet number for those.
+RUV_API void jbox_hittest(jbox *b, object *view, long modifiers, long *result, long *index, double x,
+                          double y);
+// Drawing order: background boxes stay at the back of the patcher's list. 0, or -1
+// when the box is not in its patcher's list or the other box is in another patcher.
+RUV_API long jbox_bringtofront(jbox *b);
+RUV_API long jbox_sendtoback(jbox *b);
+RUV_API long jbox_orderafter(jbox *b, object *other);
+RUV_API long jbox_orderbefore(jbox *b, object *other);
+
 RUV_END_C
 
 #ifdef __cplusplus

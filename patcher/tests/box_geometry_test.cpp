@@ -1,0 +1,365 @@
+// Box rectangles kept within their size limits, presentation membership, the hit
+// test over one box in a view standing in for the canvas, and the drawing order of
+// a patcher's boxes with the background band.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "patcher_test_support.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+#include "test_atoms.h"
+
+using patcher_test::make_box;
+using patcher_test::Notice;
+using patcher_test::PatcherTest;
+using patcher_test::recordingview_new;
+using patcher_test::recordingview_notices;
+
+namespace {
+
+using ruvtest::as_method;
+using ruvtest::S;
+
+// A view with the settings the hit test reads.
+struct HitView {
+    object ob;
+    void *obex;
+    char locked;
+    char presentation;
+    char unlockedinteraction;
+    char autolockunselected;
+    double zoomfactor;
+    object *selected;
+};
+ruvclass *g_hitview = nullptr;
+
+ruv_err hitview_selected(HitView *x, void *, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (!x->selected) {
+        *ac = 0;
+        return RUV_ERR_NONE;
+    }
+    if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
+    atom_setobj(*av, x->selected);
+    return RUV_ERR_NONE;
+}
+
+void register_hitview()
+{
+    if (g_hitview) return;
+    g_hitview = class_new("geomtest_view", nullptr, nullptr, sizeof(HitView), nullptr, 0);
+    class_obexoffset_set(g_hitview, offsetof(HitView, obex));
+    for (auto [name, off] : {std::pair{"locked", offsetof(HitView, locked)},
+                             std::pair{"presentation", offsetof(HitView, presentation)},
+                             std::pair{"unlockedinteraction", offsetof(HitView, unlockedinteraction)},
+                             std::pair{"autolockunselected", offsetof(HitView, autolockunselected)}})
+        class_addattr(g_hitview,
+                      attr_offset_new(name, S("char"), 0, nullptr, nullptr, static_cast<long>(off)));
+    class_addattr(g_hitview, attr_offset_new("zoomfactor", S("float64"), 0, nullptr, nullptr,
+                                             static_cast<long>(offsetof(HitView, zoomfactor))));
+    class_addattr(g_hitview,
+                  attr_offset_new("selectedboxes", S("atom"), 0, as_method(hitview_selected), nullptr, 0));
+    class_register(S("nobox"), g_hitview);
+}
+
+class Geometry : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        PatcherTest::SetUp();
+        register_hitview();
+        p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        view = recordingview_new(1);
+        jpatcher_linkview(p, view);
+    }
+    void TearDown() override
+    {
+        jpatcher_unlinkview(p, view);
+        object_free(p);
+        object_free(view);
+        PatcherTest::TearDown();
+    }
+    jbox *box(const char *json) { return reinterpret_cast<jbox *>(make_box(p, json)); }
+    std::vector<std::string> notices_about(object *o)
+    {
+        std::vector<std::string> out;
+        for (const Notice &n : recordingview_notices(view))
+            if (n.about == o) out.push_back(n.what);
+        return out;
+    }
+    jpatcher *p = nullptr;
+    object *view = nullptr;
+};
+
+std::vector<double> rect_values(const rect &r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
+
+}  // namespace
+
+TEST_F(Geometry, RectanglesKeepTheSizeLimits)
+{
+    struct Case {
+        const char *which;
+        std::vector<double> set;
+        std::vector<double> expect;
+    };
+    const Case cases[] = {
+        {"patching_rect", {20, 30, 3, 3}, {20, 30, 10, 10}},
+        {"patching_rect", {20, 30, 55, 2}, {20, 30, 55, 10}},
+        {"patching_rect", {-5, 7.5, 80, 40}, {-5, 7.5, 80, 40}},
+        {"presentation_rect", {1, 2, 4, 50}, {1, 2, 10, 50}},
+    };
+    for (const Case &c : cases) {
+        jbox *b = box(R"({"ruvclass": "testbox", "patching_rect": [0, 0, 50, 20]})");
+        ASSERT_NE(b, nullptr);
+        jbox_setpresentation(b, 1);
+        jbox_setrect(b, S(c.which), c.set[0], c.set[1], c.set[2], c.set[3]);
+        rect r{};
+        jbox_getrect(b, S(c.which), &r);
+        EXPECT_EQ(rect_values(r), c.expect) << c.which << " " << c.set[2] << "x" << c.set[3];
+        object_free(b);
+    }
+
+    // The attributes go through the same check; other names change nothing.
+    jbox *b = box(R"({"ruvclass": "testbox", "patching_rect": [0, 0, 50, 20]})");
+    object_attr_setdouble_array(b, S("patching_size"), 2, std::vector<double>{4, 4}.data());
+    EXPECT_EQ(rect_values(b->patching_rect), (std::vector<double>{0, 0, 10, 10}));
+    jbox_setrect(b, S("rect"), 1, 1, 100, 100);
+    rect untouched{9, 9, 9, 9};
+    jbox_getrect(b, S("window_rect"), &untouched);
+    EXPECT_EQ(rect_values(b->patching_rect), (std::vector<double>{0, 0, 10, 10}));
+    EXPECT_EQ(rect_values(untouched), (std::vector<double>{9, 9, 9, 9}));
+    atom one;
+    atom_setfloat(&one, 33);
+    EXPECT_EQ(jbox_setrect_fromatoms(b, S("patching_rect"), 1, &one), 0);
+    EXPECT_EQ(rect_values(b->patching_rect), (std::vector<double>{33, 0, 10, 10}));
+    EXPECT_NE(jbox_setrect_fromatoms(b, S("size_rect"), 1, &one), 0);
+    object_free(b);
+}
+
+TEST_F(Geometry, APureMoveSkipsTheCheckUntilValidated)
+{
+    jbox *b = box(R"({"ruvclass": "testbox", "patching_rect": [0, 0, 50, 20]})");
+    // A maximum given later leaves the box as it is while it only moves.
+    atom max[2];
+    atom_setfloat(max, 30);
+    atom_setfloat(max + 1, 15);
+    object_attr_addattr(b, S("patching_size"), attribute_new_atoms("max", S("atom"), 0, 2, max));
+    jbox_setrect(b, S("patching_rect"), 5, 6, 50, 20);
+    EXPECT_EQ(rect_values(b->patching_rect), (std::vector<double>{5, 6, 50, 20}));
+    jbox_validaterects(b);
+    EXPECT_EQ(rect_values(b->patching_rect), (std::vector<double>{5, 6, 30, 15}));
+    EXPECT_EQ(b->state & JBOX_STATE_VALIDATING, 0);
+
+    recordingview_notices(view).clear();
+    jbox_setrect(b, S("patching_rect"), 5, 6, 30, 15);
+    EXPECT_TRUE(notices_about(reinterpret_cast<object *>(b)).empty()) << "no change, no notice";
+    jbox_setrect(b, S("patching_rect"), 7, 6, 30, 15);
+    EXPECT_EQ(notices_about(reinterpret_cast<object *>(b)), (std::vector<std::string>{"patching_rect"}));
+    object_free(b);
+}
+
+TEST_F(Geometry, JoiningAndLeavingThePresentation)
+{
+    jbox *b = box(R"({"ruvclass": "testbox", "patching_rect": [10, 20, 50, 30]})");
+    recordingview_notices(view).clear();
+    object_attr_setlong(b, S("presentation"), 1);
+    EXPECT_EQ(rect_values(b->presentation_rect), (std::vector<double>{10, 20, 50, 30}));
+    jbox_setrect(b, S("presentation_rect"), 0, 0, 70, 40);
+    object_attr_setlong(b, S("presentation"), 0);
+    EXPECT_EQ(rect_values(b->presentation_rect), (std::vector<double>{0, 0, 0, 0}));
+    object_attr_setlong(b, S("presentation"), 1);
+    EXPECT_EQ(rect_values(b->presentation_rect), (std::vector<double>{10, 20, 50, 30}));
+    object_attr_setlong(b, S("presentation"), 1);
+    EXPECT_EQ(
+        notices_about(reinterpret_cast<object *>(b)),
+        (std::vector<std::string>{"presentation_rect", "presentation", "presentation_rect",
+                                  "presentation_rect", "presentation", "presentation_rect", "presentation"}));
+
+    // Which rectangle a message's arguments name, and what a view hides.
+    auto *hv = static_cast<HitView *>(object_alloc(g_hitview));
+    atom a;
+    atom_setobj(&a, hv);
+    object *named = nullptr;
+    EXPECT_EQ(jbox_whichviewrect(nullptr, 1, &a, &named), S("patching_rect"));
+    EXPECT_EQ(named, reinterpret_cast<object *>(hv));
+    hv->presentation = 1;
+    EXPECT_EQ(jbox_whichviewrect(nullptr, 1, &a, &named), S("presentation_rect"));
+    atom_setsym(&a, S("presentation_rect"));
+    EXPECT_EQ(jbox_whichviewrect(nullptr, 1, &a, nullptr), S("presentation_rect"));
+    atom_setlong(&a, 3);
+    EXPECT_EQ(jbox_whichviewrect(nullptr, 1, &a, nullptr), S("patching_rect"));
+    EXPECT_EQ(jbox_whichviewrect(nullptr, 0, nullptr, nullptr), S("patching_rect"));
+    EXPECT_EQ(jbox_hiddenforview(b, reinterpret_cast<object *>(hv)), 0);
+    jbox_setpresentation(b, 0);
+    EXPECT_NE(jbox_hiddenforview(b, reinterpret_cast<object *>(hv)), 0);
+    hv->presentation = 0;
+    hv->locked = 1;
+    b->hidden = 1;
+    EXPECT_NE(jbox_hiddenforview(b, reinterpret_cast<object *>(hv)), 0);
+    object_free(hv);
+
+    pt in{10, 20}, out{60, 20};
+    EXPECT_EQ(jbox_intersectspt(b, S("patching_rect"), &in), 1);
+    EXPECT_EQ(jbox_intersectspt(b, S("patching_rect"), &out), 0) << "the right edge is outside";
+    rect touching{59.5, 49.5, 5, 5}, apart{61, 20, 5, 5};
+    EXPECT_EQ(jbox_intersectsrect(b, S("patching_rect"), &touching), 1);
+    EXPECT_EQ(jbox_intersectsrect(b, S("patching_rect"), &apart), 0);
+    object_free(b);
+}
+
+TEST_F(Geometry, HitTestOverOneBox)
+{
+    // A box at 100, 100 of 100 x 20 with one inlet (its first) and one outlet.
+    jbox *b = box(R"({"ruvclass": "testbox", "inner": "tracker", "patching_rect": [100, 100, 100, 20]})");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(jbox_numinlets(b), 1);
+    ASSERT_EQ(jbox_numoutlets(b), 1);
+    rect in{}, out{};
+    ASSERT_EQ(jbox_ioplacement(b, nullptr, 0, &in, nullptr, 0), 0);
+    ASSERT_EQ(jbox_ioplacement(b, nullptr, 0, &out, nullptr, 1), 0);
+    const double in_x = 100 + in.x + in.width / 2, out_x = 100 + out.x + out.width / 2;
+    const double in_right = 100 + in.x + in.width;
+
+    auto *hv = static_cast<HitView *>(object_alloc(g_hitview));
+    object *v = reinterpret_cast<object *>(hv);
+    struct Case {
+        const char *what;
+        char locked, presentation, autolock, selected;
+        double zoom;
+        double x, y;
+        long result, index;
+    };
+    const Case cases[] = {
+        {"middle, unlocked", 0, 0, 0, 0, 1, 150, 110, 7, -1},
+        {"middle, locked", 1, 0, 0, 0, 1, 150, 110, 1, -1},
+        {"inlet", 0, 0, 0, 0, 1, in_x, 100.5, 2, 0},
+        {"outlet", 0, 0, 0, 0, 1, out_x, 119.5, 3, 0},
+        {"inlet, locked", 1, 0, 0, 0, 1, in_x, 100.5, 1, -1},
+        {"inlet, presentation", 0, 1, 0, 0, 1, in_x, 100.5, 7, -1},
+        {"within the zoom 1 slop", 0, 0, 0, 0, 1, in_right + 1.5, 101, 2, 0},
+        {"past the zoom 2 slop", 0, 0, 0, 0, 2, in_right + 1.5, 101, 7, -1},
+        {"2 out, selected", 0, 0, 0, 1, 1, 150, 122, 7, -1},
+        {"2 out, not selected", 0, 0, 0, 0, 1, 150, 122, 0, -1},
+        {"4 out, selected", 0, 0, 0, 1, 1, 204, 110, 0, -1},
+        {"5 out, auto-lock", 0, 0, 1, 0, 1, 95, 110, 7, -1},
+        {"7 out, auto-lock", 0, 0, 1, 0, 1, 93, 110, 0, -1},
+        {"middle, auto-lock, no mouse method", 0, 0, 1, 0, 1, 150, 110, 7, -1},
+        {"5 out, locked, auto-lock", 1, 0, 1, 0, 1, 95, 110, 0, -1},
+    };
+    for (const Case &c : cases) {
+        hv->locked = c.locked;
+        hv->presentation = c.presentation;
+        hv->autolockunselected = c.autolock;
+        hv->zoomfactor = c.zoom;
+        hv->selected = c.selected ? reinterpret_cast<object *>(b) : nullptr;
+        if (c.presentation) jbox_setpresentation(b, 1);
+        long result = -5, index = -5;
+        jbox_hittest(b, v, 0, &result, &index, c.x, c.y);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(index, c.index) << c.what;
+        jbox_setpresentation(b, 0);
+    }
+    // Without a view the box is unlocked and in patching mode.
+    long result = 0, index = 0;
+    jbox_hittest(b, nullptr, 0, &result, &index, in_x, 100.5);
+    EXPECT_EQ(result, 2);
+    // The unlocked-interaction setting counts as locked.
+    hv->locked = 0;
+    hv->autolockunselected = 0;
+    hv->zoomfactor = 1;
+    hv->unlockedinteraction = 1;
+    jbox_hittest(b, v, 0, &result, &index, 150, 110);
+    EXPECT_EQ(result, 1);
+    object_free(hv);
+    object_free(b);
+}
+
+namespace {
+
+std::string order_of(jpatcher *p, const std::vector<std::pair<object *, std::string>> &names)
+{
+    std::string out;
+    const long n = jpatcher_getboxcount(p);
+    for (long i = n - 1; i >= 0; --i) {  // index 0 is the newest, the front
+        object *o = jpatcher_getnthobject(p, i);
+        for (const auto &[box, name] : names)
+            if (box == o) out += (out.empty() ? "" : " ") + name;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Geometry, DrawingOrderKeepsTheBackgroundBand)
+{
+    object *b1 = make_box(p, R"({"ruvclass": "testbox", "background": 1})");
+    object *b2 = make_box(p, R"({"ruvclass": "testbox", "background": 1})");
+    object *f1 = make_box(p, R"({"ruvclass": "testbox"})");
+    object *f2 = make_box(p, R"({"ruvclass": "testbox"})");
+    const std::vector<std::pair<object *, std::string>> names{{b1, "B1"}, {b2, "B2"}, {f1, "F1"}, {f2, "F2"}};
+    ASSERT_EQ(order_of(p, names), "B1 B2 F1 F2");
+
+    struct Step {
+        object *box;
+        const char *message;
+        object *other;
+        long answer;
+        const char *after;
+    };
+    const Step steps[] = {
+        {b1, "bringtofront", nullptr, 0, "B2 B1 F1 F2"},
+        {f2, "sendtoback", nullptr, 0, "B2 B1 F2 F1"},
+        {f2, "sendbackward", nullptr, 0, "B2 B1 F2 F1"},  // stays above the band
+        {b1, "bringforward", nullptr, 0, "B2 B1 F2 F1"},  // stays in the band
+        {b1, "sendbackward", nullptr, 0, "B1 B2 F2 F1"},
+        {b1, "sendbackward", nullptr, -1, "B1 B2 F2 F1"},  // at position 0
+        {f2, "bringforward", nullptr, 0, "B1 B2 F1 F2"},
+        {f1, "orderafter", f2, 0, "B1 B2 F2 F1"},
+        {f1, "orderbefore", b2, 0, "B1 F1 B2 F2"},
+        {f1, "orderafter", nullptr, 0, "B1 B2 F1 F2"},   // as sendtoback
+        {b1, "orderbefore", nullptr, 0, "B2 B1 F1 F2"},  // as bringtofront
+        {f1, "orderincrement", nullptr, 0, "B2 B1 F2 F1"},
+        {f1, "orderincrement", nullptr, -1, "B2 B1 F2 F1"},  // at the front
+        {b2, "orderdecrement", nullptr, -1, "B2 B1 F2 F1"},  // at the back
+        {f2, "orderdecrement", nullptr, 0, "B2 F2 B1 F1"},
+    };
+    for (const Step &s : steps) {
+        recordingview_notices(view).clear();
+        const bool relative = !std::strcmp(s.message, "orderafter") || !std::strcmp(s.message, "orderbefore");
+        const long answer = relative ? reinterpret_cast<long>(object_method(s.box, S(s.message), s.other))
+                                     : reinterpret_cast<long>(object_method(s.box, S(s.message)));
+        EXPECT_EQ(answer, s.answer) << s.message;
+        EXPECT_EQ(order_of(p, names), s.after) << s.message;
+        if (s.answer == 0) {
+            EXPECT_EQ(notices_about(s.box), std::vector<std::string>{"zorder"}) << s.message;
+        }
+    }
+
+    // What the queries foresee, and boxes of another patcher.
+    jpatcher *other = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    object *stranger = make_box(other, R"({"ruvclass": "testbox"})");
+    EXPECT_EQ(jbox_orderafter(reinterpret_cast<jbox *>(f1), stranger), -1);
+    EXPECT_EQ(jbox_orderbefore(reinterpret_cast<jbox *>(f1), stranger), -1);
+    object_free(other);
+    object_free(b2);
+    ASSERT_EQ(order_of(p, names), "F2 B1 F1");
+    EXPECT_EQ(reinterpret_cast<long>(object_method(f1, S("canmoveforward"))), 0);
+    EXPECT_EQ(reinterpret_cast<long>(object_method(f1, S("canmovebackward"))), 1);
+    EXPECT_EQ(reinterpret_cast<long>(object_method(f2, S("canmovebackward"))), 0);
+}
