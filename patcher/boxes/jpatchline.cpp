@@ -1,12 +1,15 @@
 // The patch cord: its record (source box and outlet, destination box and inlet, the
-// kernel connection while plugged in), making it from a cord dictionary or from two
-// boxes, freeing it, its attributes and its saved form in a patcher document.
+// kernel connection while plugged in, bends, colour and flags), making it from a cord
+// dictionary or from two boxes, freeing it, its attributes and its saved form in a
+// patcher document.
 #include <vector>
 
-#include "patcher/document/jpatcher_internal.h"
+#include "patcher/boxes/jpatchline_animation.h"
+#include "patcher/boxes/jpatchline_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/color.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/inlet.h"
@@ -14,32 +17,11 @@
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/post.h"
+#include "ruv/typedcall.h"
 
 ruvclass *s_jpatchline_class = nullptr;
 
 namespace {
-
-struct _jpatchline {
-    object ob;
-    void *obex;
-    jpatcher *patcher;
-    object *box1;
-    long outletnum;
-    object *box2;
-    long inletnum;
-    outlet *o;
-    void *i;  // the receiving inlet (or the object itself for its first inlet)
-    char connected;
-    char hidden;
-    char straightstart;
-    char straightend;
-    double straightthresh;
-    long updates;  // geometry recomputations, for the drawing cache
-    // The saved keys this cord does not hold itself (midpoints, colour, monitor and
-    // the like), written back unchanged so that a document loses nothing.
-    dictionary *kept;
-};
-using jpatchline = _jpatchline;
 
 object *inner(object *box)
 {
@@ -89,7 +71,7 @@ bool plugin(jpatchline *x)
     void *in = jbox_getinlet(b2, x->inletnum);
     if (!in && jbox_get_bogus(b2)) in = jbogus_makeinlet(b2, x->inletnum);
     if (!o || !in) return false;
-    if (outlet_add(o, in) != 0) {
+    if (!x->disabled && outlet_add(o, in) != 0) {
         object *src = inner(x->box1);
         object *dst = inner(x->box2);
         object_error(src, "error connecting outlet %ld to %s inlet %ld", x->outletnum + 1,
@@ -99,18 +81,222 @@ bool plugin(jpatchline *x)
     x->o = o;
     x->i = in;
     x->connected = 1;
+    jpatchline_initpaintmethod(x);
     // Receivers of one outlet fire by their position, right to left.
     jbox_sort_outlet(b1, o);
+    jpatchline_straightenends(x);
+    jpatchline_changed(x);
     return true;
 }
 
 void unplug(jpatchline *x)
 {
-    if (!x->connected) return;
-    if (x->o && x->i) outlet_rm(x->o, x->i);
-    x->o = nullptr;
-    x->i = nullptr;
-    x->connected = 0;
+    if (x->connected) {
+        if (x->o && x->i && !x->disabled) outlet_rm(x->o, x->i);
+        x->o = nullptr;
+        x->i = nullptr;
+        x->connected = 0;
+    }
+    jpatchline_changed(x);
+}
+
+jrgba patcher_default_color(jpatchline *x)
+{
+    return jpatchline_patchercolor(x);
+}
+
+void get_color(jpatchline *x, jrgba *c)
+{
+    if (x->owncolor)
+        *c = jrgba{x->color[0], x->color[1], x->color[2], x->color[3]};
+    else
+        *c = patcher_default_color(x);
+}
+
+void notify(jpatchline *x, symbol *what)
+{
+    if (x->listed && jpatcher_valid(x->patcher))
+        jpatcher_linenotify(x->patcher, reinterpret_cast<object *>(x), what);
+}
+
+ruv_err set_patchlinecolor(jpatchline *x, void *, long ac, atom *av)
+{
+    if (ac < 3 || !av) return kGenericErr;
+    const jrgba c{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
+                  ac > 3 ? atom_getfloat(av + 3) : 1};
+    jpatchline_setcolor(reinterpret_cast<object *>(x), &c);
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_patchlinecolor(jpatchline *x, void *, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(4, ac, av, &alloc)) return e;
+    jrgba c{};
+    get_color(x, &c);
+    jrgba_to_atoms(&c, *av);
+    *ac = 4;
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_paintcolor(jpatchline *x, void *, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(4, ac, av, &alloc)) return e;
+    jrgba c{};
+    jpatchline_paintcolor(x, &c);
+    jrgba_to_atoms(&c, *av);
+    *ac = 4;
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_disabled(jpatchline *x, void *, long ac, atom *av)
+{
+    const bool on = ac > 0 && av && atom_getlong(av) != 0;
+    if (on == (x->disabled != 0)) return RUV_ERR_NONE;
+    if (on) {
+        x->disabled = 1;
+        if (x->o && x->i) outlet_rm(x->o, x->i);
+    } else {
+        x->disabled = 0;
+        if (x->o && x->i)
+            outlet_add(x->o, x->i);
+        else
+            plugin(x);
+    }
+    if (x->box1)
+        if (outlet *o = jbox_getoutlet(reinterpret_cast<jbox *>(x->box1), static_cast<long>(x->outletnum)))
+            outlet_notify(o);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_midpoints(jpatchline *x, void *, long ac, atom *av)
+{
+    if (ac < 0 || ac > kMaxMidpointValues || (ac && !av)) return kGenericErr;
+    // An odd value at the end has no partner: the pairs before it are the bends.
+    const long n = ac - ac % 2;
+    std::vector<double> v(static_cast<size_t>(n));
+    for (long k = 0; k < n; ++k) {
+        if (av[k].type != atomtype_long && av[k].type != atomtype_float) return kGenericErr;
+        v[static_cast<size_t>(k)] = atom_getfloat(av + k);
+    }
+    return jpatchline_setmidpoints_values(x, n, v.data());
+}
+
+ruv_err get_midpoints(jpatchline *x, void *, long *ac, atom **av)
+{
+    const long n = x->points ? static_cast<long>(2 * x->points->count) : 0;
+    if (n == 0) {
+        *ac = 0;
+        return RUV_ERR_NONE;
+    }
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(n, ac, av, &alloc)) return e;
+    for (long k = 0; k < n; ++k) atom_setfloat(*av + k, x->points->xy[k]);
+    *ac = n;
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_allpoints(jpatchline *x, void *, long *ac, atom **av)
+{
+    std::vector<double> v;
+    double px = 0, py = 0;
+    if (x->box1 && jpatchline_startpoint(x, &px, &py)) v.insert(v.end(), {px, py});
+    const long n = x->points ? static_cast<long>(2 * x->points->count) : 0;
+    v.insert(v.end(), x->points ? x->points->xy : nullptr, x->points ? x->points->xy + n : nullptr);
+    if (x->box2 && jpatchline_endpoint(x, &px, &py)) v.insert(v.end(), {px, py});
+    if (v.size() > static_cast<size_t>(kMaxMidpointValues)) v.resize(static_cast<size_t>(kMaxMidpointValues));
+    if (v.empty()) {
+        *ac = 0;
+        return RUV_ERR_NONE;
+    }
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(static_cast<long>(v.size()), ac, av, &alloc)) return e;
+    for (size_t k = 0; k < v.size(); ++k) atom_setfloat(*av + k, v[k]);
+    *ac = static_cast<long>(v.size());
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_point(jpatchline *x, bool start, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(2, ac, av, &alloc)) return e;
+    double px = 0, py = 0;
+    const bool ok = start ? jpatchline_startpoint(x, &px, &py) : jpatchline_endpoint(x, &px, &py);
+    atom_setfloat(*av, ok ? px : 0);
+    atom_setfloat(*av + 1, ok ? py : 0);
+    *ac = 2;
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_startpoint(jpatchline *x, void *, long *ac, atom **av)
+{
+    return get_point(x, true, ac, av);
+}
+
+ruv_err get_endpoint(jpatchline *x, void *, long *ac, atom **av)
+{
+    return get_point(x, false, ac, av);
+}
+
+ruv_err set_defpaintmethod(jpatchline *x, void *, long ac, atom *av)
+{
+    x->defpaintmethod = ac > 0 && av && av->type == atomtype_sym ? av->value.v_sym : nullptr;
+    jpatchline_initpaintmethod(x);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_editactive(jpatchline *x, void *, long ac, atom *av)
+{
+    const char v = ac > 0 && av && atom_getlong(av) ? 1 : 0;
+    if (v == x->editactive) return RUV_ERR_NONE;
+    x->editactive = v;
+    notify(x, gensym("color"));
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_colorattrname(jpatchline *, void *, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
+    atom_setsym(*av, gensym("patchlinecolor"));
+    return RUV_ERR_NONE;
+}
+
+long line_defaultattr(jpatchline *x, symbol *)
+{
+    return x->owncolor ? 0 : 1;
+}
+
+void line_setdefaultattr(jpatchline *x, symbol *, long isdefault, long redraw)
+{
+    x->owncolor = isdefault ? 0 : 1;
+    if (redraw) jpatchline_changed(x);
+}
+
+void line_pulsate(jpatchline *x, long on)
+{
+    x->pulsating = on ? 1 : 0;
+    notify(x, gensym("pulsate"));
+}
+
+// The saved colour, bends and disabled flag of a cord read from its document.
+void read_saved_look(jpatchline *x, dictionary *d)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, gensym("color"), &ac, &av) == RUV_ERR_NONE)
+        set_patchlinecolor(x, nullptr, ac, av);
+    if (dictionary_getatoms(d, gensym("midpoints"), &ac, &av) == RUV_ERR_NONE &&
+        set_midpoints(x, nullptr, ac, av) != RUV_ERR_NONE)
+        object_error(reinterpret_cast<object *>(x->patcher),
+                     "patchcord midpoints: %ld values that are not up to 1024 numbers: ignored", ac);
+    atom_long disabled = 0;
+    if (dictionary_getlong(d, gensym("disabled"), &disabled) == RUV_ERR_NONE && disabled) {
+        atom a;
+        atom_setlong(&a, 1);
+        set_disabled(x, nullptr, 1, &a);
+    }
 }
 
 jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
@@ -167,6 +353,17 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     x->box2 = b2;
     x->inletnum = in;
     x->straightthresh = 6;
+    x->lastorder = -1;
+    const jrgba c = patcher_default_color(x);
+    x->color[0] = c.red;
+    x->color[1] = c.green;
+    x->color[2] = c.blue;
+    x->color[3] = c.alpha;
+    if (!jpatchline_points_reserve(x, 10)) {
+        x->patcher = nullptr;
+        object_free(x);
+        return nullptr;
+    }
     if (b1 && b2) {
         if (!jbox_get_bogus(reinterpret_cast<jbox *>(b2)) &&
             in >= jbox_numinlets(reinterpret_cast<jbox *>(b2))) {
@@ -184,27 +381,37 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     if (d) {
         atom_long hidden = 0;
         if (dictionary_getlong(d, jp_syms().hidden, &hidden) == RUV_ERR_NONE) x->hidden = hidden ? 1 : 0;
-        static symbol *const own[] = {jp_syms().source, jp_syms().destination, jp_syms().hidden,
-                                      gensym("order")};
+        read_saved_look(x, d);
+        static symbol *const own[] = {jp_syms().source,  jp_syms().destination, jp_syms().hidden,
+                                      gensym("order"),   gensym("color"),       gensym("midpoints"),
+                                      gensym("disabled")};
         atom_long known = 0;
         for (symbol *key : own) known += dictionary_hasentry(d, key) ? 1 : 0;
         if (dictionary_getentrycount(d) > known && (x->kept = dictionary_clone(d)))
             for (symbol *key : own) dictionary_deleteentry(x->kept, key);
     }
+    jpatchline_initpaintmethod(x);
     jpatcher_linkline(p, reinterpret_cast<object *>(x));
+    x->listed = 1;
     jpatcher_linenotify(p, reinterpret_cast<object *>(x), jp_syms().newobject);
     return x;
 }
 
 void jpatchline_free(jpatchline *x)
 {
-    unplug(x);
+    jpatchline_cancelanimations(reinterpret_cast<object *>(x));
+    if (x->connected) unplug(x);
     if (x->kept) object_free(x->kept);
     x->kept = nullptr;
     if (x->patcher && jpatcher_valid(x->patcher)) {
         jpatcher_linenotify(x->patcher, reinterpret_cast<object *>(x), jp_syms().free);
         jpatcher_unlinkline(x->patcher, reinterpret_cast<object *>(x));
+        x->listed = 0;
     }
+    jpatchline_points_free(x);
+    jpatchline_freecaches(x);
+    if (x->pathcontext) jgraphics_destroy(x->pathcontext);
+    x->pathcontext = nullptr;
 }
 
 void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
@@ -219,6 +426,29 @@ void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
     atom_setlong(ref + 1, x->inletnum);
     dictionary_appendatoms(d, s.destination, 2, ref);
     if (x->hidden) dictionary_appendlong(d, s.hidden, 1);
+    if (x->owncolor || (x->patcher && jpatcher_get_imprint(reinterpret_cast<object *>(x->patcher)))) {
+        jrgba c{};
+        get_color(x, &c);
+        atom v[4];
+        jrgba_to_atoms(&c, v);
+        dictionary_appendatoms(d, gensym("color"), 4, v);
+    }
+    if (x->points && x->points->count > 0) {
+        const long n = static_cast<long>(2 * x->points->count);
+        std::vector<atom> v(static_cast<size_t>(n));
+        for (long k = 0; k < n; ++k) atom_setfloat(&v[static_cast<size_t>(k)], x->points->xy[k]);
+        dictionary_appendatoms(d, gensym("midpoints"), n, v.data());
+    }
+    if (x->kept) {
+        // A monitor's keys stay where the saved form has them, before "disabled".
+        for (const char *key : {"watchpoint_id", "watchpoint_flags"}) {
+            long ac = 0;
+            atom *av = nullptr;
+            if (dictionary_getatoms(x->kept, gensym(key), &ac, &av) == RUV_ERR_NONE)
+                dictionary_appendatoms(d, gensym(key), ac, av);
+        }
+    }
+    if (x->disabled) dictionary_appendlong(d, gensym("disabled"), 1);
     if (x->o && x->i && outlet_hasmultipleconnections(x->o)) {
         const long order = outlet_getorder(x->o, x->i);
         if (order >= 0) dictionary_appendlong(d, gensym("order"), order);
@@ -241,11 +471,11 @@ ruv_err get_pending(jpatchline *x, void *, long *ac, atom **av)
     return RUV_ERR_NONE;
 }
 
-ruv_err get_nummidpoints(jpatchline *, void *, long *ac, atom **av)
+ruv_err get_nummidpoints(jpatchline *x, void *, long *ac, atom **av)
 {
     char alloc = 0;
     if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
-    atom_setlong(*av, 0);
+    atom_setlong(*av, x->points ? x->points->count : 0);
     return RUV_ERR_NONE;
 }
 
@@ -296,10 +526,11 @@ void jpatchline_free_for_box(jpatcher *x, object *box)
 
 namespace {
 
-void update_line(jpatcher *x, jpatchline *line)
+// Straightened ends follow their outlet and inlet as the box moves.
+void update_line(jpatcher *, jpatchline *line)
 {
-    ++line->updates;
-    jpatcher_linenotify(x, reinterpret_cast<object *>(line), jp_syms().linechanged);
+    jpatchline_dostraighten(line, 0);
+    jpatchline_changed(line);
 }
 
 }  // namespace
@@ -334,28 +565,52 @@ void jpatchline_initclass(void)
     class_obexoffset_set(c, offsetof(jpatchline, obex));
     constexpr long ro = ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET;
     auto M = [](auto f) { return reinterpret_cast<method>(f); };
-    class_addattr(c, attr_offset_new("nummidpoints", gensym("long"), ro, M(get_nummidpoints), nullptr, 0));
+    auto A = [&](const char *name, const char *type, long flags, auto get, auto set, size_t off) {
+        class_addattr(c, attr_offset_new(name, gensym(type), flags, get ? M(get) : nullptr,
+                                         set ? M(set) : nullptr, static_cast<long>(off)));
+    };
+    auto array = [&](const char *name, long size, long flags, auto get, auto set) {
+        class_addattr(c, attr_offset_array_new(name, gensym("float64"), size, flags, get ? M(get) : nullptr,
+                                               set ? M(set) : nullptr, 0, 0));
+    };
+    using none = ruv_err (*)(jpatchline *, void *, long, atom *);
+    using noget = ruv_err (*)(jpatchline *, void *, long *, atom **);
+    array("startpoint", 2, ro, get_startpoint, none{});
+    array("endpoint", 2, ro, get_endpoint, none{});
+    A("nummidpoints", "long", ro, get_nummidpoints, none{}, 0);
+    array("midpoints", kMaxMidpointValues, 0, get_midpoints, set_midpoints);
+    array("allpoints", kMaxMidpointValues, ro, get_allpoints, none{});
+    A("box1", "object", ro, noget{}, none{}, offsetof(jpatchline, box1));
+    A("outletnum", "long", ro, noget{}, none{}, offsetof(jpatchline, outletnum));
+    A("box2", "object", ro, noget{}, none{}, offsetof(jpatchline, box2));
+    A("inletnum", "long", ro, noget{}, none{}, offsetof(jpatchline, inletnum));
+    A("pending", "char", ro, get_pending, none{}, 0);
+    A("hidden", "char", 0, noget{}, set_hidden, offsetof(jpatchline, hidden));
+    array("patchlinecolor", 4, 0, get_patchlinecolor, set_patchlinecolor);
+    class_attr_addattr_parse(c, "patchlinecolor", "style", gensym("symbol"), 0, "rgba");
+    class_attr_addattr_parse(c, "patchlinecolor", "label", gensym("symbol"), 0, "Color");
+    class_attr_addattr_parse(c, "patchlinecolor", "defaultattr", gensym("long"), 0, "1");
+    A("straightthresh", "float64", 0, noget{}, none{}, offsetof(jpatchline, straightthresh));
+    A("straightstart", "char", 0, noget{}, none{}, offsetof(jpatchline, straightstart));
+    A("straightend", "char", 0, noget{}, none{}, offsetof(jpatchline, straightend));
+    A("nextline", "object", ro, get_nextline, none{}, 0);
+    A("inlet", "object", ro, noget{}, none{}, offsetof(jpatchline, i));
+    A("outlet", "object", ro, noget{}, none{}, offsetof(jpatchline, o));
+    A("colorattrname", "symbol", ro, get_colorattrname, none{}, 0);
+    A("disabled", "char", 0, noget{}, set_disabled, offsetof(jpatchline, disabled));
+    A("defpaintmethod", "symbol", 0, noget{}, set_defpaintmethod, offsetof(jpatchline, defpaintmethod));
+    A("editactive", "char", 0, noget{}, set_editactive, offsetof(jpatchline, editactive));
     class_addattr(
-        c, attr_offset_new("box1", gensym("object"), ro, nullptr, nullptr, offsetof(jpatchline, box1)));
-    class_addattr(c, attr_offset_new("outletnum", gensym("long"), ro, nullptr, nullptr,
-                                     offsetof(jpatchline, outletnum)));
-    class_addattr(
-        c, attr_offset_new("box2", gensym("object"), ro, nullptr, nullptr, offsetof(jpatchline, box2)));
-    class_addattr(
-        c, attr_offset_new("inletnum", gensym("long"), ro, nullptr, nullptr, offsetof(jpatchline, inletnum)));
-    class_addattr(c, attr_offset_new("pending", gensym("char"), ro, M(get_pending), nullptr, 0));
-    class_addattr(c, attr_offset_new("hidden", gensym("char"), 0, nullptr, M(set_hidden),
-                                     offsetof(jpatchline, hidden)));
-    class_addattr(c, attr_offset_new("straightthresh", gensym("float64"), 0, nullptr, nullptr,
-                                     offsetof(jpatchline, straightthresh)));
-    class_addattr(c, attr_offset_new("straightstart", gensym("char"), 0, nullptr, nullptr,
-                                     offsetof(jpatchline, straightstart)));
-    class_addattr(c, attr_offset_new("straightend", gensym("char"), 0, nullptr, nullptr,
-                                     offsetof(jpatchline, straightend)));
-    class_addattr(c, attr_offset_new("nextline", gensym("object"), ro, M(get_nextline), nullptr, 0));
+        c, attr_offset_array_new("paintcolor", gensym("atom"), 4, ro, M(get_paintcolor), nullptr, 0, 0));
     class_addmethod(c, M(jpatchline_appendtodictionary), "appendtodictionary", atomtype_cant, 0);
+    class_addmethod(c, M(line_defaultattr), "defaultattr", atomtype_cant, 0);
+    class_addmethod(c, M(line_setdefaultattr), "setdefaultattr", atomtype_cant, 0);
+    class_addmethod(c, M(line_pulsate), "pulsate", atomtype_long, 0);
+    jpatchline_geometry_addtoclass(c);
+    jpatchline_paint_addtoclass(c);
     class_register(jp_syms().nobox, c);
     s_jpatchline_class = c;
+    jpatchline_definepreferences();
 }
 
 // ---- accessors ----
@@ -408,5 +663,26 @@ char jpatchline_get_pending(object *l)
 
 long jpatchline_get_nummidpoints(object *l)
 {
-    return as_line(l) ? 0 : -1;
+    jpatchline *x = as_line(l);
+    return x ? (x->points ? static_cast<long>(x->points->count) : 0) : -1;
+}
+
+jpatchline *jpatchline_cast(object *l)
+{
+    return as_line(l);
+}
+
+void jpatchline_setcolor(object *l, const jrgba *c)
+{
+    jpatchline *x = as_line(l);
+    if (!x || !c) return;
+    x->color[0] = c->red;
+    x->color[1] = c->green;
+    x->color[2] = c->blue;
+    x->color[3] = c->alpha;
+    const double *def = x->patcher ? x->patcher->default_plcolor : nullptr;
+    const bool isdefault =
+        def && def[0] == c->red && def[1] == c->green && def[2] == c->blue && def[3] == c->alpha;
+    x->owncolor = isdefault ? 0 : 1;
+    notify(x, gensym("color"));
 }

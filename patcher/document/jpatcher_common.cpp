@@ -833,6 +833,11 @@ object *patcherview_get_topview(object *pv)
     return get_obj(pv, "topview");
 }
 
+struct _jgraphics *patcherview_get_jgraphics(object *pv)
+{
+    return reinterpret_cast<struct _jgraphics *>(get_obj(pv, "jgraphics"));
+}
+
 object *textfield_get_owner(object *tf)
 {
     return get_obj(tf, "owner");

@@ -325,11 +325,11 @@ TEST_F(DocumentRunTest, ASavedDocumentOpensAgainTheSame)
     EXPECT_STREQ(text, "patchrun_rec src 1 0");
     sysmem_freeptr(text);
     EXPECT_EQ(juibogus_getrealclass(box(q, "obj-5")), S("nosuchui"));
-    // Cord keys the cord does not use itself come back unchanged.
+    // The cord's colour and bends come back, in the cord's own order of keys.
     dictionary *saved = dictionary_new();
     object_method(cord(q, box(q, "obj-1"), 0, box(q, "obj-2"), 0), S("appendtodictionary"), saved);
     EXPECT_EQ(patcher_test::keys_of(saved),
-              (std::vector<std::string>{"source", "destination", "order", "midpoints", "color"}));
+              (std::vector<std::string>{"source", "destination", "color", "midpoints", "order"}));
     long ac = 0;
     atom *av = nullptr;
     dictionary_getatoms(saved, S("midpoints"), &ac, &av);

@@ -159,6 +159,8 @@ RUV_API ruv_err patcherview_set_zoomfactor(object *pv, double d);
 RUV_API object *patcherview_get_nextview(object *pv);
 RUV_API object *patcherview_get_patcher(object *pv);
 RUV_API object *patcherview_get_topview(object *pv);
+// The view's drawing context while a box or cord paints in it, else null.
+RUV_API struct _jgraphics *patcherview_get_jgraphics(object *pv);
 RUV_API object *textfield_get_owner(object *tf);
 RUV_API ruv_err textfield_get_textcolor(object *tf, jrgba *prgba);
 RUV_API ruv_err textfield_set_textcolor(object *tf, jrgba *prgba);

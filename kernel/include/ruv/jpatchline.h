@@ -1,0 +1,48 @@
+// Patch cord shape and look, called directly by the cord component, the patcher and
+// the editing controller: end points, midpoint edits, the cached path and its
+// stroked outline and bounds, painting by message type, routing and animations.
+// Main thread only. Cords are passed as the objects the patcher holds.
+#pragma once
+
+#include "ruv/core.h"
+#include "ruv/jgraphics.h"
+
+RUV_BEGIN_C
+
+// 0 on success, -1 when the cord has no such point (both outputs are 0 then).
+RUV_API long jpatchline_getstartpoint(object *line, double *x, double *y);
+RUV_API long jpatchline_getendpoint(object *line, double *x, double *y);
+
+// Midpoint edits; each drops the cached path and tells the patcher "linechanged".
+// An index outside the list means the end of it (the last point).
+RUV_API ruv_err jpatchline_insertsegment(object *line, long index, double x, double y);
+RUV_API ruv_err jpatchline_removesegment(object *line, long index);
+RUV_API ruv_err jpatchline_setmidpoint(object *line, long index, double x, double y);
+RUV_API ruv_err jpatchline_offsetmidpoints(object *line, double dx, double dy);
+
+// The cached path (built when missing) and its outline stroked 2 wide; owned by the
+// cord, valid until its next change.
+RUV_API t_jpath *jpatchline_getpath(object *line);
+RUV_API t_jpath *jpatchline_getstrokedpath(object *line);
+RUV_API void jpatchline_freepath(object *line);
+// Drops the cached path and tells the patcher "linechanged".
+RUV_API void jpatchline_notifychanged(object *line);
+// The path's bounds with their margin; all 0 when no path can be built.
+RUV_API void jpatchline_getbounds(object *line, rect *r);
+RUV_API double jpatchline_curveheight(object *line);
+// The segment crossing the rectangle (-1 for none) in *segment; -1 when the cord
+// has no path.
+RUV_API long jpatchline_hittest_rect(object *line, double x, double y, double width, double height,
+                                     long *segment);
+
+// Own colour: kept as the cord's unless it equals the patcher's "default_plcolor".
+RUV_API void jpatchline_setcolor(object *line, const jrgba *c);
+
+// Paint methods by message type; a new entry replaces the old one of its type.
+typedef void (*jpatchline_paint_fn)(object *line, t_jgraphics *g, object *view, long highlight, long shadow);
+RUV_API void jpatchline_addpaintmethod(symbol *type, jpatchline_paint_fn fn, long number1, long number2);
+
+// Stops the cord's animation and frees its record.
+RUV_API void jpatchline_cancelanimations(object *line);
+
+RUV_END_C

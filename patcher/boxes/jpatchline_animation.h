@@ -1,0 +1,32 @@
+// What the cord animations hand to path building: whether the cord is drawn curved,
+// how far a moving end has travelled (reveal) and the phase of the wobble (bend).
+#pragma once
+
+#include "patcher/boxes/jpatchline_internal.h"
+
+// One cord's animation: the connection slide and wobble, or the removal slide.
+struct jpatchline_animation {
+    double progress;
+    double split;
+    double originx;
+    double originy;
+    char startfromorigin;
+    char endfromorigin;
+    char retract;
+};
+
+struct jpatchline_motion {
+    bool curved;
+    double reveal;
+    double bend;
+    bool movestart;
+    bool moveend;
+    double originx;
+    double originy;
+};
+
+jpatchline_motion jpatchline_motion_of(jpatchline *x);
+// True while the process-wide curve animator bends every cord.
+bool jpatchline_curveanimator_running(double *progress);
+// Defines the preference "patchline_curved" with its getter and setter.
+void jpatchline_definepreferences();

@@ -1,0 +1,109 @@
+// The patch cord record and what the cord's files share about it: the midpoint
+// block, the cached paths, and the geometry helpers that the record, painting,
+// routing and the queries call directly.
+#pragma once
+
+#include <cstdint>
+
+#include "patcher/document/jpatcher_internal.h"
+#include "ruv/dictionary.h"
+#include "ruv/jgraphics.h"
+#include "ruv/jpatchline.h"
+#include "ruv/outlet.h"
+
+// Bends of a cord: a count, a capacity, then capacity (x, y) pairs, one heap block.
+struct jpatchline_points {
+    int64_t count;
+    int64_t capacity;
+    double xy[1];
+};
+
+struct jpatchline_paintmethod {
+    jpatchline_paint_fn fn;
+    long number1;
+    long number2;
+};
+
+struct jpatchline_animation;
+
+struct _jpatchline {
+    object ob;
+    void *obex;
+    jpatcher *patcher;
+    object *box1;
+    int64_t outletnum;
+    object *box2;
+    int64_t inletnum;
+    outlet *o;
+    void *i;  // the receiving inlet (or the object itself for its first inlet)
+    int64_t monitorflags;
+    int64_t monitorid;
+    object *wiretap;
+    jpatchline_points *points;
+    t_jgraphics *pathcontext;
+    t_jpath *path;
+    t_jpath *strokedpath;
+    double curveheightused;
+    int64_t curvedused;
+    double bounds[4];
+    const jpatchline_paintmethod *paintmethod;
+    int64_t tempmark;
+    void *obstacles;
+    double color[4];
+    char disabled;
+    char connected;
+    char straightstart;
+    char straightend;
+    char hidden;
+    char pulsating;
+    char probephase;
+    char owncolor;
+    char probing;
+    char editactive;
+    double straightthresh;
+    symbol *defpaintmethod;
+    jpatchline_animation *animation;
+    int64_t lastorder;
+    int64_t serial;
+    // The saved keys this cord does not hold itself (its monitor and the like),
+    // written back unchanged so that a document loses nothing.
+    dictionary *kept;
+    // Where segments can be hit: the path's extents and every point, with the margin.
+    double hitbounds[4];
+    // Set once the patcher lists the cord: a cord being made is plugged in and given
+    // its look before that, and its views hear of it by "newobject", not by changes.
+    char listed;
+};
+using jpatchline = _jpatchline;
+
+// Longest midpoint list a cord takes: 512 points, 1,024 values.
+constexpr long kMaxMidpointValues = 1024;
+
+jpatchline *jpatchline_cast(object *l);
+
+// Geometry (jpatchline_geometry.cpp).
+bool jpatchline_points_reserve(jpatchline *x, int64_t capacity);
+void jpatchline_points_free(jpatchline *x);
+bool jpatchline_startpoint(jpatchline *x, double *px, double *py);
+bool jpatchline_endpoint(jpatchline *x, double *px, double *py);
+void jpatchline_dropcache(jpatchline *x);
+void jpatchline_changed(jpatchline *x);
+bool jpatchline_setpoint_snapped(jpatchline *x, long index, double px, double py);
+void jpatchline_straightenends(jpatchline *x);
+bool jpatchline_dostraighten(jpatchline *x, long notify);
+bool jpatchline_buildpath(jpatchline *x);
+void jpatchline_freecaches(jpatchline *x);
+// Replaces every midpoint: the attribute setter's work (paste offset, snapping,
+// straightened ends). Refuses odd, oversized or non-finite lists.
+ruv_err jpatchline_setmidpoints_values(jpatchline *x, long count, const double *values);
+void jpatchline_geometry_addtoclass(ruvclass *c);
+
+// Painting (jpatchline_paint.cpp).
+void jpatchline_initpaintmethod(jpatchline *x);
+void jpatchline_paintcolor(jpatchline *x, jrgba *c);
+void jpatchline_paint_addtoclass(ruvclass *c);
+// The patcher's cord colour (its style colour when it has one, else its default).
+jrgba jpatchline_patchercolor(jpatchline *x);
+
+// The curved-cord setting, the value of the preference "patchline_curved".
+extern int64_t g_jpatchline_curved;

@@ -1,0 +1,279 @@
+// Patch cord painting: the registry of paint methods by message type (signal,
+// multichannel signal, matrix and texture cords), the untyped cord with its outline,
+// the disc at a pending cord's loose end, the selection band and the moving dash of
+// probed signal cords.
+#include <cmath>
+#include <unordered_map>
+
+#include "patcher/boxes/jpatchline_animation.h"
+#include "patcher/boxes/jpatchline_internal.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/color.h"
+#include "ruv/inlet.h"
+#include "ruv/jpatcher_api.h"
+
+namespace {
+
+constexpr double kCordWidth = 3;
+constexpr double kOutlineWidth = 0.5;
+constexpr double kContrast = 0.3;
+constexpr double kTypedContrast = 0.75;
+
+std::unordered_map<symbol *, jpatchline_paintmethod> &registry()
+{
+    static std::unordered_map<symbol *, jpatchline_paintmethod> methods;
+    return methods;
+}
+
+jrgba rgba_of(const double *c)
+{
+    return jrgba{c[0], c[1], c[2], c[3]};
+}
+
+// The patcher's cord colour, through its style attribute when it has one.
+jrgba patcher_linecolor(jpatchline *x)
+{
+    jrgba c{0.8, 0.8, 0.8, 0.9};
+    if (!x->patcher || !jpatcher_valid(x->patcher)) return c;
+    c = rgba_of(x->patcher->default_plcolor);
+    static symbol *const name = gensym("patchlinecolor");
+    if (object_attr_get(x->patcher, name)) object_attr_getjrgba(x->patcher, name, &c);
+    return c;
+}
+
+jrgba own_or(jpatchline *x, const double *named)
+{
+    if (x->owncolor) return rgba_of(x->color);
+    if (named && x->patcher) return rgba_of(named);
+    return patcher_linecolor(x);
+}
+
+void set_source(t_jgraphics *g, const jrgba &c)
+{
+    jgraphics_set_source_jrgba(g, &c);
+}
+
+void stroke_path(t_jgraphics *g, t_jpath *p, double width, long cap, const jrgba &c)
+{
+    jgraphics_new_path(g);
+    jgraphics_append_path(g, p);
+    jgraphics_set_line_width(g, width);
+    jgraphics_set_line_cap(g, cap);
+    jgraphics_set_line_join(g, JGRAPHICS_LINE_JOIN_MITER);
+    set_source(g, c);
+    jgraphics_stroke(g);
+}
+
+void set_probe_dash(t_jgraphics *g, jpatchline *x)
+{
+    if (x->probephase == 0) {
+        const double dash[2] = {4, 4};
+        jgraphics_set_dash(g, dash, 2, 0);
+        return;
+    }
+    double f = (x->probephase % 16) / 16.0;
+    if (f == 0) f = 0.01;
+    double dash[32];
+    dash[0] = 8 * f;
+    for (int k = 1; k <= 30; ++k) dash[k] = 4;
+    dash[31] = 8 * (1 - f);
+    jgraphics_set_dash(g, dash, 32, 0);
+}
+
+void clear_dash(t_jgraphics *g)
+{
+    jgraphics_set_dash(g, nullptr, 0, 0);
+}
+
+void paint_signal_kind(object *l, t_jgraphics *g, bool multichannel)
+{
+    jpatchline *x = jpatchline_cast(l);
+    const jrgba c =
+        own_or(x, multichannel ? x->patcher->default_multichannelplcolor : x->patcher->default_sigplcolor);
+    const jrgba k = jgraphics_jrgba_contrasting(&c, kTypedContrast);
+    const double width = multichannel ? kCordWidth - 1 + 1.5 : kCordWidth - 1;
+    stroke_path(g, x->path, width, JGRAPHICS_LINE_CAP_ROUND, c);
+    set_probe_dash(g, x);
+    stroke_path(g, x->path, width, JGRAPHICS_LINE_CAP_ROUND, k);
+    clear_dash(g);
+    const jrgba grey{180 / 255.0, 180 / 255.0, 180 / 255.0, 1};
+    if (multichannel) {
+        t_jpath *outline = jgraphics_path_createstroked(x->path, (kCordWidth - 1) * 1.5,
+                                                        JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_BUTT);
+        if (outline) stroke_path(g, outline, kOutlineWidth, JGRAPHICS_LINE_CAP_ROUND, grey);
+        jgraphics_path_destroy(outline);
+    } else if (t_jpath *outline = jpatchline_getstrokedpath(l)) {
+        stroke_path(g, outline, kOutlineWidth, JGRAPHICS_LINE_CAP_ROUND, grey);
+    }
+}
+
+void paint_signal(object *l, t_jgraphics *g, object *, long, long)
+{
+    paint_signal_kind(l, g, false);
+}
+
+void paint_multichannel(object *l, t_jgraphics *g, object *, long, long)
+{
+    paint_signal_kind(l, g, true);
+}
+
+void paint_dashed_kind(object *l, t_jgraphics *g, const jrgba &c)
+{
+    jpatchline *x = jpatchline_cast(l);
+    const jrgba k = jgraphics_jrgba_contrasting(&c, kTypedContrast);
+    stroke_path(g, x->path, kCordWidth - 1, JGRAPHICS_LINE_CAP_ROUND, k);
+    const double dash[2] = {4, 2};
+    jgraphics_set_dash(g, dash, 2, 0);
+    stroke_path(g, x->path, kCordWidth - 1, JGRAPHICS_LINE_CAP_ROUND, c);
+    clear_dash(g);
+    if (t_jpath *outline = jpatchline_getstrokedpath(l))
+        stroke_path(g, outline, kOutlineWidth, JGRAPHICS_LINE_CAP_ROUND, k);
+}
+
+void paint_matrix(object *l, t_jgraphics *g, object *, long, long)
+{
+    jpatchline *x = jpatchline_cast(l);
+    paint_dashed_kind(l, g, own_or(x, x->patcher->default_matrixplcolor));
+}
+
+void paint_texture(object *l, t_jgraphics *g, object *, long, long)
+{
+    jpatchline *x = jpatchline_cast(l);
+    const jrgba fixed{142 / 255.0, 198 / 255.0, 243 / 255.0, 1};
+    paint_dashed_kind(l, g, x->owncolor ? rgba_of(x->color) : fixed);
+}
+
+void paint_untyped(jpatchline *x, t_jgraphics *g)
+{
+    t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x));
+    if (!stroked) return;
+    const jrgba c = own_or(x, nullptr);
+    jgraphics_new_path(g);
+    jgraphics_append_path(g, stroked);
+    set_source(g, c);
+    jgraphics_fill_preserve(g);
+    const jrgba k = jgraphics_jrgba_contrasting(&c, kContrast);
+    set_source(g, k);
+    jgraphics_set_line_width(g, kOutlineWidth);
+    jgraphics_stroke(g);
+}
+
+void register_builtin_methods()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    jpatchline_addpaintmethod(gensym("signal"), paint_signal, 3, 3);
+    jpatchline_addpaintmethod(gensym("tzl_matrix"), paint_matrix, 3, 3);
+    jpatchline_addpaintmethod(gensym("tzl_gl_texture"), paint_texture, 3, 3);
+    jpatchline_addpaintmethod(gensym("multichannelsignal"), paint_multichannel, 3, 3);
+}
+
+symbol *feeding_type(jpatchline *x)
+{
+    if (x->o) return x->o->type;
+    if (x->i && inlet_isinlet(x->i)) return static_cast<inlet *>(x->i)->selector;
+    return nullptr;
+}
+
+void line_paint(jpatchline *x, object *view, long highlight, long shadow)
+{
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    if (!g) return;
+    const bool animating = jpatchline_curveanimator_running(nullptr) || x->animation;
+    if (x->path && (x->curveheightused != 0.3 || x->curvedused != (g_jpatchline_curved ? 1 : 0) || animating))
+        jpatchline_freecaches(x);
+    if (!jpatchline_buildpath(x)) return;
+    jgraphics_save(g);
+    if (x->paintmethod)
+        x->paintmethod->fn(reinterpret_cast<object *>(x), g, view, highlight, shadow);
+    else
+        paint_untyped(x, g);
+    if ((x->box1 != nullptr) != (x->box2 != nullptr)) {
+        double lx = 0, ly = 0;
+        const bool have = x->box1 ? jpatchline_endpoint(x, &lx, &ly) : jpatchline_startpoint(x, &lx, &ly);
+        if (have) {
+            jgraphics_new_path(g);
+            jgraphics_ellipse(g, lx - 3, ly - 3, 6, 6);
+            jgraphics_set_source_rgba(g, 0.7, 0.7, 0.7, 1);
+            jgraphics_fill(g);
+        }
+    }
+    if (highlight && !x->editactive)
+        stroke_path(g, x->path, 5, JGRAPHICS_LINE_CAP_BUTT, jrgba{0, 0.2, 0.8, 0.35});
+    jgraphics_new_path(g);
+    jgraphics_restore(g);
+}
+
+bool probed_kind(jpatchline *x)
+{
+    return x->paintmethod && (x->paintmethod->fn == paint_signal || x->paintmethod->fn == paint_multichannel);
+}
+
+void line_showprobe(jpatchline *x, long value, long *redraw)
+{
+    if (!probed_kind(x)) return;
+    if (value) {
+        x->probephase = static_cast<char>(x->probephase >= 31 ? 0 : x->probephase + 1);
+        if (redraw) *redraw = 1;
+    } else if (x->probephase == 0 && redraw) {
+        *redraw = 1;
+    }
+}
+
+void line_exitprobe(jpatchline *x, long *redraw)
+{
+    if (!probed_kind(x)) return;
+    x->probephase = 0;
+    if (redraw) *redraw = 1;
+}
+
+}  // namespace
+
+void jpatchline_addpaintmethod(symbol *type, jpatchline_paint_fn fn, long number1, long number2)
+{
+    if (!type || !fn) return;
+    registry()[type] = jpatchline_paintmethod{fn, number1, number2};
+}
+
+void jpatchline_initpaintmethod(jpatchline *x)
+{
+    register_builtin_methods();
+    symbol *type = feeding_type(x);
+    if (!type) type = x->defpaintmethod;
+    x->paintmethod = nullptr;
+    if (!type) return;
+    auto it = registry().find(type);
+    if (it != registry().end()) x->paintmethod = &it->second;
+}
+
+void jpatchline_paintcolor(jpatchline *x, jrgba *c)
+{
+    if (x->owncolor) {
+        *c = rgba_of(x->color);
+        return;
+    }
+    if (x->paintmethod && x->paintmethod->fn == paint_signal) {
+        *c = rgba_of(x->patcher->default_sigplcolor);
+    } else if (x->paintmethod && x->paintmethod->fn == paint_multichannel) {
+        *c = rgba_of(x->patcher->default_multichannelplcolor);
+    } else {
+        *c = patcher_linecolor(x);
+    }
+}
+
+jrgba jpatchline_patchercolor(jpatchline *x)
+{
+    return patcher_linecolor(x);
+}
+
+void jpatchline_paint_addtoclass(ruvclass *c)
+{
+    register_builtin_methods();
+    auto M = [](auto f) { return reinterpret_cast<method>(f); };
+    class_addmethod(c, M(line_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, M(line_showprobe), "showprobe", atomtype_cant, 0);
+    class_addmethod(c, M(line_exitprobe), "exitprobe", atomtype_cant, 0);
+}
