@@ -23,19 +23,23 @@ Postqueue::~Postqueue()
     dropall();
 }
 
-long Postqueue::enqueue(Postrow *const *rows, long count)
+long Postqueue::enqueue(Postrow *const *rows, long count, bool *wasEmpty)
 {
+    if (wasEmpty) *wasEmpty = false;
     if (count <= 0) return 0;
     std::lock_guard lock(writer_);
     const long n = capacity_;
-    const long start = start_.load(std::memory_order_acquire);
+    const long start = start_.load(std::memory_order_seq_cst);
     const long end = end_.load(std::memory_order_relaxed);
     const long used = (end - start + n) % n;
     const long granted = std::min(count, n - 1 - used);
     const long first = std::min(granted, n - end);
     std::copy(rows, rows + first, buffer_.begin() + end);
     std::copy(rows + first, rows + granted, buffer_.begin());
-    end_.store((end + granted) % n, std::memory_order_release);
+    end_.store((end + granted) % n, std::memory_order_seq_cst);
+    // The reader need not be woken when rows were waiting and it has not taken any
+    // since: its next pass ends by looking again, after this write.
+    if (wasEmpty) *wasEmpty = used == 0 || start_.load(std::memory_order_seq_cst) != start;
     return granted;
 }
 
@@ -55,8 +59,11 @@ long Postqueue::dequeue(Postrow **out, long max)
 
 long Postqueue::ready() const
 {
+    // Pairs with the writers' seq_cst load of the read position: a writer that saw
+    // rows waiting published its own before this load can miss it.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     const long n = capacity_;
-    return (end_.load(std::memory_order_acquire) - start_.load(std::memory_order_relaxed) + n) % n;
+    return (end_.load(std::memory_order_seq_cst) - start_.load(std::memory_order_relaxed) + n) % n;
 }
 
 void Postqueue::resize(long capacity)

@@ -17,11 +17,14 @@ public:
     Postqueue(const Postqueue &) = delete;
     Postqueue &operator=(const Postqueue &) = delete;
 
-    // Writes up to count rows in order; answers how many fit. Any thread.
-    long enqueue(Postrow *const *rows, long count);
+    // Writes up to count rows in order; answers how many fit. *wasEmpty is false only
+    // when rows were waiting before them and the reader took none meanwhile, so that a
+    // pass still to come takes these too; otherwise the reader must be woken. Any thread.
+    long enqueue(Postrow *const *rows, long count, bool *wasEmpty = nullptr);
     // Takes up to max rows in order into out; answers how many. Main thread only.
     long dequeue(Postrow **out, long max);
-    // Rows waiting (exact on the reader's side).
+    // Rows waiting (exact on the reader's side). Called after a dequeue, it sees every
+    // row whose writer did not wake the reader.
     long ready() const;
     long capacity() const { return capacity_; }
     // A new capacity drops (and frees) the rows waiting. Main thread only.

@@ -399,8 +399,11 @@ bool run_hook(const console_row &row)
 
 void overflowed(ruvwindow *x, object *referent)
 {
+    std::atomic_ref pending(x->overflowpending);
     char expected = 0;
-    if (!std::atomic_ref(x->overflowpending).compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+    // While a notice is pending, rows that do not fit only look.
+    if (pending.load(std::memory_order_relaxed) ||
+        !pending.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return;
     x->overflowposter = (referent && !object_isnogood(referent)) ? poster_acquire(referent) : nullptr;
     qelem_set(x->overflow);
@@ -447,11 +450,13 @@ void object_poststring(object *obj, long kind, long flags, const char *text)
         postrow_free(row);
         return;
     }
-    if (x->queue->enqueue(&row, 1) != 1) {
+    bool wasEmpty = false;
+    if (x->queue->enqueue(&row, 1, &wasEmpty) != 1) {
         overflowed(x, referent);
         postrow_free(row);
     }
-    ruvwindow_qset(x);
+    // Rows already waiting mean a drain is coming that will also take this one.
+    if (wasEmpty) ruvwindow_qset(x);
 }
 
 void console_sethook(console_hook fn, void *arg)

@@ -4,8 +4,11 @@
 // and the echo of finished lines to standard output.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_support.h"
@@ -338,4 +341,27 @@ TEST_F(ConsoleTest, TheOverflowNoticeSpeaksForTheFirstObjectOrForNobody)
         if (!freeFirst) object_free(s);
     }
     errorcount_set(0);
+}
+
+TEST_F(ConsoleTest, PostsRacingTheDrainAreNeverLeftWaiting)
+{
+    // Bursts from several threads while the main thread keeps draining: a post that
+    // finds rows waiting wakes nobody, so a wrong guess would strand it in the queue.
+    constexpr int kThreads = 4, kBursts = 40, kEach = 50;
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    testing::internal::CaptureStdout();
+    for (int t = 0; t < kThreads; t++)
+        threads.emplace_back([t, &running] {
+            for (int b = 0; b < kBursts; b++) {
+                for (int i = 0; i < kEach; i++) post("race %d %d", t, b * kEach + i);
+                std::this_thread::sleep_for(std::chrono::microseconds(200 * (t + 1)));
+            }
+            running--;
+        });
+    while (running.load() > 0) sched_dequeue();
+    for (auto &th : threads) th.join();
+    for (int i = 0; i < 100000 && sched_queuecount() > 0; ++i) sched_dequeue();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ruvwindow_getsize(console_) - base_, kThreads * kBursts * kEach);
 }
