@@ -6,7 +6,6 @@
 // when they do not change.
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -39,9 +38,16 @@ hashtab *g_greenroom = nullptr;
 
 // The keys style_hash made, with the context and name behind each, so that only
 // those keys are ever read back as a context.
+struct PairHash {
+    size_t operator()(const std::pair<object *, symbol *> &p) const
+    {
+        return std::hash<void *>()(p.first) * 31u ^ std::hash<void *>()(p.second);
+    }
+};
+
 struct Keys {
     std::mutex lock;
-    std::map<std::pair<object *, symbol *>, symbol *> made;
+    std::unordered_map<std::pair<object *, symbol *>, symbol *, PairHash> made;
     std::unordered_map<symbol *, std::pair<object *, symbol *>> behind;
 };
 

@@ -2,7 +2,6 @@
 // named extras, class namespaces with registration and lookup by name (loading the
 // bundle that defines a class), aliases and copies, and subclassing.
 #include "ruv/class.h"
-#include "ruv/dictionary.h"
 
 #include <strings.h>
 
@@ -15,6 +14,8 @@
 #include <unordered_map>
 
 #include "kernel/objects/dispatch_internal.h"
+#include "ruv/boxstyle.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
 #include "ruv/legacy.h"
@@ -24,6 +25,7 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 
 // Defined by the attribute layer: the method class_dumpout_wrap adds.
 extern "C" __attribute__((weak)) long object_attr_dumpout(void *x, symbol *selector);
@@ -492,6 +494,22 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
             for (; i < CLASS_NEW_MAXTYPES && legacy->types[i]; i++) c->newentry->types[i] = legacy->types[i];
             c->newentry->types[i] = 0;
         }
+    }
+
+    // A box class lists its style-governed attributes that the inspector shows; choosing
+    // a style makes these inherited again.
+    if (box && c->attributes && !class_extra_lookup(c, gensym("stylenames"))) {
+        hashtab *stylenames = nullptr;
+        symbol *style = gensym("style"), *parentstyle = gensym("parentstyle");
+        for_each_value(c->attributes, [&](symbol *name, void *attribute) {
+            if (name == style || name == parentstyle || object_isnogood(attribute)) return;
+            if (!class_attr_attr_get(c, name, style) ||
+                !attribute_isstyleattr(static_cast<object *>(attribute)))
+                return;
+            if (!stylenames) stylenames = hashtab_new(0);
+            if (stylenames) hashtab_storeflags(stylenames, name, attribute, ELEMENT_PLAIN);
+        });
+        if (stylenames) class_extra_store(c, gensym("stylenames"), reinterpret_cast<object *>(stylenames));
     }
 
     if (c->attributes) {

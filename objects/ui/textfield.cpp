@@ -105,10 +105,11 @@ object *view_context(object *view)
 const char *frozen_text(t_textfield *x)
 {
     object *frozen = nullptr;
-    if (!x->owner) return nullptr;
+    static symbol *const frozen_text_name = gensym("frozen_text");
+    if (!x->owner || !object_attr_get(x->owner, frozen_text_name)) return nullptr;
     long ac = 0;
     atom *av = nullptr;
-    if (object_attr_getvalueof(x->owner, S("frozen_text"), &ac, &av) == RUV_ERR_NONE && ac > 0 &&
+    if (object_attr_getvalueof(x->owner, frozen_text_name, &ac, &av) == RUV_ERR_NONE && ac > 0 &&
         atom_gettype(av) == atomtype_obj)
         frozen = static_cast<object *>(atom_getobj(av));
     if (av) sysmem_freeptr(av);
@@ -288,10 +289,13 @@ void textfield_getlayoutinfo(t_textfield *x, long flag, double *width, double *h
             empty_cache(x);
         }
     const long k = count_newlines(text);
-    double emw = 0, emh = 0;
-    jfont_get_em_dimensions(font, &emw, &emh);
-    x->emwidth = up(emw);
-    x->emheight = up(emh);
+    // The em of the cached font is the one measured with it.
+    if (!x->cfont || !jfont_isequalto(font, x->cfont)) {
+        double emw = 0, emh = 0;
+        jfont_get_em_dimensions(font, &emw, &emh);
+        x->emwidth = up(emw);
+        x->emheight = up(emh);
+    }
     double w = width ? std::max(*width, x->emwidth) : x->emwidth;
     double h = height ? std::max(*height, x->emheight) : x->emheight;
     const double wrap = x->wordwrap ? w - x->textmargins[0] - x->textmargins[2] : kNoWrap;

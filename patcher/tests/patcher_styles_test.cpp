@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
+#include "ruv/class.h"
 #include "ruv/color.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
@@ -257,6 +260,88 @@ TEST_F(PatcherStyles, TheApplicationChangesAndResetsTheDefaultStyle)
     EXPECT_TRUE(near(color_of(p, "bgcolor"), {0.5, 0.5, 0.5, 0.5}));
     object_method_typed(app, S("resetdefaultstyle"), 0, nullptr, nullptr);
     EXPECT_TRUE(near(color_of(p, "bgcolor"), bytes(74, 79, 77)));
+    object_free(p);
+}
+
+}  // namespace
+
+namespace {
+
+struct StyledBox {
+    jbox b;
+    double bgcolor[4];
+};
+
+ruvclass *g_styled = nullptr;
+
+void *styled_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<StyledBox *>(object_alloc(g_styled));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) return nullptr;
+    jbox_ready(&x->b);
+    return x;
+}
+
+void styled_free(StyledBox *x)
+{
+    jbox_free(&x->b);
+}
+
+object *styled_box(jpatcher *p)
+{
+    if (!g_styled) {
+        g_styled =
+            class_new("stylestestbox", reinterpret_cast<method>(styled_new),
+                      reinterpret_cast<method>(styled_free), sizeof(StyledBox), nullptr, atomtype_gimme, 0);
+        jbox_initclass(g_styled, 0);
+        class_addattr(g_styled, attr_offset_array_new("bgcolor", S("float64"), 4, 0, nullptr,
+                                                      reinterpret_cast<method>(jgraphics_attr_setrgba), 0,
+                                                      static_cast<long>(offsetof(StyledBox, bgcolor))));
+        class_attr_addattr_parse(g_styled, "bgcolor", "style", S("symbol"), 0, "rgba");
+        class_attr_setstyle(g_styled, "bgcolor");
+        class_register(S("box"), g_styled);
+    }
+    atom a[2];
+    dictionary *d = dictionary_new();
+    atom_setobj(a, p);
+    atom_setobj(a + 1, d);
+    auto *box = static_cast<object *>(object_new_typed(S("box"), S("stylestestbox"), 2, a));
+    object_free(d);
+    return box;
+}
+
+TEST_F(PatcherStyles, ChoosingAStyleDropsTheLocalValuesItGoverns)
+{
+    jpatcher *p = patcher_from(nullptr);
+    auto *po = reinterpret_cast<object *>(p);
+    object *box = styled_box(p);
+    ASSERT_NE(box, nullptr);
+    long count = 0;
+    symbol **names = nullptr;
+    object_attr_getstylenames(box, &count, &names);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(names[0], S("bgcolor"));
+    sysmem_freeptr(names);
+
+    t_style *red = style_new(S("reds"));
+    atom c[4];
+    const jrgba r{1, 0, 0, 1};
+    jrgba_to_atoms(&r, c);
+    style_setvalueof(red, S("bgcolor"), S("stylestestbox"), 4, c);
+    inheritab_setflag(reinterpret_cast<object *>(red), S("bgcolor"), 1, 1, 0);
+    hashtab_store(style_gethashtab(po, 1), style_hash(po, S("reds")), reinterpret_cast<object *>(red));
+
+    set_color(box, "bgcolor", {0, 1, 0, 1});
+    EXPECT_EQ(object_attr_getinherited(box, S("bgcolor")), 0);
+    object_attr_setsym(box, S("style"), S(""));  // no style: the local colour stays
+    EXPECT_TRUE(near(color_of(box, "bgcolor"), {0, 1, 0, 1}));
+    object_attr_setsym(box, S("style"), S("reds"));
+    EXPECT_EQ(object_attr_getinherited(box, S("bgcolor")), 1);
+    EXPECT_TRUE(near(color_of(box, "bgcolor"), r));
+    EXPECT_EQ(object_attr_getsym(box, S("parentstyle")), S(""));
+    object_attr_setsym(box, S("style"), S("missing"));
+    EXPECT_EQ(object_attr_getsym(box, S("parentstyle")), S("missing"));
+    object_free(box);
     object_free(p);
 }
 
