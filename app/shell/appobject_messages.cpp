@@ -10,8 +10,8 @@
 #include "app/shell/appobject_internal.h"
 #include "app/shell/appobject_runtime.h"
 #include "app/shell/debugger.h"
-#include "ruv/boxstyle.h"
 #include "ruv/atom.h"
+#include "ruv/boxstyle.h"
 #include "ruv/class.h"
 #include "ruv/dialogs.h"
 #include "ruv/fontinfo.h"
@@ -23,6 +23,7 @@
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
 namespace appobject {
@@ -160,6 +161,17 @@ void stopruvserver(AppObject *, symbol *, long, atom *)
 }
 
 // ---- developer messages --------------------------------------------------------------
+
+// The small-block heaps' byte counts: posted, and zeroed.
+void counter(AppObject *, symbol *, long, atom *)
+{
+    utils_report();
+}
+
+void reset(AppObject *, symbol *, long, atom *)
+{
+    utils_resetcount();
+}
 
 void testing_dialogsuppress(AppObject *, long value)
 {
@@ -507,8 +519,8 @@ const Row kRows[] = {
     {"vstscan_getprogress", kAtoms, M(later), false},
     {"vstscan_gettooltip", kAtoms, M(later), false},
     {"size", kAtoms, M(later), false},
-    {"counter", kAtoms, M(later), false},
-    {"reset", kAtoms, M(later), false},
+    {"counter", kAtoms, M(counter), false},
+    {"reset", kAtoms, M(reset), false},
     {"goto", kAtoms, M(later), false},
     {"pupdate", kAtoms, M(later), false},
     {"printsymvalue", kAtoms, M(later), false},

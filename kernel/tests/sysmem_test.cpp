@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "ruv/dispatch.h"
+#include "ruv/symbol.h"
 #include "test_atoms.h"
 
 namespace {
@@ -325,21 +327,26 @@ TEST(SmallBlockHeap, ManyThreadsGetDistinctBlocks)
         }
 }
 
+// The application object's "reset" and "counter" reach the heaps' counters.
+void send_to_application(const char *selector)
+{
+    typedmess((object *)gensym("ruv")->thing, gensym(selector), 0, nullptr);
+}
+
 TEST(SmallBlockHeap, ReportCountsRoundedBytes)
 {
-    utils_init();
-    utils_resetcount();
+    send_to_application("reset");
     char *a = getbytes16(20);
     char *b = getbytes16(1);
     freebytes16(a, 20);
     ConsoleCapture cap;
-    utils_report();
+    send_to_application("counter");
     EXPECT_EQ(cap.texts(), (std::vector<std::string>{"s_util_heap_ruv_mem: gb 0, fb 0",
                                                      "s_util_heap_ruv_16mem: gb 48, fb 32"}));
     freebytes16(b, 1);
-    utils_resetcount();
+    send_to_application("reset");
     cap.clear();
-    utils_report();
+    send_to_application("counter");
     EXPECT_EQ(cap.texts()[1], "s_util_heap_ruv_16mem: gb 0, fb 0");
 }
 

@@ -42,9 +42,10 @@ typedef long (*linklist_cmpfn)(void *a, void *b);
 
 // Creation and disposal.
 RUV_API linklist *linklist_new(void);
-// Also exported, so that code outside the kernel can choose a list's lock.
-RUV_API linklist *linklist_new_locktype(long locktype);
-RUV_API linklist *linklist_new_readonly(long readonly);
+// Inside the kernel only: a list of another lock kind, and a mutex-kind list with its
+// read-only switch given (its mutex is made only when the switch is 0).
+linklist *linklist_new_locktype(long locktype);
+linklist *linklist_new_readonly(long readonly);
 RUV_API void linklist_free(linklist *x);  // class free function; use object_free
 RUV_API void linklist_chuck(linklist *x);
 

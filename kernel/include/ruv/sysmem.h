@@ -64,11 +64,12 @@ void *memoryheap_getbytes(memoryheap *heap, long size);
 void memoryheap_freebytes(memoryheap *heap, void *p, long size);
 void memoryheap_poll(memoryheap *heap);
 
-// Makes the two process-wide heaps (safe to call more than once).
-RUV_API void utils_init(void);
-// Posts the allocated and freed byte counts of both heaps.
-RUV_API void utils_report(void);
-RUV_API void utils_resetcount(void);
+// Inside the kernel only. Makes the two process-wide heaps (safe to call more than
+// once); posts the allocated and freed byte counts of both heaps (the application
+// object's "counter"); zeroes them (its "reset").
+void utils_init(void);
+void utils_report(void);
+void utils_resetcount(void);
 // Calls the class's free function with p and the class, then frees p.
 RUV_API void freeraw(void *p, ruvclass *c);
 
