@@ -17,6 +17,7 @@
 #include "ruv/defer.h"
 #include "ruv/eventcontext.h"
 #include "ruv/fontinfo.h"
+#include "ruv/globalsymbol.h"
 #include "ruv/ipc.h"
 #include "ruv/internals.h"
 #include "ruv/itm.h"
@@ -204,6 +205,7 @@ StartupStep g_main_steps[] = {
     {"ruvremote_init", "remote objects", ruvremote_init, ruvremote_shutdown},
     {"sched_start", "scheduler", sched_start, nullptr},
     {"internals_initclass", "built-in objects", internals_initclass, nullptr},
+    {"globalsymbol_initclass", "messaging", globalsymbol_initclass, nullptr},
     // Start-up is over: what runs from here on names its own event context.
     {"eventcontext_end", "event contexts",
      [] {
