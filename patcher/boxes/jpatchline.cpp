@@ -615,6 +615,12 @@ void jpatchline_initclass(void)
 
 // ---- accessors ----
 
+int64_t *jpatchline_markref(object *l)
+{
+    jpatchline *line = as_line(l);
+    return line ? &line->tempmark : nullptr;
+}
+
 object *jpatchline_get_box1(object *l)
 {
     jpatchline *x = as_line(l);

@@ -660,6 +660,7 @@ void jpatcher_initclass(void)
     jpatcher_register_legacy_methods(c);
     jpatcher_register_name_methods(c);
     jpatcher_register_save_methods(c);
+    jpatcher_register_mark_methods(c);
     jpatcher_class_style_init(c);
     class_register(jp_syms().nobox, c);
     s_jpatcher_class = c;

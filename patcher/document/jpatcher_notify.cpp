@@ -59,17 +59,6 @@ void queue(jpatcher *x, method fn, symbol *s, object *about)
     defer_low(x, fn, s, 2, av);
 }
 
-uint64_t push_mark(jpatcher *x)
-{
-    x->tempmark = x->tempmark ? x->tempmark << 1 : 1;
-    return x->tempmark;
-}
-
-void pop_mark(jpatcher *x)
-{
-    x->tempmark >>= 1;
-}
-
 }  // namespace
 
 void jpatcher_patchernotify(jpatcher *x, symbol *s)
@@ -113,7 +102,7 @@ void jpatcher_doboxnotify(jpatcher *x, object *box, symbol *s)
         jpatchline_free_for_box(x, box);
     } else if (s == sy.patching_rect) {
         if (x->bulkupdate)
-            b->mark |= x->tempmark;
+            jpatcher_box_settemp(x, b, 1);
         else
             jpatcher_update_lines_of_box(x, box);
     }
@@ -150,9 +139,8 @@ void jpatcher_notifyendtransaction(jpatcher *x, object *view)
 void jpatcher_beginbulkupdate(jpatcher *x)
 {
     if (!jpatcher_valid(x)) return;
-    const uint64_t mark = push_mark(x);
-    if (x->boxes)
-        for (object *b : *x->boxes) reinterpret_cast<jbox *>(b)->mark &= ~mark;
+    jpatcher_box_pushtemp(x);
+    jpatcher_box_cleartemp(x);
     x->bulkupdate = 1;
 }
 
@@ -160,7 +148,7 @@ void jpatcher_finishbulkupdate(jpatcher *x)
 {
     if (!jpatcher_valid(x)) return;
     jpatchline_updateifboxmarked(x, x->tempmark);
-    pop_mark(x);
+    jpatcher_box_poptemp(x);
     x->bulkupdate = 0;
 }
 

@@ -78,6 +78,59 @@ RUV_API symbol *jpatcher_getnamechange(jpatcher *x, symbol *id);
 // The current mark bit of nested box marks (0 when none is pushed).
 RUV_API uint64_t jpatcher_tempmark(jpatcher *x);
 
+// ---- temporary marks and connectivity ----
+
+// Marks nest one bit per level (up to 63): push takes a new bit, pop gives back the
+// enclosing one. A marking operation pushes, clears the new bit in every box
+// (jpatcher_box_cleartemp), marks its set, walks, and pops before it returns.
+RUV_API void jpatcher_box_pushtemp(jpatcher *x);
+RUV_API void jpatcher_box_poptemp(jpatcher *x);
+RUV_API void jpatcher_box_cleartemp(jpatcher *x);
+RUV_API void jbox_cleartemp(struct _jbox *b, jpatcher *x);
+typedef struct _jbox_tempcounter {
+    jpatcher *patcher;
+    long count;
+} jbox_tempcounter;
+RUV_API void jbox_counttemp(struct _jbox *b, jbox_tempcounter *counter);
+// Marks every box an atom names (a box, an object shown in a box, a box id or
+// scripting name); the others are skipped. Outside a push: a console error, nothing.
+RUV_API void jpatcher_box_marktemp(jpatcher *x, long count, atom *boxes);
+RUV_API void jpatcher_box_settemp(jpatcher *x, struct _jbox *b, long flag);
+RUV_API uint64_t jpatcher_box_checktemp(jpatcher *x, struct _jbox *b);
+// Cords carry a plain flag, not nested: set for each cord (or cord moniker) given.
+RUV_API void jpatcher_patchline_marktemp(jpatcher *x, long count, atom *lines);
+RUV_API void jpatchline_cleartemp(object *line);
+RUV_API void jpatchline_counttemp(object *line, long *count);
+RUV_API long jpatchline_checktemp(object *line);
+// The cords with both ends, either end, the destination or the source in the set of
+// boxes, in cord-list order, in a new array the caller frees with sysmem_freeptr.
+// 0 (count 0 and a null array when none match); -1 for a null result pointer; -4
+// with count 0 and a null array when the array cannot be allocated.
+RUV_API ruv_err jpatcher_getfullyconnectedlines(jpatcher *x, long count, atom *boxes, long *linecount,
+                                                atom **lines);
+RUV_API ruv_err jpatcher_getsemiconnectedlines(jpatcher *x, long count, atom *boxes, long *linecount,
+                                               atom **lines);
+RUV_API ruv_err jpatcher_getinletlines(jpatcher *x, long count, atom *boxes, long *linecount, atom **lines);
+RUV_API ruv_err jpatcher_getoutletlines(jpatcher *x, long count, atom *boxes, long *linecount, atom **lines);
+// Cords ending at and starting from the box (a cord to itself counts in both).
+RUV_API ruv_err jpatcher_getboxconnectioncounts(jpatcher *x, object *box, long *incoming, long *outgoing);
+// The first cord from a box showing `source` at outlet `outletnum` to a box showing
+// `destination`; the inlet number takes no part. Null when there is none.
+RUV_API object *jpatcher_linefromobjects(jpatcher *x, object *source, object *destination, long outletnum,
+                                         long inletnum);
+// Frees every cord with an end at the box.
+RUV_API void jpatcher_freeifconnected(jpatcher *x, object *box);
+// Tells the views "linechanged" for every cord.
+RUV_API void jpatcher_updatelines(jpatcher *x);
+typedef void (*jpatcher_linefn)(object *line, void *a, void *b, void *c);
+RUV_API void jpatcher_applytolines(jpatcher *x, jpatcher_linefn fn, void *a, void *b, void *c);
+// Marks (box word 1) the boxes reachable downstream of the box, counting them in
+// the patcher's mark word; only for jpatcher_findconnected.
+RUV_API long jpatcher_markconnected(jpatcher *x, struct _jbox *b);
+// The boxes given and every box downstream of them, in box-list order, in a new
+// array. -1 while a mark is pushed.
+RUV_API ruv_err jpatcher_findconnected(jpatcher *x, long count, atom *boxes, long *found, atom **result);
+
 // ---- boxes and cords from dictionaries ----
 
 // Makes a box from one dictionary atom (a box dictionary, or {"box": {...}}) in the
