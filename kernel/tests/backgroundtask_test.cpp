@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <latch>
 #include <string>
@@ -60,8 +61,14 @@ TEST(BackgroundTask, TaskThenCompletionRunOnAWorker)
     ASSERT_EQ(backgroundtask_execute(&g, 0, gated_task, count_completion, &r, nullptr), 0);
     ASSERT_NE(r, nullptr);
     g.entered.wait();
-    g.open.count_down();
+    // The task is still held while the join starts; opened first, the task could end
+    // (and its request go) before the join looked for it.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g.open.count_down();
+    });
     EXPECT_EQ(backgroundtask_join(r), 0) << "it had to wait";
+    opener.join();
     EXPECT_EQ(g.tasks.load(), 1);
     EXPECT_EQ(g.completions.load(), 1);
     EXPECT_FALSE(g.main_thread.load());
@@ -153,7 +160,7 @@ TEST(BackgroundTask, CancellingARunningRequestAnswersOneAfterItsCompletion)
     // The gate opens from another thread once this one is (almost surely) inside
     // cancel; either way cancel may only answer after the completion ran.
     std::thread opener([&] {
-        for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         g.open.count_down();
     });
     const long answer = backgroundtask_cancel(r);
@@ -191,7 +198,12 @@ TEST(BackgroundTask, TerminatingFreesQueuedRequestsUnrun)
         backgroundtask_execute_method(&obj->ob, gensym("never"), 1, &a, nullptr, nullptr, 0, nullptr, nullptr,
                                       nullptr);
         backgroundtask_execute(&g, 1, count_task, nullptr, nullptr, nullptr);
+        // The gates open only once the service is stopping (it refuses new work then):
+        // opened earlier, a freed worker could take a queued request and run it.
+        Gate probe;
         std::thread opener([&] {
+            while (backgroundtask_execute(&probe, 1, count_task, nullptr, nullptr, nullptr) != -1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             for (Gate &gate : busy.gates) gate.open.count_down();
         });
         backgroundtask_terminate();
