@@ -608,6 +608,7 @@ void jpatchline_initclass(void)
     class_addmethod(c, M(line_pulsate), "pulsate", atomtype_long, 0);
     jpatchline_geometry_addtoclass(c);
     jpatchline_paint_addtoclass(c);
+    jpatchline_route_addtoclass(c);
     class_register(jp_syms().nobox, c);
     s_jpatchline_class = c;
     jpatchline_definepreferences();

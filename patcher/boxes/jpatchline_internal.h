@@ -98,6 +98,9 @@ void jpatchline_freecaches(jpatchline *x);
 ruv_err jpatchline_setmidpoints_values(jpatchline *x, long count, const double *values);
 void jpatchline_geometry_addtoclass(ruvclass *c);
 
+// Routing (jpatchline_route.cpp).
+void jpatchline_route_addtoclass(ruvclass *c);
+
 // Painting (jpatchline_paint.cpp).
 void jpatchline_initpaintmethod(jpatchline *x);
 void jpatchline_paintcolor(jpatchline *x, jrgba *c);

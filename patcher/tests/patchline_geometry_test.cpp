@@ -115,10 +115,10 @@ protected:
         set_curved(1);
         PatcherTest::TearDown();
     }
-    object *box_at(double x, double y)
+    object *box_at(double x, double y, double w = 60, double h = 20)
     {
         object *b = make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})");
-        double r[4] = {x, y, 60, 20};
+        double r[4] = {x, y, w, h};
         object_attr_setdouble_array(b, S("patching_rect"), 4, r);
         return b;
     }
@@ -404,6 +404,63 @@ TEST_F(CordGeometry, TheSavedLookKeepsOwnColourBendsAndDisabling)
     EXPECT_EQ(c.green, 0);
     EXPECT_EQ(jpatchline_get_nummidpoints(again), 2);
     object_free(d);
+}
+
+TEST_F(CordGeometry, LineUpSquaresTheCordWithTwoOrFourBends)
+{
+    object *a = box_at(100, 100);
+    object *low = box_at(300, 300);
+    object *high = box_at(300, 20);
+    object *down = jpatcher_doconnectobj(p, a, 0, low, 0);
+    object *up = jpatcher_doconnectobj(p, a, 0, high, 0);
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    jpatchline_getstartpoint(down, &sx, &sy);
+    jpatchline_getendpoint(down, &ex, &ey);
+    EXPECT_EQ(jpatchline_lineup(down), 0);
+    const double m = (sy + ey) / 2;
+    EXPECT_EQ(midpoints(down), (std::vector<double>{sx, m, ex, m}));
+    jpatchline_getendpoint(up, &ex, &ey);
+    EXPECT_EQ(jpatchline_lineup(up), 0);
+    const double c = (sx + ex) / 2;
+    EXPECT_EQ(midpoints(up), (std::vector<double>{sx, sy + 10, c, sy + 10, c, ey - 10, ex, ey - 10}));
+}
+
+TEST_F(CordGeometry, RoutesRunAroundBoxesInTheWay)
+{
+    object *a = box_at(100, 100);
+    object *b = box_at(100, 400);
+    object *line = jpatcher_doconnectobj(p, a, 0, b, 0);
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    jpatchline_getstartpoint(line, &sx, &sy);
+    jpatchline_getendpoint(line, &ex, &ey);
+    // Nothing between: one vertical run, both bends at the start cell's level.
+    EXPECT_EQ(object_method(line, S("route")), nullptr);
+    std::vector<double> v = midpoints(line);
+    ASSERT_EQ(v.size(), 4u);
+    const double level = 3.0 * (static_cast<long>(std::trunc(sy)) / 3 + 1);
+    EXPECT_DOUBLE_EQ(v[1], level);
+    EXPECT_DOUBLE_EQ(v[3], v[1]);
+
+    // A box across the way: no leg of the route passes through it.
+    object *wall = box_at(60, 230, 140, 40);
+    ASSERT_EQ(jpatchline_route(line), 0);
+    v = midpoints(line);
+    ASSERT_GE(v.size(), 4u);
+    std::vector<double> all{sx, sy};
+    all.insert(all.end(), v.begin(), v.end());
+    all.push_back(ex);
+    all.push_back(ey);
+    rect w{};
+    jbox_get_patching_rect(wall, &w);
+    for (size_t k = 0; k + 3 < all.size(); k += 2) {
+        const double x1 = std::min(all[k], all[k + 2]), x2 = std::max(all[k], all[k + 2]);
+        const double y1 = std::min(all[k + 1], all[k + 3]), y2 = std::max(all[k + 1], all[k + 3]);
+        const bool crosses = x2 > w.x && x1 < w.x + w.width && y2 > w.y && y1 < w.y + w.height;
+        EXPECT_FALSE(crosses) << "leg " << k / 2;
+    }
+    // The first and last legs run vertically from the outlet and into the inlet.
+    EXPECT_DOUBLE_EQ(v[0], sx);
+    EXPECT_DOUBLE_EQ(v[v.size() - 2], ex);
 }
 
 // ---- painting ----

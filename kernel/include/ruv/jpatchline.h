@@ -42,6 +42,11 @@ RUV_API void jpatchline_setcolor(object *line, const jrgba *c);
 typedef void (*jpatchline_paint_fn)(object *line, t_jgraphics *g, object *view, long highlight, long shadow);
 RUV_API void jpatchline_addpaintmethod(symbol *type, jpatchline_paint_fn fn, long number1, long number2);
 
+// Lays the cord around the other boxes (0), or squares it when no way is found
+// in time (-1); lineup squares it with two or four bends.
+RUV_API long jpatchline_route(object *line);
+RUV_API long jpatchline_lineup(object *line);
+
 // Stops the cord's animation and frees its record.
 RUV_API void jpatchline_cancelanimations(object *line);
 
