@@ -194,7 +194,7 @@ public:
         ruvapplication_free();
         // A failed main start-up is followed by the shutdown too: each step undoes
         // only what it started. The console writes out the rows still queued as it goes.
-        if (startupRan) ruv_shutdown_kernel();
+        if (startupRan) ruv_shutdown();
         std::fflush(stdout);
         if (g_ruvapp_commandline) sysmem_freeptr(g_ruvapp_commandline);
         g_ruvapp_commandline = nullptr;

@@ -20,7 +20,7 @@ include(GoogleTest)
 set(RUV_TEST_HOME_ROOT "${CMAKE_BINARY_DIR}/test-home")
 file(MAKE_DIRECTORY "${RUV_TEST_HOME_ROOT}")
 
-# The kernel frees everything it made by the time ruv_shutdown_kernel returns, so a
+# The kernel frees everything it made by the time ruv_shutdown returns, so a
 # test that leaks fails.
 option(RUV_DETECT_LEAKS "Let LeakSanitizer fail tests that leak (with RUV_SANITIZE)" ON)
 if(RUV_DETECT_LEAKS)

@@ -64,7 +64,7 @@ void remove_folder()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     ruv_early_startup();
-    std::atexit(ruv_shutdown_kernel);
+    std::atexit(ruv_shutdown);
     console_sethook(drop_row, nullptr);
     char templ[] = "/tmp/ruv-binbuf-fuzz-XXXXXX";
     if (!mkdtemp(templ)) abort();

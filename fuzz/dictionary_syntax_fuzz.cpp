@@ -31,7 +31,7 @@ long drop_row(void *, const console_row *)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     ruv_early_startup();
-    std::atexit(ruv_shutdown_kernel);
+    std::atexit(ruv_shutdown);
     console_sethook(drop_row, nullptr);
     return 0;
 }

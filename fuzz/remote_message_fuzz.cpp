@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     class_addmethod(g_class, as_method(m_readline), "readline", atomtype_cant, 0);
     class_addmethod(g_class, as_method(m_disconnect), "disconnect", atomtype_cant, 0);
     class_register(gensym("nobox"), g_class);
-    std::atexit(ruv_shutdown_kernel);
+    std::atexit(ruv_shutdown);
     return 0;
 }
 

@@ -15,13 +15,13 @@ int main(int argc, char **argv)
     ruv_early_startup();
     if (ruv_bench_peer_main && argc > 1 && !std::strncmp(argv[1], "--ruv-bench-peer=", 17)) {
         const int status = ruv_bench_peer_main(argc, argv);
-        ruv_shutdown_kernel();
+        ruv_shutdown();
         return status;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    ruv_shutdown_kernel();
+    ruv_shutdown();
     return 0;
 }

@@ -351,7 +351,7 @@ short ruv_startup_phase2_done(void)
     return g_phase2 ? 1 : 0;
 }
 
-void ruv_shutdown_kernel(void)
+void ruv_shutdown(void)
 {
     if (g_state != KernelState::running) return;
     g_state = KernelState::stopping;

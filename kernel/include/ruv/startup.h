@@ -18,7 +18,7 @@ RUV_API long ruv_startup(void);
 
 // Undoes, in reverse order, what the start-up steps that ran can undo (at the end
 // of the process). The kernel is not started a second time in one process.
-RUV_API void ruv_shutdown_kernel(void);
+RUV_API void ruv_shutdown(void);
 
 // The second start-up phase, after the command line's documents were handed over:
 // the document-opening service is ready from here on.
@@ -60,7 +60,7 @@ RUV_API long startup_doload(short path, long kind);
 RUV_API void startup_loadinit(void);
 RUV_API void startup_loadextensions(void);
 
-// Non-zero between ruv_early_startup and ruv_shutdown_kernel.
+// Non-zero between ruv_early_startup and ruv_shutdown.
 RUV_API short ruv_kernel_started(void);
 
 // The application object's start-up step: makes the new-object table "#N" and binds

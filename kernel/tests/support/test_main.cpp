@@ -75,11 +75,11 @@ int main(int argc, char **argv)
     // Run as the other side of a test between two processes.
     int status = 0;
     if (ruvtest::run_peer_if_asked(argc, argv, &status)) {
-        ruv_shutdown_kernel();
+        ruv_shutdown();
         return status;
     }
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
-    ruv_shutdown_kernel();
+    ruv_shutdown();
     return result;
 }
