@@ -8,9 +8,9 @@
 #include <string>
 
 #include "patcher/document/jpatcher_internal.h"
-#include "ruv/boxstyle.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "ruv/attr.h"
+#include "ruv/boxstyle.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -344,6 +344,7 @@ void jpatcher_free(jpatcher *x)
     x->namechanges = nullptr;
     delete x->newobjlog;
     x->newobjlog = nullptr;
+    jpatcher_forget_boxlisteners(x);
     x->listsbusy = 0;
     if (x->controller) object_free(x->controller);
     x->controller = nullptr;
@@ -661,6 +662,7 @@ void jpatcher_initclass(void)
     jpatcher_register_name_methods(c);
     jpatcher_register_save_methods(c);
     jpatcher_register_mark_methods(c);
+    jpatcher_register_bulk_methods(c);
     jpatcher_class_style_init(c);
     class_register(jp_syms().nobox, c);
     s_jpatcher_class = c;

@@ -221,6 +221,9 @@ void jpatchline_updateifboxmarked(jpatcher *x, uint64_t mark);
 // The cord's temporary mark flag; null for anything that is not a live cord.
 int64_t *jpatchline_markref(object *l);
 void jpatcher_register_mark_methods(ruvclass *c);
+void jpatcher_register_bulk_methods(ruvclass *c);
+// Drops the patcher's box listeners (the listeners themselves are not owned).
+void jpatcher_forget_boxlisteners(jpatcher *x);
 void jpatcher_update_lines_of_box(jpatcher *x, object *box);
 object *jpatchline_make(jpatcher *x, long argc, atom *argv);
 void jpatcher_register_opener(void);

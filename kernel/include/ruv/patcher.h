@@ -131,6 +131,34 @@ RUV_API long jpatcher_markconnected(jpatcher *x, struct _jbox *b);
 // array. -1 while a mark is pushed.
 RUV_API ruv_err jpatcher_findconnected(jpatcher *x, long count, atom *boxes, long *found, atom **result);
 
+// ---- bulk box utilities ----
+
+// The paste offset (0, 0 when none applies) and a box moved by it: its patching
+// position, and its presentation rectangle when that has a size.
+RUV_API void jpatcher_setoffset(jpatcher *x, double ox, double oy);
+RUV_API void jpatcher_getoffset(jpatcher *x, pt *p);
+RUV_API void jpatcher_offsetobject(jpatcher *x, object *box);
+// Both rectangles of a box, or its font size, times the ratio.
+RUV_API void jpatcher_scalebox(object *box, double *ratio);
+RUV_API void jpatcher_scaleboxfont(object *box, double *ratio);
+// While logging, every box the patcher makes is logged (and forgotten when freed).
+RUV_API void jpatcher_beginlognewobjects(jpatcher *x);
+RUV_API void jpatcher_endlognewobjects(jpatcher *x);
+// A new array of the logged boxes the caller frees; -1 (0 and null) without a log,
+// with an empty one or when the array cannot be made.
+RUV_API ruv_err jpatcher_getnewobjects(jpatcher *x, long *count, object ***boxes);
+RUV_API long jpatcher_getnewobjectssize(jpatcher *x);
+// 1 when the buffer holds exactly these atoms (same types, same stored values).
+RUV_API long jpatcher_atombuf_match(struct _atombuf *buf, long count, atom *atoms);
+// Objects told "boxmouseenter", "boxmousemove", "boxmouseleave", "boxmousedown" and
+// "boxmouseup" with the box and the view when the mouse does so over a box.
+RUV_API void jpatcher_addboxlistener(jpatcher *x, object *listener);
+RUV_API void jpatcher_removeboxlistener(jpatcher *x, object *listener);
+RUV_API long jpatcher_boxlistenercount(jpatcher *x);
+RUV_API void jpatcher_sendboxlisteners(jpatcher *x, symbol *s, object *box, object *view);
+// The box recorded with the object under "#B", or null.
+RUV_API object *jpatcher_getjboxfromobj(void *ignored, object *o);
+
 // ---- boxes and cords from dictionaries ----
 
 // Makes a box from one dictionary atom (a box dictionary, or {"box": {...}}) in the

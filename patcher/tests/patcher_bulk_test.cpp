@@ -1,0 +1,168 @@
+// The patcher's messages over many boxes (drawing order in one pass, moving and
+// sizing by a delta) and its utilities: the paste offset, the log of new boxes and
+// the box listeners.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "patcher_test_support.h"
+#include "ruv/atom.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/sysmem.h"
+#include "test_atoms.h"
+
+using patcher_test::make_box;
+using patcher_test::PatcherTest;
+using patcher_test::recordingview_new;
+
+namespace {
+
+using ruvtest::S;
+
+class Bulk : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        PatcherTest::SetUp();
+        p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        view = recordingview_new(1);
+        jpatcher_linkview(p, view);
+    }
+    void TearDown() override
+    {
+        jpatcher_unlinkview(p, view);
+        object_free(p);
+        object_free(view);
+        PatcherTest::TearDown();
+    }
+    object *box(const char *name, int background = 0)
+    {
+        const std::string json =
+            std::string(R"({"ruvclass": "testbox", "patching_rect": [0, 0, 40, 20], "varname": ")") + name +
+            "\", \"background\": " + std::to_string(background) + "}";
+        object *b = make_box(p, json.c_str());
+        names.emplace_back(b, name);
+        return b;
+    }
+    // Back to front.
+    std::string order()
+    {
+        std::string out;
+        for (long i = jpatcher_getboxcount(p) - 1; i >= 0; --i)
+            for (const auto &[b, name] : names)
+                if (b == jpatcher_getnthobject(p, i)) out += (out.empty() ? "" : " ") + name;
+        return out;
+    }
+    long send(const char *message, const char *text)
+    {
+        long ac = 0;
+        atom *av = nullptr;
+        atom_setparse(&ac, &av, text);
+        atom rv{};
+        object_method_typed(p, S(message), ac, av, &rv);
+        if (av) sysmem_freeptr(av);
+        return static_cast<long>(atom_getlong(&rv));
+    }
+    jpatcher *p = nullptr;
+    object *view = nullptr;
+    std::vector<std::pair<object *, std::string>> names;
+};
+
+std::vector<double> rect_of(object *b)
+{
+    const rect &r = reinterpret_cast<jbox *>(b)->patching_rect;
+    return {r.x, r.y, r.width, r.height};
+}
+
+}  // namespace
+
+TEST_F(Bulk, OrderMessagesMoveTheNamedBoxesTogether)
+{
+    box("A"), box("B"), box("C");
+    struct Step {
+        const char *message, *boxes, *after;
+    };
+    const Step steps[] = {
+        {"bringtofront", "A B", "C A B"}, {"sendtoback", "B A", "A B C"},  // their order kept, not the order
+                                                                           // named
+        {"bringforward", "A", "B A C"},   {"sendbackward", "C", "B C A"}, {"bringtofront", "nobody", "B C A"},
+    };
+    for (const Step &s : steps) {
+        EXPECT_EQ(send(s.message, s.boxes), 0) << s.message;
+        EXPECT_EQ(order(), s.after) << s.message << " " << s.boxes;
+    }
+    // Background boxes go to the ends of their band.
+    box("G", 1);
+    send("sendtoback", "G");
+    ASSERT_EQ(order(), "G B C A");
+    box("H", 1);
+    send("sendtoback", "H");
+    send("bringtofront", "H B");
+    EXPECT_EQ(order(), "G H C A B");
+    send("excludebg", "H");
+    EXPECT_EQ(reinterpret_cast<jbox *>(names.back().first)->background, 0);
+    send("includebg", "A");
+    EXPECT_EQ(reinterpret_cast<jbox *>(names[0].first)->background, 1);
+}
+
+TEST_F(Bulk, MovingAndSizingByADelta)
+{
+    object *a = box("A"), *b = box("B");
+    EXPECT_EQ(send("moveboxes", "patching_rect 10 5 A nobody B"), 0);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{10, 5, 40, 20}));
+    EXPECT_EQ(rect_of(b), (std::vector<double>{10, 5, 40, 20}));
+    EXPECT_EQ(send("sizeboxes", "patching_rect -35 4 A"), 0);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{10, 5, 10, 24})) << "the minimum width holds";
+    EXPECT_EQ(send("moveboxes", "patching_rect 10 5"), -1);
+    EXPECT_EQ(send("moveboxes", "window_rect 10 5 A"), -1);
+    EXPECT_EQ(rect_of(a), (std::vector<double>{10, 5, 10, 24}));
+
+    // The paste offset moves the patching position, and a presentation rectangle
+    // only when it has a size.
+    jpatcher_setoffset(p, 7, 3);
+    pt off{};
+    jpatcher_getoffset(p, &off);
+    EXPECT_EQ(off.x, 7);
+    jpatcher_offsetobject(p, b);
+    EXPECT_EQ(rect_of(b), (std::vector<double>{17, 8, 40, 20}));
+    const rect &pr = reinterpret_cast<jbox *>(b)->presentation_rect;
+    EXPECT_EQ(pr.x + pr.y + pr.width + pr.height, 0);
+    double ratio = 2;
+    jpatcher_scalebox(b, &ratio);
+    EXPECT_EQ(rect_of(b), (std::vector<double>{34, 16, 80, 40}));
+}
+
+TEST_F(Bulk, TheNewObjectLogAndBoxListeners)
+{
+    long n = 5;
+    object **logged = reinterpret_cast<object **>(1);
+    EXPECT_EQ(jpatcher_getnewobjects(p, &n, &logged), -1);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(logged, nullptr);
+    jpatcher_beginlognewobjects(p);
+    object *a = box("A");
+    jpatcher_beginlognewobjects(p);  // keeps the first log
+    object *b = box("B");
+    object *c = box("C");
+    object_free(b);
+    EXPECT_EQ(jpatcher_getnewobjectssize(p), 2);
+    ASSERT_EQ(jpatcher_getnewobjects(p, &n, &logged), 0);
+    EXPECT_EQ(std::vector<object *>(logged, logged + n), (std::vector<object *>{a, c}));
+    sysmem_freeptr(logged);
+    jpatcher_endlognewobjects(p);
+    EXPECT_EQ(jpatcher_getnewobjectssize(p), 0);
+
+    jpatcher_addboxlistener(p, view);
+    jpatcher_addboxlistener(p, a);
+    EXPECT_EQ(jpatcher_boxlistenercount(p), 2);
+    jpatcher_removeboxlistener(p, view);
+    jpatcher_removeboxlistener(p, view);
+    jpatcher_removeboxlistener(p, a);
+    EXPECT_EQ(jpatcher_boxlistenercount(p), 0);
+    jpatcher_addboxlistener(p, view);
+    EXPECT_EQ(jpatcher_boxlistenercount(p), 1);
+}
