@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
+#include "graphics/jgraphics/svg_internal.h"
 
 _jpattern::~_jpattern() = default;
 
@@ -240,4 +241,5 @@ void jgraphics_cleanup(void)
 void jgraphics_shutdown(void)
 {
     jgraphics_cleanup();
+    jsvg_cache_free();
 }
