@@ -8,6 +8,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
+#include "ruv/jmouse.h"
 #include "ruv/loader.h"
 #include "ruv/msgobjects.h"
 #include "ruv/object.h"
@@ -60,10 +61,12 @@ void event_bang(PatcherEvent *x)
 }
 
 // Holding the command and shift keys while a patcher opens keeps its load bangs
-// quiet; a build without a keyboard never sees them held.
+// quiet; the keys are read from the X server, so they count while no window of ours
+// has the focus (without a display none is held).
 bool loadbangs_disabled_by_keys()
 {
-    return false;
+    const long held = jkeyboard_getcurrentmodifiers();
+    return (held & eCommandKey) && (held & eShiftKey);
 }
 
 void loadbang_loadbang(PatcherEvent *x)

@@ -3,7 +3,7 @@
 #include "ruv/sysservices.h"
 
 extern "C" {
-__attribute__((weak)) void jmouse_setposition_global(int x, int y);
+__attribute__((weak)) void jmouse_setposition_global(double x, double y);
 }
 
 void plug_setloopfun(void *)

@@ -1,0 +1,37 @@
+// Conversions between the toolkit's keys and modifiers and the kernel's, and the
+// display list the monitor calls read (replaceable, since a test server cannot show
+// several displays side by side or at double density).
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+#include <vector>
+
+#include "ruv/jmouse.h"
+
+// Flags of our own in juce::ModifierKeys (values the toolkit leaves free on Linux):
+// the Super key, which plays the control role, and caps lock.
+constexpr int kRuvSuperModifier = 8;
+constexpr int kRuvCapsLockModifier = 0x80;
+
+extern "C" {
+RUV_API long ruv_modifiers_from_juce_modifier_keys(juce::ModifierKeys mods, long autorepeat);
+RUV_API juce::ModifierKeys juce_modifiers_from_ruv_modifiers(long modifiers);
+RUV_API long ruv_keycode_from_juce_keycode(long keycode);
+RUV_API long juce_keycode_from_ruv_keycode(long keycode);
+RUV_API long ruv_character_from_juce_keypress(juce::KeyPress key);
+RUV_API long juce_textcharacter_from_ruv_character(long character);
+}
+
+struct JMonitorDisplay {
+    juce::Rectangle<int> total;
+    juce::Rectangle<int> work;
+    double scale = 1.0;
+};
+// The displays as the monitor calls see them now.
+RUV_API std::vector<JMonitorDisplay> jmonitor_displays(void);
+// Replaces the displays the monitor calls see; none gives the real ones back.
+RUV_API void jmonitor_set_displays(std::optional<std::vector<JMonitorDisplay>> displays);
+// The X server's work area of the current desktop, when a window manager sets one.
+RUV_API std::optional<juce::Rectangle<int>> jmonitor_x_workarea(void);
