@@ -52,7 +52,8 @@ void internals_initclass(void)
     grab_initclass();
     ifthen_initclass();
     int_initclass();
-    // key, keyup
+    key_initclass();
+    keyup_initclass();
     // the MIDI classes: bendin, bendout, ctlin, ctlout, midiformat, midiin, notein,
     // noteout, midiparse, midiout, pgmin, pgmout, polyin, polyout, rtin, sysexin,
     // touchin, touchout

@@ -120,6 +120,7 @@ StartupStep g_steps[] = {
     // The chosen language's tables, before the texts that go through them.
     {"translation_init", "translations", translation_init, translation_shutdown},
     {"m_obj_init", "application", m_obj_init, m_obj_shutdown},
+    {"global_eventnotifier_init", "event notification", [] { global_eventnotifier_init(); }, nullptr},
     // The preference file, before most preferences are defined: each takes its value
     // as it is defined.
     {"preferences_load", "preferences", preferences_load, preferences_shutdown},

@@ -19,6 +19,10 @@ RUV_API void obj2_init(void);
 // once the scheduler's timer thread runs; a second call does nothing.
 RUV_API void internals_initclass(void);
 
+// Makes the global event notifier bound to "##eventnotifier##", which input events
+// are told to. 1 when it exists afterwards; a second call does nothing.
+RUV_API long global_eventnotifier_init(void);
+
 // The registration routines internals_initclass calls.
 RUV_API void send_initclass(void);
 RUV_API void receive_initclass(void);

@@ -32,6 +32,18 @@ RUV_API void switch_initclass(void);
 RUV_API void random_initclass(void);
 RUV_API void expr_initclass(void);
 RUV_API void ifthen_initclass(void);
+RUV_API void key_initclass(void);
+RUV_API void keyup_initclass(void);
+
+// ---- key events ----
+
+// What the focused patcher view hands over for each key: the kernel character, the
+// platform key code (-1 for none), the kernel modifier bits and the kernel key code.
+// The notifier's listeners hear "key" first; then, unless flags bit 0 is set, every key
+// object sends it. 1, or 0 when no key object was ever made.
+RUV_API long ruv_unicodekeydown_flags(long character, long code, long modifiers, long independent, long flags);
+RUV_API long ruv_unicodekeydown(long character, long code, long modifiers, long independent);
+RUV_API long ruv_unicodekeyup(long character, long code, long modifiers, long independent);
 
 // ---- the legacy creator's rows ----
 
