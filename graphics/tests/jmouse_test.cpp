@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "graphics/jgraphics/jmouse_internal.h"
@@ -198,6 +199,9 @@ struct XTest {
 
 TEST(GuiInputState, ModifiersHeldAndThePointer)
 {
+    // The launcher gives this suite a private X server under ctest; a program run by
+    // hand gets one with RUV_TEST_DISPLAY=1.
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
     XTest x;
     ASSERT_NE(x.display, nullptr) << "the launcher's X server and the XTEST extension";
     EXPECT_EQ(jkeyboard_getcurrentmodifiers(), 0);
