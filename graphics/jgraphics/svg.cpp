@@ -93,6 +93,13 @@ bool jsvg_text_acceptable(std::string_view text, const char *caller)
         error("%s: SVG text larger than 16 MB refused", caller);
         return false;
     }
+    // The toolkit's reader walks UTF-8 sequences without checking them: a cut sequence at
+    // the end would be read past the text.
+    if (!juce::CharPointer_UTF8::isValidString(text.data(), int(text.size())) ||
+        text.find('\0') != std::string_view::npos) {
+        error("%s: SVG text is not valid UTF-8", caller);
+        return false;
+    }
     int depth = 0;
     size_t i = 0;
     while (i < text.size()) {
