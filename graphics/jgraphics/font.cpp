@@ -30,6 +30,9 @@ struct Families {
     bool listed = false;
     juce::StringArray installed;  // the families the toolkit can draw
     std::unordered_map<std::string, juce::String> resolved;
+    const char *last_text = nullptr;
+    std::string last_copy;
+    juce::String last_name;
 };
 
 Families &families()
@@ -170,11 +173,15 @@ juce::String jfont_resolve_family(const char *family)
     if (!family) family = "";
     Families &f = families();
     std::lock_guard<std::mutex> guard(f.lock);
+    // Most names come from symbols, whose text stays where it is: the last answer for
+    // the same place and the same text is taken without building a key.
+    if (f.last_text == family && f.last_copy == family) return f.last_name;
     auto found = f.resolved.find(family);
-    if (found != f.resolved.end()) return found->second;
-    juce::String name = resolve_uncached(family, f);
-    f.resolved.emplace(family, name);
-    return name;
+    if (found == f.resolved.end()) found = f.resolved.emplace(family, resolve_uncached(family, f)).first;
+    f.last_text = family;
+    f.last_copy = family;
+    f.last_name = found->second;
+    return found->second;
 }
 
 juce::Font jfont_make_juce_font(const char *family, bool italic, bool bold, double size)
@@ -427,7 +434,8 @@ long jgraphics_system_canantialiastexttotransparentbg(void)
 
 void jbox_fontface_to_weight_slant(object *box, long *weight, long *slant)
 {
-    const long face = box ? static_cast<long>(object_attr_getchar(box, gensym("fontface"))) : 0;
+    static symbol *const fontface = gensym("fontface");
+    const long face = box ? static_cast<long>(object_attr_getchar(box, fontface)) : 0;
     const bool known = face >= 0 && face <= 3;
     if (weight) *weight = known && (face & 1) ? 1 : 0;
     if (slant) *slant = known && (face & 2) ? 1 : 0;

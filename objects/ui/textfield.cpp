@@ -45,6 +45,12 @@ struct t_textfield {
     symbol *emptytext;
     object *editview;
     t_jfont *cfont;
+    // What the cached font was made from: the owner's font name, size and face, and
+    // the underline flag.
+    symbol *cname;
+    double csize;
+    long cface;
+    char cunderline;
     char cflag;
     double cwrap;
     double cwidth, cheight;
@@ -277,9 +283,34 @@ double up(double v)
     return std::ceil(v - 0.0001);
 }
 
+void hand_out_cache(t_textfield *x, double *width, double *height, long *numlines, double *minwidth,
+                    double *minheight)
+{
+    if (width) *width = x->cwidth;
+    if (height) *height = x->cheight;
+    if (numlines) *numlines = x->clines;
+    if (minwidth) *minwidth = x->cminwidth;
+    if (minheight) *minheight = x->cminheight;
+}
+
 void textfield_getlayoutinfo(t_textfield *x, long flag, double *width, double *height, long *numlines,
                              double *minwidth, double *minheight)
 {
+    static symbol *const fontface = gensym("fontface");
+    symbol *name = x->owner ? jbox_get_fontname(x->owner) : nullptr;
+    const double size = x->owner ? jbox_get_fontsize(x->owner) : 0;
+    const long face = x->owner ? static_cast<long>(object_attr_getchar(x->owner, fontface)) : 0;
+    // The same font asked for again with nothing else changed: the cached answer,
+    // without making the font (which is what the comparison of fonts would find).
+    if (x->cfont && name == x->cname && size == x->csize && face == x->cface &&
+        x->underline == x->cunderline && (x->cflag != 0) == (flag != 0) && !frozen_text(x)) {
+        const double w = width ? std::max(*width, x->emwidth) : x->emwidth;
+        const double wrap = x->wordwrap ? w - x->textmargins[0] - x->textmargins[2] : kNoWrap;
+        if (wrap == x->cwrap) {
+            hand_out_cache(x, width, height, numlines, minwidth, minheight);
+            return;
+        }
+    }
     t_jfont *font = textfield_createfont(x);
     if (!font) return;
     const char *text = x->text;
@@ -322,6 +353,10 @@ void textfield_getlayoutinfo(t_textfield *x, long flag, double *width, double *h
         x->cflag = flag ? 1 : 0;
         x->cwrap = wrap;
         x->cfont = font;
+        x->cname = name;
+        x->csize = size;
+        x->cface = face;
+        x->cunderline = x->underline;
     }
     if (width) *width = x->cwidth;
     if (height) *height = x->cheight;
