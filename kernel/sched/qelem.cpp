@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/sched/mainthread.h"
+#include "kernel/sched/scheduler_internal.h"
 #include "ruv/defer.h"
 #include "ruv/eventcontext.h"
 #include "ruv/mainthread.h"
@@ -205,6 +206,7 @@ void sched_dequeue(void)
         bool outer = g_inqueue.exchange(true, std::memory_order_relaxed);
         ~InQueue() { g_inqueue.store(outer, std::memory_order_relaxed); }
     } inqueue;
+    sched_evnum_incr();
 
     // Only the elements waiting now run in this pass (up to the throttle): an element
     // that sets itself again goes behind the others and waits for the next pass.

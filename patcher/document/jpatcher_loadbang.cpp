@@ -6,14 +6,15 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/legacyhelpers.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
 
 long jpatcher_eventserial(void)
 {
-    // Every service of the main thread's event handler is one event; never 0, so
-    // that a patcher that never ran its pass (serial 0) always runs it.
-    return static_cast<long>(ruvapplication_servicecount()) + 1;
+    // The main thread's event serial number; never 0, so that a patcher that never
+    // ran its pass (serial 0) always runs it.
+    return evnum_get() + 1;
 }
 
 namespace {
