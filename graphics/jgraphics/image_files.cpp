@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "graphics/jgraphics/file_access.h"
 #include "graphics/jgraphics/image_codecs.h"
 #include "graphics/jgraphics/image_surface_internal.h"
 #include "ruv/atom.h"
@@ -22,43 +23,8 @@
 
 namespace {
 
-// The native absolute path of a file in a folder, or "" when there is none. The file
-// need not exist when `potential` is set.
-std::string native_path(const char *name, short path, bool potential)
-{
-    char full[MAX_PATH_CHARS];
-    const short failed =
-        potential ? path_topotentialname(path, name, full, 0) : path_topathname(path, name, full);
-    if (failed) return {};
-    char native[MAX_PATH_CHARS];
-    if (path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0 || !*native) return {};
-    return native;
-}
-
-// A copy of a collective's file in the temporary folder, removed however the read ends.
-class TemporaryCopy {
-public:
-    TemporaryCopy(const TemporaryCopy &) = delete;
-    TemporaryCopy &operator=(const TemporaryCopy &) = delete;
-    TemporaryCopy() = default;
-    ~TemporaryCopy()
-    {
-        if (made_) path_deletefile(name_, path_);
-    }
-
-    bool make(short path, const char *name)
-    {
-        made_ = path_copytotempfile(path, name, &path_, name_) == 0;
-        return made_;
-    }
-    const char *name() const { return name_; }
-    short path() const { return path_; }
-
-private:
-    bool made_ = false;
-    short path_ = 0;
-    char name_[MAX_PATH_CHARS] = {};
-};
+using ruv_jgraphics::native_path;
+using ruv_jgraphics::TemporaryCopy;
 
 // Only plain files are read whole: a device or a pipe might never end.
 bool is_file(const std::string &path)

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "editor/components/drawableremapper.h"
+#include "graphics/jgraphics/file_access.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/svg_internal.h"
 #include "ruv/atom.h"
@@ -30,6 +31,9 @@ struct _jsvg_remap {
 };
 
 namespace {
+
+using ruv_jgraphics::native_path;
+using ruv_jgraphics::TemporaryCopy;
 
 constexpr size_t kMaxSvgBytes = 16u * 1024u * 1024u;
 constexpr int kMaxSvgDepth = 256;
@@ -163,39 +167,6 @@ bool is_file(const std::string &path, int64_t *size)
     *size = st.st_size;
     return true;
 }
-
-std::string native_path(const char *name, short path)
-{
-    char full[MAX_PATH_CHARS];
-    if (path_topathname(path, name, full) != 0) return {};
-    char native[MAX_PATH_CHARS];
-    if (path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0 || !*native) return {};
-    return native;
-}
-
-// A copy of a collective's file in the temporary folder, removed however the read ends.
-class TemporaryCopy {
-public:
-    TemporaryCopy() = default;
-    TemporaryCopy(const TemporaryCopy &) = delete;
-    TemporaryCopy &operator=(const TemporaryCopy &) = delete;
-    ~TemporaryCopy()
-    {
-        if (made_) path_deletefile(name_, path_);
-    }
-    bool make(short path, const char *name)
-    {
-        made_ = path_copytotempfile(path, name, &path_, name_) == 0;
-        return made_;
-    }
-    const char *name() const { return name_; }
-    short path() const { return path_; }
-
-private:
-    bool made_ = false;
-    short path_ = 0;
-    char name_[MAX_PATH_CHARS] = {};
-};
 
 t_jsvg *svg_from_native_file(const std::string &native)
 {
