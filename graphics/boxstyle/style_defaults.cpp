@@ -100,7 +100,7 @@ ruv_err set_textcolor_field(jpatcher *x, object *attr, long argc, atom *argv)
     return jgraphics_attr_setrgba(x, attr, argc, argv);
 }
 
-struct ColorSpec {
+struct ColorEntry {
     const char *name;
     size_t offset;
     const char *label;
@@ -278,7 +278,7 @@ long fill_isruv7default(dictionary *d)
 void jpatcher_class_style_init(ruvclass *c)
 {
     if (!c) return;
-    const ColorSpec colors[] = {
+    const ColorEntry colors[] = {
         {"bgcolor", offsetof(jpatcher, style_bgcolor), "Object Background Color", "rect_fill"},
         {"bgfillcolor", offsetof(jpatcher, style_bgfillcolor), "Object Background Gradient", "rect_fill"},
         {"color", offsetof(jpatcher, style_color), "Object Color", nullptr},
@@ -294,28 +294,28 @@ void jpatcher_class_style_init(ruvclass *c)
         {"patchlinecolor", offsetof(jpatcher, style_patchlinecolor), "Patchline Color", "diagonal_line"},
         {"clearcolor", offsetof(jpatcher, style_clearcolor), "Comment Background Color", "rect_fill"},
     };
-    for (const ColorSpec &spec : colors) {
-        const bool hidden = !spec.label;
+    for (const ColorEntry &entry : colors) {
+        const bool hidden = !entry.label;
         method set = reinterpret_cast<method>(jgraphics_attr_setrgba);
         if (hidden) set = reinterpret_cast<method>(set_textcolor_field);
-        if (std::string(spec.name) == "patchlinecolor")
+        if (std::string(entry.name) == "patchlinecolor")
             set = reinterpret_cast<method>(jpatcher_attr_setpatchlinecolor);
-        object *a = attr_offset_array_new(spec.name, gensym("float64"), 4, hidden ? ATTR_FLAG_USER_NOSET : 0,
-                                          nullptr, set, 0, static_cast<long>(spec.offset));
+        object *a = attr_offset_array_new(entry.name, gensym("float64"), 4, hidden ? ATTR_FLAG_USER_NOSET : 0,
+                                          nullptr, set, 0, static_cast<long>(entry.offset));
         if (!a) continue;
         class_addattr(c, a);
-        class_attr_addattr_parse(c, spec.name, "paint", gensym("long"), 0, "1");
+        class_attr_addattr_parse(c, entry.name, "paint", gensym("long"), 0, "1");
         if (hidden) {
-            class_attr_addattr_parse(c, spec.name, "invisible", gensym("long"), 0, "1");
+            class_attr_addattr_parse(c, entry.name, "invisible", gensym("long"), 0, "1");
         } else {
-            class_attr_addattr_parse(c, spec.name, "style", gensym("symbol"), 0, "rgba");
-            class_attr_addattr_parse(c, spec.name, "category", gensym("symbol"), 0, "Color");
-            class_attr_addattr_format(c, spec.name, "label", gensym("symbol"), 0, "s", gensym(spec.label));
-            if (spec.preview)
-                class_attr_addattr_parse(c, spec.name, "preview", gensym("symbol"), 0, spec.preview);
+            class_attr_addattr_parse(c, entry.name, "style", gensym("symbol"), 0, "rgba");
+            class_attr_addattr_parse(c, entry.name, "category", gensym("symbol"), 0, "Color");
+            class_attr_addattr_format(c, entry.name, "label", gensym("symbol"), 0, "s", gensym(entry.label));
+            if (entry.preview)
+                class_attr_addattr_parse(c, entry.name, "preview", gensym("symbol"), 0, entry.preview);
         }
-        class_attr_setstyle(c, spec.name);
-        if (std::string(spec.name) == "bgfillcolor") class_attr_setfill(c, spec.name, 0);
+        class_attr_setstyle(c, entry.name);
+        if (std::string(entry.name) == "bgfillcolor") class_attr_setfill(c, entry.name, 0);
     }
     for (const char *name : {"locked_bgcolor", "editing_bgcolor"}) class_attr_setstyle(c, name);
     if (object *j = attr_offset_new("textjustification", gensym("char"), 0, nullptr, nullptr,
