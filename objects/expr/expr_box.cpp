@@ -259,12 +259,8 @@ void expr_free(Expr *x)
 template <long... K>
 void add_numbered(ruvclass *c, std::integer_sequence<long, K...>)
 {
-    char name[4] = {0, 0, 0, 0};
-    auto add = [&](const char *prefix, long k, method m, short type) {
-        name[0] = prefix[0];
-        name[1] = prefix[1];
-        name[2] = static_cast<char>('1' + k);
-        class_addmethod(c, m, name, type, 0);
+    const auto add = [c](const char *prefix, long k, method m, short type) {
+        ruv::expr::add_input_method(c, prefix, k, m, type);
     };
     (add("in", K, as_method(expr_in<K + 1>), atomtype_long), ...);
     (add("ft", K, as_method(expr_ft<K + 1>), atomtype_float), ...);
@@ -277,6 +273,12 @@ ruvclass *expr_getclass()
 {
     if (!s_expr_class) expr_initclass();
     return s_expr_class;
+}
+
+void add_input_method(ruvclass *c, const char *prefix, long k, method m, short type)
+{
+    const char name[4] = {prefix[0], prefix[1], static_cast<char>('1' + k), 0};
+    class_addmethod(c, m, name, type, 0);
 }
 
 }  // namespace ruv::expr

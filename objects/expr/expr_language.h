@@ -140,4 +140,7 @@ ruvclass *expr_getclass();
 // Float to integer as the kernel converts: truncated, NaN 0, out of range clamped.
 int64_t to_integer(double f);
 
+// Adds the method of input k (0-based) under prefix ("in", "ft", "sm") plus its number.
+void add_input_method(ruvclass *c, const char *prefix, long k, method m, short type);
+
 }  // namespace ruv::expr

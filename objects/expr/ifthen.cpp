@@ -298,12 +298,8 @@ void ifthen_assist(IfThen *, void *, long kind, long index, char *text)
 template <long... K>
 void add_numbered(ruvclass *c, std::integer_sequence<long, K...>)
 {
-    char name[4] = {0, 0, 0, 0};
-    auto add = [&](const char *prefix, long k, method m, short type) {
-        name[0] = prefix[0];
-        name[1] = prefix[1];
-        name[2] = static_cast<char>('1' + k);
-        class_addmethod(c, m, name, type, 0);
+    const auto add = [c](const char *prefix, long k, method m, short type) {
+        ruv::expr::add_input_method(c, prefix, k, m, type);
     };
     (add("in", K, as_method(ifthen_in<K + 1>), atomtype_long), ...);
     (add("ft", K, as_method(ifthen_ft<K + 1>), atomtype_float), ...);
