@@ -139,7 +139,8 @@ void qelem_free(qelem *q)
 {
     if (!q) return;
     qelem_unset(q);
-    sysmem_freeptr(q);
+    // A plain record of a nameless class without a free function.
+    freeraw(q, nullptr);
 }
 
 void qelem_setowner(qelem *q, object *owner)

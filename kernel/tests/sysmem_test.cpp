@@ -1,7 +1,8 @@
 // Kernel memory: pointer blocks and their tags, resizing, handles and text
-// appends, and the small-block heap behind getbytes16.
+// appends, the small-block heap behind getbytes16, and what the library keeps hidden.
 #include "ruv/sysmem.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -200,34 +201,6 @@ TEST(SysmemHandle, FailedResizeKeepsTheBytesAndLogs)
     sysmem_freehandle(h);
 }
 
-struct TextAppendCase {
-    std::string before, text, after;
-};
-
-void PrintTo(const TextAppendCase &c, std::ostream *os)
-{
-    *os << testing::PrintToString(c.before) << " + " << testing::PrintToString(c.text);
-}
-
-class SysmemTextAppend : public testing::TestWithParam<TextAppendCase> {};
-
-TEST_P(SysmemTextAppend, EndsWithExactlyOneZero)
-{
-    const TextAppendCase &c = GetParam();
-    ruv_handle h = handle_of(c.before);
-    EXPECT_EQ(sysmem_appendtextptrtohand(c.text.c_str(), h), 0);
-    EXPECT_EQ(handle_bytes(h), c.after);
-    sysmem_freehandle(h);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, SysmemTextAppend,
-                         testing::Values(TextAppendCase{std::string("x\0", 2), "abc",
-                                                        std::string("xabc\0", 5)},
-                                         TextAppendCase{"x", "abc", std::string("xabc\0", 5)},
-                                         TextAppendCase{"", "abc", std::string("abc\0", 4)},
-                                         TextAppendCase{std::string("\0", 1), "", std::string("\0", 1)},
-                                         TextAppendCase{"ab", "", std::string("ab\0", 3)}));
-
 TEST(SysmemHandle, AppendInsertAndTerminate)
 {
     ruv_handle h = handle_of("def");
@@ -248,7 +221,6 @@ TEST(SysmemHandle, AppendInsertAndTerminate)
     EXPECT_EQ(sysmem_ptrandhand("x", nullptr, 1), -1);
     EXPECT_EQ(sysmem_ptrandhand("x", h, 0), -1);
     EXPECT_EQ(sysmem_ptrbeforehand("x", h, 0), -1);
-    EXPECT_EQ(sysmem_appendtextptrtohand(nullptr, h), -1);
     EXPECT_EQ(sysmem_nullterminatehandle(nullptr), -1);
     EXPECT_EQ(sysmem_handlesize(h), 14);
     sysmem_freehandle(h);
@@ -350,27 +322,11 @@ TEST(SmallBlockHeap, ReportCountsRoundedBytes)
     EXPECT_EQ(cap.texts()[1], "s_util_heap_ruv_16mem: gb 0, fb 0");
 }
 
-namespace {
-void *g_freed_with = nullptr;
-ruvclass *g_freed_class = nullptr;
-void record_free(void *p, ruvclass *c)
+// Helpers the kernel keeps to itself must not be reachable by bundles.
+TEST(KernelExports, InternalHelpersStayInsideTheLibrary)
 {
-    g_freed_with = p;
-    g_freed_class = c;
-}
-}  // namespace
-
-TEST(SysmemPointer, FreerawCallsTheClassFreeFunctionFirst)
-{
-    ruvclass c{};
-    c.freefn = ruvtest::as_method(record_free);
-    void *p = sysmem_newptr(16);
-    freeraw(p, &c);
-    EXPECT_EQ(g_freed_with, p);
-    EXPECT_EQ(g_freed_class, &c);
-    testing::internal::CaptureStderr();
-    sysmem_freeptr(p);
-    EXPECT_NE(testing::internal::GetCapturedStderr(), "") << "freeraw freed the block";
-
-    freeraw(sysmem_newptr(8), nullptr);  // no class: only the block goes
+    EXPECT_NE(dlsym(RTLD_DEFAULT, "sysmem_newptr"), nullptr) << "the look-up itself works";
+    for (const char *name : {"freeraw", "sysmem_appendtextptrtohand", "utils_init", "utils_report",
+                             "utils_resetcount", "linklist_new_locktype", "linklist_new_readonly"})
+        EXPECT_EQ(dlsym(RTLD_DEFAULT, name), nullptr) << name;
 }

@@ -37,7 +37,8 @@ RUV_API long sysmem_lockhandle(ruv_handle h, long lock);
 RUV_API long sysmem_ptrandhand(const void *p, ruv_handle h, long size);
 RUV_API long sysmem_ptrbeforehand(const void *p, ruv_handle h, long size);
 RUV_API long sysmem_nullterminatehandle(ruv_handle h);
-RUV_API long sysmem_appendtextptrtohand(const char *text, ruv_handle h);
+// Inside the kernel only: appends text so that the handle ends with one zero byte.
+long sysmem_appendtextptrtohand(const char *text, ruv_handle h);
 void sysmem_hlock(ruv_handle h);
 void sysmem_hunlock(ruv_handle h);
 // State byte of a handle (bit 7 locked); 0 for null.
@@ -70,8 +71,9 @@ void memoryheap_poll(memoryheap *heap);
 void utils_init(void);
 void utils_report(void);
 void utils_resetcount(void);
-// Calls the class's free function with p and the class, then frees p.
-RUV_API void freeraw(void *p, ruvclass *c);
+// Calls the class's free function with p and the class, then frees p (plain queue
+// elements go this way).
+void freeraw(void *p, ruvclass *c);
 
 // Set when a heap runs short of spare memory.
 RUV_API extern char g_ruv_memislow;

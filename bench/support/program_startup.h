@@ -1,0 +1,63 @@
+// Times the Ruv program's start-up: from the spawn of a process to the line that ends
+// its main start-up (the main loop runs next), after which the process is stopped.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace ruvbench {
+
+// Seconds from the spawn to the end of the start-up, 0 when the program could not
+// start. root is the private root (-ruvroot); with_display keeps DISPLAY (and the
+// X authority) so that the program connects to that server, otherwise it runs headless.
+inline double time_program_startup(const std::string &root, bool with_display)
+{
+    std::string program = RUV_PROGRAM, rootarg = "-ruvroot=" + root, trace = "-trace-startup";
+    char *argv[] = {program.data(), rootarg.data(), trace.data(), nullptr};
+    std::vector<std::string> env_text;
+    for (char **e = environ; *e; ++e)
+        if (with_display || std::strncmp(*e, "DISPLAY=", 8) != 0) env_text.emplace_back(*e);
+    std::vector<char *> env;
+    for (auto &e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    double seconds = 0;
+    if (spawned == 0) {
+        std::string text;
+        char buffer[4096];
+        while (text.find("startup: start eventcontext_end") == std::string::npos) {
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            text.append(buffer, (size_t)n);
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        kill(pid, SIGTERM);
+        while (read(out[0], buffer, sizeof buffer) > 0) {
+        }
+        waitpid(pid, nullptr, 0);
+    }
+    close(out[0]);
+    return seconds;
+}
+
+}  // namespace ruvbench
