@@ -12,11 +12,13 @@
 #include "ruv/color.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/eventcontext.h"
 #include "ruv/inlet.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/post.h"
+#include "ruv/prefs.h"
 #include "ruv/typedcall.h"
 
 ruvclass *s_jpatchline_class = nullptr;
@@ -58,6 +60,14 @@ bool read_reference(jpatcher *p, long ac, const atom *av, object **box, long *in
     *box = resolve_box(p, av);
     *index = static_cast<long>(atom_getlong(av + 1));
     return true;
+}
+
+// Cords made whole during a user-interface event wobble for "wiggletime".
+long ui_wiggletime()
+{
+    const eventcontext *ctx = eventcontext_get();
+    if (!ctx || ctx->type != EVENTCONTEXT_CLASS_UI) return 0;
+    return preferences_getlong(gensym("wiggletime"));
 }
 
 bool plugin(jpatchline *x)
@@ -394,6 +404,8 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     jpatcher_linkline(p, reinterpret_cast<object *>(x));
     x->listed = 1;
     jpatcher_linenotify(p, reinterpret_cast<object *>(x), jp_syms().newobject);
+    if (b1 && b2)
+        if (const long ms = ui_wiggletime(); ms > 0) jpatchline_animateconnection(x, ms, 0, 0, 0);
     return x;
 }
 
@@ -494,6 +506,12 @@ ruv_err get_nextline(jpatchline *x, void *, long *ac, atom **av)
     }
     atom_setobj(*av, next);
     return RUV_ERR_NONE;
+}
+
+// The direct form of "completeconnection", as the controller sends it.
+long line_completeconnection(jpatchline *x, object *box, long index)
+{
+    return jpatchline_completeconnection(reinterpret_cast<object *>(x), box, index);
 }
 
 jpatchline *as_line(object *l)
@@ -609,6 +627,8 @@ void jpatchline_initclass(void)
     jpatchline_geometry_addtoclass(c);
     jpatchline_paint_addtoclass(c);
     jpatchline_route_addtoclass(c);
+    jpatchline_animate_addtoclass(c);
+    class_addmethod(c, M(line_completeconnection), "completeconnection", atomtype_cant, 0);
     class_register(jp_syms().nobox, c);
     s_jpatchline_class = c;
     jpatchline_definepreferences();
@@ -672,6 +692,54 @@ long jpatchline_get_nummidpoints(object *l)
 {
     jpatchline *x = as_line(l);
     return x ? (x->points ? static_cast<long>(x->points->count) : 0) : -1;
+}
+
+long jpatchline_completeconnection(object *l, object *box, long index)
+{
+    return jpatchline_completeconnection_animated(l, box, index, ui_wiggletime());
+}
+
+long jpatchline_completeconnection_animated(object *l, object *box, long index, long ms)
+{
+    jpatchline *x = jpatchline_cast(l);
+    if (!x) return -1;
+    if (x->connected) {
+        error("jpatchline_completeconnection: connection already completed.");
+        return -1;
+    }
+    if (box && !jbox_valid(box)) box = nullptr;
+    int completed = 0;
+    double ox = 0, oy = 0;
+    if (box) {
+        if (x->box1) {
+            jpatchline_endpoint(x, &ox, &oy);
+            jpatchline_removesegment(l, -1);
+            x->box2 = box;
+            x->inletnum = index;
+            completed = 2;
+        } else {
+            jpatchline_startpoint(x, &ox, &oy);
+            jpatchline_removesegment(l, 0);
+            x->box1 = box;
+            x->outletnum = index;
+            completed = 1;
+        }
+    }
+    if (!x->box1 || !x->box2) {
+        error("jpatchline_completeeconnection: not enough information.");
+        return -1;
+    }
+    auto *b2 = reinterpret_cast<jbox *>(x->box2);
+    if (x->inletnum < 0 || (!jbox_get_bogus(b2) && x->inletnum >= jbox_numinlets(b2))) {
+        object_error(x->box2, "patchcord inlet out of range: deleting patchcord");
+        return -1;
+    }
+    const long result = plugin(x) ? 0 : -1;
+    if (ms == 0)
+        jpatchline_cancelanimations(l);
+    else
+        jpatchline_animateconnection(x, ms, completed, ox, oy);
+    return result;
 }
 
 jpatchline *jpatchline_cast(object *l)

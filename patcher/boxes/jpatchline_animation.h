@@ -30,3 +30,11 @@ jpatchline_motion jpatchline_motion_of(jpatchline *x);
 bool jpatchline_curveanimator_running(double *progress);
 // Defines the preference "patchline_curved" with its getter and setter.
 void jpatchline_definepreferences();
+// A fresh animation record on the cord, run by its patcher's animator; null when
+// the patcher has no animator.
+jpatchline_animation *jpatchline_wiggle_record(jpatchline *x, long ms);
+// The slide after a connection: completed is 2 when the destination was completed,
+// 1 when the source was, 0 when both ends were known; (ox, oy) is the loose end.
+void jpatchline_animateconnection(jpatchline *x, long ms, int completed, double ox, double oy);
+// Registers the cord's "animate".
+void jpatchline_animate_addtoclass(ruvclass *c);

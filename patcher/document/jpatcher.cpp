@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "editor/animator/patcheranimator_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "ruv/attr.h"
@@ -346,6 +347,9 @@ void jpatcher_free(jpatcher *x)
     x->newobjlog = nullptr;
     jpatcher_forget_boxlisteners(x);
     x->listsbusy = 0;
+    // After the cords, whose animations it runs.
+    jpatcheranimator_free(x->animator);
+    x->animator = nullptr;
     if (x->controller) object_free(x->controller);
     x->controller = nullptr;
 
@@ -371,6 +375,19 @@ long jpatcher_instancecount(void)
 symbol *jpatcher_getpatcherid(jpatcher *x)
 {
     return jpatcher_valid(x) ? x->patcherid : nullptr;
+}
+
+void jpatcher_eachpatcher(void (*fn)(jpatcher *p, void *data), void *data)
+{
+    std::vector<jpatcher *> all;
+    {
+        std::lock_guard<std::mutex> guard(g_ids_mutex);
+        all.reserve(patcherids().size());
+        for (const auto &entry : patcherids()) all.push_back(entry.second);
+    }
+    // A call may free patchers later in the list.
+    for (jpatcher *p : all)
+        if (jpatcher_valid(p) && !p->freed) fn(p, data);
 }
 
 jpatcher *jpatcher_frompatcherid(symbol *id)

@@ -45,9 +45,10 @@ struct _jpatcher {
     double locked_bgcolor[4];
     object *controller;
     object *redrawqueue;
-    SymbolMap *boxnames;         // varname -> box
-    NameChangeMap *namechanges;  // old id -> new id, only during a paste
-    ObjectList *pvars;           // the named-value objects of this patcher, not owned
+    struct _jpatcheranimator *animator;  // made on first use
+    SymbolMap *boxnames;                 // varname -> box
+    NameChangeMap *namechanges;          // old id -> new id, only during a paste
+    ObjectList *pvars;                   // the named-value objects of this patcher, not owned
     ObjectList *newobjlog;
     jpatcher *parentpatcher;
     object *parentbox;
@@ -229,6 +230,8 @@ object *jpatchline_make(jpatcher *x, long argc, atom *argv);
 void jpatcher_register_opener(void);
 void jpatcher_register_name_methods(ruvclass *c);
 void jpatcher_register_save_methods(ruvclass *c);
+// Calls fn on every live patcher, top-level or not.
+void jpatcher_eachpatcher(void (*fn)(jpatcher *p, void *data), void *data);
 // The patcher registered under a global patcher name, or null.
 jpatcher *jpatcher_globalpatcher(symbol *name);
 // Keeps the name table in step with a box's "varname_set", "varname_unset" and "free".

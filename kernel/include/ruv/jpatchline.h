@@ -47,6 +47,18 @@ RUV_API void jpatchline_addpaintmethod(symbol *type, jpatchline_paint_fn fn, lon
 RUV_API long jpatchline_route(object *line);
 RUV_API long jpatchline_lineup(object *line);
 
+// Connects a pending cord's loose end to the box's inlet (or, for a cord without a
+// source, outlet) index; with no box, both ends must be known already. During a
+// user-interface event the loose end slides on for "wiggletime" milliseconds.
+// 0 on success; on failure the caller frees the cord.
+RUV_API long jpatchline_completeconnection(object *line, object *box, long index);
+RUV_API long jpatchline_completeconnection_animated(object *line, object *box, long index, long ms);
+
+// Animations run by the patcher's animator: a wobble of ms milliseconds; the loose
+// end of an abandoned cord sliding back, after which the cord is freed (at the next
+// tick for 0).
+RUV_API void jpatchline_wiggle(object *line, long ms);
+RUV_API void jpatchline_free_animated(object *line, long ms);
 // Stops the cord's animation and frees its record.
 RUV_API void jpatchline_cancelanimations(object *line);
 
