@@ -658,25 +658,64 @@ long append_stack(dictionary *d, const char *key, const CommandStack &stack, boo
     return n;
 }
 
-// Without an editor log for the owner (it answers no "getlogfilepath") nothing is kept
-// on disk; with one, the log follows the stacks.
+bool recovery_off()
+{
+    return preferences_getsym(S("crashrecovery")) == S("never");
+}
+
+// The owner's log file; 0 when it keeps none.
+short log_file(undomanager *m, char *name)
+{
+    static symbol *getlogfilepath = S("getlogfilepath");
+    short path = 0;
+    name[0] = 0;
+    object_method(m->owner, getlogfilepath, &path, name);
+    return *name ? path : 0;
+}
+
+// Owners without editor logs (they answer no "getlogfilepath") keep nothing on disk;
+// for the others the log follows the stacks.
+bool keeps_log(undomanager *m)
+{
+    static symbol *getlogfilepath = S("getlogfilepath");
+    return m && m->owner && !object_isnogood(m->owner) && zgetfn(m->owner, getlogfilepath);
+}
+
 void write_log(undomanager *m)
 {
-    static symbol *getlogfilepath = S("getlogfilepath"), *deletelogfile = S("deletelogfile");
-    if (!m || !m->owner || object_isnogood(m->owner) || !zgetfn(m->owner, getlogfilepath)) return;
-    if (preferences_getsym(S("crashrecovery")) == S("never")) return;
+    static symbol *createlogfile = S("createlogfile"), *deletelogfile = S("deletelogfile");
+    if (!keeps_log(m) || recovery_off()) return;
     dictionary *d = dictionary_new();
     if (!d) return;
     if (undomanager_appendtodictionary(m, d, 0) != 0) {
-        if (zgetfn(m->owner, deletelogfile)) object_method(m->owner, deletelogfile);
+        if (zgetfn(m->owner, deletelogfile)) object_method(m->owner, deletelogfile, 1L);
         object_free(d);
         return;
     }
-    char name[MAX_FILENAME_CHARS] = {0};
-    short path = 0;
-    object_method(m->owner, getlogfilepath, &path, name, 1L);
-    if (*name) dictionary_write(d, name, path);
+    char name[MAX_FILENAME_CHARS];
+    short path = log_file(m, name);
+    if (!path && zgetfn(m->owner, createlogfile)) {
+        object_method(m->owner, createlogfile);
+        path = log_file(m, name);
+    }
+    if (path) dictionary_write(d, name, path);
     object_free(d);
+}
+
+// Moves commands from the top of one stack to the other while `moves` accepts the
+// top one's serial number, raising the counter above each; the number moved.
+template <typename Moves>
+long move_while(undomanager *m, CommandStack *from, CommandStack *to, Moves moves)
+{
+    long n = 0;
+    while (!from->empty() && moves(from->back()->serialNumber)) {
+        undoable_command *cmd = from->back();
+        if (cmd->serialNumber >= m->serialCounter) m->serialCounter = cmd->serialNumber + 1;
+        from->pop_back();
+        to->push_back(cmd);
+        ++n;
+    }
+    return n;
 }
 
 }  // namespace
@@ -726,4 +765,36 @@ long undomanager_fromdictionary(undomanager *m, dictionary *d)
         }
     }
     return 0;
+}
+
+void undomanager_loadfromlogfile(undomanager *m)
+{
+    if (!keeps_log(m) || recovery_off()) return;
+    m->insideLoad = 1;
+    char name[MAX_FILENAME_CHARS];
+    const short path = log_file(m, name);
+    dictionary *d = nullptr;
+    if (path && m->undoStack->empty() && m->redoStack->empty() && dictionary_read(name, path, &d) == 0 && d) {
+        if (undomanager_fromdictionary(m, d) == 0) {
+            const int64_t saved = document_saved_serial(m);
+            // Edits the saved file holds that had been undone when the log was written.
+            const long back =
+                move_while(m, m->redoStack, m->undoStack, [saved](int64_t n) { return n <= saved; });
+            for (long i = 0; i < back; ++i) undomanager_undo(m);
+            // Edits made after the save, redone oldest first.
+            const long ahead =
+                move_while(m, m->undoStack, m->redoStack, [saved](int64_t n) { return n > saved; });
+            for (long i = 0; i < ahead; ++i) undomanager_redo(m);
+            if (back > 0 && m->undoStack->empty() && !m->redoStack->empty()) {
+                // Undone below the saved file with nothing left to undo: the state
+                // reached is not the file's, so its number must not be the file's
+                // either, or the document would read as clean.
+                m->savedSerialNumber = m->redoStack->back()->serialNumber - 1;
+            } else if (m->savedSerialNumber == 0 && saved > 0) {
+                m->savedSerialNumber = saved;
+            }
+        }
+        object_free(d);
+    }
+    m->insideLoad = 0;
 }

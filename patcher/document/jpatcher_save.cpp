@@ -60,6 +60,8 @@ void mark_saved(jpatcher *x)
     for_saved_tree(x, [](jpatcher *p) {
         auto *c = reinterpret_cast<jpatchercontroller *>(p->controller);
         p->savedserial = c ? jpatchercontroller_topserialnumber(c) : 0;
+        // The saved file now holds these edits: the editor log follows.
+        if (c) undomanager_updatelogfile(jpatchercontroller_getundomanager(c));
     });
     for_saved_tree(x, [](jpatcher *p) { jpatcher_updatedirty(p); });
 }

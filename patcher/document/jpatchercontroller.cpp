@@ -9,6 +9,7 @@
 #include <string>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/jpatchercontroller_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -27,6 +28,7 @@ struct _jpatchercontroller {
     object *view;          // the view the current edits come through, not owned
     char reopened;         // the open command was taken off the undo stack
     long changesAtReopen;  // its change count when it was
+    EditorLogFile log;
 };
 
 namespace {
@@ -46,6 +48,7 @@ symbol *S(const char *t)
 
 void controller_free(jpatchercontroller *c)
 {
+    jpatchercontroller_deletelogfile(c, 0);
     if (c->current) object_free(c->current);
     c->current = nullptr;
     if (c->manager) object_free(c->manager);
@@ -74,6 +77,12 @@ void drop_current(jpatchercontroller *c)
     c->current = nullptr;
     c->reopened = 0;
     c->depth = 0;
+}
+
+// Messages carry the flag as a long; the C call takes a byte.
+void delete_log_method(jpatchercontroller *c, long notify)
+{
+    jpatchercontroller_deletelogfile(c, notify ? 1 : 0);
 }
 
 const char *localized(symbol *key)
@@ -111,6 +120,9 @@ void jpatchercontroller_initclass(void)
         {"undo", reinterpret_cast<method>(jpatchercontroller_undo)},
         {"redo", reinterpret_cast<method>(jpatchercontroller_redo)},
         {"getsavedserialnumber", reinterpret_cast<method>(get_saved_serial)},
+        {"getlogfilepath", reinterpret_cast<method>(jpatchercontroller_getlogfilepath)},
+        {"createlogfile", reinterpret_cast<method>(jpatchercontroller_createlogfile)},
+        {"deletelogfile", reinterpret_cast<method>(delete_log_method)},
     };
     for (const Direct &d : direct) class_addmethod(c, d.fn, d.name, atomtype_cant, 0);
     class_register(S("nobox"), c);
@@ -130,6 +142,8 @@ jpatchercontroller *jpatchercontroller_new(jpatcher *patcher)
     c->view = nullptr;
     c->reopened = 0;
     c->changesAtReopen = 0;
+    c->log.path = 0;
+    c->log.name[0] = 0;
     c->manager = undomanager_new(reinterpret_cast<object *>(c));
     if (!c->manager) {
         object_free(c);
@@ -141,6 +155,11 @@ jpatchercontroller *jpatchercontroller_new(jpatcher *patcher)
 jpatcher *jpatchercontroller_getpatcher(jpatchercontroller *c)
 {
     return c ? c->patcher : nullptr;
+}
+
+EditorLogFile *jpatchercontroller_logfile(jpatchercontroller *c)
+{
+    return c ? &c->log : nullptr;
 }
 
 undomanager *jpatchercontroller_getundomanager(jpatchercontroller *c)

@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -19,6 +21,7 @@
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
+#include "ruv/prefs.h"
 #include "ruv/qelem.h"
 #include "ruv/symbol.h"
 #include "ruv/undomanager.h"
@@ -252,6 +255,7 @@ TEST_F(UndoTest, LogFormsWriteOnlyWhatSeparatesTheSavedDocumentAndReadBack)
 
 // ---- the log file, through an owner that keeps one ----
 
+// Keeps its log as "stack.log" in `path`; hears what read-back invocations send.
 struct LogOwner {
     object ob;
     long saved;
@@ -259,9 +263,8 @@ struct LogOwner {
     long deletes;
 };
 ruvclass *g_logowner = nullptr;
-std::string g_logfolder;
 
-void logowner_path(LogOwner *x, short *path, char *name, long)
+void logowner_path(LogOwner *x, short *path, char *name)
 {
     *path = x->path;
     std::snprintf(name, MAX_FILENAME_CHARS, "%s", "stack.log");
@@ -277,42 +280,139 @@ void *logowner_saved(LogOwner *x)
     return reinterpret_cast<void *>(static_cast<intptr_t>(x->saved));
 }
 
-TEST_F(UndoTest, TheLogFollowsTheStacksWhenTheOwnerKeepsOne)
-{
-    if (!g_logowner) {
-        g_logowner = class_new("undotest_logowner", nullptr, nullptr, sizeof(LogOwner), nullptr, 0);
-        class_addmethod(g_logowner, as_method(logowner_path), "getlogfilepath", atomtype_cant, 0);
-        class_addmethod(g_logowner, as_method(logowner_delete), "deletelogfile", atomtype_cant, 0);
-        class_addmethod(g_logowner, as_method(logowner_saved), "getsavedserialnumber", atomtype_cant, 0);
-        class_register(S("nobox"), g_logowner);
+class LogTest : public UndoTest {
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        if (!g_logowner) {
+            g_logowner = class_new("undotest_logowner", nullptr, nullptr, sizeof(LogOwner), nullptr, 0);
+            class_addmethod(g_logowner, as_method(logowner_path), "getlogfilepath", atomtype_cant, 0);
+            class_addmethod(g_logowner, as_method(logowner_delete), "deletelogfile", atomtype_cant, 0);
+            class_addmethod(g_logowner, as_method(logowner_saved), "getsavedserialnumber", atomtype_cant, 0);
+            class_addmethod(g_logowner, as_method(rec_anything), "anything", atomtype_gimme, 0);
+            class_register(S("nobox"), g_logowner);
+        }
+        folder = ruvtest::scratch_folder("ruv-undolog");
+        owner = static_cast<LogOwner *>(object_alloc(g_logowner));
+        owner->saved = 0;
+        owner->deletes = 0;
+        owner->path = ruvtest::folder_id(folder);
     }
-    const std::filesystem::path folder = ruvtest::scratch_folder("ruv-undolog");
-    auto *owner = static_cast<LogOwner *>(object_alloc(g_logowner));
-    owner->saved = 0;
-    owner->deletes = 0;
-    owner->path = ruvtest::folder_id(folder);
-    undomanager *m = undomanager_new(reinterpret_cast<object *>(owner));
+    void TearDown() override
+    {
+        object_free(reinterpret_cast<object *>(owner));
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        UndoTest::TearDown();
+    }
+    object *owner_object() { return reinterpret_cast<object *>(owner); }
+
+    // The serial numbers of one stack of the log file, top first.
+    std::vector<long> logged(const char *stack)
+    {
+        std::vector<long> serials;
+        dictionary *d = nullptr;
+        if (dictionary_read("stack.log", owner->path, &d) != 0) return {-1};
+        object *u = nullptr;
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getdictionary(d, S("undo"), &u) == 0 &&
+            dictionary_getatoms(reinterpret_cast<dictionary *>(u), S(stack), &ac, &av) == 0)
+            for (long i = 0; i < ac; ++i) {
+                atom_long n = 0;
+                dictionary_getlong(static_cast<dictionary *>(atom_getobj(av + i)), S("serialnumber"), &n);
+                serials.push_back(static_cast<long>(n));
+            }
+        object_free(d);
+        return serials;
+    }
+
+    std::filesystem::path folder;
+    LogOwner *owner = nullptr;
+};
+
+TEST_F(LogTest, TheLogFollowsTheStacksWhenTheOwnerKeepsOne)
+{
+    undomanager *m = undomanager_new(owner_object());
     undomanager_pushundoablecommand(m, command(rec, "edit", 1));
     undomanager_pushundoablecommand(m, command(rec, "edit", 2));
     sched_dequeue();
-    dictionary *d = nullptr;
-    ASSERT_EQ(dictionary_read("stack.log", owner->path, &d), 0);
-    object *u = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(d, S("undo"), &u), 0);
-    long ac = 0;
-    atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(u), S("undostack"), &ac, &av), 0);
-    EXPECT_EQ(ac, 2);
-    object_free(d);
+    EXPECT_EQ(logged("undostack"), (std::vector<long>{2, 1}));
     // Undone back to the saved state: nothing separates them, the log goes.
     undomanager_undo(m);
     undomanager_undo(m);
     sched_dequeue();
     EXPECT_EQ(owner->deletes, 1);
     object_free(m);
-    object_free(reinterpret_cast<object *>(owner));
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+}
+
+// A log written with the document in one state, replayed onto the document as last
+// saved: what was in effect when the log was written comes back, and no more.
+TEST_F(LogTest, ReplayingTheLogBringsTheSavedDocumentToTheLoggedState)
+{
+    struct Case {
+        const char *what;
+        long saved;  // serial number of the save
+        long undos;  // undone after the five pushes
+        std::vector<long> undostack, redostack;
+        std::vector<std::string> replayed;
+        long top;
+    };
+    const Case cases[] = {
+        {"edited past the save", 3, 0, {5, 4}, {}, {"set 4", "set 5"}, 5},
+        {"undone below the save", 5, 2, {}, {4, 5}, {"set -5", "set -4"}, 3},
+        {"edited past the save, the newest undone", 3, 1, {4}, {}, {"set 4"}, 4},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        owner->saved = k.saved;
+        undomanager *m = undomanager_new(owner_object());
+        for (long n = 1; n <= 5; ++n) undomanager_pushundoablecommand(m, command(rec, "edit", n));
+        for (long i = 0; i < k.undos; ++i) undomanager_undo(m);
+        sched_dequeue();
+        EXPECT_EQ(logged("undostack"), k.undostack);
+        EXPECT_EQ(logged("redostack"), k.redostack);
+        object_free(m);
+
+        // Read back, the invocations go to the owner.
+        g_heard.clear();
+        undomanager *again = undomanager_new(owner_object());
+        undomanager_loadfromlogfile(again);
+        EXPECT_EQ(g_heard, k.replayed);
+        EXPECT_EQ(undomanager_topserialnumber(again), k.top);
+        EXPECT_EQ(undomanager_inside_loadfromlogfile(again), 0);
+        // Stacks that are not empty are never replaced from the log.
+        g_heard.clear();
+        undomanager_loadfromlogfile(again);
+        EXPECT_TRUE(g_heard.empty());
+        object_free(again);
+    }
+}
+
+TEST_F(LogTest, ABrokenLogOrRecoverySwitchedOffRestoresNothing)
+{
+    {
+        std::FILE *f = std::fopen((folder / "stack.log").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("{\"undo\": {\"undostack\": [", f);
+        std::fclose(f);
+    }
+    undomanager *m = undomanager_new(owner_object());
+    {
+        ConsoleCapture console;
+        undomanager_loadfromlogfile(m);
+    }
+    EXPECT_EQ(undomanager_canundo(m) + undomanager_canredo(m), 0);
+    EXPECT_TRUE(g_heard.empty());
+
+    preferences_setsym(S("crashrecovery"), S("never"));
+    std::filesystem::remove(folder / "stack.log");
+    undomanager_pushundoablecommand(m, command(rec, "edit", 1));
+    sched_dequeue();
+    EXPECT_FALSE(std::filesystem::exists(folder / "stack.log"));
+    preferences_setsym(S("crashrecovery"), S("always"));
+    object_free(m);
 }
 
 // ---- transactions on a patcher's controller ----
@@ -340,9 +440,9 @@ protected:
     void TearDown() override
     {
         jpatchercontroller_setclock(nullptr);
-        jpatcher_unlinkview(p, view);
+        if (p) jpatcher_unlinkview(p, view);
         object_free(view);
-        object_free(p);
+        if (p) object_free(p);
         UndoTest::TearDown();
     }
 
@@ -406,6 +506,106 @@ TEST_F(TransactionTest, NamedEditsMergeWithin200MillisecondsOfTheLastPush)
     jpatchercontroller_redo(c);
     EXPECT_EQ(object_attr_getlong(p, S("dirty")), 1);
     EXPECT_STREQ(jpatchercontroller_topundoname(c), "typing");
+}
+
+std::string log_name(jpatchercontroller *c)
+{
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    jpatchercontroller_getlogfilepath(c, &path, name);
+    return path ? name : "";
+}
+
+std::filesystem::path logs_folder()
+{
+    char full[MAX_PATH_CHARS];
+    path_topathname(jpatchercontroller_geteditorlogspath(), "", full);
+    return full;
+}
+
+TEST_F(TransactionTest, TheEditorLogIsMadeOnTheFirstUnsavedEditAndGoesWithTheLastOne)
+{
+    EXPECT_EQ(log_name(c), "");
+    edit("typing", 1);
+    g_now += 1000;
+    edit("typing", 2);
+    sched_dequeue();
+    const std::string name = log_name(c);
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(stack-\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.log)"))) << name;
+    const std::filesystem::path file = logs_folder() / name;
+    ASSERT_TRUE(std::filesystem::exists(file));
+    dictionary *d = nullptr;
+    ASSERT_EQ(dictionary_read(name.c_str(), jpatchercontroller_geteditorlogspath(), &d), 0);
+    object *u = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("undo"), &u), 0);
+    EXPECT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(u), S("undostack"), &ac, &av), 0);
+    EXPECT_EQ(ac, 2);
+    object_free(d);
+
+    // Undone back to the saved state, the log goes; edited again, a new one comes.
+    jpatchercontroller_undo(c);
+    jpatchercontroller_undo(c);
+    sched_dequeue();
+    EXPECT_EQ(log_name(c), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Saving takes the edits into the document: the log goes too.
+    edit("typing", 3);
+    sched_dequeue();
+    ASSERT_NE(log_name(c), "");
+    const std::filesystem::path again = logs_folder() / log_name(c);
+    const std::filesystem::path docs = ruvtest::scratch_folder("ruv-undolog-save");
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, "saved.ruvpat", ruvtest::folder_id(docs), 0), 0);
+    sched_dequeue();
+    EXPECT_EQ(log_name(c), "");
+    EXPECT_FALSE(std::filesystem::exists(again));
+
+    // Freeing the patcher takes its log with it.
+    edit("typing", 4);
+    sched_dequeue();
+    const std::filesystem::path last = logs_folder() / log_name(c);
+    EXPECT_TRUE(std::filesystem::exists(last));
+    jpatcher_unlinkview(p, view);
+    object_free(p);
+    p = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(last));
+    std::error_code ec;
+    std::filesystem::remove_all(docs, ec);
+}
+
+TEST_F(TransactionTest, LogsMadeInOneSecondGetNumberedNamesAndOnlyExistingOnesAreAdopted)
+{
+    auto *q = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    auto *qc = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(q)));
+    std::string first, second;
+    // Made twice across a change of second, the stamps differ: try again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        jpatchercontroller_createlogfile(c);
+        jpatchercontroller_createlogfile(qc);
+        first = log_name(c), second = log_name(qc);
+        jpatchercontroller_createlogfile(c);
+        EXPECT_EQ(log_name(c), first) << "a controller keeps the log it has";
+        if (first.substr(0, first.size() - 4) + "[1].log" == second) break;
+        jpatchercontroller_deletelogfile(c, 0);
+        jpatchercontroller_deletelogfile(qc, 0);
+    }
+    EXPECT_EQ(first.substr(0, first.size() - 4) + "[1].log", second);
+    object_free(q);
+    EXPECT_FALSE(std::filesystem::exists(logs_folder() / second));
+
+    auto *r = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    auto *rc = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(r)));
+    for (const std::string &refused : {second, std::string("../") + first, std::string("")}) {
+        jpatchercontroller_setlogfilename(rc, refused.c_str());
+        EXPECT_EQ(log_name(rc), "") << refused;
+    }
+    jpatchercontroller_setlogfilename(rc, first.c_str());
+    EXPECT_EQ(log_name(rc), first);
+    jpatchercontroller_deletelogfile(rc, 0);
+    EXPECT_FALSE(std::filesystem::exists(logs_folder() / first));
+    object_free(r);
 }
 
 TEST_F(TransactionTest, NestingEmptyTransactionsAndMergesThatGainNothing)

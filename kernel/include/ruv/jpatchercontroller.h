@@ -47,6 +47,22 @@ RUV_API void jpatchercontroller_setpatcherview(jpatchercontroller *c, object *vi
 RUV_API void jpatchercontroller_restoreundofromdictionary(jpatchercontroller *c, dictionary *d);
 RUV_API void jpatchercontroller_undo_or_redo_to_position(jpatchercontroller *c, double position);
 
+// ---- the editor log: the unsaved commands kept on disk while there are any ----
+
+// The path id of the per-user folder of editor logs (made when missing), 0 when none.
+RUV_API short jpatchercontroller_geteditorlogspath(void);
+// Makes the controller's log file, "stack-<date>_<time>.log" with "[n]" before the
+// extension when that name is taken, unless it has one.
+RUV_API void jpatchercontroller_createlogfile(jpatchercontroller *c);
+// The log file's folder (0 when there is none) and name; either may be null.
+RUV_API void jpatchercontroller_getlogfilepath(jpatchercontroller *c, short *path, char *name);
+// Adopts an existing file of the editor-logs folder as the log; anything else is ignored.
+RUV_API void jpatchercontroller_setlogfilename(jpatchercontroller *c, const char *name);
+// Deletes the log file; with `notify` the patcher tells the workspace.
+RUV_API void jpatchercontroller_deletelogfile(jpatchercontroller *c, char notify);
+// Replays the unsaved edits of the adopted log file onto the document just read.
+RUV_API void jpatchercontroller_restorependingchanges(jpatchercontroller *c);
+
 // The clock transactions are timed with (milliseconds); null restores the system
 // timer. For tests that need exact times.
 typedef double (*jpatchercontroller_clock_fn)(void);

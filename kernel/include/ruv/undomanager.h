@@ -112,5 +112,9 @@ RUV_API void undomanager_updatelogfile(undomanager *m);
 RUV_API long undomanager_appendtodictionary(undomanager *m, dictionary *d, long all);
 // Replaces both stacks from the "undo" entry of the dictionary; -1 without one.
 RUV_API long undomanager_fromdictionary(undomanager *m, dictionary *d);
+// With empty stacks, reads the owner's log file and brings the document just read to
+// the state the log was written in: commands undone since the save are undone again,
+// commands made since are redone. A log that cannot be read changes nothing.
+RUV_API void undomanager_loadfromlogfile(undomanager *m);
 
 RUV_END_C
