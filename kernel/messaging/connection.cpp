@@ -3,6 +3,7 @@
 // connections of every receiver (so that freeing a receiver cuts what still reaches
 // it), and patch-cord monitors. Changes run inside the scheduler's poll region, so a
 // poll on another thread never sees a list in the middle of a change.
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -31,6 +32,47 @@ std::unordered_map<void *, dll *> &inbound()
     return *map;
 }
 std::mutex g_inbound_mutex;
+
+// The classes of every receiver ever linked, so that freeing an object of any other
+// class (dictionaries, arrays, strings: most of what is freed) skips the map. Written
+// under the map's lock; read without it: a class is published before its receiver's
+// entry, and a receiver being freed was linked, if at all, before its free began.
+constexpr int kReceiverClassSlots = 64;
+std::atomic<ruvclass *> g_receiver_classes[kReceiverClassSlots];
+std::atomic<int> g_receiver_class_count{0};
+std::atomic<bool> g_receiver_classes_full{false};
+
+ruvclass *receiver_class(void *receiver)
+{
+    return object_class(receiver);
+}
+
+bool seen_receiver_class(ruvclass *c)
+{
+    const int n = g_receiver_class_count.load(std::memory_order_acquire);
+    for (int i = 0; i < n; ++i)
+        if (g_receiver_classes[i].load(std::memory_order_relaxed) == c) return true;
+    return false;
+}
+
+// Under g_inbound_mutex.
+void note_receiver_class(void *receiver)
+{
+    ruvclass *c = receiver_class(receiver);
+    if (seen_receiver_class(c)) return;
+    const int n = g_receiver_class_count.load(std::memory_order_relaxed);
+    if (n == kReceiverClassSlots) {
+        g_receiver_classes_full.store(true, std::memory_order_release);
+        return;
+    }
+    g_receiver_classes[n].store(c, std::memory_order_relaxed);
+    g_receiver_class_count.store(n + 1, std::memory_order_release);
+}
+
+bool may_receive(void *x)
+{
+    return g_receiver_classes_full.load(std::memory_order_acquire) || seen_receiver_class(receiver_class(x));
+}
 
 // The poll region of the scheduler the outlet's owner runs under: every scheduler
 // chained to the global one shares the default region.
@@ -112,6 +154,7 @@ long check(outlet *x, void *receiver, bool verbose)
 void inbound_link(dll *c)
 {
     std::lock_guard<std::mutex> lock(g_inbound_mutex);
+    note_receiver_class(c->receiver);
     dll *&head = inbound()[c->receiver];
     c->rprev = nullptr;
     c->rnext = head;
@@ -294,7 +337,7 @@ void outlet_rm(outlet *x, void *receiver)
 
 void outlet_disconnect_receiver(void *x)
 {
-    if (!x) return;
+    if (!x || !may_receive(x)) return;
     for (;;) {
         dll *c = nullptr;
         {
