@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/jucewind.h"
 #include "app/shell/appobject.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
@@ -30,9 +31,6 @@
 #include "ruv/sysservices.h"
 
 char *g_ruvapp_commandline = nullptr;
-
-// The window objects' owners hear of foreground changes once the window layer exists.
-extern "C" __attribute__((weak)) void jwind_notifyprocessactive(long active);
 
 namespace {
 
@@ -225,27 +223,15 @@ public:
         const bool foreground = juce::Process::isForegroundProcess();
         if (foreground && processInactive) {
             processInactive = false;
-            if (jwind_notifyprocessactive) jwind_notifyprocessactive(1);
+            jwind_notifyprocessactive(1);
         } else if (!foreground && !processInactive) {
             processInactive = true;
             hideAllTemporaryWindows();
-            if (jwind_notifyprocessactive) jwind_notifyprocessactive(0);
+            jwind_notifyprocessactive(0);
         }
     }
 
-    // Pop-up menus, tool tips and call-outs go when the application leaves the front.
-    static void hideAllTemporaryWindows()
-    {
-        if (!has_display()) return;
-        juce::Desktop &desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;) {
-            juce::Component *c = desktop.getComponent(i);
-            if (!c) continue;
-            juce::ComponentPeer *peer = c->getPeer();
-            if (peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary))
-                c->setVisible(false);
-        }
-    }
+    static void hideAllTemporaryWindows() { ruv_application_hidetemporarywindows(); }
 
 private:
     void earlyInitialize()
@@ -269,6 +255,19 @@ juce::JUCEApplicationBase *create_application()
 }
 
 }  // namespace
+
+// Pop-up menus, tool tips and call-outs go when the application leaves the front.
+void ruv_application_hidetemporarywindows(void)
+{
+    if (!has_display()) return;
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;) {
+        juce::Component *c = desktop.getComponent(i);
+        if (!c) continue;
+        juce::ComponentPeer *peer = c->getPeer();
+        if (peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary)) c->setVisible(false);
+    }
+}
 
 int ruv_application_main(int argc, char **argv)
 {

@@ -9,4 +9,7 @@ RUV_BEGIN_C
 // process's exit status.
 RUV_API int ruv_application_main(int argc, char **argv);
 
+// Hides every temporary window (pop-up menus, tool tips, call-outs).
+RUV_API void ruv_application_hidetemporarywindows(void);
+
 RUV_END_C

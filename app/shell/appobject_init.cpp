@@ -3,6 +3,7 @@
 // pseudo-object), and the names bound at start: "#N", "g_ruv_newest", and "tazzle" /
 // "tzl" holding a placeholder until the outside video library binds its own object
 // there.
+#include "app/jucewind.h"
 #include "app/shell/appobject.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -123,6 +124,7 @@ void m_obj_init(void)
     gensym("g_ruv_newest")->thing = &g_ruv_newest;
 
     appobject_init();
+    jwind_initclass();
     make_tazzle_class();
     object *video = tazzledummy_new();
     bind_if_free("tazzle", video);

@@ -1,7 +1,6 @@
 // Toolkit windows under the test launcher's private X server (no window manager): a
 // window shows and paints, and what an event changed is painted as soon as the
 // outermost event context ends, marked as flushing, not at the next frame.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,33 +19,6 @@ struct PaintCounter : juce::Component {
     bool flushing = false;
 };
 
-// The toolkit installs its X error handlers only for its own application object:
-// without them the first X error of a bare server (no window manager) ends the process.
-class ToolkitErrorHandlers {
-public:
-    ToolkitErrorHandlers() : saved_(juce::JUCEApplicationBase::createInstance)
-    {
-        juce::JUCEApplicationBase::createInstance = [] {
-            return static_cast<juce::JUCEApplicationBase *>(nullptr);
-        };
-    }
-    ~ToolkitErrorHandlers() { juce::JUCEApplicationBase::createInstance = saved_; }
-    ToolkitErrorHandlers(const ToolkitErrorHandlers &) = delete;
-    ToolkitErrorHandlers &operator=(const ToolkitErrorHandlers &) = delete;
-
-private:
-    juce::JUCEApplicationBase::CreateInstanceFunction saved_;
-};
-
-// The toolkit opens the X libraries itself and closes them at shutdown; kept loaded,
-// what they allocated is still theirs when LeakSanitizer looks.
-void keep_x_libraries_loaded()
-{
-    for (const char *name : {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1",
-                             "libXcursor.so.1", "libXrender.so.1"})
-        if (void *lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(lib);
-}
-
 // Runs the message loop until the window has painted and no paint is left waiting.
 void settle(PaintCounter &c)
 {
@@ -64,14 +36,12 @@ TEST(GuiWindowPeer, PaintsWhatAnEventChangedWhenTheOutermostContextEnds)
     // ctest runs each test alone, and the launcher gives Gui* tests a display; a whole
     // program run by hand gets one with RUV_TEST_DISPLAY=1.
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-    const ToolkitErrorHandlers handlers;
     PaintCounter c;
     c.setOpaque(true);
     c.setBounds(20, 20, 120, 80);
     c.addToDesktop(0);
     c.setVisible(true);
     ASSERT_NE(c.getPeer(), nullptr);
-    keep_x_libraries_loaded();
     settle(c);
     ASSERT_GT(c.paints, 0) << "the window never painted";
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "gui_display.h"
 #include "peer_process.h"
 #include "ruv/path.h"
 #include "ruv/startup.h"
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
     // inside the private HOME.
     path_setruvroot(getenv("RUV_TEST_HOME"));
     ruv_early_startup();
+    ruvtest::prepare_display();
     // Run as the other side of a test between two processes.
     int status = 0;
     if (ruvtest::run_peer_if_asked(argc, argv, &status)) {

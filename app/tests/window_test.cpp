@@ -1,0 +1,589 @@
+// Window objects and their native windows, driven through a recording owner: untitled
+// names, the cascade, the close procedure's answers, refused rectangles, the legacy
+// window protocol against the saved window lines, painting, activation, the window
+// order, keeping the title strip on screen and the canvas constrainer. Windows need
+// the launcher's private X server (suites named Gui*).
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/jucewind.h"
+#include "app/shell/appobject.h"
+#include "app/toplevelwindow.h"
+#include "console_capture.h"
+#include "gui_display.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/binbuf.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/jmouse.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+#include "window_support.h"
+
+using namespace windowtest;
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+RuvTopLevelWindow *native(object *w)
+{
+    return jwind_gettoplevel(w);
+}
+
+std::vector<double> doubles(object *o, const char *attribute, long n)
+{
+    std::vector<double> v((size_t)n, -1);
+    object_attr_getdouble_array(o, S(attribute), n, v.data());
+    return v;
+}
+
+// Runs one legacy window message on behalf of no patcher.
+void legacy(object *w, std::vector<atom> atoms)
+{
+    object_method(w, S("window"), nullptr, (void *)(intptr_t)atoms.size(), atoms.data());
+}
+
+atom sym(const char *s)
+{
+    atom a;
+    atom_setsym(&a, S(s));
+    return a;
+}
+
+atom num(long v)
+{
+    atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+
+std::string text_of(binbuf *b)
+{
+    ruv_handle h = sysmem_newhandle(0);
+    long size = 0;
+    binbuf_totext(b, h, &size);
+    std::string out(*h, (size_t)size);
+    sysmem_freehandle(h);
+    return out;
+}
+
+// The owner's log without the activation notes that showing windows adds.
+std::vector<std::string> without_activation(const std::vector<std::string> &log)
+{
+    std::vector<std::string> out;
+    for (const std::string &line : log)
+        if (line.rfind("activate", 0) != 0) out.push_back(line);
+    return out;
+}
+
+class GuiWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    }
+    void TearDown() override
+    {
+        for (RecordingOwner *o : owners_) free_owner(o);
+        owners_.clear();
+    }
+    RecordingOwner *owner(bool bare = false)
+    {
+        owners_.push_back(new_owner(bare));
+        return owners_.back();
+    }
+    object *window(RecordingOwner *o)
+    {
+        object *w = make_window(o);
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+
+    std::vector<RecordingOwner *> owners_;
+};
+
+TEST(Window, UntitledNamesCountUpAndReservedNumbersAreSkipped)
+{
+    // The counter is shared by the whole process: read where it stands first.
+    const std::string first = jwind_nextuntitled()->name;
+    ASSERT_EQ(first.rfind("Untitled", 0), 0u);
+    const long n = std::stol(first.substr(8));
+    EXPECT_EQ(std::string(jwind_nextuntitled()->name), "Untitled" + std::to_string(n + 1));
+    jwind_setuntitlednum_inuse(n + 7);
+    EXPECT_EQ(std::string(jwind_nextuntitled()->name), "Untitled" + std::to_string(n + 8));
+    jwind_setuntitlednum_inuse(n + 2);
+    EXPECT_EQ(std::string(jwind_nextuntitled()->name), "Untitled" + std::to_string(n + 9));
+    EXPECT_STREQ(jwind_getuntitledprefix(), "Untitled");
+}
+
+TEST(Window, NeedsAnOwnerObject)
+{
+    EXPECT_EQ(object_new_typed(S("nobox"), S("jwind"), 0, nullptr), nullptr);
+    atom a = num(3);
+    EXPECT_EQ(object_new_typed(S("nobox"), S("jwind"), 1, &a), nullptr);
+}
+
+TEST_F(GuiWindow, NewWindowsCascadeFromTheMainDisplaysOrigin)
+{
+    rect area{};
+    jmonitor_getdisplayrect(0, 0, &area);
+    std::vector<object *> w;
+    for (int i = 0; i < 3; ++i) w.push_back(window(owner()));
+    for (int i = 0; i < 3; ++i) {
+        const juce::Rectangle<int> b = native(w[(size_t)i])->getBounds();
+        EXPECT_EQ(b.getX(), (int)area.x + 25 + 25 * i) << i;
+        EXPECT_EQ(b.getY(), (int)area.y + 47 + 25 * i) << i;
+        EXPECT_EQ(b.getWidth(), 800);
+        EXPECT_EQ(b.getHeight(), 600);
+    }
+    // A window the user moved gives its slot up.
+    native(w[1])->setTopLeftPosition(400, 300);
+    object *again = window(owner());
+    EXPECT_EQ(native(again)->getCascadeSlot(), 1);
+    EXPECT_EQ(native(again)->getX(), (int)area.x + 50);
+    // Six slots: the seventh window shares the first slot.
+    std::vector<object *> more;
+    for (int i = 0; i < 3; ++i) more.push_back(window(owner()));
+    EXPECT_EQ(native(more.back())->getCascadeSlot(), 5);
+    object *seventh = window(owner());
+    EXPECT_EQ(native(seventh)->getCascadeSlot(), 0);
+    EXPECT_EQ(RuvTopLevelWindow::cascadeCount(0), 2);
+}
+
+TEST_F(GuiWindow, TheOwnersWindowRectPlacesTheWindowAndOnlyAPlaceOffTheOriginMovesIt)
+{
+    RecordingOwner *placed = owner();
+    const double r[4] = {140, 160, 320, 240};
+    std::copy(r, r + 4, placed->windowrect);
+    object *w = window(placed);
+    EXPECT_EQ(native(w)->getBounds(), juce::Rectangle<int>(140, 160, 320, 240));
+    EXPECT_EQ(native(w)->getCascadeSlot(), RuvTopLevelWindow::kNoCascade);
+
+    RecordingOwner *sized = owner();
+    sized->windowrect[2] = 300;
+    sized->windowrect[3] = 200;
+    object *s = window(sized);
+    EXPECT_EQ(native(s)->getWidth(), 300);
+    EXPECT_EQ(native(s)->getHeight(), 200);
+    EXPECT_NE(native(s)->getCascadeSlot(), RuvTopLevelWindow::kNoCascade);
+}
+
+TEST_F(GuiWindow, RectanglesAndSizesThatAreNotPositiveFiniteNumbersAreRefused)
+{
+    object *w = window(owner());
+    double r[4] = {30, 40, 500, 400};
+    ASSERT_EQ(object_attr_setdouble_array(w, S("rect"), 4, r), RUV_ERR_NONE);
+    EXPECT_EQ(doubles(w, "rect", 4), (std::vector<double>{30, 40, 500, 400}));
+    const double nan = std::nan("");
+    const double bad[][4] = {
+        {30, 40, 0, 400}, {30, 40, 500, -1}, {nan, 40, 500, 400}, {30, 40, INFINITY, 400}};
+    for (const auto &b : bad) {
+        double copy[4] = {b[0], b[1], b[2], b[3]};
+        EXPECT_NE(object_attr_setdouble_array(w, S("rect"), 4, copy), RUV_ERR_NONE);
+        EXPECT_EQ(doubles(w, "rect", 4), (std::vector<double>{30, 40, 500, 400}));
+    }
+    double size[2] = {0, 100};
+    EXPECT_NE(object_attr_setdouble_array(w, S("size"), 2, size), RUV_ERR_NONE);
+    double good[2] = {260.4, 180.6};
+    EXPECT_EQ(object_attr_setdouble_array(w, S("size"), 2, good), RUV_ERR_NONE);
+    EXPECT_EQ(doubles(w, "size", 2), (std::vector<double>{260, 181}));
+    EXPECT_EQ(doubles(w, "rect", 4), (std::vector<double>{30, 40, 260, 181}));
+}
+
+TEST_F(GuiWindow, AttributesForwardToTheOwnerOrReadTheNativeWindow)
+{
+    RecordingOwner *o = owner();
+    object *w = window(o);
+    o->title = S("Patch One");
+    EXPECT_EQ(object_attr_getsym(w, S("title")), S("Patch One"));
+    object_attr_setchar(w, S("dirty"), 1);
+    EXPECT_EQ(o->dirty, 1);
+    EXPECT_EQ(object_attr_getobj(w, S("assoc")), o);
+    EXPECT_EQ(object_attr_getlong(w, S("reallyhasmenu")), 1);
+    EXPECT_EQ(object_attr_getlong(w, S("hasgrow")), 1);
+    EXPECT_EQ(object_attr_getlong(w, S("hastitlebar")), 1);
+    EXPECT_EQ((long)(intptr_t)object_method(w, S("canclose")), 1);
+    object_attr_setchar(w, S("hasgrow"), 0);
+    EXPECT_EQ(object_attr_getlong(w, S("hasgrow")), 0);
+    // The owner's changes reach the native window.
+    object_attr_setsym(o, S("title"), S("Renamed"));
+    EXPECT_EQ(native(w)->getName(), "Renamed");
+    object_attr_setchar(o, S("dirty"), 0);
+    EXPECT_FALSE(native(w)->getDirtyShown());
+    object_attr_setchar(o, S("dirty"), 1);
+    EXPECT_TRUE(native(w)->getDirtyShown());
+}
+
+struct CloseCase {
+    const char *name;
+    char dirty;
+    short okclose;
+    char forbid;
+    long expected;
+    bool closed;
+    char dirty_after;
+};
+
+TEST_F(GuiWindow, TheCloseProcedureFollowsTheOwnersAnswers)
+{
+    const CloseCase cases[] = {
+        {"clean", 0, 0, 0, 0, true, 0},
+        {"forbidden", 0, 0, 1, -1, false, 0},
+        {"cancelled by okclose", 1, 4, 0, -1, false, 1},
+        {"closed without saving, still dirty", 1, 3, 0, 0, true, 1},
+        {"closed after clearing dirty", 1, 2, 0, 0, true, 0},
+    };
+    for (const CloseCase &c : cases) {
+        RecordingOwner *o = owner();
+        o->title = S("Doc");
+        o->dirty = c.dirty;
+        o->okclose_answer = c.okclose;
+        o->forbid = c.forbid;
+        object *w = window(o);
+        EXPECT_EQ((long)(intptr_t)object_method(w, S("close")), c.expected) << c.name;
+        EXPECT_EQ(o->wind == nullptr, c.closed) << c.name;
+        EXPECT_EQ(o->dirty, c.dirty_after) << c.name;
+        if (c.dirty) {
+            EXPECT_EQ(without_activation(*o->log).front(), "okclose Save changes to Doc before closing?")
+                << c.name;
+        }
+    }
+}
+
+TEST_F(GuiWindow, AHeldWindowIsOnlyHidden)
+{
+    RecordingOwner *o = owner();
+    object *w = window(o);
+    object_method(w, S("vis"));
+    object_method(w, S("retain"));
+    object_method(w, S("retain"));
+    EXPECT_EQ(object_attr_getlong(w, S("refcount")), 2);
+    EXPECT_EQ((long)(intptr_t)object_method(w, S("close")), 0);
+    EXPECT_EQ(o->wind, w);
+    EXPECT_EQ(without_activation(*o->log), std::vector<std::string>{"hidewindow"});
+
+    RecordingOwner *bare = owner(true);
+    object *b = window(bare);
+    object_method(b, S("vis"));
+    EXPECT_TRUE(native(b)->isVisible());
+    object_method(b, S("imbed"));
+    EXPECT_EQ((long)(intptr_t)object_method(b, S("close")), 0);
+    EXPECT_EQ(bare->wind, b);
+    EXPECT_FALSE(native(b)->isVisible());
+    // With the owner's override a held window closes for real.
+    o->override_refcount = 1;
+    EXPECT_EQ((long)(intptr_t)object_method(w, S("close")), 0);
+    EXPECT_EQ(o->wind, nullptr);
+}
+
+TEST_F(GuiWindow, CloseAllClosesWindowsWithACloseButtonFirstAndStopsAtARefusal)
+{
+    RecordingOwner *a = owner(), *b = owner(), *c = owner();
+    window(a);
+    window(b);
+    window(c);
+    object_attr_setchar(b->wind, S("hasclose"), 0);
+    c->forbid = 1;
+    EXPECT_EQ((long)(intptr_t)object_method(a->wind, S("closeall")), -1);
+    EXPECT_NE(c->wind, nullptr);
+    EXPECT_NE(b->wind, nullptr) << "the window without a close button waits for the second pass";
+    c->forbid = 0;
+    object *any = a->wind ? a->wind : c->wind;
+    EXPECT_EQ((long)(intptr_t)object_method(any, S("closeall")), 0);
+    for (RecordingOwner *o : {a, b, c}) EXPECT_EQ(o->wind, nullptr);
+}
+
+TEST_F(GuiWindow, IterateVisitsOwnersUntilTheFunctionAnswersNonZero)
+{
+    RecordingOwner *a = owner(), *b = owner();
+    window(a);
+    window(b);
+    struct Visit {
+        std::vector<object *> owners;
+        size_t stop_after;
+    } visit{{}, 1};
+    auto fn = [](object *o, void *arg, object *w) -> long {
+        auto *v = static_cast<Visit *>(arg);
+        EXPECT_EQ(object_method(w, gensym("getowner")), o);
+        v->owners.push_back(o);
+        return v->owners.size() >= v->stop_after ? 1 : 0;
+    };
+    long (*f)(object *, void *, object *) = fn;
+    object_method(a->wind, S("iterate"), (void *)f, &visit);
+    EXPECT_EQ(visit.owners.size(), 1u);
+    visit = {{}, 10};
+    object_method(a->wind, S("iterate"), (void *)f, &visit);
+    EXPECT_EQ(visit.owners.size(), 2u);
+}
+
+TEST_F(GuiWindow, LegacyScriptsApplyOnExecAndSaveAsWindowLines)
+{
+    RecordingOwner *o = owner();
+    object *w = window(o);
+    legacy(w, {sym("flags"), sym("nogrow"), sym("nozoom"), sym("float")});
+    legacy(w, {sym("size"), num(100), num(100), num(500), num(400)});
+    legacy(w, {sym("notitle")});
+    legacy(w, {sym("constrain"), num(10), num(10), num(20)});
+    EXPECT_EQ(object_attr_getlong(w, S("floating")), 0) << "nothing before exec";
+    legacy(w, {sym("exec")});
+    EXPECT_EQ(doubles(&o->ob, "rect", 4), (std::vector<double>{100, 100, 400, 300}));
+    EXPECT_EQ(object_attr_getlong(w, S("hasgrow")), 0);
+    EXPECT_EQ(o->hashorizscroll, 0);
+    EXPECT_EQ(object_attr_getlong(w, S("haszoom")), 0);
+    EXPECT_EQ(object_attr_getlong(w, S("floating")), 1);
+    EXPECT_EQ(object_attr_getlong(w, S("hastitlebar")), 0);
+    EXPECT_EQ(native(w)->getRecreationCount(), 1) << "one recreation for the whole script";
+    auto &c = native(w)->getPatcherConstrainer();
+    EXPECT_EQ(c.getMinimumWidth(), 50);
+    EXPECT_EQ(c.getMinimumHeight(), 50);
+    EXPECT_EQ(c.getMaximumWidth(), 50);
+    EXPECT_EQ(c.getMaximumHeight(), 32768);
+
+    // The size line comes from the owner's view rectangle.
+    binbuf *b = binbuf_new();
+    object_method(w, S("savewindow"), b, S("#P"));
+    EXPECT_EQ(text_of(b),
+              "#P window flags nogrow close nozoom float menu minimize;\r"
+              "#P window constrain 50 50 50 32768;\r"
+              "#P window size 100 100 500 400;\r"
+              "#P window notitle;\r"
+              "#P window exec;\r");
+    // Read back as a script, the lines give the same window.
+    RecordingOwner *o2 = owner();
+    object *w2 = window(o2);
+    long count = 0;
+    atom *atoms = nullptr;
+    ASSERT_EQ(binbuf_copyatoms(b, &count, &atoms), RUV_ERR_NONE);
+    long start = 0;
+    for (long i = 0; i < count; ++i) {
+        if (atoms[i].type != atomtype_semi) continue;
+        legacy(w2, std::vector<atom>(atoms + start + 2, atoms + i));  // after "#P window"
+        start = i + 1;
+    }
+    sysmem_freeptr(atoms);
+    object_free(b);
+    EXPECT_EQ(doubles(&o2->ob, "rect", 4), (std::vector<double>{100, 100, 400, 300}));
+    for (const char *a : {"hasgrow", "haszoom", "floating", "hastitlebar", "hasclose", "hasminimize"})
+        EXPECT_EQ(object_attr_getlong(w2, S(a)), object_attr_getlong(w, S(a))) << a;
+    EXPECT_EQ(native(w2)->getPatcherConstrainer().getMaximumWidth(), 50);
+}
+
+TEST_F(GuiWindow, LegacyProtocolEdgeCases)
+{
+    RecordingOwner *o = owner();
+    object *w = window(o);
+    {
+        ConsoleCapture cap;
+        legacy(w, {num(3), sym("exec")});
+        EXPECT_EQ(cap.texts(), std::vector<std::string>{"patcher: window: bad arguments"});
+    }
+    // Sizes of other than four numbers are ignored.
+    legacy(w, {sym("size"), num(1), num(2), num(3)});
+    legacy(w, {sym("windowrect"), num(1), num(2), num(3), sym("x")});
+    legacy(w, {sym("exec")});
+    EXPECT_EQ(doubles(&o->ob, "rect", 4), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(doubles(&o->ob, "windowrect", 4), (std::vector<double>{0, 0, 0, 0}));
+    // Twenty flags are kept; the twenty-first ("float") is dropped.
+    std::vector<atom> flags{sym("flags")};
+    for (int i = 0; i < 20; ++i) flags.push_back(sym("grow"));
+    flags.push_back(sym("float"));
+    legacy(w, flags);
+    legacy(w, {sym("exec")});
+    EXPECT_EQ(object_attr_getlong(w, S("floating")), 0);
+    legacy(w, {sym("float")});  // not a flag message: nothing to run
+    legacy(w, {sym("flags"), sym("float"), num(1), sym("notitle")});
+    legacy(w, {sym("exec")});
+    EXPECT_EQ(object_attr_getlong(w, S("floating")), 1);
+    EXPECT_EQ(object_attr_getlong(w, S("hastitlebar")), 1) << "flags stop at the first non-symbol";
+}
+
+TEST_F(GuiWindow, LegacyQueriesAnswerThroughTheScriptingObjectsOutlet)
+{
+    RecordingOwner *o = owner();
+    object *w = window(o);
+    const double r[4] = {10, 20, 200, 100};
+    std::copy(r, r + 4, o->windowrect);
+    // A receiver behind an outlet stands for the object running the script.
+    struct Heard {
+        object ob;
+    };
+    static std::vector<std::string> heard;
+    heard.clear();
+    ruvclass *c = class_findbyname(S("nobox"), S("windowlistener"));
+    if (!c) {
+        c = class_new("windowlistener", nullptr, nullptr, (long)sizeof(Heard), nullptr, 0);
+        auto anything = [](Heard *, symbol *s, long argc, atom *argv) {
+            std::string line = s->name;
+            for (long i = 0; i < argc; ++i) {
+                line += " ";
+                line += argv[i].type == atomtype_sym ? atom_getsym(argv + i)->name
+                                                     : std::to_string((long)atom_getlong(argv + i));
+            }
+            heard.push_back(line);
+        };
+        void (*fn)(Heard *, symbol *, long, atom *) = anything;
+        class_addmethod(c, reinterpret_cast<method>(fn), "anything", atomtype_gimme, 0);
+        class_register(S("nobox"), c);
+    }
+    object *listener = static_cast<object *>(object_alloc(c));
+    object *sender = static_cast<object *>(object_alloc(c));
+    outlet *out = outlet_new(sender, nullptr);
+    outlet_add(out, listener);
+    // The scripting object's outlet, as the object that runs window scripts binds it.
+    outlet *current = nullptr;
+    void *bound = S("g_thispatcher_out")->thing;
+    if (!bound) S("g_thispatcher_out")->thing = &current;
+    auto *slot = static_cast<outlet **>(S("g_thispatcher_out")->thing);
+    outlet *kept = *slot;
+    *slot = out;
+    legacy(w, {sym("getwindowrect")});
+    legacy(w, {sym("gettitle")});
+    legacy(w, {sym("getflags")});
+    *slot = kept;
+    S("g_thispatcher_out")->thing = bound;
+    EXPECT_EQ(heard, (std::vector<std::string>{"window windowrect 10 20 210 120", "window title",
+                                               "window flags grow close zoom nofloat minimize"}));
+    object_free(sender);
+    object_free(listener);
+}
+
+juce::Image paint_of(RuvTopLevelWindow *w)
+{
+    juce::Image image(juce::Image::ARGB, 40, 30, true);
+    juce::Graphics g(image);
+    w->paint(g);
+    return image;
+}
+
+void write_picture(const juce::Image &image, const char *name)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::weakly_canonical(fs::path(RUV_BUNDLES_DIR) / ".." / "pictures");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    juce::File file(juce::String((folder / name).string()));
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+}
+
+TEST_F(GuiWindow, PaintsTheCommandTargetsBackgroundOpaqueWhenTitled)
+{
+    RecordingOwner *plain = owner(true);  // no "bgcolor": white
+    object *p = window(plain);
+    EXPECT_EQ(paint_of(native(p)).getPixelAt(5, 5).getARGB(), 0xffffffffu);
+
+    RecordingOwner *tinted = owner();
+    const double half[4] = {0.2, 0.4, 0.6, 0.5};
+    std::copy(half, half + 4, tinted->bgcolor);
+    object *t = window(tinted);
+    const juce::Image titled = paint_of(native(t));
+    EXPECT_EQ(titled.getPixelAt(5, 5).getAlpha(), 255);
+    EXPECT_NEAR(titled.getPixelAt(5, 5).getBlue(), 153, 1);
+    write_picture(titled, "window_titled_background.png");
+    object_attr_setchar(t, S("hastitlebar"), 0);
+    const juce::Image untitled = paint_of(native(t));
+    EXPECT_NEAR(untitled.getPixelAt(5, 5).getAlpha(), 128, 1);
+    write_picture(untitled, "window_untitled_background.png");
+
+    // The window on the screen shows it too.
+    object_attr_setchar(t, S("hastitlebar"), 1);
+    object_method(t, S("vis"));
+    ruvtest::run_loop(200);
+    const juce::Image shot = native(t)->createComponentSnapshot(juce::Rectangle<int>(0, 0, 20, 20));
+    EXPECT_NEAR(shot.getPixelAt(10, 10).getRed(), 51, 1);
+    EXPECT_NEAR(shot.getPixelAt(10, 10).getGreen(), 102, 1);
+}
+
+TEST_F(GuiWindow, ShowingAWindowActivatesItAndTellsTheCommandTarget)
+{
+    RecordingOwner *a = owner(), *b = owner();
+    object *wa = window(a), *wb = window(b);
+    object_method(wa, S("vis"));
+    EXPECT_TRUE(native(wa)->isVisible());
+    EXPECT_EQ(native(wa)->getContentComponent(), a->content);
+    object *app = appobject_get();
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wa; }));
+    EXPECT_EQ(object_attr_getobj(app, S("activenonfloatingwindow")), wa);
+    EXPECT_EQ(object_attr_getlong(wa, S("active")), 1);
+    EXPECT_EQ(a->log->back(), "activate -1");
+
+    object_method(wb, S("vis"));
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wb; }));
+    EXPECT_EQ(object_attr_getlong(wa, S("active")), 0);
+    EXPECT_EQ(a->log->back(), "activate 0");
+    // The platform's order follows the activations: b in front of a.
+    EXPECT_EQ(jwind_gettopwindow(), wb);
+    EXPECT_EQ(jwind_getnext(wb), wa);
+    EXPECT_EQ(jwind_getnext(wa), nullptr);
+    EXPECT_EQ(jwind_getprev(wa), wb);
+    EXPECT_EQ(object_attr_getobj(wb, S("next")), wa);
+    object_method(wb, S("sendtoback"));
+    EXPECT_EQ(jwind_gettopwindow(), wa);
+
+    // Hiding the active window clears it.
+    object_method(wb, S("bringtofront"));
+    ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wb; });
+    object_method(wb, S("invis"), (void *)0);
+    EXPECT_NE(object_attr_getobj(app, S("activewindow")), wb);
+    EXPECT_EQ(jwind_fromsyswind(object_method(wa, S("getsyswind"))), wa);
+}
+
+TEST_F(GuiWindow, AWindowAboveAllScreensMovesDownUntilItsTitleStripIsInside)
+{
+    object *w = window(owner());
+    object_method(w, S("vis"));
+    rect all{};
+    jmonitor_getdisplayrect_foralldisplays(1, &all);
+    native(w)->setBounds((int)all.x + 50, (int)all.y - 200, 300, 200);
+    object_method(w, S("moveifoffdisplay"));
+    // No frame is reported without a window manager: a title strip of 20 is assumed.
+    EXPECT_EQ(native(w)->getY(), (int)all.y + 20);
+    EXPECT_EQ(native(w)->getX(), (int)all.x + 50);
+    // One inside stays.
+    native(w)->setBounds((int)all.x + 50, (int)all.y + 100, 300, 200);
+    object_method(w, S("moveifoffdisplay"));
+    EXPECT_EQ(native(w)->getY(), (int)all.y + 100);
+}
+
+// A frame whose canvas lies 30 pixels below its top edge.
+struct ToolbarFrame : juce::Component, PatcherFrameGeometry {
+    juce::Rectangle<int> getPatcherComponentBoundsForWindowBounds(juce::Rectangle<int> w) override
+    {
+        return w.withTrimmedTop(30);
+    }
+    juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> c) override
+    {
+        return c.withTop(c.getY() - 30);
+    }
+};
+
+TEST_F(GuiWindow, ResizingByTheTopLeftCornerStopsAtTheCanvasMinimum)
+{
+    RecordingOwner *o = owner();
+    object *w = window(o);
+    ToolbarFrame frame;
+    o->frame = &frame;
+    object_method(w, S("vis"));
+    auto &c = native(w)->getPatcherConstrainer();
+    juce::Rectangle<int> bounds(490, 440, 10, 60);  // dragged almost to the bottom-right corner
+    const juce::Rectangle<int> previous(100, 100, 400, 400);
+    c.checkBounds(bounds, previous, {}, true, true, false, false);
+    // The canvas is 50 x 50, the window 30 taller; the bottom-right corner stays.
+    EXPECT_EQ(bounds, juce::Rectangle<int>(450, 420, 50, 80));
+}
+
+}  // namespace
