@@ -280,9 +280,16 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
         x->importing = x->legacyimport = 1;
         if (!x->parentpatcher) x->path = path_getdefault();
     }
-    (void)visible;  // showing waits for the patcher view
-
     jpatcher_set_locked(reinterpret_cast<object *>(x), locked);
+
+    // A patcher saved open shows itself (a subpatcher window); one built inside
+    // another's loading does not join the workspace on its own.
+    if (visible && !gensym("inhibit_subpatcher_vis")->thing) {
+        const char workspacedisabled = x->workspacedisabled;
+        if (!began_context) x->workspacedisabled = 1;
+        jpatcher_vis_imp(x, 1);
+        x->workspacedisabled = workspacedisabled;
+    }
 
     if (!legacy) {
         jp_bind(s.pound_P, bound_patcher);
@@ -680,6 +687,7 @@ void jpatcher_initclass(void)
     jpatcher_register_save_methods(c);
     jpatcher_register_mark_methods(c);
     jpatcher_register_bulk_methods(c);
+    jpatcher_register_view_methods(c);
     jpatcher_class_style_init(c);
     class_register(jp_syms().nobox, c);
     s_jpatcher_class = c;

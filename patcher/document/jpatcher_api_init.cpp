@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/patcherview_internal.h"
 #include "ruv/boxstyle.h"
 #include "ruv/dispatch.h"
 #include "ruv/ipc.h"
@@ -202,6 +203,7 @@ void jpatcher_api_init(void)
     jpatchline_initclass();
     jbogus_initclass();
     jnewobj_initclass();
+    patcherview_initclass();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();

@@ -211,6 +211,7 @@ void jp_bind(symbol *s, void *value);
 // Helpers shared by the patcher's files.
 void jpatcher_register_attributes(ruvclass *c);
 void jpatcher_register_notify_methods(ruvclass *c);
+void jpatcher_register_view_methods(ruvclass *c);
 void jpatcher_register_loadbang_methods(ruvclass *c);
 void jpatcher_register_dictionary_methods(ruvclass *c);
 void jpatcher_register_box_methods(ruvclass *c);

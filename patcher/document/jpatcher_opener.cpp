@@ -10,7 +10,7 @@
 
 namespace {
 
-void *open_patcher_document(const char *name, short path, long, long, atom *, long)
+void *open_patcher_document(const char *name, short path, long, long, atom *, long flags)
 {
     if (!name || !*name) return nullptr;
     dictionary *d = nullptr;
@@ -33,6 +33,8 @@ void *open_patcher_document(const char *name, short path, long, long, atom *, lo
     x->filename = gensym(name);
     x->path = path;
     loader_addtoplevel(x, name, path);
+    // Documents opened to be seen get their window; hidden loads stay unseen.
+    if (!(flags & LOWLOAD_INVISIBLE)) jpatcher_vis(x);
     return x;
 }
 

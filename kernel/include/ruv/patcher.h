@@ -71,6 +71,19 @@ RUV_API long jpatcher_getlinecount(jpatcher *x);
 RUV_API object *jpatcher_getnthline(jpatcher *x, long index);
 RUV_API long jpatcher_getviewcount(jpatcher *x);
 RUV_API object *jpatcher_getnthview(jpatcher *x, long index);
+// Showing: makes a window view when no view owns a window (only with a display),
+// tells the views "vis" and answers the first view. front/frontnocheck defer it.
+RUV_API object *jpatcher_vis(jpatcher *x);
+RUV_API object *jpatcher_vis_imp(jpatcher *x, long front);
+RUV_API void jpatcher_front(jpatcher *x);
+RUV_API void jpatcher_frontnocheck(jpatcher *x);
+// A new view of the patcher (with an owner when given); a view without a holder
+// for a box that shows the patcher.
+RUV_API object *jpatcher_makeview(jpatcher *x, object *owner);
+RUV_API object *jpatcher_getboxview(jpatcher *x);
+// The first view that qualifies: flags 1 visible, 2 with a window frame, 4 ask the
+// enclosing patchers when this one has none.
+RUV_API object *jpatcher_getview(jpatcher *x, long flags);
 // A box id of a pasted dictionary and the id its box was given, for the current
 // paste; jpatcher_getnamechange answers the id itself when it was kept.
 RUV_API void jpatcher_appendnamechange(jpatcher *x, symbol *oldid, symbol *newid);

@@ -1,0 +1,313 @@
+// The canvas's component tree: construction and destruction, the visibility pass
+// that follows the view's locked and presentation states, the keyboard focus
+// traverser and the shared look and feel of canvases.
+#include "patcher/view/patcher_component.h"
+
+#include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/patcherview_internal.h"
+#include "ruv/attr.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+PatcherLookAndFeel *g_patcher_lookandfeel = nullptr;
+
+void bounds_task(PatcherComponent *canvas)
+{
+    PatcherComponent::updateBoundsForPatcherComponent(canvas);
+}
+
+// Components and their children take clicks, or not.
+void set_clicks(juce::Component *c, bool on)
+{
+    c->setInterceptsMouseClicks(on, on);
+}
+
+}  // namespace
+
+PatcherLookAndFeel *PatcherLookAndFeel::getInstance()
+{
+    if (!g_patcher_lookandfeel) g_patcher_lookandfeel = new PatcherLookAndFeel();
+    return g_patcher_lookandfeel;
+}
+
+PatcherLookAndFeel::~PatcherLookAndFeel()
+{
+    if (g_patcher_lookandfeel == this) g_patcher_lookandfeel = nullptr;
+}
+
+PatcherContentComponent::PatcherContentComponent(PatcherComponent &owner) : owner_(owner)
+{
+    setWantsKeyboardFocus(true);
+    setFocusContainerType(FocusContainerType::keyboardFocusContainer);
+}
+
+std::unique_ptr<juce::ComponentTraverser> PatcherContentComponent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<PatcherKeyboardFocusTraverser>(owner_);
+}
+
+juce::Component *PatcherKeyboardFocusTraverser::follow(juce::Component *current, const char *attribute,
+                                                       juce::Component *fallback)
+{
+    auto *boxc = dynamic_cast<BoxComponent *>(current);
+    if (!current || !canvas_.getLocked() || !boxc || !boxc->getBox()) return fallback;
+    symbol *name = object_attr_getsym(boxc->getBox(), gensym(attribute));
+    if (!name || name == gensym("")) return fallback;
+    auto *p = reinterpret_cast<jpatcher *>(canvas_.getPatcher());
+    object *target = jpatcher_getboxfromvarname(p, name);
+    if (!target) target = jpatcher_getboxfromid(p, name);
+    if (!target) return fallback;
+    BoxComponent *c = canvas_.boxComponentFromBox(target);
+    return c && c->getWantsKeyboardFocus() ? c : fallback;
+}
+
+juce::Component *PatcherKeyboardFocusTraverser::getNextComponent(juce::Component *current)
+{
+    return follow(current, "nextfocus", canvas_.getContentComponent());
+}
+
+juce::Component *PatcherKeyboardFocusTraverser::getPreviousComponent(juce::Component *current)
+{
+    return follow(current, "prevfocus", &canvas_);
+}
+
+PatcherComponent::PatcherComponent(object *patcher, object *view) : patcher_(patcher), view_(view)
+{
+    boundsTask_ = qelem_new(this, reinterpret_cast<method>(bounds_task));
+    content_ = std::make_unique<PatcherContentComponent>(*this);
+    world_ = std::make_unique<juce::Component>();
+    for (auto &layer : layers_) layer = std::make_unique<PatcherLayerComponent>();
+    world_->setInterceptsMouseClicks(false, true);
+    for (auto &layer : layers_) layer->setInterceptsMouseClicks(false, true);
+    getPatchlineLayer()->setInterceptsMouseClicks(false, false);
+    zoom_ = std::make_unique<ZoomController>(*this, *world_);
+    boxSelection_.setOwner(this);
+    lineSelection_.setOwner(this);
+    controller_ = jpatcher_get_controller(patcher_);
+
+    content_->addAndMakeVisible(*world_);
+    for (auto &layer : layers_) world_->addAndMakeVisible(*layer);
+    viewport_ = std::make_unique<PatcherViewport>(*this);
+    addAndMakeVisible(*viewport_);
+    viewport_->setLookAndFeel(PatcherLookAndFeel::getInstance());
+    viewport_->setViewedComponent(content_.get(), false);
+    world_->setBounds(-ZoomController::kWorldOrigin, -ZoomController::kWorldOrigin,
+                      ZoomController::kWorldSize, ZoomController::kWorldSize);
+    for (auto &layer : layers_) layer->setBounds(0, 0, world_->getWidth(), world_->getHeight());
+    freeCachedImages();
+}
+
+PatcherComponent::~PatcherComponent()
+{
+    deleteAllDragoverFeedbackBadges();
+    lineSelection_.deselectAll();
+    for (auto &c : lineComponents_)
+        if (auto *parent = c->getParentComponent()) parent->removeChildComponent(c.get());
+    lineTable_.clear();
+    lineComponents_.clear();
+    boxSelection_.deselectAll();
+    if (auto *animator = canvas_animator(false))
+        for (auto &c : boxComponents_) animator->cancelAnimation(c.get(), false);
+    for (auto &c : boxComponents_)
+        if (auto *parent = c->getParentComponent()) parent->removeChildComponent(c.get());
+    boxTable_.clear();
+    boxComponents_.clear();
+    if (viewport_) {
+        viewport_->setViewedComponent(nullptr, false);
+        viewport_->setLookAndFeel(nullptr);
+    }
+    viewport_.reset();
+    if (boundsTask_) qelem_free(boundsTask_);
+    boundsTask_ = nullptr;
+}
+
+void PatcherComponent::initBoundsAndVisibility()
+{
+    resized();
+    updateVisibilityOfContent(false);
+}
+
+void PatcherComponent::resized()
+{
+    if (viewport_) viewport_->setBounds(getLocalBounds());
+    if (view_) object_method(view_, gensym("resizenotify"));
+    doUpdateBounds();
+}
+
+void PatcherComponent::freeCachedImages()
+{
+    for (auto &c : boxComponents_) {
+        auto *b = reinterpret_cast<jbox *>(c->getBox());
+        if (b && b->useimagebuffer) {
+            c->setBufferedToImage(false);
+            c->setBufferedToImage(true);
+        }
+    }
+    if (viewport_) viewport_->setBufferedToImage(false);
+}
+
+void PatcherComponent::visibilityChanged()
+{
+    if (!isShowing()) freeCachedImages();
+}
+
+void PatcherComponent::parentHierarchyChanged()
+{
+    visibilityChanged();
+}
+
+void PatcherComponent::lookAndFeelChanged()
+{
+    if (view_) object_method(view_, gensym("updatelookandfeel"));
+}
+
+void PatcherComponent::focusGained(FocusChangeType)
+{
+    if (content_ && content_->isShowing()) content_->grabKeyboardFocus();
+}
+
+bool PatcherComponent::hitTest(int x, int y)
+{
+    return juce::Component::hitTest(x, y);
+}
+
+bool PatcherComponent::getLocked() const
+{
+    patcherview *v = patcherview_cast(view_);
+    return v && v->locked;
+}
+
+bool PatcherComponent::getPresentation() const
+{
+    patcherview *v = patcherview_cast(view_);
+    return v && v->presentation;
+}
+
+bool PatcherComponent::getAutoLockUnselected(BoxComponent *box) const
+{
+    patcherview *v = patcherview_cast(view_);
+    if (!v || !v->autolockunselected) return false;
+    if (!box) return true;
+    object *b = box->getBox();
+    return !(zgetfn(b, gensym("noautolockunselected")) && object_method(b, gensym("noautolockunselected")));
+}
+
+BoxComponent *PatcherComponent::boxComponentFromBox(object *box) const
+{
+    auto it = boxTable_.find(box);
+    return it == boxTable_.end() ? nullptr : it->second;
+}
+
+PatchlineComponent *PatcherComponent::lineComponentFromLine(object *line) const
+{
+    auto it = lineTable_.find(line);
+    return it == lineTable_.end() ? nullptr : it->second;
+}
+
+void PatcherComponent::deleteAllDragoverFeedbackBadges()
+{
+    // Drag-over badges are the only children the patching-tools layer gets so far.
+}
+
+bool PatcherComponent::lineShown(object *line, bool locked, bool presentation) const
+{
+    return !presentation && (!locked || !jpatchline_get_hidden(line));
+}
+
+void PatcherComponent::applyIgnoreClick(BoxComponent *c, bool locked)
+{
+    set_clicks(c, !(locked && jbox_get_ignoreclick(c->getBox())));
+}
+
+void PatcherComponent::updateVisibilityOfContent(bool animate)
+{
+    int t = 0;
+    if (isShowing()) {
+        if (!animate) {
+            t = s_boxfadetime;
+        } else {
+            t = static_cast<int>(object_attr_getlong(patcher_, gensym("boxanimatetime")));
+            if (juce::ModifierKeys::currentModifiers.isShiftDown()) t *= 7;
+        }
+    }
+    viewport_->notifyLocked();
+    const bool locked = getLocked(), presentation = getPresentation();
+    if (isShowing() || isOnDesktop()) grabKeyboardFocus();
+    if (animate) zoom_->setAnimationTime(t);
+
+    for (auto &cp : boxComponents_) {
+        BoxComponent *c = cp.get();
+        auto *b = reinterpret_cast<jbox *>(c->getBox());
+        bool show = !(locked && b->hidden);
+        if (show && presentation) show = b->presentation != 0;
+        const juce::Rectangle<int> target = c->getComponentBounds();
+        if (t > 0 && c->hasBeenPainted()) {
+            if (show) c->setVisible(true);
+            canvas_animator(true)->animateComponent(c, target, show ? 1.0f : 0.0f, t, !show, 1.0, 1.0);
+            if (!show) c->setVisible(false);
+        } else {
+            if (auto *animator = canvas_animator(false)) animator->cancelAnimation(c, false);
+            c->setAlpha(show ? 1.0f : 0.0f);
+            c->setBounds(target);
+            c->setVisible(show);
+        }
+        c->repaint();
+        c->notify_locked(locked);
+        applyIgnoreClick(c, locked);
+    }
+
+    if (view_) object_method(view_, gensym("startdrag"));
+    boxSelection_.updateSelectionForView();
+    lineSelection_.updateSelectionForView();
+    if (view_) object_method(view_, gensym("enddrag"));
+    if (animate) zoom_->setAnimationTime(0);
+
+    PatcherLayerComponent *lines = getPatchlineLayer();
+    lines->toBehind(locked ? getBoxLayer() : getToolsLayer());
+    lines->setVisible(true);
+    getPatchingToolsLayer()->setVisible(!presentation);
+
+    for (auto &cp : lineComponents_) {
+        PatchlineComponent *c = cp.get();
+        if (lineShown(c->getLine(), locked, presentation)) {
+            c->updateComponentBounds();
+            c->setAlpha(1.0f);
+            c->setVisible(true);
+        } else if (t > 0 && c->hasBeenPainted()) {
+            fadeOutAndHide(c, t);
+        } else {
+            c->setVisible(false);
+        }
+    }
+
+    patchernotify_bglocked();
+    if (locked || presentation) content_->setMouseCursor(juce::MouseCursor::NormalCursor);
+
+    // The canvas point at the top-left of the view stays there.
+    double px = 0, py = 0;
+    componentPositionToCanvas(content_.get(), viewport_->getViewPositionX(), viewport_->getViewPositionY(),
+                              px, py);
+    int ox = 0, oy = 0;
+    canvasToComponentPosition(content_.get(), 0, 0, ox, oy);
+    viewport_->setViewPosition(ox, oy);
+    doUpdateBounds();
+    int nx = 0, ny = 0;
+    canvasToComponentPosition(content_.get(), px, py, nx, ny);
+    viewport_->setViewPosition(nx, ny);
+    viewport_->constrainVisibleArea();
+    content_->repaint();
+}
+
+void PatcherComponent::fadeOutAndHide(ZoomableComponent *c, int ms)
+{
+    if (ms > 0 && c->hasBeenPainted() && c->isVisible())
+        canvas_animator(true)->fadeOut(c, ms);
+    else
+        c->setVisible(false);
+}

@@ -1,0 +1,214 @@
+// The canvas of a patcher view: the fixed tree of viewport, content component,
+// world component and six layers that hold one component per box and per cord,
+// the tables from boxes and cords to their components, the visibility pass that
+// follows the view's locked and presentation states, coordinates, zoom, scrolling
+// and the handlers of the notifications the view hands on.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "patcher/view/box_component.h"
+#include "patcher/view/patcher_viewport.h"
+#include "patcher/view/selection_set.h"
+#include "patcher/view/zoom.h"
+#include "ruv/core.h"
+#include "ruv/qelem.h"
+
+// The look of canvases (scroll bars and overlays), one shared instance.
+class PatcherLookAndFeel : public juce::LookAndFeel_V4, public juce::DeletedAtShutdown {
+public:
+    static PatcherLookAndFeel *getInstance();
+    ~PatcherLookAndFeel() override;
+};
+
+class PatcherLayerComponent : public juce::Component {
+public:
+    ~PatcherLayerComponent() override = default;
+};
+
+class PatcherContentComponent : public juce::Component, public juce::TooltipClient {
+public:
+    explicit PatcherContentComponent(PatcherComponent &owner);
+    ~PatcherContentComponent() override = default;
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    juce::String getTooltip() override { return {}; }
+
+    PatcherComponent &getOwner() const { return owner_; }
+
+private:
+    PatcherComponent &owner_;
+};
+
+// Tab moves the keyboard focus along the boxes' "nextfocus" and "prevfocus" names.
+class PatcherKeyboardFocusTraverser : public juce::KeyboardFocusTraverser {
+public:
+    explicit PatcherKeyboardFocusTraverser(PatcherComponent &canvas) : canvas_(canvas) {}
+    juce::Component *getNextComponent(juce::Component *current) override;
+    juce::Component *getPreviousComponent(juce::Component *current) override;
+    juce::Component *getDefaultComponent(juce::Component *) override { return nullptr; }
+
+private:
+    juce::Component *follow(juce::Component *current, const char *attribute, juce::Component *fallback);
+    PatcherComponent &canvas_;
+};
+
+class PatcherComponent : public juce::Component,
+                         public juce::DragAndDropContainer,
+                         public juce::TooltipClient {
+public:
+    PatcherComponent(object *patcher, object *view);
+    ~PatcherComponent() override;
+
+    // ---- the tree ----
+    void initBoundsAndVisibility();
+    void updateVisibilityOfContent(bool animate);
+    void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void lookAndFeelChanged() override;
+    void focusGained(FocusChangeType type) override;
+    bool hitTest(int x, int y) override;
+    void freeCachedImages();
+    juce::String getTooltip() override { return {}; }
+
+    object *getPatcher() const { return patcher_; }
+    object *getView() const { return view_; }
+    object *getController() const { return controller_; }
+    PatcherViewport *getViewport() const { return viewport_.get(); }
+    PatcherContentComponent *getContentComponent() const { return content_.get(); }
+    juce::Component *getWorldComponent() const { return world_.get(); }
+    PatcherLayerComponent *getBackgroundBoxLayer() const { return layers_[kBackgroundBoxes].get(); }
+    PatcherLayerComponent *getBoxLayer() const { return layers_[kBoxes].get(); }
+    PatcherLayerComponent *getPatchlineLayer() const { return layers_[kPatchlines].get(); }
+    PatcherLayerComponent *getToolsLayer() const { return layers_[kTools].get(); }
+    PatcherLayerComponent *getHideWhenDraggingLayer() const { return layers_[kHideWhenDragging].get(); }
+    PatcherLayerComponent *getPatchingToolsLayer() const { return layers_[kPatchingTools].get(); }
+    juce::Component *getMappingOverlayComponent() const { return nullptr; }
+    bool getLocked() const;
+    bool getPresentation() const;
+    bool getAutoLockUnselected(BoxComponent *box) const;
+    BoxComponent *boxComponentFromBox(object *box) const;
+    PatchlineComponent *lineComponentFromLine(object *line) const;
+    const std::vector<std::unique_ptr<BoxComponent>> &getBoxComponents() const { return boxComponents_; }
+    const std::vector<std::unique_ptr<PatchlineComponent>> &getLineComponents() const
+    {
+        return lineComponents_;
+    }
+    SelectedComponentSet &getBoxSelection() { return boxSelection_; }
+    SelectedComponentSet &getLineSelection() { return lineSelection_; }
+    void deleteAllDragoverFeedbackBadges();
+
+    // ---- coordinates, zoom, scrolling ----
+    ZoomController &getZoomController() const { return *zoom_; }
+    double getZoomFactor() const { return zoom_->getZoomFactor(); }
+    void componentPositionToCanvas(const juce::Component *c, int x, int y, double &cx, double &cy) const;
+    void canvasToComponentPosition(const juce::Component *c, double cx, double cy, int &x, int &y) const;
+    void worldToCanvas(int x, int y, double &cx, double &cy) const;
+    void screenToCanvas(int x, int y, double &cx, double &cy) const;
+    void canvasToScreen(double cx, double cy, int &x, int &y) const;
+    void doUpdateBounds();
+    static void updateBoundsForPatcherComponent(PatcherComponent *canvas);
+    void setBoundsTask();
+    void setBoundsUpdateSuppressed(bool on) { boundsUpdateSuppressed_ = on; }
+    // False (and nothing changes) for a factor that is not a finite number above 0.
+    bool ZoomTo(double zoom);
+    void scrollViewportTo(const juce::Point<double> *point, bool animate);
+    void scrollViewportToShow(const juce::Rectangle<double> &r, bool animate);
+    long reveal(const juce::Rectangle<double> &r, bool scroll, bool animate);
+    void updateOffset(double x, double y);
+
+    // ---- notifications ----
+    void patchernotify_rect() {}
+    void patchernotify_bgcolor();
+    void patchernotify_free() {}
+    void patchernotify_bglocked();
+    void patcherviewnotify_presentation() { updateVisibilityOfContent(true); }
+    void patcherviewnotify_viewspan() { doUpdateBounds(); }
+    void patcherviewnotify_activate(bool active);
+    void boxnotify_newobject(object *box);
+    void boxnotify_free(object *box);
+    void boxnotify_rect(object *box);
+    void boxnotify_presentation_rect(object *box);
+    void boxnotify_hidden(object *box);
+    void boxnotify_canhilite(object *box);
+    void boxnotify_background(object *box);
+    void boxnotify_ignoreclick(object *box);
+    void boxnotify_presentation(object *box);
+    void boxnotify_zorder(object *box);
+    void boxnotify_redraw(object *box) { boxnotify_redrawcontents(box); }
+    void boxnotify_redrawcontents(object *box);
+    void boxnotify_color(object *box);
+    void boxnotify_textmargins(object *box);
+    void boxnotify_textchanged(object *box);
+    void boxnotify_textcolor(object *box);
+    void boxnotify_readonly(object *box);
+    void boxnotify_wordwrap(object *box);
+    void boxnotify_useellipsis(object *box);
+    void boxnotify_autoscroll(object *box);
+    void boxnotify_wantsreturn(object *box);
+    void boxnotify_wantstab(object *box);
+    void boxnotify_editonclick(object *box);
+    void boxnotify_grabfocus(object *box);
+    void boxnotify_outline(object *box);
+    void boxnotify_inletoutlet(object *box);
+    void boxnotify_annotation(object *box);
+    void boxnotify_opaque(object *box);
+    void boxnotify_useimagebuffer(object *box);
+    void boxnotify_showcaption(object *) {}
+    void boxnotify_hidecaption(object *) {}
+    void linenotify_newobject(object *line);
+    void linenotify_free(object *line);
+    void linenotify_hidden(object *line);
+    void linenotify_linechanged(object *line);
+    void linenotify_color(object *line);
+    void linenotify_addwiretap(object *line);
+    void linenotify_removewiretap(object *line);
+    void linenotify_pulsate(object *line);
+    void linenotify_watchpoint_gotmessage(object *line);
+
+    // The view's initial population runs in list order, where every new component
+    // belongs at the front of its layer.
+    void setPopulating(bool on) { populating_ = on; }
+
+    static constexpr int s_boxfadetime = 200;
+    static constexpr int s_scrollanimatetime = 200;
+
+private:
+    enum Layer {
+        kBackgroundBoxes,
+        kBoxes,
+        kPatchlines,
+        kTools,
+        kHideWhenDragging,
+        kPatchingTools,
+        kLayerCount
+    };
+
+    void placeBoxComponent(BoxComponent *c, bool background);
+    void fadeOutAndHide(ZoomableComponent *c, int ms);
+    void applyIgnoreClick(BoxComponent *c, bool locked);
+    bool lineShown(object *line, bool locked, bool presentation) const;
+
+    object *patcher_;
+    object *view_;
+    object *controller_ = nullptr;
+    std::unique_ptr<PatcherContentComponent> content_;
+    std::unique_ptr<juce::Component> world_;
+    std::unique_ptr<PatcherLayerComponent> layers_[kLayerCount];
+    std::unique_ptr<ZoomController> zoom_;
+    std::unique_ptr<PatcherViewport> viewport_;
+    std::unordered_map<object *, BoxComponent *> boxTable_;
+    std::unordered_map<object *, PatchlineComponent *> lineTable_;
+    std::vector<std::unique_ptr<BoxComponent>> boxComponents_;
+    std::vector<std::unique_ptr<PatchlineComponent>> lineComponents_;
+    SelectedComponentSet boxSelection_;
+    SelectedComponentSet lineSelection_;
+    qelem *boundsTask_ = nullptr;
+    bool boundsUpdateSuppressed_ = false;
+    bool populating_ = false;
+};

@@ -1,0 +1,86 @@
+// The patcher view record and what the files of the view and its canvas share
+// about it.
+#pragma once
+
+#include <vector>
+
+#include "ruv/core.h"
+#include "ruv/jgraphics_types.h"
+
+class PatcherComponent;
+class PatcherFrameComponent;
+struct _jgraphics;
+
+struct _patcherview {
+    object ob;
+    void *obex;
+    object *patcher;
+    object *owner;
+    object *holder;
+    long ownsholder;
+    PatcherComponent *canvas;
+    PatcherFrameComponent *frame;
+    struct _jgraphics *jgraphics;
+    symbol *titleoverride;
+    char visible;
+    char locked;
+    char autolockunselected;
+    char operateselected;
+    char unlockedinteraction;
+    char presentation;
+    char mappingmode;
+    char enablehscroll;
+    char enablevscroll;
+    char execpending;
+    char listwindow;
+    char noclosebang;
+    char grid;
+    char gridsnap;
+    char snaptoobjects;
+    char toolbarvisible;
+    char active;
+    char freeing;
+    char showcpuusage;
+    char fitinwindow;
+    char overridelockedcommandenable;
+    char consolenew;
+    char consoleerror;
+    symbol *toolbarid;
+    object *findmaster;
+    long drawerwidth;
+    object *drawercontroller;
+    object *keydelegate;
+    object *explorertarget;
+    object *captionowner;
+    object *mappingctxbox;
+    std::vector<object *> *tempwindows;  // temporary windows, or null
+    double minimumviewspan[4];
+    char hasminimumviewspan;
+};
+typedef struct _patcherview patcherview;
+
+// Registers the class (once); part of the patcher layer's start-up.
+void patcherview_initclass(void);
+// The view record of an object, or null when it is not a live patcher view.
+patcherview *patcherview_cast(void *x);
+
+// Show (with or without bringing to front) and hide.
+void patcherview_dovisible(patcherview *x, bool front);
+void patcherview_invis(patcherview *x);
+void patcherview_updatetitle(patcherview *x);
+symbol *patcherview_title(patcherview *x);
+// The patcher's title when set (overridden 1), else its name, else the empty symbol.
+symbol *patcherview_windowtitle(object *patcher, long *overridden);
+// Runs the canvas's content pass after a change of the lock or presentation state.
+void patcherview_statechanged(patcherview *x);
+void patcherview_register_show_methods(struct ruvclass *c);
+void patcherview_register_notify_methods(struct ruvclass *c);
+void patcherview_register_geometry(struct ruvclass *c);
+// The view's clients hear "attr_modified" with the named attribute.
+void patcherview_notify_attr(patcherview *x, symbol *attribute);
+// Geometry of the view on screen.
+void patcherview_get_viewrect(patcherview *x, double r[4]);
+void patcherview_get_windowrect_imp(patcherview *x, double r[4]);
+void patcherview_get_saverect(patcherview *x, double r[4]);
+void patcherview_get_viewspan_imp(patcherview *x, double r[4]);
+void patcherview_get_visiblecanvasrect_imp(patcherview *x, double r[4]);

@@ -1,0 +1,114 @@
+// Canvas, world and component coordinates of a canvas, and zoomable components that
+// follow the zoom factor.
+#include "patcher/view/zoom.h"
+
+#include <cmath>
+
+namespace {
+
+// Rounds to the nearest integer, halves up, with the small bias that keeps values a
+// hair under one half (from single-precision factors) from falling the other way.
+int round_world(float v)
+{
+    return static_cast<int>(std::floor(static_cast<double>(v) + 1.5e-8 + 0.5));
+}
+
+}  // namespace
+
+// The desktop's animator is asked for only once something animated: a canvas
+// without a display never opens a connection to one.
+bool g_canvas_animated = false;
+
+juce::ComponentAnimator *canvas_animator(bool starting)
+{
+    if (starting) g_canvas_animated = true;
+    return g_canvas_animated ? &juce::Desktop::getInstance().getAnimator() : nullptr;
+}
+
+ZoomController::ZoomController(PatcherComponent &owner, juce::Component &world) : owner_(owner), world_(world)
+{
+}
+
+void ZoomController::ZoomTo(double zoom)
+{
+    zoom_ = zoom;
+    forward_ = juce::AffineTransform::scale(static_cast<float>(zoom));
+    inverse_ = forward_.inverted();
+    notifyZoom(reinterpret_cast<juce::Component *>(&owner_));
+}
+
+void ZoomController::notifyZoom(juce::Component *component)
+{
+    if (!component) return;
+    if (auto *z = dynamic_cast<ZoomableComponent *>(component)) z->updateComponentBounds();
+    for (int i = component->getNumChildComponents(); --i >= 0;) notifyZoom(component->getChildComponent(i));
+}
+
+void ZoomController::worldToCanvas(int x, int y, double &cx, double &cy) const
+{
+    float fx = static_cast<float>(x - originX_), fy = static_cast<float>(y - originY_);
+    inverse_.transformPoint(fx, fy);
+    cx = fx;
+    cy = fy;
+}
+
+void ZoomController::canvasToWorld(double cx, double cy, int &x, int &y) const
+{
+    float fx = static_cast<float>(cx), fy = static_cast<float>(cy);
+    forward_.transformPoint(fx, fy);
+    x = round_world(fx) + originX_;
+    y = round_world(fy) + originY_;
+}
+
+void ZoomController::canvasToComponentPosition(const juce::Component *component, double cx, double cy, int &x,
+                                               int &y) const
+{
+    canvasToWorld(cx, cy, x, y);
+    if (!component || component == &world_) return;
+    const juce::Point<int> p = component->getLocalPoint(&world_, juce::Point<int>(x, y));
+    x = p.x;
+    y = p.y;
+}
+
+ZoomableComponent::ZoomableComponent(ZoomController &zoom) : zoom_(zoom)
+{
+    getProperties().set("ZoomableComponent", true);
+}
+
+void ZoomableComponent::paint(juce::Graphics &, const juce::AffineTransform &) {}
+
+void ZoomableComponent::paintOverChildren(juce::Graphics &, const juce::AffineTransform &) {}
+
+void ZoomableComponent::paint(juce::Graphics &g)
+{
+    painted_ = true;
+    paint(g, zoom_.getTransform());
+}
+
+void ZoomableComponent::paintOverChildren(juce::Graphics &g)
+{
+    paintOverChildren(g, zoom_.getTransform());
+}
+
+juce::Rectangle<int> ZoomableComponent::getComponentBounds()
+{
+    double x = 0, y = 0, w = 0, h = 0;
+    getBoundsCanvasRelative(x, y, w, h);
+    const juce::Component *parent = getParentComponent();
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    zoom_.canvasToComponentPosition(parent, x, y, x0, y0);
+    zoom_.canvasToComponentPosition(parent, x + w, y + h, x1, y1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void ZoomableComponent::updateComponentBounds()
+{
+    const int t = isShowing() ? zoom_.getAnimationTime() : 0;
+    if (t > 0) {
+        canvas_animator(true)->animateComponent(this, getComponentBounds(), 1.0f, t, false, 1.0, 1.0);
+    } else {
+        if (auto *animator = canvas_animator(false); animator && animator->isAnimating(this))
+            animator->cancelAnimation(this, true);
+        setBounds(getComponentBounds());
+    }
+}
