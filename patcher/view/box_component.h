@@ -9,7 +9,7 @@
 
 class PatcherComponent;
 
-class BoxComponent : public ZoomableComponent {
+class RUV_API BoxComponent : public ZoomableComponent {
 public:
     BoxComponent(PatcherComponent &canvas, object *box);
     ~BoxComponent() override;
@@ -52,7 +52,7 @@ private:
     juce::Component::SafePointer<juce::Component> contained_;
 };
 
-class PatchlineComponent : public ZoomableComponent {
+class RUV_API PatchlineComponent : public ZoomableComponent {
 public:
     PatchlineComponent(PatcherComponent &canvas, object *line);
 

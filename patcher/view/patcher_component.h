@@ -19,18 +19,18 @@
 #include "ruv/qelem.h"
 
 // The look of canvases (scroll bars and overlays), one shared instance.
-class PatcherLookAndFeel : public juce::LookAndFeel_V4, public juce::DeletedAtShutdown {
+class RUV_API PatcherLookAndFeel : public juce::LookAndFeel_V4, public juce::DeletedAtShutdown {
 public:
     static PatcherLookAndFeel *getInstance();
     ~PatcherLookAndFeel() override;
 };
 
-class PatcherLayerComponent : public juce::Component {
+class RUV_API PatcherLayerComponent : public juce::Component {
 public:
     ~PatcherLayerComponent() override = default;
 };
 
-class PatcherContentComponent : public juce::Component, public juce::TooltipClient {
+class RUV_API PatcherContentComponent : public juce::Component, public juce::TooltipClient {
 public:
     explicit PatcherContentComponent(PatcherComponent &owner);
     ~PatcherContentComponent() override = default;
@@ -45,7 +45,7 @@ private:
 };
 
 // Tab moves the keyboard focus along the boxes' "nextfocus" and "prevfocus" names.
-class PatcherKeyboardFocusTraverser : public juce::KeyboardFocusTraverser {
+class RUV_API PatcherKeyboardFocusTraverser : public juce::KeyboardFocusTraverser {
 public:
     explicit PatcherKeyboardFocusTraverser(PatcherComponent &canvas) : canvas_(canvas) {}
     juce::Component *getNextComponent(juce::Component *current) override;
@@ -57,9 +57,9 @@ private:
     PatcherComponent &canvas_;
 };
 
-class PatcherComponent : public juce::Component,
-                         public juce::DragAndDropContainer,
-                         public juce::TooltipClient {
+class RUV_API PatcherComponent : public juce::Component,
+                                 public juce::DragAndDropContainer,
+                                 public juce::TooltipClient {
 public:
     PatcherComponent(object *patcher, object *view);
     ~PatcherComponent() override;

@@ -9,7 +9,7 @@
 
 class PatcherComponent;
 
-class PatcherFrameComponent : public juce::Component {
+class RUV_API PatcherFrameComponent : public juce::Component {
 public:
     PatcherFrameComponent(object *view, PatcherComponent &canvas);
     ~PatcherFrameComponent() override;

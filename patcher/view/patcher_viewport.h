@@ -4,9 +4,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ruv/core.h"
+
 class PatcherComponent;
 
-class PatcherViewport : public juce::Viewport, private juce::Timer {
+class RUV_API PatcherViewport : public juce::Viewport, private juce::Timer {
 public:
     explicit PatcherViewport(PatcherComponent &canvas);
     ~PatcherViewport() override;

@@ -6,9 +6,11 @@
 
 #include <vector>
 
+#include "ruv/core.h"
+
 class PatcherComponent;
 
-class SelectedComponentSet {
+class RUV_API SelectedComponentSet {
 public:
     void setOwner(PatcherComponent *owner) { owner_ = owner; }
 

@@ -5,10 +5,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ruv/core.h"
+
 class PatcherComponent;
 
 // World point = canvas point times the zoom, rounded, plus the world origin.
-class ZoomController {
+class RUV_API ZoomController {
 public:
     ZoomController(PatcherComponent &owner, juce::Component &world);
 
@@ -50,7 +52,7 @@ private:
 // true), so that a canvas without a display never asks the desktop for it.
 juce::ComponentAnimator *canvas_animator(bool starting);
 
-class ZoomableComponent : public juce::Component {
+class RUV_API ZoomableComponent : public juce::Component {
 public:
     explicit ZoomableComponent(ZoomController &zoom);
 
