@@ -7,6 +7,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/boxstyle.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
@@ -202,6 +203,10 @@ void jpatcher_notify(jpatcher *x, symbol *, symbol *msg, void *sender, void *dat
     const JpSyms &s = jp_syms();
     if (sender == x) {
         if (msg == s.patcherattrchange) {
+            // The boxes inherit the patcher's style values: they take the change too.
+            auto *name = static_cast<symbol *>(data);
+            object *self = reinterpret_cast<object *>(x);
+            if (name && object_attr_isstyleattr(self, name)) jpatcher_style_attrchanged(self, name);
             jpatcher_patchernotify(x, s.redraw);
         } else if (msg == s.attr_modified && data && x->views && !x->views->empty()) {
             object *attribute = static_cast<object *>(data);

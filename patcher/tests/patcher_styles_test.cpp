@@ -273,6 +273,12 @@ struct StyledBox {
 };
 
 ruvclass *g_styled = nullptr;
+std::vector<std::string> g_fontchanges;
+
+void styled_fontchanged(StyledBox *, symbol *attribute)
+{
+    g_fontchanges.push_back(attribute ? attribute->name : "");
+}
 
 void *styled_new(symbol *, long argc, atom *argv)
 {
@@ -299,6 +305,8 @@ object *styled_box(jpatcher *p)
                                                       static_cast<long>(offsetof(StyledBox, bgcolor))));
         class_attr_addattr_parse(g_styled, "bgcolor", "style", S("symbol"), 0, "rgba");
         class_attr_setstyle(g_styled, "bgcolor");
+        class_addmethod(g_styled, reinterpret_cast<method>(styled_fontchanged), "fontchanged", atomtype_cant,
+                        0);
         class_register(S("box"), g_styled);
     }
     atom a[2];
@@ -341,6 +349,37 @@ TEST_F(PatcherStyles, ChoosingAStyleDropsTheLocalValuesItGoverns)
     EXPECT_EQ(object_attr_getsym(box, S("parentstyle")), S(""));
     object_attr_setsym(box, S("style"), S("missing"));
     EXPECT_EQ(object_attr_getsym(box, S("parentstyle")), S("missing"));
+    object_free(box);
+    object_free(p);
+}
+
+// A patcher's change of one of its style values reaches its boxes: font values make
+// the boxes that ask for it refit their text; any other value only redraws them.
+TEST_F(PatcherStyles, APatcherStyleChangeReachesItsBoxes)
+{
+    jpatcher *p = patcher_from(nullptr);
+    auto *po = reinterpret_cast<object *>(p);
+    object *box = styled_box(p);
+    ASSERT_NE(box, nullptr);
+    const struct {
+        const char *attribute;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"fontsize", {"fontsize"}},
+        {"textjustification", {"textjustification"}},
+        {"bgcolor", {}},
+        {"title", {}},  // not a style value
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.attribute);
+        g_fontchanges.clear();
+        object_method(po, S("notify"), S("jpatcher"), S("patcherattrchange"), po, S(k.attribute));
+        EXPECT_EQ(g_fontchanges, k.heard);
+    }
+    // Only the patcher's own change counts.
+    g_fontchanges.clear();
+    object_method(po, S("notify"), S("jpatcher"), S("patcherattrchange"), box, S("fontsize"));
+    EXPECT_TRUE(g_fontchanges.empty());
     object_free(box);
     object_free(p);
 }
