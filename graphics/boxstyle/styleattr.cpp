@@ -22,6 +22,7 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysfile.h"
 #include "ruv/sysmem.h"
@@ -309,6 +310,12 @@ void object_attr_style_process(object *obj, dictionary *dict)
     atom *v = nullptr;
     if (dictionary_getatoms(dict, style_syms().style, &n, &v) != RUV_ERR_NONE || n < 1) return;
     std::vector<atom> copy(v, v + n);
+    // Documents may hold the name as a string object.
+    for (atom &a : copy)
+        if (atomisstring(&a)) {
+            const char *text = string_getptr(static_cast<string *>(atom_getobj(&a)));
+            atom_setsym(&a, gensym(text ? text : ""));
+        }
     object_attr_setvalueof(obj, style_syms().style, n, copy.data());
 }
 

@@ -11,6 +11,7 @@
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
+#include "ruv/boxstyle.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/json.h"
@@ -185,8 +186,7 @@ void attr_dictionary_process(void *x, dictionary *d)
         return nullptr;
     };
     // The style comes first, so that every other value can override what it brings.
-    if (const atom *style = find(k.style); style && object_attr_get(x, k.style))
-        apply_entry(x, k.style, *style);
+    object_attr_style_process(static_cast<object *>(x), d);
     for (const auto &[key, value] : entries) {
         if (key == k.style || key == k.parameter_enable || key == k.patcher) continue;
         if (!dictionary_settable(x, key)) continue;

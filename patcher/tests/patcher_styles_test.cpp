@@ -384,4 +384,129 @@ TEST_F(PatcherStyles, APatcherStyleChangeReachesItsBoxes)
     object_free(p);
 }
 
+// A box made from a creation dictionary: its style first, then its own values, fills
+// among them through the fill store.
+struct FillBox {
+    jbox b;
+    double bgcolor[4];
+    double bgfillcolor[4];
+};
+
+ruvclass *g_fillbox = nullptr;
+
+void *fillbox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<FillBox *>(object_alloc(g_fillbox));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) return nullptr;
+    if (argc > 1 && atomisdictionary(argv + 1))
+        attr_dictionary_process(x, static_cast<dictionary *>(atom_getobj(argv + 1)));
+    jbox_ready(&x->b);
+    return x;
+}
+
+void fillbox_free(FillBox *x)
+{
+    jbox_free(&x->b);
+}
+
+object *fill_box(jpatcher *p, dictionary *d)
+{
+    if (!g_fillbox) {
+        g_fillbox =
+            class_new("stylestestfillbox", reinterpret_cast<method>(fillbox_new),
+                      reinterpret_cast<method>(fillbox_free), sizeof(FillBox), nullptr, atomtype_gimme, 0);
+        jbox_initclass(g_fillbox, 0);
+        for (const auto &[name, offset] : {std::pair{"bgcolor", offsetof(FillBox, bgcolor)},
+                                           std::pair{"bgfillcolor", offsetof(FillBox, bgfillcolor)}}) {
+            class_addattr(g_fillbox, attr_offset_array_new(name, S("float64"), 4, 0, nullptr,
+                                                           reinterpret_cast<method>(jgraphics_attr_setrgba),
+                                                           0, static_cast<long>(offset)));
+            class_attr_addattr_parse(g_fillbox, name, "style", S("symbol"), 0, "rgba");
+            class_attr_setstyle(g_fillbox, name);
+        }
+        class_attr_setfill(g_fillbox, "bgfillcolor", 0);
+        class_register(S("box"), g_fillbox);
+    }
+    atom a[2];
+    atom_setobj(a, p);
+    atom_setobj(a + 1, d);
+    return static_cast<object *>(object_new_typed(S("box"), S("stylestestfillbox"), 2, a));
+}
+
+TEST_F(PatcherStyles, CreationDictionariesApplyTheStyleFirstAndFillsThroughTheFillStore)
+{
+    jpatcher *p = patcher_from(nullptr);
+    auto *po = reinterpret_cast<object *>(p);
+    t_style *reds = style_new(S("reds"));
+    atom c[4];
+    const jrgba red{1, 0, 0, 1};
+    jrgba_to_atoms(&red, c);
+    style_setvalueof(reds, S("bgcolor"), S("stylestestfillbox"), 4, c);
+    inheritab_setflag(reinterpret_cast<object *>(reds), S("bgcolor"), 1, 1, 0);
+    hashtab_store(style_gethashtab(po, 1), style_hash(po, S("reds")), reinterpret_cast<object *>(reds));
+
+    const struct {
+        const char *what;
+        const char *json;
+        jrgba bgcolor;
+        long bgcolor_inherited;
+        jrgba fillcolor, fillcolor1;
+        long fill_inherited;
+    } cases[] = {
+        {"the style's value, given again, stays inherited",
+         R"({"bgcolor": [1.0, 0.0, 0.0, 1.0], "style": "reds"})",
+         red,
+         1,
+         {-1, -1, -1, -1},
+         {-1, -1, -1, -1},
+         1},
+        {"a value of its own, before the style in the dictionary, stays local",
+         R"({"bgcolor": [0.0, 1.0, 0.0, 1.0], "style": "reds"})",
+         {0, 1, 0, 1},
+         0,
+         {-1, -1, -1, -1},
+         {-1, -1, -1, -1},
+         1},
+        {"a plain colour for the fill",
+         R"({"bgfillcolor": [0.0, 0.0, 1.0, 1.0]})",
+         {-1, -1, -1, -1},
+         -1,
+         {0, 0, 1, 1},
+         {-1, -1, -1, -1},
+         0},
+        {"a flattened fill entry",
+         R"({"bgfillcolor_color1": [1.0, 0.0, 0.0, 1.0]})",
+         {-1, -1, -1, -1},
+         -1,
+         {-1, -1, -1, -1},
+         red,
+         0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        dictionary *d = parse(k.json);
+        ASSERT_NE(d, nullptr);
+        object *box = fill_box(p, d);
+        object_free(d);
+        ASSERT_NE(box, nullptr);
+        if (k.bgcolor_inherited >= 0) {
+            EXPECT_TRUE(near(color_of(box, "bgcolor"), k.bgcolor));
+            EXPECT_EQ(object_attr_getinherited(box, S("bgcolor")), k.bgcolor_inherited);
+            EXPECT_EQ(object_attr_getsym(box, S("style")), S("reds"));
+        }
+        t_fillspec fs{};
+        ASSERT_EQ(object_attr_getfillspec(box, S("bgfillcolor"), &fs), 0);
+        if (k.fillcolor.red >= 0) {
+            EXPECT_EQ(fs.gradient, 0);
+            EXPECT_TRUE(near(fs.color, k.fillcolor));
+        }
+        if (k.fillcolor1.red >= 0) {
+            EXPECT_TRUE(near(fs.color1, k.fillcolor1));
+        }
+        EXPECT_EQ(object_attr_getinherited(box, S("bgfillcolor")), k.fill_inherited);
+        object_free(box);
+    }
+    object_free(p);
+}
+
 }  // namespace
