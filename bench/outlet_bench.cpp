@@ -17,6 +17,7 @@
 
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/msgdebug.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/symbol.h"
@@ -227,6 +228,16 @@ void BM_ChainList(benchmark::State &state)
     });
 }
 
+// With the message debugger tracing and no client watching: each hop pushes a node
+// with a copy of its atom, records the receiver and pops the node again.
+void BM_ChainIntTraced(benchmark::State &state)
+{
+    trace_enable(1);
+    run(state, "int", [](outlet *o, int64_t i) { outlet_int(o, i); });
+    trace_enable(0);
+    state.counters["allocs_per_hop"] = state.counters["allocs_per_msg"] / static_cast<double>(kHops);
+}
+
 // For scale: the same depth of plain indirect calls, each node calling the next
 // through a function pointer, with no outlet in between.
 struct Bare {
@@ -260,3 +271,6 @@ BENCHMARK(BM_BareIndirectChain)->Iterations(messages())->Unit(benchmark::kMillis
 BENCHMARK(BM_ChainInt)->Iterations(messages())->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainFloat)->Iterations(messages())->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainList)->Iterations(messages())->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainIntTraced)
+    ->Iterations(messages() / 100 > 0 ? messages() / 100 : 1)
+    ->Unit(benchmark::kMillisecond);

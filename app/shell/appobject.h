@@ -21,6 +21,11 @@ RUV_API object *tazzledummy_new(void);
 // Called when a document named on the command line opens; there is no welcome screen.
 RUV_API void ruv_cancelwelcome(void);
 
+// Take and release one level of the overdrive lock ("lockoverdrive" and
+// "unlockoverdrive" of the application object); the receiver is not read.
+RUV_API void ruv_lockoverdrive(void *receiver, long flag);
+RUV_API void ruv_unlockoverdrive(void *receiver, long flag);
+
 // The launch command line: the parameters joined with single blanks (a kernel
 // pointer block), or null when there were none.
 RUV_API extern char *g_ruvapp_commandline;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "app/shell/appobject.h"
 #include "app/shell/appobject_internal.h"
 #include "app/shell/appobject_runtime.h"
 #include "app/shell/debugger.h"
@@ -18,6 +19,7 @@
 #include "ruv/fontmap.h"
 #include "ruv/ipc.h"
 #include "ruv/loader.h"
+#include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -78,6 +80,37 @@ void unlockoverdrive(AppObject *x, long n)
         preempt(x, g_savepreempt);
     else
         preempt(x, (n && overdrive_now(x)) ? 0 : 1);
+}
+
+// ---- the message debugger's commands -------------------------------------------------
+
+void traceenable(AppObject *)
+{
+    trace_enable(1);
+}
+void tracedisable(AppObject *)
+{
+    trace_enable(0);
+}
+void tracestep(AppObject *)
+{
+    msg_debug_step();
+}
+void tracecontinue(AppObject *)
+{
+    msg_debug_autocontinue();
+}
+void traceabort(AppObject *)
+{
+    msg_debug_abort();
+}
+void tracepause(AppObject *)
+{
+    msg_debug_pause();
+}
+void traceautostep(AppObject *, long on)
+{
+    msg_debug_setautostep(on);
 }
 
 // ---- documents ---------------------------------------------------------------------
@@ -389,13 +422,13 @@ const Row kRows[] = {
     {"editcolors", kAtoms, M(accept), true},
     {"newfilebrowser", kAtoms, M(accept), true},
     {"packagebrowser", kAtoms, M(accept), true},
-    {"traceenable", kAtoms, M(accept), true},
-    {"tracedisable", kAtoms, M(accept), true},
-    {"tracestep", kAtoms, M(accept), true},
-    {"tracecontinue", kAtoms, M(accept), true},
-    {"traceabort", kAtoms, M(accept), true},
-    {"tracepause", kAtoms, M(accept), true},
-    {"traceautostep", kInt, M(accept), true},
+    {"traceenable", kAtoms, M(traceenable), true},
+    {"tracedisable", kAtoms, M(tracedisable), true},
+    {"tracestep", kAtoms, M(tracestep), true},
+    {"tracecontinue", kAtoms, M(tracecontinue), true},
+    {"traceabort", kAtoms, M(traceabort), true},
+    {"tracepause", kAtoms, M(tracepause), true},
+    {"traceautostep", kInt, M(traceautostep), true},
     {"quit", kAtoms, M(quit), false},
     {"quitnow", kAtoms, M(quitnow), true},
     {"clean", kNone, M(later), false},
@@ -656,3 +689,15 @@ void add_messages(ruvclass *c)
 }
 
 }  // namespace appobject
+
+// The overdrive lock for code outside the application object (the message debugger):
+// the receiver is not read.
+void ruv_lockoverdrive(void *, long flag)
+{
+    if (auto *x = reinterpret_cast<AppObject *>(appobject_get())) appobject::lockoverdrive(x, flag);
+}
+
+void ruv_unlockoverdrive(void *, long flag)
+{
+    if (auto *x = reinterpret_cast<AppObject *>(appobject_get())) appobject::unlockoverdrive(x, flag);
+}

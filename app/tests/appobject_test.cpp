@@ -19,8 +19,10 @@
 #include "ruv/dispatch.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
+#include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
@@ -441,6 +443,25 @@ TEST_F(ApplicationObject, TheOverdriveLockRestoresWhatWasThere)
     EXPECT_EQ(ruv_getoverdrive(), 0) << "the last unlock restores the state before the first lock";
 }
 
+TEST_F(ApplicationObject, TraceCommandsDriveTheMessageDebuggerUnderTheOverdriveLock)
+{
+    ruv_overdrive(1);
+    send("traceenable");
+    EXPECT_EQ(outlet_trace_get(), 1);
+    EXPECT_EQ(ruv_getoverdrive(), 0) << "scheduler events are served on the main thread while tracing";
+    send("traceenable");  // already on: no second level of the lock
+    send("tracestep");    // not stopped: nothing to step
+    send("tracecontinue");
+    send("traceabort");
+    EXPECT_EQ(outlet_trace_get(), 1);
+    send("tracedisable");
+    EXPECT_EQ(outlet_trace_get(), 0);
+    EXPECT_EQ(ruv_getoverdrive(), 1) << "the lock's one level is released";
+    ruv_overdrive(0);
+    EXPECT_EQ(msg_debug_canstep(), 0);
+    EXPECT_EQ(msg_debug_canpause(), 0);
+}
+
 TEST_F(ApplicationObject, DebugAndFaultMessagesNeverEndTheProgram)
 {
     ConsoleCapture capture;
@@ -463,8 +484,8 @@ TEST_F(ApplicationObject, LegacyAndNoEffectMessagesAreSwallowedSilently)
 {
     ConsoleCapture capture;
     for (const char *m : {"v2", "ruv v2", "dsp 1", "int 4", "db.search foo", "setruvwindowsize 1 2 3 4",
-                          "newpatcher", "cascade", "traceautostep 1", "recentfile a b", "setactionpath",
-                          "editmenustatus", "importfontscale 2.", "setscrollmultiplier 3.", "fontinfomake x"})
+                          "newpatcher", "cascade", "recentfile a b", "setactionpath", "editmenustatus",
+                          "importfontscale 2.", "setscrollmultiplier 3.", "fontinfomake x"})
         send(m);
     EXPECT_TRUE(capture.texts().empty()) << capture.texts()[0];
 }

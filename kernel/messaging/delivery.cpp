@@ -1041,6 +1041,12 @@ void outlet_set_debug_hooks(const outlet_debug_hooks *hooks)
     g_debug = hooks ? *hooks : outlet_debug_hooks{};
 }
 
+void outlet_get_debug_hooks(outlet_debug_hooks *hooks)
+{
+    std::lock_guard<std::mutex> lock(g_hooks_mutex);
+    if (hooks) *hooks = g_debug;
+}
+
 // ---- per-thread state ---------------------------------------------------------------------
 
 void ruv_messaging::retire_connection(dll *c)

@@ -24,6 +24,7 @@
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
+#include "ruv/msgdebug.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
@@ -113,6 +114,8 @@ StartupStep g_steps[] = {
     {"ruvwindow_initclass", "console", ruvwindow_initclass, ruvwindow_shutdown},
     {"jsonreader_initclass", "JSON", jsonreader_initclass, nullptr},
     {"jsonwriter_initclass", "JSON", jsonwriter_initclass, nullptr},
+    // The message debugger's stacks, before any object sends.
+    {"msg_stack_init", "messaging", msg_stack_init, nullptr},
     // The old-style operator classes, long before the other built-in classes.
     {"obj2_init", "built-in objects", obj2_init, nullptr},
     {"fileformat_init", "paths", fileformat_init, fileformat_shutdown},

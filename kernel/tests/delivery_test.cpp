@@ -531,6 +531,8 @@ TEST(DeliveryDebugger, TraceCallsTheHooksAndAnAbortDropsTheSend)
     Rec *b = objs.make("delivery_test_int", M_INT, "b");
     ASSERT_EQ(outlet_add(s->out, a), 0);
     ASSERT_EQ(outlet_add(s->out, b), 0);
+    outlet_debug_hooks installed = {};
+    outlet_get_debug_hooks(&installed);
     outlet_debug_hooks hooks = {};
     hooks.active = [] { return 1L; };
     hooks.stepping = [] { return 0L; };
@@ -566,6 +568,7 @@ TEST(DeliveryDebugger, TraceCallsTheHooksAndAnAbortDropsTheSend)
     g_dbg = DebugLog{};
     EXPECT_NE(outlet_int(s->out, 7), nullptr);
     EXPECT_EQ(calls(), (Texts{"b int 7", "a int 7"}));
+    outlet_set_debug_hooks(&installed);
 }
 
 }  // namespace

@@ -243,6 +243,8 @@ typedef struct _outlet_debug_hooks {
 } outlet_debug_hooks;
 
 RUV_API void outlet_set_debug_hooks(const outlet_debug_hooks *hooks);
+// A copy of the hooks installed now.
+RUV_API void outlet_get_debug_hooks(outlet_debug_hooks *hooks);
 
 // ---- per-thread state ----------------------------------------------------------
 
