@@ -21,6 +21,7 @@
 #include "ruv/symbol.h"
 #include "ruv/systhread.h"
 #include "ruv/typedcall.h"
+#include "ruv/workspace.h"
 
 char g_ruv_quit = 0;
 
@@ -41,6 +42,11 @@ void quit_attempt(AppObject *x)
 {
     if (!x || x->quitting) return;
     x->quitting = 1;
+    // Nothing can cancel the quit yet, so the workspace hears "might quit" and then
+    // "will quit" at once.
+    t_ruvworkspace *workspace = ruvworkspace_getglobal();
+    ruvworkspace_notifymightquit(workspace);
+    ruvworkspace_notifywillquit(workspace);
     g_ruv_quit = 1;
     object *loop = (object *)gensym("ruvapplication")->thing;
     // A private call: the loop object's "quit" cannot be sent as a message.

@@ -42,6 +42,7 @@
 #include "ruv/sysservices.h"
 #include "ruv/translation.h"
 #include "ruv/userhistory.h"
+#include "ruv/workspace.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ StartupStep g_main_steps[] = {
     {"fontinfo_init", "string utilities", fontinfo_init, nullptr},
     {"ruvpcre_init", "regular expressions", ruvpcre_init, nullptr},
     {"sched_init", "scheduler", sched_init, sched_close},
+    {"syscrypto_init", "system services", [] { syscrypto_init(); }, nullptr},
     // The classes of dependency lists (collectives and the files documents use).
     {"dependencylist_initclass", "loader",
      [] {
