@@ -10,8 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "support/console_capture.h"
@@ -118,3 +121,69 @@ TEST(EventSerial, TheMainThreadAndTheOtherThreadsCountApart)
     EXPECT_EQ(evnum_get(), main_before + 1);
     EXPECT_EQ(S("")->thing, nullptr);
 }
+
+namespace {
+
+long g_understands_calls = 0;
+
+ruv_err understands(object *, symbol *, long argc, atom *argv, atom *result)
+{
+    ++g_understands_calls;
+    const bool knows = argc == 1 && atom_getsym(argv) == S("foo");
+    atom_setlong(result, knows ? 1 : 0);
+    return RUV_ERR_NONE;
+}
+
+TEST(LegacyBoxes, NewexKnowsAsksOnlyObjectBoxes)
+{
+    struct Case {
+        const char *classname;
+        const char *selector;
+        long answer;
+        long asked;
+    };
+    const Case cases[] = {
+        {"newobj", "foo", -1, 1},
+        {"newobj", "bar", 0, 1},
+        {"legacy_boxes_other", "foo", 0, 0},
+    };
+    for (const Case &c : cases) {
+        // Left unregistered, so that no real class of that name is shadowed.
+        ruvclass *cls = class_new(c.classname, nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(cls, reinterpret_cast<method>(understands), "understands", atomtype_gimmeback, 0);
+        auto *x = static_cast<object *>(object_alloc(cls));
+        g_understands_calls = 0;
+        EXPECT_EQ(newex_knows(x, S(c.selector)), c.answer) << c.classname << " " << c.selector;
+        EXPECT_EQ(g_understands_calls, c.asked) << c.classname;
+        object_free(x);
+    }
+    EXPECT_EQ(newex_knows(nullptr, S("foo")), 0);
+}
+
+TEST(LegacyWrappers, TimeClocksPathsAndRetiredCalls)
+{
+    EXPECT_EQ(gettime(), static_cast<long>(clock_returntime()));
+    EXPECT_EQ(getschedtime(), gettime());
+    EXPECT_EQ(getexttime(), 0);
+    EXPECT_EQ(clock_getextfmt(), 0);
+    EXPECT_EQ(defvolume(), path_getdefault());
+
+    ConsoleCapture capture;
+    assist_string();
+    EXPECT_EQ(capture.texts(), (std::vector<std::string>{"assist_string: function no longer supported"}));
+
+    static long fired = 0;
+    fired = 0;
+    ruv_clock *c = clock_new(nullptr, reinterpret_cast<method>(+[](void *) { ++fired; }));
+    clock_xdelay(c, 5);
+    EXPECT_EQ(clock_isset(c), 1);
+    clock_xunset(c);
+    EXPECT_EQ(clock_isset(c), 0);
+    clock_xset(c, gettime() + 1000);
+    EXPECT_DOUBLE_EQ(clock_getnominaltime(c), static_cast<double>(gettime() + 1000));
+    clock_xunset(c);
+    clock_free(c);
+    EXPECT_EQ(fired, 0);
+}
+
+}  // namespace

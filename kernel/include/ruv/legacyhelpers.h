@@ -24,6 +24,35 @@ RUV_API long ispatcher(void *x);
 RUV_API long isnewex(void *x);
 RUV_API long isbpatcher(void *x);
 
+// -1 (all bits) when the box is an object box whose "understands" answers non-zero
+// for the selector, else 0 (nothing is sent to other boxes).
+RUV_API long newex_knows(object *box, symbol *selector);
+// 0 and the box's scripting name; -1 when the box or the output is missing. The
+// patcher is not read.
+RUV_API long patcher_boxname(object *patcher, object *box, symbol **name);
+// The object bound to "#PO" (taken, and the binding cleared), or a new patcher with
+// the rectangle as left, top, width and height.
+RUV_API object *vpatcher_new(long left, long top, long right, long bottom);
+
+// Wrappers over the legacy object set-up, clocks, logical time, paths and versions.
+RUV_API void *newobject(void *classvar);
+RUV_API void clock_xdelay(struct _clock *c, long ms);
+RUV_API void clock_xset(struct _clock *c, long ms);
+RUV_API void clock_xunset(struct _clock *c);
+// The current logical time in whole milliseconds.
+RUV_API long getschedtime(void);
+RUV_API long gettime(void);
+RUV_API double gettime_forobject(object *x);
+// The external time; nothing sets it here, so 0.
+RUV_API long getexttime(void);
+RUV_API long clock_getextfmt(void);
+RUV_API long lockout_set(long n);
+// The default path id.
+RUV_API short defvolume(void);
+RUV_API void wind_noworrymove(short flag);
+// Posts that it is no longer supported.
+RUV_API void assist_string(void);
+
 // Events dispatched so far on the calling thread (the main thread has a count of its
 // own, all other threads share one).
 RUV_API void evnum_incr(void);
