@@ -424,6 +424,11 @@ long jpatchline_hittest_rect(object *l, double rx, double ry, double rw, double 
 {
     jpatchline *x = jpatchline_cast(l);
     if (!x || !segment) return -1;
+    return jpatchline_hittest_known(x, rx, ry, rw, rh, segment);
+}
+
+long jpatchline_hittest_known(jpatchline *x, double rx, double ry, double rw, double rh, long *segment)
+{
     // A cord no view has painted yet, or one just changed, is still hit.
     if (!jpatchline_buildpath(x)) return -1;
     *segment = -1;

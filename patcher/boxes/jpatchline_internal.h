@@ -42,6 +42,9 @@ struct _jpatchline {
     jpatchline_points *points;
     t_jgraphics *pathcontext;
     t_jpath *path;
+    // Where segments can be hit: the path's extents and every point, with the margin.
+    // Beside the path, so that a miss reads one cache line of the record.
+    double hitbounds[4];
     t_jpath *strokedpath;
     double curveheightused;
     int64_t curvedused;
@@ -68,8 +71,6 @@ struct _jpatchline {
     // The saved keys this cord does not hold itself (its monitor and the like),
     // written back unchanged so that a document loses nothing.
     dictionary *kept;
-    // Where segments can be hit: the path's extents and every point, with the margin.
-    double hitbounds[4];
     // Set once the patcher lists the cord: a cord being made is plugged in and given
     // its look before that, and its views hear of it by "newobject", not by changes.
     char listed;
@@ -93,6 +94,8 @@ void jpatchline_straightenends(jpatchline *x);
 bool jpatchline_dostraighten(jpatchline *x, long notify);
 bool jpatchline_buildpath(jpatchline *x);
 void jpatchline_freecaches(jpatchline *x);
+// The segment hit test of a cord known to be live (one of its patcher's list).
+long jpatchline_hittest_known(jpatchline *x, double rx, double ry, double rw, double rh, long *segment);
 // Replaces every midpoint: the attribute setter's work (paste offset, snapping,
 // straightened ends). Refuses odd, oversized or non-finite lists.
 ruv_err jpatchline_setmidpoints_values(jpatchline *x, long count, const double *values);

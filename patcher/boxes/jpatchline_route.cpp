@@ -2,11 +2,12 @@
 // bends, `route` searches a way around the other boxes on a grid of 3-unit cells
 // (boxes cost 50 times a free cell, the 10-unit margins around them twice) and
 // falls back to the line-up when the search runs out of time.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "patcher/boxes/astar_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
-#include "ruv/astar.h"
 #include "ruv/class.h"
 #include "ruv/sysmem.h"
 
@@ -74,11 +75,12 @@ Obstacles *route_init(jpatchline *x)
     auto paint = [&](const IRect &r, unsigned char v) {
         const int64_t xa = floor_div(r.x, kCell), xb = floor_div(r.x + r.w + kCell - 1, kCell) - 1;
         const int64_t ya = floor_div(r.y, kCell), yb = floor_div(r.y + r.h + kCell - 1, kCell) - 1;
-        for (int64_t y = ya; y <= yb; ++y)
-            for (int64_t cx = xa; cx <= xb; ++cx) {
-                unsigned char &c = o->cells[static_cast<size_t>((y - o->y0) * o->w + (cx - o->x0))];
-                if (c < v) c = v;
-            }
+        // All margins are painted before any box, so a row is simply filled.
+        if (xb < xa) return;
+        for (int64_t y = ya; y <= yb; ++y) {
+            auto row = o->cells.begin() + static_cast<std::ptrdiff_t>((y - o->y0) * o->w - o->x0);
+            std::fill(row + xa, row + xb + 1, v);
+        }
     };
     for (const IRect &m : margins) paint(m, 1);
     for (const IRect &b : boxes) paint(b, 2);
@@ -131,6 +133,12 @@ long line_route(jpatchline *x)
         const int64_t gy = static_cast<int64_t>(std::trunc(ey)) / kCell - 1;
         const int64_t cx = static_cast<int64_t>(std::trunc(sx)) / kCell;
         const int64_t cy = static_cast<int64_t>(std::trunc(sy)) / kCell + 1;
+        // The cells between the two ends and a band around them, where nearly every
+        // way runs; the search goes on beyond them, only slower.
+        constexpr int64_t kBand = 96;
+        const int64_t left = std::min(cx, gx) - kBand, top = std::min(cy, gy) - kBand;
+        astar_setregion(s, left, top, std::max(cx, gx) + kBand - left + 1,
+                        std::max(cy, gy) + kBand - top + 1);
         status = astar_process(s, cx, cy, gx, gy);
     }
     long n = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -501,20 +502,24 @@ long jpatcher_hittest_line(jpatcher *p, object *, object **line, long *part, dou
     if (line) *line = nullptr;
     if (part) *part = 0;
     if (!p || !p->lines) return 0;
-    static symbol *const hittest = gensym("hittest");
-    atom av[4];
-    atom_setfloat(av, x - 2);
-    atom_setfloat(av + 1, y - 2);
-    atom_setfloat(av + 2, 5);
-    atom_setfloat(av + 3, 5);
-    for (auto it = p->lines->rbegin(); it != p->lines->rend(); ++it) {
-        atom rv;
-        atom_setlong(&rv, -1);
-        if (object_method_typed(*it, hittest, 4, av, &rv) != 0 || rv.type != atomtype_long ||
-            rv.value.v_long < 0)
+    // The patcher's own cords are live: each is asked directly, the newest first, with
+    // the records a few places ahead already on their way into the cache, so that the
+    // time per cord stays the same however many there are.
+    const ObjectList &lines = *p->lines;
+    constexpr size_t kAhead = 16;
+    for (size_t k = lines.size(); k-- > 0;) {
+        if (k >= kAhead) {
+            auto *ahead = reinterpret_cast<const jpatchline *>(lines[k - kAhead]);
+            __builtin_prefetch(&ahead->path);
+            __builtin_prefetch(&ahead->hitbounds[3]);
+        }
+        long segment = -1;
+        if (jpatchline_hittest_known(reinterpret_cast<jpatchline *>(lines[k]), x - 2, y - 2, 5, 5,
+                                     &segment) != 0 ||
+            segment < 0)
             continue;
-        if (line) *line = *it;
-        if (part) *part = static_cast<long>(rv.value.v_long);
+        if (line) *line = lines[k];
+        if (part) *part = segment;
         return 0;
     }
     return 0;
