@@ -37,6 +37,7 @@
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysmenu.h"
 #include "ruv/systhread.h"
 #include "ruv/ruvpcre.h"
 #include "ruv/sysservices.h"
@@ -204,6 +205,7 @@ StartupStep g_main_steps[] = {
     {"path_buildcache", "paths", path_buildcache, path_dropcache},
     // The application's "extensions" folder: its bundles.
     {"startup_loadextensions", "startup", startup_loadextensions, nullptr},
+    {"sysmenu_init", "system menus", sysmenu_init, nullptr},
     // Object defaults: the ".ruvdefaults" files of the preferences folder.
     {"defaults_init", "preferences", defaults_init, defaults_shutdown},
     // Remote objects: the path synchronisation learns how to reach the other process;

@@ -1,0 +1,265 @@
+// The menu layer's menus and items: item lists kept as kernel objects of class "_jm",
+// the toolkit menus built from them, and pop-up menus shown at the pointer.
+#include "app/jm_menu.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "app/shell/platform.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/linklist.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+
+namespace {
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+ruvclass *g_class = nullptr;
+// Toolkit ids for items without a command id.
+int g_nextid = 3000;
+
+void jm_freemethod(t_jm *x)
+{
+    jm_free(x);
+}
+
+void make_class()
+{
+    g_class = class_new("_jm", nullptr, M(jm_freemethod), sizeof(t_jm), nullptr, 0);
+    class_register(gensym("nobox"), g_class);
+}
+
+bool live(t_jm *x)
+{
+    return x && !object_isnogood(x) && object_classname(x) == gensym("_jm");
+}
+
+t_jm *make(const char *text)
+{
+    static std::once_flag once;
+    std::call_once(once, make_class);
+    auto *x = static_cast<t_jm *>(object_alloc(g_class));
+    if (!x) return nullptr;
+    x->items = linklist_new();
+    x->text = gensym(text ? text : "");
+    x->separator = x->ticked = x->header = 0;
+    x->enabled = 1;
+    x->commandid = 0;
+    x->submenu = nullptr;
+    x->reference = nullptr;
+    return x;
+}
+
+t_jm *item_at(t_jm *menu, long item)
+{
+    if (!live(menu) || !menu->items || item < 1) return nullptr;
+    return static_cast<t_jm *>(linklist_getindex(menu->items, item - 1));
+}
+
+void copy_text(symbol *s, char *buffer)
+{
+    if (!buffer) return;
+    const char *text = s ? s->name : "";
+    std::strncpy(buffer, text, JM_TEXT_MAX - 1);
+    buffer[JM_TEXT_MAX - 1] = 0;
+}
+
+juce::String text_of(t_jm *x)
+{
+    return juce::String::fromUTF8(x->text ? x->text->name : "");
+}
+
+}  // namespace
+
+t_jm *jm_new(long, const char *text)
+{
+    return make(text);
+}
+
+void jm_delete(t_jm *menu)
+{
+    if (live(menu)) object_free(menu);
+}
+
+void jm_free(t_jm *menu)
+{
+    if (!menu || !menu->items) return;
+    object_free(menu->items);
+    menu->items = nullptr;
+}
+
+long jm_appenditem(t_jm *menu, const char *text)
+{
+    if (!live(menu) || !menu->items) return -1;
+    t_jm *item = make(text);
+    if (!item) return -1;
+    linklist_append(menu->items, item);
+    return 0;
+}
+
+void jm_appendseparator(t_jm *menu)
+{
+    if (!live(menu) || !menu->items) return;
+    if (t_jm *item = make("")) {
+        item->separator = 1;
+        linklist_append(menu->items, item);
+    }
+}
+
+long jm_itemcount(t_jm *menu)
+{
+    return live(menu) && menu->items ? linklist_getsize(menu->items) : 0;
+}
+
+void jm_deleteallitems(t_jm *menu)
+{
+    if (live(menu) && menu->items) linklist_clear(menu->items);
+}
+
+void jm_deleteitem(t_jm *menu, long item)
+{
+    if (item_at(menu, item)) linklist_deleteindex(menu->items, item - 1);
+}
+
+t_jm *jm_setitem(t_jm *menu, long item, long enabled)
+{
+    t_jm *x = item_at(menu, item);
+    if (x) x->enabled = enabled != 0;
+    return x;
+}
+
+t_jm *jm_checkitem(t_jm *menu, long item, long ticked)
+{
+    t_jm *x = item_at(menu, item);
+    if (x) x->ticked = ticked != 0;
+    return x;
+}
+
+t_jm *jm_setheader(t_jm *menu, long item, long header)
+{
+    t_jm *x = item_at(menu, item);
+    if (x) x->header = header != 0;
+    return x;
+}
+
+t_jm *jm_settext(t_jm *menu, long item, const char *text)
+{
+    t_jm *x = item_at(menu, item);
+    if (x) x->text = gensym(text ? text : "");
+    return x;
+}
+
+t_jm *jm_setcmdid(t_jm *menu, long item, int64_t id)
+{
+    t_jm *x = item_at(menu, item);
+    if (x) x->commandid = id;
+    return x;
+}
+
+t_jm *jm_assignsubmenu(t_jm *menu, long item, t_jm *submenu)
+{
+    t_jm *x = item_at(menu, item);
+    if (x) x->submenu = submenu;
+    return x;
+}
+
+long jm_getcheck(t_jm *menu, long item, long *checked)
+{
+    t_jm *x = item_at(menu, item);
+    const long state = x ? x->ticked : 0;
+    if (checked) *checked = state;
+    return state;
+}
+
+void jm_gettext(t_jm *menu, long item, char *buffer)
+{
+    if (t_jm *x = item_at(menu, item)) copy_text(x->text, buffer);
+}
+
+void jm_gettitle(t_jm *menu, char *buffer)
+{
+    if (live(menu)) copy_text(menu->text, buffer);
+}
+
+int64_t jm_getid(t_jm *item)
+{
+    return live(item) ? item->commandid : 0;
+}
+
+void jm_setreference(t_jm *menu, void *pointer)
+{
+    if (live(menu)) menu->reference = pointer;
+}
+
+void *jm_getreference(t_jm *menu)
+{
+    return live(menu) ? menu->reference : nullptr;
+}
+
+long jm_gethelp(void)
+{
+    return -1;
+}
+
+void jm_copyitems(void) {}
+
+namespace {
+
+// Submenus nest at most this deep, so that menus that contain each other end.
+constexpr int kMaxDepth = 16;
+
+juce::PopupMenu build(t_jm *menu, int depth)
+{
+    juce::PopupMenu out;
+    if (!live(menu) || !menu->items || depth > kMaxDepth) return out;
+    const long count = linklist_getsize(menu->items);
+    for (long i = 0; i < count; ++i) {
+        auto *x = static_cast<t_jm *>(linklist_getindex(menu->items, i));
+        if (!x) continue;
+        // A submenu that was freed, or one nested too deep, is left out.
+        if (x->submenu && live(x->submenu) && depth < kMaxDepth) {
+            out.addSubMenu(text_of(x), build(x->submenu, depth + 1), x->enabled != 0, nullptr,
+                           x->ticked != 0);
+        } else if (x->separator) {
+            out.addSeparator();
+        } else if (x->header) {
+            out.addSectionHeader(text_of(x));
+        } else {
+            juce::PopupMenu::Item item(text_of(x));
+            item.itemID = x->commandid ? static_cast<int>(x->commandid) : g_nextid++;
+            item.isEnabled = x->enabled != 0;
+            item.isTicked = x->ticked != 0;
+            out.addItem(item);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+juce::PopupMenu jm_jucemenu(t_jm *menu)
+{
+    return build(menu, 0);
+}
+
+long jm_popup(t_jm *menu, void *view, long x, long y, long bycommand, long item)
+{
+    if (!live(menu)) return 0;
+    if (object *app = static_cast<object *>(gensym("ruv")->thing))
+        object_method(app, gensym("updatemenu"), menu);
+    juce::PopupMenu built = jm_jucemenu(menu);
+    std::unique_ptr<juce::PopupMenu> shown(cocoa_utils_convert_juce_to_nsmenu(built));
+    long position = 0, command = 0;
+    cocoa_utils_popup(shown.get(), view, x, y, &position, &command, item);
+    if (command == 0) return 0;
+    return bycommand == 1 ? command : position + 1;
+}
