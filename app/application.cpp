@@ -19,6 +19,7 @@
 
 #include "app/jucewind.h"
 #include "app/shell/appobject.h"
+#include "app/shell/platform_files.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/loader.h"
@@ -179,6 +180,8 @@ public:
         // Usually made at the end of the early start-up already; a second call only
         // primes the handler's queues.
         ruvapplication_init();
+        // With a display the kernel's file dialogs are our panels.
+        ruv_platform_install_file_panels();
         process_command_line(parameters);
         ruv_startup_phase2();
     }

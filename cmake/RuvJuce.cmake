@@ -135,6 +135,9 @@ target_link_libraries(ruv_juce PUBLIC ruv_juce_config PRIVATE PkgConfig::RUV_JUC
 # Inside libruv the toolkit's classes are exported (JUCE_DLL_BUILD), so that the
 # program, tests and bundles share the library's single copy of the toolkit.
 target_compile_definitions(ruv_juce PRIVATE JUCE_DLL_BUILD=1)
+# The toolkit is used under its GPL licence, which lets the application's windows
+# go without the toolkit's start-up logo; nor does it report usage anywhere.
+target_compile_definitions(ruv_juce PRIVATE JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0)
 target_compile_options(ruv_juce PRIVATE -w)
 set_target_properties(ruv_juce PROPERTIES
     POSITION_INDEPENDENT_CODE ON
