@@ -13,6 +13,7 @@
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/internals.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
