@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/tests/support/gui_display.h"
 #include "kernel/tests/support/test_json.h"
-#include "kernel/tests/support/toolkit_display.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
@@ -125,7 +125,7 @@ bool have_display(benchmark::State &state)
 void BM_OpenDocumentInWindowToFirstPaint(benchmark::State &state)
 {
     if (!have_display(state)) return;
-    const ruvtest::ToolkitErrorHandlers handlers;
+    ruvtest::prepare_display();
     internals_initclass();
     jpatcher_api_init();
     const long boxes = state.range(0);
@@ -140,7 +140,6 @@ void BM_OpenDocumentInWindowToFirstPaint(benchmark::State &state)
         }
         state.SetIterationTime(elapsed / 1000.0);
     }
-    ruvtest::keep_x_libraries_loaded();
     state.counters["boxes"] = static_cast<double>(boxes);
     state.counters["ms_per_1000_boxes"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(boxes) / 1000.0,
@@ -158,7 +157,7 @@ BENCHMARK(BM_OpenDocumentInWindowToFirstPaint)
 void BM_FullRepaint(benchmark::State &state)
 {
     if (!have_display(state)) return;
-    const ruvtest::ToolkitErrorHandlers handlers;
+    ruvtest::prepare_display();
     internals_initclass();
     jpatcher_api_init();
     std::unique_ptr<Open> o = open_in_window(document_text(2500, false));
@@ -186,7 +185,7 @@ BENCHMARK(BM_FullRepaint)->UseManualTime()->Unit(benchmark::kMillisecond);
 void BM_ZoomFromOneToTwo(benchmark::State &state)
 {
     if (!have_display(state)) return;
-    const ruvtest::ToolkitErrorHandlers handlers;
+    ruvtest::prepare_display();
     internals_initclass();
     jpatcher_api_init();
     std::unique_ptr<Open> o = open_in_window(document_text(2500, false));

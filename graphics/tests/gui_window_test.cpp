@@ -6,12 +6,7 @@
 
 #include <cstdlib>
 
-#include "toolkit_display.h"
-
 namespace {
-
-using ruvtest::keep_x_libraries_loaded;
-using ruvtest::ToolkitErrorHandlers;
 
 struct PaintCounter : juce::Component {
     void paint(juce::Graphics &g) override

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -834,6 +835,7 @@ void jpatcher_register_attributes(ruvclass *c)
 
 void jpatcher_quittask(void)
 {
+    patcherview_freeall();
     jgraphics_cleanup();
     if (!g_globalpatchernames) return;
     object_unregister(g_globalpatchernames);

@@ -1,6 +1,7 @@
 // Patchers showing themselves under the launcher's private X server: documents the
 // loader opens to be seen get a view and hidden loads none, a subpatcher saved open
 // shows itself, "vis", "front" and "makeview", and the view lookups.
+#include "gui_display.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -11,7 +12,6 @@
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
-#include "toolkit_display.h"
 
 using namespace patcher_test;
 using ruvtest::S;
@@ -27,7 +27,7 @@ class GuiPatcherShow : public PatcherTest {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         PatcherTest::SetUp();
     }
     // Opens a fixture the way the loader does, shown or hidden.
@@ -42,7 +42,6 @@ protected:
                    : fileload(name, path);
         return static_cast<jpatcher *>(doc);
     }
-    ruvtest::ToolkitErrorHandlers handlers;
 };
 
 }  // namespace

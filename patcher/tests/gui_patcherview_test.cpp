@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "console_capture.h"
+#include "gui_display.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher_test_support.h"
@@ -20,7 +21,6 @@
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
-#include "toolkit_display.h"
 
 using namespace patcher_test;
 using ruvtest::S;
@@ -154,7 +154,7 @@ class GuiPatcherView : public PatcherTest {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         PatcherTest::SetUp();
         register_holder();
     }
@@ -169,7 +169,6 @@ protected:
         if (p) owned.push_back(reinterpret_cast<object *>(p));
         return p;
     }
-    ruvtest::ToolkitErrorHandlers handlers;
     std::vector<object *> owned;
 };
 

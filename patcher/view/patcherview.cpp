@@ -2,6 +2,7 @@
 // initial population of its canvas, owner delegation and access to its components.
 #include "ruv/patcherview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -29,6 +30,9 @@ namespace {
 
 ruvclass *s_patcherview_class = nullptr;
 long g_instances = 0;
+// Every live view, so that the windows still open at shutdown close while the
+// toolkit is there to take them down.
+std::vector<patcherview *> g_views;
 
 symbol *S(const char *text)
 {
@@ -153,11 +157,13 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     populate(x);
     x->canvas->initBoundsAndVisibility();
     count_instances(1);
+    g_views.push_back(x);
     return x;
 }
 
 void patcherview_free(patcherview *x)
 {
+    g_views.erase(std::remove(g_views.begin(), g_views.end(), x), g_views.end());
     x->freeing = 1;
     patcherview_invis(x);
     if (x->frame) x->frame->setVisible(false);
@@ -958,6 +964,15 @@ object *patcherview_findpatcherview(int x, int y)
          c = c->getParentComponent())
         if (auto *pc = dynamic_cast<PatcherComponent *>(c)) return pc->getView();
     return nullptr;
+}
+
+void patcherview_freeall(void)
+{
+    while (!g_views.empty()) {
+        patcherview *x = g_views.back();
+        x->noclosebang = 1;
+        object_free(x);
+    }
 }
 
 ruv_err patcherview_set_jgraphics(object *pv, struct _jgraphics *g)

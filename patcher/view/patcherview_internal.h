@@ -61,6 +61,8 @@ typedef struct _patcherview patcherview;
 
 // Registers the class (once); part of the patcher layer's start-up.
 void patcherview_initclass(void);
+// Frees every view (shutdown, while the toolkit can still close their windows).
+void patcherview_freeall(void);
 // The view record of an object, or null when it is not a live patcher view.
 patcherview *patcherview_cast(void *x);
 

@@ -1,0 +1,109 @@
+// The Ruv program opening a document with a display (the launcher's private X
+// server): the document's window appears with the document's title at the rect it
+// was saved with, the patch runs as it does without a display, and a screenshot of
+// the window goes to pictures/patcher_window.png in the build tree.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui_display.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts a program with its output in a file; the process id, or -1.
+pid_t start(std::vector<std::string> args, const fs::path &output)
+{
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+int finish(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string read_file(const fs::path &file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The window tree of the X server, one line per window: id, "title", geometry.
+std::string window_tree(const fs::path &scratch)
+{
+    const pid_t pid = start({"/usr/bin/xwininfo", "-root", "-tree"}, scratch);
+    if (pid < 0 || finish(pid) != 0) return {};
+    return read_file(scratch);
+}
+
+TEST(GuiProgramWindow, ADocumentOpensInItsWindowAndRunsAsWithoutADisplay)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    const char *home = std::getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const fs::path root(home);
+    const fs::path document = fs::path(RUV_SOURCE_DIR) / "examples" / "hello.ruvpat";
+    const pid_t ruv = start({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, root / "ruv.out");
+    ASSERT_GT(ruv, 0);
+
+    // The window of the document, titled after it (its name without the extension): 420 by 400 at 100, 100.
+    const std::regex line(R"((0x[0-9a-f]+) "hello": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
+    std::smatch found;
+    std::string tree;
+    bool seen = false;
+    for (int i = 0; i < 300 && !seen; ++i) {
+        tree = window_tree(root / "tree.txt");
+        seen = std::regex_search(tree, found, line);
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(seen) << "no window titled hello:\n" << tree << read_file(root / "ruv.out");
+    EXPECT_EQ(found[2].str() + "x" + found[3].str(), "420x400");
+    EXPECT_EQ(found[4].str() + "," + found[5].str(), "100,100");
+
+    // The picture, once the window has painted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
+    fs::create_directories(pictures);
+    const fs::path picture = pictures / "patcher_window.png";
+    const pid_t grab =
+        start({"/usr/bin/import", "-window", found[1].str(), picture.string()}, root / "import.out");
+    ASSERT_GT(grab, 0);
+    EXPECT_EQ(finish(grab), 0) << read_file(root / "import.out");
+    EXPECT_TRUE(fs::exists(picture) && fs::file_size(picture) > 0);
+
+    kill(ruv, SIGTERM);
+    EXPECT_EQ(finish(ruv), 0);
+    const std::string out = read_file(root / "ruv.out");
+    EXPECT_NE(out.find("hello: Hello from Ruv"), std::string::npos) << out;
+}
+
+}  // namespace
