@@ -96,8 +96,14 @@ void BM_SemiConnectedHalf(benchmark::State &state)
         if (lines) sysmem_freeptr(lines);
         benchmark::DoNotOptimize(n);
     }
+    state.SetComplexityN(state.range(0));
     object_free(p);
 }
-BENCHMARK(BM_SemiConnectedHalf)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SemiConnectedHalf)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

@@ -4,6 +4,7 @@
 // two objects and the boxes reachable downstream of a box.
 #include <vector>
 
+#include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -21,19 +22,23 @@ jbox *as_box(object *o)
     return o && jbox_valid(o) ? reinterpret_cast<jbox *>(o) : nullptr;
 }
 
-bool marked(jpatcher *x, object *box)
+// A cord of the patcher's list joins live boxes of the same patcher (cords go with
+// their boxes), so its ends are read straight from the records: these questions walk
+// every cord, and checking each end against the object registry made them slower
+// per cord the larger the patcher.
+bool end_marked(uint64_t mark, object *box)
 {
-    jbox *b = as_box(box);
-    return b && (b->mark & x->tempmark);
+    return box && (reinterpret_cast<jbox *>(box)->mark & mark);
 }
 
 // Which end of a cord must lie in the set.
 enum class Ends { Both, Either, Destination, Source };
 
-bool matches(jpatcher *x, object *line, Ends ends)
+bool matches(uint64_t mark, object *line, Ends ends)
 {
-    const bool from = marked(x, jpatchline_get_box1(line));
-    const bool to = marked(x, jpatchline_get_box2(line));
+    const auto *l = reinterpret_cast<const jpatchline *>(line);
+    const bool from = end_marked(mark, l->box1);
+    const bool to = end_marked(mark, l->box2);
     switch (ends) {
         case Ends::Both:
             return from && to;
@@ -47,22 +52,6 @@ bool matches(jpatcher *x, object *line, Ends ends)
     return false;
 }
 
-long count_lines(jpatcher *x, Ends ends)
-{
-    long n = 0;
-    if (x->lines)
-        for (object *l : *x->lines)
-            if (matches(x, l, ends)) ++n;
-    return n;
-}
-
-void collect_lines(jpatcher *x, Ends ends, atom *out)
-{
-    long i = 0;
-    for (object *l : *x->lines)
-        if (matches(x, l, ends)) atom_setobj(out + i++, l);
-}
-
 ruv_err lines_query(jpatcher *x, long count, atom *boxes, long *result_count, atom **result, Ends ends)
 {
     if (!result_count || !result) return RUV_ERR_GENERIC;
@@ -73,11 +62,29 @@ ruv_err lines_query(jpatcher *x, long count, atom *boxes, long *result_count, at
     jpatcher_box_cleartemp(x);
     jpatcher_box_marktemp(x, count, boxes);
     ruv_err err = RUV_ERR_NONE;
-    const long n = count_lines(x, ends);
-    if (n > 0) {
+    std::vector<object *> found;
+    if (x->lines) {
+        // Records far apart in memory: a cord's record is asked for ahead of its ends'
+        // marks, and those ahead of the test, so that the walk waits on neither.
+        const ObjectList &lines = *x->lines;
+        constexpr size_t kRecordAhead = 32, kMarkAhead = 16;
+        const size_t n = lines.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + kRecordAhead < n)
+                __builtin_prefetch(&reinterpret_cast<const jpatchline *>(lines[k + kRecordAhead])->box1);
+            if (k + kMarkAhead < n) {
+                const auto *ahead = reinterpret_cast<const jpatchline *>(lines[k + kMarkAhead]);
+                if (ahead->box1) __builtin_prefetch(&reinterpret_cast<const jbox *>(ahead->box1)->mark);
+                if (ahead->box2) __builtin_prefetch(&reinterpret_cast<const jbox *>(ahead->box2)->mark);
+            }
+            if (matches(x->tempmark, lines[k], ends)) found.push_back(lines[k]);
+        }
+    }
+    if (!found.empty()) {
+        const long n = static_cast<long>(found.size());
         auto *out = static_cast<atom *>(sysmem_newptr(static_cast<long>(n * sizeof(atom))));
         if (out) {
-            collect_lines(x, ends, out);
+            for (long i = 0; i < n; ++i) atom_setobj(out + i, found[static_cast<size_t>(i)]);
             *result_count = n;
             *result = out;
         } else {
@@ -140,7 +147,8 @@ void jbox_cleartemp(jbox *b, jpatcher *x)
 void jpatcher_box_cleartemp(jpatcher *x)
 {
     if (!jpatcher_valid(x) || !x->boxes) return;
-    for (object *o : *x->boxes) jbox_cleartemp(reinterpret_cast<jbox *>(o), x);
+    const uint64_t keep = ~x->tempmark;
+    for (object *o : *x->boxes) reinterpret_cast<jbox *>(o)->mark &= keep;
 }
 
 void jbox_counttemp(jbox *b, jbox_tempcounter *counter)
