@@ -22,6 +22,7 @@ struct _style {
 // Per attribute name: the flag word (bit 0: set locally) and the fill dictionary.
 struct t_inheritab {
     object ob;
+    object *owner;  // the object whose store holds it, once stored
     std::unordered_map<symbol *, long> *flags;
     std::unordered_map<symbol *, dictionary *> *fills;  // owned
 };

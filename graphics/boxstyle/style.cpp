@@ -108,6 +108,7 @@ void *inheritab_new_record()
 {
     auto *x = static_cast<t_inheritab *>(object_alloc(g_inheritab_class));
     if (!x) return nullptr;
+    x->owner = nullptr;
     x->flags = nullptr;
     x->fills = nullptr;
     return x;
@@ -214,18 +215,26 @@ void free_everything(void *)
 // ---- resolution ----
 
 // The style name an object names: a style's parent, another object's chosen style.
-symbol *chosen_style(object *c)
+// `style` says which of the two the object is (the walk below knows it).
+symbol *chosen_style(object *c, bool style)
 {
-    if (style_is_style(c)) return reinterpret_cast<t_style *>(c)->parent;
-    if (!object_attr_get(c, style_syms().style)) return nullptr;
+    if (style) return reinterpret_cast<t_style *>(c)->parent;
+    // Most objects of a chain (patchers above all) chose none: the stored name is the
+    // cheaper question, asked first.
     symbol *name = nullptr;
     if (object_obex_lookupsym(c, style_syms().style, &name) != RUV_ERR_NONE) return nullptr;
+    if (!object_attr_get(c, style_syms().style)) return nullptr;
     return name;
 }
 
-bool holds_value(object *candidate, object *obj, symbol *key)
+symbol *chosen_style(object *c)
 {
-    if (!style_is_style(candidate)) return (inheritab_getflags(candidate, key) & 1) != 0;
+    return chosen_style(c, style_is_style(c));
+}
+
+bool holds_value(object *candidate, bool style, object *obj, symbol *key)
+{
+    if (!style) return (inheritab_getflags(candidate, key) & 1) != 0;
     auto *s = reinterpret_cast<t_style *>(candidate);
     if (s == g_global) return true;
     if (!(inheritab_getflags(candidate, key) & 1)) return false;
@@ -364,9 +373,22 @@ ruvclass *style_class(void)
 t_inheritab *style_inheritab(object *obj)
 {
     if (!obj) return nullptr;
+    // One paint reads the records of the same few patchers and styles thousands of
+    // times: the records found last are kept per thread. A kept record counts only
+    // while it is alive and still names this object as its owner (it goes with its
+    // object's store, so a freed object's record is never taken for a new one's).
+    struct Kept {
+        object *obj;
+        t_inheritab *record;
+    };
+    thread_local Kept kept[64] = {};
+    Kept &k = kept[(reinterpret_cast<uintptr_t>(obj) >> 4) & 63];
+    if (k.obj == obj && k.record && !object_isnogood(k.record) && k.record->owner == obj) return k.record;
     object *record = nullptr;
     if (object_obex_lookup(obj, style_syms().inheritab, &record) != RUV_ERR_NONE) return nullptr;
-    return reinterpret_cast<t_inheritab *>(record);
+    auto *r = reinterpret_cast<t_inheritab *>(record);
+    if (r && r->owner == obj) k = {obj, r};
+    return r;
 }
 
 // ---- set-up ----
@@ -641,7 +663,9 @@ void object_style_init(object *obj)
     if (!obj || !g_inheritab_class || style_inheritab(obj)) return;
     if (!object_attr_get(obj, style_syms().style)) return;
     object *record = static_cast<object *>(inheritab_new_record());
-    if (record) object_obex_store(obj, style_syms().inheritab, record);
+    if (!record) return;
+    reinterpret_cast<t_inheritab *>(record)->owner = obj;
+    object_obex_store(obj, style_syms().inheritab, record);
 }
 
 long object_hasstyle(object *obj)
@@ -758,7 +782,8 @@ long style_resolve(object *obj, object *attr, long *argc, atom **argv)
     if (!obj || !attr) return -1;
     symbol *name = attr_getname(attr);
     symbol *key = name;
-    if (!(inheritab_getflags(obj, name) & 1)) {
+    const bool own = (inheritab_getflags(obj, name) & 1) != 0;
+    if (!own) {
         const StyleAttrInfo *info = style_attrinfo_find(attr);
         if (info && info->stylemap) key = info->stylemap;
     }
@@ -782,16 +807,22 @@ long style_resolve(object *obj, object *attr, long *argc, atom **argv)
     };
     object *candidate = obj;
     object *asker = obj;
+    bool style = style_is_style(obj);
     for (;;) {
-        object *candidate_attr = object_attr_get(candidate, key);
-        if (candidate_attr && holds_value(candidate, obj, key))
-            return source_value(candidate, candidate_attr, key, name, obj, argc, argv);
-        symbol *chosen = chosen_style(candidate);
+        // Whether the candidate holds a value is asked before its attribute is looked up:
+        // most candidates of a chain hold none. The object itself was asked already.
+        const bool holds =
+            candidate == obj && key == name && !style ? own : holds_value(candidate, style, obj, key);
+        if (holds)
+            if (object *candidate_attr = object_attr_get(candidate, key))
+                return source_value(candidate, candidate_attr, key, name, obj, argc, argv);
+        symbol *chosen = chosen_style(candidate, style);
         if (chosen && chosen != style_syms().empty) {
             object *s = reinterpret_cast<object *>(style_lookup(candidate, chosen));
             if (s && !met(s)) {
                 remember(s);
                 candidate = s;
+                style = true;
                 continue;
             }
         }
@@ -800,6 +831,7 @@ long style_resolve(object *obj, object *attr, long *argc, atom **argv)
         if (answer) return answer;
         if (!parent) return -1;
         candidate = asker = parent;
+        style = parent == reinterpret_cast<object *>(g_global) || style_is_style(parent);
     }
 }
 
