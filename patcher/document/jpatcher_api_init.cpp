@@ -6,6 +6,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/boxstyle.h"
+#include "ruv/clipboard.h"
 #include "ruv/dispatch.h"
 #include "ruv/ipc.h"
 #include "ruv/jgraphics.h"
@@ -204,6 +205,7 @@ void jpatcher_api_init(void)
     jbogus_initclass();
     jnewobj_initclass();
     patcherview_initclass();
+    clipboard_initclass();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();

@@ -81,6 +81,25 @@ void note_duplicate_id(jpatcher *x, dictionary *boxd, object *box)
     if (x->namechanges) x->namechanges->erase(given);
 }
 
+// A box re-made by undo comes back at its stacking place: just behind the box it was
+// behind ("orderbefore"), or at the front ("orderfront").
+void place_in_order(jpatcher *x, dictionary *boxd, object *box)
+{
+    static symbol *orderbefore = gensym("orderbefore"), *orderfront = gensym("orderfront");
+    if (!box || !jbox_valid(box)) return;
+    symbol *id = nullptr;
+    if (dictionary_getsym(boxd, orderbefore, &id) == RUV_ERR_NONE && id && id != jp_syms().empty) {
+        object *target = jpatcher_getboxfromid(x, jpatcher_getnamechange(x, id));
+        if (target && target != box) {
+            jbox_orderbefore(reinterpret_cast<jbox *>(box), target);
+            return;
+        }
+    }
+    atom_long front = 0;
+    if (dictionary_getlong(boxd, orderfront, &front) == RUV_ERR_NONE && front)
+        jbox_bringtofront(reinterpret_cast<jbox *>(box));
+}
+
 }  // namespace
 
 long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *result)
@@ -118,6 +137,7 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
                          id && id != s.empty ? id->name : "without id");
         }
         note_duplicate_id(x, boxd, box);
+        place_in_order(x, boxd, box);
     } else if (argv[0].type == atomtype_sym && argv[0].value.v_sym) {
         symbol *sel = argv[0].value.v_sym;
         if (zgetfn(x, sel)) box = static_cast<object *>(typedmess(x, sel, argc, argv));

@@ -51,6 +51,11 @@ object *jpatcher_boxfromatom(jpatcher *x, atom *a)
     if (!jpatcher_valid(x) || !a) return nullptr;
     if (a->type == atomtype_obj) {
         object *o = static_cast<object *>(a->value.v_obj);
+        // A moniker names the box by id (or the object inside it, which stands for it).
+        if (o && !object_isnogood(o) && object_classname(o) == jp_syms().dictionary) {
+            o = jpatcher_objectformoniker(x, o);
+            if (o && !jbox_valid(o)) o = jpatcher_getjboxfromobj(nullptr, o);
+        }
         return jbox_valid(o) && reinterpret_cast<jbox *>(o)->patcher == x ? o : nullptr;
     }
     if (a->type != atomtype_sym || !a->value.v_sym) return nullptr;

@@ -7,29 +7,19 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatchercontroller_internal.h"
 #include "ruv/attr.h"
+#include "ruv/dictionary.h"
+#include "ruv/post.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/fontmap.h"
 #include "ruv/object.h"
 #include "ruv/systimer.h"
 
-struct _jpatchercontroller {
-    object ob;
-    void *obex;
-    jpatcher *patcher;          // not owned
-    undomanager *manager;       // owned
-    undoable_command *current;  // owned until pushed
-    long depth;
-    double lastEnd;        // when the last transaction was pushed, ms
-    object *view;          // the view the current edits come through, not owned
-    char reopened;         // the open command was taken off the undo stack
-    long changesAtReopen;  // its change count when it was
-    EditorLogFile log;
-};
 
 namespace {
 
@@ -51,6 +41,13 @@ void controller_free(jpatchercontroller *c)
     jpatchercontroller_deletelogfile(c, 0);
     if (c->current) object_free(c->current);
     c->current = nullptr;
+    for (undoable_command **saved : {&c->savedBox, &c->savedText}) {
+        if (*saved) object_free(*saved);
+        *saved = nullptr;
+    }
+    delete c->savedBoxes;
+    delete c->savedLines;
+    c->savedBoxes = c->savedLines = nullptr;
     if (c->manager) object_free(c->manager);
     c->manager = nullptr;
 }
@@ -125,6 +122,11 @@ void jpatchercontroller_initclass(void)
         {"deletelogfile", reinterpret_cast<method>(delete_log_method)},
     };
     for (const Direct &d : direct) class_addmethod(c, d.fn, d.name, atomtype_cant, 0);
+    jpatchercontroller_register_geometry(c);
+    jpatchercontroller_register_attrs(c);
+    jpatchercontroller_register_boxes(c);
+    jpatchercontroller_register_paste(c);
+    jpatchercontroller_register_text(c);
     class_register(S("nobox"), c);
     s_controller_class = c;
 }
@@ -144,6 +146,15 @@ jpatchercontroller *jpatchercontroller_new(jpatcher *patcher)
     c->changesAtReopen = 0;
     c->log.path = 0;
     c->log.name[0] = 0;
+    c->savedBox = c->savedText = nullptr;
+    c->savedBoxes = new std::vector<atom>();
+    c->savedLines = new std::vector<atom>();
+    c->pasteOffset[0] = c->pasteOffset[1] = 0;
+    c->offsetDisabled = 0;
+    c->autoEditNext = 0;
+    c->keepNewObjects = 0;
+    c->prototypeName = nullptr;
+    c->assignedPosition[0] = c->assignedPosition[1] = 0;
     c->manager = undomanager_new(reinterpret_cast<object *>(c));
     if (!c->manager) {
         object_free(c);
@@ -257,6 +268,30 @@ long jpatchercontroller_begintransaction_localized(jpatchercontroller *c, symbol
     return jpatchercontroller_begintransaction(c, localized(key));
 }
 
+namespace {
+
+// A command's label. Without a command table of the interface the command's own
+// name stands for it: an empty name would let unrelated edits merge.
+std::string command_label(symbol *command)
+{
+    return command && command->name ? command->name : "";
+}
+
+}  // namespace
+
+long jpatchercontroller_begintransaction_command(jpatchercontroller *c, symbol *command)
+{
+    return jpatchercontroller_begintransaction(c, command_label(command).c_str());
+}
+
+long jpatchercontroller_begintransaction_submenu_command(jpatchercontroller *c, symbol *menu, symbol *command)
+{
+    std::string name = command_label(menu);
+    if (command && *command->name) name += (name.empty() ? "" : " ") + command_label(command);
+    if (name.size() > 2047) name.resize(2047);
+    return jpatchercontroller_begintransaction(c, name.c_str());
+}
+
 long jpatchercontroller_renametransaction_localized(jpatchercontroller *c, symbol *key)
 {
     if (!c || !c->current) return -1;
@@ -360,9 +395,81 @@ void jpatchercontroller_setpatcherview(jpatchercontroller *c, object *view)
     if (c) c->view = view;
 }
 
+namespace {
+
+// Copies one stack's commands, keeping only invocations of the controller's edits:
+// a document may carry recorded edits, never messages to anything else.
+void filter_stack(jpatchercontroller *c, dictionary *from, dictionary *to, const char *key)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(from, S(key), &ac, &av) != RUV_ERR_NONE || !av) return;
+    std::vector<atom> commands;
+    for (long i = 0; i < ac; ++i) {
+        if (!atomisdictionary(av + i)) continue;
+        auto *cmd = static_cast<dictionary *>(av[i].value.v_obj);
+        dictionary *kept = dictionary_new();
+        if (!kept) continue;
+        const char *name = nullptr;
+        if (dictionary_getstring(cmd, S("name"), &name) == RUV_ERR_NONE && name)
+            dictionary_appendstring(kept, S("name"), name);
+        atom_long serial = 0;
+        if (dictionary_getlong(cmd, S("serialnumber"), &serial) == RUV_ERR_NONE)
+            dictionary_appendlong(kept, S("serialnumber"), serial);
+        for (const char *list : {"do_invocations", "undo_invocations"}) {
+            long n = 0;
+            atom *inv = nullptr;
+            if (dictionary_getatoms(cmd, S(list), &n, &inv) != RUV_ERR_NONE || !inv) continue;
+            std::vector<atom> invocations;
+            for (long k = 0; k < n; ++k) {
+                if (!atomisdictionary(inv + k)) continue;
+                auto *e = static_cast<dictionary *>(inv[k].value.v_obj);
+                symbol *message = nullptr;
+                dictionary_getsym(e, S("message"), &message);
+                if (!jpatchercontroller_is_edit_message(message)) {
+                    object_error(reinterpret_cast<object *>(c->patcher),
+                                 "undo: recorded message %s is no edit, dropped", message ? message->name : "?");
+                    continue;
+                }
+                if (dictionary *copy = dictionary_clone(e)) {
+                    atom a;
+                    atom_setobj(&a, copy);
+                    invocations.push_back(a);
+                }
+            }
+            if (!invocations.empty())
+                dictionary_appendatoms(kept, S(list), static_cast<long>(invocations.size()), invocations.data());
+        }
+        atom a;
+        atom_setobj(&a, kept);
+        commands.push_back(a);
+    }
+    if (!commands.empty()) dictionary_appendatoms(to, S(key), static_cast<long>(commands.size()), commands.data());
+}
+
+}  // namespace
+
 void jpatchercontroller_restoreundofromdictionary(jpatchercontroller *c, dictionary *d)
 {
-    if (c && c->manager && d) undomanager_fromdictionary(c->manager, d);
+    if (!c || !c->manager || !d) return;
+    object *u = nullptr;
+    if (dictionary_getdictionary(d, S("undo"), &u) != RUV_ERR_NONE || !u) return;
+    auto *undo = reinterpret_cast<dictionary *>(u);
+    dictionary *filtered = dictionary_new();
+    dictionary *outer = dictionary_new();
+    if (!filtered || !outer) {
+        if (filtered) object_free(filtered);
+        if (outer) object_free(outer);
+        return;
+    }
+    atom_long saved = 0;
+    if (dictionary_getlong(undo, S("savedserialnumber"), &saved) == RUV_ERR_NONE)
+        dictionary_appendlong(filtered, S("savedserialnumber"), saved);
+    filter_stack(c, undo, filtered, "undostack");
+    filter_stack(c, undo, filtered, "redostack");
+    dictionary_appenddictionary(outer, S("undo"), reinterpret_cast<object *>(filtered));
+    undomanager_fromdictionary(c->manager, outer);
+    object_free(outer);
 }
 
 void jpatchercontroller_undo_or_redo_to_position(jpatchercontroller *, double) {}

@@ -27,6 +27,10 @@ RUV_API long jpatchercontroller_begintransaction(jpatchercontroller *c, const ch
 // 0, or -1 when no transaction is open.
 RUV_API long jpatchercontroller_endtransaction(jpatchercontroller *c);
 RUV_API long jpatchercontroller_canceltransaction(jpatchercontroller *c, char undo);
+// Named by the command's label (the menu's label, a space and the command's).
+RUV_API long jpatchercontroller_begintransaction_command(jpatchercontroller *c, symbol *command);
+RUV_API long jpatchercontroller_begintransaction_submenu_command(jpatchercontroller *c, symbol *menu,
+                                                                 symbol *command);
 RUV_API long jpatchercontroller_begintransaction_localized(jpatchercontroller *c, symbol *key);
 RUV_API long jpatchercontroller_renametransaction_localized(jpatchercontroller *c, symbol *key);
 RUV_API long jpatchercontroller_wrapper_begin(jpatchercontroller *c, symbol *key);

@@ -1,0 +1,133 @@
+// The bottom of the clipboard: text kept in the process when there is no display
+// (its change number moves on every write, so copy and paste work headless), the
+// toolkit's system clipboard for text when the application runs with one, and the
+// nesting depth of the patcher editor's paste contexts. Main thread only.
+#include "ruv/systemclip.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+std::string g_text;           // the in-process store
+long g_writes = 0;            // writes through this layer
+long g_contextdepth = 0;      // nested paste contexts
+const systemclip_backend *g_backend = nullptr;
+
+// The toolkit's clipboard needs a display and the toolkit's message loop.
+bool use_toolkit()
+{
+    const char *display = std::getenv("DISPLAY");
+    return display && *display && juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
+           juce::MessageManager::getInstance()->isThisTheMessageThread();
+}
+
+ruv_handle handle_of(const char *text, size_t length)
+{
+    ruv_handle h = sysmem_newhandle(static_cast<long>(length + 1));
+    if (!h) return nullptr;
+    if (length) std::memcpy(*h, text, length);
+    (*h)[length] = 0;
+    return h;
+}
+
+ruv_handle read_text()
+{
+    if (g_backend && g_backend->gettext) return g_backend->gettext();
+    if (use_toolkit()) {
+        const std::string text = juce::SystemClipboard::getTextFromClipboard().toStdString();
+        return handle_of(text.data(), text.size());
+    }
+    return handle_of(g_text.data(), g_text.size());
+}
+
+}  // namespace
+
+long systemclip_gettext(long *length, ruv_handle handle)
+{
+    ruv_handle text = read_text();
+    const long n = text ? static_cast<long>(std::strlen(*text)) : 0;
+    if (length) *length = n;
+    long result = -1;
+    if (handle && sysmem_resizehandle(handle, n + 1) == 0) {
+        if (n) std::memcpy(*handle, *text, static_cast<size_t>(n));
+        (*handle)[n] = 0;
+        result = 0;
+    }
+    if (text) sysmem_freehandle(text);
+    return result;
+}
+
+long systemclip_puttext(const char *text, long length)
+{
+    return systemclip_puttext_open(text, length);
+}
+
+long systemclip_puttext_open(const char *text, long length)
+{
+    const std::string value = text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+    ++g_writes;
+    if (g_backend && g_backend->puttext) {
+        g_backend->puttext(value.data(), static_cast<long>(value.size()));
+    } else if (use_toolkit()) {
+        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+    } else {
+        g_text = value;
+    }
+    return 0;
+}
+
+long systemclip_getimage(struct _jsurface **out)
+{
+    if (out) *out = nullptr;
+    if (g_backend && g_backend->getimage) return g_backend->getimage(out);
+    // The toolkit offers no image from the clipboard here, and the in-process store
+    // keeps text only.
+    return -1;
+}
+
+long systemclip_clear(void)
+{
+    return -1;
+}
+
+long systemclip_changenumber(void)
+{
+    if (g_backend && g_backend->changenumber) return g_backend->changenumber();
+    if (use_toolkit()) {
+        // Other programs write the clipboard too: its content is what tells a change.
+        const std::string text = juce::SystemClipboard::getTextFromClipboard().toStdString();
+        return static_cast<long>(std::hash<std::string>{}(text) & 0x7fffffff);
+    }
+    return g_writes;
+}
+
+long systemclip_privatechangenumber(void)
+{
+    return g_writes;
+}
+
+void systemclip_beginpatchercontext(void)
+{
+    ++g_contextdepth;
+}
+
+void systemclip_endpatchercontext(void)
+{
+    if (g_contextdepth > 0) --g_contextdepth;
+}
+
+long systemclip_patchercontextdepth(void)
+{
+    return g_contextdepth;
+}
+
+void systemclip_setbackend(const systemclip_backend *backend)
+{
+    g_backend = backend;
+}
