@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string g_text;           // the in-process store
-long g_writes = 0;            // writes through this layer
-long g_contextdepth = 0;      // nested paste contexts
+std::string g_text;       // the in-process store
+long g_writes = 0;        // writes through this layer
+long g_contextdepth = 0;  // nested paste contexts
 const systemclip_backend *g_backend = nullptr;
 
 // The toolkit's clipboard needs a display and the toolkit's message loop.
@@ -70,12 +70,14 @@ long systemclip_puttext(const char *text, long length)
 
 long systemclip_puttext_open(const char *text, long length)
 {
-    const std::string value = text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+    const std::string value =
+        text && length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
     ++g_writes;
     if (g_backend && g_backend->puttext) {
         g_backend->puttext(value.data(), static_cast<long>(value.size()));
     } else if (use_toolkit()) {
-        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+        juce::SystemClipboard::copyTextToClipboard(
+            juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
     } else {
         g_text = value;
     }
@@ -102,7 +104,7 @@ long systemclip_changenumber(void)
     if (use_toolkit()) {
         // Other programs write the clipboard too: its content is what tells a change.
         const std::string text = juce::SystemClipboard::getTextFromClipboard().toStdString();
-        return static_cast<long>(std::hash<std::string>{}(text) & 0x7fffffff);
+        return static_cast<long>(std::hash<std::string>{}(text)&0x7fffffff);
     }
     return g_writes;
 }

@@ -81,7 +81,8 @@ bool read_text(object *x, std::string &out, long *status)
 
 const char *skip_space(const char *p)
 {
-    while (*p && static_cast<unsigned char>(*p) < 0x80 && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+    while (*p && static_cast<unsigned char>(*p) < 0x80 &&
+           (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
         ++p;
     return p;
 }
@@ -116,17 +117,17 @@ long datatypes(object *x)
     std::string text;
     if (read_text(x, text, nullptr) && !text.empty()) {
         switch (kind_of(text)) {
-        case kLegacy:
-            bits |= CLIPBOARD_TEXT | CLIPBOARD_LEGACY;
-            break;
-        case kAttributes:
-            bits |= CLIPBOARD_TEXT | CLIPBOARD_ATTRIBUTES;
-            break;
-        case kPatcher:
-            bits |= CLIPBOARD_TEXT | CLIPBOARD_PATCHER;
-            break;
-        default:
-            bits |= CLIPBOARD_TEXT;
+            case kLegacy:
+                bits |= CLIPBOARD_TEXT | CLIPBOARD_LEGACY;
+                break;
+            case kAttributes:
+                bits |= CLIPBOARD_TEXT | CLIPBOARD_ATTRIBUTES;
+                break;
+            case kPatcher:
+                bits |= CLIPBOARD_TEXT | CLIPBOARD_PATCHER;
+                break;
+            default:
+                bits |= CLIPBOARD_TEXT;
         }
     }
     g_datatypes.store(bits);
@@ -142,8 +143,8 @@ long count_legacy(const std::string &text)
         const long n = from < text.size() ? std::strtol(text.c_str() + from, nullptr, 10) : 0;
         return n > 2 ? 2 : (n < 0 ? 0 : n);
     }
-    static const char *records[] = {" window setfont", " connect", " pop", " fasten", " objectname",
-                                    " window linecount"};
+    static const char *records[] = {" window setfont", " connect",    " pop",
+                                    " fasten",         " objectname", " window linecount"};
     long count = 0;
     for (size_t p = text.find("#P"); p != std::string::npos && count < 2; p = text.find("#P", p + 2)) {
         const std::string rest = text.substr(p + 2, 20);
@@ -257,7 +258,8 @@ long clip_todictionary(Clipboard *x, dictionary **out)
         *out = static_cast<dictionary *>(result.value.v_obj);
         return 0;
     }
-    if (result.type == atomtype_obj && result.value.v_obj) object_free(static_cast<object *>(result.value.v_obj));
+    if (result.type == atomtype_obj && result.value.v_obj)
+        object_free(static_cast<object *>(result.value.v_obj));
     return -1;
 }
 
@@ -344,7 +346,8 @@ long clip_getdatasize(Clipboard *, long type)
 long clip_getdata(Clipboard *x, void *out, long type)
 {
     if (!out) return -1;
-    if (type == CLIPBOARD_IMAGE) return systemclip_getimage(static_cast<struct _jsurface **>(out)) == 0 ? 0 : -1;
+    if (type == CLIPBOARD_IMAGE)
+        return systemclip_getimage(static_cast<struct _jsurface **>(out)) == 0 ? 0 : -1;
     std::string text;
     if (!read_text(&x->ob, text, nullptr)) return -1;
     auto h = static_cast<ruv_handle>(out);
@@ -413,7 +416,8 @@ void clipboard_initclass(void)
 object *clipboard_new(void)
 {
     clipboard_initclass();
-    return s_clipboard_class ? static_cast<object *>(object_new(gensym("nobox"), gensym("clipboard"))) : nullptr;
+    return s_clipboard_class ? static_cast<object *>(object_new(gensym("nobox"), gensym("clipboard")))
+                             : nullptr;
 }
 
 long jclipboard_datatypes(void)

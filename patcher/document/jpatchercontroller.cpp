@@ -12,14 +12,13 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatchercontroller_internal.h"
 #include "ruv/attr.h"
-#include "ruv/dictionary.h"
-#include "ruv/post.h"
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/fontmap.h"
 #include "ruv/object.h"
+#include "ruv/post.h"
 #include "ruv/systimer.h"
-
 
 namespace {
 
@@ -428,7 +427,8 @@ void filter_stack(jpatchercontroller *c, dictionary *from, dictionary *to, const
                 dictionary_getsym(e, S("message"), &message);
                 if (!jpatchercontroller_is_edit_message(message)) {
                     object_error(reinterpret_cast<object *>(c->patcher),
-                                 "undo: recorded message %s is no edit, dropped", message ? message->name : "?");
+                                 "undo: recorded message %s is no edit, dropped",
+                                 message ? message->name : "?");
                     continue;
                 }
                 if (dictionary *copy = dictionary_clone(e)) {
@@ -438,13 +438,15 @@ void filter_stack(jpatchercontroller *c, dictionary *from, dictionary *to, const
                 }
             }
             if (!invocations.empty())
-                dictionary_appendatoms(kept, S(list), static_cast<long>(invocations.size()), invocations.data());
+                dictionary_appendatoms(kept, S(list), static_cast<long>(invocations.size()),
+                                       invocations.data());
         }
         atom a;
         atom_setobj(&a, kept);
         commands.push_back(a);
     }
-    if (!commands.empty()) dictionary_appendatoms(to, S(key), static_cast<long>(commands.size()), commands.data());
+    if (!commands.empty())
+        dictionary_appendatoms(to, S(key), static_cast<long>(commands.size()), commands.data());
 }
 
 }  // namespace

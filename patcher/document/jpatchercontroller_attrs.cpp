@@ -399,8 +399,9 @@ long group_edit(jpatchercontroller *c, long argc, atom *argv, long minimum, cons
     const long r = view_group_op(v, op, a, partial ? &acted : nullptr);
     if (!inside && partial && r == 0 && !acted.empty()) {
         add_do(c, S(redo), monikers(c->patcher, boxes));
-        add_undo(c, S(undo), monikers(c->patcher, resolve_boxes(c->patcher, static_cast<long>(acted.size()),
-                                                                 acted.data())));
+        add_undo(
+            c, S(undo),
+            monikers(c->patcher, resolve_boxes(c->patcher, static_cast<long>(acted.size()), acted.data())));
     }
     if (!inside) jpatchercontroller_wrapper_end(c, r != 0);
     return r;
@@ -432,8 +433,8 @@ long ctl_boxgroup_remove(jpatchercontroller *c, symbol *, long argc, atom *argv)
 
 }  // namespace
 
-long jpatchercontroller_setattr(jpatchercontroller *c, long count, atom *targets, symbol *attrname, long inherited,
-                                long valuecount, atom *values)
+long jpatchercontroller_setattr(jpatchercontroller *c, long count, atom *targets, symbol *attrname,
+                                long inherited, long valuecount, atom *values)
 {
     if (!c || !attrname || valuecount < 0 || (valuecount && !values) || count < 1 || !targets) return -1;
     std::vector<atom> a(3);
@@ -481,8 +482,8 @@ long jpatchercontroller_setparameterattr(jpatchercontroller *c, symbol *, symbol
     return ctl_setparameterattr(c, nullptr, 0, nullptr);
 }
 
-long jpatchercontroller_dictionary_setattr(jpatchercontroller *c, symbol *prefix, dictionary *d, long inherited,
-                                           long count, atom *targets)
+long jpatchercontroller_dictionary_setattr(jpatchercontroller *c, symbol *prefix, dictionary *d,
+                                           long inherited, long count, atom *targets)
 {
     if (!c || !d || !prefix) return 0;
     long n = 0;
@@ -555,12 +556,13 @@ long jpatchercontroller_setdefaults(jpatchercontroller *c, long count, atom *box
                 continue;
             }
             // The box base's own attributes keep their values.
-            if (object_attr_attr_getlong(b, name, jboxattr) || !object_attr_attr_get(b, name, deflt)) continue;
+            if (object_attr_attr_getlong(b, name, jboxattr) || !object_attr_attr_get(b, name, deflt))
+                continue;
             long dc = 0;
             atom *dv = nullptr;
             if (object_attr_attr_getvalueof(b, name, deflt, &dc, &dv) != RUV_ERR_NONE || !dv) {
-                object_error(b, "%s: %s attr uses defaultname, no longer supported", object_classname(b)->name,
-                             name->name);
+                object_error(b, "%s: %s attr uses defaultname, no longer supported",
+                             object_classname(b)->name, name->name);
                 continue;
             }
             if (object_attr_getvalueof(b, name, &ac, &av) == RUV_ERR_NONE && !same_values(ac, av, dc, dv))
@@ -740,5 +742,6 @@ void jpatchercontroller_register_attrs(ruvclass *c)
         {"mapping_delete", ctl_refused},
         {"mapping_create", ctl_refused},
     };
-    for (const Entry &e : entries) class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, atomtype_gimme, 0);
+    for (const Entry &e : entries)
+        class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, atomtype_gimme, 0);
 }

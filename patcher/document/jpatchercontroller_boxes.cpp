@@ -108,8 +108,9 @@ std::vector<object *> touching_lines(jpatcher *p, const std::vector<object *> &b
     long n = 0;
     atom *lines = nullptr;
     std::vector<object *> out;
-    if (!a.empty() && jpatcher_getsemiconnectedlines(p, static_cast<long>(a.size()), a.data(), &n, &lines) ==
-                          RUV_ERR_NONE &&
+    if (!a.empty() &&
+        jpatcher_getsemiconnectedlines(p, static_cast<long>(a.size()), a.data(), &n, &lines) ==
+            RUV_ERR_NONE &&
         lines) {
         for (long i = 0; i < n; ++i) out.push_back(static_cast<object *>(atom_getobj(lines + i)));
         sysmem_freeptr(lines);
@@ -169,11 +170,13 @@ void autoconnect(jpatchercontroller *c, object *box)
         if (!made) continue;
         // The new cords take the old cord's look.
         object *inner = nullptr;
-        if (format && dictionary_getdictionary(format, jp_syms().patchline, &inner) == RUV_ERR_NONE && inner) {
+        if (format && dictionary_getdictionary(format, jp_syms().patchline, &inner) == RUV_ERR_NONE &&
+            inner) {
             long ac = 0;
             atom *av = nullptr;
             for (const char *key : {"color", "hidden", "disabled"})
-                if (dictionary_getatoms(reinterpret_cast<dictionary *>(inner), S(key), &ac, &av) == RUV_ERR_NONE)
+                if (dictionary_getatoms(reinterpret_cast<dictionary *>(inner), S(key), &ac, &av) ==
+                    RUV_ERR_NONE)
                     object_attr_setvalueof(made, S(key), ac, av);
         }
         add_do(c, S("newlines"), line_dictionaries({made}));
@@ -193,7 +196,8 @@ long ctl_newobjects(jpatchercontroller *c, symbol *, long argc, atom *argv)
     if (flags & JPC_NEW_AUTOCONNECT) saveselections(c);
     const long n = argc - 1;
     const bool inside = replaying(c);
-    if (!inside) jpatchercontroller_begintransaction_localized(c, S(n == 1 ? "insertobject" : "insertobjects"));
+    if (!inside)
+        jpatchercontroller_begintransaction_localized(c, S(n == 1 ? "insertobject" : "insertobjects"));
     jpatcher_beginlognewobjects(c->patcher);
     for (long i = 1; i < argc; ++i) {
         if (!atomisdictionary(argv + i)) continue;
@@ -227,10 +231,9 @@ long ctl_removeobjects(jpatchercontroller *c, symbol *, long argc, atom *argv)
     if (inside) {
         undoable_command *running = undomanager_currentcommand(c->manager);
         if (refresh && running)
-            jpatchercontroller_refreshboxes(c, running,
-                                            undomanager_insideundo(c->manager) ? UNDOABLE_LIST_DO
-                                                                               : UNDOABLE_LIST_UNDO,
-                                            JPC_NEW_SELECT, static_cast<long>(a.size()), a.data());
+            jpatchercontroller_refreshboxes(
+                c, running, undomanager_insideundo(c->manager) ? UNDOABLE_LIST_DO : UNDOABLE_LIST_UNDO,
+                JPC_NEW_SELECT, static_cast<long>(a.size()), a.data());
         remove_boxes(c, boxes);
     } else if (jpatchercontroller_saveboxes(c, c->current, UNDOABLE_LIST_UNDO, JPC_NEW_SELECT,
                                             static_cast<long>(a.size()), a.data()) == 0) {
@@ -244,7 +247,8 @@ long ctl_newlines(jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
     if (!c) return -1;
     const bool inside = replaying(c);
-    if (!inside) jpatchercontroller_begintransaction_localized(c, S(argc == 1 ? "insertline" : "insertlines"));
+    if (!inside)
+        jpatchercontroller_begintransaction_localized(c, S(argc == 1 ? "insertline" : "insertlines"));
     std::vector<object *> made;
     long result = -1;
     for (long i = 0; i < argc && argv; ++i) {
@@ -289,8 +293,8 @@ long ctl_completeconnection(jpatchercontroller *c, symbol *, long argc, atom *ar
     if (!jpatchline_valid(line) || !zgetfn(line, complete)) return -1;
     const bool inside = replaying(c);
     if (!inside) jpatchercontroller_begintransaction_localized(c, S("connect"));
-    const long r = static_cast<long>(reinterpret_cast<intptr_t>(
-        object_method(line, complete, box, reinterpret_cast<void *>(static_cast<intptr_t>(argv[2].value.v_long)))));
+    const long r = static_cast<long>(reinterpret_cast<intptr_t>(object_method(
+        line, complete, box, reinterpret_cast<void *>(static_cast<intptr_t>(argv[2].value.v_long)))));
     if (r == 0 && !inside && jpatchline_valid(line)) {
         add_do(c, S("newlines"), line_dictionaries({line}));
         add_undo(c, S("removelines"), monikers(c->patcher, {line}));
@@ -368,7 +372,8 @@ long jpatchercontroller_processnewobjects(jpatchercontroller *c, object *v, long
         if ((flags & JPC_NEW_KEEPONSCREEN) && !loading_log(c) && zgetfn(v, S("getvisiblecanvasrect"))) {
             rect visible{};
             object_method(v, S("getvisiblecanvasrect"), &visible);
-            if (c->pasteOffset[0] > visible.x + visible.width - 50 || c->pasteOffset[1] > visible.y + visible.height - 50)
+            if (c->pasteOffset[0] > visible.x + visible.width - 50 ||
+                c->pasteOffset[1] > visible.y + visible.height - 50)
                 c->pasteOffset[0] = c->pasteOffset[1] = 15;
             const rect span = span_of(boxes, which);
             if (!intersects(span, visible))
@@ -423,8 +428,8 @@ long jpatchercontroller_completeconnection(jpatchercontroller *c, object *line, 
     return ctl_completeconnection(c, S("completeconnection"), 3, a);
 }
 
-long jpatchercontroller_connectobjects(jpatchercontroller *c, object *source, long outlet, object *destination,
-                                       long inlet, symbol *key)
+long jpatchercontroller_connectobjects(jpatchercontroller *c, object *source, long outlet,
+                                       object *destination, long inlet, symbol *key)
 {
     if (!c) return -1;
     jpatcher *p = c->patcher;
@@ -536,8 +541,8 @@ invocation *jpatchercontroller_create_removeobjects_invocation(jpatchercontrolle
     return make(c, S("removeobjects"), monikers(c->patcher, resolve_boxes(c->patcher, count, boxes)));
 }
 
-long jpatchercontroller_saveboxes(jpatchercontroller *c, undoable_command *cmd, long list, long flags, long count,
-                                  atom *boxes)
+long jpatchercontroller_saveboxes(jpatchercontroller *c, undoable_command *cmd, long list, long flags,
+                                  long count, atom *boxes)
 {
     if (!c || !cmd) return -1;
     invocation *lines = nullptr;
@@ -563,7 +568,8 @@ long jpatchercontroller_refreshboxes(jpatchercontroller *c, undoable_command *cm
     if (!c || !cmd) return -1;
     invocation *made = jpatchercontroller_create_newobjects_invocation(c, flags, count, boxes, nullptr);
     if (!made) return -1;
-    undoable_command_add_invocation(cmd, list, list == UNDOABLE_LIST_DO ? UNDOABLE_FLAG_DOLIST : UNDOABLE_FLAG_UNDOLIST,
+    undoable_command_add_invocation(cmd, list,
+                                    list == UNDOABLE_LIST_DO ? UNDOABLE_FLAG_DOLIST : UNDOABLE_FLAG_UNDOLIST,
                                     made, jpatchercontroller_match_newobjects, nullptr);
     return 0;
 }
@@ -600,12 +606,16 @@ void jpatchercontroller_register_boxes(ruvclass *c)
         long (*fn)(jpatchercontroller *, symbol *, long, atom *);
     };
     const Entry entries[] = {
-        {"newobjects", ctl_newobjects},   {"removeobjects", ctl_removeobjects},
-        {"newlines", ctl_newlines},       {"removelines", ctl_removelines},
+        {"newobjects", ctl_newobjects},
+        {"removeobjects", ctl_removeobjects},
+        {"newlines", ctl_newlines},
+        {"removelines", ctl_removelines},
         {"completeconnection", ctl_completeconnection},
     };
-    for (const Entry &e : entries) class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, atomtype_gimme, 0);
-    class_addmethod(c, reinterpret_cast<method>(jpatchercontroller_createobject), "createobject", atomtype_cant, 0);
-    class_addmethod(c, reinterpret_cast<method>(jpatchercontroller_connectobjects), "connectobjects", atomtype_cant,
-                    0);
+    for (const Entry &e : entries)
+        class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, atomtype_gimme, 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatchercontroller_createobject), "createobject",
+                    atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatchercontroller_connectobjects), "connectobjects",
+                    atomtype_cant, 0);
 }

@@ -50,12 +50,14 @@ long ctl_setboxrect(jpatchercontroller *c, symbol *, long argc, atom *argv)
     long result = -1;
     if (box && is_rect_name(which)) {
         if (object_attr_get(box, jp_syms().boxtextinfo)) object_deleteattr(box, jp_syms().boxtextinfo);
-        rect r{atom_getfloat(argv + 3), atom_getfloat(argv + 4), atom_getfloat(argv + 5), atom_getfloat(argv + 6)};
+        rect r{atom_getfloat(argv + 3), atom_getfloat(argv + 4), atom_getfloat(argv + 5),
+               atom_getfloat(argv + 6)};
         if (!inside) {
             atom m;
             if (moniker_atom(c->patcher, box, &m))
                 add_do(c, S("setboxrect"), setboxrect_args(which, flags, m, r),
-                       jpatchercontroller_match_setboxrect_invocation, jpatchercontroller_key_setboxrect_invocation);
+                       jpatchercontroller_match_setboxrect_invocation,
+                       jpatchercontroller_key_setboxrect_invocation);
         }
         if (flags & JPC_RECT_SCALEFONT)
             set_rect_scaling_font(box, which, &r);
@@ -217,7 +219,8 @@ long ctl_distribute(jpatchercontroller *c, symbol *, long argc, atom *argv)
     if (gap < 0 || (!horizontal && !vertical)) gap = 0;
     if (horizontal || vertical)
         std::stable_sort(boxes.begin(), boxes.end(), [which, horizontal](object *p, object *q) {
-            return horizontal ? box_rect(p, which).x < box_rect(q, which).x : box_rect(p, which).y < box_rect(q, which).y;
+            return horizontal ? box_rect(p, which).x < box_rect(q, which).x
+                              : box_rect(p, which).y < box_rect(q, which).y;
         });
     jpatchercontroller_begintransaction_submenu_command(c, S("distributemenu"), mode);
     rect prev = box_rect(boxes.front(), which);
@@ -379,7 +382,8 @@ long jpatchercontroller_moveboxes(jpatchercontroller *c, long count, atom *boxes
     return ctl_moveboxes(c, S("moveboxes"), static_cast<long>(a.size()), a.data());
 }
 
-long jpatchercontroller_distribute(jpatchercontroller *c, symbol *which, symbol *mode, long count, atom *boxes)
+long jpatchercontroller_distribute(jpatchercontroller *c, symbol *which, symbol *mode, long count,
+                                   atom *boxes)
 {
     if (!c || count < 0 || (count && !boxes)) return -1;
     std::vector<atom> a(2);
@@ -389,8 +393,8 @@ long jpatchercontroller_distribute(jpatchercontroller *c, symbol *which, symbol 
     return ctl_distribute(c, S("distribute"), static_cast<long>(a.size()), a.data());
 }
 
-void jpatchercontroller_assignboxposition(jpatchercontroller *c, long count, atom *boxes, symbol *which, double x,
-                                          double y)
+void jpatchercontroller_assignboxposition(jpatchercontroller *c, long count, atom *boxes, symbol *which,
+                                          double x, double y)
 {
     if (!c || !is_rect_name(which)) return;
     for (object *b : resolve_boxes(c->patcher, count, boxes)) {
@@ -404,12 +408,14 @@ void jpatchercontroller_assignboxposition(jpatchercontroller *c, long count, ato
 void jpatchercontroller_saveboxrect(jpatchercontroller *c, long count, atom *atoms)
 {
     if (!c || count < 2 || !atoms) return;
-    symbol *which = atoms[0].type == atomtype_sym ? atoms[0].value.v_sym
-                                                  : rect_name_for_view(static_cast<object *>(atom_getobj(atoms)));
+    symbol *which = atoms[0].type == atomtype_sym
+                        ? atoms[0].value.v_sym
+                        : rect_name_for_view(static_cast<object *>(atom_getobj(atoms)));
     saveboxrects(c, UNDOABLE_LIST_UNDO, which, resolve_boxes(c->patcher, count - 1, atoms + 1));
 }
 
-void jpatchercontroller_dosaveboxrects(jpatchercontroller *c, long list, symbol *which, long count, atom *boxes)
+void jpatchercontroller_dosaveboxrects(jpatchercontroller *c, long list, symbol *which, long count,
+                                       atom *boxes)
 {
     if (!c || !is_rect_name(which)) return;
     saveboxrects(c, list == UNDOABLE_LIST_DO ? UNDOABLE_LIST_DO : UNDOABLE_LIST_UNDO, which,
@@ -425,7 +431,8 @@ long jpatchercontroller_finishmoveorsizebox(jpatchercontroller *c, object *box, 
     add(c, UNDOABLE_LIST_UNDO, make(c, S("setboxrect"), setboxrect_args(which, 1, m, *old)));
     const double now = jbox_get_fontsize(box);
     if (oldfontsize > 0 && oldfontsize != now) {
-        for (auto [list, size] : {std::pair{UNDOABLE_LIST_UNDO, oldfontsize}, std::pair{UNDOABLE_LIST_DO, now}}) {
+        for (auto [list, size] :
+             {std::pair{UNDOABLE_LIST_UNDO, oldfontsize}, std::pair{UNDOABLE_LIST_DO, now}}) {
             atom t;
             if (!moniker_atom(c->patcher, box, &t)) continue;
             std::vector<atom> a(5);
@@ -439,7 +446,8 @@ long jpatchercontroller_finishmoveorsizebox(jpatchercontroller *c, object *box, 
     }
     atom d;
     if (moniker_atom(c->patcher, box, &d))
-        add(c, UNDOABLE_LIST_DO, make(c, S("setboxrect"), setboxrect_args(which, 1, d, box_rect(box, which))));
+        add(c, UNDOABLE_LIST_DO,
+            make(c, S("setboxrect"), setboxrect_args(which, 1, d, box_rect(box, which))));
     return 0;
 }
 
@@ -470,7 +478,8 @@ void jpatchercontroller_savelinemidpoints(jpatchercontroller *c, long selector, 
     jpatchercontroller_endtransaction(c);
 }
 
-long jpatchercontroller_movelines(jpatchercontroller *c, long record, long count, atom *lines, double dx, double dy)
+long jpatchercontroller_movelines(jpatchercontroller *c, long record, long count, atom *lines, double dx,
+                                  double dy)
 {
     if (!c) return -1;
     return shape_edit(c, record, lines_of(c, count, lines),
@@ -567,5 +576,6 @@ void jpatchercontroller_register_geometry(ruvclass *c)
         {"includebg", ctl_includebg},       {"excludebg", ctl_excludebg},
         {"alignlines", ctl_alignlines},     {"route", ctl_route},
     };
-    for (const Entry &e : entries) class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, atomtype_gimme, 0);
+    for (const Entry &e : entries)
+        class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, atomtype_gimme, 0);
 }

@@ -27,12 +27,12 @@ struct _jpatchercontroller {
     undomanager *manager;       // owned
     undoable_command *current;  // owned until pushed
     long depth;
-    double lastEnd;        // when the last transaction was pushed, ms
-    object *view;          // the view the current edits come through, not owned
-    char reopened;         // the open command was taken off the undo stack
-    long changesAtReopen;  // its change count when it was
-    undoable_command *savedBox;   // the undo of a box whose text is being edited
-    undoable_command *savedText;  // the undo of the text alone
+    double lastEnd;                 // when the last transaction was pushed, ms
+    object *view;                   // the view the current edits come through, not owned
+    char reopened;                  // the open command was taken off the undo stack
+    long changesAtReopen;           // its change count when it was
+    undoable_command *savedBox;     // the undo of a box whose text is being edited
+    undoable_command *savedText;    // the undo of the text alone
     std::vector<atom> *savedBoxes;  // the view's selection before new boxes came
     std::vector<atom> *savedLines;
     double pasteOffset[2];

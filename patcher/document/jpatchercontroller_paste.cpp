@@ -10,12 +10,12 @@
 #include "patcher/document/jpatchercontroller_internal.h"
 #include "ruv/atomarray.h"
 #include "ruv/binbuf.h"
-#include "ruv/clipboard.h"
 #include "ruv/class.h"
+#include "ruv/clipboard.h"
 #include "ruv/dictionary.h"
 #include "ruv/dictobj.h"
-#include "ruv/jmouse.h"
 #include "ruv/dispatch.h"
+#include "ruv/jmouse.h"
 #include "ruv/json.h"
 #include "ruv/newobj.h"
 #include "ruv/path.h"
@@ -127,7 +127,8 @@ long ctl_cut(jpatchercontroller *c, symbol *, long argc, atom *argv)
 long ctl_paste(jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
     if (!c) return -1;
-    const long flags = argc > 0 && argv && argv[0].type == atomtype_long ? static_cast<long>(argv[0].value.v_long) : 0;
+    const long flags =
+        argc > 0 && argv && argv[0].type == atomtype_long ? static_cast<long>(argv[0].value.v_long) : 0;
     object *clip = new_clipboard();
     if (!clip) return -1;
     jpatchercontroller_begintransaction_command(c, S("paste"));
@@ -142,9 +143,10 @@ long ctl_paste(jpatchercontroller *c, symbol *, long argc, atom *argv)
         binbuf *b = binbuf_new();
         short wrap = 0;
         if (b) {
-            result = static_cast<long>(reinterpret_cast<intptr_t>(object_method(clip, S("tobinbuf"), b, &wrap)));
+            result =
+                static_cast<long>(reinterpret_cast<intptr_t>(object_method(clip, S("tobinbuf"), b, &wrap)));
             if (result == 0) result = jpatchercontroller_pastefrombinbuf(c, b, 1, flags);
-            binbuf_free(b);
+            object_free(b);
         }
     }
     c->pasteOffset[0] += 15;
@@ -194,7 +196,8 @@ long ctl_replace(jpatchercontroller *c, symbol *, long argc, atom *argv)
             add_do(c, S("replace"), redo);
         }
         std::vector<atom> a = object_atoms(boxes);
-        jpatchercontroller_saveboxes(c, c->current, UNDOABLE_LIST_UNDO, flags, static_cast<long>(a.size()), a.data());
+        jpatchercontroller_saveboxes(c, c->current, UNDOABLE_LIST_UNDO, flags, static_cast<long>(a.size()),
+                                     a.data());
         std::vector<atom> undo(1);
         atom_setlong(&undo[0], 0);
         std::vector<atom> m = monikers(c->patcher, boxes);
@@ -206,7 +209,8 @@ long ctl_replace(jpatchercontroller *c, symbol *, long argc, atom *argv)
     atom_setobj(&args[0], d);
     std::vector<atom> a = object_atoms(boxes);
     args.insert(args.end(), a.begin(), a.end());
-    const long result = jpatcher_replace(c->patcher, S("replace"), static_cast<long>(args.size()), args.data());
+    const long result =
+        jpatcher_replace(c->patcher, S("replace"), static_cast<long>(args.size()), args.data());
     jpatchercontroller_processnewobjects(c, view(c), flags | JPC_NEW_NORECORD);
     jpatcher_endlognewobjects(c->patcher);
     if (!inside) jpatchercontroller_endtransaction(c);
@@ -278,8 +282,8 @@ long jpatchercontroller_copytodictionary(jpatchercontroller *c, long count, atom
     append_array(d, jp_syms().lines, cords);
     object *v = jpatcher_getnthview(c->patcher, 0);
     if (v && zgetfn(v, S("appendgroupstodictionary")))
-        object_method(v, S("appendgroupstodictionary"), d, reinterpret_cast<void *>(static_cast<intptr_t>(a.size())),
-                      a.data());
+        object_method(v, S("appendgroupstodictionary"), d,
+                      reinterpret_cast<void *>(static_cast<intptr_t>(a.size())), a.data());
     *out = d;
     return 0;
 }
@@ -337,7 +341,8 @@ long jpatchercontroller_duplicateboxes(jpatchercontroller *c, long count, atom *
         c->offsetDisabled = 1;
         if (!was) jpatcher_setoffset(c->patcher, 15, 15);
         long flags = JPC_NEW_FRONT | JPC_NEW_SCROLL | JPC_NEW_SELECT;
-        if (count == 1 && preferences_getlong(S("patchingmechanics")) && (jkeyboard_getcurrentmodifiers() & 2))
+        if (count == 1 && preferences_getlong(S("patchingmechanics")) &&
+            (jkeyboard_getcurrentmodifiers() & 2))
             flags |= JPC_NEW_AUTOCONNECT;
         jpatcher_appendappversiontodictionary(d);
         r = jpatchercontroller_pastefromdictionary(c, d, flags);
@@ -358,7 +363,8 @@ long jpatchercontroller_pastefromdictionary(jpatchercontroller *c, dictionary *d
     object *group = nullptr;
     const bool grouped = dictionary_getdictionary(d, S("group"), &group) == RUV_ERR_NONE && group;
     jpatcher_beginlognewobjects(c->patcher);
-    const long r = jpatcher_pastefromdictionary(c->patcher, grouped ? reinterpret_cast<dictionary *>(group) : d);
+    const long r =
+        jpatcher_pastefromdictionary(c->patcher, grouped ? reinterpret_cast<dictionary *>(group) : d);
     jpatchercontroller_processnewobjects(c, view(c), flags);
     jpatchercontroller_processnewgroups(c);
     jpatcher_endlognewobjects(c->patcher);
@@ -418,14 +424,16 @@ long jpatchercontroller_dopastefileat(jpatchercontroller *c, const char *name, l
                 wrapped = dictionary_new();
                 if (g && wrapped) {
                     dictionary_appendsym(g, S("name"), gensym(stem.c_str()));
-                    dictionary_appenddictionary(g, jp_syms().patcher, reinterpret_cast<object *>(dictionary_clone(paste)));
+                    dictionary_appenddictionary(g, jp_syms().patcher,
+                                                reinterpret_cast<object *>(dictionary_clone(paste)));
                     dictionary_appenddictionary(wrapped, S("group"), reinterpret_cast<object *>(g));
                     paste = wrapped;
                 } else {
                     if (g) object_free(g);
                 }
             }
-            jpatchercontroller_pastefromdictionary(c, paste, JPC_NEW_FRONT | JPC_NEW_SCROLL | JPC_NEW_OFFSET | JPC_NEW_SELECT);
+            jpatchercontroller_pastefromdictionary(
+                c, paste, JPC_NEW_FRONT | JPC_NEW_SCROLL | JPC_NEW_OFFSET | JPC_NEW_SELECT);
             if (wrapped) object_free(wrapped);
             object_free(d);
         }
@@ -439,7 +447,8 @@ void jpatchercontroller_pastefileintoobject(object *o, const char *name)
     if (!o || object_isnogood(o) || !name) return;
     long index = 0;
     while (jpatcher *sub = object_subpatcher(o, &index, nullptr)) {
-        auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(sub)));
+        auto *c =
+            reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(sub)));
         if (c) jpatchercontroller_pastefileat(c, name, 0, 0);
     }
 }
@@ -448,8 +457,8 @@ long jpatchercontroller_pastedictobjat(jpatchercontroller *c, dictionary *d, dou
 {
     if (!c || !d) return -1;
     at_point(c, x, y, [c, d] {
-        return jpatchercontroller_pastefromdictionary(c, d, JPC_NEW_FRONT | JPC_NEW_SCROLL | JPC_NEW_OFFSET |
-                                                                JPC_NEW_SELECT);
+        return jpatchercontroller_pastefromdictionary(
+            c, d, JPC_NEW_FRONT | JPC_NEW_SCROLL | JPC_NEW_OFFSET | JPC_NEW_SELECT);
     });
     return 0;
 }
@@ -467,7 +476,8 @@ long jpatchercontroller_pastedictionaryat(jpatchercontroller *c, symbol *name, d
     return 0;
 }
 
-long jpatchercontroller_replaceboxes(jpatchercontroller *c, dictionary *d, long count, atom *boxes, long flags)
+long jpatchercontroller_replaceboxes(jpatchercontroller *c, dictionary *d, long count, atom *boxes,
+                                     long flags)
 {
     if (!c || !d) return -1;
     std::vector<atom> a(2);
@@ -572,13 +582,15 @@ long jpatcher_replace(jpatcher *x, symbol *, long argc, atom *argv)
                 sysmem_freeptr(lines);
             }
         }
-        const rect pr = box_rect(box, jp_syms().patching_rect), sr = box_rect(box, jp_syms().presentation_rect);
+        const rect pr = box_rect(box, jp_syms().patching_rect),
+                   sr = box_rect(box, jp_syms().presentation_rect);
         const bool inpresentation = jbox_get_presentation(box) != 0;
         object *front = jbox_get_prevobject(box);
         dictionary_deleteentry(tmpl, jp_syms().id);
         dictionary_appendsym(tmpl, jp_syms().id, b->id);
         dictionary_deleteentry(tmpl, jp_syms().varname);
-        if (b->varname && b->varname != jp_syms().empty) dictionary_appendsym(tmpl, jp_syms().varname, b->varname);
+        if (b->varname && b->varname != jp_syms().empty)
+            dictionary_appendsym(tmpl, jp_syms().varname, b->varname);
         if (flag) {
             copy_text(tmpl, "annotation", jbox_get_annotation(box));
             copy_text(tmpl, "hint", jbox_get_hintstring(box));
@@ -628,9 +640,10 @@ void jpatchercontroller_register_paste(ruvclass *c)
         long (*fn)(jpatchercontroller *, symbol *, long, atom *);
     };
     const Entry entries[] = {
-        {"copy", ctl_copy},       {"copycompressed", ctl_copy},   {"cut", ctl_cut},
-        {"paste", ctl_paste},     {"pastereplace", ctl_pastereplace}, {"replace", ctl_replace},
+        {"copy", ctl_copy},           {"copycompressed", ctl_copy},         {"cut", ctl_cut},
+        {"paste", ctl_paste},         {"pastereplace", ctl_pastereplace},   {"replace", ctl_replace},
         {"duplicate", ctl_duplicate}, {"disableoffset", ctl_disableoffset},
     };
-    for (const Entry &e : entries) class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, atomtype_gimme, 0);
+    for (const Entry &e : entries)
+        class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, atomtype_gimme, 0);
 }

@@ -81,8 +81,8 @@ object *line_from_atom(jpatcher *p, atom *a)
 {
     if (a->type != atomtype_obj || !a->value.v_obj || object_isnogood(a->value.v_obj)) return nullptr;
     object *o = jpatcher_objectformoniker(p, static_cast<object *>(a->value.v_obj));
-    return o && jpatchline_valid(o) && jpatchline_get_box1(o) && jbox_get_patcher(jpatchline_get_box1(o)) ==
-                                                                       reinterpret_cast<object *>(p)
+    return o && jpatchline_valid(o) && jpatchline_get_box1(o) &&
+                   jbox_get_patcher(jpatchline_get_box1(o)) == reinterpret_cast<object *>(p)
                ? o
                : nullptr;
 }
@@ -165,7 +165,8 @@ void add_to_selection(jpatchercontroller *c, symbol *attrname, const std::vector
         sysmem_freeptr(av);
     }
     for (object *o : items) {
-        const bool there = std::any_of(all.begin(), all.end(), [o](const atom &a) { return a.value.v_obj == o; });
+        const bool there =
+            std::any_of(all.begin(), all.end(), [o](const atom &a) { return a.value.v_obj == o; });
         if (there) continue;
         atom a;
         atom_setobj(&a, o);
@@ -246,7 +247,8 @@ long saveattr(jpatchercontroller *c, long list, const std::vector<object *> &tar
         }
         std::vector<atom> args(3);
         atom_setsym(&args[0], attrname);
-        atom_setlong(&args[1], object_attr_isstyleattr(t, attrname) ? object_attr_getinherited(t, attrname) : -1);
+        atom_setlong(&args[1],
+                     object_attr_isstyleattr(t, attrname) ? object_attr_getinherited(t, attrname) : -1);
         atom_setlong(&args[2], ac);
         if (av) args.insert(args.end(), av, av + ac);
         args.push_back(m);
@@ -267,7 +269,8 @@ void saveselections(jpatchercontroller *c)
     freesavedselections(c);
     object *v = view(c);
     if (!v) return;
-    for (auto [name, into] : {std::pair{"selectedboxes", c->savedBoxes}, std::pair{"selectedlines", c->savedLines}}) {
+    for (auto [name, into] :
+         {std::pair{"selectedboxes", c->savedBoxes}, std::pair{"selectedlines", c->savedLines}}) {
         if (!object_attr_get(v, S(name))) continue;
         long ac = 0;
         atom *av = nullptr;
@@ -321,13 +324,15 @@ void *identity(const atom &a)
     dictionary_getsym(d, S("box2"), &b2);
     dictionary_getlong(d, S("outletnum"), &on);
     dictionary_getlong(d, S("inletnum"), &in);
-    return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(b1) * 31 ^ reinterpret_cast<uintptr_t>(b2) * 17 ^
-                                    static_cast<uintptr_t>(on) << 8 ^ static_cast<uintptr_t>(in));
+    return reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(b1) * 31 ^
+                                    reinterpret_cast<uintptr_t>(b2) * 17 ^ static_cast<uintptr_t>(on) << 8 ^
+                                    static_cast<uintptr_t>(in));
 }
 
 void *combine(void *a, void *b)
 {
-    const uintptr_t h = reinterpret_cast<uintptr_t>(a) * 0x9e3779b97f4a7c15ull ^ reinterpret_cast<uintptr_t>(b);
+    const uintptr_t h =
+        reinterpret_cast<uintptr_t>(a) * 0x9e3779b97f4a7c15ull ^ reinterpret_cast<uintptr_t>(b);
     return reinterpret_cast<void *>(h ? h : 1);
 }
 
@@ -406,12 +411,14 @@ symbol *box_id_of(const atom &a)
 long jpatchercontroller_match_newobjects(invocation *a, invocation *b)
 {
     static symbol *newobjects = gensym("newobjects");
-    if (!a || !b || invocation_getmessage(a) != newobjects || invocation_getmessage(b) != newobjects) return 0;
+    if (!a || !b || invocation_getmessage(a) != newobjects || invocation_getmessage(b) != newobjects)
+        return 0;
     atom *x = nullptr, *y = nullptr;
     const long n = invocation_getargs(a, &x);
     if (n != invocation_getargs(b, &y)) return 0;
     for (long i = 0; i < n; ++i)
-        if (atomisdictionary(x + i) && atomisdictionary(y + i) && box_id_of(x[i]) != box_id_of(y[i])) return 0;
+        if (atomisdictionary(x + i) && atomisdictionary(y + i) && box_id_of(x[i]) != box_id_of(y[i]))
+            return 0;
     return 1;
 }
 
@@ -434,9 +441,10 @@ long jpatchercontroller_saveattr(jpatchercontroller *c, long selector, long coun
     std::vector<object *> items;
     for (long i = 0; i < count; ++i)
         if (targets[i].type == atomtype_obj || targets[i].type == atomtype_sym) {
-            object *o = targets[i].type == atomtype_obj
-                            ? jpatcher_objectformoniker(c->patcher, static_cast<object *>(targets[i].value.v_obj))
-                            : jpatcher_boxfromatom(c->patcher, targets + i);
+            object *o =
+                targets[i].type == atomtype_obj
+                    ? jpatcher_objectformoniker(c->patcher, static_cast<object *>(targets[i].value.v_obj))
+                    : jpatcher_boxfromatom(c->patcher, targets + i);
             if (o && !object_isnogood(o)) items.push_back(o);
         }
     return saveattr(c, selector ? UNDOABLE_LIST_DO : UNDOABLE_LIST_UNDO, items, attrname);

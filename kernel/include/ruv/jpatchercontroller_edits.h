@@ -35,7 +35,8 @@ enum { JPC_RECT_RECORD = 0x1, JPC_RECT_SCALEFONT = 0x2 };
 
 // ---- geometry ----
 
-RUV_API long jpatchercontroller_setboxrect(jpatchercontroller *c, long flags, atom *box, symbol *which, rect *r);
+RUV_API long jpatchercontroller_setboxrect(jpatchercontroller *c, long flags, atom *box, symbol *which,
+                                           rect *r);
 RUV_API long jpatchercontroller_moveboxes(jpatchercontroller *c, long count, atom *boxes, symbol *which,
                                           double dx, double dy);
 RUV_API long jpatchercontroller_distribute(jpatchercontroller *c, symbol *which, symbol *mode, long count,
