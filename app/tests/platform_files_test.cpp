@@ -22,7 +22,6 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "test_files.h"
-#include "toolkit_display.h"
 
 namespace fs = std::filesystem;
 
@@ -274,7 +273,6 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         ship_document_types();
         juce::MessageManager::getInstance();
-        ruvtest::keep_x_libraries_loaded();
         root_ = ruvtest::scratch_folder("ruv-panels");
         ruvtest::write_file(root_ / "a.ruvpat", "{}");
         ruvtest::write_file(root_ / "b.txt", "text");
@@ -285,7 +283,6 @@ protected:
         if (!root_.empty()) fs::remove_all(root_);
     }
 
-    ruvtest::ToolkitErrorHandlers handlers_;
     fs::path root_;
 };
 
