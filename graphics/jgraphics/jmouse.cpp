@@ -157,19 +157,6 @@ Fn direct_method(object *x, const char *name, object **receiver)
     return m && m != reinterpret_cast<method>(nullfn) && *receiver ? reinterpret_cast<Fn>(m) : nullptr;
 }
 
-// The screen point of a canvas point of the view, through the view's "canvastoscreen".
-bool canvas_to_screen(object *view, double cx, double cy, long *sx, long *sy)
-{
-    object *receiver = nullptr;
-    auto fn =
-        direct_method<void (*)(object *, long *, long *, double, double)>(view, "canvastoscreen", &receiver);
-    if (!fn) return false;
-    *sx = 0;
-    *sy = 0;
-    fn(receiver, sx, sy, cx, cy);
-    return true;
-}
-
 juce::Component *box_component(object *view, object *box)
 {
     juce::Component *c = nullptr;
@@ -199,6 +186,18 @@ void apply_cursor(object *view, object *box, const juce::MouseCursor &cursor)
 }
 
 }  // namespace
+
+bool jmouse_canvas_to_screen(object *view, double cx, double cy, long *sx, long *sy)
+{
+    object *receiver = nullptr;
+    auto fn =
+        direct_method<void (*)(object *, long *, long *, double, double)>(view, "canvastoscreen", &receiver);
+    if (!fn) return false;
+    *sx = 0;
+    *sy = 0;
+    fn(receiver, sx, sy, cx, cy);
+    return true;
+}
 
 // ---- conversions ------------------------------------------------------------------
 
@@ -361,7 +360,8 @@ void jmouse_setposition_view(object *patcherview, double cx, double cy)
 {
     if (!patcherview) return;
     long sx = 0, sy = 0;
-    if (canvas_to_screen(patcherview, cx, cy, &sx, &sy)) jmouse_setposition_global(double(sx), double(sy));
+    if (jmouse_canvas_to_screen(patcherview, cx, cy, &sx, &sy))
+        jmouse_setposition_global(double(sx), double(sy));
 }
 
 void jmouse_setposition_box(object *patcherview, object *box, double bx, double by)

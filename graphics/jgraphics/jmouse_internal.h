@@ -33,5 +33,8 @@ struct JMonitorDisplay {
 RUV_API std::vector<JMonitorDisplay> jmonitor_displays(void);
 // Replaces the displays the monitor calls see; none gives the real ones back.
 RUV_API void jmonitor_set_displays(std::optional<std::vector<JMonitorDisplay>> displays);
+// The screen point of a canvas point of the view, through the view's "canvastoscreen";
+// false when the view has none.
+RUV_API bool jmouse_canvas_to_screen(object *view, double cx, double cy, long *sx, long *sy);
 // The X server's work area of the current desktop, when a window manager sets one.
 RUV_API std::optional<juce::Rectangle<int>> jmonitor_x_workarea(void);

@@ -2,13 +2,13 @@
 // tables, the display calls over a faked display list (several displays, double
 // density), and in a private X server the modifier state held through XTEST and the
 // pointer moved and read back.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "graphics/jgraphics/jmouse_internal.h"
+#include "x_input.h"
 
 namespace {
 
@@ -160,59 +160,22 @@ TEST_F(FakedDisplays, AreasAndScaleFactors)
     EXPECT_EQ(jmonitor_getdisplayscalefactor_forpoint(100, 400), 1.0);
 }
 
-// The XTEST calls of the launcher's private X server. The X headers' macros would take
-// the toolkit's names, so the few types and key symbols are spelled out here.
-using Display = struct _XDisplay;
-using KeySym = unsigned long;
-using KeyCode = unsigned char;
-constexpr KeySym XK_Shift_L = 0xffe1, XK_Control_L = 0xffe3, XK_Alt_L = 0xffe9, XK_Super_L = 0xffeb;
-
-struct XTest {
-    void *x11 = dlopen("libX11.so.6", RTLD_NOW);
-    void *xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    Display *display = nullptr;
-    int (*fake)(Display *, unsigned, int, unsigned long) = nullptr;
-    KeyCode (*keycode)(Display *, KeySym) = nullptr;
-    int (*sync)(Display *, int) = nullptr;
-    int (*close)(Display *) = nullptr;
-
-    XTest()
-    {
-        if (!x11 || !xtst) return;
-        auto open = reinterpret_cast<Display *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
-        fake = reinterpret_cast<decltype(fake)>(dlsym(xtst, "XTestFakeKeyEvent"));
-        keycode = reinterpret_cast<decltype(keycode)>(dlsym(x11, "XKeysymToKeycode"));
-        sync = reinterpret_cast<decltype(sync)>(dlsym(x11, "XSync"));
-        close = reinterpret_cast<decltype(close)>(dlsym(x11, "XCloseDisplay"));
-        if (open && fake && keycode && sync && close) display = open(nullptr);
-    }
-    ~XTest()
-    {
-        if (display) close(display);
-    }
-    void key(KeySym sym, bool down)
-    {
-        fake(display, keycode(display, sym), down, 0);
-        sync(display, 0);
-    }
-};
-
 TEST(GuiInputState, ModifiersHeldAndThePointer)
 {
     // The launcher gives this suite a private X server under ctest; a program run by
     // hand gets one with RUV_TEST_DISPLAY=1.
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-    XTest x;
-    ASSERT_NE(x.display, nullptr) << "the launcher's X server and the XTEST extension";
+    ruv_test::XInput x;
+    ASSERT_TRUE(x.ok()) << "the launcher's X server and the XTEST extension";
     EXPECT_EQ(jkeyboard_getcurrentmodifiers(), 0);
     struct Case {
-        KeySym key;
+        unsigned long key;
         long bits;
     };
-    const Case cases[] = {{XK_Shift_L, eShiftKey},
-                          {XK_Control_L, eCommandKey},
-                          {XK_Alt_L, eAltKey},
-                          {XK_Super_L, eControlKey | ePopupMenu}};
+    const Case cases[] = {{ruv_test::kShiftL, eShiftKey},
+                          {ruv_test::kControlL, eCommandKey},
+                          {ruv_test::kAltL, eAltKey},
+                          {ruv_test::kSuperL, eControlKey | ePopupMenu}};
     for (const Case &c : cases) {
         x.key(c.key, true);
         EXPECT_EQ(jkeyboard_getcurrentmodifiers(), c.bits) << c.key;

@@ -1,0 +1,113 @@
+// XTEST input and screen reads for window tests, over the X libraries opened at run
+// time (the X headers' macros would take the toolkit's names, so the few types are
+// spelled out here).
+#include "x_input.h"
+
+#include <dlfcn.h>
+
+namespace ruv_test {
+
+namespace {
+
+using Display = struct _XDisplay;
+using Window = unsigned long;
+using KeyCode = unsigned char;
+
+constexpr unsigned long kAllPlanes = ~0UL;
+constexpr int kZPixmap = 2;
+
+}  // namespace
+
+ToolkitErrorHandlers::ToolkitErrorHandlers() : saved_(juce::JUCEApplicationBase::createInstance)
+{
+    juce::JUCEApplicationBase::createInstance = [] {
+        return static_cast<juce::JUCEApplicationBase *>(nullptr);
+    };
+}
+
+ToolkitErrorHandlers::~ToolkitErrorHandlers()
+{
+    juce::JUCEApplicationBase::createInstance = saved_;
+}
+
+void keep_x_libraries_loaded()
+{
+    for (const char *name : {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1",
+                             "libXcursor.so.1", "libXrender.so.1"})
+        if (void *lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(lib);
+}
+
+struct XInput::Calls {
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW);
+    void *xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    Display *(*open)(const char *) = nullptr;
+    int (*close)(Display *) = nullptr;
+    int (*sync)(Display *, int) = nullptr;
+    KeyCode (*keycode)(Display *, unsigned long) = nullptr;
+    Window (*root)(Display *) = nullptr;
+    void *(*getImage)(Display *, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    unsigned long (*getPixel)(void *, int, int) = nullptr;
+    int (*destroyImage)(void *) = nullptr;
+    int (*fakeKey)(Display *, unsigned, int, unsigned long) = nullptr;
+    int (*fakeMotion)(Display *, int, int, int, unsigned long) = nullptr;
+    int (*fakeButton)(Display *, unsigned, int, unsigned long) = nullptr;
+
+    bool load()
+    {
+        if (!x11 || !xtst) return false;
+        auto get = [](void *lib, auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        return get(x11, open, "XOpenDisplay") && get(x11, close, "XCloseDisplay") &&
+               get(x11, sync, "XSync") && get(x11, keycode, "XKeysymToKeycode") &&
+               get(x11, root, "XDefaultRootWindow") && get(x11, getImage, "XGetImage") &&
+               get(x11, getPixel, "XGetPixel") && get(x11, destroyImage, "XDestroyImage") &&
+               get(xtst, fakeKey, "XTestFakeKeyEvent") && get(xtst, fakeMotion, "XTestFakeMotionEvent") &&
+               get(xtst, fakeButton, "XTestFakeButtonEvent");
+    }
+};
+
+XInput::XInput() : calls_(new Calls)
+{
+    if (calls_->load()) display_ = calls_->open(nullptr);
+}
+
+XInput::~XInput()
+{
+    if (display_) calls_->close(static_cast<Display *>(display_));
+    delete calls_;
+}
+
+void XInput::key(unsigned long keysym, bool down)
+{
+    auto *d = static_cast<Display *>(display_);
+    calls_->fakeKey(d, calls_->keycode(d, keysym), down, 0);
+    calls_->sync(d, 0);
+}
+
+void XInput::move(int x, int y)
+{
+    auto *d = static_cast<Display *>(display_);
+    calls_->fakeMotion(d, -1, x, y, 0);
+    calls_->sync(d, 0);
+}
+
+void XInput::button(int number, bool down)
+{
+    auto *d = static_cast<Display *>(display_);
+    calls_->fakeButton(d, static_cast<unsigned>(number), down, 0);
+    calls_->sync(d, 0);
+}
+
+uint32_t XInput::pixel(int x, int y)
+{
+    auto *d = static_cast<Display *>(display_);
+    void *image = calls_->getImage(d, calls_->root(d), x, y, 1, 1, kAllPlanes, kZPixmap);
+    if (!image) return 0;
+    const unsigned long value = calls_->getPixel(image, 0, 0);
+    calls_->destroyImage(image);
+    return static_cast<uint32_t>(value & 0xffffff);
+}
+
+}  // namespace ruv_test

@@ -1,0 +1,54 @@
+// Window tests under the test launcher's private X server: the toolkit's X error
+// handlers, keeping the X libraries loaded for LeakSanitizer, and input synthesized
+// through XTEST on a connection of its own (usable from a second thread while the
+// main thread runs a modal loop), with pixels read back from the screen.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+namespace ruv_test {
+
+// The toolkit installs its X error handlers only for its own application object:
+// without them the first X error of a bare server (no window manager) ends the process.
+class ToolkitErrorHandlers {
+public:
+    ToolkitErrorHandlers();
+    ~ToolkitErrorHandlers();
+    ToolkitErrorHandlers(const ToolkitErrorHandlers &) = delete;
+    ToolkitErrorHandlers &operator=(const ToolkitErrorHandlers &) = delete;
+
+private:
+    juce::JUCEApplicationBase::CreateInstanceFunction saved_;
+};
+
+// The toolkit opens the X libraries itself and closes them at shutdown; kept loaded,
+// what they allocated is still theirs when LeakSanitizer looks.
+void keep_x_libraries_loaded();
+
+// X key symbols the tests hold.
+constexpr unsigned long kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9, kSuperL = 0xffeb;
+
+class XInput {
+public:
+    XInput();
+    ~XInput();
+    XInput(const XInput &) = delete;
+    XInput &operator=(const XInput &) = delete;
+
+    // False without a display or without XTEST.
+    bool ok() const { return display_ != nullptr; }
+    void key(unsigned long keysym, bool down);
+    void move(int x, int y);
+    void button(int number, bool down);
+    // The colour on the screen at the point, as 0xRRGGBB.
+    uint32_t pixel(int x, int y);
+
+private:
+    struct Calls;
+    Calls *calls_ = nullptr;
+    void *display_ = nullptr;
+};
+
+}  // namespace ruv_test
