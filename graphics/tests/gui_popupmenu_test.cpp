@@ -23,41 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Where the open menu's window is, read on the main thread while the menu runs. A
-// menu still open after 20 s is closed, so that a menu that misses its click fails
-// the test rather than hanging it.
-class WindowWatch : private juce::Timer {
-public:
-    WindowWatch() { startTimer(5); }
-    ~WindowWatch() override
-    {
-        stopTimer();
-        EXPECT_FALSE(timedOut_) << "the menu was still open after 20 s";
-    }
-    juce::Rectangle<int> bounds() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return bounds_;
-    }
-
-private:
-    void timerCallback() override
-    {
-        auto *modal = juce::ModalComponentManager::getInstance();
-        if (modal->getNumModalComponents() == 0) return;
-        if (juce::Time::getMillisecondCounter() - started_ > 20000) {
-            timedOut_ = true;
-            juce::PopupMenu::dismissAllActiveMenus();
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (bounds_.isEmpty()) bounds_ = modal->getModalComponent(0)->getScreenBounds();
-    }
-    mutable std::mutex mutex_;
-    juce::Rectangle<int> bounds_;
-    const juce::uint32 started_ = juce::Time::getMillisecondCounter();
-    bool timedOut_ = false;
-};
-
 struct Highlights {
     std::atomic<long> last{0};
     std::mutex mutex;
@@ -107,21 +72,12 @@ protected:
         return jpopupmenu_measure(*jpopupmenu_getjucemenu(menu), *menu->lookandfeel, o);
     }
 
-    // Waits on the driver thread until the menu window is known.
-    juce::Rectangle<int> wait_for_window(const WindowWatch &watch)
-    {
-        for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
-            if (!watch.bounds().isEmpty()) return watch.bounds();
-            std::this_thread::sleep_for(10ms);
-        }
-        return {};
-    }
-
     // On the driver thread: moves onto the item (the index-th, counted from 0, items
     // of the given height) until it is highlighted.
-    juce::Rectangle<int> hover_item(const WindowWatch &watch, int index, long id, int height = kItemHeight)
+    juce::Rectangle<int> hover_item(const ruv_test::MenuWindowWatch &watch, int index, long id,
+                                    int height = kItemHeight)
     {
-        const juce::Rectangle<int> w = wait_for_window(watch);
+        const juce::Rectangle<int> w = watch.wait();
         const juce::Point<int> at(w.getX() + w.getWidth() / 2, w.getY() + 1 + index * height + height / 2);
         for (int i = 0; highlights.last != id && i < 400; ++i) {
             x.move(at.x + (i % 2), at.y);
@@ -139,16 +95,16 @@ protected:
         x.button(1, false);
     }
 
-    void click_item(const WindowWatch &watch, int index, long id)
+    void click_item(const ruv_test::MenuWindowWatch &watch, int index, long id)
     {
         hover_item(watch, index, id);
         click();
     }
 
     // Runs the showing call with a driver thread doing its part meanwhile.
-    long run(const std::function<long()> &show, std::function<void(const WindowWatch &)> drive)
+    long run(const std::function<long()> &show, std::function<void(const ruv_test::MenuWindowWatch &)> drive)
     {
-        WindowWatch watch;
+        ruv_test::MenuWindowWatch watch;
         driver = std::thread([this, &watch, drive] { drive(watch); });
         const long answer = show();
         driver.join();
@@ -205,8 +161,8 @@ TEST_F(GuiPopupMenu, EachPlacementAnswersTheClickedItem)
         SCOPED_TRACE(c.what);
         highlights.last = 0;
         const juce::Rectangle<int> size = measured();
-        const long answer =
-            run([&] { return c.show(menu); }, [&](const WindowWatch &w) { click_item(w, c.index, c.id); });
+        const long answer = run([&] { return c.show(menu); },
+                                [&](const ruv_test::MenuWindowWatch &w) { click_item(w, c.index, c.id); });
         EXPECT_EQ(answer, c.id);
         EXPECT_EQ(last_bounds, c.where(size));
     }
@@ -215,7 +171,7 @@ TEST_F(GuiPopupMenu, EachPlacementAnswersTheClickedItem)
 TEST_F(GuiPopupMenu, LeftOfAPointCompact)
 {
     const long answer = run([&] { return jpopupmenu_popup_leftofpt(menu, 0, 1, 700, 400); },
-                            [&](const WindowWatch &w) {
+                            [&](const ruv_test::MenuWindowWatch &w) {
                                 hover_item(w, 1, 2, juce::roundToInt(14 * 1.3));
                                 click();
                             });
@@ -232,8 +188,8 @@ TEST_F(GuiPopupMenu, ColoursOnTheScreenAndHighlightsHeard)
     jpopupmenu_setfixedwidth(menu, 200);
     uint32_t background = 0, highlighted = 0, border = 0;
     const long answer = run([&] { return jpopupmenu_popup(menu, 0, 100, 100); },
-                            [&](const WindowWatch &w) {
-                                const juce::Rectangle<int> b = wait_for_window(w);
+                            [&](const ruv_test::MenuWindowWatch &w) {
+                                const juce::Rectangle<int> b = w.wait();
                                 std::this_thread::sleep_for(200ms);
                                 background = x.pixel(b.getRight() - 5, b.getY() + 1 + kItemHeight / 2);
                                 border = x.pixel(b.getX(), b.getCentreY());
@@ -260,8 +216,8 @@ TEST_F(GuiPopupMenu, APressOutsideOrClosingAllAnswersZero)
     std::atomic<bool> pressed{false};
     std::atomic<bool> stillOpen{false};
     const long outside = run([&] { return jpopupmenu_popup(menu, 0, 300, 300); },
-                             [&](const WindowWatch &w) {
-                                 const juce::Rectangle<int> b = wait_for_window(w);
+                             [&](const ruv_test::MenuWindowWatch &w) {
+                                 const juce::Rectangle<int> b = w.wait();
                                  // Nothing of ours had the focus: the menu stays open anyway.
                                  std::this_thread::sleep_for(400ms);
                                  stillOpen = x.pixel(b.getRight() - 5, b.getY() + 10) == 0x0080ffu;
@@ -285,14 +241,14 @@ TEST_F(GuiPopupMenu, APressOutsideOrClosingAllAnswersZero)
         }
     } closer;
     closer.startTimer(50);
-    const WindowWatch watch;
+    const ruv_test::MenuWindowWatch watch;
     EXPECT_EQ(jpopupmenu_popup(menu, 0, 300, 300), 0);
 }
 
 TEST_F(GuiPopupMenu, AsynchronousFormAnswersLater)
 {
     std::atomic<long> answer{-1};
-    WindowWatch watch;
+    ruv_test::MenuWindowWatch watch;
     jpopupmenu_show_async(*jpopupmenu_getjucemenu(menu),
                           juce::PopupMenu::Options().withTargetScreenArea({500, 200, 1, 1}),
                           [&](int id) { answer = id; });

@@ -915,20 +915,6 @@ symbol *jbox_getdescription(jbox *b)
     return name;
 }
 
-long jbox_boxcontextmenu(jbox *b, object *)
-{
-    // The items a box offers: its own locked context menu's. Showing them waits for
-    // the popup menus; until then no choice comes back.
-    if (!b) return 0;
-    object *o = jbox_getobject(b);
-    static symbol *locked_contextmenu = S("locked_contextmenu");
-    if (!zgetfn(o, locked_contextmenu)) return 0;
-    long count = 0;
-    std::vector<char *> items(256, nullptr);
-    object_method(o, locked_contextmenu, &count, items.data());
-    return count > 256 ? 256 : count < 0 ? 0 : count;
-}
-
 void jbox_show_caption(jbox *b)
 {
     if (b) tell(b, S("showcaption"));

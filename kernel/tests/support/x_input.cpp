@@ -4,6 +4,10 @@
 #include "x_input.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace ruv_test {
 
@@ -35,6 +39,45 @@ void keep_x_libraries_loaded()
     for (const char *name : {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1",
                              "libXcursor.so.1", "libXrender.so.1"})
         if (void *lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(lib);
+}
+
+MenuWindowWatch::MenuWindowWatch() : started_(juce::Time::getMillisecondCounter())
+{
+    startTimer(5);
+}
+
+MenuWindowWatch::~MenuWindowWatch()
+{
+    stopTimer();
+    EXPECT_FALSE(timedOut_) << "the menu was still open after 20 s";
+}
+
+juce::Rectangle<int> MenuWindowWatch::bounds() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bounds_;
+}
+
+juce::Rectangle<int> MenuWindowWatch::wait() const
+{
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < until;) {
+        if (const juce::Rectangle<int> b = bounds(); !b.isEmpty()) return b;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+void MenuWindowWatch::timerCallback()
+{
+    auto *modal = juce::ModalComponentManager::getInstance();
+    if (modal->getNumModalComponents() == 0) return;
+    if (juce::Time::getMillisecondCounter() - started_ > 20000) {
+        timedOut_ = true;
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (bounds_.isEmpty()) bounds_ = modal->getModalComponent(0)->getScreenBounds();
 }
 
 struct XInput::Calls {

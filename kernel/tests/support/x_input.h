@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <mutex>
 
 namespace ruv_test {
 
@@ -26,6 +27,27 @@ private:
 // The toolkit opens the X libraries itself and closes them at shutdown; kept loaded,
 // what they allocated is still theirs when LeakSanitizer looks.
 void keep_x_libraries_loaded();
+
+// Where the open menu's window is (the topmost modal component), read on the main
+// thread while the menu runs; any thread may ask. A menu still open after 20 s is
+// closed, so that a menu that misses its click fails the test rather than hanging it.
+class MenuWindowWatch : private juce::Timer {
+public:
+    MenuWindowWatch();
+    ~MenuWindowWatch() override;
+    MenuWindowWatch(const MenuWindowWatch &) = delete;
+    MenuWindowWatch &operator=(const MenuWindowWatch &) = delete;
+    juce::Rectangle<int> bounds() const;
+    // Waits (on another thread) until the window is known; empty after 10 s.
+    juce::Rectangle<int> wait() const;
+
+private:
+    void timerCallback() override;
+    mutable std::mutex mutex_;
+    juce::Rectangle<int> bounds_;
+    const juce::uint32 started_;
+    bool timedOut_ = false;
+};
 
 // X key symbols the tests hold.
 constexpr unsigned long kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9, kSuperL = 0xffeb;
