@@ -50,7 +50,6 @@ protected:
     {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         ASSERT_TRUE(x.ok()) << "the launcher's X server and the XTEST extension";
-        ruv_test::keep_x_libraries_loaded();
         g_highlights = &highlights;
         jpopupmenu_setitemcallback(record_highlight, &highlights);
         menu = jpopupmenu_create();
@@ -74,7 +73,7 @@ protected:
 
     // On the driver thread: moves onto the item (the index-th, counted from 0, items
     // of the given height) until it is highlighted.
-    juce::Rectangle<int> hover_item(const ruv_test::MenuWindowWatch &watch, int index, long id,
+    juce::Rectangle<int> hover_item(const ruvtest::MenuWindowWatch &watch, int index, long id,
                                     int height = kItemHeight)
     {
         const juce::Rectangle<int> w = watch.wait();
@@ -95,16 +94,16 @@ protected:
         x.button(1, false);
     }
 
-    void click_item(const ruv_test::MenuWindowWatch &watch, int index, long id)
+    void click_item(const ruvtest::MenuWindowWatch &watch, int index, long id)
     {
         hover_item(watch, index, id);
         click();
     }
 
     // Runs the showing call with a driver thread doing its part meanwhile.
-    long run(const std::function<long()> &show, std::function<void(const ruv_test::MenuWindowWatch &)> drive)
+    long run(const std::function<long()> &show, std::function<void(const ruvtest::MenuWindowWatch &)> drive)
     {
-        ruv_test::MenuWindowWatch watch;
+        ruvtest::MenuWindowWatch watch;
         driver = std::thread([this, &watch, drive] { drive(watch); });
         const long answer = show();
         driver.join();
@@ -112,8 +111,7 @@ protected:
         return answer;
     }
 
-    ruv_test::ToolkitErrorHandlers handlers;
-    ruv_test::XInput x;
+    ruvtest::XInput x;
     Highlights highlights;
     t_jpopupmenu *menu = nullptr;
     std::thread driver;
@@ -162,7 +160,7 @@ TEST_F(GuiPopupMenu, EachPlacementAnswersTheClickedItem)
         highlights.last = 0;
         const juce::Rectangle<int> size = measured();
         const long answer = run([&] { return c.show(menu); },
-                                [&](const ruv_test::MenuWindowWatch &w) { click_item(w, c.index, c.id); });
+                                [&](const ruvtest::MenuWindowWatch &w) { click_item(w, c.index, c.id); });
         EXPECT_EQ(answer, c.id);
         EXPECT_EQ(last_bounds, c.where(size));
     }
@@ -171,7 +169,7 @@ TEST_F(GuiPopupMenu, EachPlacementAnswersTheClickedItem)
 TEST_F(GuiPopupMenu, LeftOfAPointCompact)
 {
     const long answer = run([&] { return jpopupmenu_popup_leftofpt(menu, 0, 1, 700, 400); },
-                            [&](const ruv_test::MenuWindowWatch &w) {
+                            [&](const ruvtest::MenuWindowWatch &w) {
                                 hover_item(w, 1, 2, juce::roundToInt(14 * 1.3));
                                 click();
                             });
@@ -188,7 +186,7 @@ TEST_F(GuiPopupMenu, ColoursOnTheScreenAndHighlightsHeard)
     jpopupmenu_setfixedwidth(menu, 200);
     uint32_t background = 0, highlighted = 0, border = 0;
     const long answer = run([&] { return jpopupmenu_popup(menu, 0, 100, 100); },
-                            [&](const ruv_test::MenuWindowWatch &w) {
+                            [&](const ruvtest::MenuWindowWatch &w) {
                                 const juce::Rectangle<int> b = w.wait();
                                 std::this_thread::sleep_for(200ms);
                                 background = x.pixel(b.getRight() - 5, b.getY() + 1 + kItemHeight / 2);
@@ -216,7 +214,7 @@ TEST_F(GuiPopupMenu, APressOutsideOrClosingAllAnswersZero)
     std::atomic<bool> pressed{false};
     std::atomic<bool> stillOpen{false};
     const long outside = run([&] { return jpopupmenu_popup(menu, 0, 300, 300); },
-                             [&](const ruv_test::MenuWindowWatch &w) {
+                             [&](const ruvtest::MenuWindowWatch &w) {
                                  const juce::Rectangle<int> b = w.wait();
                                  // Nothing of ours had the focus: the menu stays open anyway.
                                  std::this_thread::sleep_for(400ms);
@@ -241,14 +239,14 @@ TEST_F(GuiPopupMenu, APressOutsideOrClosingAllAnswersZero)
         }
     } closer;
     closer.startTimer(50);
-    const ruv_test::MenuWindowWatch watch;
+    const ruvtest::MenuWindowWatch watch;
     EXPECT_EQ(jpopupmenu_popup(menu, 0, 300, 300), 0);
 }
 
 TEST_F(GuiPopupMenu, AsynchronousFormAnswersLater)
 {
     std::atomic<long> answer{-1};
-    ruv_test::MenuWindowWatch watch;
+    ruvtest::MenuWindowWatch watch;
     jpopupmenu_show_async(*jpopupmenu_getjucemenu(menu),
                           juce::PopupMenu::Options().withTargetScreenArea({500, 200, 1, 1}),
                           [&](int id) { answer = id; });

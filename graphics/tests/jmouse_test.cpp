@@ -165,17 +165,17 @@ TEST(GuiInputState, ModifiersHeldAndThePointer)
     // The launcher gives this suite a private X server under ctest; a program run by
     // hand gets one with RUV_TEST_DISPLAY=1.
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-    ruv_test::XInput x;
+    ruvtest::XInput x;
     ASSERT_TRUE(x.ok()) << "the launcher's X server and the XTEST extension";
     EXPECT_EQ(jkeyboard_getcurrentmodifiers(), 0);
     struct Case {
         unsigned long key;
         long bits;
     };
-    const Case cases[] = {{ruv_test::kShiftL, eShiftKey},
-                          {ruv_test::kControlL, eCommandKey},
-                          {ruv_test::kAltL, eAltKey},
-                          {ruv_test::kSuperL, eControlKey | ePopupMenu}};
+    const Case cases[] = {{ruvtest::kShiftL, eShiftKey},
+                          {ruvtest::kControlL, eCommandKey},
+                          {ruvtest::kAltL, eAltKey},
+                          {ruvtest::kSuperL, eControlKey | ePopupMenu}};
     for (const Case &c : cases) {
         x.key(c.key, true);
         EXPECT_EQ(jkeyboard_getcurrentmodifiers(), c.bits) << c.key;

@@ -134,7 +134,6 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         BoxContextMenu::SetUp();
         ASSERT_TRUE(x.ok()) << "the launcher's X server and the XTEST extension";
-        ruv_test::keep_x_libraries_loaded();
         jpopupmenu_setitemcallback([](void *data, const char *, long id, long, long, long,
                                       void *) { static_cast<std::atomic<long> *>(data)->store(id); },
                                    &highlighted);
@@ -168,8 +167,7 @@ protected:
         x.button(button, false);
     }
 
-    ruv_test::ToolkitErrorHandlers handlers;
-    ruv_test::XInput x;
+    ruvtest::XInput x;
     std::atomic<long> highlighted{0};
     std::thread driver;
 };
@@ -177,7 +175,7 @@ protected:
 TEST_F(GuiBoxContextMenu, ShowsNearTheBoxAndHandsTheChoiceBack)
 {
     g_offered = {"Alpha", "---", "Beta"};
-    const ruv_test::MenuWindowWatch watch;
+    const ruvtest::MenuWindowWatch watch;
     uint32_t background = 0, selection = 0;
     driver = std::thread([&] {
         const juce::Rectangle<int> menu = watch.wait();
@@ -202,7 +200,7 @@ TEST_F(GuiBoxContextMenu, ShowsNearTheBoxAndHandsTheChoiceBack)
 TEST_F(GuiBoxContextMenu, DismissedMenuChoosesNothing)
 {
     g_offered = {"Alpha", "Beta"};
-    const ruv_test::MenuWindowWatch watch;
+    const ruvtest::MenuWindowWatch watch;
     driver = std::thread([&] {
         watch.wait();
         std::this_thread::sleep_for(200ms);
@@ -222,7 +220,7 @@ TEST_F(GuiBoxContextMenu, AboveTheBoxAndTheDefaultItemOfTheCompactStyle)
     {
         // Above: the x of the canvas point (left + 5) and the offset once more; the
         // box's top edge on the screen is the menu's bottom.
-        const ruv_test::MenuWindowWatch watch;
+        const ruvtest::MenuWindowWatch watch;
         driver = std::thread([&] {
             const juce::Rectangle<int> m = watch.wait();
             hover(m, 1);
@@ -237,7 +235,7 @@ TEST_F(GuiBoxContextMenu, AboveTheBoxAndTheDefaultItemOfTheCompactStyle)
         // Style 2 near a box: the default item is highlighted before the pointer moves.
         jpopupmenu_setstandardstyle(menu, 2, 0, 0);
         highlighted = 0;
-        const ruv_test::MenuWindowWatch watch;
+        const ruvtest::MenuWindowWatch watch;
         std::atomic<long> first{0};
         driver = std::thread([&] {
             watch.wait();

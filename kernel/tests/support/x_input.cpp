@@ -1,6 +1,6 @@
-// XTEST input and screen reads for window tests, over the X libraries opened at run
-// time (the X headers' macros would take the toolkit's names, so the few types are
-// spelled out here).
+// XTEST input and screen reads over the X libraries opened at run time (the X
+// headers' macros would take the toolkit's names, so the few types are spelled out
+// here), and the menu window watch.
 #include "x_input.h"
 
 #include <dlfcn.h>
@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-namespace ruv_test {
+namespace ruvtest {
 
 namespace {
 
@@ -21,25 +21,6 @@ constexpr unsigned long kAllPlanes = ~0UL;
 constexpr int kZPixmap = 2;
 
 }  // namespace
-
-ToolkitErrorHandlers::ToolkitErrorHandlers() : saved_(juce::JUCEApplicationBase::createInstance)
-{
-    juce::JUCEApplicationBase::createInstance = [] {
-        return static_cast<juce::JUCEApplicationBase *>(nullptr);
-    };
-}
-
-ToolkitErrorHandlers::~ToolkitErrorHandlers()
-{
-    juce::JUCEApplicationBase::createInstance = saved_;
-}
-
-void keep_x_libraries_loaded()
-{
-    for (const char *name : {"libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1",
-                             "libXcursor.so.1", "libXrender.so.1"})
-        if (void *lib = dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(lib);
-}
 
 MenuWindowWatch::MenuWindowWatch() : started_(juce::Time::getMillisecondCounter())
 {
@@ -153,4 +134,4 @@ uint32_t XInput::pixel(int x, int y)
     return static_cast<uint32_t>(value & 0xffffff);
 }
 
-}  // namespace ruv_test
+}  // namespace ruvtest

@@ -1,7 +1,7 @@
-// Window tests under the test launcher's private X server: the toolkit's X error
-// handlers, keeping the X libraries loaded for LeakSanitizer, and input synthesized
+// Input for window tests under the test launcher's private X server, synthesized
 // through XTEST on a connection of its own (usable from a second thread while the
-// main thread runs a modal loop), with pixels read back from the screen.
+// main thread runs a modal loop), pixels read back from the screen, and where an open
+// popup menu's window is.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,24 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace ruv_test {
-
-// The toolkit installs its X error handlers only for its own application object:
-// without them the first X error of a bare server (no window manager) ends the process.
-class ToolkitErrorHandlers {
-public:
-    ToolkitErrorHandlers();
-    ~ToolkitErrorHandlers();
-    ToolkitErrorHandlers(const ToolkitErrorHandlers &) = delete;
-    ToolkitErrorHandlers &operator=(const ToolkitErrorHandlers &) = delete;
-
-private:
-    juce::JUCEApplicationBase::CreateInstanceFunction saved_;
-};
-
-// The toolkit opens the X libraries itself and closes them at shutdown; kept loaded,
-// what they allocated is still theirs when LeakSanitizer looks.
-void keep_x_libraries_loaded();
+namespace ruvtest {
 
 // Where the open menu's window is (the topmost modal component), read on the main
 // thread while the menu runs; any thread may ask. A menu still open after 20 s is
@@ -73,4 +56,4 @@ private:
     void *display_ = nullptr;
 };
 
-}  // namespace ruv_test
+}  // namespace ruvtest
