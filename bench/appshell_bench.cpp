@@ -1,9 +1,11 @@
 // The application shell's speed: the Ruv program's headless start-up until its main
-// loop runs (a process per iteration, with a private root), and a message to the
+// loop runs, and until the first console line of an empty document (a process per
+// iteration, with a private root; the median of 20 runs), and a message to the
 // application object found at the end of its table against one near its start.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -28,6 +30,29 @@ BENCHMARK(BM_HeadlessStartupToTheMainLoop)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// From the process start to the first console line, with an empty document named on
+// the command line.
+void BM_HeadlessStartupToTheFirstConsoleLine(benchmark::State &state)
+{
+    const std::string root =
+        std::filesystem::temp_directory_path() / ("ruv-bench-firstline-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root + "/home");
+    const std::string document = root + "/empty.ruvpat";
+    if (std::FILE *f = std::fopen(document.c_str(), "w")) {
+        std::fputs("{\"patcher\": {\"fileversion\": 1, \"boxes\": [], \"lines\": []}}\n", f);
+        std::fclose(f);
+    }
+    for (auto _ : state) state.SetIterationTime(ruvbench::time_program_output(root, {document}, false, ""));
+    std::filesystem::remove_all(root);
+    state.SetLabel("ms to the first console line");
+}
+BENCHMARK(BM_HeadlessStartupToTheFirstConsoleLine)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
     ->ReportAggregatesOnly(true);
 
 // One float each, both answered without an effect: "interval" (second row) with a

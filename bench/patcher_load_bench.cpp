@@ -1,16 +1,20 @@
-// Speed of opening and saving patcher documents: JSON files of 2,500 to 20,000 object
+// Speed of opening and saving patcher documents: JSON files of 2,500 to 300,000 object
 // boxes of "+ 1" with a patch cord between every second pair, opened (read, make the
-// boxes from their text, connect) and freed, and saved whole (dictionary, JSON text,
-// temporary file synced and renamed over the document), each save set against the
-// opening of the same document in the same run; milliseconds per thousand boxes for
-// each, so that linear growth shows as a flat column. And the undo manager: pushes,
-// undos and redos of commands of ten invocations.
+// boxes from their text, connect, load bangs) and freed, with the heap bytes each box
+// holds while the patcher is open and what is left once it is freed (the allocator's
+// own counters, so the figures do not depend on the machine's load); and saved whole
+// (dictionary, JSON text, temporary file synced and renamed over the document), each
+// save set against the opening of the same document in the same run; milliseconds per
+// thousand boxes for each, so that linear growth shows as a flat column. And the undo
+// manager: pushes, undos and redos of commands of ten invocations.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "ruv/atom.h"
@@ -29,6 +33,13 @@
 
 namespace {
 
+// Box ids differ from one size to the next, so that the first opening of each size
+// makes its ids anew and its byte count holds them.
+long id_base(long boxes)
+{
+    return boxes * 10;
+}
+
 std::string document_text(long boxes)
 {
     std::string text = "{\"patcher\": {\"fileversion\": 1, \"boxes\": [\n";
@@ -38,7 +49,7 @@ std::string document_text(long boxes)
             entry, sizeof entry,
             "%s{\"box\": {\"id\": \"obj-%ld\", \"ruvclass\": \"newobj\", \"text\": \"+ 1\", "
             "\"numinlets\": 2, \"numoutlets\": 1, \"patching_rect\": [%ld.0, %ld.0, 40.0, 22.0]}}\n",
-            i ? "," : "", i + 1, (i % 100) * 50, (i / 100) * 30);
+            i ? "," : "", id_base(boxes) + i + 1, (i % 100) * 50, (i / 100) * 30);
         text += entry;
     }
     text += "], \"lines\": [\n";
@@ -47,7 +58,7 @@ std::string document_text(long boxes)
         std::snprintf(
             entry, sizeof entry,
             "%s{\"patchline\": {\"source\": [\"obj-%ld\", 0], \"destination\": [\"obj-%ld\", 0]}}\n",
-            i ? "," : "", i + 1, i + 2);
+            i ? "," : "", id_base(boxes) + i + 1, id_base(boxes) + i + 2);
         text += entry;
     }
     text += "]}}\n";
@@ -71,6 +82,27 @@ std::string document_file(long boxes)
     return file.string();
 }
 
+// Bytes in use in the heap, small blocks and mapped ones together.
+double heap_in_use()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+// What the first opening of each size measured: bytes each box held while its
+// patcher was open (the document's dictionary freed), and bytes left per box once the
+// patcher was freed too. Later openings find the box ids made already and would count
+// less.
+struct BoxBytes {
+    double open = 0;
+    double left = 0;
+};
+std::map<long, BoxBytes> &first_bytes()
+{
+    static std::map<long, BoxBytes> table;
+    return table;
+}
+
 void BM_PatcherOpen(benchmark::State &state)
 {
     internals_initclass();
@@ -91,6 +123,8 @@ void BM_PatcherOpen(benchmark::State &state)
         return std::chrono::duration<double, std::milli>(b - a).count();
     };
     for (auto _ : state) {
+        const bool first = !first_bytes().count(boxes);
+        const double heap_before = first ? heap_in_use() : 0;
         const auto t0 = clock::now();
         dictionary *d = nullptr;
         if (dictionary_read(name, path, &d) != 0 || !d) {
@@ -103,27 +137,35 @@ void BM_PatcherOpen(benchmark::State &state)
         auto *p = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
         const auto t2 = clock::now();
         object_free(d);
+        const double heap_open = first ? heap_in_use() : 0;
         const bool whole = p && jpatcher_getboxcount(p) == boxes && jpatcher_getlinecount(p) == boxes / 2;
+        const auto t2b = clock::now();
         if (p) object_free(p);
         const auto t3 = clock::now();
+        if (first && whole)
+            first_bytes()[boxes] = {(heap_open - heap_before) / static_cast<double>(boxes),
+                                    (heap_in_use() - heap_before) / static_cast<double>(boxes)};
         if (!whole) {
             state.SkipWithError("the document did not open whole");
             return;
         }
         read_ms += ms(t0, t1);
         build_ms += ms(t1, t2);
-        free_ms += ms(t2, t3);
+        free_ms += ms(t2b, t3);
     }
     const double n = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = (read_ms + build_ms) / n;
     state.counters["read_ms"] = read_ms / n;
     state.counters["build_ms"] = build_ms / n;
     state.counters["free_ms"] = free_ms / n;
+    state.counters["bytes_per_box"] = first_bytes()[boxes].open;
+    state.counters["bytes_per_box_left_after_free"] = first_bytes()[boxes].left;
     state.counters["ms_per_1000_boxes"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(boxes) / 1000.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["boxes"] = static_cast<double>(boxes);
 }
-BENCHMARK(BM_PatcherOpen)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatcherOpen)->Arg(2500)->Arg(20000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
 
 // Opening and saving the same document, timed apart in each iteration.
 void BM_PatcherSave(benchmark::State &state)

@@ -1,5 +1,6 @@
 // Times the Ruv program's start-up: from the spawn of a process to the line that ends
-// its main start-up (the main loop runs next), after which the process is stopped.
+// its main start-up (the main loop runs next), or to its first output line, after
+// which the process is stopped.
 #pragma once
 
 #include <poll.h>
@@ -17,13 +18,17 @@ extern char **environ;
 
 namespace ruvbench {
 
-// Seconds from the spawn to the end of the start-up, 0 when the program could not
-// start. root is the private root (-ruvroot); with_display keeps DISPLAY (and the
-// X authority) so that the program connects to that server, otherwise it runs headless.
-inline double time_program_startup(const std::string &root, bool with_display)
+// Seconds from the spawn until the output holds `until` (a whole first line when it
+// is empty), 0 when the program could not start. root is the private root
+// (-ruvroot), args follow it; with_display keeps DISPLAY (and the X authority) so that
+// the program connects to that server, otherwise it runs headless.
+inline double time_program_output(const std::string &root, std::vector<std::string> args, bool with_display,
+                                  const std::string &until)
 {
-    std::string program = RUV_PROGRAM, rootarg = "-ruvroot=" + root, trace = "-trace-startup";
-    char *argv[] = {program.data(), rootarg.data(), trace.data(), nullptr};
+    std::string program = RUV_PROGRAM, rootarg = "-ruvroot=" + root;
+    std::vector<char *> argv{program.data(), rootarg.data()};
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     std::vector<std::string> env_text;
     for (char **e = environ; *e; ++e)
         if (with_display || std::strncmp(*e, "DISPLAY=", 8) != 0) env_text.emplace_back(*e);
@@ -38,14 +43,18 @@ inline double time_program_startup(const std::string &root, bool with_display)
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     double seconds = 0;
     if (spawned == 0) {
         std::string text;
         char buffer[4096];
-        while (text.find("startup: start eventcontext_end") == std::string::npos) {
+        auto done = [&] {
+            return until.empty() ? text.find('\n') != std::string::npos
+                                 : text.find(until) != std::string::npos;
+        };
+        while (!done()) {
             const ssize_t n = read(out[0], buffer, sizeof buffer);
             if (n <= 0) break;
             text.append(buffer, (size_t)n);
@@ -58,6 +67,12 @@ inline double time_program_startup(const std::string &root, bool with_display)
     }
     close(out[0]);
     return seconds;
+}
+
+// Seconds from the spawn to the end of the main start-up.
+inline double time_program_startup(const std::string &root, bool with_display)
+{
+    return time_program_output(root, {"-trace-startup"}, with_display, "startup: start eventcontext_end");
 }
 
 }  // namespace ruvbench
