@@ -93,7 +93,9 @@ pkg_check_modules(RUV_JUCE_CODECS REQUIRED IMPORTED_TARGET
 # Text in the graphics module goes through FreeType; the X11 libraries of the GUI
 # module are opened at run time, so only their headers are needed to compile.
 pkg_check_modules(RUV_JUCE_GRAPHICS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11)
-# The URL streams speak HTTP and HTTPS through libcurl.
+# The URL streams speak HTTP and HTTPS through libcurl, opened at the first request:
+# its own dependencies (TLS, Kerberos, LDAP, SSH...) took most of the program's
+# start-up when they were loaded with the library. Only its headers are compiled in.
 pkg_check_modules(RUV_CURL REQUIRED IMPORTED_TARGET libcurl)
 
 add_library(ruv_juce_config INTERFACE)
@@ -105,6 +107,7 @@ target_compile_definitions(ruv_juce_config INTERFACE
     # The application runs nested dispatch loops.
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_WEB_BROWSER=0
     LINUX=1)
 foreach(module IN LISTS RUV_JUCE_MODULES)
@@ -132,6 +135,7 @@ endforeach()
 
 add_library(ruv_juce OBJECT ${ruv_juce_sources})
 target_link_libraries(ruv_juce PUBLIC ruv_juce_config PRIVATE PkgConfig::RUV_JUCE_GRAPHICS)
+target_include_directories(ruv_juce SYSTEM PRIVATE ${RUV_CURL_INCLUDE_DIRS})
 # Inside libruv the toolkit's classes are exported (JUCE_DLL_BUILD), so that the
 # program, tests and bundles share the library's single copy of the toolkit.
 target_compile_definitions(ruv_juce PRIVATE JUCE_DLL_BUILD=1)
@@ -152,4 +156,3 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
 endif()
 
 set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_CODECS PkgConfig::RUV_JUCE_GRAPHICS Threads::Threads ${CMAKE_DL_LIBS} rt)
-list(APPEND RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_CURL)
