@@ -9,6 +9,7 @@
 
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/newobj_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -60,7 +61,32 @@ char *copy_text(const char *text)
     return copy;
 }
 
+// A bit of jbox.state: the box's text field is still to be made.
+constexpr char kStateFieldLater = 0x8;
+
+void make_textfield(jbox *b, const char *text)
+{
+    atom owner;
+    atom_setobj(&owner, b);
+    b->textfield = static_cast<object *>(object_new_typed(jp_syms().nobox, jp_syms().textfield, 1, &owner));
+    if (b->textfield && text) object_method(b->textfield, gensym("settext"), text);
+}
+
 }  // namespace
+
+object *jbox_textfield(jbox *b)
+{
+    if (!b) return nullptr;
+    if (!b->textfield && (b->state & kStateFieldLater)) {
+        b->state &= ~kStateFieldLater;
+        void *saved_newest = g_ruv_newest;
+        make_textfield(b, reinterpret_cast<jnewobj *>(b)->text);
+        g_ruv_newest = saved_newest;
+        if (b->textfield && (b->state & JBOX_STATE_READY))
+            object_attr_setchar(b->textfield, gensym("ready"), 1);
+    }
+    return b->textfield;
+}
 
 void jbox_mark_class(ruvclass *c)
 {
@@ -178,13 +204,12 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     }
 
     object_style_init(reinterpret_cast<object *>(b));
-    if (flags & boxflag_textfield) {
-        atom owner;
-        atom_setobj(&owner, b);
-        b->textfield = static_cast<object *>(object_new_typed(s.nobox, s.textfield, 1, &owner));
+    if ((flags & boxflag_textfield) && c && c == s_jnewobj_class) {
+        b->state |= kStateFieldLater;
+    } else if (flags & boxflag_textfield) {
         const char *text = nullptr;
-        if (b->textfield && d && dictionary_getstring(d, s.text, &text) == RUV_ERR_NONE && text)
-            object_method(b->textfield, gensym("settext"), text);
+        if (!d || dictionary_getstring(d, s.text, &text) != RUV_ERR_NONE) text = nullptr;
+        make_textfield(b, text);
     }
 
     if (!given_id || given_id == s.empty || jpatcher_getboxfromid(p, given_id)) {

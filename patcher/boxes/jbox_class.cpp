@@ -254,7 +254,7 @@ ruv_err get_prevobject(jbox *b, void *, long *ac, atom **av)
 
 ruv_err get_textfield(jbox *b, void *, long *ac, atom **av)
 {
-    return put_obj(ac, av, b->textfield);
+    return put_obj(ac, av, jbox_textfield(b));
 }
 
 // ---- flags ----
@@ -427,20 +427,22 @@ ruv_err set_fontsize(jbox *b, void *, long ac, atom *av)
 
 ruv_err get_textcolor(jbox *b, void *, long *ac, atom **av)
 {
-    if (!b->textfield) {
+    object *field = jbox_textfield(b);
+    if (!field) {
         *ac = 0;
         return RUV_ERR_NONE;
     }
     jrgba c{0, 0, 0, 1};
-    textfield_get_textcolor(b->textfield, &c);
+    textfield_get_textcolor(field, &c);
     return doubles(ac, av, &c.red, 4);
 }
 
 ruv_err set_textcolor(jbox *b, void *, long ac, atom *av)
 {
-    if (ac < 4 || !av || !b->textfield) return RUV_ERR_GENERIC;
+    object *field = jbox_textfield(b);
+    if (ac < 4 || !av || !field) return RUV_ERR_GENERIC;
     jrgba c{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-    textfield_set_textcolor(b->textfield, &c);
+    textfield_set_textcolor(field, &c);
     b->styleset |= JBOX_STYLESET_TEXTCOLOR;
     jbox_redraw(b);
     return RUV_ERR_NONE;

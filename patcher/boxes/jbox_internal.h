@@ -5,6 +5,10 @@
 #include "ruv/jbox.h"
 
 void jbox_mark_class(ruvclass *c);
+// The box's text field. An object box keeps its typed text in its own record, so its
+// field is made only at the first request (a view, an attribute): a large patcher with
+// no window holds none.
+object *jbox_textfield(jbox *b);
 void jbox_set_hint_text(jbox *b, const char *text);
 void jbox_set_annotation_text(jbox *b, const char *text);
 // "saved_object_attributes" and "frozen_object_attributes" of an object shown in a

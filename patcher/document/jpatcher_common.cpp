@@ -448,7 +448,7 @@ object *jbox_get_prevobject(object *box)
 object *jbox_get_textfield(object *box)
 {
     jbox *b = B(box);
-    return b ? b->textfield : nullptr;
+    return b ? jbox_textfield(b) : nullptr;
 }
 
 #define JBOX_CHAR_GET(name)           \
