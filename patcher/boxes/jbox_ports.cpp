@@ -121,7 +121,9 @@ void jbox_setinlet(jbox *b, object *inner)
     set_up().insert(b);
     if (inner != reinterpret_cast<object *>(b) && zgetfn(inner, sym_imbed())) {
         object_method(inner, sym_imbed(), b);
-        return;
+        // A patcher takes its box but not its ports: those follow its inlet and
+        // outlet boxes like any object's.
+        if (!jpatcher_is_patcher(inner)) return;
     }
     jbox_iosetup(b, inner);
 }

@@ -354,6 +354,7 @@ void jpatcher_free(jpatcher *x)
     x->newobjlog = nullptr;
     jpatcher_forget_boxlisteners(x);
     x->listsbusy = 0;
+    jpatcher_free_messages_state(x);
     // After the cords, whose animations it runs.
     jpatcheranimator_free(x->animator);
     x->animator = nullptr;
@@ -677,6 +678,7 @@ void jpatcher_initclass(void)
     if (!c) return;
     class_obexoffset_set(c, offsetof(jpatcher, obex));
     jpatcher_register_attributes(c);
+    jpatcher_register_lock_messages(c);
     jpatcher_register_notify_methods(c);
     jpatcher_register_loadbang_methods(c);
     jpatcher_register_dictionary_methods(c);
@@ -688,6 +690,8 @@ void jpatcher_initclass(void)
     jpatcher_register_mark_methods(c);
     jpatcher_register_bulk_methods(c);
     jpatcher_register_view_methods(c);
+    jpatcher_register_own_messages(c);
+    jpatcher_end_message_marks(c);
     jpatcher_class_style_init(c);
     class_register(jp_syms().nobox, c);
     s_jpatcher_class = c;

@@ -487,10 +487,24 @@ ruv_err set_toolbarvisible(jpatcher *x, void *, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
+// Object boxes take the new text margins and a height recomputed for them; their
+// cords follow.
 ruv_err set_tallnewobj(jpatcher *x, void *, long ac, atom *av)
 {
     if (ac < 1 || !av) return RUV_ERR_GENERIC;
     x->tallnewobj = atom_getlong(av) ? 1 : 0;
+    if (!x->boxes) return RUV_ERR_NONE;
+    static symbol *const newobj = gensym("newobj"), *const margins = gensym("updatetextmargins"),
+                         *const rect = gensym("patching_rect");
+    const ObjectList boxes = *x->boxes;
+    for (object *b : boxes) {
+        if (object_classname(b) != newobj) continue;
+        if (zgetfn(b, margins)) object_method(b, margins, x);
+        double r[4] = {0, 0, 0, 0};
+        if (object_attr_getdouble_array(b, rect, 4, r) == 4) object_attr_setdouble_array(b, rect, 4, r);
+        jpatcher_update_lines_of_box(x, b);
+        jbox_redraw(reinterpret_cast<jbox *>(b));
+    }
     return RUV_ERR_NONE;
 }
 
@@ -500,7 +514,58 @@ ruv_err set_toolbarid(jpatcher *x, void *, long ac, atom *av)
     symbol *id = atom_getsym(av);
     if (id == x->toolbarid) return RUV_ERR_NONE;
     x->toolbarid = id;
+    // Toolbars are not registered yet, so no identifier names one that would hide
+    // the status bar; the identifier is kept for the window.
     jpatcher_patchernotify(x, jp_syms().toolbarid);
+    return RUV_ERR_NONE;
+}
+
+// The placeholder colour is one for every patcher.
+double g_boguscolor[4] = {0.73, 0.62, 0.52, 0.35};
+
+ruv_err get_boguscolor(jpatcher *, void *, long *ac, atom **av)
+{
+    return put_doubles(ac, av, g_boguscolor, 4);
+}
+
+ruv_err set_boguscolor(jpatcher *x, void *, long ac, atom *av)
+{
+    if (ruv_err e = read_color(g_boguscolor, ac, av)) return e;
+    notify_redraw(x);
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_filetype(jpatcher *x, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, jpatcher_filetype(x));
+}
+
+ruv_err set_project(jpatcher *x, void *, long ac, atom *av)
+{
+    object *project =
+        ac > 0 && av && av->type == atomtype_obj ? static_cast<object *>(av->value.v_obj) : nullptr;
+    if (project == x->project) return RUV_ERR_NONE;
+    if (x->ownsproject && x->project) object_free(x->project);
+    x->ownsproject = 0;
+    x->project = project;
+    return RUV_ERR_NONE;
+}
+
+// Tabs of subpatchers are not built: the flag is kept for them.
+ruv_err get_showontab(jpatcher *x, void *, long *ac, atom **av)
+{
+    return put_long(ac, av, x->showontab);
+}
+
+ruv_err set_showontab(jpatcher *x, void *, long ac, atom *av)
+{
+    x->showontab = ac > 0 && av && atom_getlong(av) ? 1 : 0;
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_showrootpatcherontab(jpatcher *x, void *, long ac, atom *av)
+{
+    x->showrootpatcherontab = ac > 0 && av && atom_getlong(av) ? 1 : 0;
     return RUV_ERR_NONE;
 }
 
@@ -688,6 +753,10 @@ const AttrSpec kAttributes[] = {
      "invisible", nullptr},
     {"classnamespace", "symbol", 0, kInternal, nullptr, nullptr, OFF(classnamespace), nullptr, nullptr,
      nullptr, "invisible", nullptr},
+    {"filetype", "long", 0, kReadOnly, get_filetype, nullptr, 0, nullptr, nullptr, nullptr, "invisible",
+     nullptr},
+    {"project", "object", 0, kReadWrite, nullptr, set_project, OFF(project), nullptr, nullptr, nullptr,
+     "invisible", nullptr},
     {"default_plcolor", "float64", 4, kReadWrite, nullptr, set_default_plcolor, OFF(default_plcolor),
      "Default Patchline Color", "Color", "rgba", "invisible", ".8 .8 .8 .9"},
     {"default_sigplcolor", "float64", 4, kReadWrite, nullptr, set_default_sigplcolor, OFF(default_sigplcolor),
@@ -702,6 +771,8 @@ const AttrSpec kAttributes[] = {
      "Locked Inlet Outlet Color", "Color", "rgba", "invisible", ".45 .45 .45 1."},
     {"unlocked_iocolor", "float64", 4, kReadWrite, nullptr, set_unlocked_iocolor, OFF(unlocked_iocolor),
      "Unlocked Inlet Outlet Color", "Color", "rgba", "invisible", ".33 .33 .33 1."},
+    {"boguscolor", "float64", 4, kReadWrite, get_boguscolor, set_boguscolor, 0, "Bogus Object Color", "Color",
+     "rgba", "defaultname invisible", "0.73 0.62 0.52 0.35"},
     {"gridsize", "float64", 2, kReadWrite, nullptr, set_gridsize, OFF(gridsize), "Grid Size", "Editing",
      nullptr, "selfsave", nullptr},
     {"gridonopen", "char", 0, kReadWrite, nullptr, nullptr, OFF(gridonopen), "Show Grid on Open", "View",
@@ -756,8 +827,10 @@ const AttrSpec kAttributes[] = {
      "Inlet/Outlet Scale Ratio", nullptr, nullptr, "invisible paint", nullptr},
     {"inletinset", "float64", 0, kReadWrite, nullptr, nullptr, OFF(inletinset), "Inlet/Outlet Inset", nullptr,
      nullptr, "invisible paint", nullptr},
-    {"showrootpatcherontab", "char", 0, kReadWrite, nullptr, nullptr, OFF(showrootpatcherontab),
-     "Show Root Patcher on Tab", nullptr, "onoff", "invisible", nullptr},
+    {"showontab", "char", 0, kReadWrite, get_showontab, set_showontab, 0, "Show on Parent Patcher Tab",
+     "View", "onoff", "selfsave", nullptr},
+    {"showrootpatcherontab", "char", 0, kReadWrite, nullptr, set_showrootpatcherontab,
+     OFF(showrootpatcherontab), "Show Root Patcher on Tab", nullptr, "onoff", "invisible", nullptr},
     {"helpsidebarclosed", "char", 0, kReadWrite, nullptr, nullptr, OFF(helpsidebarclosed),
      "Help File Sidebar Closed", "Editing", "onoff", "selfsave", nullptr},
     {"description", "symbol", 0, kReadWrite, nullptr, set_description, OFF(description), "Description",

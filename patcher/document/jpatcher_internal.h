@@ -46,9 +46,14 @@ struct _jpatcher {
     object *controller;
     object *redrawqueue;
     struct _jpatcheranimator *animator;  // made on first use
-    SymbolMap *boxnames;                 // varname -> box
-    NameChangeMap *namechanges;          // old id -> new id, only during a paste
-    ObjectList *pvars;                   // the named-value objects of this patcher, not owned
+    object *project;
+    char ownsproject;  // the project goes with the patcher
+    char showontab;
+    symbol *originalfile;        // the file a legacy document was imported from
+    void *mixerqelem;            // made on first use
+    SymbolMap *boxnames;         // varname -> box
+    NameChangeMap *namechanges;  // old id -> new id, only during a paste
+    ObjectList *pvars;           // the named-value objects of this patcher, not owned
     ObjectList *newobjlog;
     jpatcher *parentpatcher;
     object *parentbox;
@@ -231,6 +236,12 @@ object *jpatchline_make(jpatcher *x, long argc, atom *argv);
 void jpatcher_register_opener(void);
 void jpatcher_register_name_methods(ruvclass *c);
 void jpatcher_register_save_methods(ruvclass *c);
+// The patcher's own messages (jpatcher_messages.cpp): the lock messages open the
+// message table and start the undocumented mark, which the end call clears.
+void jpatcher_register_lock_messages(ruvclass *c);
+void jpatcher_register_own_messages(ruvclass *c);
+void jpatcher_end_message_marks(ruvclass *c);
+void jpatcher_free_messages_state(jpatcher *x);
 // Calls fn on every live patcher, top-level or not.
 void jpatcher_eachpatcher(void (*fn)(jpatcher *p, void *data), void *data);
 // The patcher registered under a global patcher name, or null.
