@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "app/shell/appobject_internal.h"
+#include "app/shell/appquit.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -23,8 +24,6 @@
 #include "ruv/typedcall.h"
 #include "ruv/workspace.h"
 
-char g_ruv_quit = 0;
-
 namespace {
 
 ruvclass *g_class = nullptr;
@@ -36,22 +35,10 @@ method as_method(F fn)
     return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
 }
 
-// The quit attempt. There are no document windows to ask yet, so the quit goes ahead:
-// the application's loop object ends the main loop.
-void quit_attempt(AppObject *x)
+// The quit attempt: the windows are asked to close first (appquit.cpp).
+void quit_attempt(AppObject *)
 {
-    if (!x || x->quitting) return;
-    x->quitting = 1;
-    // Nothing can cancel the quit yet, so the workspace hears "might quit" and then
-    // "will quit" at once.
-    t_ruvworkspace *workspace = ruvworkspace_getglobal();
-    ruvworkspace_notifymightquit(workspace);
-    ruvworkspace_notifywillquit(workspace);
-    g_ruv_quit = 1;
-    object *loop = (object *)gensym("ruvapplication")->thing;
-    // A private call: the loop object's "quit" cannot be sent as a message.
-    if (loop) object_method(loop, gensym("quit"), (void *)1);
-    x->quitting = 0;
+    wind_quit();
 }
 
 void quit_deferred(AppObject *x, symbol *, long, atom *)

@@ -10,6 +10,7 @@
 #include "app/shell/appobject.h"
 #include "app/shell/appobject_internal.h"
 #include "app/shell/appobject_runtime.h"
+#include "app/shell/appquit.h"
 #include "app/shell/debugger.h"
 #include "ruv/atom.h"
 #include "ruv/boxstyle.h"
@@ -49,6 +50,13 @@ void *accept(AppObject *)
 // Accepted until the module that carries the message out exists.
 void *later(AppObject *)
 {
+    return nullptr;
+}
+
+// "clean": every document window's patcher is marked clean.
+void *clean(AppObject *)
+{
+    wind_allclean();
     return nullptr;
 }
 
@@ -431,7 +439,7 @@ const Row kRows[] = {
     {"traceautostep", kInt, M(traceautostep), true},
     {"quit", kAtoms, M(quit), false},
     {"quitnow", kAtoms, M(quitnow), true},
-    {"clean", kNone, M(later), false},
+    {"clean", kNone, M(clean), false},
     {"copysupportinfotoclipboard", kNone, M(later), true},
     {"showdoc", kAtoms, M(later), true},
     {"opendoc", kAtoms, M(later), true},

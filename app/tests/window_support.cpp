@@ -58,6 +58,7 @@ void owner_close(RecordingOwner *x)
 void owner_okclose(RecordingOwner *x, char *text, short *answer)
 {
     note(x, std::string("okclose ") + text);
+    if (x->on_okclose) x->on_okclose(x);
     if (answer) *answer = x->okclose_answer;
 }
 
@@ -180,6 +181,7 @@ RecordingOwner *new_owner(bool bare)
     x->content = new juce::Component();
     x->content->setWantsKeyboardFocus(true);
     x->frame = nullptr;
+    x->on_okclose = nullptr;
     return x;
 }
 

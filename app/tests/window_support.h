@@ -34,6 +34,8 @@ struct RecordingOwner {
     std::vector<std::string> *log;
     juce::Component *content;
     juce::Component *frame;  // answered to "getframecomponent"
+    // Runs when "okclose" is asked, before the answer (null: nothing).
+    void (*on_okclose)(RecordingOwner *);
 };
 
 namespace windowtest {

@@ -622,8 +622,11 @@ ruv_err set_collective(jpatcher *x, void *, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
-ruv_err set_dirty(jpatcher *, void *, long, atom *)
+// Dirtiness follows the undo serial numbers; setting it to 0 takes the document as it
+// stands for the saved one.
+ruv_err set_dirty(jpatcher *x, void *, long ac, atom *av)
 {
+    if (ac > 0 && av && atom_getlong(av) == 0) jpatcher_marksaved(x);
     return RUV_ERR_NONE;
 }
 

@@ -249,6 +249,9 @@ jpatcher *jpatcher_globalpatcher(symbol *name);
 // Keeps the name table in step with a box's "varname_set", "varname_unset" and "free".
 void jpatcher_names_boxnotify(jpatcher *x, jbox *b, symbol *s);
 int64_t jpatcher_getsavedserial(jpatcher *x);
+// The document as it stands counts as saved: each controller's top serial number over
+// the patcher and the subpatchers saved with it ("dirty" set to 0 does this too).
+void jpatcher_marksaved(jpatcher *x);
 // The patcher's file name and path are set (it has its own file).
 bool jpatcher_hasownfile(jpatcher *x);
 // The patcher at which the running save began (null outside a save).

@@ -55,7 +55,7 @@ void for_saved_tree(jpatcher *x, F fn, int depth = 0)
     }
 }
 
-void mark_saved(jpatcher *x)
+void mark_saved_tree(jpatcher *x)
 {
     for_saved_tree(x, [](jpatcher *p) {
         auto *c = reinterpret_cast<jpatchercontroller *>(p->controller);
@@ -125,6 +125,11 @@ long jpatcher_write(jpatcher *x)
 }
 
 }  // namespace
+
+void jpatcher_marksaved(jpatcher *x)
+{
+    if (jpatcher_valid(x)) mark_saved_tree(x);
+}
 
 uint32_t jpatcher_filetype(jpatcher *x)
 {
@@ -212,7 +217,7 @@ long jpatcher_saveto(jpatcher *x, object *view, const char *name, short path, lo
         x->path = path;
         jpatcher_patchernotify(x, S("filename"));
         jpatcher_clean(x);
-        mark_saved(x);
+        jpatcher_marksaved(x);
     }
     send_savebangs(x);
     return 0;

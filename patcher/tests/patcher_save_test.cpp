@@ -141,6 +141,29 @@ TEST_F(SaveTest, ASavedDocumentReopensAndSavesToTheSameBytes)
     EXPECT_TRUE(leftovers().empty());
 }
 
+// Setting "dirty" to 0 takes the document as it stands for the saved one: the
+// edits made so far no longer count, the next one does.
+TEST_F(SaveTest, DirtyZeroMarksTheDocumentAsSavedUntilTheNextEdit)
+{
+    jpatcher *p = open("doc.json");
+    ASSERT_NE(p, nullptr);
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
+    const auto edit = [&] {
+        jpatchercontroller_begintransaction(c, "edit");
+        undoable_command_add_do_invocation(
+            jpatchercontroller_currentcommand(c),
+            invocation_new(reinterpret_cast<object *>(p), S("redraw"), 0, nullptr), nullptr, nullptr);
+        jpatchercontroller_endtransaction(c);
+    };
+    edit();
+    ASSERT_EQ(jpatcher_getdirty(p), 1);
+    object_attr_setchar(p, S("dirty"), 0);
+    EXPECT_EQ(jpatcher_getdirty(p), 0);
+    EXPECT_EQ(object_attr_getlong(p, S("dirty")), 0);
+    edit();
+    EXPECT_EQ(jpatcher_getdirty(p), 1);
+}
+
 TEST_F(SaveTest, ASaveMarksTheTreeCleanKeepsPermissionsAndTellsTheViews)
 {
     fs::permissions(folder / "doc.json",

@@ -1,0 +1,18 @@
+// The quit attempt and marking document windows clean: a quit asks every window to
+// close (each may ask to save, and a cancel keeps the application running) and only
+// then ends the main loop.
+#pragma once
+
+#include "ruv/core.h"
+
+RUV_BEGIN_C
+
+// The quit attempt: non-zero when the quit goes ahead, 0 when it was refused (while
+// the message debugger holds a stop), cancelled by a window, or already running.
+RUV_API long wind_quit(void);
+// Every document window's patcher is marked clean, so that closing it asks nothing.
+RUV_API void wind_allclean(void);
+// The window's patcher (its "patcher" attribute, else its owner view's) is marked clean.
+RUV_API void wind_clean(object *window);
+
+RUV_END_C
