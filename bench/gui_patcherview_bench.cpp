@@ -165,15 +165,19 @@ void BM_FullRepaint(benchmark::State &state)
         state.SkipWithError("the document did not open in a window");
         return;
     }
-    juce::ComponentPeer *peer = o->window->getPeer();
+    // The whole window painted into an image the size of the window, as the window's
+    // peer paints it (software renderer).
+    juce::Image image(juce::Image::ARGB, 1200, 900, true);
     for (auto _ : state) {
         const int before = o->window->paints;
         const auto t0 = clock_type::now();
-        o->window->repaint();
-        peer->performAnyPendingRepaintsNow();
+        {
+            juce::Graphics g(image);
+            o->window->paintEntireComponent(g, false);
+        }
         const double elapsed = ms_since(t0);
         if (o->window->paints == before) {
-            state.SkipWithError("the window did not repaint");
+            state.SkipWithError("the window did not paint");
             return;
         }
         state.SetIterationTime(elapsed / 1000.0);
@@ -193,16 +197,18 @@ void BM_ZoomFromOneToTwo(benchmark::State &state)
         state.SkipWithError("the document did not open in a window");
         return;
     }
-    juce::ComponentPeer *peer = o->window->getPeer();
+    juce::Image image(juce::Image::ARGB, 1200, 900, true);
     for (auto _ : state) {
         const auto t0 = clock_type::now();
         o->canvas->ZoomTo(2.0);
-        peer->performAnyPendingRepaintsNow();
+        {
+            juce::Graphics g(image);
+            o->window->paintEntireComponent(g, false);
+        }
         state.SetIterationTime(ms_since(t0) / 1000.0);
         o->canvas->ZoomTo(1.0);
-        peer->performAnyPendingRepaintsNow();
     }
-    state.SetLabel("2,500 boxes, 1,250 cords, zoom and repaint");
+    state.SetLabel("2,500 boxes, 1,250 cords, zoom and paint");
 }
 BENCHMARK(BM_ZoomFromOneToTwo)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -109,3 +109,32 @@ TEST_F(GuiPatcherShow, FrontShowsLaterAndMakeviewAddsAView)
     object_free(p);
     EXPECT_TRUE(object_isnogood(made)) << "a patcher frees its views";
 }
+
+TEST_F(GuiPatcherShow, OneWindowViewPerShowingAndClosingTheLastViewFreesThePatcher)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    object *first = jpatcher_vis(p);
+    EXPECT_EQ(jpatcher_vis(p), first) << "showing twice makes no second window view";
+    EXPECT_EQ(jpatcher_getviewcount(p), 1);
+    EXPECT_EQ(object_attr_getlong(first, S("viewownswindow")), 1);
+    object *holder = nullptr;
+    object_method(first, S("getholder"), &holder);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(object_classname(holder), S("jwind"));
+
+    short answer = -1;
+    object_method(first, S("okclose"), nullptr, &answer);
+    EXPECT_EQ(answer, 0) << "the only window view asks";
+    auto *second = static_cast<object *>(object_method(p, S("makeview"), nullptr));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(object_attr_getlong(p, S("numwindowviews")), 2);
+    object_method(first, S("okclose"), nullptr, &answer);
+    EXPECT_EQ(answer, 3) << "with two window views one may close without asking";
+
+    object_method(second, S("close"));
+    EXPECT_TRUE(object_isnogood(second));
+    EXPECT_FALSE(object_isnogood(p)) << "another view is left";
+    object_method(first, S("close"));
+    EXPECT_TRUE(object_isnogood(p)) << "closing the last view frees the patcher";
+}

@@ -222,6 +222,17 @@ TEST_F(GuiPatcherView, AViewWithoutHolderHoldsOneComponentPerBoxAndCordInItsLaye
     EXPECT_EQ(jpatcher_getviewcount(p), 0) << "a freed view leaves its patcher's list";
 }
 
+TEST_F(GuiPatcherView, AHelpPatchersViewOpensNoFurtherThan100FromTheCorner)
+{
+    jpatcher *p = fixture("layers.json");
+    double r[4] = {300, 40, 200, 100};
+    object_attr_setdouble_array(p, S("defrect"), 4, r);
+    object_attr_setlong(p, S("ishelpfile"), 1);
+    object *view = new_view(p);
+    EXPECT_EQ(canvas_of(view)->getBounds(), juce::Rectangle<int>(100, 40, 200, 100));
+    object_free(view);
+}
+
 TEST_F(GuiPatcherView, LayersAndBoxesFollowTheLockedAndPresentationStates)
 {
     jpatcher *p = fixture("layers.json");

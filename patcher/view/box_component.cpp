@@ -10,6 +10,10 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
     : ZoomableComponent(canvas.getZoomController()), canvas_(canvas), box_(box)
 {
     setWantsKeyboardFocus(true);
+    // Boxes paint inside their bounds (the margin holds their frame): the canvas then
+    // skips clipping each one against its siblings, which grows with the square of
+    // the boxes in a layer.
+    setPaintingIsUnclipped(true);
 }
 
 BoxComponent::~BoxComponent() = default;
@@ -101,6 +105,8 @@ void BoxComponent::repaintCanvasInset(double inset)
 PatchlineComponent::PatchlineComponent(PatcherComponent &canvas, object *line)
     : ZoomableComponent(canvas.getZoomController()), canvas_(canvas), line_(line)
 {
+    // A cord's bounds hold everything its paint draws.
+    setPaintingIsUnclipped(true);
 }
 
 void PatchlineComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)

@@ -151,7 +151,13 @@ bool PatcherComponent::ZoomTo(double z)
         componentPositionToCanvas(content_.get(), cx, cy, px, py);
     }
 
+    // Components of a world that is not showing move without a repaint or a mouse
+    // check each; the world repaints once when it shows again. A world holding the
+    // keyboard focus stays shown, so that the focus stays where it is.
+    const bool hide = world_->isVisible() && !world_->hasKeyboardFocus(true);
+    if (hide) world_->setVisible(false);
     zoom_->ZoomTo(z);
+    if (hide) world_->setVisible(true);
     viewport_->setViewPosition(0, 0);
     doUpdateBounds();
     int qx = 0, qy = 0;

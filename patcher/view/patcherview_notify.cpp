@@ -26,6 +26,8 @@ symbol *S(const char *text)
 
 using BoxHandler = void (PatcherComponent::*)(object *);
 
+bool displays_containing_view(object *box);
+
 // Reads the selector and the object; false when the message does not carry them.
 bool read_notice(long argc, atom *argv, symbol *&selector, object *&about, bool need_object)
 {
@@ -141,6 +143,7 @@ void view_boxnotify(patcherview *x, symbol *, long argc, atom *argv)
     } else if (s == S("newobject")) {
         canvas->boxnotify_newobject(box);
         object_notify(x, S("boxnotify_newobject"), box);
+        if (displays_containing_view(box)) canvas->initBoundsAndVisibility();
     } else if (s == S("free")) {
         canvas->boxnotify_free(box);
         object_notify(x, S("boxnotify_freeobject"), box);
@@ -153,6 +156,16 @@ void view_boxnotify(patcherview *x, symbol *, long argc, atom *argv)
         object_method(x, S("forgetcontainedcomponent"), box);
     } else if (s == S("rebuildcontainedview")) {
         if (displays_containing_view(box)) object_method(box, S("internalnewpatcherview"), x);
+    } else if (s == S("viewvisibilitychanged")) {
+        // The box starts or stops showing the view it contains: its component is made
+        // again, and it alone is selected.
+        if (!zgetfn(box, S("displaycontainingview"))) return;
+        canvas->boxnotify_free(box);
+        canvas->boxnotify_newobject(box);
+        SelectedComponentSet &selection = canvas->getBoxSelection();
+        selection.deselectAll();
+        if (BoxComponent *c = canvas->boxComponentFromBox(box)) selection.select(c);
+        canvas->initBoundsAndVisibility();
     } else {
         auto it = box_table().find(s);
         if (it != box_table().end()) (canvas->*(it->second))(box);
