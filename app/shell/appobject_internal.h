@@ -47,4 +47,9 @@ void add_messages(ruvclass *c);
 void quit(AppObject *x, symbol *s, long argc, atom *argv);
 void quitnow(AppObject *x, symbol *s, long argc, atom *argv);
 
+// The theme rows.
+void savetheme(AppObject *x, symbol *s, long argc, atom *argv);
+void loadtheme(AppObject *x, symbol *s, long argc, atom *argv);
+void setcolor(AppObject *x, symbol *s, long argc, atom *argv);
+
 }  // namespace appobject

@@ -16,6 +16,7 @@
 #include "app/toplevelwindow.h"
 #include "console_capture.h"
 #include "gui_display.h"
+#include "message_recorder.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
@@ -417,30 +418,9 @@ TEST_F(GuiWindow, LegacyQueriesAnswerThroughTheScriptingObjectsOutlet)
     const double r[4] = {10, 20, 200, 100};
     std::copy(r, r + 4, o->windowrect);
     // A receiver behind an outlet stands for the object running the script.
-    struct Heard {
-        object ob;
-    };
-    static std::vector<std::string> heard;
-    heard.clear();
-    ruvclass *c = class_findbyname(S("nobox"), S("windowlistener"));
-    if (!c) {
-        c = class_new("windowlistener", nullptr, nullptr, (long)sizeof(Heard), nullptr, 0);
-        auto anything = [](Heard *, symbol *s, long argc, atom *argv) {
-            std::string line = s->name;
-            for (long i = 0; i < argc; ++i) {
-                line += " ";
-                line += argv[i].type == atomtype_sym ? atom_getsym(argv + i)->name
-                                                     : std::to_string((long)atom_getlong(argv + i));
-            }
-            heard.push_back(line);
-        };
-        void (*fn)(Heard *, symbol *, long, atom *) = anything;
-        class_addmethod(c, reinterpret_cast<method>(fn), "anything", atomtype_gimme, 0);
-        class_register(S("nobox"), c);
-    }
-    object *listener = static_cast<object *>(object_alloc(c));
-    object *sender = static_cast<object *>(object_alloc(c));
+    object *sender = apptest::recorder_new();
     outlet *out = outlet_new(sender, nullptr);
+    object *listener = apptest::recorder_new();
     outlet_add(out, listener);
     // The scripting object's outlet, as the object that runs window scripts binds it.
     outlet *current = nullptr;
@@ -454,8 +434,9 @@ TEST_F(GuiWindow, LegacyQueriesAnswerThroughTheScriptingObjectsOutlet)
     legacy(w, {sym("getflags")});
     *slot = kept;
     S("g_thispatcher_out")->thing = bound;
-    EXPECT_EQ(heard, (std::vector<std::string>{"window windowrect 10 20 210 120", "window title",
-                                               "window flags grow close zoom nofloat minimize"}));
+    EXPECT_EQ(apptest::recorder_lines(listener),
+              (std::vector<std::string>{"window windowrect 10 20 210 120", "window title",
+                                        "window flags grow close zoom nofloat minimize"}));
     object_free(sender);
     object_free(listener);
 }

@@ -197,6 +197,9 @@ StartupStep g_main_steps[] = {
      }},
     // Transports and time values, with the global transport, once preferences are restored.
     {"itm_initclass", "transport", itm_initclass, itm_shutdown},
+    // The interface definitions and colour themes, before the "init" files that may
+    // change them.
+    {"interface_init", "interface", interface_init, interface_shutdown},
     // The application's "init" folder: message files to their receivers, patchers hidden.
     {"startup_loadinit", "startup", startup_loadinit, nullptr},
     {"sched_midiinit", "scheduler control", sched_midiinit, nullptr},

@@ -68,4 +68,9 @@ RUV_API short ruv_kernel_started(void);
 RUV_API void m_obj_init(void);
 RUV_API void m_obj_shutdown(void);
 
+// The interface start-up: finds the "interfaces" folder and reads the interface
+// definitions and colour themes from it. interface_shutdown frees them.
+RUV_API void interface_init(void);
+RUV_API void interface_shutdown(void);
+
 RUV_END_C
