@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/jucewind_internal.h"
+#include "app/lookandfeel.h"
 #include "app/shell/appobject.h"
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
@@ -117,6 +118,9 @@ RuvTopLevelWindow::RuvTopLevelWindow(_jwind *jwind, object *owner)
       owner_(owner),
       constrainer_(*this, owner)
 {
+    // The application's look is the toolkit's default from the first window on.
+    RuvLookAndFeel::installAsDefault();
+    sendLookAndFeelChange();
     setWantsKeyboardFocus(false);
     setUsingNativeTitleBar(true);
     setDropShadowEnabled(false);
