@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/console/console.h"
+#include "editor/console/ruvviewerbox.h"
 #include "ruv/charset.h"
 #include "ruv/collective.h"
 #include "ruv/defer.h"
@@ -182,6 +183,8 @@ StartupStep g_main_steps[] = {
      nullptr},
     // The patcher layer: its symbols, classes and document opener.
     {"jpatcher_api_init", "patcher", jpatcher_api_init, jpatcher_quittask},
+    // The box that shows the console list inside a patcher.
+    {"ruvviewerbox_initclass", "console", ruvviewerbox_initclass, nullptr},
     // File utilities: the folders the dialogs remember ("ruvdialogpaths.txt").
     {"fileutils_init", "preferences", fileutils_init, fileutils_shutdown},
     // Preferences restored: setters have run; the clients hear of the load.
