@@ -42,6 +42,8 @@ struct Switches {
     std::atomic<bool> inloop{false};
     std::atomic<bool> abort{false};
     std::atomic<bool> autostep{false};
+    // A step already ends the running loop: a second one must not end an outer loop.
+    std::atomic<bool> quitasked{false};
     double nextautostep = 0;
 } g;
 
@@ -229,7 +231,8 @@ void msg_stack_traceloop(t_msg_stack *x)
         typedmess(app, gensym("showdebugger"), 2, args);
     }
     g.step.store(true);
-    g.inloop.store(true);
+    const bool wasinloop = g.inloop.exchange(true);
+    const bool wasasked = g.quitasked.exchange(false);
     tell_clients(x);
     object *cord = highlight(x);
     if (g.autostep.load()) g.nextautostep = systimer_gettime() + kAutostepInterval;
@@ -243,7 +246,8 @@ void msg_stack_traceloop(t_msg_stack *x)
     } else if (cord && !object_isnogood(cord)) {
         object_method_long(cord, gensym("pulsate"), 0, nullptr);
     }
-    g.inloop.store(false);
+    g.inloop.store(wasinloop);
+    g.quitasked.store(wasasked);
     if (task) object_free(task);
     ruvapplication_triggerscheddequeue();
 }
@@ -255,7 +259,7 @@ void msg_debug_pollautostep(void)
 
 void msg_debug_step(void)
 {
-    if (!g.inloop.load()) return;
+    if (!g.inloop.load() || g.quitasked.exchange(true)) return;
     if (object *loop = bound("ruvapplication")) object_method(loop, gensym("quit"), nullptr);
 }
 

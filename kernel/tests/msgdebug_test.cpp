@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "outlet_test_support.h"
 #include "ruv/attr.h"
+#include "ruv/mainthread.h"
 #include "ruv/qelem.h"
 #include "ruv/registry.h"
 #include "ruv/sysmem.h"
@@ -32,9 +34,15 @@ struct Client {
     long modified;
 };
 
+void arm_driver();
+
+// Counts "modified"; at each stop (the step loop has begun) the driver is set to run
+// inside that stop's nested loop.
 void *client_notify(Client *x, symbol *, symbol *message, object *, void *)
 {
-    if (message == S("modified")) ++x->modified;
+    if (message != S("modified")) return nullptr;
+    ++x->modified;
+    if (msg_debug_canstep()) arm_driver();
     return nullptr;
 }
 
@@ -113,14 +121,17 @@ struct Driver {
     qelem *q = nullptr;
 } g_driver;
 
+void arm_driver()
+{
+    if (g_driver.q) qelem_set(g_driver.q);
+}
+
 void driver_run(void *)
 {
     Driver &d = g_driver;
     d.seen.push_back("stop at " + describe_top() + (msg_debug_canstep() ? " (can step)" : ""));
     if (d.next < d.actions.size()) {
-        auto action = d.actions[d.next++];
-        if (d.next < d.actions.size()) qelem_set(d.q);
-        action();
+        d.actions[d.next++]();
     } else {
         // Not expected: leave the stop so that the test ends and reports it.
         d.seen.push_back("no action left");
@@ -134,10 +145,12 @@ protected:
     {
         g_driver = Driver{};
         g_driver.q = qelem_new(nullptr, reinterpret_cast<method>(driver_run));
+        client = std::make_unique<StackClient>();
     }
     void TearDown() override
     {
         trace_enable(0);
+        client.reset();
         qelem_free(g_driver.q);
         g_driver = Driver{};
         EXPECT_EQ(msg_stack_objectcount(), 0);
@@ -161,13 +174,10 @@ protected:
         if (break_bc) outlet_addmonitor(b->out, &monitor->ob, c, S("monitor"), DLL_FLAG_BREAK);
     }
 
-    void start_stops(std::vector<std::function<void()>> actions)
-    {
-        g_driver.actions = std::move(actions);
-        qelem_set(g_driver.q);
-    }
+    void start_stops(std::vector<std::function<void()>> actions) { g_driver.actions = std::move(actions); }
 
     static Texts g_log_inside;
+    std::unique_ptr<StackClient> client;
     Objects objs;
     Rec *a = nullptr, *b = nullptr, *c = nullptr, *monitor = nullptr;
 };
@@ -178,7 +188,7 @@ TEST_F(MessageDebugger, ATracedChainPushesRecordsAndPopsWithTheClientsTold)
 {
     g_log_inside.clear();
     chain(false, false);
-    StackClient client;
+    StackClient watcher;
     trace_enable(1);
     EXPECT_EQ(outlet_trace_get(), 1);
     EXPECT_EQ(msg_debug_canpause(), 0) << "nothing is on the stack";
@@ -190,7 +200,7 @@ TEST_F(MessageDebugger, ATracedChainPushesRecordsAndPopsWithTheClientsTold)
     EXPECT_EQ(msg_stack_objectcount(), 0);
     // Two sends, each telling its clients at its one delivery (before and after) and
     // at its pop.
-    EXPECT_EQ(client.modified(), 6);
+    EXPECT_EQ(watcher.modified(), 6);
     EXPECT_TRUE(g_driver.seen.empty()) << "no break, no step: no stop";
 
     trace_enable(0);
@@ -198,7 +208,7 @@ TEST_F(MessageDebugger, ATracedChainPushesRecordsAndPopsWithTheClientsTold)
     calls().clear();
     EXPECT_NE(outlet_int(a->out, 1), nullptr);
     EXPECT_EQ(calls(), (Texts{"b int 1", "c int 2"}));
-    EXPECT_EQ(client.modified(), 6) << "untraced sends leave the stack alone";
+    EXPECT_EQ(watcher.modified(), 6) << "untraced sends leave the stack alone";
 }
 
 TEST_F(MessageDebugger, ABreakStopsBeforeTheReceiverRunsAndStepsStopAtEachDelivery)
@@ -211,6 +221,7 @@ TEST_F(MessageDebugger, ABreakStopsBeforeTheReceiverRunsAndStepsStopAtEachDelive
                      inside.push_back("a on stack: " + std::to_string(msg_stack_contains_object(&a->ob)));
                      inside.push_back("c on stack: " + std::to_string(msg_stack_contains_object(&c->ob)));
                      msg_debug_step();
+                     msg_debug_step();  // the loop already ends: nothing more
                  },
                  [&] {
                      inside.push_back(std::to_string(msg_stack_objectcount()) + " nodes");
@@ -224,6 +235,7 @@ TEST_F(MessageDebugger, ABreakStopsBeforeTheReceiverRunsAndStepsStopAtEachDelive
                                     "stop at " + sender + " / int 2 / " + sender + " / [] (can step)"}));
     EXPECT_EQ(inside, (Texts{"b called: 0", "b on stack: 1", "a on stack: 1", "c on stack: 0", "2 nodes"}));
     EXPECT_EQ(calls(), (Texts{"b int 5", "c int 2"}));
+    EXPECT_EQ(ruvapplication_runlevel(), 0) << "each stop ended its own loop only";
     EXPECT_EQ(msg_debug_canstep(), 0);
     EXPECT_EQ(outlet_trace_get(), 1) << "stepping to the end leaves tracing on";
 
