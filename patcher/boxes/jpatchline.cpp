@@ -369,11 +369,6 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     x->color[1] = c.green;
     x->color[2] = c.blue;
     x->color[3] = c.alpha;
-    if (!jpatchline_points_reserve(x, 10)) {
-        x->patcher = nullptr;
-        object_free(x);
-        return nullptr;
-    }
     if (b1 && b2) {
         if (!jbox_get_bogus(reinterpret_cast<jbox *>(b2)) &&
             in >= jbox_numinlets(reinterpret_cast<jbox *>(b2))) {
