@@ -1,6 +1,8 @@
 // The patcher object: its class, making a patcher (hierarchy, scheduler, lists,
 // document dictionary or legacy numbers, the load-time queue), freeing it, its
 // values at creation, the box, cord and view lists, box ids and the patcher ids.
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,9 @@
 ruvclass *s_jpatcher_class = nullptr;
 
 namespace {
+
+// A top-level patcher of at least this many boxes hands its memory back when freed.
+constexpr size_t kLargePatcherBoxes = 2000;
 
 std::mutex g_ids_mutex;
 long g_next_patcherid = 1;
@@ -326,6 +331,7 @@ void jpatcher_free(jpatcher *x)
 
     // Cords before boxes; the lists are not touched by unlinking while they go.
     x->listsbusy = 1;
+    const bool large = !x->parentpatcher && x->boxes && x->boxes->size() >= kLargePatcherBoxes;
     if (x->lines) {
         ObjectList lines;
         lines.swap(*x->lines);
@@ -372,6 +378,10 @@ void jpatcher_free(jpatcher *x)
         if (it != patcherids().end() && it->second == x) patcherids().erase(it);
     }
     --g_instances;
+    // The boxes of a large document lay scattered among the blocks its dictionary
+    // used while it opened, so few whole pages came free at the end of the heap: the
+    // allocator is asked to give back every free page.
+    if (large) malloc_trim(0);
     // The scheduler the patcher owns is freed by the object layer after this.
 }
 
