@@ -44,12 +44,36 @@ dictionary *as_dictionary(const atom *a)
     return static_cast<dictionary *>(a->value.v_obj);
 }
 
-void apply_entry(jbox *b, dictionary *d, const char *key)
+void apply_entry(jbox *b, dictionary *d, symbol *key)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, gensym(key), &ac, &av) != RUV_ERR_NONE || ac < 1 || !av) return;
-    object_attr_setvalueof(b, gensym(key), ac, av);
+    if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || ac < 1 || !av) return;
+    object_attr_setvalueof(b, key, ac, av);
+}
+
+// The names jbox_new reads for every box, looked up once.
+struct BoxKeys {
+    symbol *patching_rect = gensym("patching_rect"), *patching_position = gensym("patching_position"),
+           *presentation = gensym("presentation");
+    symbol *styled[8] = {gensym("presentation_position"),
+                         gensym("hint"),
+                         gensym("hidden"),
+                         gensym("fontname"),
+                         gensym("fontface"),
+                         gensym("fontsize"),
+                         gensym("color"),
+                         gensym("varname")};
+    symbol *flags[3] = {gensym("background"), gensym("ignoreclick"), gensym("annotation")};
+    symbol *nextfocus = gensym("nextfocus"), *prototypename = gensym("prototypename");
+    symbol *newobj = gensym("newobj"), *message = gensym("message"), *comment = gensym("comment"),
+           *box = gensym("box");
+};
+
+const BoxKeys &box_keys()
+{
+    static const BoxKeys k;
+    return k;
 }
 
 char *copy_text(const char *text)
@@ -160,7 +184,8 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     b->growy = (flags & boxflag_growy) ? 1 : 0;
     b->growboth = (flags & boxflag_growboth) ? 1 : 0;
     b->ignoreclick = (flags & boxflag_ignoreclick) ? 1 : 0;
-    b->canhilite = (flags & boxflag_canhilite) || (c && class_attr_get(c, gensym("nextfocus"))) ? 1 : 0;
+    const BoxKeys &k = box_keys();
+    b->canhilite = (flags & boxflag_canhilite) || (c && class_attr_get(c, k.nextfocus)) ? 1 : 0;
     b->background = (flags & boxflag_background) ? 1 : 0;
     b->mousedragdelta = (flags & boxflag_mousedragdelta) ? 1 : 0;
     b->drawiolocked = (flags & boxflag_drawiolocked) ? 1 : 0;
@@ -183,9 +208,9 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
                 dictionary_appendatoms(d, s.patching_rect, ac, copy.data());
             }
         }
-        apply_entry(b, d, "patching_rect");
-        apply_entry(b, d, "patching_position");
-        apply_entry(b, d, "presentation");
+        apply_entry(b, d, k.patching_rect);
+        apply_entry(b, d, k.patching_position);
+        apply_entry(b, d, k.presentation);
         {
             long ac = 0;
             atom *av = nullptr;
@@ -193,14 +218,11 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
                 atom_getfloat(av + 2) > 0 && atom_getfloat(av + 3) > 0)
                 object_attr_setvalueof(b, s.presentation_rect, ac, av);
         }
-        for (const char *key : {"presentation_position", "hint", "hidden", "fontname", "fontface", "fontsize",
-                                "color", "varname"})
-            apply_entry(b, d, key);
+        for (symbol *key : k.styled) apply_entry(b, d, key);
         dictionary_getsym(d, s.id, &given_id);
-        for (const char *key : {"background", "ignoreclick", "annotation"}) apply_entry(b, d, key);
+        for (symbol *key : k.flags) apply_entry(b, d, key);
         symbol *proto = nullptr;
-        if (dictionary_getsym(d, gensym("prototypename"), &proto) == RUV_ERR_NONE && proto)
-            b->prototypename = proto;
+        if (dictionary_getsym(d, k.prototypename, &proto) == RUV_ERR_NONE && proto) b->prototypename = proto;
     }
 
     object_style_init(reinterpret_cast<object *>(b));
@@ -227,9 +249,9 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     g_ruv_newest = saved_newest;
 
     symbol *cn = c ? c->name : nullptr;
-    if (cn != gensym("newobj") && cn != gensym("message") && cn != gensym("comment")) {
-        object_register(gensym("box"), symbol_unique(), b);
-        if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) object_attach_byptr_register(b, b, gensym("box"));
+    if (cn != k.newobj && cn != k.message && cn != k.comment) {
+        object_register(k.box, symbol_unique(), b);
+        if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) object_attach_byptr_register(b, b, k.box);
     }
     ++g_box_count;
     return RUV_ERR_NONE;
