@@ -17,6 +17,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jbox_text.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -389,28 +390,27 @@ ruv_err get_boxatoms(jbox *b, void *, long *ac, atom **av)
 
 // ---- font and colour ----
 
+// Font changes keep the box's shape: they go through jbox_updatefont.
 ruv_err set_fontname(jbox *b, void *, long ac, atom *av)
 {
     if (ac < 1 || !av || av->type != atomtype_sym) return RUV_ERR_GENERIC;
-    b->fontname = av->value.v_sym;
-    b->styleset |= JBOX_STYLESET_FONTNAME;
-    jbox_redraw(b);
+    jbox_updatefont(b, S("fontname"), av->value.v_sym, b->fontface, b->textjustification, b->fontsize);
     return RUV_ERR_NONE;
 }
 
 ruv_err set_fontface(jbox *b, void *, long ac, atom *av)
 {
     if (ac < 1 || !av) return RUV_ERR_NONE;
+    long face = 0;
     if (av->type == atomtype_sym) {
         symbol *s = av->value.v_sym;
-        b->fontface = s == S("bold") ? 1 : s == S("italic") ? 2 : s == S("bold_italic") ? 3 : 0;
+        face = s == S("bold") ? 1 : s == S("italic") ? 2 : s == S("bold_italic") ? 3 : 0;
     } else if (av->type == atomtype_long) {
-        b->fontface = static_cast<char>(av->value.v_long);
+        face = static_cast<long>(av->value.v_long);
     } else {
         return RUV_ERR_NONE;
     }
-    b->styleset |= JBOX_STYLESET_FONTFACE;
-    jbox_redraw(b);
+    jbox_updatefont(b, S("fontface"), b->fontname, face, b->textjustification, b->fontsize);
     return RUV_ERR_NONE;
 }
 
@@ -419,9 +419,7 @@ ruv_err set_fontsize(jbox *b, void *, long ac, atom *av)
     if (ac < 1 || !av || !number_atom(*av)) return RUV_ERR_GENERIC;
     const double size = atom_getfloat(av);
     if (!(size > 0) || !std::isfinite(size)) return RUV_ERR_GENERIC;
-    b->fontsize = size;
-    b->styleset |= JBOX_STYLESET_FONTSIZE;
-    jbox_redraw(b);
+    jbox_setfontsize(b, size);
     return RUV_ERR_NONE;
 }
 
@@ -451,8 +449,8 @@ ruv_err set_textcolor(jbox *b, void *, long ac, atom *av)
 ruv_err set_textjustification(jbox *b, void *, long ac, atom *av)
 {
     if (ac < 1 || !av || av->type != atomtype_long) return RUV_ERR_NONE;
-    b->textjustification = static_cast<char>(av->value.v_long);
     b->styleset |= JBOX_STYLESET_TEXTJUSTIFICATION;
+    jbox_settextjustification(b, static_cast<long>(av->value.v_long));
     jbox_redraw(b);
     return RUV_ERR_NONE;
 }
@@ -982,6 +980,7 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
     class_addmethod(c, M(box_startprogress), "startprogress", atomtype_cant, 0);
     class_addmethod(c, M(box_stopprogress), "stopprogress", atomtype_cant, 0);
     jbox_add_geometry_methods(c);
+    jbox_add_text_methods(c, flags);
     jbox_mark_class(c);
     return RUV_ERR_NONE;
 }

@@ -21,3 +21,5 @@ void jbox_markfrozenattributes(jbox *b, dictionary *d);
 void jbox_process_frozen_pendingattrs(jbox *b);
 // The drawing order messages of every box class.
 void jbox_add_geometry_methods(ruvclass *c);
+// The box's text messages ("settext", "bfixwidth", "reline" and the font-change ones).
+void jbox_add_text_methods(ruvclass *c, long flags);
