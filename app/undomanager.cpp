@@ -167,11 +167,16 @@ void undomanager_initclass(void)
     if (!c) return;
     class_addmethod(c, reinterpret_cast<method>(invocation_invoke), "invoke", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(invocation_clone_method), "object_clone", atomtype_cant, 0);
+    // Undo records are plain values: nothing attaches to them, connects to them or
+    // keeps them in a store, so the reduced header spares their making and freeing
+    // (thousands per drag) the steps for those.
+    c->smallheader = 1;
     class_register(S("nobox"), c);
     s_invocation_class = c;
     c = class_new("undoable_command", nullptr, reinterpret_cast<method>(command_free),
                   sizeof(undoable_command), nullptr, 0);
     if (!c) return;
+    c->smallheader = 1;
     class_register(S("nobox"), c);
     s_command_class = c;
     c = class_new("undomanager", nullptr, reinterpret_cast<method>(undomanager_free), sizeof(undomanager),
