@@ -70,6 +70,7 @@ struct SavedAttr {
 
 struct ClassPlan {
     long attrcount = -1;
+    uint64_t pass = 0;       // the document write it was last checked in
     bool realclass = false;  // the class has a "realclass" attribute (placeholders do)
     bool painter = false;    // the class has the script painter attribute
     std::vector<SavedAttr> attrs;
@@ -128,10 +129,14 @@ SavedAttr describe(ruvclass *c, symbol *name)
     return a;
 }
 
-// What the class saves, found again only when its attribute table has changed.
+// What the class saves, found again only when its attribute table has changed;
+// checked once per class in the write of one document, not for each of its boxes.
 const ClassPlan &plan_of(ruvclass *c)
 {
     ClassPlan &plan = plans()[c];
+    const bool writing = g_jpatcher_savebegin != nullptr;
+    if (writing && plan.pass == g_jpatcher_savepass && plan.attrcount >= 0) return plan;
+    if (writing) plan.pass = g_jpatcher_savepass;
     const long count = class_attribute_count(c);
     if (plan.attrcount == count) return plan;
     plan.attrcount = count;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "patcher/document/jpatcher_internal.h"
-#include "ruv/boxstyle.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
+#include "ruv/boxstyle.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -23,6 +23,7 @@
 #include "ruv/typedcall.h"
 
 jpatcher *g_jpatcher_savebegin = nullptr;
+uint64_t g_jpatcher_savepass = 0;
 
 namespace {
 
@@ -320,7 +321,10 @@ ruv_err jpatcher_appendtodictionary(jpatcher *x, dictionary *d)
     dictionary *p = dictionary_new();
     if (!p) return RUV_ERR_OUT_OF_MEMORY;
     const bool began = g_jpatcher_savebegin == nullptr;
-    if (began) g_jpatcher_savebegin = x;
+    if (began) {
+        g_jpatcher_savebegin = x;
+        ++g_jpatcher_savepass;
+    }
     fill_patcher_dictionary(x, p);
     if (began) g_jpatcher_savebegin = nullptr;
     dictionary_readonly(p, 1);

@@ -256,3 +256,5 @@ void jpatcher_marksaved(jpatcher *x);
 bool jpatcher_hasownfile(jpatcher *x);
 // The patcher at which the running save began (null outside a save).
 extern jpatcher *g_jpatcher_savebegin;
+// Counts the documents written from the top (each write of g_jpatcher_savebegin).
+extern uint64_t g_jpatcher_savepass;
