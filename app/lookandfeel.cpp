@@ -51,7 +51,30 @@ void createRoundedPath(juce::Path &path, bool roundTopLeft, bool roundTopRight, 
     path.closeSubPath();
 }
 
-RuvLookAndFeel::RuvLookAndFeel() = default;
+RuvLookAndFeel::RuvLookAndFeel()
+{
+    registerColours(*this);
+}
+
+void RuvLookAndFeel::drawPopupMenuBackground(juce::Graphics &g, int width, int height)
+{
+    drawBackground(*this, g, width, height);
+}
+
+void RuvLookAndFeel::getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
+                                               int &idealWidth, int &idealHeight)
+{
+    idealItemSize(getPopupMenuFont(), text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+}
+
+void RuvLookAndFeel::drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool isSeparator,
+                                       bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                       const juce::String &text, const juce::String &shortcutKeyText,
+                                       const juce::Drawable *icon, const juce::Colour *textColour)
+{
+    drawItem(*this, g, area, getPopupMenuFont(), isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+             shortcutKeyText, icon, textColour);
+}
 
 RuvLookAndFeel::~RuvLookAndFeel()
 {

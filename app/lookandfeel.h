@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "graphics/jgraphics/popupmenu_look.h"
 #include "ruv/core.h"
 
 // Adds a rectangle whose chosen corners are quarter circles of the radius (clockwise
@@ -44,10 +45,24 @@ public:
     }
 };
 
-class RUV_API RuvLookAndFeel : public juce::LookAndFeel_V1 {
+// The pop-up menu operations go to the application's popup-menu look, whose settings
+// (item height factor, left margin, menu style) derived looks change.
+class RUV_API RuvLookAndFeel : public juce::LookAndFeel_V1, public PopupMenuLook {
 public:
     RuvLookAndFeel();
     ~RuvLookAndFeel() override;
+
+    // ---- pop-up menus ----
+    int getMenuWindowFlags() override { return menuWindowFlags(); }
+    int getPopupMenuBorderSize() override { return menuBorderSize(); }
+    juce::Font getPopupMenuFont() override { return defaultMenuFont(); }
+    void drawPopupMenuBackground(juce::Graphics &g, int width, int height) override;
+    void getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
+                                   int &idealWidth, int &idealHeight) override;
+    void drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool isSeparator, bool isActive,
+                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String &text,
+                           const juce::String &shortcutKeyText, const juce::Drawable *icon,
+                           const juce::Colour *textColour) override;
 
     // ---- scroll bars ----
     void drawScrollbarButton(juce::Graphics &, juce::ScrollBar &, int, int, int, bool, bool, bool) override {}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -258,6 +259,31 @@ TEST_F(LookAndFeel, ListHeadersAndRows)
     });
     write_picture(row, "row");
     EXPECT_EQ(argb(row, 2, 2), 0xffffffffu) << "filled with the caller's colour";
+}
+
+TEST_F(LookAndFeel, PopupMenuItemsAreSizedByTheMenuFont)
+{
+    int width = 0, height = 0;
+    laf_.getIdealPopupMenuItemSize("-", true, 0, width, height);
+    EXPECT_EQ(width, 50);
+    EXPECT_EQ(height, 10);
+    laf_.getIdealPopupMenuItemSize("-", true, 22, width, height);
+    EXPECT_EQ(width, 50);
+    EXPECT_EQ(height, 11);
+    // The system font at 14 high, one and a half times that per item.
+    EXPECT_FLOAT_EQ(laf_.getPopupMenuFont().getHeight(), 14.0f);
+    EXPECT_TRUE(laf_.getPopupMenuFont().isBold());
+    laf_.getIdealPopupMenuItemSize("Open", false, 0, width, height);
+    EXPECT_EQ(height, 21);
+    EXPECT_EQ(width, 2 * 21 + (int)std::ceil(laf_.getPopupMenuFont().getStringWidthFloat("Open")));
+    laf_.menuLeftMargin = 5;
+    laf_.getIdealPopupMenuItemSize("Open", false, 0, width, height);
+    EXPECT_EQ(width, 10 + (int)std::ceil(laf_.getPopupMenuFont().getStringWidthFloat("Open")));
+    EXPECT_EQ(laf_.getPopupMenuBorderSize(), 1);
+    EXPECT_TRUE(laf_.getMenuWindowFlags() & juce::ComponentPeer::windowHasDropShadow);
+    laf_.menuStyle = 2;
+    EXPECT_FALSE(laf_.getMenuWindowFlags() & juce::ComponentPeer::windowHasDropShadow);
+    EXPECT_EQ(laf_.findColour(PopupMenuLook::menuBackgroundColourId).getAlpha(), 242);
 }
 
 TEST_F(LookAndFeel, WidgetsItMakes)
