@@ -226,6 +226,13 @@ TEST_F(GuiWindow, AttributesForwardToTheOwnerOrReadTheNativeWindow)
     EXPECT_FALSE(native(w)->getDirtyShown());
     object_attr_setchar(o, S("dirty"), 1);
     EXPECT_TRUE(native(w)->getDirtyShown());
+    // The file manager and the external editor are reached through a workspace object
+    // that does not exist yet.
+    ConsoleCapture cap;
+    object_method(w, S("showinfinder"));
+    object_method(w, S("openexternaleditor"));
+    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"showinfinder: no workspace object",
+                                                     "openexternaleditor: no workspace object"}));
 }
 
 struct CloseCase {
@@ -538,6 +545,27 @@ TEST_F(GuiWindow, AWindowAboveAllScreensMovesDownUntilItsTitleStripIsInside)
     native(w)->setBounds((int)all.x + 50, (int)all.y + 100, 300, 200);
     object_method(w, S("moveifoffdisplay"));
     EXPECT_EQ(native(w)->getY(), (int)all.y + 100);
+}
+
+TEST_F(GuiWindow, FullScreenWithoutAWindowManagerTakesTheDisplay)
+{
+    RecordingOwner *o = owner();
+    object *w = window(o);
+    object_method(w, S("vis"));
+    const juce::Rectangle<int> before = native(w)->getBounds();
+    EXPECT_EQ(jwind_canfullscreen(), 1);
+    ASSERT_EQ(object_attr_setchar(w, S("fullscreen"), 1), RUV_ERR_NONE);
+    rect area{};
+    jmonitor_getdisplayrect(0, 0, &area);
+    EXPECT_EQ(native(w)->getScreenBounds(),
+              juce::Rectangle<int>((int)area.x, (int)area.y, (int)area.width, (int)area.height));
+    EXPECT_EQ(object_attr_getlong(w, S("fullscreen")), 1);
+    EXPECT_EQ(jwind_canfullscreen(), 0);
+    object_attr_setchar(w, S("fullscreen"), 0);
+    EXPECT_EQ(object_attr_getlong(w, S("fullscreen")), 0);
+    EXPECT_EQ(native(w)->getBounds(), before);
+    EXPECT_EQ(without_activation(*o->log),
+              (std::vector<std::string>{"fullscreen_entered", "fullscreen_exited"}));
 }
 
 // A frame whose canvas lies 30 pixels below its top edge.
