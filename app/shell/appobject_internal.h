@@ -47,6 +47,24 @@ void add_messages(ruvclass *c);
 void quit(AppObject *x, symbol *s, long argc, atom *argv);
 void quitnow(AppObject *x, symbol *s, long argc, atom *argv);
 
+// Document and window commands (appobject_documents.cpp).
+void open(AppObject *x, symbol *s, long argc, atom *argv);
+void openfile(AppObject *x, symbol *name, symbol *file, long path);
+void openfilefront(AppObject *x, symbol *name, symbol *file, long path);
+void closefile(AppObject *x, symbol *name);
+void notify(AppObject *x, symbol *sendername, symbol *msg, void *sender, void *data);
+// The document opened in front under the name, or null.
+object *openfront_document(symbol *name);
+void exportimage(AppObject *x, symbol *s, long argc, atom *argv);
+void recentbyname(AppObject *x, symbol *s, long argc, atom *argv);
+void recentprojectbyname(AppObject *x, symbol *s, long argc, atom *argv);
+void sendrecentlist(AppObject *x, symbol *receiver);
+void sendrecentprojectlist(AppObject *x, symbol *receiver);
+void closeall(AppObject *x, symbol *s, long argc, atom *argv);
+void minimizeall(AppObject *x, symbol *s, long argc, atom *argv);
+void refresh(AppObject *x);
+void relaunchruv(AppObject *x);
+
 // The theme rows.
 void savetheme(AppObject *x, symbol *s, long argc, atom *argv);
 void loadtheme(AppObject *x, symbol *s, long argc, atom *argv);

@@ -762,7 +762,7 @@ long cocoa_utils_path_copyfolder(short source, short destination, const char *na
     return 0;
 }
 
-void ruv_platform_install_file_panels()
+void ruv_platform_install_file_panels(void)
 {
     if (!ruv_platform_hasdisplay()) return;
     static const dialog_provider panels = {provider_open, provider_save, provider_folder};

@@ -70,8 +70,8 @@ RUV_API long cocoa_utils_path_deletefolder(short path, const char *name);
 RUV_API long cocoa_utils_path_copyfolder(short source, short destination, const char *name, short *newpath,
                                          struct _atomarray *excluded);
 
-RUV_END_C
-
 // The panels become the kernel's dialog provider (only with a display); the
 // application does this at start-up.
-RUV_API void ruv_platform_install_file_panels();
+RUV_API void ruv_platform_install_file_panels(void);
+
+RUV_END_C

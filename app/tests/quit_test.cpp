@@ -150,6 +150,7 @@ TEST_F(GuiQuit, AQuitThatGoesAheadClosesEveryWindowAndEndsTheLoop)
 
 TEST_F(GuiQuit, CleanMarksEveryWindowsPatcherClean)
 {
+    jpatcher_api_init();
     jpatcher *p = jpatcher_new(S("jpatcher"), 0, nullptr);
     ASSERT_NE(p, nullptr);
     auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
