@@ -13,6 +13,7 @@
 
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
+#include "ruv/boxcolor.h"
 #include "ruv/charset.h"
 #include "ruv/collective.h"
 #include "ruv/defer.h"
@@ -189,6 +190,8 @@ StartupStep g_main_steps[] = {
     {"fileutils_init", "preferences", fileutils_init, fileutils_shutdown},
     // Preferences restored: setters have run; the clients hear of the load.
     {"preferences_restore", "preferences", preferences_restore, nullptr},
+    // The legacy box colours the user saved ("ruvboxcolors.txt").
+    {"boxcolor_init", "colours", boxcolor_init, nullptr},
     // The user's search path ("ruvsearchpaths.ruvpref"), saved again at shutdown.
     {"path_loadsearchpath", "paths", [] { path_loadsearchpath(); }, [] { path_savesearchpath(); }},
     {"recent_init", "preferences", recent_init, recent_shutdown},
