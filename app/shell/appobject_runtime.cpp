@@ -170,9 +170,14 @@ void checkpreempt(AppObject *x, symbol *receiver)
 
 // ---- redraw --------------------------------------------------------------------------
 
+// Only a finite positive rate makes a period; 0 keeps the one there is.
 void refreshrate(AppObject *, double rate)
 {
     if (rate == 0.0) return;
+    if (!std::isfinite(rate) || rate < 0.0) {
+        error("refreshrate: %g is not a rate (a positive number of refreshes per second)", rate);
+        return;
+    }
     sysqelem_setflushrate(1000.0 / rate);
 }
 

@@ -82,5 +82,11 @@ void system(AppObject *x, symbol *, long argc, atom *argv);
 void runtime(AppObject *x, symbol *, long argc, atom *argv);
 void sendattr(AppObject *x, symbol *name, symbol *receiver);
 void debug(AppObject *, long on);
+void boxcolor(AppObject *, long index, long red, long green, long blue, long save);
+void getboxcolor(AppObject *, long index, symbol *receiver);
+void glengine(AppObject *, symbol *, long argc, atom *argv);
+void defaultglcontext(AppObject *, symbol *, long argc, atom *argv);
+void installvideoengine(AppObject *x, symbol *, long argc, atom *argv);
+void installglengine(AppObject *x, symbol *, long argc, atom *argv);
 
 }  // namespace appobject

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "console_capture.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/boxcolor.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/loader.h"
@@ -422,6 +424,64 @@ TEST_F(ApplicationObject, SettingsTakeEffectWithinTheirRanges)
     EXPECT_EQ(heard_after("sendinterval apptest_rec"), Lines{"float 20."});
     EXPECT_NE(interval, Lines{"float 25."});
     send("interval 1");
+}
+
+TEST_F(ApplicationObject, RefreshRatesMustBeFinitePositiveNumbers)
+{
+    send("refreshrate 50");
+    ConsoleCapture capture;
+    for (double bad : {std::nan(""), -30.0, HUGE_VAL}) {
+        atom a = afloat(bad);
+        typedmess(app(), S("refreshrate"), 1, &a);
+    }
+    EXPECT_EQ(capture.texts(1),
+              (Lines{"refreshrate: nan is not a rate (a positive number of refreshes per second)",
+                     "refreshrate: -30 is not a rate (a positive number of refreshes per second)",
+                     "refreshrate: inf is not a rate (a positive number of refreshes per second)"}));
+    EXPECT_NEAR(sysqelem_getflushrate(), 20.0, 1e-9);
+    send("refreshrate 60");
+}
+
+TEST_F(ApplicationObject, BoxColoursByIndex)
+{
+    ConsoleCapture capture;
+    // Only 1 to 15 are set; each value's low byte becomes the channel's high byte.
+    send("boxcolor 3 255 0 256 0");
+    send("boxcolor 0 1 2 3 0");
+    send("boxcolor 16 1 2 3 0");
+    EXPECT_EQ(heard_after("getboxcolor 3 apptest_rec"), Lines{"list 255 0 0"});
+    const RGBColor three = box_getcolor(3);
+    EXPECT_EQ(three.red, 65280);
+    EXPECT_EQ(three.blue, 0);
+    EXPECT_EQ(heard_after("getboxcolor 0 apptest_rec"), Lines{"list 170 170 170"});
+    EXPECT_EQ(heard_after("getboxcolor 15 apptest_rec"), Lines{"list 255 138 215"});
+    EXPECT_TRUE(heard_after("getboxcolor -1 apptest_rec").empty());
+    EXPECT_TRUE(heard_after("getboxcolor 16 apptest_rec").empty());
+    EXPECT_TRUE(heard_after("getboxcolor 3 apptest_nobody").empty());
+    EXPECT_EQ(capture.texts(3).front(), "box_getcolor: we need a simple way to do this.");
+    // The default comes back for the other tests.
+    const RGBColor default3{0xCCCC, 0x8CCC, 0x8CCC};
+    boxcolor_setcolor(3, &default3, 0);
+    EXPECT_EQ(boxcolor_rgb2index(&default3), 3);
+}
+
+TEST_F(ApplicationObject, EngineChoicesAndPreferences)
+{
+    send("glengine gl3");
+    EXPECT_EQ(preferences_getsym(S("glengine")), S("gl3"));
+    send("defaultglcontext core");
+    EXPECT_EQ(preferences_getsym(S("defaultglcontext")), S("core"));
+    send("glengine");
+    EXPECT_EQ(preferences_getsym(S("glengine")), S("gl3"));
+
+    const std::string before = attrattr_text(app(), "videoengine", "enumvals");
+    send("installvideoengine tazzle");
+    send("installvideoengine tazzle");
+    send("installvideoengine other windows");
+    send("installvideoengine another mac");
+    send("installvideoengine");
+    const std::string prefix = before == "<none>" || before.empty() ? "" : before + " ";
+    EXPECT_EQ(attrattr_text(app(), "videoengine", "enumvals"), prefix + "tazzle another");
 }
 
 TEST_F(ApplicationObject, TheOverdriveLockRestoresWhatWasThere)
