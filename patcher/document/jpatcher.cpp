@@ -520,6 +520,7 @@ void jpatcher_linkview(jpatcher *x, object *view)
 void jpatcher_unlinkview(jpatcher *x, object *view)
 {
     if (!jpatcher_valid(x) || !x->views) return;
+    jpatcher_forget_tinges_of(view);
     auto it = std::find(x->views->begin(), x->views->end(), view);
     if (it != x->views->end()) x->views->erase(it);
 }

@@ -242,6 +242,15 @@ void jpatcher_register_lock_messages(ruvclass *c);
 void jpatcher_register_own_messages(ruvclass *c);
 void jpatcher_end_message_marks(ruvclass *c);
 void jpatcher_free_messages_state(jpatcher *x);
+// Tinges (jpatcher_tinge.cpp): the selection of one view tinted in the patcher's
+// other views; the list a kept tinge answers is faded and freed by fadetinges.
+struct jpatcher_tingelist;
+jpatcher_tingelist *jpatcher_checktinge(jpatcher *x, object *view, long viewcount, long index, long keep);
+void jpatcher_fadetinges(jpatcher_tingelist *list);
+// A view's own notification ("attr_modified" of its selection, drags and moves).
+void jpatcher_tinge_viewnotify(jpatcher *x, symbol *msg, object *view, void *data);
+// A view leaving the patcher leaves the tinges kept for a move.
+void jpatcher_forget_tinges_of(object *view);
 // Calls fn on every live patcher, top-level or not.
 void jpatcher_eachpatcher(void (*fn)(jpatcher *p, void *data), void *data);
 // The patcher registered under a global patcher name, or null.

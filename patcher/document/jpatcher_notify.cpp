@@ -201,6 +201,10 @@ namespace {
 void jpatcher_notify(jpatcher *x, symbol *, symbol *msg, void *sender, void *data)
 {
     const JpSyms &s = jp_syms();
+    if (sender != x && x->views && std::find(x->views->begin(), x->views->end(), sender) != x->views->end()) {
+        jpatcher_tinge_viewnotify(x, msg, static_cast<object *>(sender), data);
+        return;
+    }
     if (sender == x) {
         if (msg == s.patcherattrchange) {
             // The boxes inherit the patcher's style values: they take the change too.
