@@ -49,6 +49,10 @@ void thispatcher_dopass(ThisPatcher *x, symbol *s, long argc, atom *argv)
     outlet *kept = g_thispatcher_out, *kept2 = g_thispatcher_out2;
     g_thispatcher_out = x->left;
     g_thispatcher_out2 = x->right;
+    // The patcher's answering methods find the outlets through these names.
+    static symbol *out = gensym("g_thispatcher_out"), *out2 = gensym("g_thispatcher_out2");
+    out->thing = &g_thispatcher_out;
+    out2->thing = &g_thispatcher_out2;
     typedmess(x->patcher, s == gensym("bgcolor") ? gensym("locked_bgcolor") : s, argc, argv);
     g_thispatcher_out = kept;
     g_thispatcher_out2 = kept2;

@@ -702,6 +702,8 @@ void jpatcher_initclass(void)
     jpatcher_register_bulk_methods(c);
     jpatcher_register_view_methods(c);
     jpatcher_register_own_messages(c);
+    jpatcher_register_script_methods(c);
+    jpatcher_register_window_methods(c);
     jpatcher_end_message_marks(c);
     jpatcher_class_style_init(c);
     class_register(jp_syms().nobox, c);

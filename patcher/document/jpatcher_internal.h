@@ -229,6 +229,8 @@ void jpatchline_updateifboxmarked(jpatcher *x, uint64_t mark);
 int64_t *jpatchline_markref(object *l);
 void jpatcher_register_mark_methods(ruvclass *c);
 void jpatcher_register_bulk_methods(ruvclass *c);
+void jpatcher_register_script_methods(ruvclass *c);
+void jpatcher_register_window_methods(ruvclass *c);
 // Drops the patcher's box listeners (the listeners themselves are not owned).
 void jpatcher_forget_boxlisteners(jpatcher *x);
 void jpatcher_update_lines_of_box(jpatcher *x, object *box);

@@ -20,6 +20,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/fontinfo.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
@@ -312,11 +313,10 @@ void *legacy_origin(jpatcher *, symbol *, long, atom *)
 }
 
 // "window" lines of legacy text: the line count sizes the object boxes that follow;
-// the window commands wait for the patcher's views and are not kept here.
+// the window commands wait for the patcher's views.
 void legacy_window(jpatcher *x, long argc, atom *argv)
 {
-    if (argc >= 2 && is_sym(argv[0], "linecount") && is_number(argv[1]))
-        x->legacylinecount = atom_getlong(argv + 1);
+    jpatcher_window(x, gensym("window"), argc, argv);
 }
 
 // Ends the subpatcher the text was filling: the patcher and box that were being

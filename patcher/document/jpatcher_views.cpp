@@ -10,6 +10,7 @@
 #include "ruv/class.h"
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 
@@ -63,6 +64,7 @@ object *jpatcher_vis_imp(jpatcher *x, long front)
     for (object *v : *x->views) windowed = windowed || view_owns_window(v);
     // Windows need a display; without one the patcher runs as it is, unseen.
     if (!windowed && ruv_platform_hasdisplay()) jpatcher_makeview(x, nullptr);
+    jpatcher_runvismessages(x);
     if (front)
         for (object *v : ObjectList(*x->views))
             if (!object_isnogood(v) && zgetfn(v, gensym("moveifoffdisplay")))

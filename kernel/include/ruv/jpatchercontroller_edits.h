@@ -174,5 +174,18 @@ RUV_API long jpatchercontroller_match_newobjects(invocation *a, invocation *b);
 // The patcher's "replace": a dictionary {"boxes": [{"box": ...}]}, an optional flag,
 // the boxes to replace. 0, or -1 for bad input.
 RUV_API long jpatcher_replace(struct _jpatcher *x, symbol *s, long argc, atom *argv);
+// True when there are at least `required` atoms and each of the first ones has the
+// atom type given (one int argument per atom: atomtype_long, _float, _sym).
+RUV_API long jpatcher_script_validate_args(long argc, atom *argv, long required, ...);
+// Sends the atoms to the target: a lone number as "int" or "float", numbers first as
+// "list", a symbol first as that message. -1 with nothing to send.
+RUV_API long jpatcher_sendmessage(object *target, long argc, atom *argv);
+// The "window" message: forwarded to the first view; without a view "getsize" answers
+// through the running thispatcher's outlet and other commands wait until shown.
+RUV_API void jpatcher_window(struct _jpatcher *x, symbol *s, long argc, atom *argv);
+RUV_API void jpatcher_appendvismessage(struct _jpatcher *x, symbol *s, long argc, atom *argv);
+// Runs the waiting messages in the order they came and forgets them.
+RUV_API void jpatcher_runvismessages(struct _jpatcher *x);
+RUV_API long jpatcher_vismessagecount(struct _jpatcher *x);
 
 RUV_END_C
