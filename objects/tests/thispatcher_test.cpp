@@ -3,6 +3,7 @@
 // scripting name.
 #include "loadbang_fixture.h"
 #include "ruv/binbuf.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/mainthread.h"
 #include "ruv/msgobjects.h"
 #include "ruv/post.h"
@@ -60,17 +61,41 @@ TEST_F(BuiltinsTest, ThispatcherWindowMessagesWaitForTheQueue)
     EXPECT_STREQ(jpatcher_get_title(reinterpret_cast<object *>(p))->name, "now");
 
     // "window" and "wclose" wait for the low-priority queue, even on the main thread:
-    // what the patcher says about them comes only once the queue runs.
+    // what the patcher does with them comes only once the queue runs. Without a view
+    // the window command waits in the patcher until it is shown.
     ConsoleCapture cap;
     typedmess(tp, gensym("wclose"), 0, nullptr);
     std::vector<atom> flags{A("flags"), A("nogrow")};
     typedmess(tp, gensym("window"), 2, flags.data());
     EXPECT_TRUE(cap.rows().empty());
-    for (int i = 0; i < 100 && cap.rows().size() < 2; ++i) ruvapplication_runfor(5);
+    EXPECT_EQ(jpatcher_vismessagecount(p), 0);
+    for (int i = 0; i < 100 && jpatcher_vismessagecount(p) < 1; ++i) ruvapplication_runfor(5);
     Texts heard = cap.texts();
-    ASSERT_EQ(heard.size(), 2u);
+    ASSERT_EQ(heard.size(), 1u);
     EXPECT_NE(heard[0].find("wclose"), std::string::npos) << heard[0];
-    EXPECT_NE(heard[1].find("window"), std::string::npos) << heard[1];
+    EXPECT_EQ(jpatcher_vismessagecount(p), 1);
+    object_free(p);
+}
+
+TEST_F(BuiltinsTest, ThispatcherWindowGetsizeAnswersWithoutAView)
+{
+    jpatcher *p = patcher_from(
+        {R"("text": "thispatcher", "varname": "tp", "id": "obj-1")", R"("text": "print", "id": "obj-2")"},
+        false,
+        {R"("defrect": [10.0, 20.0, 300.0, 200.0])",
+         R"("lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}])"});
+    ASSERT_NE(p, nullptr);
+    object *tp = named(p, "tp");
+    ASSERT_NE(tp, nullptr);
+    typedmess(tp, gensym("end"), 0, nullptr);
+    ConsoleCapture cap;
+    std::vector<atom> getsize{A("getsize")};
+    typedmess(tp, gensym("window"), 1, getsize.data());
+    for (int i = 0; i < 100 && cap.rows().empty(); ++i) ruvapplication_runfor(5);
+    ASSERT_EQ(cap.rows().size(), 1u);
+    EXPECT_EQ(cap.rows()[0].source, "print");
+    EXPECT_EQ(cap.rows()[0].text, "window size 10 20 310 220");
+    EXPECT_EQ(jpatcher_vismessagecount(p), 0) << "getsize is answered, not kept";
     object_free(p);
 }
 

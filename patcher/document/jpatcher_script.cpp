@@ -4,11 +4,13 @@
 // so nothing it does is an undo step. Box dictionaries are built with dictionary
 // calls: a name or a text is one value, never text read again as attributes.
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/newobj_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
@@ -55,6 +57,20 @@ std::string atoms_text(long argc, atom *argv)
     return out;
 }
 
+// Sends a patcher message and answers what it gave: the object of a method that
+// hands back a result atom, else the method's own answer.
+void *send_for_result(jpatcher *x, symbol *selector, long argc, atom *argv)
+{
+    messlist *m = typedmess_lookup(x, selector, 0);
+    if (m && static_cast<unsigned char>(m->types[0]) == atomtype_gimmeback) {
+        atom rv{};
+        const long r = object_method_typed(x, selector, argc, argv, &rv);
+        if (rv.type == atomtype_obj && rv.value.v_obj) return rv.value.v_obj;
+        return reinterpret_cast<void *>(static_cast<intptr_t>(r));
+    }
+    return typedmess(x, selector, argc, argv);
+}
+
 object *make_from(jpatcher *x, dictionary *box)
 {
     dictionary *entry = dictionary_new();
@@ -79,9 +95,11 @@ void script_new(const Script &s)
     const long savedhide = x->hidenext;
     jp_bind(jp_syms().pound_P, x);
     if (s.hidden) x->hidenext = 1;
+    symbol *newestbox = jp_syms().g_ruv_newest_box;
     g_ruv_newest = nullptr;
-    void *result = typedmess(x, s.sym(1), s.argc - 2, s.argv + 2);
-    void *newest = g_ruv_newest;
+    newestbox->thing = nullptr;
+    void *result = send_for_result(x, s.sym(1), s.argc - 2, s.argv + 2);
+    void *newest = g_ruv_newest ? g_ruv_newest : newestbox->thing;
     x->hidenext = savedhide;
     jp_bind(jp_syms().pound_P, savedP);
     object *made = result && !object_isnogood(result) ? static_cast<object *>(result) : nullptr;
@@ -111,8 +129,17 @@ dictionary *newobject_dictionary(long argc, atom *argv)
             long end = i + 1;
             while (end < argc && !(argv[end].type == atomtype_sym && argv[end].value.v_sym->name[0] == '@'))
                 ++end;
-            dictionary_deleteentry(d, S(key->name + 1));
-            if (end > i + 1) dictionary_appendatoms(d, S(key->name + 1), end - i - 1, argv + i + 1);
+            symbol *name = S(key->name + 1);
+            dictionary_deleteentry(d, name);
+            const long n = end - i - 1;
+            // The box text is one string: a single symbol as it is, more atoms as text.
+            if (name == jp_syms().text)
+                dictionary_appendstring(d, name,
+                                        n == 1 && argv[i + 1].type == atomtype_sym
+                                            ? argv[i + 1].value.v_sym->name
+                                            : atoms_text(n, argv + i + 1).c_str());
+            else if (n > 0)
+                dictionary_appendatoms(d, name, n, argv + i + 1);
             i = end;
         }
         return d;
@@ -152,9 +179,30 @@ void script_newdefault(const Script &s)
     make_from(s.x, d);
 }
 
+bool same_atoms(long n, const atom *a, long m, const atom *b)
+{
+    if (n != m) return false;
+    for (long i = 0; i < n; ++i) {
+        if (a[i].type != b[i].type) return false;
+        if (a[i].type == atomtype_sym && a[i].value.v_sym != b[i].value.v_sym) return false;
+        if (a[i].type == atomtype_long && a[i].value.v_long != b[i].value.v_long) return false;
+        if (a[i].type == atomtype_float && a[i].value.v_float != b[i].value.v_float) return false;
+    }
+    return true;
+}
+
 // The box's text atoms equal the atoms given (same count, types and values).
 bool text_is(object *box, long argc, atom *argv)
 {
+    if (jnewobj_valid(box)) {
+        const char *text = reinterpret_cast<jnewobj *>(box)->text;
+        long n = 0;
+        atom *av = nullptr;
+        if (!text || atom_setparse(&n, &av, text) != RUV_ERR_NONE) return false;
+        const bool same = same_atoms(n, av, argc, argv);
+        if (av) sysmem_freeptr(av);
+        return same;
+    }
     auto *buf = static_cast<atombuf *>(reinterpret_cast<jbox *>(box)->text);
     return buf && jpatcher_atombuf_match(buf, argc, argv);
 }
@@ -312,7 +360,7 @@ void script_replace(const Script &s)
     (void)opened;
     jpatcher_beginlognewobjects(x);
     const long before = jpatcher_getnewobjectssize(x);
-    typedmess(x, s.sym(1), s.argc - 2, s.argv + 2);
+    send_for_result(x, s.sym(1), s.argc - 2, s.argv + 2);
     long n = 0;
     object **made = nullptr;
     object *box = nullptr;

@@ -588,9 +588,10 @@ long jpatcher_replace(jpatcher *x, symbol *, long argc, atom *argv)
         object *front = jbox_get_prevobject(box);
         dictionary_deleteentry(tmpl, jp_syms().id);
         dictionary_appendsym(tmpl, jp_syms().id, b->id);
-        dictionary_deleteentry(tmpl, jp_syms().varname);
-        if (b->varname && b->varname != jp_syms().empty)
+        if (b->varname && b->varname != jp_syms().empty) {
+            dictionary_deleteentry(tmpl, jp_syms().varname);
             dictionary_appendsym(tmpl, jp_syms().varname, b->varname);
+        }
         if (flag) {
             copy_text(tmpl, "annotation", jbox_get_annotation(box));
             copy_text(tmpl, "hint", jbox_get_hintstring(box));

@@ -215,6 +215,14 @@ void view_record(RecordingView *x, symbol *s, long argc, atom *argv)
     x->notices->push_back({s->name, atom_getsym(argv)->name, static_cast<object *>(atom_getobj(argv + 1))});
 }
 
+// Window commands the patcher forwards, kept among the notices in the order they came.
+void view_window(RecordingView *x, symbol *, long argc, atom *argv)
+{
+    std::string what;
+    for (long i = 0; i < argc; ++i) what += (i ? " " : "") + std::string(atom_string(argv + i));
+    x->notices->push_back({"window", what, nullptr});
+}
+
 void view_free(RecordingView *x)
 {
     delete x->notices;
@@ -228,6 +236,7 @@ void register_view()
     class_addmethod(g_view, as_method(view_record), "patchernotify", atomtype_gimme, 0);
     class_addmethod(g_view, as_method(view_record), "boxnotify", atomtype_gimme, 0);
     class_addmethod(g_view, as_method(view_record), "linenotify", atomtype_gimme, 0);
+    class_addmethod(g_view, as_method(view_window), "window", atomtype_gimme, 0);
     class_addattr(
         g_view, attr_offset_new("visible", S("char"), 0, nullptr, nullptr, offsetof(RecordingView, visible)));
     class_addattr(g_view,
