@@ -146,7 +146,7 @@ void PatcherComponent::freeCachedImages()
         auto *b = reinterpret_cast<jbox *>(c->getBox());
         if (b && b->useimagebuffer) {
             c->setBufferedToImage(false);
-            c->setBufferedToImage(true);
+            c->applyBuffering();
         }
     }
     if (viewport_) viewport_->setBufferedToImage(false);

@@ -1,0 +1,300 @@
+// Box components: their place and margin on the canvas, opacity and image
+// buffering, the lock state and what it changes, contained components and progress
+// bars, and the relay of plain mouse events to the patcher's box listeners.
+#include "patcher/boxes/box_component.h"
+
+#include <cmath>
+
+#include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/patcher_component.h"
+#include "ruv/attr.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+symbol *S(const char *text)
+{
+    return gensym(text);
+}
+
+jbox *B(object *box)
+{
+    return reinterpret_cast<jbox *>(box);
+}
+
+bool answers(object *o, const char *message)
+{
+    return o && zgetfn(o, S(message));
+}
+
+bool finite_rect(const rect &r)
+{
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+}  // namespace
+
+// Plain mouse events of the component reach the patcher's box listeners.
+class BoxComponent::MouseRelay : public juce::MouseListener {
+public:
+    explicit MouseRelay(BoxComponent &owner) : owner_(owner) { owner_.addMouseListener(this, false); }
+    ~MouseRelay() override { owner_.removeMouseListener(this); }
+    void mouseMove(const juce::MouseEvent &) override { send("boxmousemove"); }
+    void mouseEnter(const juce::MouseEvent &) override { send("boxmouseenter"); }
+    void mouseExit(const juce::MouseEvent &) override { send("boxmouseleave"); }
+    void mouseDown(const juce::MouseEvent &) override { send("boxmousedown"); }
+    void mouseUp(const juce::MouseEvent &) override { send("boxmouseup"); }
+
+private:
+    void send(const char *message)
+    {
+        auto *p = reinterpret_cast<jpatcher *>(owner_.getCanvas().getPatcher());
+        if (jpatcher_boxlistenercount(p) > 0)
+            jpatcher_sendboxlisteners(p, S(message), owner_.getBox(), owner_.getCanvas().getView());
+    }
+    BoxComponent &owner_;
+};
+
+// Tells a box that asks for it where its component is on screen and whether it shows.
+class BoxComponent::MovementWatcher : public juce::ComponentMovementWatcher {
+public:
+    explicit MovementWatcher(BoxComponent &owner) : juce::ComponentMovementWatcher(&owner), owner_(owner) {}
+    void componentMovedOrResized(bool, bool) override { screenRectChanged(); }
+    void componentPeerChanged() override { screenRectChanged(); }
+    void componentVisibilityChanged() override
+    {
+        object *box = owner_.getBox();
+        if (answers(box, "boxvisibilitychanged"))
+            object_method(box, S("boxvisibilitychanged"), owner_.getCanvas().getView(),
+                          static_cast<long>(owner_.isVisible() ? 1 : 0));
+    }
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
+
+private:
+    void screenRectChanged()
+    {
+        object *box = owner_.getBox();
+        if (answers(box, "boxscreenrectchanged"))
+            object_method(box, S("boxscreenrectchanged"), owner_.getCanvas().getView());
+    }
+    BoxComponent &owner_;
+};
+
+BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
+    : ZoomableComponent(canvas.getZoomController()), canvas_(canvas), box_(box)
+{
+    jbox *b = B(box);
+    if (b->opaque) setOpaque(true);
+    if (b->useimagebuffer) setBufferedToImage(true);
+    // Boxes paint inside their bounds (the margin holds their frame): the canvas then
+    // skips clipping each one against its siblings, which grows with the square of
+    // the boxes in a layer.
+    setPaintingIsUnclipped(true);
+    mouseRelay_ = std::make_unique<MouseRelay>(*this);
+    getProperties().set("selected", false);
+    getProperties().set("BoxComponent", true);
+    if (answers(box, "boxscreenrectchanged") || answers(box, "boxvisibilitychanged"))
+        watcher_ = std::make_unique<MovementWatcher>(*this);
+    notify_locked(canvas.getLocked());
+}
+
+BoxComponent::~BoxComponent()
+{
+    invalidateFrame();
+    watcher_.reset();
+    mouseRelay_.reset();
+    if (object *view = canvas_.getView(); view && answers(box_, "freepatcherview"))
+        object_method(box_, S("freepatcherview"), view);
+    if (juce::Component *c = contained_.getComponent()) delete c;
+    progress_.reset();
+}
+
+symbol *BoxComponent::getType() const
+{
+    return S("box");
+}
+
+void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
+{
+    jbox *b = B(box_);
+    rect r = b->presentation && canvas_.getPresentation() ? b->presentation_rect : b->patching_rect;
+    if (!finite_rect(r)) r = {0, 0, 0, 0};
+    x = r.x - kMargin;
+    y = r.y - kMargin;
+    width = r.width + 2 * kMargin;
+    height = r.height + 2 * kMargin;
+}
+
+int BoxComponent::getMarginForScreen() const
+{
+    return static_cast<int>(std::floor(getZoomController().getZoomFactor() * kMargin + 1.5e-8 + 0.5));
+}
+
+void BoxComponent::notify_rect()
+{
+    updateComponentBounds();
+}
+
+void BoxComponent::notify_presentation_rect()
+{
+    invalidateFrame();
+    updateComponentBounds();
+}
+
+void BoxComponent::notify_presentation()
+{
+    object *view = canvas_.getView();
+    if (answers(box_, "patcherview_notify_presentation"))
+        object_method(box_, S("patcherview_notify_presentation"), view);
+    updateComponentBounds();
+    setVisible(!jbox_hiddenforview(B(box_), view));
+    setAlpha(1.0f);
+    invalidateFrame();
+    repaint();
+}
+
+void BoxComponent::notify_canhilite(bool locked)
+{
+    const bool focus = !locked || B(box_)->canhilite;
+    setWantsKeyboardFocus(focus);
+    setMouseClickGrabsKeyboardFocus(focus);
+}
+
+void BoxComponent::notify_locked(bool locked)
+{
+    notify_canhilite(locked);
+    invalidateFrame();
+    if (answers(box_, "patcherview_notify_locked"))
+        object_method(box_, S("patcherview_notify_locked"), canvas_.getView());
+    if (juce::Component *c = contained_.getComponent()) {
+        if (locked)
+            c->setInterceptsMouseClicks(containedClicks_, containedChildClicks_);
+        else
+            c->setInterceptsMouseClicks(false, false);
+    }
+}
+
+// The box's text shows and is edited through its text editor, which these reach once
+// boxes have one.
+void BoxComponent::notify_textchanged() {}
+void BoxComponent::notify_textcolor() {}
+void BoxComponent::notify_textmargins() {}
+void BoxComponent::notify_readonly() {}
+void BoxComponent::notify_wordwrap() {}
+void BoxComponent::notify_useellipsis() {}
+void BoxComponent::notify_autoscroll() {}
+void BoxComponent::notify_wantsreturn() {}
+void BoxComponent::notify_wantstab() {}
+void BoxComponent::notify_editonclick() {}
+void BoxComponent::endEdit() {}
+
+void BoxComponent::invalidateFrame()
+{
+    repaint();
+}
+
+void BoxComponent::invalidateAllLayers()
+{
+    repaint();
+}
+
+void BoxComponent::forgetContainedComponent()
+{
+    contained_ = nullptr;
+}
+
+void BoxComponent::repaintCanvasInset(double inset)
+{
+    const int d = static_cast<int>(getZoomController().getZoomFactor() * inset) + getMarginForScreen();
+    repaint(getLocalBounds().reduced(std::max(0, d)));
+}
+
+void BoxComponent::setContainedComponent(juce::Component *c)
+{
+    contained_ = c;
+    if (!c) return;
+    c->getInterceptsMouseClicks(containedClicks_, containedChildClicks_);
+    addAndMakeVisible(c);
+    if (!canvas_.getLocked()) c->setInterceptsMouseClicks(false, false);
+    resized();
+    if (watcher_) watcher_->componentMovedOrResized(true, true);
+}
+
+void BoxComponent::startProgress(double *value)
+{
+    if (progress_ || !value) return;
+    progress_ = std::make_unique<juce::ProgressBar>(*value);
+    progress_->setPercentageDisplay(false);
+    progress_->setColour(juce::ProgressBar::backgroundColourId, juce::Colours::white.withAlpha(0.0f));
+    double c[4] = {1, 1, 1, 1};
+    object_attr_getdouble_array(box_, S("bgcolor"), 4, c);
+    const juce::Colour bg = juce::Colour::fromFloatRGBA(static_cast<float>(c[0]), static_cast<float>(c[1]),
+                                                        static_cast<float>(c[2]), 1.0f);
+    progress_->setColour(juce::ProgressBar::foregroundColourId, bg.contrasting(1.0f).withAlpha(0.5f));
+    addAndMakeVisible(*progress_);
+    resized();
+}
+
+void BoxComponent::stopProgress()
+{
+    progress_.reset();
+}
+
+void BoxComponent::setHilitedInletOutlet(int index, bool outlet)
+{
+    (outlet ? hilitedOutlet_ : hilitedInlet_) = index < 0 ? -1 : index;
+    repaint();
+}
+
+bool BoxComponent::boxWantsDoubleClick() const
+{
+    if (object_classname(box_) == S("newobj")) {
+        object *inner = jbox_get_object(box_);
+        return answers(inner, "dblclick") || answers(inner, "mousedoubleclick");
+    }
+    return answers(box_, "mousedoubleclick");
+}
+
+void BoxComponent::applyBuffering()
+{
+    const double pixels = static_cast<double>(getWidth()) * getHeight();
+    setBufferedToImage(B(box_)->useimagebuffer && getZoomController().getZoomFactor() <= 4.0 &&
+                       pixels <= kMaxBufferedPixels);
+}
+
+void BoxComponent::placeChildren()
+{
+    const juce::Rectangle<int> inner = getLocalBounds().reduced(getMarginForScreen());
+    if (juce::Component *c = contained_.getComponent()) c->setBounds(inner);
+    if (progress_) progress_->setBounds(inner);
+}
+
+void BoxComponent::moved()
+{
+    placeChildren();
+}
+
+void BoxComponent::resized()
+{
+    applyBuffering();
+    invalidateFrame();
+    placeChildren();
+}
+
+long jbox_is_selected_in_view(object *box, object *view)
+{
+    if (!box || !view || object_isnogood(view)) return 0;
+    if (object_attr_getlong(view, S("locked"))) return 0;
+    if (zgetfn(view, S("formatpalette_istarget")) && object_method(view, S("formatpalette_istarget"), box))
+        return 0;
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    BoxComponent *c = canvas ? canvas->boxComponentFromBox(box) : nullptr;
+    return c && static_cast<bool>(c->getProperties()["selected"]) ? 1 : 0;
+}
