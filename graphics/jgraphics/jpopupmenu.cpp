@@ -48,32 +48,15 @@ bool jpopupmenu_themecolor(const char *name, jrgba *out)
 
 // ---- the look and feel ----
 
-JPopupMenuLookAndFeel::JPopupMenuLookAndFeel() : menuFont(defaultMenuFont())
-{
-    registerColours(*this);
-}
+JPopupMenuLookAndFeel::JPopupMenuLookAndFeel() : menuFont(defaultMenuFont()) {}
 
 void JPopupMenuLookAndFeel::getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator,
                                                       int standardMenuItemHeight, int &idealWidth,
                                                       int &idealHeight)
 {
-    idealItemSize(getPopupMenuFont(), text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+    RuvLookAndFeel::getIdealPopupMenuItemSize(text, isSeparator, standardMenuItemHeight, idealWidth,
+                                              idealHeight);
     if (fixedWidth > idealWidth) idealWidth = fixedWidth;
-}
-
-void JPopupMenuLookAndFeel::drawPopupMenuBackground(juce::Graphics &g, int width, int height)
-{
-    drawBackground(*this, g, width, height);
-}
-
-void JPopupMenuLookAndFeel::drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area,
-                                              bool isSeparator, bool isActive, bool isHighlighted,
-                                              bool isTicked, bool hasSubMenu, const juce::String &text,
-                                              const juce::String &shortcutKeyText, const juce::Drawable *icon,
-                                              const juce::Colour *textColour)
-{
-    drawItem(*this, g, area, getPopupMenuFont(), isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
-             text, shortcutKeyText, icon, textColour);
 }
 
 // ---- the item callback ----

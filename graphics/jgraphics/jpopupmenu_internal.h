@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "graphics/jgraphics/popupmenu_look.h"
+#include "app/lookandfeel.h"
 #include "ruv/jpopupmenu.h"
 
 namespace juce {
@@ -19,9 +19,9 @@ namespace juce {
 JUCE_API void setPopupMenuHighlightListener(std::function<void(const PopupMenu::Item &)> listener);
 }  // namespace juce
 
-// The look of the drawing API's menus: the application's popup-menu look with a menu
-// font of its own and a minimum item width.
-class RUV_API JPopupMenuLookAndFeel : public juce::LookAndFeel_V1, public PopupMenuLook {
+// The look of the drawing API's menus: the application's look with a menu font of
+// its own and a minimum item width.
+class RUV_API JPopupMenuLookAndFeel : public RuvLookAndFeel {
 public:
     JPopupMenuLookAndFeel();
 
@@ -31,13 +31,6 @@ public:
     juce::Font getPopupMenuFont() override { return menuFont; }
     void getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
                                    int &idealWidth, int &idealHeight) override;
-    void drawPopupMenuBackground(juce::Graphics &g, int width, int height) override;
-    void drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool isSeparator,
-                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                           const juce::String &text, const juce::String &shortcutKeyText,
-                           const juce::Drawable *icon, const juce::Colour *textColour) override;
-    int getMenuWindowFlags() override { return menuWindowFlags(); }
-    int getPopupMenuBorderSize() override { return menuBorderSize(); }
 };
 
 struct _jpopupmenu {
