@@ -4,6 +4,7 @@
 // the console lines of documents that are broken in one place or another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,12 @@
 #include "ruv/dispatch.h"
 #include "ruv/inlet.h"
 #include "ruv/loader.h"
+#include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/path.h"
+#include "ruv/qelem.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -506,6 +509,55 @@ TEST_F(DocumentRunTest, InletPlacementAlongTheTopEdge)
     EXPECT_DOUBLE_EQ(r1.width, 7);
     EXPECT_EQ(jbox_ioplacement(b, nullptr, 2, &r1, nullptr, 0), -1);
     EXPECT_EQ(jbox_outletcanconnecttoinlet(b, b, 0, 0), 0) << "no cord from a box to itself";
+    object_free(p);
+}
+
+// ---- the message debugger in a patcher ----
+
+struct DebugStop {
+    std::vector<std::string> seen;
+    object *view = nullptr;
+} g_stop;
+
+void count_pulses(const char *when)
+{
+    long n = 0;
+    for (const patcher_test::Notice &notice : patcher_test::recordingview_notices(g_stop.view))
+        if (notice.kind == "linenotify" && notice.what == "pulsate") ++n;
+    g_stop.seen.push_back(std::string(when) + " " + std::to_string(n) + " pulses");
+}
+
+TEST_F(DocumentRunTest, ADebuggerStopPulsesTheCordItHoldsAndNamesThePatcher)
+{
+    jpatcher *p = open_fixture("kinds.json");
+    ASSERT_NE(p, nullptr);
+    g_stop = DebugStop{};
+    g_stop.view = patcher_test::recordingview_new(1);
+    jpatcher_linkview(p, g_stop.view);
+    object *src = inner(p, "obj-1"), *left = inner(p, "obj-2");
+    ASSERT_EQ(outlet_addmonitor(outlet_nth(src, 0), src, left, S("monitor"), DLL_FLAG_BREAK), 1);
+
+    qelem *q = qelem_new(
+        nullptr, reinterpret_cast<method>(+[](void *) {
+            count_pulses("stopped:");
+            auto *top = static_cast<t_msg_stack_node *>(object_method(msg_stack_current(), S("getstacktop")));
+            g_stop.seen.push_back(std::string("patcher ") + object_attr_getsym(top, S("patchersym"))->name);
+            msg_debug_autocontinue();
+        }));
+    qelem_set(q);
+    trace_enable(1);
+    heard().clear();
+    object_method(src, S("bang"));
+    count_pulses("after:");
+    EXPECT_EQ(outlet_trace_get(), 0) << "continuing ends the trace with the chain";
+    symbol *name = object_attr_getsym(p, S("name"));
+    EXPECT_EQ(g_stop.seen, (std::vector<std::string>{"stopped: 1 pulses",
+                                                     std::string("patcher ") + (name ? name->name : ""),
+                                                     "after: 2 pulses"}));
+    EXPECT_NE(std::find(heard().begin(), heard().end(), "left bang"), heard().end());
+    qelem_free(q);
+    jpatcher_unlinkview(p, g_stop.view);
+    object_free(g_stop.view);
     object_free(p);
 }
 
