@@ -21,6 +21,7 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jcommand.h"
 #include "ruv/jmouse.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -451,6 +452,7 @@ void jwind_free(t_jwind *x)
 {
     if (x->repaintQueue) qelem_free(static_cast<qelem *>(x->repaintQueue));
     x->repaintQueue = nullptr;
+    jmenu_cleartargetwind(&x->ob);
     jwind_checkactive(&x->ob);
     if (AppObject *a = app(); a && a->activenonfloatingwindow == &x->ob) a->activenonfloatingwindow = nullptr;
     if (x->commandtarget && x->commandtarget != x->assoc && alive(x->commandtarget))

@@ -1,0 +1,185 @@
+// The interface definition file: its platform key lookups, the sections read in
+// their order (colours, style defaults, commands; the sections of menus, the menu
+// bar, controls and toolbars are read by their own modules as they join), the
+// retained interface dictionary, and the interface start-up.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/boxstyle.h"
+#include "ruv/core.h"
+#include "ruv/dictionary.h"
+#include "ruv/jcolor.h"
+#include "ruv/jcommand.h"
+#include "ruv/json.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/startup.h"
+#include "ruv/symbol.h"
+
+void jmenu_commands_free();
+
+namespace {
+
+dictionary *s_interface = nullptr;
+bool s_initialised = false;
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+std::string suffixed(const char *key, const char *suffix)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%s%s", key, suffix);
+    return text;
+}
+
+// Each dictionary element of a section's array, in order; other elements are skipped.
+template <typename F>
+void each_entry(dictionary *d, const char *section, F fn)
+{
+    object *array = nullptr;
+    if (dictionary_getatomarray(d, S(section), &array) != RUV_ERR_NONE || !array) return;
+    long ac = 0;
+    atom *av = nullptr;
+    atomarray_getatoms(reinterpret_cast<atomarray *>(array), &ac, &av);
+    for (long i = 0; i < ac; ++i) {
+        if (av[i].type != atomtype_obj) continue;
+        object *o = static_cast<object *>(atom_getobj(av + i));
+        if (object_classname(o) == S("dictionary")) fn(reinterpret_cast<dictionary *>(o));
+    }
+}
+
+}  // namespace
+
+symbol *jmenu_platform_getsym(dictionary *d, const char *key)
+{
+    symbol *s = nullptr;
+    if (!d || !key) return S("");
+    for (const std::string &k : {std::string(key), suffixed(key, "_mac")})
+        if (dictionary_hasentry(d, S(k.c_str())) && dictionary_getsym(d, S(k.c_str()), &s) == RUV_ERR_NONE &&
+            s)
+            return s;
+    return S("");
+}
+
+atom_long jmenu_platform_getlong(dictionary *d, const char *key)
+{
+    atom_long v = 0;
+    if (!d || !key) return 0;
+    for (const std::string &k : {std::string(key), suffixed(key, "_mac")})
+        if (dictionary_hasentry(d, S(k.c_str())) && dictionary_getlong(d, S(k.c_str()), &v) == RUV_ERR_NONE)
+            return v;
+    return 0;
+}
+
+object *jmenu_platform_getatomarray(dictionary *d, const char *key)
+{
+    if (!d || !key) return nullptr;
+    const std::string runtime = suffixed(key, "_runtime");
+    for (const std::string &k :
+         {runtime, suffixed(runtime.c_str(), "_mac"), std::string(key), suffixed(key, "_mac")}) {
+        object *array = nullptr;
+        if (dictionary_hasentry(d, S(k.c_str())) &&
+            dictionary_getatomarray(d, S(k.c_str()), &array) == RUV_ERR_NONE && array)
+            return array;
+    }
+    return nullptr;
+}
+
+void jmenu_init(void)
+{
+    if (s_initialised) return;
+    s_initialised = true;
+    themecolor_initclass();
+    for (const char *s : {"", "-", "ruv", "number", "index", "name", "window", "helpmenu", "updatecommand",
+                          "getassoc", "getptr", "owner", "<apple>", "preferences"})
+        gensym(s);
+}
+
+long jmenu_interface_fromdictionary(dictionary *d)
+{
+    if (!d) return 0;
+    each_entry(d, "colors", [](dictionary *e) { jcolor_fromdictionary(e); });
+    object *defaults = nullptr;
+    if (dictionary_getdictionary(d, S("styledefaults"), &defaults) == RUV_ERR_NONE && defaults)
+        style_defaultcolors_fromdictionary(reinterpret_cast<dictionary *>(defaults));
+    each_entry(d, "commands", [](dictionary *e) { jcommand_fromdictionary(e); });
+    return 0;
+}
+
+long jmenu_interface_fromjsonfile(const char *name, short path)
+{
+    dictionary *file = nullptr;
+    const long err = dictionary_read(name, path, &file);
+    if (err != 0 || !file) return err ? err : -1;
+    object *interface = nullptr;
+    const ruv_err found = dictionary_getdictionary(file, S("interface"), &interface);
+    if (found != RUV_ERR_NONE || !interface) {
+        object_free(file);
+        return found ? found : -1;
+    }
+    // Kept for the program's run: taken out of the file's dictionary before it goes.
+    dictionary_chuckentry(file, S("interface"));
+    object_free(file);
+    jmenu_interface_fromdictionary(reinterpret_cast<dictionary *>(interface));
+    if (s_interface) object_free(s_interface);
+    s_interface = reinterpret_cast<dictionary *>(interface);
+    return 0;
+}
+
+long jmenu_interface_fromfile(const char *name, short path)
+{
+    if (!name) return -1;
+    char copy[512];
+    std::snprintf(copy, sizeof copy, "%s", name);
+    char full[MAX_PATH_CHARS];
+    std::error_code ec;
+    if (path_toabsolutesystempath(path, copy, full) != 0 || !std::filesystem::is_regular_file(full, ec))
+        return -1;
+    long type = 0;
+    if (fileformat_filetype(copy, path, &type, nullptr, 0, 0) != 0) return -1;
+    if (type != (long)RUV_FOURCC('T', 'E', 'X', 'T') && type != (long)RUV_FOURCC('J', 'S', 'O', 'N'))
+        return 0;
+    return jmenu_interface_fromjsonfile(copy, path);
+}
+
+dictionary *jmenu_interface_getdictionary(void)
+{
+    return s_interface;
+}
+
+void jmenu_shutdown(void)
+{
+    jmenu_commands_free();
+    if (s_interface) object_free(s_interface);
+    s_interface = nullptr;
+}
+
+void interface_init(void)
+{
+    short folder = 0;
+    if (path_sysnameinpath("interfaces", &folder) != 0 || !folder) {
+        cpost("no interfaces folder, you are in serious trouble!\n");
+        return;
+    }
+    jmenu_init();
+    jmenu_interface_fromfile("ruvinterface.json", folder);
+    jcolor_initthemes(folder);
+    // The platform's application menu items run these by their four-character codes.
+    jmenu_command_setid(S("quit"), (long)RUV_FOURCC('q', 'u', 'i', 't'));
+    jmenu_command_setid(S("about"), (long)RUV_FOURCC('a', 'b', 'o', 'u'));
+    jmenu_command_setid(S("preferences"), (long)RUV_FOURCC('p', 'r', 'e', 'f'));
+}
+
+void interface_shutdown(void)
+{
+    jmenu_shutdown();
+    jcolor_shutdown();
+}
