@@ -129,6 +129,9 @@ void arm_driver()
 void driver_run(void *)
 {
     Driver &d = g_driver;
+    // A stop that was stepped already ends its loop (the loop's level is back down);
+    // an arming that comes late belongs to no stop and must not use the next action.
+    if (ruvapplication_runlevel() == 0) return;
     d.seen.push_back("stop at " + describe_top() + (msg_debug_canstep() ? " (can step)" : ""));
     if (d.next < d.actions.size()) {
         d.actions[d.next++]();
