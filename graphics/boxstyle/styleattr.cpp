@@ -18,8 +18,10 @@
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
 #include "ruv/jbox.h"
+#include "ruv/jbox_text.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/string.h"
@@ -336,14 +338,19 @@ ruv_err object_style_attr_setnamedstyle(object *obj, object *, long argc, atom *
         argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : style_syms().empty;
     symbol *current = stored_style(obj);
     if (chosen == style_syms().empty && (!current || current == style_syms().empty)) return RUV_ERR_NONE;
+    // The style may bring another font: the box keeps its shape through the change.
+    const bool patcher = object_classname(obj) == style_syms().jpatcher;
+    const bool box = !patcher && class_is_box(object_class(obj));
+    if (box) jbox_prepareforfontchanges(reinterpret_cast<jbox *>(obj));
     object_obex_storesym(obj, style_syms().style, chosen);
     object_updateinherited_forstyle(obj);
     object_attr_setinherited(obj, style_syms().style, 0, 1);
-    if (object_classname(obj) == style_syms().jpatcher) {
-        for (object *box = jpatcher_get_firstobject(obj); box; box = jbox_get_nextobject(box))
-            jpatcher_redraw_cb(box);
-    } else if (class_is_box(object_class(obj))) {
+    if (box) {
+        jbox_updatesizeafterfontchanges(reinterpret_cast<jbox *>(obj));
         jbox_redraw(reinterpret_cast<jbox *>(obj));
+    } else if (patcher) {
+        for (object *b = jpatcher_get_firstobject(obj); b; b = jbox_get_nextobject(b)) jpatcher_redraw_cb(b);
+        jpatcher_updatelines(reinterpret_cast<jpatcher *>(obj));
     }
     return RUV_ERR_NONE;
 }

@@ -280,6 +280,22 @@ void styled_fontchanged(StyledBox *, symbol *attribute)
     g_fontchanges.push_back(attribute ? attribute->name : "");
 }
 
+// The box measures its text before a style change and fits it after.
+std::vector<std::string> g_fitting;
+
+void styled_measuretext(StyledBox *, symbol *which, long *lines, double *ratio)
+{
+    g_fitting.push_back(std::string("measure ") + which->name);
+    *lines = 3;
+    *ratio = 0.5;
+}
+
+void styled_fontfixwidth(StyledBox *, symbol *which, long lines, double *ratio)
+{
+    g_fitting.push_back(std::string("fit ") + which->name + " " + std::to_string(lines) + " " +
+                        std::to_string(*ratio).substr(0, 3));
+}
+
 void *styled_new(symbol *, long argc, atom *argv)
 {
     auto *x = static_cast<StyledBox *>(object_alloc(g_styled));
@@ -307,6 +323,10 @@ object *styled_box(jpatcher *p)
         class_attr_setstyle(g_styled, "bgcolor");
         class_addmethod(g_styled, reinterpret_cast<method>(styled_fontchanged), "fontchanged", atomtype_cant,
                         0);
+        class_addmethod(g_styled, reinterpret_cast<method>(styled_measuretext), "measuretext", atomtype_cant,
+                        0);
+        class_addmethod(g_styled, reinterpret_cast<method>(styled_fontfixwidth), "fontfixwidth",
+                        atomtype_cant, 0);
         class_register(S("box"), g_styled);
     }
     atom a[2];
@@ -341,9 +361,13 @@ TEST_F(PatcherStyles, ChoosingAStyleDropsTheLocalValuesItGoverns)
 
     set_color(box, "bgcolor", {0, 1, 0, 1});
     EXPECT_EQ(object_attr_getinherited(box, S("bgcolor")), 0);
+    g_fitting.clear();
     object_attr_setsym(box, S("style"), S(""));  // no style: the local colour stays
     EXPECT_TRUE(near(color_of(box, "bgcolor"), {0, 1, 0, 1}));
+    EXPECT_TRUE(g_fitting.empty()) << "no style before or after: nothing changes";
     object_attr_setsym(box, S("style"), S("reds"));
+    // The text keeps its lines and its share of the width through the change.
+    EXPECT_EQ(g_fitting, (std::vector<std::string>{"measure patching_rect", "fit patching_rect 3 0.5"}));
     EXPECT_EQ(object_attr_getinherited(box, S("bgcolor")), 1);
     EXPECT_TRUE(near(color_of(box, "bgcolor"), r));
     EXPECT_EQ(object_attr_getsym(box, S("parentstyle")), S(""));
