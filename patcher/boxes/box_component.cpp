@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "patcher/boxes/box_layer.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
@@ -106,7 +107,8 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
 
 BoxComponent::~BoxComponent()
 {
-    invalidateFrame();
+    for (auto &[name, layer] : layers_) object_free(layer);
+    layers_.clear();
     watcher_.reset();
     mouseRelay_.reset();
     if (object *view = canvas_.getView(); view && answers(box_, "freepatcherview"))
@@ -196,11 +198,43 @@ void BoxComponent::endEdit() {}
 
 void BoxComponent::invalidateFrame()
 {
+    invalidateLayer(S("#framelayer"));
+    invalidateLayer(S("#bglayer"));
     repaint();
+}
+
+object *BoxComponent::getLayer(symbol *name, bool create)
+{
+    if (!name) return nullptr;
+    auto it = layers_.find(name);
+    if (it != layers_.end()) return it->second;
+    if (!create) return nullptr;
+    boxlayer *layer = boxlayer_new(name);
+    if (!layer) return nullptr;
+    layers_[name] = reinterpret_cast<object *>(layer);
+    return reinterpret_cast<object *>(layer);
+}
+
+long BoxComponent::removeLayer(symbol *name)
+{
+    auto it = layers_.find(name);
+    if (it == layers_.end()) return -1;
+    object_free(it->second);
+    layers_.erase(it);
+    return 0;
+}
+
+long BoxComponent::invalidateLayer(symbol *name)
+{
+    auto it = layers_.find(name);
+    if (it == layers_.end()) return -1;
+    boxlayer_invalidate(reinterpret_cast<boxlayer *>(it->second));
+    return 0;
 }
 
 void BoxComponent::invalidateAllLayers()
 {
+    for (auto &[name, layer] : layers_) boxlayer_invalidate(reinterpret_cast<boxlayer *>(layer));
     repaint();
 }
 

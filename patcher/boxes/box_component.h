@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <unordered_map>
 
 #include "patcher/view/zoom.h"
 #include "ruv/core.h"
@@ -49,6 +50,10 @@ public:
     virtual void notify_wantstab();
     virtual void notify_editonclick();
     virtual void invalidateFrame();
+    // The box's cached layers in this view, by name.
+    object *getLayer(symbol *name, bool create);
+    long removeLayer(symbol *name);
+    long invalidateLayer(symbol *name);
     virtual void invalidateAllLayers();
     virtual void endEdit();
     virtual bool doesDisplayPatcherView() const { return false; }
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<MovementWatcher> watcher_;
     std::unique_ptr<juce::ProgressBar> progress_;
     int hilitedInlet_ = -1, hilitedOutlet_ = -1;
+    std::unordered_map<symbol *, object *> layers_;
 };
 
 // Whether the box's component is selected in the view (0 in a locked view).

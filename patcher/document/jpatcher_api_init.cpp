@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/boxes/box_layer.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/boxstyle.h"
 #include "ruv/clipboard.h"
@@ -205,6 +206,7 @@ void jpatcher_api_init(void)
     jbogus_initclass();
     jnewobj_initclass();
     patcherview_initclass();
+    boxlayer_initclass();
     clipboard_initclass();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();

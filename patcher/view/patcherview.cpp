@@ -893,6 +893,47 @@ void view_extension(patcherview *x, char *text, long n)
     if (zgetfn(x->patcher, S("extension"))) object_method(x->patcher, S("extension"), text, n);
 }
 
+BoxComponent *box_component(patcherview *x, object *box)
+{
+    return x->canvas && box ? x->canvas->boxComponentFromBox(box) : nullptr;
+}
+
+object *view_getboxlayer(patcherview *x, object *box, symbol *name)
+{
+    BoxComponent *c = box_component(x, box);
+    return c ? c->getLayer(name, true) : nullptr;
+}
+
+long view_invalidateboxlayer(patcherview *x, object *box, symbol *name)
+{
+    BoxComponent *c = box_component(x, box);
+    return c ? c->invalidateLayer(name) : -1;
+}
+
+long view_invalidateallboxlayers(patcherview *x, object *box)
+{
+    BoxComponent *c = box_component(x, box);
+    if (!c) return -1;
+    c->invalidateAllLayers();
+    return 0;
+}
+
+long view_removeboxlayer(patcherview *x, object *box, symbol *name)
+{
+    BoxComponent *c = box_component(x, box);
+    return c ? c->removeLayer(name) : -1;
+}
+
+// The scale of the display that shows the canvas (1 without a canvas or a display).
+void view_getdevicescalefactor(patcherview *x, double *out)
+{
+    if (!out) return;
+    *out = 1;
+    if (!x->canvas || !x->canvas->isShowing()) return;
+    const juce::Point<int> at = x->canvas->getScreenPosition();
+    if (const auto *d = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(at)) *out = d->scale;
+}
+
 void add(ruvclass *c, void *fn, const char *name)
 {
     class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
@@ -951,6 +992,11 @@ void patcherview_initclass(void)
     add(c, reinterpret_cast<void *>(view_subpatcher), "subpatcher");
     add(c, reinterpret_cast<void *>(view_forgetcontainedcomponent), "forgetcontainedcomponent");
     add(c, reinterpret_cast<void *>(view_extension), "extension");
+    add(c, reinterpret_cast<void *>(view_getboxlayer), "getboxlayer");
+    add(c, reinterpret_cast<void *>(view_invalidateboxlayer), "invalidateboxlayer");
+    add(c, reinterpret_cast<void *>(view_invalidateallboxlayers), "invalidateallboxlayers");
+    add(c, reinterpret_cast<void *>(view_removeboxlayer), "removeboxlayer");
+    add(c, reinterpret_cast<void *>(view_getdevicescalefactor), "getdevicescalefactor");
     patcherview_register_show_methods(c);
     patcherview_register_notify_methods(c);
     class_register(S("nobox"), c);
