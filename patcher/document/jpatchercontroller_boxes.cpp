@@ -6,17 +6,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <tuple>
 
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatchercontroller_internal.h"
+#include "ruv/atomarray.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/fontmap.h"
+#include "ruv/json.h"
+#include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
+#include "ruv/string.h"
 #include "ruv/sysmem.h"
 
 using namespace jpc;
@@ -61,9 +67,11 @@ void move_all(jpatchercontroller *c, const std::vector<object *> &boxes, symbol 
 
 bool autoedit_class(object *box)
 {
-    symbol *cls = jbox_get_ruvclass(box);
+    symbol *cls = object_classname(box);
     return cls == S("newobj") || cls == S("message") || cls == S("comment");
 }
+
+std::vector<atom> packed(std::vector<atom> items, symbol *key);
 
 dictionary *box_dictionary(object *box)
 {
@@ -99,7 +107,78 @@ std::vector<atom> line_dictionaries(const std::vector<object *> &lines)
             atom_setobj(&a, d);
             out.push_back(a);
         }
+    return packed(out, jp_syms().lines);
+}
+
+// Many box or cord dictionaries are kept as one JSON text {key: [...]}: an undo step
+// of a large paste or removal then holds about as much as the text of what it
+// re-creates. The dictionaries are freed.
+std::vector<atom> packed(std::vector<atom> items, symbol *key)
+{
+    if (items.size() < 2) return items;
+    dictionary *d = dictionary_new();
+    atomarray *a = d ? atomarray_new(static_cast<long>(items.size()), items.data()) : nullptr;
+    if (!a) {
+        if (d) object_free(d);
+        return items;
+    }
+    atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
+    dictionary_appendatomarray(d, key, reinterpret_cast<object *>(a));
+    jsonwriter *w = jsonwriter_new();
+    std::string text;
+    if (w && jsonwriter_writedictionary(w, d) == 0) {
+        ruv_handle h = nullptr;
+        jsonwriter_getoutput(w, &h);
+        if (h && *h) text = *h;
+    }
+    if (w) object_free(w);
+    object_free(d);
+    string *str = text.empty() ? nullptr : string_new(text.c_str());
+    std::vector<atom> out;
+    if (str) {
+        atom t;
+        atom_setobj(&t, str);
+        out.push_back(t);
+    }
     return out;
+}
+
+// The dictionaries of recorded arguments: dictionaries as they are, JSON texts read
+// back. Dictionaries read from text go to `owned`, which the caller frees.
+std::vector<atom> unpacked(long argc, atom *argv, symbol *key, std::vector<object *> &owned)
+{
+    std::vector<atom> out;
+    for (long i = 0; i < argc && argv; ++i) {
+        if (atomisdictionary(argv + i)) {
+            out.push_back(argv[i]);
+            continue;
+        }
+        if (argv[i].type != atomtype_obj || !argv[i].value.v_obj || object_isnogood(argv[i].value.v_obj) ||
+            object_classname(argv[i].value.v_obj) != S("string"))
+            continue;
+        const char *text = string_getptr(static_cast<string *>(argv[i].value.v_obj));
+        jsonreader *r = jsonreader_new();
+        atom parsed{};
+        if (r && text && jsonreader_parse(r, text, &parsed) == 0 && atomisdictionary(&parsed)) {
+            auto *d = static_cast<dictionary *>(parsed.value.v_obj);
+            owned.push_back(reinterpret_cast<object *>(d));
+            long ac = 0;
+            atom *av = nullptr;
+            if (dictionary_getatoms(d, key, &ac, &av) == RUV_ERR_NONE && av)
+                for (long k = 0; k < ac; ++k)
+                    if (atomisdictionary(av + k)) out.push_back(av[k]);
+        } else if (parsed.type == atomtype_obj && parsed.value.v_obj) {
+            object_free(static_cast<object *>(parsed.value.v_obj));
+        }
+        if (r) object_free(r);
+    }
+    return out;
+}
+
+void free_owned(std::vector<object *> &owned)
+{
+    for (object *o : owned) object_free(o);
+    owned.clear();
 }
 
 std::vector<object *> touching_lines(jpatcher *p, const std::vector<object *> &boxes)
@@ -194,16 +273,18 @@ long ctl_newobjects(jpatchercontroller *c, symbol *, long argc, atom *argv)
     if (!c || argc < 1 || !argv) return -1;
     const long flags = static_cast<long>(atom_getlong(argv));
     if (flags & JPC_NEW_AUTOCONNECT) saveselections(c);
-    const long n = argc - 1;
+    std::vector<object *> owned;
+    std::vector<atom> dicts = unpacked(argc - 1, argv + 1, jp_syms().boxes, owned);
     const bool inside = replaying(c);
     if (!inside)
-        jpatchercontroller_begintransaction_localized(c, S(n == 1 ? "insertobject" : "insertobjects"));
+        jpatchercontroller_begintransaction_localized(
+            c, S(dicts.size() == 1 ? "insertobject" : "insertobjects"));
     jpatcher_beginlognewobjects(c->patcher);
-    for (long i = 1; i < argc; ++i) {
-        if (!atomisdictionary(argv + i)) continue;
+    for (atom &d : dicts) {
         atom rv{};
-        jpatcher_newobject(c->patcher, nullptr, 1, argv + i, &rv);
+        jpatcher_newobject(c->patcher, nullptr, 1, &d, &rv);
     }
+    free_owned(owned);
     jpatchercontroller_processnewobjects(c, view(c), flags);
     freesavedselections(c);
     if (!c->keepNewObjects) jpatcher_endlognewobjects(c->patcher);
@@ -247,16 +328,19 @@ long ctl_newlines(jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
     if (!c) return -1;
     const bool inside = replaying(c);
+    std::vector<object *> owned;
+    std::vector<atom> dicts = unpacked(argc, argv, jp_syms().lines, owned);
     if (!inside)
-        jpatchercontroller_begintransaction_localized(c, S(argc == 1 ? "insertline" : "insertlines"));
+        jpatchercontroller_begintransaction_localized(c, S(dicts.size() == 1 ? "insertline" : "insertlines"));
     std::vector<object *> made;
     long result = -1;
-    for (long i = 0; i < argc && argv; ++i) {
+    for (atom &d : dicts) {
         atom rv{};
-        result = jpatcher_newpatchline(c->patcher, nullptr, 1, argv + i, &rv);
+        result = jpatcher_newpatchline(c->patcher, nullptr, 1, &d, &rv);
         auto *l = static_cast<object *>(atom_getobj(&rv));
         if (l && jpatchline_valid(l)) made.push_back(l);
     }
+    free_owned(owned);
     if (!loading_log(c)) add_to_selection(c, S("selectedlines"), made);
     if (!inside) {
         add_undo(c, S("removelines"), monikers(c->patcher, made));
@@ -520,7 +604,9 @@ invocation *jpatchercontroller_create_newobjects_invocation(jpatchercontroller *
         const std::vector<object *> cords = touching_lines(p, given);
         if (!cords.empty()) *lines = make(c, S("newlines"), line_dictionaries(cords));
     }
-    return make(c, S("newobjects"), args);
+    std::vector<atom> all(1, args[0]);
+    for (atom &a : packed(std::vector<atom>(args.begin() + 1, args.end()), jp_syms().boxes)) all.push_back(a);
+    return make(c, S("newobjects"), all);
 }
 
 invocation *jpatchercontroller_create_newlines_invocation(jpatchercontroller *c, long count, atom *lines)
@@ -582,11 +668,22 @@ long jpatchercontroller_savelines(jpatchercontroller *c, long list, long count, 
     return 0;
 }
 
-// The message debugger would hold the objects of the stack it stopped in; this
-// system has none, so no object is ever in use by it.
-long jpatchercontroller_checkdebugstack(jpatchercontroller *c, long, atom *, const char *)
+// An object on the message stack that the debugger is stopped in is still running:
+// removing its box then is refused.
+long jpatchercontroller_checkdebugstack(jpatchercontroller *c, long count, atom *boxes, const char *name)
 {
-    return c ? 0 : -1;
+    if (!c) return -1;
+    if (!msg_debug_canstep()) return 0;
+    for (object *b : resolve_boxes(c->patcher, count, boxes)) {
+        object *o = jbox_get_object(b);
+        if (o && msg_stack_contains_object(o)) {
+            const char *text = nullptr;
+            localize_lookupstring(S("transactions"), S(name ? name : "removeobjects"), &text);
+            object_error(o, "%s: object in use by debugger", text ? text : (name ? name : "removeobjects"));
+            return -1;
+        }
+    }
+    return 0;
 }
 
 void jpatchercontroller_setautoeditnextbox(jpatchercontroller *c, long on)

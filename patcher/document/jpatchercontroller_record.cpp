@@ -69,6 +69,14 @@ void add_undo(jpatchercontroller *c, symbol *message, const std::vector<atom> &a
 
 bool moniker_atom(jpatcher *p, object *o, atom *out)
 {
+    // A box is named by its id, which outlives it as a moniker would and costs far
+    // less to keep; cords, patchers and the objects inside boxes get monikers.
+    if (o && jbox_valid(o)) {
+        symbol *id = jbox_get_id(o);
+        if (!id || id == jp_syms().empty) return false;
+        atom_setsym(out, id);
+        return true;
+    }
     dictionary *m = o ? jpatcher_monikerforobject(p, o) : nullptr;
     if (!m) return false;
     atom_setobj(out, m);
@@ -366,6 +374,10 @@ long jpatchercontroller_match_setattr_invocation(invocation *a, invocation *b)
     jpatcher *p = patcher_of(a);
     for (long i = 0; i < tx; ++i) {
         atom *ma = x + nx - tx + i, *mb = y + ny - ty + i;
+        if (ma->type == atomtype_sym || mb->type == atomtype_sym) {
+            if (!jpatcher_compareboxatoms(p, ma, mb)) return 0;
+            continue;
+        }
         if (ma->type != atomtype_obj || mb->type != atomtype_obj) return 0;
         if (!jpatcher_comparemonikers(p, static_cast<object *>(ma->value.v_obj),
                                       static_cast<object *>(mb->value.v_obj)))

@@ -36,7 +36,8 @@ invocation *text_invocation(jpatchercontroller *c, object *box, const char *text
     if (!moniker_atom(c->patcher, box, &m)) return nullptr;
     string *s = string_new(text);
     if (!s) {
-        object_free(static_cast<object *>(m.value.v_obj));
+        std::vector<atom> owned{m};
+        free_atoms(owned);
         return nullptr;
     }
     std::vector<atom> a(3);
@@ -75,7 +76,7 @@ const char *text_of_atom(const atom *a)
 // another class with the same id.
 void enter_text(object *box, const char *text)
 {
-    if (jbox_get_ruvclass(box) == S("newobj")) {
+    if (object_classname(box) == S("newobj")) {
         const std::string current = box_text(box);
         jnewobj_settext(box, text ? text : current.c_str());
         return;

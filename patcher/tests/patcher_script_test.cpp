@@ -23,6 +23,7 @@
 #include "ruv/patcher.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "ruv/undomanager.h"
 #include "test_atoms.h"
 
 using patcher_test::PatcherTest;
@@ -307,4 +308,78 @@ TEST_F(PatcherTest, WindowMessagesWaitForAViewAndRunBeforeVis)
     jpatcher_unlinkview(p, view);
     object_free(view);
     object_free(p);
+}
+
+namespace {
+
+double g_now = 0;
+double test_clock()
+{
+    return g_now;
+}
+
+class Typing : public Script {
+protected:
+    void SetUp() override
+    {
+        Script::SetUp();
+        jpatchercontroller_setclock(test_clock);
+        g_now = 5000;
+        c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
+        script("connect a 0 b 0");
+    }
+    void TearDown() override
+    {
+        jpatchercontroller_setclock(nullptr);
+        Script::TearDown();
+    }
+    long type(const char *name, const char *text)
+    {
+        atom a;
+        atom_setobj(&a, box(name));
+        EXPECT_EQ(jpatchercontroller_beginentertext(c, &a), 0);
+        atom_setobj(&a, box(name));
+        return jpatchercontroller_entertext(c, &a, 0, S(text));
+    }
+    std::string tag(const char *name)
+    {
+        object *o = box(name) ? jbox_get_object(box(name)) : nullptr;
+        return o && object_classname(o) == S("scriptrec") ? reinterpret_cast<Rec *>(o)->tag->name : "";
+    }
+    jpatchercontroller *c = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Typing, TextThatMakesANewObjectUndoesToTheOldBoxWithItsCords)
+{
+    const std::string id = jbox_get_id(box("b"))->name;
+    EXPECT_EQ(type("b", "scriptrec Q 1 1"), 0);
+    EXPECT_EQ(tag("b"), "Q");
+    EXPECT_EQ(jbox_get_id(box("b"))->name, id);
+    EXPECT_TRUE(connected("a", 0, "b", 0));
+    EXPECT_STREQ(jpatchercontroller_topundoname(c), "typing");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(tag("b"), "B");
+    EXPECT_TRUE(connected("a", 0, "b", 0));
+    EXPECT_EQ(jpatcher_getboxcount(p), 2);
+    jpatchercontroller_redo(c);
+    EXPECT_EQ(tag("b"), "Q");
+    EXPECT_EQ(jpatcher_getboxcount(p), 2);
+}
+
+TEST_F(Typing, EntriesInQuickSuccessionAreOneStep)
+{
+    type("b", "scriptrec Q 1 1");
+    g_now += 150;
+    type("b", "scriptrec R 1 1");
+    EXPECT_EQ(tag("b"), "R");
+    EXPECT_EQ(undomanager_undocount(jpatchercontroller_getundomanager(c)), 1);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(tag("b"), "B");
+    g_now += 1000;
+    type("b", "scriptrec S 1 1");
+    g_now += 250;
+    type("b", "scriptrec T 1 1");
+    EXPECT_EQ(undomanager_undocount(jpatchercontroller_getundomanager(c)), 2);
 }
