@@ -1,8 +1,8 @@
 // Benchmarks of popup menus with 200 items: building one, and the time from asking
 // for it to be shown (jpopupmenu_popup) to its first paint, against the toolkit's own
 // menu with the same items and look shown directly. The showing benchmarks need a
-// display (run them with the test launcher: ruv-test-env with RUV_TEST_DISPLAY=1);
-// without one they are skipped.
+// display: `make bench` runs this program under a private X server of its own (run
+// by hand without one, they are skipped).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
