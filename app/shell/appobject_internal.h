@@ -69,5 +69,7 @@ void relaunchruv(AppObject *x);
 void savetheme(AppObject *x, symbol *s, long argc, atom *argv);
 void loadtheme(AppObject *x, symbol *s, long argc, atom *argv);
 void setcolor(AppObject *x, symbol *s, long argc, atom *argv);
+void setoption(AppObject *x, symbol *s, long argc, atom *argv);
+void shortcut(AppObject *x, symbol *s, long argc, atom *argv);
 
 }  // namespace appobject

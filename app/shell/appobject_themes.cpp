@@ -1,4 +1,4 @@
-// The application object's theme messages: saving the current interface colours as
+// The application object's theme and option messages: saving the current interface colours as
 // a theme of the user's own themes folder, loading a theme (the user's folder
 // first, then the shipped one) and refreshing every window, and setting one colour.
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
 #include "ruv/jcolor.h"
+#include "ruv/jcommand.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -93,6 +94,19 @@ void setcolor(AppObject *, symbol *, long argc, atom *argv)
     const jrgba c{atom_getfloat(argv + 1), atom_getfloat(argv + 2), atom_getfloat(argv + 3),
                   atom_getfloat(argv + 4)};
     jcolor_setcolor(atom_getsym(argv), &c, nullptr);
+}
+
+// "setoption <name> <integer>" and "shortcut <key> <atoms...>".
+void setoption(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (argc < 2 || argv[0].type != atomtype_sym) return;
+    menu_setoption(atom_getsym(argv), (long)atom_getlong(argv + 1));
+}
+
+void shortcut(AppObject *, symbol *, long argc, atom *argv)
+{
+    if (argc < 2) return;
+    shortcut_addentry(argv, argc - 1, argv + 1);
 }
 
 }  // namespace appobject

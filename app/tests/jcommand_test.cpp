@@ -20,6 +20,7 @@
 #include "ruv/path.h"
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
+#include "ruv/typedcall.h"
 #include "test_files.h"
 #include "test_json.h"
 
@@ -210,6 +211,33 @@ TEST(Commands, CheckStatesAndEnablers)
     S("test_enabler")->thing = nullptr;
     object_free(enabler);
     object_free(plain);
+}
+
+TEST(Commands, TheApplicationKeepsShortcutEntriesAndSetsOptions)
+{
+    object *app = static_cast<object *>(S("ruv")->thing);
+    ASSERT_NE(app, nullptr);
+    const long before = shortcut_count();
+    atom a[3];
+    atom_setsym(a, S("k"));
+    typedmess(app, S("shortcut"), 1, a);
+    EXPECT_EQ(shortcut_count(), before) << "too few atoms";
+    atom_setsym(a + 1, S("open"));
+    atom_setlong(a + 2, 3);
+    typedmess(app, S("shortcut"), 3, a);
+    EXPECT_EQ(shortcut_count(), before + 1);
+
+    const long overdrive = object_attr_getlong(app, S("overdrive"));
+    atom o[2];
+    atom_setsym(o, S("overdrive"));
+    atom_setlong(o + 1, overdrive ? 0 : 1);
+    typedmess(app, S("setoption"), 2, o);
+    EXPECT_EQ(object_attr_getlong(app, S("overdrive")), overdrive ? 0 : 1);
+    atom_setlong(o + 1, overdrive);
+    typedmess(app, S("setoption"), 2, o);
+    atom_setsym(o, S("test_unknown_option"));
+    typedmess(app, S("setoption"), 2, o);
+    EXPECT_EQ(object_attr_getlong(app, S("overdrive")), overdrive);
 }
 
 TEST(InterfaceFile, SectionsAreReadInOrderAndTheDictionaryIsKept)
