@@ -548,7 +548,14 @@ void jpatcher_register_own_messages(ruvclass *c)
     class_addmethod(c, M(msg_getproject), "getproject", atomtype_cant, 0);
     class_addmethod(c, M(msg_mousedoubleclick), "mousedoubleclick", atomtype_cant, 0);
     class_addmethod(c, M(msg_mousedoubleclick), "dblclick", atomtype_cant, 0);
+    // Menus show "editobject" as "Open".
+    object *label = attribute_new_parse("label", S("symbol"), 0, "Open");
+    if (label && class_sticky(c, S("sticky_method"), S("label"), label) != RUV_ERR_NONE) {
+        object_free(label);
+        label = nullptr;
+    }
     class_addmethod(c, M(msg_editobject), "editobject", atomtype_cant, 0);
+    if (label) class_sticky_clear(c, S("sticky_method"), S("label"));
     class_addmethod(c, M(msg_view), "view", atomtype_gimme, 0);
     class_addmethod(c, M(msg_grabfocus), "grabfocus", atomtype_gimme, 0);
     class_addmethod(c, M(msg_selectbox), "selectbox", atomtype_gimme, 0);

@@ -74,6 +74,11 @@ TEST_F(PatcherMessages, TheLockMessagesOpenTheTableAndEveryOtherIsUndocumented)
         ASSERT_EQ(hashtab_lookup(methods, S(m.name), &mo), RUV_ERR_NONE);
         EXPECT_EQ(object_attr_getlong(mo, S("undocumented")), m.undocumented);
     }
+    void *open = nullptr, *view = nullptr;
+    ASSERT_EQ(hashtab_lookup(methods, S("editobject"), &open), RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_getsym(open, S("label")), S("Open"));
+    ASSERT_EQ(hashtab_lookup(methods, S("view"), &view), RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_get(view, S("label")), nullptr) << "only editobject has the label";
 }
 
 TEST_F(PatcherMessages, TheEditLockCoversNestedPatchersAndOnlyTheWordClearsIt)
