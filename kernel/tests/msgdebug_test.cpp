@@ -154,7 +154,7 @@ protected:
     {
         trace_enable(0);
         client.reset();
-        qelem_free(g_driver.q);
+        if (g_driver.q) qelem_free(g_driver.q);
         g_driver = Driver{};
         EXPECT_EQ(msg_stack_objectcount(), 0);
     }
@@ -295,6 +295,21 @@ TEST_F(MessageDebugger, PausingStopsAtTheNextDelivery)
     msg_debug_pause();
     EXPECT_NE(outlet_int(a->out, 1), nullptr);
     EXPECT_EQ(g_driver.seen.size(), 1u);
+}
+
+TEST_F(MessageDebugger, AutomaticSteppingMovesOnByItself)
+{
+    // No driver: only the automatic step can end the stop.
+    qelem_free(g_driver.q);
+    g_driver.q = nullptr;
+    chain(true, false);
+    b->hook = nullptr;
+    msg_debug_setautostep(1);
+    trace_enable(1);
+    EXPECT_NE(outlet_int(a->out, 3), nullptr);
+    msg_debug_setautostep(0);
+    EXPECT_EQ(calls(), (Texts{"b int 3"}));
+    EXPECT_EQ(msg_debug_canstep(), 0);
 }
 
 TEST_F(MessageDebugger, ANodeKeepsTheFirst256AtomsAndNamesMissingPartsNone)
