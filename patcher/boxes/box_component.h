@@ -12,6 +12,7 @@
 
 #include "patcher/view/zoom.h"
 #include "ruv/core.h"
+#include "ruv/jgraphics_types.h"
 
 class PatcherComponent;
 
@@ -71,6 +72,17 @@ public:
     int getHilitedOutlet() const { return hilitedOutlet_; }
     bool boxWantsDoubleClick() const;
 
+    // Painting: the cached background and the box's own "paint" before the children,
+    // then "paintoverchildren", the selection outline, frame and ports, drag highlight
+    // and the marks of an unlocked view over them.
+    void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
+    void paintOverChildren(juce::Graphics &g, const juce::AffineTransform &transform) override;
+    virtual void paintFrame(struct _jgraphics *g, struct _jboxdrawparams *params);
+    // Interaction flags the canvas's listeners set.
+    void setHover(bool on) { hover_ = on; }
+    void setEditHover(bool on) { editHover_ = on; }
+    void setInspectorButton(bool on) { inspectorButton_ = on; }
+
     void moved() override;
     void resized() override;
     // Buffers the component to an image exactly when the box asks for it, the zoom
@@ -91,6 +103,12 @@ private:
     std::unique_ptr<juce::ProgressBar> progress_;
     int hilitedInlet_ = -1, hilitedOutlet_ = -1;
     std::unordered_map<symbol *, object *> layers_;
+    bool hover_ = false, editHover_ = false, inspectorButton_ = false;
+    // What the cached background and frame were drawn with.
+    jrgba lastFill_{-1, -1, -1, -1};
+    double lastBgCorner_ = -1;
+    jrgba lastBorder_{-1, -1, -1, -1};
+    double lastThickness_ = -1, lastFrameCorner_ = -1;
 };
 
 // Whether the box's component is selected in the view (0 in a locked view).

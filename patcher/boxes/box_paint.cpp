@@ -1,0 +1,307 @@
+// How a box component draws its box in a view: a drawing context in box
+// coordinates (canvas units from the box's corner, margin included) published on
+// the view while the box's own paint code runs, clipped to the box; the cached
+// background; the selection outline, border, ports, presentation frame, drag
+// highlight and annotation mark drawn around it.
+#include <cmath>
+#include <cstring>
+
+#include "graphics/jgraphics/jgraphics_internal.h"
+#include "patcher/boxes/box_component.h"
+#include "patcher/view/patcher_component.h"
+#include "ruv/attr.h"
+#include "ruv/color.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/jboxlayer.h"
+#include "ruv/jcolor.h"
+#include "ruv/jgraphics.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/newobj.h"
+#include "ruv/patcherview.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+symbol *S(const char *text)
+{
+    return gensym(text);
+}
+
+jbox *B(object *box)
+{
+    return reinterpret_cast<jbox *>(box);
+}
+
+bool same(const jrgba &a, const jrgba &b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+jrgba named(const char *name, jrgba fallback, jrgba *second = nullptr)
+{
+    jrgba on = fallback, off = fallback;
+    if (jcolor_getcolor(S(name), &on, &off) != 0 && second) *second = off;
+    return on;
+}
+
+void rounded(t_jgraphics *g, double x, double y, double w, double h, double radius)
+{
+    if (radius > 0)
+        jgraphics_rectangle_rounded(g, x, y, w, h, 2 * radius, 2 * radius);
+    else
+        jgraphics_rectangle(g, x, y, w, h);
+}
+
+// A disc, or the half of it inside the box: the lower half on the top edge (inlets),
+// the upper half on the bottom edge (outlets).
+void port_shape(t_jgraphics *g, double x, double y, double size, bool full, bool outlet)
+{
+    const double r = size / 2, cx = x + r, cy = y + r;
+    if (full)
+        jgraphics_ellipse(g, x, y, size, size);
+    else if (outlet)
+        jgraphics_arc(g, cx, cy, r, M_PI, 2 * M_PI);
+    else
+        jgraphics_arc(g, cx, cy, r, 0, M_PI);
+    jgraphics_close_path(g);
+}
+
+void fill_shape(t_jgraphics *g, const jrgba &c, double x, double y, double size, bool full, bool outlet)
+{
+    jgraphics_set_source_jrgba(g, &c);
+    port_shape(g, x, y, size, full, outlet);
+    jgraphics_fill(g);
+}
+
+}  // namespace
+
+// The context of one paint: box coordinates, published on the view.
+class BoxPaintContext {
+public:
+    BoxPaintContext(BoxComponent &c, juce::Graphics &g, const juce::AffineTransform &transform)
+        : c_(c), g_(g), view_(c.getCanvas().getView())
+    {
+        jbox *b = B(c.getBox());
+        rect_ = b->presentation && c.getCanvas().getPresentation() ? b->presentation_rect : b->patching_rect;
+        if (!std::isfinite(rect_.width) || !std::isfinite(rect_.height)) rect_ = {0, 0, 0, 0};
+        m_ = c.getMarginForScreen();
+        context_ = jgraphics_create_internal(g,
+                                             transform.followedBy(juce::AffineTransform::translation(
+                                                 static_cast<float>(m_), static_cast<float>(m_))),
+                                             rect_.width + 14, rect_.height + 14);
+        patcherview_set_jgraphics(view_, context_);
+    }
+    ~BoxPaintContext()
+    {
+        patcherview_set_jgraphics(view_, nullptr);
+        if (context_) jgraphics_destroy(context_);
+    }
+    BoxPaintContext(const BoxPaintContext &) = delete;
+    BoxPaintContext &operator=(const BoxPaintContext &) = delete;
+
+    // Runs one of the box's own paint methods, clipped to the box.
+    void run(const char *message)
+    {
+        object *box = c_.getBox();
+        if (!context_ || !zgetfn(box, S(message))) return;
+        jgraphics_save(context_);
+        g_.saveState();
+        g_.reduceClipRegion(m_, m_, c_.getWidth() - 2 * m_ + 1, c_.getHeight() - 2 * m_ + 1);
+        jgraphics_new_path(context_);
+        object_method(box, S(message), view_);
+        jgraphics_new_path(context_);
+        g_.restoreState();
+        jgraphics_restore(context_);
+    }
+
+    t_jgraphics *context() const { return context_; }
+    object *view() const { return view_; }
+    double w() const { return rect_.width; }
+    double h() const { return rect_.height; }
+
+private:
+    BoxComponent &c_;
+    juce::Graphics &g_;
+    object *view_;
+    rect rect_{0, 0, 0, 0};
+    int m_ = 0;
+    t_jgraphics *context_ = nullptr;
+};
+
+void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
+{
+    BoxPaintContext p(*this, g, transform);
+    t_jgraphics *ctx = p.context();
+    if (!ctx) return;
+    jbox *b = B(box_);
+    jboxdrawparams params{};
+    jbox_getdrawparams(b, p.view(), &params);
+    if (b->drawbackground && params.d_boxfillcolor.alpha > 0) {
+        static symbol *const bg = S("#bglayer");
+        if (!same(params.d_boxfillcolor, lastFill_) || params.d_cornersize != lastBgCorner_) {
+            invalidateLayer(bg);
+            lastFill_ = params.d_boxfillcolor;
+            lastBgCorner_ = params.d_cornersize;
+        }
+        if (t_jgraphics *layer = jbox_start_layer(box_, p.view(), bg, p.w() + 14, p.h() + 14)) {
+            const double t = params.d_borderthickness;
+            jgraphics_translate(layer, 7, 7);
+            rounded(layer, t / 2, t / 2, p.w() - t, p.h() - t, params.d_cornersize);
+            jgraphics_set_source_jrgba(layer, &params.d_boxfillcolor);
+            jgraphics_fill(layer);
+            jbox_end_layer(box_, p.view(), bg);
+        }
+        jbox_paint_layer(box_, p.view(), bg, -7, -7);
+    }
+    p.run("paint");
+}
+
+void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransform &transform)
+{
+    BoxPaintContext p(*this, g, transform);
+    t_jgraphics *ctx = p.context();
+    if (!ctx) return;
+    jbox *b = B(box_);
+    object *view = p.view();
+    const bool locked = canvas_.getLocked();
+    jboxdrawparams params{};
+    jbox_getdrawparams(b, view, &params);
+    const double c = object_attr_get(box_, S("cornersize")) ? object_attr_getfloat(box_, S("cornersize")) : 0;
+    const double w = p.w(), h = p.h();
+    if (b->paintoverchildren) p.run("paintoverchildren");
+
+    // The selection outline.
+    const bool autolock = canvas_.getAutoLockUnselected(this);
+    const bool ownselection = zgetfn(box_, S("selection_aware")) &&
+                              object_method(box_, S("selection_aware")) &&
+                              !(zgetfn(view, S("formatpalette_istarget")) &&
+                                object_method(view, S("formatpalette_istarget"), box_));
+    const bool selected = static_cast<bool>(getProperties()["selected"]);
+    if (!ownselection && (selected || (autolock && (editHover_ || inspectorButton_)))) {
+        jrgba colour = named("patcher_box_selection", {0.2, 0.4, 0.9, 1});
+        const bool faint = autolock && editHover_;
+        colour.alpha = faint ? 0.4 : 0.8;
+        const double d = faint ? 4 : 2;
+        jgraphics_set_source_jrgba(ctx, &colour);
+        jgraphics_set_line_width(ctx, d);
+        rounded(ctx, -d / 2, -d / 2, w + d, h + d, c != 0 ? c + 3 : 0);
+        jgraphics_stroke(ctx);
+    }
+
+    // The frame, through its layer when there is a border.
+    if (!same(params.d_bordercolor, lastBorder_) || params.d_borderthickness != lastThickness_ ||
+        params.d_cornersize != lastFrameCorner_) {
+        invalidateFrame();
+        lastBorder_ = params.d_bordercolor;
+        lastThickness_ = params.d_borderthickness;
+        lastFrameCorner_ = params.d_cornersize;
+    }
+    static symbol *const frame = S("#framelayer");
+    if (params.d_borderthickness > 0 && params.d_bordercolor.alpha > 0) {
+        if (t_jgraphics *layer = jbox_start_layer(box_, view, frame, w + 14, h + 14)) {
+            jgraphics_translate(layer, 7, 7);
+            paintFrame(layer, &params);
+            jbox_end_layer(box_, view, frame);
+        }
+        jbox_paint_layer(box_, view, frame, -7, -7);
+    } else {
+        paintFrame(ctx, &params);
+    }
+
+    if (b->draghilite) {
+        jrgba blue{0, 0, 205.0 / 255, 0.25};
+        jgraphics_set_source_jrgba(ctx, &blue);
+        jgraphics_set_line_width(ctx, 6);
+        rounded(ctx, 3, 3, w - 6, h - 6, c);
+        jgraphics_stroke(ctx);
+    }
+    if (!locked) {
+        const char *annotation = jbox_get_annotation(box_);
+        if (annotation && *annotation) {
+            jrgba gold{238.0 / 255, 232.0 / 255, 170.0 / 255, 0.7};
+            jgraphics_set_source_jrgba(ctx, &gold);
+            jgraphics_rectangle(ctx, w - 9, 3, 6, 6);
+            jgraphics_fill(ctx);
+        }
+    }
+}
+
+void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
+{
+    jbox *b = B(box_);
+    const bool locked = canvas_.getLocked(), presentation = canvas_.getPresentation();
+    const bool autolock = canvas_.getAutoLockUnselected(this);
+    const bool selected = static_cast<bool>(getProperties()["selected"]);
+    const bool full = hover_ && !autolock;
+    const bool anyhilite = hilitedInlet_ >= 0 || hilitedOutlet_ >= 0;
+    bool unconnected = b->drawiolocked || !locked;
+    if (autolock && !selected && !editHover_ && !inspectorButton_ && !anyhilite) unconnected = false;
+    jrgba rect_colour{};
+    object_attr_getcolor(box_, S("bgcolor"), &rect_colour);
+    double bw = 0, bh = 0;
+    {
+        const rect &r = b->presentation && presentation ? b->presentation_rect : b->patching_rect;
+        bw = r.width;
+        bh = r.height;
+    }
+    const double t = params->d_borderthickness;
+    if (t > 0 && params->d_bordercolor.alpha > 0) {
+        jgraphics_set_source_jrgba(g, &params->d_bordercolor);
+        jgraphics_set_line_width(g, std::fabs(t));
+        rounded(g, t / 2, t / 2, bw - t, bh - t, params->d_cornersize);
+        jgraphics_stroke(g);
+    }
+    if (!presentation && (unconnected || anyhilite)) {
+        const jrgba loose = named("patcher_io_unconnected", {0.5, 0.5, 0.5, 1});
+        const jrgba contrast = jgraphics_jrgba_contrasting(&rect_colour, 0.21);
+        const jrgba ring = named("toolbar_background_active", {1, 1, 1, 1});
+        jrgba hot_hi{1, 1, 1, 1}, cool_hi{1, 1, 1, 1}, out_hi{1, 1, 1, 1};
+        const jrgba hot = named("patcher_hot_inlet", {0.4, 0.6, 0.8, 1}, &hot_hi);
+        const jrgba cool = named("patcher_cool_inlet", {0.4, 0.6, 0.8, 1}, &cool_hi);
+        const jrgba out = named("patcher_outlet", {0.4, 0.6, 0.8, 1}, &out_hi);
+        const double zoom = getZoomController().getZoomFactor();
+        for (int outlet = 0; outlet < 2; ++outlet) {
+            const long count = outlet ? jbox_numoutlets(b) : jbox_numinlets(b);
+            for (long i = 0; i < count; ++i) {
+                rect place{0, 0, 0, 0};
+                if (jbox_ioplacement(b, canvas_.getView(), i, &place, nullptr, outlet) != 0) continue;
+                const double x = place.x, y = place.y;
+                bool cold = false;
+                if (!outlet) {
+                    object *inner = jbox_get_object(box_);
+                    char flag = 0;
+                    if (inner && zgetfn(inner, S("inletinfo")))
+                        object_method(inner, S("inletinfo"), box_, i, &flag);
+                    cold = flag != 0;
+                }
+                const jrgba colour = outlet ? out : (cold ? cool : hot);
+                const jrgba hi = outlet ? out_hi : (cold ? cool_hi : hot_hi);
+                const bool shape_full = full || anyhilite;
+                if ((outlet ? hilitedOutlet_ : hilitedInlet_) == i) {
+                    if (zoom <= 1.5) {
+                        fill_shape(g, hi, x - 2, y - 1.5, 11, true, outlet);
+                        fill_shape(g, ring, x, y + 0.5, 7, true, outlet);
+                    } else {
+                        fill_shape(g, hi, x, y + 0.5, 7, true, outlet);
+                        fill_shape(g, ring, x + 1, y + 1.5, 5, true, outlet);
+                    }
+                } else if (jbox_io_isconnected(b, i, outlet)) {
+                    fill_shape(g, colour, x, y + 0.5, 7, shape_full, outlet);
+                    fill_shape(g, ring, x + 1, y + 1.5, 5, shape_full, outlet);
+                } else if (unconnected) {
+                    fill_shape(g, full || anyhilite || b->drawiolocked ? loose : contrast, x, y + 0.5, 7,
+                               shape_full, outlet);
+                }
+            }
+        }
+    }
+    if (!presentation && !locked && !selected && b->presentation) {
+        const jrgba frame = named("presentation_frame", {0.9, 0.7, 0.3, 1});
+        jgraphics_set_source_jrgba(g, &frame);
+        jgraphics_set_line_width(g, 5);
+        rounded(g, 0, 0, bw, bh, params->d_cornersize);
+        jgraphics_stroke(g);
+    }
+}
