@@ -37,9 +37,6 @@ ruvclass *s_jpatcher_class = nullptr;
 
 namespace {
 
-// A top-level patcher of at least this many boxes hands its memory back when freed.
-constexpr size_t kLargePatcherBoxes = 2000;
-
 std::mutex g_ids_mutex;
 long g_next_patcherid = 1;
 long g_instances = 0;
@@ -378,9 +375,6 @@ void jpatcher_free(jpatcher *x)
         if (it != patcherids().end() && it->second == x) patcherids().erase(it);
     }
     --g_instances;
-    // The boxes of a large document lay scattered among the blocks its dictionary
-    // used while it opened, so few whole pages came free at the end of the heap: the
-    // allocator is asked to give back every free page.
     if (large) malloc_trim(0);
     // The scheduler the patcher owns is freed by the object layer after this.
 }

@@ -16,6 +16,12 @@
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
+// The boxes of a large document lie scattered among the blocks its dictionary used
+// while it opened, so few whole pages come free at the end of the heap when the
+// dictionary or the patcher goes: for a top-level patcher of at least this many boxes
+// the allocator is then asked to give back every free page.
+constexpr size_t kLargePatcherBoxes = 2000;
+
 // Status codes as ruv_err values, for conditional expressions.
 constexpr ruv_err kGenericErr = RUV_ERR_GENERIC;
 constexpr ruv_err kInvalidPtr = RUV_ERR_INVALID_PTR;

@@ -1,5 +1,7 @@
 // The patcher document opener of the loader: a JSON document file becomes a
 // top-level patcher named after its file.
+#include <malloc.h>
+
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
@@ -29,6 +31,7 @@ void *open_patcher_document(const char *name, short path, long, long, atom *, lo
     auto *x = static_cast<jpatcher *>(object_new_typed(jp_syms().nobox, jp_syms().jpatcher, 1, &a));
     object_free(d);
     if (!x) return nullptr;
+    if (x->boxes && x->boxes->size() >= kLargePatcherBoxes) malloc_trim(0);
     x->name = gensym(name);
     x->filename = gensym(name);
     x->path = path;
