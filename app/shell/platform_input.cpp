@@ -1,50 +1,23 @@
 // Keyboard and mouse state for the platform layer, read from the X server: the
 // kernel's virtual key codes map to X key symbols, with Ctrl in the command role,
-// Alt as option and Super as control. The X library is opened only when there is a
-// display, on first use, with a connection of its own; without one every key is up.
+// Alt as option and Super as control, over the process's own X connection; without a
+// display every key is up.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
-#include <mutex>
 
 #include "app/shell/platform.h"
+#include "graphics/jgraphics/x11_connection.h"
 
 namespace {
 
-struct X11 {
-    void *library = nullptr;
-    Display *display = nullptr;
-    Display *(*openDisplay)(const char *) = nullptr;
-    int (*queryKeymap)(Display *, char[32]) = nullptr;
-    KeyCode (*keysymToKeycode)(Display *, KeySym) = nullptr;
-    Bool (*queryPointer)(Display *, Window, Window *, Window *, int *, int *, int *, int *,
-                         unsigned *) = nullptr;
-    Window (*defaultRootWindow)(Display *) = nullptr;
-};
+using X11 = RuvX11;
 
 X11 *x11()
 {
-    static X11 x;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const char *name = getenv("DISPLAY");
-        if (!name || !*name) return;
-        x.library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!x.library) return;
-        x.openDisplay = reinterpret_cast<decltype(x.openDisplay)>(dlsym(x.library, "XOpenDisplay"));
-        x.queryKeymap = reinterpret_cast<decltype(x.queryKeymap)>(dlsym(x.library, "XQueryKeymap"));
-        x.keysymToKeycode =
-            reinterpret_cast<decltype(x.keysymToKeycode)>(dlsym(x.library, "XKeysymToKeycode"));
-        x.queryPointer = reinterpret_cast<decltype(x.queryPointer)>(dlsym(x.library, "XQueryPointer"));
-        x.defaultRootWindow =
-            reinterpret_cast<decltype(x.defaultRootWindow)>(dlsym(x.library, "XDefaultRootWindow"));
-        if (x.openDisplay && x.queryKeymap && x.keysymToKeycode && x.queryPointer && x.defaultRootWindow)
-            x.display = x.openDisplay(nullptr);
-    });
-    return x.display ? &x : nullptr;
+    return ruv_x11();
 }
 
 // The kernel's virtual key codes (those of the keyboard layout the system was first

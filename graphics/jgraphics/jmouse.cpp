@@ -5,7 +5,6 @@
 // command flag and plays the kernel's command role; Super is the kernel's control.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/jmouse_internal.h"
+#include "graphics/jgraphics/x11_connection.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/linklist.h"
@@ -20,42 +20,12 @@
 
 namespace {
 
-struct X11 {
-    Display *display = nullptr;
-    Display *(*openDisplay)(const char *) = nullptr;
-    Window (*defaultRootWindow)(Display *) = nullptr;
-    Bool (*queryPointer)(Display *, Window, Window *, Window *, int *, int *, int *, int *,
-                         unsigned *) = nullptr;
-    int (*warpPointer)(Display *, Window, Window, int, int, unsigned, unsigned, int, int) = nullptr;
-    int (*flush)(Display *) = nullptr;
-    Atom (*internAtom)(Display *, const char *, Bool) = nullptr;
-    int (*getWindowProperty)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *, unsigned long *,
-                             unsigned long *, unsigned char **) = nullptr;
-    int (*free)(void *) = nullptr;
-};
+using X11 = RuvX11;
 
-// Opened on first use when there is a display; null without one.
+// Null without a display.
 X11 *x11()
 {
-    static X11 x;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const char *name = getenv("DISPLAY");
-        if (!name || !*name) return;
-        void *library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return;
-        auto get = [library](auto &fn, const char *symbol) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(library, symbol));
-            return fn != nullptr;
-        };
-        const bool all = get(x.openDisplay, "XOpenDisplay") &&
-                         get(x.defaultRootWindow, "XDefaultRootWindow") &&
-                         get(x.queryPointer, "XQueryPointer") && get(x.warpPointer, "XWarpPointer") &&
-                         get(x.flush, "XFlush") && get(x.internAtom, "XInternAtom") &&
-                         get(x.getWindowProperty, "XGetWindowProperty") && get(x.free, "XFree");
-        if (all) x.display = x.openDisplay(nullptr);
-    });
-    return x.display ? &x : nullptr;
+    return ruv_x11();
 }
 
 std::mutex g_displays_lock;
