@@ -11,18 +11,25 @@
 #include <cstring>
 #include <string>
 
+#include "app/jucewind.h"
 #include "ruv/atom.h"
 #include "ruv/atomlexer.h"
+#include "ruv/attr.h"
 #include "ruv/binbuf.h"
 #include "ruv/class.h"
 #include "ruv/compression.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/json.h"
+#include "ruv/msgobjects.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/systemclip.h"
+#include "ruv/typedcall.h"
 
 namespace {
 
@@ -368,6 +375,25 @@ long clip_getimage(Clipboard *, struct _jsurface **out)
     return systemclip_getimage(out) == 0 ? 0 : -1;
 }
 
+// New From Clipboard: patcher content opens in a new untitled patcher, unlocked and
+// dirty, with its load bangs sent. Text alone opens no patcher.
+void clip_newfrom(Clipboard *x)
+{
+    if (!(datatypes(&x->ob) & (CLIPBOARD_LEGACY | CLIPBOARD_PATCHER))) return;
+    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    if (!p) return;
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(p));
+    jpatchercontroller_begintransaction(c, "New From Clipboard");
+    jpatchercontroller_paste(c);
+    jpatchercontroller_endtransaction(c);
+    if (!jpatcher_is_patcher(p)) return;
+    object_attr_setsym(p, gensym("name"), jwind_nextuntitled());
+    object_attr_setlong(p, gensym("locked"), 0);
+    object_method(p, gensym("vis"));
+    loadbang_patcher(p);
+    object_attr_setlong(p, gensym("dirty"), 1);
+}
+
 void *clip_new()
 {
     return object_alloc(s_clipboard_class);
@@ -395,6 +421,7 @@ void clipboard_initclass(void)
         {"fromdictionary", M(clip_fromdictionary), false},
         {"fromdictionary_compress", M(clip_fromdictionary_compress), false},
         {"getcopytext", M(clip_getcopytext), false},
+        {"newfrom", M(clip_newfrom), true},
         {"objectcount", M(clip_objectcount), true},
         {"clear", M(clip_clear), false},
         {"hasdatatype", M(clip_hasdatatype), false},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,11 +18,13 @@
 #include "ruv/compression.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/systemclip.h"
+#include "ruv/typedcall.h"
 #include "test_json.h"
 
 namespace {
@@ -254,4 +257,48 @@ TEST(SystemClip, HeadlessTextRoundTripsAndEveryWriteMovesTheChangeNumber)
     systemclip_endpatchercontext();
     systemclip_endpatchercontext();
     EXPECT_EQ(systemclip_patchercontextdepth(), 0);
+}
+
+namespace {
+
+// Patchers made since the count was taken, found by their ids.
+std::vector<jpatcher *> patchers_from(long first_id)
+{
+    std::vector<jpatcher *> out;
+    for (long i = first_id; i < first_id + 1000; ++i) {
+        const std::string id = "pat-" + std::to_string(i);
+        if (jpatcher *p = jpatcher_frompatcherid(gensym(id.c_str()))) out.push_back(p);
+    }
+    return out;
+}
+
+long next_patcher_id()
+{
+    auto *probe = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    const long n = std::atol(jpatcher_getpatcherid(probe)->name + 4);
+    object_free(probe);
+    return n + 1;
+}
+
+}  // namespace
+
+TEST_F(Clip, NewFromClipboardOpensPatcherContentInANewUntitledPatcher)
+{
+    put("just some text");
+    long first = next_patcher_id();
+    call("newfrom");
+    EXPECT_TRUE(patchers_from(first).empty()) << "text alone opens no patcher";
+
+    put(R"({"boxes": [{"box": {"ruvclass": "newobj", "text": "print", "patching_rect": [10.0, 10.0, 50.0, 22.0]}}],
+            "lines": []})");
+    first = next_patcher_id();
+    call("newfrom");
+    const std::vector<jpatcher *> made = patchers_from(first);
+    ASSERT_EQ(made.size(), 1u);
+    jpatcher *p = made[0];
+    EXPECT_EQ(jpatcher_getboxcount(p), 1);
+    EXPECT_EQ(std::string(jpatcher_get_name(reinterpret_cast<object *>(p))->name).rfind("Untitled", 0), 0u);
+    EXPECT_EQ(jpatcher_get_locked(reinterpret_cast<object *>(p)), 0);
+    EXPECT_EQ(jpatcher_getdirty(p), 1);
+    object_free(p);
 }

@@ -19,6 +19,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchercontroller_edits.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/sysmem.h"
@@ -492,4 +493,82 @@ TEST_F(Edits, ADocumentsRecordedEditsKeepOnlyTheControllersMessages)
     double gx = 0, gy = 0;
     jpatcher_get_gridsize(reinterpret_cast<object *>(x), &gx, &gy);
     EXPECT_DOUBLE_EQ(gx, 15);
+}
+
+namespace {
+
+std::vector<object *> selected(object *view, const char *attr = "selectedboxes")
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<object *> out;
+    if (object_attr_getvalueof(view, S(attr), &ac, &av) == RUV_ERR_NONE && av) {
+        for (long i = 0; i < ac; ++i) out.push_back(static_cast<object *>(atom_getobj(av + i)));
+        sysmem_freeptr(av);
+    }
+    return out;
+}
+
+long noticed(object *view, const char *kind)
+{
+    long n = 0;
+    for (const auto &notice : patcher_test::recordingview_notices(view)) n += notice.kind == kind;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Edits, EditsThroughAViewSelectWhatUndoAndNewBoxesBringBack)
+{
+    object *view = patcher_test::recordingview_new(1);
+    jpatchercontroller *c = ctl();
+    jpatchercontroller_setpatcherview(c, view);
+    // Undoing a removal selects the boxes it brings back, after emptying the selection.
+    send("removeobjects", "B");
+    object *stale = box("A");
+    atom a;
+    atom_setobj(&a, stale);
+    object_attr_setvalueof(view, S("selectedboxes"), 1, &a);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(selected(view), std::vector<object *>{box("B")});
+    // Undoing a rectangle change selects the box it moves.
+    send("setboxrect", "patching_rect 1 C 1. 2. 40. 20.");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(selected(view), std::vector<object *>{box("C")});
+    // A paste selects the new boxes and asks the view to show them.
+    atom ab[2];
+    atom_setobj(ab, box("A"));
+    atom_setobj(ab + 1, box("B"));
+    jpatchercontroller_copyboxes(c, 2, ab, 0);
+    patcher_test::recordingview_notices(view).clear();
+    object_attr_setvalueof(view, S("selectedboxes"), 0, nullptr);
+    g_now += 1000;
+    jpatchercontroller_paste(c);
+    EXPECT_EQ(selected(view).size(), 2u);
+    EXPECT_EQ(noticed(view, "scrollviewtoshow"), 1);
+    // A box made by typing opens for editing and is not selected.
+    object_attr_setvalueof(view, S("selectedboxes"), 0, nullptr);
+    jnewobj_initclass();
+    jpatchercontroller_setautoeditnextbox(c, 1);
+    dictionary *d = patcher_test::parse(R"({"ruvclass": "newobj", "text": "",
+                                           "patching_rect": [5.0, 5.0, 40.0, 20.0]})");
+    object *typed = jpatchercontroller_createobject(c, d, JPC_NEW_SELECT);
+    object_free(d);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_TRUE(selected(view).empty());
+    ASSERT_EQ(noticed(view, "begineditbox"), 1);
+    for (const auto &n : patcher_test::recordingview_notices(view))
+        if (n.kind == "begineditbox") {
+            EXPECT_EQ(n.about, typed);
+        }
+    // In a presentation view new boxes join the presentation.
+    object_attr_setlong(view, S("presentation"), 1);
+    dictionary *e =
+        patcher_test::parse(R"({"ruvclass": "testbox", "patching_rect": [5.0, 5.0, 40.0, 20.0]})");
+    object *shown = jpatchercontroller_createobject(c, e, 0);
+    object_free(e);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(jbox_get_presentation(shown), 1);
+    jpatchercontroller_setpatcherview(c, nullptr);
+    object_free(view);
 }

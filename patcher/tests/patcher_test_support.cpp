@@ -205,6 +205,7 @@ struct RecordingView {
     char locked;
     char presentation;
     std::vector<Notice> *notices;
+    std::vector<atom> *selection[2];  // boxes, cords
 };
 
 ruvclass *g_view = nullptr;
@@ -226,6 +227,41 @@ void view_window(RecordingView *x, symbol *, long argc, atom *argv)
 void view_free(RecordingView *x)
 {
     delete x->notices;
+    delete x->selection[0];
+    delete x->selection[1];
+}
+
+template <int Which>
+ruv_err view_getselection(RecordingView *x, void *, long *ac, atom **av)
+{
+    const std::vector<atom> &sel = *x->selection[Which];
+    char alloc = 0;
+    if (sel.empty()) {
+        *ac = 0;
+        return RUV_ERR_NONE;
+    }
+    if (ruv_err e = atom_alloc_array(static_cast<long>(sel.size()), ac, av, &alloc)) return e;
+    for (long i = 0; i < *ac; ++i) (*av)[i] = sel[static_cast<size_t>(i)];
+    return RUV_ERR_NONE;
+}
+
+template <int Which>
+ruv_err view_setselection(RecordingView *x, void *, long ac, atom *av)
+{
+    x->selection[Which]->assign(av, av + (av ? ac : 0));
+    return RUV_ERR_NONE;
+}
+
+void view_scrolltoshow(RecordingView *x, rect *r, void *)
+{
+    if (r)
+        x->notices->push_back(
+            {"scrollviewtoshow", std::to_string(long(r->x)) + " " + std::to_string(long(r->y)), nullptr});
+}
+
+void view_begineditbox(RecordingView *x, object *box)
+{
+    x->notices->push_back({"begineditbox", "", box});
 }
 
 void register_view()
@@ -237,6 +273,12 @@ void register_view()
     class_addmethod(g_view, as_method(view_record), "boxnotify", atomtype_gimme, 0);
     class_addmethod(g_view, as_method(view_record), "linenotify", atomtype_gimme, 0);
     class_addmethod(g_view, as_method(view_window), "window", atomtype_gimme, 0);
+    class_addmethod(g_view, as_method(view_scrolltoshow), "scrollviewtoshow", atomtype_cant, 0);
+    class_addmethod(g_view, as_method(view_begineditbox), "begineditbox", atomtype_cant, 0);
+    class_addattr(g_view, attribute_new("selectedboxes", S("object"), 0, as_method(view_getselection<0>),
+                                        as_method(view_setselection<0>)));
+    class_addattr(g_view, attribute_new("selectedlines", S("object"), 0, as_method(view_getselection<1>),
+                                        as_method(view_setselection<1>)));
     class_addattr(
         g_view, attr_offset_new("visible", S("char"), 0, nullptr, nullptr, offsetof(RecordingView, visible)));
     class_addattr(g_view,
@@ -259,6 +301,8 @@ object *recordingview_new(char visible)
     auto *x = static_cast<RecordingView *>(object_alloc(g_view));
     x->visible = visible;
     x->notices = new std::vector<Notice>();
+    x->selection[0] = new std::vector<atom>();
+    x->selection[1] = new std::vector<atom>();
     return reinterpret_cast<object *>(x);
 }
 

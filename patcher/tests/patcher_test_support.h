@@ -26,7 +26,9 @@ struct Notice {
     object *about;
 };
 
-// A view object: records what its patcher tells it; attributes "visible" and "locked".
+// A view object: records what its patcher tells it, the window commands, scrolling
+// and text editing asked of it; attributes "visible", "locked", "presentation",
+// "selectedboxes" and "selectedlines".
 object *recordingview_new(char visible);
 std::vector<Notice> &recordingview_notices(object *view);
 
