@@ -410,6 +410,16 @@ long jpatchercontroller_dopastefileat(jpatchercontroller *c, const char *name, l
         short path = 0;
         long type = 0;
         if (locatefile_extended(file, &path, &type, nullptr, 0) != 0) return 0L;
+        constexpr long kPasteFlags = JPC_NEW_FRONT | JPC_NEW_SCROLL | JPC_NEW_OFFSET | JPC_NEW_SELECT;
+        if (type != FILETYPE_JSON && type != RUV_FOURCC('r', 'S', 'n', 'p')) {
+            // Legacy patcher text, or its binary form.
+            binbuf *b = binbuf_new();
+            if (!b) return 0L;
+            if (binbuf_read(b, file, path, type == RUV_FOURCC('r', 'u', 'v', 'b') ? 1 : 0) == 0)
+                jpatchercontroller_pastefrombinbuf(c, b, 1, kPasteFlags);
+            object_free(b);
+            return 0L;
+        }
         dictionary *d = nullptr;
         if (dictionary_read(file, path, &d) == 0 && d) {
             object *p = nullptr;
@@ -432,8 +442,7 @@ long jpatchercontroller_dopastefileat(jpatchercontroller *c, const char *name, l
                     if (g) object_free(g);
                 }
             }
-            jpatchercontroller_pastefromdictionary(
-                c, paste, JPC_NEW_FRONT | JPC_NEW_SCROLL | JPC_NEW_OFFSET | JPC_NEW_SELECT);
+            jpatchercontroller_pastefromdictionary(c, paste, kPasteFlags);
             if (wrapped) object_free(wrapped);
             object_free(d);
         }

@@ -5,6 +5,8 @@
 // between patchers; replacing and typing; and the recorded edits a document may carry.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -571,4 +573,29 @@ TEST_F(Edits, EditsThroughAViewSelectWhatUndoAndNewBoxesBringBack)
     EXPECT_EQ(jbox_get_presentation(shown), 1);
     jpatchercontroller_setpatcherview(c, nullptr);
     object_free(view);
+}
+
+TEST_F(Edits, AFilePastedAtAPointBringsItsBoxesThereAsOneStep)
+{
+    const std::string folder = std::filesystem::current_path().string();
+    const std::string json = folder + "/snippet.json";
+    FILE *f = std::fopen(json.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(R"({"patcher": {"boxes": [{"box": {"ruvclass": "testbox", "varname": "S",
+               "patching_rect": [0.0, 0.0, 40.0, 20.0]}}], "lines": []}})",
+               f);
+    std::fclose(f);
+    jpatchercontroller *c = ctl();
+    EXPECT_EQ(jpatchercontroller_pastefileat(c, json.c_str(), 200, 300), 0);
+    ASSERT_NE(box("S"), nullptr);
+    EXPECT_DOUBLE_EQ(at(box("S")).x, 200);
+    EXPECT_DOUBLE_EQ(at(box("S")).y, 300);
+    pt offset{};
+    jpatcher_getoffset(p, &offset);
+    EXPECT_DOUBLE_EQ(offset.x, 0) << "the paste offset is put back";
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(box("S"), nullptr);
+    EXPECT_EQ(jpatchercontroller_pastefileat(c, (folder + "/missing.json").c_str(), 1, 1), 0);
+    EXPECT_EQ(jpatcher_getboxcount(p), 3);
+    std::remove(json.c_str());
 }
