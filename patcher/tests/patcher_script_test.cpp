@@ -4,6 +4,7 @@
 // before the views hear "vis".
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "ruv/outlet.h"
 #include "ruv/patcher.h"
 #include "ruv/sysmem.h"
+#include "ruv/systemclip.h"
 #include "ruv/typedcall.h"
 #include "ruv/undomanager.h"
 #include "test_atoms.h"
@@ -382,4 +384,20 @@ TEST_F(Typing, EntriesInQuickSuccessionAreOneStep)
     g_now += 250;
     type("b", "scriptrec T 1 1");
     EXPECT_EQ(undomanager_undocount(jpatchercontroller_getundomanager(c)), 2);
+}
+
+TEST_F(Script, LegacyTextOnTheClipboardPastesAsOneStep)
+{
+    const char *text =
+        "#P newex 10 10 50 196617 scriptrec L;\r#P newex 10 60 50 196617 scriptrec M;\r"
+        "#P connect 1 0 0 0;\r";
+    systemclip_puttext(text, static_cast<long>(std::strlen(text)));
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
+    const long before = jpatcher_getboxcount(p);
+    EXPECT_EQ(jpatchercontroller_paste(c), 0);
+    EXPECT_EQ(jpatcher_getboxcount(p), before + 2);
+    EXPECT_EQ(jpatcher_getlinecount(p), 1);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(jpatcher_getboxcount(p), before);
+    EXPECT_EQ(jpatcher_getlinecount(p), 0);
 }
