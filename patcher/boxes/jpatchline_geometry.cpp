@@ -107,6 +107,9 @@ void jpatchline_freecaches(jpatchline *x)
     jgraphics_path_destroy(x->strokedpath);
     x->path = nullptr;
     x->strokedpath = nullptr;
+    // The patcher's cord hit test must ask this cord again until its bounds are rebuilt.
+    if (x->listed && x->patcher)
+        jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), x->hitslot, nullptr);
 }
 
 void jpatchline_dropcache(jpatchline *x)
@@ -381,6 +384,8 @@ bool jpatchline_buildpath(jpatchline *x)
     x->hitbounds[3] = std::max(y2, hit[3]) + margin;
     x->path = jgraphics_copy_path(g);
     jgraphics_new_path(g);
+    if (x->path && x->listed && x->patcher)
+        jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), x->hitslot, x->hitbounds);
     return x->path != nullptr;
 }
 

@@ -74,6 +74,8 @@ struct _jpatchline {
     // Set once the patcher lists the cord: a cord being made is plugged in and given
     // its look before that, and its views hear of it by "newobject", not by changes.
     char listed;
+    // The cord's place in its patcher's table of cord bounds.
+    int64_t hitslot;
 };
 using jpatchline = _jpatchline;
 

@@ -239,6 +239,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
 
     x->boxes = new ObjectList();
     x->lines = new ObjectList();
+    x->linebounds = new CordBoundsList();
     x->views = new ObjectList();
     x->boxnames = new SymbolMap();
     x->pvars = new ObjectList();
@@ -336,6 +337,8 @@ void jpatcher_free(jpatcher *x)
     }
     delete x->lines;
     x->lines = nullptr;
+    delete x->linebounds;
+    x->linebounds = nullptr;
     if (x->boxes) {
         while (!x->boxes->empty()) {
             object *b = x->boxes->back();
@@ -496,12 +499,14 @@ void jpatcher_linkline(jpatcher *x, object *line)
 {
     if (!jpatcher_valid(x) || !line || !x->lines) return;
     x->lines->push_back(line);
+    jpatcher_linebounds_link(x, line);
 }
 
 void jpatcher_unlinkline(jpatcher *x, object *line)
 {
     if (!jpatcher_valid(x) || x->listsbusy) return;
     remove_from(x->lines, line);
+    jpatcher_linebounds_unlink(x);
     if (x->lastline == line) x->lastline = nullptr;
 }
 

@@ -3,7 +3,9 @@
 // and sorting. None of them changes a box.
 #include "ruv/jpatcher_geometry.h"
 
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "patcher/boxes/jpatchline_internal.h"
@@ -497,25 +499,99 @@ long jpatcher_hittest(jpatcher *p, object *view, long *code, object **box, long 
     return 0;
 }
 
+namespace {
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr jpatcher_cordbounds kUnknownBounds{-kInfinity, -kInfinity, kInfinity, kInfinity};
+
+// Single precision never narrower than the double it stands for, so that the table
+// refuses only what the cord's own test would refuse (NaN refuses nothing).
+float at_or_below(double v)
+{
+    if (!(v >= -FLT_MAX)) return -kInfinity;
+    if (v > FLT_MAX) return FLT_MAX;
+    const float f = static_cast<float>(v);
+    return f > v ? std::nextafter(f, -kInfinity) : f;
+}
+
+float at_or_above(double v)
+{
+    if (!(v <= FLT_MAX)) return kInfinity;
+    if (v < -FLT_MAX) return -FLT_MAX;
+    const float f = static_cast<float>(v);
+    return f < v ? std::nextafter(f, kInfinity) : f;
+}
+
+jpatcher_cordbounds outward(const double *hb)
+{
+    return {at_or_below(hb[0]), at_or_below(hb[1]), at_or_above(hb[2]), at_or_above(hb[3])};
+}
+
+// Brings the table back in step with the cord list after cords were taken out: one
+// walk over the records, which also tells every cord its new place.
+const CordBoundsList *fresh_linebounds(jpatcher *p)
+{
+    CordBoundsList *table = p->linebounds;
+    if (!table) return nullptr;
+    const ObjectList &lines = *p->lines;
+    if (!p->lineboundsstale && table->size() == lines.size()) return table;
+    table->assign(lines.size(), kUnknownBounds);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (!jpatchline_valid(lines[k])) continue;
+        auto *c = reinterpret_cast<jpatchline *>(lines[k]);
+        c->hitslot = static_cast<int64_t>(k);
+        if (c->path) (*table)[k] = outward(c->hitbounds);
+    }
+    p->lineboundsstale = 0;
+    return table;
+}
+
+}  // namespace
+
+void jpatcher_linebounds_link(jpatcher *x, object *line)
+{
+    if (!x || !x->linebounds || !x->lines) return;
+    if (x->lineboundsstale || x->linebounds->size() + 1 != x->lines->size() || !jpatchline_valid(line)) {
+        x->lineboundsstale = 1;
+        return;
+    }
+    reinterpret_cast<jpatchline *>(line)->hitslot = static_cast<int64_t>(x->linebounds->size());
+    x->linebounds->push_back(kUnknownBounds);
+}
+
+void jpatcher_linebounds_unlink(jpatcher *x)
+{
+    if (x) x->lineboundsstale = 1;
+}
+
+void jpatcher_linebounds_note(jpatcher *x, object *line, int64_t slot, const double *hitbounds)
+{
+    if (!x->linebounds || x->lineboundsstale || !x->lines || slot < 0) return;
+    const auto k = static_cast<size_t>(slot);
+    if (k >= x->linebounds->size() || k >= x->lines->size() || (*x->lines)[k] != line) return;
+    (*x->linebounds)[k] = hitbounds ? outward(hitbounds) : kUnknownBounds;
+}
+
 long jpatcher_hittest_line(jpatcher *p, object *, object **line, long *part, double x, double y)
 {
     if (line) *line = nullptr;
     if (part) *part = 0;
     if (!p || !p->lines) return 0;
-    // The patcher's own cords are live: each is asked directly, the newest first, with
-    // the records a few places ahead already on their way into the cache, so that the
-    // time per cord stays the same however many there are.
+    // The newest cord first. The bounds table is read first, side by side, so that
+    // the time per cord stays the same however many there are; only the cords whose
+    // bounds meet the point's rectangle have their records read.
     const ObjectList &lines = *p->lines;
-    constexpr size_t kAhead = 16;
+    const CordBoundsList *table = fresh_linebounds(p);
+    const double rx = x - 2, ry = y - 2, rw = 5, rh = 5;
+    const double right = rx + rw, bottom = ry + rh;
     for (size_t k = lines.size(); k-- > 0;) {
-        if (k >= kAhead) {
-            auto *ahead = reinterpret_cast<const jpatchline *>(lines[k - kAhead]);
-            __builtin_prefetch(&ahead->path);
-            __builtin_prefetch(&ahead->hitbounds[3]);
+        if (table) {
+            const jpatcher_cordbounds &e = (*table)[k];
+            if (rx > e.right || ry > e.bottom || right < e.left || bottom < e.top) continue;
         }
         long segment = -1;
-        if (jpatchline_hittest_known(reinterpret_cast<jpatchline *>(lines[k]), x - 2, y - 2, 5, 5,
-                                     &segment) != 0 ||
+        if (jpatchline_hittest_known(reinterpret_cast<jpatchline *>(lines[k]), rx, ry, rw, rh, &segment) !=
+                0 ||
             segment < 0)
             continue;
         if (line) *line = lines[k];

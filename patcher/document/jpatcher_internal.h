@@ -30,6 +30,13 @@ using ObjectList = std::vector<object *>;
 using SymbolMap = std::unordered_map<symbol *, object *>;
 using NameChangeMap = std::unordered_map<symbol *, symbol *>;
 
+// Where one cord can be hit, rounded outward to single precision: the cord hit test
+// reads these side by side instead of one record per cord.
+struct jpatcher_cordbounds {
+    float left, top, right, bottom;
+};
+using CordBoundsList = std::vector<jpatcher_cordbounds>;
+
 // The patcher record. Lists are kept oldest first, so that "newest first" is a walk
 // from the back and making a box is an append; index 0 of the public functions is
 // the newest element.
@@ -38,6 +45,10 @@ struct _jpatcher {
     void *obex;
     ObjectList *boxes;
     ObjectList *lines;  // owns the cords
+    // Beside each cord of lines, in the same order, where it can be hit (all-covering
+    // while its path is not built). Renumbered at the next hit test when stale.
+    CordBoundsList *linebounds;
+    char lineboundsstale;
     ObjectList *views;  // not owned
     object *box;        // the box that shows this patcher, if any
     long loadbang_serial;
@@ -240,6 +251,11 @@ void jpatcher_register_window_methods(ruvclass *c);
 // Drops the patcher's box listeners (the listeners themselves are not owned).
 void jpatcher_forget_boxlisteners(jpatcher *x);
 void jpatcher_update_lines_of_box(jpatcher *x, object *box);
+// The cord bounds table (jpatcher_geometry.cpp): a cord appended, a cord taken out,
+// and a listed cord's hit bounds built (hitbounds) or dropped (null).
+void jpatcher_linebounds_link(jpatcher *x, object *line);
+void jpatcher_linebounds_unlink(jpatcher *x);
+void jpatcher_linebounds_note(jpatcher *x, object *line, int64_t slot, const double *hitbounds);
 object *jpatchline_make(jpatcher *x, long argc, atom *argv);
 void jpatcher_register_opener(void);
 void jpatcher_register_name_methods(ruvclass *c);

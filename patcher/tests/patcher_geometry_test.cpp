@@ -259,6 +259,57 @@ TEST_F(PatcherGeometry, CordsAreHitWithoutEverBeingPainted)
     EXPECT_EQ(found, nullptr);
 }
 
+TEST_F(PatcherGeometry, CordHitTestFollowsCordsMadeMovedAndFreed)
+{
+    object *a = box_at(100, 100);
+    object *b = box_at(100, 300);
+    object *far = box_at(100, 400);
+    object *c = box_at(300, 100);
+    object *d = box_at(300, 300);
+    object *older = jpatcher_doconnectobj(p, a, 0, b, 0);
+    object *newer = jpatcher_doconnectobj(p, a, 0, far, 0);
+    object *other = jpatcher_doconnectobj(p, c, 0, d, 0);
+    ASSERT_TRUE(older && newer && other);
+    double sx = 0, sy = 0, ox = 0, oy = 0;
+    jpatchline_getstartpoint(older, &sx, &sy);
+    jpatchline_getstartpoint(other, &ox, &oy);
+    auto hit = [&](double x, double y) {
+        object *found = nullptr;
+        long part = -1;
+        EXPECT_EQ(jpatcher_hittest_line(p, nullptr, &found, &part, x, y), 0);
+        return found;
+    };
+    // Where two cords lie on each other the newest is the one hit.
+    EXPECT_EQ(hit(sx, 200), newer);
+    EXPECT_EQ(hit(sx, 350), newer);
+    EXPECT_EQ(hit(ox, 200), other);
+    EXPECT_EQ(hit(sx + 30, 200), nullptr);
+
+    // Moving a box moves its cord's hit area with it, after the cord was hit before.
+    double moved[4] = {400, 400, 60, 20};
+    object_attr_setdouble_array(far, S("patching_rect"), 4, moved);
+    double ex = 0, ey = 0;
+    jpatchline_getendpoint(newer, &ex, &ey);
+    const double mx = (sx + ex) / 2, my = (sy + ey) / 2;
+    EXPECT_EQ(hit(mx, my), newer);
+    EXPECT_EQ(hit(sx, 350), nullptr);
+    EXPECT_EQ(hit(sx, 200), older);
+
+    // Freeing a cord before the others leaves the rest found where they are.
+    object_free(older);
+    EXPECT_EQ(hit(sx, 200), nullptr);
+    EXPECT_EQ(hit(mx, my), newer);
+    EXPECT_EQ(hit(ox, 200), other);
+    object *again = jpatcher_doconnectobj(p, c, 0, far, 0);
+    ASSERT_NE(again, nullptr);
+    jpatchline_getendpoint(again, &ex, &ey);
+    EXPECT_EQ(hit((ox + ex) / 2, (oy + ey) / 2), again);
+    EXPECT_EQ(hit(ox, oy + 2), again);
+    object_free(newer);
+    EXPECT_EQ(hit(mx, my), nullptr);
+    EXPECT_EQ(hit(ox, 250), other);
+}
+
 TEST_F(PatcherGeometry, PortsAndCordsSnapNearby)
 {
     object *a = box_at(100, 100);
