@@ -577,26 +577,48 @@ long jpatcher_hittest_line(jpatcher *p, object *, object **line, long *part, dou
     if (line) *line = nullptr;
     if (part) *part = 0;
     if (!p || !p->lines) return 0;
-    // The newest cord first. The bounds table is read first, side by side, so that
-    // the time per cord stays the same however many there are; only the cords whose
-    // bounds meet the point's rectangle have their records read.
     const ObjectList &lines = *p->lines;
-    const CordBoundsList *table = fresh_linebounds(p);
     const double rx = x - 2, ry = y - 2, rw = 5, rh = 5;
-    const double right = rx + rw, bottom = ry + rh;
-    for (size_t k = lines.size(); k-- > 0;) {
-        if (table) {
-            const jpatcher_cordbounds &e = (*table)[k];
-            if (rx > e.right || ry > e.bottom || right < e.left || bottom < e.top) continue;
-        }
+    auto ask = [&](size_t k) {
         long segment = -1;
         if (jpatchline_hittest_known(reinterpret_cast<jpatchline *>(lines[k]), rx, ry, rw, rh, &segment) !=
                 0 ||
             segment < 0)
-            continue;
+            return false;
         if (line) *line = lines[k];
         if (part) *part = segment;
+        return true;
+    };
+    const CordBoundsList *table = fresh_linebounds(p);
+    if (!table) {
+        for (size_t k = lines.size(); k-- > 0;)
+            if (ask(k)) return 0;
         return 0;
+    }
+    // The newest cord first. The bounds table is read first, a block of cords at a
+    // time without branches, so that the time per cord stays the same however many
+    // there are; only the cords whose bounds meet the point's rectangle are asked.
+    // The rectangle is widened to single precision, so it refuses no cord that the
+    // cord's own test would take.
+    const float left = at_or_below(rx), top = at_or_below(ry);
+    const float right = at_or_above(rx + rw), bottom = at_or_above(ry + rh);
+    const jpatcher_cordbounds *e = table->data();
+    auto meets = [&](size_t k) {
+        return e[k].left <= right && e[k].top <= bottom && e[k].right >= left && e[k].bottom >= top;
+    };
+    constexpr size_t kBlock = 8;
+    size_t k = lines.size();
+    while (k > 0) {
+        const size_t from = k >= kBlock ? k - kBlock : 0;
+        unsigned met = 0;
+        if (k - from == kBlock) {
+            for (size_t j = 0; j < kBlock; ++j) met |= static_cast<unsigned>(meets(from + j)) << j;
+        } else {
+            for (size_t j = from; j < k; ++j) met |= static_cast<unsigned>(meets(j)) << (j - from);
+        }
+        for (size_t j = k; met && j-- > from;)
+            if ((met >> (j - from)) & 1u && ask(j)) return 0;
+        k = from;
     }
     return 0;
 }

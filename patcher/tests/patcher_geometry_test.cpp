@@ -310,6 +310,35 @@ TEST_F(PatcherGeometry, CordHitTestFollowsCordsMadeMovedAndFreed)
     EXPECT_EQ(hit(ox, 250), other);
 }
 
+TEST_F(PatcherGeometry, TheNewestOfManyCordsOverThePointIsHit)
+{
+    // Cords through the point between cords far from it, enough for several blocks of
+    // the bounds table; each time the newest through the point goes, the next is hit.
+    object *a = box_at(100, 100);
+    std::vector<object *> through;
+    for (int i = 0; i < 19; ++i) {
+        object *far_from = box_at(600 + 80 * i, 100);
+        object *far_to = box_at(600 + 80 * i, 300);
+        ASSERT_NE(jpatcher_doconnectobj(p, far_from, 0, far_to, 0), nullptr);
+        through.push_back(jpatcher_doconnectobj(p, a, 0, box_at(100, 300 + 30 * i), 0));
+        ASSERT_NE(through.back(), nullptr);
+    }
+    double sx = 0, sy = 0;
+    jpatchline_getstartpoint(through.front(), &sx, &sy);
+    while (!through.empty()) {
+        object *found = nullptr;
+        long part = -1;
+        EXPECT_EQ(jpatcher_hittest_line(p, nullptr, &found, &part, sx, 200), 0);
+        EXPECT_EQ(found, through.back()) << through.size();
+        object_free(through.back());
+        through.pop_back();
+    }
+    object *found = nullptr;
+    long part = -1;
+    EXPECT_EQ(jpatcher_hittest_line(p, nullptr, &found, &part, sx, 200), 0);
+    EXPECT_EQ(found, nullptr);
+}
+
 TEST_F(PatcherGeometry, PortsAndCordsSnapNearby)
 {
     object *a = box_at(100, 100);
