@@ -25,6 +25,17 @@
 jpatcher *g_jpatcher_savebegin = nullptr;
 uint64_t g_jpatcher_savepass = 0;
 
+dictionary *jbox_savedform(object *box)
+{
+    dictionary *inner = dictionary_new();
+    if (!inner) return nullptr;
+    if (zgetfn(box, jp_syms().appendtodictionary))
+        object_method(box, jp_syms().appendtodictionary, inner);
+    else
+        jbox_appendtodictionary(reinterpret_cast<jbox *>(box), inner);
+    return inner;
+}
+
 namespace {
 
 symbol *S(const char *t)
@@ -53,12 +64,8 @@ void append_object_array(dictionary *d, symbol *key, std::vector<atom> &items)
 // One {"box": {...}} entry: what the box writes when asked "appendtodictionary".
 dictionary *box_entry(object *box)
 {
-    dictionary *inner = dictionary_new();
+    dictionary *inner = jbox_savedform(box);
     if (!inner) return nullptr;
-    if (zgetfn(box, jp_syms().appendtodictionary))
-        object_method(box, jp_syms().appendtodictionary, inner);
-    else
-        jbox_appendtodictionary(reinterpret_cast<jbox *>(box), inner);
     dictionary *entry = dictionary_new();
     if (!entry) {
         object_free(inner);

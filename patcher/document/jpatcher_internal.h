@@ -285,6 +285,9 @@ int64_t jpatcher_getsavedserial(jpatcher *x);
 // The document as it stands counts as saved: each controller's top serial number over
 // the patcher and the subpatchers saved with it ("dirty" set to 0 does this too).
 void jpatcher_marksaved(jpatcher *x);
+// What the box writes of itself when asked "appendtodictionary" (its saved form), in a
+// new dictionary; null when none can be made.
+dictionary *jbox_savedform(object *box);
 // The patcher's file name and path are set (it has its own file).
 bool jpatcher_hasownfile(jpatcher *x);
 // The patcher at which the running save began (null outside a save).

@@ -75,13 +75,7 @@ std::vector<atom> packed(std::vector<atom> items, symbol *key);
 
 dictionary *box_dictionary(object *box)
 {
-    dictionary *inner = dictionary_new();
-    if (!inner) return nullptr;
-    if (zgetfn(box, jp_syms().appendtodictionary))
-        object_method(box, jp_syms().appendtodictionary, inner);
-    else
-        jbox_appendtodictionary(reinterpret_cast<jbox *>(box), inner);
-    return inner;
+    return jbox_savedform(box);
 }
 
 dictionary *line_dictionary(object *line)

@@ -41,13 +41,8 @@ dictionary *entry_of(symbol *key, dictionary *inner)
 
 dictionary *box_entry(object *box)
 {
-    dictionary *inner = dictionary_new();
-    if (!inner) return nullptr;
-    if (zgetfn(box, jp_syms().appendtodictionary))
-        object_method(box, jp_syms().appendtodictionary, inner);
-    else
-        jbox_appendtodictionary(reinterpret_cast<jbox *>(box), inner);
-    return entry_of(jp_syms().box, inner);
+    dictionary *inner = jbox_savedform(box);
+    return inner ? entry_of(jp_syms().box, inner) : nullptr;
 }
 
 dictionary *line_entry(object *line)
