@@ -115,8 +115,10 @@ while :; do
         tries=$((tries + 1))
         sleep 0.025
     done
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
+    # A server that found its number taken has already exited: neither the kill nor
+    # its exit status may end this script (set -e) before the next number is tried.
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
     xvfb=
 done
 export DISPLAY=":$number" XAUTHORITY="$auth"
