@@ -3,6 +3,7 @@
 // bars, and the relay of plain mouse events to the patcher's box listeners.
 #include "patcher/boxes/box_component.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "patcher/boxes/box_layer.h"
@@ -87,12 +88,113 @@ private:
     BoxComponent &owner_;
 };
 
+// The component's painting kept in an image, as the toolkit's own buffering keeps it,
+// but blitting only the rectangle of pixels it actually covers: most of a box's image
+// is the transparent margin around it, and a canvas of thousands of boxes spends its
+// repaint blending those empty pixels.
+class BoxComponent::BufferedImage : public juce::CachedComponentImage {
+public:
+    explicit BufferedImage(juce::Component &owner) : owner_(owner) {}
+
+    void paint(juce::Graphics &g) override
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const juce::Rectangle<int> bounds = owner_.getLocalBounds();
+        const juce::Rectangle<int> imageBounds = bounds * scale;
+        if (image_.isNull() || image_.getBounds() != imageBounds) {
+            image_ = juce::Image(owner_.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
+                                 std::max(1, imageBounds.getWidth()), std::max(1, imageBounds.getHeight()),
+                                 !owner_.isOpaque());
+            valid_.clear();
+        }
+        if (!valid_.containsRectangle(bounds)) {
+            {
+                juce::Graphics ig(image_);
+                auto &context = ig.getInternalContext();
+                context.addTransform(juce::AffineTransform::scale(scale));
+                for (auto &r : valid_) context.excludeClipRectangle(r);
+                if (!owner_.isOpaque()) {
+                    context.setFill(juce::Colours::transparentBlack);
+                    context.fillRect(bounds, true);
+                    context.setFill(juce::Colours::black);
+                }
+                owner_.paintEntireComponent(ig, true);
+            }
+            findCovered();
+        }
+        valid_ = bounds;
+        g.setColour(juce::Colours::black.withAlpha(owner_.getAlpha()));
+        if (imageBounds == bounds) {
+            // Pixels left out are fully transparent: blending them changes nothing.
+            if (!covered_.isEmpty()) g.drawImageAt(coveredImage_, covered_.getX(), covered_.getY());
+        } else {
+            g.drawImageTransformed(image_,
+                                   juce::AffineTransform::scale(
+                                       static_cast<float>(bounds.getWidth()) / imageBounds.getWidth(),
+                                       static_cast<float>(bounds.getHeight()) / imageBounds.getHeight()),
+                                   false);
+        }
+    }
+
+    bool invalidateAll() override
+    {
+        valid_.clear();
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int> &area) override
+    {
+        valid_.subtract(area);
+        return true;
+    }
+    void releaseResources() override
+    {
+        image_ = juce::Image();
+        coveredImage_ = juce::Image();
+        covered_ = {};
+    }
+
+private:
+    // The smallest rectangle holding every pixel that is not fully transparent.
+    void findCovered()
+    {
+        if (!image_.hasAlphaChannel()) {
+            covered_ = image_.getBounds();
+        } else {
+            const juce::Image::BitmapData data(image_, juce::Image::BitmapData::readOnly);
+            int left = data.width, right = -1, top = data.height, bottom = -1;
+            for (int y = 0; y < data.height; ++y) {
+                const auto *row = reinterpret_cast<const juce::PixelARGB *>(data.getLinePointer(y));
+                int first = 0;
+                while (first < data.width && row[first].getAlpha() == 0) ++first;
+                if (first == data.width) continue;
+                int last = data.width - 1;
+                while (row[last].getAlpha() == 0) --last;
+                left = std::min(left, first);
+                right = std::max(right, last);
+                top = std::min(top, y);
+                bottom = y;
+            }
+            covered_ = right < 0 ? juce::Rectangle<int>()
+                                 : juce::Rectangle<int>(left, top, right - left + 1, bottom - top + 1);
+        }
+        // A compact copy: the canvas blits thousands of these, and rows read one after
+        // the other cost far less than short pieces of wide, scattered images.
+        coveredImage_ = covered_.isEmpty() ? juce::Image() : image_.getClippedImage(covered_).createCopy();
+    }
+
+    juce::Component &owner_;
+    juce::Image image_;
+    juce::Image coveredImage_;
+    juce::Rectangle<int> covered_;
+    juce::RectangleList<int> valid_;
+};
+
 BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
     : ZoomableComponent(canvas.getZoomController()), canvas_(canvas), box_(box)
 {
     jbox *b = B(box);
     if (b->opaque) setOpaque(true);
-    if (b->useimagebuffer) setBufferedToImage(true);
+    if (b->useimagebuffer) setBuffered(true);
     // Boxes paint inside their bounds (the margin holds their frame): the canvas then
     // skips clipping each one against its siblings, which grows with the square of
     // the boxes in a layer.
@@ -298,8 +400,16 @@ bool BoxComponent::boxWantsDoubleClick() const
 void BoxComponent::applyBuffering()
 {
     const double pixels = static_cast<double>(getWidth()) * getHeight();
-    setBufferedToImage(B(box_)->useimagebuffer && getZoomController().getZoomFactor() <= 4.0 &&
-                       pixels <= kMaxBufferedPixels);
+    setBuffered(B(box_)->useimagebuffer && getZoomController().getZoomFactor() <= 4.0 &&
+                pixels <= kMaxBufferedPixels);
+}
+
+void BoxComponent::setBuffered(bool on)
+{
+    if (!on)
+        setCachedComponentImage(nullptr);
+    else if (!getCachedComponentImage())
+        setCachedComponentImage(new BufferedImage(*this));
 }
 
 void BoxComponent::placeChildren()

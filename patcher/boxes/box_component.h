@@ -88,9 +88,12 @@ public:
     // Buffers the component to an image exactly when the box asks for it, the zoom
     // is 4 or less and the image would stay within the pixel bound.
     void applyBuffering();
+    // Turns the component's image buffering on or off.
+    void setBuffered(bool on);
 
 private:
     class MouseRelay;
+    class BufferedImage;
     class MovementWatcher;
     void placeChildren();
 

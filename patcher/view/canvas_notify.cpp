@@ -244,7 +244,7 @@ void PatcherComponent::boxnotify_opaque(object *box)
 
 void PatcherComponent::boxnotify_useimagebuffer(object *box)
 {
-    if (BoxComponent *c = boxComponentFromBox(box)) c->setBufferedToImage(as_box(box)->useimagebuffer != 0);
+    if (BoxComponent *c = boxComponentFromBox(box)) c->setBuffered(as_box(box)->useimagebuffer != 0);
 }
 
 void PatcherComponent::linenotify_newobject(object *line)

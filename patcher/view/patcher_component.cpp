@@ -145,7 +145,7 @@ void PatcherComponent::freeCachedImages()
     for (auto &c : boxComponents_) {
         auto *b = reinterpret_cast<jbox *>(c->getBox());
         if (b && b->useimagebuffer) {
-            c->setBufferedToImage(false);
+            c->setBuffered(false);
             c->applyBuffering();
         }
     }
