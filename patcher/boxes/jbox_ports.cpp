@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -379,6 +380,18 @@ long jbox_inletcanconnect(jbox *b, jbox *other, long inletindex)
 long jbox_io_isconnected(jbox *b, long index, long outlets)
 {
     if (!b || !b->patcher || !b->patcher->lines) return 0;
+    if (!b->patcher->listsbusy) {
+        // Outside a bulk change every listed cord is alive (cords leave the list as they
+        // are freed): read the ends directly, since boxes ask this for each port at
+        // every paint of their frame.
+        auto *self = reinterpret_cast<object *>(b);
+        for (object *l : *b->patcher->lines) {
+            const auto *c = reinterpret_cast<const jpatchline *>(l);
+            if (outlets ? c->box1 == self && c->outletnum == index : c->box2 == self && c->inletnum == index)
+                return 1;
+        }
+        return 0;
+    }
     for (object *l : *b->patcher->lines) {
         if (outlets) {
             if (jpatchline_get_box1(l) == reinterpret_cast<object *>(b) &&
