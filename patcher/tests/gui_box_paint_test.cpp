@@ -1,8 +1,11 @@
 // Box components painting under the launcher's private X server: a bordered box
-// with its inlet in an unlocked view, the presentation frame and annotation mark
-// that only an unlocked view shows, and the view's drawing context set only while
-// the box paints. The pictures go to pictures/box_component_*.png in the build tree.
+// with its inlet in an unlocked view, connected inlets drawn apart from loose ones,
+// the presentation frame and annotation mark that only an unlocked view shows, and
+// the view's drawing context set only while the box paints. The pictures go to
+// pictures/box_component_*.png in the build tree.
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "gui_display.h"
 #include "patcher/boxes/box_component.h"
@@ -100,6 +103,58 @@ TEST_F(GuiBoxPaint, BorderPortsPresentationFrameAndAnnotationByLockState)
         << "no presentation frame when locked";
     EXPECT_EQ(locked.getPixelAt(7 + 100 - 6, 7 + 6).getBrightness(), juce::Colours::white.getBrightness())
         << "no annotation mark when locked";
+    object_free(view);
+    object_free(p);
+}
+
+TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    object_attr_setlong(p, S("locked"), 0);
+    const char *plus = R"({"ruvclass": "newobj", "text": "+ 1", "numinlets": 2, "numoutlets": 1,
+                           "patching_rect": [%d, 0, 60, 22]})";
+    char text[200];
+    std::snprintf(text, sizeof text, plus, 0);
+    object *from = make_box(p, text);
+    std::snprintf(text, sizeof text, plus, 100);
+    object *to = make_box(p, text);
+    ASSERT_TRUE(from && to);
+    ASSERT_EQ(jpatcher_connectobj(p, from, 0, to, 0, 0, 0, 0), 0);
+    atom av[2];
+    atom_setobj(av, p);
+    atom_setsym(av + 1, S(""));
+    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *c = canvas->boxComponentFromBox(to);
+    ASSERT_NE(c, nullptr);
+    auto *b = reinterpret_cast<jbox *>(to);
+    ASSERT_EQ(jbox_numinlets(b), 2);
+    // The middle of an inlet's half disc, for each inlet.
+    auto middles = [&](const juce::Image &image) {
+        std::vector<juce::Colour> found;
+        for (long i = 0; i < 2; ++i) {
+            rect place{};
+            EXPECT_EQ(jbox_ioplacement(b, view, i, &place, nullptr, 0), 0);
+            found.push_back(
+                image.getPixelAt(7 + static_cast<int>(place.x) + 3, 7 + static_cast<int>(place.y) + 5));
+        }
+        return found;
+    };
+    const std::vector<juce::Colour> joined = middles(snapshot(c, "connected_inlet"));
+    EXPECT_NE(joined[0], joined[1]) << "the connected inlet is drawn apart from the loose one";
+
+    atom ends[4];
+    atom_setobj(ends, from);
+    atom_setlong(ends + 1, 0);
+    atom_setobj(ends + 2, to);
+    atom_setlong(ends + 3, 0);
+    ASSERT_EQ(jpatcher_disconnect(p, S("disconnect"), 4, ends), 0);
+    c->invalidateFrame();
+    const std::vector<juce::Colour> loose = middles(snapshot(c, "loose_inlets"));
+    EXPECT_EQ(loose[0], loose[1]) << "both inlets loose once the cord is gone";
     object_free(view);
     object_free(p);
 }
