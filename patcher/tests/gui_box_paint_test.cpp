@@ -1,9 +1,11 @@
 // Box components painting under the launcher's private X server: a bordered box
 // with its inlet in an unlocked view, connected inlets drawn apart from loose ones,
 // the presentation frame and annotation mark that only an unlocked view shows, and
-// the view's drawing context set only while the box paints. The pictures go to
-// pictures/box_component_*.png in the build tree.
+// the view's drawing context set only while the box paints, and the buffered image
+// showing what the box paints. The pictures go to pictures/box_component_*.png in
+// the build tree.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -41,6 +43,30 @@ juce::Image snapshot(BoxComponent *c, const char *name)
     juce::FileOutputStream out(file);
     juce::PNGImageFormat().writeImageToStream(image, out);
     return image;
+}
+
+// The box as its layer paints it, through the component's buffered image.
+juce::Image through_buffer(BoxComponent *c)
+{
+    juce::Image image(juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
+    juce::Graphics g(image);
+    g.fillAll(juce::Colours::white);
+    if (auto *buffer = c->getCachedComponentImage()) buffer->paint(g);
+    return image;
+}
+
+// Every pixel within a step of rounding of the other picture's.
+bool alike(const juce::Image &a, const juce::Image &b)
+{
+    if (a.getBounds() != b.getBounds()) return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x) {
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            if (std::abs(p.getRed() - q.getRed()) > 2 || std::abs(p.getGreen() - q.getGreen()) > 2 ||
+                std::abs(p.getBlue() - q.getBlue()) > 2)
+                return false;
+        }
+    return true;
 }
 
 bool dark(juce::Colour c)
@@ -143,7 +169,10 @@ TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
         }
         return found;
     };
-    const std::vector<juce::Colour> joined = middles(snapshot(c, "connected_inlet"));
+    ASSERT_NE(c->getCachedComponentImage(), nullptr);
+    const juce::Image direct = snapshot(c, "connected_inlet");
+    EXPECT_TRUE(alike(through_buffer(c), direct)) << "the buffered image shows the box as painted";
+    const std::vector<juce::Colour> joined = middles(direct);
     EXPECT_NE(joined[0], joined[1]) << "the connected inlet is drawn apart from the loose one";
 
     atom ends[4];
@@ -153,7 +182,9 @@ TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
     atom_setlong(ends + 3, 0);
     ASSERT_EQ(jpatcher_disconnect(p, S("disconnect"), 4, ends), 0);
     c->invalidateFrame();
-    const std::vector<juce::Colour> loose = middles(snapshot(c, "loose_inlets"));
+    const juce::Image after = snapshot(c, "loose_inlets");
+    EXPECT_TRUE(alike(through_buffer(c), after)) << "the buffered image follows the change";
+    const std::vector<juce::Colour> loose = middles(after);
     EXPECT_EQ(loose[0], loose[1]) << "both inlets loose once the cord is gone";
     object_free(view);
     object_free(p);
