@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/patcher_text.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -20,28 +21,7 @@ namespace {
 
 jpatcher *patcher_of(long boxes)
 {
-    std::string text = "{\"patcher\": {\"fileversion\": 1, \"boxes\": [";
-    for (long i = 0; i < boxes; ++i)
-        text += std::string(i ? "," : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i + 1) +
-                "\", \"ruvclass\": \"newobj\", \"text\": \"+ 1\", \"patching_rect\": [" +
-                std::to_string((i % 100) * 50) + ", " + std::to_string((i / 100) * 30) + ", 40, 22]}}";
-    text += "], \"lines\": [";
-    for (long i = 0; i + 1 < boxes; ++i)
-        text += std::string(i ? "," : "") + "{\"patchline\": {\"source\": [\"obj-" + std::to_string(i + 1) +
-                "\", 0], \"destination\": [\"obj-" + std::to_string(i + 2) + "\", 0]}}";
-    text += "]}}";
-    jsonreader *r = jsonreader_new();
-    atom parsed{};
-    dictionary *d = nullptr;
-    if (jsonreader_parse(r, text.c_str(), &parsed) == 0 && atomisdictionary(&parsed))
-        d = static_cast<dictionary *>(atom_getobj(&parsed));
-    object_free(r);
-    if (!d) return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
+    return ruvbench::patcher_from_text(ruvbench::chain_text(boxes, 100));
 }
 
 std::vector<atom> every_second_box(jpatcher *p)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/patcher_text.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/eventcontext.h"
@@ -35,18 +36,7 @@ jpatcher *patcher_of(const std::vector<std::pair<double, double>> &corners)
                 "\", \"ruvclass\": \"newobj\", \"text\": \"+ 1\", \"patching_rect\": [" +
                 std::to_string(corners[i].first) + ", " + std::to_string(corners[i].second) + ", 60, 20]}}";
     text += "]}}";
-    jsonreader *r = jsonreader_new();
-    atom parsed{};
-    dictionary *d = nullptr;
-    if (jsonreader_parse(r, text.c_str(), &parsed) == 0 && atomisdictionary(&parsed))
-        d = static_cast<dictionary *>(atom_getobj(&parsed));
-    object_free(r);
-    if (!d) return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
+    return ruvbench::patcher_from_text(text);
 }
 
 // The boxes in the order they were given (the patcher lists the newest first).
