@@ -190,12 +190,9 @@ void newpatcherview(t_ruvviewerbox *x, object *view)
     if (!x->model || !view) return;
     auto *c = new EventViewerComponent(x->model);
     ViewList entry{view, c, nullptr};
-    if (zgetfn(view, S("setcontainedcomponent"))) {
-        // The view owns the component from here on and deletes it with the box's view.
-        object_method(view, S("setcontainedcomponent"), x, c);
-    } else {
+    // A view that takes the component deletes it with the box's component there.
+    if (!zgetfn(view, S("setcontainedcomponent")) || !object_method(view, S("setcontainedcomponent"), x, c))
         entry.owned.reset(c);
-    }
     x->views->push_back(std::move(entry));
     x->component = c;
 }

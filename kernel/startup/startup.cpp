@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/components/uiboxes.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
 #include "ruv/boxcolor.h"
@@ -186,6 +187,8 @@ StartupStep g_main_steps[] = {
     {"jpatcher_api_init", "patcher", jpatcher_api_init, jpatcher_quittask},
     // The box that shows the console list inside a patcher.
     {"ruvviewerbox_initclass", "console", ruvviewerbox_initclass, nullptr},
+    // The small boxes the editor builds its own windows from (labels, panels, icons).
+    {"editorboxes_initclass", "editor boxes", editorboxes_initclass, nullptr},
     // File utilities: the folders the dialogs remember ("ruvdialogpaths.txt").
     {"fileutils_init", "preferences", fileutils_init, fileutils_shutdown},
     // Preferences restored: setters have run; the clients hear of the load.

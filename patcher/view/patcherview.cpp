@@ -888,6 +888,27 @@ void view_forgetcontainedcomponent(patcherview *x, object *box)
     if (BoxComponent *c = x->canvas->boxComponentFromBox(box)) c->forgetContainedComponent();
 }
 
+// The box component takes the component over; a view without a canvas or without a
+// component for the box leaves it to the caller (answers 0).
+long view_setcontainedcomponent(patcherview *x, object *box, juce::Component *component)
+{
+    BoxComponent *c = x->canvas && box && component ? x->canvas->boxComponentFromBox(box) : nullptr;
+    if (!c) return 0;
+    if (juce::Component *old = c->getContainedComponent(); old && old != component) {
+        c->forgetContainedComponent();
+        delete old;
+    }
+    c->setContainedComponent(component);
+    return 1;
+}
+
+void view_getcontainedcomponent(patcherview *x, object *box, juce::Component **out)
+{
+    if (!out) return;
+    BoxComponent *c = x->canvas && box ? x->canvas->boxComponentFromBox(box) : nullptr;
+    *out = c ? c->getContainedComponent() : nullptr;
+}
+
 void view_extension(patcherview *x, char *text, long n)
 {
     if (zgetfn(x->patcher, S("extension"))) object_method(x->patcher, S("extension"), text, n);
@@ -991,6 +1012,8 @@ void patcherview_initclass(void)
     add(c, reinterpret_cast<void *>(view_ownerdrawsresizer), "ownerdrawsresizer");
     add(c, reinterpret_cast<void *>(view_subpatcher), "subpatcher");
     add(c, reinterpret_cast<void *>(view_forgetcontainedcomponent), "forgetcontainedcomponent");
+    add(c, reinterpret_cast<void *>(view_setcontainedcomponent), "setcontainedcomponent");
+    add(c, reinterpret_cast<void *>(view_getcontainedcomponent), "getcontainedcomponent");
     add(c, reinterpret_cast<void *>(view_extension), "extension");
     add(c, reinterpret_cast<void *>(view_getboxlayer), "getboxlayer");
     add(c, reinterpret_cast<void *>(view_invalidateboxlayer), "invalidateboxlayer");

@@ -1,0 +1,234 @@
+// The text label box "comment": one text in a font and colour over a filled
+// background, with "set" to change the text and "setwithtruncation" to fit a text and
+// a suffix into a width. Registered only when no other "comment" class exists.
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+
+#include "editor/components/uiboxes.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/jbox.h"
+#include "ruv/jfont.h"
+#include "ruv/jgraphics.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+struct t_comment {
+    jbox b;
+    std::string *text;
+    symbol *fontname;
+    double fontsize;
+    char fontface;
+    jrgba textcolor;
+    jrgba bgcolor;
+};
+
+ruvclass *g_class = nullptr;
+constexpr double kInset = 2.0;
+
+// The atoms as one text, separated by blanks.
+std::string atoms_text(long ac, atom *av)
+{
+    std::string out;
+    for (long i = 0; i < ac && av; ++i) {
+        if (i) out += ' ';
+        if (atom_gettype(av + i) == atomtype_sym) {
+            out += atom_getsym(av + i)->name;
+            continue;
+        }
+        char *piece = nullptr;
+        long size = 0;
+        if (atom_gettext(1, av + i, &size, &piece, 0) == RUV_ERR_NONE && piece) out += piece;
+        sysmem_freeptr(piece);
+    }
+    return out;
+}
+
+t_jfont *make_font(t_comment *x)
+{
+    const long face = x->fontface;
+    return jfont_create(x->fontname ? x->fontname->name : "Arial",
+                        (face & 2) ? JGRAPHICS_FONT_SLANT_ITALIC : JGRAPHICS_FONT_SLANT_NORMAL,
+                        (face & 1) ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL,
+                        x->fontsize > 0 ? x->fontsize : 12.0);
+}
+
+void set_text(t_comment *x, std::string text)
+{
+    *x->text = std::move(text);
+    jbox_redraw(&x->b);
+}
+
+ruv_err text_get(t_comment *x, object *, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (!ac || !av) return RUV_ERR_GENERIC;
+    if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
+    atom_setsym(*av, gensym(x->text->c_str()));
+    return RUV_ERR_NONE;
+}
+
+ruv_err text_set(t_comment *x, object *, long ac, atom *av)
+{
+    set_text(x, atoms_text(ac, av));
+    return RUV_ERR_NONE;
+}
+
+void comment_set(t_comment *x, symbol *, long ac, atom *av)
+{
+    set_text(x, atoms_text(ac, av));
+}
+
+// The longest start of the text, cut between characters, that fits the width
+// together with the suffix; the suffix alone when no character fits.
+void comment_setwithtruncation(t_comment *x, symbol *, long ac, atom *av)
+{
+    if (ac < 2 || !av) return;
+    const juce::String text = juce::String::fromUTF8(atoms_text(1, av).c_str());
+    const double width = atom_getfloat(av + 1);
+    const juce::String suffix =
+        ac > 2 ? juce::String::fromUTF8(atoms_text(1, av + 2).c_str()) : juce::String();
+    t_jfont *font = make_font(x);
+    if (!font) return;
+    auto fits = [&](int chars) {
+        double w = 0, h = 0;
+        jfont_text_measure(font, (text.substring(0, chars) + suffix).toRawUTF8(), &w, &h);
+        return w <= width;
+    };
+    // Widths grow with the characters kept: the longest fitting start by halving.
+    int lo = 0, hi = text.length();
+    if (!fits(hi)) {
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (fits(mid))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+    }
+    jfont_destroy(font);
+    set_text(x, (text.substring(0, hi) + suffix).toStdString());
+}
+
+void comment_paint(t_comment *x, object *view)
+{
+    t_jgraphics *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
+    if (!g) return;
+    rect r{};
+    jbox_get_rect_for_view(&x->b.ob, view, &r);
+    if (x->bgcolor.alpha > 0) {
+        jgraphics_set_source_jrgba(g, &x->bgcolor);
+        jgraphics_rectangle(g, 0, 0, r.width, r.height);
+        jgraphics_fill(g);
+    }
+    if (x->text->empty()) return;
+    t_jfont *font = make_font(x);
+    t_jtextlayout *layout = jtextlayout_create();
+    if (font && layout) {
+        jtextlayout_set(layout, x->text->c_str(), font, kInset, kInset, r.width - kInset, r.height - kInset,
+                        JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP, 0);
+        jtextlayout_settextcolor(layout, &x->textcolor);
+        jtextlayout_draw(layout, g);
+    }
+    if (layout) jtextlayout_destroy(layout);
+    if (font) jfont_destroy(font);
+}
+
+void *comment_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<t_comment *>(object_alloc(g_class));
+    if (!x) return nullptr;
+    x->text = new std::string();
+    x->fontname = S("Arial");
+    x->fontsize = 12;
+    x->fontface = 0;
+    x->textcolor = {0, 0, 0, 1};
+    x->bgcolor = {0, 0, 0, 0};
+    if (jbox_new(&x->b, 66, argc, argv) != RUV_ERR_NONE) {
+        delete x->text;
+        x->text = nullptr;
+        object_free(x);
+        return nullptr;
+    }
+    x->b.inner_object = &x->b.ob;
+    attr_dictionary_process(x, object_dictionaryarg(argc, argv));
+    jbox_ready(&x->b);
+    return x;
+}
+
+void comment_free(t_comment *x)
+{
+    jbox_free(&x->b);
+    delete x->text;
+    x->text = nullptr;
+}
+
+void add_attr(ruvclass *c, object *a, const char *name, const char *def)
+{
+    if (!a || class_addattr(c, a) != RUV_ERR_NONE) {
+        if (a) object_free(a);
+        return;
+    }
+    class_attr_addattr_parse(c, name, "save", S("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "paint", S("long"), 0, "1");
+    if (def) class_attr_addattr_parse(c, name, "default", S("symbol"), 0, def);
+}
+
+void make_class()
+{
+    if (class_findbyname(S("box"), S("comment"))) return;
+    ruvclass *c =
+        class_new("comment", M(comment_new), M(comment_free), sizeof(t_comment), nullptr, atomtype_gimme, 0);
+    c->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, 0);
+    class_addmethod(c, M(comment_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, M(comment_set), "set", atomtype_gimme, 0);
+    class_addmethod(c, M(comment_setwithtruncation), "setwithtruncation", atomtype_gimme, 0);
+    symbol *f64 = S("float64");
+    add_attr(c, attr_offset_new("text", S("symbol"), 0, M(text_get), M(text_set), 0), "text", nullptr);
+    add_attr(c, attr_offset_new("fontname", S("symbol"), 0, nullptr, nullptr, offsetof(t_comment, fontname)),
+             "fontname", "Arial");
+    add_attr(c, attr_offset_new("fontsize", f64, 0, nullptr, nullptr, offsetof(t_comment, fontsize)),
+             "fontsize", "12");
+    add_attr(c, attr_offset_new("fontface", S("char"), 0, nullptr, nullptr, offsetof(t_comment, fontface)),
+             "fontface", "0");
+    add_attr(
+        c, attr_offset_array_new("textcolor", f64, 4, 0, nullptr, nullptr, 0, offsetof(t_comment, textcolor)),
+        "textcolor", nullptr);
+    add_attr(c,
+             attr_offset_array_new("bgcolor", f64, 4, 0, nullptr, nullptr, 0, offsetof(t_comment, bgcolor)),
+             "bgcolor", nullptr);
+    for (const char *name : {"textcolor", "bgcolor"})
+        class_attr_addattr_parse(c, name, "style", S("symbol"), 0, "rgba");
+    class_attr_addattr_parse(c, "patching_rect", "default", f64, 0, "0. 0. 100. 20.");
+    class_register(S("box"), c);
+    g_class = c;
+}
+
+}  // namespace
+
+void comment_initclass(void)
+{
+    static std::once_flag once;
+    std::call_once(once, make_class);
+}

@@ -1,0 +1,19 @@
+// The small user-interface box classes the editor builds its own windows from: the
+// text label ("comment") and the filled rectangle ("panel"), registered only when no
+// other definition of them exists, the SVG button ("svgcolor") and the close button
+// ("closebutton").
+#pragma once
+
+#include "ruv/core.h"
+
+RUV_BEGIN_C
+
+// Each registers its class among the "box" classes once.
+RUV_API void comment_initclass(void);
+RUV_API void panel_initclass(void);
+RUV_API void svgcolor_initclass(void);
+RUV_API void closebutton_initclass(void);
+// All of the above and the click screen.
+RUV_API void editorboxes_initclass(void);
+
+RUV_END_C

@@ -1,0 +1,80 @@
+// A patcher shown in a windowless patcher view for the editor's box tests, and
+// pictures of box components.
+#include "box_view_support.h"
+
+#include <filesystem>
+#include <string>
+
+#include "patcher/boxes/box_component.h"
+#include "patcher/view/patcher_component.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+namespace editortest {
+
+ShownPatcher::ShownPatcher(bool locked)
+{
+    jpatcher_api_init();
+    patcher_ = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    if (!patcher_) return;
+    object_attr_setlong(patcher_, gensym("locked"), locked ? 1 : 0);
+    atom av[2];
+    atom_setobj(av, patcher_);
+    atom_setsym(av + 1, gensym(""));
+    view_ = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
+}
+
+ShownPatcher::~ShownPatcher()
+{
+    closeView();
+    if (patcher_) object_free(patcher_);
+}
+
+void ShownPatcher::closeView()
+{
+    if (view_) object_free(view_);
+    view_ = nullptr;
+}
+
+object *ShownPatcher::box(const char *text) const
+{
+    return patcher_ ? newobject_sprintf(patcher_, "%s", text) : nullptr;
+}
+
+BoxComponent *ShownPatcher::component(object *box) const
+{
+    PatcherComponent *canvas = nullptr;
+    if (view_) object_method(view_, gensym("patchercomponent"), &canvas);
+    return canvas && box ? canvas->boxComponentFromBox(box) : nullptr;
+}
+
+juce::Image snapshot(juce::Component *c, const char *name)
+{
+    juce::Image image(juce::Image::ARGB, std::max(1, c->getWidth()), std::max(1, c->getHeight()), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::white);
+        c->paintEntireComponent(g, true);
+    }
+    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    juce::File file(juce::String((folder / (std::string(name) + ".png")).string()));
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+    return image;
+}
+
+juce::Colour box_pixel(const juce::Image &image, BoxComponent *c, int x, int y)
+{
+    const int m = c ? c->getMarginForScreen() : 0;
+    return image.getPixelAt(x + m, y + m);
+}
+
+}  // namespace editortest
