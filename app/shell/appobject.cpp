@@ -10,6 +10,7 @@
 
 #include "app/shell/appobject_internal.h"
 #include "app/shell/appquit.h"
+#include "app/shell/sysabout.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -207,11 +208,13 @@ void appobject_init(void)
     symbol *name = gensym("ruv");
     if (!name->thing) name->thing = g_app;
     object_register(gensym("nobox"), symbol_unique(), g_app);
+    appobject::supportinfo_init();
 }
 
 void appobject_free(void)
 {
     if (!g_app) return;
+    appobject::sysabout_shutdown();
     symbol *name = gensym("ruv");
     if (name->thing == g_app) name->thing = nullptr;
     object_unregister(g_app);

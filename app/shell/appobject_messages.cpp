@@ -12,6 +12,7 @@
 #include "app/shell/appobject_runtime.h"
 #include "app/shell/appquit.h"
 #include "app/shell/debugger.h"
+#include "app/shell/sysabout.h"
 #include "ruv/atom.h"
 #include "ruv/boxstyle.h"
 #include "ruv/class.h"
@@ -58,6 +59,18 @@ void *clean(AppObject *)
 {
     wind_allclean();
     return nullptr;
+}
+
+// ---- About window and support information -------------------------------------------
+
+void about(AppObject *, symbol *, long, atom *)
+{
+    sysabout_show();
+}
+
+void supportinfo(AppObject *x)
+{
+    copysupportinfotoclipboard(x);
 }
 
 // ---- overdrive lock ----------------------------------------------------------------
@@ -392,7 +405,7 @@ const Row kRows[] = {
     {"editor", kAtoms, M(later), true},
     {"midisetup", kAtoms, M(later), true},
     {"preferences", kAtoms, M(later), true},
-    {"about", kAtoms, M(later), true},
+    {"about", kAtoms, M(about), true},
     {"window", kAtomsReturn, M(later), true},
     {"subwindow", kAtomsReturn, M(later), true},
     {"hidesubs", kAtoms, M(later), true},
@@ -440,7 +453,7 @@ const Row kRows[] = {
     {"quit", kAtoms, M(quit), false},
     {"quitnow", kAtoms, M(quitnow), true},
     {"clean", kNone, M(clean), false},
-    {"copysupportinfotoclipboard", kNone, M(later), true},
+    {"copysupportinfotoclipboard", kNone, M(supportinfo), true},
     {"showdoc", kAtoms, M(later), true},
     {"opendoc", kAtoms, M(later), true},
     {"openweb", kAtoms, M(later), true},

@@ -1,5 +1,6 @@
 // Showing, hiding, closing and activating a patcher view, its title, and the
 // window messages it hands to its holder.
+#include <cstdint>
 #include <string>
 
 #include "patcher/document/jpatcher_internal.h"
@@ -185,7 +186,15 @@ void view_window(patcherview *x, symbol *s, long argc, atom *argv)
         x->execpending = 1;
         x->noclosebang = 1;
     }
-    typedmess(x->holder, s ? s : S("window"), argc, argv);
+    // A window's "window" is a call with the patcher the lines speak for, not a
+    // message: sent as one, every line was refused with "bad arguments".
+    symbol *selector = s ? s : S("window");
+    messlist *m = class_mess(object_class(x->holder), selector);
+    if (m && m->types[0] == atomtype_cant)
+        object_method(x->holder, selector, x->patcher, reinterpret_cast<void *>(static_cast<intptr_t>(argc)),
+                      argv);
+    else
+        typedmess(x->holder, selector, argc, argv);
     x->noclosebang = noclosebang;
 }
 
