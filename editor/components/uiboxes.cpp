@@ -10,6 +10,8 @@ void editorboxes_initclass(void)
     comment_initclass();
     panel_initclass();
     clickscreen_initclass();
+    svgcolor_initclass();
+    closebutton_initclass();
     short icons = 0;
     if (short resources = path_getsupportpath();
         resources && path_getpath(resources, "icons", &icons) == 0 && icons)

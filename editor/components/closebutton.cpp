@@ -1,0 +1,161 @@
+// The close button: a filled circle with a cross in the theme's toolbar colours, and
+// the "closebutton" box that puts one in each patcher view showing it and tells its
+// attached objects "mousedown" when one is clicked.
+#include "editor/components/closebutton.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "app/interface/jcolor_juce.h"
+#include "editor/components/uiboxes.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+void CloseButtonBoxListener::buttonClicked(juce::Button *)
+{
+    if (owner_ && !object_isnogood(owner_)) object_method(owner_, gensym("click"));
+}
+
+CloseButton::CloseButton(const juce::String &name) : juce::Button(name)
+{
+    setWantsKeyboardFocus(false);
+    setMouseClickGrabsKeyboardFocus(false);
+    setBroughtToFrontOnMouseClick(false);
+}
+
+CloseButton::~CloseButton()
+{
+    if (boxListener_) removeListener(boxListener_.get());
+}
+
+void CloseButton::setColours(juce::Colour, juce::Colour, juce::Colour)
+{
+    repaint();
+}
+
+void CloseButton::setOwner(object *owner)
+{
+    if (boxListener_) removeListener(boxListener_.get());
+    boxListener_ = std::make_unique<CloseButtonBoxListener>(owner);
+    addListener(boxListener_.get());
+}
+
+void CloseButton::paintButton(juce::Graphics &g, bool, bool)
+{
+    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
+    juce::Path circle;
+    circle.addEllipse(0, 0, w, h);
+    circle.setUsingNonZeroWinding(false);
+    g.setColour(jcolor_juce("toolbar_enabled_off", juce::Colour(0xff8c8c8c)));
+    g.fillPath(circle);
+    // The inset is taken from the width for both axes.
+    const float i = 0.3f * w;
+    g.setColour(jcolor_juce("toolbar_background_active", juce::Colours::white));
+    g.drawLine(i, i, w - i, h - i, 1.0f);
+    g.drawLine(w - i, i, i, h - i, 1.0f);
+}
+
+// ---- the box ---------------------------------------------------------------------------
+
+namespace {
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+struct ViewButton {
+    object *view;
+    juce::Component::SafePointer<CloseButton> button;
+};
+
+struct t_closebutton {
+    jbox b;
+    std::vector<ViewButton> *buttons;  // one per view; the views own them
+};
+
+ruvclass *g_class = nullptr;
+
+void closebutton_newpatcherview(t_closebutton *x, object *view)
+{
+    if (!view) return;
+    auto *button = new CloseButton(juce::String());
+    button->setOwner(&x->b.ob);
+    button->setVisible(true);
+    if (!object_method(view, gensym("setcontainedcomponent"), x, button)) {
+        delete button;
+        return;
+    }
+    x->buttons->push_back({view, button});
+}
+
+// The view deletes the button with the box's component there: the box forgets it.
+void closebutton_freepatcherview(t_closebutton *x, object *view)
+{
+    auto &v = *x->buttons;
+    v.erase(std::remove_if(v.begin(), v.end(), [view](const ViewButton &e) { return e.view == view; }),
+            v.end());
+}
+
+void closebutton_nothing(t_closebutton *, object *) {}
+
+void closebutton_click(t_closebutton *x)
+{
+    object_notify(x, gensym("mousedown"), nullptr);
+}
+
+void *closebutton_new(symbol *, long argc, atom *argv)
+{
+    if (!object_dictionaryarg(argc, argv)) return nullptr;
+    auto *x = static_cast<t_closebutton *>(object_alloc(g_class));
+    if (!x) return nullptr;
+    x->buttons = new std::vector<ViewButton>();
+    if (jbox_new(&x->b, 67, argc, argv) != RUV_ERR_NONE) {
+        delete x->buttons;
+        x->buttons = nullptr;
+        object_free(x);
+        return nullptr;
+    }
+    x->b.inner_object = &x->b.ob;
+    attr_dictionary_process(x, object_dictionaryarg(argc, argv));
+    jbox_ready(&x->b);
+    return x;
+}
+
+void closebutton_free(t_closebutton *x)
+{
+    jbox_free(&x->b);
+    delete x->buttons;
+    x->buttons = nullptr;
+}
+
+void make_class()
+{
+    ruvclass *c = class_new("closebutton", M(closebutton_new), M(closebutton_free), sizeof(t_closebutton),
+                            nullptr, atomtype_gimme, 0);
+    c->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, 0);
+    class_addmethod(c, M(closebutton_newpatcherview), "newpatcherview", atomtype_cant, 0);
+    class_addmethod(c, M(closebutton_freepatcherview), "freepatcherview", atomtype_cant, 0);
+    class_addmethod(c, M(closebutton_nothing), "patcherview_vis", atomtype_cant, 0);
+    class_addmethod(c, M(closebutton_nothing), "patcherview_invis", atomtype_cant, 0);
+    class_addmethod(c, M(closebutton_click), "click", atomtype_cant, 0);
+    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0 0 13 13");
+    class_register(gensym("box"), c);
+    g_class = c;
+}
+
+}  // namespace
+
+void closebutton_initclass(void)
+{
+    static std::once_flag once;
+    std::call_once(once, make_class);
+}
