@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/text/binbuf_internal.h"
 #include "ruv/atomlexer.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"  // object.h needs the full hash table record
@@ -507,7 +508,7 @@ void text_toatoms(const char *text, short *count, atom *atoms)
     if (!count) return;
     *count = 0;
     if (!text || !atoms) return;
-    std::vector<char> token(READATOM_BUFSIZE);
+    ruv_text::TokenBuffer token;
     char *t = const_cast<char *>(text);
     atom_long position = 0;
     const auto length = static_cast<atom_long>(std::strlen(text));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/text/binbuf_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomlexer.h"
 #include "ruv/attr.h"
@@ -31,7 +32,7 @@ bool caller_array(const long *count, atom *const *values)
 // Reads the text's tokens; into `out` when given (at most `room`), else only counts.
 long lex(const char *text, atom *out, long room)
 {
-    std::vector<char> token(READATOM_BUFSIZE);
+    ruv_text::TokenBuffer token;
     char *t = const_cast<char *>(text);
     atom_long position = 0;
     const auto length = static_cast<atom_long>(std::strlen(text));

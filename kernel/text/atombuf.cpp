@@ -180,7 +180,7 @@ void atombuf_text_flags(atombuf **pab, ruv_handle h, long length, long flags)
     // memory asked for at a time.
     std::vector<atom> atoms;
     if (h && *h && length > 0) {
-        std::vector<char> token(READATOM_BUFSIZE);
+        ruv_text::TokenBuffer token;
         char *cursor = *h;
         atom_long position = 0;
         atom a{};

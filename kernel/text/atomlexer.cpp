@@ -1,6 +1,7 @@
 // The atom lexer: the current lexer (readatom_new_flags) and the older one kept for text
 // in the older file format (readatom_old), chosen by one process-wide switch, and its
-// number test, which the text form also uses to decide what to quote.
+// number test, which the text form also uses to decide what to quote; and the token
+// buffers lent to its callers.
 #include "ruv/atomlexer.h"
 
 #include <atomic>
@@ -224,6 +225,53 @@ long readatom_old(char *buf, const char *t, atom_long *position, atom_long lengt
 }
 
 }  // namespace
+
+namespace {
+
+// Buffers given back, kept for the thread's next parse; a few cover any nesting. The
+// store itself has no destructor, so a parse in a late destructor still finds it; the
+// cleaner frees what it holds when the thread ends, and after that nothing is kept.
+constexpr int k_kept_token_buffers = 4;
+
+struct TokenStore {
+    char *spare[k_kept_token_buffers];
+    int count;
+    bool closed;
+};
+thread_local TokenStore t_tokens = {};
+
+struct TokenStoreCleaner {
+    bool armed = false;
+    ~TokenStoreCleaner()
+    {
+        while (t_tokens.count > 0) delete[] t_tokens.spare[--t_tokens.count];
+        t_tokens.closed = true;
+    }
+};
+thread_local TokenStoreCleaner t_token_cleaner;
+
+}  // namespace
+
+ruv_text::TokenBuffer::TokenBuffer()
+{
+    if (t_tokens.count > 0) {
+        buffer_ = t_tokens.spare[--t_tokens.count];
+    } else {
+        // The lexer writes each token before it reads it, so the bytes need no clearing.
+        buffer_ = new char[READATOM_BUFSIZE];
+    }
+}
+
+ruv_text::TokenBuffer::~TokenBuffer()
+{
+    if (!t_tokens.closed && t_tokens.count < k_kept_token_buffers) {
+        // Touching the cleaner makes sure it runs at the thread's end.
+        t_token_cleaner.armed = true;
+        t_tokens.spare[t_tokens.count++] = buffer_;
+    } else {
+        delete[] buffer_;
+    }
+}
 
 // The text form's quoting asks the same question the lexer asks of a token.
 bool ruv_text::reads_as_number(const char *tok)

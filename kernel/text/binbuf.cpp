@@ -176,7 +176,7 @@ long parse_into(binbuf *b, ruv_handle h, long length, bool separators_as_symbols
         return 1;
     }
     t_binbuf_error = false;
-    std::vector<char> token(READATOM_BUFSIZE);
+    ruv_text::TokenBuffer token;
     std::vector<atom> batch(BINBUF_BATCH);
     char *cursor = const_cast<char *>(text);
     atom_long position = 0;

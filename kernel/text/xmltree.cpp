@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/text/binbuf_internal.h"
 #include "kernel/text/xmltree_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomlexer.h"
@@ -654,7 +655,7 @@ namespace {
 // The text read into atoms with the kernel's lexer, at most XMLTREE_MAX_VALUE_ATOMS.
 long text_to_atoms(const char *text, atom *out)
 {
-    std::string token(READATOM_BUFSIZE, '\0');
+    ruv_text::TokenBuffer token;
     char *buffer = token.data();
     const atom_long length = static_cast<atom_long>(std::strlen(text));
     char *t = const_cast<char *>(text);
