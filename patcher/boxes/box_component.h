@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "patcher/view/zoom.h"
 #include "ruv/core.h"
@@ -83,6 +85,41 @@ public:
     void setEditHover(bool on) { editHover_ = on; }
     void setInspectorButton(bool on) { inspectorButton_ = on; }
 
+    // ---- input: the canvas has its say first, then the box's object gets the event ----
+    bool hitTest(int x, int y) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &e) override;
+    void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) override;
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
+    bool keyPressed(const juce::KeyPress &key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusGained(FocusChangeType) override {}
+    void focusLost(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+
+    // Sends a mouse message (view, x, y, modifiers) in box points; the method's answer.
+    long sendMouseMessage(const juce::MouseEvent &e, symbol *message);
+    long sendMultitouchMouseMessage(const juce::MouseEvent &e, symbol *message);
+    long sendMouseWheelMessage(const juce::MouseEvent &e, double dx, double dy);
+    // The event's point in canvas units from the box's corner and the kernel's modifiers.
+    void getMouseCoordinatesAndModifiers(const juce::MouseEvent &e, object *view, pt *point, long *modifiers);
+    void beginMouseDown(const juce::MouseEvent &e);
+    void endMouseDown(const juce::MouseEvent &e);
+    bool boxWasSentMouseDownForEvent(const juce::MouseEvent &e) const;
+    void handleFocusGained(FocusChangeType cause);
+    void handleFocusLost(FocusChangeType cause);
+    // Lets the box's "keyfilter" see (and change) a key its text editor is about to take.
+    bool keyPressedFilter(juce::KeyPress &key);
+    bool isFocusReported() const { return focusReported_; }
+    bool isEditHover() const { return editHover_; }
+    juce::Component *getInteractionTarget() const { return interactionTarget_.getComponent(); }
+    // The box keys down now, shared by every box component, oldest first.
+    static const std::vector<juce::KeyPress> &getKeysDown();
+
     void moved() override;
     void resized() override;
     // Buffers the component to an image exactly when the box asks for it, the zoom
@@ -96,6 +133,10 @@ private:
     class BufferedImage;
     class MovementWatcher;
     void placeChildren();
+    using Source = std::pair<int, int>;
+    static Source sourceOf(const juce::MouseEvent &e);
+    bool sourceActive(const juce::MouseEvent &e) const;
+    void releaseKeys(bool onlyReleased);
 
     PatcherComponent &canvas_;
     object *box_;
@@ -107,6 +148,14 @@ private:
     int hilitedInlet_ = -1, hilitedOutlet_ = -1;
     std::unordered_map<symbol *, object *> layers_;
     bool hover_ = false, editHover_ = false, inspectorButton_ = false;
+    // Interaction under way.
+    juce::Component::SafePointer<juce::Component> interactionTarget_;
+    juce::MouseCursor savedCursor_;
+    bool focusReported_ = false;
+    std::vector<Source> activeSources_;
+    bool gestureOpened_ = false;
+    juce::Point<int> lastDragPosition_;
+    juce::Point<int> deltaDragScreenStart_;
     // What the cached background and frame were drawn with.
     jrgba lastFill_{-1, -1, -1, -1};
     double lastBgCorner_ = -1;

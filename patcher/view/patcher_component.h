@@ -103,6 +103,53 @@ public:
     SelectedComponentSet &getLineSelection() { return lineSelection_; }
     void deleteAllDragoverFeedbackBadges();
 
+    // ---- input on boxes ----
+    // What a point of a box is over, as the canvas sees it.
+    enum HitTestResult {
+        HitNone = 0,
+        HitBox = 1,
+        HitInlet = 2,
+        HitOutlet = 3,
+        HitSizeHandle = 4,
+        HitLine = 5,
+        HitLineLocked = 6,
+        HitBoxEdit = 7
+    };
+    // The box components hand their events here first: each answers true when the
+    // box's object is to get the event, false when the canvas took it.
+    using juce::Component::focusGained;
+    using juce::Component::keyPressed;
+    using juce::Component::mouseDoubleClick;
+    using juce::Component::mouseDown;
+    using juce::Component::mouseDrag;
+    using juce::Component::mouseEnter;
+    using juce::Component::mouseExit;
+    using juce::Component::mouseMove;
+    using juce::Component::mouseUp;
+    bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, long hit, long index, bool mayEdit,
+                   bool wantsInteraction);
+    bool mouseDrag(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseUp(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseEnter(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseMove(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseExit(const juce::MouseEvent &e, BoxComponent *box);
+    bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel,
+                               BoxComponent *box);
+    bool keyPressed(const juce::KeyPress &key, BoxComponent *box);
+    // Sends the object the key as (view, key code, modifiers, character) when it has
+    // the method; whether it answered non-zero.
+    bool sendKeyMessageToObject(object *o, const juce::KeyPress &key, symbol *selector);
+    // Whether a box component that gained the focus hands it to its object.
+    bool focusGained(FocusChangeType cause, BoxComponent *box);
+    // Whether the event comes from the source that began the gesture under way.
+    bool insideMouseDownForEvent(const juce::MouseEvent &e) const;
+    bool isGestureActive() const { return gestureActive_; }
+    BoxComponent *getCurrentUseBox() const;
+    void setCurrentUseBox(BoxComponent *box);
+    // Gives the keyboard focus to the content component when it shows.
+    void grabKeyboardFocus();
+
     // ---- coordinates, zoom, scrolling ----
     ZoomController &getZoomController() const { return *zoom_; }
     double getZoomFactor() const { return zoom_->getZoomFactor(); }
@@ -211,4 +258,12 @@ private:
     qelem *boundsTask_ = nullptr;
     bool boundsUpdateSuppressed_ = false;
     bool populating_ = false;
+    // The gesture a press on a box began.
+    bool gestureActive_ = false;
+    juce::MouseInputSource::InputSourceType gestureSourceType_ =
+        juce::MouseInputSource::InputSourceType::mouse;
+    int gestureSourceIndex_ = -1;
+    juce::Component::SafePointer<juce::Component> mouseDownComponent_;
+    bool lockedAtPress_ = false;
+    juce::Component::SafePointer<BoxComponent> currentUseBox_;
 };

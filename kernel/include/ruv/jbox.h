@@ -94,6 +94,15 @@ typedef struct _jbox {
     char styleset;
 } jbox;
 
+// What a box of a multitouch class gets, by address, with its "mt_" mouse messages.
+typedef struct MultitouchEvent {
+    int32_t type;  // 1 mouse, 2 touch, 3 any other source (a pen)
+    int64_t index;
+    double x, y;  // box point
+    int32_t modifiers;
+    double pressure, orientation, rotation, tiltx, tilty;
+} MultitouchEvent;
+
 enum {
     JBOX_STYLESET_FONTNAME = 0x1,
     JBOX_STYLESET_FONTFACE = 0x2,
