@@ -91,12 +91,21 @@ namespace {
 
 // The toolkit's default look is reset and the application's deleted when the
 // toolkit's GUI shuts down.
+void delete_default_look()
+{
+    if (s_instance && &juce::LookAndFeel::getDefaultLookAndFeel() == s_instance)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    delete s_instance;
+}
+
+struct DefaultLookOwner;
+DefaultLookOwner *s_owner = nullptr;
+
 struct DefaultLookOwner : juce::DeletedAtShutdown {
     ~DefaultLookOwner() override
     {
-        if (s_instance && &juce::LookAndFeel::getDefaultLookAndFeel() == s_instance)
-            juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-        delete s_instance;
+        if (s_owner == this) s_owner = nullptr;
+        delete_default_look();
     }
 };
 
@@ -109,7 +118,15 @@ void RuvLookAndFeel::installAsDefault()
     if (s_installed) return;
     s_installed = true;
     juce::LookAndFeel::setDefaultLookAndFeel(&getInstance());
-    new DefaultLookOwner();
+    s_owner = new DefaultLookOwner();
+}
+
+void RuvLookAndFeel::uninstallDefault()
+{
+    if (!s_installed) return;
+    s_installed = false;
+    // Deleting the owner deletes the look.
+    delete s_owner;
 }
 
 // ---- fonts ---------------------------------------------------------------------------

@@ -133,4 +133,7 @@ public:
     static RuvLookAndFeel &getInstance();
     // Makes it the toolkit's default (once; the first window does it).
     static void installAsDefault();
+    // Undoes installAsDefault: the toolkit's own look is the default again and the
+    // application's is deleted (components that use the default follow at once).
+    static void uninstallDefault();
 };

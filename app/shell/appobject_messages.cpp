@@ -25,6 +25,7 @@
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
+#include "ruv/patcherview.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -227,6 +228,11 @@ void reset(AppObject *, symbol *, long, atom *)
     utils_resetcount();
 }
 
+void setmaxdeferredpaintrects(AppObject *x, long n)
+{
+    ruv_set_maxdeferredpaintrects(reinterpret_cast<object *>(x), n);
+}
+
 void testing_dialogsuppress(AppObject *, long value)
 {
     dialog_setsuppress(value);
@@ -344,7 +350,7 @@ const Row kRows[] = {
     {"debugrepaints", kInt, M(debugrepaints), true},
     {"coalescerepaintrectangles", kInt, M(coalescerepaintrectangles), true},
     {"triggerrepaintsfrommainthread", kInt, M(triggerrepaintsfrommainthread), true},
-    {"setmaxdeferredpaintrects", kInt, M(later), true},
+    {"setmaxdeferredpaintrects", kInt, M(setmaxdeferredpaintrects), true},
     {"setscrollmultiplier", kFloat, M(accept), true},
     {"snaptogrid", kInt, M(later), true},
     {"optionsdirty", kNone, M(optionsdirty), true},

@@ -30,6 +30,7 @@
 #include "ruv/msgdebug.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
+#include "ruv/patcherview.h"
 #include "ruv/path.h"
 #include "ruv/defaults.h"
 #include "ruv/dialogs.h"
@@ -185,6 +186,8 @@ StartupStep g_main_steps[] = {
      nullptr},
     // The patcher layer: its symbols, classes and document opener.
     {"jpatcher_api_init", "patcher", jpatcher_api_init, jpatcher_quittask},
+    // Started by the patcher layer's registrations; here for its place in the shutdown.
+    {"patcherview_initjuce", "patcher view", patcherview_initjuce, patcherview_uninitjuce},
     // The box that shows the console list inside a patcher.
     {"ruvviewerbox_initclass", "console", ruvviewerbox_initclass, nullptr},
     // The small boxes the editor builds its own windows from (labels, panels, icons).
@@ -243,6 +246,7 @@ bool g_main_started = false;
 constexpr const char *kShutdownOrder[] = {
     "ruvwindow_initclass",  // rows still queued are written first; later posts go straight out
     "ruvapplication_init",  // the application's loop object, before the kernel goes
+    "patcherview_initjuce", // the toolkit side, once the console is closed
     "ruvremote_init",       // the remote-object server, while the objects it serves exist
     "itm_initclass",        // the transports' scheduler clocks, before the scheduler goes
     "obex_init",            // background workers, parameters, reference pages, projects

@@ -13,6 +13,7 @@
 #include "ruv/jgraphics.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/newobj.h"
+#include "ruv/patcherview.h"
 #include "ruv/symbol.h"
 #include "ruv/textfield.h"
 
@@ -201,6 +202,7 @@ void jpatcher_api_init(void)
     jpatcher_initclass();
     style_initclass();
     jgraphics_init();
+    patcherview_initjuce();
     textfield_initclass();
     jpatchline_initclass();
     jbogus_initclass();

@@ -11,6 +11,7 @@
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcherview_internal.h"
+#include "patcher/view/patcherview_mouselistener.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -150,6 +151,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
             x->ownsholder = 1;
             if (jpatcher_get_parentpatcher(patcher)) object_method(x->holder, S("retain"));
             object_obex_store(x->holder, S("#P"), patcher);
+            patcherview_set_eventcontextparam(x->holder);
         }
     }
 
@@ -167,6 +169,7 @@ void patcherview_free(patcherview *x)
     x->freeing = 1;
     patcherview_invis(x);
     if (x->frame) x->frame->setVisible(false);
+    patcherview_free_mouselisteners(x);
     delete x->canvas;
     x->canvas = nullptr;
     delete x->frame;
@@ -1022,6 +1025,7 @@ void patcherview_initclass(void)
     add(c, reinterpret_cast<void *>(view_getdevicescalefactor), "getdevicescalefactor");
     patcherview_register_show_methods(c);
     patcherview_register_notify_methods(c);
+    patcherview_register_mouselisteners(c);
     class_register(S("nobox"), c);
     s_patcherview_class = c;
 }

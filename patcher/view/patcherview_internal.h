@@ -9,6 +9,7 @@
 
 class PatcherComponent;
 class PatcherFrameComponent;
+class PatcherviewMouseListener;
 struct _jgraphics;
 
 struct _patcherview {
@@ -54,6 +55,7 @@ struct _patcherview {
     object *captionowner;
     object *mappingctxbox;
     std::vector<object *> *tempwindows;  // temporary windows, or null
+    std::vector<PatcherviewMouseListener *> *mouselisteners;  // owned, or null
     double minimumviewspan[4];
     char hasminimumviewspan;
 };
@@ -80,6 +82,9 @@ void patcherview_register_notify_methods(struct ruvclass *c);
 void patcherview_register_geometry(struct ruvclass *c);
 // The view's clients hear "attr_modified" with the named attribute.
 void patcherview_notify_attr(patcherview *x, symbol *attribute);
+// Stores the holder as the event-context parameter of its window peer (when it has
+// one), so that every event of that window runs with the holder as its source.
+void patcherview_set_eventcontextparam(object *holder);
 // Geometry of the view on screen.
 void patcherview_get_viewrect(patcherview *x, double r[4]);
 void patcherview_get_windowrect_imp(patcherview *x, double r[4]);

@@ -170,6 +170,8 @@ long view_refcountoverride(patcherview *x)
 
 void view_recreate_vis(patcherview *x)
 {
+    // The holder's window has a new peer.
+    patcherview_set_eventcontextparam(x->holder);
     each_box(x, S("recreate_vis"));
 }
 
@@ -195,6 +197,7 @@ void view_window(patcherview *x, symbol *s, long argc, atom *argv)
                       argv);
     else
         typedmess(x->holder, selector, argc, argv);
+    if (x->noclosebang) patcherview_set_eventcontextparam(x->holder);
     x->noclosebang = noclosebang;
 }
 
@@ -206,6 +209,7 @@ void view_forward(patcherview *x, const char *message, object *o, long arg)
 void view_fullscreen(patcherview *x, object *o, long on)
 {
     view_forward(x, "fullscreen", o, on);
+    patcherview_set_eventcontextparam(x->holder);
 }
 
 long view_topmost(patcherview *x, object *o, long on)
@@ -334,4 +338,6 @@ void patcherview_register_show_methods(ruvclass *c)
     add(c, reinterpret_cast<void *>(view_fullscreen), "fullscreen");
     add(c, reinterpret_cast<void *>(view_topmost), "topmost");
     add(c, reinterpret_cast<void *>(view_savewindow), "savewindow");
+    add(c, reinterpret_cast<void *>(+[](patcherview *, object *o) { patcherview_set_eventcontextparam(o); }),
+        "seteventcontextparam");
 }

@@ -70,6 +70,17 @@ void ZoomController::canvasToComponentPosition(const juce::Component *component,
     y = p.y;
 }
 
+void ZoomController::componentPositionToCanvas(const juce::Component *component, int x, int y, double &cx,
+                                               double &cy) const
+{
+    juce::Point<int> p(x, y);
+    if (component && component != &world_) p = world_.getLocalPoint(component, p);
+    const double wx = p.x - originX_, wy = p.y - originY_;
+    const juce::AffineTransform &m = inverse_;
+    cx = static_cast<double>(m.mat00) * wx + static_cast<double>(m.mat01) * wy + static_cast<double>(m.mat02);
+    cy = static_cast<double>(m.mat10) * wx + static_cast<double>(m.mat11) * wy + static_cast<double>(m.mat12);
+}
+
 ZoomableComponent::ZoomableComponent(ZoomController &zoom) : zoom_(zoom)
 {
     getProperties().set("ZoomableComponent", true);

@@ -26,6 +26,10 @@ public:
     void canvasToWorld(double cx, double cy, int &x, int &y) const;
     void canvasToComponentPosition(const juce::Component *component, double cx, double cy, int &x,
                                    int &y) const;
+    // The canvas point of a point in a component (the world component for null),
+    // computed in double precision from the inverse transform's factors.
+    void componentPositionToCanvas(const juce::Component *component, int x, int y, double &cx,
+                                   double &cy) const;
 
     juce::Component &getWorld() const { return world_; }
     PatcherComponent &getOwner() const { return owner_; }

@@ -1,5 +1,6 @@
-// The patcher view's own exported calls: the drawing context a box paints with,
-// and the view under a screen point.
+// The patcher view's own exported calls: the drawing context a box paints with, the
+// view under a screen point, and the toolkit side the views share (start and stop,
+// the limit of deferred paint rectangles).
 #pragma once
 
 #include "ruv/core.h"
@@ -13,5 +14,15 @@ RUV_API ruv_err patcherview_set_jgraphics(object *pv, struct _jgraphics *g);
 // The view of the first canvas found walking up from the desktop component at the
 // screen point, or null.
 RUV_API object *patcherview_findpatcherview(int x, int y);
+
+// Starts the toolkit side once: its GUI support, the application look as the default,
+// every toolkit event run inside a kernel event context of class "ui", and (with a
+// display) the tooltip window. Further calls do nothing until the stop.
+RUV_API void patcherview_initjuce(void);
+// Stops what the start made, in reverse.
+RUV_API void patcherview_uninitjuce(void);
+// Posts the new limit and stores it: a window that flushes more pending paint
+// rectangles than n paints their bounding rectangle once.
+RUV_API void ruv_set_maxdeferredpaintrects(object *ignored, long n);
 
 RUV_END_C
