@@ -183,7 +183,7 @@ void comment_free(t_comment *x)
     x->text = nullptr;
 }
 
-void add_attr(ruvclass *c, object *a, const char *name, const char *def)
+void add_attr(ruvclass *c, object *a, const char *name, const char *def, const char *type = "symbol")
 {
     if (!a || class_addattr(c, a) != RUV_ERR_NONE) {
         if (a) object_free(a);
@@ -191,7 +191,7 @@ void add_attr(ruvclass *c, object *a, const char *name, const char *def)
     }
     class_attr_addattr_parse(c, name, "save", S("long"), 0, "1");
     class_attr_addattr_parse(c, name, "paint", S("long"), 0, "1");
-    if (def) class_attr_addattr_parse(c, name, "default", S("symbol"), 0, def);
+    if (def) class_attr_addattr_parse(c, name, "default", S(type), 0, def);
 }
 
 void make_class()
@@ -209,9 +209,9 @@ void make_class()
     add_attr(c, attr_offset_new("fontname", S("symbol"), 0, nullptr, nullptr, offsetof(t_comment, fontname)),
              "fontname", "Arial");
     add_attr(c, attr_offset_new("fontsize", f64, 0, nullptr, nullptr, offsetof(t_comment, fontsize)),
-             "fontsize", "12");
+             "fontsize", "12", "float64");
     add_attr(c, attr_offset_new("fontface", S("char"), 0, nullptr, nullptr, offsetof(t_comment, fontface)),
-             "fontface", "0");
+             "fontface", "0", "char");
     add_attr(
         c, attr_offset_array_new("textcolor", f64, 4, 0, nullptr, nullptr, 0, offsetof(t_comment, textcolor)),
         "textcolor", nullptr);
