@@ -6,6 +6,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
 #include "ruv/legacyhelpers.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
@@ -263,8 +264,39 @@ void jpatcher_notifypreview(jpatcher *x, long value)
         &data, JPATCHER_ITERATE_SUBPATCHERS | JPATCHER_ITERATE_SKIPEMPTY, nullptr);
 }
 
+namespace {
+
+// "traverseunique": the function runs once on every patcher of a tree that the
+// visited table (pointer keys) has not seen, stopping at the first non-zero answer.
+using UniqueFn = long (*)(jpatcher *p, void *arg);
+
+void jpatcher_traverseunique(jpatcher *x, UniqueFn fn, void *arg, hashtab *visited, long *stop)
+{
+    if (!jpatcher_valid(x) || !fn || !visited || !stop) return;
+    symbol *key = reinterpret_cast<symbol *>(x);
+    atom_long seen = 0;
+    if (hashtab_lookuplong(visited, key, &seen) == RUV_ERR_NONE) return;
+    *stop = fn(x, arg);
+    hashtab_storelong(visited, key, 1);
+    if (*stop) return;
+    for (object *box : newest_first(x->boxes)) {
+        if (!jbox_valid(box)) continue;
+        // An object box holds its subpatcher itself; other boxes ask their object.
+        object *o = zgetfn(box, jp_syms().subpatcher) ? box : jbox_getobject(reinterpret_cast<jbox *>(box));
+        if (!o || object_isnogood(o)) continue;
+        long index = 0;
+        while (jpatcher *sub = object_subpatcher(o, &index, nullptr)) {
+            jpatcher_traverseunique(sub, fn, arg, visited, stop);
+            if (*stop) return;
+        }
+    }
+}
+
+}  // namespace
+
 void jpatcher_register_loadbang_methods(ruvclass *c)
 {
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_traverseunique), "traverseunique", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(jpatcher_notifypreview), "notifypreview", atomtype_long, 0);
     class_addmethod(c, reinterpret_cast<method>(jpatcher_loadbang_method), "loadbang", 0);
     class_addmethod(c, reinterpret_cast<method>(jpatcher_closebang_method), "closebang", 0);

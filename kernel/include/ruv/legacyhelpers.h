@@ -33,6 +33,11 @@ RUV_API long patcher_boxname(object *patcher, object *box, symbol **name);
 // The object bound to "#PO" (taken, and the binding cleared), or a new patcher with
 // the rectangle as left, top, width and height.
 RUV_API object *vpatcher_new(long left, long top, long right, long bottom);
+// Runs fn once on every patcher shown in a window and on the patchers inside them,
+// each patcher once, until fn answers non-zero. 0; nothing runs without the window
+// class.
+typedef long (*patcher_eachdo_fn)(struct _jpatcher *patcher, void *arg);
+RUV_API long patcher_eachdo(patcher_eachdo_fn fn, void *arg);
 
 // Wrappers over the legacy object set-up, clocks, logical time, paths and versions.
 RUV_API void *newobject(void *classvar);
