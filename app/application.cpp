@@ -22,6 +22,7 @@
 #include "app/shell/platform_files.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
+#include "ruv/jmenu.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
 #include "ruv/path.h"
@@ -182,6 +183,8 @@ public:
         ruvapplication_init();
         // With a display the kernel's file dialogs are our panels.
         ruv_platform_install_file_panels();
+        // Every window made from here on carries the menu bar.
+        if (has_display()) jmenu_startup();
         process_command_line(parameters);
         ruv_startup_phase2();
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/jm_menubar.h"
 #include "app/shell/platform.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -24,11 +25,10 @@ method M(F fn)
 }
 
 ruvclass *g_class = nullptr;
-// Toolkit ids for items without a command id.
-int g_nextid = 3000;
 
 void jm_freemethod(t_jm *x)
 {
+    jm_forget(x);
     jm_free(x);
 }
 
@@ -73,15 +73,11 @@ void copy_text(symbol *s, char *buffer)
     buffer[JM_TEXT_MAX - 1] = 0;
 }
 
-juce::String text_of(t_jm *x)
-{
-    return juce::String::fromUTF8(x->text ? x->text->name : "");
-}
-
 }  // namespace
 
 t_jm *jm_new(long, const char *text)
 {
+    jm_makemodel();
     return make(text);
 }
 
@@ -212,51 +208,14 @@ long jm_gethelp(void)
 
 void jm_copyitems(void) {}
 
-namespace {
-
-// Submenus nest at most this deep, so that menus that contain each other end.
-constexpr int kMaxDepth = 16;
-
-juce::PopupMenu build(t_jm *menu, int depth)
-{
-    juce::PopupMenu out;
-    if (!live(menu) || !menu->items || depth > kMaxDepth) return out;
-    const long count = linklist_getsize(menu->items);
-    for (long i = 0; i < count; ++i) {
-        auto *x = static_cast<t_jm *>(linklist_getindex(menu->items, i));
-        if (!x) continue;
-        // A submenu that was freed, or one nested too deep, is left out.
-        if (x->submenu && live(x->submenu) && depth < kMaxDepth) {
-            out.addSubMenu(text_of(x), build(x->submenu, depth + 1), x->enabled != 0, nullptr,
-                           x->ticked != 0);
-        } else if (x->separator) {
-            out.addSeparator();
-        } else if (x->header) {
-            out.addSectionHeader(text_of(x));
-        } else {
-            juce::PopupMenu::Item item(text_of(x));
-            item.itemID = x->commandid ? static_cast<int>(x->commandid) : g_nextid++;
-            item.isEnabled = x->enabled != 0;
-            item.isTicked = x->ticked != 0;
-            out.addItem(item);
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
-juce::PopupMenu jm_jucemenu(t_jm *menu)
-{
-    return build(menu, 0);
-}
-
 long jm_popup(t_jm *menu, void *view, long x, long y, long bycommand, long item)
 {
     if (!live(menu)) return 0;
     if (object *app = static_cast<object *>(gensym("ruv")->thing))
         object_method(app, gensym("updatemenu"), menu);
-    juce::PopupMenu built = jm_jucemenu(menu);
+    RuvMenuModel *model = jm_currentmodel();
+    if (model) model->registerCommands();
+    juce::PopupMenu built = jm_jucemenu(menu, model, true);
     std::unique_ptr<juce::PopupMenu> shown(cocoa_utils_convert_juce_to_nsmenu(built));
     long position = 0, command = 0;
     cocoa_utils_popup(shown.get(), view, x, y, &position, &command, item);

@@ -263,7 +263,7 @@ ruv_err set_size(t_jwind *x, long ac, atom *av)
     if (!w || ac < 2 || !number(av) || !number(av + 1)) return RUV_ERR_GENERIC;
     const double width = atom_getfloat(av), height = atom_getfloat(av + 1);
     if (!usable(width, true) || !usable(height, true)) return RUV_ERR_GENERIC;
-    w->setSize(std::max(1, round_int(width)), std::max(1, round_int(height)));
+    w->setSize(std::max(1, round_int(width)), std::max(1, round_int(height)) + w->getMenuBarHeightShown());
     return RUV_ERR_NONE;
 }
 
@@ -273,7 +273,7 @@ ruv_err get_rect(t_jwind *x, long *ac, atom **av)
     if (!w) return RUV_ERR_GENERIC;
     ruv_err e = out_atoms(ac, av, 4);
     if (e != RUV_ERR_NONE) return e;
-    const juce::Rectangle<int> b = w->getScreenBounds();
+    const juce::Rectangle<int> b = w->getContentScreenBounds();
     atom_setfloat(*av, b.getX());
     atom_setfloat(*av + 1, b.getY());
     atom_setfloat(*av + 2, b.getWidth());
@@ -287,8 +287,8 @@ bool set_window_rect(t_jwind *x, double left, double top, double width, double h
     if (!w) return false;
     if (!usable(left, false) || !usable(top, false) || !usable(width, true) || !usable(height, true))
         return false;
-    w->setBounds(round_int(left), round_int(top), std::max(1, round_int(width)),
-                 std::max(1, round_int(height)));
+    w->setContentScreenBounds(
+        {round_int(left), round_int(top), std::max(1, round_int(width)), std::max(1, round_int(height))});
     return true;
 }
 
@@ -593,7 +593,7 @@ long jwind_getrect_method(t_jwind *x, rect *r)
 {
     RuvTopLevelWindow *w = native(x);
     if (!w || !r) return 0;
-    const juce::Rectangle<int> b = w->getScreenBounds();
+    const juce::Rectangle<int> b = w->getContentScreenBounds();
     *r = rect{(double)b.getX(), (double)b.getY(), (double)b.getWidth(), (double)b.getHeight()};
     return -1;
 }
@@ -971,7 +971,8 @@ void *jwind_new(symbol *, long argc, atom *argv)
         if (r[0] != 0 || r[1] != 0)
             set_window_rect(x, r[0], r[1], r[2], r[3]);
         else if (usable(r[2], true) && usable(r[3], true))
-            x->wind->setSize(std::max(1, round_int(r[2])), std::max(1, round_int(r[3])));
+            x->wind->setSize(std::max(1, round_int(r[2])),
+                             std::max(1, round_int(r[3])) + x->wind->getMenuBarHeightShown());
     }
     return x;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/jm_menubar.h"
 #include "app/jucewind_internal.h"
 #include "app/lookandfeel.h"
 #include "app/shell/appobject.h"
@@ -22,10 +23,6 @@
 #include "ruv/typedcall.h"
 
 char g_ruv_inside_titleset = 0;
-
-// The menu bar refreshes its command states when a window becomes active, once
-// there is one.
-extern "C" __attribute__((weak)) void jm_update(void);
 
 namespace {
 
@@ -98,7 +95,9 @@ void PatcherBoundsConstrainer::checkBounds(juce::Rectangle<int> &bounds, const j
     }
     juce::ComponentPeer *peer = window_.getPeer();
     if (!peer) return;
-    const juce::BorderSize<int> frame = native_frame(peer);
+    juce::BorderSize<int> frame = native_frame(peer);
+    // The menu bar lies above the frame's component, as a title bar would.
+    frame.setTop(frame.getTop() + window_.getMenuBarHeightShown());
     juce::Rectangle<int> canvas =
         geometry->getPatcherComponentBoundsForWindowBounds(frame.subtractedFrom(bounds));
     const int width = std::max(0, std::clamp(canvas.getWidth(), getMinimumWidth(), getMaximumWidth()));
@@ -135,6 +134,8 @@ RuvTopLevelWindow::RuvTopLevelWindow(_jwind *jwind, object *owner)
     rect area{};
     jmonitor_getdisplayrect(0, 0, &area);
     setBounds((int)area.x + 25 + 25 * slot, (int)area.y + 47 + 25 * slot, 800, 600);
+    // Every top-level window carries the application's menu bar.
+    showMenuBar(static_cast<RuvMenuModel *>(jm_getbar()));
     addToDesktop(getDesktopWindowStyleFlags());
     ++s_wind_canons[slot];
     cascadeSlot_ = slot;
@@ -220,8 +221,47 @@ void RuvTopLevelWindow::handleAsyncUpdate()
 void RuvTopLevelWindow::resized()
 {
     DocumentWindow::resized();
-    if (juce::Component *content = getContentComponent()) content->setBounds(0, 0, getWidth(), getHeight());
+    const int bar = getMenuBarHeightShown();
+    if (juce::Component *menu = getMenuBarComponent()) menu->setBounds(0, 0, getWidth(), bar);
+    if (juce::Component *content = getContentComponent())
+        content->setBounds(0, bar, getWidth(), std::max(0, getHeight() - bar));
     noticeFullScreen();
+}
+
+int RuvTopLevelWindow::getMenuBarHeightShown() const
+{
+    return getMenuBarComponent() ? kMenuBarHeight : 0;
+}
+
+void RuvTopLevelWindow::showMenuBar(juce::MenuBarModel *model)
+{
+    auto *shown = dynamic_cast<juce::MenuBarComponent *>(getMenuBarComponent());
+    if (shown && model && shown->getModel() == model) return;
+    if (!getMenuBarComponent() && !model) return;
+    const juce::Rectangle<int> content = getContentScreenBounds();
+    setMenuBar(model, kMenuBarHeight);
+    setContentScreenBounds(content);
+    resized();
+}
+
+juce::Rectangle<int> RuvTopLevelWindow::getContentScreenBounds() const
+{
+    const int bar = getMenuBarHeightShown();
+    const juce::Rectangle<int> b = getScreenBounds();
+    return b.withTrimmedTop(std::min(bar, b.getHeight()));
+}
+
+void RuvTopLevelWindow::setContentScreenBounds(juce::Rectangle<int> area)
+{
+    const int bar = getMenuBarHeightShown();
+    setBounds(area.getX(), area.getY() - bar, area.getWidth(), area.getHeight() + bar);
+}
+
+bool RuvTopLevelWindow::keyPressed(const juce::KeyPress &key)
+{
+    auto *manager = static_cast<juce::ApplicationCommandManager *>(jm_getcommandmanager());
+    if (manager && manager->getKeyMappings()->keyPressed(key, this)) return true;
+    return DocumentWindow::keyPressed(key);
 }
 
 void RuvTopLevelWindow::moved()
@@ -279,7 +319,7 @@ void RuvTopLevelWindow::activeWindowStatusChanged()
         if (changed && target && zgetfn(target, S("activate")))
             object_method(target, S("activate"), (void *)(intptr_t)-1);
         if (a && !floating) a->activenonfloatingwindow = &jwind_->ob;
-        if (jm_update) jm_update();
+        jm_update();
     } else {
         jwind_->active = 0;
         if (changed && target && zgetfn(target, S("activate")))

@@ -64,6 +64,18 @@ public:
     int getDesktopWindowStyleFlags() const override;
     juce::BorderSize<int> getBorderThickness() override { return {}; }
     void closeButtonPressed() override;
+    // Key presses nothing inside took go to the menu bar's commands.
+    bool keyPressed(const juce::KeyPress &key) override;
+
+    // Shows the model (or none) in a bar along the top. The window grows or shrinks by
+    // the bar, so that what it holds keeps its size and place on screen.
+    void showMenuBar(juce::MenuBarModel *model);
+    int getMenuBarHeightShown() const;
+    // The screen area below the menu bar: what the window holds. Window rectangles
+    // (the window object's "rect") are this area.
+    juce::Rectangle<int> getContentScreenBounds() const;
+    void setContentScreenBounds(juce::Rectangle<int> area);
+    static constexpr int kMenuBarHeight = 24;
 
     // Every change of title bar, zoom, close, minimise, floating or HUD style.
     void recreateDesktopWindow();

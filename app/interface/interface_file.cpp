@@ -1,12 +1,13 @@
 // The interface definition file: its platform key lookups, the sections read in
-// their order (colours, style defaults, commands; the sections of menus, the menu
-// bar, controls and toolbars are read by their own modules as they join), the
-// retained interface dictionary, and the interface start-up.
+// their order (colours, style defaults, commands, menus, the menu bar, controls,
+// command groups, toolbars, toolbar groups), the retained interface dictionary, and
+// the interface start-up.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "app/jm_menu.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/boxstyle.h"
@@ -14,7 +15,9 @@
 #include "ruv/dictionary.h"
 #include "ruv/jcolor.h"
 #include "ruv/jcommand.h"
+#include "ruv/jmenu.h"
 #include "ruv/json.h"
+#include "ruv/jtoolbar.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -22,10 +25,14 @@
 #include "ruv/symbol.h"
 
 void jmenu_commands_free();
+void jtoolbar_definitions_free();
+void interface_keycommands_free();
+extern "C" char g_ruv_snaptogrid;
 
 namespace {
 
 dictionary *s_interface = nullptr;
+t_jmenubar *s_menubar = nullptr;
 bool s_initialised = false;
 
 symbol *S(const char *s)
@@ -111,6 +118,16 @@ long jmenu_interface_fromdictionary(dictionary *d)
     if (dictionary_getdictionary(d, S("styledefaults"), &defaults) == RUV_ERR_NONE && defaults)
         style_defaultcolors_fromdictionary(reinterpret_cast<dictionary *>(defaults));
     each_entry(d, "commands", [](dictionary *e) { jcommand_fromdictionary(e); });
+    each_entry(d, "menus", [](dictionary *e) { jmenu_fromdictionary(e); });
+    object *bar = nullptr;
+    if (dictionary_getdictionary(d, S("menubar"), &bar) == RUV_ERR_NONE && bar) {
+        if (s_menubar) object_free(s_menubar);
+        s_menubar = jmenubar_fromdictionary(reinterpret_cast<dictionary *>(bar), nullptr, "menus_runtime");
+    }
+    each_entry(d, "controls", [](dictionary *e) { jcontrol_fromdictionary(e); });
+    each_entry(d, "commandgroups", [](dictionary *e) { jcommandgroup_fromdictionary(e); });
+    each_entry(d, "toolbars", [](dictionary *e) { jtoolbar_fromdictionary(e); });
+    each_entry(d, "toolbargroups", [](dictionary *e) { jtoolbargroup_fromdictionary(e); });
     return 0;
 }
 
@@ -157,6 +174,12 @@ dictionary *jmenu_interface_getdictionary(void)
 
 void jmenu_shutdown(void)
 {
+    // The bar shows the menus' platform menus: it goes first.
+    jm_shutdown();
+    if (s_menubar) object_free(s_menubar);
+    s_menubar = nullptr;
+    jtoolbar_definitions_free();
+    interface_keycommands_free();
     jmenu_commands_free();
     if (s_interface) object_free(s_interface);
     s_interface = nullptr;
@@ -164,6 +187,7 @@ void jmenu_shutdown(void)
 
 void interface_init(void)
 {
+    gensym("g_ruv_snaptogrid")->thing = &g_ruv_snaptogrid;
     short folder = 0;
     if (path_sysnameinpath("interfaces", &folder) != 0 || !folder) {
         cpost("no interfaces folder, you are in serious trouble!\n");

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/interface/jcommand_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -23,9 +24,6 @@
 #include "ruv/sysmem.h"
 #include "ruv/translation.h"
 #include "ruv/typedcall.h"
-
-// The menu bar refreshes its command states, once there is one.
-extern "C" __attribute__((weak)) void jm_update(void);
 
 struct _jcommand {
     object ob;
@@ -273,6 +271,30 @@ long jmenu_command_setid(symbol *name, long id)
     return 0;
 }
 
+std::vector<object *> *jcommand_menus(t_jcommand *c)
+{
+    return c ? c->menus : nullptr;
+}
+
+std::vector<object *> *jcommand_enummenus(t_jcommand *c)
+{
+    return c ? c->enummenus : nullptr;
+}
+
+void jcommand_registerid(t_jcommand *c, long id)
+{
+    if (!c || !s_ids) return;
+    (*s_ids)[id] = c;
+    c->id = id;
+}
+
+void jcommand_forgetid(t_jcommand *c, long id)
+{
+    if (!s_ids) return;
+    auto it = s_ids->find(id);
+    if (it != s_ids->end() && it->second == c) s_ids->erase(it);
+}
+
 symbol *jcommand_getmessage(t_jcommand *c)
 {
     return c ? c->message : nullptr;
@@ -316,18 +338,11 @@ int64_t jcommand_getcheckstate(t_jcommand *c)
 
 // ---- state -----------------------------------------------------------------------------
 
-// The items of a command belong to the menus that show it; each menu marks, enables
-// and retitles its own items when it is refreshed from the command.
-long jmenu_command_setstate(symbol *name, long state)
+bool jcommand_setcheckstate(t_jcommand *c, long state)
 {
-    if (s_inhibit) return -1;
-    t_jcommand *c = jcommand_lookup(name);
-    if (!c) return -1;
-    if (c->checkstate != state) {
-        c->checkstate = state;
-        if (!c->menus->empty() && jm_update) jm_update();
-    }
-    return 0;
+    if (!c || c->checkstate == state) return false;
+    c->checkstate = state;
+    return true;
 }
 
 long jmenu_command_getstate(symbol *name, long *state)
@@ -336,34 +351,6 @@ long jmenu_command_getstate(symbol *name, long *state)
     if (!c) return -1;
     if (state) *state = (long)c->checkstate;
     return 0;
-}
-
-long jcommand_enable(t_jcommand *c, long)
-{
-    return c ? 0 : -1;
-}
-
-long jmenu_command_enable(symbol *name, long enabled)
-{
-    return jcommand_enable(jcommand_lookup(name), enabled);
-}
-
-long jmenu_command_enableall_fortarget(symbol *target, long enabled)
-{
-    if (!s_names) return 0;
-    for (auto &[name, c] : *s_names)
-        if (c->target == target) jcommand_enable(c, enabled);
-    return 0;
-}
-
-long jmenu_command_settext(symbol *name, const char *)
-{
-    return jcommand_lookup(name) ? 0 : -1;
-}
-
-long jmenu_command_invert(symbol *name, long)
-{
-    return jcommand_lookup(name) ? 0 : -1;
 }
 
 long jcommand_getenable(t_jcommand *c, object *owner)
@@ -397,9 +384,9 @@ long jmenuitem_process(t_jcommand *c, object *item, long id, object *window)
     if (!c) return -1;
     object *receiver = receiver_of(c, window);
     if (!receiver) return -1;
-    // An item shows the command's label and check state until menus retitle it.
-    symbol *text = item ? c->label : S("");
-    const long checked = (long)c->checkstate, payload = 0;
+    symbol *text = S("");
+    long checked = 0, payload = 0;
+    if (item) jmenu_iteminfo(item, &text, &checked, &payload);
     object *saved = s_targetwind;
     s_targetwind = window;
     if (c->flags & JCOMMAND_FLAG_TOGGLE) {
@@ -433,7 +420,7 @@ long jmenu_process(long id, object *window)
     t_jcommand *c = jcommand_fromid(id);
     if (!c) return -1;
     eventcontext_begin(EVENTCONTEXT_CLASS_UI, 256, nullptr, window);
-    const long result = jmenuitem_process(c, nullptr, id, window);
+    const long result = jmenuitem_process(c, jmenu_itemforid(id), id, window);
     eventcontext_end();
     return result;
 }
@@ -450,6 +437,7 @@ void jmenu_cleartargetwind(object *window)
 
 void jmenu_commands_free()
 {
+    jmenu_menus_free();
     if (!s_names) return;
     std::vector<t_jcommand *> *all = s_all;
     delete s_names;

@@ -4,6 +4,8 @@
 
 #include "ruv/core.h"
 
+struct _jm;
+
 struct AppObject {
     object ob;
     object *activewindow;
@@ -71,5 +73,19 @@ void loadtheme(AppObject *x, symbol *s, long argc, atom *argv);
 void setcolor(AppObject *x, symbol *s, long argc, atom *argv);
 void setoption(AppObject *x, symbol *s, long argc, atom *argv);
 void shortcut(AppObject *x, symbol *s, long argc, atom *argv);
+
+// The menus' rows (app/interface/interface_menus.cpp).
+void updatemenu(AppObject *x, ::_jm *sysmenu);
+void refreshmenu(AppObject *x, symbol *command);
+long updatecommand(AppObject *x, symbol *command, long *check);
+void dbupdated(AppObject *x);
+void updateclippings(AppObject *x);
+void definecommand(AppObject *x, symbol *s, long argc, atom *argv);
+void definecommandinstructions(AppObject *x, symbol *s, long argc, atom *argv);
+void lookupcommand(AppObject *x, symbol *s, long argc, atom *argv, atom *rv);
+void lookupcommandinstructions(AppObject *x, symbol *s, long argc, atom *argv, atom *rv);
+void hidemenubar(AppObject *x);
+void showmenubar(AppObject *x);
+void snaptogrid(AppObject *x, long on);
 
 }  // namespace appobject

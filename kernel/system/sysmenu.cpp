@@ -1,5 +1,6 @@
 // The system menu calls: thin forwards to the menu layer's menus and items, with the
-// rules that keep appended texts literal, pop-up menus, and the retired calls.
+// rules that keep appended texts literal, the menu bar, pop-up menus, and the
+// retired calls.
 #include "ruv/sysmenu.h"
 
 #include <cctype>
@@ -119,7 +120,42 @@ void sysmenu_cmdid_set(t_jm *menu, long item, int64_t id)
 }
 
 // The menu layer ignores the position -1.
-void sysmenu_insertsubmenu(t_jm *) {}
+void sysmenu_insertsubmenu(t_jm *menu)
+{
+    jm_insertmenu(menu, -1);
+}
+
+void sysmenu_insert(t_jm *menu, long position)
+{
+    jm_insertmenu(menu, position);
+}
+
+void sysmenu_setbar(void *bar)
+{
+    jm_setbar(bar);
+}
+
+void sysmenu_clearbar(void)
+{
+    jm_setbar(nullptr);
+}
+
+void *sysmenu_getbar(void)
+{
+    return jm_getbar();
+}
+
+void sysmenu_destroybar(void *bar)
+{
+    jm_destroybar(bar);
+}
+
+long sysmenu_setshortcut(t_jm *, long item, long, long kind, long key, long modifiers, long extra)
+{
+    if (kind != 1 && kind != 2) return kind - 1;
+    jm_setshortcut(nullptr, item, kind, key, modifiers, extra);
+    return 0;
+}
 
 long sysmenu_popup(t_jm *menu, long top, long left, long item)
 {

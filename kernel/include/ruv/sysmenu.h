@@ -38,6 +38,18 @@ RUV_API void sysmenu_setheader(struct _jm *menu, long item, long flag);
 RUV_API void sysmenu_assignsubmenu(struct _jm *menu, long item, struct _jm *submenu);
 RUV_API void sysmenu_cmdid_set(struct _jm *menu, long item, int64_t id);
 RUV_API void sysmenu_insertsubmenu(struct _jm *menu);
+// The menu bar: position -1 inserts nothing, any other appends the menu (one titled
+// "<apple>" leads the bar as the application menu).
+RUV_API void sysmenu_insert(struct _jm *menu, long position);
+// The bar model (or none) every top-level window shows.
+RUV_API void sysmenu_setbar(void *bar);
+RUV_API void sysmenu_clearbar(void);
+RUV_API void *sysmenu_getbar(void);
+RUV_API void sysmenu_destroybar(void *bar);
+// Kinds 1 (character) and 2 (function key) define the key press of the command id
+// item (the first definition holds) and answer 0; any other kind answers kind - 1.
+RUV_API long sysmenu_setshortcut(struct _jm *menu, long item, long ignored, long kind, long key,
+                                 long modifiers, long extra);
 // Pop the menu up at the pointer and wait: the chosen item's number, or its command
 // id; 0 when nothing was chosen. Coordinates and item are not used.
 RUV_API long sysmenu_popup(struct _jm *menu, long top, long left, long item);

@@ -1,0 +1,392 @@
+// Menus, the menu bar model, toolbar definitions and key commands through their C
+// entry points: menus built from interface entries mirror onto platform menus, are
+// refreshed from an owner's "updatecommand", cleared by command and run their
+// choices; the bar's names, its limit and key presses; toolbar items resolved and
+// clicked; the application object's key-command table.
+#include "ruv/jmenu.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/jm_menu.h"
+#include "app/jm_menubar.h"
+#include "console_capture.h"
+#include "message_recorder.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jtoolbar.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+#include "test_json.h"
+
+using apptest::recorder_lines;
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// An owner that answers "updatecommand" from a table (absent: enabled) and records
+// the commands it receives.
+struct Owner {
+    object ob;
+    std::map<symbol *, long> *answers;
+    std::vector<std::string> *got;
+};
+
+ruvclass *owner_class()
+{
+    static ruvclass *c = nullptr;
+    if (c) return c;
+    c = class_new("testmenuowner", nullptr, nullptr, (long)sizeof(Owner), nullptr, 0);
+    long (*update)(Owner *, symbol *, long *) = [](Owner *x, symbol *name, long *) -> long {
+        auto it = x->answers->find(name);
+        return it == x->answers->end() ? 1 : it->second;
+    };
+    class_addmethod(c, reinterpret_cast<method>(update), "updatecommand", atomtype_cant, 0);
+    void (*anything)(Owner *, symbol *, long, atom *) = [](Owner *x, symbol *s, long, atom *) {
+        x->got->push_back(s->name);
+    };
+    class_addmethod(c, reinterpret_cast<method>(anything), "anything", atomtype_gimme, 0);
+    class_register(S("nobox"), c);
+    return c;
+}
+
+class TestOwner {
+public:
+    TestOwner()
+    {
+        x = static_cast<Owner *>(object_alloc(owner_class()));
+        x->answers = &answers;
+        x->got = &got;
+    }
+    ~TestOwner() { object_free(x); }
+    TestOwner(const TestOwner &) = delete;
+    TestOwner &operator=(const TestOwner &) = delete;
+    object *ob() { return &x->ob; }
+
+    Owner *x;
+    std::map<symbol *, long> answers;
+    std::vector<std::string> got;
+};
+
+struct Window {
+    object ob;
+    object *assoc;
+};
+
+object *window_for(object *assoc)
+{
+    static ruvclass *c = nullptr;
+    if (!c) {
+        c = class_new("testmenuwindow", nullptr, nullptr, (long)sizeof(Window), nullptr, 0);
+        void *(*getassoc)(Window *) = [](Window *x) -> void * { return x->assoc; };
+        class_addmethod(c, reinterpret_cast<method>(getassoc), "getassoc", atomtype_cant, 0);
+        class_register(S("nobox"), c);
+    }
+    auto *w = static_cast<Window *>(object_alloc(c));
+    w->assoc = assoc;
+    return &w->ob;
+}
+
+// Reads an interface dictionary made from JSON text.
+void read_interface(const char *json)
+{
+    dictionary *d = ruvtest::dictionary_from_json(json);
+    ASSERT_NE(d, nullptr) << json;
+    jmenu_interface_fromdictionary(d);
+    object_free(d);
+}
+
+std::string platform_text(t_jmenu *menu, long index)
+{
+    char text[JM_TEXT_MAX] = "";
+    jm_gettext(menu->sysmenu, index, text);
+    return text;
+}
+
+t_jm *platform_item(t_jmenu *menu, long index)
+{
+    return static_cast<t_jm *>(linklist_getindex(menu->sysmenu->items, index - 1));
+}
+
+const char *kMenus = R"({
+    "commands": [
+        {"message": "tm_cut", "label": "Cut", "target": "owner", "shortcut": "X"},
+        {"message": "tm_paint", "label": "Paint", "target": "owner", "invlabel": "Unpaint", "shortcut": "shift+P"},
+        {"message": "tm_help", "label": "Help", "target": "owner", "shortcut": "F2"},
+        {"message": "tm_erase", "label": "Erase", "target": "owner", "shortcut": "del"},
+        {"message": "tm_list", "label": "List", "target": "owner", "enummsg": "listthings"}
+    ],
+    "menus": [
+        {"id": "tm_sub", "label": "More", "commands": ["tm_help"]},
+        {"id": "tm_edit", "label": "Edit", "commands": ["tm_cut", "-", "tm_paint", "tm_sub", "tm_nothing", "tm_list"]},
+        {"id": "tm_tools", "label": "Tools", "commands": ["tm_paint", "tm_erase"]}
+    ]
+})";
+
+TEST(Menus, EntriesMirrorOntoPlatformMenus)
+{
+    ConsoleCapture capture;
+    read_interface(kMenus);
+    EXPECT_EQ(capture.texts(1),
+              std::vector<std::string>{"jmenu: tm_nothing: reference to undefined command or submenu"});
+    t_jmenu *edit = jmenu_lookup(S("tm_edit"));
+    t_jmenu *tools = jmenu_lookup(S("tm_tools"));
+    ASSERT_TRUE(edit && tools);
+    // Cut, separator, Paint, the submenu and the enumerated command's stand-in.
+    ASSERT_EQ(jm_itemcount(edit->sysmenu), 5);
+    EXPECT_EQ(platform_text(edit, 1), "Cut");
+    EXPECT_TRUE(platform_item(edit, 2)->separator);
+    EXPECT_EQ(platform_text(edit, 4), "More");
+    EXPECT_EQ(platform_item(edit, 4)->submenu, jmenu_lookup(S("tm_sub"))->sysmenu);
+    EXPECT_EQ(edit->defaultcommand, S("tm_cut")) << "the first command added";
+    EXPECT_EQ(jm_getreference(edit->sysmenu), edit);
+
+    // One command in two menus: two items, two ids, and the state reaches both.
+    t_jmenuitem *a = static_cast<t_jmenuitem *>(linklist_getindex(edit->items, 2));
+    t_jmenuitem *b = static_cast<t_jmenuitem *>(linklist_getindex(tools->items, 0));
+    ASSERT_EQ(a->command, b->command);
+    EXPECT_NE(a->id, b->id);
+    EXPECT_GE(a->id, JCOMMAND_FIRST_ID);
+    EXPECT_EQ(jmenuitem_fromid((long)b->id), b);
+    EXPECT_EQ(jmenu_command_setstate(S("tm_paint"), 1), 0);
+    EXPECT_EQ(jm_getcheck(edit->sysmenu, 3, nullptr), 1);
+    EXPECT_EQ(jm_getcheck(tools->sysmenu, 1, nullptr), 1);
+    jmenu_command_setstate(S("tm_paint"), 0);
+
+    // Texts set by name stay until the next refresh brings the label back.
+    jmenu_command_invert(S("tm_paint"), 1);
+    EXPECT_EQ(platform_text(tools, 1), "Unpaint");
+    TestOwner owner;
+    jmenu_update(tools, owner.ob());
+    EXPECT_EQ(platform_text(tools, 1), "Paint");
+}
+
+TEST(Menus, RefreshAsksTheOwnerAndChoicesReachIt)
+{
+    read_interface(kMenus);
+    t_jmenu *edit = jmenu_lookup(S("tm_edit"));
+    TestOwner owner;
+    owner.answers[S("tm_cut")] = 0;
+    jmenu_update(edit, owner.ob());
+    EXPECT_FALSE(platform_item(edit, 1)->enabled);
+    EXPECT_TRUE(platform_item(edit, 3)->enabled);
+    owner.answers[S("tm_cut")] = 1;
+    jmenu_update(edit, owner.ob());
+    EXPECT_TRUE(platform_item(edit, 1)->enabled);
+    // Without an owner nobody answers: the state stays.
+    owner.answers[S("tm_cut")] = 0;
+    jmenu_update(edit, nullptr);
+    EXPECT_TRUE(platform_item(edit, 1)->enabled);
+
+    object *window = window_for(owner.ob());
+    auto *cut = static_cast<t_jmenuitem *>(linklist_getindex(edit->items, 0));
+    EXPECT_EQ(interface_process((long)cut->id, window), 0);
+    EXPECT_EQ(owner.got, std::vector<std::string>{"tm_cut"});
+    EXPECT_EQ(jmenu_processitem(edit, 3, window), 0);
+    EXPECT_EQ(owner.got.back(), "tm_paint");
+    EXPECT_EQ(interface_process(99999999, window), -1) << "no item has the id";
+    object_free(window);
+}
+
+TEST(Menus, ClearingACommandRenumbersTheRest)
+{
+    read_interface(kMenus);
+    t_jmenu *tools = jmenu_lookup(S("tm_tools"));
+    t_jcommand *paint = jcommand_lookup(S("tm_paint"));
+    auto *paintitem = static_cast<t_jmenuitem *>(linklist_getindex(tools->items, 0));
+    const long id = (long)paintitem->id;
+    jmenu_clearcommands(tools, paint);
+    ASSERT_EQ(jm_itemcount(tools->sysmenu), 1);
+    EXPECT_EQ(platform_text(tools, 1), "Erase");
+    auto *erase = static_cast<t_jmenuitem *>(linklist_getindex(tools->items, 0));
+    EXPECT_EQ(erase->index, 1);
+    EXPECT_EQ(jmenuitem_fromid(id), nullptr);
+    EXPECT_EQ(jmenu_checkitem(tools, 2, 1), nullptr) << "past the end";
+}
+
+TEST(MenuBar, NamesLimitAndKeyPresses)
+{
+    read_interface(kMenus);
+    RuvMenuModel &model = *jm_makemodel();
+    t_jm *apple = jm_new(0, "<apple>");
+    jm_appenditem(apple, "About");
+    EXPECT_TRUE(model.insertMenu(apple));
+    EXPECT_TRUE(model.insertMenu(jmenu_lookup(S("tm_edit"))->sysmenu));
+    EXPECT_EQ(model.getMenuBarNames(), juce::StringArray({"Ruv", "Edit"}));
+    EXPECT_EQ(model.menuForBarIndex(0), apple);
+
+    std::vector<t_jm *> extra;
+    {
+        ConsoleCapture capture;
+        for (int i = 1; i <= RuvMenuModel::kMaxMenus; ++i) {
+            extra.push_back(jm_new(0, ("M" + std::to_string(i)).c_str()));
+            const bool taken = model.insertMenu(extra.back());
+            EXPECT_EQ(taken, i < RuvMenuModel::kMaxMenus) << i;
+        }
+        EXPECT_EQ(capture.texts(1),
+                  std::vector<std::string>{"menu bar: no room for the menu M100 (at most 100 menus)"});
+    }
+    for (t_jm *m : extra) jm_delete(m);
+    EXPECT_EQ(model.getMenuCount(), 1) << "freed menus leave the bar";
+
+    struct Case {
+        long kind, key, modifiers, fkey;
+        juce::KeyPress expected;
+    };
+    const juce::ModifierKeys cmd(juce::ModifierKeys::commandModifier);
+    const Case cases[] = {
+        {1, 'X', 0, 0, juce::KeyPress('x', cmd, 0)},
+        {1, 'P', 1, 0, juce::KeyPress('p', cmd.withFlags(juce::ModifierKeys::shiftModifier), 0)},
+        {1, 'K', 2 | 4, 0,
+         juce::KeyPress(
+             'k', cmd.withFlags(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier), 0)},
+        {1, 8, 0, 0, juce::KeyPress(juce::KeyPress::backspaceKey, cmd, 0)},
+        {2, 16, 1, 5, juce::KeyPress(juce::KeyPress::F5Key, juce::ModifierKeys::shiftModifier, 0)},
+    };
+    int64_t id = 900000;
+    for (const Case &c : cases) {
+        model.defineKeyPress(++id, c.kind, c.key, c.modifiers, c.fkey);
+        ASSERT_NE(model.keyPressFor(id), nullptr) << id;
+        EXPECT_EQ(*model.keyPressFor(id), c.expected) << model.keyPressFor(id)->getTextDescription();
+    }
+    model.defineKeyPress(id, 1, 'Q', 0, 0);
+    EXPECT_EQ(*model.keyPressFor(id), cases[4].expected) << "the first definition holds";
+    model.defineKeyPress(++id, 0, 'Q', 0, 0);
+    EXPECT_EQ(model.keyPressFor(id), nullptr) << "no shortcut";
+
+    jm_delete(apple);
+}
+
+TEST(KeyCommands, DefineLookUpAndInstructions)
+{
+    object *app = static_cast<object *>(S("ruv")->thing);
+    ASSERT_NE(app, nullptr);
+    auto send = [&](const char *selector, std::vector<atom> args) {
+        atom rv;
+        atom_setlong(&rv, -1);
+        object_method_typed(app, S(selector), (long)args.size(), args.data(), &rv);
+        return rv;
+    };
+    auto sym = [](const char *s) {
+        atom a;
+        atom_setsym(&a, gensym(s));
+        return a;
+    };
+    send("definecommand", {sym("n"), sym("tk_patcher"), sym("insertobj"), sym("tk_class")});
+    send("definecommand", {sym("n"), sym("tk_patcher")});  // too few atoms: nothing
+    atom first = send("lookupcommand", {sym("tk_patcher"), sym("n")});
+    ASSERT_EQ(first.type, atomtype_obj);
+    auto *entry = static_cast<atom *>(atom_getobj(&first));
+    EXPECT_EQ(atom_getlong(entry), 1);
+    EXPECT_EQ(atom_getsym(entry + 2), S("insertobj"));
+    EXPECT_EQ(atom_getsym(entry + 3), S("tk_class"));
+    EXPECT_EQ(interface_lookupinsertobj(S("tk_class")), S("n"));
+
+    send("definecommand", {sym("n"), sym("tk_patcher"), sym("zoomkey")});
+    atom second = send("lookupcommand", {sym("tk_patcher"), sym("n")});
+    EXPECT_EQ(atom_getsym(static_cast<atom *>(atom_getobj(&second)) + 2), S("zoomkey")) << "replaced";
+    EXPECT_EQ(send("lookupcommand", {sym("tk_patcher"), sym("m")}).type, atomtype_sym);
+    atom none = send("lookupcommandinstructions", {sym("tk_patcher"), sym("n")});
+    EXPECT_EQ(atom_getsym(&none), S(""));
+    send("definecommandinstructions", {sym("tk_patcher"), sym("n"), sym("Zoom in")});
+    atom told = send("lookupcommandinstructions", {sym("tk_patcher"), sym("n")});
+    EXPECT_EQ(atom_getsym(&told), S("Zoom in"));
+
+    // Which kinds may run where.
+    atom insert[4];
+    atom_setlong(insert, 1);
+    atom_setlong(insert + 1, 0);
+    atom_setsym(insert + 2, S("insertobj"));
+    atom_setsym(insert + 3, S("tk_no_such_class"));
+    EXPECT_EQ(interface_keycommand_enabled(reinterpret_cast<object *>(insert), S("box")), 1);
+    EXPECT_EQ(interface_keycommand_enabled(reinterpret_cast<object *>(insert), S("nobox")), 0);
+    atom_setsym(insert + 3, S("testmenuowner"));
+    owner_class();
+    EXPECT_EQ(interface_keycommand_enabled(reinterpret_cast<object *>(insert), S("nobox")), 1);
+}
+
+TEST(Toolbars, ItemsResolveAndAnswer)
+{
+    read_interface(R"({
+        "commands": [
+            {"message": "tt_lock", "label": "Lock", "target": "owner", "flags": 16},
+            {"message": "tt_zoom", "label": "Zoom", "target": "owner"}
+        ],
+        "menus": [
+            {"id": "tt_lock", "label": "Locks", "commands": ["tt_zoom"]},
+            {"id": "tt_views", "label": "Views", "defaultcommand": "tt_missing", "commands": []}
+        ],
+        "controls": [
+            {"id": "tt_slider", "classname": "slider", "enabler": "tt_zoom", "length": 80},
+            {"id": "tt_broken"}
+        ],
+        "commandgroups": [{"id": "tt_group", "commands": ["tt_lock"]}],
+        "toolbars": [
+            {"id": "tt_bar", "commands": ["tt_lock", "tt_views", "tt_slider", "tt_unknown"], "flags": 3},
+            {"id": "tt_empty", "commands": []}
+        ],
+        "toolbargroups": [{"id": "tt_edges", "toolbar": "tt_bar"}, {"toolbar": "tt_bar"}]
+    })");
+    t_jtoolbar *bar = jtoolbar_lookup(S("tt_bar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->flags, 3);
+    EXPECT_EQ(jtoolbar_lookup(S("tt_empty")), nullptr);
+    std::vector<t_jtoolbaritem *> items;
+    jtoolbar_funall(
+        bar,
+        [](t_jtoolbaritem *i, void *v) { static_cast<std::vector<t_jtoolbaritem *> *>(v)->push_back(i); },
+        &items);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0]->command, jcommand_lookup(S("tt_lock"))) << "a command wins over a menu";
+    EXPECT_EQ(items[0]->menu, nullptr);
+    EXPECT_EQ(items[1]->menu, jmenu_lookup(S("tt_views")));
+    EXPECT_EQ(items[1]->command, nullptr);
+    EXPECT_EQ(items[2]->control, jcontrol_lookup(S("tt_slider")));
+    EXPECT_EQ(items[2]->control->length, 80);
+    EXPECT_EQ(items[2]->control->minlength, 100);
+    EXPECT_EQ(jcontrol_lookup(S("tt_broken")), nullptr);
+    EXPECT_EQ(jcommandgroup_contains(S("tt_group"), S("tt_lock")), 1);
+    EXPECT_EQ(jcommandgroup_contains(S("tt_group"), S("tt_zoom")), 0);
+    t_jtoolbargroup *edges = jtoolbargroup_lookup(S("tt_edges"));
+    ASSERT_NE(edges, nullptr);
+    EXPECT_EQ(edges->toolbar, S("tt_bar"));
+    EXPECT_EQ(edges->lefttoolbar, nullptr);
+
+    symbol *label = nullptr;
+    jtoolbaritem_getlabel(items[1], &label);
+    EXPECT_EQ(label, S("Views"));
+
+    TestOwner owner;
+    object *window = window_for(owner.ob());
+    {
+        ConsoleCapture capture;
+        jtoolbaritem_processclick(items[1], window, owner.ob(), 0, 0, 0);
+        jtoolbaritem_processclick(items[3], window, owner.ob(), 0, 0, 0);
+        EXPECT_EQ(capture.texts(0), std::vector<std::string>(2, "click, but no command object!"));
+    }
+    jtoolbaritem_processclick(items[0], window, owner.ob(), 0, 0, 0);
+    EXPECT_EQ(owner.got, std::vector<std::string>{"tt_lock"});
+
+    long state = -1, enabled = -1;
+    owner.answers[S("tt_zoom")] = 0;
+    jtoolbaritem_getstatus(items[2], owner.ob(), &state, &enabled);
+    EXPECT_EQ(enabled, 0);
+    EXPECT_EQ(state, 0);
+    jtoolbaritem_getstatus(items[0], owner.ob(), &state, &enabled);
+    EXPECT_EQ(enabled, 1);
+    EXPECT_EQ(state, 1) << "checked at creation";
+    object_free(window);
+}
+
+}  // namespace
