@@ -202,3 +202,8 @@ foreach(test_dir IN LISTS test_dirs)
         ruv_add_test_program(${folder})
     endif()
 endforeach()
+
+# The system clipboard's tests play another X program that owns the selection.
+if(TARGET app_tests)
+    target_link_libraries(app_tests PRIVATE X11)
+endif()

@@ -1,16 +1,19 @@
 // The bottom of the clipboard: text kept in the process when there is no display
-// (its change number moves on every write, so copy and paste work headless), the
-// toolkit's system clipboard for text when the application runs with one, and the
-// nesting depth of the patcher editor's paste contexts. Main thread only.
+// (its change number moves on every write, so copy and paste work headless), the X
+// CLIPBOARD selection for texts and PNG images when the application runs with one,
+// and the nesting depth of the patcher editor's paste contexts. Main thread only.
 #include "ruv/systemclip.h"
 
 #include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
+
+#include "app/shell/xselection.h"
+#include "graphics/jgraphics/image_surface_internal.h"
+#include "ruv/post.h"
 
 namespace {
 
@@ -19,12 +22,13 @@ long g_writes = 0;        // writes through this layer
 long g_contextdepth = 0;  // nested paste contexts
 const systemclip_backend *g_backend = nullptr;
 
-// The toolkit's clipboard needs a display and the toolkit's message loop.
-bool use_toolkit()
+// The X selection needs a display and the toolkit's message loop, which serves other
+// programs' requests while we own it.
+bool use_selection()
 {
     const char *display = std::getenv("DISPLAY");
     return display && *display && juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
-           juce::MessageManager::getInstance()->isThisTheMessageThread();
+           juce::MessageManager::getInstance()->isThisTheMessageThread() && xselection_available();
 }
 
 ruv_handle handle_of(const char *text, size_t length)
@@ -39,8 +43,8 @@ ruv_handle handle_of(const char *text, size_t length)
 ruv_handle read_text()
 {
     if (g_backend && g_backend->gettext) return g_backend->gettext();
-    if (use_toolkit()) {
-        const std::string text = juce::SystemClipboard::getTextFromClipboard().toStdString();
+    if (use_selection()) {
+        const std::string text = xselection_read("UTF8_STRING").value_or(std::string());
         return handle_of(text.data(), text.size());
     }
     return handle_of(g_text.data(), g_text.size());
@@ -75,9 +79,8 @@ long systemclip_puttext_open(const char *text, long length)
     ++g_writes;
     if (g_backend && g_backend->puttext) {
         g_backend->puttext(value.data(), static_cast<long>(value.size()));
-    } else if (use_toolkit()) {
-        juce::SystemClipboard::copyTextToClipboard(
-            juce::String::fromUTF8(value.data(), static_cast<int>(value.size())));
+    } else if (use_selection()) {
+        if (!xselection_puttext(value)) error("clipboard: the text could not be put on the system clipboard");
     } else {
         g_text = value;
     }
@@ -88,9 +91,17 @@ long systemclip_getimage(struct _jsurface **out)
 {
     if (out) *out = nullptr;
     if (g_backend && g_backend->getimage) return g_backend->getimage(out);
-    // The toolkit offers no image from the clipboard here, and the in-process store
-    // keeps text only.
-    return -1;
+    // The in-process store keeps text only.
+    if (!use_selection()) return -1;
+    if (!out) return xselection_offers("image/png") ? 0 : -1;
+    const std::optional<std::string> png = xselection_read("image/png");
+    if (!png || png->empty()) return -1;
+    juce::MemoryInputStream in(png->data(), png->size(), false);
+    juce::PNGImageFormat format;
+    const juce::Image image = format.decodeImage(in);
+    if (!image.isValid()) return -1;
+    *out = jgraphics_image_surface_create_from_juce_image(image);
+    return *out ? 0 : -1;
 }
 
 long systemclip_clear(void)
@@ -101,17 +112,14 @@ long systemclip_clear(void)
 long systemclip_changenumber(void)
 {
     if (g_backend && g_backend->changenumber) return g_backend->changenumber();
-    if (use_toolkit()) {
-        // Other programs write the clipboard too: its content is what tells a change.
-        const std::string text = juce::SystemClipboard::getTextFromClipboard().toStdString();
-        return static_cast<long>(std::hash<std::string>{}(text)&0x7fffffff);
-    }
+    // Other programs' copies change the selection's owner.
+    if (use_selection()) return g_writes + xselection_foreignchanges();
     return g_writes;
 }
 
 long systemclip_privatechangenumber(void)
 {
-    return g_writes;
+    return 0;
 }
 
 void systemclip_beginpatchercontext(void)

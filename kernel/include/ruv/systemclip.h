@@ -1,7 +1,7 @@
 // The system clipboard as the clipboard class sees it: text in and out, an image
 // out, and the change numbers its caches are keyed by. Without a display the text is
-// kept in the process (copy and paste work headless); with one the toolkit's system
-// clipboard holds it. A later layer can put its own backend in place.
+// kept in the process (copy and paste work headless); with one the X CLIPBOARD
+// selection holds it. A later layer can put its own backend in place.
 #pragma once
 
 #include "ruv/core.h"
@@ -22,8 +22,10 @@ RUV_API long systemclip_puttext_open(const char *text, long length);
 RUV_API long systemclip_getimage(struct _jsurface **out);
 // Clearing is not supported: -1, the clipboard stays as it is.
 RUV_API long systemclip_clear(void);
-// Changes whenever the clipboard's content changes.
+// Changes whenever the clipboard's content changes: our own writes, and with a
+// display every change of the selection's owner made by another window.
 RUV_API long systemclip_changenumber(void);
+// 0: every change shows in the number above.
 RUV_API long systemclip_privatechangenumber(void);
 RUV_API void systemclip_beginpatchercontext(void);
 RUV_API void systemclip_endpatchercontext(void);
