@@ -190,7 +190,7 @@ private:
 };
 
 BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
-    : ZoomableComponent(canvas.getZoomController()), canvas_(canvas), box_(box)
+    : SelectableComponent(canvas.getZoomController()), canvas_(canvas), box_(box)
 {
     jbox *b = B(box);
     if (b->opaque) setOpaque(true);

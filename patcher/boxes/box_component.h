@@ -12,20 +12,20 @@
 #include <utility>
 #include <vector>
 
-#include "patcher/view/zoom.h"
+#include "patcher/view/selectable_component.h"
 #include "ruv/core.h"
 #include "ruv/jgraphics_types.h"
 
 class PatcherComponent;
 
-class RUV_API BoxComponent : public ZoomableComponent {
+class RUV_API BoxComponent : public SelectableComponent {
 public:
     BoxComponent(PatcherComponent &canvas, object *box);
     ~BoxComponent() override;
 
     object *getBox() const { return box_; }
-    object *getObject() const { return box_; }
-    symbol *getType() const;
+    object *getObject() const override { return box_; }
+    symbol *getType() const override;
     PatcherComponent &getCanvas() const { return canvas_; }
 
     // The box's rectangle where the view shows it, grown by the margin.

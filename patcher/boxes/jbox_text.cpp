@@ -415,3 +415,20 @@ void jbox_add_text_methods(ruvclass *c, long flags)
     class_addmethod(c, M(jbox_reline), "reline", atomtype_cant, 0);
     class_addmethod(c, M(jbox_bfont), "bfont", atomtype_cant, 0);
 }
+
+void jbox_setrect_scalefontsize(object *box, symbol *which, rect *r)
+{
+    jbox *b = reinterpret_cast<jbox *>(box);
+    if (!b || !r) return;
+    if (!jbox_textfield(b) || b->growboth) {
+        jbox_set_rect_for_sym(box, which, r);
+        return;
+    }
+    const rect now = rect_of(b, which);
+    long lines = 0;
+    jbox_measuretext(b, which, &lines, nullptr);
+    const double size = jbox_get_fontsize(box) * r->height / now.height;
+    if (now.height > 0 && std::isfinite(size) && size > 0) jbox_setfontsize(b, size);
+    jbox_set_rect_for_sym(box, which, r);
+    jbox_reline(b, which, lines);
+}

@@ -5,12 +5,18 @@
 #include "patcher/view/patcher_component.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatchline.h"
+#include "ruv/symbol.h"
 
 PatchlineComponent::PatchlineComponent(PatcherComponent &canvas, object *line)
-    : ZoomableComponent(canvas.getZoomController()), canvas_(canvas), line_(line)
+    : SelectableComponent(canvas.getZoomController()), canvas_(canvas), line_(line)
 {
     // A cord's bounds hold everything its paint draws.
     setPaintingIsUnclipped(true);
+}
+
+symbol *PatchlineComponent::getType() const
+{
+    return gensym("patchline");
 }
 
 void PatchlineComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)

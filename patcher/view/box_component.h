@@ -9,11 +9,13 @@
 
 class PatcherComponent;
 
-class RUV_API PatchlineComponent : public ZoomableComponent {
+class RUV_API PatchlineComponent : public SelectableComponent {
 public:
     PatchlineComponent(PatcherComponent &canvas, object *line);
 
     object *getLine() const { return line_; }
+    object *getObject() const override { return line_; }
+    symbol *getType() const override;
     // The cord's bounds in canvas coordinates (what its paint covers).
     void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
 

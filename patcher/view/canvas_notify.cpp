@@ -125,7 +125,10 @@ void PatcherComponent::boxnotify_free(object *box)
     }
     c->repaint();
     fadeOutAndHide(c, s_boxfadetime);
+    // A box freed while its own press is handled ends the gesture.
+    if (mouseDownComponent_.getComponent() == c) endGesture();
     boxSelection_.deselect(c);
+    freeBoxSizingComponentsForBoxComponent(c);
     if (auto *animator = canvas_animator(false)) animator->cancelAnimation(c, false);
     if (auto *parent = c->getParentComponent()) parent->removeChildComponent(c);
     boxTable_.erase(box);

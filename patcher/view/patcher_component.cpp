@@ -4,6 +4,8 @@
 #include "patcher/view/patcher_component.h"
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/boxes/box_sizing_component.h"
+#include "patcher/view/dragover_badge.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -105,6 +107,9 @@ PatcherComponent::PatcherComponent(object *patcher, object *view) : patcher_(pat
 
 PatcherComponent::~PatcherComponent()
 {
+    autoScroll_.reset();
+    gesture_.currentBoxes.clear();
+    sizingComponents_.clear();
     deleteAllDragoverFeedbackBadges();
     lineSelection_.deselectAll();
     for (auto &c : lineComponents_)
@@ -212,7 +217,13 @@ PatchlineComponent *PatcherComponent::lineComponentFromLine(object *line) const
 
 void PatcherComponent::deleteAllDragoverFeedbackBadges()
 {
-    // Drag-over badges are the only children the patching-tools layer gets so far.
+    PatcherLayerComponent *layer = getPatchingToolsLayer();
+    if (!layer) return;
+    for (int i = layer->getNumChildComponents(); i-- > 0;)
+        if (auto *badge = dynamic_cast<DragoverFeedbackBadgeComponent *>(layer->getChildComponent(i))) {
+            layer->removeChildComponent(badge);
+            delete badge;
+        }
 }
 
 bool PatcherComponent::lineShown(object *line, bool locked, bool presentation) const
@@ -262,10 +273,10 @@ void PatcherComponent::updateVisibilityOfContent(bool animate)
         applyIgnoreClick(c, locked);
     }
 
-    if (view_) object_method(view_, gensym("startdrag"));
+    if (view_) object_notify(view_, gensym("startdrag"), nullptr);
     boxSelection_.updateSelectionForView();
     lineSelection_.updateSelectionForView();
-    if (view_) object_method(view_, gensym("enddrag"));
+    if (view_) object_notify(view_, gensym("enddrag"), nullptr);
     if (animate) zoom_->setAnimationTime(0);
 
     PatcherLayerComponent *lines = getPatchlineLayer();

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "patcher/view/box_component.h"
+#include "patcher/view/canvas_gesture.h"
 #include "patcher/view/patcher_viewport.h"
 #include "patcher/view/selection_set.h"
 #include "patcher/view/zoom.h"
 #include "ruv/core.h"
 #include "ruv/qelem.h"
+
+class BoxSizingComponent;
 
 // The look of canvases (scroll bars and overlays), one shared instance.
 class RUV_API PatcherLookAndFeel : public juce::LookAndFeel_V4, public juce::DeletedAtShutdown {
@@ -39,6 +42,13 @@ public:
     juce::String getTooltip() override { return {}; }
 
     PatcherComponent &getOwner() const { return owner_; }
+
+    // Presses on empty canvas reach the canvas's own handlers.
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &e) override;
 
 private:
     PatcherComponent &owner_;
@@ -222,6 +232,86 @@ public:
     // belongs at the front of its layer.
     void setPopulating(bool on) { populating_ = on; }
 
+    // ---- selection and edit commands ----
+    // Mapping mode answers -1 with no atoms; else 0 with the selected boxes between
+    // `leading` and `trailing` empty atoms (allocated when *count is 0).
+    long getSelectedBoxes(long *count, atom **atoms, long leading = 0, long trailing = 0);
+    long getSelectedLines(long *count, atom **atoms);
+    // Atoms naming nothing of this patcher are skipped.
+    void setSelectedBoxes(long count, atom *atoms);
+    void setSelectedLines(long count, atom *atoms);
+    void addBoxesToSelection(long count, atom *atoms);
+    void addLinesToSelection(long count, atom *atoms);
+    bool isBoxSelected(object *box) const;
+    long boxselectcount() const { return boxSelection_.size(); }
+    long lineselectcount() const { return lineSelection_.size(); }
+    long getHiddenBoxes(long *count, atom **atoms);
+    long getHiddenLines(long *count, atom **atoms);
+    long setHiddenBoxes(long count, atom *atoms);
+    long setHiddenLines(long count, atom *atoms);
+    void notifySelectionChanged(symbol *type);
+    void deselectAll();
+    BoxSizingComponent *createBoxSizingComponent(BoxComponent *box, int mode, int position);
+    void freeBoxSizingComponentsForBoxComponent(BoxComponent *box);
+    const std::vector<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents() const
+    {
+        return sizingComponents_;
+    }
+    // No scaling overlay exists yet.
+    bool isScaleActive() const { return false; }
+    bool isScaleSpaceActive() const { return false; }
+    void setCurrentEditBox(BoxComponent *box);
+    BoxComponent *getCurrentEditBox() const { return editBox_.getComponent(); }
+    BoxComponent *getFocusedChildBoxComponent() const;
+    void menu_cut();
+    void menu_copy(bool compressed);
+    void menu_paste(bool atMouse);
+    void menu_dup();
+    bool isBoxMapped(BoxComponent *, symbol *) const { return false; }
+    PatcherComponent *getTopLevelPatcherComponent();
+
+    // ---- moving and sizing boxes ----
+    void beginMoveSelectedBoxes(bool fromMouse);
+    void beginMoveBoxes(long count, atom *boxes, const char *actionName, bool fromMouse);
+    void moveBoxes(double dx, double dy);
+    void endMoveBoxes();
+    void beginSizeSelectedBoxes(bool fromMouse, int mode);
+    void beginSizeBoxes(long count, atom *boxes, bool fromMouse, int mode);
+    void sizeBoxes(double dx, double dy);
+    void endSizeBoxes();
+    // Adjusts the edges in place so the box keeps the start rectangle's proportions.
+    static void constrainAspectRatio(int mode, double &left, double &top, double &right, double &bottom,
+                                     const rect &start);
+    void finishMoveOrSizeObjects();
+    long getCurrentBoxes(long *count, atom **atoms) const;
+    void updateDragoverFeedback(bool final);
+    void addDragoverFeedbackBadge(BoxComponent *box, object *target);
+    void scrollSelectedObjectsIntoView(bool animate);
+    void getEffectiveSnapSettings(bool &grid, bool &objects) const;
+    bool isMoving() const { return gesture_.moving; }
+    bool isSizing() const { return gesture_.sizing; }
+    static const juce::Identifier PROP_START_X, PROP_START_Y, PROP_START_WIDTH, PROP_START_HEIGHT,
+        PROP_START_FONTSIZE, PROP_SELECTED_AT_DRAG_START;
+
+    // ---- mouse on the canvas ----
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDoubleClick(const juce::MouseEvent &) override {}
+    void selectWithin(bool boxes, bool lines, const juce::Rectangle<int> *worldRect, bool toggle);
+    void repaintDragRect();
+    void handleDragScroll(const juce::MouseEvent &e);
+    void handleDragAutoScroll(const juce::MouseEvent &e);
+    // The viewport's step for one auto-scroll repeat with the mouse at (x, y) in
+    // viewport coordinates.
+    static juce::Point<int> autoScrollStep(int x, int y, int visibleWidth, int visibleHeight);
+    bool canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &device);
+    void addMousePositionToHistory(const juce::MouseEvent &e);
+    const CanvasGesture &getGesture() const { return gesture_; }
+    // The canvas point of the last press on the canvas.
+    juce::Point<double> getLastMouseDownCanvasPoint() const;
+
     static constexpr int s_boxfadetime = 200;
     static constexpr int s_scrollanimatetime = 200;
 
@@ -237,6 +327,15 @@ private:
     };
 
     void placeBoxComponent(BoxComponent *c, bool background);
+    juce::Point<int> worldPoint(const juce::MouseEvent &e) const;
+    void startGesture(const juce::MouseEvent &e, juce::Component *on);
+    void endGesture();
+    void rubberBandStep(const juce::MouseEvent &e);
+    void openRectStep(const juce::MouseEvent &e);
+    void autoScrollTick();
+    void duplicateForAltDrag();
+    bool unlockedInteraction(const juce::MouseEvent &e, BoxComponent *box, long hit, bool wantsInteraction);
+    void endEditingBelow();
     void fadeOutAndHide(ZoomableComponent *c, int ms);
     void applyIgnoreClick(BoxComponent *c, bool locked);
     bool lineShown(object *line, bool locked, bool presentation) const;
@@ -266,4 +365,12 @@ private:
     juce::Component::SafePointer<juce::Component> mouseDownComponent_;
     bool lockedAtPress_ = false;
     juce::Component::SafePointer<BoxComponent> currentUseBox_;
+    CanvasGesture gesture_;
+    std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
+    juce::Component::SafePointer<BoxComponent> editBox_;
+    PatcherComponent *editBoxOwner_ = nullptr;
+    juce::Point<double> lastMouseDown_;
+    std::unique_ptr<juce::MouseEvent> autoScrollEvent_;
+    class AutoScrollTimer;
+    std::unique_ptr<juce::Timer> autoScroll_;
 };

@@ -408,16 +408,11 @@ ruv_err set_vscroll(patcherview *x, void *, long ac, atom *av)
     return set_scroll(x, &x->enablevscroll, ac, av);
 }
 
-ruv_err get_selection(patcherview *x, SelectedComponentSet *set, bool boxes, long *ac, atom **av)
+ruv_err get_selection(SelectedComponentSet *set, long *ac, atom **av)
 {
     const auto &items = set->items();
     if (ruv_err e = put(ac, av, static_cast<long>(items.size()))) return e;
-    for (size_t i = 0; i < items.size(); ++i) {
-        object *o = boxes ? static_cast<BoxComponent *>(items[i])->getBox()
-                          : static_cast<PatchlineComponent *>(items[i])->getLine();
-        atom_setobj(*av + i, o);
-    }
-    (void)x;
+    for (size_t i = 0; i < items.size(); ++i) atom_setobj(*av + i, items[i]->getObject());
     return RUV_ERR_NONE;
 }
 
@@ -428,43 +423,34 @@ ruv_err get_selectedboxes(patcherview *x, void *attr, long *ac, atom **av)
     if (!x->canvas) return put(ac, av, 0);
     if (x->canvas->getBoxSelection().size() == 0 && name == S("fonttarget"))
         return put_obj(ac, av, x->patcher);
-    return get_selection(x, &x->canvas->getBoxSelection(), true, ac, av);
+    return get_selection(&x->canvas->getBoxSelection(), ac, av);
 }
 
 ruv_err set_selectedboxes(patcherview *x, void *, long ac, atom *av)
 {
     if (!x->canvas) return RUV_ERR_GENERIC;
-    SelectedComponentSet &set = x->canvas->getBoxSelection();
-    set.deselectAll();
-    for (long i = 0; i < ac && av; ++i)
-        if (atom_gettype(av + i) == atomtype_obj)
-            if (BoxComponent *c = x->canvas->boxComponentFromBox(static_cast<object *>(atom_getobj(av + i))))
-                set.select(c);
+    x->canvas->setSelectedBoxes(ac, av);
     return RUV_ERR_NONE;
 }
 
 ruv_err get_selectedlines(patcherview *x, void *, long *ac, atom **av)
 {
     if (!x->canvas) return put(ac, av, 0);
-    return get_selection(x, &x->canvas->getLineSelection(), false, ac, av);
+    return get_selection(&x->canvas->getLineSelection(), ac, av);
 }
 
 ruv_err set_selectedlines(patcherview *x, void *, long ac, atom *av)
 {
     if (!x->canvas) return RUV_ERR_GENERIC;
-    SelectedComponentSet &set = x->canvas->getLineSelection();
-    set.deselectAll();
-    for (long i = 0; i < ac && av; ++i)
-        if (atom_gettype(av + i) == atomtype_obj)
-            if (auto *c = x->canvas->lineComponentFromLine(static_cast<object *>(atom_getobj(av + i))))
-                set.select(c);
+    x->canvas->setSelectedLines(ac, av);
     return RUV_ERR_NONE;
 }
 
-ruv_err get_editbox(patcherview *, void *, long *ac, atom **av)
+ruv_err get_editbox(patcherview *x, void *, long *ac, atom **av)
 {
-    // No box text is edited on the canvas yet.
-    return put(ac, av, 0);
+    BoxComponent *edit = x->canvas ? x->canvas->getCurrentEditBox() : nullptr;
+    if (!edit) return put(ac, av, 0);
+    return put_obj(ac, av, edit->getBox());
 }
 
 ruv_err get_dirty(patcherview *x, void *, long *ac, atom **av)
@@ -958,6 +944,40 @@ void view_getdevicescalefactor(patcherview *x, double *out)
     if (const auto *d = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(at)) *out = d->scale;
 }
 
+// The edit commands, as plain messages of the view.
+void view_cut(patcherview *x)
+{
+    if (x->canvas) x->canvas->menu_cut();
+}
+
+void view_copy(patcherview *x)
+{
+    if (x->canvas) x->canvas->menu_copy(false);
+}
+
+void view_copycompressed(patcherview *x)
+{
+    if (x->canvas) x->canvas->menu_copy(true);
+}
+
+void view_paste(patcherview *x)
+{
+    if (x->canvas) x->canvas->menu_paste(false);
+}
+
+void view_dup(patcherview *x)
+{
+    if (x->canvas) x->canvas->menu_dup();
+}
+
+void view_getvisiblecanvasrect(patcherview *x, rect *out)
+{
+    if (!out) return;
+    double r[4] = {0, 0, 0, 0};
+    patcherview_get_visiblecanvasrect_imp(x, r);
+    *out = {r[0], r[1], r[2], r[3]};
+}
+
 void add(ruvclass *c, void *fn, const char *name)
 {
     class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
@@ -1023,6 +1043,14 @@ void patcherview_initclass(void)
     add(c, reinterpret_cast<void *>(view_invalidateallboxlayers), "invalidateallboxlayers");
     add(c, reinterpret_cast<void *>(view_removeboxlayer), "removeboxlayer");
     add(c, reinterpret_cast<void *>(view_getdevicescalefactor), "getdevicescalefactor");
+    add(c, reinterpret_cast<void *>(view_getvisiblecanvasrect), "getvisiblecanvasrect");
+    using Command = void (*)(patcherview *);
+    const std::pair<Command, const char *> commands[] = {{view_cut, "cut"},
+                                                         {view_copy, "copy"},
+                                                         {view_copycompressed, "copycompressed"},
+                                                         {view_paste, "paste"},
+                                                         {view_dup, "dup"}};
+    for (const auto &[fn, name] : commands) class_addmethod(c, reinterpret_cast<method>(fn), name, 0);
     patcherview_register_show_methods(c);
     patcherview_register_notify_methods(c);
     patcherview_register_mouselisteners(c);
@@ -1054,4 +1082,30 @@ ruv_err patcherview_set_jgraphics(object *pv, struct _jgraphics *g)
     if (!x) return RUV_ERR_GENERIC;
     x->jgraphics = g;
     return RUV_ERR_NONE;
+}
+
+namespace {
+
+PatcherComponent *canvas_of(object *view)
+{
+    patcherview *x = patcherview_cast(view);
+    return x ? x->canvas : nullptr;
+}
+
+}  // namespace
+
+long patcherview_isboxselected(object *view, object *box)
+{
+    PatcherComponent *canvas = canvas_of(view);
+    return canvas && box && canvas->isBoxSelected(box) ? 1 : 0;
+}
+
+void patcherview_addboxestoselection(object *view, long count, atom *boxes)
+{
+    if (PatcherComponent *canvas = canvas_of(view)) canvas->addBoxesToSelection(count, boxes);
+}
+
+void patcherview_addlinestoselection(object *view, long count, atom *lines)
+{
+    if (PatcherComponent *canvas = canvas_of(view)) canvas->addLinesToSelection(count, lines);
 }

@@ -1,30 +1,55 @@
-// An ordered set of selected canvas components (boxes or cords) that marks each
-// member with the component property "selected".
+// The selection of a canvas: an ordered set of selected boxes or patch cords that
+// marks each member with the component property "selected", tells the view's
+// clients, and gives selected boxes their sizing handles.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
 
+#include "patcher/view/selectable_component.h"
 #include "ruv/core.h"
 
 class PatcherComponent;
 
 class RUV_API SelectedComponentSet {
 public:
+    SelectedComponentSet() = default;
+    virtual ~SelectedComponentSet() = default;
+    SelectedComponentSet(const SelectedComponentSet &) = delete;
+    SelectedComponentSet &operator=(const SelectedComponentSet &) = delete;
+
     void setOwner(PatcherComponent *owner) { owner_ = owner; }
 
-    bool isSelected(juce::Component *c) const;
-    void select(juce::Component *c);
-    void deselect(juce::Component *c);
+    bool isSelected(const juce::Component *c) const;
+    // Adds at the end; a component that refuses selection is left out.
+    void select(SelectableComponent *c);
+    void deselect(SelectableComponent *c);
     void deselectAll();
-    const std::vector<juce::Component *> &items() const { return items_; }
+    // Makes the set exactly these components: the others go first, then the new ones
+    // are added in the order given.
+    void setSelectedComponents(const std::vector<SelectableComponent *> &components);
+    const std::vector<SelectableComponent *> &items() const { return items_; }
     int size() const { return static_cast<int>(items_.size()); }
 
-    // A locked view keeps nothing selected; a presentation view only what it shows.
+    // The selected objects as object atoms between `leading` and `trailing` empty
+    // atoms. With *count 0 the atoms are allocated (the caller frees them); a smaller
+    // non-zero count or a null argument answers -1 without writing.
+    long getSelectedObjects(long *count, atom **atoms, long leading, long trailing) const;
+
+    // A locked view keeps nothing selected; a presentation view only the boxes it shows.
     void updateSelectionForView();
+    // Gives a box its sizing handles, or takes them away.
+    void updateComponent(SelectableComponent *c);
+
+protected:
+    virtual void itemSelected(SelectableComponent *c);
+    virtual void itemDeselected(SelectableComponent *c);
 
 private:
+    void notifySelectionChanged(SelectableComponent *c);
+    void remove(SelectableComponent *c);
+
     PatcherComponent *owner_ = nullptr;
-    std::vector<juce::Component *> items_;
+    std::vector<SelectableComponent *> items_;
 };

@@ -33,5 +33,8 @@ RUV_API void jbox_setfontsize(jbox *b, double size);
 RUV_API void jbox_bfixwidth(jbox *b, symbol *selector, long argc, atom *argv);
 RUV_API void jbox_set_to_defaultsize(jbox *b, symbol *selector, long argc, atom *argv);
 RUV_API void jbox_reline(jbox *b, symbol *which, long lines);
+// Sets the named rectangle; a box with a text field (and without growboth) scales its
+// font with the height and keeps its number of lines.
+RUV_API void jbox_setrect_scalefontsize(object *box, symbol *which, rect *r);
 
 RUV_END_C

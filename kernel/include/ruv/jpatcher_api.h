@@ -151,6 +151,10 @@ RUV_API ruv_err patcherview_set_visible(object *pv, char c);
 RUV_API char patcherview_get_locked(object *pv);
 RUV_API ruv_err patcherview_set_locked(object *pv, char c);
 RUV_API char patcherview_get_presentation(object *pv);
+// Selection of a view's canvas; atoms naming nothing of the view's patcher are skipped.
+RUV_API long patcherview_isboxselected(object *pv, object *box);
+RUV_API void patcherview_addboxestoselection(object *pv, long count, atom *boxes);
+RUV_API void patcherview_addlinestoselection(object *pv, long count, atom *lines);
 RUV_API ruv_err patcherview_set_presentation(object *pv, char c);
 RUV_API ruv_err patcherview_get_rect(object *pv, rect *pr);
 RUV_API ruv_err patcherview_set_rect(object *pv, rect *pr);

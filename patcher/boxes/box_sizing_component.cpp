@@ -1,0 +1,128 @@
+// Sizing handles of selected boxes: their size by zoom, their place on the box's
+// edge, their look and cursor, and their presses handed to the canvas.
+#include "patcher/boxes/box_sizing_component.h"
+
+#include "patcher/boxes/box_component.h"
+#include "patcher/view/patcher_component.h"
+#include "ruv/jbox.h"
+#include "ruv/jgraphics.h"
+
+namespace {
+
+constexpr double kHandleSize = 8.0;
+constexpr long kHitSizeHandle = 4;
+
+juce::MouseCursor cursor_for(int mode)
+{
+    switch (mode) {
+        case 1:
+        case 5:
+            return juce::MouseCursor::UpDownResizeCursor;
+        case 3:
+        case 7:
+            return juce::MouseCursor::LeftRightResizeCursor;
+        case 0:
+        case 4:
+            return juce::MouseCursor::BottomRightCornerResizeCursor;
+        case 2:
+        case 6:
+            return juce::MouseCursor::BottomLeftCornerResizeCursor;
+        default:
+            return juce::MouseCursor::NormalCursor;
+    }
+}
+
+}  // namespace
+
+BoxSizingComponent::BoxSizingComponent(BoxComponent *box, int mode, int position)
+    : ZoomableComponent(box->getZoomController()), box_(box), mode_(mode), position_(position)
+{
+    setWantsKeyboardFocus(false);
+    setMouseClickGrabsKeyboardFocus(false);
+    box_->addComponentListener(this);
+    if (mode >= 0 && mode <= 7) setMouseCursor(cursor_for(mode));
+    box_->getCanvas().getHideWhenDraggingLayer()->addAndMakeVisible(this);
+    updateComponentBounds();
+}
+
+BoxSizingComponent::~BoxSizingComponent()
+{
+    box_->removeComponentListener(this);
+}
+
+double BoxSizingComponent::sizeForZoom(double zoom)
+{
+    return kHandleSize * zoom < 2.0 ? 2.0 / zoom : kHandleSize;
+}
+
+void BoxSizingComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
+{
+    PatcherComponent &canvas = box_->getCanvas();
+    double bx = 0, by = 0, bw = 0, bh = 0;
+    box_->getBoundsCanvasRelative(bx, by, bw, bh);
+    const double margin = box_->getMargin();
+    bx += margin, by += margin, bw -= 2 * margin, bh -= 2 * margin;
+    jboxdrawparams params{};
+    jbox_getdrawparams(reinterpret_cast<jbox *>(box_->getBox()), canvas.getView(), &params);
+    const double s = sizeForZoom(canvas.getZoomFactor()), h = s / 2, t = params.d_borderthickness / 2;
+    double left = 0, top = 0;
+    switch (position_) {
+        case 0:
+        case 6:
+        case 7:
+            left = t - h;
+            break;
+        case 1:
+        case 5:
+            left = bw / 2 - h;
+            break;
+        default:
+            left = bw - t - h;
+    }
+    switch (position_) {
+        case 0:
+        case 1:
+        case 2:
+            top = t - h;
+            break;
+        case 3:
+        case 7:
+            top = bh / 2 - s / 2;
+            break;
+        default:
+            top = bh - t - h;
+    }
+    x = bx + left;
+    y = by + top;
+    width = height = s;
+}
+
+void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
+{
+    const float s = static_cast<float>(getWidth());
+    const juce::Rectangle<float> square(0.5f, 0.5f, s - 1, s - 1);
+    g.setColour(juce::Colours::white.withAlpha(0.7f));
+    g.fillRect(square);
+    g.setColour(juce::Colours::black.withAlpha(box_->getCanvas().getPresentation() ? 1.0f : 0.5f));
+    g.drawRect(square, 1.0f);
+}
+
+void BoxSizingComponent::mouseDown(const juce::MouseEvent &e)
+{
+    box_->getCanvas().mouseDown(e, box_, kHitSizeHandle, mode_, false, false);
+}
+
+void BoxSizingComponent::mouseDrag(const juce::MouseEvent &e)
+{
+    box_->getCanvas().mouseDrag(e, box_);
+}
+
+void BoxSizingComponent::mouseUp(const juce::MouseEvent &e)
+{
+    box_->getCanvas().mouseUp(e, box_);
+}
+
+void BoxSizingComponent::componentMovedOrResized(juce::Component &, bool, bool)
+{
+    updateComponentBounds();
+}

@@ -1,0 +1,37 @@
+// One square sizing handle of a selected box, on the canvas's hide-when-dragging
+// layer: placed at a corner or edge of the box, following the box's component, and
+// handing its presses to the canvas, which resizes the box in the handle's mode.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "patcher/view/zoom.h"
+#include "ruv/core.h"
+
+class BoxComponent;
+
+class RUV_API BoxSizingComponent : public ZoomableComponent, public juce::ComponentListener {
+public:
+    // `mode` is the sizing a drag performs, `position` where the handle sits.
+    BoxSizingComponent(BoxComponent *box, int mode, int position);
+    ~BoxSizingComponent() override;
+
+    BoxComponent *getBoxComponent() const { return box_; }
+    int getMode() const { return mode_; }
+    int getPosition() const { return position_; }
+    // The side in canvas units: 8, but never under 2 screen pixels.
+    static double sizeForZoom(double zoom);
+
+    void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
+    void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
+    using ZoomableComponent::paint;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+    void mouseUp(const juce::MouseEvent &e) override;
+    void componentMovedOrResized(juce::Component &c, bool moved, bool resized) override;
+    using juce::ComponentListener::componentMovedOrResized;
+
+private:
+    BoxComponent *box_;
+    int mode_, position_;
+};
