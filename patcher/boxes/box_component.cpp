@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "patcher/boxes/box_layer.h"
+#include "patcher/boxes/textfield_component.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
@@ -202,6 +203,12 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
     mouseRelay_ = std::make_unique<MouseRelay>(*this);
     getProperties().set("selected", false);
     getProperties().set("BoxComponent", true);
+    if (object *field = jbox_get_textfield(box)) {
+        textfield_ = std::make_unique<TextfieldComponent>(*this);
+        if (object_attr_getchar(field, S("editwhenunlocked"))) textfield_->setEditWhenUnlocked(true);
+        addAndMakeVisible(*textfield_);
+        textfield_->updateComponentBounds();
+    }
     if (answers(box, "boxscreenrectchanged") || answers(box, "boxvisibilitychanged"))
         watcher_ = std::make_unique<MovementWatcher>(*this);
     notify_locked(canvas.getLocked());
@@ -217,6 +224,7 @@ BoxComponent::~BoxComponent()
         object_method(box_, S("freepatcherview"), view);
     if (juce::Component *c = contained_.getComponent()) delete c;
     progress_.reset();
+    textfield_.reset();
 }
 
 symbol *BoxComponent::getType() const
@@ -282,20 +290,53 @@ void BoxComponent::notify_locked(bool locked)
         else
             c->setInterceptsMouseClicks(false, false);
     }
+    if (textfield_ && !doesDisplayPatcherView()) {
+        if (locked && textfield_->isEditing()) endEdit();
+        textfield_->updateMouseInterception();
+    }
 }
 
-// The box's text shows and is edited through its text editor, which these reach once
-// boxes have one.
-void BoxComponent::notify_textchanged() {}
-void BoxComponent::notify_textcolor() {}
-void BoxComponent::notify_textmargins() {}
-void BoxComponent::notify_readonly() {}
-void BoxComponent::notify_wordwrap() {}
-void BoxComponent::notify_useellipsis() {}
-void BoxComponent::notify_autoscroll() {}
-void BoxComponent::notify_wantsreturn() {}
-void BoxComponent::notify_wantstab() {}
-void BoxComponent::notify_editonclick() {}
+void BoxComponent::notify_textchanged()
+{
+    if (textfield_) textfield_->somethingChanged();
+}
+void BoxComponent::notify_textcolor()
+{
+    notify_textchanged();
+}
+void BoxComponent::notify_textmargins()
+{
+    if (textfield_) textfield_->updateComponentBounds();
+}
+void BoxComponent::notify_readonly()
+{
+    notify_textchanged();
+}
+void BoxComponent::notify_wordwrap()
+{
+    notify_textchanged();
+}
+void BoxComponent::notify_useellipsis()
+{
+    notify_textchanged();
+}
+void BoxComponent::notify_autoscroll()
+{
+    notify_textchanged();
+}
+void BoxComponent::notify_wantsreturn()
+{
+    notify_textchanged();
+}
+void BoxComponent::notify_wantstab()
+{
+    notify_textchanged();
+}
+void BoxComponent::notify_editonclick()
+{
+    if (textfield_) textfield_->updateMouseInterception();
+}
+// Text edits open and close with the canvas's editing gestures.
 void BoxComponent::endEdit() {}
 
 void BoxComponent::invalidateFrame()
@@ -429,6 +470,7 @@ void BoxComponent::resized()
     applyBuffering();
     invalidateFrame();
     placeChildren();
+    if (textfield_) textfield_->updateComponentBounds();
 }
 
 long jbox_is_selected_in_view(object *box, object *view)

@@ -17,6 +17,7 @@
 #include "ruv/jgraphics_types.h"
 
 class PatcherComponent;
+class TextfieldComponent;
 
 class RUV_API BoxComponent : public SelectableComponent {
 public:
@@ -64,6 +65,8 @@ public:
     // Repaints the box's area inset by the zoomed inset (canvas units) within the margin.
     void repaintCanvasInset(double inset);
 
+    // The box's text inside the component, when the box has a text field.
+    TextfieldComponent *getTextfield() const { return textfield_.get(); }
     juce::Component *getContainedComponent() const { return contained_.getComponent(); }
     void setContainedComponent(juce::Component *c);
     void startProgress(double *value);
@@ -141,6 +144,7 @@ private:
     PatcherComponent &canvas_;
     object *box_;
     std::unique_ptr<MouseRelay> mouseRelay_;
+    std::unique_ptr<TextfieldComponent> textfield_;
     juce::Component::SafePointer<juce::Component> contained_;
     bool containedClicks_ = true, containedChildClicks_ = true;
     std::unique_ptr<MovementWatcher> watcher_;

@@ -106,6 +106,7 @@ object *jbox_textfield(jbox *b)
         void *saved_newest = g_ruv_newest;
         make_textfield(b, reinterpret_cast<jnewobj *>(b)->text);
         g_ruv_newest = saved_newest;
+        if (b->textfield && b->patcher) object_method(b, gensym("updatetextmargins"), b->patcher);
         if (b->textfield && (b->state & JBOX_STATE_READY))
             object_attr_setchar(b->textfield, gensym("ready"), 1);
     }

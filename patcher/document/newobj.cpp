@@ -15,9 +15,14 @@
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "patcher/document/newobj_internal.h"
 #include "ruv/attr.h"
+#include "ruv/boxstyle.h"
 #include "ruv/class.h"
+#include "ruv/color.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jcolor.h"
+#include "ruv/jgraphics.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/legacy.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -290,6 +295,54 @@ void jnewobj_postname(jnewobj *x, symbol **out)
     if (inner && !object_isnogood(inner)) *out = object_classname(inner);
 }
 
+// Text margins: 4 at the sides, and above and below 4, or 6 in a patcher of tall
+// object boxes. The field is made when first asked for and takes them then.
+void jnewobj_updatetextmargins(jnewobj *x, jpatcher *p)
+{
+    if (!x->b.textfield) return;
+    const double t = p && p->tallnewobj ? 6 : 4;
+    double margins[4] = {4, t, 4, t};
+    object_attr_setdouble_array(x->b.textfield, S("textmargins"), 4, margins);
+    if (x->b.patcher && jpatcher_valid(x->b.patcher))
+        jpatcher_boxnotify(x->b.patcher, reinterpret_cast<object *>(x), S("textmargins"));
+}
+
+jrgba colour_of(object *o, const char *name, jrgba fallback)
+{
+    jrgba c = fallback;
+    if (o && object_attr_get(o, S(name))) object_attr_getjrgba(o, S(name), &c);
+    return c;
+}
+
+// The box's background, with a bar of its colour across the top and the bottom as
+// high as the text margins (one less above 4); the text field draws the text. A box
+// whose text made no object shows the interface's placeholder colours.
+void jnewobj_paint(jnewobj *x, object *view)
+{
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    if (!g) return;
+    rect r{};
+    jbox_get_rect_for_view(reinterpret_cast<object *>(x), view, &r);
+    object *patcher = reinterpret_cast<object *>(x->b.patcher);
+    jrgba bg = colour_of(patcher, "bgcolor", {0.2, 0.2, 0.2, 1});
+    // Unset, the bars take the patcher's accent colour.
+    jrgba bars = (x->b.styleset & JBOX_STYLESET_COLOR)
+                     ? x->b.color
+                     : colour_of(patcher, "accentcolor", {0.5, 0.5, 0.5, 1});
+    if (x->creationfailed) jcolor_getcolor(S("object_bogus_color"), &bg, &bars);
+    double m[4] = {4, 4, 4, 4};
+    if (x->b.textfield) object_attr_getdouble_array(x->b.textfield, S("textmargins"), 4, m);
+    const double top = m[1] > 4 ? m[1] - 1 : m[1], bottom = m[3] > 4 ? m[3] - 1 : m[3];
+    jgraphics_set_source_jrgba(g, &bg);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_fill(g);
+    jgraphics_set_source_jrgba(g, &bars);
+    jgraphics_rectangle(g, 0, 0, r.width, top);
+    jgraphics_fill(g);
+    jgraphics_rectangle(g, 0, r.height - bottom, r.width, bottom);
+    jgraphics_fill(g);
+}
+
 // The subpatcher a "p" box holds.
 void *jnewobj_subpatcher(jnewobj *x, long index, void *)
 {
@@ -317,6 +370,12 @@ void jnewobj_initclass(void)
     class_addmethod(c, M(jnewobj_jsave), "jsave", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_postname), "postname", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_subpatcher), "subpatcher", atomtype_cant, 0);
+    class_addmethod(c, M(jnewobj_updatetextmargins), "updatetextmargins", atomtype_cant, 0);
+    class_addmethod(c, M(jnewobj_paint), "paint", atomtype_cant, 0);
+    // Unset, the text takes the patcher's object text colour.
+    class_attr_stylemap(c, "textcolor", "textcolor_inverse");
+    class_attr_setstyle(c, "textcolor");
+
     jnewobj_addstandardtransforms(c);
     class_register(jp_syms().box, c);
     class_alias(c, S("newex"));

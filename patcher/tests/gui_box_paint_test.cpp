@@ -11,9 +11,11 @@
 
 #include "gui_display.h"
 #include "patcher/boxes/box_component.h"
+#include "patcher/boxes/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
+#include "ruv/color.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
@@ -186,6 +188,62 @@ TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
     EXPECT_TRUE(alike(through_buffer(c), after)) << "the buffered image follows the change";
     const std::vector<juce::Colour> loose = middles(after);
     EXPECT_EQ(loose[0], loose[1]) << "both inlets loose once the cord is gone";
+    object_free(view);
+    object_free(p);
+}
+
+TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    object_attr_setlong(p, S("locked"), 1);
+    object *box =
+        make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})");
+    ASSERT_NE(box, nullptr);
+    atom av[2];
+    atom_setobj(av, p);
+    atom_setsym(av + 1, S(""));
+    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *c = canvas->boxComponentFromBox(box);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->getTextfield(), nullptr);
+    EXPECT_EQ(c->getTextfield()->getBounds(), juce::Rectangle<int>(7 + 4, 7 + 4, 92, 14))
+        << "the box less the object box's text margins";
+
+    const juce::Image image = snapshot(c, "object_box");
+    jrgba bg{}, accent{}, text{};
+    object_attr_getjrgba(p, S("bgcolor"), &bg);
+    object_attr_getjrgba(p, S("accentcolor"), &accent);
+    object_attr_getjrgba(box, S("textcolor"), &text);
+    auto near = [](juce::Colour pixel, const jrgba &c) {
+        return std::abs(pixel.getFloatRed() - c.red) < 0.02 &&
+               std::abs(pixel.getFloatGreen() - c.green) < 0.02 &&
+               std::abs(pixel.getFloatBlue() - c.blue) < 0.02;
+    };
+    EXPECT_TRUE(near(image.getPixelAt(7 + 50, 7 + 1), accent)) << "the bar across the top";
+    EXPECT_TRUE(near(image.getPixelAt(7 + 50, 7 + 20), accent)) << "the bar across the bottom";
+    EXPECT_TRUE(near(image.getPixelAt(7 + 95, 7 + 11), bg)) << "the background right of the text";
+    // The text: pixels in the text colour along its line, none past its end.
+    int inked = 0, beyond = 0;
+    for (int y = 7 + 4; y < 7 + 18; ++y)
+        for (int x = 7 + 4; x < 7 + 100; ++x)
+            if (near(image.getPixelAt(x, y), text)) ++(x < 7 + 40 ? inked : beyond);
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(patcherview_get_jgraphics(view), nullptr) << "the text's context lives only while it draws";
+
+    // Text of its own colour shows in that colour.
+    jrgba red{1, 0, 0, 1};
+    object_attr_setjrgba(box, S("textcolor"), &red);
+    const juce::Image recoloured = snapshot(c, "object_box_red_text");
+    int reds = 0;
+    for (int y = 7 + 4; y < 7 + 18; ++y)
+        for (int x = 7 + 4; x < 7 + 40; ++x)
+            if (near(recoloured.getPixelAt(x, y), red)) ++reds;
+    EXPECT_GT(reds, 10);
     object_free(view);
     object_free(p);
 }
