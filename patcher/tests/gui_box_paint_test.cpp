@@ -4,11 +4,14 @@
 // the view's drawing context set only while the box paints, and the buffered image
 // showing what the box paints. The pictures go to pictures/box_component_*.png in
 // the build tree.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "console_capture.h"
+#include "graphics/jgraphics/jgraphics_internal.h"
 #include "gui_display.h"
 #include "patcher/boxes/box_component.h"
 #include "patcher/boxes/textfield_component.h"
@@ -18,6 +21,7 @@
 #include "ruv/color.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -197,8 +201,7 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
     ASSERT_NE(p, nullptr);
     object_attr_setlong(p, S("locked"), 1);
-    object *box =
-        make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})");
+    object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})");
     ASSERT_NE(box, nullptr);
     atom av[2];
     atom_setobj(av, p);
@@ -244,6 +247,66 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
         for (int x = 7 + 4; x < 7 + 40; ++x)
             if (near(recoloured.getPixelAt(x, y), red)) ++reds;
     EXPECT_GT(reds, 10);
+    object_free(view);
+    object_free(p);
+}
+
+TEST_F(GuiBoxPaint, ABoxImageIsTheBoxAtFourTimesItsSizeWithTheViewLeftAsItWas)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    object_attr_setlong(p, S("locked"), 1);
+    object *box =
+        make_box(p, R"({"ruvclass": "testbox", "inner": "tracker", "patching_rect": [300, 200, 100, 22]})");
+    ASSERT_NE(box, nullptr);
+    reinterpret_cast<jbox *>(box)->outline = 1;
+    atom av[2];
+    atom_setobj(av, p);
+    atom_setsym(av + 1, S(""));
+    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(canvas->ZoomTo(1.5));
+    canvas->getViewport()->setViewPosition(40, 30);
+    const juce::Point<int> scroll = canvas->getViewport()->getViewPosition();
+    auto image_of = [&](object *b, rect r) {
+        return static_cast<t_jsurface *>(object_method(view, S("getboximage"), b, &r));
+    };
+
+    t_jsurface *s = image_of(box, {300, 200, 100, 22});
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(s), 400);
+    EXPECT_EQ(jgraphics_image_surface_get_height(s), 88);
+    jrgba edge{}, middle{};
+    jgraphics_image_surface_get_pixel(s, 1, 44, &edge);
+    jgraphics_image_surface_get_pixel(s, 200, 44, &middle);
+    EXPECT_GT(edge.alpha, 0.5) << "the border at the image's left edge: no margin";
+    EXPECT_LT(middle.alpha, 0.5) << "inside the border the box paints nothing";
+    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    juce::File file(juce::String((folder / "box_image.png").string()));
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(s->image, out);
+    jgraphics_surface_destroy(s);
+    EXPECT_EQ(canvas->getZoomFactor(), 1.5);
+    EXPECT_EQ(canvas->getViewport()->getViewPosition(), scroll);
+
+    // No image for a box the view does not show, nor for areas that are not sizes.
+    auto *other = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    object *stranger = make_box(other, R"({"ruvclass": "testbox", "patching_rect": [0, 0, 10, 10]})");
+    EXPECT_EQ(image_of(stranger, {0, 0, 10, 10}), nullptr);
+    EXPECT_EQ(image_of(box, {0, 0, std::nan(""), 22}), nullptr);
+    EXPECT_EQ(image_of(box, {0, 0, 0, 22}), nullptr);
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(image_of(box, {0, 0, 1e6, 1e6}), nullptr) << "refused, not allocated";
+        EXPECT_EQ(console.texts(),
+                  std::vector<std::string>{"getboximage: a 4000000 by 4000000 image is too large"});
+    }
+    EXPECT_EQ(canvas->getZoomFactor(), 1.5);
+    object_free(other);
     object_free(view);
     object_free(p);
 }

@@ -1054,6 +1054,7 @@ void patcherview_initclass(void)
     patcherview_register_show_methods(c);
     patcherview_register_notify_methods(c);
     patcherview_register_mouselisteners(c);
+    patcherview_register_boximage(c);
     class_register(S("nobox"), c);
     s_patcherview_class = c;
 }

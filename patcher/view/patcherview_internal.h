@@ -80,6 +80,8 @@ void patcherview_statechanged(patcherview *x);
 void patcherview_register_show_methods(struct ruvclass *c);
 void patcherview_register_notify_methods(struct ruvclass *c);
 void patcherview_register_geometry(struct ruvclass *c);
+// "getboximage".
+void patcherview_register_boximage(struct ruvclass *c);
 // The view's clients hear "attr_modified" with the named attribute.
 void patcherview_notify_attr(patcherview *x, symbol *attribute);
 // Stores the holder as the event-context parameter of its window peer (when it has
