@@ -26,6 +26,14 @@ object *box_object(object *box)
     return b->inner_object && b->inner_object != box ? b->inner_object : nullptr;
 }
 
+// What a box's subpatchers are asked of: an object box holds them itself (its inner
+// object is the subpatcher), any other box through its object.
+object *subpatcher_holder(object *box)
+{
+    if (zgetfn(box, jp_syms().subpatcher)) return box;
+    return jbox_getobject(reinterpret_cast<jbox *>(box));
+}
+
 // A box hears "loadbang" through its own method if its class has one, else through
 // its object's.
 void send_loadbang(object *box)
@@ -158,8 +166,7 @@ jpatcher *jpatcher_iterate(jpatcher *x, jpatcher_iterate_fn fn, void *data, long
         }
         if (!(flags & JPATCHER_ITERATE_SUBPATCHERS)) continue;
         long index = 0;
-        while (jpatcher *sub =
-                   object_subpatcher(jbox_getobject(reinterpret_cast<jbox *>(box)), &index, data)) {
+        while (jpatcher *sub = object_subpatcher(subpatcher_holder(box), &index, data)) {
             if ((flags & JPATCHER_ITERATE_BOXNAMESPACE) && sub->classnamespace != jp_syms().box) continue;
             object *inner = nullptr;
             jpatcher_iterate(sub, fn, data, flags & ~JPATCHER_ITERATE_SELF, &inner);
@@ -184,7 +191,7 @@ bool traverse(jpatcher *x, jpatcher_traverse_fn fn, void *data, long *result, lo
     const bool childrenfirst = flags & JPATCHER_TRAVERSE_CHILDRENFIRST;
     for (object *box : newest_first(x->boxes)) {
         if (!jbox_valid(box)) continue;
-        object *o = jbox_getobject(reinterpret_cast<jbox *>(box));
+        object *o = subpatcher_holder(box);
         if (!o || object_isnogood(o)) continue;
         long index = 0;
         while (jpatcher *sub = object_subpatcher(o, &index, nullptr)) {
@@ -281,8 +288,7 @@ void jpatcher_traverseunique(jpatcher *x, UniqueFn fn, void *arg, hashtab *visit
     if (*stop) return;
     for (object *box : newest_first(x->boxes)) {
         if (!jbox_valid(box)) continue;
-        // An object box holds its subpatcher itself; other boxes ask their object.
-        object *o = zgetfn(box, jp_syms().subpatcher) ? box : jbox_getobject(reinterpret_cast<jbox *>(box));
+        object *o = subpatcher_holder(box);
         if (!o || object_isnogood(o)) continue;
         long index = 0;
         while (jpatcher *sub = object_subpatcher(o, &index, nullptr)) {

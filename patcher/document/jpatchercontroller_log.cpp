@@ -11,10 +11,13 @@
 #include "patcher/document/jpatchercontroller_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/sysfile.h"
+#include "ruv/translation.h"
+#include "ruv/workspace.h"
 
 namespace {
 
@@ -121,4 +124,31 @@ void jpatchercontroller_restorependingchanges(jpatchercontroller *c)
     undomanager_loadfromlogfile(m);
     jpatcher *p = jpatchercontroller_getpatcher(c);
     if (p && jpatcher_valid(p)) jpatcher_updatedirty(p);
+}
+
+namespace {
+
+// A patcher whose edits came back from its log is shown, with a word on how to take
+// them back.
+long show_restored(jpatcher *p, void *)
+{
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
+    if (!c || jpatchercontroller_topserialnumber(c) == jpatcher_getsavedserial(p)) return 0;
+    if (!ruvworkspace_inside_restore(ruvworkspace_getglobal(), nullptr)) return 0;
+    // Showing the patcher makes its first view when it has none.
+    object *view = jpatcher_get_firstview(reinterpret_cast<object *>(p));
+    if (!view || !patcherview_get_visible(view)) object_method(p, gensym("vis"));
+    object_error_obtrusive(reinterpret_cast<object *>(p), "%s",
+                           str_tr("Unsaved changes were restored! Revert or undo to rollback."));
+    return 0;
+}
+
+}  // namespace
+
+void jpatchercontroller_notifyloadfinished(jpatchercontroller *c)
+{
+    jpatcher *p = c ? jpatchercontroller_getpatcher(c) : nullptr;
+    if (!p || !jpatcher_valid(p)) return;
+    long result = 0;
+    jpatcher_traverse(p, show_restored, nullptr, &result);
 }

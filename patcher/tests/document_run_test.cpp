@@ -311,6 +311,33 @@ TEST_F(DocumentRunTest, SubpatchersNestOnlySoDeep)
     object_free(p);
 }
 
+long count_patcher(jpatcher *, void *data)
+{
+    ++*static_cast<long *>(data);
+    return 0;
+}
+
+long count_patcher_item(void *data, object *item)
+{
+    if (jpatcher_is_patcher(item)) ++*static_cast<long *>(data);
+    return 0;
+}
+
+TEST_F(DocumentRunTest, WalksEnterTheSubpatchersOfObjectBoxes)
+{
+    ConsoleCapture cap;
+    jpatcher *p = open_fixture("deep.json");
+    ASSERT_NE(p, nullptr);
+    long walked = 0, result = -1;
+    jpatcher_traverse(p, count_patcher, &walked, &result);
+    EXPECT_EQ(walked, 65) << "the document and its 64 nested subpatchers";
+    EXPECT_EQ(result, 0);
+    long iterated = 0;
+    jpatcher_iterate(p, count_patcher_item, &iterated, JPATCHER_ITERATE_SUBPATCHERS, nullptr);
+    EXPECT_EQ(iterated, 64) << "every subpatcher as the object of its box";
+    object_free(p);
+}
+
 TEST_F(DocumentRunTest, ASavedDocumentOpensAgainTheSame)
 {
     jpatcher *p = open_fixture("kinds.json");

@@ -13,6 +13,7 @@
 #include "console_capture.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -25,6 +26,7 @@
 #include "ruv/qelem.h"
 #include "ruv/symbol.h"
 #include "ruv/undomanager.h"
+#include "ruv/workspace.h"
 #include "test_atoms.h"
 #include "test_files.h"
 #include "test_json.h"
@@ -606,6 +608,23 @@ TEST_F(TransactionTest, LogsMadeInOneSecondGetNumberedNamesAndOnlyExistingOnesAr
     jpatchercontroller_deletelogfile(rc, 0);
     EXPECT_FALSE(std::filesystem::exists(logs_folder() / first));
     object_free(r);
+}
+
+TEST_F(TransactionTest, AfterARestoreOnlyAPatcherWhoseEditsCameBackSaysSo)
+{
+    t_ruvworkspace *workspace = ruvworkspace_getglobal();
+    ConsoleCapture cap;
+    edit("typing", 1);
+    jpatchercontroller_notifyloadfinished(c);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{}) << "no restore is running";
+    ruvworkspace_set_inside_restore(workspace, 1);
+    jpatchercontroller_notifyloadfinished(c);
+    object_attr_setchar(reinterpret_cast<object *>(p), S("dirty"), 0);
+    jpatchercontroller_notifyloadfinished(c);
+    ruvworkspace_set_inside_restore(workspace, 0);
+    EXPECT_EQ(cap.texts(),
+              std::vector<std::string>{"Unsaved changes were restored! Revert or undo to rollback."})
+        << "once for the edited patcher, and nothing once it is taken as saved";
 }
 
 TEST_F(TransactionTest, NestingEmptyTransactionsAndMergesThatGainNothing)

@@ -66,6 +66,9 @@ RUV_API void jpatchercontroller_setlogfilename(jpatchercontroller *c, const char
 RUV_API void jpatchercontroller_deletelogfile(jpatchercontroller *c, char notify);
 // Replays the unsaved edits of the adopted log file onto the document just read.
 RUV_API void jpatchercontroller_restorependingchanges(jpatchercontroller *c);
+// After a restored patcher has loaded: each patcher of its tree whose edits came back
+// from the log is shown, with an error saying so (only while a workspace restore runs).
+RUV_API void jpatchercontroller_notifyloadfinished(jpatchercontroller *c);
 
 // The clock transactions are timed with (milliseconds); null restores the system
 // timer. For tests that need exact times.
