@@ -18,6 +18,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jmenu.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/msgdebug.h"
 #include "ruv/object.h"
 #include "ruv/sched.h"
@@ -301,6 +302,11 @@ void hidemenubar(AppObject *)
 void showmenubar(AppObject *)
 {
     cocoa_utils_showmenubar(1);
+}
+
+void newdefault(AppObject *, symbol *, long, atom *)
+{
+    jpatcher_newdefault();
 }
 
 void snaptogrid(AppObject *, long on)

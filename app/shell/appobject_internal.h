@@ -87,5 +87,7 @@ void lookupcommandinstructions(AppObject *x, symbol *s, long argc, atom *argv, a
 void hidemenubar(AppObject *x);
 void showmenubar(AppObject *x);
 void snaptogrid(AppObject *x, long on);
+// "new": an untitled patcher in a window of its own.
+void newdefault(AppObject *x, symbol *s, long argc, atom *argv);
 
 }  // namespace appobject

@@ -425,6 +425,7 @@ const Row kRows[] = {
     {"showunibrowser", kAtoms, M(later), true},
     {"openunibrowser", kAtoms, M(later), true},
     {"relaunchruv", kNone, M(relaunchruv), true},
+    {"new", kAtoms, M(newdefault), true},
     {"newpatcher", kAtoms, M(accept), true},
     {"newjpatcher", kAtoms, M(accept), true},
     {"newproj", kAtoms, M(accept), true},

@@ -183,6 +183,7 @@ void patcherview_free(patcherview *x)
     count_instances(-1);
     delete x->tempwindows;
     x->tempwindows = nullptr;
+    patcherview_commands_free(x);
     object_detach_byptr(x, x);
 }
 
@@ -1055,6 +1056,7 @@ void patcherview_initclass(void)
     patcherview_register_notify_methods(c);
     patcherview_register_mouselisteners(c);
     patcherview_register_boximage(c);
+    patcherview_register_commands(c);
     class_register(S("nobox"), c);
     s_patcherview_class = c;
 }

@@ -82,6 +82,9 @@ void patcherview_register_notify_methods(struct ruvclass *c);
 void patcherview_register_geometry(struct ruvclass *c);
 // "getboximage".
 void patcherview_register_boximage(struct ruvclass *c);
+// The commands, their dispatcher and enablers; the view's queued refresh goes with it.
+void patcherview_register_commands(struct ruvclass *c);
+void patcherview_commands_free(patcherview *x);
 // The view's clients hear "attr_modified" with the named attribute.
 void patcherview_notify_attr(patcherview *x, symbol *attribute);
 // Stores the holder as the event-context parameter of its window peer (when it has

@@ -12,6 +12,9 @@ RUV_BEGIN_C
 // ---- patchers ----
 
 RUV_API long jpatcher_is_patcher(void *p);
+// A new untitled top-level patcher, unlocked and shown, its load-time pass run; null
+// when it cannot be made.
+RUV_API object *jpatcher_newdefault(void);
 RUV_API object *jpatcher_get_box(object *p);
 RUV_API object *jpatcher_get_box_loadsafe(object *p);
 RUV_API char jpatcher_get_noedit(object *p);

@@ -14,6 +14,9 @@ RUV_API ruv_err patcherview_set_jgraphics(object *pv, struct _jgraphics *g);
 // The view of the first canvas found walking up from the desktop component at the
 // screen point, or null.
 RUV_API object *patcherview_findpatcherview(int x, int y);
+// Enablers other classes' command tables may use: always 1, always 0.
+RUV_API long patcherview_always_enable(void *x, symbol *command);
+RUV_API long patcherview_donothing_enabler(void *x, symbol *command);
 
 // Starts the toolkit side once: its GUI support, the application look as the default,
 // every toolkit event run inside a kernel event context of class "ui", and (with a

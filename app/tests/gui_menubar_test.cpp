@@ -1,0 +1,192 @@
+// The menu bar in patcher windows under the launcher's private X server: a document's
+// window shows the shipped menus along its top (pictures/menubar_window.png), and
+// Ctrl key presses sent through the X server run their commands for the window in
+// front only while the menus show them enabled: lock, select all, undo and redo, new.
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+
+#include "app/jm_menu.h"
+#include "app/jm_menubar.h"
+#include "app/jucewind.h"
+#include "app/toplevelwindow.h"
+#include "gui_display.h"
+#include "patcher/view/patcher_component.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/dispatch.h"
+#include "ruv/jmenu.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchercontroller_edits.h"
+#include "ruv/loader.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/startup.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+#include "x_input.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+constexpr unsigned long kKeyA = 0x61, kKeyE = 0x65, kKeyN = 0x6e, kKeyZ = 0x7a;
+
+class GuiMenuBar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        char resources[MAX_PATH_CHARS];
+        ASSERT_EQ(path_standardfolder(PATH_FOLDER_RESOURCES, resources), 0);
+        const fs::path interfaces = fs::path(resources) / "interfaces";
+        fs::create_directories(interfaces / "themes");
+        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json",
+                      interfaces / "ruvinterface.json", fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
+                      interfaces / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
+        interface_init();
+        jpatcher_api_init();
+        jmenu_startup();
+    }
+
+    // Presses the keys down in order and lets them go in reverse.
+    void press(std::initializer_list<unsigned long> keys)
+    {
+        for (unsigned long k : keys) input.key(k, true);
+        for (auto k = std::rbegin(keys); k != std::rend(keys); ++k) input.key(*k, false);
+        ruvtest::run_loop(150);
+    }
+
+    ruvtest::XInput input;
+};
+
+object *open_document(const char *file)
+{
+    const fs::path copy = fs::path(std::getenv("HOME")) / file;
+    fs::copy_file(fs::path(RUV_FIXTURES_DIR) / file, copy, fs::copy_options::overwrite_existing);
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    if (path_frompathname(copy.c_str(), &path, name) != 0) return nullptr;
+    return static_cast<object *>(fileload(name, path));
+}
+
+void write_picture(const juce::Image &image, const char *name)
+{
+    const fs::path folder = fs::weakly_canonical(fs::path(RUV_BUNDLES_DIR) / ".." / "pictures");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    juce::File file(juce::String((folder / name).string()));
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+}
+
+double box_x(object *patcher, const char *id)
+{
+    double r[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(jpatcher_getboxfromid(reinterpret_cast<jpatcher *>(patcher), S(id)),
+                                S("patching_rect"), 4, r);
+    return r[0];
+}
+
+TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
+{
+    ASSERT_TRUE(input.ok());
+    object *patcher = open_document("menus_boxes.ruvpat");
+    ASSERT_NE(patcher, nullptr);
+    object *view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0);
+    ASSERT_NE(view, nullptr);
+    object *wind = nullptr;
+    object_method(view, S("getwind"), &wind);
+    RuvTopLevelWindow *w = jwind_gettoplevel(wind);
+    ASSERT_NE(w, nullptr);
+    object *app = static_cast<object *>(S("ruv")->thing);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wind; }));
+    ruvtest::run_loop(300);
+
+    // The bar: the leading application menu and the shipped menus, above the canvas
+    // that keeps the document's size.
+    auto *bar = dynamic_cast<juce::MenuBarComponent *>(w->getMenuBarComponent());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getModel()->getMenuBarNames(),
+              juce::StringArray({"Ruv", "File", "Edit", "Arrange", "Window", "Help"}));
+    EXPECT_EQ(bar->getBounds(), juce::Rectangle<int>(0, 0, w->getWidth(), RuvTopLevelWindow::kMenuBarHeight));
+    EXPECT_EQ(w->getContentScreenBounds(), juce::Rectangle<int>(100, 100, 300, 200));
+    const juce::Image picture = w->createComponentSnapshot(w->getLocalBounds());
+    write_picture(picture, "menubar_window.png");
+    int dark = 0;
+    for (int y = 0; y < RuvTopLevelWindow::kMenuBarHeight; ++y)
+        for (int x = 0; x < 120; ++x) dark += picture.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
+    EXPECT_GT(dark, 20) << "the menu names are drawn in the bar";
+
+    // Ctrl+E locks and unlocks; Ctrl+A selects every box of an unlocked view only.
+    object_attr_setlong(view, S("locked"), 0);
+    press({ruvtest::kControlL, kKeyE});
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getlong(view, S("locked")) == 1; }));
+    long checked = 0;
+    jmenu_command_getstate(S("lock"), &checked);
+    EXPECT_EQ(checked, 1);
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    press({ruvtest::kControlL, kKeyA});
+    ruvtest::run_loop(200);
+    EXPECT_EQ(canvas->getBoxSelection().size(), 0) << "select all is disabled in a locked view";
+    press({ruvtest::kControlL, kKeyE});
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getlong(view, S("locked")) == 0; }));
+    press({ruvtest::kControlL, kKeyA});
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return canvas->getBoxSelection().size() == 2; }));
+
+    // Undo and redo take back a move; the Edit menu names the step.
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher));
+    const double x0 = box_x(patcher, "obj-1");
+    jpatchercontroller_begintransaction(c, "Move");
+    atom box;
+    atom_setobj(&box, jpatcher_getboxfromid(reinterpret_cast<jpatcher *>(patcher), S("obj-1")));
+    rect old{};
+    object_attr_getdouble_array(atom_getobj(&box), S("patching_rect"), 4, &old.x);
+    jpatchercontroller_moveboxes(c, 1, &box, S("patching_rect"), 20, 0);
+    jpatchercontroller_finishmoveorsizebox(c, static_cast<object *>(atom_getobj(&box)), S("patching_rect"),
+                                           &old, 0);
+    jpatchercontroller_endtransaction(c);
+    ASSERT_EQ(box_x(patcher, "obj-1"), x0 + 20);
+    t_jmenu *edit = jmenu_lookup(S("editmenu"));
+    ASSERT_NE(edit, nullptr);
+    object_method(app, S("updatemenu"), edit->sysmenu);
+    char text[JM_TEXT_MAX] = "";
+    jm_gettext(edit->sysmenu, 1, text);
+    EXPECT_STREQ(text, "Undo Move");
+    press({ruvtest::kControlL, kKeyZ});
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return box_x(patcher, "obj-1") == x0; }));
+    press({ruvtest::kControlL, ruvtest::kShiftL, kKeyZ});
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return box_x(patcher, "obj-1") == x0 + 20; }));
+
+    // Ctrl+N: an untitled patcher in a window of its own, which takes the front.
+    press({ruvtest::kControlL, kKeyN});
+    object *other = nullptr;
+    EXPECT_TRUE(ruvtest::run_loop_until([&] {
+        other = static_cast<object *>(object_attr_getobj(app, S("activewindow")));
+        return other && other != wind;
+    }));
+    if (other && other != wind) {
+        object *newview = static_cast<object *>(object_method(other, S("getassoc")));
+        auto *newpatcher =
+            newview ? static_cast<object *>(object_attr_getobj(newview, S("patcher"))) : nullptr;
+        ASSERT_NE(newpatcher, nullptr);
+        EXPECT_EQ(std::string(object_attr_getsym(newpatcher, S("name"))->name).rfind("Untitled", 0), 0u);
+        EXPECT_NE(jwind_gettoplevel(other)->getMenuBarComponent(), nullptr) << "new windows carry the bar";
+        object_free(newpatcher);
+    }
+    object_free(patcher);
+}
+
+}  // namespace

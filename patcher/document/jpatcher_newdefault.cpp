@@ -1,0 +1,21 @@
+// A new untitled patcher: made empty, named with the next untitled name, unlocked,
+// shown, and given its load-time pass.
+#include "app/jucewind.h"
+#include "ruv/attr.h"
+#include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/msgobjects.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+object *jpatcher_newdefault(void)
+{
+    auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    if (!p || !jpatcher_is_patcher(p)) return nullptr;
+    object_attr_setsym(p, gensym("name"), jwind_nextuntitled());
+    object_attr_setlong(p, gensym("locked"), 0);
+    object_method(p, gensym("vis"));
+    loadbang_patcher(p);
+    return p;
+}

@@ -1,0 +1,291 @@
+// The commands a patcher view takes from menus, toolbar buttons and key presses:
+// one dispatcher that offers each command to the view's owner first and then to the
+// class's command table, the enablers that answer "updatecommand", the queued
+// refresh of the menus after each command, and which toolbar commands a window shows.
+#include <string>
+#include <unordered_map>
+
+#include "app/jm_menu.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher/view/patcherview_internal.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/jcommand.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jtoolbar.h"
+#include "ruv/object.h"
+#include "ruv/patcherview.h"
+#include "ruv/qelem.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+// Commands that act on the root view of the view's holder.
+constexpr long kRootFlag = 1;
+std::unordered_map<symbol *, long> *s_flags = nullptr;
+// One refresh of menus (and toolbars) per view, however many commands an event brings.
+std::unordered_map<patcherview *, qelem *> *s_refresh = nullptr;
+
+jpatchercontroller *controller_of(patcherview *x)
+{
+    if (!x->patcher || !jpatcher_is_patcher(x->patcher)) return nullptr;
+    return reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(x->patcher));
+}
+
+patcherview *target_of(patcherview *x, symbol *s)
+{
+    if (!s_flags) return x;
+    auto it = s_flags->find(s);
+    if (it == s_flags->end() || !(it->second & kRootFlag)) return x;
+    object *root = nullptr;
+    object_method(x, S("rootpatcherview"), &root);
+    patcherview *r = patcherview_cast(root);
+    return r ? r : x;
+}
+
+void refresh(patcherview *)
+{
+    jm_update();
+}
+
+void queue_refresh(patcherview *x)
+{
+    if (!s_refresh) s_refresh = new std::unordered_map<patcherview *, qelem *>();
+    qelem *&q = (*s_refresh)[x];
+    if (!q) q = qelem_new(x, M(refresh));
+    if (q) qelem_set(q);
+}
+
+bool owner_has(patcherview *x, symbol *s)
+{
+    return x->owner && !object_isnogood(x->owner) && zgetfn(x->owner, s);
+}
+
+void set_activeview(patcherview *x, patcherview *view)
+{
+    if (object_attr_get(x->owner, S("activeview"))) object_attr_setobj(x->owner, S("activeview"), view);
+}
+
+// ---- the dispatcher ----------------------------------------------------------------
+
+long dispatch(patcherview *x, symbol *s, long argc, atom *argv, atom *rv)
+{
+    if (s == S("command")) {
+        if (argc < 1 || argv[0].type != atomtype_sym) return 0;
+        s = atom_getsym(argv);
+        ++argv;
+        --argc;
+    }
+    jpatchercontroller *c = controller_of(x);
+    if (c && jpatchercontroller_insidetransaction(c)) return 0;
+    patcherview *target = target_of(x, s);
+    atom result;
+    atom_setlong(&result, 0);
+    bool handled = false;
+    if (owner_has(target, s)) {
+        set_activeview(target, target);
+        const ruv_err err = object_method_typed(target->owner, s, argc, argv, &result);
+        set_activeview(target, nullptr);
+        handled = err == RUV_ERR_NONE && atom_getlong(&result) != 0;
+    }
+    if (!handled) {
+        atom_setlong(&result, 0);
+        object_handlecommand(target, s, argc, argv, &result);
+    }
+    if (rv) *rv = result;
+    queue_refresh(target);
+    return (long)atom_getlong(&result);
+}
+
+long updatecommand(patcherview *x, symbol *s, long *)
+{
+    patcherview *target = target_of(x, s);
+    if (owner_has(target, S("updatecommand"))) {
+        void *component = nullptr;
+        set_activeview(target, target);
+        const long answer = (long)(intptr_t)object_method(target->owner, S("updatecommand"), s, &component);
+        set_activeview(target, nullptr);
+        if (component) return answer;
+    }
+    return object_commandenabled(target, s);
+}
+
+void commandupdate(patcherview *x)
+{
+    queue_refresh(x);
+}
+
+// ---- commands and their enablers ------------------------------------------------------
+
+long cmd_undo(patcherview *x, symbol *, long, atom *, atom *)
+{
+    jpatchercontroller *c = controller_of(x);
+    if (!c || !jpatchercontroller_canundo(c)) return 0;
+    jpatchercontroller_setpatcherview(c, reinterpret_cast<object *>(x));
+    jpatchercontroller_undo(c);
+    return 1;
+}
+
+long cmd_redo(patcherview *x, symbol *, long, atom *, atom *)
+{
+    jpatchercontroller *c = controller_of(x);
+    if (!c || !jpatchercontroller_canredo(c)) return 0;
+    jpatchercontroller_setpatcherview(c, reinterpret_cast<object *>(x));
+    jpatchercontroller_redo(c);
+    return 1;
+}
+
+// The item reads "Undo " or "Redo " and the name of the step it would take back.
+long step_enabler(patcherview *x, bool undo)
+{
+    jpatchercontroller *c = controller_of(x);
+    const bool can = c && (undo ? jpatchercontroller_canundo(c) : jpatchercontroller_canredo(c));
+    const char *name =
+        can ? (undo ? jpatchercontroller_topundoname(c) : jpatchercontroller_topredoname(c)) : "";
+    const std::string text = std::string(undo ? "Undo " : "Redo ") + (name ? name : "");
+    jmenu_command_settext(S(undo ? "undo" : "redo"), text.c_str());
+    return can ? 1 : 0;
+}
+
+long en_undo(patcherview *x, symbol *)
+{
+    return step_enabler(x, true);
+}
+
+long en_redo(patcherview *x, symbol *)
+{
+    return step_enabler(x, false);
+}
+
+long cmd_selectall(patcherview *x, symbol *, long, atom *, atom *)
+{
+    PatcherComponent *canvas = x->canvas;
+    if (!canvas || x->locked) return 0;
+    for (const auto &box : canvas->getBoxComponents())
+        if (box->isVisible()) canvas->getBoxSelection().select(box.get());
+    for (const auto &line : canvas->getLineComponents())
+        if (reinterpret_cast<juce::Component *>(line.get())->isVisible())
+            canvas->getLineSelection().select(reinterpret_cast<juce::Component *>(line.get()));
+    canvas->repaint();
+    return 1;
+}
+
+long en_selectall(patcherview *x, symbol *)
+{
+    PatcherComponent *canvas = x->canvas;
+    if (!canvas || x->locked) return 0;
+    return canvas->getBoxComponents().empty() && canvas->getLineComponents().empty() ? 0 : 1;
+}
+
+long cmd_lock(patcherview *x, symbol *, long, atom *, atom *)
+{
+    object_attr_setlong(x, S("locked"), x->locked ? 0 : 1);
+    jmenu_command_setstate(S("lock"), x->locked);
+    return 1;
+}
+
+long en_lock(patcherview *x, symbol *)
+{
+    jmenu_command_setstate(S("lock"), x->locked);
+    return 1;
+}
+
+// ---- toolbar command visibility ------------------------------------------------------
+
+bool in_group(const char *group, symbol *c)
+{
+    return jcommandgroup_contains(S(group), c) != 0;
+}
+
+bool has_attr_flag(object *o, const char *name)
+{
+    return object_attr_get(o, S(name)) && object_attr_getlong(o, S(name)) != 0;
+}
+
+// Whether the patcher's own list under the key names the command.
+bool listed(object *patcher, const char *key, symbol *c)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (!object_attr_get(patcher, S(key)) ||
+        object_attr_getvalueof(patcher, S(key), &ac, &av) != RUV_ERR_NONE)
+        return false;
+    bool found = false;
+    for (long i = 0; i < ac; ++i) found = found || (av[i].type == atomtype_sym && atom_getsym(av + i) == c);
+    sysmem_freeptr(av);
+    return found;
+}
+
+long toolbarcommandvisible(patcherview *x, symbol *c, long flag)
+{
+    if (owner_has(x, S("toolbarcommandvisible")))
+        return (long)(intptr_t)object_method(x->owner, S("toolbarcommandvisible"), c, (void *)(intptr_t)flag);
+    if (!c) return 0;
+    object *p = x->patcher;
+    const bool readonly = has_attr_flag(p, "abstraction") && !has_attr_flag(p, "editedabstraction");
+    bool hidden = in_group("patchereditor_hidden", c) || (readonly && in_group("readonlypatcher_hidden", c));
+    if (hidden && readonly && in_group("readonlypatcher", c)) hidden = false;
+    if (!flag) return hidden ? 0 : 1;
+    if (!hidden) hidden = in_group("default_excluded", c);
+    if (hidden)
+        hidden = !listed(p, "toolbarincluded", c);
+    else
+        hidden = listed(p, "toolbarexcluded", c);
+    return hidden ? 0 : 1;
+}
+
+void add_command(ruvclass *c, const char *name, method handler, method enabler, long flags = 0)
+{
+    class_addcommand(c, handler, enabler, M(dispatch), name);
+    if (flags) (*s_flags)[S(name)] = flags;
+}
+
+}  // namespace
+
+long patcherview_always_enable(void *, symbol *)
+{
+    return 1;
+}
+
+long patcherview_donothing_enabler(void *, symbol *)
+{
+    return 0;
+}
+
+void patcherview_register_commands(ruvclass *c)
+{
+    if (!s_flags) s_flags = new std::unordered_map<symbol *, long>();
+    add_command(c, "undo", M(cmd_undo), M(en_undo));
+    add_command(c, "redo", M(cmd_redo), M(en_redo));
+    add_command(c, "selectall", M(cmd_selectall), M(en_selectall));
+    add_command(c, "lock", M(cmd_lock), M(en_lock));
+    class_addmethod(c, M(dispatch), "command", atomtype_gimmeback, 0);
+    class_addmethod(c, M(updatecommand), "updatecommand", atomtype_cant, 0);
+    class_addmethod(c, M(commandupdate), "commandupdate", 0);
+    class_addmethod(c, M(toolbarcommandvisible), "toolbarcommandvisible", atomtype_cant, 0);
+}
+
+void patcherview_commands_free(patcherview *x)
+{
+    if (!s_refresh) return;
+    auto it = s_refresh->find(x);
+    if (it == s_refresh->end()) return;
+    qelem_free(it->second);
+    s_refresh->erase(it);
+}
