@@ -187,6 +187,8 @@ public:
         if (has_display()) jmenu_startup();
         process_command_line(parameters);
         ruv_startup_phase2();
+        // The console opens where it was open at the last quit.
+        post_mayshow();
     }
 
     void shutdown() override

@@ -211,11 +211,9 @@ void print_enumerate(Print *, long *count, symbol ***items)
     *count = 1;
 }
 
-// The side bar that shows one object's output belongs to the console window; a
-// build without windows shows the console as a whole.
-void print_itemchosen(Print *, long index)
+void print_itemchosen(Print *x, long index)
 {
-    if (index == 0) ruvwindowcontroller_showstandalone();
+    if (index == 0) ruvwindow_showoutput(reinterpret_cast<object *>(x));
 }
 
 void print_assist(Print *, void *, long kind, long index, char *text)

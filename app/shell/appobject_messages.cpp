@@ -13,6 +13,7 @@
 #include "app/shell/appquit.h"
 #include "app/shell/debugger.h"
 #include "app/shell/sysabout.h"
+#include "editor/console/console.h"
 #include "ruv/atom.h"
 #include "ruv/boxstyle.h"
 #include "ruv/class.h"
@@ -60,6 +61,18 @@ void *clean(AppObject *)
 {
     wind_allclean();
     return nullptr;
+}
+
+// ---- the console ---------------------------------------------------------------------
+
+void ruvwindow(AppObject *, symbol *, long, atom *)
+{
+    ruvwindowcontroller_showstandalone();
+}
+
+void clearruvwindow(AppObject *, symbol *, long, atom *)
+{
+    ruvwindowcontroller_clearall();
 }
 
 // ---- About window and support information -------------------------------------------
@@ -415,7 +428,7 @@ const Row kRows[] = {
     {"window", kAtomsReturn, M(later), true},
     {"subwindow", kAtomsReturn, M(later), true},
     {"hidesubs", kAtoms, M(later), true},
-    {"ruvwindow", kAtoms, M(later), true},
+    {"ruvwindow", kAtoms, M(ruvwindow), true},
     {"magnifier", kAtoms, M(later), true},
     {"showclue", kAtoms, M(later), true},
     {"closeall", kAtoms, M(closeall), true},
@@ -610,7 +623,7 @@ const Row kRows[] = {
     {"showcursor", kAtoms, M(later), false},
     {"movecursor", kAtoms, M(later), false},
     {"newobj_border", kAtoms, M(later), true},
-    {"clearruvwindow", kAtoms, M(later), false},
+    {"clearruvwindow", kAtoms, M(clearruvwindow), false},
     {"v2", kAtoms, M(accept), false},
     {"ruv", kAtoms, M(accept), false},
     {"tzl", kAtoms, M(accept), false},

@@ -372,6 +372,53 @@ ruv_err get_isclientwindow(object *, object *, long *ac, atom **av)
     return RUV_ERR_NONE;
 }
 
+// A client window's font settings live in a dictionary in its extension store, freed
+// with the window.
+dictionary *client_settings(object *x, bool make)
+{
+    static symbol *const key = gensym("#fontpanelclient");
+    object *d = nullptr;
+    if (object_obex_lookup(x, key, &d) == RUV_ERR_NONE && d) return reinterpret_cast<dictionary *>(d);
+    if (!make) return nullptr;
+    dictionary *fresh = dictionary_new();
+    if (fresh && object_obex_store(x, key, reinterpret_cast<object *>(fresh)) != RUV_ERR_NONE) {
+        object_free(fresh);
+        return nullptr;
+    }
+    return fresh;
+}
+
+ruv_err get_client_setting(object *x, object *attr, long *ac, atom **av)
+{
+    dictionary *d = client_settings(x, false);
+    symbol *name = attr_getname(attr);
+    long n = 0;
+    atom *stored = nullptr;
+    if (d && dictionary_getatoms(d, name, &n, &stored) == RUV_ERR_NONE && n > 0) {
+        char alloc = 0;
+        if (ruv_err e = atom_alloc_array(n, ac, av, &alloc)) return e;
+        for (long i = 0; i < n; ++i) (*av)[i] = stored[i];
+        *ac = n;
+        return RUV_ERR_NONE;
+    }
+    char alloc = 0;
+    if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
+    if (name == S("fontname"))
+        atom_setsym(*av, S(""));
+    else if (name == S("fontsize") || name == S("fontcolor"))
+        atom_setfloat(*av, 0);
+    else
+        atom_setlong(*av, 0);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_client_setting(object *x, object *attr, long ac, atom *av)
+{
+    dictionary *d = client_settings(x, true);
+    if (!d || ac < 1 || !av) return RUV_ERR_GENERIC;
+    return dictionary_appendatoms(d, attr_getname(attr), ac, av);
+}
+
 long command_showfontpanel(object *x, symbol *, long, atom *, atom *result)
 {
     long ac = 0;
@@ -512,19 +559,20 @@ void fontpanel_clientwindow_initclass(ruvclass *c)
     if (!c) return;
     struct Attr {
         const char *name, *type;
-        method get;
+        method get, set;
         long flags;
     } attrs[] = {
-        {"fonttarget", "object", M(get_fonttarget), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET},
-        {"fontname", "symbol", nullptr, 0},
-        {"fontface", "char", nullptr, 0},
-        {"fontsize", "float64", nullptr, 0},
-        {"fontcolor", "float64", nullptr, 0},
-        {"fontpanel_isclientwindow", "char", M(get_isclientwindow), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET},
-        {"fontpanel_isfixedwidth", "char", nullptr, 0},
+        {"fonttarget", "object", M(get_fonttarget), nullptr, ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET},
+        {"fontname", "symbol", M(get_client_setting), M(set_client_setting), 0},
+        {"fontface", "char", M(get_client_setting), M(set_client_setting), 0},
+        {"fontsize", "float64", M(get_client_setting), M(set_client_setting), 0},
+        {"fontcolor", "float64", M(get_client_setting), M(set_client_setting), 0},
+        {"fontpanel_isclientwindow", "char", M(get_isclientwindow), nullptr,
+         ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET},
+        {"fontpanel_isfixedwidth", "char", M(get_client_setting), M(set_client_setting), 0},
     };
     for (const Attr &a : attrs)
-        if (object *attr = attribute_new(a.name, S(a.type), a.flags, a.get, nullptr))
+        if (object *attr = attribute_new(a.name, S(a.type), a.flags, a.get, a.set))
             if (class_addattr(c, attr) != RUV_ERR_NONE) object_free(attr);
     class_addcommand(c, M(command_showfontpanel), M(always_enabled), nullptr, "showfontpanel");
     class_addcommand(c, M(command_hidefontpanel), M(always_enabled), nullptr, "hidefontpanel");

@@ -43,8 +43,12 @@ RUV_API void console_gethook(console_hook *fn, void **arg);
 // Rows of kind 1 (errors), 2 (warnings) or 3 (bugs) posted so far; 0 for others.
 RUV_API int64_t console_rowcount(long kind);
 
-// Shows the console window; without a window there is nothing to show.
+// Shows the console window (nothing without a display) and sets the saved flag that
+// opens it at the next start-up.
 RUV_API void ruvwindowcontroller_showstandalone(void);
+// Shows the output of one object: the console of its patcher window's side bar, or
+// while there are none, the standalone console filtered to it.
+RUV_API void ruvwindow_showoutput(object *obj);
 // Clears the console from any thread (the clear runs on the main thread).
 RUV_API void ruvwindowcontroller_clearall(void);
 // Makes every row of the freed object forget it. The object layer calls it for every

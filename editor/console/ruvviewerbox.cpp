@@ -24,6 +24,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jcolor.h"
 #include "ruv/jgraphics_types.h"
 #include "ruv/object.h"
 #include "ruv/registry.h"
@@ -76,30 +77,28 @@ method g_base_notify = nullptr;
 struct ColourAttr {
     const char *name;
     size_t offset;
-    jrgba fallback;  // until the interface colours of a theme are linked
+    jrgba fallback;     // while the theme has no such colour
+    const char *theme;  // the interface colour it follows
 };
 
-#define COLOUR(n, r, g, b)               \
-    {                                    \
-#n, offsetof(t_ruvviewerbox, n), \
-        {                                \
-            r, g, b, 1                   \
-        }                                \
+#define COLOUR(n, r, g, b, t)                             \
+    {                                                     \
+#n, offsetof(t_ruvviewerbox, n), {r, g, b, 1 }, t \
     }
 const ColourAttr kColours[] = {
-    COLOUR(bgcolor, 1, 1, 1),
-    COLOUR(stripe2, 0.95, 0.95, 0.95),
-    COLOUR(errorbg1, 1, 0.88, 0.88),
-    COLOUR(errorbg2, 0.97, 0.82, 0.82),
-    COLOUR(warntext, 0.55, 0.35, 0),
-    COLOUR(bugtext, 0.45, 0, 0.55),
-    COLOUR(warnbg1, 1, 0.97, 0.86),
-    COLOUR(warnbg2, 0.97, 0.93, 0.8),
-    COLOUR(selectionbg, 0.65, 0.78, 0.95),
-    COLOUR(posttext, 0, 0, 0),
-    COLOUR(postobject, 0.25, 0.25, 0.25),
-    COLOUR(hilitetext, 0.1, 0.4, 0.9),
-    COLOUR(errortext, 0.6, 0, 0),
+    COLOUR(bgcolor, 1, 1, 1, "inspector_background"),
+    COLOUR(stripe2, 0.95, 0.95, 0.95, "refbar_stripe2"),
+    COLOUR(errorbg1, 1, 0.88, 0.88, "ruvwindow_errorbackground"),
+    COLOUR(errorbg2, 0.97, 0.82, 0.82, "ruvwindow_errorbackground2"),
+    COLOUR(warntext, 0.55, 0.35, 0, "ruvwindow_warningtext"),
+    COLOUR(bugtext, 0.45, 0, 0.55, "ruvwindow_bugtext"),
+    COLOUR(warnbg1, 1, 0.97, 0.86, "ruvwindow_warningbackground1"),
+    COLOUR(warnbg2, 0.97, 0.93, 0.8, "ruvwindow_warningbackground2"),
+    COLOUR(selectionbg, 0.65, 0.78, 0.95, "ruvwindow_selection_background"),
+    COLOUR(posttext, 0, 0, 0, "ruvwindow_posttext"),
+    COLOUR(postobject, 0.25, 0.25, 0.25, "ruvwindow_postobject"),
+    COLOUR(hilitetext, 0.1, 0.4, 0.9, "ruvwindow_postobject_hilite"),
+    COLOUR(errortext, 0.6, 0, 0, "ruvwindow_errortext"),
 };
 #undef COLOUR
 
@@ -155,6 +154,7 @@ void *viewerbox_new(symbol *, long argc, atom *argv)
     x->b.inner_object = &x->b.ob;
     for (const ColourAttr &c : kColours) colour(x, c.name) = c.fallback;
     attr_dictionary_process(x, object_dictionaryarg(argc, argv));
+    for (const ColourAttr &c : kColours) jcolor_linkcolor(&x->b.ob, S(c.theme), S(c.name));
     x->console = ruvwindow_get();
     x->model = new RuvWindowEventViewerModel(x->console, &x->b.ob);
     if (x->console) object_attach_byptr(x, x->console);
@@ -590,4 +590,21 @@ void ruvviewerbox_refresh(object *box)
 {
     t_ruvviewerbox *x = as_box(box);
     if (x) refresh_list(x);
+}
+
+RuvWindowEventViewerModel *ruvviewerbox_getmodel(object *box)
+{
+    t_ruvviewerbox *x = as_box(box);
+    return x ? x->model : nullptr;
+}
+
+EventViewerComponent *ruvviewerbox_getcomponent(object *box)
+{
+    t_ruvviewerbox *x = as_box(box);
+    return x ? x->component : nullptr;
+}
+
+void ruvviewerbox_setcontroller(object *box, object *controller)
+{
+    if (t_ruvviewerbox *x = as_box(box)) x->controller = controller;
 }

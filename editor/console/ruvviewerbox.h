@@ -28,3 +28,13 @@ RUV_API void ruvviewerbox_setfont(object *box, symbol *name, double size);
 RUV_API void ruvviewerbox_refresh(object *box);
 
 RUV_END_C
+
+#ifdef __cplusplus
+class RuvWindowEventViewerModel;
+class EventViewerComponent;
+// The box's list model and the current view's list component (null for other objects).
+RUV_API RuvWindowEventViewerModel *ruvviewerbox_getmodel(object *box);
+RUV_API EventViewerComponent *ruvviewerbox_getcomponent(object *box);
+// The console window controller the box works for.
+RUV_API void ruvviewerbox_setcontroller(object *box, object *controller);
+#endif

@@ -548,8 +548,6 @@ void ruvwindowcontroller_clearall(void)
           nullptr, 0, nullptr);
 }
 
-void ruvwindowcontroller_showstandalone(void) {}
-
 void ruvwindow_attach(object *patcherview)
 {
     if (ruvwindow *x = ruvwindow_get(); x && patcherview) object_attach_byptr(patcherview, x);

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/components/fontpanel.h"
 #include "editor/components/uiboxes.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
+#include "editor/console/ruvwindowcontroller.h"
 #include "ruv/boxcolor.h"
 #include "ruv/charset.h"
 #include "ruv/collective.h"
@@ -192,6 +194,13 @@ StartupStep g_main_steps[] = {
     {"ruvviewerbox_initclass", "console", ruvviewerbox_initclass, nullptr},
     // The small boxes the editor builds its own windows from (labels, panels, icons).
     {"editorboxes_initclass", "editor boxes", editorboxes_initclass, nullptr},
+    // The console window's controller, its preferences and the font panel it follows.
+    {"ruvwindowcontroller_initclass", "console",
+     [] {
+         ruvwindowcontroller_initclass();
+         fontpanel_getinstance();
+     },
+     nullptr},
     // File utilities: the folders the dialogs remember ("ruvdialogpaths.txt").
     {"fileutils_init", "preferences", fileutils_init, fileutils_shutdown},
     // Preferences restored: setters have run; the clients hear of the load.

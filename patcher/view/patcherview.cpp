@@ -790,6 +790,14 @@ long view_getdeftype(patcherview *x, long *type)
     return 0;
 }
 
+// A view that belongs to an owner (a tool window) saves what the owner shows.
+long view_saveto(patcherview *x, const char *name, short path, long flags)
+{
+    if (!x->owner || object_isnogood(x->owner) || !zgetfn(x->owner, S("saveto"))) return -1;
+    return reinterpret_cast<long>(object_method(x->owner, S("saveto"), name, reinterpret_cast<void *>(path),
+                                                reinterpret_cast<void *>(flags)));
+}
+
 long view_rawsave(patcherview *x, long *flag)
 {
     if (x->owner && zgetfn(x->owner, S("rawsave"))) {
@@ -1025,6 +1033,7 @@ void patcherview_initclass(void)
     add(c, reinterpret_cast<void *>(view_getdefext), "getdefext");
     add(c, reinterpret_cast<void *>(view_getdeftype), "getdeftype");
     add(c, reinterpret_cast<void *>(view_rawsave), "rawsave");
+    add(c, reinterpret_cast<void *>(view_saveto), "saveto");
     add(c, reinterpret_cast<void *>(view_getrect), "getrect");
     add(c, reinterpret_cast<void *>(view_setrect), "setrect");
     add(c, reinterpret_cast<void *>(view_getwindowrect), "getwindowrect");

@@ -1,0 +1,435 @@
+// The console window controller under the private X server: a side-bar controller's
+// commands, search rows laid out over the list and turned into filters, the value
+// menus from the console's tables, saving as text, the preferences' limits; and the
+// one standalone window with its title, place, move and close.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/appobject.h"
+#include "console_capture.h"
+#include "console_support.h"
+#include "editor/components/uiboxes.h"
+#include "editor/console/eventviewermodel.h"
+#include "editor/console/ruvviewerbox.h"
+#include "editor/console/ruvwindowcontroller.h"
+#include "editor/console/searchrow_internal.h"
+#include "gui_display.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/prefs.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+using namespace consoletest;
+namespace fs = std::filesystem;
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+rect rect_of(object *box)
+{
+    rect r{-1, -1, -1, -1};
+    if (box) jbox_get_rect_for_sym(box, S("patching_rect"), &r);
+    return r;
+}
+
+std::string text_of(object *label)
+{
+    symbol *s = label ? object_attr_getsym(label, S("text")) : nullptr;
+    return s ? s->name : "(none)";
+}
+
+const std::string kArrow = "  \xe2\x96\xbe";
+
+class GuiConsoleWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        jpatcher_api_init();
+        ruvviewerbox_initclass();
+        editorboxes_initclass();
+        appobject_init();
+        ruvwindowcontroller_initclass();
+        run_all();
+        object_method(ruvwindow_get(), S("clear"));
+        run_all();
+    }
+    void TearDown() override
+    {
+        if (controller) object_free(controller);
+        for (object *o : made) object_free(o);
+    }
+    // A side-bar controller shown in its view, the view 400 wide and 300 high.
+    void sidebar()
+    {
+        controller = ruvwindowcontroller_new(1);
+        ASSERT_NE(controller, nullptr);
+        object *view = ruvwindowcontroller_vis(controller);
+        ASSERT_NE(view, nullptr);
+        // The side bar would size the view.
+        juce::Component *canvas = nullptr;
+        object_method(view, S("patchercomponent"), &canvas);
+        ASSERT_NE(canvas, nullptr);
+        canvas->setSize(400, 300);
+        ruvwindowcontroller_resized(controller);
+        box = ruvwindowcontroller_getviewerbox(controller);
+        ASSERT_NE(box, nullptr);
+        model = ruvviewerbox_getmodel(box);
+        ASSERT_NE(model, nullptr);
+    }
+    long run(const char *command)
+    {
+        atom result;
+        atom_setlong(&result, 0);
+        object_method_typed(controller, S(command), 0, nullptr, &result);
+        return static_cast<long>(atom_getlong(&result));
+    }
+    long enabled(const char *command)
+    {
+        long handled = 0;
+        return reinterpret_cast<long>(object_method(controller, S("updatecommand"), S(command), &handled));
+    }
+    std::vector<std::string> shown()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < model->getNumShown(); ++i) out.push_back(postrow_gettext(model->getRow(i)));
+        return out;
+    }
+    t_searchrow *row(long i)
+    {
+        t_searchrow **rows = nullptr;
+        const long n = ruvwindowcontroller_getsearchrows(controller, &rows);
+        return i < n ? rows[i] : nullptr;
+    }
+    object *patcher_named(const char *name)
+    {
+        dictionary *d = dictionary_sprintf("@name %s @title %s", name, name);
+        atom a;
+        atom_setobj(&a, d);
+        auto *p = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+        object_free(d);
+        made.push_back(p);
+        return p;
+    }
+
+    object *controller = nullptr;
+    object *box = nullptr;
+    RuvWindowEventViewerModel *model = nullptr;
+    std::vector<object *> made;
+};
+
+}  // namespace
+
+TEST_F(GuiConsoleWindow, ASideBarConsoleIsTitledInLowerCaseAndLeavesTheStoredPlaceAlone)
+{
+    double before[4] = {};
+    long ac = 0;
+    atom *av = nullptr;
+    preferences_getatoms(S("ruvwindow_rect"), &ac, &av);
+    ASSERT_EQ(ac, 4);
+    for (int i = 0; i < 4; ++i) before[i] = atom_getfloat(av + i);
+    sysmem_freeptr(av);
+    EXPECT_EQ(std::vector<double>(before, before + 4), (std::vector<double>{730, 100, 575, 480}));
+
+    sidebar();
+    object *patcher = ruvwindowcontroller_getpatcher(controller);
+    EXPECT_EQ(object_attr_getsym(patcher, S("title")), S("ruv console"));
+    EXPECT_EQ(object_attr_getlong(patcher, S("locked")), 1);
+    EXPECT_EQ(object_attr_getsym(patcher, S("toolbarid")), S("sidebarruvwindow"));
+    const rect r = rect_of(box);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.width, 400);
+    EXPECT_EQ(r.height, 300);
+    preferences_getatoms(S("ruvwindow_rect"), &ac, &av);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(atom_getfloat(av + i), before[i]);
+    sysmem_freeptr(av);
+    EXPECT_EQ(ruvwindowcontroller_getstandalone(), nullptr);
+}
+
+TEST_F(GuiConsoleWindow, CommandsActOnTheSelectedRowsAndTickTheirToggles)
+{
+    sidebar();
+    Source *source = new_source();
+    object_error(&source->ob, "an error");
+    post("a post");
+    object_warn(&source->ob, "a warning");
+    run_all();
+    ASSERT_EQ(shown().size(), 3u);
+
+    EXPECT_EQ(enabled("copy"), 0) << "nothing selected";
+    EXPECT_EQ(enabled("selectall"), 1);
+    run("selectall");
+    EXPECT_EQ(ruvviewerbox_numselectedrows(box), 3);
+    EXPECT_EQ(enabled("copy"), 1);
+    EXPECT_EQ(enabled("reveal"), 0) << "more than one row";
+
+    EXPECT_EQ(enabled("showonlyerrors"), 1);
+    run("showonlyerrors");
+    EXPECT_EQ(shown(), std::vector<std::string>{"an error"});
+    run("showonlyerrors");
+    EXPECT_EQ(shown().size(), 3u);
+
+    EXPECT_EQ(object_attr_getlong(controller, S("now")), 1);
+    run("now");
+    EXPECT_EQ(object_attr_getlong(controller, S("now")), 0);
+    run("showtimestamps");
+    EXPECT_TRUE(model->showTimes);
+    run("showtimestamps");
+    EXPECT_FALSE(model->showTimes);
+
+    // Deleting the selected rows removes them from the console.
+    ruvviewerbox_selectbyreferent(box, &source->ob);
+    EXPECT_EQ(ruvviewerbox_numselectedrows(box), 2);
+    run("clr");
+    run_all();
+    EXPECT_EQ(shown(), std::vector<std::string>{"a post"});
+    EXPECT_EQ(ruvwindow_getsize(ruvwindow_get()), 1);
+    run("ruvclearall");
+    run_all();
+    EXPECT_TRUE(shown().empty());
+    object_free(source);
+}
+
+TEST_F(GuiConsoleWindow, SearchRowsStackOverTheListAndMoveUpWhenOneGoes)
+{
+    sidebar();
+    run("addsearchrow");
+    run("addsearchrow");
+    ASSERT_NE(row(1), nullptr);
+    EXPECT_EQ(rect_of(box).y, 60) << "the list starts below the rows";
+    EXPECT_EQ(rect_of(box).height, 240);
+
+    // The second row's band, 30 pixels down, its parts side by side across the width.
+    auto part = [&](const char *name) { return rect_of(searchrow_getbox(row(1), S(name))); };
+    const rect bg = part("background"), crit = part("criterion"), is = part("is"), value = part("value"),
+               minus = part("minus"), plus = part("plus");
+    EXPECT_EQ(std::vector<double>({bg.x, bg.y, bg.width, bg.height}), (std::vector<double>{0, 30, 400, 30}));
+    const rect screen = part("criterion_screen"), vscreen = part("value_screen");
+    EXPECT_EQ(std::vector<double>({crit.x, crit.y, crit.width, crit.height}),
+              (std::vector<double>{screen.x, screen.y, screen.width, screen.height}));
+    EXPECT_EQ(std::vector<double>({value.x, value.width}), (std::vector<double>{vscreen.x, vscreen.width}));
+    EXPECT_EQ(crit.x, 5);
+    EXPECT_EQ(crit.y, 34);
+    EXPECT_EQ(crit.height, 20);
+    EXPECT_GE(crit.width, 50);
+    EXPECT_LE(crit.width, 150);
+    EXPECT_EQ(is.x, crit.x + crit.width + 5);
+    EXPECT_EQ(is.width, 12);
+    EXPECT_EQ(value.x, is.x + 12 + 5);
+    EXPECT_EQ(value.width, crit.width);
+    EXPECT_GE(minus.x, value.x + value.width + 4);
+    EXPECT_EQ(std::vector<double>({minus.y, minus.width, minus.height}), (std::vector<double>{38, 14, 14}));
+    EXPECT_EQ(plus.x, minus.x + 14 + 8);
+    EXPECT_LE(plus.x + plus.width, 395);
+    EXPECT_EQ(searchrow_getbox(row(1), S("separator")), nullptr) << "no line box class here";
+    EXPECT_EQ(text_of(searchrow_getbox(row(0), S("criterion"))), "Class" + kArrow);
+    EXPECT_EQ(text_of(searchrow_getbox(row(0), S("value"))), "Any" + kArrow);
+    EXPECT_EQ(text_of(searchrow_getbox(row(0), S("is"))), "is");
+
+    object *second_minus = searchrow_getbox(row(1), S("minus"));
+    object_method(controller, S("deletesearchrow"), row(0));
+    ASSERT_EQ(ruvwindowcontroller_getsearchrows(controller, nullptr), 1);
+    EXPECT_EQ(rect_of(second_minus).y, 8) << "the row below moved up by 30";
+    EXPECT_EQ(rect_of(box).y, 30);
+}
+
+TEST_F(GuiConsoleWindow, RowsOfOneCriterionAreAlternativesAndCriteriaAllHold)
+{
+    sidebar();
+    object *bar = patcher_named("bar");
+    object *other = patcher_named("other");
+    object *label = newobject_sprintf(bar, "@ruvclass comment");
+    object *panel = newobject_sprintf(bar, "@ruvclass panel");
+    object *far = newobject_sprintf(other, "@ruvclass comment");
+    object_post(label, "label in bar");
+    object_post(panel, "panel in bar");
+    object_post(far, "label elsewhere");
+    post("no object");
+    run_all();
+    ASSERT_EQ(shown().size(), 4u);
+
+    run("addsearchrow");
+    EXPECT_EQ(shown().size(), 4u) << "Class is Any changes nothing";
+    std::vector<std::string> items;
+    std::vector<atom> list;
+    searchrow_valuemenu(row(0), nullptr, items, list);
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[0], "Any");
+    auto choose_class = [&](t_searchrow *r, const char *name) {
+        searchrow_valuemenu(r, nullptr, items, list);
+        for (size_t i = 1; i < items.size(); ++i)
+            if (items[i] == name) searchrow_choosevalue(r, static_cast<long>(i + 1), nullptr, list);
+    };
+    choose_class(row(0), "comment");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"label in bar", "label elsewhere"}));
+    object_method(controller, S("insertsearchrow"), row(0));
+    choose_class(row(1), "panel");
+    EXPECT_EQ(shown().size(), 3u) << "comment or panel";
+
+    object_method(controller, S("insertsearchrow"), row(1));
+    searchrow_choosecriterion(row(2), SEARCHROW_PATCHER);
+    atom v;
+    searchrow_getvalue(row(2), &v);
+    EXPECT_EQ(atom_getlong(&v), -1) << "a new criterion starts at Any";
+    searchrow_valuemenu(row(2), nullptr, items, list);
+    for (size_t i = 1; i < items.size(); ++i)
+        if (atom_getobj(&list[i - 1]) == bar)
+            searchrow_choosevalue(row(2), static_cast<long>(i + 1), nullptr, list);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"label in bar", "panel in bar"}));
+
+    // "this patcher" follows the active patcher.
+    searchrow_valuemenu(row(2), other, items, list);
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_NE(items[1].find("(this patcher)"), std::string::npos) << items[1];
+    searchrow_choosevalue(row(2), 2, other, list);
+    EXPECT_EQ(searchrow_follows(row(2)), 1);
+    EXPECT_EQ(shown(), std::vector<std::string>{"label elsewhere"});
+    ruvwindowcontroller_updateactivepatcher(controller, bar);
+    EXPECT_EQ(shown().size(), 2u) << "the row took the new active patcher";
+
+    // Filtering by an object replaces every row.
+    ruvwindowcontroller_filterbyobject(controller, panel);
+    EXPECT_EQ(ruvwindowcontroller_getsearchrows(controller, nullptr), 1);
+    EXPECT_EQ(text_of(searchrow_getbox(row(0), S("criterion"))), "Object" + kArrow);
+    EXPECT_EQ(shown(), std::vector<std::string>{"panel in bar"});
+    searchrow_valuemenu(row(0), nullptr, items, list);
+    EXPECT_NE(std::find(items.begin(), items.end(), "panel (in bar)"), items.end());
+}
+
+TEST_F(GuiConsoleWindow, SavingWritesTheShownRowsOrAnErrorAndNoPartialFile)
+{
+    sidebar();
+    post("caf\xc3\xa9 \xe2\x86\x92 ok");
+    post("second");
+    run_all();
+    const fs::path folder = fs::path(getenv("HOME")) / "saved";
+    fs::create_directories(folder);
+    short path = 0;
+    ASSERT_EQ(path_frompathname(folder.c_str(), &path, nullptr), 0);
+    EXPECT_EQ(reinterpret_cast<long>(
+                  object_method(controller, S("saveto"), "console.txt", reinterpret_cast<void *>(path))),
+              0);
+    std::ifstream in(folder / "console.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "caf\xc3\xa9 \xe2\x86\x92 ok\nsecond\n");
+
+    // The file beside the target cannot be made: a folder has its name.
+    fs::create_directories(folder / "other.txt.tmp");
+    ConsoleCapture capture;
+    EXPECT_NE(reinterpret_cast<long>(
+                  object_method(controller, S("saveto"), "other.txt", reinterpret_cast<void *>(path))),
+              0);
+    EXPECT_EQ(capture.texts(1).size(), 1u) << "a failed save says so once";
+    EXPECT_FALSE(fs::exists(folder / "other.txt"));
+}
+
+TEST_F(GuiConsoleWindow, PreferencesOutsideTheirLimitsAreRefused)
+{
+    struct Case {
+        const char *name;
+        std::vector<double> value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"ruvwindow_queuesize", {9999}, false},       {"ruvwindow_queuesize", {20000}, true},
+        {"ruvwindow_dequeuesize", {127}, false},      {"ruvwindow_dequeuesize", {256}, true},
+        {"ruvwindow_fontsize", {0}, false},           {"ruvwindow_fontsize", {14}, true},
+        {"ruvwindow_rect", {10, 10, 50, 300}, false}, {"ruvwindow_rect", {10, 10, 300, 200}, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<atom> av(c.value.size());
+        for (size_t i = 0; i < av.size(); ++i) atom_setfloat(&av[i], c.value[i]);
+        if (av.size() == 1) atom_setlong(&av[0], static_cast<long>(c.value[0]));
+        EXPECT_EQ(preferences_setatoms(S(c.name), static_cast<long>(av.size()), av.data()) == 0, c.taken)
+            << c.name;
+        long n = 0;
+        atom *got = nullptr;
+        preferences_getatoms(S(c.name), &n, &got);
+        ASSERT_EQ(n, static_cast<long>(c.value.size())) << c.name;
+        EXPECT_EQ(atom_getfloat(got + n - 1) == c.value.back(), c.taken) << c.name;
+        sysmem_freeptr(got);
+    }
+    EXPECT_EQ(ruvwindow_getqueuesize(), 20000) << "the running queue was resized at once";
+    symbol *null_name = nullptr;
+    EXPECT_NE(preferences_setsym(S("ruvwindow_fontname"), null_name), 0);
+}
+
+// ---- the standalone window -----------------------------------------------------------------
+
+namespace {
+
+juce::Component *window_of(object *view)
+{
+    object *wind = nullptr;
+    object_method(view, S("getwind"), &wind);
+    juce::Component *c = nullptr;
+    if (wind) object_method(wind, S("getcomponent"), &c);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(GuiConsoleWindow, TheStandaloneConsoleIsOneWindowThatRemembersItsPlace)
+{
+    atom place[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(place + i, std::vector<double>{100, 100, 575, 480}[i]);
+    ASSERT_EQ(preferences_setatoms(S("ruvwindow_rect"), 4, place), 0);
+    ruvwindowcontroller_showstandalone();
+    object *standalone = ruvwindowcontroller_getstandalone();
+    ASSERT_NE(standalone, nullptr);
+    object *view = ruvwindowcontroller_getview(standalone);
+    ASSERT_NE(view, nullptr);
+    juce::Component *window = window_of(view);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return window->isShowing(); }));
+    EXPECT_EQ(window->getName(), "Ruv Console");
+    double r[4];
+    object_attr_getdouble_array(view, S("rect"), 4, r);
+    EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{100, 100, 575, 480}));
+    EXPECT_EQ(g_ruv_startupwind, 1);
+
+    ruvwindowcontroller_showstandalone();
+    EXPECT_EQ(ruvwindowcontroller_getstandalone(), standalone) << "one standalone console";
+    EXPECT_EQ(ruvwindowcontroller_getview(standalone), view);
+
+    // A move is kept half a second after the last one.
+    window->setTopLeftPosition(window->getX() + 40, window->getY() + 30);
+    ruvtest::run_loop(700);
+    long ac = 0;
+    atom *av = nullptr;
+    preferences_getatoms(S("ruvwindow_rect"), &ac, &av);
+    ASSERT_EQ(ac, 4);
+    object_attr_getdouble_array(view, S("rect"), 4, r);
+    EXPECT_EQ(atom_getfloat(av), r[0]);
+    EXPECT_EQ(atom_getfloat(av), 140);
+    sysmem_freeptr(av);
+
+    // Closing it clears the start-up flag; the next one opens where it was.
+    object_free(ruvwindowcontroller_getpatcher(standalone));
+    EXPECT_EQ(ruvwindowcontroller_getstandalone(), nullptr);
+    EXPECT_EQ(g_ruv_startupwind, 0);
+    ruvwindowcontroller_showstandalone();
+    standalone = ruvwindowcontroller_getstandalone();
+    ASSERT_NE(standalone, nullptr);
+    object_attr_getdouble_array(ruvwindowcontroller_getview(standalone), S("rect"), 4, r);
+    EXPECT_EQ(r[0], 140);
+    EXPECT_EQ(r[1], 130);
+    controller = standalone;  // freed at the end of the test
+}
