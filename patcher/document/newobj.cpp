@@ -350,6 +350,21 @@ void *jnewobj_subpatcher(jnewobj *x, long index, void *)
     return index == 0 && jpatcher_valid(inner) ? inner : nullptr;
 }
 
+// A double click reaches the object inside the box.
+long jnewobj_mousedoubleclick(jnewobj *x, object *view, double px, double py, long modifiers)
+{
+    object *inner = x->b.inner_object;
+    if (!inner || object_isnogood(inner)) return 0;
+    if (zgetfn(inner, S("dblclick"))) {
+        object_method(inner, S("dblclick"));
+        return 1;
+    }
+    using Handler = long (*)(object *, object *, double, double, long);
+    if (method m = zgetfn(inner, S("mousedoubleclick")))
+        return reinterpret_cast<Handler>(m)(inner, view, px, py, modifiers);
+    return 0;
+}
+
 }  // namespace
 
 bool jnewobj_valid(const void *x)
@@ -370,6 +385,7 @@ void jnewobj_initclass(void)
     class_addmethod(c, M(jnewobj_jsave), "jsave", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_postname), "postname", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_subpatcher), "subpatcher", atomtype_cant, 0);
+    class_addmethod(c, M(jnewobj_mousedoubleclick), "mousedoubleclick", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_updatetextmargins), "updatetextmargins", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_paint), "paint", atomtype_cant, 0);
     // Unset, the text takes the patcher's object text colour.
