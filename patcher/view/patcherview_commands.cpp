@@ -180,8 +180,7 @@ long cmd_selectall(patcherview *x, symbol *, long, atom *, atom *)
     for (const auto &box : canvas->getBoxComponents())
         if (box->isVisible()) canvas->getBoxSelection().select(box.get());
     for (const auto &line : canvas->getLineComponents())
-        if (reinterpret_cast<juce::Component *>(line.get())->isVisible())
-            canvas->getLineSelection().select(reinterpret_cast<juce::Component *>(line.get()));
+        if (line->isVisible()) canvas->getLineSelection().select(line.get());
     canvas->repaint();
     return 1;
 }
