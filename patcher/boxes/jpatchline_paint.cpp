@@ -264,6 +264,12 @@ void jpatchline_paintcolor(jpatchline *x, jrgba *c)
     }
 }
 
+long jpatchline_ismultichannelsignal(object *line)
+{
+    jpatchline *x = jpatchline_cast(line);
+    return x && x->paintmethod && x->paintmethod->fn == paint_multichannel ? 1 : 0;
+}
+
 jrgba jpatchline_patchercolor(jpatchline *x)
 {
     return patcher_linecolor(x);

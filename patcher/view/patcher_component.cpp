@@ -6,6 +6,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/boxes/box_sizing_component.h"
 #include "patcher/view/dragover_badge.h"
+#include "patcher/view/canvas_overlays.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -16,8 +17,6 @@
 #include "ruv/typedcall.h"
 
 namespace {
-
-PatcherLookAndFeel *g_patcher_lookandfeel = nullptr;
 
 void bounds_task(PatcherComponent *canvas)
 {
@@ -31,17 +30,6 @@ void set_clicks(juce::Component *c, bool on)
 }
 
 }  // namespace
-
-PatcherLookAndFeel *PatcherLookAndFeel::getInstance()
-{
-    if (!g_patcher_lookandfeel) g_patcher_lookandfeel = new PatcherLookAndFeel();
-    return g_patcher_lookandfeel;
-}
-
-PatcherLookAndFeel::~PatcherLookAndFeel()
-{
-    if (g_patcher_lookandfeel == this) g_patcher_lookandfeel = nullptr;
-}
 
 PatcherContentComponent::PatcherContentComponent(PatcherComponent &owner) : owner_(owner)
 {
@@ -88,6 +76,7 @@ PatcherComponent::PatcherComponent(object *patcher, object *view) : patcher_(pat
     world_->setInterceptsMouseClicks(false, true);
     for (auto &layer : layers_) layer->setInterceptsMouseClicks(false, true);
     getPatchlineLayer()->setInterceptsMouseClicks(false, false);
+    getPatchlineLayer()->setBufferLayerToImage(true);
     zoom_ = std::make_unique<ZoomController>(*this, *world_);
     boxSelection_.setOwner(this);
     lineSelection_.setOwner(this);
@@ -110,6 +99,9 @@ PatcherComponent::~PatcherComponent()
     autoScroll_.reset();
     gesture_.currentBoxes.clear();
     sizingComponents_.clear();
+    deleteAllTinges();
+    paletteTarget_.reset();
+    disableScreen_.reset();
     deleteAllDragoverFeedbackBadges();
     lineSelection_.deselectAll();
     for (auto &c : lineComponents_)

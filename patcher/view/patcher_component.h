@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/lookandfeel.h"
 #include "patcher/view/box_component.h"
 #include "patcher/view/canvas_gesture.h"
 #include "patcher/view/patcher_viewport.h"
@@ -21,16 +22,56 @@
 
 class BoxSizingComponent;
 
-// The look of canvases (scroll bars and overlays), one shared instance.
-class RUV_API PatcherLookAndFeel : public juce::LookAndFeel_V4, public juce::DeletedAtShutdown {
+// The look of canvas scroll bars, one shared instance.
+class RUV_API PatcherLookAndFeel : public RuvLookAndFeel, public juce::DeletedAtShutdown {
 public:
     static PatcherLookAndFeel *getInstance();
     ~PatcherLookAndFeel() override;
+
+    int getDefaultScrollbarWidth() override;
+    // How long an overlay scroll bar takes to fade (0: it does not fade).
+    virtual int getScrollbarFadeOutTime();
 };
+
+class TingeComponent;
+class PaletteTargetComponent;
+class PatcherComponentDisableScreen;
 
 class RUV_API PatcherLayerComponent : public juce::Component {
 public:
+    // The layer's pixels kept in one image: a paint repaints only what was
+    // invalidated since the last one, within the part of the layer that is both
+    // covered by children and visible through the layer's ancestors.
+    class RUV_API PatcherLayerComponentImage : public juce::CachedComponentImage {
+    public:
+        explicit PatcherLayerComponentImage(PatcherLayerComponent &owner) : owner_(owner) {}
+        ~PatcherLayerComponentImage() override = default;
+
+        void paint(juce::Graphics &g) override;
+        bool invalidateAll() override;
+        bool invalidate(const juce::Rectangle<int> &area) override;
+        void releaseResources() override;
+
+        juce::Rectangle<int> getBounds() const;
+        juce::Rectangle<int> getBoundsOfChildComponents() const;
+        juce::Rectangle<int> getVisibleBoundsOfOwner() const;
+
+        const juce::Image &getImage() const { return image_; }
+        const juce::RectangleList<int> &getValidArea() const { return validArea_; }
+        float getScale() const { return scale_; }
+
+    private:
+        juce::Image image_;
+        juce::RectangleList<int> validArea_;
+        PatcherLayerComponent &owner_;
+        float scale_ = 1.0f;
+    };
+
     ~PatcherLayerComponent() override = default;
+
+    // On: a fresh image cache replaces any old one; off: the children paint directly.
+    void setBufferLayerToImage(bool on);
+    PatcherLayerComponentImage *getLayerImage() const;
 };
 
 class RUV_API PatcherContentComponent : public juce::Component, public juce::TooltipClient {
@@ -49,9 +90,25 @@ public:
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseDoubleClick(const juce::MouseEvent &e) override;
+    // The background, the device area and the grid.
+    void paint(juce::Graphics &g) override;
+    // Brings the grid tile in step with the patcher's grid size, the zoom, the view's
+    // grid style and the editing colour; remade only when one of them changed.
+    void makeGridBrushImageCurrent();
+    void paintGridWithTiledImage(juce::Graphics &g);
+    const juce::Image &getGridBrushImage() const { return gridBrush_; }
+    double getGridSpacingX() const { return spacingX_; }
+    double getGridSpacingY() const { return spacingY_; }
+    double getGridDriftX() const { return driftX_; }
+    double getGridDriftY() const { return driftY_; }
 
 private:
     PatcherComponent &owner_;
+    juce::Image gridBrush_;
+    double spacingX_ = 0, spacingY_ = 0;
+    double driftX_ = 0, driftY_ = 0;
+    juce::Colour brushColour_;
+    bool brushIsLines_ = false;
 };
 
 // Tab moves the keyboard focus along the boxes' "nextfocus" and "prevfocus" names.
@@ -112,6 +169,32 @@ public:
     SelectedComponentSet &getBoxSelection() { return boxSelection_; }
     SelectedComponentSet &getLineSelection() { return lineSelection_; }
     void deleteAllDragoverFeedbackBadges();
+
+    // ---- painting ----
+    // The patcher's background colour when locked, else its editing colour.
+    juce::Colour getCurrentBackgroundColour() const;
+    // The patcher's editing colour, white when it gives none.
+    juce::Colour getEditingBackgroundColour() const;
+    static juce::Colour getAssistanceBackgroundColor();
+    static juce::Colour getAssistanceTextColor();
+    // An image of the canvas (of the canvas rectangle, or all of it for none), with no
+    // selection shown; with hideUnselected only the selection and the cords between
+    // selected boxes show.
+    juce::Image createPatcherSnapshot(const juce::Rectangle<double> *area, bool hideUnselected, bool noFade);
+
+    // ---- marks over the canvas ----
+    // The tinge when kept, else none (it fades by itself).
+    TingeComponent *tinge(const juce::Rectangle<double> &r, bool hilite, bool scroll, bool animate,
+                          bool keep);
+    // Only for a kept tinge of this canvas: at once for a negative time, else fading.
+    void fadeTingeAndDelete(TingeComponent *tinge, int milliseconds);
+    void forgetTinge(TingeComponent *tinge);
+    const std::vector<TingeComponent *> &getKeptTinges() const { return keptTinges_; }
+    void showTarget(int x, int y);
+    void hideTarget();
+    PaletteTargetComponent *getPaletteTarget() const { return paletteTarget_.get(); }
+    void setPatcherDisabled(bool disabled);
+    PatcherComponentDisableScreen *getDisableScreen() const { return disableScreen_.get(); }
 
     // ---- input on boxes ----
     // What a point of a box is over, as the canvas sees it.
@@ -312,7 +395,8 @@ public:
     // The canvas point of the last press on the canvas.
     juce::Point<double> getLastMouseDownCanvasPoint() const;
 
-    static constexpr int s_boxfadetime = 200;
+    // Snapshots that must show no fades set it to 0 while they render.
+    static inline int s_boxfadetime = 200;
     static constexpr int s_scrollanimatetime = 200;
 
 private:
@@ -337,6 +421,7 @@ private:
     bool unlockedInteraction(const juce::MouseEvent &e, BoxComponent *box, long hit, bool wantsInteraction);
     void endEditingBelow();
     void fadeOutAndHide(ZoomableComponent *c, int ms);
+    void deleteAllTinges();
     void applyIgnoreClick(BoxComponent *c, bool locked);
     bool lineShown(object *line, bool locked, bool presentation) const;
 
@@ -373,4 +458,8 @@ private:
     std::unique_ptr<juce::MouseEvent> autoScrollEvent_;
     class AutoScrollTimer;
     std::unique_ptr<juce::Timer> autoScroll_;
+    std::vector<TingeComponent *> tinges_;
+    std::vector<TingeComponent *> keptTinges_;
+    std::unique_ptr<PaletteTargetComponent> paletteTarget_;
+    std::unique_ptr<PatcherComponentDisableScreen> disableScreen_;
 };

@@ -1066,6 +1066,8 @@ void patcherview_initclass(void)
     patcherview_register_mouselisteners(c);
     patcherview_register_boximage(c);
     patcherview_register_commands(c);
+    patcherview_register_image_methods(c);
+    patcherview_register_mark_methods(c);
     class_register(S("nobox"), c);
     s_patcherview_class = c;
 }

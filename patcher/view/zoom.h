@@ -32,6 +32,8 @@ public:
                                    double &cy) const;
 
     juce::Component &getWorld() const { return world_; }
+    // Where canvas point (0, 0) lies in the world component.
+    juce::Point<int> getOrigin() const { return {originX_, originY_}; }
     PatcherComponent &getOwner() const { return owner_; }
 
     // While non-zero, zoomable components animate to new bounds over that many ms.

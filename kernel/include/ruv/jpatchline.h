@@ -41,6 +41,8 @@ RUV_API void jpatchline_setcolor(object *line, const jrgba *c);
 // Paint methods by message type; a new entry replaces the old one of its type.
 typedef void (*jpatchline_paint_fn)(object *line, t_jgraphics *g, object *view, long highlight, long shadow);
 RUV_API void jpatchline_addpaintmethod(symbol *type, jpatchline_paint_fn fn, long number1, long number2);
+// Non-zero when the cord carries multichannel signals.
+RUV_API long jpatchline_ismultichannelsignal(object *line);
 
 // Lays the cord around the other boxes (0), or squares it when no way is found
 // in time (-1); lineup squares it with two or four bends.

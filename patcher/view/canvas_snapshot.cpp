@@ -1,0 +1,112 @@
+// Images of a canvas: its content painted into a new image with no selection shown,
+// optionally of the selection alone, and the view's "getimage" and "getzoomedimage",
+// which render an area at a scale into an image surface of the drawing API.
+#include <cmath>
+#include <vector>
+
+#include "graphics/jgraphics/jgraphics_internal.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher/view/patcherview_internal.h"
+#include "ruv/class.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
+#include "ruv/object.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+
+namespace {
+
+// The "hidden" flags of every box and cord, to be put back after the snapshot.
+struct HiddenState {
+    std::vector<std::pair<object *, char>> boxes, lines;
+};
+
+}  // namespace
+
+juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double> *area, bool hideUnselected,
+                                                    bool noFade)
+{
+    HiddenState hidden;
+    if (hideUnselected) {
+        for (auto &c : boxComponents_) {
+            hidden.boxes.emplace_back(c->getBox(), jbox_get_hidden(c->getBox()));
+            if (!boxSelection_.isSelected(c.get())) jbox_set_hidden(c->getBox(), 1);
+        }
+        for (auto &c : lineComponents_) {
+            object *line = c->getLine();
+            hidden.lines.emplace_back(line, jpatchline_get_hidden(line));
+            BoxComponent *from = boxComponentFromBox(jpatchline_get_box1(line));
+            BoxComponent *to = boxComponentFromBox(jpatchline_get_box2(line));
+            const bool between = from && to && boxSelection_.isSelected(from) && boxSelection_.isSelected(to);
+            if (!between) jpatchline_set_hidden(line, 1);
+        }
+    }
+    const std::vector<SelectableComponent *> boxes = boxSelection_.items(), lines = lineSelection_.items();
+    boxSelection_.deselectAll();
+    lineSelection_.deselectAll();
+
+    juce::Rectangle<int> bounds = content_->getLocalBounds();
+    if (area && area->getWidth() > 0 && area->getHeight() > 0) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        canvasToComponentPosition(content_.get(), area->getX(), area->getY(), x0, y0);
+        canvasToComponentPosition(content_.get(), area->getRight(), area->getBottom(), x1, y1);
+        bounds = juce::Rectangle<int>::leftTopRightBottom(x0, y0, x1, y1);
+    }
+    const int fade = s_boxfadetime;
+    if (noFade) s_boxfadetime = 0;
+
+    PatcherLayerComponent *cords = getPatchlineLayer();
+    const bool cached = cords->getLayerImage() != nullptr;
+    cords->setBufferLayerToImage(false);
+    juce::Image image =
+        bounds.isEmpty() ? juce::Image() : content_->createComponentSnapshot(bounds, true, 1.0f);
+    if (cached) cords->setBufferLayerToImage(true);
+
+    s_boxfadetime = fade;
+    for (SelectableComponent *c : boxes) boxSelection_.select(c);
+    for (SelectableComponent *c : lines) lineSelection_.select(c);
+    if (hideUnselected) {
+        for (auto &[box, flag] : hidden.boxes) jbox_set_hidden(box, flag);
+        for (auto &[line, flag] : hidden.lines) jpatchline_set_hidden(line, flag);
+    }
+    return image;
+}
+
+namespace {
+
+t_jsurface *view_image(patcherview *x, const rect *r, double scale)
+{
+    if (!x || !x->canvas) return nullptr;
+    if (!std::isfinite(scale) || scale <= 0) {
+        object_error(reinterpret_cast<object *>(x), "image scale must be a number greater than 0");
+        return nullptr;
+    }
+    PatcherComponent *canvas = x->canvas;
+    const double zoom = canvas->getZoomFactor();
+    canvas->ZoomTo(scale);
+    juce::Rectangle<double> area;
+    if (r) area = {r->x, r->y, r->width, r->height};
+    juce::Image image = canvas->createPatcherSnapshot(r ? &area : nullptr, false, false);
+    canvas->ZoomTo(zoom);
+    return image.isValid() ? jgraphics_surface_new(image) : nullptr;
+}
+
+t_jsurface *view_getimage(patcherview *x, rect *r)
+{
+    return view_image(x, r, 1.0);
+}
+
+// The kernel's call forms carry pointer-sized words, so the scale comes by address.
+t_jsurface *view_getzoomedimage(patcherview *x, rect *r, double *scale)
+{
+    if (!scale) return nullptr;
+    return view_image(x, r, *scale);
+}
+
+}  // namespace
+
+void patcherview_register_image_methods(ruvclass *c)
+{
+    class_addmethod(c, reinterpret_cast<method>(view_getimage), "getimage", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(view_getzoomedimage), "getzoomedimage", atomtype_cant, 0);
+}
