@@ -381,8 +381,11 @@ t_inheritab *style_inheritab(object *obj)
         object *obj;
         t_inheritab *record;
     };
-    thread_local Kept kept[64] = {};
-    Kept &k = kept[(reinterpret_cast<uintptr_t>(obj) >> 4) & 63];
+    // Room for the boxes of a large patcher too: with fewer places than boxes every read
+    // of a paint missed and went to the store.
+    constexpr uintptr_t kKept = 2048;
+    thread_local Kept kept[kKept] = {};
+    Kept &k = kept[((reinterpret_cast<uintptr_t>(obj) >> 4) * 0x9E3779B97F4A7C15ull >> 53) & (kKept - 1)];
     if (k.obj == obj && k.record && !object_isnogood(k.record) && k.record->owner == obj) return k.record;
     object *record = nullptr;
     if (object_obex_lookup(obj, style_syms().inheritab, &record) != RUV_ERR_NONE) return nullptr;
@@ -605,15 +608,31 @@ symbol *style_hash(object *obj, symbol *name)
 {
     object *ctx = style_context(obj);
     if (!ctx || !name) return name;
+    // A key once made stays made (neither table ever forgets one), so the keys this
+    // thread asked for last are kept and answered without the lock: every style read
+    // of a box asks for the key of its patcher's style name.
+    struct Kept {
+        object *ctx;
+        symbol *name;
+        symbol *key;
+    };
+    thread_local Kept kept[64] = {};
+    Kept &slot =
+        kept[((reinterpret_cast<uintptr_t>(ctx) >> 4) ^ (reinterpret_cast<uintptr_t>(name) >> 4)) & 63];
+    if (slot.ctx == ctx && slot.name == name) return slot.key;
     Keys &k = keys();
     std::lock_guard<std::mutex> guard(k.lock);
     auto found = k.made.find({ctx, name});
-    if (found != k.made.end()) return found->second;
+    if (found != k.made.end()) {
+        slot = {ctx, name, found->second};
+        return found->second;
+    }
     char text[1024];
     std::snprintf(text, sizeof text, "%p|||%s", static_cast<void *>(ctx), name->name);
     symbol *key = gensym(text);
     k.made.emplace(std::make_pair(ctx, name), key);
     k.behind[key] = {ctx, name};
+    slot = {ctx, name, key};
     return key;
 }
 

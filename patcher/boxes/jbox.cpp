@@ -121,10 +121,22 @@ void jbox_mark_class(ruvclass *c)
 
 bool jbox_valid(const void *x)
 {
-    if (!x || object_isnogood(const_cast<void *>(x))) return false;
+    if (!x) return false;
+    // object_class answers null for anything that is not a live object.
     ruvclass *c = object_class(const_cast<void *>(x));
+    if (!c) return false;
+    // A class once marked stays a box class, so the few this thread found last are
+    // answered without the lock (loading and painting ask this of every box many times).
+    constexpr int kKept = 8;
+    thread_local ruvclass *kept[kKept] = {};
+    thread_local int next = 0;
+    for (ruvclass *k : kept)
+        if (k == c) return true;
     std::lock_guard<std::mutex> guard(g_classes_mutex);
-    return c && box_classes().count(c);
+    if (!box_classes().count(c)) return false;
+    kept[next] = c;
+    next = (next + 1) % kKept;
+    return true;
 }
 
 long jbox_instancecount(void)

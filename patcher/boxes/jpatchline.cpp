@@ -518,8 +518,8 @@ jpatchline *as_line(object *l)
 
 bool jpatchline_valid(const void *x)
 {
-    return x && s_jpatchline_class && !object_isnogood(const_cast<void *>(x)) &&
-           object_class(const_cast<void *>(x)) == s_jpatchline_class;
+    // object_class answers null for anything that is not a live object.
+    return x && s_jpatchline_class && object_class(const_cast<void *>(x)) == s_jpatchline_class;
 }
 
 object *jpatchline_make(jpatcher *, long argc, atom *argv)

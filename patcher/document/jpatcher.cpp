@@ -58,8 +58,8 @@ void set4(double *d, double a, double b, double c, double e)
 
 bool jpatcher_valid(const void *x)
 {
-    return x && s_jpatcher_class && !object_isnogood(const_cast<void *>(x)) &&
-           object_class(const_cast<void *>(x)) == s_jpatcher_class;
+    // object_class answers null for anything that is not a live object.
+    return x && s_jpatcher_class && object_class(const_cast<void *>(x)) == s_jpatcher_class;
 }
 
 object *jp_bound(symbol *s)

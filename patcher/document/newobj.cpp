@@ -369,8 +369,8 @@ long jnewobj_mousedoubleclick(jnewobj *x, object *view, double px, double py, lo
 
 bool jnewobj_valid(const void *x)
 {
-    return x && s_jnewobj_class && !object_isnogood(const_cast<void *>(x)) &&
-           object_class(const_cast<void *>(x)) == s_jnewobj_class;
+    // object_class answers null for anything that is not a live object.
+    return x && s_jnewobj_class && object_class(const_cast<void *>(x)) == s_jnewobj_class;
 }
 
 void jnewobj_initclass(void)
