@@ -4,6 +4,7 @@
 // notification and the transaction lock.
 #include "ruv/dictionary.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -210,7 +211,12 @@ dictionary_entry *entry_room(dictionary *x)
     if (!c || c->used == c->capacity) {
         long capacity = kFirstChunk;
         if (c) {
-            capacity = c->capacity * 2;
+            // Half again what the dictionary holds: still geometric, yet one entry added
+            // to a dictionary read at its exact size (a box's "#P" while its object is
+            // made from it) takes a small chunk, not one twice the size of the last.
+            long held = 0;
+            for (EntryChunk *k = x->first; k; k = k->next) held += k->capacity;
+            capacity = std::max(kFirstChunk, held / 2);
         } else if (x->hint > capacity) {
             capacity = x->hint;
         }
