@@ -145,8 +145,13 @@ void comment_paint(t_comment *x, object *view)
     t_jfont *font = make_font(x);
     t_jtextlayout *layout = jtextlayout_create();
     if (font && layout) {
-        jtextlayout_set(layout, x->text->c_str(), font, kInset, kInset, r.width - kInset, r.height - kInset,
-                        JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP, 0);
+        // A label one line high never wraps: its text runs on, clipped by the box.
+        t_jgraphics_font_extents e{};
+        jfont_extents(font, &e);
+        const long flags = r.height - kInset < 2 * (e.ascent + e.descent) ? JGRAPHICS_TEXTLAYOUT_NOWRAP : 0;
+        const double width = flags ? 1e6 : r.width - kInset;
+        jtextlayout_set(layout, x->text->c_str(), font, kInset, kInset, width, r.height - kInset,
+                        JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP, flags);
         jtextlayout_settextcolor(layout, &x->textcolor);
         jtextlayout_draw(layout, g);
     }

@@ -23,6 +23,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/jbox.h"
 #include "ruv/jcolor.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpopupmenu.h"
@@ -154,7 +155,14 @@ void make_objects(t_searchrow *x)
                   "@ruvclass panel @patching_rect 0. 0. 100. 100. @rounded 0 @bgcolor %.2f %.2f %.2f %.2f",
                   0.37, 0.38, 0.39, 1.0);
     x->background = make(x, text);
-    if (x->background) jcolor_linkcolor(x->background, S("inspector_background"), S("bgcolor"));
+    if (x->background) {
+        jcolor_linkcolor(x->background, S("inspector_background"), S("bgcolor"));
+        // Made last, it would cover the row; it goes behind every other box.
+        jbox_sendtoback(reinterpret_cast<jbox *>(x->background));
+    }
+    // Presses on the labels and icons reach the click screens under them.
+    for (object *shown : {x->criterionlabel, x->islabel, x->valuelabel, x->minusicon, x->plusicon})
+        if (shown) object_attr_setlong(shown, S("ignoreclick"), 1);
 }
 
 std::array<object **, 11> boxes(t_searchrow *x)

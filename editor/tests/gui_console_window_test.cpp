@@ -431,5 +431,32 @@ TEST_F(GuiConsoleWindow, TheStandaloneConsoleIsOneWindowThatRemembersItsPlace)
     object_attr_getdouble_array(ruvwindowcontroller_getview(standalone), S("rect"), 4, r);
     EXPECT_EQ(r[0], 140);
     EXPECT_EQ(r[1], 130);
+
+    // A search row over the list, with the shipped icons, as a picture.
+    const fs::path icons = fs::path(getenv("RUV_TEST_HOME")) / "share" / "ruv" / "icons";
+    fs::create_directories(icons);
+    for (const char *icon : {"minus.svg", "plus.svg"})
+        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "app" / "resources" / "icons" / icon, icons / icon,
+                      fs::copy_options::overwrite_existing);
+    editorboxes_initclass();
+    post("a row under the search row");
+    run_all();
     controller = standalone;  // freed at the end of the test
+    run("addsearchrow");
+    juce::Component *content = window_of(ruvwindowcontroller_getview(standalone));
+    ASSERT_NE(content, nullptr);
+    ruvtest::run_loop(200);
+    juce::Image image(juce::Image::ARGB, content->getWidth(), content->getHeight(), true);
+    {
+        juce::Graphics g(image);
+        content->paintEntireComponent(g, true);
+    }
+    const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
+    fs::create_directories(pictures);
+    juce::File file((pictures / "console_search_row.png").string());
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+    object *minus = searchrow_getbox(row(0), S("minus"));
+    ASSERT_NE(minus, nullptr);
 }

@@ -1,0 +1,126 @@
+// The Ruv program with the console flag of the last quit set: with a display the
+// standalone console opens at the end of start-up and the flag survives the quit;
+// without one nothing opens and the console's rows still go to standard output.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui_display.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t start(std::vector<std::string> args, const fs::path &output)
+{
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+int finish(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string read_file(const fs::path &file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The private root with the flag set in its preference file.
+fs::path root_with_console_flag()
+{
+    const fs::path root(std::getenv("RUV_TEST_HOME"));
+    const fs::path settings = root / "home" / ".config" / "Ruv";
+    fs::create_directories(settings);
+    std::ofstream(settings / "ruvpreferences.ruvpref") << "{\n\t\"ruvatstartup\" : 1\n}\n";
+    return root;
+}
+
+template <typename Condition>
+bool wait_for(Condition condition, int milliseconds = 15000)
+{
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+const fs::path kDocument = fs::path(RUV_SOURCE_DIR) / "examples" / "hello.ruvpat";
+
+}  // namespace
+
+TEST(GuiConsoleProgram, TheConsoleOpensAtStartUpAndItsFlagOutlivesTheQuit)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    const fs::path root = root_with_console_flag();
+    const pid_t ruv = start({RUV_PROGRAM, "-ruvroot=" + root.string(), kDocument.string()}, root / "ruv.out");
+    ASSERT_GT(ruv, 0);
+    const std::regex line(R"((0x[0-9a-f]+) "Ruv Console": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
+    std::smatch found;
+    std::string tree;
+    const bool seen = wait_for([&] {
+        const pid_t x = start({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt");
+        if (x < 0 || finish(x) != 0) return false;
+        tree = read_file(root / "tree.txt");
+        return std::regex_search(tree, found, line);
+    });
+    ASSERT_TRUE(seen) << "no console window:\n" << tree << read_file(root / "ruv.out");
+    EXPECT_EQ(found[2].str() + "x" + found[3].str(), "575x480");
+
+    // A picture of the console with the document's output, once it has painted.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
+    fs::create_directories(pictures);
+    const pid_t grab =
+        start({"/usr/bin/import", "-window", found[1].str(), (pictures / "console_window.png").string()},
+              root / "import.out");
+    ASSERT_GT(grab, 0);
+    EXPECT_EQ(finish(grab), 0) << read_file(root / "import.out");
+
+    kill(ruv, SIGTERM);
+    EXPECT_EQ(finish(ruv), 0) << read_file(root / "ruv.out");
+    const std::string prefs = read_file(root / "home" / ".config" / "Ruv" / "ruvpreferences.ruvpref");
+    EXPECT_TRUE(std::regex_search(prefs, std::regex(R"("ruvatstartup"\s*:\s*1)"))) << prefs;
+}
+
+TEST(ConsoleProgram, WithoutADisplayNothingOpensAndRowsGoToStandardOutput)
+{
+    const fs::path root = root_with_console_flag();
+    const pid_t ruv = start({RUV_PROGRAM, "-ruvroot=" + root.string(), kDocument.string()}, root / "ruv.out");
+    ASSERT_GT(ruv, 0);
+    const bool printed = wait_for(
+        [&] { return read_file(root / "ruv.out").find("hello: Hello from Ruv") != std::string::npos; });
+    kill(ruv, SIGTERM);
+    EXPECT_EQ(finish(ruv), 0);
+    EXPECT_TRUE(printed) << read_file(root / "ruv.out");
+}
