@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
 
 #include "patcher/boxes/box_layer.h"
 #include "patcher/boxes/textfield_component.h"
@@ -89,19 +91,83 @@ private:
     BoxComponent &owner_;
 };
 
+// Boxes shown from images of an earlier zoom, drawn again a few at a time on later
+// message-loop turns, so that a zoom of a large canvas shows at once and sharpens.
+class BoxImageRefresher : private juce::Timer, public juce::DeletedAtShutdown {
+public:
+    ~BoxImageRefresher() override;
+    void add(BoxComponent *c)
+    {
+        pending_.emplace_back(c);
+        if (!isTimerRunning()) startTimer(kIntervalMs);
+    }
+
+private:
+    static constexpr int kIntervalMs = 15;
+    static constexpr size_t kBoxesPerTurn = 150;
+    void timerCallback() override
+    {
+        size_t done = 0;
+        while (!pending_.empty() && done < kBoxesPerTurn) {
+            juce::Component::SafePointer<BoxComponent> c = pending_.front();
+            pending_.pop_front();
+            if (c && c->refreshZoomedImage()) ++done;
+        }
+        if (pending_.empty()) stopTimer();
+    }
+    std::deque<juce::Component::SafePointer<BoxComponent>> pending_;
+};
+
+BoxImageRefresher *g_box_image_refresher = nullptr;
+
+BoxImageRefresher::~BoxImageRefresher()
+{
+    stopTimer();
+    if (g_box_image_refresher == this) g_box_image_refresher = nullptr;
+}
+
+BoxImageRefresher &box_image_refresher()
+{
+    if (!g_box_image_refresher) g_box_image_refresher = new BoxImageRefresher();
+    return *g_box_image_refresher;
+}
+
 // The component's painting kept in an image, as the toolkit's own buffering keeps it,
 // but blitting only the rectangle of pixels it actually covers: most of a box's image
 // is the transparent margin around it, and a canvas of thousands of boxes spends its
 // repaint blending those empty pixels.
 class BoxComponent::BufferedImage : public juce::CachedComponentImage {
 public:
-    explicit BufferedImage(juce::Component &owner) : owner_(owner) {}
+    explicit BufferedImage(BoxComponent &owner) : owner_(owner) {}
+
+    // The view zoomed and nothing else changed: until the box is drawn again at the
+    // new zoom (soon, a few boxes at a time), its image is shown scaled.
+    void zoomed()
+    {
+        if (!image_.isNull()) stale_ = true;
+    }
+    // Draws the box again at its current size.
+    void refresh()
+    {
+        queued_ = false;
+        if (!stale_) return;
+        stale_ = false;
+        scaled_ = juce::Image();
+        valid_.clear();
+        owner_.repaint();
+    }
 
     void paint(juce::Graphics &g) override
     {
         const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         const juce::Rectangle<int> bounds = owner_.getLocalBounds();
         const juce::Rectangle<int> imageBounds = bounds * scale;
+        if (stale_ && !image_.isNull() && image_.getBounds() != imageBounds && !bounds.isEmpty()) {
+            paintScaled(g, bounds);
+            return;
+        }
+        stale_ = false;
+        scaled_ = juce::Image();
         if (image_.isNull() || image_.getBounds() != imageBounds) {
             image_ = juce::Image(owner_.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
                                  std::max(1, imageBounds.getWidth()), std::max(1, imageBounds.getHeight()),
@@ -149,12 +215,52 @@ public:
     }
     void releaseResources() override
     {
+        // The canvas hides its world for a moment while it zooms: a box that is itself
+        // still visible keeps its image to show until it is drawn at the new zoom. A
+        // canvas that goes out of sight frees its boxes' images itself.
+        if (owner_.isVisible()) return;
         image_ = juce::Image();
+        scaled_ = juce::Image();
         coveredImage_ = juce::Image();
         covered_ = {};
     }
 
 private:
+    // The earlier image enlarged or reduced to the component's size, nearest pixel
+    // first: a zoom shows hundreds of boxes at once, and sampling each through the
+    // toolkit's general transform costs several times as much.
+    void paintScaled(juce::Graphics &g, const juce::Rectangle<int> &bounds)
+    {
+        if (!queued_) box_image_refresher().add(&owner_);
+        queued_ = true;
+        if (covered_.isEmpty()) return;
+        const double sx = static_cast<double>(bounds.getWidth()) / image_.getWidth();
+        const double sy = static_cast<double>(bounds.getHeight()) / image_.getHeight();
+        const int x0 = static_cast<int>(std::lround(covered_.getX() * sx));
+        const int y0 = static_cast<int>(std::lround(covered_.getY() * sy));
+        const int w = std::max(1, static_cast<int>(std::lround(covered_.getRight() * sx)) - x0);
+        const int h = std::max(1, static_cast<int>(std::lround(covered_.getBottom() * sy)) - y0);
+        if (scaled_.isNull() || scaled_.getWidth() != w || scaled_.getHeight() != h) {
+            scaled_ = juce::Image(coveredImage_.getFormat(), w, h, false);
+            const juce::Image::BitmapData from(coveredImage_, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData to(scaled_, juce::Image::BitmapData::writeOnly);
+            const int stride = from.pixelStride;
+            std::vector<int> columns(static_cast<size_t>(w));
+            for (int x = 0; x < w; ++x)
+                columns[static_cast<size_t>(x)] =
+                    std::min(from.width - 1, static_cast<int>(x * from.width / w));
+            for (int y = 0; y < h; ++y) {
+                const uint8_t *src = from.getLinePointer(std::min(from.height - 1, y * from.height / h));
+                uint8_t *dst = to.getLinePointer(y);
+                for (int x = 0; x < w; ++x, dst += stride)
+                    std::memcpy(dst, src + columns[static_cast<size_t>(x)] * stride,
+                                static_cast<size_t>(stride));
+            }
+        }
+        g.setColour(juce::Colours::black.withAlpha(owner_.getAlpha()));
+        g.drawImageAt(scaled_, x0, y0);
+    }
+
     // The smallest rectangle holding every pixel that is not fully transparent.
     void findCovered()
     {
@@ -183,7 +289,9 @@ private:
         coveredImage_ = covered_.isEmpty() ? juce::Image() : image_.getClippedImage(covered_).createCopy();
     }
 
-    juce::Component &owner_;
+    BoxComponent &owner_;
+    bool stale_ = false, queued_ = false;
+    juce::Image scaled_;
     juce::Image image_;
     juce::Image coveredImage_;
     juce::Rectangle<int> covered_;
@@ -306,7 +414,7 @@ void BoxComponent::notify_textcolor()
 }
 void BoxComponent::notify_textmargins()
 {
-    if (textfield_) textfield_->updateComponentBounds();
+    if (textfield_) textfield_->updateComponentBounds(true);
 }
 void BoxComponent::notify_readonly()
 {
@@ -467,10 +575,31 @@ void BoxComponent::moved()
 
 void BoxComponent::resized()
 {
+    double x = 0, y = 0, w = 0, h = 0;
+    getBoundsCanvasRelative(x, y, w, h);
+    const double zoom = getZoomController().getZoomFactor();
+    const juce::Rectangle<double> place(x, y, w, h);
+    const bool zoomOnly = place == lastPlace_ && zoom != lastZoom_;
+    lastPlace_ = place;
+    lastZoom_ = zoom;
     applyBuffering();
-    invalidateFrame();
+    // The layers follow the zoom by their size; a zoom alone keeps the image to show
+    // scaled until the box is drawn again.
+    auto *buffer = dynamic_cast<BufferedImage *>(getCachedComponentImage());
+    if (zoomOnly && buffer)
+        buffer->zoomed();
+    else
+        invalidateFrame();
     placeChildren();
     if (textfield_) textfield_->updateComponentBounds();
+}
+
+bool BoxComponent::refreshZoomedImage()
+{
+    auto *buffer = dynamic_cast<BufferedImage *>(getCachedComponentImage());
+    if (!buffer) return false;
+    buffer->refresh();
+    return true;
 }
 
 long jbox_is_selected_in_view(object *box, object *view)

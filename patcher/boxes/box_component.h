@@ -130,6 +130,9 @@ public:
     void applyBuffering();
     // Turns the component's image buffering on or off.
     void setBuffered(bool on);
+    // Draws again, at the current zoom, a box shown from an image of an earlier zoom;
+    // false when the box is not buffered.
+    bool refreshZoomedImage();
 
 private:
     class MouseRelay;
@@ -165,6 +168,9 @@ private:
     double lastBgCorner_ = -1;
     jrgba lastBorder_{-1, -1, -1, -1};
     double lastThickness_ = -1, lastFrameCorner_ = -1;
+    // Where the component was last placed, to tell a zoom from a change of the box.
+    juce::Rectangle<double> lastPlace_;
+    double lastZoom_ = 0;
 };
 
 // Whether the box's component is selected in the view (0 in a locked view).

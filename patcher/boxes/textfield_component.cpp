@@ -31,6 +31,7 @@ void text_margins(object *field, double m[4])
 
 TextfieldComponent::TextfieldComponent(BoxComponent &owner) : owner_(owner)
 {
+    text_margins(getTextField(), margins_);
     setInterceptsMouseClicks(false, false);
     setWantsKeyboardFocus(false);
     // The box paints its own background: the text lies over it.
@@ -49,10 +50,10 @@ void TextfieldComponent::somethingChanged()
     repaint();
 }
 
-void TextfieldComponent::updateComponentBounds()
+void TextfieldComponent::updateComponentBounds(bool marginsChanged)
 {
-    double m[4];
-    text_margins(getTextField(), m);
+    if (marginsChanged) text_margins(getTextField(), margins_);
+    const double *m = margins_;
     double x = 0, y = 0, w = 0, h = 0;
     owner_.getBoundsCanvasRelative(x, y, w, h);
     const double zoom = owner_.getZoomController().getZoomFactor();

@@ -26,8 +26,9 @@ public:
 
     // The field's text, look or rules changed: show it again.
     void somethingChanged();
-    // Places the component at the box less its text margins, in the owner's pixels.
-    void updateComponentBounds();
+    // Places the component at the box less its text margins, in the owner's pixels;
+    // the margins are read again after the field's margins changed.
+    void updateComponentBounds(bool marginsChanged = false);
     // Only an open edit takes the mouse; otherwise clicks belong to the box.
     void updateMouseInterception();
 
@@ -37,4 +38,7 @@ private:
     BoxComponent &owner_;
     std::unique_ptr<juce::TextEditor> editor_;
     bool editWhenUnlocked_ = false;
+    // The field's text margins (left, top, right, bottom), read when they change: a
+    // zoom places every box's text again.
+    double margins_[4] = {0, 0, 0, 0};
 };

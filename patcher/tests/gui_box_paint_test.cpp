@@ -310,3 +310,42 @@ TEST_F(GuiBoxPaint, ABoxImageIsTheBoxAtFourTimesItsSizeWithTheViewLeftAsItWas)
     object_free(view);
     object_free(p);
 }
+
+TEST_F(GuiBoxPaint, AfterAZoomABufferedBoxShowsItsEarlierImageUntilItIsDrawnAgain)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    object_attr_setlong(p, S("locked"), 1);
+    object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 60, 22]})");
+    ASSERT_NE(box, nullptr);
+    atom av[2];
+    atom_setobj(av, p);
+    atom_setsym(av + 1, S(""));
+    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *c = canvas->boxComponentFromBox(box);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->getCachedComponentImage(), nullptr);
+    const juce::Image before = through_buffer(c);
+
+    ASSERT_TRUE(canvas->ZoomTo(2));
+    const juce::Image zoomed = through_buffer(c);
+    ASSERT_EQ(zoomed.getWidth(), 2 * before.getWidth());
+    // The earlier picture, twice as large: each pixel of it covers two by two.
+    for (const juce::Point<int> at : {juce::Point<int>(7 + 2, 7 + 1), juce::Point<int>(7 + 30, 7 + 11)})
+        EXPECT_EQ(zoomed.getPixelAt(2 * at.x, 2 * at.y), before.getPixelAt(at.x, at.y)) << at.toString();
+    const juce::Image sharp = snapshot(c, "zoomed_object_box");
+    EXPECT_FALSE(alike(zoomed, sharp)) << "the text at twice the size is drawn anew, not enlarged";
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return alike(through_buffer(c), sharp); }))
+        << "drawn at the new zoom soon after";
+
+    // A change of the box itself draws it at once.
+    object_attr_setlong(view, S("locked"), 0);
+    double r[4] = {0, 0, 80, 22};
+    object_attr_setdouble_array(box, S("patching_rect"), 4, r);
+    EXPECT_TRUE(alike(through_buffer(c), snapshot(c, "resized_object_box")));
+    object_free(view);
+    object_free(p);
+}
