@@ -501,11 +501,9 @@ long style_getvalueof(t_style *s, symbol *key, symbol *, symbol *classname, long
     atom *v = nullptr;
     bool found = classname && dictionary_getatoms(sub, classname, &n, &v) == RUV_ERR_NONE;
     if (!found && !s->multi) {
-        long count = 0;
-        symbol **keys = nullptr;
-        if (dictionary_getkeys_ordered(sub, &count, &keys) == RUV_ERR_NONE && count > 0)
-            found = dictionary_getatoms(sub, keys[0], &n, &v) == RUV_ERR_NONE;
-        if (keys) dictionary_freekeys(sub, count, keys);
+        // The first entry alone is wanted: no copy of every key.
+        if (symbol *first = dictionary_getorderedkey(sub, 0))
+            found = dictionary_getatoms(sub, first, &n, &v) == RUV_ERR_NONE;
     }
     if (!found) {
         // An entry that is a dictionary itself (a fill).
@@ -513,11 +511,8 @@ long style_getvalueof(t_style *s, symbol *key, symbol *, symbol *classname, long
         symbol *k = classname ? classname : style_syms().default_;
         if (dictionary_getdictionary(sub, k, reinterpret_cast<object **>(&d)) != RUV_ERR_NONE || !d) {
             if (s->multi) return -1;
-            long count = 0;
-            symbol **keys = nullptr;
-            if (dictionary_getkeys_ordered(sub, &count, &keys) == RUV_ERR_NONE && count > 0)
-                dictionary_getdictionary(sub, keys[0], reinterpret_cast<object **>(&d));
-            if (keys) dictionary_freekeys(sub, count, keys);
+            if (symbol *first = dictionary_getorderedkey(sub, 0))
+                dictionary_getdictionary(sub, first, reinterpret_cast<object **>(&d));
         }
         if (!d) return -1;
         static atom one;
