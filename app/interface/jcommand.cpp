@@ -335,6 +335,14 @@ int64_t jcommand_getcheckstate(t_jcommand *c)
 {
     return c ? c->checkstate : 0;
 }
+symbol *jcommand_getenumtarget(t_jcommand *c)
+{
+    return c ? c->enumtarget : nullptr;
+}
+char jcommand_getnavkey(t_jcommand *c)
+{
+    return c ? c->navkey : 0;
+}
 
 // ---- state -----------------------------------------------------------------------------
 

@@ -338,14 +338,16 @@ void sendrecentprojectlist(AppObject *, symbol *receiver)
 
 // ---- window commands -------------------------------------------------------------
 
-void closeall(AppObject *, symbol *, long, atom *)
+void closeall(AppObject *, symbol *, long argc, atom *argv)
 {
     if (method closeall = window_function("closeall")) reinterpret_cast<long (*)(void *)>(closeall)(nullptr);
+    windowmenu_report(argc, argv);
 }
 
-void minimizeall(AppObject *, symbol *, long, atom *)
+void minimizeall(AppObject *, symbol *, long argc, atom *argv)
 {
     cocoa_utils_miniaturizeall();
+    windowmenu_report(argc, argv);
 }
 
 void refresh(AppObject *x)

@@ -32,6 +32,9 @@ struct AppObject {
     char disablevirtualmididestinations;
 };
 
+struct _jmenu;
+struct _jcommand;
+
 namespace appobject {
 
 // Replies go to the object bound to the receiver's name; when nothing (or nothing
@@ -66,6 +69,17 @@ void closeall(AppObject *x, symbol *s, long argc, atom *argv);
 void minimizeall(AppObject *x, symbol *s, long argc, atom *argv);
 void refresh(AppObject *x);
 void relaunchruv(AppObject *x);
+
+// Enumerated menus and their choices (appobject_menus.cpp).
+void listrecent(AppObject *x, _jmenu *menu, _jcommand *command);
+void listrecentprojects(AppObject *x, _jmenu *menu, _jcommand *command);
+void listwindows(AppObject *x, _jmenu *menu, _jcommand *command);
+void openrecent(AppObject *x, symbol *s, long argc, atom *argv);
+void openrecentproject(AppObject *x, symbol *s, long argc, atom *argv);
+long window(AppObject *x, symbol *s, long argc, atom *argv, atom *rv);
+void hidesubs(AppObject *x, symbol *s, long argc, atom *argv);
+// After a Window-menu command: the custom menu bar hears the chosen item's place.
+void windowmenu_report(long argc, atom *argv);
 
 // The theme rows.
 void savetheme(AppObject *x, symbol *s, long argc, atom *argv);

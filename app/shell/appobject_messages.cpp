@@ -25,8 +25,8 @@
 #include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
-#include "ruv/path.h"
 #include "ruv/patcherview.h"
+#include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -404,9 +404,9 @@ const Row kRows[] = {
     {"showtinge", kAtoms, M(later), true},
     {"notify", kCallOnly, M(notify), true},
     {"exportimage", kAtoms, M(exportimage), true},
-    {"openrecent", kAtoms, M(later), true},
+    {"openrecent", kAtoms, M(openrecent), true},
     {"recentbyname", kAtoms, M(recentbyname), true},
-    {"openrecentproject", kAtoms, M(later), true},
+    {"openrecentproject", kAtoms, M(openrecentproject), true},
     {"recentprojectbyname", kAtoms, M(recentprojectbyname), true},
     {"sendrecentlist", kSym, M(sendrecentlist), true},
     {"sendrecentprojectlist", kSym, M(sendrecentprojectlist), true},
@@ -425,9 +425,9 @@ const Row kRows[] = {
     {"midisetup", kAtoms, M(later), true},
     {"preferences", kAtoms, M(later), true},
     {"about", kAtoms, M(about), true},
-    {"window", kAtomsReturn, M(later), true},
-    {"subwindow", kAtomsReturn, M(later), true},
-    {"hidesubs", kAtoms, M(later), true},
+    {"window", kAtomsReturn, M(window), true},
+    {"subwindow", kAtomsReturn, M(window), true},
+    {"hidesubs", kAtoms, M(hidesubs), true},
     {"ruvwindow", kAtoms, M(ruvwindow), true},
     {"magnifier", kAtoms, M(later), true},
     {"showclue", kAtoms, M(later), true},
@@ -517,13 +517,13 @@ const Row kRows[] = {
     {"updatemenu", kCallOnly, M(updatemenu), true},
     {"refreshmenu", kCallOnly, M(refreshmenu), true},
     {"updatecommand", kCallOnly, M(updatecommand), true},
-    {"listrecent", kCallOnly, M(later), true},
-    {"listrecentprojects", kCallOnly, M(later), true},
+    {"listrecent", kCallOnly, M(listrecent), true},
+    {"listrecentprojects", kCallOnly, M(listrecentprojects), true},
     {"listtemplates", kCallOnly, M(later), true},
     {"listcolors", kCallOnly, M(later), true},
     {"listfonts", kCallOnly, M(later), true},
     {"listeditors", kCallOnly, M(later), true},
-    {"listwindows", kCallOnly, M(later), true},
+    {"listwindows", kCallOnly, M(listwindows), true},
     {"listextras", kCallOnly, M(later), true},
     {"listextras_packages", kCallOnly, M(later), true},
     {"listexamples", kCallOnly, M(later), true},

@@ -66,6 +66,10 @@ RUV_API int64_t jcommand_getflags(t_jcommand *c);
 RUV_API long jcommand_getid(t_jcommand *c);
 RUV_API void jcommand_getshortcut(t_jcommand *c, t_jshortcut *out);
 RUV_API int64_t jcommand_getcheckstate(t_jcommand *c);
+// The receiver that fills the command's menus (null when none is named) and the
+// navigation key of its submenu.
+RUV_API symbol *jcommand_getenumtarget(t_jcommand *c);
+RUV_API char jcommand_getnavkey(t_jcommand *c);
 
 // ---- state (0, or -1 when the name is not registered) ----
 RUV_API long jmenu_command_setstate(symbol *name, long state);

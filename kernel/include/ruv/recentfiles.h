@@ -7,6 +7,8 @@
 RUV_BEGIN_C
 
 struct _atomarray;
+struct _jmenu;
+struct _jcommand;
 
 // Entries kept per list.
 #define RECENT_MAXENTRIES 20
@@ -34,6 +36,10 @@ RUV_API short recent_openfile(const char *name, short path, long type);
 RUV_API short recent_fromname(const char *fullpath);
 RUV_API short recent_fromcmd(long index);
 RUV_API short recent_project_fromcmd(long index);
+// Fills the menu with the command's items, one per file (or project), latest first,
+// each showing the file's name and carrying its position for recent_fromcmd.
+RUV_API void recent_enumerate(struct _jmenu *menu, struct _jcommand *command);
+RUV_API void recent_project_enumerate(struct _jmenu *menu, struct _jcommand *command);
 
 // Start-up (reads the file) and shutdown (writes it when it was read in this run).
 RUV_API void recent_init(void);

@@ -1,0 +1,366 @@
+// Enumerated commands through their C entry points and the application object:
+// the receiver bound to the enumeration target (or the owner it stands for) fills
+// the menu, "standin" holds the place without one, a command's own submenu is made
+// anew each time behind one kept holder, menus the program made are left alone; the
+// recent files fill Open Recent latest first and a choice opens its file.
+#include "ruv/jmenu_enumerate.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/shell/appobject.h"
+#include "console_capture.h"
+#include "gui_display.h"
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/internals.h"
+#include "ruv/jmenu.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/linklist.h"
+#include "ruv/loader.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/recentfiles.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// Fills a menu with its list of texts when asked by the enumeration message
+// "te_fill", clearing the command's items first; "owner" may name another filler.
+struct Filler {
+    object ob;
+    object *owner;
+    std::vector<std::string> *texts;
+    long calls;
+};
+
+void filler_fill(Filler *x, t_jmenu *menu, t_jcommand *command)
+{
+    ++x->calls;
+    jmenu_clearenums(menu, command);
+    for (const std::string &t : *x->texts) jmenu_addenum(menu, command, t.c_str());
+}
+
+ruvclass *filler_class(bool with_owner)
+{
+    static ruvclass *plain = nullptr, *owned = nullptr;
+    ruvclass *&c = with_owner ? owned : plain;
+    if (c) return c;
+    c = class_new(with_owner ? "te_ownedfiller" : "te_filler", nullptr, nullptr, (long)sizeof(Filler),
+                  nullptr, 0);
+    class_addmethod(c, reinterpret_cast<method>(filler_fill), "te_fill", atomtype_cant, 0);
+    if (with_owner)
+        class_addattr(
+            c, attr_offset_new("owner", S("object"), 0, nullptr, nullptr, (long)offsetof(Filler, owner)));
+    class_register(S("nobox"), c);
+    return c;
+}
+
+class Fill {
+public:
+    explicit Fill(std::vector<std::string> texts, bool with_owner = false) : texts_(std::move(texts))
+    {
+        x = static_cast<Filler *>(object_alloc(filler_class(with_owner)));
+        x->owner = nullptr;
+        x->texts = &texts_;
+        x->calls = 0;
+    }
+    ~Fill() { object_free(x); }
+    Fill(const Fill &) = delete;
+    Fill &operator=(const Fill &) = delete;
+    void set(std::vector<std::string> texts) { texts_ = std::move(texts); }
+
+    Filler *x;
+
+private:
+    std::vector<std::string> texts_;
+};
+
+t_jcommand *command(const char *message, const char *target, long flags = 0)
+{
+    return jcommand_new(S(message), S("Listed"), nullptr, S(target), S("te_fill"), nullptr, nullptr, nullptr,
+                        flags, 'L', nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+}
+
+t_jmenu *menu(const char *id, long flags = 0)
+{
+    return jmenu_new(S(id), S(id), S(""), nullptr, nullptr, nullptr, nullptr, nullptr, 0, flags, 0, nullptr);
+}
+
+std::vector<t_jmenuitem *> items(t_jmenu *m)
+{
+    std::vector<t_jmenuitem *> out;
+    for (long i = 0; i < linklist_getsize(m->items); ++i)
+        out.push_back(static_cast<t_jmenuitem *>(linklist_getindex(m->items, i)));
+    return out;
+}
+
+std::vector<std::string> texts(t_jmenu *m)
+{
+    std::vector<std::string> out;
+    for (t_jmenuitem *item : items(m)) out.push_back(jmenuitem_gettext(item)->name);
+    return out;
+}
+
+TEST(EnumeratedMenus, TheBoundReceiverFillsTheMenuAndFillsItAgainWhenInvalidated)
+{
+    Fill fill({"one", "two"});
+    S("te_target1")->thing = fill.x;
+    t_jmenu *m = menu("te_menu1");
+    t_jcommand *c = command("te_list1", "te_target1");
+    EXPECT_EQ(jmenu_add(m, c), nullptr) << "an enumerated command has no item of its own";
+    EXPECT_EQ(texts(m), (std::vector<std::string>{"one", "two"}));
+    fill.set({"three"});
+    EXPECT_EQ(jmenu_command_invalidate(S("te_list1"), nullptr, nullptr), 0);
+    EXPECT_EQ(texts(m), std::vector<std::string>{"three"}) << "every menu it enumerates into";
+    fill.set({"four", "five"});
+    jmenu_invalidate(m, nullptr);
+    EXPECT_EQ(texts(m), (std::vector<std::string>{"four", "five"}));
+    EXPECT_EQ(jmenu_command_invalidate(S("te_nosuchcommand"), nullptr, nullptr), -1);
+    S("te_target1")->thing = nullptr;
+    jmenu_free(m);
+}
+
+TEST(EnumeratedMenus, WithoutAReceiverAKeptStandinHoldsThePlace)
+{
+    t_jmenu *m = menu("te_menu2");
+    jmenu_add(m, command("te_list2", "te_nobody"));
+    ASSERT_EQ(texts(m), std::vector<std::string>{"standin"});
+    EXPECT_EQ(items(m).front()->keep & 1, 1);
+    jmenu_free(m);
+}
+
+TEST(EnumeratedMenus, AnObjectStandingForItsOwnerLetsTheOwnerFill)
+{
+    Fill owner({"from owner"});
+    Fill bound({"from bound"}, true);
+    bound.x->owner = &owner.x->ob;
+    S("te_target3")->thing = bound.x;
+    t_jmenu *m = menu("te_menu3");
+    jmenu_add(m, command("te_list3", "te_target3"));
+    EXPECT_EQ(texts(m), std::vector<std::string>{"from owner"});
+    EXPECT_EQ(bound.x->calls, 0);
+    S("te_target3")->thing = nullptr;
+    jmenu_free(m);
+}
+
+TEST(EnumeratedMenus, AnOwnSubmenuIsMadeAnewBehindOneKeptHolder)
+{
+    Fill fill({"a", "b"});
+    S("te_target4")->thing = fill.x;
+    t_jmenu *m = menu("te_menu4");
+    jmenu_add(m, command("te_list4", "te_target4", JCOMMAND_FLAG_ENUM_SUBMENU));
+    ASSERT_EQ(items(m).size(), 1u);
+    t_jmenuitem *holder = items(m).front();
+    t_jmenu *first = holder->submenu;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(jmenu_lookup(S("te_list4_submenu")), first);
+    EXPECT_EQ(first->label, S("Listed"));
+    EXPECT_EQ(first->navkey, 'L');
+    EXPECT_TRUE(first->flags & JMENU_FLAG_MADE);
+    EXPECT_EQ(texts(first), (std::vector<std::string>{"a", "b"}));
+
+    fill.set({"c"});
+    jmenu_command_invalidate(S("te_list4"), m, nullptr);
+    ASSERT_EQ(items(m).size(), 1u) << "one holder";
+    EXPECT_EQ(items(m).front(), holder);
+    t_jmenu *second = holder->submenu;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(jmenu_lookup(S("te_list4_submenu")), second);
+    EXPECT_EQ(texts(second), std::vector<std::string>{"c"});
+
+    // A menu the program made is not enumerated into.
+    const long calls = fill.x->calls;
+    jmenu_enumerate(second, command("te_list4b", "te_target4"));
+    EXPECT_EQ(fill.x->calls, calls);
+    S("te_target4")->thing = nullptr;
+    jmenu_free(m);
+}
+
+TEST(EnumeratedMenus, AGivenOwnerStandsInForTheOwnerNameWhileItFills)
+{
+    Fill saved({"saved"}), given({"given"});
+    symbol *owner = S("owner");
+    void *before = owner->thing;
+    owner->thing = saved.x;
+    t_jmenu *m = menu("te_menu5");
+    jmenu_add(m, command("te_list5", "owner"));
+    EXPECT_EQ(texts(m), std::vector<std::string>{"saved"});
+    jmenu_command_invalidate(S("te_list5"), m, &given.x->ob);
+    EXPECT_EQ(texts(m), std::vector<std::string>{"given"});
+    EXPECT_EQ(owner->thing, saved.x) << "the binding comes back";
+    owner->thing = before;
+    jmenu_free(m);
+}
+
+// ---- the recent files -----------------------------------------------------------------
+
+class RecentMenu : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        jpatcher_api_init();
+        internals_initclass();
+        // Documents open at once, as they do once the program has started.
+        loader_setready(1);
+        folder_ = fs::temp_directory_path() / ("ruv-recentmenu-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        for (const char *name : {"first.ruvpat", "second.ruvpat"})
+            fs::copy_file(fs::path(RUV_FIXTURES_DIR) / "loaded.ruvpat", folder_ / name,
+                          fs::copy_options::overwrite_existing);
+        recent_clear();
+        recent_add((folder_ / "first.ruvpat").c_str(), 0, 0, 0);
+        recent_add((folder_ / "second.ruvpat").c_str(), 0, 0, 0);
+        // The choice goes to the application object as "openrecent".
+        c_ = jcommand_lookup(S("openrecent"));
+        if (!c_)
+            c_ = jcommand_new(S("openrecent"), S("Open Recent"), nullptr, S("ruv"), S("listrecent"), nullptr,
+                              nullptr, nullptr, JCOMMAND_FLAG_ENUM_SUBMENU, 0, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, 0, nullptr);
+        m_ = menu("te_filemenu");
+        jmenu_add(m_, c_);
+        ASSERT_EQ(items(m_).size(), 1u);
+        sub_ = items(m_).front()->submenu;
+        ASSERT_NE(sub_, nullptr);
+    }
+    void TearDown() override
+    {
+        jmenu_free(m_);
+        recent_clear();
+        fs::remove_all(folder_);
+    }
+    std::vector<std::string> recent_names()
+    {
+        std::vector<std::string> out;
+        atomarray *list = recent_getlist();
+        long ac = 0;
+        atom *av = nullptr;
+        atomarray_getatoms(list, &ac, &av);
+        for (long i = 0; i < ac; ++i) out.push_back(fs::path(atom_getsym(av + i)->name).filename().string());
+        object_free(list);
+        return out;
+    }
+
+    fs::path folder_;
+    t_jcommand *c_ = nullptr;
+    t_jmenu *m_ = nullptr;
+    t_jmenu *sub_ = nullptr;
+};
+
+TEST_F(RecentMenu, ListsTheFilesLatestFirstAndAChoiceOpensItsFile)
+{
+    EXPECT_EQ(texts(sub_), (std::vector<std::string>{"second.ruvpat", "first.ruvpat"}));
+    ConsoleCapture cap;
+    EXPECT_EQ(jmenu_process((long)items(sub_)[1]->id, nullptr), 0);
+    std::vector<std::string> loaded;
+    for (const CapturedRow &r : cap.rows())
+        if (r.source == "loaded") loaded.push_back(r.text);
+    EXPECT_EQ(loaded, std::vector<std::string>{"bang"}) << "the chosen document was loaded";
+    EXPECT_EQ(recent_names(), (std::vector<std::string>{"first.ruvpat", "second.ruvpat"}))
+        << "the opened file heads the list";
+    jmenu_command_invalidate(S("openrecent"), m_, nullptr);
+    sub_ = items(m_).front()->submenu;
+    EXPECT_EQ(texts(sub_), (std::vector<std::string>{"first.ruvpat", "second.ruvpat"}));
+}
+
+TEST_F(RecentMenu, AFileThatHasGoneIsReportedAndKept)
+{
+    fs::remove(folder_ / "first.ruvpat");
+    ConsoleCapture cap;
+    jmenu_process((long)items(sub_)[1]->id, nullptr);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"recent files: " + (folder_ / "first.ruvpat").string() +
+                                                    ": no such file"});
+    EXPECT_EQ(recent_names(), (std::vector<std::string>{"second.ruvpat", "first.ruvpat"}));
+}
+
+}  // namespace
+
+// ---- the Window menu ------------------------------------------------------------------
+
+namespace {
+
+object *open_document(const char *file)
+{
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    const std::string full = std::string(RUV_FIXTURES_DIR "/") + file;
+    if (path_frompathname(full.c_str(), &path, name) != 0) return nullptr;
+    return static_cast<object *>(fileload(name, path));
+}
+
+object *window_of(object *patcher)
+{
+    object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
+    object *wind = nullptr;
+    if (view) object_method(view, S("getwind"), &wind);
+    return wind;
+}
+
+class GuiWindowMenu : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        jpatcher_api_init();
+        internals_initclass();
+        for (const char *file : {"nested.ruvpat", "loaded.ruvpat"}) {
+            object *doc = open_document(file);
+            ASSERT_NE(doc, nullptr) << file;
+            docs_.push_back(doc);
+        }
+        c_ = jcommand_lookup(S("window"));
+        if (!c_)
+            c_ =
+                jcommand_new(S("window"), S("Windows"), nullptr, S("ruv"), S("listwindows"), nullptr, nullptr,
+                             nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+        m_ = menu("te_windowmenu");
+    }
+    void TearDown() override
+    {
+        if (m_) jmenu_free(m_);
+        for (object *d : docs_) object_free(d);
+    }
+
+    std::vector<object *> docs_;
+    t_jcommand *c_ = nullptr;
+    t_jmenu *m_ = nullptr;
+};
+
+TEST_F(GuiWindowMenu, ListsTheListedVisibleWindowsByTitleAndAChoiceBringsOneToTheFront)
+{
+    object *inner = window_of(static_cast<object *>(
+        object_method(jpatcher_get_firstobject(docs_[0]), S("subpatcher"), 0L, nullptr)));
+    ASSERT_NE(inner, nullptr);
+    object_attr_setlong(inner, S("listwindow"), 0);
+    jmenu_add(m_, c_);
+    EXPECT_EQ(texts(m_), (std::vector<std::string>{"loaded.ruvpat", "nested.ruvpat"}))
+        << "by title; unlisted windows left out";
+
+    object *nested = window_of(docs_[0]);
+    ASSERT_NE(nested, nullptr);
+    object_method(window_of(docs_[1]), S("bringtofront"));
+    ruvtest::run_loop_until([&] { return object_attr_getobj(appobject_get(), S("activewindow")) != nested; });
+    EXPECT_EQ(jmenu_process((long)items(m_)[1]->id, nullptr), 0);
+    EXPECT_TRUE(ruvtest::run_loop_until([&] {
+        return object_attr_getobj(appobject_get(), S("activewindow")) == nested;
+    })) << "choosing the nested document raises its window";
+}
+
+}  // namespace
