@@ -177,11 +177,8 @@ long cmd_selectall(patcherview *x, symbol *, long, atom *, atom *)
 {
     PatcherComponent *canvas = x->canvas;
     if (!canvas || x->locked) return 0;
-    for (const auto &box : canvas->getBoxComponents())
-        if (box->isVisible()) canvas->getBoxSelection().select(box.get());
-    for (const auto &line : canvas->getLineComponents())
-        if (line->isVisible()) canvas->getLineSelection().select(line.get());
-    canvas->repaint();
+    // Everything the view shows, boxes and cords alike.
+    canvas->selectWithin(true, true, nullptr, false);
     return 1;
 }
 
