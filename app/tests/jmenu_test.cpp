@@ -15,11 +15,13 @@
 #include "app/jm_menu.h"
 #include "app/jm_menubar.h"
 #include "console_capture.h"
+#include "graphics/jgraphics/jpopupmenu_internal.h"
 #include "message_recorder.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpopupmenu.h"
 #include "ruv/jtoolbar.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
@@ -387,6 +389,50 @@ TEST(Toolbars, ItemsResolveAndAnswer)
     EXPECT_EQ(enabled, 1);
     EXPECT_EQ(state, 1) << "checked at creation";
     object_free(window);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Menus, PopupMenusMadeFromDescriptionsShowWhatThePlatformMenuShows)
+{
+    read_interface(kMenus);
+    t_jmenu *edit = jmenu_lookup(S("tm_edit"));
+    ASSERT_NE(edit, nullptr);
+    jmenu_command_setstate(S("tm_paint"), 1);
+    jmenu_command_enable(S("tm_cut"), 0);
+    const jrgba red = {1, 0, 0, 1};
+    t_jpopupmenu *menu = jpopupmenu_makefromjmenu(edit, &red, nullptr);
+    ASSERT_NE(menu, nullptr);
+    struct Row {
+        bool separator;
+        int id;
+        const char *text;
+        bool enabled, ticked;
+    };
+    // Submenu items show as plain items of their position here.
+    const Row expected[] = {{false, 1, "Cut", false, false},
+                            {true, 0, "", true, false},
+                            {false, 3, "Paint", true, true},
+                            {false, 4, "More", true, false},
+                            {false, 5, "standin", true, false}};
+    juce::PopupMenu::MenuItemIterator it(*jpopupmenu_getjucemenu(menu));
+    size_t n = 0;
+    while (it.next()) {
+        ASSERT_LT(n, std::size(expected));
+        const Row &row = expected[n++];
+        const juce::PopupMenu::Item &item = it.getItem();
+        EXPECT_EQ(item.isSeparator, row.separator) << n;
+        if (row.separator) continue;
+        EXPECT_EQ(item.itemID, row.id) << n;
+        EXPECT_EQ(item.text, juce::String(row.text)) << n;
+        EXPECT_EQ(item.isEnabled, row.enabled) << n;
+        EXPECT_EQ(item.isTicked, row.ticked) << n;
+        EXPECT_EQ(item.colour, juce::Colours::red) << n;
+    }
+    EXPECT_EQ(n, std::size(expected));
+    jpopupmenu_destroy(menu);
 }
 
 }  // namespace

@@ -58,6 +58,13 @@ RUV_API void jpopupmenu_setfont(t_jpopupmenu *menu, t_jfont *font);
 RUV_API void jpopupmenu_setstandardstyle(t_jpopupmenu *menu, long style, long margin, double fontsize);
 RUV_API long jpopupmenu_standardstyle_fontheight(t_jpopupmenu *menu, double fontsize);
 RUV_API void jpopupmenu_setitemcallback(t_jpopupmenu_itemcallback fn, void *data);
+// A new menu of a menu description's items, in order: separators; headers; items
+// whose id is their one-based position, with the text and check mark their platform
+// menu shows, disabled as the description marks them and in the given text colour
+// (null: the menu's own). The header colour is set when given.
+RUV_API t_jpopupmenu *jpopupmenu_makefromjmenu(struct _jmenu *description, const jrgba *textcolor,
+                                               const jrgba *headercolor);
+RUV_API void jpopupmenu_addjmenuitem(struct _jmenuitem *item, t_jpopupmenu *menu);
 // Dismisses every open popup menu.
 RUV_API void jpopupmenu_closeall(void);
 
