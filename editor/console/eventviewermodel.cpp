@@ -273,7 +273,11 @@ PRCache RuvWindowEventViewerModel::measure(Postrow *row)
         m.textWidth = static_cast<int>(std::ceil(longest_line_chars(row->text) * characterWidth));
         return m;
     }
-    const juce::Font bold = font.boldened();
+    if (!boldValid) {
+        boldFont = font.boldened();
+        boldValid = true;
+    }
+    const juce::Font &bold = boldFont;
     if (name[0]) {
         auto it = nameWidths.find(row->refname);
         if (it == nameWidths.end())
@@ -316,6 +320,7 @@ void RuvWindowEventViewerModel::widthChanged()
 
 void RuvWindowEventViewerModel::fontChanged()
 {
+    boldValid = false;
     measurements.clear();
     nameWidths.clear();
     timeStampWidth = font.getStringWidthFloat(">5 mins");

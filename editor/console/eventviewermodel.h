@@ -120,4 +120,8 @@ private:
     juce::Colour askColour(const char *message, int row);
 
     std::string lowerFilter;  // the filter text folded for the substring test
+    // The bold form of the font for names and badges, made once per font: making it
+    // looks its typeface up by style name.
+    juce::Font boldFont;
+    bool boldValid = false;
 };

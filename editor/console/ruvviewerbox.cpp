@@ -57,6 +57,21 @@ struct ViewList {
     std::unique_ptr<EventViewerComponent> owned;
 };
 
+struct t_ruvviewerbox;
+void flush_list(t_ruvviewerbox *x);
+
+// New rows come a drain pass at a time: the list takes them in one update once the
+// passes already waiting have run, however many there were.
+class ListRefresher final : public juce::AsyncUpdater {
+public:
+    explicit ListRefresher(t_ruvviewerbox *box) : box_(box) {}
+    ~ListRefresher() override { cancelPendingUpdate(); }
+    void handleAsyncUpdate() override { flush_list(box_); }
+
+private:
+    t_ruvviewerbox *box_;
+};
+
 struct t_ruvviewerbox {
     jbox b;
     jrgba bgcolor, stripe2, errorbg1, errorbg2, warntext, bugtext, warnbg1, warnbg2, selectionbg, posttext,
@@ -68,7 +83,9 @@ struct t_ruvviewerbox {
     object *tinged;
     object *tingetoken;
     char focused;
+    char scrollpending;  // the coming list update scrolls to the end
     std::vector<ViewList> *views;
+    ListRefresher *refresher;
 };
 
 ruvclass *g_class = nullptr;
@@ -115,17 +132,32 @@ bool live(object *o)
     return o && !object_isnogood(o);
 }
 
-t_ruvviewerbox *as_box(object *box)
-{
-    return live(box) && object_classname(box) == S("ruvviewerbox") ? reinterpret_cast<t_ruvviewerbox *>(box)
-                                                                   : nullptr;
-}
-
 void refresh_list(t_ruvviewerbox *x)
 {
     if (!x->component) return;
     x->component->setHoverRow(-1);
     x->component->getList().updateContent();
+}
+
+void flush_list(t_ruvviewerbox *x)
+{
+    refresh_list(x);
+    if (x->scrollpending && x->component) x->component->scrollToEnd(true);
+    x->scrollpending = 0;
+}
+
+// Whatever asks the list about its rows sees every row added so far.
+void sync_list(t_ruvviewerbox *x)
+{
+    if (x->refresher && x->refresher->isUpdatePending()) x->refresher->handleUpdateNowIfNeeded();
+}
+
+t_ruvviewerbox *as_box(object *box)
+{
+    if (!live(box) || object_classname(box) != S("ruvviewerbox")) return nullptr;
+    auto *x = reinterpret_cast<t_ruvviewerbox *>(box);
+    sync_list(x);
+    return x;
 }
 
 long kind_of(t_ruvviewerbox *x, long row)
@@ -144,10 +176,14 @@ void *viewerbox_new(symbol *, long argc, atom *argv)
     x->component = nullptr;
     x->controller = x->tinged = x->tingetoken = nullptr;
     x->focused = 0;
+    x->scrollpending = 0;
     x->views = new std::vector<ViewList>();
+    x->refresher = new ListRefresher(x);
     if (jbox_new(&x->b, 322, argc, argv) != RUV_ERR_NONE) {
         delete x->views;
         x->views = nullptr;
+        delete x->refresher;
+        x->refresher = nullptr;
         object_free(x);
         return nullptr;
     }
@@ -164,6 +200,8 @@ void *viewerbox_new(symbol *, long argc, atom *argv)
 
 void viewerbox_free(t_ruvviewerbox *x)
 {
+    delete x->refresher;
+    x->refresher = nullptr;
     if (x->views) {
         for (ViewList &v : *x->views) v.owned.reset();
         delete x->views;
@@ -275,12 +313,16 @@ void *viewerbox_notify(t_ruvviewerbox *x, symbol *s, symbol *message, void *send
         const int count = static_cast<int>(ruvwindow_getsize(x->console));
         x->model->applyFilter(x->model->storeWatermark, count);
         x->model->storeWatermark = count;
-        refresh_list(x);
-        if (x->component && live(x->controller) && object_attr_getlong(x->controller, S("now")))
-            x->component->scrollToEnd(true);
+        if (!x->component) return nullptr;
+        if (live(x->controller) && object_attr_getlong(x->controller, S("now"))) x->scrollpending = 1;
+        if (juce::MessageManager::getInstanceWithoutCreating())
+            x->refresher->triggerAsyncUpdate();
+        else
+            flush_list(x);
         return nullptr;
     }
     if ((message == S("invalidate") || message == S("clear")) && x->model) {
+        sync_list(x);
         x->model->filterChanged();
         if (message == S("clear") && x->component) x->component->getList().deselectAllRows();
         refresh_list(x);
@@ -344,6 +386,7 @@ long performfilter(t_ruvviewerbox *x, Postrow *row)
 
 void scrolltoend(t_ruvviewerbox *x)
 {
+    sync_list(x);
     if (x->component) x->component->scrollToEnd(true);
 }
 
