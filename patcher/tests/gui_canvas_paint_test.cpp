@@ -382,6 +382,43 @@ TEST_F(GuiCanvasPaint, TheCordLayerRepaintsOnlyWhatWasInvalidatedUntilItBreaksIn
     layer.setBufferLayerToImage(false);
 }
 
+TEST_F(GuiCanvasPaint, AScrolledLayerIsDrawnWhereItsChildrenAreNow)
+{
+    // A row of children wider than the parent that shows part of it, scrolled by
+    // half a step (the layer's parent moves, as a viewport's content does): the
+    // cached area keeps its size but moves.
+    juce::Component parent, content;
+    parent.setSize(100, 60);
+    parent.addAndMakeVisible(content);
+    content.setBounds(-20, 0, 400, 60);
+    PatcherLayerComponent layer;
+    content.addAndMakeVisible(layer);
+    layer.setBounds(0, 0, 400, 60);
+    std::vector<std::unique_ptr<juce::Component>> row;
+    struct Cell : juce::Component {
+        void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::red); }
+    };
+    for (int i = 0; i < 8; ++i) {
+        row.push_back(std::make_unique<Cell>());
+        layer.addAndMakeVisible(*row.back());
+        row.back()->setBounds(10 + 40 * i, 10, 30, 30);
+    }
+    layer.setBufferLayerToImage(true);
+    juce::Image out(juce::Image::ARGB, 100, 60, true);
+    auto draw = [&] {
+        out.clear(out.getBounds());
+        juce::Graphics g(out);
+        parent.paintEntireComponent(g, true);
+    };
+    draw();
+    EXPECT_EQ(out.getPixelAt(5, 20), juce::Colours::red) << "child 0 at layer x 25";
+    content.setTopLeftPosition(-40, 0);
+    draw();
+    EXPECT_EQ(out.getPixelAt(5, 20).getAlpha(), 0) << "the gap at layer x 45";
+    EXPECT_EQ(out.getPixelAt(15, 20), juce::Colours::red) << "child 1 at layer x 55";
+    layer.setBufferLayerToImage(false);
+}
+
 TEST_F(GuiCanvasPaint, TheViewsImagesShowNoSelectionAndLeaveZoomAndSelectionAsTheyWere)
 {
     BoxComponent *first = canvas->getBoxComponents().front().get();

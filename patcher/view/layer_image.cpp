@@ -88,6 +88,10 @@ void PatcherLayerComponent::PatcherLayerComponentImage::paint(juce::Graphics &g)
         validArea_.clear();
         return;
     }
+    // Scrolling moves the visible part of the layer: what the image holds was drawn
+    // for another place.
+    if (area.getPosition() != imageOrigin_) validArea_.clear();
+    imageOrigin_ = area.getPosition();
     if (!validArea_.containsRectangle(area)) {
         juce::Graphics ig(image_);
         juce::LowLevelGraphicsContext &lg = ig.getInternalContext();

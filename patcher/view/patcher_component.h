@@ -64,6 +64,9 @@ public:
         juce::Image image_;
         juce::RectangleList<int> validArea_;
         PatcherLayerComponent &owner_;
+        // Where the image's top-left corner lies in the layer: the image's pixels
+        // mean nothing at another place.
+        juce::Point<int> imageOrigin_;
         float scale_ = 1.0f;
     };
 
