@@ -1,12 +1,17 @@
 // Speed of patcher windows under a private X server: opening documents of 2,500
 // and 10,000 object boxes (with a cord between every second pair, and once with all
 // boxes in the background) into a window until its first paint; a full repaint of
-// a 2,500-box canvas at 1200 by 900; zooming that canvas from 1 to 2.
+// a 2,500-box canvas at 1200 by 900, with 1,250 cords and with 2,500 from the cord
+// layer's image; the first paint of that canvas against the toolkit painting as
+// many plain components and path strokes itself; the repaint after one box moved;
+// cord hit tests away from 5,000 cords; scrolling over the grid; zooming from 1 to 2.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/tests/support/gui_display.h"
 #include "kernel/tests/support/test_json.h"
@@ -15,14 +20,19 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
+#include "ruv/typedcall.h"
 
 namespace {
 
-std::string document_text(long boxes, bool background)
+// Cords join every second pair of boxes, or (chained) each box to the next and the
+// last to the first: as many cords as boxes.
+std::string document_text(long boxes, bool background, bool chained = false)
 {
     std::string text = "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 1200, 900], \"boxes\": [\n";
     for (long i = 0; i < boxes; ++i) {
@@ -35,12 +45,13 @@ std::string document_text(long boxes, bool background)
         text += entry;
     }
     text += "], \"lines\": [\n";
-    for (long i = 0; i + 1 < boxes; i += 2) {
+    for (long i = 0; i < boxes; i += chained ? 1 : 2) {
+        if (!chained && i + 1 >= boxes) break;
         char entry[160];
         std::snprintf(
             entry, sizeof entry,
             "%s{\"patchline\": {\"source\": [\"obj-%ld\", 0], \"destination\": [\"obj-%ld\", 0]}}\n",
-            i ? "," : "", i + 1, i + 2);
+            i ? "," : "", i + 1, (i + 1) % boxes + 1);
         text += entry;
     }
     text += "]}}\n";
@@ -211,5 +222,242 @@ void BM_ZoomFromOneToTwo(benchmark::State &state)
     state.SetLabel("2,500 boxes, 1,250 cords, zoom and paint");
 }
 BENCHMARK(BM_ZoomFromOneToTwo)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opens the document into a view and canvas of 1200 by 900 that no window shows.
+std::unique_ptr<Open> open_offscreen(const std::string &text)
+{
+    auto o = std::make_unique<Open>();
+    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
+    if (!d) return nullptr;
+    atom a;
+    atom_setobj(&a, d);
+    o->patcher = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+    object_free(d);
+    if (!o->patcher) return nullptr;
+    atom av[2];
+    atom_setobj(av, o->patcher);
+    atom_setsym(av + 1, gensym(""));
+    o->view = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
+    if (!o->view) return nullptr;
+    object_method(o->view, gensym("patchercomponent"), &o->canvas);
+    if (!o->canvas) return nullptr;
+    o->canvas->setSize(1200, 900);
+    return o;
+}
+
+bool prepare(benchmark::State &state)
+{
+    if (!have_display(state)) return false;
+    ruvtest::prepare_display();
+    internals_initclass();
+    jpatcher_api_init();
+    return true;
+}
+
+void BM_FullRepaintWithCordImage(benchmark::State &state)
+{
+    if (!prepare(state)) return;
+    std::unique_ptr<Open> o = open_in_window(document_text(2500, false, true));
+    if (!o) {
+        state.SkipWithError("the document did not open in a window");
+        return;
+    }
+    juce::Image image(juce::Image::ARGB, 1200, 900, true);
+    auto paint = [&] {
+        juce::Graphics g(image);
+        o->window->paintEntireComponent(g, false);
+    };
+    paint();  // the caches fill
+    for (auto _ : state) {
+        const auto t0 = clock_type::now();
+        paint();
+        state.SetIterationTime(ms_since(t0) / 1000.0);
+    }
+    state.SetLabel("2,500 boxes, 2,500 cords, 1200 by 900, valid caches");
+}
+BENCHMARK(BM_FullRepaintWithCordImage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The toolkit on its own: 2,500 plain components drawing a framed box with its text,
+// and one component stroking 2,500 paths, painted once with no caches.
+struct ToolkitBaseline : juce::Component {
+    struct Box : juce::Component {
+        void paint(juce::Graphics &g) override
+        {
+            g.fillAll(juce::Colours::white);
+            g.setColour(juce::Colours::darkgrey);
+            g.drawRect(getLocalBounds(), 1);
+            g.setFont(12.0f);
+            g.drawText("+ 1", getLocalBounds().reduced(3), juce::Justification::centredLeft, false);
+        }
+    };
+    struct Cords : juce::Component {
+        void paint(juce::Graphics &g) override
+        {
+            g.setColour(juce::Colours::grey);
+            for (const juce::Path &p : paths) g.strokePath(p, juce::PathStrokeType(2.0f));
+        }
+        std::vector<juce::Path> paths;
+    };
+    ToolkitBaseline()
+    {
+        setSize(1200, 900);
+        boxes.resize(2500);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            boxes[i] = std::make_unique<Box>();
+            boxes[i]->setBounds(static_cast<int>(i % 50) * 24, static_cast<int>(i / 50) * 18, 40, 22);
+            addAndMakeVisible(*boxes[i]);
+        }
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const juce::Rectangle<int> a = boxes[i]->getBounds(),
+                                       b = boxes[(i + 1) % boxes.size()]->getBounds();
+            juce::Path p;
+            p.startNewSubPath(static_cast<float>(a.getX() + 4), static_cast<float>(a.getBottom()));
+            p.lineTo(static_cast<float>(b.getX() + 4), static_cast<float>(b.getY()));
+            cords.paths.push_back(p);
+        }
+        cords.setBounds(getLocalBounds());
+        cords.setInterceptsMouseClicks(false, false);
+        addAndMakeVisible(cords);
+    }
+    std::vector<std::unique_ptr<Box>> boxes;
+    Cords cords;
+};
+
+void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
+{
+    if (!prepare(state)) return;
+    const std::string text = document_text(2500, false, true);
+    double canvas_ms = 0, toolkit_ms = 0;
+    juce::Image image(juce::Image::ARGB, 1200, 900, true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Open> o = open_offscreen(text);
+        auto baseline = std::make_unique<ToolkitBaseline>();
+        state.ResumeTiming();
+        if (!o) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        auto t0 = clock_type::now();
+        {
+            juce::Graphics g(image);
+            o->canvas->paintEntireComponent(g, false);
+        }
+        const double c = ms_since(t0);
+        t0 = clock_type::now();
+        {
+            juce::Graphics g(image);
+            baseline->paintEntireComponent(g, false);
+        }
+        const double t = ms_since(t0);
+        canvas_ms += c;
+        toolkit_ms += t;
+        state.SetIterationTime(c / 1000.0);
+        state.PauseTiming();
+        o.reset();
+        baseline.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["toolkit_ms"] = toolkit_ms / n;
+    state.counters["times_toolkit"] = toolkit_ms > 0 ? canvas_ms / toolkit_ms : 0;
+    state.SetLabel("2,500 boxes and 2,500 cords, first paint; goal under 250 ms and 1.5 times the toolkit");
+}
+BENCHMARK(BM_FirstPaintAgainstTheToolkitAlone)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintAfterOneBoxMoved(benchmark::State &state)
+{
+    if (!prepare(state)) return;
+    std::unique_ptr<Open> o = open_in_window(document_text(2500, false, true));
+    if (!o) {
+        state.SkipWithError("the document did not open in a window");
+        return;
+    }
+    juce::ComponentPeer *peer = o->window->getPeer();
+    object *box = jpatcher_getboxfromid(o->patcher, gensym("obj-1275"));
+    if (!peer || !box) {
+        state.SkipWithError("no window or no box");
+        return;
+    }
+    peer->performAnyPendingRepaintsNow();
+    rect r{};
+    jbox_get_patching_rect(box, &r);
+    double dx = 3;
+    for (auto _ : state) {
+        const auto t0 = clock_type::now();
+        r.x += dx;
+        jbox_set_patching_rect(box, &r);
+        peer->performAnyPendingRepaintsNow();
+        state.SetIterationTime(ms_since(t0) / 1000.0);
+        dx = -dx;
+    }
+    state.SetLabel("one box of 2,500 moved 3 units, with the two cords it holds; goal under 2 ms");
+}
+BENCHMARK(BM_RepaintAfterOneBoxMoved)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CordHitTestAwayFrom5000Cords(benchmark::State &state)
+{
+    if (!prepare(state)) return;
+    std::unique_ptr<Open> o = open_offscreen(document_text(5000, false, true));
+    if (!o) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    const auto &lines = o->canvas->getLineComponents();
+    int x = 0, y = 0;
+    o->canvas->getZoomController().canvasToWorld(-500, -500, x, y);
+    long hits = 0;
+    for (auto _ : state) {
+        for (const auto &c : lines) hits += c->hitTest(x - c->getX(), y - c->getY()) ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+    }
+    if (hits) state.SkipWithError("a cord was hit far from every cord");
+    state.counters["cords"] = static_cast<double>(lines.size());
+    state.SetLabel("every cord asked about a point away from all; goal under 0.5 ms");
+}
+BENCHMARK(BM_CordHitTestAwayFrom5000Cords)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollOverTheGrid(benchmark::State &state)
+{
+    if (!prepare(state)) return;
+    const std::string text =
+        "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 1200, 900], \"boxes\": ["
+        "{\"box\": {\"id\": \"obj-1\", \"ruvclass\": \"newobj\", \"text\": \"+ 1\", \"patching_rect\": [0, "
+        "0, 40, 22]}},"
+        "{\"box\": {\"id\": \"obj-2\", \"ruvclass\": \"newobj\", \"text\": \"+ 1\", "
+        "\"patching_rect\": [20000, 900, 40, 22]}}], \"lines\": []}}";
+    std::unique_ptr<Open> o = open_offscreen(text);
+    if (!o) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    object_attr_setlong(o->view, gensym("locked"), 0);
+    object_attr_setlong(o->view, gensym("grid"), 1);
+    PatcherContentComponent *content = o->canvas->getContentComponent();
+    PatcherViewport *viewport = o->canvas->getViewport();
+    juce::Image image(juce::Image::ARGB, 1200, 900, true);
+    content->makeGridBrushImageCurrent();
+    const juce::ImagePixelData *tile = content->getGridBrushImage().getPixelData();
+    long rebuilt = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const int x = (step++ * 37) % 18000;
+        viewport->setViewPosition(x, 0);
+        const auto t0 = clock_type::now();
+        {
+            juce::Graphics g(image);
+            g.setOrigin(-viewport->getViewPositionX(), -viewport->getViewPositionY());
+            content->paint(g);
+        }
+        state.SetIterationTime(ms_since(t0) / 1000.0);
+        if (content->getGridBrushImage().getPixelData() != tile) {
+            ++rebuilt;
+            tile = content->getGridBrushImage().getPixelData();
+        }
+    }
+    state.counters["tiles_rebuilt"] = static_cast<double>(rebuilt);
+    state.SetLabel("the canvas background at 1200 by 900, scrolled 37 pixels a paint, grid lines on");
+}
+BENCHMARK(BM_ScrollOverTheGrid)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
