@@ -76,6 +76,8 @@ public:
     int getHilitedInlet() const { return hilitedInlet_; }
     int getHilitedOutlet() const { return hilitedOutlet_; }
     bool boxWantsDoubleClick() const;
+    // Shows the box's annotation, when it has one, in the clue window.
+    void showAnnotation();
 
     // Painting: the cached background and the box's own "paint" before the children,
     // then "paintoverchildren", the selection outline, frame and ports, drag highlight
@@ -85,6 +87,7 @@ public:
     virtual void paintFrame(struct _jgraphics *g, struct _jboxdrawparams *params);
     // Interaction flags the canvas's listeners set.
     void setHover(bool on) { hover_ = on; }
+    bool getHover() const { return hover_; }
     void setEditHover(bool on) { editHover_ = on; }
     void setInspectorButton(bool on) { inspectorButton_ = on; }
 

@@ -242,13 +242,17 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
 {
     const bool locked = getLocked();
     if (gestureActive_ || locked) return locked;
-    if (!box || !getAutoLockUnselected(nullptr) || !zgetfn(box->getBox(), gensym("mousemove"))) return false;
+    if (!box) return false;
     const juce::Point<int> w = worldPoint(e);
     double cx = 0, cy = 0;
     worldToCanvas(w.x, w.y, cx, cy);
     long hit = HitNone, index = 0;
     jbox_hittest(reinterpret_cast<jbox *>(box->getBox()), view_, kernel_modifiers(e.mods), &hit, &index, cx,
                  cy);
+    // Over its text or a sizing handle the mouse is still over the box.
+    const long near = hit == HitBoxEdit || hit == HitSizeHandle ? static_cast<long>(HitBox) : hit;
+    updateMouseNearParameters(near, near != HitNone ? box : nullptr, near == HitBox ? 0 : index);
+    if (!getAutoLockUnselected(nullptr) || !zgetfn(box->getBox(), gensym("mousemove"))) return false;
     return hit == HitBox || hit == HitBoxEdit;
 }
 
@@ -256,6 +260,7 @@ bool PatcherComponent::mouseExit(const juce::MouseEvent &, BoxComponent *box)
 {
     const bool locked = getLocked();
     if (gestureActive_) return locked;
+    updateMouseNearParameters(HitNone, nullptr, 0);
     patcherview *v = patcherview_cast(view_);
     if ((v && v->unlockedinteraction) || (box && getAutoLockUnselected(box)) || locked) return true;
     if (box) box->setMouseCursor(juce::MouseCursor::NormalCursor);

@@ -123,6 +123,7 @@ void PatcherComponent::boxnotify_free(object *box)
         setBoundsTask();
         return;
     }
+    if (getNearComponent() == c) updateMouseNearParameters(HitNone, nullptr, 0);
     c->repaint();
     fadeOutAndHide(c, s_boxfadetime);
     // A box freed while its own press is handled ends the gesture.
@@ -263,6 +264,8 @@ void PatcherComponent::linenotify_newobject(object *line)
 void PatcherComponent::linenotify_free(object *line)
 {
     if (PatchlineComponent *c = lineComponentFromLine(line)) {
+        if (getNearComponent() == c) updateMouseNearParameters(HitNone, nullptr, 0);
+        notifyListeners([this, c](PatcherComponentListener &l) { l.freeingLine(this, c); });
         fadeOutAndHide(c, s_boxfadetime);
         getPatchlineLayer()->removeChildComponent(c);
         lineSelection_.deselect(c);
@@ -313,5 +316,8 @@ void PatcherComponent::linenotify_pulsate(object *line)
 
 void PatcherComponent::linenotify_watchpoint_gotmessage(object *line)
 {
-    if (PatchlineComponent *c = lineComponentFromLine(line)) c->watchpointGotMessage();
+    if (PatchlineComponent *c = lineComponentFromLine(line)) {
+        c->watchpointGotMessage();
+        notifyListeners([this, c](PatcherComponentListener &l) { l.lineWatchpointGotMessage(this, c); });
+    }
 }

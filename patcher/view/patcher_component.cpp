@@ -88,6 +88,7 @@ PatcherComponent::PatcherComponent(object *patcher, object *view) : patcher_(pat
     addAndMakeVisible(*viewport_);
     viewport_->setLookAndFeel(PatcherLookAndFeel::getInstance());
     viewport_->setViewedComponent(content_.get(), false);
+    make_canvas_listeners(*this);
     world_->setBounds(-ZoomController::kWorldOrigin, -ZoomController::kWorldOrigin,
                       ZoomController::kWorldSize, ZoomController::kWorldSize);
     for (auto &layer : layers_) layer->setBounds(0, 0, world_->getWidth(), world_->getHeight());
@@ -96,6 +97,8 @@ PatcherComponent::PatcherComponent(object *patcher, object *view) : patcher_(pat
 
 PatcherComponent::~PatcherComponent()
 {
+    // Listeners hold children and cursors of the canvas.
+    listeners_.clear();
     autoScroll_.reset();
     gesture_.currentBoxes.clear();
     sizingComponents_.clear();
@@ -151,7 +154,10 @@ void PatcherComponent::freeCachedImages()
 
 void PatcherComponent::visibilityChanged()
 {
-    if (!isShowing()) freeCachedImages();
+    if (!isShowing()) {
+        updateMouseNearParameters(HitNone, nullptr, 0);
+        freeCachedImages();
+    }
 }
 
 void PatcherComponent::parentHierarchyChanged()

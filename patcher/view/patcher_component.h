@@ -14,6 +14,7 @@
 #include "app/lookandfeel.h"
 #include "patcher/view/box_component.h"
 #include "patcher/view/canvas_gesture.h"
+#include "patcher/view/canvas_listeners.h"
 #include "patcher/view/patcher_viewport.h"
 #include "patcher/view/selection_set.h"
 #include "patcher/view/zoom.h"
@@ -198,6 +199,29 @@ public:
     PaletteTargetComponent *getPaletteTarget() const { return paletteTarget_.get(); }
     void setPatcherDisabled(bool disabled);
     PatcherComponentDisableScreen *getDisableScreen() const { return disableScreen_.get(); }
+
+    // ---- listeners and the near-mouse state ----
+    // What is under the mouse: a HitTestResult kind, the box or cord component, and
+    // the inlet or outlet number or the cord's segment. A change tells the listeners
+    // (last added first) the exit of the old kind, then the enter of the new one.
+    void updateMouseNearParameters(long state, juce::Component *component, long index);
+    long getNearState() const { return nearState_; }
+    juce::Component *getNearComponent() const { return nearComponent_.getComponent(); }
+    long getNearIndex() const { return nearIndex_; }
+    void addPatcherComponentListener(std::unique_ptr<PatcherComponentListener> listener);
+    // Calls f(listener) on every listener, the last added first.
+    template <typename F>
+    void notifyListeners(F f)
+    {
+        for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) f(**it);
+    }
+    template <typename L>
+    L *findListener() const
+    {
+        for (auto &l : listeners_)
+            if (auto *found = dynamic_cast<L *>(l.get())) return found;
+        return nullptr;
+    }
 
     // ---- input on boxes ----
     // What a point of a box is over, as the canvas sees it.
@@ -465,4 +489,8 @@ private:
     std::vector<TingeComponent *> keptTinges_;
     std::unique_ptr<PaletteTargetComponent> paletteTarget_;
     std::unique_ptr<PatcherComponentDisableScreen> disableScreen_;
+    std::vector<std::unique_ptr<PatcherComponentListener>> listeners_;
+    long nearState_ = 0;
+    juce::Component::SafePointer<juce::Component> nearComponent_;
+    long nearIndex_ = 0;
 };
