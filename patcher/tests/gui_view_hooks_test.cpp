@@ -275,7 +275,9 @@ TEST(GuiDeferredPaintRects, AboveTheLimitTheWindowPaintsTheBoundingRectangleOnce
         ruvtest::run_loop(20);
         row.reset();
         for (int i : {0, 2, 4}) row.cells[i].repaint();
-        peer->performAnyPendingRepaintsNow();
+        // The peer paints once the server has taken its last image.
+        ASSERT_TRUE(
+            ruvtest::run_loop_until([&] { return row.cells[0].paints > 0 && row.cells[4].paints > 0; }));
         EXPECT_EQ(row.cells[0].paints, 1);
         EXPECT_EQ(row.cells[4].paints, 1);
         EXPECT_EQ(row.cells[1].paints > 0, c.between_painted);
