@@ -114,8 +114,10 @@ juce::Rectangle<int> ZoomableComponent::getComponentBounds()
 
 void ZoomableComponent::updateComponentBounds()
 {
-    const int t = isShowing() ? zoom_.getAnimationTime() : 0;
-    if (t > 0) {
+    // Whether the component shows asks the X server whether its window is minimised:
+    // only an animated move needs to know.
+    const int t = zoom_.getAnimationTime();
+    if (t > 0 && isShowing()) {
         canvas_animator(true)->animateComponent(this, getComponentBounds(), 1.0f, t, false, 1.0, 1.0);
     } else {
         if (auto *animator = canvas_animator(false); animator && animator->isAnimating(this))
