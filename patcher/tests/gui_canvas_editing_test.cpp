@@ -40,7 +40,7 @@ constexpr int kCmd = juce::ModifierKeys::ctrlModifier;
 constexpr int kAlt = juce::ModifierKeys::altModifier;
 constexpr int kLeft = juce::ModifierKeys::leftButtonModifier;
 
-// A box that refuses to be narrower than 60.
+// A box that refuses to be narrower than 60 and accepts boxes dragged over it.
 ruvclass *g_minbox = nullptr;
 
 long minbox_oksize(jbox *, jbox *, rect *r, symbol *)
@@ -66,6 +66,12 @@ void minbox_free(jbox *b)
     jbox_free(b);
 }
 
+// A box that accepts any box dragged over it.
+long minbox_testdragoverfeedback(jbox *, object *dragged)
+{
+    return dragged ? 1 : 0;
+}
+
 void register_minbox()
 {
     if (g_minbox) return;
@@ -74,6 +80,8 @@ void register_minbox()
     g_minbox->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(g_minbox, 0);
     class_addmethod(g_minbox, reinterpret_cast<method>(minbox_oksize), "oksize", atomtype_cant, 0);
+    class_addmethod(g_minbox, reinterpret_cast<method>(minbox_testdragoverfeedback), "testdragoverfeedback",
+                    atomtype_cant, 0);
     class_register(S("box"), g_minbox);
 }
 
@@ -648,4 +656,45 @@ TEST_F(GuiCanvasEditing, ABoxFreedDuringItsOwnPressEndsTheGesture)
     object *b = add("b", 100, 10);
     drag_box(b, {{110, 20}, {130, 20}}, 0);
     EXPECT_EQ(at(b).x, 120) << "the next press starts a gesture of its own";
+}
+
+TEST_F(GuiCanvasEditing, ABoxDraggedOverOneThatAcceptsItShowsABadgeUntilTheRelease)
+{
+    object *target = add("target", 200, 100, 80, 40, "minbox");
+    object *moved = add("moved", 10, 100);
+    select({moved});
+    BoxComponent *c = comp(moved);
+    auto badges = [&] {
+        std::vector<juce::String> ids;
+        for (juce::Component *child : canvas->getPatchingToolsLayer()->getChildren())
+            ids.push_back(child->getComponentID());
+        return ids;
+    };
+    char id[64];
+    std::snprintf(id, sizeof id, "%p_dofbadge", static_cast<void *>(moved));
+    canvas->mouseDown(event(20, 110, kLeft, 1, c), c, 7, 0, true, false);
+    canvas->mouseDrag(event(100, 110, kLeft, 1, c), c);
+    EXPECT_TRUE(badges().empty()) << "nothing under the box yet";
+    canvas->mouseDrag(event(220, 110, kLeft, 1, c), c);
+    EXPECT_EQ(badges(), std::vector<juce::String>{id});
+    canvas->mouseUp(event(220, 110, 0, 1, c), c);
+    EXPECT_TRUE(badges().empty());
+    EXPECT_EQ(at(target).x, 200);
+}
+
+TEST_F(GuiCanvasEditing, InPresentationOnlyThePresentationRectangleMoves)
+{
+    object *b = add("shown", 10, 10);
+    object_attr_setlong(b, S("presentation"), 1);
+    object_attr_setlong(view, S("presentation"), 1);
+    rect before{};
+    jbox_get_presentation_rect(b, &before);
+    select({b});
+    drag_box(b, {{before.x + 5, before.y + 5}, {before.x + 35, before.y + 25}}, 0);
+    rect after{};
+    jbox_get_presentation_rect(b, &after);
+    EXPECT_EQ(after.x, before.x + 30);
+    EXPECT_EQ(after.y, before.y + 20);
+    EXPECT_EQ(at(b).x, 10) << "the patching rectangle stays";
+    EXPECT_EQ(at(b).y, 10);
 }

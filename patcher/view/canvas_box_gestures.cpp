@@ -24,6 +24,12 @@ long kernel_modifiers(const juce::ModifierKeys &mods)
     return ruv_modifiers_from_juce_modifier_keys(mods, 0);
 }
 
+// With the Super key from the platform's key state.
+long kernel_modifiers(const juce::MouseEvent &e)
+{
+    return kernel_modifiers(canvas_modifiers(e));
+}
+
 bool selected(const BoxComponent *box)
 {
     return box && box->isSelected();
@@ -56,7 +62,7 @@ bool editable(BoxComponent *box)
 bool PatcherComponent::unlockedInteraction(const juce::MouseEvent &e, BoxComponent *box, long hit,
                                            bool wantsInteraction)
 {
-    const long mods = kernel_modifiers(e.mods);
+    const long mods = kernel_modifiers(e);
     object *b = box->getBox();
     if (getLocked()) return true;
     if (jbox_get_ignoreclick(b)) return false;
@@ -108,7 +114,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
     gesture_.hitIndex = static_cast<int>(index);
     gesture_.altDuplicate = false;
 
-    const long mods = kernel_modifiers(e.mods);
+    const long mods = kernel_modifiers(e);
     if ((hit == HitInlet || hit == HitOutlet) && !getPatchlineLayer()->isVisible()) gesture_.hit = HitBox;
     if (gesture_.hit == HitBox || gesture_.hit == HitBoxEdit) {
         const bool shift = (mods & eShiftKey) != 0, alt = (mods & eAltKey) != 0;
@@ -200,7 +206,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
         return true;
     }
     const juce::MouseEvent e = event.getEventRelativeTo(this);
-    const long mods = kernel_modifiers(e.mods);
+    const long mods = kernel_modifiers(e);
     const bool onBody = gesture_.hit == HitBox || gesture_.hit == HitBoxEdit;
     const bool popup = (mods & ePopupMenu) != 0;
     bool beginEdit = false;
@@ -226,7 +232,7 @@ bool PatcherComponent::mouseDoubleClick(const juce::MouseEvent &e, BoxComponent 
 {
     const bool locked = getLocked();
     if (e.source.getType() != juce::MouseInputSource::InputSourceType::mouse) return locked;
-    const bool command = (kernel_modifiers(e.mods) & eCommandKey) != 0;
+    const bool command = (kernel_modifiers(e) & eCommandKey) != 0;
     if (locked || command) return true;
     if (getAutoLockUnselected(box) && box && box->boxWantsDoubleClick()) return true;
     return box && box == getCurrentUseBox();

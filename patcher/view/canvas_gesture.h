@@ -24,6 +24,10 @@ enum SizingMode {
     SizeNone = 9
 };
 
+// The event's modifiers with the Super key, which plays the control role: the toolkit
+// does not report it, the platform layer's key state does.
+juce::ModifierKeys canvas_modifiers(const juce::MouseEvent &e);
+
 struct CanvasGesture {
     int hit = 0, hitIndex = 0, previousHit = 0;
     juce::ModifierKeys modifiers;    // at the press

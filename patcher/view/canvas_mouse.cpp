@@ -48,6 +48,12 @@ bool is_alt(const juce::ModifierKeys &m)
 
 }  // namespace
 
+juce::ModifierKeys canvas_modifiers(const juce::MouseEvent &e)
+{
+    if (e.mods.getRawFlags() & kRuvSuperModifier) return e.mods;
+    return (jkeyboard_getcurrentmodifiers() & eControlKey) ? e.mods.withFlags(kRuvSuperModifier) : e.mods;
+}
+
 // Repeats the latest drag while the mouse stays outside the visible area.
 class PatcherComponent::AutoScrollTimer : public juce::Timer {
 public:
@@ -110,7 +116,7 @@ void PatcherComponent::startGesture(const juce::MouseEvent &e, juce::Component *
     gestureSourceIndex_ = e.source.getIndex();
     mouseDownComponent_ = on;
     lockedAtPress_ = getLocked();
-    gesture_.modifiers = gesture_.currentMods = e.mods;
+    gesture_.modifiers = gesture_.currentMods = canvas_modifiers(e);
     gesture_.press = gesture_.last = worldPoint(e);
     gesture_.pressScreen = e.getScreenPosition();
     gesture_.contextToggle = false;
@@ -182,7 +188,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
         return;
     }
     if (view_) object_notify(view_, gensym("startdrag"), nullptr);
-    const bool plain = !is_shift(e.mods) && !is_ctrl(e.mods) && !e.mods.isRightButtonDown();
+    const bool plain = !is_shift(e.mods) && !is_ctrl(gesture_.modifiers) && !e.mods.isRightButtonDown();
     if (plain) boxSelection_.deselectAll();
     bool w = false, h = false, device = false;
     if (canSizeOpenRect(e, w, h, device)) {
@@ -400,7 +406,7 @@ void PatcherComponent::autoScrollTick()
 void PatcherComponent::mouseUp(const juce::MouseEvent &e)
 {
     if (!insideMouseDownForEvent(e)) return;
-    const bool popup = e.mods.isPopupMenu() || is_ctrl(e.mods);
+    const bool popup = e.mods.isRightButtonDown() || is_ctrl(canvas_modifiers(e));
     if (lockedAtPress_) {
         const bool toggle = gesture_.contextToggle;
         const bool scrolled = gesture_.dragScroll;
