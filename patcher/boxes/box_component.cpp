@@ -314,7 +314,9 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
     if (object *field = jbox_get_textfield(box)) {
         textfield_ = std::make_unique<TextfieldComponent>(*this);
         if (object_attr_getchar(field, S("editwhenunlocked"))) textfield_->setEditWhenUnlocked(true);
-        addAndMakeVisible(*textfield_);
+        // Hidden until an edit opens: the box draws its text itself, which spares the
+        // canvas a child per box to visit on every paint.
+        addChildComponent(*textfield_);
         textfield_->updateComponentBounds();
     }
     if (answers(box, "boxscreenrectchanged") || answers(box, "boxvisibilitychanged"))

@@ -142,6 +142,7 @@ private:
     class BufferedImage;
     class MovementWatcher;
     void placeChildren();
+    void paintBackgroundAndBox(juce::Graphics &g, const juce::AffineTransform &transform);
     using Source = std::pair<int, int>;
     static Source sourceOf(const juce::MouseEvent &e);
     bool sourceActive(const juce::MouseEvent &e) const;

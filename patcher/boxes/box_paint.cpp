@@ -8,6 +8,7 @@
 
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/box_component.h"
+#include "patcher/boxes/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
 #include "ruv/color.h"
@@ -131,6 +132,12 @@ private:
 };
 
 void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
+{
+    paintBackgroundAndBox(g, transform);
+    if (textfield_ && !textfield_->isEditing()) textfield_->paintText(g);
+}
+
+void BoxComponent::paintBackgroundAndBox(juce::Graphics &g, const juce::AffineTransform &transform)
 {
     BoxPaintContext p(*this, g, transform);
     t_jgraphics *ctx = p.context();

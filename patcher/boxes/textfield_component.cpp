@@ -73,13 +73,16 @@ void TextfieldComponent::updateMouseInterception()
     setInterceptsMouseClicks(editing, editing);
 }
 
-void TextfieldComponent::paint(juce::Graphics &g)
+void TextfieldComponent::paintText(juce::Graphics &g)
 {
     object *field = getTextField();
     object *view = owner_.getCanvas().getView();
     if (!field || !view || isEditing()) return;
     const double zoom = owner_.getZoomController().getZoomFactor();
     if (!(zoom > 0) || getWidth() <= 0 || getHeight() <= 0) return;
+    const juce::Graphics::ScopedSaveState saved(g);
+    g.setOrigin(getPosition());
+    g.reduceClipRegion(getLocalBounds());
     t_jgraphics *context = jgraphics_create_internal(
         g, juce::AffineTransform::scale(static_cast<float>(zoom)), getWidth() / zoom, getHeight() / zoom);
     if (!context) return;

@@ -1,6 +1,6 @@
-// The text of a box with a text field, shown inside its box component: placed at the
-// box's rectangle less the field's text margins and drawn by the field itself at the
-// view's zoom while no edit is open.
+// The text of a box with a text field, inside its box component: placed at the box's
+// rectangle less the field's text margins, and drawn by the field itself at the
+// view's zoom while no edit is open. It shows as a child only while an edit is open.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,7 +32,9 @@ public:
     // Only an open edit takes the mouse; otherwise clicks belong to the box.
     void updateMouseInterception();
 
-    void paint(juce::Graphics &g) override;
+    // Draws the field's text where this component lies in its box component, on the
+    // box component's graphics.
+    void paintText(juce::Graphics &g);
 
 private:
     BoxComponent &owner_;
