@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
+#include "editor/console/console.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -260,6 +262,30 @@ object *openfront_document(symbol *name)
     if (!g_openfronts) return nullptr;
     auto found = g_openfronts->find(name);
     return found == g_openfronts->end() ? nullptr : found->second;
+}
+
+// ---- highlighting boxes by name ------------------------------------------------------
+
+// "tinge" and "showtinge" <document> <box names...>: the named boxes of a document
+// opened in front are highlighted, "showtinge" opening its view first.
+void tinge(AppObject *, symbol *s, long argc, atom *argv)
+{
+    if (argc < 2 || !argv || atom_gettype(argv) != atomtype_sym) return;
+    object *doc = openfront_document(atom_getsym(argv));
+    if (!doc || object_isnogood(doc)) return;
+    // A view highlights at most this many boxes; the rest of the names are not looked up.
+    constexpr long kMaxBoxes = 256;
+    std::vector<object *> boxes;
+    for (long i = 1; i < argc && (long)boxes.size() < kMaxBoxes; ++i) {
+        if (atom_gettype(argv + i) != atomtype_sym) continue;
+        if (auto *box = static_cast<object *>(object_method(doc, S("getnamedbox"), atom_getsym(argv + i))))
+            boxes.push_back(box);
+    }
+    if (boxes.empty()) return;
+    if (s == S("showtinge"))
+        object_show((long)boxes.size(), boxes.data(), nullptr);
+    else
+        object_show_ifvisible((long)boxes.size(), boxes.data(), nullptr);
 }
 
 // ---- the export's arguments ---------------------------------------------------------

@@ -60,6 +60,7 @@ void closefile(AppObject *x, symbol *name);
 void notify(AppObject *x, symbol *sendername, symbol *msg, void *sender, void *data);
 // The document opened in front under the name, or null.
 object *openfront_document(symbol *name);
+void tinge(AppObject *x, symbol *s, long argc, atom *argv);
 void exportimage(AppObject *x, symbol *s, long argc, atom *argv);
 void recentbyname(AppObject *x, symbol *s, long argc, atom *argv);
 void recentprojectbyname(AppObject *x, symbol *s, long argc, atom *argv);

@@ -79,7 +79,10 @@ void object_tinge(object *view, long count, object **objs, object *data)
     if (count > kMaxTinged) count = kMaxTinged;
     std::vector<atom> atoms(static_cast<size_t>(count));
     for (long i = 0; i < count; ++i) atom_setobj(&atoms[static_cast<size_t>(i)], objs[i]);
-    object_method(view, gensym("tinge"), reinterpret_cast<void *>(count), atoms.data(), data,
+    // The view's third argument is a list of action atoms, one per box; the caller's
+    // data is no such list and is not handed on.
+    (void)data;
+    object_method(view, gensym("tinge"), reinterpret_cast<void *>(count), atoms.data(), nullptr,
                   reinterpret_cast<void *>(1), reinterpret_cast<void *>(1), reinterpret_cast<void *>(0));
 }
 
@@ -92,7 +95,9 @@ void object_show(long count, object **objs, object *data)
 void object_show_ifvisible(long count, object **objs, object *data)
 {
     if (!objs || count <= 0) return;
-    if (object *view = object_reveal(objs[0], 0)) object_tinge(view, count, objs, data);
+    object *view = object_reveal(objs[0], 0);
+    // A view that exists but is hidden is not brought up to be highlighted.
+    if (view && patcherview_get_visible(view)) object_tinge(view, count, objs, data);
 }
 
 void object_inspect(long count, object **objs)

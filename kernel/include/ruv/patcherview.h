@@ -27,5 +27,11 @@ RUV_API void patcherview_uninitjuce(void);
 // Posts the new limit and stores it: a window that flushes more pending paint
 // rectangles than n paints their bounding rectangle once.
 RUV_API void ruv_set_maxdeferredpaintrects(object *ignored, long n);
+// Shows boxes (box objects or box ids) to the user: one tinge over their span, or,
+// without the tinge, their span scrolled into view (the two options: scroll,
+// animate). A box that highlights itself ("tingeaction") is left out. Answers the
+// tinge only when it is kept, else null.
+RUV_API void *patcherview_showboxes(object *view, long count, atom *boxes, atom *actions, long first,
+                                    long second, long tinge, long keep);
 
 RUV_END_C
