@@ -1,7 +1,8 @@
 // The menu bar in patcher windows under the launcher's private X server: a document's
 // window shows the shipped menus along its top (pictures/menubar_window.png), and
 // Ctrl key presses sent through the X server run their commands for the window in
-// front only while the menus show them enabled: lock, select all, undo and redo, new.
+// front only while the menus show them enabled: lock, select all, copy, undo and
+// redo, new, and paste into the new window.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,7 +39,13 @@ symbol *S(const char *s)
     return gensym(s);
 }
 
-constexpr unsigned long kKeyA = 0x61, kKeyE = 0x65, kKeyN = 0x6e, kKeyZ = 0x7a;
+constexpr unsigned long kKeyA = 0x61, kKeyC = 0x63, kKeyE = 0x65, kKeyN = 0x6e, kKeyV = 0x76, kKeyZ = 0x7a;
+
+long enabled(object *view, const char *command)
+{
+    long check = 0;
+    return (long)(intptr_t)object_method(view, gensym("updatecommand"), gensym(command), &check);
+}
 
 class GuiMenuBar : public ::testing::Test {
 protected:
@@ -143,8 +150,14 @@ TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
     EXPECT_EQ(canvas->getBoxSelection().size(), 0) << "select all is disabled in a locked view";
     press({ruvtest::kControlL, kKeyE});
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getlong(view, S("locked")) == 0; }));
+    EXPECT_EQ(enabled(view, "copy"), 0) << "nothing selected";
     press({ruvtest::kControlL, kKeyA});
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return canvas->getBoxSelection().size() == 2; }));
+    EXPECT_EQ(enabled(view, "copy"), 1);
+    EXPECT_EQ(enabled(view, "cut"), 1);
+    press({ruvtest::kControlL, kKeyC});
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return enabled(view, "paste") == 1; }))
+        << "patcher data copied";
 
     // Undo and redo take back a move; the Edit menu names the step.
     auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher));
@@ -184,6 +197,9 @@ TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
         ASSERT_NE(newpatcher, nullptr);
         EXPECT_EQ(std::string(object_attr_getsym(newpatcher, S("name"))->name).rfind("Untitled", 0), 0u);
         EXPECT_NE(jwind_gettoplevel(other)->getMenuBarComponent(), nullptr) << "new windows carry the bar";
+        // What the first window copied pastes into the second.
+        press({ruvtest::kControlL, kKeyV});
+        EXPECT_TRUE(ruvtest::run_loop_until([&] { return jpatcher_get_count(newpatcher) == 2; }));
         object_free(newpatcher);
     }
     object_free(patcher);

@@ -953,32 +953,6 @@ void view_getdevicescalefactor(patcherview *x, double *out)
     if (const auto *d = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(at)) *out = d->scale;
 }
 
-// The edit commands, as plain messages of the view.
-void view_cut(patcherview *x)
-{
-    if (x->canvas) x->canvas->menu_cut();
-}
-
-void view_copy(patcherview *x)
-{
-    if (x->canvas) x->canvas->menu_copy(false);
-}
-
-void view_copycompressed(patcherview *x)
-{
-    if (x->canvas) x->canvas->menu_copy(true);
-}
-
-void view_paste(patcherview *x)
-{
-    if (x->canvas) x->canvas->menu_paste(false);
-}
-
-void view_dup(patcherview *x)
-{
-    if (x->canvas) x->canvas->menu_dup();
-}
-
 void view_getvisiblecanvasrect(patcherview *x, rect *out)
 {
     if (!out) return;
@@ -1054,13 +1028,6 @@ void patcherview_initclass(void)
     add(c, reinterpret_cast<void *>(view_removeboxlayer), "removeboxlayer");
     add(c, reinterpret_cast<void *>(view_getdevicescalefactor), "getdevicescalefactor");
     add(c, reinterpret_cast<void *>(view_getvisiblecanvasrect), "getvisiblecanvasrect");
-    using Command = void (*)(patcherview *);
-    const std::pair<Command, const char *> commands[] = {{view_cut, "cut"},
-                                                         {view_copy, "copy"},
-                                                         {view_copycompressed, "copycompressed"},
-                                                         {view_paste, "paste"},
-                                                         {view_dup, "dup"}};
-    for (const auto &[fn, name] : commands) class_addmethod(c, reinterpret_cast<method>(fn), name, 0);
     patcherview_register_show_methods(c);
     patcherview_register_notify_methods(c);
     patcherview_register_mouselisteners(c);

@@ -11,11 +11,13 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/clipboard.h"
 #include "ruv/dispatch.h"
 #include "ruv/jcommand.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jtoolbar.h"
+#include "ruv/msgdebug.h"
 #include "ruv/object.h"
 #include "ruv/patcherview.h"
 #include "ruv/qelem.h"
@@ -113,6 +115,15 @@ long dispatch(patcherview *x, symbol *s, long argc, atom *argv, atom *rv)
     return (long)atom_getlong(&result);
 }
 
+// The method of one command name: called as a typed message it has its selector;
+// called plainly (object_method with no arguments) it knows its name itself.
+template <const char *const *Name>
+long dispatch_named(patcherview *x, symbol *s, long argc, atom *argv, atom *rv)
+{
+    if (!s || s != gensym(*Name)) return dispatch(x, gensym(*Name), 0, nullptr, rv);
+    return dispatch(x, s, argc, argv, rv);
+}
+
 long updatecommand(patcherview *x, symbol *s, long *)
 {
     patcherview *target = target_of(x, s);
@@ -189,6 +200,100 @@ long en_selectall(patcherview *x, symbol *)
     return canvas->getBoxComponents().empty() && canvas->getLineComponents().empty() ? 0 : 1;
 }
 
+// ---- the edit commands --------------------------------------------------------------
+
+bool text_editor_focused(patcherview *x)
+{
+    for (juce::Component *c = juce::Component::getCurrentlyFocusedComponent(); c; c = c->getParentComponent())
+        if (dynamic_cast<juce::TextEditor *>(c)) return true;
+    return x->canvas && x->canvas->isCurrentlyBlockedByAnotherModalComponent();
+}
+
+// A focused box decides in a locked view (or when it keeps its focus unlocked): its
+// "menuitem_enable" answer for the message, else whether it has the message. A
+// locked view without one answers 0. -1: the rule does not decide.
+long focused_box_rule(patcherview *x, const char *message)
+{
+    BoxComponent *focused = x->canvas ? x->canvas->getFocusedChildBoxComponent() : nullptr;
+    object *o = focused ? jbox_get_object(focused->getBox()) : nullptr;
+    const bool decides = o && (x->locked || (zgetfn(o, S("unlockedinteraction_continuousfocus")) &&
+                                             object_method(o, S("unlockedinteraction_continuousfocus"))));
+    if (decides) {
+        if (!message) return 0;
+        if (zgetfn(o, S("menuitem_enable")))
+            return object_method(o, S("menuitem_enable"), S(message)) ? 1 : 0;
+        return zgetfn(o, S(message)) ? 1 : 0;
+    }
+    return x->locked ? 0 : -1;
+}
+
+long copy_rule(patcherview *x, const char *message)
+{
+    if (!x->canvas || text_editor_focused(x)) return 0;
+    if (x->canvas->getCurrentEditBox()) return 1;
+    const long focused = focused_box_rule(x, message);
+    if (focused != -1) return focused;
+    return x->canvas->getBoxSelection().size() > 0 ? 1 : 0;
+}
+
+long en_copy(patcherview *x, symbol *s)
+{
+    return copy_rule(x, s == S("copy") ? "bcopy" : nullptr);
+}
+
+long en_cut(patcherview *x, symbol *)
+{
+    // Nothing is cut while the message debugger holds a message.
+    if (msg_debug_canstep()) return 0;
+    return copy_rule(x, "bcut");
+}
+
+long en_dup(patcherview *x, symbol *)
+{
+    if (x->canvas && x->canvas->getCurrentEditBox()) return 1;
+    return copy_rule(x, nullptr);
+}
+
+long en_paste(patcherview *x, symbol *)
+{
+    if (!x->canvas || text_editor_focused(x)) return 0;
+    const long kinds = jclipboard_datatypes();
+    if (x->canvas->getCurrentEditBox()) return (kinds & 5) == CLIPBOARD_TEXT ? 1 : 0;
+    const long focused = focused_box_rule(x, "bpaste");
+    if (focused != -1) return focused;
+    return (kinds & (CLIPBOARD_LEGACY | CLIPBOARD_PATCHER)) ? 1 : 0;
+}
+
+long cmd_cut(patcherview *x, symbol *, long, atom *, atom *)
+{
+    if (x->canvas) x->canvas->menu_cut();
+    return 1;
+}
+
+long cmd_copy(patcherview *x, symbol *, long, atom *, atom *)
+{
+    if (x->canvas) x->canvas->menu_copy(false);
+    return 1;
+}
+
+long cmd_copycompressed(patcherview *x, symbol *, long, atom *, atom *)
+{
+    if (x->canvas) x->canvas->menu_copy(true);
+    return 1;
+}
+
+long cmd_paste(patcherview *x, symbol *, long, atom *, atom *)
+{
+    if (x->canvas) x->canvas->menu_paste(false);
+    return 1;
+}
+
+long cmd_dup(patcherview *x, symbol *, long, atom *, atom *)
+{
+    if (x->canvas) x->canvas->menu_dup();
+    return 1;
+}
+
 long cmd_lock(patcherview *x, symbol *, long, atom *, atom *)
 {
     object_attr_setlong(x, S("locked"), x->locked ? 0 : 1);
@@ -246,10 +351,15 @@ long toolbarcommandvisible(patcherview *x, symbol *c, long flag)
     return hidden ? 0 : 1;
 }
 
-void add_command(ruvclass *c, const char *name, method handler, method enabler, long flags = 0)
+constexpr const char *kCut = "cut", *kCopy = "copy", *kCopyCompressed = "copycompressed", *kPaste = "paste",
+                     *kDup = "dup", *kUndo = "undo", *kRedo = "redo", *kSelectAll = "selectall",
+                     *kLock = "lock";
+
+template <const char *const *Name>
+void add_command(ruvclass *c, method handler, method enabler, long flags = 0)
 {
-    class_addcommand(c, handler, enabler, M(dispatch), name);
-    if (flags) (*s_flags)[S(name)] = flags;
+    class_addcommand(c, handler, enabler, M(dispatch_named<Name>), *Name);
+    if (flags) (*s_flags)[S(*Name)] = flags;
 }
 
 }  // namespace
@@ -267,10 +377,15 @@ long patcherview_donothing_enabler(void *, symbol *)
 void patcherview_register_commands(ruvclass *c)
 {
     if (!s_flags) s_flags = new std::unordered_map<symbol *, long>();
-    add_command(c, "undo", M(cmd_undo), M(en_undo));
-    add_command(c, "redo", M(cmd_redo), M(en_redo));
-    add_command(c, "selectall", M(cmd_selectall), M(en_selectall));
-    add_command(c, "lock", M(cmd_lock), M(en_lock));
+    add_command<&kCut>(c, M(cmd_cut), M(en_cut));
+    add_command<&kCopy>(c, M(cmd_copy), M(en_copy));
+    add_command<&kCopyCompressed>(c, M(cmd_copycompressed), M(en_copy));
+    add_command<&kPaste>(c, M(cmd_paste), M(en_paste));
+    add_command<&kDup>(c, M(cmd_dup), M(en_dup));
+    add_command<&kUndo>(c, M(cmd_undo), M(en_undo));
+    add_command<&kRedo>(c, M(cmd_redo), M(en_redo));
+    add_command<&kSelectAll>(c, M(cmd_selectall), M(en_selectall));
+    add_command<&kLock>(c, M(cmd_lock), M(en_lock));
     class_addmethod(c, M(dispatch), "command", atomtype_gimmeback, 0);
     class_addmethod(c, M(updatecommand), "updatecommand", atomtype_cant, 0);
     class_addmethod(c, M(commandupdate), "commandupdate", 0);
