@@ -55,12 +55,16 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     const int fade = s_boxfadetime;
     if (noFade) s_boxfadetime = 0;
 
-    PatcherLayerComponent *cords = getPatchlineLayer();
-    const bool cached = cords->getLayerImage() != nullptr;
-    cords->setBufferLayerToImage(false);
+    // The layers paint directly into the snapshot and get fresh caches after it.
+    std::vector<PatcherLayerComponent *> cached;
+    for (auto &layer : layers_)
+        if (layer->getLayerImage()) {
+            cached.push_back(layer.get());
+            layer->setBufferLayerToImage(false);
+        }
     juce::Image image =
         bounds.isEmpty() ? juce::Image() : content_->createComponentSnapshot(bounds, true, 1.0f);
-    if (cached) cords->setBufferLayerToImage(true);
+    for (PatcherLayerComponent *layer : cached) layer->setBufferLayerToImage(true);
 
     s_boxfadetime = fade;
     for (SelectableComponent *c : boxes) boxSelection_.select(c);

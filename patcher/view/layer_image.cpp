@@ -1,7 +1,7 @@
-// The image cache of a canvas layer: the cord layer is painted from one image of
-// the part of it that can be seen, and only what was invalidated since the last
-// paint is painted again, so that a box repainting above thousands of cords does not
-// make them all draw again.
+// The image cache of a canvas layer: the box and cord layers are painted from one
+// image each of the part of them that can be seen, and only what was invalidated
+// since the last paint is painted again, so that a box repainting above thousands of
+// cords and boxes does not make them all draw again.
 #include <algorithm>
 #include <cmath>
 

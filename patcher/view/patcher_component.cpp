@@ -76,6 +76,10 @@ PatcherComponent::PatcherComponent(object *patcher, object *view) : patcher_(pat
     world_->setInterceptsMouseClicks(false, true);
     for (auto &layer : layers_) layer->setInterceptsMouseClicks(false, true);
     getPatchlineLayer()->setInterceptsMouseClicks(false, false);
+    // Thousands of boxes and cords are drawn from one image per layer, so that a
+    // repaint draws again only what changed.
+    getBackgroundBoxLayer()->setBufferLayerToImage(true);
+    getBoxLayer()->setBufferLayerToImage(true);
     getPatchlineLayer()->setBufferLayerToImage(true);
     zoom_ = std::make_unique<ZoomController>(*this, *world_);
     boxSelection_.setOwner(this);
