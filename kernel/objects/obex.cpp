@@ -7,12 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ruv/backgroundtask.h"
-#include "ruv/sysparallel.h"
-#include "ruv/xmltree.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
+#include "ruv/backgroundtask.h"
 #include "ruv/byteorder.h"
 #include "ruv/class.h"
 #include "ruv/dict.h"
@@ -31,8 +29,9 @@
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysparallel.h"
 #include "ruv/systhread.h"
-
+#include "ruv/xmltree.h"
 
 messlist g_mess_nonmethod = {};
 messlist g_mess_free = {};
@@ -48,14 +47,14 @@ hashtab *g_reg_pointermap = nullptr;
 ruvclass *g_store_class = nullptr;
 
 struct Keys {
-    symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *notify, *free, *all;
+    symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *notify, *free, *all, *inheritab;
 };
 
 const Keys &keys()
 {
-    static const Keys k = {gensym("attributes"), gensym("#P"),   gensym("#B"),
-                           gensym("time"),       gensym("#S"),   gensym("dumpout"),
-                           gensym("notify"),     gensym("free"), gensym("all")};
+    static const Keys k = {gensym("attributes"), gensym("#P"),       gensym("#B"),     gensym("time"),
+                           gensym("#S"),         gensym("dumpout"),  gensym("notify"), gensym("free"),
+                           gensym("all"),        gensym("inheritab")};
     return k;
 }
 
@@ -66,9 +65,23 @@ ruvclass *class_of(const object *x)
 
 // ---- store class ------------------------------------------------------------
 
+// A value leaving the owned slot goes as a table value would: unless its flags keep
+// it, memory is freed as memory and a live object is freed.
+void release_owned(object *value, long flags)
+{
+    if (!value || (flags & (ELEMENT_KEEP | ELEMENT_PLAIN))) return;
+    if (flags & ELEMENT_MEMORY)
+        sysmem_freeptr(value);
+    else if (!object_isnogood(value))
+        object_free(value);
+}
+
 // Free function of a store; the hash table's own free function runs after it.
 void obex_store_free(obex_store *st)
 {
+    object *owned = st->rec.slot_inheritab;
+    st->rec.slot_inheritab = nullptr;
+    release_owned(owned, st->rec.inheritab_flags);
     if (st->rec.servercount >= 2 && st->rec.servers) linklist_chuck(static_cast<linklist *>(st->rec.servers));
     st->rec.servers = nullptr;
     st->rec.servercount = 0;
@@ -118,6 +131,8 @@ bool slot_key(symbol *key, object **&slot, obex_record &r)
         slot = &r.slot_time;
     else if (key == k.scheduler)
         slot = &r.slot_scheduler;
+    else if (key == k.inheritab)
+        slot = &r.slot_inheritab;
     else
         return false;
     return true;
@@ -127,7 +142,7 @@ bool slot_key(symbol *key, object **&slot, obex_record &r)
 bool slot_only(symbol *key)
 {
     const Keys &k = keys();
-    return key == k.patcher || key == k.box || key == k.scheduler;
+    return key == k.patcher || key == k.box || key == k.scheduler || key == k.inheritab;
 }
 
 // Flags of one record are set from several threads (purge marks, registration,
@@ -220,6 +235,15 @@ ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
     if (!st) return RUV_ERR_GENERIC;
     object **slot = nullptr;
     bool has_slot = slot_key(key, slot, st->rec);
+    if (key == keys().inheritab) {
+        // Replacing frees the old value as the table would; storing it again keeps it.
+        object *old = *slot;
+        const long oldflags = st->rec.inheritab_flags;
+        *slot = value;
+        st->rec.inheritab_flags = flags;
+        if (old != value) release_owned(old, oldflags);
+        return RUV_ERR_NONE;
+    }
     if (slot_only(key)) {
         *slot = value;
         return RUV_ERR_NONE;
@@ -479,13 +503,10 @@ ruv_err obex_init(void)
     g_mess_nonmethod = {gensym("nonmethod"), reinterpret_cast<method>(method_false), {0}};
     g_mess_free = {gensym("free"), reinterpret_cast<method>(object_free), {atomtype_cant, 0}};
     g_mess_attr_getdump = {
-        gensym("g_mess_attr_getdump"),
-        reinterpret_cast<method>(object_attr_getdump),
-        {atomtype_gimme, 0}};
-    g_mess_attr_setvalueof = {
-        gensym("g_mess_attr_setvalueof"),
-        reinterpret_cast<method>(object_attr_setvalueof),
-        {atomtype_gimme, 0}};
+        gensym("g_mess_attr_getdump"), reinterpret_cast<method>(object_attr_getdump), {atomtype_gimme, 0}};
+    g_mess_attr_setvalueof = {gensym("g_mess_attr_setvalueof"),
+                              reinterpret_cast<method>(object_attr_setvalueof),
+                              {atomtype_gimme, 0}};
     for (const char *name :
          {"default", "object_clone", "methods", "stdargs", "all", "time", "#S", "stylenames", "parentstyle"})
         gensym(name);

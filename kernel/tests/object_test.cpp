@@ -424,6 +424,44 @@ TEST(ObexStore, FastSlotKeysAndTableKeys)
     object_free(value);
 }
 
+// The inheritance record has a slot of its own but is owned as a table value: a
+// replaced value is freed, a chucked or kept one lives on, the last one goes with the
+// store.
+TEST(ObexStore, TheInheritanceSlotOwnsItsValueAsTheTableWould)
+{
+    ruvclass *c = plain_class(unique("inherits"));
+    auto *x = static_cast<object *>(object_alloc(c));
+    auto *first = static_cast<object *>(object_alloc(c));
+    auto *second = static_cast<object *>(object_alloc(c));
+    auto *kept = static_cast<object *>(object_alloc(c));
+    symbol *key = S("inheritab");
+
+    ASSERT_EQ(object_obex_store(x, key, first), 0);
+    object *out = nullptr;
+    EXPECT_EQ(object_obex_lookup(x, key, &out), 0);
+    EXPECT_EQ(out, first);
+    void *in_table = nullptr;
+    EXPECT_EQ(hashtab_lookup(&object_obex_get(x)->table, key, &in_table), RUV_ERR_GENERIC);
+
+    ASSERT_EQ(object_obex_store(x, key, first), 0);
+    EXPECT_FALSE(object_isnogood(first)) << "storing the same value again keeps it";
+    ASSERT_EQ(object_obex_store(x, key, second), 0);
+    EXPECT_TRUE(object_isnogood(first)) << "a replaced value is freed";
+
+    EXPECT_EQ(object_obex_chuck(x, key), 0);
+    EXPECT_EQ(object_obex_lookup(x, key, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(object_isnogood(second)) << "a chucked value is the caller's";
+
+    ASSERT_EQ(object_obex_storeflags(x, key, kept, ELEMENT_KEEP), 0);
+    ASSERT_EQ(object_obex_store(x, key, second), 0);
+    EXPECT_FALSE(object_isnogood(kept)) << "a value stored to be kept is not freed when replaced";
+
+    object_free(x);
+    EXPECT_TRUE(object_isnogood(second)) << "the last value goes with the store";
+    object_free(kept);
+}
+
 TEST(ObexStore, WhereTheStoreLives)
 {
     ruvclass *container = plain_class(unique("incontainer"));

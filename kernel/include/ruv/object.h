@@ -53,6 +53,11 @@ typedef struct _obex_record {
     long servercount;      // registered objects this object is attached to
     void *servers;         // the one server, or a linklist of them when two or more
     reg_object *regentry;  // the registry entry, with the clients table
+    // "inheritab", the style inheritance record that nearly every box has: kept here
+    // rather than in the table, where it cost a slot list and an entry per box. Owned
+    // as a table value would be, by the flags it was stored with.
+    object *slot_inheritab;
+    long inheritab_flags;
 } obex_record;
 
 // An extension store: a hash table (7 slots) of named extras followed by its record.
