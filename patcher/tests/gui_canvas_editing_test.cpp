@@ -698,3 +698,32 @@ TEST_F(GuiCanvasEditing, InPresentationOnlyThePresentationRectangleMoves)
     EXPECT_EQ(at(b).x, 10) << "the patching rectangle stays";
     EXPECT_EQ(at(b).y, 10);
 }
+
+TEST_F(GuiCanvasEditing, ListenersSeeEachMoveAndResizeBeginStepAndEndInOrder)
+{
+    struct Recorder : PatcherComponentListener {
+        std::vector<std::string> *seen;
+        explicit Recorder(std::vector<std::string> *s) : seen(s) {}
+        void mouseDownOverBox(PatcherComponent *) override { seen->push_back("down"); }
+        void mouseUpOverBox(PatcherComponent *) override { seen->push_back("up"); }
+        void moveBoxBegin(PatcherComponent *, bool fromMouse) override
+        {
+            seen->push_back(fromMouse ? "move begin (mouse)" : "move begin");
+        }
+        void movedBox(PatcherComponent *) override { seen->push_back("moved"); }
+        void moveBoxEnd(PatcherComponent *) override { seen->push_back("move end"); }
+        void sizeBoxBegin(PatcherComponent *, bool) override { seen->push_back("size begin"); }
+        void sizedBox(PatcherComponent *) override { seen->push_back("sized"); }
+        void sizeBoxEnd(PatcherComponent *) override { seen->push_back("size end"); }
+    };
+    std::vector<std::string> seen;
+    canvas->addPatcherComponentListener(std::make_unique<Recorder>(&seen));
+    object *b = add("b", 100, 100);
+    select({b});
+    drag_box(b, {{110, 110}, {120, 110}, {130, 110}}, 0);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"down", "move begin (mouse)", "moved", "moved", "move end", "up"}));
+    seen.clear();
+    drag_box(b, {{130, 110}, {140, 110}}, 0, 4, 3);
+    EXPECT_EQ(seen, (std::vector<std::string>{"down", "size begin", "sized", "size end", "up"}));
+}

@@ -116,6 +116,8 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
 
     const long mods = kernel_modifiers(e);
     if ((hit == HitInlet || hit == HitOutlet) && !getPatchlineLayer()->isVisible()) gesture_.hit = HitBox;
+    if (gesture_.hit != HitNone && gesture_.hit != HitInlet && gesture_.hit != HitOutlet)
+        notifyListeners([this](PatcherComponentListener &l) { l.mouseDownOverBox(this); });
     if (gesture_.hit == HitBox || gesture_.hit == HitBoxEdit) {
         const bool shift = (mods & eShiftKey) != 0, alt = (mods & eAltKey) != 0;
         const bool wasSelected = selected(box);
@@ -221,6 +223,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
     }
     const bool toggle = gesture_.contextToggle;
     endGesture();
+    notifyListeners([this](PatcherComponentListener &l) { l.mouseUpOverBox(this); });
     if (view_) object_notify(view_, gensym("enddrag"), nullptr);
     if (onBody && popup && !(mods & eAltKey)) gesture_.contextToggle = !toggle;
     if (beginEdit && box && view_ && zgetfn(view_, gensym("begineditbox")))

@@ -203,6 +203,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
                 CTL(controller_), gensym(device ? "Change Device Width" : "Change Initial Window Position"));
             gesture_.transactionOpen = true;
         }
+        notifyListeners([this](PatcherComponentListener &l) { l.sizeOpenRectBegin(this); });
     } else if (is_shift(e.mods) && is_cmd(e.mods)) {
         gesture_.dragScroll = true;
         gesture_.scrollAccumX = gesture_.scrollLastY = 0;
@@ -233,6 +234,7 @@ void PatcherComponent::openRectStep(const juce::MouseEvent &e)
         atom_setfloat(a + 3, height);
         jpatchercontroller_setpatcherattr(c, gensym("openrect"), 4, a);
     }
+    notifyListeners([this](PatcherComponentListener &l) { l.sizedOpenRect(this); });
 }
 
 void PatcherComponent::mouseDrag(const juce::MouseEvent &e)
@@ -417,6 +419,8 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e)
         return;
     }
     repaintDragRect();
+    if (gesture_.openRectWidth || gesture_.openRectHeight)
+        notifyListeners([this](PatcherComponentListener &l) { l.sizeOpenRectEnd(this); });
     const bool toggle = gesture_.contextToggle;
     endGesture();
     if (view_) object_notify(view_, gensym("enddrag"), nullptr);

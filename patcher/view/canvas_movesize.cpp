@@ -177,7 +177,6 @@ void PatcherComponent::beginMoveSelectedBoxes(bool fromMouse)
 
 void PatcherComponent::beginMoveBoxes(long count, atom *boxes, const char *actionName, bool fromMouse)
 {
-    (void)fromMouse;
     if (gesture_.moving) {
         endMoveBoxes();
         return;
@@ -195,6 +194,7 @@ void PatcherComponent::beginMoveBoxes(long count, atom *boxes, const char *actio
     gesture_.moving = true;
     gesture_.firstStep = true;
     set_hide_when_dragging(*this, false);
+    notifyListeners([this, fromMouse](PatcherComponentListener &l) { l.moveBoxBegin(this, fromMouse); });
     if (view_) object_notify(view_, gensym("startmoveboxes"), nullptr);
     gesture_.suppressBounds = true;
     setBoundsUpdateSuppressed(true);
@@ -246,6 +246,7 @@ void PatcherComponent::moveBoxes(double dx, double dy)
         }
     }
     jpatcher_finishbulkupdate(p);
+    notifyListeners([this](PatcherComponentListener &l) { l.movedBox(this); });
 
     if (!presentationOnly && first) {
         rect after{0, 0, 0, 0};
@@ -274,7 +275,10 @@ void PatcherComponent::moveBoxes(double dx, double dy)
 
 void PatcherComponent::endMoveBoxes()
 {
-    if (gesture_.moving) gesture_.moving = false;
+    if (gesture_.moving) {
+        notifyListeners([this](PatcherComponentListener &l) { l.moveBoxEnd(this); });
+        gesture_.moving = false;
+    }
     if (view_) object_notify(view_, gensym("endmoveboxes"), nullptr);
     updateDragoverFeedback(true);
     finishMoveOrSizeObjects();
@@ -295,7 +299,6 @@ void PatcherComponent::beginSizeSelectedBoxes(bool fromMouse, int mode)
 
 void PatcherComponent::beginSizeBoxes(long count, atom *boxes, bool fromMouse, int mode)
 {
-    (void)fromMouse;
     if (gesture_.sizing) endSizeBoxes();
     if (!gesture_.transactionOpen && controller_) {
         jpatchercontroller_begintransaction_localized(CTL(controller_),
@@ -308,6 +311,7 @@ void PatcherComponent::beginSizeBoxes(long count, atom *boxes, bool fromMouse, i
     gesture_.suppressBounds = true;
     setBoundsUpdateSuppressed(true);
     set_hide_when_dragging(*this, false);
+    notifyListeners([this, fromMouse](PatcherComponentListener &l) { l.sizeBoxBegin(this, fromMouse); });
 }
 
 void PatcherComponent::constrainAspectRatio(int mode, double &left, double &top, double &right,
@@ -425,12 +429,14 @@ void PatcherComponent::sizeBoxes(double dx, double dy)
         }
     }
     jpatcher_finishbulkupdate(p);
+    notifyListeners([this](PatcherComponentListener &l) { l.sizedBox(this); });
     updateDragoverFeedback(false);
 }
 
 void PatcherComponent::endSizeBoxes()
 {
     if (gesture_.sizing) {
+        notifyListeners([this](PatcherComponentListener &l) { l.sizeBoxEnd(this); });
         gesture_.sizing = false;
         gesture_.sizingMode = SizeNone;
     }
