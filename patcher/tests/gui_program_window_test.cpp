@@ -1,9 +1,11 @@
 // The Ruv program opening a document with a display (the launcher's private X
 // server): the document's window appears with the document's title at the rect it
 // was saved with, the patch runs as it does without a display, and a screenshot of
-// the window goes to pictures/patcher_window.png in the build tree.
+// the window, where the object boxes show their text, goes to
+// pictures/patcher_window.png in the build tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -99,6 +101,20 @@ TEST(GuiProgramWindow, ADocumentOpensInItsWindowAndRunsAsWithoutADisplay)
     ASSERT_GT(grab, 0);
     EXPECT_EQ(finish(grab), 0) << read_file(root / "import.out");
     EXPECT_TRUE(fs::exists(picture) && fs::file_size(picture) > 0);
+    // The first object box ("loadbang" at 30, 30, 60 by 22): its bar across the top,
+    // and its light text on its dark background.
+    const juce::Image shot = juce::ImageFileFormat::loadFrom(juce::File(juce::String(picture.string())));
+    ASSERT_TRUE(shot.isValid());
+    EXPECT_NE(shot.getPixelAt(60, 31), shot.getPixelAt(5, 5)) << "the box's top bar on the canvas";
+    int dark = 0, light = 0;
+    for (int y = 35; y < 48; ++y)
+        for (int x = 34; x < 86; ++x) {
+            const float b = shot.getPixelAt(x, y).getBrightness();
+            dark += b < 0.4f;
+            light += b > 0.8f;
+        }
+    EXPECT_GT(dark, 200) << "the box's background";
+    EXPECT_GT(light, 20) << "the box's text";
 
     kill(ruv, SIGTERM);
     EXPECT_EQ(finish(ruv), 0);
