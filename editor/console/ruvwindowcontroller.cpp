@@ -341,6 +341,12 @@ long controller_saveto(Controller *x, const char *name, short path)
     return 0;
 }
 
+// The console is never a document to save: its window closes without asking.
+void controller_okclose(Controller *, char *, short *result)
+{
+    if (result) *result = 3;
+}
+
 long controller_caninspect(Controller *)
 {
     return 1;
@@ -737,6 +743,7 @@ void make_class()
         {"updatecommand", M(controller_updatecommand_answer)},
         {"saveto", M(controller_saveto)},
         {"caninspect", M(controller_caninspect)},
+        {"okclose", M(controller_okclose)},
         {"gettypelist", M(controller_gettypelist)},
         {"getdefext", M(controller_getdefext)},
         {"getdeftype", M(controller_getdeftype)},

@@ -243,6 +243,25 @@ TEST_F(GuiConsoleWindow, SearchRowsStackOverTheListAndMoveUpWhenOneGoes)
     EXPECT_EQ(text_of(searchrow_getbox(row(0), S("value"))), "Any" + kArrow);
     EXPECT_EQ(text_of(searchrow_getbox(row(0), S("is"))), "is");
 
+    // The plus screen adds a row below its own; the minus screen removes its row later.
+    using Release = void (*)(object *, object *, pt, long);
+    auto release = [&](t_searchrow *r, const char *screen) {
+        object *box = searchrow_getbox(r, S(screen));
+        ASSERT_NE(box, nullptr) << screen;
+        reinterpret_cast<Release>(zgetfn(box, S("mouseup")))(box, ruvwindowcontroller_getview(controller),
+                                                             pt{2, 2}, 0);
+    };
+    t_searchrow *first = row(0);
+    release(first, "plus_screen");
+    ASSERT_EQ(ruvwindowcontroller_getsearchrows(controller, nullptr), 3);
+    EXPECT_EQ(row(0), first) << "the new row goes below";
+    t_searchrow *added = row(1);
+    release(added, "minus_screen");
+    EXPECT_EQ(ruvwindowcontroller_getsearchrows(controller, nullptr), 3) << "not while the press is handled";
+    run_all();
+    ASSERT_EQ(ruvwindowcontroller_getsearchrows(controller, nullptr), 2);
+    EXPECT_NE(row(1), added);
+
     object *second_minus = searchrow_getbox(row(1), S("minus"));
     object_method(controller, S("deletesearchrow"), row(0));
     ASSERT_EQ(ruvwindowcontroller_getsearchrows(controller, nullptr), 1);
@@ -421,8 +440,13 @@ TEST_F(GuiConsoleWindow, TheStandaloneConsoleIsOneWindowThatRemembersItsPlace)
     EXPECT_EQ(atom_getfloat(av), 140);
     sysmem_freeptr(av);
 
-    // Closing it clears the start-up flag; the next one opens where it was.
-    object_free(ruvwindowcontroller_getpatcher(standalone));
+    // Closing it clears the start-up flag, without a question; the next one opens where
+    // it was.
+    object *wind = nullptr;
+    object_method(view, S("getwind"), &wind);
+    ASSERT_NE(wind, nullptr);
+    object_method(wind, S("close"));
+    ruvtest::run_loop_until([] { return ruvwindowcontroller_getstandalone() == nullptr; });
     EXPECT_EQ(ruvwindowcontroller_getstandalone(), nullptr);
     EXPECT_EQ(g_ruv_startupwind, 0);
     ruvwindowcontroller_showstandalone();

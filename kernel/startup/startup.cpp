@@ -199,6 +199,9 @@ StartupStep g_main_steps[] = {
      [] {
          ruvwindowcontroller_initclass();
          fontpanel_getinstance();
+         // The platform panel shows the targets' font once the main loop runs.
+         defer_low(nullptr, reinterpret_cast<method>(+[](void *, symbol *, long, atom *) { fontpanel_refresh(); }),
+                   nullptr, 0, nullptr);
      },
      nullptr},
     // File utilities: the folders the dialogs remember ("ruvdialogpaths.txt").
