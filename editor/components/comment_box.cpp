@@ -1,13 +1,14 @@
 // The text label box "comment": one text in a font and colour over a filled
 // background, with "set" to change the text and "setwithtruncation" to fit a text and
 // a suffix into a width. Registered only when no other "comment" class exists.
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cstddef>
 #include <mutex>
 #include <string>
 
 #include "editor/components/uiboxes.h"
+#include "graphics/jgraphics/jfont_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -130,6 +131,67 @@ void comment_setwithtruncation(t_comment *x, symbol *, long ac, atom *av)
     set_text(x, (text.substring(0, hi) + suffix).toStdString());
 }
 
+// Whether the font draws the character itself: a missing one comes out as the
+// typeface's box for characters it lacks, the shape a private-use character gets.
+juce::Rectangle<float> glyph_bounds(const juce::Font &font, juce::juce_wchar c)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    font.getTypefacePtr()->getGlyphPositions(juce::String::charToString(c), glyphs, offsets);
+    juce::Path outline;
+    if (glyphs.size() == 1) font.getTypefacePtr()->getOutlineForGlyph(glyphs[0], outline);
+    return outline.getBounds();
+}
+
+bool has_glyph(const juce::Font &font, juce::juce_wchar c)
+{
+    if (c < 0x2000) return true;
+    return glyph_bounds(font, c) != glyph_bounds(font, 0xE000);
+}
+
+// A font of the same size that has the characters the label's font lacks (the arrow
+// of a drop-down label, for instance), or null when none is installed.
+t_jfont *fallback_font(t_comment *x)
+{
+    static const bool installed = juce::Font::findAllTypefaceNames().contains("DejaVu Sans");
+    return installed
+               ? jfont_create("DejaVu Sans", JGRAPHICS_FONT_SLANT_NORMAL,
+                              (x->fontface & 1) ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL,
+                              x->fontsize > 0 ? x->fontsize : 12.0)
+               : nullptr;
+}
+
+// One line, in runs: what the font has in it, the rest in the fallback font.
+void draw_line(t_comment *x, t_jgraphics *g, t_jfont *font, double height)
+{
+    const juce::String text = juce::String::fromUTF8(x->text->c_str());
+    const juce::Font &face = jfont_juce_font(font);
+    t_jfont *fallback = nullptr;
+    double left = kInset;
+    int start = 0;
+    while (start < text.length()) {
+        const bool own = has_glyph(face, text[start]);
+        int end = start + 1;
+        while (end < text.length() && has_glyph(face, text[end]) == own) ++end;
+        if (!own && !fallback) fallback = fallback_font(x);
+        t_jfont *f = own || !fallback ? font : fallback;
+        const juce::String run = text.substring(start, end);
+        if (t_jtextlayout *layout = jtextlayout_create()) {
+            jtextlayout_set(layout, run.toRawUTF8(), f, left, kInset, 1e6, height,
+                            JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP,
+                            JGRAPHICS_TEXTLAYOUT_NOWRAP);
+            jtextlayout_settextcolor(layout, &x->textcolor);
+            jtextlayout_draw(layout, g);
+            jtextlayout_destroy(layout);
+        }
+        double w = 0, h = 0;
+        jfont_text_measure(f, run.toRawUTF8(), &w, &h);
+        left += w;
+        start = end;
+    }
+    if (fallback) jfont_destroy(fallback);
+}
+
 void comment_paint(t_comment *x, object *view)
 {
     t_jgraphics *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
@@ -143,20 +205,20 @@ void comment_paint(t_comment *x, object *view)
     }
     if (x->text->empty()) return;
     t_jfont *font = make_font(x);
-    t_jtextlayout *layout = jtextlayout_create();
-    if (font && layout) {
-        // A label one line high never wraps: its text runs on, clipped by the box.
-        t_jgraphics_font_extents e{};
-        jfont_extents(font, &e);
-        const long flags = r.height - kInset < 2 * (e.ascent + e.descent) ? JGRAPHICS_TEXTLAYOUT_NOWRAP : 0;
-        const double width = flags ? 1e6 : r.width - kInset;
-        jtextlayout_set(layout, x->text->c_str(), font, kInset, kInset, width, r.height - kInset,
-                        JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP, flags);
+    if (!font) return;
+    // A label one line high never wraps: its text runs on, clipped by the box.
+    t_jgraphics_font_extents e{};
+    jfont_extents(font, &e);
+    if (r.height - kInset < 2 * (e.ascent + e.descent)) {
+        draw_line(x, g, font, r.height - kInset);
+    } else if (t_jtextlayout *layout = jtextlayout_create()) {
+        jtextlayout_set(layout, x->text->c_str(), font, kInset, kInset, r.width - kInset, r.height - kInset,
+                        JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP, 0);
         jtextlayout_settextcolor(layout, &x->textcolor);
         jtextlayout_draw(layout, g);
+        jtextlayout_destroy(layout);
     }
-    if (layout) jtextlayout_destroy(layout);
-    if (font) jfont_destroy(font);
+    jfont_destroy(font);
 }
 
 void *comment_new(symbol *, long argc, atom *argv)

@@ -211,6 +211,26 @@ TEST(GuiLabelBoxes, ALabelOverARoundedPanelPaintsItsTextAndBackgrounds)
         for (int x = 0; x < 60; ++x)
             if (box_pixel(l, lc, x, y).getGreen() > 150) ++light;
     EXPECT_GT(light, 20) << "the text is drawn";
+    // A character the label's font lacks comes from a font that has it: the filled
+    // arrow of a drop-down label, not the hollow box of a missing glyph.
+    object *arrow = shown.box(
+        "@ruvclass comment @patching_rect 0. 100. 40. 20. @fontsize 12 @fontface 1 "
+        "@textcolor 1 1 1 1 @bgcolor 0 0 0 1 @text \"\xe2\x96\xbe\"");
+    ASSERT_NE(arrow, nullptr);
+    BoxComponent *ac = shown.component(arrow);
+    ASSERT_NE(ac, nullptr);
+    const juce::Image a = snapshot(ac, "label_arrow");
+    int left = 99, right = -1, top = 99, bottom = -1;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (box_pixel(a, ac, x, y).getBrightness() > 0.5f) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, left) << "the arrow is drawn";
+    EXPECT_GT(box_pixel(a, ac, (left + right) / 2, (top + bottom) / 2).getBrightness(), 0.5f) << "filled";
     const juce::Image r = snapshot(rc, "label_rounded_panel");
     EXPECT_EQ(box_pixel(r, rc, 20, 20), juce::Colours::blue);
     EXPECT_EQ(box_pixel(r, rc, 1, 1), juce::Colours::white) << "the corner is cut round";
