@@ -72,9 +72,25 @@ void menu_freemethod(t_jmenu *x);
 void item_freemethod(t_jmenuitem *x);
 void bar_freemethod(t_jmenubar *x);
 
+void make_tables()
+{
+    if (s_menus) return;
+    s_menus = new std::unordered_map<symbol *, t_jmenu *>();
+    s_items = new std::unordered_map<long, t_jmenuitem *>();
+    s_liveitems = new std::unordered_set<t_jmenuitem *>();
+    s_allmenus = new std::unordered_set<t_jmenu *>();
+    // One shared separator for every menu.
+    s_separator = static_cast<t_jmenuitem *>(object_alloc(s_itemclass));
+    s_separator->kind = JMENUITEM_SEPARATOR;
+}
+
+// The classes once; the tables again after a shutdown freed them.
 void register_classes()
 {
-    if (s_menuclass) return;
+    if (s_menuclass) {
+        make_tables();
+        return;
+    }
     s_menuclass = class_new("menu", nullptr, M(menu_freemethod), (long)sizeof(t_jmenu), nullptr, 0);
     class_addmethod(s_menuclass, M(jmenu_update), "update", atomtype_cant, 0);
     class_addmethod(s_menuclass, M(jmenu_addenum), "addenum", atomtype_cant, 0);
@@ -83,13 +99,7 @@ void register_classes()
     class_register(S("nobox"), s_itemclass);
     s_barclass = class_new("jmenubar", nullptr, M(bar_freemethod), (long)sizeof(t_jmenubar), nullptr, 0);
     class_register(S("nobox"), s_barclass);
-    s_menus = new std::unordered_map<symbol *, t_jmenu *>();
-    s_items = new std::unordered_map<long, t_jmenuitem *>();
-    s_liveitems = new std::unordered_set<t_jmenuitem *>();
-    s_allmenus = new std::unordered_set<t_jmenu *>();
-    // One shared separator for every menu.
-    s_separator = static_cast<t_jmenuitem *>(object_alloc(s_itemclass));
-    s_separator->kind = JMENUITEM_SEPARATOR;
+    make_tables();
 }
 
 t_jmenuitem *item_at(t_jmenu *menu, long position)

@@ -74,10 +74,11 @@ void item_getlabel(t_jtoolbaritem *x, symbol **out)
     jtoolbaritem_getlabel(x, out);
 }
 
+// The classes once; the tables again after a shutdown freed them.
 void register_classes()
 {
-    if (s_tables) return;
-    s_tables = new Tables();
+    if (!s_tables) s_tables = new Tables();
+    if (s_toolbarclass) return;
     s_toolbarclass = class_new("toolbar", nullptr, M(toolbar_free), (long)sizeof(t_jtoolbar), nullptr, 0);
     class_register(S("nobox"), s_toolbarclass);
     s_itemclass = class_new("toolbaritem", nullptr, nullptr, (long)sizeof(t_jtoolbaritem), nullptr, 0);

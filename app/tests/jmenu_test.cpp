@@ -436,3 +436,28 @@ TEST(Menus, PopupMenusMadeFromDescriptionsShowWhatThePlatformMenuShows)
 }
 
 }  // namespace
+
+namespace {
+
+// The tables of menus and toolbars are made again once a shutdown has freed them.
+TEST(Menus, ReadingAgainAfterAShutdownBuildsEverythingAnew)
+{
+    const char *json = R"({
+        "commands": [{"message": "ta_cut", "label": "Cut", "target": "owner"}],
+        "menus": [{"id": "ta_menu", "label": "Edit", "commands": ["ta_cut", "-", "ta_cut"]}],
+        "toolbars": [{"id": "ta_bar", "commands": ["ta_cut"]}]
+    })";
+    for (int round = 0; round < 2; ++round) {
+        read_interface(json);
+        t_jmenu *menu = jmenu_lookup(S("ta_menu"));
+        ASSERT_NE(menu, nullptr) << round;
+        EXPECT_EQ(jm_itemcount(menu->sysmenu), 3) << round;
+        ASSERT_NE(jtoolbar_lookup(S("ta_bar")), nullptr) << round;
+        EXPECT_EQ(jmenu_lookup(S("ta_menu")), menu);
+        jmenu_shutdown();
+        EXPECT_EQ(jmenu_lookup(S("ta_menu")), nullptr) << round;
+        EXPECT_EQ(jtoolbar_lookup(S("ta_bar")), nullptr) << round;
+    }
+}
+
+}  // namespace
