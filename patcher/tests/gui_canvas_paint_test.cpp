@@ -274,6 +274,62 @@ TEST_F(GuiCanvasPaint, CordsAndTheDisabledCordsBadgeShowInBothLockStates)
     EXPECT_TRUE(colour_at(hidden, b.x, b.y, canvas->getCurrentBackgroundColour()));
 }
 
+TEST_F(GuiCanvasPaint, ARubberBandShowsOverBoxesAndCordsWhileItIsDragged)
+{
+    showOrigin();
+    auto event = [&](double cx, double cy, int mods) {
+        const juce::Point<float> pos = at(cx, cy).toFloat();
+        const juce::Time now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos,
+                                juce::ModifierKeys(mods), 0, 0, 0, 0, 0, canvas, canvas, now, pos, now, 1,
+                                false);
+    };
+    const int left = juce::ModifierKeys::leftButtonModifier;
+    canvas->mouseDown(event(10, 80, left));
+    canvas->mouseDrag(event(120, 130, left));
+    const juce::Image during = paint();
+    write_picture(during, "rubber_band");
+    const juce::Point<int> corner = at(10, 80), inside = at(80, 100), cord = at(middle(line(0)).x, 100);
+    const juce::Colour tinted = during.getPixelAt(inside.x, inside.y);
+    // The white outline under the same fill.
+    EXPECT_GT(during.getPixelAt(corner.x, corner.y).getBrightness(), tinted.getBrightness() + 0.05f);
+    EXPECT_FALSE(near(tinted, editing(), 3)) << "the band's fill: " << tinted.toDisplayString(true);
+    EXPECT_GT(tinted.getBlue(), tinted.getRed()) << "in the selection colour";
+    EXPECT_FALSE(near(during.getPixelAt(cord.x, cord.y), tinted, 3)) << "the cord shows through the band";
+    canvas->mouseUp(event(120, 130, 0));
+    const juce::Image after = paint();
+    EXPECT_TRUE(colour_at(after, corner.x, corner.y, editing())) << "gone after the release";
+}
+
+TEST_F(GuiCanvasPaint, ABreakpointDotRunsToTheMiddleOfACordWithoutBadgeAndOnToItsEnd)
+{
+    object *l = line(0);
+    PatchlineComponent *c = canvas->lineComponentFromLine(l);
+    object_method(l, S("pulsate"), 1L);
+    PatchlineMessageAnimation *dot = c->getAnimation();
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->getParentComponent(), canvas->getPatchingToolsLayer());
+    EXPECT_TRUE(dot->isBreakpointRun());
+    const float length = jgraphics_juce_path_from_path(jpatchline_getpath(l))->getLength();
+    juce::Thread::sleep(PatchlineMessageAnimation::kTravelTime + 20);
+    dot->timerCallback();
+    EXPECT_TRUE(dot->hasArrived());
+    EXPECT_FLOAT_EQ(dot->getPosition(), length / 2);
+    const juce::Point<double> m = middle(l);
+    double x = 0, y = 0, w = 0, h = 0;
+    dot->getBoundsCanvasRelative(x, y, w, h);
+    EXPECT_NEAR(x + PatchlineMessageAnimation::kDotSize / 2, m.x, 0.5);
+    EXPECT_NEAR(y + PatchlineMessageAnimation::kDotSize / 2, m.y, 0.5);
+
+    object_method(l, S("pulsate"), 0L);
+    ASSERT_EQ(c->getAnimation(), dot);
+    EXPECT_FALSE(dot->isBreakpointRun());
+    EXPECT_FLOAT_EQ(dot->getPosition(), length / 2) << "the continue run starts where the dot held";
+    juce::Thread::sleep(PatchlineMessageAnimation::kTravelTime + 20);
+    dot->timerCallback();
+    EXPECT_EQ(c->getAnimation(), nullptr) << "the dot goes after its last run";
+}
+
 TEST_F(GuiCanvasPaint, CordHitTestsUseAZoomedToleranceSquareAndTheCordsAnswer)
 {
     PatchlineComponent *c = canvas->lineComponentFromLine(line(0));

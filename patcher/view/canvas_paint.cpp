@@ -1,7 +1,7 @@
 // What the canvas paints itself, under its boxes and cords: one colour in a locked
 // view; in an unlocked view the editing colour, the device area (the size the
 // patcher opens at, shaded around and outlined) and the grid, drawn from one tile
-// of whole cells repeated over the visible area.
+// of whole cells repeated over the visible area; over them, the rubber band.
 #include <cmath>
 
 #include "app/interface/jcolor_juce.h"
@@ -111,6 +111,19 @@ void PatcherContentComponent::paint(juce::Graphics &g)
         g.drawRect(device.getX() - 1, device.getY() - 1, std::max(0, device.getWidth() + 2),
                    std::max(0, device.getHeight() + 2), 1);
     }
+}
+
+void PatcherContentComponent::paintOverChildren(juce::Graphics &g)
+{
+    const CanvasGesture &gesture = owner_.getGesture();
+    if (!gesture.rubberBand || gesture.dragRect.isEmpty()) return;
+    g.setOrigin(owner_.getWorldComponent()->getPosition());
+    g.setColour(juce::Colours::white);
+    g.drawRect(gesture.dragRect, 1);
+    juce::Colour fill = juce::Colour(0x4d3c78d8);
+    jcolor_getjucecolor(S("box_selection_background"), fill);
+    g.setColour(fill);
+    g.fillRect(gesture.dragRect);
 }
 
 void PatcherContentComponent::makeGridBrushImageCurrent()

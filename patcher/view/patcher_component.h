@@ -96,6 +96,8 @@ public:
     void mouseDoubleClick(const juce::MouseEvent &e) override;
     // The background, the device area and the grid.
     void paint(juce::Graphics &g) override;
+    // The rubber band of a drag selection.
+    void paintOverChildren(juce::Graphics &g) override;
     // Brings the grid tile in step with the patcher's grid size, the zoom, the view's
     // grid style and the editing colour; remade only when one of them changed.
     void makeGridBrushImageCurrent();

@@ -1,6 +1,7 @@
 // Cord components on the canvas: the drawing context the cord paints into, hit tests
 // through the cord's own answer, the hover shadow, the badges of watched, disabled
-// and multichannel cords, and the dot that shows a stop of the message debugger.
+// and multichannel cords, the bubble with a watchpoint's last message and the dot
+// that shows a stop of the message debugger.
 #include "patcher/view/patchline_component.h"
 
 #include <cmath>
@@ -201,6 +202,35 @@ void PatchlineInfoBadgeComponent::paint(juce::Graphics &g, const juce::AffineTra
     draw_centred_text(g, text, font, kSize);
 }
 
+// ---- the watchpoint's bubble ----
+
+WatchpointDisplayComponent::WatchpointDisplayComponent(PatchlineComponent &owner) : owner_(owner)
+{
+    setInterceptsMouseClicks(true, true);
+    setUseActivityIndicator(true, juce::Colour(255, 230, 128), juce::Colour(153, 153, 153), false);
+    setFadeTimes(0, 250);
+    setDuration(1500);
+}
+
+void WatchpointDisplayComponent::show()
+{
+    object *wiretap = jpatchline_get_wiretap(owner_.getLine());
+    if (!wiretap) return;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(wiretap, S("lastmessage"), &ac, &av) != RUV_ERR_NONE || !av) return;
+    long size = 0;
+    char *text = nullptr;
+    const bool have = ac > 0 && atom_gettext(ac, av, &size, &text, 0) == RUV_ERR_NONE && text && *text;
+    const juce::String message = have ? juce::String::fromUTF8(text) : juce::String();
+    if (text) sysmem_freeptr(text);
+    sysmem_freeptr(av);
+    if (message.isEmpty()) return;
+    if (!isOnDesktop())
+        addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+    showAt(owner_.getBadge(), message);
+}
+
 // ---- the message animation ----
 
 PatchlineMessageAnimation::PatchlineMessageAnimation(PatchlineComponent &owner,
@@ -322,6 +352,7 @@ PatchlineComponent::PatchlineComponent(PatcherComponent &canvas, object *line)
 
 PatchlineComponent::~PatchlineComponent()
 {
+    delete watchpointDisplay_.getComponent();
     setComponentEffect(nullptr);
     animation_.reset();
     temporaryBadge_.reset();
@@ -485,9 +516,10 @@ void PatchlineComponent::deleteAnimation()
 
 void PatchlineComponent::watchpointGotMessage()
 {
-    // The last message's bubble needs the editor's bubble windows; the badge shows
-    // the new state meanwhile.
-    if (badge_) badge_->repaint();
+    if (!badge_) return;
+    badge_->repaint();
+    if (!watchpointDisplay_) watchpointDisplay_ = new WatchpointDisplayComponent(*this);
+    watchpointDisplay_->show();
 }
 
 void PatchlineComponent::getLongestSegmentCanvasRelative(double &x1, double &y1, double &x2, double &y2)

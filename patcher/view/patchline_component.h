@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "editor/components/bubble.h"
 #include "patcher/view/selectable_component.h"
 #include "patcher/view/zoom.h"
 #include "ruv/core.h"
@@ -46,6 +47,18 @@ class RUV_API PatchlineInfoBadgeComponent : public PatchlineBadgeComponent {
 public:
     using PatchlineBadgeComponent::PatchlineBadgeComponent;
     void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
+};
+
+// The bubble beside a watched cord's badge with the last message its watchpoint saw.
+class RUV_API WatchpointDisplayComponent : public MyBubbleMessageComponent {
+public:
+    explicit WatchpointDisplayComponent(PatchlineComponent &owner);
+    // Nothing without a last message.
+    void show();
+    PatchlineComponent &getOwner() const { return owner_; }
+
+private:
+    PatchlineComponent &owner_;
 };
 
 // At a breakpoint a dot runs from the cord's start to its badge (or middle) and holds
@@ -125,6 +138,7 @@ public:
     PatchlineBadgeComponent *getBadge() const { return badge_.get(); }
     PatchlineInfoBadgeComponent *getTemporaryBadge() const { return temporaryBadge_.get(); }
     PatchlineMessageAnimation *getAnimation() const { return animation_.get(); }
+    WatchpointDisplayComponent *getWatchpointDisplay() const { return watchpointDisplay_.getComponent(); }
     // The continue run is over: the animation goes.
     void deleteAnimation();
 
@@ -137,4 +151,6 @@ private:
     std::unique_ptr<PatchlineBadgeComponent> badge_;
     std::unique_ptr<PatchlineInfoBadgeComponent> temporaryBadge_;
     std::unique_ptr<PatchlineMessageAnimation> animation_;
+    // Held weakly: the bubble deletes itself after fading out.
+    juce::Component::SafePointer<WatchpointDisplayComponent> watchpointDisplay_;
 };
