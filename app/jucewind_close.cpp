@@ -4,6 +4,7 @@
 // windows, those with a close button first.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "ruv/post.h"
 #include "ruv/recentfiles.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 #include "ruv/sysservices.h"
 #include "ruv/translation.h"
 #include "ruv/typedcall.h"
@@ -162,9 +164,20 @@ long saveas(t_jwind *x)
     long deftype = 0, typelist[32] = {0};
     short typecount = 0;
     char defext[64] = "";
-    if (owner_implements(x, "getdeftype")) deftype = (long)(intptr_t)object_method(x->assoc, S("getdeftype"));
-    if (owner_implements(x, "gettypelist")) object_method(x->assoc, S("gettypelist"), typelist, &typecount);
-    if (typecount < 0 || typecount > 32) typecount = 0;
+    // Owners answer through out arguments: the default type, and a new list of types
+    // with its count (freed here).
+    if (owner_implements(x, "getdeftype")) object_method(x->assoc, S("getdeftype"), &deftype);
+    if (owner_implements(x, "gettypelist")) {
+        long count = 0, *types = nullptr;
+        object_method(x->assoc, S("gettypelist"), &count, &types);
+        if (types) {
+            if (count > 0 && count <= 32) {
+                std::copy(types, types + count, typelist);
+                typecount = (short)count;
+            }
+            sysmem_freeptr(types);
+        }
+    }
     if (owner_implements(x, "getdefext")) object_method(x->assoc, S("getdefext"), defext);
     defext[sizeof defext - 1] = 0;
     const long device = (long)RUV_FOURCC('v', 'r', 'v', 'd');

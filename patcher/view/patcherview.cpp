@@ -20,6 +20,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
+#include "ruv/patcher.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/registry.h"
@@ -790,12 +791,16 @@ long view_getdeftype(patcherview *x, long *type)
     return 0;
 }
 
-// A view that belongs to an owner (a tool window) saves what the owner shows.
+// A view that belongs to an owner (a tool window) saves what the owner shows; any
+// other view saves its document, the file of the patcher around it for a
+// subpatcher. Answering without writing would tell the window a save happened.
 long view_saveto(patcherview *x, const char *name, short path, long flags)
 {
-    if (!x->owner || object_isnogood(x->owner) || !zgetfn(x->owner, S("saveto"))) return -1;
-    return reinterpret_cast<long>(object_method(x->owner, S("saveto"), name, reinterpret_cast<void *>(path),
-                                                reinterpret_cast<void *>(flags)));
+    if (x->owner && !object_isnogood(x->owner) && zgetfn(x->owner, S("saveto")))
+        return reinterpret_cast<long>(object_method(
+            x->owner, S("saveto"), name, reinterpret_cast<void *>(path), reinterpret_cast<void *>(flags)));
+    if (!name || !*name || !x->patcher) return -1;
+    return jpatcher_saveto(reinterpret_cast<jpatcher *>(x->patcher), &x->ob, name, path, 1);
 }
 
 long view_rawsave(patcherview *x, long *flag)
