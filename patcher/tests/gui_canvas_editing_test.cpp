@@ -727,3 +727,32 @@ TEST_F(GuiCanvasEditing, ListenersSeeEachMoveAndResizeBeginStepAndEndInOrder)
     drag_box(b, {{130, 110}, {140, 110}}, 0, 4, 3);
     EXPECT_EQ(seen, (std::vector<std::string>{"down", "size begin", "sized", "size end", "up"}));
 }
+
+TEST_F(GuiCanvasEditing, KeptInViewARepeatedDuplicateThatWouldLeaveTheViewTakesTheDefaultOffset)
+{
+    const long before = preferences_getlong(S("constrainduplicates"));
+    struct Case {
+        long constrain;
+        double expected_x;
+    };
+    // The first copy lands at 25 and is moved 300 right, 315 from the box it copies:
+    // repeated, the next would start at 640, outside the 400 units the view shows.
+    for (const Case &k : {Case{1, 325 + 15}, Case{0, 640}}) {
+        preferences_setlong(S("constrainduplicates"), k.constrain);
+        object *a = add("a", 10, 10);
+        select({a});
+        object_method(view, S("dup"));
+        object *first = canvas->getBoxSelection().items()[0]->getObject();
+        atom f;
+        atom_setobj(&f, first);
+        canvas->beginMoveBoxes(1, &f, "Move", false);
+        canvas->moveBoxes(300, 0);
+        canvas->endMoveBoxes();
+        ASSERT_EQ(at(first).x, 325);
+        object_method(view, S("dup"));
+        object *second = canvas->getBoxSelection().items()[0]->getObject();
+        EXPECT_EQ(at(second).x, k.expected_x) << "constrainduplicates " << k.constrain;
+        for (object *b : {a, first, second}) jpatcher_deleteobj(p, b);
+    }
+    preferences_setlong(S("constrainduplicates"), before);
+}
