@@ -94,6 +94,9 @@ public:
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseDoubleClick(const juce::MouseEvent &e) override;
+    // Keys reach the canvas's own key handling.
+    bool keyPressed(const juce::KeyPress &key) override;
+    bool keyStateChanged(bool isKeyDown) override;
     // The background, the device area and the grid.
     void paint(juce::Graphics &g) override;
     // The rubber band of a drag selection.
@@ -271,6 +274,20 @@ public:
     void setCurrentUseBox(BoxComponent *box);
     // Gives the keyboard focus to the content component when it shows.
     void grabKeyboardFocus();
+
+    // ---- keys ----
+    // A press on the content component: editing keys of the unlocked canvas, the
+    // view's key delegate, and the kernel's key events; whether it was used.
+    bool keyPressedFromContentComponent(const juce::KeyPress &key);
+    // Sends the kernel a key-up for every press no longer held; answers false.
+    bool keyStateChangedFromContentComponent(bool isKeyDown);
+    // The canvas itself leaves keys to its content component.
+    bool keyPressed(const juce::KeyPress &) override { return false; }
+    bool keyStateChanged(bool) override { return false; }
+    // The presses for which the kernel got a key-down and no key-up yet (all canvases).
+    static const std::vector<juce::KeyPress> &getCurrentKeysDown();
+    // Removes the selected boxes, then the selected cords, as one undo step when both.
+    void deleteSelection();
 
     // ---- coordinates, zoom, scrolling ----
     ZoomController &getZoomController() const { return *zoom_; }

@@ -1041,6 +1041,7 @@ void patcherview_initclass(void)
     patcherview_register_image_methods(c);
     patcherview_register_mark_methods(c);
     patcherview_register_showbox_methods(c);
+    patcherview_register_key_methods(c);
     class_register(S("nobox"), c);
     s_patcherview_class = c;
 }

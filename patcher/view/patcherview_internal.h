@@ -82,6 +82,7 @@ void patcherview_register_notify_methods(struct ruvclass *c);
 void patcherview_register_image_methods(struct ruvclass *c);
 void patcherview_register_mark_methods(struct ruvclass *c);
 void patcherview_register_showbox_methods(struct ruvclass *c);
+void patcherview_register_key_methods(struct ruvclass *c);
 void patcherview_register_geometry(struct ruvclass *c);
 // "getboximage".
 void patcherview_register_boximage(struct ruvclass *c);
