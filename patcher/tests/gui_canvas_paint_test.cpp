@@ -330,6 +330,31 @@ TEST_F(GuiCanvasPaint, ABreakpointDotRunsToTheMiddleOfACordWithoutBadgeAndOnToIt
     EXPECT_EQ(c->getAnimation(), nullptr) << "the dot goes after its last run";
 }
 
+TEST_F(GuiCanvasPaint, ACordUnderTheMouseCastsAShadowAndHighlightsItsEnds)
+{
+    object *l = line(0);
+    PatchlineComponent *c = canvas->lineComponentFromLine(l);
+    const juce::Point<double> m = middle(l);
+    const juce::Point<int> beside = at(m.x + 3, m.y);
+    const juce::Colour before = paint().getPixelAt(beside.x, beside.y);
+    c->setMouseIsOver(true);
+    const juce::Image over = paint();
+    write_picture(over, "cord_mouse_over");
+    EXPECT_LT(over.getPixelAt(beside.x, beside.y).getBrightness(), before.getBrightness() - 0.02f)
+        << "the shadow beside the cord";
+    c->setMouseIsOver(false);
+    EXPECT_TRUE(colour_at(paint(), beside.x, beside.y, before));
+
+    BoxComponent *from = canvas->boxComponentFromBox(jpatchline_get_box1(l));
+    BoxComponent *to = canvas->boxComponentFromBox(jpatchline_get_box2(l));
+    c->hiliteConnectedInletAndOutlet(true);
+    EXPECT_EQ(from->getHilitedOutlet(), 0);
+    EXPECT_EQ(to->getHilitedInlet(), 0);
+    c->hiliteConnectedInletAndOutlet(false);
+    EXPECT_EQ(from->getHilitedOutlet(), -1);
+    EXPECT_EQ(to->getHilitedInlet(), -1);
+}
+
 TEST_F(GuiCanvasPaint, CordHitTestsUseAZoomedToleranceSquareAndTheCordsAnswer)
 {
     PatchlineComponent *c = canvas->lineComponentFromLine(line(0));

@@ -484,7 +484,12 @@ void PatchlineComponent::setMouseIsOver(bool on)
     mouseOver_ = on;
     updateBadge();
     updateTemporaryBadge(false);
-    repaint();
+    // The shadow reaches past the cord's bounds by its radius.
+    const int reach = juce::roundToInt(2 * getZoomController().getZoomFactor()) + 1;
+    if (auto *parent = getParentComponent())
+        parent->repaint(getBounds().expanded(reach));
+    else
+        repaint();
 }
 
 void PatchlineComponent::hiliteConnectedInletAndOutlet(bool on)
