@@ -65,9 +65,10 @@ void *clean(AppObject *)
 
 // ---- the console ---------------------------------------------------------------------
 
-void ruvwindow(AppObject *, symbol *, long, atom *)
+void ruvwindow(AppObject *, symbol *, long argc, atom *argv)
 {
     ruvwindowcontroller_showstandalone();
+    windowmenu_report(argc, argv);
 }
 
 void clearruvwindow(AppObject *, symbol *, long, atom *)

@@ -15,6 +15,7 @@
 #include "app/shell/appobject.h"
 #include "console_capture.h"
 #include "gui_display.h"
+#include "message_recorder.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -361,6 +362,32 @@ TEST_F(GuiWindowMenu, ListsTheListedVisibleWindowsByTitleAndAChoiceBringsOneToTh
     EXPECT_TRUE(ruvtest::run_loop_until([&] {
         return object_attr_getobj(appobject_get(), S("activewindow")) == nested;
     })) << "choosing the nested document raises its window";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowMenuReport, ACustomMenuBarHearsThePlaceOfTheChosenWindowCommand)
+{
+    object *bar = apptest::recorder_new();
+    S("menubar")->thing = bar;
+    t_jmenu *m = menu("te_reportmenu");
+    for (const char *name : {"te_report_a", "te_report_b"})
+        jmenu_add(m, jcommand_new(S(name), S(name), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                  0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr));
+    ASSERT_EQ(items(m).size(), 2u);
+    atom id;
+    atom_setlong(&id, (long)items(m)[1]->id);
+    typedmess(appobject_get(), S("hidesubs"), 1, &id);
+    typedmess(appobject_get(), S("hidesubs"), 0, nullptr);
+    atom_setlong(&id, 999999);
+    typedmess(appobject_get(), S("hidesubs"), 1, &id);
+    EXPECT_EQ(apptest::recorder_lines(bar), std::vector<std::string>{"windowmenuindex 2"})
+        << "only a known item, and only when an id is given";
+    S("menubar")->thing = nullptr;
+    object_free(bar);
+    jmenu_free(m);
 }
 
 }  // namespace
