@@ -115,10 +115,13 @@ object *receiver_of(t_jcommand *c, object *window)
     return bound && !object_isnogood(bound) ? bound : nullptr;
 }
 
+// A receiver that takes the command only as a call (a window's "save", say) gets it
+// called without arguments.
 void send(object *receiver, symbol *message, long argc, atom *argv)
 {
     atom result;
-    object_method_typed(receiver, message, argc, argv, &result);
+    if (object_method_typed(receiver, message, argc, argv, &result) != RUV_ERR_NONE && zgetfn(receiver, message))
+        object_method(receiver, message);
 }
 
 }  // namespace

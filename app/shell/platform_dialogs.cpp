@@ -252,6 +252,17 @@ juce::String shown_text(const juce::String &text)
 
 // ---- alerts and prompts ----------------------------------------------------------------
 
+// Callers hand the native window ("getsyswind"): the toolkit window shown in it, or
+// none for a handle no window of ours has.
+static juce::Component *component_of_native(void *view)
+{
+    if (!view) return nullptr;
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+        if (juce::ComponentPeer *peer = juce::ComponentPeer::getPeer(i); peer && peer->getNativeHandle() == view)
+            return &peer->getComponent();
+    return nullptr;
+}
+
 long cocoa_utils_advise(void *view, const char *message, const char *informative, const char *button1,
                         const char *button2, const char *button3, long enable1, long enable2, long enable3)
 {
@@ -261,7 +272,7 @@ long cocoa_utils_advise(void *view, const char *message, const char *informative
         return 1;
     }
     juce::AlertWindow w(utf8(message), utf8(informative), juce::MessageBoxIconType::NoIcon,
-                        static_cast<juce::Component *>(view));
+                        component_of_native(view));
     const juce::String b1 = button1 && *button1 ? utf8(button1) : juce::String("OK");
     w.addButton(b1, 1);
     if (button2 && *button2) w.addButton(utf8(button2), 3);

@@ -461,3 +461,32 @@ TEST(Menus, ReadingAgainAfterAShutdownBuildsEverythingAnew)
 }
 
 }  // namespace
+
+namespace {
+
+// A window that takes a command only as a call still gets it from its menu item.
+TEST(Menus, ACommandAWindowTakesOnlyAsACallIsCalled)
+{
+    static int calls = 0;
+    static ruvclass *c = nullptr;
+    if (!c) {
+        c = class_new("testcallwindow", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
+        long (*save)(object *) = [](object *) -> long {
+            ++calls;
+            return 0;
+        };
+        class_addmethod(c, reinterpret_cast<method>(save), "tc_save", atomtype_cant, 0);
+        class_register(S("nobox"), c);
+    }
+    read_interface(R"({
+        "commands": [{"message": "tc_save", "label": "Save", "target": "window"}],
+        "menus": [{"id": "tc_file", "label": "File", "commands": ["tc_save"]}]
+    })");
+    auto *window = static_cast<object *>(object_alloc(c));
+    auto *item = static_cast<t_jmenuitem *>(linklist_getindex(jmenu_lookup(S("tc_file"))->items, 0));
+    EXPECT_EQ(interface_process((long)item->id, window), 0);
+    EXPECT_EQ(calls, 1);
+    object_free(window);
+}
+
+}  // namespace

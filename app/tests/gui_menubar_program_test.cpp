@@ -1,0 +1,138 @@
+// The Ruv program with the menu bar under the launcher's private X server: the
+// document's window carries the bar above its canvas, and Ctrl key presses typed
+// through the X server run the menus' commands: new (an untitled window appears) and
+// quit (the program ends by itself).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui_display.h"
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t start(std::vector<std::string> args, const fs::path &output)
+{
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// The exit status, or -1 while the process still runs after the wait.
+int finish(pid_t pid, int milliseconds)
+{
+    int status = 0;
+    for (int waited = 0; waited <= milliseconds; waited += 50) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+}
+
+std::string read_file(const fs::path &file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int run(std::vector<std::string> args, const fs::path &scratch)
+{
+    const pid_t pid = start(std::move(args), scratch);
+    return pid < 0 ? -1 : finish(pid, 20000);
+}
+
+template <typename Condition>
+bool wait_for(Condition condition, int milliseconds = 15000)
+{
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    const char *home = std::getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const fs::path root(home);
+    // The program's resources under its root: the interface definitions.
+    const fs::path interfaces = root / "share" / "ruv" / "interfaces";
+    fs::create_directories(interfaces / "themes");
+    fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json", interfaces / "ruvinterface.json",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
+                  interfaces / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
+    const fs::path document = root / "menus_boxes.ruvpat";
+    fs::copy_file(fs::path(RUV_FIXTURES_DIR) / "menus_boxes.ruvpat", document,
+                  fs::copy_options::overwrite_existing);
+    const fs::path out = root / "ruv.out";
+    const pid_t ruv = start({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, out);
+    ASSERT_GT(ruv, 0);
+
+    // The window: the document's 300 x 200 at 100, 100 below a bar 24 high.
+    const std::regex line(R"((0x[0-9a-f]+) "menus_boxes[^"]*": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
+    std::smatch found;
+    std::string tree;
+    const bool seen = wait_for([&] {
+        if (run({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt") != 0) return false;
+        tree = read_file(root / "tree.txt");
+        return std::regex_search(tree, found, line);
+    });
+    if (!seen) kill(ruv, SIGTERM);
+    ASSERT_TRUE(seen) << tree << read_file(out);
+    EXPECT_EQ(found[2].str() + "x" + found[3].str(), "300x224");
+    EXPECT_EQ(found[4].str() + "," + found[5].str(), "100,76");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    auto keys = [&](const char *combination) {
+        EXPECT_EQ(run({"/usr/bin/xdotool", "key", "--delay", "100", combination}, root / "xdotool.out"), 0)
+            << read_file(root / "xdotool.out");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    // A new untitled patcher opens in a window of its own, with the bar.
+    keys("ctrl+n");
+    EXPECT_TRUE(wait_for([&] {
+        if (run({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt") != 0) return false;
+        tree = read_file(root / "tree.txt");
+        return tree.find("\"Untitled1\"") != std::string::npos;
+    })) << tree;
+
+    // Nothing was changed, so the quit asks nothing.
+    keys("ctrl+q");
+    int status = finish(ruv, 15000);
+    if (status == -1) {
+        kill(ruv, SIGKILL);
+        finish(ruv, 5000);
+    }
+    EXPECT_EQ(status, 0) << read_file(out);
+}
+
+}  // namespace
