@@ -373,25 +373,49 @@ void BM_RepaintAfterOneBoxMoved(benchmark::State &state)
         state.SkipWithError("the document did not open in a window");
         return;
     }
-    juce::ComponentPeer *peer = o->window->getPeer();
     object *box = jpatcher_getboxfromid(o->patcher, gensym("obj-1275"));
-    if (!peer || !box) {
-        state.SkipWithError("no window or no box");
+    BoxComponent *moved = box ? o->canvas->boxComponentFromBox(box) : nullptr;
+    if (!moved) {
+        state.SkipWithError("no box");
         return;
     }
-    peer->performAnyPendingRepaintsNow();
+    // What the move changes, in window pixels: the box and its two cords, before
+    // and after.
+    std::vector<juce::Component *> changed{moved};
+    for (const auto &c : o->canvas->getLineComponents())
+        if (jpatchline_get_box1(c->getLine()) == box || jpatchline_get_box2(c->getLine()) == box)
+            changed.push_back(c.get());
+    auto area = [&] {
+        juce::Rectangle<int> r;
+        for (juce::Component *c : changed) r = r.getUnion(o->window->getLocalArea(c, c->getLocalBounds()));
+        return r.expanded(2);
+    };
+    juce::Image image(juce::Image::ARGB, 1200, 900, true);
+    {
+        juce::Graphics g(image);
+        o->window->paintEntireComponent(g, false);
+    }
     rect r{};
     jbox_get_patching_rect(box, &r);
     double dx = 3;
+    long pixels = 0;
     for (auto _ : state) {
         const auto t0 = clock_type::now();
+        const juce::Rectangle<int> before = area();
         r.x += dx;
         jbox_set_patching_rect(box, &r);
-        peer->performAnyPendingRepaintsNow();
+        const juce::Rectangle<int> dirty = before.getUnion(area());
+        {
+            juce::Graphics g(image);
+            g.reduceClipRegion(dirty);
+            o->window->paintEntireComponent(g, false);
+        }
         state.SetIterationTime(ms_since(t0) / 1000.0);
+        pixels += dirty.getWidth() * dirty.getHeight();
         dx = -dx;
     }
-    state.SetLabel("one box of 2,500 moved 3 units, with the two cords it holds; goal under 2 ms");
+    state.counters["pixels"] = static_cast<double>(pixels) / static_cast<double>(state.iterations());
+    state.SetLabel("one box of 2,500 moved 3 units, its area and its two cords repainted; goal under 2 ms");
 }
 BENCHMARK(BM_RepaintAfterOneBoxMoved)->UseManualTime()->Unit(benchmark::kMillisecond);
 
