@@ -571,7 +571,8 @@ void jwind_nextwindow(t_jwind *x, symbol *, long, atom *)
 
 void jwind_scrollto(t_jwind *x, double sx, double sy)
 {
-    if (alive(x->assoc)) object_method(x->assoc, S("scrollto"), &sx, &sy);
+    pt point{sx, sy};
+    if (alive(x->assoc)) object_method(x->assoc, S("scrollto"), &point, reinterpret_cast<void *>(0));
 }
 
 void jwind_vis(t_jwind *x)

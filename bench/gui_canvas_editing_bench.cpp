@@ -2,7 +2,8 @@
 // window under a private X server: one drag step of a 500-box selection (moving the
 // boxes, the corner points of the cords between them, drop feedback, and the
 // repaint), the same step done by the toolkit alone on 2,500 plain components, and
-// one rubber-band step over all the boxes. Each prints milliseconds per step.
+// one rubber-band step over all the boxes, and one arrow-key nudge of the 500 boxes
+// (a whole move with its undo step). Each prints milliseconds per step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 
 namespace {
 
@@ -182,6 +184,46 @@ void BM_DragStepOf500SelectedBoxes(benchmark::State &state)
     state.SetLabel("500 of 2,500 boxes, 499 cords with a corner among them");
 }
 BENCHMARK(BM_DragStepOf500SelectedBoxes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One arrow key on the canvas: the 500 selected boxes move by a pixel in one undo
+// step, their cords follow, and the window repaints.
+void BM_NudgeKeyOf500SelectedBoxes(benchmark::State &state)
+{
+    if (!have_display(state)) return;
+    std::unique_ptr<Open> o = open_canvas();
+    if (!o) {
+        state.SkipWithError("the canvas did not open");
+        return;
+    }
+    object_attr_setlong(o->view, gensym("gridsnap"), 0);
+    std::vector<atom> boxes(kSelected);
+    long i = 0;
+    for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(o->patcher)); b && i < kSelected;
+         b = jbox_get_nextobject(b))
+        atom_setobj(&boxes[static_cast<size_t>(i++)], b);
+    o->canvas->setSelectedBoxes(kSelected, boxes.data());
+    paint_now(*o->window);
+    double total = 0;
+    long step = 0;
+    for (auto _ : state) {
+        ++step;
+        const juce::KeyPress key(step % 2 ? juce::KeyPress::rightKey : juce::KeyPress::leftKey);
+        const auto t0 = clock_type::now();
+        const bool handled = o->canvas->keyPressedFromContentComponent(key);
+        paint_now(*o->window);
+        const double ms = ms_since(t0);
+        if (!handled) {
+            state.SkipWithError("the canvas did not take the arrow key");
+            break;
+        }
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    o->canvas->keyStateChangedFromContentComponent(false);
+    per_step(state, total);
+    state.SetLabel("500 of 2,500 boxes, 499 cords with a corner among them");
+}
+BENCHMARK(BM_NudgeKeyOf500SelectedBoxes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same step by the toolkit alone: 500 of 2,500 plain components moved by setBounds.
 void BM_DragStepToolkitDirect(benchmark::State &state)

@@ -333,6 +333,21 @@ ruv_err get_windowrect(patcherview *x, void *, long *ac, atom **av)
     return put_doubles(ac, av, r, 4);
 }
 
+ruv_err set_windowrect(patcherview *x, void *, long ac, atom *av)
+{
+    if (ac < 4 || !av) return RUV_ERR_GENERIC;
+    const double r[4] = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    patcherview_set_windowrect_imp(x, r);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_visiblecanvasrect(patcherview *x, void *, long ac, atom *av)
+{
+    if (ac < 4 || !av) return RUV_ERR_GENERIC;
+    const double r[4] = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    return patcherview_set_visiblecanvasrect_imp(x, r) ? RUV_ERR_NONE : RUV_ERR_GENERIC;
+}
+
 ruv_err get_viewspan(patcherview *x, void *, long *ac, atom **av)
 {
     double r[4];
@@ -590,10 +605,10 @@ const AttrSpec kAttributes[] = {
     {"zoomfactor", "float64", 0, kRW, get_zoomfactor, set_zoomfactor, -1},
     {"nextview", "object", 0, kRO, get_nextview, nullptr, -1},
     {"rect", "float64", 4, kRW, get_rect, set_rect, -1},
-    {"windowrect", "float64", 4, kRO, get_windowrect, nullptr, -1},
+    {"windowrect", "float64", 4, kRW, get_windowrect, set_windowrect, -1},
     {"viewspan", "float64", 4, kRO, get_viewspan, nullptr, -1},
     {"minimumviewspan", "float64", 4, kRW, get_minimumviewspan, set_minimumviewspan, -1},
-    {"visiblecanvasrect", "float64", 4, kRO, get_visiblecanvasrect, nullptr, -1},
+    {"visiblecanvasrect", "float64", 4, kRW, get_visiblecanvasrect, set_visiblecanvasrect, -1},
     {"unclippedcanvasrect", "float64", 4, kRO, get_visiblecanvasrect, nullptr, -1},
     {"patcher", "object", 0, kRO, nullptr, nullptr, OFF(patcher)},
     {"topview", "object", 0, kRO, get_topview, nullptr, -1},
@@ -1042,6 +1057,7 @@ void patcherview_initclass(void)
     patcherview_register_mark_methods(c);
     patcherview_register_showbox_methods(c);
     patcherview_register_key_methods(c);
+    patcherview_register_geometry_methods(c);
     class_register(S("nobox"), c);
     s_patcherview_class = c;
 }

@@ -1,12 +1,19 @@
 // Where a patcher view is: its rectangle on screen, its native window's
 // rectangle, the canvas area its content spans and the part of it that is visible,
-// and the rectangle kept in the patcher when the view hides.
+// and the rectangle kept in the patcher when the view hides; showing a canvas area,
+// scrolling, conversions between screen and canvas points, and the zoom steps.
+#include <algorithm>
+#include <cmath>
+
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/attr.h"
+#include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
+#include "ruv/patcherview.h"
+#include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
@@ -116,4 +123,158 @@ void patcherview_get_visiblecanvasrect_imp(patcherview *x, double r[4])
     canvas->componentPositionToCanvas(content, local.getX(), local.getY(), x0, y0);
     canvas->componentPositionToCanvas(content, local.getRight(), local.getBottom(), x1, y1);
     r[0] = x0, r[1] = y0, r[2] = x1 - x0, r[3] = y1 - y0;
+}
+
+void patcherview_set_windowrect_imp(patcherview *x, const double r[4])
+{
+    rect in{r[0], r[1], r[2], r[3]};
+    if (x->owner && !object_isnogood(x->owner) && zgetfn(x->owner, S("setwindowrect")) &&
+        object_method(x->owner, S("setwindowrect"), &in))
+        return;
+    if (x->holder && zgetfn(x->holder, S("willsetwindowrect")))
+        object_method(x->holder, S("willsetwindowrect"));
+    juce::Component *c = x->frame ? static_cast<juce::Component *>(x->frame) : x->canvas;
+    juce::Component *top = c ? c->getTopLevelComponent() : nullptr;
+    if (juce::ComponentPeer *peer = top ? top->getPeer() : nullptr) {
+        peer->setBounds({static_cast<int>(std::lround(r[0])), static_cast<int>(std::lround(r[1])),
+                         static_cast<int>(std::lround(r[2])), static_cast<int>(std::lround(r[3]))},
+                        false);
+    } else if (x->holder && zgetfn(x->holder, S("setrect"))) {
+        object_method(x->holder, S("setrect"), &in);
+    }
+    if (x->holder && zgetfn(x->holder, S("didsetwindowrect")))
+        object_method(x->holder, S("didsetwindowrect"));
+}
+
+bool patcherview_set_visiblecanvasrect_imp(patcherview *x, const double r[4])
+{
+    // The zoom divides by the area's size.
+    if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2]) || !std::isfinite(r[3]) ||
+        !(r[2] > 0) || !(r[3] > 0)) {
+        object_error(reinterpret_cast<object *>(x),
+                     "visiblecanvasrect: needs a finite area of positive size");
+        return false;
+    }
+    PatcherComponent *canvas = x->canvas;
+    if (!canvas) return false;
+    PatcherViewport *viewport = canvas->getViewport();
+    double width = viewport->getWidth(), height = viewport->getHeight();
+    const double thickness = viewport->getScrollBarThickness();
+    double span[4] = {0, 0, 0, 0};
+    patcherview_get_viewspan_imp(x, span);
+    const double fit0 = std::min(height / r[3], width / r[2]);
+    if (viewport->isHorizontalScrollBarShown() && (r[0] > span[0] || span[0] + span[2] > r[0] + r[2]))
+        height -= thickness;
+    if (viewport->isVerticalScrollBarShown() && (r[1] > span[1] || span[1] + span[3] > r[1] + r[3]))
+        width -= thickness;
+    const double fit = std::min(height / r[3], width / r[2]);
+    const double zoom = fit0 > 1 ? std::max(1.0, fit) : fit;
+    if (!(zoom > 0) || !std::isfinite(zoom) || !canvas->ZoomTo(zoom)) return false;
+    juce::Component *viewed = viewport->getViewedComponent();
+    if (!viewed) return true;
+    int px = 0, py = 0;
+    canvas->canvasToComponentPosition(viewed, r[0], r[1], px, py);
+    viewport->setViewPosition(px, py);
+    return true;
+}
+
+namespace {
+
+constexpr long kZoomTable[9] = {25, 50, 75, 100, 125, 150, 200, 300, 400};
+
+long view_setwindowrect(patcherview *x, rect *r)
+{
+    if (!r) return 0;
+    const double v[4] = {r->x, r->y, r->width, r->height};
+    patcherview_set_windowrect_imp(x, v);
+    return 1;
+}
+
+void view_screentocanvas(patcherview *x, long sx, long sy, double *cx, double *cy)
+{
+    if (!x || !x->canvas) return;
+    double ox = 0, oy = 0;
+    x->canvas->screenToCanvas(static_cast<int>(sx), static_cast<int>(sy), ox, oy);
+    if (cx) *cx = ox;
+    if (cy) *cy = oy;
+}
+
+void view_canvastoscreen(patcherview *x, double cx, double cy, long *sx, long *sy)
+{
+    if (!x || !x->canvas) return;
+    int ox = 0, oy = 0;
+    x->canvas->canvasToScreen(cx, cy, ox, oy);
+    if (sx) *sx = ox;
+    if (sy) *sy = oy;
+}
+
+void view_scrollto(patcherview *x, pt *point, long animate)
+{
+    if (!x->canvas || !point) return;
+    const juce::Point<double> p(point->x, point->y);
+    x->canvas->scrollViewportTo(&p, animate != 0);
+}
+
+void view_scrollviewtoshow(patcherview *x, rect *r, long animate)
+{
+    if (!x->canvas || !r) return;
+    x->canvas->scrollViewportToShow({r->x, r->y, r->width, r->height}, animate != 0);
+}
+
+void view_scrollselectedobjectsintoview(patcherview *x, long animate)
+{
+    if (x->canvas) x->canvas->scrollSelectedObjectsIntoView(animate != 0);
+}
+
+void view_refreshscrollbarmode(patcherview *x, long)
+{
+    if (x->canvas) x->canvas->getViewport()->lookAndFeelChanged();
+}
+
+void view_updateoffset(patcherview *x, double dx, double dy)
+{
+    if (x->canvas) x->canvas->updateOffset(dx, dy);
+}
+
+void view_getviewspan(patcherview *x, rect *r)
+{
+    if (!r) return;
+    double v[4] = {r->x, r->y, r->width, r->height};
+    patcherview_get_viewspan_imp(x, v);
+    *r = {v[0], v[1], v[2], v[3]};
+}
+
+}  // namespace
+
+void patcherview_get_zoomtable(object *, long *count, long **table)
+{
+    if (count) *count = 9;
+    if (table) *table = const_cast<long *>(kZoomTable);
+}
+
+void patcherview_setenablescrollbars(object *view, long horizontal, long vertical)
+{
+    patcherview *x = patcherview_cast(view);
+    if (!x) return;
+    x->enablehscroll = horizontal ? 1 : 0;
+    x->enablevscroll = vertical ? 1 : 0;
+    if (x->canvas)
+        x->canvas->getViewport()->setScrollBarsShown(x->enablevscroll != 0, x->enablehscroll != 0,
+                                                     x->enablevscroll != 0, x->enablehscroll != 0);
+}
+
+void patcherview_register_geometry_methods(ruvclass *c)
+{
+    auto add = [c](auto fn, const char *name) {
+        class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
+    };
+    add(view_setwindowrect, "setwindowrect");
+    add(view_screentocanvas, "screentocanvas");
+    add(view_canvastoscreen, "canvastoscreen");
+    add(view_scrollto, "scrollto");
+    add(view_scrollviewtoshow, "scrollviewtoshow");
+    add(view_scrollselectedobjectsintoview, "scrollselectedobjectsintoview");
+    add(view_refreshscrollbarmode, "refreshscrollbarmode");
+    add(view_updateoffset, "updateoffset");
+    add(view_getviewspan, "viewspan");
 }

@@ -83,6 +83,12 @@ void patcherview_register_image_methods(struct ruvclass *c);
 void patcherview_register_mark_methods(struct ruvclass *c);
 void patcherview_register_showbox_methods(struct ruvclass *c);
 void patcherview_register_key_methods(struct ruvclass *c);
+void patcherview_register_geometry_methods(struct ruvclass *c);
+// Moves and sizes the native window; false-free: an owner or the holder may take it.
+void patcherview_set_windowrect_imp(patcherview *x, const double r[4]);
+// Zooms and scrolls so the canvas area shows; false (and a console error) for an area
+// that is not finite or has no positive size.
+bool patcherview_set_visiblecanvasrect_imp(patcherview *x, const double r[4]);
 void patcherview_register_geometry(struct ruvclass *c);
 // "getboximage".
 void patcherview_register_boximage(struct ruvclass *c);

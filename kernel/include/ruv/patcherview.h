@@ -34,4 +34,9 @@ RUV_API void ruv_set_maxdeferredpaintrects(object *ignored, long n);
 RUV_API void *patcherview_showboxes(object *view, long count, atom *boxes, atom *actions, long first,
                                     long second, long tinge, long keep);
 
+// The zoom steps the zoom menu offers, in percent (the object is not read).
+RUV_API void patcherview_get_zoomtable(object *x, long *count, long **table);
+// Stores whether the view may show each scroll bar (0 or 1) and shows them so.
+RUV_API void patcherview_setenablescrollbars(object *view, long horizontal, long vertical);
+
 RUV_END_C
