@@ -107,10 +107,10 @@ void msg_imbed(jpatcher *x, object *box)
     static symbol *const imbed = S("imbed");
     if (x->boxes) {
         const ObjectList boxes = *x->boxes;
-        for (object *b : boxes) {
-            object *o = jbox_getobject(reinterpret_cast<jbox *>(b));
-            if (o && zgetfn(o, imbed)) object_method(o, imbed, box);
-        }
+        // The boxes themselves hear it (inlet and outlet boxes add their ports to the
+        // new box); a subpatcher inside an object box already sits in that box.
+        for (object *b : boxes)
+            if (zgetfn(b, imbed)) object_method(b, imbed, box);
     }
     jpatcher_patchernotify(x, imbed);
     object_notify(x, imbed, box);

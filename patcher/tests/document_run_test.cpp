@@ -302,6 +302,8 @@ TEST_F(DocumentRunTest, SubpatchersNestOnlySoDeep)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(texts_with(cap, "nested"),
               std::vector<std::string>{"subpatchers nested deeper than 64 levels"});
+    EXPECT_EQ(texts_with(cap, "already in a box"), std::vector<std::string>{})
+        << "a subpatcher put into its box leaves the subpatchers inside it where they are";
     long depth = 0;
     for (jpatcher *q = p; q; ++depth) {
         object *o = jbox_get_object(jpatcher_getboxfromid(q, S("obj-1")));
