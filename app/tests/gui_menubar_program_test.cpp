@@ -19,52 +19,20 @@
 #include <vector>
 
 #include "gui_display.h"
-
-extern char **environ;
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-pid_t start(std::vector<std::string> args, const fs::path &output)
-{
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-// The exit status, or -1 while the process still runs after the wait.
-int finish(pid_t pid, int milliseconds)
-{
-    int status = 0;
-    for (int waited = 0; waited <= milliseconds; waited += 50) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-}
-
-std::string read_file(const fs::path &file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ruvtest::finish_program;
+using ruvtest::read_text_file;
+using ruvtest::start_program;
 
 int run(std::vector<std::string> args, const fs::path &scratch)
 {
-    const pid_t pid = start(std::move(args), scratch);
-    return pid < 0 ? -1 : finish(pid, 20000);
+    const pid_t pid = start_program(std::move(args), scratch);
+    return pid < 0 ? -1 : finish_program(pid, 20000);
 }
 
 template <typename Condition>
@@ -94,7 +62,7 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     fs::copy_file(fs::path(RUV_FIXTURES_DIR) / "menus_boxes.ruvpat", document,
                   fs::copy_options::overwrite_existing);
     const fs::path out = root / "ruv.out";
-    const pid_t ruv = start({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, out);
+    const pid_t ruv = start_program({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, out);
     ASSERT_GT(ruv, 0);
 
     // The window: the document's 300 x 200 at 100, 100 below a bar 24 high.
@@ -103,36 +71,36 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     std::string tree;
     const bool seen = wait_for([&] {
         if (run({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt") != 0) return false;
-        tree = read_file(root / "tree.txt");
+        tree = read_text_file(root / "tree.txt");
         return std::regex_search(tree, found, line);
     });
     if (!seen) kill(ruv, SIGTERM);
-    ASSERT_TRUE(seen) << tree << read_file(out);
+    ASSERT_TRUE(seen) << tree << read_text_file(out);
     EXPECT_EQ(found[2].str() + "x" + found[3].str(), "300x224");
     EXPECT_EQ(found[4].str() + "," + found[5].str(), "100,76");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     auto keys = [&](const char *combination) {
         EXPECT_EQ(run({"/usr/bin/xdotool", "key", "--delay", "100", combination}, root / "xdotool.out"), 0)
-            << read_file(root / "xdotool.out");
+            << read_text_file(root / "xdotool.out");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
     // A new untitled patcher opens in a window of its own, with the bar.
     keys("ctrl+n");
     EXPECT_TRUE(wait_for([&] {
         if (run({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt") != 0) return false;
-        tree = read_file(root / "tree.txt");
+        tree = read_text_file(root / "tree.txt");
         return tree.find("\"Untitled1\"") != std::string::npos;
     })) << tree;
 
     // Nothing was changed, so the quit asks nothing.
     keys("ctrl+q");
-    int status = finish(ruv, 15000);
+    int status = finish_program(ruv, 15000);
     if (status == -1) {
         kill(ruv, SIGKILL);
-        finish(ruv, 5000);
+        finish_program(ruv, 5000);
     }
-    EXPECT_EQ(status, 0) << read_file(out);
+    EXPECT_EQ(status, 0) << read_text_file(out);
 }
 
 }  // namespace

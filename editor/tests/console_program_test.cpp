@@ -18,42 +18,15 @@
 #include <vector>
 
 #include "gui_display.h"
-
-extern char **environ;
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-pid_t start(std::vector<std::string> args, const fs::path &output)
-{
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-int finish(pid_t pid)
-{
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string read_file(const fs::path &file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ruvtest::finish_program;
+using ruvtest::read_text_file;
+using ruvtest::start_program;
 
 // The private root with the flag set in its preference file.
 fs::path root_with_console_flag()
@@ -83,44 +56,46 @@ TEST(GuiConsoleProgram, TheConsoleOpensAtStartUpAndItsFlagOutlivesTheQuit)
 {
     if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
     const fs::path root = root_with_console_flag();
-    const pid_t ruv = start({RUV_PROGRAM, "-ruvroot=" + root.string(), kDocument.string()}, root / "ruv.out");
+    const pid_t ruv =
+        start_program({RUV_PROGRAM, "-ruvroot=" + root.string(), kDocument.string()}, root / "ruv.out");
     ASSERT_GT(ruv, 0);
     const std::regex line(R"((0x[0-9a-f]+) "Ruv Console": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
     std::smatch found;
     std::string tree;
     const bool seen = wait_for([&] {
-        const pid_t x = start({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt");
-        if (x < 0 || finish(x) != 0) return false;
-        tree = read_file(root / "tree.txt");
+        const pid_t x = start_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt");
+        if (x < 0 || finish_program(x) != 0) return false;
+        tree = read_text_file(root / "tree.txt");
         return std::regex_search(tree, found, line);
     });
-    ASSERT_TRUE(seen) << "no console window:\n" << tree << read_file(root / "ruv.out");
+    ASSERT_TRUE(seen) << "no console window:\n" << tree << read_text_file(root / "ruv.out");
     EXPECT_EQ(found[2].str() + "x" + found[3].str(), "575x480");
 
     // A picture of the console with the document's output, once it has painted.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
     fs::create_directories(pictures);
-    const pid_t grab =
-        start({"/usr/bin/import", "-window", found[1].str(), (pictures / "console_window.png").string()},
-              root / "import.out");
+    const pid_t grab = start_program(
+        {"/usr/bin/import", "-window", found[1].str(), (pictures / "console_window.png").string()},
+        root / "import.out");
     ASSERT_GT(grab, 0);
-    EXPECT_EQ(finish(grab), 0) << read_file(root / "import.out");
+    EXPECT_EQ(finish_program(grab), 0) << read_text_file(root / "import.out");
 
     kill(ruv, SIGTERM);
-    EXPECT_EQ(finish(ruv), 0) << read_file(root / "ruv.out");
-    const std::string prefs = read_file(root / "home" / ".config" / "Ruv" / "ruvpreferences.ruvpref");
+    EXPECT_EQ(finish_program(ruv), 0) << read_text_file(root / "ruv.out");
+    const std::string prefs = read_text_file(root / "home" / ".config" / "Ruv" / "ruvpreferences.ruvpref");
     EXPECT_TRUE(std::regex_search(prefs, std::regex(R"("ruvatstartup"\s*:\s*1)"))) << prefs;
 }
 
 TEST(ConsoleProgram, WithoutADisplayNothingOpensAndRowsGoToStandardOutput)
 {
     const fs::path root = root_with_console_flag();
-    const pid_t ruv = start({RUV_PROGRAM, "-ruvroot=" + root.string(), kDocument.string()}, root / "ruv.out");
+    const pid_t ruv =
+        start_program({RUV_PROGRAM, "-ruvroot=" + root.string(), kDocument.string()}, root / "ruv.out");
     ASSERT_GT(ruv, 0);
     const bool printed = wait_for(
-        [&] { return read_file(root / "ruv.out").find("hello: Hello from Ruv") != std::string::npos; });
+        [&] { return read_text_file(root / "ruv.out").find("hello: Hello from Ruv") != std::string::npos; });
     kill(ruv, SIGTERM);
-    EXPECT_EQ(finish(ruv), 0);
-    EXPECT_TRUE(printed) << read_file(root / "ruv.out");
+    EXPECT_EQ(finish_program(ruv), 0);
+    EXPECT_TRUE(printed) << read_text_file(root / "ruv.out");
 }

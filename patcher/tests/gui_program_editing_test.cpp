@@ -20,47 +20,20 @@
 #include <vector>
 
 #include "gui_display.h"
-
-extern char **environ;
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-pid_t start(std::vector<std::string> args, const fs::path &output)
-{
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-int finish(pid_t pid)
-{
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string read_file(const fs::path &file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ruvtest::finish_program;
+using ruvtest::read_text_file;
+using ruvtest::start_program;
 
 int run(std::vector<std::string> args, const fs::path &scratch)
 {
-    const pid_t pid = start(std::move(args), scratch);
-    return pid < 0 ? -1 : finish(pid);
+    const pid_t pid = start_program(std::move(args), scratch);
+    return pid < 0 ? -1 : finish_program(pid);
 }
 
 size_t count_of(const std::string &text, const std::string &what)
@@ -90,7 +63,7 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     fs::copy_file(fs::path(RUV_FIXTURES_DIR) / "view" / "drag_and_save.ruvpat", document,
                   fs::copy_options::overwrite_existing);
     const fs::path out = root / "ruv.out";
-    const pid_t ruv = start({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, out);
+    const pid_t ruv = start_program({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, out);
     ASSERT_GT(ruv, 0);
 
     // The window: its canvas fills it below the menu bar, at the document's 400 x 300.
@@ -99,15 +72,16 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     std::string tree;
     ASSERT_TRUE(wait_for([&] {
         if (run({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt") != 0) return false;
-        tree = read_file(root / "tree.txt");
+        tree = read_text_file(root / "tree.txt");
         return std::regex_search(tree, found, line);
     })) << tree
-        << read_file(out);
+        << read_text_file(out);
     const std::string window = found[1].str();
     const int left = std::stoi(found[4].str());
     const int top = std::stoi(found[5].str()) + std::stoi(found[3].str()) - 300;
     // The patch has run its load-time bang.
-    ASSERT_TRUE(wait_for([&] { return count_of(read_file(out), "clicked: bang") == 1; })) << read_file(out);
+    ASSERT_TRUE(wait_for([&] { return count_of(read_text_file(out), "clicked: bang") == 1; }))
+        << read_text_file(out);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     auto at = [&](int x, int y) {
@@ -129,14 +103,14 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     }
     drag.push_back("mouseup");
     drag.push_back("1");
-    ASSERT_EQ(xdotool(drag), 0) << read_file(root / "xdotool.out");
+    ASSERT_EQ(xdotool(drag), 0) << read_text_file(root / "xdotool.out");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
     fs::create_directories(pictures);
     const fs::path picture = pictures / "canvas_editing.png";
     EXPECT_EQ(run({"/usr/bin/import", "-window", window, picture.string()}, root / "import.out"), 0)
-        << read_file(root / "import.out");
+        << read_text_file(root / "import.out");
 
     // Ctrl-double-click "loadbang" (20, 20, 60 x 22): its bang prints and writes the patch.
     std::vector<std::string> click = {"mousemove"};
@@ -144,19 +118,20 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     for (const char *s :
          {"sleep", "0.2", "keydown", "ctrl", "click", "--repeat", "2", "--delay", "80", "1", "keyup", "ctrl"})
         click.push_back(s);
-    ASSERT_EQ(xdotool(click), 0) << read_file(root / "xdotool.out");
-    EXPECT_TRUE(wait_for([&] { return count_of(read_file(out), "clicked: bang") == 2; })) << read_file(out);
+    ASSERT_EQ(xdotool(click), 0) << read_text_file(root / "xdotool.out");
+    EXPECT_TRUE(wait_for([&] { return count_of(read_text_file(out), "clicked: bang") == 2; }))
+        << read_text_file(out);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     kill(ruv, SIGTERM);
-    EXPECT_EQ(finish(ruv), 0);
-    const std::string saved = read_file(document);
+    EXPECT_EQ(finish_program(ruv), 0);
+    const std::string saved = read_text_file(document);
     const std::regex moved(
         R"re("id"\s*:\s*"obj-5"[\s\S]*?"patching_rect"\s*:\s*\[\s*260\.0\s*,\s*60\.0\s*,\s*80\.0\s*,\s*22\.0\s*\])re");
     const std::regex placed(
         R"re("patching_rect"\s*:\s*\[\s*260\.0\s*,\s*60\.0\s*,\s*80\.0\s*,\s*22\.0\s*\][\s\S]*?"id"\s*:\s*"obj-5")re");
     EXPECT_TRUE(std::regex_search(saved, moved) || std::regex_search(saved, placed)) << saved;
-    EXPECT_EQ(count_of(read_file(out), "clicked: bang"), 2u) << read_file(out);
+    EXPECT_EQ(count_of(read_text_file(out), "clicked: bang"), 2u) << read_text_file(out);
 }
 
 }  // namespace

@@ -21,50 +21,22 @@
 #include <vector>
 
 #include "gui_display.h"
-
-extern char **environ;
+#include "program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Starts a program with its output in a file; the process id, or -1.
-pid_t start(std::vector<std::string> args, const fs::path &output)
-{
-    std::vector<char *> argv;
-    for (std::string &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-int finish(pid_t pid)
-{
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string read_file(const fs::path &file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ruvtest::finish_program;
+using ruvtest::read_text_file;
+using ruvtest::start_program;
 
 // The window tree of the X server, one line per window: id, "title", geometry.
 std::string window_tree(const fs::path &scratch)
 {
-    const pid_t pid = start({"/usr/bin/xwininfo", "-root", "-tree"}, scratch);
-    if (pid < 0 || finish(pid) != 0) return {};
-    return read_file(scratch);
+    const pid_t pid = start_program({"/usr/bin/xwininfo", "-root", "-tree"}, scratch);
+    if (pid < 0 || finish_program(pid) != 0) return {};
+    return read_text_file(scratch);
 }
 
 TEST(GuiProgramWindow, ADocumentOpensInItsWindowAndRunsAsWithoutADisplay)
@@ -74,7 +46,8 @@ TEST(GuiProgramWindow, ADocumentOpensInItsWindowAndRunsAsWithoutADisplay)
     ASSERT_NE(home, nullptr);
     const fs::path root(home);
     const fs::path document = fs::path(RUV_SOURCE_DIR) / "examples" / "hello.ruvpat";
-    const pid_t ruv = start({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, root / "ruv.out");
+    const pid_t ruv =
+        start_program({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, root / "ruv.out");
     ASSERT_GT(ruv, 0);
 
     // The window of the document, titled after it (its name without the extension): 420 by 400 at 100, 100.
@@ -87,7 +60,7 @@ TEST(GuiProgramWindow, ADocumentOpensInItsWindowAndRunsAsWithoutADisplay)
         seen = std::regex_search(tree, found, line);
         if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(seen) << "no window titled hello:\n" << tree << read_file(root / "ruv.out");
+    ASSERT_TRUE(seen) << "no window titled hello:\n" << tree << read_text_file(root / "ruv.out");
     EXPECT_EQ(found[2].str() + "x" + found[3].str(), "420x400");
     EXPECT_EQ(found[4].str() + "," + found[5].str(), "100,100");
 
@@ -97,9 +70,9 @@ TEST(GuiProgramWindow, ADocumentOpensInItsWindowAndRunsAsWithoutADisplay)
     fs::create_directories(pictures);
     const fs::path picture = pictures / "patcher_window.png";
     const pid_t grab =
-        start({"/usr/bin/import", "-window", found[1].str(), picture.string()}, root / "import.out");
+        start_program({"/usr/bin/import", "-window", found[1].str(), picture.string()}, root / "import.out");
     ASSERT_GT(grab, 0);
-    EXPECT_EQ(finish(grab), 0) << read_file(root / "import.out");
+    EXPECT_EQ(finish_program(grab), 0) << read_text_file(root / "import.out");
     EXPECT_TRUE(fs::exists(picture) && fs::file_size(picture) > 0);
     // The first object box ("loadbang" at 30, 30, 60 by 22): its bar across the top,
     // and its light text on its dark background.
@@ -117,8 +90,8 @@ TEST(GuiProgramWindow, ADocumentOpensInItsWindowAndRunsAsWithoutADisplay)
     EXPECT_GT(light, 20) << "the box's text";
 
     kill(ruv, SIGTERM);
-    EXPECT_EQ(finish(ruv), 0);
-    const std::string out = read_file(root / "ruv.out");
+    EXPECT_EQ(finish_program(ruv), 0);
+    const std::string out = read_text_file(root / "ruv.out");
     EXPECT_NE(out.find("hello: Hello from Ruv"), std::string::npos) << out;
 }
 

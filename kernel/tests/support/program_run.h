@@ -1,0 +1,26 @@
+// Other programs run by the tests (the Ruv program, X tools): started with their
+// standard output and error in a file, waited for, and their output read back.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ruvtest {
+
+// Starts args[0] (a path) with args; stdout and stderr go to `output`. The process
+// id, or -1 when it could not be started.
+pid_t start_program(std::vector<std::string> args, const std::filesystem::path &output);
+
+// Waits for the process: its exit status, or 128 + the signal that ended it.
+int finish_program(pid_t pid);
+
+// Waits at most `milliseconds`: the exit status as above, or -1 while it still runs.
+int finish_program(pid_t pid, int milliseconds);
+
+// The whole file as text (empty when it cannot be read).
+std::string read_text_file(const std::filesystem::path &file);
+
+}  // namespace ruvtest
