@@ -299,6 +299,7 @@ TEST(InterfaceFile, TheShippedFileDefinesTheCommandsOthersName)
                              "dup",
                              "selectall",
                              "lock",
+                             "ruvwindow",
                              "about",
                              "preferences",
                              "reference",
