@@ -12,20 +12,6 @@
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
-namespace {
-
-bool selected(const BoxComponent *box)
-{
-    return static_cast<bool>(box->getProperties()["selected"]);
-}
-
-long kernel_modifiers(const juce::ModifierKeys &mods)
-{
-    return ruv_modifiers_from_juce_modifier_keys(mods, 0);
-}
-
-}  // namespace
-
 bool PatcherComponent::insideMouseDownForEvent(const juce::MouseEvent &e) const
 {
     return gestureActive_ && e.source.getType() == gestureSourceType_ &&
@@ -60,7 +46,7 @@ bool PatcherComponent::keyPressed(const juce::KeyPress &, BoxComponent *box)
     patcherview *v = patcherview_cast(view_);
     if (!v || v->mappingmode) return false;
     const bool editable =
-        !v->locked && !v->unlockedinteraction && (!box || !getAutoLockUnselected(box) || selected(box));
+        !v->locked && !v->unlockedinteraction && (!box || !getAutoLockUnselected(box) || box->isSelected());
     return !editable;
 }
 
@@ -72,7 +58,7 @@ bool PatcherComponent::sendKeyMessageToObject(object *o, const juce::KeyPress &k
     if (!m || m == reinterpret_cast<method>(nullfn) || !receiver) return false;
     using KeyMethod = long (*)(object *, object *, long, long, long);
     const long code = ruv_keycode_from_juce_keycode(key.getKeyCode());
-    const long mods = kernel_modifiers(key.getModifiers());
+    const long mods = ruv_modifiers_from_juce_modifier_keys(key.getModifiers(), 0);
     const long character = ruv_character_from_juce_keypress(key);
     return reinterpret_cast<KeyMethod>(m)(receiver, view_, code, mods, character) != 0;
 }
@@ -81,5 +67,5 @@ bool PatcherComponent::focusGained(FocusChangeType, BoxComponent *box)
 {
     patcherview *v = patcherview_cast(view_);
     if (!v) return false;
-    return v->unlockedinteraction || v->locked || (box && getAutoLockUnselected(box) && !selected(box));
+    return v->unlockedinteraction || v->locked || (box && getAutoLockUnselected(box) && !box->isSelected());
 }
