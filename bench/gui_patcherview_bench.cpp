@@ -94,9 +94,8 @@ double ms_since(clock_type::time_point t)
     return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
 }
 
-// Reads, builds, makes the view and its canvas, puts it in a window and waits for
-// the window's first paint.
-std::unique_ptr<Open> open_in_window(const std::string &text)
+// Reads, builds and makes the view and its canvas; null when any step fails.
+std::unique_ptr<Open> open_view(const std::string &text)
 {
     auto o = std::make_unique<Open>();
     dictionary *d = ruvtest::dictionary_from_json(text.c_str());
@@ -113,6 +112,15 @@ std::unique_ptr<Open> open_in_window(const std::string &text)
     if (!o->view) return nullptr;
     object_method(o->view, gensym("patchercomponent"), &o->canvas);
     if (!o->canvas) return nullptr;
+    return o;
+}
+
+// Opens the document into a view, puts its canvas in a window and waits for the
+// window's first paint.
+std::unique_ptr<Open> open_in_window(const std::string &text)
+{
+    auto o = open_view(text);
+    if (!o) return nullptr;
     o->window = std::make_unique<Window>(*o->canvas);
     o->window->setBounds(0, 0, 1200, 900);
     o->window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
@@ -226,21 +234,8 @@ BENCHMARK(BM_ZoomFromOneToTwo)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Opens the document into a view and canvas of 1200 by 900 that no window shows.
 std::unique_ptr<Open> open_offscreen(const std::string &text)
 {
-    auto o = std::make_unique<Open>();
-    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
-    if (!d) return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    o->patcher = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    if (!o->patcher) return nullptr;
-    atom av[2];
-    atom_setobj(av, o->patcher);
-    atom_setsym(av + 1, gensym(""));
-    o->view = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
-    if (!o->view) return nullptr;
-    object_method(o->view, gensym("patchercomponent"), &o->canvas);
-    if (!o->canvas) return nullptr;
+    auto o = open_view(text);
+    if (!o) return nullptr;
     o->canvas->setSize(1200, 900);
     return o;
 }
