@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/paint_window.h"
 #include "bench/support/patcher_text.h"
 #include "kernel/tests/support/gui_display.h"
 #include "patcher/view/patcher_component.h"
@@ -68,19 +69,7 @@ std::string document_text()
     return text;
 }
 
-struct Window : juce::Component {
-    explicit Window(juce::Component &content) : content_(content)
-    {
-        addAndMakeVisible(content_);
-        setOpaque(true);
-    }
-    ~Window() override { removeChildComponent(&content_); }
-    void resized() override { content_.setBounds(getLocalBounds()); }
-    void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }
-    void paintOverChildren(juce::Graphics &) override { ++paints; }
-    juce::Component &content_;
-    int paints = 0;
-};
+using Window = ruvbench::PaintWindow;
 
 void show(Window &w)
 {

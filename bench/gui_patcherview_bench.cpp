@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/paint_window.h"
 #include "kernel/tests/support/gui_display.h"
 #include "kernel/tests/support/test_json.h"
 #include "patcher/view/patcher_component.h"
@@ -58,20 +59,7 @@ std::string document_text(long boxes, bool background, bool chained = false)
     return text;
 }
 
-// The window: the view's component on the desktop, telling when it has painted.
-struct Window : juce::Component {
-    explicit Window(juce::Component &content) : content_(content)
-    {
-        addAndMakeVisible(content_);
-        setOpaque(true);
-    }
-    ~Window() override { removeChildComponent(&content_); }
-    void resized() override { content_.setBounds(getLocalBounds()); }
-    void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }
-    void paintOverChildren(juce::Graphics &) override { ++paints; }
-    juce::Component &content_;
-    int paints = 0;
-};
+using Window = ruvbench::PaintWindow;
 
 struct Open {
     jpatcher *patcher = nullptr;
