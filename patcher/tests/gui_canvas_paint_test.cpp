@@ -5,8 +5,6 @@
 // marks over the canvas. The pictures go to pictures/canvas_*.png in the build tree.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,20 +29,6 @@ using namespace patcher_test;
 using ruvtest::S;
 
 namespace {
-
-jpatcher *load_fixture(const char *name)
-{
-    std::ifstream in(std::string(RUV_FIXTURES_DIR "/view/") + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    dictionary *d = parse(text.str().c_str());
-    if (!d) return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
-}
 
 void write_picture(const juce::Image &image, const char *name)
 {

@@ -4,9 +4,7 @@
 // zoom, the extent of the content, the notifications the views hand to their
 // canvases, showing, hiding and titles.
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "console_capture.h"
 #include "gui_display.h"
@@ -26,20 +24,6 @@ using namespace patcher_test;
 using ruvtest::S;
 
 namespace {
-
-jpatcher *load_fixture(const char *name)
-{
-    std::ifstream in(std::string(RUV_FIXTURES_DIR "/view/") + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    dictionary *d = parse(text.str().c_str());
-    if (!d) return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
-}
 
 object *new_view(jpatcher *p, const char *holderclass = "")
 {

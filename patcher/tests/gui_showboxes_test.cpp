@@ -4,8 +4,6 @@
 // without a tinge.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,20 +25,6 @@ using namespace patcher_test;
 using ruvtest::S;
 
 namespace {
-
-jpatcher *load_fixture(const char *name)
-{
-    std::ifstream in(std::string(RUV_FIXTURES_DIR "/view/") + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    dictionary *d = parse(text.str().c_str());
-    if (!d) return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
-    return p;
-}
 
 class GuiShowBoxes : public PatcherTest {
 protected:

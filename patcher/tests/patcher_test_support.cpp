@@ -3,8 +3,10 @@
 // helpers of the patcher tests.
 #include "patcher_test_support.h"
 
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -346,6 +348,20 @@ object *make_box(jpatcher *p, const char *json)
     long err = jpatcher_newobject(p, nullptr, 1, &a, &result);
     object_free(d);
     return err ? nullptr : static_cast<object *>(atom_getobj(&result));
+}
+
+jpatcher *load_fixture(const char *name)
+{
+    std::ifstream in(std::string(RUV_FIXTURES_DIR "/view/") + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    dictionary *d = parse(text.str().c_str());
+    if (!d) return nullptr;
+    atom a;
+    atom_setobj(&a, d);
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    object_free(d);
+    return p;
 }
 
 void PatcherTest::SetUp()

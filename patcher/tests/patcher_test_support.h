@@ -1,7 +1,7 @@
 // Shared pieces of the patcher tests: a fixture that starts the patcher layer, box
 // classes built on the box base (with inner objects that log their load-time,
 // close-time and free-time messages, and a box that holds subpatchers), a
-// recording view standing in for the canvas, and JSON helpers.
+// recording view standing in for the canvas, JSON helpers and the view fixtures loader.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,6 +40,8 @@ std::vector<std::string> keys_of(dictionary *d);
 dictionary *write_patcher(jpatcher *p, dictionary **outer);
 // A box made from a box dictionary written as JSON.
 object *make_box(jpatcher *p, const char *json);
+// A patcher made from a document in the view fixtures folder (null when it does not parse).
+jpatcher *load_fixture(const char *name);
 
 class PatcherTest : public ::testing::Test {
 protected:
