@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/interface/entry_atoms.h"
 #include "app/interface/jcommand_internal.h"
 #include "app/jm_menu.h"
 #include "ruv/atom.h"
@@ -31,6 +32,10 @@
 extern "C" __attribute__((weak)) void jmenu_enumerate(t_jmenu *menu, t_jcommand *command);
 
 namespace {
+
+using ruv_entry::plain_sym;
+using ruv_entry::symbol_of;
+using ruv_entry::symbols_of;
 
 ruvclass *s_menuclass = nullptr;
 ruvclass *s_itemclass = nullptr;
@@ -245,40 +250,6 @@ void each_item_of(t_jcommand *c, F fn)
         each_item(reinterpret_cast<t_jmenu *>(o), [&](t_jmenuitem *x) {
             if (x != s_separator && x->command == c && x->kind == JMENUITEM_COMMAND) fn(x);
         });
-}
-
-symbol *symbol_of(const atom *a)
-{
-    if (a->type == atomtype_sym) return atom_getsym(a);
-    if (a->type == atomtype_obj) {
-        object *o = static_cast<object *>(atom_getobj(a));
-        if (o && object_classname(o) == S("string"))
-            if (auto *text = static_cast<const char *>(object_method(o, S("getptr")))) return S(text);
-    }
-    return nullptr;
-}
-
-// A list of an entry as symbols (string objects become symbols; other atoms stay).
-std::vector<atom> symbols_of(object *array)
-{
-    std::vector<atom> out;
-    if (!array) return out;
-    long ac = 0;
-    atom *av = nullptr;
-    atomarray_getatoms(reinterpret_cast<atomarray *>(array), &ac, &av);
-    for (long i = 0; i < ac; ++i) {
-        atom a = av[i];
-        if (symbol *s = symbol_of(av + i)) atom_setsym(&a, s);
-        out.push_back(a);
-    }
-    return out;
-}
-
-symbol *plain_sym(dictionary *d, const char *key)
-{
-    symbol *s = nullptr;
-    if (!dictionary_hasentry(d, S(key)) || dictionary_getsym(d, S(key), &s) != RUV_ERR_NONE) return nullptr;
-    return s;
 }
 
 symbol *translated(symbol *s)

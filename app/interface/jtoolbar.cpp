@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/interface/entry_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
@@ -20,6 +21,10 @@
 extern "C" __attribute__((weak)) long jmenu_invalidate(t_jmenu *menu, object *owner);
 
 namespace {
+
+using ruv_entry::plain_sym;
+using ruv_entry::symbol_of;
+using ruv_entry::symbols_of;
 
 ruvclass *s_toolbarclass = nullptr, *s_itemclass = nullptr, *s_groupclass = nullptr,
          *s_controlclass = nullptr, *s_cmdgroupclass = nullptr;
@@ -103,40 +108,6 @@ T *make(ruvclass *c)
     return x;
 }
 
-symbol *plain_sym(dictionary *d, const char *key)
-{
-    symbol *s = nullptr;
-    if (!d || !dictionary_hasentry(d, S(key)) || dictionary_getsym(d, S(key), &s) != RUV_ERR_NONE)
-        return nullptr;
-    return s;
-}
-
-symbol *symbol_of(const atom *a)
-{
-    if (a->type == atomtype_sym) return atom_getsym(a);
-    if (a->type == atomtype_obj) {
-        object *o = static_cast<object *>(atom_getobj(a));
-        if (o && object_classname(o) == S("string"))
-            if (auto *text = static_cast<const char *>(object_method(o, S("getptr")))) return S(text);
-    }
-    return nullptr;
-}
-
-std::vector<atom> names_of(object *array)
-{
-    std::vector<atom> out;
-    if (!array) return out;
-    long ac = 0;
-    atom *av = nullptr;
-    atomarray_getatoms(reinterpret_cast<atomarray *>(array), &ac, &av);
-    for (long i = 0; i < ac; ++i) {
-        atom a = av[i];
-        if (symbol *s = symbol_of(av + i)) atom_setsym(&a, s);
-        out.push_back(a);
-    }
-    return out;
-}
-
 atom_long long_or(dictionary *d, const char *key, atom_long fallback)
 {
     atom_long v = fallback;
@@ -158,7 +129,7 @@ double float_or(dictionary *d, const char *key, double fallback)
 t_jtoolbar *jtoolbar_fromdictionary(dictionary *entry)
 {
     if (!entry) return nullptr;
-    std::vector<atom> names = names_of(jmenu_platform_getatomarray(entry, "commands"));
+    std::vector<atom> names = symbols_of(jmenu_platform_getatomarray(entry, "commands"));
     if (names.empty()) return nullptr;
     symbol *id = plain_sym(entry, "id");
     t_jtoolbar *x = jtoolbar_new(id ? id : S(""), (long)names.size(), names.data());
