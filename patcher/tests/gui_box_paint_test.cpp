@@ -34,6 +34,17 @@ using ruvtest::S;
 
 namespace {
 
+// A view of the patcher and the canvas it shows the boxes on.
+object *open_view(jpatcher *p, PatcherComponent **canvas)
+{
+    atom av[2];
+    atom_setobj(av, p);
+    atom_setsym(av + 1, S(""));
+    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+    object_method(view, S("patchercomponent"), canvas);
+    return view;
+}
+
 juce::Image snapshot(BoxComponent *c, const char *name)
 {
     juce::Image image(juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
@@ -102,12 +113,8 @@ TEST_F(GuiBoxPaint, BorderPortsPresentationFrameAndAnnotationByLockState)
     object_attr_setlong(box, S("presentation"), 1);
     object_attr_setsym(box, S("annotation"), S("note"));
     reinterpret_cast<jbox *>(box)->outline = 1;
-    atom av[2];
-    atom_setobj(av, p);
-    atom_setsym(av + 1, S(""));
-    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
     PatcherComponent *canvas = nullptr;
-    object_method(view, S("patchercomponent"), &canvas);
+    object *view = open_view(p, &canvas);
     ASSERT_NE(canvas, nullptr);
     BoxComponent *c = canvas->boxComponentFromBox(box);
     ASSERT_NE(c, nullptr);
@@ -153,12 +160,8 @@ TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
     object *to = make_box(p, text);
     ASSERT_TRUE(from && to);
     ASSERT_EQ(jpatcher_connectobj(p, from, 0, to, 0, 0, 0, 0), 0);
-    atom av[2];
-    atom_setobj(av, p);
-    atom_setsym(av + 1, S(""));
-    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
     PatcherComponent *canvas = nullptr;
-    object_method(view, S("patchercomponent"), &canvas);
+    object *view = open_view(p, &canvas);
     ASSERT_NE(canvas, nullptr);
     BoxComponent *c = canvas->boxComponentFromBox(to);
     ASSERT_NE(c, nullptr);
@@ -203,12 +206,8 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     object_attr_setlong(p, S("locked"), 1);
     object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})");
     ASSERT_NE(box, nullptr);
-    atom av[2];
-    atom_setobj(av, p);
-    atom_setsym(av + 1, S(""));
-    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
     PatcherComponent *canvas = nullptr;
-    object_method(view, S("patchercomponent"), &canvas);
+    object *view = open_view(p, &canvas);
     ASSERT_NE(canvas, nullptr);
     BoxComponent *c = canvas->boxComponentFromBox(box);
     ASSERT_NE(c, nullptr);
@@ -260,12 +259,8 @@ TEST_F(GuiBoxPaint, ABoxImageIsTheBoxAtFourTimesItsSizeWithTheViewLeftAsItWas)
         make_box(p, R"({"ruvclass": "testbox", "inner": "tracker", "patching_rect": [300, 200, 100, 22]})");
     ASSERT_NE(box, nullptr);
     reinterpret_cast<jbox *>(box)->outline = 1;
-    atom av[2];
-    atom_setobj(av, p);
-    atom_setsym(av + 1, S(""));
-    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
     PatcherComponent *canvas = nullptr;
-    object_method(view, S("patchercomponent"), &canvas);
+    object *view = open_view(p, &canvas);
     ASSERT_NE(canvas, nullptr);
     ASSERT_TRUE(canvas->ZoomTo(1.5));
     canvas->getViewport()->setViewPosition(40, 30);
@@ -318,12 +313,8 @@ TEST_F(GuiBoxPaint, AfterAZoomABufferedBoxShowsItsEarlierImageUntilItIsDrawnAgai
     object_attr_setlong(p, S("locked"), 1);
     object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 60, 22]})");
     ASSERT_NE(box, nullptr);
-    atom av[2];
-    atom_setobj(av, p);
-    atom_setsym(av + 1, S(""));
-    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
     PatcherComponent *canvas = nullptr;
-    object_method(view, S("patchercomponent"), &canvas);
+    object *view = open_view(p, &canvas);
     ASSERT_NE(canvas, nullptr);
     BoxComponent *c = canvas->boxComponentFromBox(box);
     ASSERT_NE(c, nullptr);
