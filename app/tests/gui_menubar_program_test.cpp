@@ -28,21 +28,12 @@ namespace fs = std::filesystem;
 using ruvtest::finish_program;
 using ruvtest::read_text_file;
 using ruvtest::start_program;
+using ruvtest::wait_for;
 
 int run(std::vector<std::string> args, const fs::path &scratch)
 {
     const pid_t pid = start_program(std::move(args), scratch);
     return pid < 0 ? -1 : finish_program(pid, 20000);
-}
-
-template <typename Condition>
-bool wait_for(Condition condition, int milliseconds = 15000)
-{
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
 }
 
 TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using ruvtest::finish_program;
 using ruvtest::read_text_file;
 using ruvtest::start_program;
+using ruvtest::wait_for;
 
 // The private root with the flag set in its preference file.
 fs::path root_with_console_flag()
@@ -36,16 +37,6 @@ fs::path root_with_console_flag()
     fs::create_directories(settings);
     std::ofstream(settings / "ruvpreferences.ruvpref") << "{\n\t\"ruvatstartup\" : 1\n}\n";
     return root;
-}
-
-template <typename Condition>
-bool wait_for(Condition condition, int milliseconds = 15000)
-{
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
 }
 
 const fs::path kDocument = fs::path(RUV_SOURCE_DIR) / "examples" / "hello.ruvpat";

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 using ruvtest::finish_program;
 using ruvtest::read_text_file;
 using ruvtest::start_program;
+using ruvtest::wait_for;
 
 int run(std::vector<std::string> args, const fs::path &scratch)
 {
@@ -41,16 +42,6 @@ size_t count_of(const std::string &text, const std::string &what)
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
-}
-
-template <typename Condition>
-bool wait_for(Condition condition, int milliseconds = 15000)
-{
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
 }
 
 TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSavesIt)

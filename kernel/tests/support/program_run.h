@@ -4,8 +4,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ruvtest {
@@ -22,5 +24,17 @@ int finish_program(pid_t pid, int milliseconds);
 
 // The whole file as text (empty when it cannot be read).
 std::string read_text_file(const std::filesystem::path &file);
+
+// Polls `condition` every 50 ms for at most `milliseconds`: whether it came true
+// (asked once more at the end).
+template <typename Condition>
+bool wait_for(Condition condition, int milliseconds = 15000)
+{
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
 
 }  // namespace ruvtest
