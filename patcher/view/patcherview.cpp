@@ -133,7 +133,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     if (windowed) {
         x->frame = new PatcherFrameComponent(reinterpret_cast<object *>(x), *x->canvas);
         const juce::Rectangle<int> canvasBounds = x->canvas->getBounds();
-        juce::Rectangle<int> fb = x->frame->frameBoundsForCanvas(canvasBounds);
+        juce::Rectangle<int> fb = x->frame->getBoundsForPatcherComponentBounds(canvasBounds);
         if (canvasBounds.getX() == 0 && canvasBounds.getY() == 0) fb.setPosition(0, 0);
         x->frame->setBounds(fb);
     }
@@ -316,7 +316,7 @@ ruv_err set_rect(patcherview *x, void *, long ac, atom *av)
         return RUV_ERR_NONE;
     if (!x->holder) return RUV_ERR_NONE;
     if (x->frame) {
-        const juce::Rectangle<int> fb = x->frame->frameBoundsForCanvas(
+        const juce::Rectangle<int> fb = x->frame->getBoundsForPatcherComponentBounds(
             {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
              static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))});
         r = {static_cast<double>(fb.getX()), static_cast<double>(fb.getY()),
@@ -543,7 +543,13 @@ ruv_err set_toolbarid(patcherview *x, void *, long ac, atom *av)
 ruv_err set_toolbarvisible(patcherview *x, void *, long ac, atom *av)
 {
     if (ac < 1 || !av) return RUV_ERR_GENERIC;
-    x->toolbarvisible = atom_getlong(av) ? 1 : 0;
+    const char on = atom_getlong(av) ? 1 : 0;
+    const bool changed = on != x->toolbarvisible;
+    x->toolbarvisible = on;
+    if (x->frame && changed) {
+        x->frame->setToolbarMode(on ? PatcherToolbarMode::pinnable : PatcherToolbarMode::hidden, true);
+        if (on) x->frame->toolbarChanged();
+    }
     return RUV_ERR_NONE;
 }
 

@@ -88,6 +88,12 @@ void patcherview_get_saverect(patcherview *x, double r[4])
         return;
     }
     patcherview_get_viewrect(x, r);
+    // Bars that take room from the canvas are kept in the saved rectangle.
+    if (x->frame) {
+        rect saved{r[0], r[1], r[2], r[3]};
+        x->frame->adjustPatcherRectForSave(&saved);
+        r[0] = saved.x, r[1] = saved.y, r[2] = saved.width, r[3] = saved.height;
+    }
 }
 
 void patcherview_get_viewspan_imp(patcherview *x, double r[4])
