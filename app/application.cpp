@@ -27,10 +27,12 @@
 #include "ruv/mainthread.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/prefs.h"
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysservices.h"
+#include "ruv/typedcall.h"
 
 char *g_ruvapp_commandline = nullptr;
 
@@ -187,8 +189,10 @@ public:
         if (has_display()) jmenu_startup();
         process_command_line(parameters);
         ruv_startup_phase2();
-        // The console opens where it was open at the last quit.
+        // The console and the clue window open where they were open at the last quit.
         post_mayshow();
+        if (preferences_getlong(gensym("cluewindow_startup")))
+            if (object *a = static_cast<object *>(gensym("ruv")->thing)) typedmess(a, gensym("showclue"), 0, nullptr);
     }
 
     void shutdown() override

@@ -12,7 +12,9 @@
 #include "app/shell/appobject_runtime.h"
 #include "app/shell/appquit.h"
 #include "app/shell/debugger.h"
+#include "app/shell/platform.h"
 #include "app/shell/sysabout.h"
+#include "editor/components/clue.h"
 #include "editor/console/console.h"
 #include "ruv/atom.h"
 #include "ruv/boxstyle.h"
@@ -68,6 +70,18 @@ void *clean(AppObject *)
 void ruvwindow(AppObject *, symbol *, long argc, atom *argv)
 {
     ruvwindowcontroller_showstandalone();
+    windowmenu_report(argc, argv);
+}
+
+void showclue(AppObject *, symbol *, long argc, atom *argv)
+{
+    jclue_show();
+    windowmenu_report(argc, argv);
+}
+
+void bringalltofront(AppObject *, symbol *, long argc, atom *argv)
+{
+    cocoa_utils_bringalltofront();
     windowmenu_report(argc, argv);
 }
 
@@ -431,10 +445,10 @@ const Row kRows[] = {
     {"hidesubs", kAtoms, M(hidesubs), true},
     {"ruvwindow", kAtoms, M(ruvwindow), true},
     {"magnifier", kAtoms, M(later), true},
-    {"showclue", kAtoms, M(later), true},
+    {"showclue", kAtoms, M(showclue), true},
     {"closeall", kAtoms, M(closeall), true},
     {"minimizeall", kAtoms, M(minimizeall), true},
-    {"bringalltofront", kAtoms, M(later), true},
+    {"bringalltofront", kAtoms, M(bringalltofront), true},
     {"refresh", kNone, M(refresh), false},
     {"showunibrowser", kAtoms, M(later), true},
     {"openunibrowser", kAtoms, M(later), true},

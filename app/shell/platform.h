@@ -46,6 +46,9 @@ RUV_API void *cocoa_utils_nextwindow(void *view);
 RUV_API void *cocoa_utils_prevwindow(void *view);
 RUV_API void cocoa_utils_zoom(void *view);
 RUV_API void cocoa_utils_miniaturizeall(void);
+// Makes the application the front process: every window comes before the other
+// programs' windows in its own order, the front-most active.
+RUV_API void cocoa_utils_bringalltofront(void);
 // There is no system menu bar to hide here: only the request is kept.
 RUV_API void cocoa_utils_showmenubar(long show);
 RUV_API long cocoa_utils_menubarshown(void);

@@ -104,6 +104,19 @@ void cocoa_utils_miniaturizeall(void)
         if (juce::ComponentPeer *peer = p->getPeer()) peer->setMinimised(true);
 }
 
+void cocoa_utils_bringalltofront(void)
+{
+    // Back to front, so that each window keeps its place among the others; the
+    // front-most is activated last.
+    const auto list = order();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (juce::Component *c = it->getComponent())
+            if (juce::ComponentPeer *peer = c->getPeer()) {
+                if (peer->isMinimised()) peer->setMinimised(false);
+                peer->toFront(it + 1 == list.rend());
+            }
+}
+
 void cocoa_utils_showmenubar(long show)
 {
     g_menubar_shown = show != 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "gui_display.h"
 #include "ruv/atomarray.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
@@ -218,6 +219,39 @@ TEST(GuiPlatform, KeyStatesFollowSynthesizedPresses)
     EXPECT_EQ(cocoa_utils_keydown(47), 1);
     x.key(kPeriod, false);
     EXPECT_EQ(cocoa_utils_keydown(47), 0);
+}
+
+// Our windows come before another program's, each keeping its place among ours,
+// minimised ones restored and the front-most active.
+TEST(GuiPlatform, BringingAllToFrontKeepsOurOrderAboveOthers)
+{
+    struct Window : juce::Component {
+        Window(int x) { setBounds(x, 40, 120, 90); }
+    } a(10), b(150), c(290), other(430);
+    for (Window *w : {&a, &b, &c, &other}) {
+        w->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        w->setVisible(true);
+    }
+    // Ours in the order c, b, a from the front; the other program's window above them.
+    for (Window *w : {&a, &b, &c}) cocoa_utils_window_activated(w);
+    b.getPeer()->setMinimised(true);
+    other.toFront(true);
+    ruvtest::run_loop(100);
+
+    cocoa_utils_bringalltofront();
+    ruvtest::run_loop(100);
+    auto place = [](juce::Component *w) {
+        auto &desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (desktop.getComponent(i) == w) return i;
+        return -1;
+    };
+    EXPECT_LT(place(&other), place(&a));
+    EXPECT_LT(place(&a), place(&b)) << "the back-most of ours stays behind the others";
+    EXPECT_LT(place(&b), place(&c));
+    EXPECT_FALSE(b.getPeer()->isMinimised());
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return c.getPeer()->isFocused(); })) << "the front-most is active";
+    for (Window *w : {&a, &b, &c}) cocoa_utils_window_removed(w);
 }
 
 }  // namespace

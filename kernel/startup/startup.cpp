@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/components/clue.h"
 #include "editor/components/fontpanel.h"
 #include "editor/components/uiboxes.h"
 #include "editor/console/console.h"
@@ -224,6 +225,8 @@ StartupStep g_main_steps[] = {
     // The interface definitions and colour themes, before the "init" files that may
     // change them.
     {"interface_init", "interface", interface_init, interface_shutdown},
+    // The clue window's class and preferences, after the themes give its colours.
+    {"jclue_initclass", "clue window", jclue_initclass, nullptr},
     // The application's "init" folder: message files to their receivers, patchers hidden.
     {"startup_loadinit", "startup", startup_loadinit, nullptr},
     {"sched_midiinit", "scheduler control", sched_midiinit, nullptr},

@@ -70,6 +70,10 @@ RUV_API int64_t jcommand_getcheckstate(t_jcommand *c);
 // navigation key of its submenu.
 RUV_API symbol *jcommand_getenumtarget(t_jcommand *c);
 RUV_API char jcommand_getnavkey(t_jcommand *c);
+// Explains the command in the clue window while it is open: its entry in the clue
+// table "commands" (under its clue name, else its message); without a text there,
+// the fallback text, else its translated label. Clears the clue window otherwise.
+RUV_API void jcommand_showclue(t_jcommand *c, const char *fallback);
 
 // ---- state (0, or -1 when the name is not registered) ----
 RUV_API long jmenu_command_setstate(symbol *name, long state);
