@@ -250,7 +250,8 @@ TEST(GuiPlatform, BringingAllToFrontKeepsOurOrderAboveOthers)
     EXPECT_LT(place(&a), place(&b)) << "the back-most of ours stays behind the others";
     EXPECT_LT(place(&b), place(&c));
     EXPECT_FALSE(b.getPeer()->isMinimised());
-    EXPECT_TRUE(ruvtest::run_loop_until([&] { return c.getPeer()->isFocused(); })) << "the front-most is active";
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return c.getPeer()->isFocused(); }))
+        << "the front-most is active";
     for (Window *w : {&a, &b, &c}) cocoa_utils_window_removed(w);
 }
 

@@ -11,8 +11,8 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
-#include "ruv/dispatch.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/jcolor.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/json.h"
@@ -214,14 +214,16 @@ void make_window(t_jclue *x)
     typedmess(x->patcher, S("noedit"), 0, nullptr);
     double r[4] = {0, 0, g_rect[2], g_rect[3]};
     object_attr_getdouble_array(x->patcher, S("rect"), 4, r);
-    x->headbox = make_comment(x,
-                              "@ruvclass comment @patching_rect %.6f %.6f %.6f %.6f @fontname %s \t\t@fontsize "
-                              "12.76 @fontface 1 @bgcolor 1. 1. 1. 0.",
-                              r[2], 0, 18);
-    x->textbox = make_comment(x,
-                              "@ruvclass comment @patching_rect %.6f %.6f %.6f %.6f @fontname %s \t\t@fontsize "
-                              "12.76 @bgcolor 1. 1. 1. 0.",
-                              r[2], 20, r[3] - 18);
+    x->headbox =
+        make_comment(x,
+                     "@ruvclass comment @patching_rect %.6f %.6f %.6f %.6f @fontname %s \t\t@fontsize "
+                     "12.76 @fontface 1 @bgcolor 1. 1. 1. 0.",
+                     r[2], 0, 18);
+    x->textbox =
+        make_comment(x,
+                     "@ruvclass comment @patching_rect %.6f %.6f %.6f %.6f @fontname %s \t\t@fontsize "
+                     "12.76 @bgcolor 1. 1. 1. 0.",
+                     r[2], 20, r[3] - 18);
 }
 
 void listen_later(t_jclue *x, symbol *, long, atom *)
@@ -272,7 +274,8 @@ void jclue_notify(t_jclue *x, symbol *, symbol *message, void *sender, void *dat
             object_attr_getdouble_array(x->patcher, S("defrect"), 4, r);
             if (r[2] > 0 && r[3] > 0) std::copy(r, r + 4, g_rect);
             object *a = app();
-            if (!(a && object_attr_getlong(a, S("quitting")))) preferences_setlong(S("cluewindow_startup"), 0);
+            if (!(a && object_attr_getlong(a, S("quitting"))))
+                preferences_setlong(S("cluewindow_startup"), 0);
         }
     }
 }
@@ -354,9 +357,11 @@ void quit_task(void *)
 void jclue_initclass(void)
 {
     if (g_class) return;
-    ruvclass *c = class_new("jclue", nullptr, reinterpret_cast<method>(jclue_free), sizeof(t_jclue), nullptr, 0, 0);
+    ruvclass *c =
+        class_new("jclue", nullptr, reinterpret_cast<method>(jclue_free), sizeof(t_jclue), nullptr, 0, 0);
     class_addmethod(c, reinterpret_cast<method>(jclue_notify), "notify", atomtype_cant, 0);
-    class_addmethod(c, reinterpret_cast<method>(jclue_updatelookandfeel), "updatelookandfeel", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(jclue_updatelookandfeel), "updatelookandfeel", atomtype_cant,
+                    0);
     class_addmethod(c, reinterpret_cast<method>(jclue_updatecommand), "updatecommand", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(jclue_okclose), "okclose", atomtype_cant, 0);
     for (const char *name : {"headline", "text"})

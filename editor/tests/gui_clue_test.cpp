@@ -296,8 +296,8 @@ TEST_F(GuiClue, CommandsExplainThemselvesOnlyWhileTheWindowIsOpen)
         const char *fallback;
         std::string head, text;
     } cases[] = {
-        {lock, "unused",
-         "Lock", "Switches between editing the patcher and using it. Locked, clicks reach the boxes' objects."},
+        {lock, "unused", "Lock",
+         "Switches between editing the patcher and using it. Locked, clicks reach the boxes' objects."},
         {plain, "a fallback", "Plain Label", "a fallback"},
         {plain, nullptr, "Plain Label", "Plain Label"},
     };
