@@ -117,10 +117,12 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     kill(ruv, SIGTERM);
     EXPECT_EQ(finish_program(ruv), 0);
     const std::string saved = read_text_file(document);
+    // Moved by (60, 40) its bottom edge would lie 2 below the top of "t write b" (80);
+    // object snapping, on by default, keeps it the box snap margin of 2 above instead.
     const std::regex moved(
-        R"re("id"\s*:\s*"obj-5"[\s\S]*?"patching_rect"\s*:\s*\[\s*260\.0\s*,\s*60\.0\s*,\s*80\.0\s*,\s*22\.0\s*\])re");
+        R"re("id"\s*:\s*"obj-5"[\s\S]*?"patching_rect"\s*:\s*\[\s*260\.0\s*,\s*56\.0\s*,\s*80\.0\s*,\s*22\.0\s*\])re");
     const std::regex placed(
-        R"re("patching_rect"\s*:\s*\[\s*260\.0\s*,\s*60\.0\s*,\s*80\.0\s*,\s*22\.0\s*\][\s\S]*?"id"\s*:\s*"obj-5")re");
+        R"re("patching_rect"\s*:\s*\[\s*260\.0\s*,\s*56\.0\s*,\s*80\.0\s*,\s*22\.0\s*\][\s\S]*?"id"\s*:\s*"obj-5")re");
     EXPECT_TRUE(std::regex_search(saved, moved) || std::regex_search(saved, placed)) << saved;
     EXPECT_EQ(count_of(read_text_file(out), "clicked: bang"), 2u) << read_text_file(out);
 }

@@ -9,6 +9,7 @@
 #include "app/interface/jcolor_juce.h"
 #include "editor/components/bubble.h"
 #include "editor/components/clue.h"
+#include "patcher/view/canvas_snap.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
@@ -298,8 +299,10 @@ void PatchlinePatcherComponentListener::handleMouseExitLine()
 
 void make_canvas_listeners(PatcherComponent &canvas)
 {
-    // The sizing and probe listeners join at their places in this order.
+    // The probe listeners join at their places in this order.
+    define_box_snap_margin();
     canvas.addPatcherComponentListener(std::make_unique<AssistancePatcherComponentListener>());
+    canvas.addPatcherComponentListener(std::make_unique<SizingPatcherComponentListener>(&canvas));
     canvas.addPatcherComponentListener(std::make_unique<PatchlinePatcherComponentListener>(canvas));
     canvas.addPatcherComponentListener(std::make_unique<BoxIOComponentListener>());
 }

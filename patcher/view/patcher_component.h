@@ -443,6 +443,8 @@ public:
 
     // Snapshots that must show no fades set it to 0 while they render.
     static inline int s_boxfadetime = 200;
+    // The gap kept between a box and a neighbour it snaps next to, never below 0.
+    static inline int s_boxsnapmargin = 2;
     static constexpr int s_scrollanimatetime = 200;
 
 private:
