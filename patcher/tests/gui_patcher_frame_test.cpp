@@ -1,0 +1,498 @@
+// The patcher window's frame under the launcher's private X server, with plain
+// components in its toolbar slots: where the canvas and the toolbars lie for each
+// toolbar mode and pin state, the two bounds mappings, the view's rectangles with
+// toolbars around the canvas, the window growing and shrinking around a canvas that
+// stays in place on screen, the drawer's room rules, and the bar slots. A window with
+// every slot filled goes to pictures/patcher_frame.png in the build tree.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui_display.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher/view/patcher_frame.h"
+#include "patcher_test_support.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/dispatch.h"
+#include "ruv/jgraphics_types.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/patcherview.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+#include "test_atoms.h"
+
+using namespace patcher_test;
+using ruvtest::S;
+using Position = PatcherFrameToolbar::Position;
+using Mode = PatcherToolbarMode;
+using Rect = juce::Rectangle<int>;
+
+namespace juce {
+// Rectangles print as themselves in failures.
+[[maybe_unused]] static void PrintTo(const Rectangle<int> &r, std::ostream *os)
+{
+    *os << r.toString();
+}
+}  // namespace juce
+
+namespace {
+
+// A toolbar that is only a coloured component: it has items or not, and is pinned or not.
+class PlainToolbar : public juce::Component, public PatcherFrameToolbar {
+public:
+    PlainToolbar(juce::Colour colour, bool items, bool pinned)
+        : colour_(colour), items_(items), pinned_(pinned)
+    {
+    }
+    juce::Component &getComponent() override { return *this; }
+    bool hasItems() const override { return items_; }
+    bool isPinned() const override { return pinned_; }
+    void paint(juce::Graphics &g) override { g.fillAll(colour_); }
+    void setPinned(bool pinned) { pinned_ = pinned; }
+
+private:
+    juce::Colour colour_;
+    bool items_, pinned_;
+};
+
+class Bar : public juce::Component {
+public:
+    Bar(juce::Colour colour, int height) : colour_(colour) { setSize(100, height); }
+    void paint(juce::Graphics &g) override { g.fillAll(colour_); }
+
+private:
+    juce::Colour colour_;
+};
+
+const juce::Colour kColours[4] = {juce::Colours::orange, juce::Colours::blue, juce::Colours::green,
+                                  juce::Colours::red};
+
+class GuiPatcherFrame : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        PatcherTest::SetUp();
+        patcher = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher, nullptr);
+        object_attr_setsym(patcher, S("toolbarid"), S("patchereditor"));
+        view = jpatcher_vis(patcher);
+        ASSERT_NE(view, nullptr);
+        object_method(view, S("getframecomponent"), &frame);
+        object_method(view, S("patchercomponent"), &canvas);
+        ASSERT_TRUE(frame && canvas);
+        top = frame->getTopLevelComponent();
+        ASSERT_TRUE(ruvtest::run_loop_until([this] { return top->getPeer() && canvas->isShowing(); }));
+        ruvtest::run_loop(50);
+    }
+    void TearDown() override
+    {
+        if (patcher) object_free(patcher);
+        PatcherTest::TearDown();
+    }
+    // Fills the four slots; the pins in the order bottom, top, left, right.
+    void fill(std::vector<bool> pins, std::vector<bool> items = {true, true, true, true})
+    {
+        for (int p = 0; p < 4; ++p) {
+            auto t = std::make_unique<PlainToolbar>(kColours[p], items[p], pins[p]);
+            toolbars[p] = t.get();
+            frame->setToolbar(static_cast<Position>(p), std::move(t));
+        }
+    }
+    void settle()
+    {
+        ASSERT_TRUE(ruvtest::run_loop_until([this] { return !frame->isAnimating(); }));
+        ruvtest::run_loop(30);
+    }
+    void set_rect(const char *name, Rect r)
+    {
+        atom av[4];
+        atom_setfloat(av, r.getX());
+        atom_setfloat(av + 1, r.getY());
+        atom_setfloat(av + 2, r.getWidth());
+        atom_setfloat(av + 3, r.getHeight());
+        object_attr_setvalueof(view, S(name), 4, av);
+        ruvtest::run_loop(80);
+    }
+    Rect get_rect(const char *name)
+    {
+        double r[4] = {0, 0, 0, 0};
+        object_attr_getdouble_array(view, S(name), 4, r);
+        return {static_cast<int>(r[0]), static_cast<int>(r[1]), static_cast<int>(r[2]),
+                static_cast<int>(r[3])};
+    }
+    Rect on_screen(juce::Component &c) { return c.getScreenBounds(); }
+    // The right edge of the display the frame is on.
+    int screen_right() const
+    {
+        const auto *d =
+            juce::Desktop::getInstance().getDisplays().getDisplayForRect(frame->getScreenBounds());
+        return d ? d->userArea.getRight() : 0;
+    }
+
+    jpatcher *patcher = nullptr;
+    object *view = nullptr;
+    PatcherFrameComponent *frame = nullptr;
+    PatcherComponent *canvas = nullptr;
+    juce::Component *top = nullptr;
+    PlainToolbar *toolbars[4] = {};
+};
+
+}  // namespace
+
+TEST_F(GuiPatcherFrame, TheCanvasAndToolbarsLieByModeAndPinStateAndTheMappingsAgree)
+{
+    struct Case {
+        const char *what;
+        symbol *toolbarid;
+        Mode mode;
+        std::vector<bool> pins, items;
+        Mode modeTaken;
+        Rect canvas, bottom, top, left, right;
+    };
+    symbol *editor = S("patchereditor"), *other = S("othertoolbar");
+    const std::vector<bool> all{true, true, true, true}, none{false, false, false, false};
+    const Case cases[] = {
+        {"shown always: every toolbar with items takes room",
+         editor,
+         Mode::alwaysShown,
+         all,
+         all,
+         Mode::alwaysShown,
+         {34, 34, 332, 232},
+         {0, 266, 400, 34},
+         {0, 0, 400, 34},
+         {0, 0, 34, 300},
+         {366, 0, 34, 300}},
+        {"shown always: the pins do not count",
+         editor,
+         Mode::alwaysShown,
+         none,
+         all,
+         Mode::alwaysShown,
+         {34, 34, 332, 232},
+         {0, 266, 400, 34},
+         {0, 0, 400, 34},
+         {0, 0, 34, 300},
+         {366, 0, 34, 300}},
+        {"pinnable and pinned",
+         editor,
+         Mode::pinnable,
+         all,
+         all,
+         Mode::pinnable,
+         {34, 34, 332, 232},
+         {0, 266, 400, 34},
+         {0, 0, 400, 34},
+         {0, 0, 34, 300},
+         {366, 0, 34, 300}},
+        {"pinnable: unpinned top and left rest just outside",
+         editor,
+         Mode::pinnable,
+         {true, false, false, true},
+         all,
+         Mode::pinnable,
+         {0, 0, 366, 266},
+         {0, 266, 400, 34},
+         {0, -34, 400, 34},
+         {-34, -34, 34, 334},
+         {366, -34, 34, 334}},
+        {"hidden: no toolbar takes room",
+         editor,
+         Mode::hidden,
+         all,
+         all,
+         Mode::hidden,
+         {0, 0, 400, 300},
+         {0, 300, 400, 34},
+         {0, -34, 400, 34},
+         {-34, -34, 34, 368},
+         {400, -34, 34, 368}},
+        {"pinnable is shown always for other toolbars",
+         other,
+         Mode::pinnable,
+         none,
+         all,
+         Mode::alwaysShown,
+         {34, 34, 332, 232},
+         {0, 266, 400, 34},
+         {0, 0, 400, 34},
+         {0, 0, 34, 300},
+         {366, 0, 34, 300}},
+        {"a toolbar without items takes nothing",
+         editor,
+         Mode::alwaysShown,
+         all,
+         {true, true, false, true},
+         Mode::alwaysShown,
+         {0, 34, 366, 232},
+         {0, 266, 400, 34},
+         {0, 0, 400, 34},
+         {-34, 0, 34, 300},
+         {366, 0, 34, 300}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        object_attr_setsym(view, S("toolbarid"), c.toolbarid);
+        frame->setToolbarMode(c.mode, false);
+        fill(c.pins, c.items);
+        frame->setSize(400, 300);
+        frame->layout(0);
+        EXPECT_EQ(frame->getToolbarMode(), c.modeTaken);
+        EXPECT_EQ(canvas->getBounds(), c.canvas);
+        const Rect want[4] = {c.bottom, c.top, c.left, c.right};
+        for (int p = 0; p < 4; ++p) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ(toolbars[p]->getBounds(), want[p]);
+            EXPECT_EQ(toolbars[p]->isVisible(), static_cast<bool>(c.items[p]));
+        }
+        EXPECT_EQ(frame->getBoundsForPatcherComponentBounds(c.canvas.translated(500, 70)),
+                  Rect(500, 70, 400, 300));
+        EXPECT_EQ(frame->getPatcherComponentBoundsForWindowBounds({500, 70, 400, 300}),
+                  c.canvas.translated(500, 70));
+        EXPECT_EQ(frame->getBoundsForPatcherAndVisibleBars(), frame->getLocalBounds());
+    }
+    // A window too small for its toolbars leaves an empty canvas, never a negative one.
+    EXPECT_EQ(frame->getPatcherComponentBoundsForWindowBounds({10, 10, 20, 20}).getWidth(), 0);
+}
+
+TEST_F(GuiPatcherFrame, TheViewsRectanglesAreTheCanvasesWithToolbarsAroundIt)
+{
+    frame->setToolbarMode(Mode::alwaysShown, false);
+    fill({true, true, true, true});
+    set_rect("rect", {200, 160, 300, 200});
+    EXPECT_EQ(on_screen(*canvas), Rect(200, 160, 300, 200)) << "the canvas takes the rectangle";
+    EXPECT_EQ(get_rect("rect"), Rect(200, 160, 300, 200));
+    EXPECT_EQ(on_screen(*frame), Rect(166, 126, 368, 268)) << "the toolbars lie around it";
+    const Rect window = get_rect("windowrect");
+    EXPECT_TRUE(window.contains(on_screen(*frame))) << window.toString();
+    EXPECT_EQ(on_screen(*toolbars[PatcherFrameToolbar::left]).getRight(), 200);
+
+    // Screen points convert at the canvas, not at the window.
+    auto to_canvas = reinterpret_cast<void (*)(object *, long, long, double *, double *)>(
+        object_method_direct_getmethod(view, S("screentocanvas")));
+    ASSERT_NE(to_canvas, nullptr);
+    double cx = -1, cy = -1;
+    to_canvas(view, 200 + 10, 160 + 20, &cx, &cy);
+    EXPECT_NEAR(cx, 10, 0.5);
+    EXPECT_NEAR(cy, 20, 0.5);
+
+    // A bar that takes room from the canvas is saved with it.
+    Bar message(juce::Colours::yellow, 24);
+    frame->getMessageSlot().setBarComponent(&message);
+    frame->getMessageSlot().animateBar(true, 0);
+    frame->layout(0);
+    EXPECT_EQ(on_screen(*canvas), Rect(200, 184, 300, 176)) << "the bar takes its height from the canvas";
+    rect saved{0, 0, 0, 0};
+    object_method(view, S("getsaverect"), &saved);
+    EXPECT_EQ(Rect(static_cast<int>(saved.x), static_cast<int>(saved.y), static_cast<int>(saved.width),
+                   static_cast<int>(saved.height)),
+              Rect(200, 160, 300, 200));
+    frame->getMessageSlot().setBarComponent(nullptr);
+}
+
+TEST_F(GuiPatcherFrame, PinningAndUnpinningMoveTheWindowAroundACanvasThatStaysInPlace)
+{
+    frame->setToolbarMode(Mode::pinnable, false);
+    fill({true, true, false, true});
+    set_rect("rect", {300, 200, 300, 200});
+    const Rect canvasBefore = on_screen(*canvas), frameBefore = on_screen(*frame);
+
+    toolbars[PatcherFrameToolbar::left]->setPinned(true);
+    frame->notifyToolbarPinChanged(toolbars[PatcherFrameToolbar::left]);
+    EXPECT_TRUE(frame->isAnimating());
+    settle();
+    EXPECT_EQ(on_screen(*canvas), canvasBefore);
+    EXPECT_EQ(on_screen(*frame), frameBefore.withLeft(frameBefore.getX() - 34))
+        << "the window grew to the left";
+    EXPECT_EQ(on_screen(*toolbars[PatcherFrameToolbar::left]).getRight(), canvasBefore.getX());
+
+    // A change while the window moves finishes the move first.
+    toolbars[PatcherFrameToolbar::left]->setPinned(false);
+    frame->notifyToolbarPinChanged(toolbars[PatcherFrameToolbar::left]);
+    frame->setToolbarMode(Mode::hidden, true);
+    settle();
+    EXPECT_EQ(on_screen(*canvas), canvasBefore);
+    EXPECT_EQ(on_screen(*frame), canvasBefore) << "no toolbar is left around the canvas";
+
+    // Turning the toolbars on through the view brings them back around the canvas.
+    object_attr_setchar(view, S("toolbarvisible"), 0);
+    object_attr_setchar(view, S("toolbarvisible"), 1);
+    settle();
+    EXPECT_EQ(frame->getToolbarMode(), Mode::pinnable);
+    EXPECT_EQ(on_screen(*canvas), canvasBefore);
+    EXPECT_EQ(on_screen(*frame), frameBefore);
+}
+
+TEST_F(GuiPatcherFrame, TheDrawerOpensBesideTheWindowOrInsideItWhenThereIsNoRoom)
+{
+    frame->setToolbarMode(Mode::alwaysShown, false);
+    fill({true, true, true, true}, {false, false, false, false});
+    const int right = screen_right();
+    ASSERT_GT(right, 1000) << "the display is too small for this test";
+    Bar content(juce::Colours::purple, 10);
+    struct Case {
+        const char *what;
+        int roomRight;  // from the window's right edge to the display's
+        long drawerwidth;
+        bool windowGrows;
+        int drawerWidth;
+    };
+    const Case cases[] = {
+        {"a negative width opens an empty drawer", 600, -40, true, 0},
+        {"room enough: the window grows", 600, 300, true, 300},
+        {"less room than the width but 280 or more: narrowed to the room", 300, 400, true, 290},
+        // The canvas gives up the drawer's width, the divider included.
+        {"under 280: the canvas makes room", 200, 300, false, 297},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        object_attr_setlong(view, S("drawerwidth"), c.drawerwidth);
+        if (DrawerComponent *drawer = frame->getDrawer()) drawer->storeWidth(static_cast<int>(c.drawerwidth));
+        set_rect("rect", {right - c.roomRight - 400, 200, 400, 300});
+        const Rect canvasBefore = on_screen(*canvas), frameBefore = on_screen(*frame);
+        ASSERT_EQ(frameBefore.getRight(), right - c.roomRight);
+        frame->openDrawer(&content);
+        settle();
+        EXPECT_TRUE(frame->isDrawerOpen());
+        EXPECT_EQ(frame->getDrawerWidth(), c.drawerWidth);
+        EXPECT_EQ(content.getBounds(), Rect(0, 0, c.drawerWidth, frame->getHeight()));
+        if (c.windowGrows) {
+            EXPECT_EQ(on_screen(*canvas), canvasBefore);
+            EXPECT_EQ(on_screen(*frame), frameBefore.withWidth(frameBefore.getWidth() + 3 + c.drawerWidth));
+        } else {
+            EXPECT_EQ(on_screen(*frame), frameBefore);
+            EXPECT_EQ(on_screen(*canvas),
+                      canvasBefore.withWidth(canvasBefore.getWidth() - 3 - c.drawerWidth));
+        }
+        EXPECT_EQ(on_screen(*frame->getDrawer()).getRight(), on_screen(*frame).getRight());
+        frame->closeDrawer();
+        settle();
+        EXPECT_FALSE(frame->getDrawer()->isVisible());
+        EXPECT_EQ(on_screen(*frame), frameBefore);
+        EXPECT_EQ(on_screen(*canvas), canvasBefore);
+    }
+}
+
+TEST_F(GuiPatcherFrame, DraggingTheDividerSizesTheDrawerAndBelowFiftyClosesIt)
+{
+    fill({true, true, true, true}, {false, false, false, false});
+    object_attr_setlong(view, S("drawerwidth"), 200);
+    set_rect("rect", {100, 200, 400, 300});
+    Bar content(juce::Colours::purple, 10);
+    frame->openDrawer(&content);
+    settle();
+    DividerComponent *divider = frame->getDivider();
+    ASSERT_NE(divider, nullptr);
+    auto drag = [&](std::vector<int> dx) {
+        const juce::Time now = juce::Time::getCurrentTime();
+        auto event = [&](int x) {
+            const juce::Point<float> at(static_cast<float>(x), 10.0f), from(0.0f, 10.0f);
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                    juce::ModifierKeys(), 0, 0, 0, 0, 0, divider, divider, now, from, now, 1,
+                                    x != 0);
+        };
+        divider->mouseDown(event(0));
+        for (int x : dx) divider->mouseDrag(event(x));
+        divider->mouseUp(event(dx.back()));
+    };
+    drag({-20, -60});
+    EXPECT_EQ(frame->getDrawerWidth(), 260) << "dragged to the left, the drawer widens";
+    EXPECT_EQ(object_attr_getlong(view, S("drawerwidth")), 260) << "and keeps the width";
+    EXPECT_EQ(canvas->getWidth(), 400 - 60);
+    drag({100, 215});
+    settle();
+    EXPECT_FALSE(frame->isDrawerOpen()) << "45 px wide, the drawer closes";
+    EXPECT_EQ(object_attr_getlong(view, S("drawerwidth")), 260) << "and opens again as wide as before";
+}
+
+TEST_F(GuiPatcherFrame, BarsTakeRoomUnderTheTopToolbarUnlessItIsUnpinned)
+{
+    frame->setToolbarMode(Mode::pinnable, false);
+    fill({true, true, true, true});
+    frame->setSize(400, 300);
+    Bar find(juce::Colours::cyan, 20), message(juce::Colours::yellow, 24);
+    frame->getFindSlot().setBarComponent(&find);
+    frame->getMessageSlot().setBarComponent(&message);
+    EXPECT_FALSE(frame->isFindVisible()) << "a bar starts hidden";
+    frame->getMessageSlot().animateBar(true, 0);
+    frame->setFindVisible(true, false);
+    juce::ComponentAnimator &animator = juce::Desktop::getInstance().getAnimator();
+    EXPECT_TRUE(animator.isAnimating(&frame->getFindSlot()));
+    ruvtest::run_loop_until([&] { return !animator.isAnimating(&frame->getFindSlot()); });
+    frame->setFindVisible(true, false);
+    EXPECT_FALSE(animator.isAnimating(&frame->getFindSlot())) << "a shown bar does not slide again";
+    EXPECT_TRUE(frame->isFindVisible());
+    EXPECT_EQ(frame->getHeightOfTopBarsThatCurrentlyConsumePatcherSpace(), 44);
+    EXPECT_EQ(canvas->getBounds(), Rect(34, 34 + 44, 332, 300 - 68 - 44));
+    EXPECT_EQ(frame->getFindSlot().getBounds(), Rect(34, 34, 332, 20)) << "between the side toolbars";
+    EXPECT_EQ(frame->getMessageSlot().getBounds(), Rect(34, 54, 332, 24));
+
+    toolbars[PatcherFrameToolbar::top]->setPinned(false);
+    frame->layout(0);
+    EXPECT_EQ(frame->getHeightOfTopBarsThatCurrentlyConsumePatcherSpace(), 24) << "only the message bar";
+    EXPECT_EQ(frame->getHeightOfAllTopBars(), 44);
+    EXPECT_EQ(canvas->getBounds().getY(), 24);
+
+    frame->setFindVisible(false, false);
+    ruvtest::run_loop_until([&] { return !animator.isAnimating(&frame->getFindSlot()); });
+    EXPECT_FALSE(frame->isFindVisible());
+    EXPECT_EQ(frame->getHeightOfAllTopBars(), 24);
+
+    // The click screen leaves uncovered the toolbars its border names, and the bars.
+    frame->addClickScreen(view, juce::BorderSize<int>(1, 1, 0, 0));
+    ASSERT_NE(frame->getClickScreen(), nullptr);
+    EXPECT_EQ(frame->getClickScreen()->getBounds(), Rect(34, 34 + 24, 366, 300 - 34 - 24));
+    frame->removeClickScreen();
+    EXPECT_EQ(frame->getClickScreen(), nullptr);
+    frame->getFindSlot().setBarComponent(nullptr);
+    frame->getMessageSlot().setBarComponent(nullptr);
+}
+
+TEST_F(GuiPatcherFrame, AWindowWithEverySlotFilledIsPictured)
+{
+    frame->setToolbarMode(Mode::alwaysShown, false);
+    fill({true, true, true, true});
+    set_rect("rect", {150, 150, 320, 220});
+    Bar message(juce::Colours::yellow, 24), find(juce::Colours::cyan, 20), content(juce::Colours::purple, 10);
+    frame->getFindSlot().setBarComponent(&find);
+    frame->getMessageSlot().setBarComponent(&message);
+    frame->getFindSlot().animateBar(true, 0);
+    frame->getMessageSlot().animateBar(true, 0);
+    object_attr_setlong(view, S("drawerwidth"), 120);
+    frame->openDrawer(&content);
+    settle();
+    frame->layout(0);
+    const juce::Image image = frame->createComponentSnapshot(frame->getLocalBounds(), true, 1.0f);
+    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    juce::FileOutputStream out(juce::File(folder.string()).getChildFile("patcher_frame.png"));
+    out.setPosition(0);
+    out.truncate();
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+
+    const Rect c = canvas->getBounds();
+    struct Spot {
+        const char *what;
+        juce::Point<int> at;
+        juce::Colour colour;
+    };
+    const Spot spots[] = {
+        {"bottom toolbar", {c.getCentreX(), c.getBottom() + 17}, kColours[0]},
+        {"top toolbar", {c.getCentreX(), 17}, kColours[1]},
+        {"left toolbar", {17, c.getCentreY()}, kColours[2]},
+        {"right toolbar", {c.getRight() + 17, c.getCentreY()}, kColours[3]},
+        {"find bar", {c.getCentreX(), 34 + 10}, juce::Colours::cyan},
+        {"message bar", {c.getCentreX(), 34 + 20 + 12}, juce::Colours::yellow},
+        {"drawer", {frame->getWidth() - 60, c.getCentreY()}, juce::Colours::purple},
+    };
+    for (const Spot &s : spots) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(image.getPixelAt(s.at.x, s.at.y).toDisplayString(false), s.colour.toDisplayString(false));
+    }
+    EXPECT_EQ(c, Rect(34, 34 + 44, 320, 220)) << "the window grew around the canvas for the drawer";
+    frame->getFindSlot().setBarComponent(nullptr);
+    frame->getMessageSlot().setBarComponent(nullptr);
+}
