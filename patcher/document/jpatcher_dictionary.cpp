@@ -17,6 +17,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/loader.h"
+#include "ruv/jboxgroup.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -241,6 +242,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     if (should_write_visible(x)) dictionary_appendlong(p, s.visible, 1);
     append_boxes(x, p, x->boxes ? *x->boxes : ObjectList());
     append_lines(p, x->lines ? *x->lines : ObjectList());
+    jboxgroup_appendtodictionary(x, p);
     if (!jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);
 }
 
@@ -458,6 +460,8 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
             jpatcher_newpatchline(x, nullptr, 1, &e, &result);
         }
     }
+    // After the boxes, so that ids changed by a paste are found.
+    jboxgroup_restorefromdictionary(x, d);
     if (ownmap) {
         delete x->namechanges;
         x->namechanges = nullptr;

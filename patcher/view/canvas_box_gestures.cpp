@@ -10,6 +10,7 @@
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jboxgroup.h"
 #include "ruv/jmouse.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller_edits.h"
@@ -123,18 +124,21 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
         const bool wasSelected = selected(box);
         if (shift && !alt) {
             if (!wasSelected) {
-                boxSelection_.select(box);
+                std::vector<SelectableComponent *> group;
+                if (!handleBoxGroup(box, &group)) group.push_back(box);
+                for (SelectableComponent *c : group) boxSelection_.select(c);
                 gesture_.justSelectedByShift = true;
             }
         } else {
             if (!wasSelected || e.getNumberOfClicks() == 3) {
                 deselectAll();
-                boxSelection_.select(box);
+                if (!handleBoxGroup(box, nullptr)) boxSelection_.select(box);
             }
             const bool plain = !(mods & (eShiftKey | eControlKey | eAltKey | eCommandKey));
             const bool single = e.getNumberOfClicks() == 1;
             gesture_.editOnRelease =
                 (wasSelected || g_ruv_selecttextonclick_patching) && editable(box) && mayEdit && plain &&
+                (!jboxgroup_boxisgrouped(box->getBox()) || getGroupIndividualSelection()) &&
                 (single || !getAutoLockUnselected(nullptr) || !box->boxWantsDoubleClick());
         }
     }
@@ -154,6 +158,16 @@ void PatcherComponent::duplicateForAltDrag()
     disable_offset(controller_, was);
 }
 
+void PatcherComponent::extractForShiftDrag()
+{
+    if (!controller_ || boxSelection_.size() != 1) return;
+    object *b = boxSelection_.items()[0]->getObject();
+    if (!canBoxBeExtracted(patcher_, b)) return;
+    jpatchercontroller_begintransaction_localized(CTL(controller_), gensym("extract box"));
+    gesture_.transactionOpen = true;
+    extractBox(patcher_, b);
+}
+
 bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *box)
 {
     if (juce::Component::isCurrentlyBlockedByAnotherModalComponent()) return false;
@@ -171,7 +185,10 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
         const double zoom = getZoomFactor();
         const double dx = (at.x - gesture_.press.x) / zoom, dy = (at.y - gesture_.press.y) / zoom;
         if (gesture_.hit == HitBox || gesture_.hit == HitBoxEdit) {
-            if (gesture_.modifiers.isAltDown() && !gesture_.altDuplicate) duplicateForAltDrag();
+            if (gesture_.modifiers.isAltDown() && !gesture_.altDuplicate)
+                duplicateForAltDrag();
+            else if (!gesture_.moving && !gesture_.transactionOpen && gesture_.modifiers.isShiftDown())
+                extractForShiftDrag();
             if (!gesture_.moving) {
                 beginMoveSelectedBoxes(true);
                 gesture_.moveOrSizeBegan = true;
@@ -236,6 +253,15 @@ bool PatcherComponent::mouseDoubleClick(const juce::MouseEvent &e, BoxComponent 
     const bool locked = getLocked();
     if (e.source.getType() != juce::MouseInputSource::InputSourceType::mouse) return locked;
     const bool command = (kernel_modifiers(e) & eCommandKey) != 0;
+    if (!locked && !command) {
+        if (box && jboxgroup_boxisgrouped(box->getBox())) {
+            deselectAll();
+            boxSelection_.select(box);
+            setGroupIndividualSelection(box);
+            return false;
+        }
+        setGroupIndividualSelection(nullptr);
+    }
     if (locked || command) return true;
     if (getAutoLockUnselected(box) && box && box->boxWantsDoubleClick()) return true;
     return box && box == getCurrentUseBox();

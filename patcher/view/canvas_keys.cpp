@@ -39,11 +39,6 @@ std::vector<juce::KeyPress> &keys_down()
     return keys;
 }
 
-jpatchercontroller *controller_of(object *c)
-{
-    return reinterpret_cast<jpatchercontroller *>(c);
-}
-
 bool is_arrow(int code)
 {
     return code == K::upKey || code == K::downKey || code == K::leftKey || code == K::rightKey;
@@ -149,26 +144,6 @@ bool PatcherContentComponent::keyStateChanged(bool isKeyDown)
 const std::vector<juce::KeyPress> &PatcherComponent::getCurrentKeysDown()
 {
     return keys_down();
-}
-
-void PatcherComponent::deleteSelection()
-{
-    if (!controller_) return;
-    auto *c = controller_of(controller_);
-    const bool both = boxSelection_.size() > 0 && lineSelection_.size() > 0;
-    if (both) jpatchercontroller_begintransaction_localized(c, gensym("delete"));
-    long n = 0;
-    atom *boxes = nullptr;
-    if (boxSelection_.size() > 0 && boxSelection_.getSelectedObjects(&n, &boxes, 0, 0) == 0 && n > 0)
-        jpatchercontroller_removeobjects(c, n, boxes);
-    if (boxes) sysmem_freeptr(boxes);
-    // Removing the boxes took their cords with them, and out of the selection.
-    n = 0;
-    atom *lines = nullptr;
-    if (lineSelection_.size() > 0 && lineSelection_.getSelectedObjects(&n, &lines, 0, 0) == 0 && n > 0)
-        jpatchercontroller_removelines(c, n, lines);
-    if (lines) sysmem_freeptr(lines);
-    if (both) jpatchercontroller_endtransaction(c);
 }
 
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)

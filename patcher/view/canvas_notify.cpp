@@ -140,12 +140,15 @@ void PatcherComponent::boxnotify_free(object *box)
 void PatcherComponent::boxnotify_rect(object *box)
 {
     if (BoxComponent *c = boxComponentFromBox(box)) c->notify_rect();
+    // A group holding the box redraws its frame for this view.
+    object_notify(box, gensym("moved_or_resized"), view_);
     setBoundsTask();
 }
 
 void PatcherComponent::boxnotify_presentation_rect(object *box)
 {
     if (BoxComponent *c = boxComponentFromBox(box)) c->notify_presentation_rect();
+    object_notify(box, gensym("moved_or_resized"), view_);
     setBoundsTask();
 }
 

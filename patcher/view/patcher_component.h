@@ -286,8 +286,25 @@ public:
     bool keyStateChanged(bool) override { return false; }
     // The presses for which the kernel got a key-down and no key-up yet (all canvases).
     static const std::vector<juce::KeyPress> &getCurrentKeysDown();
-    // Removes the selected boxes, then the selected cords, as one undo step when both.
+    // Removes the selected boxes, then the selected cords, as one undo step "delete"
+    // when both; with shift held a lone extractable box is bridged first ("extract").
     void deleteSelection();
+    // The view's "clr": the edited text, a focused interacting box, or the selection.
+    void menu_clear();
+
+    // ---- box groups and extraction ----
+    // Whether the box's group decided the selection: the whole group, or this box
+    // alone once a member was chosen by a double click. With a list, the components
+    // are appended to it instead of selected.
+    bool handleBoxGroup(BoxComponent *box, std::vector<SelectableComponent *> *list);
+    BoxComponent *getGroupIndividualSelection() const { return groupIndividual_.getComponent(); }
+    void setGroupIndividualSelection(BoxComponent *box) { groupIndividual_ = box; }
+    void updateSelectedBoxesForView() { boxSelection_.updateSelectionForView(); }
+    // One inlet and outlet at least, cords in and out, all at inlet 0 and outlet 0,
+    // and every source able to reach every destination.
+    bool canBoxBeExtracted(object *patcher, object *box) const;
+    // Wires each source straight to each destination and removes the box's cords.
+    void extractBox(object *patcher, object *box);
 
     // ---- coordinates, zoom, scrolling ----
     ZoomController &getZoomController() const { return *zoom_; }
@@ -466,6 +483,7 @@ private:
     void openRectStep(const juce::MouseEvent &e);
     void autoScrollTick();
     void duplicateForAltDrag();
+    void extractForShiftDrag();
     bool unlockedInteraction(const juce::MouseEvent &e, BoxComponent *box, long hit, bool wantsInteraction);
     void endEditingBelow();
     void fadeOutAndHide(ZoomableComponent *c, int ms);
@@ -514,4 +532,5 @@ private:
     long nearState_ = 0;
     juce::Component::SafePointer<juce::Component> nearComponent_;
     long nearIndex_ = 0;
+    juce::Component::SafePointer<BoxComponent> groupIndividual_;
 };

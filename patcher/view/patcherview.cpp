@@ -17,6 +17,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jboxgroup.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
@@ -159,6 +160,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     jpatcher_linkview(reinterpret_cast<jpatcher *>(patcher), reinterpret_cast<object *>(x));
     populate(x);
     x->canvas->initBoundsAndVisibility();
+    jboxgroup_attach_patcherview(reinterpret_cast<object *>(x));
     count_instances(1);
     g_views.push_back(x);
     return x;
@@ -1064,6 +1066,7 @@ void patcherview_initclass(void)
     patcherview_register_showbox_methods(c);
     patcherview_register_key_methods(c);
     patcherview_register_geometry_methods(c);
+    patcherview_register_group_methods(c);
     class_register(S("nobox"), c);
     s_patcherview_class = c;
 }

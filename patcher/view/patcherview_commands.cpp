@@ -288,6 +288,21 @@ long cmd_paste(patcherview *x, symbol *, long, atom *, atom *)
     return 1;
 }
 
+long en_clr(patcherview *x, symbol *)
+{
+    if (!x->canvas || msg_debug_canstep()) return 0;
+    if (x->canvas->getCurrentEditBox()) return 1;
+    const long focused = focused_box_rule(x, "bclear");
+    if (focused != -1) return focused;
+    return x->canvas->getBoxSelection().size() > 0 || x->canvas->getLineSelection().size() > 0 ? 1 : 0;
+}
+
+long cmd_clr(patcherview *x, symbol *, long, atom *, atom *)
+{
+    if (x->canvas && !msg_debug_canstep()) x->canvas->menu_clear();
+    return 1;
+}
+
 long cmd_dup(patcherview *x, symbol *, long, atom *, atom *)
 {
     if (x->canvas) x->canvas->menu_dup();
@@ -352,7 +367,7 @@ long toolbarcommandvisible(patcherview *x, symbol *c, long flag)
 }
 
 constexpr const char *kCut = "cut", *kCopy = "copy", *kCopyCompressed = "copycompressed", *kPaste = "paste",
-                     *kDup = "dup", *kUndo = "undo", *kRedo = "redo", *kSelectAll = "selectall",
+                     *kDup = "dup", *kClr = "clr", *kUndo = "undo", *kRedo = "redo", *kSelectAll = "selectall",
                      *kLock = "lock";
 
 template <const char *const *Name>
@@ -382,6 +397,7 @@ void patcherview_register_commands(ruvclass *c)
     add_command<&kCopyCompressed>(c, M(cmd_copycompressed), M(en_copy));
     add_command<&kPaste>(c, M(cmd_paste), M(en_paste));
     add_command<&kDup>(c, M(cmd_dup), M(en_dup));
+    add_command<&kClr>(c, M(cmd_clr), M(en_clr));
     add_command<&kUndo>(c, M(cmd_undo), M(en_undo));
     add_command<&kRedo>(c, M(cmd_redo), M(en_redo));
     add_command<&kSelectAll>(c, M(cmd_selectall), M(en_selectall));

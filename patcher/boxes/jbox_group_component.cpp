@@ -1,0 +1,143 @@
+// The frame of a box group on one canvas: its rectangle follows the span of the
+// group's boxes in the canvas's view, its colour contrasts with the editing
+// background, and it moves between the tools and hide-when-dragging layers as the
+// group is selected.
+#include "patcher/boxes/jbox_group_component.h"
+
+#include "patcher/boxes/jbox_group_internal.h"
+#include "patcher/view/patcher_component.h"
+#include "ruv/atom.h"
+#include "ruv/jpatcher_geometry.h"
+#include "ruv/object.h"
+
+BoxGroupComponent::BoxGroupComponent(PatcherComponent *canvas, jboxgroup *group,
+                                     const std::vector<object *> &boxes)
+    : ZoomableComponent(canvas->getZoomController()),
+      canvas_(canvas),
+      listenedCanvas_(canvas),
+      view_(canvas->getView()),
+      group_(group),
+      boxes_(boxes)
+{
+    setInterceptsMouseClicks(false, false);
+    canvas->addComponentListener(this);
+    canvas->updateSelectedBoxesForView();
+}
+
+BoxGroupComponent::~BoxGroupComponent()
+{
+    juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
+    if (group_) jboxgroup_forget_component(group_, this);
+    if (PatcherComponent *canvas = canvas_.getComponent()) {
+        canvas->removeComponentListener(this);
+        canvas->updateSelectedBoxesForView();
+    }
+}
+
+void BoxGroupComponent::componentBeingDeleted(juce::Component &c)
+{
+    // The canvas goes first: its frames go with it.
+    if (&c == listenedCanvas_) {
+        listenedCanvas_ = nullptr;
+        canvas_ = nullptr;
+        delete this;
+    }
+}
+
+PatcherComponent *BoxGroupComponent::getCanvas() const
+{
+    return canvas_.getComponent();
+}
+
+object *BoxGroupComponent::getView() const
+{
+    return view_;
+}
+
+void BoxGroupComponent::setBoxes(const std::vector<object *> &boxes)
+{
+    boxes_ = boxes;
+    updateComponentBounds();
+    repaint();
+}
+
+void BoxGroupComponent::show()
+{
+    PatcherComponent *canvas = canvas_.getComponent();
+    if (selected_ || !canvas) return;
+    PatcherLayerComponent *layer = canvas->getHideWhenDraggingLayer();
+    if (getParentComponent() == layer && isVisible()) {
+        updateComponentBounds();
+        return;
+    }
+    juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
+    layer->addAndMakeVisible(*this);
+    updateComponentBounds();
+    setAlpha(0.0f);
+    juce::Desktop::getInstance().getAnimator().fadeIn(this, PatcherComponent::s_boxfadetime);
+}
+
+void BoxGroupComponent::fade()
+{
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    if (PatcherComponent::s_boxfadetime > 0 && isVisible() && isShowing())
+        animator.fadeOut(this, PatcherComponent::s_boxfadetime);
+    else
+        setVisible(false);
+    if (juce::Component *parent = getParentComponent()) parent->removeChildComponent(this);
+}
+
+void BoxGroupComponent::setSelected(bool selected)
+{
+    PatcherComponent *canvas = canvas_.getComponent();
+    selected_ = selected;
+    if (canvas) {
+        PatcherLayerComponent *layer =
+            selected ? canvas->getHideWhenDraggingLayer() : canvas->getToolsLayer();
+        handles_ = selected && !canvas->getGroupIndividualSelection();
+        if (getParentComponent() != layer) {
+            juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
+            layer->addAndMakeVisible(*this);
+            setAlpha(1.0f);
+        }
+        updateComponentBounds();
+    }
+    repaint();
+}
+
+juce::Colour BoxGroupComponent::getFrameColour() const
+{
+    PatcherComponent *canvas = canvas_.getComponent();
+    const juce::Colour bg = canvas ? canvas->getEditingBackgroundColour() : juce::Colours::white;
+    return bg.contrasting(0.75f).withAlpha(selected_ ? 0.75f : 0.25f);
+}
+
+void BoxGroupComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
+{
+    x = y = width = height = 0;
+    PatcherComponent *canvas = canvas_.getComponent();
+    if (!canvas || boxes_.empty()) return;
+    std::vector<atom> a(boxes_.size());
+    for (size_t i = 0; i < a.size(); ++i) atom_setobj(&a[i], boxes_[i]);
+    rect span{};
+    if (jpatcher_boxspan(reinterpret_cast<jpatcher *>(canvas->getPatcher()), view_,
+                         static_cast<long>(a.size()), a.data(), &span) != 0)
+        return;
+    x = span.x - kMargin;
+    y = span.y - kMargin;
+    width = span.width + 2 * kMargin;
+    height = span.height + 2 * kMargin;
+}
+
+void BoxGroupComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
+{
+    const juce::Colour colour = getFrameColour();
+    const juce::Rectangle<float> r = getLocalBounds().toFloat().reduced(0.5f);
+    g.setColour(colour);
+    g.drawRect(r, 1.0f);
+    if (!handles_) return;
+    const float s = 5.0f;
+    for (const juce::Point<float> p :
+         {r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight()})
+        g.fillRect(juce::Rectangle<float>(s, s).withCentre(p).constrainedWithin(r));
+}

@@ -1,0 +1,28 @@
+// The box group record and what the group files share about it.
+#pragma once
+
+#include <vector>
+
+#include "ruv/core.h"
+#include "ruv/jboxgroup.h"
+
+class BoxGroupComponent;
+
+struct _jboxgroup {
+    object ob;
+    long index;                                    // position in the patcher's list, from 1
+    std::vector<object *> *boxes;                  // in the order they joined; not owned
+    std::vector<BoxGroupComponent *> *components;  // at most one per view
+    std::vector<object *> *views;                  // the views the group hears
+    object *patcher;
+};
+
+BoxGroupComponent *jboxgroup_component_for(jboxgroup *g, object *view);
+// A frame component being destroyed leaves its group's list.
+void jboxgroup_forget_component(jboxgroup *g, BoxGroupComponent *c);
+const std::vector<object *> &jboxgroup_boxlist(jboxgroup *g);
+// The patcher's groups in list order.
+std::vector<jboxgroup *> jboxgroup_groups_of(object *patcher);
+bool jboxgroup_valid(void *g);
+// Numbers the groups 1, 2, 3 ... in list order and repaints their frames.
+void jboxgroup_renumber(object *patcher);
