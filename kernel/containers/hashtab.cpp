@@ -5,8 +5,10 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
+#include "kernel/objects/object_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
@@ -285,28 +287,27 @@ hashtab *hashtab_new(long slotcount)
     if (slotcount <= 0) slotcount = HASHTAB_DEFAULT_SLOTS;
     if (slotcount % 2 == 0) ++slotcount;
     if (slotcount > SYSMEM_MAXSIZE / static_cast<long>(sizeof(linklist *))) return nullptr;
-    auto *x = reinterpret_cast<hashtab *>(object_alloc(s_hashtab_class));
+    // The slot array lies in the table's own block: every object's extension store
+    // is a table, so a separate block would cost each of them its own header.
+    const long bytes = slotcount * static_cast<long>(sizeof(linklist *));
+    char *tail = nullptr;
+    auto *x = reinterpret_cast<hashtab *>(object_alloc_extra(s_hashtab_class, bytes, &tail));
     if (!x) return nullptr;
     x->slotcount = slotcount;
     x->readonly = 0;
     x->flags = 0;
-    x->slots =
-        static_cast<linklist **>(sysmem_newptrclear(slotcount * static_cast<long>(sizeof(linklist *))));
-    if (!x->slots) {
-        object_free(reinterpret_cast<object *>(x));
-        return nullptr;
-    }
+    std::memset(tail, 0, static_cast<size_t>(bytes));
+    x->slots = reinterpret_cast<linklist **>(tail);
     return x;
 }
 
 void hashtab_free(hashtab *x)
 {
     if (!x) return;
+    // The slot array goes with the table's block.
     if (x->slots) {
         free_slots(x, false);
-        linklist **slots = x->slots;
         x->slots = nullptr;
-        sysmem_freeptr(slots);
     }
     if (!(x->flags & ELEMENT_QUIET)) notify(x, s_sym_free, nullptr);
 }
