@@ -51,8 +51,25 @@ public:
     bool isPinned() const override { return pinned_; }
     void paint(juce::Graphics &g) override { g.fillAll(colour_); }
     void setPinned(bool pinned) { pinned_ = pinned; }
+    void updateToolbar() override { ++updates; }
+    void toolbarChanged() override { ++rebuilds; }
+    void updateTimer() override { ++timers; }
+    // One item, bound to a command.
+    void addItem(symbol *command, Rect bounds)
+    {
+        command_ = command;
+        item_.setBounds(bounds);
+        addAndMakeVisible(item_);
+    }
+    juce::Component *getToolbarItemComponent(symbol *command) override
+    {
+        return command && command == command_ ? &item_ : nullptr;
+    }
+    int updates = 0, rebuilds = 0, timers = 0;
 
 private:
+    symbol *command_ = nullptr;
+    juce::Component item_;
     juce::Colour colour_;
     bool items_, pinned_;
 };
@@ -495,4 +512,57 @@ TEST_F(GuiPatcherFrame, AWindowWithEverySlotFilledIsPictured)
     EXPECT_EQ(c, Rect(34, 34 + 44, 320, 220)) << "the window grew around the canvas for the drawer";
     frame->getFindSlot().setBarComponent(nullptr);
     frame->getMessageSlot().setBarComponent(nullptr);
+}
+
+TEST_F(GuiPatcherFrame, CommandsAndEditsRefreshTheToolbarsOnceAndANewToolbarIdRebuildsThem)
+{
+    fill({true, true, true, true});
+    ruvtest::run_loop(50);
+    for (PlainToolbar *t : toolbars) t->updates = t->timers = t->rebuilds = 0;
+    object_method(view, S("commandupdate"));
+    object_method(view, S("commandupdate"));
+    ruvtest::run_loop(100);
+    for (PlainToolbar *t : toolbars) EXPECT_EQ(t->updates, 1) << "two requests, one refresh";
+
+    jpatcher_notifybegintransaction(patcher, nullptr);
+    jpatcher_notifyendtransaction(patcher, nullptr);
+    ruvtest::run_loop(100);
+    for (PlainToolbar *t : toolbars) {
+        EXPECT_EQ(t->timers, 2) << "each end of an edit restarts the timers";
+        EXPECT_EQ(t->updates, 2) << "and the end refreshes the items";
+    }
+
+    object_attr_setsym(view, S("toolbarid"), S("othertoolbar"));
+    object_attr_setsym(view, S("toolbarid"), S("othertoolbar"));
+    for (PlainToolbar *t : toolbars) EXPECT_EQ(t->rebuilds, 1);
+    object_attr_setchar(view, S("toolbarvisible"), 0);
+    EXPECT_EQ(frame->getToolbarMode(), Mode::hidden);
+}
+
+TEST_F(GuiPatcherFrame, AToolbarItemsBoundsAreFoundByItsCommand)
+{
+    frame->setToolbarMode(Mode::alwaysShown, false);
+    fill({true, true, true, true});
+    toolbars[PatcherFrameToolbar::right]->addItem(S("lock"), {0, 40, 34, 29});
+    set_rect("rect", {200, 160, 300, 200});
+    const Rect item = Rect(0, 40, 34, 29) + on_screen(*toolbars[PatcherFrameToolbar::right]).getPosition();
+    ASSERT_EQ(item.getX(), 500);
+
+    rect r{1, 1, 1, 1};
+    long bar = -1;
+    object_method(view, S("gettoolbaritemscreenboundsandbar"), S("lock"), &r, &bar);
+    EXPECT_EQ(Rect(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+                   static_cast<int>(r.height)),
+              item);
+    EXPECT_EQ(bar, PatcherFrameToolbar::right);
+    object_method(view, S("gettoolbaritemcanvasbounds"), S("lock"), &r);
+    EXPECT_NEAR(r.x, 300, 0.5) << "the item lies right of the canvas";
+    EXPECT_NEAR(r.y, item.getY() - 160, 0.5);
+    EXPECT_NEAR(r.width, 34, 0.5);
+    EXPECT_NEAR(r.height, 29, 0.5);
+
+    bar = -1;
+    object_method(view, S("gettoolbaritemcanvasboundsandbar"), S("save"), &r, &bar);
+    EXPECT_TRUE(r.x == 0 && r.y == 0 && r.width == 0 && r.height == 0) << "no item, no rectangle";
+    EXPECT_EQ(bar, -1);
 }

@@ -338,7 +338,8 @@ ruv_err get_windowrect(patcherview *x, void *, long *ac, atom **av)
 ruv_err set_windowrect(patcherview *x, void *, long ac, atom *av)
 {
     if (ac < 4 || !av) return RUV_ERR_GENERIC;
-    const double r[4] = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    const double r[4] = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
+                         atom_getfloat(av + 3)};
     patcherview_set_windowrect_imp(x, r);
     return RUV_ERR_NONE;
 }
@@ -346,7 +347,8 @@ ruv_err set_windowrect(patcherview *x, void *, long ac, atom *av)
 ruv_err set_visiblecanvasrect(patcherview *x, void *, long ac, atom *av)
 {
     if (ac < 4 || !av) return RUV_ERR_GENERIC;
-    const double r[4] = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+    const double r[4] = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
+                         atom_getfloat(av + 3)};
     return patcherview_set_visiblecanvasrect_imp(x, r) ? RUV_ERR_NONE : RUV_ERR_GENERIC;
 }
 
@@ -538,13 +540,19 @@ ruv_err set_grid(patcherview *x, void *, long ac, atom *av)
 ruv_err set_toolbarid(patcherview *x, void *, long ac, atom *av)
 {
     if (ac < 1 || !av) return RUV_ERR_GENERIC;
+    symbol *previous = x->toolbarid;
     x->toolbarid = atom_getsym(av);
+    if (x->frame && x->toolbarvisible && previous && previous != S("") && previous != x->toolbarid)
+        x->frame->toolbarChanged();
     return RUV_ERR_NONE;
 }
 
 ruv_err set_toolbarvisible(patcherview *x, void *, long ac, atom *av)
 {
     if (ac < 1 || !av) return RUV_ERR_GENERIC;
+    // A window in kiosk mode keeps its toolbars as they are.
+    juce::Component *kiosk = x->frame ? juce::Desktop::getInstance().getKioskModeComponent() : nullptr;
+    if (kiosk && kiosk->isParentOf(x->canvas)) return RUV_ERR_NONE;
     const char on = atom_getlong(av) ? 1 : 0;
     const bool changed = on != x->toolbarvisible;
     x->toolbarvisible = on;

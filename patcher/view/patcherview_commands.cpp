@@ -7,6 +7,7 @@
 
 #include "app/jm_menu.h"
 #include "patcher/view/patcher_component.h"
+#include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -61,8 +62,17 @@ patcherview *target_of(patcherview *x, symbol *s)
     return r ? r : x;
 }
 
-void refresh(patcherview *)
+PatcherFrameComponent *frame_of(patcherview *x)
 {
+    PatcherFrameComponent *frame = nullptr;
+    object_method(x, S("getframecomponent"), &frame);
+    return frame;
+}
+
+void refresh(patcherview *x)
+{
+    // The window's toolbar buttons show the commands' states as the menus do.
+    if (PatcherFrameComponent *frame = frame_of(x)) frame->invalidateToolbar();
     jm_update();
 }
 
@@ -140,6 +150,17 @@ long updatecommand(patcherview *x, symbol *s, long *)
 void commandupdate(patcherview *x)
 {
     queue_refresh(x);
+}
+
+// Toolbars lay their items out again once commands were shown or hidden.
+void updatevisibletoolbarcommands(patcherview *x)
+{
+    PatcherFrameComponent *frame = x->frame;
+    if (!frame) return;
+    for (int p = 0; p < 4; ++p)
+        if (PatcherFrameToolbar *t =
+                frame->getPatcherToolbarComponent(static_cast<PatcherFrameToolbar::Position>(p)))
+            t->getComponent().resized();
 }
 
 // ---- commands and their enablers ------------------------------------------------------
@@ -405,6 +426,7 @@ void patcherview_register_commands(ruvclass *c)
     class_addmethod(c, M(dispatch), "command", atomtype_gimmeback, 0);
     class_addmethod(c, M(updatecommand), "updatecommand", atomtype_cant, 0);
     class_addmethod(c, M(commandupdate), "commandupdate", 0);
+    class_addmethod(c, M(updatevisibletoolbarcommands), "updatevisibletoolbarcommands", 0);
     class_addmethod(c, M(toolbarcommandvisible), "toolbarcommandvisible", atomtype_cant, 0);
 }
 

@@ -250,6 +250,48 @@ void view_getviewspan(patcherview *x, rect *r)
     *r = {v[0], v[1], v[2], v[3]};
 }
 
+// The screen bounds of the toolbar item bound to a command, and the position of its
+// toolbar; an all-zero rectangle when the window shows no such item.
+bool find_toolbar_item(patcherview *x, symbol *command, rect *r, long *bar)
+{
+    if (!r) return false;
+    *r = {0, 0, 0, 0};
+    PatcherFrameComponent *frame = nullptr;
+    object_method(x, S("getframecomponent"), &frame);
+    PatcherFrameToolbar::Position where = PatcherFrameToolbar::bottom;
+    juce::Component *item = frame ? frame->getToolbarItemForCommand(command, &where) : nullptr;
+    if (!item) return false;
+    const juce::Rectangle<int> b = item->getScreenBounds();
+    *r = {static_cast<double>(b.getX()), static_cast<double>(b.getY()), static_cast<double>(b.getWidth()),
+          static_cast<double>(b.getHeight())};
+    if (bar) *bar = where;
+    return true;
+}
+
+void toolbar_item_screen_bounds(patcherview *x, symbol *command, rect *r, long *bar)
+{
+    find_toolbar_item(x, command, r, bar);
+}
+
+void toolbar_item_canvas_bounds(patcherview *x, symbol *command, rect *r, long *bar)
+{
+    if (!find_toolbar_item(x, command, r, bar)) return;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    view_screentocanvas(x, static_cast<long>(r->x), static_cast<long>(r->y), &x0, &y0);
+    view_screentocanvas(x, static_cast<long>(r->x + r->width), static_cast<long>(r->y + r->height), &x1, &y1);
+    *r = {x0, y0, x1 - x0, y1 - y0};
+}
+
+void view_gettoolbaritemscreenbounds(patcherview *x, symbol *command, rect *r)
+{
+    toolbar_item_screen_bounds(x, command, r, nullptr);
+}
+
+void view_gettoolbaritemcanvasbounds(patcherview *x, symbol *command, rect *r)
+{
+    toolbar_item_canvas_bounds(x, command, r, nullptr);
+}
+
 }  // namespace
 
 void patcherview_get_zoomtable(object *, long *count, long **table)
@@ -283,4 +325,8 @@ void patcherview_register_geometry_methods(ruvclass *c)
     add(view_refreshscrollbarmode, "refreshscrollbarmode");
     add(view_updateoffset, "updateoffset");
     add(view_getviewspan, "viewspan");
+    add(view_gettoolbaritemscreenbounds, "gettoolbaritemscreenbounds");
+    add(view_gettoolbaritemcanvasbounds, "gettoolbaritemcanvasbounds");
+    add(toolbar_item_screen_bounds, "gettoolbaritemscreenboundsandbar");
+    add(toolbar_item_canvas_bounds, "gettoolbaritemcanvasboundsandbar");
 }

@@ -47,6 +47,15 @@ void copy_patcher_char(patcherview *x, symbol *name)
     object_attr_setvalueof(x, name, 1, &a);
 }
 
+// Edits restart the window's toolbar timers; an edit's end refreshes the commands.
+void transaction_notice(patcherview *x, bool end)
+{
+    PatcherFrameComponent *frame = nullptr;
+    object_method(x, S("getframecomponent"), &frame);
+    if (frame) frame->updateToolbarTimers();
+    if (end) object_method(x, S("commandupdate"));
+}
+
 void view_patchernotify(patcherview *x, symbol *, long argc, atom *argv)
 {
     symbol *s = nullptr;
@@ -76,6 +85,8 @@ void view_patchernotify(patcherview *x, symbol *, long argc, atom *argv)
         patcherview_invis(x);
     } else if (s == S("toolbarvisible") || s == S("enablehscroll") || s == S("enablevscroll")) {
         copy_patcher_char(x, s);
+    } else if (s == S("begintransaction") || s == S("endtransaction")) {
+        transaction_notice(x, s == S("endtransaction"));
     } else if (s == S("toolbarid")) {
         atom a;
         atom_setsym(&a, object_attr_getsym(x->patcher, S("toolbarid")));
@@ -218,6 +229,8 @@ void view_notify(patcherview *x, symbol *, symbol *msg, void *sender, void *data
     if (msg == S("free")) {
         if (sender && sender == x->explorertarget) x->explorertarget = nullptr;
         if (sender != x) object_detach_byptr(x, sender);
+    } else if (msg == S("begintransaction") || msg == S("endtransaction")) {
+        transaction_notice(x, msg == S("endtransaction"));
     } else if (msg == S("ruvwindow_updated")) {
         view_ruvwindow_updated(x, static_cast<long>(reinterpret_cast<intptr_t>(data)));
     }
