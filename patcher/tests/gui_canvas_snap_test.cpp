@@ -386,6 +386,37 @@ TEST_F(GuiCanvasSnap, ACordGuideIsInsetAtItsEndsAndLeftOutWhenTheEndsAreClose)
     }
 }
 
+TEST_F(GuiCanvasSnap, InPresentationBoxesSnapByTheirPresentationRectanglesAndCordsStayAsTheyAre)
+{
+    object *s =
+        make_box(p, R"({"ruvclass": "newobj", "text": "snapports", "patching_rect": [300, 250, 60, 20]})");
+    ASSERT_NE(s, nullptr);
+    object *line = jpatcher_doconnectobj(p, F, 0, s, 0);
+    ASSERT_NE(line, nullptr);
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    jpatchline_getstartpoint(line, &sx, &sy);
+    jpatchline_getendpoint(line, &ex, &ey);
+    // In patching, s's inlet would be one unit off straight below F's outlet.
+    place(s, 300 + sx - ex + 1, 250, 60, 20);
+    for (object *b : {F, s}) object_attr_setlong(b, S("presentation"), 1);
+    const double shownF[4] = {200, 40, 40, 20}, shownS[4] = {10, 200, 60, 20};
+    object_attr_setdouble_array(F, S("presentation_rect"), 4, const_cast<double *>(shownF));
+    object_attr_setdouble_array(s, S("presentation_rect"), 4, const_cast<double *>(shownS));
+    object_attr_setlong(view, S("presentation"), 1);
+    select({s});
+    const rect patching = at(s);
+    // Shown, s's left edge lands 2 right of F's and snaps to it; a straightened cord
+    // would have moved it by its own offset and left the edges alone.
+    mouseMove(s, 192, 0);
+    rect shown{};
+    jbox_get_rect_for_sym(s, S("presentation_rect"), &shown);
+    EXPECT_DOUBLE_EQ(shown.x, 200);
+    EXPECT_DOUBLE_EQ(at(s).x, patching.x) << "the patching place stays";
+    ASSERT_NE(sizing->getVerticalGuide(), nullptr);
+    EXPECT_DOUBLE_EQ(sizing->getVerticalGuide()->getStart().x, 200);
+    canvas->endMoveBoxes();
+}
+
 TEST_F(GuiCanvasSnap, ASnapOfAProportionalBoxWithoutHeightLeavesItsWidthAlone)
 {
     auto *b = reinterpret_cast<jbox *>(M);
