@@ -476,7 +476,10 @@ TEST_F(GuiCanvasSnap, ReadoutsTellTheChangeInTheClueWindowOrInTheBubble)
     MyBubbleMessageComponent *bubble = sizing->getReadoutBubble();
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->getText(), juce::String::fromUTF8("tracker\nΔx: 1 Δy: 0, x: 301 y: 250"));
-    EXPECT_TRUE(bubble->isOnDesktop());
+    ASSERT_NE(bubble->getPeer(), nullptr);
+    const int flags = juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
+                      juce::ComponentPeer::windowIgnoresKeyPresses;
+    EXPECT_EQ(bubble->getPeer()->getStyleFlags() & flags, flags);
     EXPECT_EQ(jclue_lasttext(), "");
     canvas->endMoveBoxes();
     EXPECT_EQ(sizing->getReadoutBubble(), nullptr);

@@ -270,9 +270,8 @@ void SizingPatcherComponentListener::makeAssistanceComponent()
     if (!can_show_windows()) return;
     auto *bubble = new MyBubbleMessageComponent();
     bubble->setFadeTimes(0, 0);
-    bubble->addToDesktop(juce::ComponentPeer::windowIsTemporary |
-                         juce::ComponentPeer::windowIgnoresMouseClicks |
-                         juce::ComponentPeer::windowIgnoresKeyPresses);
+    // The bubble goes on the desktop as a temporary window that ignores clicks and keys
+    // when it first shows, so a keyboard nudge, which shows no readout, makes no window.
     bubble_ = bubble;
 }
 
