@@ -250,8 +250,12 @@ TEST_F(GuiCanvasKeys, ASingleKeyPlacesAnObjectBoxAtTheMouseAndOtherKindsAreIgnor
     double r[4] = {0, 0, 0, 0};
     object_attr_getdouble_array(made, S("patching_rect"), 4, r);
     EXPECT_EQ(juce::Point<double>(r[0], r[1]), juce::Point<double>(195, 165)) << "at the mouse, on the grid";
-    EXPECT_TRUE(canvas->isBoxSelected(made));
+    // It opens for typing at once, nothing selected.
+    ASSERT_NE(canvas->getCurrentEditBox(), nullptr);
+    EXPECT_EQ(canvas->getCurrentEditBox()->getBox(), made);
+    EXPECT_FALSE(canvas->isBoxSelected(made));
     EXPECT_STREQ(jpatchercontroller_topundoname(controller), "insertobject");
+    canvas->endEditBox();
 
     // "close" is a view method but no key-command kind: the window stays.
     object *app = static_cast<object *>(S("ruv")->thing);

@@ -446,9 +446,6 @@ void BoxComponent::notify_editonclick()
 {
     if (textfield_) textfield_->updateMouseInterception();
 }
-// Text edits open and close with the canvas's editing gestures.
-void BoxComponent::endEdit() {}
-
 void BoxComponent::invalidateFrame()
 {
     invalidateLayer(S("#framelayer"));

@@ -59,7 +59,29 @@ public:
     long removeLayer(symbol *name);
     long invalidateLayer(symbol *name);
     virtual void invalidateAllLayers();
+    // ---- editing the box's text in place ----
+    bool isEditing() const;
+    // Whether an edit may open now: the box's text is box text, or the view is
+    // locked, or an unselected box is used as in a locked view.
+    bool canEdit() const;
+    // Opens an edit when one may open; the first key, when given, is typed.
+    bool beginEdit(const juce::KeyPress *firstKey);
+    // Closes an open edit and hands its text back; this component may be gone after.
     virtual void endEdit();
+    // A negative length selects to the end of the text.
+    void setTextHighlightedRegion(int start, int length);
+    void setTextCaretPosition(int position);
+    // Replaces the editor's text with the UTF-8 text, the caret at its end.
+    void insertText(const char *text);
+    bool canCutOrCopyTextEditing() const;
+    void menu_cut();
+    void menu_copy();
+    void menu_paste();
+    void menu_clear();
+    // From the editor: the text as it stands after every change, and a press on a
+    // character of a non-empty text.
+    void textfieldComponentNotifyTextChanged(const char *text);
+    void textfieldComponentMouseDownOnCharacter(int caret, int character, const juce::String &word);
     virtual bool doesDisplayPatcherView() const { return false; }
     virtual void forgetContainedComponent();
     // Repaints the box's area inset by the zoomed inset (canvas units) within the margin.

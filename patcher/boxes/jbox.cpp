@@ -106,6 +106,14 @@ object *jbox_textfield(jbox *b)
         void *saved_newest = g_ruv_newest;
         make_textfield(b, reinterpret_cast<jnewobj *>(b)->text);
         g_ruv_newest = saved_newest;
+        // An object box's text is typed in an unlocked view and fits its width;
+        // Return ends the typing and a click in a locked view goes to the object.
+        if (object *field = b->textfield) {
+            object_attr_setchar(field, gensym("editwhenunlocked"), 1);
+            object_attr_setchar(field, gensym("autofixwidth"), 1);
+            object_attr_setchar(field, gensym("editonclick"), 0);
+            object_attr_setchar(field, gensym("wantsreturn"), 0);
+        }
         if (b->textfield && b->patcher) object_method(b, gensym("updatetextmargins"), b->patcher);
         if (b->textfield && (b->state & JBOX_STATE_READY))
             object_attr_setchar(b->textfield, gensym("ready"), 1);

@@ -442,9 +442,12 @@ long msg_selectbox(jpatcher *x, symbol *, long ac, atom *av)
     if (!box) return -1;
     if (!x->views || x->views->empty()) return -1;  // replayed on showing: the window's part
     object *view = x->views->front();
-    object_method(view, S("begineditbox"), box);
-    object_method(view, S("seteditboxhighlightedregion"), reinterpret_cast<void *>(0),
-                  reinterpret_cast<void *>(-1L));
+    atom a[2];
+    atom_setobj(a, box);
+    object_method_typed(view, S("begineditbox"), 1, a, nullptr);
+    atom_setlong(a, 0);
+    atom_setlong(a + 1, -1);
+    object_method_typed(view, S("seteditboxhighlightedregion"), 2, a, nullptr);
     return 0;
 }
 

@@ -478,7 +478,11 @@ long jpatchercontroller_processnewobjects(jpatchercontroller *c, object *v, long
         add_undo(c, S("removeobjects"), monikers(c->patcher, boxes));
         jpatchercontroller_saveboxes(c, c->current, UNDOABLE_LIST_DO, flags & ~JPC_NEW_OFFSET, n, a.data());
     }
-    if (v && autoedit) object_method(v, S("begineditbox"), boxes[0]);
+    if (v && autoedit) {
+        atom box;
+        atom_setobj(&box, boxes[0]);
+        object_method_typed(v, S("begineditbox"), 1, &box, nullptr);
+    }
     c->autoEditNext = 0;
     return -1;
 }

@@ -261,8 +261,10 @@ void view_scrolltoshow(RecordingView *x, rect *r, void *)
             {"scrollviewtoshow", std::to_string(long(r->x)) + " " + std::to_string(long(r->y)), nullptr});
 }
 
-void view_begineditbox(RecordingView *x, object *box)
+void view_begineditbox(RecordingView *x, symbol *, long argc, atom *argv)
 {
+    object *box =
+        argc > 0 && argv && argv->type == atomtype_obj ? static_cast<object *>(argv->value.v_obj) : nullptr;
     x->notices->push_back({"begineditbox", "", box});
 }
 
@@ -276,7 +278,7 @@ void register_view()
     class_addmethod(g_view, as_method(view_record), "linenotify", atomtype_gimme, 0);
     class_addmethod(g_view, as_method(view_window), "window", atomtype_gimme, 0);
     class_addmethod(g_view, as_method(view_scrolltoshow), "scrollviewtoshow", atomtype_cant, 0);
-    class_addmethod(g_view, as_method(view_begineditbox), "begineditbox", atomtype_cant, 0);
+    class_addmethod(g_view, as_method(view_begineditbox), "begineditbox", atomtype_gimme, 0);
     class_addattr(g_view, attribute_new("selectedboxes", S("object"), 0, as_method(view_getselection<0>),
                                         as_method(view_setselection<0>)));
     class_addattr(g_view, attribute_new("selectedlines", S("object"), 0, as_method(view_getselection<1>),

@@ -14,6 +14,7 @@
 #include "ruv/jmouse.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller_edits.h"
+#include "ruv/msgdebug.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
@@ -243,8 +244,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
     notifyListeners([this](PatcherComponentListener &l) { l.mouseUpOverBox(this); });
     if (view_) object_notify(view_, gensym("enddrag"), nullptr);
     if (onBody && popup && !(mods & eAltKey)) gesture_.contextToggle = !toggle;
-    if (beginEdit && box && view_ && zgetfn(view_, gensym("begineditbox")))
-        object_method(view_, gensym("begineditbox"), box->getBox());
+    if (beginEdit && box && !msg_debug_canstep()) beginEditBox(box->getBox(), nullptr);
     return false;
 }
 

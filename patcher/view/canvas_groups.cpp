@@ -134,12 +134,7 @@ void PatcherComponent::menu_clear()
     if (!v || v->mappingmode) return;
     if (BoxComponent *edit = getCurrentEditBox()) {
         // The highlighted text of the edit goes.
-        for (juce::Component *f = juce::Component::getCurrentlyFocusedComponent(); f;
-             f = f->getParentComponent())
-            if (auto *text = dynamic_cast<juce::TextEditor *>(f)) {
-                if (edit->isParentOf(text)) text->insertTextAtCaret({});
-                return;
-            }
+        edit->menu_clear();
         return;
     }
     if (BoxComponent *focused = getFocusedChildBoxComponent()) {

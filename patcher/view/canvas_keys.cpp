@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/shell/appobject_runtime.h"
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "patcher/boxes/box_component.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -146,6 +147,16 @@ const std::vector<juce::KeyPress> &PatcherComponent::getCurrentKeysDown()
     return keys_down();
 }
 
+bool PatcherComponent::beginEditOfSelectedBox(const juce::KeyPress &key)
+{
+    auto *box = dynamic_cast<BoxComponent *>(boxSelection_.items().front());
+    if (!box) return false;
+    juce::Component::SafePointer<PatcherComponent> alive(this);
+    if (!box->beginEdit(&key)) return false;
+    if (alive) boxSelection_.deselectAll();
+    return true;
+}
+
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
 {
     patcherview *v = patcherview_cast(view_);
@@ -252,6 +263,10 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
         } else if ((code == K::backspaceKey || code == K::deleteKey) &&
                    (boxSelection_.size() > 0 || lineSelection_.size() > 0 || gesture_.moving)) {
             if (!inside_traced_message()) deleteSelection();
+            handled = true;
+        } else if (boxSelection_.size() == 1 && lineSelection_.size() == 0 && code != K::escapeKey && !alt &&
+                   (g_ruv_autoboxedit_patching || code == K::returnKey) && !inside_traced_message() &&
+                   beginEditOfSelectedBox(key)) {
             handled = true;
         } else if (!autoRepeat && !alt && key.getTextCharacter() > ' ') {
             if (const atom *entry = lookup_key_command(key.getTextCharacter())) {

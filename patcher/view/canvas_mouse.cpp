@@ -18,6 +18,7 @@
 #include "ruv/jpatchercontroller_edits.h"
 #include "ruv/jpatchline.h"
 #include "ruv/object.h"
+#include "ruv/patcherview.h"
 #include "ruv/symbol.h"
 
 namespace {
@@ -418,6 +419,24 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e)
             object_method(view_, gensym("updatecommand"), gensym("edit"));
         return;
     }
+    // A quick second click on empty canvas, neither click on anything, no key held,
+    // places an object box there to type into.
+    const bool placeBox = !gesture_.transactionOpen && !gesture_.rubberBand &&
+                          !e.mods.isAnyModifierKeyDown() && !is_ctrl(canvas_modifiers(e)) &&
+                          gesture_.hit == 0 && gesture_.previousHit == 0 && e.getNumberOfClicks() == 2 &&
+                          e.getLengthOfMousePress() < juce::MouseEvent::getDoubleClickTimeout();
+    double placeX = 0, placeY = 0;
+    if (placeBox) {
+        const juce::Point<int> at = worldPoint(e);
+        worldToCanvas(at.x, at.y, placeX, placeY);
+        patcherview *v = patcherview_cast(view_);
+        if (v && v->gridsnap) {
+            double gx = 0, gy = 0;
+            jpatcher_get_gridsize(patcher_, &gx, &gy);
+            if (gx > 0 && std::isfinite(gx)) placeX = std::round(placeX / gx) * gx;
+            if (gy > 0 && std::isfinite(gy)) placeY = std::round(placeY / gy) * gy;
+        }
+    }
     repaintDragRect();
     if (gesture_.openRectWidth || gesture_.openRectHeight)
         notifyListeners([this](PatcherComponentListener &l) { l.sizeOpenRectEnd(this); });
@@ -425,6 +444,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e)
     endGesture();
     if (view_) object_notify(view_, gensym("enddrag"), nullptr);
     if (popup) gesture_.contextToggle = !toggle;
+    if (placeBox && !popup && view_) patcherview_newobjectbox(view_, placeX, placeY);
 }
 
 void PatcherComponent::mouseMove(const juce::MouseEvent &e)

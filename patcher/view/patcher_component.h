@@ -286,6 +286,8 @@ public:
     bool keyStateChanged(bool) override { return false; }
     // The presses for which the kernel got a key-down and no key-up yet (all canvases).
     static const std::vector<juce::KeyPress> &getCurrentKeysDown();
+    // The one selected box begins an edit with the key typed into it: whether it did.
+    bool beginEditOfSelectedBox(const juce::KeyPress &key);
     // Removes the selected boxes, then the selected cords, as one undo step "delete"
     // when both; with shift held a lone extractable box is bridged first ("extract").
     void deleteSelection();
@@ -409,6 +411,19 @@ public:
     void setCurrentEditBox(BoxComponent *box);
     BoxComponent *getCurrentEditBox() const { return editBox_.getComponent(); }
     BoxComponent *getFocusedChildBoxComponent() const;
+    // The box being edited in this canvas or in any canvas inside it (asked of the
+    // outermost canvas), or none.
+    BoxComponent *getEditBoxAnywhere() const;
+    // ---- editing box text ----
+    // Opens the box's text for editing, all else deselected; a text, when given,
+    // replaces the text being edited.
+    void beginEditBox(object *box, const char *text);
+    // Ends the edit: the component that shows the edited box afterwards (the box may
+    // have been made again from its text), or none.
+    BoxComponent *endEditBox();
+    // A negative end selects to the end of the text.
+    void setEditBoxHighlightedRegion(int start, int end);
+    void setEditBoxCaretPosition(int position);
     void menu_cut();
     void menu_copy(bool compressed);
     void menu_paste(bool atMouse);

@@ -1073,6 +1073,7 @@ void patcherview_initclass(void)
     patcherview_register_mark_methods(c);
     patcherview_register_showbox_methods(c);
     patcherview_register_key_methods(c);
+    patcherview_register_edit_methods(c);
     patcherview_register_geometry_methods(c);
     patcherview_register_group_methods(c);
     class_register(S("nobox"), c);

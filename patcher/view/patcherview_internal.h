@@ -83,6 +83,8 @@ void patcherview_register_image_methods(struct ruvclass *c);
 void patcherview_register_mark_methods(struct ruvclass *c);
 void patcherview_register_showbox_methods(struct ruvclass *c);
 void patcherview_register_key_methods(struct ruvclass *c);
+// "begineditbox", "endeditbox", "insertboxtext" and the edit's selection and caret.
+void patcherview_register_edit_methods(struct ruvclass *c);
 void patcherview_register_geometry_methods(struct ruvclass *c);
 // Moves and sizes the native window; false-free: an owner or the holder may take it.
 void patcherview_set_windowrect_imp(patcherview *x, const double r[4]);

@@ -43,9 +43,8 @@ void view_insertobj(patcherview *x, symbol *, long argc, atom *argv)
     atom made;
     atom_setobj(&made, entry);
     jpatchercontroller_setpatcherview(c, reinterpret_cast<object *>(x));
-    // A view that cannot open a box's text yet selects the new box instead.
-    jpatchercontroller_setautoeditnextbox(
-        c, zgetfn(reinterpret_cast<object *>(x), gensym("begineditbox")) ? 1 : 0);
+    // Boxes that take text open for typing at once.
+    jpatchercontroller_setautoeditnextbox(c, 1);
     jpatchercontroller_newobjects(c, JPC_NEW_SELECT | JPC_NEW_FRONT, 1, &made);
     jpatchercontroller_setautoeditnextbox(c, 0);
     jpatchercontroller_setpatcherview(c, nullptr);

@@ -39,4 +39,15 @@ RUV_API void patcherview_get_zoomtable(object *x, long *count, long **table);
 // Stores whether the view may show each scroll bar (0 or 1) and shows them so.
 RUV_API void patcherview_setenablescrollbars(object *view, long horizontal, long vertical);
 
+// Makes a new object box at the canvas point (the centre of what is visible for
+// (0, 0)) and opens it for typing; the box or null.
+RUV_API object *patcherview_newobjectbox(object *view, double x, double y);
+// Ends any edit, makes an object box at the point and opens it for typing, with the
+// first atom's symbol as its text when hastext is set; the box or null.
+RUV_API object *patcherview_inserttextobj_autocomplete(object *view, long hastext, atom *text,
+                                                       long autocomplete, double x, double y);
+// Makes the box of the box dictionary through the patcher's controller, opened for
+// typing; the dictionary stays the caller's.
+RUV_API void patcherview_doinsert(object *view, dictionary *d);
+
 RUV_END_C

@@ -1,0 +1,374 @@
+// Typing into boxes in place under the launcher's private X server, with the
+// toolkit's own key and mouse events sent to a canvas in a window: the view's editing
+// messages, the keys that commit or stay in the text, retyping an object box (same id,
+// one undo step), an edit whose box went away, typing into a selected box, and a
+// double click on empty canvas placing a box to type into.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "gui_display.h"
+#include "patcher/boxes/textfield_component.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher/view/patcherview_internal.h"
+#include "patcher_test_support.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/inlet.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchercontroller_edits.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/patcherview.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+#include "ruv/undomanager.h"
+#include "test_atoms.h"
+
+extern "C" RUV_API char g_ruv_autoboxedit_patching;
+
+using namespace patcher_test;
+using ruvtest::S;
+using K = juce::KeyPress;
+
+namespace {
+
+// "edittag NAME": an object that keeps the name it was made with.
+struct Tag {
+    object ob;
+    symbol *name;
+};
+ruvclass *g_tag = nullptr;
+
+void *tag_new(symbol *, long ac, atom *av)
+{
+    auto *x = static_cast<Tag *>(object_alloc(g_tag));
+    if (!x) return nullptr;
+    x->name = ac > 0 ? atom_getsym(av) : S("");
+    inlet_append(&x->ob, x, nullptr, nullptr);
+    outlet_append(&x->ob, nullptr, nullptr);
+    return x;
+}
+
+void register_tag()
+{
+    jbogus_initclass();
+    jnewobj_initclass();
+    if (g_tag) return;
+    g_tag = class_new("edittag", reinterpret_cast<method>(tag_new), nullptr, sizeof(Tag), nullptr,
+                      atomtype_gimme, 0);
+    class_register(S("box"), g_tag);
+}
+
+constexpr int kLeft = juce::ModifierKeys::leftButtonModifier;
+
+class GuiBoxTextEdit : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        PatcherTest::SetUp();
+        register_tag();
+        p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        object_attr_setlong(p, S("locked"), 0);
+        atom av[2];
+        atom_setobj(av, p);
+        atom_setsym(av + 1, S(""));
+        view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+        object_method(view, S("patchercomponent"), &canvas);
+        ASSERT_NE(canvas, nullptr);
+        host.setBounds(0, 0, 400, 300);
+        host.addAndMakeVisible(canvas);
+        canvas->setBounds(host.getLocalBounds());
+        host.addToDesktop(0);
+        host.setVisible(true);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] { return host.isShowing(); }));
+        canvas->grabKeyboardFocus();
+        ruvtest::run_loop_until([&] { return canvas->getContentComponent()->hasKeyboardFocus(true); });
+    }
+    void TearDown() override
+    {
+        g_ruv_autoboxedit_patching = 0;
+        if (canvas) host.removeChildComponent(canvas);
+        host.removeFromDesktop();
+        if (view) object_free(view);
+        if (p) object_free(p);
+        PatcherTest::TearDown();
+    }
+    object *objectbox(const char *text, double x = 20, double y = 20)
+    {
+        const std::string json = std::string(R"({"ruvclass": "newobj", "text": ")") + text +
+                                 R"(", "patching_rect": [)" + std::to_string(x) + ", " + std::to_string(y) +
+                                 ", 100, 22]}";
+        return make_box(p, json.c_str());
+    }
+    jpatchercontroller *ctl()
+    {
+        return reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
+    }
+    long undos() { return undomanager_undocount(jpatchercontroller_getundomanager(ctl())); }
+    void begin(object *box)
+    {
+        atom a;
+        atom_setobj(&a, box);
+        object_method_typed(view, S("begineditbox"), 1, &a, nullptr);
+    }
+    object *endeditbox() { return static_cast<object *>(object_method(view, S("endeditbox"))); }
+    BoxComponent *editing() { return canvas->getCurrentEditBox(); }
+    TextfieldTextEditor *editor()
+    {
+        BoxComponent *b = editing();
+        return b && b->getTextfield() ? b->getTextfield()->getEditor() : nullptr;
+    }
+    // Keys as the window hands them on to the component with the focus.
+    void press(const K &key) { host.getPeer()->handleKeyPress(key); }
+    void type(const std::string &text)
+    {
+        for (char c : text) press(K(c == ' ' ? K::spaceKey : juce::CharacterFunctions::toUpperCase(c), 0, c));
+    }
+    static std::string text_of(object *box)
+    {
+        object *field = jbox_get_textfield(box);
+        const char *t = field ? static_cast<const char *>(object_method(field, S("getptr"))) : nullptr;
+        return t ? t : "";
+    }
+    static std::string tag_of(object *box)
+    {
+        auto *inner = reinterpret_cast<Tag *>(jbox_get_object(box));
+        return inner && object_classname(inner) == S("edittag") ? inner->name->name : "";
+    }
+    object *by_id(const char *id) { return jpatcher_getboxfromid(p, S(id)); }
+    juce::MouseEvent canvas_event(double cx, double cy, int mods, int clicks)
+    {
+        int wx = 0, wy = 0;
+        canvas->getZoomController().canvasToWorld(cx, cy, wx, wy);
+        const juce::Point<float> pos =
+            canvas->getLocalPoint(canvas->getWorldComponent(), juce::Point<int>(wx, wy)).toFloat();
+        const juce::Time now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos,
+                                juce::ModifierKeys(mods), 0, 0, 0, 0, 0, canvas, canvas, now, pos, now,
+                                clicks, false);
+    }
+    void click_canvas(double cx, double cy, int mods, int clicks)
+    {
+        canvas->mouseDown(canvas_event(cx, cy, mods | kLeft, clicks));
+        canvas->mouseUp(canvas_event(cx, cy, mods, clicks));
+    }
+
+    juce::Component host;
+    jpatcher *p = nullptr;
+    object *view = nullptr;
+    PatcherComponent *canvas = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GuiBoxTextEdit, RetypingAnObjectBoxMakesItsNewObjectWithTheSameIdAsOneUndoStep)
+{
+    object *box = objectbox("edittag one");
+    ASSERT_NE(box, nullptr);
+    symbol *id = jbox_get_id(box);
+    begin(box);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editing()->getBox(), box);
+    EXPECT_EQ(object_attr_getobj(view, S("editbox")), box);
+    // The edit begins with the whole text highlighted: the first key replaces it.
+    EXPECT_EQ(editor()->getHighlightedRegion(), juce::Range<int>(0, 11));
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return editor()->hasKeyboardFocus(false); }));
+    type("edittag tw");
+    // The box has its text at every key, before the edit ends.
+    EXPECT_EQ(text_of(box), "edittag tw");
+    EXPECT_EQ(tag_of(box), "one");
+    type("o");
+    const long before = undos();
+    press(K(K::returnKey));
+    EXPECT_EQ(editing(), nullptr);
+    object *now = by_id(id->name);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(tag_of(now), "two");
+    EXPECT_EQ(text_of(now), "edittag two");
+    EXPECT_EQ(undos(), before + 1);
+    // Return leaves the retyped box selected alone.
+    ASSERT_EQ(canvas->getBoxSelection().size(), 1);
+    EXPECT_EQ(canvas->getBoxSelection().items().front()->getObject(), now);
+    undomanager_undo(jpatchercontroller_getundomanager(ctl()));
+    object *back = by_id(id->name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(tag_of(back), "one");
+}
+
+TEST_F(GuiBoxTextEdit, CommitKeysEndTheEditAndOtherKeysStayInTheText)
+{
+    struct Case {
+        const char *name;
+        std::vector<K> keys;
+        bool stillEditing;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"return commits", {K('x', 0, 'x'), K(K::returnKey)}, false, "x"},
+        {"tab commits", {K('x', 0, 'x'), K(K::tabKey)}, false, "x"},
+        {"shift-return commits an object box",
+         {K('x', 0, 'x'), K(K::returnKey, juce::ModifierKeys::shiftModifier, 0)},
+         false,
+         "x"},
+        {"ctrl-return stays",
+         {K('x', 0, 'x'), K(K::returnKey, juce::ModifierKeys::ctrlModifier, 0)},
+         true,
+         "x"},
+        {"escape keeps the edit open", {K('x', 0, 'x'), K(K::escapeKey)}, true, "x"},
+        {"backspace and arrows edit",
+         {K('a', 0, 'a'), K('c', 0, 'c'), K(K::leftKey), K('b', 0, 'b'), K(K::rightKey), K(K::backspaceKey)},
+         true,
+         "ab"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        object *box = objectbox("edittag start");
+        ASSERT_NE(box, nullptr);
+        symbol *id = jbox_get_id(box);
+        begin(box);
+        ASSERT_NE(editor(), nullptr);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] { return editor() && editor()->hasKeyboardFocus(false); }));
+        for (const K &key : k.keys) press(key);
+        EXPECT_EQ(editing() != nullptr, k.stillEditing);
+        if (k.stillEditing) {
+            EXPECT_EQ(editor()->getText().toStdString(), k.text);
+            canvas->endEditBox();
+        }
+        object *now = by_id(id->name);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(text_of(now), k.text);
+        object_free(now);
+    }
+}
+
+TEST_F(GuiBoxTextEdit, TheViewSetsTheTextSelectionAndCaretOfTheEdit)
+{
+    object *box = objectbox("edittag a");
+    begin(box);
+    ASSERT_NE(editor(), nullptr);
+    // Inserting replaces the text and leaves the caret after it, multi-byte text too.
+    object_method(view, S("insertboxtext"), box, "edittag \xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(editor()->getText(), juce::String::fromUTF8("edittag \xc3\xa9t\xc3\xa9"));
+    EXPECT_EQ(editor()->getCaretPosition(), 11);
+    EXPECT_EQ(text_of(box), "edittag \xc3\xa9t\xc3\xa9");
+    struct Case {
+        std::vector<long> args;
+        juce::Range<int> selected;
+    };
+    for (const Case &k : {Case{{3, -1}, {3, 11}}, Case{{2, 5}, {2, 5}}, Case{{4, 99}, {4, 11}}}) {
+        std::vector<atom> a;
+        for (long v : k.args) a.push_back(ruvtest::along(v));
+        object_method_typed(view, S("seteditboxhighlightedregion"), static_cast<long>(a.size()), a.data(),
+                            nullptr);
+        EXPECT_EQ(editor()->getHighlightedRegion(), k.selected) << k.args[0] << " " << k.args[1];
+    }
+    atom caret;
+    atom_setlong(&caret, 2);
+    object_method_typed(view, S("seteditboxcaretposition"), 1, &caret, nullptr);
+    EXPECT_EQ(editor()->getCaretPosition(), 2);
+    EXPECT_TRUE(editor()->getHighlightedRegion().isEmpty());
+    // Too few atoms: a console error, the edit as it was.
+    object_method_typed(view, S("seteditboxcaretposition"), 0, nullptr, nullptr);
+    EXPECT_EQ(editor()->getCaretPosition(), 2);
+}
+
+TEST_F(GuiBoxTextEdit, EndingAnEditAnswersTheBoxShownAfterwardsOrNullWhenItWentAway)
+{
+    object *box = objectbox("edittag same");
+    symbol *id = jbox_get_id(box);
+    EXPECT_EQ(endeditbox(), nullptr) << "nothing is edited";
+    // Unchanged text: the same box, and no undo step.
+    begin(box);
+    const long before = undos();
+    EXPECT_EQ(endeditbox(), box);
+    EXPECT_EQ(undos(), before);
+    // A changed class: the new box with the id.
+    begin(box);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return editor() && editor()->hasKeyboardFocus(false); }));
+    type("edittag other");
+    object *after = endeditbox();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after, by_id(id->name));
+    EXPECT_EQ(tag_of(after), "other");
+    // The edited box freed while its edit is open.
+    begin(after);
+    ASSERT_NE(editor(), nullptr);
+    type("x");
+    atom a;
+    atom_setobj(&a, after);
+    jpatchercontroller_removeobjects(ctl(), 1, &a);
+    EXPECT_EQ(editing(), nullptr);
+    EXPECT_EQ(endeditbox(), nullptr);
+    // A box that is not of this patcher, or none: an error and no edit.
+    object_method_typed(view, S("begineditbox"), 0, nullptr, nullptr);
+    EXPECT_EQ(editing(), nullptr);
+}
+
+TEST_F(GuiBoxTextEdit, TypingIntoTheOneSelectedBoxEditsItWithTheKey)
+{
+    object *box = objectbox("edittag sel");
+    symbol *id = jbox_get_id(box);
+    atom a;
+    atom_setobj(&a, box);
+    struct Case {
+        bool autoedit;
+        K key;
+        bool edits;
+        std::string text;
+    };
+    for (const Case &k :
+         {Case{false, K('q', 0, 'q'), false, ""}, Case{false, K(K::returnKey), true, "edittag sel"},
+          Case{true, K('q', 0, 'q'), true, "q"}}) {
+        g_ruv_autoboxedit_patching = k.autoedit ? 1 : 0;
+        canvas->setSelectedBoxes(1, &a);
+        canvas->grabKeyboardFocus();
+        ASSERT_TRUE(
+            ruvtest::run_loop_until([&] { return canvas->getContentComponent()->hasKeyboardFocus(true); }));
+        press(k.key);
+        EXPECT_EQ(editing() != nullptr, k.edits) << k.key.getTextDescription();
+        if (!editing()) continue;
+        EXPECT_EQ(editor()->getText().toStdString(), k.text);
+        EXPECT_EQ(canvas->boxselectcount(), 0) << "the edit leaves nothing selected";
+        canvas->endEditBox();
+        box = by_id(id->name);
+        ASSERT_NE(box, nullptr);
+        atom_setobj(&a, box);
+    }
+}
+
+TEST_F(GuiBoxTextEdit, ADoubleClickOnEmptyCanvasPlacesAnObjectBoxToTypeInto)
+{
+    // With a modifier held nothing is placed.
+    click_canvas(53, 61, 0, 1);
+    click_canvas(53, 61, juce::ModifierKeys::shiftModifier, 2);
+    EXPECT_EQ(jpatcher_get_firstobject(reinterpret_cast<object *>(p)), nullptr);
+    // Snapped to the grid when "gridsnap" is on.
+    object_attr_setlong(view, S("gridsnap"), 1);
+    double gx = 0, gy = 0;
+    jpatcher_get_gridsize(reinterpret_cast<object *>(p), &gx, &gy);
+    ASSERT_GT(gx, 0);
+    click_canvas(53, 61, 0, 1);
+    click_canvas(53, 61, 0, 2);
+    object *placed = jpatcher_get_firstobject(reinterpret_cast<object *>(p));
+    ASSERT_NE(placed, nullptr);
+    rect r{};
+    jbox_get_patching_rect(placed, &r);
+    EXPECT_DOUBLE_EQ(r.x, std::round(53 / gx) * gx);
+    EXPECT_DOUBLE_EQ(r.y, std::round(61 / gy) * gy);
+    ASSERT_NE(editing(), nullptr);
+    EXPECT_EQ(editing()->getBox(), placed);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return editor() && editor()->hasKeyboardFocus(false); }));
+    type("edittag placed");
+    press(K(K::returnKey));
+    object *made = jpatcher_get_firstobject(reinterpret_cast<object *>(p));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(tag_of(made), "placed");
+    EXPECT_EQ(jbox_get_nextobject(made), nullptr) << "one box";
+}
