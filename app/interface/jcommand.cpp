@@ -323,6 +323,22 @@ symbol *jcommand_getcolor(t_jcommand *c)
 {
     return c ? c->color : nullptr;
 }
+symbol *jcommand_geticon(t_jcommand *c)
+{
+    return c ? c->icon : nullptr;
+}
+symbol *jcommand_getdownicon(t_jcommand *c)
+{
+    return c ? c->downicon : nullptr;
+}
+symbol *jcommand_getcaption(t_jcommand *c)
+{
+    return c ? c->caption : nullptr;
+}
+symbol *jcommand_getdowncaption(t_jcommand *c)
+{
+    return c ? c->downcaption : nullptr;
+}
 int64_t jcommand_getflags(t_jcommand *c)
 {
     return c ? c->flags : 0;

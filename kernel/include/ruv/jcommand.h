@@ -10,13 +10,15 @@ RUV_BEGIN_C
 
 // Flag bits of a command.
 enum {
-    JCOMMAND_FLAG_TOGGLE = 1,             // choosing it flips its check state
-    JCOMMAND_FLAG_NOOPTIONSDIRTY = 2,     // with the toggle: no "optionsdirty"
-    JCOMMAND_FLAG_ENUM_SUBMENU = 8,       // enumerates into a submenu of its own
-    JCOMMAND_FLAG_CHECKED = 16,           // checked at creation
-    JCOMMAND_FLAG_TOOLBAR_STATE = 0x40,   // its toolbar button shows on and off
-    JCOMMAND_FLAG_TOOLBAR_GLOW = 0x80,    // its toolbar button glows
-    JCOMMAND_FLAG_SECTION_HEADER = 0x200  // its item is a section header
+    JCOMMAND_FLAG_TOGGLE = 1,                 // choosing it flips its check state
+    JCOMMAND_FLAG_NOOPTIONSDIRTY = 2,         // with the toggle: no "optionsdirty"
+    JCOMMAND_FLAG_ENUM_SUBMENU = 8,           // enumerates into a submenu of its own
+    JCOMMAND_FLAG_CHECKED = 16,               // checked at creation
+    JCOMMAND_FLAG_TOOLBAR_STATE = 0x40,       // its toolbar button shows on and off
+    JCOMMAND_FLAG_TOOLBAR_GLOW = 0x80,        // its toolbar button glows
+    JCOMMAND_FLAG_TOOLBAR_TRIANGLE = 0x100,   // its toolbar button shows a menu triangle
+    JCOMMAND_FLAG_SECTION_HEADER = 0x200,     // its item is a section header
+    JCOMMAND_FLAG_TOOLBAR_PAINTOVER = 0x4000  // the view paints over its toolbar icon
 };
 
 // Shortcut kinds and modifiers.
@@ -62,6 +64,11 @@ RUV_API symbol *jcommand_gettarget(t_jcommand *c);
 RUV_API symbol *jcommand_getinvlabel(t_jcommand *c);
 RUV_API symbol *jcommand_getenummsg(t_jcommand *c);
 RUV_API symbol *jcommand_getcolor(t_jcommand *c);
+// Toolbar icon names and captions (null when the entry names none).
+RUV_API symbol *jcommand_geticon(t_jcommand *c);
+RUV_API symbol *jcommand_getdownicon(t_jcommand *c);
+RUV_API symbol *jcommand_getcaption(t_jcommand *c);
+RUV_API symbol *jcommand_getdowncaption(t_jcommand *c);
 RUV_API int64_t jcommand_getflags(t_jcommand *c);
 RUV_API long jcommand_getid(t_jcommand *c);
 RUV_API void jcommand_getshortcut(t_jcommand *c, t_jshortcut *out);
