@@ -43,12 +43,14 @@ namespace {
 class PlainToolbar : public juce::Component, public PatcherFrameToolbar {
 public:
     PlainToolbar(juce::Colour colour, bool items, bool pinned)
-        : colour_(colour), items_(items), pinned_(pinned)
+        : colour_(colour), items_(items), pinned_(pinned), shown_(pinned)
     {
     }
     juce::Component &getComponent() override { return *this; }
     bool hasItems() const override { return items_; }
     bool isPinned() const override { return pinned_; }
+    bool isShown() const override { return shown_; }
+    void setShown(bool shown) { shown_ = shown; }
     void paint(juce::Graphics &g) override { g.fillAll(colour_); }
     void setPinned(bool pinned) { pinned_ = pinned; }
     void updateToolbar() override { ++updates; }
@@ -71,7 +73,7 @@ private:
     symbol *command_ = nullptr;
     juce::Component item_;
     juce::Colour colour_;
-    bool items_, pinned_;
+    bool items_, pinned_, shown_;
 };
 
 class Bar : public juce::Component {
@@ -565,4 +567,62 @@ TEST_F(GuiPatcherFrame, AToolbarItemsBoundsAreFoundByItsCommand)
     object_method(view, S("gettoolbaritemcanvasboundsandbar"), S("save"), &r, &bar);
     EXPECT_TRUE(r.x == 0 && r.y == 0 && r.width == 0 && r.height == 0) << "no item, no rectangle";
     EXPECT_EQ(bar, -1);
+}
+
+TEST_F(GuiPatcherFrame, AWindowGrowingPastTheDisplayIsKeptOnItAndASlidInToolbarStaysPut)
+{
+    frame->setToolbarMode(Mode::pinnable, false);
+    fill({true, true, false, true});
+    const auto *display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect(frame->getScreenBounds());
+    ASSERT_NE(display, nullptr);
+    const int left = display->userArea.getX();
+    set_rect("rect", {left, 200, 300, 200});
+    ASSERT_EQ(on_screen(*frame).getX(), left);
+    const Rect canvasBefore = on_screen(*canvas);
+
+    toolbars[PatcherFrameToolbar::left]->setPinned(true);
+    frame->notifyToolbarPinChanged(toolbars[PatcherFrameToolbar::left]);
+    settle();
+    EXPECT_EQ(on_screen(*frame).getX(), left) << "the window stays on the display";
+    EXPECT_EQ(on_screen(*frame).getWidth(), 334 + 34);
+    EXPECT_EQ(on_screen(*canvas), canvasBefore.translated(34, 0)) << "and the canvas moved with it";
+
+    // An unpinned toolbar that slid in lies where it slid to; one resting outside is
+    // put back there.
+    PlainToolbar &top = *toolbars[PatcherFrameToolbar::top];
+    top.setPinned(false);
+    top.setShown(true);
+    frame->layout(0);
+    top.setTopLeftPosition(0, 0);
+    frame->layout(0);
+    EXPECT_EQ(top.getPosition(), juce::Point<int>(0, 0));
+    top.setShown(false);
+    frame->layout(0);
+    EXPECT_EQ(top.getY(), canvas->getY() - 34);
+}
+
+TEST_F(GuiPatcherFrame, FocusComingToTheFrameGoesBackToWhereItWasInsideOrToTheCanvas)
+{
+    fill({true, true, true, true});
+    Bar find(juce::Colours::cyan, 20);
+    find.setWantsKeyboardFocus(true);
+    frame->getFindSlot().setBarComponent(&find);
+    frame->getFindSlot().animateBar(true, 0);
+    juce::Component &container = frame->getFocusContainer();
+
+    juce::Component::unfocusAllComponents();
+    object_attr_setchar(view, S("active"), 0);
+    container.grabKeyboardFocus();
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return canvas->hasKeyboardFocus(true); }))
+        << "nothing was focused inside before: the canvas takes it";
+    EXPECT_NE(object_attr_getchar(view, S("active")), 0) << "focus inside the frame activates the view";
+
+    find.grabKeyboardFocus();
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return find.hasKeyboardFocus(false); }));
+    EXPECT_TRUE(frame->anyTopBarsHaveFocus());
+    ruvtest::run_loop(50);  // the desktop tells focus listeners later
+    container.grabKeyboardFocus();
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return find.hasKeyboardFocus(false); })) << "back to the bar";
+    frame->getFindSlot().setBarComponent(nullptr);
 }

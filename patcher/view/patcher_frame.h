@@ -215,6 +215,9 @@ public:
     juce::Component &getFocusContainer() const;
 
     bool isAnimating() const { return windowAnimating_ || contentAnimating_; }
+    bool isWindowAnimating() const { return windowAnimating_; }
+    // Whether bars lie under the top toolbar (its captions then draw side lines).
+    bool topBarsCoverTabs() const { return isFindVisible() || isFormatPaletteVisible(); }
     void cancelCurrentWindowAnimation();
 
     void layout(int drawerWidthOverride);
