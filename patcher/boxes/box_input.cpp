@@ -217,7 +217,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e)
 
     const bool locked = canvas_.getLocked();
     bool wants = false;
-    if (!locked) {
+    if (!locked && !canvas_.hasPendingLines()) {
         wants = sendMouseMessage(e, S("wantsunlockedinteraction")) != 0;
         if (!alive) return;
         if (hit == JBOX_HIT_INLET || hit == JBOX_HIT_OUTLET) wants = false;
@@ -333,7 +333,7 @@ void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWh
             sendMouseWheelMessage(e, wheel.deltaX, wheel.deltaY);
             return;
         }
-    } else if (!canvas_.getLocked() && zgetfn(box_, S("mousewheeldirect"))) {
+    } else if (!canvas_.getLocked() && !canvas_.hasPendingLines() && zgetfn(box_, S("mousewheeldirect"))) {
         juce::Component::SafePointer<BoxComponent> alive(this);
         const bool wants = sendMouseMessage(e, S("wantsunlockedinteraction")) != 0;
         if (!alive) return;

@@ -5,6 +5,7 @@
 #include "app/shell/appobject_runtime.h"
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "patcher/view/patcher_component.h"
+#include "patcher/view/patchline_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -68,6 +69,7 @@ bool PatcherComponent::unlockedInteraction(const juce::MouseEvent &e, BoxCompone
     object *b = box->getBox();
     if (getLocked()) return true;
     if (jbox_get_ignoreclick(b)) return false;
+    if (hasPendingLines()) return false;
     if (mods & eCommandKey) return true;
     if (wantsInteraction) return true;
     if (hit == HitSizeHandle || hit == HitBoxEdit || hit == HitInlet || hit == HitOutlet) return false;
@@ -118,6 +120,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &event, BoxComponent *bo
 
     const long mods = kernel_modifiers(e);
     if ((hit == HitInlet || hit == HitOutlet) && !getPatchlineLayer()->isVisible()) gesture_.hit = HitBox;
+    if (connectOnBoxPress(e, box, gesture_.hit, index)) return false;
     if (gesture_.hit != HitNone && gesture_.hit != HitInlet && gesture_.hit != HitOutlet)
         notifyListeners([this](PatcherComponentListener &l) { l.mouseDownOverBox(this); });
     if (gesture_.hit == HitBox || gesture_.hit == HitBoxEdit) {
@@ -185,7 +188,8 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
         gesture_.dragged = true;
         const double zoom = getZoomFactor();
         const double dx = (at.x - gesture_.press.x) / zoom, dy = (at.y - gesture_.press.y) / zoom;
-        if (gesture_.hit == HitBox || gesture_.hit == HitBoxEdit) {
+        if (connectOnDrag(e, false)) {
+        } else if (gesture_.hit == HitBox || gesture_.hit == HitBoxEdit) {
             if (gesture_.modifiers.isAltDown() && !gesture_.altDuplicate)
                 duplicateForAltDrag();
             else if (!gesture_.moving && !gesture_.transactionOpen && gesture_.modifiers.isShiftDown())
@@ -195,6 +199,7 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &event, BoxComponent *bo
                 gesture_.moveOrSizeBegan = true;
             }
             moveBoxes(dx, dy);
+            handleDragBoxOverLineHitTest();
         } else if (gesture_.hit == HitSizeHandle) {
             if (!gesture_.sizing) {
                 if (BoxComponent *edit = getCurrentEditBox()) {
@@ -227,6 +232,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
     }
     const juce::MouseEvent e = event.getEventRelativeTo(this);
     const long mods = kernel_modifiers(e);
+    const bool cordsHandled = connectOnBoxRelease(e);
     const bool onBody = gesture_.hit == HitBox || gesture_.hit == HitBoxEdit;
     const bool popup = (mods & ePopupMenu) != 0;
     bool beginEdit = false;
@@ -241,7 +247,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &event, BoxComponent *box)
     }
     const bool toggle = gesture_.contextToggle;
     endGesture();
-    notifyListeners([this](PatcherComponentListener &l) { l.mouseUpOverBox(this); });
+    if (!cordsHandled) notifyListeners([this](PatcherComponentListener &l) { l.mouseUpOverBox(this); });
     if (view_) object_notify(view_, gensym("enddrag"), nullptr);
     if (onBody && popup && !(mods & eAltKey)) gesture_.contextToggle = !toggle;
     if (beginEdit && box && !msg_debug_canstep()) beginEditBox(box->getBox(), nullptr);
@@ -276,7 +282,12 @@ bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box)
 bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
 {
     const bool locked = getLocked();
-    if (gestureActive_ || locked) return locked;
+    if (gestureActive_) return locked;
+    if (hasPendingLines()) {
+        updatePendingLinesEndpoint(worldPoint(e));
+        return false;
+    }
+    if (locked) return true;
     if (!box) return false;
     const juce::Point<int> w = worldPoint(e);
     double cx = 0, cy = 0;
@@ -286,7 +297,12 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
                  cy);
     // Over its text or a sizing handle the mouse is still over the box.
     const long near = hit == HitBoxEdit || hit == HitSizeHandle ? static_cast<long>(HitBox) : hit;
-    updateMouseNearParameters(near, near != HitNone ? box : nullptr, near == HitBox ? 0 : index);
+    int part = 0;
+    PatchlineComponent *line = hit != HitInlet && hit != HitOutlet ? getPatchLineForMouseEvent(e, &part) : nullptr;
+    if (line)
+        updateMouseNearParameters(HitLine, line, part);
+    else
+        updateMouseNearParameters(near, near != HitNone ? box : nullptr, near == HitBox ? 0 : index);
     if (!getAutoLockUnselected(nullptr) || !zgetfn(box->getBox(), gensym("mousemove"))) return false;
     return hit == HitBox || hit == HitBoxEdit;
 }

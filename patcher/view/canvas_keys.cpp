@@ -181,7 +181,12 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
     bool handled = false;
     const bool gesture = gestureActive_ || gesture_.moving || gesture_.sizing;
     const juce::juce_wchar lower = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
-    const bool editable = !v->locked && (!gesture || lower == 'h' || lower == 'z');
+    // While a cord is pending only Escape does anything: it drops the cord.
+    if (hasPendingLines() && (code == K::escapeKey || (lower != 'h' && lower != 'z'))) {
+        if (code == K::escapeKey) abandonPendingLine(true);
+        handled = true;
+    }
+    const bool editable = !handled && !v->locked && (!gesture || lower == 'h' || lower == 'z');
     juce::Component::SafePointer<PatcherComponent> alive(this);
 
     if (editable) {

@@ -150,6 +150,7 @@ void PatcherComponent::endGesture()
     gesture_.dragScroll = false;
     gesture_.openRectWidth = gesture_.openRectHeight = gesture_.openRectDevice = false;
     gesture_.dragRect = {};
+    endConnectGesture();
 }
 
 // ---- empty canvas ----
@@ -189,6 +190,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
         return;
     }
     if (view_) object_notify(view_, gensym("startdrag"), nullptr);
+    if (connectOnCanvasPress(e)) return;
     const bool plain = !is_shift(e.mods) && !is_ctrl(gesture_.modifiers) && !e.mods.isRightButtonDown();
     if (plain) boxSelection_.deselectAll();
     bool w = false, h = false, device = false;
@@ -253,7 +255,8 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e)
     const juce::Point<int> at = worldPoint(e);
     if (at != gesture_.last) {
         gesture_.dragged = true;
-        if (gesture_.openRectWidth || gesture_.openRectHeight)
+        if (connectOnDrag(e, true)) {
+        } else if (gesture_.openRectWidth || gesture_.openRectHeight)
             openRectStep(e);
         else if (gesture_.hit == 0)
             rubberBandStep(e);
@@ -419,6 +422,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e)
             object_method(view_, gensym("updatecommand"), gensym("edit"));
         return;
     }
+    if (connectOnCanvasRelease(e)) return;
     // A quick second click on empty canvas, neither click on anything, no key held,
     // places an object box there to type into.
     const bool placeBox = !gesture_.transactionOpen && !gesture_.rubberBand &&
@@ -445,6 +449,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e)
     if (view_) object_notify(view_, gensym("enddrag"), nullptr);
     if (popup) gesture_.contextToggle = !toggle;
     if (placeBox && !popup && view_) patcherview_newobjectbox(view_, placeX, placeY);
+    connectAfterCanvasRelease(e);
 }
 
 void PatcherComponent::mouseMove(const juce::MouseEvent &e)
@@ -452,6 +457,7 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e)
     if (gestureActive_) return;
     gesture_.last = worldPoint(e);
     addMousePositionToHistory(e);
+    if (connectOnMove(e)) return;
     if (getLocked()) return;
     bool w = false, h = false, device = false;
     canSizeOpenRect(e, w, h, device);

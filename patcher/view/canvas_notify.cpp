@@ -266,6 +266,7 @@ void PatcherComponent::linenotify_newobject(object *line)
 
 void PatcherComponent::linenotify_free(object *line)
 {
+    forgetPendingLine(line);
     if (PatchlineComponent *c = lineComponentFromLine(line)) {
         if (getNearComponent() == c) updateMouseNearParameters(HitNone, nullptr, 0);
         notifyListeners([this, c](PatcherComponentListener &l) { l.freeingLine(this, c); });

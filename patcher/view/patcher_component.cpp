@@ -101,6 +101,11 @@ PatcherComponent::PatcherComponent(object *patcher, object *view) : patcher_(pat
 
 PatcherComponent::~PatcherComponent()
 {
+    // Cords still following the mouse belong to no gesture any more.
+    std::vector<PendingLine> pending = std::move(connect_.pending);
+    connect_.pending.clear();
+    for (const PendingLine &p : pending)
+        if (jpatchline_valid(p.line)) object_free(p.line);
     // Listeners hold children and cursors of the canvas.
     listeners_.clear();
     autoScroll_.reset();

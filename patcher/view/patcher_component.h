@@ -13,6 +13,7 @@
 
 #include "app/lookandfeel.h"
 #include "patcher/view/box_component.h"
+#include "patcher/view/canvas_connect.h"
 #include "patcher/view/canvas_gesture.h"
 #include "patcher/view/canvas_listeners.h"
 #include "patcher/view/patcher_viewport.h"
@@ -22,6 +23,8 @@
 #include "ruv/qelem.h"
 
 class BoxSizingComponent;
+class PatchlineHandleComponent;
+class PatchlineDeleterComponent;
 
 // The look of canvas scroll bars, one shared instance.
 class RUV_API PatcherLookAndFeel : public RuvLookAndFeel, public juce::DeletedAtShutdown {
@@ -473,6 +476,43 @@ public:
     // The canvas point of the last press on the canvas.
     juce::Point<double> getLastMouseDownCanvasPoint() const;
 
+    // ---- connecting cords by mouse ----
+    // A cord from the box's outlet (or to its inlet) whose free end follows the mouse;
+    // null when it cannot be made.
+    object *startConnecting(BoxComponent *box, long index, bool fromOutlet);
+    // The point is in world-component pixels.
+    void updatePendingLinesEndpoint(juce::Point<int> world);
+    void insertPendingLineEndpoint(object *line, juce::Point<int> world);
+    void finishPendingLine(const juce::MouseEvent &e);
+    void abandonPendingLine(bool cancelled);
+    // The inlet or outlet nearest the canvas point that could take every pending cord
+    // becomes the near state.
+    void updateHighlightedInletOrOutlet(double x, double y);
+    // The line the recent mouse motion points along, in canvas units.
+    bool getMouseDragLine(juce::Line<double> &line) const;
+    bool hasPendingLines() const { return !connect_.pending.empty(); }
+    const std::vector<PendingLine> &getPendingLines() const { return connect_.pending; }
+    const CanvasConnecting &getConnecting() const { return connect_; }
+    PatchlineComponent *getPatchLineForMouseEvent(const juce::MouseEvent &e, int *part);
+    void handleClickOnPatchline(const juce::MouseEvent &e, PatchlineComponent *line, int part);
+    void handleDragPatchline(const juce::MouseEvent &e);
+    void handleDragConnection(const juce::MouseEvent &e);
+    void lineContextualMenu(const juce::MouseEvent &) {}
+    PatchlineHandleComponent *getActivePatchlineHandleComponent() const;
+    void setActivePatchlineHandleComponent(PatchlineHandleComponent *handle);
+    // A single unconnected box moved with shift over a cord that could take it.
+    void handleDragBoxOverLineHitTest();
+    void clearDragBoxOverLineState();
+    void handleDragBoxOverLineMouseUp();
+    PatchlineComponent *getDragBoxOverLine() const { return connect_.overLine.getComponent(); }
+    // In a locked view whose patcher allows it, a button over the cord under the mouse
+    // deletes the cord.
+    void lockedLineEditMouseMove(const juce::MouseEvent &e);
+    void makeDeleterDisappear(PatchlineDeleterComponent *deleter, PatchlineComponent *line);
+    // A pending cord freed by someone else (its fixed box went) leaves the list; the
+    // connection gesture ends when none is left.
+    void forgetPendingLine(object *line);
+
     // Snapshots that must show no fades set it to 0 while they render.
     static inline int s_boxfadetime = 200;
     // The gap kept between a box and a neighbour it snaps next to, never below 0.
@@ -544,6 +584,17 @@ private:
     std::unique_ptr<PaletteTargetComponent> paletteTarget_;
     std::unique_ptr<PatcherComponentDisableScreen> disableScreen_;
     std::vector<std::unique_ptr<PatcherComponentListener>> listeners_;
+    CanvasConnecting connect_;
+    // The gesture helpers of connecting: whether the press or drag was taken by them.
+    bool connectOnBoxPress(const juce::MouseEvent &e, BoxComponent *box, long hit, long index);
+    bool connectOnCanvasPress(const juce::MouseEvent &e);
+    bool connectOnDrag(const juce::MouseEvent &e, bool canvasDrag);
+    // At a box release: whether pending cords or a box over a cord were handled.
+    bool connectOnBoxRelease(const juce::MouseEvent &e);
+    bool connectOnCanvasRelease(const juce::MouseEvent &e);
+    void connectAfterCanvasRelease(const juce::MouseEvent &e);
+    bool connectOnMove(const juce::MouseEvent &e);
+    void endConnectGesture();
     long nearState_ = 0;
     juce::Component::SafePointer<juce::Component> nearComponent_;
     long nearIndex_ = 0;

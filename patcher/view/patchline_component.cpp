@@ -10,6 +10,7 @@
 #include "app/interface/jcolor_juce.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/box_component.h"
+#include "patcher/boxes/patchline_handle_component.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
@@ -357,6 +358,7 @@ PatchlineComponent::~PatchlineComponent()
     animation_.reset();
     temporaryBadge_.reset();
     badge_.reset();
+    handles_.clear();
 }
 
 void PatchlineComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
@@ -400,6 +402,31 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
 void PatchlineComponent::resized()
 {
     sendChangeMessage();
+    updateHandles();
+}
+
+void PatchlineComponent::updateHandles()
+{
+    for (auto &h : handles_)
+        if (h->isShowing()) h->update();
+}
+
+void PatchlineComponent::movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle)
+{
+    if (!handle || handle->getLineComponent() == this) return;
+    std::unique_ptr<PatchlineHandleComponent> taken;
+    if (PatchlineComponent *from = handle->getLineComponent()) {
+        auto &theirs = from->handles_;
+        for (auto it = theirs.begin(); it != theirs.end(); ++it)
+            if (it->get() == handle) {
+                taken = std::move(*it);
+                theirs.erase(it);
+                break;
+            }
+    }
+    if (!taken) return;
+    taken->setLineComponent(this);
+    handles_.push_back(std::move(taken));
 }
 
 bool PatchlineComponent::hitTest(int x, int y, int *segment)
@@ -432,9 +459,22 @@ bool PatchlineComponent::intersects(const juce::Rectangle<int> &r, int *segment)
     return hit != -1;
 }
 
-void PatchlineComponent::selectionStatusChanged(bool)
+void PatchlineComponent::selectionStatusChanged(bool selected)
 {
     repaint();
+    if (selected) {
+        if (!handles_.empty()) return;
+        handles_.push_back(std::make_unique<PatchlineHandleComponent>(&canvas_, this, 0));
+        handles_.push_back(std::make_unique<PatchlineHandleComponent>(&canvas_, this, 1));
+        return;
+    }
+    // The handle under a drag keeps receiving it: it stays while the others go.
+    PatchlineHandleComponent *active = canvas_.getActivePatchlineHandleComponent();
+    std::unique_ptr<PatchlineHandleComponent> kept;
+    for (auto &h : handles_)
+        if (h.get() == active) kept = std::move(h);
+    handles_.clear();
+    if (kept) handles_.push_back(std::move(kept));
 }
 
 void PatchlineComponent::notify_linechanged()
@@ -442,6 +482,7 @@ void PatchlineComponent::notify_linechanged()
     updateComponentBounds();
     repaint();
     updateBadge();
+    updateHandles();
     sendChangeMessage();
 }
 

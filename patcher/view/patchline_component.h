@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 #include "editor/components/bubble.h"
 #include "patcher/view/selectable_component.h"
@@ -16,6 +17,7 @@
 
 class PatcherComponent;
 class PatchlineComponent;
+class PatchlineHandleComponent;
 
 class RUV_API PatchlineBadgeComponent : public ZoomableComponent, public juce::ChangeListener {
 public:
@@ -134,6 +136,11 @@ public:
     virtual void updatePulsation();
     virtual void watchpointGotMessage();
     void getLongestSegmentCanvasRelative(double &x1, double &y1, double &x2, double &y2);
+    // The end handles of a selected cord, outlet end first.
+    const std::vector<std::unique_ptr<PatchlineHandleComponent>> &getHandles() const { return handles_; }
+    void updateHandles();
+    // The handle being dragged goes with the cord end it drags to this cord.
+    void movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle);
 
     PatchlineBadgeComponent *getBadge() const { return badge_.get(); }
     PatchlineInfoBadgeComponent *getTemporaryBadge() const { return temporaryBadge_.get(); }
@@ -148,6 +155,7 @@ private:
     PatcherComponent &canvas_;
     object *line_;
     bool mouseOver_ = false;
+    std::vector<std::unique_ptr<PatchlineHandleComponent>> handles_;
     std::unique_ptr<PatchlineBadgeComponent> badge_;
     std::unique_ptr<PatchlineInfoBadgeComponent> temporaryBadge_;
     std::unique_ptr<PatchlineMessageAnimation> animation_;
