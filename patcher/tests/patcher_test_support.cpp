@@ -3,6 +3,7 @@
 // helpers of the patcher tests.
 #include "patcher_test_support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -14,6 +15,8 @@
 #include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/qelem.h"
+#include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -378,6 +381,21 @@ void PatcherTest::SetUp()
 void PatcherTest::TearDown()
 {
     log().clear();
+}
+
+void advance(double ms)
+{
+    static double polltime = 0;
+    double t = 0;
+    scheduler_gettime(scheduler_getglobal(), &t);
+    // Real time has passed since the last poll; the clocks were set from it.
+    polltime = std::max(polltime, t);
+    for (double k = 0; k < ms; k += 1) {
+        polltime += 1;
+        double at = polltime;
+        sched_takepoll(1, &at);
+        for (int n = 0; n < 4; ++n) sched_dequeue();
+    }
 }
 
 }  // namespace patcher_test

@@ -42,6 +42,9 @@ dictionary *write_patcher(jpatcher *p, dictionary **outer);
 object *make_box(jpatcher *p, const char *json);
 // A patcher made from a document in the view fixtures folder (null when it does not parse).
 jpatcher *load_fixture(const char *name);
+// Moves the global scheduler's logical time on a millisecond a poll, running what its
+// clocks queue for the main thread after each (cord animations run on it).
+void advance(double ms);
 
 class PatcherTest : public ::testing::Test {
 protected:

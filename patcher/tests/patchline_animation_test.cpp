@@ -20,32 +20,9 @@
 
 namespace {
 
+using patcher_test::advance;
 using patcher_test::make_box;
 using ruvtest::S;
-
-// The logical time the test's polls run at.
-double g_polltime = 0;
-
-double now()
-{
-    double t = 0;
-    scheduler_gettime(scheduler_getglobal(), &t);
-    return t;
-}
-
-// Moves logical time on a millisecond a poll, running what the ticks queue for the
-// main thread after each.
-void advance(double ms)
-{
-    // Real time has passed since the last poll; the clocks were set from it.
-    g_polltime = std::max(g_polltime, now());
-    for (double k = 0; k < ms; k += 1) {
-        g_polltime += 1;
-        double at = g_polltime;
-        sched_takepoll(1, &at);
-        for (int n = 0; n < 4; ++n) sched_dequeue();
-    }
-}
 
 void set_curved_at_launch(long on)
 {

@@ -5,8 +5,8 @@
 #include "app/shell/appobject_runtime.h"
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "patcher/view/patcher_component.h"
-#include "patcher/view/patchline_component.h"
 #include "patcher/view/patcherview_internal.h"
+#include "patcher/view/patchline_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -298,7 +298,8 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
     // Over its text or a sizing handle the mouse is still over the box.
     const long near = hit == HitBoxEdit || hit == HitSizeHandle ? static_cast<long>(HitBox) : hit;
     int part = 0;
-    PatchlineComponent *line = hit != HitInlet && hit != HitOutlet ? getPatchLineForMouseEvent(e, &part) : nullptr;
+    PatchlineComponent *line =
+        hit != HitInlet && hit != HitOutlet ? getPatchLineForMouseEvent(e, &part) : nullptr;
     if (line)
         updateMouseNearParameters(HitLine, line, part);
     else

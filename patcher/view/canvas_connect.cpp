@@ -87,9 +87,11 @@ std::vector<atom> points_of(object *line, const char *which)
     return out;
 }
 
-std::vector<atom> colour_of(object *line)
+jrgba colour_of(object *line)
 {
-    return points_of(line, "color");
+    jrgba c{0, 0, 0, 1};
+    jpatchline_get_color(line, &c);
+    return c;
 }
 
 object *make_cord(object *patcher, object *source, long outlet, object *destination, long inlet)
@@ -317,7 +319,7 @@ void PatcherComponent::finishPendingLine(const juce::MouseEvent &e)
     object *restartBox = nullptr;
     long restartIndex = 0;
     bool restartFromOutlet = true;
-    std::vector<atom> restartColour;
+    jrgba restartColour{0, 0, 0, 1};
     if (port) {
         object *box = target->getBox();
         const long index = nearIndex_;
@@ -367,9 +369,7 @@ void PatcherComponent::finishPendingLine(const juce::MouseEvent &e)
     if (restartBox && jbox_valid(restartBox)) {
         if (object *line =
                 startConnecting(boxComponentFromBox(restartBox), restartIndex, restartFromOutlet)) {
-            if (!restartColour.empty())
-                object_attr_setvalueof(line, gensym("color"), static_cast<long>(restartColour.size()),
-                                       restartColour.data());
+            jpatchline_setcolor(line, &restartColour);
             connect_.restarted = true;
         }
     }
@@ -542,7 +542,8 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e)
         object *line, *other;
         long otherIndex, oldIndex;
         symbol *type;
-        std::vector<atom> colour, midpoints;
+        jrgba colour;
+        std::vector<atom> midpoints;
     };
     std::vector<Old> olds;
     for (SelectableComponent *s : lineSelection_.items()) {
@@ -573,8 +574,7 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e)
         atom_setfloat(free + 1, my);
         points.insert(outletSide ? points.begin() : points.end(), free, free + 2);
         object_attr_setvalueof(line, gensym("midpoints"), static_cast<long>(points.size()), points.data());
-        if (std::vector<atom> colour = old.colour; !colour.empty())
-            object_attr_setvalueof(line, gensym("color"), static_cast<long>(colour.size()), colour.data());
+        jpatchline_setcolor(line, &old.colour);
         if (PatchlineComponent *c = lineComponentFromLine(line)) {
             lineSelection_.select(c);
             if (old.oldIndex == connect_.handleIndex) c->movePatchlineHandleComponentToThisLine(handle);
