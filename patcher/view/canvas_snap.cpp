@@ -103,18 +103,18 @@ rect box_rect(object *box, symbol *which)
     return r;
 }
 
-// One question to the patcher: the box whose edge of that kind lies within the
-// tolerance of (x, y), the moving boxes left out; the point takes the edge.
+// One question to the patcher: the box of the candidates whose edge of that kind lies
+// within the tolerance of (x, y); the point takes the edge.
 struct EdgeMatch {
     object *box = nullptr;
     double at = 0;
 };
 
 EdgeMatch match_edge(jpatcher *p, object *view, double x, double y, long count, atom *boxes, double tolerance,
-                     long movingcount, atom *moving, long kind)
+                     long kind)
 {
     EdgeMatch m;
-    m.box = jpatcher_snappointtoobject(p, view, &x, &y, count, boxes, tolerance, movingcount, moving, kind);
+    m.box = jpatcher_snappointtoobject(p, view, &x, &y, count, boxes, tolerance, 0, nullptr, kind);
     const bool horizontal = kind == 1 || kind == 3 || kind == 6;
     m.at = horizontal ? x : y;
     return m;
@@ -163,7 +163,13 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long co
     double L = L0, T = T0, R = R0, B = B0;
     const double HC = L0 + start.width / 2, VC = T0 + start.height / 2;
 
-    // Near boxes without the moving ones, fetched once when first asked for.
+    // Every other box, asked about by edge kind: the moving boxes are left out once
+    // here rather than by every question.
+    long othercount = 0;
+    atom *others = nullptr;
+    if (objects && jpatcher_getboxes(p, &othercount, &others) != RUV_ERR_NONE) othercount = 0;
+    if (othercount > 0) jpatcher_excludeboxes(p, count, boxes, &othercount, others);
+    // Those near the reference box, found when first asked for.
     long nearcount = 0;
     atom *nearboxes = nullptr;
     bool nearfetched = false;
@@ -176,11 +182,10 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long co
         return nearcount;
     };
     auto ask = [&](double x, double y, bool amongNear, long kind) {
-        if (amongNear) {
-            const long n = near();
-            return match_edge(p, view, x, y, n, nearboxes, tolerance, count, boxes, kind);
-        }
-        return match_edge(p, view, x, y, 0, nullptr, tolerance, count, boxes, kind);
+        const long n = amongNear ? near() : othercount;
+        // No candidates at all: the patcher would take an empty list for all its boxes.
+        if (n <= 0) return EdgeMatch{};
+        return match_edge(p, view, x, y, n, amongNear ? nearboxes : others, tolerance, kind);
     };
 
     // Horizontal.
@@ -374,6 +379,7 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long co
         jpatcher_finishbulkupdate(p);
     }
     if (nearboxes) sysmem_freeptr(nearboxes);
+    if (others) sysmem_freeptr(others);
 }
 
 // ---- one point ------------------------------------------------------------------------

@@ -54,7 +54,7 @@ const char *description_of(object *box)
     return s && s->name ? s->name : "";
 }
 
-// The current boxes and their span; false when there are none.
+// The current boxes and their span.
 struct CurrentBoxes {
     long count = 0;
     atom *boxes = nullptr;
@@ -63,11 +63,13 @@ struct CurrentBoxes {
     {
         if (boxes) sysmem_freeptr(boxes);
     }
-    bool take(PatcherComponent *canvas)
+    // Only a mouse gesture reads the span (a keyboard nudge shows no readout).
+    bool take(PatcherComponent *canvas, bool withSpan)
     {
         if (canvas->getCurrentBoxes(&count, &boxes) != 0 || count == 0) return false;
-        jpatcher_boxspan(reinterpret_cast<jpatcher *>(canvas->getPatcher()), canvas->getView(), count, boxes,
-                         &span);
+        if (withSpan)
+            jpatcher_boxspan(reinterpret_cast<jpatcher *>(canvas->getPatcher()), canvas->getView(), count,
+                             boxes, &span);
         return true;
     }
     object *first() const { return count > 0 ? static_cast<object *>(atom_getobj(boxes)) : nullptr; }
@@ -151,7 +153,7 @@ void SizingPatcherComponentListener::sizeBoxBegin(PatcherComponent *, bool fromM
 void SizingPatcherComponentListener::movedBox(PatcherComponent *canvas)
 {
     CurrentBoxes current;
-    if (!current.take(canvas)) return;
+    if (!current.take(canvas, fromMouse_)) return;
     object *reference = nullptr;
     if (fromMouse_) {
         BoxComponent *near = box_near_mouse(canvas);
@@ -185,7 +187,7 @@ void SizingPatcherComponentListener::movedBox(PatcherComponent *canvas)
 void SizingPatcherComponentListener::sizedBox(PatcherComponent *canvas)
 {
     CurrentBoxes current;
-    if (!current.take(canvas)) return;
+    if (!current.take(canvas, true)) return;
     BoxComponent *near = box_near_mouse(canvas);
     if (!near) return;
     snapBoxes(canvas, current.count, current.boxes, near->getBox(),
