@@ -5,6 +5,7 @@
 #include "ruv/undomanager.h"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,7 +32,9 @@ struct _invocation {
     atom local[4];  // most edits name an item and a few numbers
 };
 
-using InvocationList = std::vector<invocation *>;
+// A deque: the undo list records at its front, and a step moving hundreds of boxes
+// records hundreds of invocations.
+using InvocationList = std::deque<invocation *>;
 using KeyTable = std::unordered_map<void *, invocation *>;
 
 struct _undoable_command {

@@ -387,12 +387,21 @@ long jbox_intersectspt(jbox *b, symbol *which, pt *p)
     return mine && inside(p->x, p->y, *mine) ? 1 : 0;
 }
 
+JboxViewHiding jbox_viewhiding(object *view)
+{
+    if (!view) return {};
+    return {view_char(view, jp_syms().locked) != 0, view_char(view, jp_syms().presentation) != 0};
+}
+
+bool jbox_hiddenby(const jbox *b, const JboxViewHiding &h)
+{
+    return (h.locked && b->hidden) || (h.presentation && !b->presentation);
+}
+
 long jbox_hiddenforview(jbox *b, object *view)
 {
     if (!b || !view) return 0;
-    if (view_char(view, jp_syms().locked) && b->hidden) return 1;
-    if (view_char(view, jp_syms().presentation) && !b->presentation) return 1;
-    return 0;
+    return jbox_hiddenby(b, jbox_viewhiding(view)) ? 1 : 0;
 }
 
 symbol *jbox_whichviewrect(void *, long argc, atom *argv, object **view)

@@ -19,6 +19,15 @@ void jbox_append_object_attributes(object *o, dictionary *d);
 void jbox_getinstanceattributes(jbox *b, dictionary *d);
 void jbox_markfrozenattributes(jbox *b, dictionary *d);
 void jbox_process_frozen_pendingattrs(jbox *b);
+// What of a view decides which boxes it hides (jbox_hiddenforview), read once so that
+// a walk over thousands of boxes does not read the view's attributes for each.
+struct JboxViewHiding {
+    bool locked = false;        // hidden boxes do not show
+    bool presentation = false;  // only boxes in the presentation show
+};
+JboxViewHiding jbox_viewhiding(object *view);
+bool jbox_hiddenby(const jbox *b, const JboxViewHiding &h);
+
 // The drawing order messages of every box class.
 void jbox_add_geometry_methods(ruvclass *c);
 // The box's text messages ("settext", "bfixwidth", "reline" and the font-change ones).

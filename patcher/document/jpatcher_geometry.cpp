@@ -8,6 +8,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/attr.h"
@@ -627,9 +628,12 @@ long jpatcher_boxspan(jpatcher *p, object *view, long count, atom *boxes, rect *
 {
     if (!p || !out) return -1;
     *out = rect{0, 0, 0, 0};
-    std::vector<atom> set = count > 0 && boxes ? std::vector<atom>(boxes, boxes + count) : all_boxes(p);
-    if (set.empty()) return 0;
+    // The whole patcher is the common case (the canvas asks on every zoom and move):
+    // its own list needs no checking, and every cord between its boxes counts.
+    const bool whole = !(count > 0 && boxes);
+    if (whole && (!p->boxes || p->boxes->empty())) return 0;
     symbol *kind = kind_for(view);
+    const JboxViewHiding hiding = jbox_viewhiding(view);
     double minx = kFar, miny = kFar, maxx = -kFar, maxy = -kFar;
     bool widened = false;
     auto widen = [&](const rect &r) {
@@ -639,19 +643,28 @@ long jpatcher_boxspan(jpatcher *p, object *view, long count, atom *boxes, rect *
         maxy = std::max(maxy, r.y + r.height);
         widened = true;
     };
+    auto take = [&](jbox *b) {
+        if (!jbox_hiddenby(b, hiding)) widen(rect_of(b, kind));
+    };
     std::unordered_set<object *> members;
-    for (const atom &a : set) {
-        jbox *b = as_box(a);
-        if (!b) continue;
-        members.insert(obj(b));
-        if (view && jbox_hiddenforview(b, view)) continue;
-        widen(rect_of(b, kind));
+    if (whole) {
+        for (object *o : *p->boxes) take(reinterpret_cast<jbox *>(o));
+    } else {
+        for (long k = 0; k < count; ++k) {
+            jbox *b = as_box(boxes[k]);
+            if (!b) continue;
+            members.insert(obj(b));
+            take(b);
+        }
     }
     if (!widened) return 0;
+    auto member = [&](object *box) {
+        return whole ? box && reinterpret_cast<jbox *>(box)->patcher == p : members.count(box) > 0;
+    };
     if (!shows_presentation(view) && p->lines) {
         const bool locked = view && patcherview_get_locked(view);
         for (object *l : *p->lines) {
-            if (!members.count(jpatchline_get_box1(l)) || !members.count(jpatchline_get_box2(l))) continue;
+            if (!member(jpatchline_get_box1(l)) || !member(jpatchline_get_box2(l))) continue;
             if (locked && jpatchline_get_hidden(l)) continue;
             rect r{};
             jpatchline_getbounds(l, &r);

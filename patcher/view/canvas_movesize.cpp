@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "graphics/jgraphics/jmouse_internal.h"
@@ -102,12 +103,23 @@ symbol *rect_name(const PatcherComponent &canvas)
 void set_hide_when_dragging(PatcherComponent &canvas, bool visible)
 {
     PatcherLayerComponent *layer = canvas.getHideWhenDraggingLayer();
-    for (juce::Component *child : layer->getChildren()) {
-        if (!visible && juce::Desktop::getInstance().getMainMouseSource().isDragging() &&
-            child->isMouseButtonDown())
-            continue;
-        child->setVisible(visible);
+    if (visible) {
+        layer->setVisible(true);
+        for (juce::Component *child : layer->getChildren()) child->setVisible(true);
+        return;
     }
+    // A child held by the dragging mouse stays; when none is, the layer hides as a
+    // whole, which costs one change instead of one per handle of every selected box.
+    const bool dragging = juce::Desktop::getInstance().getMainMouseSource().isDragging();
+    const auto &children = layer->getChildren();
+    const bool held = dragging && std::any_of(children.begin(), children.end(),
+                                              [](juce::Component *c) { return c->isMouseButtonDown(); });
+    if (!held) {
+        layer->setVisible(false);
+        return;
+    }
+    for (juce::Component *child : children)
+        if (!child->isMouseButtonDown()) child->setVisible(false);
 }
 
 }  // namespace
@@ -546,20 +558,33 @@ void PatcherComponent::updateDragoverFeedback(bool final)
 {
     if (!final && !gesture_.moving && !gesture_.sizing) return;
     PatcherLayerComponent *layer = getPatchingToolsLayer();
-    auto find_badge = [layer](object *box) -> DragoverFeedbackBadgeComponent * {
-        return dynamic_cast<DragoverFeedbackBadgeComponent *>(layer->findChildWithID(badge_id(box)));
+    // The badges shown, by their ids, looked up once: every moved box asks whether it
+    // has one, and a move of hundreds of boxes usually has none at all.
+    std::unordered_map<juce::String, DragoverFeedbackBadgeComponent *> badges;
+    for (juce::Component *child : layer->getChildren())
+        if (auto *badge = dynamic_cast<DragoverFeedbackBadgeComponent *>(child))
+            badges.emplace(badge->getComponentID(), badge);
+    auto find_badge = [&](object *box) -> DragoverFeedbackBadgeComponent * {
+        if (badges.empty()) return nullptr;
+        const auto it = badges.find(badge_id(box));
+        return it == badges.end() ? nullptr : it->second;
     };
     auto remove_badge = [&](object *box) {
         if (auto *badge = find_badge(box)) {
+            badges.erase(badge->getComponentID());
             layer->removeChildComponent(badge);
             delete badge;
         }
     };
     auto place_badge = [&](BoxComponent *c, object *target) {
-        if (auto *badge = find_badge(c->getBox()))
+        if (auto *badge = find_badge(c->getBox())) {
             badge->updateComponentBounds();
-        else
-            addDragoverFeedbackBadge(c, target);
+            return;
+        }
+        addDragoverFeedbackBadge(c, target);
+        const juce::String id = badge_id(c->getBox());
+        if (auto *badge = dynamic_cast<DragoverFeedbackBadgeComponent *>(layer->findChildWithID(id)))
+            badges.emplace(id, badge);
     };
 
     static symbol *const test = gensym("testdragoverfeedback");
