@@ -447,6 +447,61 @@ TEST_F(GuiCanvasPaint, TheCordLayerRepaintsOnlyWhatWasInvalidatedUntilItBreaksIn
     layer.setBufferLayerToImage(false);
 }
 
+TEST_F(GuiCanvasPaint, ALayerWithFewChildrenInViewKeepsNoImageAndPaintsThemDirectly)
+{
+    // Four children, two of them out of the parent's sight: with three needed, the two
+    // in view paint on every draw and no image is held; a third in view brings the cache
+    // back, and then a draw paints nothing again.
+    struct Counter : juce::Component {
+        void paint(juce::Graphics &g) override
+        {
+            ++paints;
+            g.fillAll(juce::Colours::red);
+        }
+        int paints = 0;
+    };
+    juce::Component parent;
+    parent.setSize(85, 60);
+    PatcherLayerComponent layer;
+    parent.addAndMakeVisible(layer);
+    layer.setBounds(0, 0, 400, 60);
+    Counter children[4];
+    for (int i = 0; i < 4; ++i) {
+        layer.addAndMakeVisible(children[i]);
+        children[i].setBounds(10 + 40 * i, 10, 30, 30);
+    }
+    layer.setBufferLayerToImage(true);
+    layer.setFewestChildrenForImage(3);
+    auto *cache = layer.getLayerImage();
+    juce::Image out(juce::Image::ARGB, 85, 60, true);
+    auto draw = [&] {
+        out.clear(out.getBounds());
+        juce::Graphics g(out);
+        parent.paintEntireComponent(g, true);
+    };
+    auto counts = [&] {
+        std::vector<int> n;
+        for (auto &c : children) n.push_back(c.paints);
+        return n;
+    };
+    EXPECT_EQ(cache->countChildrenInView(), 2);
+    draw();
+    draw();
+    EXPECT_EQ(counts(), (std::vector<int>{2, 2, 0, 0})) << "painted directly each time";
+    EXPECT_FALSE(cache->getImage().isValid());
+    EXPECT_EQ(out.getPixelAt(60, 20), juce::Colours::red);
+    EXPECT_EQ(out.getPixelAt(45, 20).getAlpha(), 0);
+
+    children[2].setBounds(70, 10, 30, 30);
+    ASSERT_EQ(cache->countChildrenInView(), 3);
+    draw();
+    draw();
+    EXPECT_EQ(counts(), (std::vector<int>{3, 3, 1, 0})) << "cached again";
+    EXPECT_TRUE(cache->getImage().isValid());
+    EXPECT_EQ(out.getPixelAt(82, 20), juce::Colours::red);
+    layer.setBufferLayerToImage(false);
+}
+
 TEST_F(GuiCanvasPaint, AScrolledLayerIsDrawnWhereItsChildrenAreNow)
 {
     // A row of children wider than the parent that shows part of it, scrolled by

@@ -70,9 +70,24 @@ juce::Rectangle<int> PatcherLayerComponent::PatcherLayerComponentImage::getBound
     return getBoundsOfChildComponents().getIntersection(getVisibleBoundsOfOwner());
 }
 
+int PatcherLayerComponent::PatcherLayerComponentImage::countChildrenInView() const
+{
+    const juce::Rectangle<int> visible = getVisibleBoundsOfOwner();
+    int n = 0;
+    for (const juce::Component *c : owner_.getChildren())
+        if (c->isVisible() && c->getBounds().intersects(visible)) ++n;
+    return n;
+}
+
 void PatcherLayerComponent::PatcherLayerComponentImage::paint(juce::Graphics &g)
 {
     scale_ = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (const int fewest = owner_.getFewestChildrenForImage(); fewest > 0 && countChildrenInView() < fewest) {
+        image_ = juce::Image();
+        validArea_.clear();
+        owner_.paintEntireComponent(g, false);
+        return;
+    }
     const juce::Rectangle<int> area = getBounds();
     const juce::Rectangle<int> pixels = juce::Rectangle<float>(0, 0, static_cast<float>(area.getWidth()),
                                                                static_cast<float>(area.getHeight()))

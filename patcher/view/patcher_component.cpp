@@ -18,6 +18,10 @@
 
 namespace {
 
+// Boxes draw from images of their own; only when about a thousand of them are in view
+// does drawing them one by one cost more than keeping the whole layer in one image.
+constexpr int kFewestBoxesForLayerImage = 1000;
+
 void bounds_task(PatcherComponent *canvas)
 {
     PatcherComponent::updateBoundsForPatcherComponent(canvas);
@@ -81,6 +85,8 @@ PatcherComponent::PatcherComponent(object *patcher, object *view) : patcher_(pat
     getBackgroundBoxLayer()->setBufferLayerToImage(true);
     getBoxLayer()->setBufferLayerToImage(true);
     getPatchlineLayer()->setBufferLayerToImage(true);
+    getBackgroundBoxLayer()->setFewestChildrenForImage(kFewestBoxesForLayerImage);
+    getBoxLayer()->setFewestChildrenForImage(kFewestBoxesForLayerImage);
     zoom_ = std::make_unique<ZoomController>(*this, *world_);
     boxSelection_.setOwner(this);
     lineSelection_.setOwner(this);

@@ -59,6 +59,7 @@ public:
         juce::Rectangle<int> getBounds() const;
         juce::Rectangle<int> getBoundsOfChildComponents() const;
         juce::Rectangle<int> getVisibleBoundsOfOwner() const;
+        int countChildrenInView() const;
 
         const juce::Image &getImage() const { return image_; }
         const juce::RectangleList<int> &getValidArea() const { return validArea_; }
@@ -79,6 +80,15 @@ public:
     // On: a fresh image cache replaces any old one; off: the children paint directly.
     void setBufferLayerToImage(bool on);
     PatcherLayerComponentImage *getLayerImage() const;
+
+    // With fewer children than this in view, the cache keeps no image and the children
+    // paint directly: drawing a few hundred cached box images costs less than keeping
+    // and drawing an image of the whole visible layer. 0 caches always.
+    void setFewestChildrenForImage(int count) { fewestChildrenForImage_ = count; }
+    int getFewestChildrenForImage() const { return fewestChildrenForImage_; }
+
+private:
+    int fewestChildrenForImage_ = 0;
 };
 
 class RUV_API PatcherContentComponent : public juce::Component, public juce::TooltipClient {
