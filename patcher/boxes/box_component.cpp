@@ -284,9 +284,9 @@ private:
             covered_ = right < 0 ? juce::Rectangle<int>()
                                  : juce::Rectangle<int>(left, top, right - left + 1, bottom - top + 1);
         }
-        // A compact copy: the canvas blits thousands of these, and rows read one after
-        // the other cost far less than short pieces of wide, scattered images.
-        coveredImage_ = covered_.isEmpty() ? juce::Image() : image_.getClippedImage(covered_).createCopy();
+        // The covered part shares the image's pixels: a copy would hold most of the box
+        // twice.
+        coveredImage_ = covered_.isEmpty() ? juce::Image() : image_.getClippedImage(covered_);
     }
 
     BoxComponent &owner_;
