@@ -105,8 +105,10 @@ void jpatchline_freecaches(jpatchline *x)
 {
     jgraphics_path_destroy(x->path);
     jgraphics_path_destroy(x->strokedpath);
+    jgraphics_path_destroy(x->outlinepath);
     x->path = nullptr;
     x->strokedpath = nullptr;
+    x->outlinepath = nullptr;
     // The patcher's cord hit test must ask this cord again until its bounds are rebuilt.
     if (x->listed && x->patcher)
         jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), x->hitslot, nullptr);

@@ -46,6 +46,9 @@ struct _jpatchline {
     // Beside the path, so that a miss reads one cache line of the record.
     double hitbounds[4];
     t_jpath *strokedpath;
+    // The outline of strokedpath, as painting draws it around the cord: in canvas
+    // units like it, so that no paint and no zoom strokes it again.
+    t_jpath *outlinepath;
     double curveheightused;
     int64_t curvedused;
     double bounds[4];

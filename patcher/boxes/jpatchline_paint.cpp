@@ -145,6 +145,17 @@ void paint_texture(object *l, t_jgraphics *g, object *, long, long)
     paint_dashed_kind(l, g, x->owncolor ? rgba_of(x->color) : fixed);
 }
 
+// The thin line around the cord's body. Its own outline is kept with the cord: the
+// body is a polygon with mitred corners, so stroking it in canvas units and scaling
+// gives the shape that stroking it at the zoomed size gives.
+t_jpath *outline_of(jpatchline *x, t_jpath *stroked)
+{
+    if (!x->outlinepath)
+        x->outlinepath = jgraphics_path_createstroked(stroked, kOutlineWidth, JGRAPHICS_LINE_JOIN_MITER,
+                                                      JGRAPHICS_LINE_CAP_BUTT);
+    return x->outlinepath;
+}
+
 void paint_untyped(jpatchline *x, t_jgraphics *g)
 {
     t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x));
@@ -153,11 +164,14 @@ void paint_untyped(jpatchline *x, t_jgraphics *g)
     jgraphics_new_path(g);
     jgraphics_append_path(g, stroked);
     set_source(g, c);
-    jgraphics_fill_preserve(g);
-    const jrgba k = jgraphics_jrgba_contrasting(&c, kContrast);
-    set_source(g, k);
-    jgraphics_set_line_width(g, kOutlineWidth);
-    jgraphics_stroke(g);
+    jgraphics_fill(g);
+    if (t_jpath *outline = outline_of(x, stroked)) {
+        const jrgba k = jgraphics_jrgba_contrasting(&c, kContrast);
+        jgraphics_append_path(g, outline);
+        set_source(g, k);
+        jgraphics_set_fill_rule(g, JGRAPHICS_FILL_RULE_WINDING);
+        jgraphics_fill(g);
+    }
 }
 
 void register_builtin_methods()
