@@ -293,3 +293,29 @@ TEST_F(BoxAttributes, FrozenAndInstanceAttributesSurviveASaveAndAReload)
 }
 
 }  // namespace
+
+TEST_F(BoxAttributes, NeighboursFollowTheListWhileItChangesUnderAWalk)
+{
+    // Newest first: each box's "nextobject" is the one made before it. A walk that
+    // stops halfway while boxes are added and removed must go on from where the box
+    // it holds now sits.
+    std::vector<object *> made;
+    for (int i = 0; i < 5; ++i) made.push_back(box());
+    auto next = [](object *b) { return static_cast<object *>(object_attr_getobj(b, S("nextobject"))); };
+    auto prev = [](object *b) { return static_cast<object *>(object_attr_getobj(b, S("prevobject"))); };
+    std::vector<object *> walked;
+    for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); b; b = next(b))
+        walked.push_back(b);
+    EXPECT_EQ(walked, std::vector<object *>(made.rbegin(), made.rend()));
+
+    EXPECT_EQ(next(made[3]), made[2]);
+    object *newest = box();
+    EXPECT_EQ(next(made[2]), made[1]) << "a box added at the other end moves every index";
+    EXPECT_EQ(prev(made[2]), made[3]);
+    EXPECT_EQ(next(made[1]), made[0]);
+    jpatcher_deleteobj(p, made[1]);
+    EXPECT_EQ(next(made[2]), made[0]) << "the box removed after it is skipped";
+    EXPECT_EQ(next(made[0]), nullptr);
+    EXPECT_EQ(prev(newest), nullptr);
+    EXPECT_EQ(next(newest), made[4]);
+}
