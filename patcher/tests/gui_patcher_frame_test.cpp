@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/toplevelwindow.h"
 #include "gui_display.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
+#include "patcher/view/patcher_viewport.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -625,4 +627,67 @@ TEST_F(GuiPatcherFrame, FocusComingToTheFrameGoesBackToWhereItWasInsideOrToTheCa
     container.grabKeyboardFocus();
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return find.hasKeyboardFocus(false); })) << "back to the bar";
     frame->getFindSlot().setBarComponent(nullptr);
+}
+
+TEST_F(GuiPatcherFrame, ResizingTheWindowByHandKeepsTheCanvasLimitsInsideTheToolbars)
+{
+    auto *window = dynamic_cast<RuvTopLevelWindow *>(top);
+    ASSERT_NE(window, nullptr);
+    frame->setToolbarMode(Mode::alwaysShown, false);
+    fill({true, true, true, true});
+    set_rect("rect", {200, 160, 300, 200});
+    PatcherBoundsConstrainer &constrainer = window->getPatcherConstrainer();
+    constrainer.setSizeLimits(200, 150, 32768, 32768);
+    const Rect before = window->getBounds();
+    const int aroundW = before.getWidth() - frame->getWidth(),
+              aroundH = before.getHeight() - frame->getHeight();
+
+    Rect proposed = before.withSize(100, 100);
+    constrainer.checkBounds(proposed, before, {}, false, false, true, true);
+    EXPECT_EQ(proposed.getWidth(), 200 + 68 + aroundW) << "the least canvas width, with the side toolbars";
+    EXPECT_EQ(proposed.getHeight(), 150 + 68 + aroundH);
+    EXPECT_EQ(proposed.getPosition(), before.getPosition());
+
+    proposed = before.withWidth(before.getWidth() + 40);
+    constrainer.checkBounds(proposed, before, {}, false, false, false, true);
+    EXPECT_EQ(proposed, before.withWidth(before.getWidth() + 40))
+        << "sizes within the limits are taken as they come";
+    constrainer.setSizeLimits(50, 50, 32768, 32768);
+}
+
+TEST_F(GuiPatcherFrame,
+       ADrawerOpenedInsideTheWindowShowsTheSelectionAndClosingScrollsBackUnlessTheUserScrolled)
+{
+    fill({true, true, true, true}, {false, false, false, false});
+    object *box =
+        make_box(patcher, R"({"ruvclass": "newobj", "text": "t", "patching_rect": [360, 100, 30, 20]})");
+    ASSERT_NE(box, nullptr);
+    // A far box gives the canvas room to scroll.
+    ASSERT_NE(
+        make_box(patcher, R"({"ruvclass": "newobj", "text": "t", "patching_rect": [1500, 900, 30, 20]})"),
+        nullptr);
+    ruvtest::run_loop(50);
+    canvas->getBoxSelection().select(canvas->boxComponentFromBox(box));
+    object_attr_setlong(view, S("drawerwidth"), 300);
+    set_rect("rect", {screen_right() - 200 - 400, 200, 400, 300});
+    PatcherViewport &viewport = *canvas->getViewport();
+    Bar content(juce::Colours::purple, 10);
+    const juce::Point<int> start = viewport.getViewPosition();
+
+    frame->openDrawer(&content);
+    settle();
+    ASSERT_EQ(canvas->getWidth(), 100) << "no room beside the window";
+    const juce::Point<int> shown = viewport.getViewPosition();
+    EXPECT_GT(shown.x, start.x) << "the canvas scrolled to the selected box";
+    frame->closeDrawer();
+    settle();
+    EXPECT_EQ(viewport.getViewPosition(), start);
+
+    frame->openDrawer(&content);
+    settle();
+    viewport.setViewPosition(shown.x + 5, shown.y);
+    const juce::Point<int> scrolled = viewport.getViewPosition();
+    frame->closeDrawer();
+    settle();
+    EXPECT_EQ(viewport.getViewPosition(), scrolled) << "the user's scroll stays";
 }
