@@ -19,7 +19,7 @@
 class PatcherComponent;
 class TextfieldComponent;
 
-class RUV_API BoxComponent : public SelectableComponent {
+class RUV_API BoxComponent : public SelectableComponent, public juce::TooltipClient {
 public:
     BoxComponent(PatcherComponent &canvas, object *box);
     ~BoxComponent() override;
@@ -98,8 +98,22 @@ public:
     int getHilitedInlet() const { return hilitedInlet_; }
     int getHilitedOutlet() const { return hilitedOutlet_; }
     bool boxWantsDoubleClick() const;
-    // Shows the box's annotation, when it has one, in the clue window.
+    // ---- hint and annotation ----
+    // The client whose tip shows now: this box when it has a hint and the view is
+    // locked (or the box is used as in a locked view at the mouse), else none.
+    juce::TooltipClient *getTooltipClientUnderMouse();
+    juce::String getTooltip() override;
+    // Milliseconds: what the box's "gethintdelay" gives, else 0.
+    int getDelayBeforeTipAppears();
+    // Where this box's tip goes: its own size (at most the area's), centred under the
+    // box, kept inside the area.
+    juce::Rectangle<int> updateTooltipBounds(const juce::String &tip, juce::Point<int> point,
+                                             juce::Rectangle<int> parentArea, juce::Rectangle<int> bounds);
+    // Writes the box's annotation, or its class's one-line description, to the clue
+    // window.
     void showAnnotation();
+    void clearAnnotation();
+    bool isAnnotationShowing() const { return annotationShowing_; }
 
     // Painting: the cached background and the box's own "paint" before the children,
     // then "paintoverchildren", the selection outline, frame and ports, drag highlight
@@ -181,6 +195,7 @@ private:
     int hilitedInlet_ = -1, hilitedOutlet_ = -1;
     std::unordered_map<symbol *, object *> layers_;
     bool hover_ = false, editHover_ = false, inspectorButton_ = false;
+    bool annotationShowing_ = false;
     // Interaction under way.
     juce::Component::SafePointer<juce::Component> interactionTarget_;
     juce::MouseCursor savedCursor_;

@@ -134,6 +134,7 @@ void BoxComponent::textfieldComponentNotifyTextChanged(const char *text)
 {
     if (zgetfn(box_, S("settext"))) object_method(box_, S("settext"), text ? text : "");
     updateComponentBounds();
+    if (annotationShowing_) showAnnotation();
 }
 
 void BoxComponent::textfieldComponentMouseDownOnCharacter(int caret, int character, const juce::String &word)

@@ -1,12 +1,14 @@
 // Typing into boxes in place under the launcher's private X server, with the
 // toolkit's own key and mouse events sent to a canvas in a window: the view's editing
 // messages, the keys that commit or stay in the text, retyping an object box (same id,
-// one undo step), an edit whose box went away, typing into a selected box, and a
-// double click on empty canvas placing a box to type into.
+// one undo step), an edit whose box went away, typing into a selected box, a double
+// click on empty canvas placing a box to type into, and the hint and annotation a
+// box shows.
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "editor/components/clue.h"
 #include "gui_display.h"
 #include "patcher/boxes/textfield_component.h"
 #include "patcher/view/patcher_component.h"
@@ -18,6 +20,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/inlet.h"
 #include "ruv/jbox.h"
+#include "ruv/jfont.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchercontroller_edits.h"
@@ -55,8 +58,51 @@ void *tag_new(symbol *, long ac, atom *av)
     return x;
 }
 
+// "entrybox": a box with a text field of its own that takes typing in a locked view
+// and logs what the end of an edit calls.
+ruvclass *g_entry = nullptr;
+std::vector<std::string> g_entered;
+
+void *entry_new(symbol *, long argc, atom *argv)
+{
+    auto *b = static_cast<jbox *>(object_alloc(g_entry));
+    if (!b) return nullptr;
+    if (jbox_new(b, boxflag_textfield, argc, argv) != RUV_ERR_NONE) {
+        object_free(b);
+        return nullptr;
+    }
+    jbox_ready(b);
+    return b;
+}
+
+void entry_free(jbox *b)
+{
+    jbox_free(b);
+}
+
+void entry_enter(jbox *b)
+{
+    object *field = jbox_get_textfield(reinterpret_cast<object *>(b));
+    g_entered.push_back(std::string("enter ") +
+                        static_cast<const char *>(object_method(field, gensym("getptr"))));
+}
+
+void entry_entertext(jbox *)
+{
+    g_entered.push_back("entertext");
+}
+
 void register_tag()
 {
+    if (!g_entry) {
+        g_entry = class_new("entrybox", reinterpret_cast<method>(entry_new),
+                            reinterpret_cast<method>(entry_free), sizeof(jbox), nullptr, atomtype_gimme, 0);
+        g_entry->flags |= CLASS_FLAG_NEWDICTIONARY;
+        jbox_initclass(g_entry, boxflag_textfield | boxflag_fontattrs);
+        class_addmethod(g_entry, reinterpret_cast<method>(entry_enter), "enter", atomtype_cant, 0);
+        class_addmethod(g_entry, reinterpret_cast<method>(entry_entertext), "entertext", atomtype_cant, 0);
+        class_register(S("box"), g_entry);
+    }
     jbogus_initclass();
     jnewobj_initclass();
     if (g_tag) return;
@@ -371,4 +417,110 @@ TEST_F(GuiBoxTextEdit, ADoubleClickOnEmptyCanvasPlacesAnObjectBoxToTypeInto)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(tag_of(made), "placed");
     EXPECT_EQ(jbox_get_nextobject(made), nullptr) << "one box";
+}
+
+TEST_F(GuiBoxTextEdit, ALockedViewShowsABoxsHintUnderItAndTheClueWindowItsAnnotation)
+{
+    object *box = objectbox("edittag hinted");
+    BoxComponent *c = canvas->boxComponentFromBox(box);
+    ASSERT_NE(c, nullptr);
+    struct Case {
+        bool locked;
+        const char *hint;
+        bool hidden;
+        const char *tip;
+    };
+    for (const Case &k : {Case{false, "a hint", false, ""}, Case{true, "a hint", false, "a hint"},
+                          Case{true, "a hint", true, ""}, Case{true, "", false, ""}}) {
+        object_attr_setlong(view, S("locked"), k.locked ? 1 : 0);
+        object_attr_setsym(box, S("hint"), S(k.hint));
+        object_attr_setlong(box, S("hidden"), k.hidden ? 1 : 0);
+        c = canvas->boxComponentFromBox(box);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->getTooltip().toStdString(), k.tip) << k.locked << " '" << k.hint << "' " << k.hidden;
+    }
+    object_attr_setlong(box, S("hidden"), 0);
+    object_attr_setsym(box, S("hint"), S("a hint"));
+    // The tip is centred under the box, its top half its height below the box, and kept
+    // inside the area.
+    const juce::Rectangle<int> screen = c->getScreenBounds();
+    const juce::Rectangle<int> wide(0, 0, 2000, 2000);
+    EXPECT_EQ(c->updateTooltipBounds("a hint", {}, wide, {0, 0, 60, 20}),
+              juce::Rectangle<int>(screen.getCentreX() - 30, screen.getBottom() + 10, 60, 20));
+    const juce::Rectangle<int> tight(screen.getX(), screen.getY(), 40, 30);
+    EXPECT_EQ(c->updateTooltipBounds("a hint", {}, tight, {0, 0, 60, 20}),
+              juce::Rectangle<int>(screen.getX(), screen.getY() + 10, 40, 20));
+
+    // The annotation is written with the class and name as its title, as user text.
+    jclue_writetext(0, "before", "unchanged");
+    c->showAnnotation();
+    EXPECT_EQ(jclue_lasttext(), "unchanged") << "no annotation, no reference documents: nothing shown";
+    object_attr_setsym(box, S("annotation"), S("counts things"));
+    object_attr_setsym(box, S("varname"), S("counter"));
+    c->showAnnotation();
+    EXPECT_EQ(jclue_lastheadline(), "edittag (counter)");
+    EXPECT_EQ(jclue_lasttext(), "counts things");
+    EXPECT_TRUE(jclue_lastisusertext());
+    EXPECT_TRUE(c->isAnnotationShowing());
+    c->clearAnnotation();
+    EXPECT_EQ(jclue_lasttext(), "");
+    EXPECT_FALSE(c->isAnnotationShowing());
+}
+
+TEST_F(GuiBoxTextEdit, ALockedTextEntryBoxEditsOnAClickAndHandsItsTextToItsBox)
+{
+    g_entered.clear();
+    object *box =
+        make_box(p, R"({"ruvclass": "entrybox", "text": "old", "patching_rect": [20, 20, 120, 40]})");
+    ASSERT_NE(box, nullptr);
+    object_attr_setlong(view, S("locked"), 1);
+    BoxComponent *c = canvas->boxComponentFromBox(box);
+    ASSERT_NE(c, nullptr);
+    TextfieldComponent *field = c->getTextfield();
+    ASSERT_NE(field, nullptr);
+    auto click = [&] {
+        const juce::Point<float> at(4, 4);
+        const juce::Time now = juce::Time::getCurrentTime();
+        auto event = [&](int mods) {
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                    juce::ModifierKeys(mods), 0, 0, 0, 0, 0, field, field, now, at, now, 1,
+                                    false);
+        };
+        field->mouseDown(event(kLeft));
+        field->mouseUp(event(0));
+    };
+    // A click begins the edit and, as the release was no drag, selects the whole text.
+    click();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->getHighlightedRegion(), juce::Range<int>(0, 3));
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return editor() && editor()->hasKeyboardFocus(false); }));
+    type("ab");
+    // The field takes Return as text; with Shift it commits.
+    press(K(K::returnKey));
+    EXPECT_EQ(editor()->getText(), "ab\n");
+    EXPECT_EQ(text_of(box), "ab\n");
+    press(K(K::returnKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ(editing(), nullptr);
+    // An edit that changed nothing tells the box so.
+    click();
+    ASSERT_NE(editor(), nullptr);
+    canvas->endEditBox();
+    EXPECT_EQ(g_entered, (std::vector<std::string>{"enter ab\n", "entertext"}));
+}
+
+TEST_F(GuiBoxTextEdit, TheEditorTakesTheBoxsFontAndLockingTheViewEndsTheEdit)
+{
+    object *box = objectbox("edittag font");
+    object_attr_setsym(box, S("fontname"), S(""));
+    object_attr_setlong(box, S("fontface"), 3);
+    object_attr_setfloat(box, S("fontsize"), 14);
+    begin(box);
+    ASSERT_NE(editor(), nullptr);
+    const juce::Font font = editor()->getFont();
+    EXPECT_TRUE(font.isBold());
+    EXPECT_TRUE(font.isItalic());
+    EXPECT_EQ(font.getTypefaceName(), "Liberation Mono") << "a box without a font name edits in Courier";
+    EXPECT_NEAR(font.getHeightInPoints(), 14.0f * static_cast<float>(jgraphics_getfontscale()), 0.01);
+    object_attr_setlong(view, S("locked"), 1);
+    EXPECT_EQ(editing(), nullptr);
 }

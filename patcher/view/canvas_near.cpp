@@ -1,6 +1,5 @@
 // The canvas's near-mouse state and its listeners: each change of what is under the
 // mouse reaches the listeners as the exit of the old kind and the enter of the new.
-#include "editor/components/clue.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
@@ -66,11 +65,4 @@ void PatcherComponent::updateMouseNearParameters(long state, juce::Component *co
     // Entering a box shows its annotation.
     if (state == HitBox)
         if (auto *box = dynamic_cast<BoxComponent *>(component)) box->showAnnotation();
-}
-
-void BoxComponent::showAnnotation()
-{
-    const char *annotation = jbox_get_annotation(getBox());
-    if (!annotation || !*annotation) return;
-    jclue_writetext(1, object_classname(jbox_get_object(getBox()))->name, annotation);
 }
