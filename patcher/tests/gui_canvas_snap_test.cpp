@@ -258,6 +258,8 @@ TEST_F(GuiCanvasSnap, AMouseMoveClimbsTheLadderOfEdgesCentresMarginsAndTheGrid)
         EXPECT_EQ(sizing->getVerticalGuide(), nullptr) << "a mouse gesture's guides go at its end";
         EXPECT_EQ(sizing->getHorizontalGuide(), nullptr);
     }
+    preferences_setlong(S("patcher_boxsnapmargin"), -4);
+    EXPECT_EQ(preferences_getlong(S("patcher_boxsnapmargin")), 0) << "a negative margin is stored as 0";
 }
 
 TEST_F(GuiCanvasSnap, AMoveOnTheGridPutsTheTopLeftCornerOnItWhateverTheSize)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "app/interface/jcolor_juce.h"
@@ -70,7 +71,8 @@ ruv_err get_margin(object *, object *, long *ac, atom **av)
 ruv_err set_margin(object *, object *, long ac, atom *av)
 {
     const atom_long v = ac > 0 && av ? atom_getlong(av) : 0;
-    PatcherComponent::s_boxsnapmargin = static_cast<int>(std::clamp<atom_long>(v, 0, 10000));
+    PatcherComponent::s_boxsnapmargin =
+        static_cast<int>(std::clamp<atom_long>(v, 0, std::numeric_limits<int>::max()));
     return RUV_ERR_NONE;
 }
 
