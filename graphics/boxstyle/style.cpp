@@ -594,14 +594,18 @@ hashtab *style_greenroomtable(void)
 
 object *style_context(object *obj)
 {
-    if (!obj || style_is_style(obj)) return nullptr;
-    if (object_classname(obj) == style_syms().jpatcher) return obj;
+    // One class read answers both questions: every style read asks this.
+    ruvclass *c = obj ? object_class(obj) : nullptr;
+    if (!c || c == g_style_class) return nullptr;
+    if (c->name == style_syms().jpatcher) return obj;
     return jbox_get_patcher(obj);
 }
 
-symbol *style_hash(object *obj, symbol *name)
+namespace {
+
+// The key of name in a context already found (a patcher, or null for none).
+symbol *hash_in_context(object *ctx, symbol *name)
 {
-    object *ctx = style_context(obj);
     if (!ctx || !name) return name;
     // A key once made stays made (neither table ever forgets one), so the keys this
     // thread asked for last are kept and answered without the lock: every style read
@@ -629,6 +633,13 @@ symbol *style_hash(object *obj, symbol *name)
     k.behind[key] = {ctx, name};
     slot = {ctx, name, key};
     return key;
+}
+
+}  // namespace
+
+symbol *style_hash(object *obj, symbol *name)
+{
+    return hash_in_context(style_context(obj), name);
 }
 
 symbol *style_unhash(symbol *key, object **ctx)
@@ -661,7 +672,7 @@ t_style *style_lookup(object *obj, symbol *name)
     object *ctx = style_context(obj);
     void *found = nullptr;
     hashtab *table = style_gethashtab(ctx, 0);
-    if (table && hashtab_lookup(table, style_hash(ctx, name), &found) == RUV_ERR_NONE && found)
+    if (table && hashtab_lookup(table, hash_in_context(ctx, name), &found) == RUV_ERR_NONE && found)
         return static_cast<t_style *>(found);
     if (g_factory && hashtab_lookup(g_factory, name, &found) == RUV_ERR_NONE && found)
         return static_cast<t_style *>(found);
