@@ -280,6 +280,14 @@ long line_defaultattr(jpatchline *x, symbol *)
 
 void line_setdefaultattr(jpatchline *x, symbol *, long isdefault, long redraw)
 {
+    // A cord that takes its colour as its own keeps the one it shows now.
+    if (!isdefault && !x->owncolor) {
+        const jrgba c = patcher_default_color(x);
+        x->color[0] = c.red;
+        x->color[1] = c.green;
+        x->color[2] = c.blue;
+        x->color[3] = c.alpha;
+    }
     x->owncolor = isdefault ? 0 : 1;
     if (redraw) jpatchline_changed(x);
 }
@@ -364,11 +372,9 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     x->inletnum = in;
     x->straightthresh = 6;
     x->lastorder = -1;
-    const jrgba c = patcher_default_color(x);
-    x->color[0] = c.red;
-    x->color[1] = c.green;
-    x->color[2] = c.blue;
-    x->color[3] = c.alpha;
+    // The cord's own colour is read only once it has one (owncolor): until then it
+    // shows the patcher's, asked when painted, so a document's cords need not each
+    // resolve that style attribute while they are made.
     if (b1 && b2) {
         if (!jbox_get_bogus(reinterpret_cast<jbox *>(b2)) &&
             in >= jbox_numinlets(reinterpret_cast<jbox *>(b2))) {

@@ -406,6 +406,21 @@ TEST_F(CordGeometry, TheSavedLookKeepsOwnColourBendsAndDisabling)
     object_free(d);
 }
 
+TEST_F(CordGeometry, ACordTakingItsColourAsItsOwnKeepsTheOneItShows)
+{
+    object *line = jpatcher_doconnectobj(p, box_at(100, 100), 0, box_at(100, 300), 0);
+    jrgba shown{};
+    ASSERT_EQ(object_attr_getjrgba(line, S("patchlinecolor"), &shown), 0);
+    object_method(line, S("setdefaultattr"), S("patchlinecolor"), reinterpret_cast<void *>(0),
+                  reinterpret_cast<void *>(0));
+    EXPECT_EQ(object_method(line, S("defaultattr"), S("patchlinecolor")), reinterpret_cast<void *>(0));
+    jrgba own{};
+    ASSERT_EQ(object_attr_getjrgba(line, S("patchlinecolor"), &own), 0);
+    EXPECT_EQ(std::vector<double>({own.red, own.green, own.blue, own.alpha}),
+              std::vector<double>({shown.red, shown.green, shown.blue, shown.alpha}));
+    EXPECT_GT(own.alpha, 0);
+}
+
 TEST_F(CordGeometry, LineUpSquaresTheCordWithTwoOrFourBends)
 {
     object *a = box_at(100, 100);
