@@ -444,7 +444,12 @@ void RuvTopLevelWindow::makeVisible()
     constrainer_.refreshFrame();
     setBounds(bounds);
     setVisible(true);
-    bringToFrontAndActivate();
+    // A floating window (a clue, a palette) comes to the front without taking the
+    // focus from the window it serves.
+    if (floating)
+        toFront(false);
+    else
+        bringToFrontAndActivate();
     setBroughtToFrontOnMouseClick(true);
 }
 

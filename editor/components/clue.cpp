@@ -211,7 +211,7 @@ void make_window(t_jclue *x)
     typedmess(x->patcher, S("window"), 2, words);
     atom_setsym(words, S("exec"));
     typedmess(x->patcher, S("window"), 1, words);
-    typedmess(x->patcher, S("noedit"), 0, nullptr);
+    object_method(x->patcher, S("noedit"));
     double r[4] = {0, 0, g_rect[2], g_rect[3]};
     object_attr_getdouble_array(x->patcher, S("rect"), 4, r);
     x->headbox =

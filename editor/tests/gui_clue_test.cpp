@@ -228,6 +228,23 @@ TEST_F(GuiClue, TheWindowKeepsItsPlaceAndStartUpOptionAcrossClosing)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(ruvtest::run_loop_until([&] { return window->isShowing(); }));
     EXPECT_EQ(window->getName(), "Clue");
+    {
+        // The system background (no theme here), with the headline; kept as a picture.
+        jclue_writetext(0, "Head", "");
+        ruvtest::run_loop(200);
+        const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds());
+        const juce::Colour c = shot.getPixelAt(shot.getWidth() / 2, shot.getHeight() - 10);
+        EXPECT_EQ(c.getRed(), 250);
+        EXPECT_EQ(c.getGreen(), 255);
+        EXPECT_EQ(c.getBlue(), 206);
+        juce::File f(juce::File::getCurrentWorkingDirectory().getChildFile("clue-window.png"));
+        juce::FileOutputStream out(f);
+        if (out.openedOk()) {
+            out.setPosition(0);
+            out.truncate();
+            juce::PNGImageFormat().writeImageToStream(shot, out);
+        }
+    }
     EXPECT_EQ(preferences_getlong(S("cluewindow_startup")), 1);
     double r[4];
     object_attr_getdouble_array(view, S("rect"), 4, r);
@@ -306,4 +323,24 @@ TEST_F(GuiClue, CommandsExplainThemselvesOnlyWhileTheWindowIsOpen)
         EXPECT_EQ(attr_text(jclue_get(), "headline"), c.head);
         EXPECT_EQ(attr_text(jclue_get(), "text"), c.text);
     }
+}
+
+TEST_F(GuiClue, OpeningLeavesTheFocusWithTheActiveWindow)
+{
+    object *patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(patcher, nullptr);
+    typedmess(patcher, S("vis"), 0, nullptr);
+    juce::Component *document = window_of(jpatcher_get_firstview(patcher));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(
+        ruvtest::run_loop_until([&] { return document->getPeer() && document->getPeer()->isFocused(); }));
+
+    jclue_show();
+    juce::Component *clue = window_of(clue_view());
+    ASSERT_NE(clue, nullptr);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return clue->isShowing(); }));
+    ruvtest::run_loop(300);
+    EXPECT_TRUE(document->getPeer()->isFocused());
+    EXPECT_FALSE(clue->getPeer()->isFocused());
+    object_free(patcher);
 }
