@@ -37,11 +37,16 @@ public:
                      bool stretchingBottom, bool stretchingRight) override;
     // Asks the owner for its frame again (the frame may come after the window).
     void refreshFrame();
+    // Between these the user drags the window's edge or corner.
+    void resizeStart() override { userResizing_ = true; }
+    void resizeEnd() override { userResizing_ = false; }
+    bool isUserResizing() const { return userResizing_; }
 
 private:
     RuvTopLevelWindow &window_;
     object *owner_;
     juce::WeakReference<juce::Component> frame_;
+    bool userResizing_ = false;
 };
 
 class RUV_API RuvTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdater {

@@ -691,3 +691,44 @@ TEST_F(GuiPatcherFrame,
     settle();
     EXPECT_EQ(viewport.getViewPosition(), scrolled) << "the user's scroll stays";
 }
+
+TEST_F(GuiPatcherFrame, CtrlWhileResizingTheWindowByHandSizesTheDrawerInsteadOfTheCanvas)
+{
+    auto *window = dynamic_cast<RuvTopLevelWindow *>(top);
+    ASSERT_NE(window, nullptr);
+    fill({true, true, true, true}, {false, false, false, false});
+    object_attr_setlong(view, S("drawerwidth"), 200);
+    set_rect("rect", {100, 200, 400, 300});
+    Bar content(juce::Colours::purple, 10);
+    frame->openDrawer(&content);
+    settle();
+    ASSERT_EQ(frame->getWidth(), 603);
+    PatcherBoundsConstrainer &constrainer = window->getPatcherConstrainer();
+    const Rect start = window->getBounds();
+    const int around = start.getWidth() - frame->getWidth();
+    // In order, each from where the one before left the window.
+    struct Step {
+        const char *what;
+        bool ctrl, byHand;
+        int frameWidth, canvasWidth, drawerWidth;
+    };
+    const Step steps[] = {
+        {"Ctrl while dragging: the drawer takes the change", true, true, 653, 400, 250},
+        {"without Ctrl the canvas takes it", false, true, 733, 480, 250},
+        {"Ctrl without a drag: the canvas", true, false, 753, 500, 250},
+        {"under 50 px left for the drawer: it keeps its width", true, true, 530, 277, 250},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        juce::ModifierKeys::currentModifiers =
+            step.ctrl ? juce::ModifierKeys(juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys();
+        if (step.byHand) constrainer.resizeStart();
+        window->setBounds(start.withWidth(step.frameWidth + around));
+        if (step.byHand) constrainer.resizeEnd();
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        EXPECT_EQ(canvas->getWidth(), step.canvasWidth);
+        EXPECT_EQ(frame->getDrawerWidth(), step.drawerWidth);
+    }
+    EXPECT_EQ(object_attr_getlong(view, S("drawerwidth")), 250)
+        << "the drawer keeps the width it was dragged to";
+}

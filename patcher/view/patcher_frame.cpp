@@ -360,7 +360,13 @@ void PatcherFrameComponent::layout(int drawerWidthOverride)
     }
     if (kiosk) leftW = rightW = topH = 0;
     const bool drawerShown = drawerOpen_ && !kiosk;
-    const bool drawerAbsorbs = contentAnimating_;
+    bool drawerAbsorbs = contentAnimating_;
+    bool storeWidth = false;
+    // Ctrl held while the user drags the window's edge sizes the drawer, not the canvas.
+    if (drawerShown && juce::ModifierKeys::currentModifiers.isCommandDown()) {
+        auto *window = dynamic_cast<RuvTopLevelWindow *>(getTopLevelComponent());
+        if (window && window->getPatcherConstrainer().isUserResizing()) drawerAbsorbs = storeWidth = true;
+    }
 
     const int cw = C.getWidth();
     int width = 0;
@@ -397,6 +403,7 @@ void PatcherFrameComponent::layout(int drawerWidthOverride)
     const int drawerX = leftW + rightW + C.getWidth();
     if (divider_) divider_->setBounds(drawerX, 0, dividerW, H);
     if (drawer_) drawer_->setBounds(drawerX + dividerW, 0, std::max(0, drawerW), H);
+    if (storeWidth && drawer_) drawer_->storeWidth(drawer_->getWidth());
 
     placeToolbars(C.getBounds(), barsH, leftW, rightW);
     for (auto *slot : {paletteSlot_.get(), findSlot_.get(), messageSlot_.get()}) slot->updatePositioners();
