@@ -11,10 +11,33 @@ namespace {
 // A baseline no glyph has, so that the first glyph starts a line.
 constexpr float kNoBaseline = -100000000.0f;
 
-void set_fill_from_source(t_jgraphics_state *s, juce::Graphics &toolkit)
+// Whether the fill set is a plain colour.
+bool set_fill_from_source(t_jgraphics_state *s, juce::Graphics &toolkit)
 {
-    if (s->source)
-        toolkit.setFillType(s->source->getFillType(s->source_matrix.followedBy(s->device_transform), 1.0));
+    if (!s->source) return false;
+    const juce::FillType &fill =
+        s->source->getFillType(s->source_matrix.followedBy(s->device_transform), 1.0);
+    toolkit.setFillType(fill);
+    return fill.isColour();
+}
+
+// Draws the glyphs through the context's transform. Given as the context's own, a zoom
+// lets the toolkit draw each glyph from its cache of glyphs at the zoomed size, as it
+// does with no zoom; passed with the glyphs, it makes every glyph's outline again on
+// every draw. A fill other than a colour is placed in device space, so it keeps the
+// general form.
+void draw_glyphs(const juce::GlyphArrangement &glyphs, juce::Graphics &toolkit,
+                 const juce::AffineTransform &t, bool colour)
+{
+    if (t.isIdentity()) {
+        glyphs.draw(toolkit);
+    } else if (colour) {
+        const juce::Graphics::ScopedSaveState saved(toolkit);
+        toolkit.addTransform(t);
+        glyphs.draw(toolkit);
+    } else {
+        glyphs.draw(toolkit, t);
+    }
 }
 
 void place_line(juce::GlyphArrangement &glyphs, const juce::Font &font, const char *utf8, double x, double y)
@@ -69,8 +92,8 @@ void jgraphics_show_text(t_jgraphics *g, const char *utf8)
     juce::GlyphArrangement glyphs;
     place_line(glyphs, g->state->font, utf8, x, y);
     if (juce::Graphics *toolkit = jgraphics_surface_graphics(g->state->surface)) {
-        set_fill_from_source(g->state, *toolkit);
-        glyphs.draw(*toolkit, g->state->user_matrix.followedBy(g->state->device_transform));
+        const bool colour = set_fill_from_source(g->state, *toolkit);
+        draw_glyphs(glyphs, *toolkit, g->state->user_matrix.followedBy(g->state->device_transform), colour);
     }
     jgraphics_move_to(g, advance_of(glyphs, x), y);
 }
@@ -203,12 +226,8 @@ void jtextlayout_draw(t_jtextlayout *l, t_jgraphics *g)
     jgraphics_set_source_jrgba(g, &l->color);
     t_jgraphics_state *s = g->state;
     if (juce::Graphics *toolkit = jgraphics_surface_graphics(s->surface)) {
-        set_fill_from_source(s, *toolkit);
-        const juce::AffineTransform full = s->user_matrix.followedBy(s->device_transform);
-        if (full.isIdentity())
-            l->glyphs.draw(*toolkit);
-        else
-            l->glyphs.draw(*toolkit, full);
+        const bool colour = set_fill_from_source(s, *toolkit);
+        draw_glyphs(l->glyphs, *toolkit, s->user_matrix.followedBy(s->device_transform), colour);
     }
     jgraphics_restore(g);
 }

@@ -4,6 +4,8 @@
 // justification, character queries, shortening with an ellipsis and drawn text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -309,6 +311,41 @@ TEST(TextLayout, DrawsInItsColourUnderTheContextTransform)
     jgraphics_rectangle(c.g, 80, 30, 5, 5);
     jgraphics_fill(c.g);
     EXPECT_TRUE(pixel_near(c.surface, 92, 37, kBlue));
+}
+
+TEST(TextLayout, ScaledContextsDrawTheTextAtTheScaledPlaceAndSize)
+{
+    // The ink of a scaled layout covers the layout's unscaled ink scaled, whether the
+    // context was scaled up, down or not at all (a pixel of antialiasing either way).
+    auto ink = [](double scale) {
+        Canvas c(240, 120);
+        Font f(jfont_create("Arial", 0, 0, 20));
+        Layout l;
+        jtextlayout_set(l.l, "HIH", f.f, 0, 0, 100, 40, 0, 0);
+        const jrgba black{0, 0, 0, 1};
+        jtextlayout_settextcolor(l.l, &black);
+        jgraphics_translate(c.g, 4, 2);
+        jgraphics_scale(c.g, scale, scale);
+        jtextlayout_draw(l.l, c.g);
+        int left = 1000, top = 1000, right = -1, bottom = -1;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 240; ++x)
+                if (pixel_at(c.surface, x, y).a > 128) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        return std::array<double, 4>{double(left), double(top), double(right), double(bottom)};
+    };
+    const auto plain = ink(1);
+    ASSERT_GE(plain[2], plain[0]) << "the plain text is drawn";
+    for (double scale : {2.0, 0.5, 1.5}) {
+        const auto scaled = ink(scale);
+        for (int k = 0; k < 4; ++k) {
+            const double origin = k % 2 ? 2 : 4;
+            EXPECT_NEAR(scaled[k], origin + (plain[k] - origin) * scale, 1.5 + scale)
+                << "scale " << scale << " edge " << k;
+        }
+    }
 }
 
 }  // namespace
