@@ -2,6 +2,8 @@
 // destination, unscaled at the mapped origin, at the opacity of the current colour.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "ruv/jgraphics.h"
 
 namespace {
@@ -74,6 +76,40 @@ TEST(ImageDrawing, FastDrawingIsUnscaledAtTheMappedOrigin)
     jgraphics_destroy(g);
     jgraphics_surface_destroy(target);
     jgraphics_surface_destroy(image);
+}
+
+TEST(ImageDrawing, EachPixelGoesOverWhatIsThereByItsOpacity)
+{
+    // A row of source pixels drawn unscaled over opaque blue: an opaque one replaces
+    // it, an empty one leaves it, the others mix with it by their alpha.
+    struct Case {
+        jrgba source;
+        jrgba expected;
+    };
+    const Case cases[] = {
+        {{0, 1, 0, 1}, {0, 1, 0, 1}},       {{0, 0, 0, 0}, {0, 0, 1, 1}},
+        {{1, 0, 0, 0.5}, {0.5, 0, 0.5, 1}}, {{1, 1, 1, 0.25}, {0.25, 0.25, 1, 1}},
+        {{0, 0, 0, 0.75}, {0, 0, 0.25, 1}},
+    };
+    const long n = static_cast<long>(std::size(cases));
+    t_jsurface *row = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, n, 1);
+    for (long i = 0; i < n; ++i) jgraphics_image_surface_set_pixel(row, i, 0, &cases[i].source);
+    t_jsurface *target = filled(n + 2, 3, jrgba{0, 0, 1, 1});
+    t_jgraphics *g = jgraphics_create(target);
+    jgraphics_translate(g, 1, 1);
+    jgraphics_image_surface_draw_fast(g, row);
+    for (long i = 0; i < n; ++i) {
+        jrgba c{};
+        jgraphics_image_surface_get_pixel(target, i + 1, 1, &c);
+        const jrgba &e = cases[i].expected;
+        EXPECT_NEAR(c.red, e.red, 2 / 255.0) << "pixel " << i;
+        EXPECT_NEAR(c.green, e.green, 2 / 255.0) << "pixel " << i;
+        EXPECT_NEAR(c.blue, e.blue, 2 / 255.0) << "pixel " << i;
+        EXPECT_NEAR(c.alpha, e.alpha, 2 / 255.0) << "pixel " << i;
+    }
+    jgraphics_destroy(g);
+    jgraphics_surface_destroy(target);
+    jgraphics_surface_destroy(row);
 }
 
 }  // namespace
