@@ -7,6 +7,7 @@
 
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "patcher/boxes/box_component.h"
+#include "patcher/boxes/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -401,8 +402,14 @@ void BoxComponent::handleFocusGained(FocusChangeType cause)
     }
     focusReported_ = true;
     object *receiver = nullptr;
+    juce::Component::SafePointer<BoxComponent> alive(this);
     if (auto fn = direct<long (*)(object *, object *)>(box_, S("focusgained"), &receiver))
         fn(receiver, canvas_.getView());
+    // A text-entry box takes typing as soon as it has the focus.
+    object *field = alive ? jbox_get_textfield(box_) : nullptr;
+    if (field && textfield_ && !doesDisplayPatcherView() && !textfield_->isEditing() &&
+        !object_attr_getchar(field, S("noactivate")) && !object_attr_getchar(field, S("editwhenunlocked")))
+        beginEdit(nullptr);
 }
 
 void BoxComponent::handleFocusLost(FocusChangeType)

@@ -524,3 +524,98 @@ TEST_F(GuiBoxTextEdit, TheEditorTakesTheBoxsFontAndLockingTheViewEndsTheEdit)
     object_attr_setlong(view, S("locked"), 1);
     EXPECT_EQ(editing(), nullptr);
 }
+
+TEST_F(GuiBoxTextEdit, TheViewsEditCommandsWorkOnTheTextBeingEdited)
+{
+    object *box = objectbox("edittag abc");
+    begin(box);
+    ASSERT_NE(editor(), nullptr);
+    auto command = [&](const char *name) {
+        atom rv{};
+        object_method_typed(view, S(name), 0, nullptr, &rv);
+    };
+    auto region = [&](long start, long end) {
+        atom a[2] = {ruvtest::along(start), ruvtest::along(end)};
+        object_method_typed(view, S("seteditboxhighlightedregion"), 2, a, nullptr);
+    };
+    region(8, 11);
+    command("cut");
+    EXPECT_EQ(editor()->getText(), "edittag ");
+    EXPECT_EQ(text_of(box), "edittag ");
+    command("paste");
+    EXPECT_EQ(editor()->getText(), "edittag abc");
+    region(0, 7);
+    command("copy");
+    region(8, 11);
+    command("paste");
+    EXPECT_EQ(editor()->getText(), "edittag edittag");
+    region(7, 15);
+    command("clr");
+    EXPECT_EQ(editor()->getText(), "edittag");
+    EXPECT_EQ(text_of(box), "edittag");
+    EXPECT_EQ(jpatcher_get_firstobject(reinterpret_cast<object *>(p)), box) << "no box was cut or pasted";
+}
+
+TEST_F(GuiBoxTextEdit, ATextEntryBoxOfALockedViewEditsWhenItGainsTheFocus)
+{
+    object *box =
+        make_box(p, R"({"ruvclass": "entrybox", "text": "old", "patching_rect": [20, 20, 120, 40]})");
+    ASSERT_NE(box, nullptr);
+    reinterpret_cast<jbox *>(box)->canhilite = 1;
+    object_attr_setlong(view, S("locked"), 1);
+    BoxComponent *c = canvas->boxComponentFromBox(box);
+    ASSERT_NE(c, nullptr);
+    c->notify_canhilite(true);
+    c->grabKeyboardFocus();
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return editor() != nullptr; }));
+    // An object box, whose text is typed in an unlocked view, does not.
+    canvas->endEditBox();
+    object *obj = objectbox("edittag focus", 20, 100);
+    reinterpret_cast<jbox *>(obj)->canhilite = 1;
+    BoxComponent *o = canvas->boxComponentFromBox(obj);
+    ASSERT_NE(o, nullptr);
+    o->notify_canhilite(true);
+    o->grabKeyboardFocus();
+    ruvtest::run_loop(50);
+    EXPECT_EQ(editing(), nullptr);
+}
+
+TEST_F(GuiBoxTextEdit, ASecondClickOnASelectedBoxEditsItAtTheRelease)
+{
+    struct Case {
+        const char *name;
+        int secondClicks;
+        int secondMods;
+        bool edits;
+    };
+    for (const Case &k : {Case{"two single clicks", 1, 0, true}, Case{"a double click", 2, 0, true},
+                          Case{"shift on the second click", 1, juce::ModifierKeys::shiftModifier, false}}) {
+        SCOPED_TRACE(k.name);
+        object *box = objectbox("edittag clicked");
+        BoxComponent *c = canvas->boxComponentFromBox(box);
+        ASSERT_NE(c, nullptr);
+        auto click = [&](int clicks, int mods) {
+            const juce::Point<float> at(static_cast<float>(c->getMarginForScreen() + 30),
+                                        static_cast<float>(c->getMarginForScreen() + 10));
+            const juce::Time now = juce::Time::getCurrentTime();
+            auto event = [&](int m) {
+                return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                        juce::ModifierKeys(m), 0, 0, 0, 0, 0, c, c, now, at, now, clicks,
+                                        false);
+            };
+            c->mouseDown(event(mods | kLeft));
+            if (editing()) return;
+            c->mouseUp(event(mods));
+        };
+        click(1, 0);
+        EXPECT_TRUE(c->isSelected());
+        EXPECT_EQ(editing(), nullptr) << "the first click only selects";
+        click(k.secondClicks, k.secondMods);
+        EXPECT_EQ(editing() != nullptr, k.edits);
+        if (editing()) {
+            EXPECT_EQ(editing()->getBox(), box);
+            canvas->endEditBox();
+        }
+        object_free(box);
+    }
+}

@@ -292,8 +292,11 @@ bool send_to_focused(const PatcherComponent &canvas, const char *message)
 void PatcherComponent::menu_cut()
 {
     if (mapping(view_)) return;
-    // A box's text being edited takes its text commands in its own editor.
-    if (getCurrentEditBox()) return;
+    // A box's text being edited takes the command in its own editor.
+    if (BoxComponent *edit = getCurrentEditBox()) {
+        edit->menu_cut();
+        return;
+    }
     if (send_to_focused(*this, "bcut")) return;
     AtomList boxes;
     if (getSelectedBoxes(&boxes.count, &boxes.atoms) != 0 || boxes.count == 0) return;
@@ -303,8 +306,11 @@ void PatcherComponent::menu_cut()
 void PatcherComponent::menu_copy(bool compressed)
 {
     if (mapping(view_)) return;
-    // A box's text being edited takes its text commands in its own editor.
-    if (getCurrentEditBox()) return;
+    // A box's text being edited takes the command in its own editor.
+    if (BoxComponent *edit = getCurrentEditBox()) {
+        edit->menu_copy();
+        return;
+    }
     if (send_to_focused(*this, "bcopy")) return;
     AtomList boxes;
     if (getSelectedBoxes(&boxes.count, &boxes.atoms) != 0 || boxes.count == 0) return;
@@ -314,8 +320,11 @@ void PatcherComponent::menu_copy(bool compressed)
 void PatcherComponent::menu_paste(bool atMouse)
 {
     if (mapping(view_)) return;
-    // A box's text being edited takes its text commands in its own editor.
-    if (getCurrentEditBox()) return;
+    // A box's text being edited takes the command in its own editor.
+    if (BoxComponent *edit = getCurrentEditBox()) {
+        edit->menu_paste();
+        return;
+    }
     if (send_to_focused(*this, "bpaste")) return;
     lineSelection_.deselectAll();
     auto *c = CTL(controller_);
