@@ -578,3 +578,96 @@ TEST_F(GuiCanvasConnect, ALockedViewThatAllowsItOffersADeleterOverTheCordUnderTh
     ruvtest::run_loop(50);
     EXPECT_EQ(lineCount(), 0) << "the click deleted the cord";
 }
+
+TEST_F(GuiCanvasConnect, HandlesSitAlongTheCordNearItsEndsAndShortCordsStillGetBoth)
+{
+    // "b" 200 below "a": a long straight cord; "c" 4 below "d": a cord of 4 units.
+    open(document({{"a", 60, 40}, {"b", 60, 262}, {"d", 200, 40}, {"c", 200, 66}},
+                  {cord("a", 0, "b", 0), cord("d", 0, "c", 0)}));
+    struct Case {
+        const char *from, *to;
+        double inset;  // the handles' centres from the cord's ends, along it
+    };
+    for (const Case &k : {Case{"a", "b", 6.6}, Case{"d", "c", 0}}) {
+        SCOPED_TRACE(k.from);
+        object *line = findCord(k.from, 0, k.to, 0);
+        selectCords({line});
+        double sx = 0, sy = 0, ex = 0, ey = 0;
+        jpatchline_getstartpoint(line, &sx, &sy);
+        jpatchline_getendpoint(line, &ex, &ey);
+        PatchlineHandleComponent *out = handleOf(line, true), *in = handleOf(line, false);
+        ASSERT_NE(out, nullptr);
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(out->getBox(), box(k.from));
+        EXPECT_EQ(in->getBox(), box(k.to));
+        EXPECT_EQ(out->getIndex(), 0);
+        // The drawn path begins half a unit inside the outlet.
+        EXPECT_NEAR(out->getCentre().x, sx, 0.01);
+        EXPECT_NEAR(out->getCentre().y, sy + 0.5 + k.inset, 0.01);
+        EXPECT_NEAR(in->getCentre().x, ex, 0.01);
+        EXPECT_NEAR(in->getCentre().y, ey - k.inset, 0.01);
+        EXPECT_TRUE(out->isVisible());
+        // The handle takes the mouse inside its circle of 6 only.
+        for (auto [dx, hits] : {std::pair{0.0, true}, std::pair{2.5, true}, std::pair{4.0, false}}) {
+            int x = 0, y = 0;
+            canvas_->canvasToComponentPosition(out, out->getCentre().x + dx, out->getCentre().y, x, y);
+            EXPECT_EQ(out->hitTest(x, y), hits) << dx;
+        }
+    }
+    // Deselected cords have none.
+    selectCords({});
+    EXPECT_EQ(handleOf(findCord("a", 0, "b", 0), true), nullptr);
+}
+
+TEST_F(GuiCanvasConnect, SegmentedCordsTakeACornerAtEachClickUntilAnInletIsClicked)
+{
+    open(document({{"a", 60, 40}, {"b", 300, 300}}));
+    const long before = preferences_getlong(S("segpatchcords"));
+    preferences_setlong(S("segpatchcords"), 1);
+    drag(outletOf("a"), at(63, 150));
+    ASSERT_TRUE(canvas_->hasPendingLines()) << "the release keeps a segmented cord";
+    click(at(63, 150));
+    click(at(280, 150));
+    ASSERT_TRUE(canvas_->hasPendingLines());
+    object *line = canvas_->getPendingLines().front().line;
+    // The loose end and the two corners the clicks left behind.
+    EXPECT_EQ(jpatchline_get_nummidpoints(line), 3);
+    // Alt-click takes the last corner back.
+    click(at(280, 150), kAlt);
+    EXPECT_EQ(jpatchline_get_nummidpoints(line), 2);
+    click(at(280, 150));
+    click(inletOf("b"));
+    EXPECT_FALSE(canvas_->hasPendingLines());
+    EXPECT_EQ(cords(), std::set<std::string>{"a:0>b:0"});
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(findCord("a", 0, "b", 0), S("midpoints"), &ac, &av), RUV_ERR_NONE);
+    ASSERT_EQ(ac, 4) << "its two corners";
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 150);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 3), 150);
+    EXPECT_GT(atom_getfloat(av + 2), 250)
+        << "the second corner is where the second click was, or over the inlet";
+    sysmem_freeptr(av);
+    preferences_setlong(S("segpatchcords"), before);
+}
+
+TEST_F(GuiCanvasConnect, TheMouseOverACordMakesItTheNearStateWithItsSegment)
+{
+    open(document({{"a", 60, 40}, {"b", 60, 300}},
+                  {cord("a", 0, "b", 0, "70, 100, 250, 100, 250, 200, 70, 200")}));
+    struct Case {
+        Where where;
+        long state;
+        long index;
+    };
+    PatchlineComponent *c = canvas_->lineComponentFromLine(findCord("a", 0, "b", 0));
+    for (const Case &k :
+         {Case{at(160, 100), PatcherComponent::HitLine, 1}, Case{at(250, 150), PatcherComponent::HitLine, 2},
+          Case{at(350, 150), PatcherComponent::HitNone, 0}}) {
+        move(k.where);
+        EXPECT_EQ(canvas_->getNearState(), k.state) << k.where.x << ", " << k.where.y;
+        EXPECT_EQ(canvas_->getNearIndex(), k.index);
+        EXPECT_EQ(canvas_->getNearComponent(), k.state == PatcherComponent::HitNone ? nullptr : c);
+        EXPECT_EQ(c->getMouseIsOver(), k.state == PatcherComponent::HitLine) << "the cord's mouse-over look";
+    }
+}
