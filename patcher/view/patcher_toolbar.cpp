@@ -344,7 +344,7 @@ juce::Rectangle<int> PatcherToolbarComponent::getBoundsForDynamicLayout()
     return getBounds();
 }
 
-PatcherToolbarItemComponent *PatcherToolbarComponent::getToolbarItemComponent(symbol *command) const
+PatcherToolbarItemComponent *PatcherToolbarComponent::getToolbarItemComponent(symbol *command)
 {
     for (int i = 0; i < getNumItems(); ++i)
         if (auto *item = dynamic_cast<PatcherToolbarItemComponent *>(getItemComponent(i)))

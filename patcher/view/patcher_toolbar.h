@@ -10,11 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include "patcher/view/patcher_frame.h"
+#include "patcher/view/patcher_toolbar_item.h"
 #include "ruv/core.h"
 #include "ruv/jtoolbar.h"
 
 class PatcherToolbarComponent;
-class PatcherToolbarItemComponent;
 
 // The frame around a canvas, as its toolbars see it. Rectangles are in the
 // coordinates of the toolbars' parent.
@@ -40,10 +41,9 @@ public:
     virtual PatcherToolbarComponent *getPatcherToolbarComponent(int position) = 0;
 };
 
-class RUV_API PatcherToolbarComponent : public juce::Toolbar {
+class RUV_API PatcherToolbarComponent : public juce::Toolbar, public PatcherFrameToolbar {
 public:
-    enum Position { bottom = 0, top = 1, left = 2, right = 3 };
-    static constexpr int kThickness = 34;
+    using Position = PatcherFrameToolbar::Position;
     static constexpr int kShowDelayMs = 150;
     static constexpr int kHideDelayMs = 400;
     static constexpr int kSlideMs = 250;
@@ -64,6 +64,10 @@ public:
 
     PatcherToolbarComponent(PatcherToolbarHost *frame, Position p);
     ~PatcherToolbarComponent() override;
+    // A toolbar for the frame's edge, asking the frame what it needs.
+    static std::unique_ptr<PatcherToolbarComponent> createForFrame(PatcherFrameComponent &frame, Position p);
+    // Fills the frame's four toolbar slots.
+    static void installToolbars(PatcherFrameComponent &frame);
 
     // Clicks on the background stop here.
     void mouseDown(const juce::MouseEvent &) override {}
@@ -71,9 +75,10 @@ public:
     void resized() override;
     void moved() override;
 
-    void toolbarChanged();
+    juce::Component &getComponent() override { return *this; }
+    void toolbarChanged() override;
     void init();
-    void updateToolbar();
+    void updateToolbar() override;
     void setToolbarPinned(bool pin, bool notify);
     void setAllToolbarsPinned(bool pin);
     symbol *getPinnedPatcherAttributeName() const;
@@ -81,12 +86,12 @@ public:
     bool getPatcherToolbarPinnedLastSave(object *patcher) const;
     bool shouldToolbarBeShowing() const;
     void showDynamicToolbar(bool animate);
-    void hideDynamicToolbar(bool animate);
+    void hideDynamicToolbar(bool animate) override;
     void lockDynamicToolbar(bool lock) { lockCount_ += lock ? 1 : -1; }
     void updateToolbarBounds(int ms);
     juce::Rectangle<int> getBoundsForDynamicLayout();
-    PatcherToolbarItemComponent *getToolbarItemComponent(symbol *command) const;
-    void updateTimer();
+    PatcherToolbarItemComponent *getToolbarItemComponent(symbol *command) override;
+    void updateTimer() override;
     bool isWindowActive() const;
     bool captionWouldBeOverTabs();
     // Items of this toolbar's definition that may show in the view but are hidden now.
@@ -106,9 +111,9 @@ public:
     symbol *getToolbarId() const { return toolbarId_; }
     // The id of the toolbar definition read, after the group's mapping (null: none).
     symbol *getDefinitionId() const;
-    bool isPinned() const { return pinned_; }
-    bool isShown() const { return shown_; }
-    bool hasItems() const { return getNumItems() > 0; }
+    bool isPinned() const override { return pinned_; }
+    bool isShown() const override { return shown_; }
+    bool hasItems() const override { return getNumItems() > 0; }
     bool isAnimating() const;
     bool isMouseOverToolbar() const { return mouseOverToolbar_; }
     PinComponent *getPinButton() const { return pinButton_.get(); }
@@ -123,6 +128,8 @@ private:
     void setMouseOverToolbar(bool over);
     void configureFocus(juce::Component &c);
 
+    // The frame's answers, when this toolbar asks them through a go-between of its own.
+    std::unique_ptr<PatcherToolbarHost> ownedHost_;
     PatcherToolbarHost *frame_;
     symbol *toolbarId_;
     Position position_;
@@ -179,8 +186,6 @@ private:
     Position position_;
     std::vector<t_jtoolbaritem *> items_;
 };
-
-#include "patcher/view/patcher_toolbar_item.h"
 
 class RUV_API PatcherToolbarComponent::PinComponent : public juce::Component, public ToolbarCaptionContainer {
 public:

@@ -10,6 +10,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
+#include "patcher/view/patcher_toolbar.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/patcherview_mouselistener.h"
 #include "ruv/atom.h"
@@ -133,7 +134,9 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     const bool windowed = holderclass == S("jwind") && argc <= 2;
     if (windowed) {
         x->frame = new PatcherFrameComponent(reinterpret_cast<object *>(x), *x->canvas);
+        // The document's rectangle, before the toolbars' layout sizes the canvas.
         const juce::Rectangle<int> canvasBounds = x->canvas->getBounds();
+        PatcherToolbarComponent::installToolbars(*x->frame);
         juce::Rectangle<int> fb = x->frame->getBoundsForPatcherComponentBounds(canvasBounds);
         if (canvasBounds.getX() == 0 && canvasBounds.getY() == 0) fb.setPosition(0, 0);
         x->frame->setBounds(fb);
