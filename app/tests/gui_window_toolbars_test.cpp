@@ -1,0 +1,193 @@
+// The shipped toolbars in a patcher window under the launcher's private X server: a
+// document naming the editor's toolbar group gets its top and bottom toolbars pinned
+// beside the canvas, which keeps the document's place; clicks through the X server on
+// the lock button lock and unlock the view, and the undo button follows what can be
+// undone and takes an edit back (pictures/toolbars_patcher_window.png).
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <filesystem>
+
+#include "app/jucewind.h"
+#include "app/toplevelwindow.h"
+#include "editor/components/uiboxes.h"
+#include "gui_display.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher/view/patcher_frame.h"
+#include "patcher/view/patcher_toolbar.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/dispatch.h"
+#include "ruv/jmenu.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchercontroller_edits.h"
+#include "ruv/loader.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/startup.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+#include "x_input.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+void write_picture(const juce::Image &image, const char *name)
+{
+    const fs::path folder = fs::weakly_canonical(fs::path(RUV_BUNDLES_DIR) / ".." / "pictures");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    juce::File file(juce::String((folder / name).string()));
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat().writeImageToStream(image, stream);
+}
+
+double box_x(object *patcher)
+{
+    double r[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(jpatcher_getboxfromid(reinterpret_cast<jpatcher *>(patcher), S("obj-1")),
+                                S("patching_rect"), 4, r);
+    return r[0];
+}
+
+class GuiWindowToolbars : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        char resources[MAX_PATH_CHARS];
+        ASSERT_EQ(path_standardfolder(PATH_FOLDER_RESOURCES, resources), 0);
+        const fs::path interfaces = fs::path(resources) / "interfaces", icons = fs::path(resources) / "icons";
+        fs::create_directories(interfaces / "themes");
+        fs::create_directories(icons);
+        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json",
+                      interfaces / "ruvinterface.json", fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
+                      interfaces / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
+        for (const auto &icon : fs::directory_iterator(fs::path(RUV_SOURCE_DIR) / "app/resources/icons"))
+            fs::copy_file(icon.path(), icons / icon.path().filename(), fs::copy_options::overwrite_existing);
+        interface_init();
+        jpatcher_api_init();
+        editorboxes_initclass();
+        jmenu_startup();
+    }
+
+    void click(juce::Component &c)
+    {
+        const juce::Point<int> at = c.getScreenBounds().getCentre();
+        input.move(at.x, at.y);
+        ruvtest::run_loop(80);
+        input.button(1, true);
+        ruvtest::run_loop(40);
+        input.button(1, false);
+        ruvtest::run_loop(150);
+    }
+
+    ruvtest::XInput input;
+};
+
+object *open_document(const char *file)
+{
+    const fs::path copy = fs::path(std::getenv("HOME")) / file;
+    fs::copy_file(fs::path(RUV_FIXTURES_DIR) / file, copy, fs::copy_options::overwrite_existing);
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    if (path_frompathname(copy.c_str(), &path, name) != 0) return nullptr;
+    return static_cast<object *>(fileload(name, path));
+}
+
+TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRunTheViewsCommands)
+{
+    ASSERT_TRUE(input.ok());
+    object *patcher = open_document("toolbars_boxes.ruvpat");
+    ASSERT_NE(patcher, nullptr);
+    object *view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0);
+    ASSERT_NE(view, nullptr);
+    object *wind = nullptr;
+    object_method(view, S("getwind"), &wind);
+    RuvTopLevelWindow *w = jwind_gettoplevel(wind);
+    ASSERT_NE(w, nullptr);
+    object *app = static_cast<object *>(S("ruv")->thing);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wind; }));
+    ruvtest::run_loop(300);
+
+    PatcherFrameComponent *frame = nullptr;
+    object_method(view, S("getframecomponent"), &frame);
+    ASSERT_NE(frame, nullptr);
+    auto toolbar = [&](PatcherFrameToolbar::Position p) {
+        return dynamic_cast<PatcherToolbarComponent *>(frame->getPatcherToolbarComponent(p));
+    };
+    PatcherToolbarComponent *top = toolbar(PatcherFrameToolbar::top),
+                            *bottom = toolbar(PatcherFrameToolbar::bottom);
+    ASSERT_TRUE(top && bottom);
+    std::vector<std::string> names;
+    for (int i = 0; i < top->getNumItems(); ++i)
+        if (auto *item = dynamic_cast<PatcherToolbarItemComponent *>(top->getItemComponent(i)))
+            names.push_back(item->getItem()->name->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"lock", "undo", "redo", "cut", "copy", "paste"}));
+    EXPECT_NE(bottom->getToolbarItemComponent(S("lock")), nullptr);
+    EXPECT_FALSE(toolbar(PatcherFrameToolbar::left)->isVisible()) << "the group names no side toolbars";
+    EXPECT_TRUE(top->isVisible() && bottom->isVisible());
+    EXPECT_TRUE(top->isPinned() && bottom->isPinned());
+
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->getScreenBounds(), juce::Rectangle<int>(100, 100, 360, 200))
+        << "the window grows around the canvas by its toolbars";
+    EXPECT_EQ(top->getScreenBounds(), juce::Rectangle<int>(100, 100 - 34, 360, 34));
+    EXPECT_EQ(bottom->getScreenBounds(), juce::Rectangle<int>(100, 300, 360, 34));
+    for (PatcherToolbarItemComponent *item :
+         {top->getToolbarItemComponent(S("lock")), top->getToolbarItemComponent(S("undo"))})
+        EXPECT_TRUE(item && item->hasIcon()) << "the shipped icons are found";
+
+    // The lock button locks and unlocks the view; both lock buttons follow.
+    PatcherToolbarItemComponent *lock = top->getToolbarItemComponent(S("lock"));
+    ASSERT_NE(lock, nullptr);
+    object_attr_setlong(view, S("locked"), 0);
+    frame->invalidateToolbar();
+    EXPECT_EQ(lock->getCaption(), "Lock");
+    click(*lock);
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getlong(view, S("locked")) == 1; }));
+    EXPECT_TRUE(ruvtest::run_loop_until([&] {
+        return lock->getToggleState() && bottom->getToolbarItemComponent(S("lock"))->getToggleState();
+    }));
+    EXPECT_EQ(lock->getCaption(), "Unlock");
+    write_picture(w->createComponentSnapshot(w->getLocalBounds()), "toolbars_patcher_window.png");
+    click(*lock);
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getlong(view, S("locked")) == 0; }));
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return !lock->getToggleState(); }));
+
+    // The undo button is enabled once there is something to undo, and takes it back.
+    PatcherToolbarItemComponent *undo = top->getToolbarItemComponent(S("undo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher));
+    const double x0 = box_x(patcher);
+    atom box;
+    atom_setobj(&box, jpatcher_getboxfromid(reinterpret_cast<jpatcher *>(patcher), S("obj-1")));
+    rect old{};
+    object_attr_getdouble_array(atom_getobj(&box), S("patching_rect"), 4, &old.x);
+    jpatchercontroller_begintransaction(c, "Move");
+    jpatchercontroller_moveboxes(c, 1, &box, S("patching_rect"), 20, 0);
+    jpatchercontroller_finishmoveorsizebox(c, static_cast<object *>(atom_getobj(&box)), S("patching_rect"),
+                                           &old, 0);
+    jpatchercontroller_endtransaction(c);
+    object_method(view, S("commandupdate"));
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return undo->isEnabled(); }));
+    click(*undo);
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return box_x(patcher) == x0; }));
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return !undo->isEnabled(); }));
+    object_free(patcher);
+}
+
+}  // namespace
