@@ -6,6 +6,7 @@
 #include "patcher/boxes/box_sizing_component.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/canvas_overlays.h"
+#include "patcher/view/canvas_snap.h"
 #include "patcher/view/dragover_badge.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/attr.h"
@@ -71,7 +72,8 @@ juce::Component *PatcherKeyboardFocusTraverser::getPreviousComponent(juce::Compo
     return follow(current, "prevfocus", &canvas_);
 }
 
-PatcherComponent::PatcherComponent(object *patcher, object *view) : patcher_(patcher), view_(view)
+PatcherComponent::PatcherComponent(object *patcher, object *view)
+    : DragRecipient(this), patcher_(patcher), view_(view)
 {
     boundsTask_ = qelem_new(this, reinterpret_cast<method>(bounds_task));
     content_ = std::make_unique<PatcherContentComponent>(*this);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/lookandfeel.h"
+#include "editor/components/drag_recipient.h"
 #include "patcher/view/box_component.h"
 #include "patcher/view/canvas_connect.h"
 #include "patcher/view/canvas_gesture.h"
@@ -22,6 +23,7 @@
 #include "ruv/core.h"
 #include "ruv/qelem.h"
 
+class AlignmentGuideComponent;
 class BoxSizingComponent;
 class PatchlineHandleComponent;
 class PatchlineDeleterComponent;
@@ -97,7 +99,7 @@ public:
     ~PatcherContentComponent() override = default;
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
-    juce::String getTooltip() override { return {}; }
+    juce::String getTooltip() override;
 
     PatcherComponent &getOwner() const { return owner_; }
 
@@ -148,6 +150,7 @@ private:
 
 class RUV_API PatcherComponent : public juce::Component,
                                  public juce::DragAndDropContainer,
+                                 public DragRecipient,
                                  public juce::TooltipClient {
 public:
     PatcherComponent(object *patcher, object *view);
@@ -163,7 +166,34 @@ public:
     void focusGained(FocusChangeType type) override;
     bool hitTest(int x, int y) override;
     void freeCachedImages();
-    juce::String getTooltip() override { return {}; }
+
+    // ---- drops and hint tooltips ----
+    object *getDragReceiver() override { return patcher_; }
+    void *getDragReference() override { return view_; }
+    void itemDragExit(const SourceDetails &details) override;
+    // Snapped, then handed on in canvas coordinates with this view on the controller.
+    void itemDropped(const SourceDetails &details) override;
+    // To a box edge with a guide, else to the grid; never a colour, nothing locked.
+    void itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &point) override;
+    void freeAlignmentGuides();
+    AlignmentGuideComponent *getDropVerticalGuide() const { return dropGuides_[0].get(); }
+    AlignmentGuideComponent *getDropHorizontalGuide() const { return dropGuides_[1].get(); }
+    // Files go to the view's owner when it takes them, else to the patcher.
+    bool isInterestedInFileDrag(const juce::StringArray &files) override;
+    void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+    void fileDragMove(const juce::StringArray &files, int x, int y) override;
+    void fileDragExit(const juce::StringArray &files) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
+    void setDragAndDropActive(bool active);
+    bool getDragAndDropActive() const { return dropActive_; }
+    // In a locked view, the hint of the front-most box under the mouse.
+    juce::String getTooltip() override;
+    int getDelayBeforeTipAppears();
+    // Where the tip goes; the bounds unchanged without a hint under the mouse.
+    juce::Rectangle<int> updateTooltipBounds(const juce::String &tip, juce::Point<int> point,
+                                             juce::Rectangle<int> area, juce::Rectangle<int> bounds);
+    // The box component whose box has a hint under the mouse, locked views only.
+    BoxComponent *getTooltipClientForHintObjectUnderMouse();
 
     object *getPatcher() const { return patcher_; }
     object *getView() const { return view_; }
@@ -609,4 +639,7 @@ private:
     juce::Component::SafePointer<juce::Component> nearComponent_;
     long nearIndex_ = 0;
     juce::Component::SafePointer<BoxComponent> groupIndividual_;
+    std::unique_ptr<AlignmentGuideComponent> dropGuides_[2];
+    bool dropActive_ = false;
+    bool filesToOwner_ = false;
 };

@@ -1079,6 +1079,7 @@ void patcherview_initclass(void)
     patcherview_register_edit_methods(c);
     patcherview_register_geometry_methods(c);
     patcherview_register_group_methods(c);
+    patcherview_register_filedrag_methods(c);
     class_register(S("nobox"), c);
     s_patcherview_class = c;
 }

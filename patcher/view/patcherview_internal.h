@@ -94,6 +94,8 @@ bool patcherview_set_visiblecanvasrect_imp(patcherview *x, const double r[4]);
 void patcherview_register_geometry(struct ruvclass *c);
 // The box-group operations the editing controller asks of a view.
 void patcherview_register_group_methods(struct ruvclass *c);
+// File drags handed to the view's owner.
+void patcherview_register_filedrag_methods(struct ruvclass *c);
 // "getboximage".
 void patcherview_register_boximage(struct ruvclass *c);
 // The commands, their dispatcher and enablers; the view's queued refresh goes with it.
