@@ -673,6 +673,11 @@ void dictionary_reserve(dictionary *x, long keys)
 {
     if (!x || keys <= 0) return;
     Guard guard(x);
+    // Room for the entries too, in one chunk (which brings the index along when the
+    // dictionary has neither yet): grown key by key, a dictionary took a chunk every
+    // few keys and a new index each time it doubled.
+    const long more = keys - static_cast<long>(x->index.count);
+    if (more > 0 && (!x->last || x->last->capacity - x->last->used < more)) chunk_add(x, more);
     const size_t want = capacity_for(static_cast<size_t>(keys));
     if (want > x->index.capacity) index_resize(x->index, want);
 }
@@ -802,10 +807,12 @@ ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs)
         for (; i < npairs; ++i) dictionary_value_release(&pairs[2 * i + 1], 0);
         return RUV_ERR_GENERIC;
     };
-    if (!x || npairs < 0 || !x->alive || x->readonly.load(std::memory_order_relaxed) != 1) return drop_from(0);
+    if (!x || npairs < 0 || !x->alive || x->readonly.load(std::memory_order_relaxed) != 1)
+        return drop_from(0);
     if (npairs == 0) return RUV_ERR_NONE;
     // One chunk for all the pairs (with the index in its block when the dictionary is new).
-    if ((!x->last || x->last->capacity - x->last->used < npairs) && !chunk_add(x, npairs)) return drop_from(0);
+    if ((!x->last || x->last->capacity - x->last->used < npairs) && !chunk_add(x, npairs))
+        return drop_from(0);
     const size_t want = capacity_for(x->index.count + static_cast<size_t>(npairs));
     if (want > x->index.capacity && !index_resize(x->index, want)) return drop_from(0);
     const object &header = entry_header();
@@ -1315,7 +1322,8 @@ void dictionary_prefetch_values(dictionary *x, int level)
     }
     for (long i = 0; i < used && i < 8; ++i) {
         if (__atomic_load_n(&begin[i].value.type, __ATOMIC_RELAXED) != atomtype_obj) continue;
-        const char *o = static_cast<const char *>(__atomic_load_n(&begin[i].value.value.v_obj, __ATOMIC_RELAXED));
+        const char *o =
+            static_cast<const char *>(__atomic_load_n(&begin[i].value.value.v_obj, __ATOMIC_RELAXED));
         // A value's record and what follows it in its block (a string's text, an
         // array's atoms; the first entries of a small dictionary, fetched deeper when
         // there are few values to fetch).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/containers/dictionary_internal.h"
 #include "kernel/objects/typedcall_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -120,6 +121,7 @@ ruv_err dictionary_copyunique_defaults(dictionary *d, ruvclass *c)
     if (!d || !c) return RUV_ERR_GENERIC;
     dictionary *proto = prototype_for(c);
     if (!proto || proto == d) return RUV_ERR_NONE;
+    dictionary_reserve(d, static_cast<long>(dictionary_getentrycount(d) + dictionary_getentrycount(proto)));
     struct Walk {
         dictionary *d;
     } walk{d};
