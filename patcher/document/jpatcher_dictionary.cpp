@@ -28,7 +28,9 @@ uint64_t g_jpatcher_savepass = 0;
 
 dictionary *jbox_savedform(object *box)
 {
-    dictionary *inner = dictionary_new();
+    // Room for a plain object box's keys at once: grown key by key, each box's form
+    // took three blocks and a second index.
+    dictionary *inner = dictionary_new_hashsize(8);
     if (!inner) return nullptr;
     if (zgetfn(box, jp_syms().appendtodictionary))
         object_method(box, jp_syms().appendtodictionary, inner);
