@@ -732,3 +732,27 @@ TEST_F(GuiPatcherFrame, CtrlWhileResizingTheWindowByHandSizesTheDrawerInsteadOfT
     EXPECT_EQ(object_attr_getlong(view, S("drawerwidth")), 250)
         << "the drawer keeps the width it was dragged to";
 }
+
+TEST_F(GuiPatcherFrame, InKioskModeTheSideAndTopToolbarsAndTheDrawerTakeNoRoom)
+{
+    frame->setToolbarMode(Mode::alwaysShown, false);
+    fill({true, true, true, true});
+    object_attr_setlong(view, S("drawerwidth"), 100);
+    set_rect("rect", {100, 200, 300, 200});
+    Bar content(juce::Colours::purple, 10);
+    frame->openDrawer(&content);
+    settle();
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    desktop.setKioskModeComponent(top, false);
+    ruvtest::run_loop(100);
+    frame->layout(0);
+    EXPECT_EQ(canvas->getBounds(), frame->getLocalBounds());
+    EXPECT_FALSE(frame->getDrawer()->isVisible());
+    EXPECT_EQ(toolbars[PatcherFrameToolbar::bottom]->getY(), frame->getHeight()) << "below the canvas";
+
+    desktop.setKioskModeComponent(nullptr);
+    ruvtest::run_loop(100);
+    frame->layout(0);
+    EXPECT_TRUE(frame->getDrawer()->isVisible()) << "out of kiosk mode the open drawer shows again";
+    EXPECT_EQ(canvas->getX(), 34);
+}
