@@ -79,6 +79,42 @@ object *target()
     return t;
 }
 
+// A toolbar control class: made with its item and definition, it answers
+// "createcomponent" with a component of its own.
+struct Control {
+    object ob;
+    juce::Component *item;
+    t_jcontrol *definition;
+};
+
+void *control_new(symbol *, long argc, atom *argv)
+{
+    static ruvclass *c = nullptr;
+    if (!c) c = class_findbyname(S("nobox"), S("toolbartest_control"));
+    if (argc < 2) return nullptr;
+    auto *x = static_cast<Control *>(object_alloc(c));
+    x->item = static_cast<juce::Component *>(atom_getobj(argv));
+    x->definition = static_cast<t_jcontrol *>(atom_getobj(argv + 1));
+    return x;
+}
+
+void control_createcomponent(Control *, juce::Component **out)
+{
+    *out = new juce::Component("control");
+}
+
+void register_control()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ruvclass *c = class_new("toolbartest_control", reinterpret_cast<method>(control_new), nullptr,
+                            sizeof(Control), nullptr, atomtype_gimme, 0);
+    class_addmethod(c, reinterpret_cast<method>(control_createcomponent), "createcomponent", atomtype_cant,
+                    0);
+    class_register(S("nobox"), c);
+}
+
 // ---- a frame around a canvas stand-in -----------------------------------------------
 
 class Canvas : public juce::Component {
@@ -208,6 +244,7 @@ protected:
             loaded = true;
         }
         target();
+        register_control();
         g_calls.clear();
         g_disabled.clear();
         jmenu_command_setstate(S("tbswitch"), 0);
@@ -604,6 +641,29 @@ TEST_F(GuiToolbar, TheEditMenuRemovesWhatMayGoAndOffersWhatTheViewHides)
     object_attr_setobj(view, S("owner"), nullptr);
 }
 
+TEST_F(GuiToolbar, ControlItemsHostTheComponentTheirClassMakes)
+{
+    open("tb_controls", PatcherToolbarHost::alwaysShown, {}, true);
+    PatcherToolbarItemComponent *control = item(Position::bottom, "tbcontrol");
+    PatcherToolbarItemComponent *absent = item(Position::bottom, "tbnocontrol");
+    ASSERT_TRUE(control && absent);
+    juce::Component *made = control->getControlComponent();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getName(), "control");
+    EXPECT_EQ(control->getWidth(), 60) << "as long as the control's definition says";
+    EXPECT_EQ(made->getBounds(), control->getLocalBounds());
+    EXPECT_EQ(control->getCaption(), "A Control");
+    EXPECT_EQ(absent->getControlComponent(), nullptr) << "a class that is not there leaves the item empty";
+    EXPECT_FALSE(absent->hasIcon());
+    // The control follows its enabler command.
+    g_disabled["tbplain"] = 1;
+    frame->at(Position::bottom).updateToolbar();
+    EXPECT_FALSE(made->isEnabled());
+    g_disabled.clear();
+    frame->at(Position::bottom).updateToolbar();
+    EXPECT_TRUE(made->isEnabled());
+}
+
 // How many pixels of the area are near the colour.
 int count_near(const juce::Image &image, juce::Rectangle<int> area, juce::Colour colour)
 {
@@ -669,6 +729,14 @@ TEST_F(GuiToolbar, IconsAreRecolouredForTheirStateAndMissingOnesDrawNothing)
     }
     plain->setState(0);
     plain->setEnabled(true);
+    // Toggled on with an icon of its own for that state: that icon, in the off colour.
+    PatcherToolbarItemComponent *toggle = item(Position::top, "tbswitch");
+    toggle->setState(1);
+    const juce::Image down =
+        frame->at(Position::top).createComponentSnapshot(toggle->getBounds(), true, 1.0f);
+    EXPECT_GT(count_near(down, down.getBounds(), off), 20);
+    EXPECT_EQ(count_near(down, down.getBounds(), on), 0);
+    toggle->setState(0);
     PatcherToolbarItemComponent *empty = item(Position::top, "tbnoicon");
     const juce::Image nothing =
         frame->at(Position::top).createComponentSnapshot(empty->getBounds(), true, 1.0f);
