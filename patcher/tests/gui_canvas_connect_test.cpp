@@ -21,6 +21,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/inlet.h"
 #include "ruv/internals.h"
+#include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchline.h"
@@ -61,6 +62,34 @@ void *ports_new(symbol *, long argc, atom *argv)
     return x;
 }
 
+// "connwant": a box that wants clicks in an unlocked view, counting how often it
+// was asked.
+ruvclass *g_want = nullptr;
+long g_asked = 0;
+
+long want_wantsunlockedinteraction(jbox *, object *, double, double, long)
+{
+    ++g_asked;
+    return 1;
+}
+
+void *want_new(symbol *, long argc, atom *argv)
+{
+    auto *b = static_cast<jbox *>(object_alloc(g_want));
+    if (!b) return nullptr;
+    if (jbox_new(b, 0, argc, argv) != RUV_ERR_NONE) {
+        object_free(b);
+        return nullptr;
+    }
+    jbox_ready(b);
+    return b;
+}
+
+void want_free(jbox *b)
+{
+    jbox_free(b);
+}
+
 void register_ports()
 {
     jbogus_initclass();
@@ -70,6 +99,13 @@ void register_ports()
                         atomtype_gimme, 0);
     class_addmethod(g_ports, reinterpret_cast<method>(stdinletinfo), "inletinfo", atomtype_cant, 0);
     class_register(S("box"), g_ports);
+    g_want = class_new("connwant", reinterpret_cast<method>(want_new), reinterpret_cast<method>(want_free),
+                       sizeof(jbox), nullptr, atomtype_gimme, 0);
+    g_want->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(g_want, 0);
+    class_addmethod(g_want, reinterpret_cast<method>(want_wantsunlockedinteraction),
+                    "wantsunlockedinteraction", atomtype_cant, 0);
+    class_register(S("box"), g_want);
 }
 
 // A box of the document: its varname, place and ports.
@@ -670,4 +706,31 @@ TEST_F(GuiCanvasConnect, TheMouseOverACordMakesItTheNearStateWithItsSegment)
         EXPECT_EQ(canvas_->getNearComponent(), k.state == PatcherComponent::HitNone ? nullptr : c);
         EXPECT_EQ(c->getMouseIsOver(), k.state == PatcherComponent::HitLine) << "the cord's mouse-over look";
     }
+    // Leaving the window over the cord leaves the cord.
+    move(at(250, 150));
+    ASSERT_EQ(canvas_->getNearState(), PatcherComponent::HitLine);
+    move(at(-300, 150));
+    EXPECT_EQ(canvas_->getNearState(), PatcherComponent::HitNone);
+    EXPECT_FALSE(c->getMouseIsOver());
+}
+
+TEST_F(GuiCanvasConnect, WhileACordIsPendingBoxesAreNotAskedWhetherTheyWantTheClick)
+{
+    open(document({{"a", 60, 40}}));
+    object *w = make_box(patcher_,
+                         R"({"ruvclass": "connwant", "varname": "w", "patching_rect": [200, 200, 60, 40]})");
+    ASSERT_NE(w, nullptr);
+    ruvtest::run_loop(20);
+    g_asked = 0;
+    click(outletOf("a"));
+    ASSERT_TRUE(canvas_->hasPendingLines());
+    // The press that ends the pending cord is the canvas's: the box is not asked.
+    click({Where::Body, "w"});
+    EXPECT_EQ(g_asked, 0);
+    EXPECT_FALSE(canvas_->hasPendingLines());
+    EXPECT_EQ(canvas_->getCurrentUseBox(), nullptr);
+    // With nothing pending the box is asked and takes the click.
+    click({Where::Body, "w"});
+    EXPECT_EQ(g_asked, 1);
+    EXPECT_EQ(canvas_->getCurrentUseBox(), canvas_->boxComponentFromBox(w));
 }

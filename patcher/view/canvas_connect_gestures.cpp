@@ -177,6 +177,18 @@ bool PatcherComponent::connectOnMove(const juce::MouseEvent &e)
     return true;
 }
 
+void PatcherContentComponent::mouseExit(const juce::MouseEvent &e)
+{
+    owner_.mouseExit(e.getEventRelativeTo(&owner_));
+}
+
+void PatcherComponent::mouseExit(const juce::MouseEvent &)
+{
+    // Pending cords keep their target until the mouse shows another.
+    if (gestureActive_ || hasPendingLines()) return;
+    updateMouseNearParameters(HitNone, nullptr, 0);
+}
+
 void PatcherComponent::endConnectGesture()
 {
     if (connect_.segmentLine) setBoundsTask();

@@ -108,6 +108,7 @@ public:
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
     void mouseDoubleClick(const juce::MouseEvent &e) override;
     // Keys reach the canvas's own key handling.
     bool keyPressed(const juce::KeyPress &key) override;
@@ -502,6 +503,8 @@ public:
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
     void mouseMove(const juce::MouseEvent &e) override;
+    // Leaving the canvas leaves whatever the mouse was near.
+    void mouseExit(const juce::MouseEvent &e) override;
     void mouseDoubleClick(const juce::MouseEvent &) override {}
     void selectWithin(bool boxes, bool lines, const juce::Rectangle<int> *worldRect, bool toggle);
     void repaintDragRect();
