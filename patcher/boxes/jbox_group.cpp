@@ -118,7 +118,15 @@ void group_notify(jboxgroup *g, symbol *, symbol *msg, void *sender, void *data)
     auto *from = static_cast<object *>(sender);
     const bool fromBox = from && holds(g, from);
     if (msg == S("free")) {
-        if (fromBox) detach_box(g, from);
+        if (fromBox) {
+            detach_box(g, from);
+            // A group of one is no group: the box left would stay "grouped" alone.
+            object *p = g->patcher;
+            if (g->boxes->size() <= 1 && p && !jpatcher_getfreed(reinterpret_cast<jpatcher *>(p))) {
+                jpatcher_freegroup(reinterpret_cast<jpatcher *>(p), g);
+                return;
+            }
+        }
         if (std::find(g->views->begin(), g->views->end(), from) != g->views->end()) detach_view(g, from);
         return;
     }

@@ -123,6 +123,11 @@ long view_removefromgroup_withboxes(object *view, long count, atom *boxes, long 
     return patcherview_removefromgroup_withboxes(view, count, boxes, outcount, outboxes);
 }
 
+void view_appendgroupstodictionary(object *view, dictionary *d, long count, atom *boxes)
+{
+    patcherview_appendgroupstodictionary(view, d, count, boxes);
+}
+
 }  // namespace
 
 void patcherview_register_group_methods(ruvclass *c)
@@ -135,6 +140,8 @@ void patcherview_register_group_methods(ruvclass *c)
     class_addmethod(c, reinterpret_cast<method>(view_appendtogroup_withboxes), "appendtogroup_withboxes",
                     atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(view_removefromgroup_withboxes), "removefromgroup_withboxes",
+                    atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(view_appendgroupstodictionary), "appendgroupstodictionary",
                     atomtype_cant, 0);
 }
 

@@ -15,6 +15,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dictobj.h"
 #include "ruv/dispatch.h"
+#include "ruv/jboxgroup.h"
 #include "ruv/jmouse.h"
 #include "ruv/json.h"
 #include "ruv/newobj.h"
@@ -358,10 +359,12 @@ long jpatchercontroller_pastefromdictionary(jpatchercontroller *c, dictionary *d
     object *group = nullptr;
     const bool grouped = dictionary_getdictionary(d, S("group"), &group) == RUV_ERR_NONE && group;
     jpatcher_beginlognewobjects(c->patcher);
+    jboxgroup_beginlognewgroups();
     const long r =
         jpatcher_pastefromdictionary(c->patcher, grouped ? reinterpret_cast<dictionary *>(group) : d);
     jpatchercontroller_processnewobjects(c, view(c), flags);
     jpatchercontroller_processnewgroups(c);
+    jboxgroup_endlognewgroups();
     jpatcher_endlognewobjects(c->patcher);
     jpatchercontroller_endtransaction(c);
     freesavedselections(c);
@@ -384,10 +387,24 @@ long jpatchercontroller_pastefrombinbuf(jpatchercontroller *c, binbuf *b, long c
     return 0;
 }
 
-// Box groups are recorded as they are made; this system's patchers have no group
-// log, so a paste makes no groups to record.
-long jpatchercontroller_processnewgroups(jpatchercontroller *)
+// The groups a paste made become one undoable step, so that undoing the paste takes
+// them away and redoing makes them again.
+long jpatchercontroller_processnewgroups(jpatchercontroller *c)
 {
+    const long n = jboxgroup_loggedgroupscount();
+    if (!c || n == 0 || replaying(c)) return 0;
+    jpatchercontroller_begintransaction_localized(c, S("boxgroup_create_wrapper"));
+    for (long i = 0; i < n; ++i) {
+        long count = 0;
+        atom *boxes = nullptr;
+        if (jboxgroup_boxes_forloggedgroup(i, &count, &boxes) != 0 || !boxes) continue;
+        std::vector<object *> members;
+        for (long k = 0; k < count; ++k) members.push_back(static_cast<object *>(atom_getobj(boxes + k)));
+        sysmem_freeptr(boxes);
+        add_do(c, S("boxgroup_create"), monikers(c->patcher, members));
+        add_undo(c, S("boxgroup_delete"), monikers(c->patcher, members));
+    }
+    jpatchercontroller_endtransaction(c);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "ruv/jboxgroup.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
@@ -208,9 +209,41 @@ TEST_F(GuiBoxGroups, RemovingBoxesKeepsAGroupOnlyWhileTwoRemain)
     EXPECT_EQ(group_count(), 1);
     EXPECT_EQ(jboxgroup_removebox(abc, e, view), 0) << "not a member";
 
-    // Freeing a member takes it out of its group.
+    // Freeing a member of a pair leaves no group behind.
     object_free(b);
-    EXPECT_EQ(members(a), "a");
+    EXPECT_EQ(members(a), "");
+    EXPECT_EQ(group_count(), 0);
+}
+
+TEST_F(GuiBoxGroups, DuplicatedGroupsAreNewGroupsThatUndoAndRedoWithTheirBoxes)
+{
+    object *a = add("a", 10, 10), *b = add("b", 80, 10);
+    add("c", 150, 10);
+    group({a, b});
+    std::vector<atom> in = atoms({a, b});
+    const long before = undos();
+    ASSERT_EQ(jpatchercontroller_duplicateboxes(ctl(), 2, in.data()), 0);
+    EXPECT_EQ(undos(), before + 1) << "one step with its group";
+    ASSERT_EQ(group_count(), 2);
+    auto *made = static_cast<jboxgroup *>(linklist_getindex(jpatcher_getboxgroups(p), 1));
+    long n = 0;
+    atom *boxes = nullptr;
+    ASSERT_EQ(jboxgroup_boxes_forgroup(made, &n, &boxes), 0);
+    ASSERT_EQ(n, 2);
+    object *copy = static_cast<object *>(atom_getobj(boxes));
+    sysmem_freeptr(boxes);
+    EXPECT_NE(copy, a);
+    EXPECT_NE(copy, b);
+    EXPECT_EQ(members(a), "a b") << "the original group is untouched";
+
+    jpatchercontroller_undo(ctl());
+    EXPECT_EQ(group_count(), 1);
+    jpatchercontroller_redo(ctl());
+    EXPECT_EQ(group_count(), 2);
+    auto *again = static_cast<jboxgroup *>(linklist_getindex(jpatcher_getboxgroups(p), 1));
+    EXPECT_EQ(jboxgroup_boxes_forgroup(again, &n, &boxes), 0);
+    EXPECT_EQ(n, 2);
+    if (boxes) sysmem_freeptr(boxes);
 }
 
 TEST_F(GuiBoxGroups, AppendingAndRemovingThroughTheViewAnswerWhatTheyDid)
