@@ -3,6 +3,8 @@
 // of "print joined" joins them, so that the patch, run by a Ctrl-double-click on its
 // loadbang, prints through the new cord and writes itself with it. A screenshot of
 // the window with the new cord goes to pictures/canvas_connect.png in the build tree.
+// A box placed by a double click on empty canvas and typed into is connected the same
+// way, beside a connected box retyped in place, which keeps its id and its cords.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -92,6 +94,19 @@ public:
         for (const char *s : {"mouseup", "1", "sleep", "0.3"}) args.push_back(s);
         return xdotool(args);
     }
+    int click(int x, int y, int clicks)
+    {
+        return xdotool({"mousemove", std::to_string(left_ + x), std::to_string(top_ + y), "sleep", "0.2",
+                        "click", "--repeat", std::to_string(clicks), "--delay", "80", "1", "sleep", "0.3"});
+    }
+    // Types the text, then Return.
+    int type(const std::string &text)
+    {
+        // "type" takes every argument after it as text.
+        if (xdotool({"type", "--delay", "40", text}) != 0) return -1;
+        return xdotool({"sleep", "0.2", "key", "Return", "sleep", "0.3"});
+    }
+    int key(const std::string &name) { return xdotool({"key", name, "sleep", "0.3"}); }
     int ctrlDoubleClick(int x, int y)
     {
         return xdotool({"mousemove", std::to_string(left_ + x), std::to_string(top_ + y), "sleep", "0.2",
@@ -150,6 +165,61 @@ TEST(GuiProgramConnect, ACordDraggedBetweenTwoBoxesCarriesTheirMessagesAndIsSave
         R"re("source"\s*:\s*\[\s*"obj-2"\s*,\s*1\s*\]\s*,\s*"destination"\s*:\s*\[\s*"obj-3"\s*,\s*0\s*\])re");
     EXPECT_TRUE(std::regex_search(saved, cord)) << saved;
     EXPECT_EQ(count_of(saved, "\"patchline\""), 3u) << saved;
+}
+
+TEST(GuiProgramConnect, ABoxPlacedAndTypedIsConnectedAndSavedBesideARetypedBox)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    const char *home = std::getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const fs::path root(home);
+    const fs::path document = root / "type_and_save.ruvpat";
+    fs::copy_file(fs::path(RUV_FIXTURES_DIR) / "view" / "type_and_save.ruvpat", document,
+                  fs::copy_options::overwrite_existing);
+    ProgramOnCanvas ruv(root, document);
+    ASSERT_TRUE(ruv.findWindow("type_and_save")) << ruv.diagnostics();
+    ASSERT_TRUE(wait_for([&] { return count_of(ruv.output(), "clicked: bang") == 1; })) << ruv.diagnostics();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // A double click on empty canvas places an object box there; its text and Return
+    // make a print object.
+    ASSERT_EQ(ruv.click(250, 220, 2), 0) << ruv.diagnostics();
+    ASSERT_EQ(ruv.type("print hello"), 0) << ruv.diagnostics();
+    // A cord from outlet 1 of "t write b" (20, 80, 80 x 22) to the new box's inlet.
+    ASSERT_EQ(ruv.drag({{89, 101}, {120, 130}, {180, 170}, {230, 200}, {252, 212}, {258, 215}}), 0)
+        << ruv.diagnostics();
+    // "print clicked" (150, 140, 90 x 22), selected by a click, opens its text on Return.
+    ASSERT_EQ(ruv.click(195, 151, 1), 0) << ruv.diagnostics();
+    ASSERT_EQ(ruv.key("Return"), 0) << ruv.diagnostics();
+    ASSERT_EQ(ruv.type("print hello"), 0) << ruv.diagnostics();
+
+    // The bang goes through both typed boxes, then to thispatcher, which saves.
+    ASSERT_EQ(ruv.ctrlDoubleClick(50, 31), 0) << ruv.diagnostics();
+    EXPECT_TRUE(wait_for([&] { return count_of(ruv.output(), "hello: bang") == 2; })) << ruv.diagnostics();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(ruv.quit(), 0);
+    EXPECT_EQ(count_of(ruv.output(), "clicked: bang"), 1u) << ruv.output();
+
+    const std::string saved = read_text_file(document);
+    EXPECT_EQ(count_of(saved, "\"text\" : \"print hello\""), 2u) << saved;
+    EXPECT_EQ(count_of(saved, "print clicked"), 0u) << saved;
+    EXPECT_EQ(count_of(saved, "\"patchline\""), 4u) << saved;
+    // The retyped box kept its id and its cord; the placed box sits where the double
+    // click was and has its own cord from the same outlet.
+    const std::regex retyped(
+        R"re("id"\s*:\s*"obj-3"[^}]*"text"\s*:\s*"print hello"|"text"\s*:\s*"print hello"[^}]*"id"\s*:\s*"obj-3")re");
+    EXPECT_TRUE(std::regex_search(saved, retyped)) << saved;
+    std::smatch placed;
+    const std::regex placedBox(
+        R"re("id"\s*:\s*"(obj-\d+)"[^}]*"patching_rect"\s*:\s*\[\s*250\.0\s*,\s*220\.0\s*,|"patching_rect"\s*:\s*\[\s*250\.0\s*,\s*220\.0\s*,[^}]*"id"\s*:\s*"(obj-\d+)")re");
+    ASSERT_TRUE(std::regex_search(saved, placed, placedBox)) << saved;
+    const std::string id = placed[1].matched ? placed[1].str() : placed[2].str();
+    for (const std::string &to : {std::string("obj-3"), id}) {
+        const std::regex cord(
+            R"re("source"\s*:\s*\[\s*"obj-2"\s*,\s*1\s*\]\s*,\s*"destination"\s*:\s*\[\s*")re" + to +
+            R"re("\s*,\s*0\s*\])re");
+        EXPECT_TRUE(std::regex_search(saved, cord)) << to << "\n" << saved;
+    }
 }
 
 }  // namespace
