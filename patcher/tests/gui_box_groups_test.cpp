@@ -415,6 +415,20 @@ TEST_F(GuiBoxGroups, AClickSelectsTheGroupAndADoubleClickOneMember)
     EXPECT_EQ(canvas->getGroupIndividualSelection(), nullptr);
     click(a);
     EXPECT_EQ(selected(), (std::vector<std::string>{"a", "b", "c"}));
+
+    // A plain press on empty canvas forgets the member chosen alone.
+    click(c, 0, 2);
+    ASSERT_EQ(canvas->getGroupIndividualSelection(), comp(c));
+    const juce::Point<float> empty(400.0f, 300.0f);
+    const juce::Time now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), empty,
+                                 juce::ModifierKeys(kLeft), 0, 0, 0, 0, 0, canvas, canvas, now, empty, now, 1,
+                                 false);
+    canvas->mouseDown(press);
+    canvas->mouseUp(press.withNewPosition(empty));
+    EXPECT_EQ(canvas->getGroupIndividualSelection(), nullptr);
+    click(b);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST_F(GuiBoxGroups, DeletingExtractsALoneBoxWithShiftAsOneStep)

@@ -192,7 +192,10 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e)
     if (view_) object_notify(view_, gensym("startdrag"), nullptr);
     if (connectOnCanvasPress(e)) return;
     const bool plain = !is_shift(e.mods) && !is_ctrl(gesture_.modifiers) && !e.mods.isRightButtonDown();
-    if (plain) boxSelection_.deselectAll();
+    if (plain) {
+        boxSelection_.deselectAll();
+        setGroupIndividualSelection(nullptr);
+    }
     bool w = false, h = false, device = false;
     if (canSizeOpenRect(e, w, h, device)) {
         auto *p = reinterpret_cast<jpatcher *>(patcher_);
