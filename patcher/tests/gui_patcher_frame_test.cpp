@@ -626,6 +626,9 @@ TEST_F(GuiPatcherFrame, FocusComingToTheFrameGoesBackToWhereItWasInsideOrToTheCa
     ruvtest::run_loop(50);  // the desktop tells focus listeners later
     container.grabKeyboardFocus();
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return find.hasKeyboardFocus(false); })) << "back to the bar";
+    frame->setFindVisible(false, false);
+    EXPECT_TRUE(canvas->hasKeyboardFocus(true))
+        << "a find bar hidden while focused hands the focus to the canvas";
     frame->getFindSlot().setBarComponent(nullptr);
 }
 

@@ -278,7 +278,8 @@ void PatcherFrameComponent::setFindVisible(bool visible, bool showSelectAll)
     const bool hadFocus = bar->hasKeyboardFocus(true);
     bar->setVisible(true);
     findSlot_->animateBar(visible, 150);
-    if (!visible && hadFocus) getActivePatcherComponent()->grabKeyboardFocus();
+    if (!visible && hadFocus)
+        if (PatcherComponent *active = getActivePatcherComponent()) active->grabKeyboardFocus();
     layout(0);
 }
 
