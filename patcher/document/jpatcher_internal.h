@@ -240,6 +240,9 @@ void jpatcher_register_box_methods(ruvclass *c);
 void jpatcher_doboxnotify(jpatcher *x, object *box, symbol *s);
 void jpatcher_redrawqfn(jpatcher *x);
 long jpatcher_visibleviewcount(jpatcher *x);
+// Readies a box made while its patcher had no visible view for the patcher's first
+// showing: its size rules, skipped until now, apply from here on.
+void jpatcher_update_box_before_vis(jpatcher *x, object *box);
 void jpatchline_free_for_box(jpatcher *x, object *box);
 void jpatchline_updateifboxmarked(jpatcher *x, uint64_t mark);
 // The cord's temporary mark flag; null for anything that is not a live cord.

@@ -1,6 +1,6 @@
 // The patcher shows itself through its views: "vis" and "front" make a window view
 // when none owns a window and tell the views to show, "makeview" makes a view, and
-// the view lookups by index and by kind.
+// the view lookups by index and by kind, and the boxes readied for the first showing.
 #include <cstdlib>
 
 #include "app/shell/platform.h"
@@ -10,6 +10,7 @@
 #include "ruv/class.h"
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
+#include "ruv/jbox.h"
 #include "ruv/jpatchercontroller_edits.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
@@ -71,6 +72,15 @@ object *jpatcher_vis_imp(jpatcher *x, long front)
                 object_method(v, gensym("moveifoffdisplay"));
     jpatcher_patchernotify(x, jp_syms().vis);
     return x->views && !x->views->empty() ? x->views->front() : nullptr;
+}
+
+void jpatcher_update_box_before_vis(jpatcher *x, object *box)
+{
+    if (!jpatcher_valid(x) || !jbox_valid(box)) return;
+    auto *b = reinterpret_cast<jbox *>(box);
+    if (!(b->state & JBOX_STATE_TEXTDEFERRED)) return;
+    b->state &= ~JBOX_STATE_TEXTDEFERRED;
+    jbox_validaterects(b);
 }
 
 object *jpatcher_vis(jpatcher *x)

@@ -382,7 +382,9 @@ TEST_F(GuiCanvasEditing, SizingResizesByModeWithProportionsAndMinimums)
              Case{"testbox", true, 3, kShift, 50, 0, {100, 87.5, 150, 75}},  // side edge keeps the centre
              Case{"testbox", true, 0, kShift, -50, -10, {50, 75, 150, 75}},  // the opposite corner stays
              Case{"testbox", false, 7, 0, -30, 0, {70, 100, 130, 50}},
-             Case{"minbox", false, 7, 0, 70, 0, {140, 100, 60, 50}},  // the minimum keeps the right edge
+             Case{"minbox", false, 7, 0, 70, 0, {140, 100, 60, 50}},    // the minimum keeps the right edge
+             Case{"testbox", false, 7, 0, 150, 0, {190, 100, 10, 50}},  // dragged past the right edge
+             Case{"testbox", true, 0, 0, 150, 80, {190, 140, 10, 10}},
          }) {
         object *b = add("sized", 100, 100, 100, 50, k.cls);
         reinterpret_cast<jbox *>(b)->growboth = k.growboth;

@@ -1,10 +1,12 @@
 // Patchers showing themselves under the launcher's private X server: documents the
 // loader opens to be seen get a view and hidden loads none, a subpatcher saved open
-// shows itself, "vis", "front" and "makeview", and the view lookups.
+// shows itself, "vis", "front" and "makeview", the view lookups, and the size rules
+// boxes read before the first showing take once shown.
 #include "gui_display.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
+#include "ruv/jbox.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
@@ -60,6 +62,28 @@ TEST_F(GuiPatcherShow, DocumentsOpenedToBeSeenGetAViewAndHiddenLoadsNone)
     EXPECT_EQ(jpatcher_getview(hidden, 0), nullptr);
     object_free(seen);
     object_free(hidden);
+}
+
+TEST_F(GuiPatcherShow, BoxesReadBeforeTheFirstShowingTakeTheirSizeRulesOnceShown)
+{
+    // Dragging an edge past the opposite one asks for a negative width: a shown box
+    // keeps its least size instead, whether its document opened seen or was shown later.
+    for (const bool hidden : {false, true}) {
+        jpatcher *p = open("layers.json", hidden);
+        ASSERT_NE(p, nullptr);
+        if (hidden) {
+            ASSERT_NE(jpatcher_vis(p), nullptr);
+        }
+        object *box = jpatcher_getboxfromid(p, S("obj-2"));
+        ASSERT_NE(box, nullptr);
+        rect asked{182, 40, -102, 20};
+        jbox_set_patching_rect(box, &asked);
+        rect r{};
+        jbox_get_patching_rect(box, &r);
+        EXPECT_DOUBLE_EQ(r.width, 10) << (hidden ? "shown after a hidden load" : "opened seen");
+        EXPECT_DOUBLE_EQ(r.x, 182);
+        object_free(p);
+    }
 }
 
 TEST_F(GuiPatcherShow, ASubpatcherSavedOpenShowsItselfAndLookupsClimbToItsParent)

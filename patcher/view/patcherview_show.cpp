@@ -276,6 +276,8 @@ void patcherview_dovisible(patcherview *x, bool front)
 {
     // The patcher counts its shown views from their flags, so a view shown twice
     // counts once.
+    if (jpatcher *p = JP(x); jpatcher_visibleviewcount(p) < 1 && p->boxes)
+        for (object *box : ObjectList(*p->boxes)) jpatcher_update_box_before_vis(p, box);
     x->visible = 1;
     jpatcher_redrawpendingnow(JP(x));
     juce::Component *holder_focus = nullptr;
