@@ -361,6 +361,7 @@ void jpatcher_free(jpatcher *x)
     jpatcher_forget_boxlisteners(x);
     x->listsbusy = 0;
     jpatcher_free_messages_state(x);
+    jpatcher_toolbarmods_free(x);
     // After the cords, whose animations it runs.
     jpatcheranimator_free(x->animator);
     x->animator = nullptr;

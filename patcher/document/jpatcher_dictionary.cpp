@@ -245,6 +245,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     append_boxes(x, p, x->boxes ? *x->boxes : ObjectList());
     append_lines(p, x->lines ? *x->lines : ObjectList());
     jboxgroup_appendtodictionary(x, p);
+    jpatcher_toolbarmods_appendtodictionary(x, p);
     if (!jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);
 }
 
@@ -464,6 +465,7 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     }
     // After the boxes, so that ids changed by a paste are found.
     jboxgroup_restorefromdictionary(x, d);
+    jpatcher_toolbarmods_fromdictionary(x, d);
     if (ownmap) {
         delete x->namechanges;
         x->namechanges = nullptr;

@@ -148,6 +148,10 @@ struct _jpatcher {
     char bottomtoolbarpinned;
     char toolbars_unpinned_last_save;
     char tallnewobj;
+    // Toolbar items this patcher adds to or takes from its windows' toolbars; null
+    // until the first one.
+    std::vector<symbol *> *toolbaradditions;
+    std::vector<symbol *> *toolbarexclusions;
     char objectsnaponopen;
     symbol *subpatcher_template;
     SymbolMap *boxids;  // cache of id -> box
@@ -269,6 +273,11 @@ void jpatcher_register_lock_messages(ruvclass *c);
 void jpatcher_register_own_messages(ruvclass *c);
 void jpatcher_end_message_marks(ruvclass *c);
 void jpatcher_free_messages_state(jpatcher *x);
+// "excludetoolbaritem" and "includetoolbaritem", the lists' saved form and their end.
+void jpatcher_register_toolbaritem_messages(ruvclass *c);
+void jpatcher_toolbarmods_appendtodictionary(jpatcher *x, dictionary *d);
+void jpatcher_toolbarmods_fromdictionary(jpatcher *x, dictionary *d);
+void jpatcher_toolbarmods_free(jpatcher *x);
 // Tinges (jpatcher_tinge.cpp): the selection of one view tinted in the patcher's
 // other views; the list a kept tinge answers is faded and freed by fadetinges.
 struct jpatcher_tingelist;

@@ -22,6 +22,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jcommand.h"
 #include "ruv/jmenu.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/jpopupmenu.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -634,6 +635,40 @@ TEST_F(GuiToolbar, TheEditMenuRemovesWhatMayGoAndOffersWhatTheViewHides)
         << "a permanent item cannot be removed";
     EXPECT_EQ(frame->at(Position::right).getEditMenuEntries(nullptr, toAdd), Entries{})
         << "nothing to remove, nothing to add: no menu";
+
+    // Removing an item hides it in this patcher, which keeps the change with its
+    // document; adding it back shows it again.
+    ASSERT_TRUE(bottom.applyEditMenuChoice(5000, item(Position::bottom, "tbplain"), toAdd));
+    EXPECT_FALSE(item(Position::bottom, "tbplain")->isVisible());
+    EXPECT_EQ(bottom.getEditMenuEntries(nullptr, toAdd),
+              (Entries{{1, "Add Plain Thing"}, {2, "Add Hidden One"}}));
+    dictionary *outer = nullptr;
+    dictionary *saved = write_patcher(p, &outer);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(saved, S("toolbarexclusions"), &ac, &av), RUV_ERR_NONE);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getsym(av), S("tbplain"));
+    EXPECT_FALSE(dictionary_hasentry(saved, S("toolbaradditions"))) << "an empty list is not written";
+    object_free(outer);
+    ASSERT_TRUE(bottom.applyEditMenuChoice(1, nullptr, toAdd));
+    EXPECT_TRUE(item(Position::bottom, "tbplain")->isVisible());
+    saved = write_patcher(p, &outer);
+    EXPECT_FALSE(dictionary_hasentry(saved, S("toolbarexclusions")))
+        << "adding back an excluded item undoes it";
+    object_free(outer);
+    // A document's lists are read with it.
+    dictionary *d = parse(R"({"toolbaradditions": ["tbhidden"], "toolbarexclusions": ["tbswitch", 3]})");
+    ASSERT_NE(d, nullptr);
+    atom a;
+    atom_setobj(&a, d);
+    object *read = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    object_free(d);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(jpatcher_toolbaritem_listed(read, 1, S("tbhidden")), 1);
+    EXPECT_EQ(jpatcher_toolbaritem_listed(read, 0, S("tbswitch")), 1);
+    EXPECT_EQ(jpatcher_toolbaritem_listed(read, 0, S("tbhidden")), 0);
+    object_free(read);
 
     object_attr_setobj(view, S("owner"), target());
     EXPECT_EQ(bottom.getEditMenuEntries(item(Position::bottom, "tbplain"), toAdd), Entries{})

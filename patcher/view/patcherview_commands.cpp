@@ -355,20 +355,6 @@ bool has_attr_flag(object *o, const char *name)
     return object_attr_get(o, S(name)) && object_attr_getlong(o, S(name)) != 0;
 }
 
-// Whether the patcher's own list under the key names the command.
-bool listed(object *patcher, const char *key, symbol *c)
-{
-    long ac = 0;
-    atom *av = nullptr;
-    if (!object_attr_get(patcher, S(key)) ||
-        object_attr_getvalueof(patcher, S(key), &ac, &av) != RUV_ERR_NONE)
-        return false;
-    bool found = false;
-    for (long i = 0; i < ac; ++i) found = found || (av[i].type == atomtype_sym && atom_getsym(av + i) == c);
-    sysmem_freeptr(av);
-    return found;
-}
-
 long toolbarcommandvisible(patcherview *x, symbol *c, long flag)
 {
     if (owner_has(x, S("toolbarcommandvisible")))
@@ -381,9 +367,9 @@ long toolbarcommandvisible(patcherview *x, symbol *c, long flag)
     if (!flag) return hidden ? 0 : 1;
     if (!hidden) hidden = in_group("default_excluded", c);
     if (hidden)
-        hidden = !listed(p, "toolbarincluded", c);
+        hidden = !jpatcher_toolbaritem_listed(p, 1, c);
     else
-        hidden = listed(p, "toolbarexcluded", c);
+        hidden = jpatcher_toolbaritem_listed(p, 0, c);
     return hidden ? 0 : 1;
 }
 

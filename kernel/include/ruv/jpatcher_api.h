@@ -12,6 +12,8 @@ RUV_BEGIN_C
 // ---- patchers ----
 
 RUV_API long jpatcher_is_patcher(void *p);
+// 1 when the patcher's own list of added (or else excluded) toolbar items holds the item.
+RUV_API long jpatcher_toolbaritem_listed(object *p, long added, symbol *item);
 // A new untitled top-level patcher, unlocked and shown, its load-time pass run; null
 // when it cannot be made.
 RUV_API object *jpatcher_newdefault(void);
