@@ -27,6 +27,7 @@
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
+#include "ruv/prefs.h"
 #include "ruv/registry.h"
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
@@ -43,7 +44,8 @@ symbol *S(const char *s)
 }
 
 constexpr unsigned long kRight = 0xff53, kLeft = 0xff51, kUp = 0xff52, kDown = 0xff54, kTab = 0xff09,
-                        kDelete = 0xffff, kBackSpace = 0xff08, kKeyN = 0x6e, kKeyQ = 0x71, kKeyA = 0x61;
+                        kDelete = 0xffff, kBackSpace = 0xff08, kKeyN = 0x6e, kKeyQ = 0x71, kKeyA = 0x61,
+                        kReturn = 0xff0d;
 
 // What the global event notifier tells its listeners: "key" or "keyup" and the code.
 std::vector<std::string> g_events;
@@ -255,6 +257,15 @@ TEST_F(GuiCanvasKeys, ASingleKeyPlacesAnObjectBoxAtTheMouseAndOtherKindsAreIgnor
     EXPECT_EQ(canvas->getCurrentEditBox()->getBox(), made);
     EXPECT_FALSE(canvas->isBoxSelected(made));
     EXPECT_STREQ(jpatchercontroller_topundoname(controller), "insertobject");
+    // Shift-Return ends the typing and, with patching mechanics on, the canvas takes a
+    // Shift-N: the key command places the next object box at the mouse, open for typing.
+    ASSERT_EQ(preferences_getlong(S("patchingmechanics")), 1);
+    symbol *madeId = jbox_get_id(made);
+    press({kKeyA});
+    press({ruvtest::kShiftL, kReturn});
+    EXPECT_EQ(count_boxes(), 4);
+    ASSERT_NE(canvas->getCurrentEditBox(), nullptr);
+    EXPECT_NE(jbox_get_id(canvas->getCurrentEditBox()->getBox()), madeId);
     canvas->endEditBox();
 
     // "close" is a view method but no key-command kind: the window stays.
@@ -268,7 +279,7 @@ TEST_F(GuiCanvasKeys, ASingleKeyPlacesAnObjectBoxAtTheMouseAndOtherKindsAreIgnor
     press({kKeyQ});
     EXPECT_EQ(jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0), view);
     EXPECT_TRUE(canvas->isShowing());
-    EXPECT_EQ(count_boxes(), 3);
+    EXPECT_EQ(count_boxes(), 4);
 }
 
 TEST_F(GuiCanvasKeys, EveryKernelKeyDownIsMatchedByOneKeyUp)
