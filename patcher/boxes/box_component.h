@@ -209,6 +209,8 @@ private:
     double lastBgCorner_ = -1;
     jrgba lastBorder_{-1, -1, -1, -1};
     double lastThickness_ = -1, lastFrameCorner_ = -1;
+    // Which ports had a cord when the frame layer was drawn (inlets, then outlets).
+    std::vector<char> lastConnected_;
     // Where the component was last placed, to tell a zoom from a change of the box.
     juce::Rectangle<double> lastPlace_;
     double lastZoom_ = 0;

@@ -3,6 +3,7 @@
 // the view while the box's own paint code runs, clipped to the box; the cached
 // background; the selection outline, border, ports, presentation frame, drag
 // highlight and annotation mark drawn around it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -197,16 +198,34 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
         jgraphics_stroke(ctx);
     }
 
-    // The frame, through its layer when there is a border.
+    // The frame, through its layer when there is a border: drawn again when the border
+    // or the ports' cords changed since.
+    static symbol *const frame = S("#framelayer");
+    const bool layered = params.d_borderthickness > 0 && params.d_bordercolor.alpha > 0;
+    bool portschanged = false;
+    if (layered) {
+        const long ins = jbox_numinlets(b), outs = jbox_numoutlets(b);
+        const size_t n = static_cast<size_t>(std::max(0L, ins) + std::max(0L, outs));
+        portschanged = lastConnected_.size() != n;
+        lastConnected_.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const bool outlet = static_cast<long>(k) >= ins;
+            const char on = jbox_io_isconnected(b, outlet ? static_cast<long>(k) - ins : static_cast<long>(k),
+                                                outlet ? 1 : 0)
+                                ? 1
+                                : 0;
+            if (lastConnected_[k] != on) portschanged = true;
+            lastConnected_[k] = on;
+        }
+    }
     if (!same(params.d_bordercolor, lastBorder_) || params.d_borderthickness != lastThickness_ ||
-        params.d_cornersize != lastFrameCorner_) {
+        params.d_cornersize != lastFrameCorner_ || portschanged) {
         invalidateFrame();
         lastBorder_ = params.d_bordercolor;
         lastThickness_ = params.d_borderthickness;
         lastFrameCorner_ = params.d_cornersize;
     }
-    static symbol *const frame = S("#framelayer");
-    if (params.d_borderthickness > 0 && params.d_bordercolor.alpha > 0) {
+    if (layered) {
         if (t_jgraphics *layer = jbox_start_layer(box_, view, frame, w + 14, h + 14)) {
             jgraphics_translate(layer, 7, 7);
             paintFrame(layer, &params);

@@ -377,28 +377,68 @@ long jbox_inletcanconnect(jbox *b, jbox *other, long inletindex)
     return jbox_outletcanconnecttoinlet(other, b, -1, inletindex);
 }
 
+// The ports cords end at, one key per end: the box, the port's index and which side.
+struct jpatcher_portset {
+    struct Key {
+        const object *box;
+        long index;
+        bool outlet;
+        bool operator==(const Key &o) const { return box == o.box && index == o.index && outlet == o.outlet; }
+    };
+    struct Hash {
+        size_t operator()(const Key &k) const
+        {
+            const size_t h = std::hash<const void *>()(k.box);
+            return h ^ (static_cast<size_t>(k.index) * 2 + (k.outlet ? 1 : 0)) * 0x9e3779b97f4a7c15ULL;
+        }
+    };
+    std::unordered_set<Key, Hash> ends;
+};
+
+bool jpatcher_port_connected(jpatcher *x, const object *box, long index, long outlet)
+{
+    if (!x || !x->lines) return false;
+    if (!x->connectedports) {
+        x->connectedports = new jpatcher_portset;
+        x->portsstale = 1;
+    }
+    auto &ends = x->connectedports->ends;
+    if (x->portsstale) {
+        ends.clear();
+        ends.reserve(2 * x->lines->size());
+        for (object *l : *x->lines) {
+            const auto *c = reinterpret_cast<const jpatchline *>(l);
+            if (c->box1) ends.insert({c->box1, c->outletnum, true});
+            if (c->box2) ends.insert({c->box2, c->inletnum, false});
+        }
+        x->portsstale = 0;
+    }
+    return ends.count({box, index, outlet != 0}) != 0;
+}
+
+void jpatcher_ports_changed(jpatcher *x)
+{
+    if (x) x->portsstale = 1;
+}
+
+void jpatcher_ports_free(jpatcher *x)
+{
+    if (!x) return;
+    delete x->connectedports;
+    x->connectedports = nullptr;
+}
+
 long jbox_io_isconnected(jbox *b, long index, long outlets)
 {
     if (!b || !b->patcher || !b->patcher->lines) return 0;
-    if (!b->patcher->listsbusy) {
-        // Outside a bulk change every listed cord is alive (cords leave the list as they
-        // are freed): read the ends directly, since boxes ask this for each port at
-        // every paint of their frame.
-        auto *self = reinterpret_cast<object *>(b);
-        for (object *l : *b->patcher->lines) {
-            const auto *c = reinterpret_cast<const jpatchline *>(l);
-            if (outlets ? c->box1 == self && c->outletnum == index : c->box2 == self && c->inletnum == index)
-                return 1;
-        }
-        return 0;
-    }
+    auto *self = reinterpret_cast<object *>(b);
+    // Outside a bulk change every listed cord is alive (cords leave the list as they
+    // are freed), so the patcher's set of connected ports answers.
+    if (!b->patcher->listsbusy) return jpatcher_port_connected(b->patcher, self, index, outlets) ? 1 : 0;
     for (object *l : *b->patcher->lines) {
         if (outlets) {
-            if (jpatchline_get_box1(l) == reinterpret_cast<object *>(b) &&
-                jpatchline_get_outletnum(l) == index)
-                return 1;
-        } else if (jpatchline_get_box2(l) == reinterpret_cast<object *>(b) &&
-                   jpatchline_get_inletnum(l) == index) {
+            if (jpatchline_get_box1(l) == self && jpatchline_get_outletnum(l) == index) return 1;
+        } else if (jpatchline_get_box2(l) == self && jpatchline_get_inletnum(l) == index) {
             return 1;
         }
     }

@@ -726,6 +726,7 @@ long jpatchline_completeconnection_animated(object *l, object *box, long index, 
             completed = 1;
         }
     }
+    if (completed) jpatcher_ports_changed(x->patcher);
     if (!x->box1 || !x->box2) {
         error("jpatchline_completeeconnection: not enough information.");
         return -1;

@@ -339,6 +339,7 @@ void jpatcher_free(jpatcher *x)
     x->lines = nullptr;
     delete x->linebounds;
     x->linebounds = nullptr;
+    jpatcher_ports_free(x);
     if (x->boxes) {
         while (!x->boxes->empty()) {
             object *b = x->boxes->back();
@@ -501,11 +502,14 @@ void jpatcher_linkline(jpatcher *x, object *line)
     if (!jpatcher_valid(x) || !line || !x->lines) return;
     x->lines->push_back(line);
     jpatcher_linebounds_link(x, line);
+    jpatcher_ports_changed(x);
 }
 
 void jpatcher_unlinkline(jpatcher *x, object *line)
 {
-    if (!jpatcher_valid(x) || x->listsbusy) return;
+    if (!jpatcher_valid(x)) return;
+    jpatcher_ports_changed(x);
+    if (x->listsbusy) return;
     remove_from(x->lines, line);
     jpatcher_linebounds_unlink(x);
     if (x->lastline == line) x->lastline = nullptr;

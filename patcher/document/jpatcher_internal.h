@@ -49,6 +49,11 @@ struct _jpatcher {
     // while its path is not built). Renumbered at the next hit test when stale.
     CordBoundsList *linebounds;
     char lineboundsstale;
+    // The ports some listed cord ends at, asked for every port of every box at each
+    // paint: made again from lines at the first question after a cord was made, freed
+    // or given its other end (portsstale).
+    struct jpatcher_portset *connectedports;
+    char portsstale;
     ObjectList *views;  // not owned
     object *box;        // the box that shows this patcher, if any
     long loadbang_serial;
@@ -262,6 +267,12 @@ void jpatcher_update_lines_of_box(jpatcher *x, object *box);
 // and a listed cord's hit bounds built (hitbounds) or dropped (null).
 void jpatcher_linebounds_link(jpatcher *x, object *line);
 void jpatcher_linebounds_unlink(jpatcher *x);
+// Whether a listed cord ends at the box's inlet (outlet nonzero: outlet) index, from the
+// patcher's set of connected ports; jpatcher_ports_changed marks that set stale (a
+// cord's end moved or the list changed).
+bool jpatcher_port_connected(jpatcher *x, const object *box, long index, long outlet);
+void jpatcher_ports_changed(jpatcher *x);
+void jpatcher_ports_free(jpatcher *x);
 void jpatcher_linebounds_note(jpatcher *x, object *line, int64_t slot, const double *hitbounds);
 object *jpatchline_make(jpatcher *x, long argc, atom *argv);
 void jpatcher_register_opener(void);

@@ -199,6 +199,62 @@ TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
     object_free(p);
 }
 
+// A box painted once keeps its picture; a cord made or freed afterwards must still
+// change how the ports it ends at look, in boxes drawn with and without a border.
+TEST_F(GuiBoxPaint, CordsMadeAndFreedAfterTheFirstPaintChangeThePortsTheyEndAt)
+{
+    for (const bool outline : {false, true}) {
+        SCOPED_TRACE(outline ? "with a border" : "without a border");
+        auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(p, nullptr);
+        object_attr_setlong(p, S("locked"), 0);
+        const char *plus = R"({"ruvclass": "newobj", "text": "+ 1", "numinlets": 2, "numoutlets": 1,
+                               "patching_rect": [%d, 0, 60, 22]})";
+        char text[200];
+        std::snprintf(text, sizeof text, plus, 0);
+        object *from = make_box(p, text);
+        std::snprintf(text, sizeof text, plus, 100);
+        object *to = make_box(p, text);
+        ASSERT_TRUE(from && to);
+        reinterpret_cast<jbox *>(to)->outline = outline ? 1 : 0;
+        PatcherComponent *canvas = nullptr;
+        object *view = open_view(p, &canvas);
+        ASSERT_NE(canvas, nullptr);
+        BoxComponent *c = canvas->boxComponentFromBox(to);
+        ASSERT_NE(c, nullptr);
+        auto *b = reinterpret_cast<jbox *>(to);
+        auto middles = [&](const juce::Image &image) {
+            std::vector<juce::Colour> found;
+            for (long i = 0; i < 2; ++i) {
+                rect place{};
+                EXPECT_EQ(jbox_ioplacement(b, view, i, &place, nullptr, 0), 0);
+                found.push_back(
+                    image.getPixelAt(7 + static_cast<int>(place.x) + 3, 7 + static_cast<int>(place.y) + 5));
+            }
+            return found;
+        };
+        const std::vector<juce::Colour> first = middles(snapshot(c, "before_cord"));
+        EXPECT_EQ(first[0], first[1]) << "both inlets loose before any cord";
+
+        ASSERT_EQ(jpatcher_connectobj(p, from, 0, to, 0, 0, 0, 0), 0);
+        const std::vector<juce::Colour> joined = middles(snapshot(c, "after_cord"));
+        EXPECT_NE(joined[0], joined[1]) << "the inlet the new cord ends at is drawn as connected";
+        EXPECT_EQ(joined[1], first[1]) << "the other inlet stays loose";
+
+        atom ends[4];
+        atom_setobj(ends, from);
+        atom_setlong(ends + 1, 0);
+        atom_setobj(ends + 2, to);
+        atom_setlong(ends + 3, 0);
+        ASSERT_EQ(jpatcher_disconnect(p, S("disconnect"), 4, ends), 0);
+        const std::vector<juce::Colour> loose = middles(snapshot(c, "cord_freed"));
+        EXPECT_EQ(loose[0], loose[1]) << "both inlets loose once the cord is gone";
+        EXPECT_EQ(loose[0], first[0]);
+        object_free(view);
+        object_free(p);
+    }
+}
+
 TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
 {
     auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
