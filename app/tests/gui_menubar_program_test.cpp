@@ -56,7 +56,8 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     const pid_t ruv = start_program({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, out);
     ASSERT_GT(ruv, 0);
 
-    // The window: the document's 300 x 200 at 100, 100 below a bar 24 high.
+    // The window: the document's 300 x 200 at 100, 100 between the editor's toolbars,
+    // 34 high above and below, under a bar 24 high.
     const std::regex line(R"((0x[0-9a-f]+) "menus_boxes[^"]*": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
     std::smatch found;
     std::string tree;
@@ -67,8 +68,8 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     });
     if (!seen) kill(ruv, SIGTERM);
     ASSERT_TRUE(seen) << tree << read_text_file(out);
-    EXPECT_EQ(found[2].str() + "x" + found[3].str(), "300x224");
-    EXPECT_EQ(found[4].str() + "," + found[5].str(), "100,76");
+    EXPECT_EQ(found[2].str() + "x" + found[3].str(), "300x292");
+    EXPECT_EQ(found[4].str() + "," + found[5].str(), "100,42");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     auto keys = [&](const char *combination) {

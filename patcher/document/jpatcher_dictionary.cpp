@@ -15,9 +15,9 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jboxgroup.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/loader.h"
-#include "ruv/jboxgroup.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -374,6 +374,10 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
     for (const char *key : {"subpatcher_template", "bglocked", "boxanimatetime", "openinpresentation",
                             "globalpatchername", "toolbarid", "tallnewobj"})
         apply(x, d, key);
+    // A document names no toolbars of its own (the key is never saved): its windows
+    // show the patcher editor's. Tool windows made from attributes name theirs.
+    if (!dictionary_hasentry(d, S("toolbarid")) && dictionary_hasentry(d, S("boxes")))
+        object_attr_setsym(x, S("toolbarid"), S("patchereditor"));
     apply_onopen(&x->gridonopen, d, "gridonopen");
     apply_onopen(&x->gridsnaponopen, d, "gridsnaponopen");
     for (const char *key :

@@ -1,5 +1,5 @@
 // A new untitled patcher: made empty, named with the next untitled name, unlocked,
-// shown, and given its load-time pass.
+// with the patcher editor's toolbars, shown, and given its load-time pass.
 #include "app/jucewind.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -15,6 +15,8 @@ object *jpatcher_newdefault(void)
     if (!p || !jpatcher_is_patcher(p)) return nullptr;
     object_attr_setsym(p, gensym("name"), jwind_nextuntitled());
     object_attr_setlong(p, gensym("locked"), 0);
+    // Its windows show the patcher editor's toolbars, as a document's do.
+    object_attr_setsym(p, gensym("toolbarid"), gensym("patchereditor"));
     object_method(p, gensym("vis"));
     loadbang_patcher(p);
     return p;

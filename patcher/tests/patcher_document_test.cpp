@@ -322,6 +322,34 @@ TEST_F(PatcherDocument, ReadingTakesTheKeysOfTheDocument)
     object_free(p);
 }
 
+// Documents never save a toolbar id: read as documents they show the patcher
+// editor's toolbars; a window made from attributes keeps the id it names, even empty.
+TEST_F(PatcherDocument, DocumentsShowTheEditorsToolbarsAndToolWindowsTheirOwn)
+{
+    const struct {
+        const char *text;
+        const char *toolbarid;
+    } cases[] = {
+        {R"({"patcher": {"fileversion": 1, "boxes": [], "lines": []}})", "patchereditor"},
+        {R"({"patcher": {"fileversion": 1, "boxes": [], "toolbarid": "projectpatcher"}})", "projectpatcher"},
+        {R"({"defrect": [0, 0, 100, 100], "noedit": 1, "toolbarid": ""})", ""},
+        {R"({"defrect": [0, 0, 100, 100], "noedit": 1})", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        dictionary *d = parse(c.text);
+        ASSERT_NE(d, nullptr);
+        jpatcher *p = patcher_from(d);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(object_attr_getsym(p, S("toolbarid")), S(c.toolbarid));
+        object_free(d);
+        object_free(p);
+    }
+    jpatcher *bare = new_patcher();
+    EXPECT_EQ(object_attr_getsym(bare, S("toolbarid")), S("")) << "a patcher made from nothing names none";
+    object_free(bare);
+}
+
 TEST_F(PatcherDocument, TheDocumentBeingReadTellsItsVersion)
 {
     EXPECT_EQ(jpatcher_dictionary_modernui(), 1) << "no document is being read";
