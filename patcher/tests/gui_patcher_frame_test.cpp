@@ -759,3 +759,26 @@ TEST_F(GuiPatcherFrame, InKioskModeTheSideAndTopToolbarsAndTheDrawerTakeNoRoom)
     EXPECT_TRUE(frame->getDrawer()->isVisible()) << "out of kiosk mode the open drawer shows again";
     EXPECT_EQ(canvas->getX(), 34);
 }
+
+TEST_F(GuiPatcherFrame, TheFrameShowsTheCanvasesBackgroundLockedOrEditing)
+{
+    atom c[4];
+    auto set_colour = [&](const char *name, float r, float g, float b) {
+        atom_setfloat(c, r), atom_setfloat(c + 1, g), atom_setfloat(c + 2, b), atom_setfloat(c + 3, 1);
+        object_attr_setvalueof(patcher, S(name), 4, c);
+    };
+    set_colour("editing_bgcolor", 1, 0, 0);
+    set_colour("locked_bgcolor", 0, 0, 1);
+    set_colour("bgcolor", 0, 0, 1);
+    auto painted = [&] {
+        juce::Image image(juce::Image::ARGB, 4, 4, true);
+        juce::Graphics g(image);
+        frame->paint(g);
+        return image.getPixelAt(1, 1);
+    };
+    object_attr_setchar(view, S("locked"), 0);
+    EXPECT_EQ(painted(), juce::Colours::red);
+    object_attr_setchar(view, S("locked"), 1);
+    EXPECT_EQ(painted(), canvas->getCurrentBackgroundColour());
+    EXPECT_NE(painted(), juce::Colours::red);
+}

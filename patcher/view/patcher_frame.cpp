@@ -446,12 +446,10 @@ void PatcherFrameComponent::placeToolbars(const juce::Rectangle<int> &c, int bar
     }
 }
 
+// Where nothing covers it, the frame looks like the canvas: locked or editing.
 void PatcherFrameComponent::paint(juce::Graphics &g)
 {
-    double c[4] = {1, 1, 1, 1};
-    if (object_attr_getdouble_array(view_, S("bgcolor"), 4, c) < 4) c[0] = c[1] = c[2] = c[3] = 1;
-    g.fillAll(juce::Colour::fromFloatRGBA(static_cast<float>(c[0]), static_cast<float>(c[1]),
-                                          static_cast<float>(c[2]), static_cast<float>(c[3])));
+    g.fillAll(canvasAlive_ ? canvas_.getCurrentBackgroundColour() : juce::Colours::white);
 }
 
 void PatcherFrameComponent::resized()
