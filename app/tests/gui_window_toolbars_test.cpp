@@ -170,6 +170,15 @@ TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRun
     // The undo button is enabled once there is something to undo, and takes it back.
     PatcherToolbarItemComponent *undo = top->getToolbarItemComponent(S("undo"));
     ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->getCaption(), "Undo");
+    // A single key that inserts what a button names shows in its caption.
+    atom key[4];
+    atom_setsym(key, S("u"));
+    atom_setsym(key + 1, S("patcher"));
+    atom_setsym(key + 2, S("insertobj"));
+    atom_setsym(key + 3, S("undo"));
+    object_method_typed(app, S("definecommand"), 4, key, nullptr);
+    EXPECT_EQ(undo->getCaption(), juce::String::fromUTF8("Undo  (\u2009u\u2009)"));
     EXPECT_FALSE(undo->isEnabled());
     auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher));
     const double x0 = box_x(patcher);

@@ -22,8 +22,8 @@ public:
         return frame_.getHeightOfTopBarsThatShouldHideWithTheTopPatcherToolbar();
     }
     bool anyTopBarsHaveFocus() override { return frame_.anyTopBarsHaveFocus(); }
-    bool topBarsCoverTabs() override { return frame_.isFindVisible() || frame_.isFormatPaletteVisible(); }
-    bool isWindowAnimating() const override { return frame_.isAnimating(); }
+    bool topBarsCoverTabs() override { return frame_.topBarsCoverTabs(); }
+    bool isWindowAnimating() const override { return frame_.isWindowAnimating(); }
     void cancelCurrentWindowAnimation() override { frame_.cancelCurrentWindowAnimation(); }
     void notifyToolbarPinChanged(PatcherToolbarComponent *toolbar) override
     {
