@@ -5,6 +5,7 @@
 // click on empty canvas placing a box to type into, and the hint and annotation a
 // box shows.
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,35 @@ TEST_F(GuiBoxTextEdit, RetypingAnObjectBoxMakesItsNewObjectWithTheSameIdAsOneUnd
     EXPECT_EQ(object_attr_getobj(view, S("editbox")), box);
     // The edit begins with the whole text highlighted: the first key replaces it.
     EXPECT_EQ(editor()->getHighlightedRegion(), juce::Range<int>(0, 11));
+    {
+        // The box with its open edit, as pictures/box_text_edit.png in the build tree:
+        // the highlight lies behind the text.
+        BoxComponent *c = editing();
+        juce::Image image(juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            g.fillAll(juce::Colours::white);
+            c->paintEntireComponent(g, true);
+        }
+        const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
+        std::filesystem::create_directories(folder);
+        juce::File file(juce::String((folder / "box_text_edit.png").string()));
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+        const juce::Colour highlight = editor()->findColour(juce::TextEditor::highlightColourId);
+        const juce::Rectangle<int> area = c->getTextfield()->getBounds();
+        int lit = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x) {
+                const juce::Colour p = image.getPixelAt(x, y);
+                if (std::abs(p.getRed() - highlight.getRed()) < 8 &&
+                    std::abs(p.getGreen() - highlight.getGreen()) < 8 &&
+                    std::abs(p.getBlue() - highlight.getBlue()) < 8)
+                    ++lit;
+            }
+        EXPECT_GT(lit, area.getWidth()) << "the highlight shows in the text area";
+    }
     ASSERT_TRUE(ruvtest::run_loop_until([&] { return editor()->hasKeyboardFocus(false); }));
     type("edittag tw");
     // The box has its text at every key, before the edit ends.
