@@ -95,11 +95,11 @@ void BoxGroupComponent::setSelected(bool selected)
         PatcherLayerComponent *layer =
             selected ? canvas->getHideWhenDraggingLayer() : canvas->getToolsLayer();
         handles_ = selected && !canvas->getGroupIndividualSelection();
-        if (getParentComponent() != layer) {
-            juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
-            layer->addAndMakeVisible(*this);
-            setAlpha(1.0f);
-        }
+        // Shown at once at full strength, whatever fade was under way.
+        juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
+        if (getParentComponent() != layer) layer->addAndMakeVisible(*this);
+        setVisible(true);
+        setAlpha(1.0f);
         updateComponentBounds();
     }
     repaint();

@@ -3,6 +3,8 @@
 // the group frames as the view locks, selecting a group or one member alone with the
 // toolkit's mouse events, and deleting or extracting the selection with its undo steps.
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -519,4 +521,45 @@ TEST_F(GuiBoxGroups, AShiftDragTakesABoxOutOfItsChain)
     std::vector<std::string> got = cords();
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"m:0>d:0", "s:0>m:0"}));
+}
+
+TEST_F(GuiBoxGroups, TheFrameOfASelectedGroupDrawsAroundItsBoxesWithCornerMarks)
+{
+    object *a = add("a", 40, 40), *b = add("b", 160, 100);
+    group({a, b});
+    BoxGroupComponent *frame = frame_of(a);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->getSelected());
+    EXPECT_TRUE(frame->getShowsHandles());
+    const juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds());
+    const juce::Rectangle<int> r = canvas->getLocalArea(frame, frame->getLocalBounds());
+    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    juce::File file(juce::String((folder / "box_group_frame.png").string()));
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    // The span of the boxes (40..200 by 40..122) and the margin around it.
+    double x = 0, y = 0, w = 0, h = 0;
+    frame->getBoundsCanvasRelative(x, y, w, h);
+    EXPECT_EQ(std::vector<double>({x, y, w, h}), std::vector<double>({36, 36, 168, 90}));
+    // The darkest and lightest pixels near a point, so that antialiasing and the grid's
+    // dots do not matter.
+    auto extreme = [&image](int x, int y, bool dark) {
+        float found = dark ? 1.0f : 0.0f;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const float v = image.getPixelAt(x + dx, y + dy).getBrightness();
+                found = dark ? std::min(found, v) : std::max(found, v);
+            }
+        return found;
+    };
+    const float background = extreme(r.getX() - 10, r.getCentreY(), false);
+    EXPECT_LT(extreme(r.getCentreX(), r.getY(), true) + 0.15f, background) << "the top edge contrasts";
+    EXPECT_LT(extreme(r.getX(), r.getCentreY(), true) + 0.15f, background) << "the left edge";
+    EXPECT_LT(extreme(r.getX() + 2, r.getY() + 2, true) + 0.15f, background) << "a corner mark";
+    EXPECT_NEAR(extreme(r.getCentreX(), r.getY() + 8, false), background, 0.03f)
+        << "only a frame, not a fill";
 }
