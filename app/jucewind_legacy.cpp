@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/jm_menubar.h"
 #include "app/jucewind_internal.h"
 #include "app/toplevelwindow.h"
 #include "ruv/atom.h"
@@ -330,6 +331,8 @@ void apply_flag(t_jwind *x, symbol *flag)
     for (const Row &r : rows) {
         if (flag == S(r.on) || flag == S(r.off)) {
             object_attr_setchar(x, S(r.attribute), flag == S(r.on) ? 1 : 0);
+            if (x->wind && !std::strcmp(r.attribute, "hasmenu"))
+                x->wind->showMenuBar(static_cast<RuvMenuModel *>(jm_getbar()));
             return;
         }
     }

@@ -235,6 +235,8 @@ int RuvTopLevelWindow::getMenuBarHeightShown() const
 
 void RuvTopLevelWindow::showMenuBar(juce::MenuBarModel *model)
 {
+    // A window asked to have no menu ("nomenu": a small hint window) shows none.
+    if (jwind_ && !object_attr_getchar(jwind_, gensym("hasmenu"))) model = nullptr;
     auto *shown = dynamic_cast<juce::MenuBarComponent *>(getMenuBarComponent());
     if (shown && model && shown->getModel() == model) return;
     if (!getMenuBarComponent() && !model) return;

@@ -206,3 +206,41 @@ TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
 }
 
 }  // namespace
+
+namespace {
+
+void window_flags(object *patcher, const char *flag)
+{
+    atom words[2];
+    atom_setsym(words, S("flags"));
+    atom_setsym(words + 1, S(flag));
+    typedmess(patcher, S("window"), 2, words);
+    atom_setsym(words, S("exec"));
+    typedmess(patcher, S("window"), 1, words);
+}
+
+}  // namespace
+
+TEST_F(GuiMenuBar, AWindowAskedForNoMenuShowsNoBarUntilAskedAgain)
+{
+    object *patcher = open_document("menus_boxes.ruvpat");
+    ASSERT_NE(patcher, nullptr);
+    object *view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0);
+    ASSERT_NE(view, nullptr);
+    object *wind = nullptr;
+    object_method(view, S("getwind"), &wind);
+    RuvTopLevelWindow *w = jwind_gettoplevel(wind);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->getMenuBarComponent(), nullptr);
+    window_flags(patcher, "nomenu");
+    ruvtest::run_loop(100);
+    w = jwind_gettoplevel(wind);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getMenuBarComponent(), nullptr);
+    window_flags(patcher, "menu");
+    ruvtest::run_loop(100);
+    w = jwind_gettoplevel(wind);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->getMenuBarComponent(), nullptr);
+    object_free(patcher);
+}

@@ -205,10 +205,12 @@ void make_window(t_jclue *x)
     object_attr_setlong(x->patcher, S("enablehscroll"), 0);
     object_attr_setlong(x->patcher, S("enablevscroll"), 0);
     object_attach_byptr(x, x->patcher);
-    atom words[2];
+    // Floating and, being a small hint window, without a menu bar of its own.
+    atom words[3];
     atom_setsym(words, S("flags"));
     atom_setsym(words + 1, S("float"));
-    typedmess(x->patcher, S("window"), 2, words);
+    atom_setsym(words + 2, S("nomenu"));
+    typedmess(x->patcher, S("window"), 3, words);
     atom_setsym(words, S("exec"));
     typedmess(x->patcher, S("window"), 1, words);
     object_method(x->patcher, S("noedit"));
