@@ -1,7 +1,7 @@
 // Speed of patcher toolbars under a private X server: refreshing a toolbar of 30
 // command buttons after a command (each button asks its command's receiver whether it
-// is enabled and what state it shows), and opening a 1,000-box patcher into a window
-// frame to its first paint, with four filled toolbars against none.
+// is enabled and what state it shows). Opening a window with filled toolbars is
+// measured with the frame, in gui_patcher_frame_bench.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,8 +45,7 @@ long target_updatecommand(Target *, symbol *, long *)
     return 1;
 }
 
-// Thirty commands with a receiver, a toolbar of all thirty, and a group of four
-// toolbars of eight.
+// Thirty commands with a receiver and a toolbar of all thirty.
 void define_interface()
 {
     static bool done = false;
@@ -56,7 +55,7 @@ void define_interface()
     class_addmethod(c, reinterpret_cast<method>(target_updatecommand), "updatecommand", atomtype_cant, 0);
     class_register(gensym("nobox"), c);
     gensym("toolbarbench")->thing = object_alloc(c);
-    std::string commands, all, edges[4];
+    std::string commands, all;
     for (int i = 0; i < 30; ++i) {
         char entry[200];
         std::snprintf(entry, sizeof entry,
@@ -65,19 +64,9 @@ void define_interface()
                       i ? "," : "", i, i);
         commands += entry;
         all += (i ? ",\"bench" : "\"bench") + std::to_string(i) + "\"";
-        if (i < 32) {
-            std::string &edge = edges[i % 4];
-            edge += (edge.empty() ? "\"bench" : ",\"bench") + std::to_string(i) + "\"";
-        }
     }
-    const std::string text =
-        "{\"commands\": [" + commands + "], \"toolbars\": [{\"id\": \"bench30\", \"commands\": [" + all +
-        "]}, {\"id\": \"bench_b\", \"commands\": [" + edges[0] + "]}, {\"id\": \"bench_t\", \"commands\": [" +
-        edges[1] + "]}, {\"id\": \"bench_l\", \"commands\": [" + edges[2] +
-        "]}, {\"id\": \"bench_r\", \"commands\": [" + edges[3] +
-        "]}], \"toolbargroups\": [{\"id\": \"benchgroup\", \"toolbar\": \"bench_b\", "
-        "\"toptoolbar\": \"bench_t\", \"lefttoolbar\": \"bench_l\", \"righttoolbar\": "
-        "\"bench_r\"}]}";
+    const std::string text = "{\"commands\": [" + commands +
+                             "], \"toolbars\": [{\"id\": \"bench30\", \"commands\": [" + all + "]}]}";
     dictionary *d = ruvtest::dictionary_from_json(text.c_str());
     jmenu_interface_fromdictionary(d);
     object_free(d);
@@ -184,35 +173,5 @@ void BM_RefreshAToolbarOf30Buttons(benchmark::State &state)
     state.SetLabel("ms per refresh of 30 buttons");
 }
 BENCHMARK(BM_RefreshAToolbarOf30Buttons)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_Open1000BoxesInAFrameToFirstPaint(benchmark::State &state)
-{
-    if (!prepare(state)) return;
-    const bool toolbars = state.range(0) != 0;
-    const std::string text = document_text(1000, toolbars ? "benchgroup" : "");
-    for (auto _ : state) {
-        const auto t0 = clock_type::now();
-        std::unique_ptr<Open> o = open_in_frame(text);
-        const double elapsed = ms_since(t0);
-        if (!o) {
-            state.SkipWithError("the document did not open");
-            return;
-        }
-        auto *top = dynamic_cast<PatcherToolbarComponent *>(
-            o->frame->getPatcherToolbarComponent(PatcherFrameToolbar::top));
-        if (!top || top->hasItems() != toolbars) {
-            state.SkipWithError("the toolbars are not what the document names");
-            return;
-        }
-        state.SetIterationTime(elapsed / 1000.0);
-    }
-    state.SetLabel(toolbars ? "four toolbars of 8 buttons" : "no toolbars");
-}
-BENCHMARK(BM_Open1000BoxesInAFrameToFirstPaint)
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(15)
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
