@@ -1,6 +1,7 @@
 // The text field every box with text owns: its text, colour and margins, the rules
 // the box's in-place editor reads, the layout and painting of the text in a view,
-// a measurement cached by font, whitespace flag and wrap width, and fitting the box
+// a measurement cached by font, whitespace flag and wrap width, the layout the last
+// paint drew kept while what it was made from stays, and fitting the box
 // to its text when the text changes.
 #include "ruv/textfield.h"
 
@@ -56,6 +57,15 @@ struct t_textfield {
     double cwidth, cheight;
     long clines;
     double cminwidth, cminheight;
+    // The layout the last paint drew, and what it was laid out from: the text, the
+    // owner's font name, size and face with the underline flag and font scale, the
+    // room, justification and flags, and the view's zoom.
+    t_jtextlayout *llayout;
+    char *ltext;
+    symbol *lname;
+    double lsize, lscale, lwidth, lheight, lzoom;
+    long lface, ljust, lflags;
+    char lunderline;
     char editwhenunlocked, editonclick, selectallonedit, noactivate, readonly, wordwrap, useellipsis,
         autoscroll, wantsreturn, wantstab, autofixwidth, isediting, underline, dontsave, visible, ready,
         justification, ownertextcolor;
@@ -72,6 +82,14 @@ void empty_cache(t_textfield *x)
 {
     jfont_destroy(x->cfont);
     x->cfont = nullptr;
+}
+
+void forget_layout(t_textfield *x)
+{
+    jtextlayout_destroy(x->llayout);
+    x->llayout = nullptr;
+    if (x->ltext) sysmem_freeptr(x->ltext);
+    x->ltext = nullptr;
 }
 
 bool grow_to(t_textfield *x, long needed)
@@ -210,13 +228,40 @@ t_jfont *textfield_createfont(t_textfield *x)
     return f;
 }
 
-long textfield_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
+// What a view shows of the field: the text, or its prompt when empty.
+const char *text_for_view(t_textfield *x, object *view)
 {
     const char *text = has_method(x->owner, "getptr_forview")
                            ? static_cast<const char *>(object_method(x->owner, S("getptr_forview"), view))
                            : textfield_getptr_forview(x, view);
     if (!text) text = x->text;
     if (!*text && x->emptytext) text = x->emptytext->name;
+    return text;
+}
+
+// The room the text is laid out in, and how.
+struct LayoutRoom {
+    double width, height;
+    long justification, flags;
+};
+
+LayoutRoom layout_room(t_textfield *x, object *view)
+{
+    rect r{};
+    if (jbox_get_presentation(x->owner))
+        jbox_get_rect_for_view(x->owner, view, &r);
+    else
+        jbox_get_rect_for_sym(x->owner, S("patching_rect"), &r);
+    return {r.width - x->textmargins[0] - x->textmargins[2], r.height - x->textmargins[1] - x->textmargins[3],
+            x->justification,
+            x->useellipsis ? 3L
+            : !x->wordwrap ? 1L
+                           : 0L};
+}
+
+long textfield_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
+{
+    const char *text = text_for_view(x, view);
     if (!out) return -1;
     auto *g = reinterpret_cast<t_jgraphics *>(view_context(view));
     t_jtextlayout *layout = jtextlayout_withbgcolor(g, nullptr);
@@ -227,16 +272,53 @@ long textfield_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
     *out = layout;
     t_jfont *font = textfield_createfont(x);
     if (!font) return -1;
-    rect r{};
-    if (jbox_get_presentation(x->owner))
-        jbox_get_rect_for_view(x->owner, view, &r);
-    else
-        jbox_get_rect_for_sym(x->owner, S("patching_rect"), &r);
-    const long flags = x->useellipsis ? 3 : !x->wordwrap ? 1 : 0;
-    jtextlayout_set(layout, text, font, 0, 0, r.width - x->textmargins[0] - x->textmargins[2],
-                    r.height - x->textmargins[1] - x->textmargins[3], x->justification, flags);
+    const LayoutRoom room = layout_room(x, view);
+    jtextlayout_set(layout, text, font, 0, 0, room.width, room.height, room.justification, room.flags);
     jfont_destroy(font);
     return 0;
+}
+
+// The layout a paint draws: the one the last paint drew while nothing it was made
+// from has changed, so that a box repainted does not lay its text out again.
+t_jtextlayout *layout_for_paint(t_textfield *x, object *view)
+{
+    static symbol *const fontface = gensym("fontface");
+    const char *text = text_for_view(x, view);
+    symbol *name = jbox_get_fontname(x->owner);
+    const double size = jbox_get_fontsize(x->owner), scale = jgraphics_getfontscale();
+    const long face = static_cast<long>(object_attr_getchar(x->owner, fontface));
+    const double zoom = patcherview_get_zoomfactor(view);
+    const LayoutRoom room = layout_room(x, view);
+    if (x->llayout && x->ltext && !std::strcmp(text, x->ltext) && name == x->lname && size == x->lsize &&
+        scale == x->lscale && face == x->lface && x->underline == x->lunderline && room.width == x->lwidth &&
+        room.height == x->lheight && room.justification == x->ljust && room.flags == x->lflags &&
+        zoom == x->lzoom)
+        return x->llayout;
+    forget_layout(x);
+    t_jfont *font = textfield_createfont(x);
+    if (!font) return nullptr;
+    const size_t n = std::strlen(text);
+    x->ltext = static_cast<char *>(sysmem_newptr(static_cast<long>(n + 1)));
+    x->llayout = x->ltext ? jtextlayout_create() : nullptr;
+    if (!x->llayout) {
+        jfont_destroy(font);
+        forget_layout(x);
+        return nullptr;
+    }
+    std::memcpy(x->ltext, text, n + 1);
+    jtextlayout_set(x->llayout, text, font, 0, 0, room.width, room.height, room.justification, room.flags);
+    jfont_destroy(font);
+    x->lname = name;
+    x->lsize = size;
+    x->lscale = scale;
+    x->lface = face;
+    x->lunderline = x->underline;
+    x->lwidth = room.width;
+    x->lheight = room.height;
+    x->ljust = room.justification;
+    x->lflags = room.flags;
+    x->lzoom = zoom;
+    return x->llayout;
 }
 
 void textfield_paint(t_textfield *x, object *view)
@@ -244,11 +326,8 @@ void textfield_paint(t_textfield *x, object *view)
     if (!view || view == x->editview) return;
     auto *g = reinterpret_cast<t_jgraphics *>(view_context(view));
     if (!g) return;
-    t_jtextlayout *layout = nullptr;
-    if (textfield_newtextlayout(x, view, &layout) != 0) {
-        jtextlayout_destroy(layout);
-        return;
-    }
+    t_jtextlayout *layout = layout_for_paint(x, view);
+    if (!layout) return;
     jrgba color{0, 0, 0, 1};
     if (x->text[0]) {
         if (has_method(x->owner, "gettextdisplaycolor"))
@@ -261,7 +340,6 @@ void textfield_paint(t_textfield *x, object *view)
     }
     jtextlayout_settextcolor(layout, &color);
     jtextlayout_draw(layout, g);
-    jtextlayout_destroy(layout);
 }
 
 long count_newlines(const char *text)
@@ -479,6 +557,7 @@ void *textfield_new(symbol *, long argc, atom *argv)
 void textfield_free(t_textfield *x)
 {
     empty_cache(x);
+    forget_layout(x);
     if (x->text) sysmem_freeptr(x->text);
     x->text = nullptr;
 }

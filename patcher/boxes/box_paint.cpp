@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/box_component.h"
@@ -70,10 +71,37 @@ void port_shape(t_jgraphics *g, double x, double y, double size, bool full, bool
     jgraphics_close_path(g);
 }
 
+// The half disc of a port of this size at the origin, made once: the toolkit lays an
+// arc out point by point, and every box paints each of its ports.
+const juce::Path &half_disc(double size, bool outlet)
+{
+    struct Shape {
+        double size;
+        bool outlet;
+        juce::Path path;
+    };
+    static std::vector<Shape> shapes;
+    for (const Shape &s : shapes)
+        if (s.size == size && s.outlet == outlet) return s.path;
+    const double from = outlet ? M_PI : 0, to = outlet ? 2 * M_PI : M_PI;
+    juce::Path p;
+    p.addArc(0, 0, static_cast<float>(size), static_cast<float>(size), static_cast<float>(from + M_PI / 2),
+             static_cast<float>(to + M_PI / 2), true);
+    p.closeSubPath();
+    shapes.push_back({size, outlet, std::move(p)});
+    return shapes.back().path;
+}
+
 void fill_shape(t_jgraphics *g, const jrgba &c, double x, double y, double size, bool full, bool outlet)
 {
     jgraphics_set_source_jrgba(g, &c);
-    port_shape(g, x, y, size, full, outlet);
+    if (!full && g->path.isEmpty()) {
+        g->path.addPath(half_disc(size, outlet),
+                        juce::AffineTransform::translation(static_cast<float>(x), static_cast<float>(y))
+                            .followedBy(g->state->user_matrix));
+    } else {
+        port_shape(g, x, y, size, full, outlet);
+    }
     jgraphics_fill(g);
 }
 

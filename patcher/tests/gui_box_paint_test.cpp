@@ -306,6 +306,56 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     object_free(p);
 }
 
+// A box painted once and then changed shows its text as a box changed the same way
+// before its first paint shows it: nothing the text was laid out from is kept past a
+// change of it.
+TEST_F(GuiBoxPaint, TextChangedAfterTheFirstPaintIsDrawnAsNew)
+{
+    struct Case {
+        const char *name;
+        void (*change)(object *box);
+    };
+    const Case cases[] = {
+        {"text", [](object *box) { object_method(jbox_get_textfield(box), S("settext"), "+ 22222"); }},
+        {"font size", [](object *box) { object_attr_setfloat(box, S("fontsize"), 20); }},
+        {"width",
+         [](object *box) {
+             atom r[4];
+             atom_setfloat(r, 0);
+             atom_setfloat(r + 1, 0);
+             atom_setfloat(r + 2, 140);
+             atom_setfloat(r + 3, 22);
+             object_attr_setvalueof(box, S("patching_rect"), 4, r);
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(p, nullptr);
+        object_attr_setlong(p, S("locked"), 1);
+        const char *made = R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})";
+        object *box = make_box(p, made);
+        object *fresh = make_box(p, made);
+        ASSERT_TRUE(box && fresh);
+        // Set right, so that the room the text has moves it.
+        for (object *b : {box, fresh}) object_attr_setchar(jbox_get_textfield(b), S("justification"), 2);
+        k.change(fresh);
+        PatcherComponent *canvas = nullptr;
+        object *view = open_view(p, &canvas);
+        ASSERT_NE(canvas, nullptr);
+        BoxComponent *c = canvas->boxComponentFromBox(box);
+        BoxComponent *f = canvas->boxComponentFromBox(fresh);
+        ASSERT_TRUE(c && f);
+        const juce::Image first = snapshot(c, "text_before_change");
+        k.change(box);
+        const juce::Image changed = snapshot(c, "text_after_change");
+        EXPECT_FALSE(alike(first, changed)) << "the change shows";
+        EXPECT_TRUE(alike(changed, snapshot(f, "text_changed_before_painting"))) << "drawn as the other";
+        object_free(view);
+        object_free(p);
+    }
+}
+
 TEST_F(GuiBoxPaint, ABoxImageIsTheBoxAtFourTimesItsSizeWithTheViewLeftAsItWas)
 {
     auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
