@@ -27,14 +27,9 @@ namespace fs = std::filesystem;
 
 using ruvtest::finish_program;
 using ruvtest::read_text_file;
+using ruvtest::run_program;
 using ruvtest::start_program;
 using ruvtest::wait_for;
-
-int run(std::vector<std::string> args, const fs::path &scratch)
-{
-    const pid_t pid = start_program(std::move(args), scratch);
-    return pid < 0 ? -1 : finish_program(pid, 20000);
-}
 
 TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
 {
@@ -62,7 +57,7 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     std::smatch found;
     std::string tree;
     const bool seen = wait_for([&] {
-        if (run({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt") != 0) return false;
+        if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt", 20000) != 0) return false;
         tree = read_text_file(root / "tree.txt");
         return std::regex_search(tree, found, line);
     });
@@ -73,14 +68,16 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     auto keys = [&](const char *combination) {
-        EXPECT_EQ(run({"/usr/bin/xdotool", "key", "--delay", "100", combination}, root / "xdotool.out"), 0)
+        EXPECT_EQ(run_program({"/usr/bin/xdotool", "key", "--delay", "100", combination},
+                              root / "xdotool.out", 20000),
+                  0)
             << read_text_file(root / "xdotool.out");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
     // A new untitled patcher opens in a window of its own, with the bar.
     keys("ctrl+n");
     EXPECT_TRUE(wait_for([&] {
-        if (run({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt") != 0) return false;
+        if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt", 20000) != 0) return false;
         tree = read_text_file(root / "tree.txt");
         return tree.find("\"Untitled1\"") != std::string::npos;
     })) << tree;

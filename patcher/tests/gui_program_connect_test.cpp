@@ -23,23 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using ruvtest::count_of;
 using ruvtest::finish_program;
 using ruvtest::read_text_file;
+using ruvtest::run_program;
 using ruvtest::start_program;
 using ruvtest::wait_for;
-
-int run(std::vector<std::string> args, const fs::path &scratch)
-{
-    const pid_t pid = start_program(std::move(args), scratch);
-    return pid < 0 ? -1 : finish_program(pid);
-}
-
-size_t count_of(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 // The program showing a document in its window, and the mouse steps on its canvas
 // (canvas coordinates; the window's canvas shows the document's 400 x 300 at zoom 1).
@@ -59,12 +48,13 @@ public:
         const std::regex line("(0x[0-9a-f]+) \"" + title +
                               R"([^"]*": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
         std::smatch found;
-        const bool shown = pid_ > 0 && wait_for([&] {
-                               if (run({"/usr/bin/xwininfo", "-root", "-tree"}, root_ / "tree.txt") != 0)
-                                   return false;
-                               tree_ = read_text_file(root_ / "tree.txt");
-                               return std::regex_search(tree_, found, line);
-                           });
+        const bool shown =
+            pid_ > 0 && wait_for([&] {
+                if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, root_ / "tree.txt") != 0)
+                    return false;
+                tree_ = read_text_file(root_ / "tree.txt");
+                return std::regex_search(tree_, found, line);
+            });
         if (!shown) return false;
         window_ = found[1].str();
         left_ = std::stoi(found[4].str());
@@ -76,7 +66,7 @@ public:
     int xdotool(std::vector<std::string> args)
     {
         args.insert(args.begin(), "/usr/bin/xdotool");
-        return run(args, root_ / "xdotool.out");
+        return run_program(args, root_ / "xdotool.out");
     }
     // Presses at the first point, moves through the others and releases at the last.
     int drag(const std::vector<std::pair<int, int>> &path)
@@ -114,7 +104,7 @@ public:
     }
     int screenshot(const fs::path &picture)
     {
-        return run({"/usr/bin/import", "-window", window_, picture.string()}, root_ / "import.out");
+        return run_program({"/usr/bin/import", "-window", window_, picture.string()}, root_ / "import.out");
     }
     int quit()
     {

@@ -26,23 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using ruvtest::count_of;
 using ruvtest::finish_program;
 using ruvtest::read_text_file;
+using ruvtest::run_program;
 using ruvtest::start_program;
 using ruvtest::wait_for;
-
-int run(std::vector<std::string> args, const fs::path &scratch)
-{
-    const pid_t pid = start_program(std::move(args), scratch);
-    return pid < 0 ? -1 : finish_program(pid);
-}
-
-size_t count_of(const std::string &text, const std::string &what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSavesIt)
 {
@@ -62,7 +51,7 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     std::smatch found;
     std::string tree;
     ASSERT_TRUE(wait_for([&] {
-        if (run({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt") != 0) return false;
+        if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt") != 0) return false;
         tree = read_text_file(root / "tree.txt");
         return std::regex_search(tree, found, line);
     })) << tree
@@ -80,7 +69,7 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     };
     auto xdotool = [&](std::vector<std::string> args) {
         args.insert(args.begin(), "/usr/bin/xdotool");
-        return run(args, root / "xdotool.out");
+        return run_program(args, root / "xdotool.out");
     };
     // Drag "print moved" (200, 20, 80 x 22) by (60, 40).
     std::vector<std::string> drag = {"mousemove"};
@@ -100,7 +89,7 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
     fs::create_directories(pictures);
     const fs::path picture = pictures / "canvas_editing.png";
-    EXPECT_EQ(run({"/usr/bin/import", "-window", window, picture.string()}, root / "import.out"), 0)
+    EXPECT_EQ(run_program({"/usr/bin/import", "-window", window, picture.string()}, root / "import.out"), 0)
         << read_text_file(root / "import.out");
 
     // Ctrl-double-click "loadbang" (20, 20, 60 x 22): its bang prints and writes the patch.

@@ -64,4 +64,19 @@ std::string read_text_file(const std::filesystem::path &file)
     return text.str();
 }
 
+int run_program(std::vector<std::string> args, const std::filesystem::path &output, int milliseconds)
+{
+    const pid_t pid = start_program(std::move(args), output);
+    if (pid < 0) return -1;
+    return milliseconds < 0 ? finish_program(pid) : finish_program(pid, milliseconds);
+}
+
+size_t count_of(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    if (what.empty()) return 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 }  // namespace ruvtest

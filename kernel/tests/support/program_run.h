@@ -22,6 +22,13 @@ int finish_program(pid_t pid);
 // Waits at most `milliseconds`: the exit status as above, or -1 while it still runs.
 int finish_program(pid_t pid, int milliseconds);
 
+// Starts args[0] as start_program does and waits for it: its exit status as above;
+// -1 when it could not be started, or still runs after `milliseconds` (when given).
+int run_program(std::vector<std::string> args, const std::filesystem::path &output, int milliseconds = -1);
+
+// How many times `what` occurs in `text`, overlaps counted.
+size_t count_of(const std::string &text, const std::string &what);
+
 // The whole file as text (empty when it cannot be read).
 std::string read_text_file(const std::filesystem::path &file);
 
