@@ -1,7 +1,7 @@
 // Speed of patcher toolbars under a private X server: refreshing a toolbar of 30
 // command buttons after a command (each button asks its command's receiver whether it
-// is enabled and what state it shows). Opening a window with filled toolbars is
-// measured with the frame, in gui_patcher_frame_bench.
+// is enabled and what state it shows), and opening a 1,000-box patcher into a window
+// frame to its first paint with four filled toolbars, against none, in turns.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,7 +45,8 @@ long target_updatecommand(Target *, symbol *, long *)
     return 1;
 }
 
-// Thirty commands with a receiver and a toolbar of all thirty.
+// Thirty commands with a receiver, a toolbar of all thirty, and a group of four
+// toolbars of eight.
 void define_interface()
 {
     static bool done = false;
@@ -55,7 +56,7 @@ void define_interface()
     class_addmethod(c, reinterpret_cast<method>(target_updatecommand), "updatecommand", atomtype_cant, 0);
     class_register(gensym("nobox"), c);
     gensym("toolbarbench")->thing = object_alloc(c);
-    std::string commands, all;
+    std::string commands, all, edges[4];
     for (int i = 0; i < 30; ++i) {
         char entry[200];
         std::snprintf(entry, sizeof entry,
@@ -64,9 +65,19 @@ void define_interface()
                       i ? "," : "", i, i);
         commands += entry;
         all += (i ? ",\"bench" : "\"bench") + std::to_string(i) + "\"";
+        if (i < 32) {
+            std::string &edge = edges[i % 4];
+            edge += (edge.empty() ? "\"bench" : ",\"bench") + std::to_string(i) + "\"";
+        }
     }
-    const std::string text = "{\"commands\": [" + commands +
-                             "], \"toolbars\": [{\"id\": \"bench30\", \"commands\": [" + all + "]}]}";
+    const std::string text =
+        "{\"commands\": [" + commands + "], \"toolbars\": [{\"id\": \"bench30\", \"commands\": [" + all +
+        "]}, {\"id\": \"bench_b\", \"commands\": [" + edges[0] + "]}, {\"id\": \"bench_t\", \"commands\": [" +
+        edges[1] + "]}, {\"id\": \"bench_l\", \"commands\": [" + edges[2] +
+        "]}, {\"id\": \"bench_r\", \"commands\": [" + edges[3] +
+        "]}], \"toolbargroups\": [{\"id\": \"benchgroup\", \"toolbar\": \"bench_b\", "
+        "\"toptoolbar\": \"bench_t\", \"lefttoolbar\": \"bench_l\", \"righttoolbar\": "
+        "\"bench_r\"}]}";
     dictionary *d = ruvtest::dictionary_from_json(text.c_str());
     jmenu_interface_fromdictionary(d);
     object_free(d);
@@ -173,5 +184,42 @@ void BM_RefreshAToolbarOf30Buttons(benchmark::State &state)
     state.SetLabel("ms per refresh of 30 buttons");
 }
 BENCHMARK(BM_RefreshAToolbarOf30Buttons)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Both forms in every iteration, in turns, so that the machine's load falls on both.
+void BM_Open1000BoxesInAFrameWithAndWithoutToolbars(benchmark::State &state)
+{
+    if (!prepare(state)) return;
+    const std::string with = document_text(1000, "benchgroup"), without = document_text(1000, "");
+    double sumWith = 0, sumWithout = 0;
+    long n = 0;
+    for (auto _ : state) {
+        double ms[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            const bool toolbars = (k + n) % 2 == 0;
+            const auto t0 = clock_type::now();
+            std::unique_ptr<Open> o = open_in_frame(toolbars ? with : without);
+            ms[toolbars ? 0 : 1] = ms_since(t0);
+            auto *top = o ? dynamic_cast<PatcherToolbarComponent *>(
+                                o->frame->getPatcherToolbarComponent(PatcherFrameToolbar::top))
+                          : nullptr;
+            if (!top || top->hasItems() != toolbars) {
+                state.SkipWithError("the document did not open with the toolbars it names");
+                return;
+            }
+        }
+        sumWith += ms[0];
+        sumWithout += ms[1];
+        ++n;
+        state.SetIterationTime(ms[0] / 1000.0);
+    }
+    state.counters["ms_with_toolbars"] = sumWith / static_cast<double>(n);
+    state.counters["ms_without"] = sumWithout / static_cast<double>(n);
+    state.counters["ms_more_with_toolbars"] = (sumWith - sumWithout) / static_cast<double>(n);
+    state.SetLabel("1,000 boxes to the first paint, four toolbars of 8 buttons (goal: under 20 ms more)");
+}
+BENCHMARK(BM_Open1000BoxesInAFrameWithAndWithoutToolbars)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
