@@ -17,7 +17,9 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/fontmap.h"
+#include "ruv/jboxgroup.h"
 #include "ruv/json.h"
+#include "ruv/linklist.h"
 #include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
 #include "ruv/post.h"
@@ -191,6 +193,29 @@ std::vector<object *> touching_lines(jpatcher *p, const std::vector<object *> &b
     return out;
 }
 
+// The groups that lose some of the boxes: undoing the removal makes again each group
+// it deletes (fewer than two members left) and puts the boxes back into each group
+// that stays. Recorded ahead of the boxes' own undo, which records at the front of
+// the list and so runs first: the boxes are back when their groups are made.
+void save_groups(jpatchercontroller *c, const std::vector<object *> &boxes)
+{
+    linklist *groups = jpatcher_getboxgroups(c->patcher);
+    for (long i = 0; groups && i < linklist_getsize(groups); ++i) {
+        auto *g = static_cast<jboxgroup *>(linklist_getindex(groups, i));
+        long n = 0;
+        atom *av = nullptr;
+        if (jboxgroup_boxes_forgroup(g, &n, &av) != 0 || !av) continue;
+        std::vector<object *> members;
+        for (long k = 0; k < n; ++k) members.push_back(static_cast<object *>(atom_getobj(av + k)));
+        sysmem_freeptr(av);
+        const auto left = std::count_if(members.begin(), members.end(), [&boxes](object *m) {
+            return std::find(boxes.begin(), boxes.end(), m) == boxes.end();
+        });
+        if (left == static_cast<long>(members.size())) continue;
+        add_undo(c, S(left < 2 ? "boxgroup_create" : "boxgroup_append"), monikers(c->patcher, members));
+    }
+}
+
 void remove_boxes(jpatchercontroller *c, const std::vector<object *> &boxes)
 {
     std::vector<atom> a = object_atoms(boxes);
@@ -302,6 +327,7 @@ long ctl_removeobjects(jpatchercontroller *c, symbol *, long argc, atom *argv)
     if (!inside) {
         jpatchercontroller_begintransaction_localized(c, S(key));
         add_do(c, S("removeobjects"), monikers(c->patcher, boxes));
+        save_groups(c, boxes);
     }
     if (inside) {
         undoable_command *running = undomanager_currentcommand(c->manager);

@@ -487,6 +487,80 @@ TEST_F(GuiBoxGroups, DeletingExtractsALoneBoxWithShiftAsOneStep)
     }
 }
 
+TEST_F(GuiBoxGroups, UndoingADeleteBringsBackTheGroupsWithTheirBoxes)
+{
+    const char *doc = R"({"patcher": {"boxes": [
+        {"box": {"id": "a", "ruvclass": "newobj", "text": "+ 1", "patching_rect": [10, 10, 40, 22]}},
+        {"box": {"id": "b", "ruvclass": "newobj", "text": "+ 1", "patching_rect": [80, 10, 40, 22]}},
+        {"box": {"id": "c", "ruvclass": "newobj", "text": "+ 1", "patching_rect": [10, 80, 40, 22]}},
+        {"box": {"id": "d", "ruvclass": "newobj", "text": "+ 1", "patching_rect": [80, 80, 40, 22]}},
+        {"box": {"id": "e", "ruvclass": "newobj", "text": "+ 1", "patching_rect": [150, 80, 40, 22]}}],
+        "lines": [], "boxgroups": [{"boxes": ["a", "b"]}, {"boxes": ["c", "d", "e"]}]}})";
+    // The members of each saved group, sorted, one group per entry.
+    auto saved = [this] {
+        std::vector<std::string> out;
+        dictionary *outer = nullptr;
+        dictionary *w = write_patcher(p, &outer);
+        long ac = 0;
+        atom *av = nullptr;
+        if (w && dictionary_getatoms(w, S("boxgroups"), &ac, &av) == RUV_ERR_NONE)
+            for (long i = 0; i < ac; ++i) {
+                long n = 0;
+                atom *ids = nullptr;
+                dictionary_getatoms(static_cast<dictionary *>(atom_getobj(av + i)), S("boxes"), &n, &ids);
+                std::vector<std::string> names;
+                for (long k = 0; k < n; ++k) names.push_back(atom_getsym(ids + k)->name);
+                std::sort(names.begin(), names.end());
+                std::string g;
+                for (const std::string &x : names) g += (g.empty() ? "" : " ") + x;
+                out.push_back(g);
+            }
+        if (outer) object_free(outer);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    struct Case {
+        const char *name;
+        const char *member;  // the box clicked
+        bool alone;          // double-clicked, so that it is selected without its group
+        std::vector<std::string> gone;
+        std::vector<std::string> after;  // the groups saved after the delete
+    } cases[] = {
+        {"a click takes the whole pair", "a", false, {"a", "b"}, {"c d e"}},
+        {"the whole three", "d", false, {"c", "d", "e"}, {"a b"}},
+        {"one of a pair alone ends the group", "b", true, {"b"}, {"c d e"}},
+        {"one of three alone leaves two", "d", true, {"d"}, {"a b", "c e"}},
+    };
+    const std::vector<std::string> whole{"a b", "c d e"};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        dictionary *d = parse(doc);
+        ASSERT_NE(d, nullptr);
+        jpatcher_fromdictionary(p, d);
+        object_free(d);
+        ASSERT_EQ(saved(), whole);
+        canvas->deselectAll();
+        click(box(k.member), 0, k.alone ? 2 : 1);
+        press_delete(false);
+        for (const std::string &id : k.gone) EXPECT_EQ(box(id.c_str()), nullptr) << id;
+        EXPECT_EQ(saved(), k.after);
+
+        jpatchercontroller_undo(ctl());
+        for (const char *id : {"a", "b", "c", "d", "e"}) EXPECT_NE(box(id), nullptr) << id;
+        EXPECT_EQ(saved(), whole) << "undo";
+        EXPECT_EQ(group_count(), 2);
+        jpatchercontroller_redo(ctl());
+        for (const std::string &id : k.gone) EXPECT_EQ(box(id.c_str()), nullptr) << id;
+        EXPECT_EQ(saved(), k.after) << "redo";
+        jpatchercontroller_undo(ctl());
+        EXPECT_EQ(saved(), whole) << "undo after redo";
+        EXPECT_EQ(group_count(), 2);
+        for (const char *id : {"a", "b", "c", "d", "e"})
+            if (object *b = box(id)) object_free(b);
+        ASSERT_EQ(group_count(), 0);
+    }
+}
+
 TEST_F(GuiBoxGroups, TheViewsClearCommandDeletesTheSelection)
 {
     object *a = add("a", 10, 10);
