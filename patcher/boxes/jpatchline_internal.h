@@ -110,6 +110,9 @@ void jpatchline_geometry_addtoclass(ruvclass *c);
 void jpatchline_route_addtoclass(ruvclass *c);
 
 // Painting (jpatchline_paint.cpp).
+// Width of the band along a selected cord, in canvas units. It reaches past the
+// bounds of the cord's path, which hold only the cord's own stroke.
+constexpr double kSelectionBandWidth = 5;
 void jpatchline_initpaintmethod(jpatchline *x);
 void jpatchline_paintcolor(jpatchline *x, jrgba *c);
 void jpatchline_paint_addtoclass(ruvclass *c);

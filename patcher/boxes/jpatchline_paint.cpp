@@ -216,7 +216,7 @@ void line_paint(jpatchline *x, object *view, long highlight, long shadow)
         }
     }
     if (highlight && !x->editactive)
-        stroke_path(g, x->path, 5, JGRAPHICS_LINE_CAP_BUTT, jrgba{0, 0.2, 0.8, 0.35});
+        stroke_path(g, x->path, kSelectionBandWidth, JGRAPHICS_LINE_CAP_BUTT, jrgba{0, 0.2, 0.8, 0.35});
     jgraphics_new_path(g);
     jgraphics_restore(g);
 }

@@ -635,3 +635,57 @@ TEST_F(GuiCanvasPaint, CanvasScrollBarsFollowTheScrollBarPreference)
     }
     preferences_setlong(S("setscrollbarmode"), 0);
 }
+
+TEST_F(GuiCanvasPaint, ASelectedCordsBandLeavesNoTraceInTheCordLayerWhenDeselectedOrReshaped)
+{
+    // The band reaches past the cord's own stroke: whatever the cached layer shows
+    // afterwards must match the layer painted afresh, pixel for pixel.
+    struct Case {
+        const char *name;
+        double zoom;
+        bool reshape;  // bent while selected instead of deselected
+    };
+    const Case cases[] = {
+        {"deselected", 1, false}, {"deselected at zoom 2", 2, false}, {"bent at zoom 2", 2, true}};
+    object *l = line(0);
+    PatchlineComponent *cord = canvas->lineComponentFromLine(l);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(canvas->ZoomTo(c.zoom));
+        showOrigin();
+        paint();
+        canvas->getLineSelection().select(cord);
+        // As after the window was covered: the whole layer painted with the band.
+        canvas->getPatchlineLayer()->getLayerImage()->invalidateAll();
+        const juce::Image selected = paint();
+        const juce::Point<double> m = middle(l);
+        // Beside the stroke, which the path's snapping puts a unit left of the middle.
+        const juce::Point<int> band = at(m.x + 1, m.y);
+        const juce::Colour tint = selected.getPixelAt(band.x, band.y);
+        ASSERT_GT(tint.getBlue() - tint.getRed(), 40) << "the band shows: " << tint.toDisplayString(true);
+
+        if (c.reshape) {
+            ASSERT_EQ(jpatchline_insertsegment(l, 0, 120, 100), RUV_ERR_NONE);
+        } else {
+            canvas->getLineSelection().deselect(cord);
+        }
+        const juce::Image cached = paint();
+        canvas->getPatchlineLayer()->getLayerImage()->invalidateAll();
+        const juce::Image fresh = paint();
+        int differing = 0;
+        juce::Point<int> first;
+        for (int y = 0; y < fresh.getHeight(); ++y)
+            for (int x = 0; x < fresh.getWidth(); ++x)
+                if (!near(cached.getPixelAt(x, y), fresh.getPixelAt(x, y)) && differing++ == 0)
+                    first = {x, y};
+        if (differing) write_picture(cached, "cord_band_left_behind");
+        EXPECT_EQ(differing, 0) << "first at (" << first.x << ", " << first.y
+                                << "): " << cached.getPixelAt(first.x, first.y).toDisplayString(true)
+                                << ", afresh " << fresh.getPixelAt(first.x, first.y).toDisplayString(true);
+
+        if (c.reshape) {
+            ASSERT_EQ(jpatchline_removesegment(l, 0), RUV_ERR_NONE);
+        }
+        canvas->getLineSelection().deselect(cord);
+    }
+}

@@ -365,10 +365,14 @@ void PatchlineComponent::getBoundsCanvasRelative(double &x, double &y, double &w
 {
     rect r{0, 0, 0, 0};
     object_method(line_, S("getbounds"), &r);
-    x = r.x;
-    y = r.y;
-    width = r.width;
-    height = r.height;
+    // The selection band and the hover shadow reach past the cord's stroke: the
+    // component holds them too, or a repaint after deselecting or reshaping the cord
+    // would leave their edges behind in the cord layer's image.
+    const double pad = kSelectionBandWidth / 2;
+    x = r.x - pad;
+    y = r.y - pad;
+    width = r.width + 2 * pad;
+    height = r.height + 2 * pad;
 }
 
 symbol *PatchlineComponent::getType() const
