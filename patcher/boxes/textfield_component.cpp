@@ -322,7 +322,11 @@ void TextfieldComponent::updateComponentBounds(bool marginsChanged)
     owner_.getBoundsCanvasRelative(x, y, w, h);
     const double zoom = owner_.getZoomController().getZoomFactor();
     const int margin = owner_.getMarginForScreen();
-    const double width = w - 2 * BoxComponent::kMargin - m[0] - m[2];
+    // The box fits its width to the measured text exactly, but the editor keeps room
+    // for its caret at the right edge and would wrap the last word onto a line the
+    // box does not show: the editing area reaches up to 3 units into the right margin.
+    const double right = m[2] >= 3 ? m[2] - 3 : m[2];
+    const double width = w - 2 * BoxComponent::kMargin - m[0] - right;
     const double height = h - 2 * BoxComponent::kMargin - m[1] - m[3];
     const int left = margin + static_cast<int>(std::lround(m[0] * zoom));
     const int top = margin + static_cast<int>(std::lround(m[1] * zoom));

@@ -268,8 +268,8 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     BoxComponent *c = canvas->boxComponentFromBox(box);
     ASSERT_NE(c, nullptr);
     ASSERT_NE(c->getTextfield(), nullptr);
-    EXPECT_EQ(c->getTextfield()->getBounds(), juce::Rectangle<int>(7 + 4, 7 + 4, 92, 14))
-        << "the box less the object box's text margins";
+    EXPECT_EQ(c->getTextfield()->getBounds(), juce::Rectangle<int>(7 + 4, 7 + 4, 100 - 4 - (4 - 3), 14))
+        << "the box less the object box's text margins, 3 units of the right one left to the editor's caret";
 
     const juce::Image image = snapshot(c, "object_box");
     jrgba bg{}, accent{}, text{};

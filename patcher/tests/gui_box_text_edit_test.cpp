@@ -649,3 +649,36 @@ TEST_F(GuiBoxTextEdit, ASecondClickOnASelectedBoxEditsItAtTheRelease)
         object_free(box);
     }
 }
+
+TEST_F(GuiBoxTextEdit, EveryWordTypedIntoANewObjectBoxStaysInSightBeforeReturn)
+{
+    // The box fits itself to the text on every key; the editor lays the same text out
+    // by its own rules and must not push the last word onto a line the box hides.
+    struct Case {
+        double zoom, x, y;
+    };
+    for (const Case &k : {Case{1.0, 20, 30}, Case{1.5, 20, 60}, Case{2.0, 20, 100}}) {
+        const double zoom = k.zoom;
+        object_attr_setfloat(view, S("zoomfactor"), zoom);
+        click_canvas(k.x, k.y, 0, 1);
+        click_canvas(k.x, k.y, 0, 2);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] { return editor() && editor()->hasKeyboardFocus(false); }));
+        // No window shows the patcher here: the box fits its text at once.
+        reinterpret_cast<jbox *>(editing()->getBox())->state &= ~JBOX_STATE_TEXTDEFERRED;
+        std::string typed;
+        for (const std::string word : {"edittag", " hi", " long", " text", " here", " WWWW", " m"}) {
+            type(word);
+            typed += word;
+            TextfieldTextEditor *ed = editor();
+            ASSERT_NE(ed, nullptr);
+            ASSERT_EQ(ed->getText().toStdString(), typed);
+            const juce::Rectangle<int> shown =
+                ed->getTextBounds({0, static_cast<int>(typed.size())}).getBounds();
+            EXPECT_TRUE(ed->getLocalBounds().contains(shown))
+                << "zoom " << zoom << ", \"" << typed << "\": text at " << shown.toString()
+                << " in an editor of " << ed->getLocalBounds().toString();
+        }
+        press(K(K::returnKey));
+        EXPECT_EQ(editing(), nullptr);
+    }
+}
