@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/support/paint_window.h"
+#include "bench/support/canvas_window.h"
 #include "bench/support/patcher_text.h"
 #include "kernel/tests/support/gui_display.h"
 #include "patcher/view/patcher_component.h"
@@ -27,53 +27,11 @@ namespace {
 constexpr long kBoxes = 2500;
 constexpr int kWidth = 1200, kHeight = 900;
 
-using Window = ruvbench::PaintWindow;
+using ruvbench::paint_now;
 
-struct Open {
-    jpatcher *patcher = nullptr;
-    object *view = nullptr;
-    PatcherComponent *canvas = nullptr;
-    std::unique_ptr<Window> window;
-    ~Open()
-    {
-        if (canvas) canvas->abandonPendingLine(true);
-        window.reset();
-        if (view) object_free(view);
-        if (patcher) object_free(patcher);
-    }
-};
-
-void paint_now(Window &w)
+std::unique_ptr<ruvbench::CanvasWindow> open_canvas()
 {
-    if (auto *peer = w.getPeer()) peer->performAnyPendingRepaintsNow();
-}
-
-std::unique_ptr<Open> open_canvas()
-{
-    ruvtest::prepare_display();
-    internals_initclass();
-    jpatcher_api_init();
-    auto o = std::make_unique<Open>();
-    o->patcher = ruvbench::patcher_from_text(ruvbench::chain_text(kBoxes, 50));
-    if (!o->patcher) return nullptr;
-    object_attr_setlong(o->patcher, gensym("locked"), 0);
-    atom av[2];
-    atom_setobj(av, o->patcher);
-    atom_setsym(av + 1, gensym(""));
-    o->view = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
-    if (!o->view) return nullptr;
-    object_method(o->view, gensym("patchercomponent"), &o->canvas);
-    if (!o->canvas) return nullptr;
-    o->window = std::make_unique<Window>(*o->canvas);
-    o->window->setBounds(0, 0, kWidth, kHeight);
-    o->window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-    o->window->setVisible(true);
-    auto *mm = juce::MessageManager::getInstance();
-    for (int i = 0; i < 2000 && o->window->paints == 0; ++i) {
-        paint_now(*o->window);
-        if (o->window->paints == 0) mm->runDispatchLoopUntil(1);
-    }
-    return o->window->paints ? std::move(o) : nullptr;
+    return ruvbench::open_canvas_window(ruvbench::chain_text(kBoxes, 50), kWidth, kHeight, true);
 }
 
 using clock_type = std::chrono::steady_clock;
@@ -89,7 +47,7 @@ void BM_ConnectingDragStepAmong2500Boxes(benchmark::State &state)
         state.SkipWithError("no display: run through make bench, which starts a private X server");
         return;
     }
-    std::unique_ptr<Open> o = open_canvas();
+    std::unique_ptr<ruvbench::CanvasWindow> o = open_canvas();
     if (!o) {
         state.SkipWithError("the canvas did not open");
         return;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/paint_window.h"
+#include "bench/support/canvas_window.h"
 #include "bench/support/patcher_text.h"
 #include "kernel/tests/support/gui_display.h"
 #include "patcher/view/patcher_component.h"
@@ -71,54 +71,16 @@ std::string document_text()
 
 using Window = ruvbench::PaintWindow;
 
+using ruvbench::paint_now;
+
 void show(Window &w)
 {
-    w.setBounds(0, 0, kWidth, kHeight);
-    w.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-    w.setVisible(true);
-    auto *mm = juce::MessageManager::getInstance();
-    for (int i = 0; i < 2000 && w.paints == 0; ++i) {
-        if (auto *peer = w.getPeer()) peer->performAnyPendingRepaintsNow();
-        if (w.paints == 0) mm->runDispatchLoopUntil(1);
-    }
+    ruvbench::show_until_painted(w, kWidth, kHeight);
 }
 
-void paint_now(Window &w)
+std::unique_ptr<ruvbench::CanvasWindow> open_canvas()
 {
-    if (auto *peer = w.getPeer()) peer->performAnyPendingRepaintsNow();
-}
-
-struct Open {
-    jpatcher *patcher = nullptr;
-    object *view = nullptr;
-    PatcherComponent *canvas = nullptr;
-    std::unique_ptr<Window> window;
-    ~Open()
-    {
-        window.reset();
-        if (view) object_free(view);
-        if (patcher) object_free(patcher);
-    }
-};
-
-std::unique_ptr<Open> open_canvas()
-{
-    ruvtest::prepare_display();
-    internals_initclass();
-    jpatcher_api_init();
-    auto o = std::make_unique<Open>();
-    o->patcher = ruvbench::patcher_from_text(document_text());
-    if (!o->patcher) return nullptr;
-    atom av[2];
-    atom_setobj(av, o->patcher);
-    atom_setsym(av + 1, gensym(""));
-    o->view = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
-    if (!o->view) return nullptr;
-    object_method(o->view, gensym("patchercomponent"), &o->canvas);
-    if (!o->canvas) return nullptr;
-    o->window = std::make_unique<Window>(*o->canvas);
-    show(*o->window);
-    return o->window->paints ? std::move(o) : nullptr;
+    return ruvbench::open_canvas_window(document_text(), kWidth, kHeight, false);
 }
 
 using clock_type = std::chrono::steady_clock;
@@ -144,7 +106,7 @@ void per_step(benchmark::State &state, double total_ms)
 void BM_DragStepOf500SelectedBoxes(benchmark::State &state)
 {
     if (!have_display(state)) return;
-    std::unique_ptr<Open> o = open_canvas();
+    std::unique_ptr<ruvbench::CanvasWindow> o = open_canvas();
     if (!o) {
         state.SkipWithError("the canvas did not open");
         return;
@@ -179,7 +141,7 @@ BENCHMARK(BM_DragStepOf500SelectedBoxes)->UseManualTime()->Unit(benchmark::kMill
 void BM_NudgeKeyOf500SelectedBoxes(benchmark::State &state)
 {
     if (!have_display(state)) return;
-    std::unique_ptr<Open> o = open_canvas();
+    std::unique_ptr<ruvbench::CanvasWindow> o = open_canvas();
     if (!o) {
         state.SkipWithError("the canvas did not open");
         return;
@@ -256,7 +218,7 @@ BENCHMARK(BM_DragStepToolkitDirect)->UseManualTime()->Unit(benchmark::kMilliseco
 void BM_RubberBandStepOverAllBoxes(benchmark::State &state)
 {
     if (!have_display(state)) return;
-    std::unique_ptr<Open> o = open_canvas();
+    std::unique_ptr<ruvbench::CanvasWindow> o = open_canvas();
     if (!o) {
         state.SkipWithError("the canvas did not open");
         return;
