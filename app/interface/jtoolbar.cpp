@@ -3,12 +3,14 @@
 // menu or a control; the click on a toolbar item and the status it shows.
 #include "ruv/jtoolbar.h"
 
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
 #include "app/interface/entry_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -89,6 +91,9 @@ void register_classes()
     s_itemclass = class_new("toolbaritem", nullptr, nullptr, (long)sizeof(t_jtoolbaritem), nullptr, 0);
     class_addmethod(s_itemclass, M(item_getname), "getname", atomtype_cant, 0);
     class_addmethod(s_itemclass, M(item_getlabel), "getlabel", atomtype_cant, 0);
+    // Drop targets tell a dragged item by this role.
+    class_addattr(s_itemclass, attr_offset_new("dragrole", S("symbol"), 0, nullptr, nullptr,
+                                               offsetof(t_jtoolbaritem, dragrole)));
     class_register(S("nobox"), s_itemclass);
     s_groupclass = class_new("toolbargroup", nullptr, nullptr, (long)sizeof(t_jtoolbargroup), nullptr, 0);
     class_register(S("nobox"), s_groupclass);

@@ -4,14 +4,16 @@
 // toolbars, pin states read from the patcher and the pin rules, unpinned toolbars
 // sliding in near their edge and out again, clicks through the X server running
 // commands, item states following their commands, menu buttons with a quick click
-// and a long press, captions, the edit menu's entries, and icons recoloured for the
-// theme (pictures/toolbars_window.png).
+// and a long press, captions, the edit menu's entries, icons recoloured for the
+// theme (pictures/toolbars_window.png), and buttons dragged out of their toolbar onto
+// a component that takes drops (pictures/toolbar_drag_image.png).
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "editor/components/drag_recipient.h"
 #include "gui_display.h"
 #include "patcher/view/patcher_toolbar.h"
 #include "patcher_test_support.h"
@@ -21,6 +23,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jcommand.h"
+#include "ruv/jdrag.h"
 #include "ruv/jmenu.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpopupmenu.h"
@@ -69,7 +72,7 @@ object *target()
 {
     static object *t = [] {
         ruvclass *c = class_new("toolbartest_target", nullptr, nullptr, sizeof(Target), nullptr, 0);
-        for (const char *m : {"tbswitch", "tbplain", "tbmenudefault", "tbpermanent", "tbhidden"})
+        for (const char *m : {"tbswitch", "tbplain", "tbmenudefault", "tbpermanent", "tbhidden", "tbdrag"})
             class_addmethod(c, reinterpret_cast<method>(target_command), m, atomtype_gimme, 0);
         class_addmethod(c, reinterpret_cast<method>(target_updatecommand), "updatecommand", atomtype_cant, 0);
         class_register(S("nobox"), c);
@@ -782,6 +785,157 @@ TEST_F(GuiToolbar, IconsAreRecolouredForTheirStateAndMissingOnesDrawNothing)
     ruvtest::run_loop(50);
     write_picture(window->createComponentSnapshot(window->getLocalBounds(), true, 1.0f),
                   "toolbars_window.png");
+}
+
+// ---- dragging buttons out -------------------------------------------------------------
+
+// What a component taking drops heard: the item a drag offered, and each drop.
+std::string g_offered;
+std::vector<std::string> g_dropped;
+
+long drops_acceptsdrag(object *, jdrag *d, void *)
+{
+    g_offered = std::string(jdrag_getitemstring(d, 0, 0, 0)) +
+                (jdrag_matchdragrole(d, S("object"), 0) ? " as object" : " without its role");
+    jdrag_add(d, nullptr, S("drag_object_new"), "Create %s", nullptr);
+    return 1;
+}
+
+void drops_dragdrop(object *, jdrag *d, void *, void *, long x, long y)
+{
+    g_dropped.push_back(std::string(jdrag_getitemstring(d, 0, 0, 0)) + " at " + std::to_string(x) + " " +
+                        std::to_string(y));
+}
+
+object *drops_receiver()
+{
+    static object *o = [] {
+        ruvclass *c = class_new("toolbartest_drops", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(drops_acceptsdrag), "acceptsdrag", atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(drops_dragdrop), "dragdrop", atomtype_cant, 0);
+        class_register(S("nobox"), c);
+        return static_cast<object *>(object_alloc(c));
+    }();
+    return o;
+}
+
+class DropArea : public juce::Component, public DragRecipient {
+public:
+    DropArea() : DragRecipient(this) {}
+    object *getDragReceiver() override { return drops_receiver(); }
+    void *getDragReference() override { return nullptr; }
+};
+
+// The picture that follows the mouse during a drag: the one desktop window of its size.
+juce::Component *drag_picture()
+{
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i) {
+        juce::Component *c = desktop.getComponent(i);
+        if (c->getWidth() == PatcherToolbarItemComponent::kDragImageSize &&
+            c->getHeight() == PatcherToolbarItemComponent::kDragImageSize)
+            return c;
+    }
+    return nullptr;
+}
+
+TEST_F(GuiToolbar, AButtonDraggedOutCarriesItsItemToWhereItIsDroppedAndClicksOnlyBackOnItsIcon)
+{
+    ASSERT_TRUE(input.ok());
+    enum End { onCanvas, backOnIcon, onButtonEdge };
+    struct Case {
+        const char *what;
+        const char *name;
+        bool disabled;
+        End end;
+        bool drags, clicks;
+    };
+    const Case cases[] = {
+        {"dropped onto the canvas", "tbdrag", false, onCanvas, true, false},
+        {"brought back onto its icon", "tbdrag", false, backOnIcon, true, true},
+        {"released on its button beside the icon", "tbdrag", false, onButtonEdge, true, false},
+        {"a button whose command may not leave", "tbplain", false, onCanvas, false, false},
+        {"a disabled button", "tbdrag", true, onCanvas, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open("tb_drag", PatcherToolbarHost::alwaysShown, {}, true);
+        DropArea area;
+        area.setBounds(frame->canvas.getLocalBounds());
+        frame->canvas.addAndMakeVisible(area);
+        g_calls.clear();
+        g_offered.clear();
+        g_dropped.clear();
+        if (c.disabled) g_disabled[c.name] = 1;
+        frame->at(Position::bottom).updateToolbar();
+        PatcherToolbarItemComponent *button = item(Position::bottom, c.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->canBeDraggedOut(), c.drags);
+        auto *container = juce::DragAndDropContainer::findParentDragContainerFor(button);
+        ASSERT_NE(container, nullptr);
+
+        const juce::Rectangle<int> bounds = button->getScreenBounds();
+        const juce::Point<int> centre = bounds.getCentre();
+        input.move(centre.x, centre.y);
+        ruvtest::run_loop(60);
+        input.button(1, true);
+        ruvtest::run_loop(30);
+        // The first step sets where the picture holds the mouse: 2 right of the middle.
+        input.move(centre.x + 2, centre.y);
+        ruvtest::run_loop(30);
+        const juce::Point<int> drop = area.getScreenBounds().getCentre();
+        for (int step = 1; step <= 4; ++step) {
+            input.move(centre.x + (drop.x - centre.x) * step / 4, centre.y + (drop.y - centre.y) * step / 4);
+            ruvtest::run_loop(30);
+        }
+        EXPECT_EQ(container->isDragAndDropActive(), c.drags);
+        if (c.drags) {
+            juce::Component *picture = drag_picture();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->getScreenPosition(), drop - juce::Point<int>(2 + 12, 12));
+            EXPECT_EQ(g_offered, std::string(c.name) + " as object");
+        } else {
+            EXPECT_EQ(drag_picture(), nullptr);
+        }
+        juce::Point<int> end = drop;
+        if (c.end == backOnIcon) end = centre + juce::Point<int>(3, 3);
+        if (c.end == onButtonEdge) end = bounds.getTopLeft() + juce::Point<int>(2, 2);
+        input.move(end.x, end.y);
+        ruvtest::run_loop(30);
+        input.button(1, false);
+        ruvtest::run_loop(100);
+        EXPECT_TRUE(ruvtest::run_loop_until([&] { return !container->isDragAndDropActive(); }));
+
+        const juce::Point<int> at = area.getLocalPoint(nullptr, drop);
+        const std::vector<std::string> dropped =
+            c.drags && c.end == onCanvas
+                ? std::vector<std::string>{std::string(c.name) + " at " + std::to_string(at.x) + " " +
+                                           std::to_string(at.y)}
+                : std::vector<std::string>{};
+        EXPECT_EQ(g_dropped, dropped);
+        EXPECT_EQ(g_calls, c.clicks ? std::vector<std::string>{c.name} : std::vector<std::string>{});
+        g_disabled.clear();
+    }
+}
+
+TEST_F(GuiToolbar, TheDragPictureIsTheButtonOnADarkSquareSlightlySeeThrough)
+{
+    open("tb_drag", PatcherToolbarHost::alwaysShown, {}, true);
+    PatcherToolbarItemComponent *button = item(Position::bottom, "tbdrag");
+    ASSERT_NE(button, nullptr);
+    const juce::Image image = button->createDragImage();
+    EXPECT_EQ(image.getWidth(), 24);
+    EXPECT_EQ(image.getHeight(), 24);
+    const juce::Colour corner = image.getPixelAt(0, 0);
+    EXPECT_NEAR(corner.getAlpha(), 229, 1);
+    // Premultiplied pixels come back within a level or two.
+    EXPECT_NEAR(corner.getRed(), 83, 2);
+    EXPECT_NEAR(corner.getGreen(), 88, 2);
+    EXPECT_NEAR(corner.getBlue(), 95, 2);
+    const juce::Colour off(0, 0, 255);
+    EXPECT_GT(count_near(image, image.getBounds().reduced(4), off), 10) << "the icon in its off colour";
+    EXPECT_EQ(count_near(image, {0, 0, 24, 4}, off), 0) << "the 16-pixel icon sits in the middle";
+    write_picture(image, "toolbar_drag_image.png");
 }
 
 }  // namespace

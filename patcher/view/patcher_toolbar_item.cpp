@@ -13,6 +13,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jcommand.h"
+#include "ruv/jdrag.h"
 #include "ruv/jmenu.h"
 #include "ruv/jmenu_enumerate.h"
 #include "ruv/jpopupmenu.h"
@@ -492,6 +493,52 @@ void PatcherToolbarItemComponent::timerCallback()
     popupMenu(view);
 }
 
+bool PatcherToolbarItemComponent::canBeDraggedOut() const
+{
+    return command_ && isEnabled() && !menuShowing_ && (flags() & JCOMMAND_FLAG_TOOLBAR_DRAG) != 0;
+}
+
+juce::Image PatcherToolbarItemComponent::createDragImage()
+{
+    juce::Image image(juce::Image::ARGB, kDragImageSize, kDragImageSize, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(83, 88, 95));
+        paintButtonArea(g, kDragImageSize, kDragImageSize, false, false);
+    }
+    image.multiplyAllAlphas(0.9f);
+    return image;
+}
+
+bool PatcherToolbarItemComponent::startDragOut(const juce::MouseEvent &e)
+{
+    auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    // The application has one drag object: making the description resets it, so a
+    // drag that runs already (this one's included) must be asked about first.
+    if (!container || container->isDragAndDropActive() || !item_) return false;
+    jdrag *drag = jdrag_new();
+    if (!drag) return false;
+    jdrag_addsource(drag, reinterpret_cast<object *>(item_), nullptr);
+    const juce::String description = juce::String::fromUTF8(jdrag_tostring(drag));
+    if (description.isEmpty()) return false;
+    // The picture keeps the mouse where it was on the button.
+    const juce::Point<int> offset(-(e.x - getWidth() / 2) - kDragImageSize / 2,
+                                  -(e.y - getHeight() / 2) - kDragImageSize / 2);
+    container->startDragging(description, this, juce::ScaledImage(createDragImage()), true, &offset,
+                             &e.source);
+    return true;
+}
+
+void PatcherToolbarItemComponent::mouseDrag(const juce::MouseEvent &e)
+{
+    if (!canBeDraggedOut()) {
+        juce::ToolbarItemComponent::mouseDrag(e);
+        return;
+    }
+    if (e.getScreenPosition() == mouseDownScreenPosition_) return;
+    startDragOut(e);
+}
+
 void PatcherToolbarItemComponent::mouseUp(const juce::MouseEvent &e)
 {
     hideCaption();
@@ -504,6 +551,10 @@ void PatcherToolbarItemComponent::mouseUp(const juce::MouseEvent &e)
         return;
     }
     longPressPending_ = false;
+    // A button dragged out stays pressed: only a release back on its icon clicks it.
+    auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    if (container && container->isDragAndDropActive() && !getContentCenterArea(0, 0).contains(e.position))
+        juce::Button::setState(juce::Button::buttonNormal);
     juce::ToolbarItemComponent::mouseUp(e);
 }
 

@@ -61,6 +61,7 @@ public:
     static constexpr int kLongPressMs = 600;
     static constexpr int kCaptionDelayMs = 500;
     static constexpr int kCaptionQuickMs = 250;
+    static constexpr int kDragImageSize = 24;
 
     PatcherToolbarItemComponent(PatcherToolbarComponent *toolbar, int itemId, t_jtoolbaritem *item);
     ~PatcherToolbarItemComponent() override;
@@ -68,6 +69,7 @@ public:
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
     void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
     void visibilityChanged() override;
     void enablementChanged() override;
@@ -88,6 +90,10 @@ public:
     juce::Rectangle<float> getContentCenterArea(float w, float h) const;
     void showCaption();
     void popupMenu(object *view);
+    // Whether a drag from this button takes its item out of the toolbar.
+    bool canBeDraggedOut() const;
+    // The picture that follows the mouse while the button is dragged out.
+    juce::Image createDragImage();
 
     t_jtoolbaritem *getItem() const { return item_; }
     t_jcommand *getCommand() const { return command_; }
@@ -108,6 +114,7 @@ private:
     t_jcommand *triangleCommand() const;
     void buildControl(t_jcontrol *control);
     juce::Point<int> bottomLeftOnScreen() const;
+    bool startDragOut(const juce::MouseEvent &e);
 
     t_jtoolbaritem *item_;
     PatcherToolbarComponent *toolbar_;
