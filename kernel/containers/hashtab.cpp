@@ -31,20 +31,51 @@ constexpr long kNoMessage = ELEMENT_PLAIN | ELEMENT_MEMORY;
 
 bool usable(const hashtab *x)
 {
-    return x && x->slots;
+    return x && x->slotcount > 0;
+}
+
+// The slot array is made on the first store: most tables (every object's extension
+// store among them) never hold an entry, and an empty array would cost each of them
+// a slot pointer per slot.
+linklist **slot_array(const hashtab *x)
+{
+    return __atomic_load_n(&x->slots, __ATOMIC_ACQUIRE);
+}
+
+linklist *slot_at(const hashtab *x, int64_t i)
+{
+    linklist **slots = slot_array(x);
+    return slots ? __atomic_load_n(&slots[i], __ATOMIC_ACQUIRE) : nullptr;
 }
 
 linklist *slot_list(hashtab *x, symbol *key)
 {
-    const uint64_t n = static_cast<uint64_t>(x->slotcount);
-    return __atomic_load_n(&x->slots[reinterpret_cast<uintptr_t>(key) % n], __ATOMIC_ACQUIRE);
+    return slot_at(
+        x, static_cast<int64_t>(reinterpret_cast<uintptr_t>(key) % static_cast<uint64_t>(x->slotcount)));
+}
+
+// The slot array, made when the table has none yet. Two threads racing to make it
+// keep the first one.
+linklist **slot_array_make(hashtab *x)
+{
+    if (linklist **slots = slot_array(x)) return slots;
+    const long bytes = static_cast<long>(x->slotcount) * static_cast<long>(sizeof(linklist *));
+    auto **fresh = static_cast<linklist **>(sysmem_newptrclear(bytes));
+    if (!fresh) return nullptr;
+    linklist **expected = nullptr;
+    if (__atomic_compare_exchange_n(&x->slots, &expected, fresh, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return fresh;
+    sysmem_freeptr(fresh);
+    return expected;
 }
 
 // The slot list of key, made when the slot has none yet. Two threads racing to
 // make the same slot list keep the first one.
 linklist *slot_list_make(hashtab *x, symbol *key)
 {
-    linklist **slot = &x->slots[reinterpret_cast<uintptr_t>(key) % static_cast<uint64_t>(x->slotcount)];
+    linklist **slots = slot_array_make(x);
+    if (!slots) return nullptr;
+    linklist **slot = &slots[reinterpret_cast<uintptr_t>(key) % static_cast<uint64_t>(x->slotcount)];
     linklist *list = __atomic_load_n(slot, __ATOMIC_ACQUIRE);
     if (list) return list;
     linklist *fresh = linklist_new_readonly(x->readonly);
@@ -187,7 +218,7 @@ template <class Visit>
 void each_entry(hashtab *x, Visit &&visit)
 {
     for (int64_t i = 0; usable(x) && i < x->slotcount; ++i) {
-        linklist *list = __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE);
+        linklist *list = slot_at(x, i);
         if (!list) continue;
         linklist_funall(
             list,
@@ -204,7 +235,7 @@ template <class Visit>
 void each_entry_locked(hashtab *x, Visit &&visit)
 {
     for (int64_t i = 0; i < x->slotcount; ++i) {
-        linklist *list = __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE);
+        linklist *list = slot_at(x, i);
         if (!list) continue;
         linklist_lock_read(list);
         for (llelem *e = list->head; e; e = e->next)
@@ -217,13 +248,15 @@ void each_entry_locked(hashtab *x, Visit &&visit)
 // going over is only cleared, so the walk finds a list that is still there.
 void free_slots(hashtab *x, bool tablestays)
 {
+    linklist **slots = slot_array(x);
+    if (!slots) return;
     for (int64_t i = 0; i < x->slotcount; ++i) {
-        linklist *list = __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE);
+        linklist *list = __atomic_load_n(&slots[i], __ATOMIC_ACQUIRE);
         if (!list) continue;
         if (tablestays && linklist_isiterating(list)) {
             linklist_clear(list);
         } else {
-            __atomic_store_n(&x->slots[i], static_cast<linklist *>(nullptr), __ATOMIC_RELEASE);
+            __atomic_store_n(&slots[i], static_cast<linklist *>(nullptr), __ATOMIC_RELEASE);
             object_free(reinterpret_cast<object *>(list));
         }
     }
@@ -287,27 +320,22 @@ hashtab *hashtab_new(long slotcount)
     if (slotcount <= 0) slotcount = HASHTAB_DEFAULT_SLOTS;
     if (slotcount % 2 == 0) ++slotcount;
     if (slotcount > SYSMEM_MAXSIZE / static_cast<long>(sizeof(linklist *))) return nullptr;
-    // The slot array lies in the table's own block: every object's extension store
-    // is a table, so a separate block would cost each of them its own header.
-    const long bytes = slotcount * static_cast<long>(sizeof(linklist *));
-    char *tail = nullptr;
-    auto *x = reinterpret_cast<hashtab *>(object_alloc_extra(s_hashtab_class, bytes, &tail));
+    auto *x = reinterpret_cast<hashtab *>(object_alloc(s_hashtab_class));
     if (!x) return nullptr;
     x->slotcount = slotcount;
+    x->slots = nullptr;
     x->readonly = 0;
     x->flags = 0;
-    std::memset(tail, 0, static_cast<size_t>(bytes));
-    x->slots = reinterpret_cast<linklist **>(tail);
     return x;
 }
 
 void hashtab_free(hashtab *x)
 {
     if (!x) return;
-    // The slot array goes with the table's block.
-    if (x->slots) {
+    if (linklist **slots = slot_array(x)) {
         free_slots(x, false);
         x->slots = nullptr;
+        sysmem_freeptr(slots);
     }
     if (!(x->flags & ELEMENT_QUIET)) notify(x, s_sym_free, nullptr);
 }
@@ -414,7 +442,7 @@ ruv_err hashtab_clear(hashtab *x)
 ruv_err hashtab_chuck(hashtab *x)
 {
     if (!x) return RUV_ERR_GENERIC;
-    if (x->slots) each_entry_locked(x, [](hashtab_entry *e) { e->value = nullptr; });
+    if (usable(x)) each_entry_locked(x, [](hashtab_entry *e) { e->value = nullptr; });
     if (!(x->flags & ELEMENT_QUIET)) notify(x, s_sym_free, nullptr);
     object_free(reinterpret_cast<object *>(x));
     return RUV_ERR_GENERIC;
@@ -427,8 +455,7 @@ long hashtab_getsize(hashtab *x)
 {
     if (!usable(x)) return 0;
     long size = 0;
-    for (int64_t i = 0; i < x->slotcount; ++i)
-        size += linklist_getsize(__atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE));
+    for (int64_t i = 0; i < x->slotcount; ++i) size += linklist_getsize(slot_at(x, i));
     return size;
 }
 
@@ -542,7 +569,7 @@ ruv_err hashtab_findfirst(hashtab *x, void **value, linklist_fn fn, void *arg)
         void *arg;
     } test{fn, arg};
     for (int64_t i = 0; i < x->slotcount; ++i) {
-        linklist *list = __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE);
+        linklist *list = slot_at(x, i);
         void *found = nullptr;
         if (!list) continue;
         linklist_findfirst(
@@ -567,8 +594,7 @@ ruv_err hashtab_readonly(hashtab *x, long readonly)
 {
     if (!usable(x)) return RUV_ERR_GENERIC;
     x->readonly = readonly;
-    for (int64_t i = 0; i < x->slotcount; ++i)
-        linklist_readonly(__atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE), readonly);
+    for (int64_t i = 0; i < x->slotcount; ++i) linklist_readonly(slot_at(x, i), readonly);
     return RUV_ERR_NONE;
 }
 
@@ -655,7 +681,7 @@ void hashtab_print(hashtab *x)
     if (!usable(x)) return;
     long total = 0, used = 0, most = 0;
     for (int64_t i = 0; i < x->slotcount; ++i) {
-        linklist *list = __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE);
+        linklist *list = slot_at(x, i);
         if (!list) continue;
         const long n = linklist_getsize(list);
         post("slot[%d] contains %d entries", static_cast<int>(i), static_cast<int>(n));

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ruv/class.h"
@@ -108,6 +110,62 @@ TEST(HashtabSlots, CountsAreOdd)
         hashtab *x = hashtab_new(c.asked);
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(x->slotcount, c.slots) << "asked " << c.asked;
+        object_free(x);
+    }
+}
+
+// A table that never held an entry answers every query as an empty one, and takes
+// the read-only switch for the slot lists it makes later.
+TEST(HashtabSlots, ATableNeverStoredIntoIsEmptyEverywhere)
+{
+    hashtab *x = hashtab_new(7);
+    ASSERT_NE(x, nullptr);
+    void *v = &v;
+    EXPECT_EQ(hashtab_lookup(x, key(3), &v), RUV_ERR_GENERIC);
+    EXPECT_EQ(v, nullptr);
+    EXPECT_EQ(hashtab_getsize(x), 0);
+    long count = -1;
+    symbol **keys = nullptr;
+    EXPECT_EQ(hashtab_getkeys(x, &count, &keys), RUV_ERR_NONE);
+    EXPECT_EQ(count, 0);
+    long visits = 0;
+    hashtab_funall(
+        x, [](hashtab_entry *, void *n) -> long { return ++*static_cast<long *>(n); }, &visits);
+    EXPECT_EQ(visits, 0);
+    EXPECT_EQ(hashtab_delete(x, key(3)), RUV_ERR_GENERIC);
+    EXPECT_EQ(hashtab_readonly(x, 1), RUV_ERR_NONE);
+    hashtab_storelong(x, key(3), 9);
+    ASSERT_NE(x->slots, nullptr);
+    EXPECT_EQ(x->slots[3]->readonly, 1);
+    atom_long n = 0;
+    EXPECT_EQ(hashtab_lookuplong(x, key(3), &n), RUV_ERR_NONE);
+    EXPECT_EQ(n, 9);
+    object_free(x);
+}
+
+// Threads storing into a fresh table at the same moment all make its slots at once:
+// no entry may be lost with a slot array that another thread replaced.
+TEST(HashtabSlots, FirstStoresFromManyThreadsAllStay)
+{
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 50; ++round) {
+        hashtab *x = hashtab_new(7);
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([x, t, &waiting] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                hashtab_storelong(x, key(t + 1), t + 1);
+            });
+        for (auto &t : threads) t.join();
+        EXPECT_EQ(hashtab_getsize(x), kThreads) << "round " << round;
+        for (int t = 0; t < kThreads; ++t) {
+            atom_long v = 0;
+            EXPECT_EQ(hashtab_lookuplong(x, key(t + 1), &v), RUV_ERR_NONE);
+            EXPECT_EQ(v, t + 1);
+        }
         object_free(x);
     }
 }

@@ -16,7 +16,7 @@ RUV_BEGIN_C
 struct _hashtab {
     object ob;
     int64_t slotcount;  // always odd
-    linklist **slots;   // null or a list of entries per slot, made on first store
+    linklist **slots;   // null until the first store, then one list per slot (null until used)
     long readonly;      // handed to every slot list
     long flags;         // ownership flags of the whole table
 };
