@@ -22,6 +22,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
+#include "ruv/patcherview.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/recentfiles.h"
@@ -309,18 +310,14 @@ void exportimage(AppObject *x, symbol *, long argc, atom *argv)
     }
     symbol *file = S("");
     long dpi = 0;
-    double rect[4] = {0, 0, 0, 0};
+    rect area{0, 0, 0, 0};
     long next = 1;
     if (argc > next && atom_gettype(argv + next) == atomtype_sym) file = atom_getsym(argv + next++);
     if (argc > next && atom_gettype(argv + next) == atomtype_long) dpi = (long)atom_getlong(argv + next++);
     if (argc - next >= 4)
-        for (int i = 0; i < 4; ++i) rect[i] = atom_getfloat(argv + next + i);
-    if (!jpatcher_get_firstobject(doc)) {
-        post("export image: nothing to do since patcher is empty");
-        return;
-    }
-    // The view writes the picture (a save dialog proposes "<name>.png" without a file).
-    if (zgetfn(view, S("exportimage"))) object_method(view, S("exportimage"), file, dpi, rect);
+        area = rect{atom_getfloat(argv + next), atom_getfloat(argv + next + 1),
+                    atom_getfloat(argv + next + 2), atom_getfloat(argv + next + 3)};
+    patcherview_doexportimage(view, file, dpi, area);
 }
 
 // ---- recent files by name ----------------------------------------------------------

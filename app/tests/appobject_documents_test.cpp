@@ -1,6 +1,7 @@
-// The application object's document commands without a display: documents opened and
+// The application object's document commands: without a display, documents opened and
 // closed by name, opened in front once per name, forgotten when freed, the export's
-// argument errors and the recent list sent to a receiver.
+// argument errors and the recent list sent to a receiver; with the private X server,
+// the export of a named document's view.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +10,14 @@
 
 #include "app/shell/appobject.h"
 #include "console_capture.h"
+#include "gui_display.h"
+#include "image_bytes.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/dialogs.h"
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
@@ -186,6 +191,75 @@ TEST_F(Documents, TheRecentListGoesToTheReceiverLatestFirst)
     EXPECT_EQ(seen, (std::vector<std::string>{(folder_ / "loaded.ruvpat").string(),
                                               (folder_ / "older.ruvpat").string()}));
     recent_clear();
+}
+
+// The size and recorded resolution (pixels per metre, -1 for none) of a PNG file.
+struct PngFacts {
+    int width = 0, height = 0;
+    long perMetre = -1;
+};
+
+PngFacts png_facts(const fs::path &file)
+{
+    const std::string text = ruvtest::read_file(file);
+    const imagetest::Bytes bytes(text.begin(), text.end());
+    PngFacts facts;
+    for (const imagetest::Chunk &c : imagetest::png_chunks(bytes))
+        if (c.type == "pHYs" && c.data.size() == 9) facts.perMetre = imagetest::get32(c.data, 0);
+    const juce::Image image = juce::ImageFileFormat::loadFrom(bytes.data(), bytes.size());
+    facts.width = image.getWidth();
+    facts.height = image.getHeight();
+    return facts;
+}
+
+std::string g_proposed;
+short cancel_save(const dialog_request *, char *name, short *, long *)
+{
+    g_proposed = name;
+    return 1;
+}
+
+class GuiDocuments : public Documents {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        Documents::SetUp();
+        g_proposed.clear();
+        dialog_provider provider{nullptr, cancel_save, nullptr};
+        dialog_setprovider(&provider);
+    }
+    void TearDown() override
+    {
+        dialog_setprovider(nullptr);
+        Documents::TearDown();
+    }
+};
+
+TEST_F(GuiDocuments, ExportimageWritesTheNamedDocumentsViewAndAsksWhereWithoutAFileName)
+{
+    send("openfile", {sym("pic"), sym("loaded.ruvpat"), num(path_)});
+    ASSERT_NE(S("pic")->thing, nullptr);
+    ASSERT_NE(jpatcher_get_firstview((object *)S("pic")->thing), nullptr);
+    const std::string at72 = (folder_ / "at72.png").string(), at144 = (folder_ / "at144.png").string(),
+                      part = (folder_ / "part.png").string();
+    ConsoleCapture cap;
+    send("exportimage", {sym("pic"), sym(at72.c_str())});
+    send("exportimage", {sym("pic"), sym(at144.c_str()), num(144)});
+    send("exportimage", {sym("pic"), sym(part.c_str()), num(72), num(0), num(0), num(50), num(40)});
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{});
+    const PngFacts small = png_facts(at72), large = png_facts(at144), area = png_facts(part);
+    EXPECT_GT(small.width, 0);
+    EXPECT_EQ(large.width, 2 * small.width);
+    EXPECT_EQ(large.height, 2 * small.height);
+    EXPECT_EQ(small.perMetre, 2835);
+    EXPECT_EQ(large.perMetre, 5669);
+    EXPECT_EQ(area.width, 50);
+    EXPECT_EQ(area.height, 40);
+
+    send("exportimage", {sym("pic")});
+    EXPECT_EQ(g_proposed, "loaded.ruvpat.png") << "the patcher's name and \".png\"";
+    send("closefile", {sym("pic")});
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
-#include "graphics/tests/support/image_bytes.h"
+#include "image_bytes.h"
 #include "ruv/charset.h"
 #include "ruv/jgraphics.h"
 #include "ruv/sysmem.h"

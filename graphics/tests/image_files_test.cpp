@@ -17,7 +17,7 @@
 #include "console_capture.h"
 #include "graphics/jgraphics/image_surface_internal.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
-#include "graphics/tests/support/image_bytes.h"
+#include "image_bytes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -76,9 +76,8 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     return image;
 }
 
-namespace {
-
-t_jsurface *view_image(patcherview *x, const rect *r, double scale)
+t_jsurface *patcherview_dogetimage_ex(patcherview *x, const rect *r, double scale, bool selectedOnly,
+                                      bool noFade)
 {
     if (!x || !x->canvas) return nullptr;
     if (!std::isfinite(scale) || scale <= 0) {
@@ -90,21 +89,23 @@ t_jsurface *view_image(patcherview *x, const rect *r, double scale)
     canvas->ZoomTo(scale);
     juce::Rectangle<double> area;
     if (r) area = {r->x, r->y, r->width, r->height};
-    juce::Image image = canvas->createPatcherSnapshot(r ? &area : nullptr, false, false);
+    juce::Image image = canvas->createPatcherSnapshot(r ? &area : nullptr, selectedOnly, noFade);
     canvas->ZoomTo(zoom);
     return image.isValid() ? jgraphics_surface_new(image) : nullptr;
 }
 
+namespace {
+
 t_jsurface *view_getimage(patcherview *x, rect *r)
 {
-    return view_image(x, r, 1.0);
+    return patcherview_dogetimage_ex(x, r, 1.0, false, false);
 }
 
 // The kernel's call forms carry pointer-sized words, so the scale comes by address.
 t_jsurface *view_getzoomedimage(patcherview *x, rect *r, double *scale)
 {
     if (!scale) return nullptr;
-    return view_image(x, r, *scale);
+    return patcherview_dogetimage_ex(x, r, *scale, false, false);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ struct _patcherview {
     object *explorertarget;
     object *captionowner;
     object *mappingctxbox;
-    std::vector<object *> *tempwindows;  // temporary windows, or null
+    std::vector<object *> *tempwindows;                       // temporary windows, or null
     std::vector<PatcherviewMouseListener *> *mouselisteners;  // owned, or null
     double minimumviewspan[4];
     char hasminimumviewspan;
@@ -96,6 +96,12 @@ void patcherview_register_geometry(struct ruvclass *c);
 void patcherview_register_group_methods(struct ruvclass *c);
 // File drags handed to the view's owner.
 void patcherview_register_filedrag_methods(struct ruvclass *c);
+// The area r of the canvas (null: all of it) rendered at the scale into a new image
+// surface, with only the selected boxes and the cords between them when selectedOnly
+// is set; the zoom comes back as it was. Null without a canvas or for an empty image;
+// a console error for a scale that is not a number greater than 0.
+struct _jsurface *patcherview_dogetimage_ex(patcherview *x, const rect *r, double scale, bool selectedOnly,
+                                            bool noFade);
 // "getboximage".
 void patcherview_register_boximage(struct ruvclass *c);
 // The commands, their dispatcher and enablers; the view's queued refresh goes with it.

@@ -1,13 +1,15 @@
 // The patcher view's own exported calls: the drawing context a box paints with, the
-// view under a screen point, and the toolkit side the views share (start and stop,
-// the limit of deferred paint rectangles).
+// view under a screen point, the toolkit side the views share (start and stop, the
+// limit of deferred paint rectangles), and pictures of a view for export.
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/jgraphics_types.h"
 
 RUV_BEGIN_C
 
 struct _jgraphics;
+struct _jsurface;
 
 // Stores the context a box is painting with (-1 for what is not a patcher view).
 RUV_API ruv_err patcherview_set_jgraphics(object *pv, struct _jgraphics *g);
@@ -49,5 +51,21 @@ RUV_API object *patcherview_inserttextobj_autocomplete(object *view, long hastex
 // Makes the box of the box dictionary through the patcher's controller, opened for
 // typing; the dictionary stays the caller's.
 RUV_API void patcherview_doinsert(object *view, dictionary *d);
+
+// A new image surface (the caller's) of the view's patcher at dpi / 72 times its size,
+// in whole steps (dpi below 1: the preference "export_dpi"; below 144: size 1). The
+// area is r; with no positive size, the span of the boxes given (all shown), else of
+// the boxes selected in the view (only those shown when selectedonly is set), else
+// the whole canvas. nofade draws faded boxes as they are without their fade. Null
+// without a canvas or for an image too large to make (a console error).
+RUV_API struct _jsurface *patcherview_getexportimagesurface_ex(object *view, long dpi, long count,
+                                                               atom *boxes, long selectedonly, long nofade,
+                                                               rect r);
+// Writes the view's patcher (the selection's span when boxes are selected and r has no
+// positive size) as a PNG file recording dpi (below 1: the preference). Without a file
+// name the save panel proposes "<patcher name>.png" in the patcher's folder. An empty
+// patcher, a name that is too long, a folder that does not exist and a failed write
+// each give a console line and no file.
+RUV_API void patcherview_doexportimage(object *view, symbol *filename, long dpi, rect r);
 
 RUV_END_C

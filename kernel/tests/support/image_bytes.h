@@ -1,5 +1,6 @@
-// Image file bytes for the image tests: small PNG, JPEG and GIF files made with the
-// toolkit's writers or by hand, PNG chunks read back, and damaged copies.
+// Image file bytes for the tests that read and write images: small PNG, JPEG and GIF
+// files made with the toolkit's writers or by hand, PNG chunks read back, and
+// damaged copies.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
