@@ -2,6 +2,7 @@
 // pointer, clicks, drops and the 15-second refresh of the time stamps.
 #include "editor/console/eventviewercomponent.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,7 +55,25 @@ void EventViewerComponent::paint(juce::Graphics &) {}
 void EventViewerComponent::resized()
 {
     list->setBounds(getLocalBounds());
-    model->setDestinationWidth(list->getVisibleRowWidth());
+    rowWidth = list->getVisibleRowWidth();
+    model->setDestinationWidth(rowWidth);
+    list->updateContent();
+}
+
+// A scroll bar that comes or goes changes the rows' width without resizing the list:
+// rows measured for the old width would wrap into more lines than they are high.
+void EventViewerComponent::listWasScrolled()
+{
+    followRowWidth();
+}
+
+void EventViewerComponent::followRowWidth()
+{
+    if (!list) return;  // the list's own construction scrolls it
+    const int width = list->getVisibleRowWidth();
+    if (width <= 0 || width == rowWidth) return;
+    rowWidth = width;
+    model->setDestinationWidth(width);
     list->updateContent();
 }
 
@@ -135,9 +154,10 @@ void EventViewerComponent::paintListBoxItem(int row, juce::Graphics &g, int widt
     juce::Colour c;
     model->getTextRowColor(row, c);
     g.setColour(c);
+    // Each wrapped line keeps a line height of its own, as the row's height counts them:
+    // the layout's leading is what the line height adds to the font's.
     juce::GlyphArrangement glyphs;
-    const float leading =
-        height > 0 ? lh * (static_cast<float>(height) - 0.2f * lh) / static_cast<float>(height) : 0;
+    const float leading = std::max(0.0f, lh - fh);
     glyphs.addJustifiedText(font, text, x, baseline, static_cast<float>(width) - (5 + x),
                             juce::Justification::left, leading);
     glyphs.draw(g);

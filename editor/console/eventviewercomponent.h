@@ -33,6 +33,7 @@ public:
     void listBoxItemClicked(int row, const juce::MouseEvent &e) override;
     void listBoxItemDoubleClicked(int row, const juce::MouseEvent &e) override;
     void selectedRowsChanged(int lastRowSelected) override;
+    void listWasScrolled() override;
 
     bool isInterestedInFileDrag(const juce::StringArray &files) override;
     void fileDragEnter(const juce::StringArray &, int, int) override {}
@@ -43,8 +44,12 @@ public:
     void timerCallback() override;
 
 private:
+    // Tells the model the width rows are painted at, when it has changed.
+    void followRowWidth();
+
     std::unique_ptr<juce::IrregularListBox> list;
     EventViewerModel *model;
     int hoverRow = -1;
     int hoverX = -1, hoverY = -1;
+    int rowWidth = 500;  // the width the model lays rows out for
 };

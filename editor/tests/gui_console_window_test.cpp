@@ -13,6 +13,7 @@
 #include "console_capture.h"
 #include "console_support.h"
 #include "editor/components/uiboxes.h"
+#include "editor/console/eventviewercomponent.h"
 #include "editor/console/eventviewermodel.h"
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindowcontroller.h"
@@ -483,4 +484,79 @@ TEST_F(GuiConsoleWindow, TheStandaloneConsoleIsOneWindowThatRemembersItsPlace)
     juce::PNGImageFormat().writeImageToStream(image, out);
     object *minus = searchrow_getbox(row(0), S("minus"));
     ASSERT_NE(minus, nullptr);
+}
+
+namespace {
+
+int lightness(juce::Colour c)
+{
+    return c.getRed() + c.getGreen() + c.getBlue();
+}
+
+// The pixel rows of an image, right of fromX, that hold ink clearly darker than the
+// background at its top-left corner, grouped into runs: one run per line of text.
+std::vector<std::pair<int, int>> ink_runs(const juce::Image &image, int fromX)
+{
+    const int bg = lightness(image.getPixelAt(0, 0));
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < image.getHeight(); ++y) {
+        bool ink = false;
+        for (int x = fromX; x < image.getWidth() && !ink; ++x)
+            ink = lightness(image.getPixelAt(x, y)) < bg - 200;
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.push_back({y, y});
+    }
+    return runs;
+}
+
+}  // namespace
+
+TEST_F(GuiConsoleWindow, AWrappedRowIsAsHighAsItsLinesAndShowsThemAll)
+{
+    sidebar();
+    Source *source = new_source();
+    const std::string words = "a long message that cannot fit on one line of a narrow console list";
+    // Before and after the list has rows enough for a scroll bar, which narrows its rows.
+    for (int rows : {0, 60}) {
+        for (int i = 0; i < rows; ++i) post("filler");
+        object_post(&source->ob, "%s", words.c_str());
+        run_all();
+        EventViewerComponent *list = ruvviewerbox_getcomponent(box);
+        ASSERT_NE(list, nullptr);
+        list->setSize(260, 300);
+        run_all();
+        const int row = model->getNumShown() - 1;
+        ASSERT_GE(row, 0);
+        const int lh = list->getLineHeightForFontHeight();
+        const int lines = model->getLinesForRow(row);
+        EXPECT_GE(lines, 3) << "with " << rows << " rows before it";
+        const juce::Rectangle<int> place = list->getList().getRowPosition(row, true);
+        EXPECT_EQ(place.getHeight(), lines * lh);
+        EXPECT_EQ(place.getWidth(), list->getList().getVisibleRowWidth())
+            << "rows are laid out as wide as measured";
+
+        // Painted into a white picture higher than the row, so that lines drawn beyond
+        // the row's bottom show too.
+        juce::Image image(juce::Image::RGB, place.getWidth(), place.getHeight() + 4 * lh, true);
+        {
+            juce::Graphics g(image);
+            g.fillAll(juce::Colours::white);
+            list->paintListBoxItem(row, g, place.getWidth(), place.getHeight(), false);
+        }
+        // Right of the name, only the text: one run of ink per line, each in its own
+        // band of the row, none below it.
+        juce::String name, text;
+        float nameWidth = 0;
+        model->getDataForRow(row, name, nameWidth, text);
+        const auto runs = ink_runs(image, 10 + static_cast<int>(std::ceil(nameWidth)) + 1);
+        ASSERT_EQ(static_cast<int>(runs.size()), lines) << "with " << rows << " rows before it";
+        for (int k = 0; k < lines; ++k) {
+            EXPECT_GE(runs[static_cast<size_t>(k)].first, k * lh) << "line " << k;
+            EXPECT_LT(runs[static_cast<size_t>(k)].second, (k + 1) * lh) << "line " << k;
+        }
+    }
+    object_free(source);
 }
