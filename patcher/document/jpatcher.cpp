@@ -323,6 +323,7 @@ void jpatcher_free(jpatcher *x)
     if (x->assoc && !object_isnogood(x->assoc) && zgetfn(x->assoc, gensym("pclose")))
         object_method(x->assoc, gensym("pclose"), x);
     jpatcher_patchernotify(x, s.free);
+    jpatcher_tabs_free(x);
 
     delete x->views;
     x->views = nullptr;

@@ -3,8 +3,8 @@
 // patcher document opener of the loader.
 #include <atomic>
 
-#include "patcher/document/jpatcher_internal.h"
 #include "patcher/boxes/box_layer.h"
+#include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/boxstyle.h"
 #include "ruv/clipboard.h"
@@ -13,6 +13,7 @@
 #include "ruv/jgraphics.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/newobj.h"
+#include "ruv/patchertabs.h"
 #include "ruv/patcherview.h"
 #include "ruv/symbol.h"
 #include "ruv/textfield.h"
@@ -200,6 +201,7 @@ void jpatcher_api_init(void)
     undomanager_initclass();
     jpatchercontroller_initclass();
     jpatcher_initclass();
+    patchertabimpl_initclass();
     style_initclass();
     jgraphics_init();
     patcherview_initjuce();

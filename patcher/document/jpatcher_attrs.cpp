@@ -16,6 +16,7 @@
 #include "ruv/hashtab.h"
 #include "ruv/jgraphics.h"
 #include "ruv/object.h"
+#include "ruv/patchertabs.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/registry.h"
@@ -551,21 +552,20 @@ ruv_err set_project(jpatcher *x, void *, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
-// Tabs of subpatchers are not built: the flag is kept for them.
 ruv_err get_showontab(jpatcher *x, void *, long *ac, atom **av)
 {
-    return put_long(ac, av, x->showontab);
+    return put_long(ac, av, jpatcher_showontab_flag(x));
 }
 
 ruv_err set_showontab(jpatcher *x, void *, long ac, atom *av)
 {
-    x->showontab = ac > 0 && av && atom_getlong(av) ? 1 : 0;
+    jpatcher_tabs_setshowontab(x, ac > 0 && av && atom_getlong(av) ? 1 : 0);
     return RUV_ERR_NONE;
 }
 
 ruv_err set_showrootpatcherontab(jpatcher *x, void *, long ac, atom *av)
 {
-    x->showrootpatcherontab = ac > 0 && av && atom_getlong(av) ? 1 : 0;
+    jpatcher_set_showrootpatcherontab(x, ac > 0 && av && atom_getlong(av) ? 1 : 0);
     return RUV_ERR_NONE;
 }
 

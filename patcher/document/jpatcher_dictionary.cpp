@@ -233,6 +233,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     dictionary_appendsym(p, S("subpatcher_template"), x->subpatcher_template);
     jpatcher_stylecolors_appendtodictionary(reinterpret_cast<object *>(x), p);
     if (!x->showrootpatcherontab) dictionary_appendlong(p, S("showrootpatcherontab"), 0);
+    if (jpatcher_has_tabentry(x)) dictionary_appendlong(p, S("showontab"), jpatcher_showontab_flag(x));
     if (x->helpsidebarclosed) dictionary_appendlong(p, S("helpsidebarclosed"), 1);
     if (x->workspacedisabled) dictionary_appendlong(p, S("workspacedisabled"), 1);
     if (x->isolateaudio) dictionary_appendlong(p, S("isolateaudio"), 1);
@@ -383,8 +384,8 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
     for (const char *key :
          {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned", "toptoolbarpinned",
           "righttoolbarpinned", "bottomtoolbarpinned", "toolbars_unpinned_last_save", "enablehscroll",
-          "enablevscroll", "defaultfocusbox", "devicewidth", "showrootpatcherontab", "workspacedisabled",
-          "helpsidebarclosed", "description", "digest", "tags", "isolateaudio"})
+          "enablevscroll", "defaultfocusbox", "devicewidth", "showrootpatcherontab", "showontab",
+          "workspacedisabled", "helpsidebarclosed", "description", "digest", "tags", "isolateaudio"})
         apply(x, d, key);
     {
         long ac = 0;

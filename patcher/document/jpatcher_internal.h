@@ -69,8 +69,7 @@ struct _jpatcher {
     object *redrawqueue;
     struct _jpatcheranimator *animator;  // made on first use
     object *project;
-    char ownsproject;  // the project goes with the patcher
-    char showontab;
+    char ownsproject;            // the project goes with the patcher
     symbol *originalfile;        // the file a legacy document was imported from
     void *mixerqelem;            // made on first use
     SymbolMap *boxnames;         // varname -> box
@@ -135,6 +134,11 @@ struct _jpatcher {
     double deviceheight;
     symbol *classnamespace;
     char showrootpatcherontab;
+    // The tab entries this patcher shows, in tab order; null while it shows none.
+    ObjectList *tabs;
+    // The patcher's own tab entry (owned): as a tab of its parent, or the root tab of
+    // its own list.
+    object *tabobject;
     char lockededit;
     char statusbarvisible;
     char showcpuusage;
@@ -298,6 +302,17 @@ void jpatcher_fadetinges(jpatcher_tingelist *list);
 void jpatcher_tinge_viewnotify(jpatcher *x, symbol *msg, object *view, void *data);
 // A view leaving the patcher leaves the tinges kept for a move.
 void jpatcher_forget_tinges_of(object *view);
+// Tabs (jpatcher_tabs.cpp): the "showontab" value and whether the patcher has its own
+// entry; setting it; the patcher put in a box, retitled, or freed.
+long jpatcher_showontab_flag(jpatcher *x);
+bool jpatcher_has_tabentry(jpatcher *x);
+void jpatcher_tabs_setshowontab(jpatcher *x, long flag);
+void jpatcher_tabs_imbedded(jpatcher *x);
+void jpatcher_tabs_titlechanged(jpatcher *x);
+void jpatcher_tabs_free(jpatcher *x);
+void jpatcher_register_tab_methods(ruvclass *c);
+// The patcher notification delivered from the main thread's low-priority queue.
+void jpatcher_patchernotify_deferred(jpatcher *x, symbol *s);
 // Calls fn on every live patcher, top-level or not.
 void jpatcher_eachpatcher(void (*fn)(jpatcher *p, void *data), void *data);
 // The patcher registered under a global patcher name, or null.

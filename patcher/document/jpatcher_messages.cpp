@@ -119,6 +119,7 @@ void msg_imbed(jpatcher *x, object *box)
     if (!x->noedit) x->noedit = parent->noedit;
     if (!x->abstraction) x->abstraction = parent->abstraction;
     if (!x->editedabstraction) x->editedabstraction = parent->editedabstraction;
+    jpatcher_tabs_imbedded(x);
 }
 
 long mark_edited_unless_own_file(jpatcher *p, void *)

@@ -65,9 +65,16 @@ void queue(jpatcher *x, method fn, symbol *s, object *about)
 void jpatcher_patchernotify(jpatcher *x, symbol *s)
 {
     if (!jpatcher_valid(x) || !s) return;
+    if (s == jp_syms().title) jpatcher_tabs_titlechanged(x);
     if (systhread_ismainthread())
         deliver(x, jp_syms().patchernotify, s, reinterpret_cast<object *>(x));
     else
+        queue(x, reinterpret_cast<method>(deferred_patchernotify), s, reinterpret_cast<object *>(x));
+}
+
+void jpatcher_patchernotify_deferred(jpatcher *x, symbol *s)
+{
+    if (jpatcher_valid(x) && s)
         queue(x, reinterpret_cast<method>(deferred_patchernotify), s, reinterpret_cast<object *>(x));
 }
 

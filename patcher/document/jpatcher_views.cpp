@@ -13,6 +13,7 @@
 #include "ruv/jbox.h"
 #include "ruv/jpatchercontroller_edits.h"
 #include "ruv/object.h"
+#include "ruv/patchertabs.h"
 #include "ruv/symbol.h"
 
 namespace {
@@ -141,8 +142,20 @@ object *jpatcher_getview(jpatcher *x, long flags)
     return nullptr;
 }
 
+symbol *jpatcher_get_windowtitle(jpatcher *x, long *istitle)
+{
+    if (istitle) *istitle = 0;
+    if (!jpatcher_valid(x)) return jp_syms().empty;
+    if (x->title && x->title != jp_syms().empty) {
+        if (istitle) *istitle = 1;
+        return x->title;
+    }
+    return x->name ? x->name : jp_syms().empty;
+}
+
 void jpatcher_register_view_methods(ruvclass *c)
 {
+    jpatcher_register_tab_methods(c);
     class_addmethod(c, reinterpret_cast<method>(patcher_vis), "vis", 0);
     class_addmethod(c, reinterpret_cast<method>(patcher_front), "front", 0);
     class_addmethod(c, reinterpret_cast<method>(patcher_frontnocheck), "frontnocheck", 0);

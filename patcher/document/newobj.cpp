@@ -201,6 +201,9 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
         }
     }
     jbox_setinlet(&x->b, inner);
+    // The subpatcher takes its name and arguments from the box text ("p name").
+    if (inner && jpatcher_valid(inner) && ac > 0 && is_patcher_word(av))
+        typedmess(inner, atom_getsym(av), ac - 1, av + 1);
     if (inner && !jpatcher_valid(inner)) {
         ruvclass *c = object_class(inner);
         if (c && c->obexoffset > 0) {
