@@ -1,6 +1,10 @@
-// Bubbles (see bubble.h): the rounded body with its optional connection circle, the
-// desktop placement and fades, and the message bubble's text and activity mark.
+// Bubbles (see bubble.h): where a bubble goes beside a point or a rectangle, the
+// rounded body with its optional connection circle, the desktop placement and fades,
+// and the message bubble's text and activity mark.
 #include "editor/components/bubble.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -8,6 +12,20 @@ namespace {
 constexpr int kBubbleWindowFlags = juce::ComponentPeer::windowIsTemporary |
                                    juce::ComponentPeer::windowIgnoresMouseClicks |
                                    juce::ComponentPeer::windowIgnoresKeyPresses;
+
+// Gaps, in pixels: between an area and a bubble placed at a point of it; between that
+// point and the bubble's near side; between the point and the circle's centre; and
+// between the arrow tip and a bubble beside a rectangle.
+constexpr int kAreaGap = 8, kPointGap = 15, kTipGap = 5, kArrowGap = 6;
+
+// The whole area of the display that holds the point; without a display, room enough.
+juce::Rectangle<int> display_area(juce::Point<int> point)
+{
+    if (const auto *display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(point))
+        return display->totalArea;
+    constexpr int kHalf = 1 << 20;
+    return {-kHalf, -kHalf, 2 * kHalf, 2 * kHalf};
+}
 
 }  // namespace
 
@@ -17,16 +35,95 @@ MyBubbleComponent::MyBubbleComponent()
     setOpaque(false);
 }
 
-int MyBubbleComponent::circleRoom() const
-{
-    return useCircle_ ? static_cast<int>(std::ceil(circleRadius_ * 2 + circleOffset_)) + 1 : 0;
-}
-
 juce::Rectangle<float> MyBubbleComponent::bodyArea() const
 {
-    auto area = getLocalBounds().toFloat().reduced(0.5f);
-    const float room = static_cast<float>(circleRoom());
-    return circlePlace_ == kCircleAtTop ? area.withTrimmedTop(room) : area.withTrimmedBottom(room);
+    return body_.toFloat().reduced(0.5f);
+}
+
+juce::Point<int> MyBubbleComponent::bubbleSize()
+{
+    const juce::Point<int> content = getContentSize();
+    return {std::max(getMinimumWidth(), content.x + 2 * marginX_), content.y + 2 * marginY_};
+}
+
+void MyBubbleComponent::getAvailableSpace(int &left, int &right, int &above, int &below,
+                                          const juce::Rectangle<int> &target)
+{
+    const juce::Rectangle<int> display = display_area(target.getCentre());
+    left = target.getX() - display.getX();
+    right = display.getRight() - target.getRight();
+    above = target.getY() - display.getY();
+    below = display.getBottom() - target.getBottom();
+}
+
+void MyBubbleComponent::setPosition(const juce::Rectangle<int> &target)
+{
+    useCircle_ = false;
+    const juce::Point<int> size = bubbleSize();
+    const int w = size.x, h = size.y, d = arrowDistance_;
+    int left = 0, right = 0, above = 0, below = 0;
+    getAvailableSpace(left, right, above, below, target);
+    juce::Point<int> tip;
+    juce::Rectangle<int> body(w, h);
+    // Ties go to the later side, so the same room everywhere puts the bubble below.
+    if (left > right && left > above && left > below) {
+        tip = {target.getX() - d, target.getY() + target.getHeight() / 2};
+        body.setPosition(tip.x - kArrowGap - w, tip.y - h / 2);
+    } else if (right > above && right > below) {
+        tip = {target.getRight() + d, target.getY() + target.getHeight() / 2};
+        body.setPosition(tip.x + kArrowGap, tip.y - h / 2);
+    } else if (above > below) {
+        tip = {target.getX() + target.getWidth() / 2, target.getY() - d};
+        body.setPosition(tip.x - w / 2, tip.y - kArrowGap - h);
+    } else {
+        tip = {target.getX() + target.getWidth() / 2, target.getBottom() + d};
+        body.setPosition(tip.x - w / 2, tip.y + kArrowGap);
+    }
+    updateBounds(tip, body);
+}
+
+void MyBubbleComponent::setPosition(int x, int y, const juce::Rectangle<int> &area)
+{
+    const juce::Point<int> size = bubbleSize();
+    const int w = size.x, h = size.y;
+    const juce::Rectangle<int> display = display_area({x, y});
+    juce::Point<int> tip;
+    juce::Rectangle<int> body(w, h);
+    // The body stays off the area, so that the text of the box it tells about shows.
+    const bool above = (area.getCentreY() > y && area.getY() - kAreaGap - h > display.getY()) ||
+                       y + h + kAreaGap > display.getBottom();
+    if (above) {
+        body.setY(area.getY() - kAreaGap - h);
+        tip.y = y - kTipGap;
+    } else {
+        body.setY(area.getBottom() + kAreaGap);
+        tip.y = y + kTipGap;
+    }
+    const bool left = (area.getCentreX() > x && display.getX() + w + kPointGap < x && bias_ != 1) ||
+                      x + w + kPointGap > display.getRight() || bias_ == -1;
+    if (left) {
+        body.setX(x - kPointGap - w);
+        tip.x = x - kTipGap;
+    } else {
+        body.setX(x + kPointGap);
+        tip.x = x + kTipGap;
+    }
+    updateBounds(tip, body);
+}
+
+void MyBubbleComponent::updateBounds(juce::Point<int> tip, juce::Rectangle<int> body)
+{
+    juce::Rectangle<int> bounds = body;
+    if (useCircle_ && circleRadius_ > 0) {
+        const double r = circleRadius_;
+        bounds = bounds.getUnion(
+            juce::Rectangle<double>(tip.x - r, tip.y - r, 2 * r, 2 * r).getSmallestIntegerContainer());
+    }
+    bounds = bounds.expanded(std::max(0, static_cast<int>(std::lround(outerMargin_))));
+    body_ = body - bounds.getPosition();
+    tip_ = tip - bounds.getPosition();
+    setBounds(bounds);
+    repaint();
 }
 
 void MyBubbleComponent::paint(juce::Graphics &g)
@@ -40,10 +137,9 @@ void MyBubbleComponent::paint(juce::Graphics &g)
         g.drawRoundedRectangle(body, static_cast<float>(round_), 1.0f);
     }
     if (useCircle_) {
-        // The mark over the connection point: red for a hot port, blue for a cold inlet.
+        // The mark by the connection point: red for a hot port, blue for a cold inlet.
         const float r = static_cast<float>(circleRadius_);
-        const float cx = getWidth() / 2.0f;
-        const float cy = circlePlace_ == kCircleAtTop ? r + 0.5f : getHeight() - r - 0.5f;
+        const float cx = static_cast<float>(tip_.x), cy = static_cast<float>(tip_.y);
         g.setColour((circleCold_ ? juce::Colour(0, 90, 255) : juce::Colour(255, 0, 0)).withAlpha(0.5f));
         g.fillEllipse(cx - r, cy - r, 2 * r, 2 * r);
     }
@@ -56,17 +152,20 @@ MyBubbleContentComponent::~MyBubbleContentComponent()
         animator->cancelAnimation(this, false);
 }
 
-void MyBubbleContentComponent::showContentAt(int x, int y, const juce::Rectangle<int> &target)
+void MyBubbleContentComponent::showContentAt(int x, int y, const juce::Rectangle<int> &area)
 {
-    const juce::Point<int> content = getContentSize();
-    const int width = std::max(getMinimumWidth(), content.x + 2 * getMarginX());
-    const int height = content.y + 2 * getMarginY() + circleRoom();
-    // The circle's centre lies on the point; the body extends away from the target.
-    int top = getCirclePlace() == kCircleAtTop ? y - static_cast<int>(getCircleRadius()) - 1
-                                               : y - height + static_cast<int>(getCircleRadius()) + 1;
-    if (!getUseCircle()) top = getCirclePlace() == kCircleAtTop ? target.getBottom() : target.getY() - height;
-    int left = x - width / 2 + getBias() * width / 3;
-    setBounds(left, top, width, height);
+    setPosition(x, y, area);
+    present();
+}
+
+void MyBubbleContentComponent::showContentBeside(const juce::Rectangle<int> &target)
+{
+    setPosition(target);
+    present();
+}
+
+void MyBubbleContentComponent::present()
+{
     if (!isOnDesktop()) {
         addToDesktop(kBubbleWindowFlags);
         setAlwaysOnTop(true);
@@ -135,7 +234,8 @@ void MyBubbleMessageComponent::showAt(int x, int y, const juce::Rectangle<int> &
 
 void MyBubbleMessageComponent::showAt(const juce::Rectangle<int> &target, const juce::String &text)
 {
-    showAt(target.getCentreX(), target.getBottom(), target, text);
+    setText(text);
+    showContentBeside(target);
 }
 
 void MyBubbleMessageComponent::showAt(juce::Component *component, const juce::String &text)

@@ -1,7 +1,8 @@
 // Bubbles: rounded, translucent-edged windows that point at a place on screen (an
-// inlet, a cord) with a text and an optional activity indicator. They are put on the
-// desktop as temporary windows that take no keys, fade in and out, and delete
-// themselves after fading out, so holders keep them through weak references.
+// inlet, a cord) with a text and an optional activity indicator, placed beside what
+// they describe so that they never hide it. They are put on the desktop as temporary
+// windows that take no keys, fade in and out, and delete themselves after fading out,
+// so holders keep them through weak references.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,10 +32,12 @@ public:
         fill2_ = fill2;
         outline_ = outline;
     }
-    void setUseCircle(bool on, double offset, double radius, CircleConnectionPlace place, bool cold)
+    // The circle marks the point the bubble tells about; the margin is added around
+    // the bubble's bounds.
+    void setUseCircle(bool on, double outerMargin, double radius, CircleConnectionPlace place, bool cold)
     {
         useCircle_ = on;
-        circleOffset_ = offset;
+        outerMargin_ = outerMargin;
         circleRadius_ = radius;
         circlePlace_ = place;
         circleCold_ = cold;
@@ -52,27 +55,46 @@ public:
     CircleConnectionPlace getCirclePlace() const { return circlePlace_; }
     bool getCircleCold() const { return circleCold_; }
     juce::Colour getFillColour() const { return fill_; }
+    // Where the body was placed, in the parent's coordinates (the screen's for a bubble
+    // on the desktop), and the point the bubble tells about.
+    juce::Rectangle<int> getBodyBounds() const { return body_ + getPosition(); }
+    juce::Point<int> getTip() const { return tip_ + getPosition(); }
+
+    // Beside a target rectangle, on the side of the display with the most room
+    // (below when there is as much everywhere), 10 pixels away. The circle goes off.
+    void setPosition(const juce::Rectangle<int> &target);
+    // Next to a point of interest (x, y) inside an area such as a box: above or below the
+    // area, never over it, and to the left or right of the point; the area's middle
+    // relative to the point, the display's edges and the bias choose the sides.
+    void setPosition(int x, int y, const juce::Rectangle<int> &area);
+    // The room between the target and the edges of the display holding its centre.
+    static void getAvailableSpace(int &left, int &right, int &above, int &below,
+                                  const juce::Rectangle<int> &target);
 
     void paint(juce::Graphics &g) override;
 
 protected:
-    // The body's rectangle inside the component (what is left of the circle's room).
+    // The size the content needs inside the margins.
+    virtual juce::Point<int> getContentSize() = 0;
+    // The body's rectangle inside the component.
     juce::Rectangle<float> bodyArea() const;
-    // The room the connection circle takes above or below the body.
-    int circleRoom() const;
+    int getMinimumWidth() const { return minimumWidth_; }
 
 private:
+    juce::Point<int> bubbleSize();
+    void updateBounds(juce::Point<int> tip, juce::Rectangle<int> body);
+
     double round_ = 4;
-    int marginX_ = 6, marginY_ = 4, arrowSize_ = 0, minimumWidth_ = 0;
+    int marginX_ = 6, marginY_ = 4, arrowSize_ = 0, minimumWidth_ = 0, arrowDistance_ = 10;
     juce::Colour fill_{juce::Colours::lightyellow}, fill2_{juce::Colours::lightyellow},
         outline_{juce::Colours::grey};
     bool useCircle_ = false, circleCold_ = false, showBubble_ = true, showArrow_ = false;
-    double circleOffset_ = 0, circleRadius_ = 3;
+    double outerMargin_ = 3, circleRadius_ = 3;
     CircleConnectionPlace circlePlace_ = kCircleAtTop;
     int bias_ = 0;
-
-protected:
-    int getMinimumWidth() const { return minimumWidth_; }
+    // In component coordinates.
+    juce::Rectangle<int> body_;
+    juce::Point<int> tip_;
 };
 
 class RUV_API MyBubbleContentComponent : public MyBubbleComponent, private juce::Timer {
@@ -87,17 +109,16 @@ public:
     }
     // After this many ms the bubble fades out and deletes itself (0: it stays).
     void setDuration(int ms) { duration_ = ms; }
-    // Puts the bubble on the desktop so that its connection point is at (x, y) in
-    // screen coordinates, beside the target rectangle.
-    void showContentAt(int x, int y, const juce::Rectangle<int> &target);
+    // Puts the bubble on the desktop next to the point (x, y) of the area, in screen
+    // coordinates (see setPosition).
+    void showContentAt(int x, int y, const juce::Rectangle<int> &area);
+    // Puts the bubble on the desktop beside the target rectangle.
+    void showContentBeside(const juce::Rectangle<int> &target);
     // Fades out, then deletes itself (at once without a fade-out time).
     void fadeOutAndDelete();
 
-protected:
-    // The size the content needs inside the margins.
-    virtual juce::Point<int> getContentSize() = 0;
-
 private:
+    void present();
     void timerCallback() override;
     int fadeIn_ = 100, fadeOut_ = 100, duration_ = 0;
     bool deleting_ = false;

@@ -1,7 +1,7 @@
 // Hover feedback on a canvas under the launcher's private X server, driven by the
 // window peer's own mouse events: the near-mouse state over ports and boxes, port
-// and box highlights, the assistance bubble's delays, look and text, the clue texts,
-// and the mouse-near look and resize cursors of cords.
+// and box highlights, the assistance bubble's delays, look, text and place beside
+// its box, the clue texts, and the mouse-near look and resize cursors of cords.
 #include <filesystem>
 #include <string>
 
@@ -206,6 +206,43 @@ TEST_F(GuiCanvasHover, PortsHighlightAndShowTheirAssistanceSoonerForTheNextPortO
     moveTo(canvas_->getScreenBounds().getBottomRight() - juce::Point<int>(30, 30));
     EXPECT_EQ(canvas_->getNearState(), PatcherComponent::HitNone);
     EXPECT_FALSE(box_->getHover());
+}
+
+TEST_F(GuiCanvasHover, TheAssistanceBubbleSitsBesideItsBoxAndLeavesTheBoxInView)
+{
+    rect r{};
+    jbox_get_patching_rect(box_->getBox(), &r);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    canvas_->canvasToScreen(r.x, r.y, x0, y0);
+    canvas_->canvasToScreen(r.x + r.width, r.y + r.height, x1, y1);
+    const juce::Rectangle<int> boxOnScreen(x0, y0, x1 - x0, y1 - y0);
+    struct Case {
+        const char *what;
+        long index;
+        bool outlet;
+        bool above, left;
+    };
+    // The box's middle lies right of its left ports and left of its right inlet.
+    const Case cases[] = {
+        {"the left inlet: above the box, to its left", 0, false, true, true},
+        {"the right inlet: above the box, to its right", 1, false, true, false},
+        {"the outlet: below the box, to its left", 0, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        moveTo(body());
+        ruvtest::run_loop(20);
+        const juce::Point<int> at = port(c.index, c.outlet);
+        moveTo(at);
+        ASSERT_TRUE(ruvtest::run_loop_until([this] { return bubble() && bubble()->isVisible(); }));
+        const juce::Rectangle<int> bounds = bubble()->getScreenBounds(), body = bubble()->getBodyBounds();
+        EXPECT_FALSE(bounds.intersects(boxOnScreen)) << "nothing of the bubble covers the box";
+        EXPECT_EQ(c.above ? body.getBottom() : body.getY(),
+                  c.above ? boxOnScreen.getY() - 8 : boxOnScreen.getBottom() + 8);
+        EXPECT_EQ(c.left ? body.getRight() : body.getX(), c.left ? at.x - 15 : at.x + 15);
+        EXPECT_EQ(bubble()->getTip(), at + juce::Point<int>(c.left ? -5 : 5, c.above ? -5 : 5))
+            << "the port's mark sits by the port";
+    }
 }
 
 TEST_F(GuiCanvasHover, TheCommandKeyPresentationAndTheAssistancePreferenceEachHoldTheBubbleBack)
