@@ -1,13 +1,15 @@
 // The text field every box with text owns: its text, colour and margins, the rules
 // the box's in-place editor reads, the layout and painting of the text in a view,
 // a measurement cached by font, whitespace flag and wrap width, the layout the last
-// paint drew kept while what it was made from stays, and fitting the box
-// to its text when the text changes.
+// paint drew kept while what it was made from stays (shared by the fields that show
+// the same text the same way), and fitting the box to its text when the text changes.
 #include "ruv/textfield.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "graphics/jgraphics/jfont_internal.h"
 #include "ruv/atom.h"
@@ -33,6 +35,27 @@ namespace {
 constexpr long kInitialCapacity = 31;
 constexpr double kNoWrap = 1000000000.0;
 
+// A laid-out text and what it was laid out from: the text, the owner's font name,
+// size and face with the underline flag and font scale, the room, justification and
+// flags, and the view's zoom. Fields showing the same text the same way share one:
+// a canvas of boxes lays out each distinct text once, and holds it once.
+struct SharedLayout {
+    long refs;
+    std::string text;
+    symbol *name;
+    double size, scale, width, height, zoom;
+    long face, just, flags;
+    char underline;
+    t_jtextlayout *layout;
+
+    bool same(const char *t, symbol *n, double sz, double sc, double w, double h, double z, long fc, long j,
+              long fl, char u) const
+    {
+        return name == n && size == sz && scale == sc && width == w && height == h && zoom == z &&
+               face == fc && just == j && flags == fl && underline == u && text == t;
+    }
+};
+
 struct t_textfield {
     object ob;
     void *obex;
@@ -57,21 +80,35 @@ struct t_textfield {
     double cwidth, cheight;
     long clines;
     double cminwidth, cminheight;
-    // The layout the last paint drew, and what it was laid out from: the text, the
-    // owner's font name, size and face with the underline flag and font scale, the
-    // room, justification and flags, and the view's zoom.
-    t_jtextlayout *llayout;
-    char *ltext;
-    symbol *lname;
-    double lsize, lscale, lwidth, lheight, lzoom;
-    long lface, ljust, lflags;
-    char lunderline;
+    // The layout the last paint drew, shared with the fields that show the same.
+    struct SharedLayout *llayout;
     char editwhenunlocked, editonclick, selectallonedit, noactivate, readonly, wordwrap, useellipsis,
         autoscroll, wantsreturn, wantstab, autofixwidth, isediting, underline, dontsave, visible, ready,
         justification, ownertextcolor;
 };
 
 ruvclass *g_class = nullptr;
+
+// The shared layouts in use, by text.
+std::unordered_multimap<std::string, SharedLayout *> &shared_layouts()
+{
+    static auto *table = new std::unordered_multimap<std::string, SharedLayout *>();
+    return *table;
+}
+
+void release_layout(SharedLayout *l)
+{
+    if (!l || --l->refs > 0) return;
+    auto &table = shared_layouts();
+    auto [from, to] = table.equal_range(l->text);
+    for (auto it = from; it != to; ++it)
+        if (it->second == l) {
+            table.erase(it);
+            break;
+        }
+    jtextlayout_destroy(l->layout);
+    delete l;
+}
 
 symbol *S(const char *t)
 {
@@ -86,10 +123,8 @@ void empty_cache(t_textfield *x)
 
 void forget_layout(t_textfield *x)
 {
-    jtextlayout_destroy(x->llayout);
+    release_layout(x->llayout);
     x->llayout = nullptr;
-    if (x->ltext) sysmem_freeptr(x->ltext);
-    x->ltext = nullptr;
 }
 
 bool grow_to(t_textfield *x, long needed)
@@ -279,7 +314,8 @@ long textfield_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
 }
 
 // The layout a paint draws: the one the last paint drew while nothing it was made
-// from has changed, so that a box repainted does not lay its text out again.
+// from has changed, so that a box repainted does not lay its text out again; else
+// one another field laid out the same way, or a new one.
 t_jtextlayout *layout_for_paint(t_textfield *x, object *view)
 {
     static symbol *const fontface = gensym("fontface");
@@ -289,36 +325,35 @@ t_jtextlayout *layout_for_paint(t_textfield *x, object *view)
     const long face = static_cast<long>(object_attr_getchar(x->owner, fontface));
     const double zoom = patcherview_get_zoomfactor(view);
     const LayoutRoom room = layout_room(x, view);
-    if (x->llayout && x->ltext && !std::strcmp(text, x->ltext) && name == x->lname && size == x->lsize &&
-        scale == x->lscale && face == x->lface && x->underline == x->lunderline && room.width == x->lwidth &&
-        room.height == x->lheight && room.justification == x->ljust && room.flags == x->lflags &&
-        zoom == x->lzoom)
-        return x->llayout;
+    auto same = [&](const SharedLayout *l) {
+        return l->same(text, name, size, scale, room.width, room.height, zoom, face, room.justification,
+                       room.flags, x->underline);
+    };
+    if (x->llayout && same(x->llayout)) return x->llayout->layout;
     forget_layout(x);
+    auto &table = shared_layouts();
+    auto [from, to] = table.equal_range(text);
+    for (auto it = from; it != to; ++it)
+        if (same(it->second)) {
+            x->llayout = it->second;
+            ++x->llayout->refs;
+            return x->llayout->layout;
+        }
     t_jfont *font = textfield_createfont(x);
     if (!font) return nullptr;
-    const size_t n = std::strlen(text);
-    x->ltext = static_cast<char *>(sysmem_newptr(static_cast<long>(n + 1)));
-    x->llayout = x->ltext ? jtextlayout_create() : nullptr;
-    if (!x->llayout) {
+    t_jtextlayout *layout = jtextlayout_create();
+    if (!layout) {
         jfont_destroy(font);
-        forget_layout(x);
         return nullptr;
     }
-    std::memcpy(x->ltext, text, n + 1);
-    jtextlayout_set(x->llayout, text, font, 0, 0, room.width, room.height, room.justification, room.flags);
+    jtextlayout_set(layout, text, font, 0, 0, room.width, room.height, room.justification, room.flags);
     jfont_destroy(font);
-    x->lname = name;
-    x->lsize = size;
-    x->lscale = scale;
-    x->lface = face;
-    x->lunderline = x->underline;
-    x->lwidth = room.width;
-    x->lheight = room.height;
-    x->ljust = room.justification;
-    x->lflags = room.flags;
-    x->lzoom = zoom;
-    return x->llayout;
+    auto *l = new SharedLayout{1,          text,         name,  size, scale,
+                               room.width, room.height,  zoom,  face, room.justification,
+                               room.flags, x->underline, layout};
+    table.emplace(l->text, l);
+    x->llayout = l;
+    return layout;
 }
 
 void textfield_paint(t_textfield *x, object *view)

@@ -105,6 +105,148 @@ void fill_shape(t_jgraphics *g, const jrgba &c, double x, double y, double size,
     jgraphics_fill(g);
 }
 
+// One shape of a port: a disc (or the half of it inside the box) of this size and
+// colour, placed from the port's corner.
+struct PortShape {
+    double dx, dy, size;
+    bool full;
+    jrgba colour;
+};
+
+// Ports drawn once for each zoom, phase on the pixel grid and look, then copied: a
+// canvas of boxes otherwise builds an edge table from an arc for every port of every
+// box on its first paint. A picture is the same shapes filled under the same
+// transform as the port itself, so it shows the same pixels.
+class PortPictures {
+public:
+    // Draws the port from its picture; false (nothing drawn) when the context cannot
+    // take one: a transform that turns or mirrors, a colour transform, a path under
+    // way, or a toolkit context scaled by itself.
+    bool draw(t_jgraphics *g, double x, double y, bool outlet, const PortShape *shapes, int count)
+    {
+        t_jgraphics_state *s = g->state;
+        juce::Graphics *toolkit = s->surface ? s->surface->graphics : nullptr;
+        if (!toolkit || count < 1 || count > kMostShapes || !g->path.isEmpty()) return false;
+        static const double plain[8] = {1, 0, 1, 0, 1, 0, 1, 0};
+        if (!std::equal(std::begin(plain), std::end(plain), s->color_transform)) return false;
+        const juce::AffineTransform t = s->user_matrix.followedBy(s->device_transform);
+        if (t.mat01 != 0 || t.mat10 != 0 || !(t.mat00 > 0) || !(t.mat11 > 0)) return false;
+        if (toolkit->getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
+        float px = static_cast<float>(x), py = static_cast<float>(y);
+        t.transformPoint(px, py);
+        if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e6f || std::fabs(py) > 1e6f)
+            return false;
+        const float ix = std::floor(px), iy = std::floor(py);
+        Key key{t.mat00, t.mat11, px - ix, py - iy, outlet, count, {}};
+        for (int k = 0; k < count; ++k) {
+            jgraphics_set_source_jrgba(g, &shapes[k].colour);
+            key.shapes[k] = {shapes[k].dx, shapes[k].dy, shapes[k].size, shapes[k].full, s->color.getARGB()};
+        }
+        const Picture *picture = find(key);
+        if (!picture) picture = make(key);
+        if (!picture) return false;
+        toolkit->setColour(juce::Colours::black);
+        toolkit->drawImageAt(picture->image, static_cast<int>(ix) + picture->x,
+                             static_cast<int>(iy) + picture->y);
+        // The toolkit's fill is the context's source again, as after a fill of its own.
+        if (s->source)
+            toolkit->setFillType(
+                s->source->getFillType(s->source_matrix.followedBy(s->device_transform), 1.0));
+        return true;
+    }
+
+private:
+    static constexpr int kMostShapes = 2;
+    static constexpr size_t kMostPictures = 64;
+    struct Shape {
+        double dx, dy, size;
+        bool full;
+        uint32_t argb;
+        bool operator==(const Shape &o) const
+        {
+            return dx == o.dx && dy == o.dy && size == o.size && full == o.full && argb == o.argb;
+        }
+    };
+    struct Key {
+        float sx, sy, fx, fy;  // the scale, and where the port's corner falls in its pixel
+        bool outlet;
+        int count;
+        Shape shapes[kMostShapes];
+        bool operator==(const Key &o) const
+        {
+            if (sx != o.sx || sy != o.sy || fx != o.fx || fy != o.fy || outlet != o.outlet ||
+                count != o.count)
+                return false;
+            for (int k = 0; k < count; ++k)
+                if (!(shapes[k] == o.shapes[k])) return false;
+            return true;
+        }
+    };
+    struct Picture {
+        Key key;
+        juce::Image image;
+        int x, y;  // the image's corner from the pixel holding the port's corner
+    };
+
+    const Picture *find(const Key &key) const
+    {
+        for (const Picture &p : pictures_)
+            if (p.key == key) return &p;
+        return nullptr;
+    }
+
+    const Picture *make(const Key &key)
+    {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        for (int k = 0; k < key.count; ++k) {
+            const Shape &sh = key.shapes[k];
+            left = k ? std::min(left, sh.dx) : sh.dx;
+            top = k ? std::min(top, sh.dy) : sh.dy;
+            right = k ? std::max(right, sh.dx + sh.size) : sh.dx + sh.size;
+            bottom = k ? std::max(bottom, sh.dy + sh.size) : sh.dy + sh.size;
+        }
+        const int x0 = static_cast<int>(std::floor(key.fx + left * key.sx)) - 1;
+        const int y0 = static_cast<int>(std::floor(key.fy + top * key.sy)) - 1;
+        const int x1 = static_cast<int>(std::ceil(key.fx + right * key.sx)) + 1;
+        const int y1 = static_cast<int>(std::ceil(key.fy + bottom * key.sy)) + 1;
+        if (x1 - x0 > 4096 || y1 - y0 > 4096) return nullptr;
+        t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, x1 - x0, y1 - y0);
+        if (!surface) return nullptr;
+        if (t_jgraphics *pg = jgraphics_create(surface)) {
+            jgraphics_translate(pg, key.fx - x0, key.fy - y0);
+            jgraphics_scale(pg, key.sx, key.sy);
+            for (int k = 0; k < key.count; ++k) {
+                const Shape &sh = key.shapes[k];
+                const juce::Colour c(sh.argb);
+                const jrgba colour = jrgba_from_juce_color(c);
+                fill_shape(pg, colour, sh.dx, sh.dy, sh.size, sh.full, key.outlet);
+            }
+            jgraphics_destroy(pg);
+        }
+        if (pictures_.size() >= kMostPictures) pictures_.clear();
+        pictures_.push_back({key, surface->image, x0, y0});
+        jgraphics_surface_destroy(surface);
+        return &pictures_.back();
+    }
+
+    std::vector<Picture> pictures_;
+};
+
+PortPictures &port_pictures()
+{
+    static PortPictures pictures;
+    return pictures;
+}
+
+// Fills the shapes of the port at (x, y) in order: from a picture when the context
+// allows, else one by one.
+void fill_port(t_jgraphics *g, double x, double y, bool outlet, std::initializer_list<PortShape> shapes)
+{
+    if (port_pictures().draw(g, x, y, outlet, shapes.begin(), static_cast<int>(shapes.size()))) return;
+    for (const PortShape &sh : shapes)
+        fill_shape(g, sh.colour, x + sh.dx, y + sh.dy, sh.size, sh.full, outlet);
+}
+
 }  // namespace
 
 // The context of one paint: box coordinates, published on the view.
@@ -334,19 +476,17 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
                 const jrgba hi = outlet ? out_hi : (cold ? cool_hi : hot_hi);
                 const bool shape_full = full || anyhilite;
                 if ((outlet ? hilitedOutlet_ : hilitedInlet_) == i) {
-                    if (zoom <= 1.5) {
-                        fill_shape(g, hi, x - 2, y - 1.5, 11, true, outlet);
-                        fill_shape(g, ring, x, y + 0.5, 7, true, outlet);
-                    } else {
-                        fill_shape(g, hi, x, y + 0.5, 7, true, outlet);
-                        fill_shape(g, ring, x + 1, y + 1.5, 5, true, outlet);
-                    }
+                    if (zoom <= 1.5)
+                        fill_port(g, x, y, outlet, {{-2, -1.5, 11, true, hi}, {0, 0.5, 7, true, ring}});
+                    else
+                        fill_port(g, x, y, outlet, {{0, 0.5, 7, true, hi}, {1, 1.5, 5, true, ring}});
                 } else if (jbox_io_isconnected(b, i, outlet)) {
-                    fill_shape(g, colour, x, y + 0.5, 7, shape_full, outlet);
-                    fill_shape(g, ring, x + 1, y + 1.5, 5, shape_full, outlet);
+                    fill_port(g, x, y, outlet,
+                              {{0, 0.5, 7, shape_full, colour}, {1, 1.5, 5, shape_full, ring}});
                 } else if (unconnected) {
-                    fill_shape(g, full || anyhilite || b->drawiolocked ? loose : contrast, x, y + 0.5, 7,
-                               shape_full, outlet);
+                    fill_port(
+                        g, x, y, outlet,
+                        {{0, 0.5, 7, shape_full, full || anyhilite || b->drawiolocked ? loose : contrast}});
                 }
             }
         }

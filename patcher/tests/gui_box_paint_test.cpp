@@ -199,6 +199,61 @@ TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
     object_free(p);
 }
 
+// Ports are copied from pictures drawn once per zoom and place on the pixel grid; a
+// context the toolkit itself scales fills each port's shapes instead. Both must give
+// the same pixels, at zooms and offsets that put the ports between pixels.
+TEST_F(GuiBoxPaint, PortsCopiedFromPicturesMatchPortsFilledOneByOne)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    object_attr_setlong(p, S("locked"), 0);
+    const char *plus = R"({"ruvclass": "newobj", "text": "+ 1", "numinlets": 2, "numoutlets": 1,
+                           "patching_rect": [%d, 0, 60, 22]})";
+    char text[200];
+    std::snprintf(text, sizeof text, plus, 0);
+    object *from = make_box(p, text);
+    std::snprintf(text, sizeof text, plus, 100);
+    object *to = make_box(p, text);
+    ASSERT_TRUE(from && to);
+    // One inlet with a cord (a disc and its ring), one loose inlet and a loose outlet.
+    ASSERT_EQ(jpatcher_connectobj(p, from, 0, to, 0, 0, 0, 0), 0);
+    PatcherComponent *canvas = nullptr;
+    object *view = open_view(p, &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *c = canvas->boxComponentFromBox(to);
+    ASSERT_NE(c, nullptr);
+    jboxdrawparams params{};
+    jbox_getdrawparams(reinterpret_cast<jbox *>(to), view, &params);
+    for (const double zoom : {0.25, 0.75, 1.5, 2.5})
+        for (const double offset : {0.0, 0.3}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", offset " << offset);
+            const int w = static_cast<int>(std::ceil(74 * zoom)) + 2,
+                      h = static_cast<int>(std::ceil(36 * zoom)) + 2;
+            auto paint = [&](bool byToolkit) {
+                juce::Image image(juce::Image::ARGB, w, h, true);
+                juce::Graphics g(image);
+                g.fillAll(juce::Colours::white);
+                const auto corner = juce::AffineTransform::translation(static_cast<float>(7 + offset),
+                                                                       static_cast<float>(7 + offset));
+                if (byToolkit) g.addTransform(juce::AffineTransform::scale(static_cast<float>(zoom)));
+                t_jgraphics *ctx = jgraphics_create_internal(
+                    g, byToolkit ? corner : corner.scaled(static_cast<float>(zoom)), 74, 36);
+                c->paintFrame(ctx, &params);
+                jgraphics_destroy(ctx);
+                return image;
+            };
+            const juce::Image pictures = paint(false), filled = paint(true);
+            int inked = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (filled.getPixelAt(x, y) != juce::Colours::white) ++inked;
+            EXPECT_GT(inked, 0) << "the ports show";
+            EXPECT_TRUE(alike(pictures, filled));
+        }
+    object_free(view);
+    object_free(p);
+}
+
 // A box painted once keeps its picture; a cord made or freed afterwards must still
 // change how the ports it ends at look, in boxes drawn with and without a border.
 TEST_F(GuiBoxPaint, CordsMadeAndFreedAfterTheFirstPaintChangeThePortsTheyEndAt)
@@ -336,21 +391,28 @@ TEST_F(GuiBoxPaint, TextChangedAfterTheFirstPaintIsDrawnAsNew)
         const char *made = R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})";
         object *box = make_box(p, made);
         object *fresh = make_box(p, made);
-        ASSERT_TRUE(box && fresh);
+        object *twin = make_box(p, made);
+        ASSERT_TRUE(box && fresh && twin);
         // Set right, so that the room the text has moves it.
-        for (object *b : {box, fresh}) object_attr_setchar(jbox_get_textfield(b), S("justification"), 2);
+        for (object *b : {box, fresh, twin})
+            object_attr_setchar(jbox_get_textfield(b), S("justification"), 2);
         k.change(fresh);
         PatcherComponent *canvas = nullptr;
         object *view = open_view(p, &canvas);
         ASSERT_NE(canvas, nullptr);
         BoxComponent *c = canvas->boxComponentFromBox(box);
         BoxComponent *f = canvas->boxComponentFromBox(fresh);
-        ASSERT_TRUE(c && f);
+        BoxComponent *t = canvas->boxComponentFromBox(twin);
+        ASSERT_TRUE(c && f && t);
         const juce::Image first = snapshot(c, "text_before_change");
+        EXPECT_TRUE(alike(first, snapshot(t, "text_of_the_twin")));
         k.change(box);
         const juce::Image changed = snapshot(c, "text_after_change");
         EXPECT_FALSE(alike(first, changed)) << "the change shows";
         EXPECT_TRUE(alike(changed, snapshot(f, "text_changed_before_painting"))) << "drawn as the other";
+        t->repaint();
+        EXPECT_TRUE(alike(first, snapshot(t, "text_of_the_twin")))
+            << "a box that showed the same keeps its text";
         object_free(view);
         object_free(p);
     }
