@@ -15,7 +15,8 @@
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
-set(RUV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+# juce_gui_extra for its code editor (the text editor window).
+set(RUV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
 
 find_program(RUV_PATCH_PROGRAM patch REQUIRED)
 set(RUV_JUCE_PATCH_DIR "${PROJECT_SOURCE_DIR}/third_party/juce-patches")

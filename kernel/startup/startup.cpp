@@ -17,6 +17,7 @@
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindowcontroller.h"
+#include "editor/texteditor/jed.h"
 #include "ruv/boxcolor.h"
 #include "ruv/charset.h"
 #include "ruv/collective.h"
@@ -205,6 +206,8 @@ StartupStep g_main_steps[] = {
                    nullptr, 0, nullptr);
      },
      nullptr},
+    // The text editor window's class and its font preferences.
+    {"jed_initclass", "text editor", jed_initclass, nullptr},
     // File utilities: the folders the dialogs remember ("ruvdialogpaths.txt").
     {"fileutils_init", "preferences", fileutils_init, fileutils_shutdown},
     // Preferences restored: setters have run; the clients hear of the load.

@@ -1,0 +1,188 @@
+// The text editor window's commands (offered to the owner first, each with its
+// enabler), selecting by characters and by line, and the compiler errors shown as
+// annotations.
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/texteditor/jed_internal.h"
+#include "editor/texteditor/jedframe.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/clipboard.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/eventcontext.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+using namespace jed_impl;
+
+namespace {
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+const char *const kCommands[] = {
+    "cut",      "copy",       "paste", "clr", "selectall", "showinfinder", "openexternaleditor",
+    "windsave", "windsaveas", "undo",  "redo"};
+
+bool has_selection(t_jed *x)
+{
+    return x->editor && !x->editor->getEditor().getHighlightedRegion().isEmpty();
+}
+
+bool external_editor_enabled(t_jed *x)
+{
+    return alive(x->window) && zgetfn(x->window, S("externaleditor_enabled")) &&
+           object_method(x->window, S("externaleditor_enabled"));
+}
+
+void perform(t_jed *x, symbol *name)
+{
+    const std::string n = name->name;
+    if (n == "windsave" || n == "windsaveas") {
+        if (alive(x->window)) object_method(x->window, S(n == "windsave" ? "save" : "saveas"));
+        return;
+    }
+    if (n == "showinfinder") {
+        if (alive(x->window)) object_method(x->window, S("showinfinder"));
+        return;
+    }
+    if (n == "openexternaleditor") {
+        openexternaleditor(x);
+        return;
+    }
+    if (!x->editor) return;
+    JedCodeEditorComponent &editor = x->editor->getEditor();
+    if (n == "cut")
+        editor.cutToClipboard();
+    else if (n == "copy")
+        editor.copyToClipboard();
+    else if (n == "paste")
+        editor.handlePaste();
+    else if (n == "clr")
+        editor.insertTextAtCaret({});
+    else if (n == "selectall")
+        editor.selectAll();
+    else if (n == "undo")
+        editor.undo();
+    else if (n == "redo")
+        editor.redo();
+}
+
+long command_handler(t_jed *x, symbol *name, long argc, atom *argv, atom *result)
+{
+    atom local;
+    if (!result) result = &local;
+    atom_setlong(result, 0);
+    if (!name) return 0;
+    bool done = false;
+    if (alive(x->owner)) {
+        object *patcher = nullptr;
+        const bool context =
+            object_obex_lookup(x->owner, S("#P"), &patcher) == RUV_ERR_NONE && alive(patcher);
+        if (context) eventcontext_begin(EVENTCONTEXT_CLASS_UI, 0, nullptr, jpatcher_get_toppatcher(patcher));
+        if (zgetfn(x->owner, name) &&
+            object_method_typed(x->owner, name, argc, argv, result) == RUV_ERR_NONE &&
+            !(atom_gettype(result) == atomtype_long && atom_getlong(result) == 0))
+            done = true;
+        if (context) eventcontext_end();
+        // The owner may have freed the editor on its way.
+        if (object_isnogood(x)) return 0;
+    }
+    if (!done) perform(x, name);
+    return 0;
+}
+
+long command_enabler(t_jed *x, symbol *name)
+{
+    const std::string n = name ? name->name : "";
+    if (n == "cut" || n == "copy" || n == "clr") return has_selection(x);
+    if (n == "paste") return (jclipboard_datatypes() & (CLIPBOARD_TEXT | CLIPBOARD_PATCHER)) != 0;
+    if (n == "showinfinder" || n == "openexternaleditor") return external_editor_enabled(x);
+    if (n == "undo") return x->editor && x->editor->getDocument().getUndoManager().canUndo();
+    if (n == "redo") return x->editor && x->editor->getDocument().getUndoManager().canRedo();
+    return 1;
+}
+
+long jed_updatecommand(t_jed *x, symbol *command, long *)
+{
+    if (!command) return 0;
+    if (alive(x->owner) && zgetfn(x->owner, S("updatecommand"))) {
+        long handled = 0;
+        const long answer = (long)(intptr_t)object_method(x->owner, S("updatecommand"), command, &handled);
+        if (handled) return answer;
+    }
+    return command_enabler(x, command);
+}
+
+void select_range(t_jed *x, int start, int end)
+{
+    if (!x->editor) return;
+    JedCodeEditorComponent &editor = x->editor->getEditor();
+    juce::CodeDocument &doc = x->editor->getDocument();
+    editor.moveCaretTo(juce::CodeDocument::Position(doc, start), false);
+    editor.moveCaretTo(juce::CodeDocument::Position(doc, end), true);
+}
+
+// The end is the larger of a and b - a.
+void jed_scroll(t_jed *x, long a, long b)
+{
+    select_range(x, (int)a, (int)std::max(a, b - a));
+}
+
+void jed_selectline(t_jed *x, long n)
+{
+    if (!x->editor) return;
+    const int line = n > 0 ? (int)n - 1 : 0;
+    JedCodeEditorComponent &editor = x->editor->getEditor();
+    juce::CodeDocument &doc = x->editor->getDocument();
+    editor.moveCaretTo(juce::CodeDocument::Position(doc, line, 0), false);
+    editor.moveCaretTo(juce::CodeDocument::Position(doc, line, 1000), true);
+    editor.scrollToKeepCaretOnScreen();
+}
+
+long jed_clearerrors(t_jed *x, symbol *, long, atom *, atom *result)
+{
+    if (x->editor) x->editor->getContainer().clearAnnotations();
+    linklist_clear(x->errors);
+    if (result) atom_setlong(result, 0);
+    return 0;
+}
+
+long jed_seterror(t_jed *x, symbol *, long argc, atom *argv, atom *result)
+{
+    if (result) atom_setlong(result, 0);
+    if (argc < 1 || !argv || atom_gettype(argv) != atomtype_obj) return 0;
+    auto *d = static_cast<dictionary *>(atom_getobj(argv));
+    if (!alive(reinterpret_cast<object *>(d)) || object_classname(d) != S("dictionary")) return 0;
+    dictionary *copy = dictionary_clone(d);
+    if (!copy) return 0;
+    if (x->editor) annotation_component_add_annotation_to_editor(&x->editor->getContainer(), copy);
+    linklist_append(x->errors, copy);
+    return 0;
+}
+
+}  // namespace
+
+namespace jed_impl {
+
+void add_commands(ruvclass *c)
+{
+    for (const char *command : kCommands)
+        class_addcommand(c, M(command_handler), M(command_enabler), nullptr, command);
+    class_addmethod(c, M(jed_updatecommand), "updatecommand", atomtype_cant, 0);
+    class_addmethod(c, M(jed_scroll), "scroll", atomtype_cant, 0);
+    class_addmethod(c, M(jed_selectline), "selectline", atomtype_cant, 0);
+    class_addmethod(c, M(jed_clearerrors), "clearerrors", atomtype_gimmeback, 0);
+    class_addmethod(c, M(jed_seterror), "seterror", atomtype_gimmeback, 0);
+}
+
+}  // namespace jed_impl
