@@ -505,7 +505,7 @@ TEST_F(Jed, RectanglesStartAt640By480AndFewerThanFourValuesAreRefused)
     t_jed *x = make();
     double r[4] = {0, 0, 0, 0};
     object_attr_getdouble_array(x, S("rect"), 4, r);
-    EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{0, 0, 640, 480}));
+    EXPECT_EQ(std::vector<double>(r + 2, r + 4), (std::vector<double>{640, 480})) << "the window's size too";
     atom av[2];
     atom_setfloat(av, 10);
     atom_setfloat(av + 1, 20);

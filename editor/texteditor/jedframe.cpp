@@ -42,6 +42,8 @@ constexpr int kStatusHeight = 20;
 
 JedTextEditor::JedTextEditor(object *owner) : owner_(owner)
 {
+    // Return inserts the system's own line break; files are written with it too.
+    document_.setNewLineCharacters("\n");
     symbol *syntax = alive(owner) ? object_attr_getsym(owner, S("syntax")) : nullptr;
     tokeniser_ = jed_maketokeniser(syntax);
     container_ = std::make_unique<JedCodeAnnotationComponent>(document_, tokeniser_.get());
