@@ -7,9 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/jucewind.h"
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
 #include "editor/console/console.h"
+#include "editor/texteditor/jed.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -189,6 +191,17 @@ void open(AppObject *, symbol *, long, atom *)
         long type = 0;
         if (open_dialog(name, &path, &type, nullptr, 0) == 0) dropload(name, path);
     });
+}
+
+void openastext(AppObject *, symbol *, long, atom *)
+{
+    at_top_level([] { jed_open(); });
+}
+
+// A text window of nobody's, named like an untitled document.
+void newtext(AppObject *, symbol *, long, atom *)
+{
+    if (t_jed *x = jed_new(nullptr, 0)) object_attr_setsym(x, S("title"), jwind_nextuntitled());
 }
 
 void openfile(AppObject *x, symbol *name, symbol *file, long path)

@@ -54,6 +54,8 @@ void quitnow(AppObject *x, symbol *s, long argc, atom *argv);
 
 // Document and window commands (appobject_documents.cpp).
 void open(AppObject *x, symbol *s, long argc, atom *argv);
+void openastext(AppObject *x, symbol *s, long argc, atom *argv);
+void newtext(AppObject *x, symbol *s, long argc, atom *argv);
 void openfile(AppObject *x, symbol *name, symbol *file, long path);
 void openfilefront(AppObject *x, symbol *name, symbol *file, long path);
 void closefile(AppObject *x, symbol *name);

@@ -14,6 +14,7 @@
 #include "editor/texteditor/jedframe.h"
 #include "gui_display.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -149,9 +150,8 @@ protected:
 TEST_F(GuiJed, TheWindowShowsTheFrameAndTypedKeysEditTheText)
 {
     open("");
-    EXPECT_EQ(dynamic_cast<JedFrameComponent *>(window()->getChildComponent(0)) != nullptr ||
-                  x_->frame->isShowing(),
-              true);
+    EXPECT_TRUE(x_->frame->isShowing());
+    EXPECT_EQ(x_->frame->getTopLevelComponent(), window()) << "the frame is the window's content";
     object_attr_setsym(x_, S("title"), S("Untitled7"));
     EXPECT_EQ(window()->getName(), "Untitled7") << "the window's title is the editor's";
     type("hi there");
@@ -278,6 +278,25 @@ TEST_F(GuiJed, AnAnnotationSitsOnTheRowBelowItsLineAndHidesWhenScrolledAway)
     editor().scrollToLine(10);
     ruvtest::run_loop_until([&] { return !note.bar->isVisible(); }, 1000);
     EXPECT_FALSE(note.bar->isVisible()) << "line 3 scrolled above the first line shown";
+}
+
+TEST_F(GuiJed, ClosingTheWindowFreesTheEditorAndItsPlaceIsRememberedUnderItsTitle)
+{
+    open("");
+    object_attr_setsym(x_, S("title"), S("Notes for the place test"));
+    atom r[4];
+    const double place[4] = {120, 140, 420, 260};
+    for (int i = 0; i < 4; ++i) atom_setfloat(r + i, place[i]);
+    ASSERT_EQ(object_attr_setvalueof(x_, S("windowrect"), 4, r), RUV_ERR_NONE);
+    ruvtest::run_loop(100);
+    object_method(x_->window, S("close"));
+    EXPECT_TRUE(object_isnogood(x_)) << "a clean editor closes without asking and is freed";
+    x_ = jed_new(owner_, 1);
+    ASSERT_NE(x_, nullptr);
+    object_attr_setsym(x_, S("title"), S("Notes for the place test"));
+    double back[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(x_, S("windowrect"), 4, back);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], place[i], 2) << i;
 }
 
 }  // namespace
