@@ -64,7 +64,8 @@ void register_ports()
 const char *kPatcher = R"({"patcher": {"rect": [40, 50, 400, 300],
  "boxes": [
     {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [60, 60, 90, 22]}},
-    {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [60, 200, 90, 22]}}],
+    {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [60, 200, 90, 22]}},
+    {"box": {"id": "obj-3", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [0, 250, 40, 22]}}],
  "lines": [
     {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0],
                    "midpoints": [70, 100, 200, 100, 200, 150, 70, 150]}}]}})";
@@ -121,13 +122,14 @@ protected:
         ruvtest::run_loop(50);
         PatcherTest::TearDown();
     }
-    // The screen point at the centre of a port of obj-1.
-    juce::Point<int> port(long index, bool outlet)
+    // The screen point at the centre of a port of obj-1, or of another box.
+    juce::Point<int> port(long index, bool outlet, const char *id = "obj-1")
     {
+        object *b = jpatcher_getboxfromid(patcher_, S(id));
         rect r{}, p{};
         double extra = 0;
-        jbox_get_patching_rect(box_->getBox(), &r);
-        jbox_ioplacement(reinterpret_cast<jbox *>(box_->getBox()), view_, index, &p, &extra, outlet ? 1 : 0);
+        jbox_get_patching_rect(b, &r);
+        jbox_ioplacement(reinterpret_cast<jbox *>(b), view_, index, &p, &extra, outlet ? 1 : 0);
         int x = 0, y = 0;
         canvas_->canvasToScreen(r.x + p.x + p.width / 2, r.y + p.y + p.height / 2, x, y);
         return {x, y};
@@ -242,6 +244,41 @@ TEST_F(GuiCanvasHover, TheAssistanceBubbleSitsBesideItsBoxAndLeavesTheBoxInView)
         EXPECT_EQ(c.left ? body.getRight() : body.getX(), c.left ? at.x - 15 : at.x + 15);
         EXPECT_EQ(bubble()->getTip(), at + juce::Point<int>(c.left ? -5 : 5, c.above ? -5 : 5))
             << "the port's mark sits by the port";
+    }
+}
+
+TEST_F(GuiCanvasHover, WhileConnectingTheBubbleLeansAwayFromTheSideTheCordComesFrom)
+{
+    struct Case {
+        const char *what;
+        const char *from;
+        long inlet;
+        int bias;
+        bool left;
+    };
+    // Without a cord the left inlet's bubble goes left and the right inlet's right.
+    const Case cases[] = {
+        {"a cord from far left of the box: right", "obj-3", 0, 1, false},
+        {"a cord starting under the box: left", "obj-2", 1, -1, true},
+    };
+    const juce::Point<int> empty = canvas_->getScreenBounds().getBottomRight() - juce::Point<int>(30, 30);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const juce::Point<int> from = port(0, true, c.from), to = port(c.inlet, false);
+        moveTo(from);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        moveTo(from);
+        for (int step = 1; step <= 4; ++step) moveTo(from + (to - from) * step / 4);
+        ASSERT_TRUE(canvas_->hasPendingLines());
+        ASSERT_TRUE(ruvtest::run_loop_until([this] { return bubble() && bubble()->isVisible(); }));
+        EXPECT_EQ(bubble()->getBias(), c.bias);
+        const juce::Rectangle<int> body = bubble()->getBodyBounds();
+        EXPECT_EQ(c.left ? body.getRight() : body.getX(), c.left ? to.x - 15 : to.x + 15);
+        // Let go over empty canvas: the cord is dropped.
+        moveTo(empty);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        moveTo(empty);
+        EXPECT_FALSE(canvas_->hasPendingLines());
     }
 }
 

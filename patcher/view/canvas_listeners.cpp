@@ -17,6 +17,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/prefs.h"
@@ -68,6 +69,18 @@ std::string assistance_text(object *box, long kind, long index, bool &cold)
 juce::Colour theme(const char *name, juce::Colour fallback)
 {
     return jcolor_juce(name, fallback);
+}
+
+// Which way the bubble leans while a cord is being connected, so that it keeps off the
+// cord: right of a cord that comes from well left of the box, else left.
+int connecting_bias(const PatcherComponent &canvas, double boxLeft)
+{
+    if (!canvas.hasPendingLines()) return 0;
+    rect cord{};
+    jpatchline_getbounds(canvas.getPendingLines().front().line, &cord);
+    if (cord.x < boxLeft - 20) return 1;
+    if (cord.x + cord.width <= boxLeft) return 0;
+    return -1;
 }
 
 }  // namespace
@@ -133,8 +146,7 @@ void AssistanceComponent::show()
     bubble->setShowBubble(showBubble);
     if (!showBubble) jclue_writetext(0, object_classname(jbox_get_object(b))->name, text.c_str());
     bubble->setShowArrow(false);
-    // Connecting cords lean the bubble to the side they come from; none is pending here.
-    bubble->setBias(0);
+    bubble->setBias(connecting_bias(canvas_, r.x));
     bubble->setColours(background, background, background.darker(0.15f).withAlpha(1.0f));
     bubble->setUseActivityIndicator(true, juce::Colour(40, 40, 40), marker, true);
     bubble->textColour = foreground;
