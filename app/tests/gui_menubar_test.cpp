@@ -14,6 +14,7 @@
 #include "app/toplevelwindow.h"
 #include "gui_display.h"
 #include "patcher/view/patcher_component.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -86,17 +87,6 @@ object *open_document(const char *file)
     return static_cast<object *>(fileload(name, path));
 }
 
-void write_picture(const juce::Image &image, const char *name)
-{
-    const fs::path folder = fs::weakly_canonical(fs::path(RUV_BUNDLES_DIR) / ".." / "pictures");
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    juce::File file(juce::String((folder / name).string()));
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat().writeImageToStream(image, stream);
-}
-
 double box_x(object *patcher, const char *id)
 {
     double r[4] = {0, 0, 0, 0};
@@ -129,7 +119,7 @@ TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
     EXPECT_EQ(bar->getBounds(), juce::Rectangle<int>(0, 0, w->getWidth(), RuvTopLevelWindow::kMenuBarHeight));
     EXPECT_EQ(w->getContentScreenBounds(), juce::Rectangle<int>(100, 66, 300, 268));
     const juce::Image picture = w->createComponentSnapshot(w->getLocalBounds());
-    write_picture(picture, "menubar_window.png");
+    ruvtest::write_picture(picture, "menubar_window.png");
     int dark = 0;
     for (int y = 0; y < RuvTopLevelWindow::kMenuBarHeight; ++y)
         for (int x = 0; x < 120; ++x) dark += picture.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;

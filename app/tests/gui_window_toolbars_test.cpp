@@ -15,6 +15,7 @@
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcher_toolbar.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -38,17 +39,6 @@ namespace {
 symbol *S(const char *s)
 {
     return gensym(s);
-}
-
-void write_picture(const juce::Image &image, const char *name)
-{
-    const fs::path folder = fs::weakly_canonical(fs::path(RUV_BUNDLES_DIR) / ".." / "pictures");
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    juce::File file(juce::String((folder / name).string()));
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat().writeImageToStream(image, stream);
 }
 
 double box_x(object *patcher)
@@ -162,7 +152,7 @@ TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRun
         return lock->getToggleState() && bottom->getToolbarItemComponent(S("lock"))->getToggleState();
     }));
     EXPECT_EQ(lock->getCaption(), "Unlock");
-    write_picture(w->createComponentSnapshot(w->getLocalBounds()), "toolbars_patcher_window.png");
+    ruvtest::write_picture(w->createComponentSnapshot(w->getLocalBounds()), "toolbars_patcher_window.png");
     click(*lock);
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getlong(view, S("locked")) == 0; }));
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return !lock->getToggleState(); }));

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "pictures.h"
 #include "ruv/dictionary.h"
 #include "ruv/jcolor.h"
 #include "ruv/object.h"
@@ -60,14 +60,7 @@ protected:
 
     static void write_picture(const juce::Image &image, const std::string &name)
     {
-        namespace fs = std::filesystem;
-        const fs::path folder = fs::weakly_canonical(fs::path(RUV_BUNDLES_DIR) / ".." / "pictures");
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        juce::File file(juce::String((folder / ("lookandfeel_" + name + ".png")).string()));
-        file.deleteFile();
-        juce::FileOutputStream stream(file);
-        juce::PNGImageFormat().writeImageToStream(image, stream);
+        ruvtest::write_picture(image, "lookandfeel_" + name + ".png");
     }
 
     RuvLookAndFeel laf_;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dialogs.h"
@@ -245,13 +246,7 @@ private:
     // The panel as it showed, for a person to look at: pictures/ in the build tree.
     static void picture_of(juce::Component &window)
     {
-        const fs::path folder = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        const juce::Image image = window.createComponentSnapshot(window.getLocalBounds());
-        juce::FileOutputStream out(juce::File((folder / "file_panel.png").string()));
-        if (out.openedOk() && out.setPosition(0) && out.truncate().wasOk())
-            juce::PNGImageFormat().writeImageToStream(image, out);
+        ruvtest::write_picture(window.createComponentSnapshot(window.getLocalBounds()), "file_panel.png");
     }
 
     std::function<void(juce::TextEditor &)> act_;

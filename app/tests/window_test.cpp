@@ -7,7 +7,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "console_capture.h"
 #include "gui_display.h"
 #include "message_recorder.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
@@ -456,18 +456,6 @@ juce::Image paint_of(RuvTopLevelWindow *w)
     return image;
 }
 
-void write_picture(const juce::Image &image, const char *name)
-{
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::weakly_canonical(fs::path(RUV_BUNDLES_DIR) / ".." / "pictures");
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    juce::File file(juce::String((folder / name).string()));
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat().writeImageToStream(image, stream);
-}
-
 TEST_F(GuiWindow, PaintsTheCommandTargetsBackgroundOpaqueWhenTitled)
 {
     RecordingOwner *plain = owner(true);  // no "bgcolor": white
@@ -481,11 +469,11 @@ TEST_F(GuiWindow, PaintsTheCommandTargetsBackgroundOpaqueWhenTitled)
     const juce::Image titled = paint_of(native(t));
     EXPECT_EQ(titled.getPixelAt(5, 5).getAlpha(), 255);
     EXPECT_NEAR(titled.getPixelAt(5, 5).getBlue(), 153, 1);
-    write_picture(titled, "window_titled_background.png");
+    ruvtest::write_picture(titled, "window_titled_background.png");
     object_attr_setchar(t, S("hastitlebar"), 0);
     const juce::Image untitled = paint_of(native(t));
     EXPECT_NEAR(untitled.getPixelAt(5, 5).getAlpha(), 128, 1);
-    write_picture(untitled, "window_untitled_background.png");
+    ruvtest::write_picture(untitled, "window_untitled_background.png");
 
     // The window on the screen shows it too.
     object_attr_setchar(t, S("hastitlebar"), 1);

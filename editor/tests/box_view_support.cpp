@@ -2,11 +2,11 @@
 // pictures of box components.
 #include "box_view_support.h"
 
-#include <filesystem>
 #include <string>
 
 #include "patcher/boxes/box_component.h"
 #include "patcher/view/patcher_component.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dictionary.h"
@@ -56,19 +56,7 @@ BoxComponent *ShownPatcher::component(object *box) const
 
 juce::Image snapshot(juce::Component *c, const char *name)
 {
-    juce::Image image(juce::Image::ARGB, std::max(1, c->getWidth()), std::max(1, c->getHeight()), true);
-    {
-        juce::Graphics g(image);
-        g.fillAll(juce::Colours::white);
-        c->paintEntireComponent(g, true);
-    }
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::File file(juce::String((folder / (std::string(name) + ".png")).string()));
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-    return image;
+    return ruvtest::write_component_picture(*c, std::string(name) + ".png");
 }
 
 juce::Colour box_pixel(const juce::Image &image, BoxComponent *c, int x, int y)

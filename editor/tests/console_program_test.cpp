@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gui_display.h"
+#include "pictures.h"
 #include "program_run.h"
 
 namespace {
@@ -64,8 +65,7 @@ TEST(GuiConsoleProgram, TheConsoleOpensAtStartUpAndItsFlagOutlivesTheQuit)
 
     // A picture of the console with the document's output, once it has painted.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    fs::create_directories(pictures);
+    const fs::path pictures = ruvtest::pictures_folder();
     const pid_t grab = start_program(
         {"/usr/bin/import", "-window", found[1].str(), (pictures / "console_window.png").string()},
         root / "import.out");

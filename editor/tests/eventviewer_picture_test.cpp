@@ -3,10 +3,10 @@
 // picture is also written to pictures/ in the build tree.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 #include "editor/console/eventviewercomponent.h"
+#include "pictures.h"
 
 namespace {
 
@@ -67,16 +67,6 @@ private:
     int cached = 0;
 };
 
-void save_picture(const juce::Image &image, const char *name)
-{
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::File file((folder / name).string());
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (out.openedOk()) juce::PNGImageFormat().writeImageToStream(image, out);
-}
-
 bool near(juce::Colour a, juce::Colour b, int tolerance = 6)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance &&
@@ -104,7 +94,7 @@ TEST(EventViewerPicture, BadgeTimePillErrorRowAndStripes)
     EXPECT_GT(model.width, 0) << "the model lays rows out for the list's width";
 
     const juce::Image picture = component.createComponentSnapshot(component.getLocalBounds());
-    save_picture(picture, "console_eventviewer.png");
+    ruvtest::write_picture(picture, "console_eventviewer.png");
 
     // The badge: a blue ellipse from x 8, its label in white.
     const juce::Font bold = model.font.boldened();
@@ -135,7 +125,7 @@ TEST(EventViewerPicture, AnEmptyListStillShowsStripes)
     component.setBounds(0, 0, 200, 100);
     const int lh = component.getLineHeightForFontHeight();
     const juce::Image picture = component.createComponentSnapshot(component.getLocalBounds());
-    save_picture(picture, "console_eventviewer_empty.png");
+    ruvtest::write_picture(picture, "console_eventviewer_empty.png");
     for (int k = 0; k * lh + lh / 2 < 100; ++k)
         EXPECT_TRUE(near(picture.getPixelAt(100, k * lh + lh / 2), k % 2 ? kOdd : kEven)) << k;
 }

@@ -19,6 +19,7 @@
 #include "editor/console/ruvwindowcontroller.h"
 #include "editor/console/searchrow_internal.h"
 #include "gui_display.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dictionary.h"
@@ -476,12 +477,7 @@ TEST_F(GuiConsoleWindow, TheStandaloneConsoleIsOneWindowThatRemembersItsPlace)
         juce::Graphics g(image);
         content->paintEntireComponent(g, true);
     }
-    const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    fs::create_directories(pictures);
-    juce::File file((pictures / "console_search_row.png").string());
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
+    ruvtest::write_picture(image, "console_search_row.png");
     object *minus = searchrow_getbox(row(0), S("minus"));
     ASSERT_NE(minus, nullptr);
 }

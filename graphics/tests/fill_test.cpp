@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "graphics/boxstyle/boxstyle_internal.h"
 #include "graphics/jgraphics/jfont_internal.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/color.h"
 #include "ruv/dictionary.h"
@@ -237,14 +237,7 @@ TEST(FillPicture, DefaultFillAndLayouts)
     }
     jfont_destroy(font);
     jfont_destroy(bold);
-    const std::filesystem::path folder =
-        std::filesystem::weakly_canonical(std::filesystem::path(RUV_BUNDLES_DIR) / ".." / "pictures");
-    std::filesystem::create_directories(folder);
-    const std::string file = (folder / "default_fill_and_layouts.png").string();
-    juce::File(file).deleteFile();
-    juce::FileOutputStream out{juce::File(file)};
-    ASSERT_TRUE(out.openedOk());
-    EXPECT_TRUE(juce::PNGImageFormat().writeImageToStream(canvas.surface->image, out));
+    EXPECT_TRUE(ruvtest::write_picture(canvas.surface->image, "default_fill_and_layouts.png"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "graphics/jgraphics/jfont_internal.h"
 #include "graphics/jgraphics/jpopupmenu_internal.h"
 #include "graphics/jgraphics/svg_internal.h"
+#include "pictures.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -436,15 +437,8 @@ TEST(PopupMenuLook, PictureOfAStyledMenu)
     const juce::Image image = paint_menu(menu.look(), rows, 220, nullptr);
     jsvg_destroy(svg);
 
-    const fs::path folder = fs::weakly_canonical(fs::path(RUV_BUNDLES_DIR) / ".." / "pictures");
-    fs::create_directories(folder);
-    const fs::path file = folder / "popup_menu.png";
-    fs::remove(file);
-    {
-        juce::FileOutputStream out{juce::File(file.string())};
-        ASSERT_TRUE(out.openedOk());
-        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
-    }
+    ASSERT_TRUE(ruvtest::write_picture(image, "popup_menu.png"));
+    const fs::path file = ruvtest::pictures_folder() / "popup_menu.png";
     const juce::Image back = juce::ImageFileFormat::loadFrom(juce::File(file.string()));
     ASSERT_TRUE(back.isValid());
     EXPECT_EQ(back.getWidth(), 220);

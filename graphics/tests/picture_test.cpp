@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pictures.h"
 #include "ruv/path.h"
 #include "surface_pixels.h"
 
@@ -135,8 +136,7 @@ TEST(Picture, DrawingCoreWrittenForALook)
     strokes(c.g);
     images_and_groups(c.g);
 
-    const fs::path folder = fs::weakly_canonical(fs::path(RUV_BUNDLES_DIR) / ".." / "pictures");
-    fs::create_directories(folder);
+    const fs::path folder = ruvtest::pictures_folder();
     short id = 0;
     char name[MAX_FILENAME_CHARS] = "";
     ASSERT_EQ(path_frompathname(folder.string().c_str(), &id, name), 0);

@@ -4,7 +4,6 @@
 // toolkit's mouse events, and deleting or extracting the selection with its undo steps.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "patcher/boxes/jbox_group_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -607,14 +607,7 @@ TEST_F(GuiBoxGroups, TheFrameOfASelectedGroupDrawsAroundItsBoxesWithCornerMarks)
     EXPECT_TRUE(frame->getShowsHandles());
     const juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds());
     const juce::Rectangle<int> r = canvas->getLocalArea(frame, frame->getLocalBounds());
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::File file(juce::String((folder / "box_group_frame.png").string()));
-    file.deleteFile();
-    {
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
-    }
+    ruvtest::write_picture(image, "box_group_frame.png");
     // The span of the boxes (40..200 by 40..122) and the margin around it.
     double x = 0, y = 0, w = 0, h = 0;
     frame->getBoundsCanvasRelative(x, y, w, h);

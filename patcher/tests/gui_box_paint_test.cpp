@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "console_capture.h"
@@ -17,6 +16,7 @@
 #include "patcher/boxes/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
+#include "pictures.h"
 #include "ruv/attr.h"
 #include "ruv/color.h"
 #include "ruv/dispatch.h"
@@ -47,19 +47,7 @@ object *open_view(jpatcher *p, PatcherComponent **canvas)
 
 juce::Image snapshot(BoxComponent *c, const char *name)
 {
-    juce::Image image(juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
-    {
-        juce::Graphics g(image);
-        g.fillAll(juce::Colours::white);
-        c->paintEntireComponent(g, true);
-    }
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::File file(juce::String((folder / (std::string("box_component_") + name + ".png")).string()));
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-    return image;
+    return ruvtest::write_component_picture(*c, std::string("box_component_") + name + ".png");
 }
 
 // The box as its layer paints it, through the component's buffered image.
@@ -446,12 +434,7 @@ TEST_F(GuiBoxPaint, ABoxImageIsTheBoxAtFourTimesItsSizeWithTheViewLeftAsItWas)
     jgraphics_image_surface_get_pixel(s, 200, 44, &middle);
     EXPECT_GT(edge.alpha, 0.5) << "the border at the image's left edge: no margin";
     EXPECT_LT(middle.alpha, 0.5) << "inside the border the box paints nothing";
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::File file(juce::String((folder / "box_image.png").string()));
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(s->image, out);
+    ruvtest::write_picture(s->image, "box_image.png");
     jgraphics_surface_destroy(s);
     EXPECT_EQ(canvas->getZoomFactor(), 1.5);
     EXPECT_EQ(canvas->getViewport()->getViewPosition(), scroll);

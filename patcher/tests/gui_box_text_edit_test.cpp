@@ -5,7 +5,6 @@
 // click on empty canvas placing a box to type into, and the hint and annotation a
 // box shows.
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher_test_support.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -230,18 +230,7 @@ TEST_F(GuiBoxTextEdit, RetypingAnObjectBoxMakesItsNewObjectWithTheSameIdAsOneUnd
         // The box with its open edit, as pictures/box_text_edit.png in the build tree:
         // the highlight lies behind the text.
         BoxComponent *c = editing();
-        juce::Image image(juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
-        {
-            juce::Graphics g(image);
-            g.fillAll(juce::Colours::white);
-            c->paintEntireComponent(g, true);
-        }
-        const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-        std::filesystem::create_directories(folder);
-        juce::File file(juce::String((folder / "box_text_edit.png").string()));
-        file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat().writeImageToStream(image, out);
+        const juce::Image image = ruvtest::write_component_picture(*c, "box_text_edit.png");
         const juce::Colour highlight = editor()->findColour(juce::TextEditor::highlightColourId);
         const juce::Rectangle<int> area = c->getTextfield()->getBounds();
         int lit = 0;

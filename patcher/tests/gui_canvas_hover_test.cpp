@@ -2,7 +2,6 @@
 // window peer's own mouse events: the near-mouse state over ports and boxes, port
 // and box highlights, the assistance bubble's delays, look, text and place beside
 // its box, the clue texts, and the mouse-near look and resize cursors of cords.
-#include <filesystem>
 #include <string>
 
 #include "editor/components/bubble.h"
@@ -10,6 +9,7 @@
 #include "gui_display.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
+#include "pictures.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -69,23 +69,6 @@ const char *kPatcher = R"({"patcher": {"rect": [40, 50, 400, 300],
  "lines": [
     {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0],
                    "midpoints": [70, 100, 200, 100, 200, 150, 70, 150]}}]}})";
-
-// Writes the bubble as pictures/<name>.png in the build tree.
-void write_picture(juce::Component &c, const char *name)
-{
-    juce::Image image(juce::Image::ARGB, std::max(1, c.getWidth()), std::max(1, c.getHeight()), true);
-    {
-        juce::Graphics g(image);
-        g.fillAll(juce::Colours::white);
-        c.paintEntireComponent(g, true);
-    }
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::File file(juce::String((folder / (std::string(name) + ".png")).string()));
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
 
 class GuiCanvasHover : public PatcherTest {
 protected:
@@ -179,7 +162,7 @@ TEST_F(GuiCanvasHover, PortsHighlightAndShowTheirAssistanceSoonerForTheNextPortO
     EXPECT_FALSE(bubble()->getCircleCold()) << "the left inlet is hot";
     EXPECT_EQ(bubble()->getCirclePlace(), MyBubbleComponent::kCircleAtTop);
     EXPECT_TRUE(bubble()->getShowBubble());
-    write_picture(*bubble(), "assistance_bubble");
+    ruvtest::write_component_picture(*bubble(), "assistance_bubble.png");
 
     moveTo(port(1, false));
     EXPECT_EQ(canvas_->getNearIndex(), 1);

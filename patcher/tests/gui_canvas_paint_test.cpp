@@ -4,7 +4,6 @@
 // cord, drawn through the cord layer's image cache; the view's images; and the
 // marks over the canvas. The pictures go to pictures/canvas_*.png in the build tree.
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "patcher/view/canvas_overlays.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
+#include "pictures.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/jgraphics.h"
@@ -32,12 +32,7 @@ namespace {
 
 void write_picture(const juce::Image &image, const char *name)
 {
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::File file(juce::String((folder / (std::string("canvas_") + name + ".png")).string()));
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
+    ruvtest::write_picture(image, std::string("canvas_") + name + ".png");
 }
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 2)

@@ -7,7 +7,6 @@
 // drag comes through the window peer's mouse events; that drag is also written as
 // pictures/canvas_snap_drag.png.
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "editor/components/bubble.h"
@@ -16,6 +15,7 @@
 #include "patcher/view/canvas_snap.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -71,16 +71,6 @@ const char *kPatcher = R"({"patcher": {"rect": [40, 50, 420, 340], "gridsize": [
  "boxes": [
     {"box": {"id": "F", "ruvclass": "testbox", "inner": "tracker", "patching_rect": [100, 100, 40, 20]}},
     {"box": {"id": "M", "ruvclass": "testbox", "inner": "tracker", "patching_rect": [300, 250, 30, 20]}}]}})";
-
-void write_picture(const juce::Image &image, const char *name)
-{
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::File file(juce::String((folder / (std::string("canvas_") + name + ".png")).string()));
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    juce::PNGImageFormat().writeImageToStream(image, out);
-}
 
 class GuiCanvasSnap : public PatcherTest {
 protected:
@@ -529,7 +519,7 @@ TEST_F(GuiCanvasSnap, APeerDragSnapsWithAGuideAndCtrlSwitchesSnapping)
         if (k.snapped && k.mods == 0) {
             ruvtest::run_loop(50);
             const juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds());
-            write_picture(image, "snap_drag");
+            ruvtest::write_picture(image, "canvas_snap_drag.png");
             int gx = 0, gy = 0;
             canvas->canvasToScreen(100, 160, gx, gy);
             const juce::Point<int> inCanvas = canvas->getLocalPoint(nullptr, juce::Point<int>(gx, gy));

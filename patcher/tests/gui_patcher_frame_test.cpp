@@ -4,7 +4,6 @@
 // toolbars around the canvas, the window growing and shrinking around a canvas that
 // stays in place on screen, the drawer's room rules, and the bar slots. A window with
 // every slot filled goes to pictures/patcher_frame.png in the build tree.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcher_viewport.h"
 #include "patcher_test_support.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -487,12 +487,7 @@ TEST_F(GuiPatcherFrame, AWindowWithEverySlotFilledIsPictured)
     settle();
     frame->layout(0);
     const juce::Image image = frame->createComponentSnapshot(frame->getLocalBounds(), true, 1.0f);
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::FileOutputStream out(juce::File(folder.string()).getChildFile("patcher_frame.png"));
-    out.setPosition(0);
-    out.truncate();
-    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    ASSERT_TRUE(ruvtest::write_picture(image, "patcher_frame.png"));
 
     const Rect c = canvas->getBounds();
     struct Spot {

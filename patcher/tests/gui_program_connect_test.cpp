@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gui_display.h"
+#include "pictures.h"
 #include "program_run.h"
 
 namespace {
@@ -139,8 +140,7 @@ TEST(GuiProgramConnect, ACordDraggedBetweenTwoBoxesCarriesTheirMessagesAndIsSave
     // released a little short of its inlet: the nearest inlet takes the cord.
     ASSERT_EQ(ruv.drag({{89, 101}, {110, 115}, {140, 130}, {170, 140}, {200, 148}, {212, 154}}), 0)
         << ruv.diagnostics();
-    const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    fs::create_directories(pictures);
+    const fs::path pictures = ruvtest::pictures_folder();
     EXPECT_EQ(ruv.screenshot(pictures / "canvas_connect.png"), 0);
 
     // The loadbang's bang goes right to left through "t write b": first along the new

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gui_display.h"
+#include "pictures.h"
 #include "program_run.h"
 
 namespace {
@@ -86,8 +87,7 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     ASSERT_EQ(xdotool(drag), 0) << read_text_file(root / "xdotool.out");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    fs::create_directories(pictures);
+    const fs::path pictures = ruvtest::pictures_folder();
     const fs::path picture = pictures / "canvas_editing.png";
     EXPECT_EQ(run_program({"/usr/bin/import", "-window", window, picture.string()}, root / "import.out"), 0)
         << read_text_file(root / "import.out");

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "gui_display.h"
+#include "pictures.h"
 #include "program_run.h"
 
 namespace {
@@ -66,8 +67,7 @@ TEST(GuiProgramWindow, ADocumentOpensInItsWindowAndRunsAsWithoutADisplay)
 
     // The picture, once the window has painted.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const fs::path pictures = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    fs::create_directories(pictures);
+    const fs::path pictures = ruvtest::pictures_folder();
     const fs::path picture = pictures / "patcher_window.png";
     const pid_t grab =
         start_program({"/usr/bin/import", "-window", found[1].str(), picture.string()}, root / "import.out");

@@ -17,6 +17,7 @@
 #include "gui_display.h"
 #include "patcher/view/patcher_toolbar.h"
 #include "patcher_test_support.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -717,16 +718,6 @@ int count_near(const juce::Image &image, juce::Rectangle<int> area, juce::Colour
     return n;
 }
 
-void write_picture(const juce::Image &image, const char *name)
-{
-    const auto folder = fs::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    fs::create_directories(folder);
-    const juce::File file(juce::String((folder / name).string()));
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
-    juce::PNGImageFormat().writeImageToStream(image, stream);
-}
-
 TEST_F(GuiToolbar, IconsAreRecolouredForTheirStateAndMissingOnesDrawNothing)
 {
     open("tb_group", PatcherToolbarHost::alwaysShown, {}, true);
@@ -783,8 +774,8 @@ TEST_F(GuiToolbar, IconsAreRecolouredForTheirStateAndMissingOnesDrawNothing)
     jmenu_command_setstate(S("tbswitch"), 1);
     for (auto &t : frame->toolbars) t->updateToolbar();
     ruvtest::run_loop(50);
-    write_picture(window->createComponentSnapshot(window->getLocalBounds(), true, 1.0f),
-                  "toolbars_window.png");
+    ruvtest::write_picture(window->createComponentSnapshot(window->getLocalBounds(), true, 1.0f),
+                           "toolbars_window.png");
 }
 
 // ---- dragging buttons out -------------------------------------------------------------
@@ -935,7 +926,7 @@ TEST_F(GuiToolbar, TheDragPictureIsTheButtonOnADarkSquareSlightlySeeThrough)
     const juce::Colour off(0, 0, 255);
     EXPECT_GT(count_near(image, image.getBounds().reduced(4), off), 10) << "the icon in its off colour";
     EXPECT_EQ(count_near(image, {0, 0, 24, 4}, off), 0) << "the 16-pixel icon sits in the middle";
-    write_picture(image, "toolbar_drag_image.png");
+    ruvtest::write_picture(image, "toolbar_drag_image.png");
 }
 
 }  // namespace

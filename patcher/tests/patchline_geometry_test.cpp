@@ -2,10 +2,10 @@
 // curved paths, midpoint snapping and edits, segment hit tests, the saved look, and
 // cords painted into an image surface through a view's drawing context.
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 #include "patcher_test_support.h"
+#include "pictures.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/color.h"
@@ -501,11 +501,9 @@ ruvclass *paint_view_class()
 
 void write_picture(t_jsurface *s, const char *name)
 {
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
     short path = 0;
     char file[MAX_PATH_CHARS] = {};
-    ASSERT_EQ(path_frompathname(folder.c_str(), &path, file), 0);
+    ASSERT_EQ(path_frompathname(ruvtest::pictures_folder().c_str(), &path, file), 0);
     EXPECT_EQ(jgraphics_image_surface_writepng(s, name, path, 72), 0);
 }
 
