@@ -15,6 +15,7 @@
 #include "editor/components/clue.h"
 #include "editor/components/uiboxes.h"
 #include "gui_display.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/jcommand.h"
@@ -237,13 +238,7 @@ TEST_F(GuiClue, TheWindowKeepsItsPlaceAndStartUpOptionAcrossClosing)
         EXPECT_EQ(c.getRed(), 250);
         EXPECT_EQ(c.getGreen(), 255);
         EXPECT_EQ(c.getBlue(), 206);
-        juce::File f(juce::File::getCurrentWorkingDirectory().getChildFile("clue-window.png"));
-        juce::FileOutputStream out(f);
-        if (out.openedOk()) {
-            out.setPosition(0);
-            out.truncate();
-            juce::PNGImageFormat().writeImageToStream(shot, out);
-        }
+        ruvtest::write_picture(shot, "clue_window.png");
     }
     EXPECT_EQ(preferences_getlong(S("cluewindow_startup")), 1);
     double r[4];
