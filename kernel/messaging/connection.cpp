@@ -5,8 +5,8 @@
 // poll on another thread never sees a list in the middle of a change.
 #include <atomic>
 #include <mutex>
-#include <unordered_map>
 
+#include "kernel/containers/pointer_map.h"
 #include "kernel/messaging/outlet_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -26,9 +26,9 @@ std::once_flag g_dll_once;
 // Receiver -> its newest incoming connection; the rest hang off rnext. Connections
 // of outlets under different schedulers meet here, so the map has a lock of its own
 // (a leaf: nothing is called while it is held).
-std::unordered_map<void *, dll *> &inbound()
+ruv_containers::PointerMap<void *, dll *> &inbound()
 {
-    static auto *map = new std::unordered_map<void *, dll *>();  // outlives static destruction
+    static auto *map = new ruv_containers::PointerMap<void *, dll *>();  // outlives static destruction
     return *map;
 }
 std::mutex g_inbound_mutex;
@@ -155,11 +155,15 @@ void inbound_link(dll *c)
 {
     std::lock_guard<std::mutex> lock(g_inbound_mutex);
     note_receiver_class(c->receiver);
-    dll *&head = inbound()[c->receiver];
+    dll **found = inbound().find(c->receiver);
+    dll *head = found ? *found : nullptr;
     c->rprev = nullptr;
     c->rnext = head;
     if (head) head->rprev = c;
-    head = c;
+    if (found)
+        *found = c;
+    else
+        inbound().set(c->receiver, c);
 }
 
 void inbound_unlink(dll *c)
@@ -168,12 +172,12 @@ void inbound_unlink(dll *c)
     if (c->rprev) {
         c->rprev->rnext = c->rnext;
     } else {
-        auto it = inbound().find(c->receiver);
-        if (it != inbound().end() && it->second == c) {
+        dll **head = inbound().find(c->receiver);
+        if (head && *head == c) {
             if (c->rnext)
-                it->second = c->rnext;
+                *head = c->rnext;
             else
-                inbound().erase(it);
+                inbound().erase(c->receiver);
         }
     }
     if (c->rnext) c->rnext->rprev = c->rprev;
@@ -342,16 +346,16 @@ void outlet_disconnect_receiver(void *x)
         dll *c = nullptr;
         {
             std::lock_guard<std::mutex> lock(g_inbound_mutex);
-            auto it = inbound().find(x);
-            if (it == inbound().end()) return;
-            c = it->second;
+            dll **head = inbound().find(x);
+            if (!head) return;
+            c = *head;
         }
         remove(c->source, x);
         bool stuck = false;
         {
             std::lock_guard<std::mutex> lock(g_inbound_mutex);
-            auto it = inbound().find(x);
-            stuck = it != inbound().end() && it->second == c;
+            dll **head = inbound().find(x);
+            stuck = head && *head == c;
         }
         if (stuck) inbound_unlink(c);  // not in its outlet's list: only the chain knew it
     }

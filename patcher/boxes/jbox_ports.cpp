@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/containers/pointer_map.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/class.h"
@@ -23,9 +23,9 @@ namespace {
 
 // Inner object -> the box that shows it, so that sorting an outlet finds the box of
 // every receiver without a walk over the patcher.
-std::unordered_map<object *, jbox *> &holders()
+ruv_containers::PointerMap<object *, jbox *> &holders()
 {
-    static auto *table = new std::unordered_map<object *, jbox *>();
+    static auto *table = new ruv_containers::PointerMap<object *, jbox *>();
     return *table;
 }
 
@@ -58,15 +58,15 @@ object *shown(jbox *b)
 // Boxes whose ports were set up here (jbox_setinlet) follow their drawfirstin byte;
 // any other box shows the first inlet of the object it shows unless its class has
 // none.
-std::unordered_set<jbox *> &set_up()
+ruv_containers::PointerMap<jbox *, bool> &set_up()
 {
-    static auto *set = new std::unordered_set<jbox *>();
+    static auto *set = new ruv_containers::PointerMap<jbox *, bool>();
     return *set;
 }
 
 bool first_inlet_shown(jbox *b)
 {
-    if (set_up().count(b)) return b->drawfirstin != 0;
+    if (set_up().find(b)) return b->drawfirstin != 0;
     ruvclass *c = class_of(shown(b));
     return c && !c->nofirstinlet;
 }
@@ -109,17 +109,17 @@ void jbox_setinlet(jbox *b, object *inner)
     {
         auto &table = holders();
         if (b->inner_object && b->inner_object != reinterpret_cast<object *>(b)) {
-            auto it = table.find(b->inner_object);
-            if (it != table.end() && it->second == b) table.erase(it);
+            jbox **holder = table.find(b->inner_object);
+            if (holder && *holder == b) table.erase(b->inner_object);
         }
-        if (inner && inner != reinterpret_cast<object *>(b)) table[inner] = b;
+        if (inner && inner != reinterpret_cast<object *>(b)) table.set(inner, b);
     }
     jbox_set_object(b, inner);
     if (!inner) {
         set_up().erase(b);
         return;
     }
-    set_up().insert(b);
+    set_up().set(b, true);
     if (inner != reinterpret_cast<object *>(b) && zgetfn(inner, sym_imbed())) {
         object_method(inner, sym_imbed(), b);
         // A patcher takes its box but not its ports: those follow its inlet and
@@ -133,9 +133,8 @@ jbox *jbox_fromobject(object *o)
 {
     if (!o || object_isnogood(o)) return nullptr;
     if (jbox_valid(o)) return reinterpret_cast<jbox *>(o);
-    auto &table = holders();
-    auto it = table.find(o);
-    return it != table.end() && jbox_valid(it->second) ? it->second : nullptr;
+    jbox **holder = holders().find(o);
+    return holder && jbox_valid(*holder) ? *holder : nullptr;
 }
 
 // ---- numbering -------------------------------------------------------------------

@@ -243,7 +243,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
     x->views = new ObjectList();
     x->boxnames = new SymbolMap();
     x->pvars = new ObjectList();
-    x->boxids = new SymbolMap();
+    x->boxids = new BoxIdMap();
     x->redrawqueue = sysqelem_new(x, reinterpret_cast<method>(jpatcher_redrawqfn), nullptr, nullptr);
     x->controller = reinterpret_cast<object *>(jpatchercontroller_new(x));
     x->savedserial = 0;
@@ -484,7 +484,7 @@ void jpatcher_linkbox(jpatcher *x, object *box)
     x->boxes->push_back(box);
     // The id table always knows every box, so that new ids are found without a walk.
     symbol *id = jbox_valid(box) ? reinterpret_cast<jbox *>(box)->id : nullptr;
-    if (id && x->boxids) (*x->boxids)[id] = box;
+    if (id && x->boxids) x->boxids->set(id, box);
 }
 
 void jpatcher_unlinkbox(jpatcher *x, object *box)
@@ -492,8 +492,9 @@ void jpatcher_unlinkbox(jpatcher *x, object *box)
     if (!jpatcher_valid(x) || x->listsbusy) return;
     remove_from(x->boxes, box);
     if (x->boxids && jbox_valid(box)) {
-        auto it = x->boxids->find(reinterpret_cast<jbox *>(box)->id);
-        if (it != x->boxids->end() && it->second == box) x->boxids->erase(it);
+        symbol *id = reinterpret_cast<jbox *>(box)->id;
+        object **found = x->boxids->find(id);
+        if (found && *found == box) x->boxids->erase(id);
     }
     if (x->lastobject == box) x->lastobject = nullptr;
 }
@@ -584,11 +585,10 @@ object *jpatcher_getboxfromid(jpatcher *x, symbol *id)
 {
     if (!jpatcher_valid(x) || !id || !x->boxes) return nullptr;
     if (x->boxids) {
-        auto it = x->boxids->find(id);
-        if (it != x->boxids->end()) {
-            auto *b = reinterpret_cast<jbox *>(it->second);
-            if (jbox_valid(b) && b->id == id) return it->second;
-            x->boxids->erase(it);
+        if (object **found = x->boxids->find(id)) {
+            auto *b = reinterpret_cast<jbox *>(*found);
+            if (jbox_valid(b) && b->id == id) return *found;
+            x->boxids->erase(id);
         }
     }
     return nullptr;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/containers/pointer_map.h"
 #include "ruv/atom.h"
 #include "ruv/jbox.h"
 #include "ruv/object.h"
@@ -28,6 +29,7 @@ constexpr ruv_err kInvalidPtr = RUV_ERR_INVALID_PTR;
 
 using ObjectList = std::vector<object *>;
 using SymbolMap = std::unordered_map<symbol *, object *>;
+using BoxIdMap = ruv_containers::PointerMap<symbol *, object *>;
 using NameChangeMap = std::unordered_map<symbol *, symbol *>;
 
 // Where one cord can be hit, rounded outward to single precision: the cord hit test
@@ -163,7 +165,7 @@ struct _jpatcher {
     std::vector<symbol *> *toolbarexclusions;
     char objectsnaponopen;
     symbol *subpatcher_template;
-    SymbolMap *boxids;  // cache of id -> box
+    BoxIdMap *boxids;  // cache of id -> box
     double default_multichannelplcolor[4];
     char helpsidebarclosed;
     int64_t savedserial;  // the controller's top serial number when the document was saved
