@@ -88,7 +88,9 @@ endfunction()
 ruv_juce_prepare_modules()
 
 # The codecs the Debian modules expect from the system. Linked with --as-needed, so
-# only those the compiled modules use end up as dependencies of libruv.
+# only those the compiled modules use end up as dependencies of libruv; libpng,
+# libjpeg and FreeType are not among them either, since libruv opens them on first use
+# (RuvLazyLibraries.cmake) and the toolkit's calls go to its own entries for them.
 pkg_check_modules(RUV_JUCE_CODECS REQUIRED IMPORTED_TARGET
     libpng libjpeg flac vorbis vorbisenc vorbisfile ogg zlib)
 # Text in the graphics module goes through FreeType; the X11 libraries of the GUI

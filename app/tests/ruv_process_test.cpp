@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,11 @@ std::vector<std::string> lines_of(const std::string &text)
 }
 
 // Runs Ruv with the arguments (the test's private root first). Once standard output
-// holds `ready`, waits a moment and sends `sig` (0: none, the program is expected to
-// end by itself). Gives up, killing it, after 60 s.
-ProcessRun run_ruv(std::vector<std::string> args, const std::string &ready, int sig)
+// holds `ready`, waits a moment, calls `before_signal` with the process id (when
+// given) and sends `sig` (0: none, the program is expected to end by itself). Gives
+// up, killing it, after 60 s.
+ProcessRun run_ruv(std::vector<std::string> args, const std::string &ready, int sig,
+                   const std::function<void(pid_t)> &before_signal = {})
 {
     const char *home = getenv("RUV_TEST_HOME");
     std::string root = std::string("-ruvroot=") + (home ? home : "/tmp");
@@ -93,6 +96,7 @@ ProcessRun run_ruv(std::vector<std::string> args, const std::string &ready, int 
         if (sig && !signalled && run.out.find(ready) != std::string::npos) {
             if (ready_at == std::chrono::steady_clock::time_point{}) ready_at = now;
             if (now - ready_at > std::chrono::milliseconds(300)) {
+                if (before_signal) before_signal(pid);
                 kill(pid, sig);
                 signalled = true;
             }
@@ -304,6 +308,27 @@ TEST(RuvProcess, ADocumentNamedRelativeToTheWorkingFolderOpensAndRuns)
     std::vector<std::string> lines = lines_of(run.out);
     EXPECT_NE(index_of(lines, "hello: Hello from Ruv"), -1) << run.out;
     EXPECT_NE(index_of(lines, "table: 3 squared 9"), -1) << run.out;
+}
+
+// The outside libraries that only some features use are opened on their first use,
+// not at start-up: a program that has started and run a first document has mapped
+// none of them.
+TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string example = read_all(std::string(RUV_SOURCE_DIR) + "/examples/hello.ruvpat");
+    ASSERT_NE(example, "<missing>");
+    write_file(std::string(home) + "/docs/hello.ruvpat", example);
+    std::string maps;
+    ProcessRun run = run_ruv({"docs/hello.ruvpat"}, "table: 5 squared 25", SIGTERM,
+                             [&](pid_t pid) { maps = read_all("/proc/" + std::to_string(pid) + "/maps"); });
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_NE(maps.find("libruv.so"), std::string::npos) << maps;
+    for (const char *library :
+         {"libcrypto.so", "libicui18n.so", "libpng16.so", "libjpeg.so", "libfreetype.so", "libfontconfig.so",
+          "libexpat.so", "libpcre2-8.so", "libyaml-0.so"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
 }
 
 }  // namespace

@@ -1,16 +1,29 @@
 // Byte encodings through the crypto library: MD5 digests as hexadecimal text and
-// base 64 through its base-64 filter over memory streams.
+// base 64 through its base-64 filter over memory streams. The library is opened and
+// set up on the first of these calls, not at start-up.
 #include <openssl/bio.h>
 #include <openssl/buffer.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 #include "ruv/charset.h"
 #include "ruv/sysmem.h"
 
 namespace {
+
+void crypto_ready()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OPENSSL_init_crypto(
+            OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS,
+            nullptr);
+    });
+}
 
 bool is_b64_char(unsigned char c)
 {
@@ -50,6 +63,7 @@ ruv_err md5_hash(const void *data, long length, char **out)
     if (!data || !out || length <= 0) return RUV_ERR_GENERIC;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
+    crypto_ready();
     if (!EVP_Digest(data, (size_t)length, digest, &size, EVP_md5(), nullptr) || size != 16)
         return RUV_ERR_GENERIC;
     char *text = static_cast<char *>(sysmem_newptr(33));
@@ -69,6 +83,7 @@ ruv_err b64_doencode(const void *data, long length, char **out, long *outlength,
     if (out) *out = nullptr;
     if (outlength) *outlength = 0;
     if (!out || length < 0 || (!data && length > 0) || length > INT_MAX) return RUV_ERR_GENERIC;
+    crypto_ready();
     BIO *b64 = BIO_new(BIO_f_base64());
     BIO *mem = BIO_new(BIO_s_mem());
     if (!b64 || !mem) {
@@ -115,6 +130,7 @@ ruv_err b64_dounencode(const char *text, long length, char **out, long *outlengt
         *out = bytes;
         return 0;
     }
+    crypto_ready();
     BIO *b64 = BIO_new(BIO_f_base64());
     BIO *mem = BIO_new_mem_buf(text, (int)length);
     if (!b64 || !mem) {

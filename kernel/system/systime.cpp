@@ -3,11 +3,9 @@
 #include "ruv/systime.h"
 
 #include <juce_core/juce_core.h>
-#include <unicode/calendar.h>
-#include <unicode/datefmt.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
+#include <unicode/ucal.h>
+#include <unicode/udat.h>
+#include <unicode/ustring.h>
 
 #include <cstdio>
 #include <cstring>
@@ -168,23 +166,30 @@ void sysdateformat_formatdatetime(const t_datetime *record, long flags, void *, 
     if (!buffer || size <= 0) return;
     buffer[0] = 0;
     if (!record) return;
+    // The default zone and locale's calendar and formats.
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(icu::TimeZone::createDefault(), status));
+    std::unique_ptr<UCalendar, void (*)(UCalendar *)> cal(
+        ucal_open(nullptr, -1, nullptr, UCAL_DEFAULT, &status), ucal_close);
     if (U_FAILURE(status) || !cal) return;
-    cal->clear();
-    cal->set(record->year, record->month - 1, record->day, record->hour, record->minute, record->second);
-    const UDate when = cal->getTime(status);
+    ucal_clear(cal.get());
+    ucal_setDateTime(cal.get(), record->year, record->month - 1, record->day, record->hour, record->minute,
+                     record->second, &status);
+    const UDate when = ucal_getMillis(cal.get(), &status);
     if (U_FAILURE(status)) return;
     const long relative = (flags & SYSDATEFORMAT_RELATIVE) ? sysdateformat_relative(record) : 0;
-    std::unique_ptr<icu::DateFormat> format(
-        relative
-            ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort)
-            : icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
-    if (!format) return;
-    icu::UnicodeString text;
-    format->format(when, text);
-    std::string out;
-    text.toUTF8String(out);
+    status = U_ZERO_ERROR;
+    std::unique_ptr<UDateFormat, void (*)(UDateFormat *)> format(
+        udat_open(UDAT_SHORT, relative ? UDAT_NONE : UDAT_MEDIUM, nullptr, nullptr, -1, nullptr, 0, &status),
+        udat_close);
+    if (U_FAILURE(status) || !format) return;
+    UChar wide[256];
+    const int32_t units = udat_format(format.get(), when, wide, 256, nullptr, &status);
+    if (U_FAILURE(status) || units <= 0) return;
+    char utf8[1024];
+    int32_t length = 0;
+    u_strToUTF8(utf8, sizeof utf8, &length, wide, units, &status);
+    if (U_FAILURE(status)) return;
+    std::string out(utf8, static_cast<size_t>(length));
     if (relative == 1) out = std::string(str_tr("Today")) + " " + out;
     if (relative == -1) out = std::string(str_tr("Yesterday")) + " " + out;
     std::snprintf(buffer, static_cast<size_t>(size), "%s", out.c_str());
@@ -209,7 +214,9 @@ long sysdateformat_getfirstweekday(void)
 {
     if (cocoa_utils_getfirstweekday) return cocoa_utils_getfirstweekday();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(status));
+    UCalendar *cal = ucal_open(nullptr, -1, nullptr, UCAL_DEFAULT, &status);
     if (U_FAILURE(status) || !cal) return 1;
-    return static_cast<long>(cal->getFirstDayOfWeek(status));
+    const long first = static_cast<long>(ucal_getAttribute(cal, UCAL_FIRST_DAY_OF_WEEK));
+    ucal_close(cal);
+    return first;
 }

@@ -1,9 +1,8 @@
 // The workspace record ("ruvworkspace"): per-patcher data dictionaries kept while the
 // application runs, the nesting of restores and the snapshot taken when the
-// application may quit; nothing of it is written to disk. Also the crypto start-up.
+// application may quit; nothing of it is written to disk. Also the system services'
+// start-up (the random seed).
 #include "ruv/workspace.h"
-
-#include <openssl/crypto.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -205,10 +204,8 @@ long syscrypto_init(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The crypto library sets itself up on its first use (charset_crypto.cpp).
         std::srand(static_cast<unsigned>(std::time(nullptr)));
-        OPENSSL_init_crypto(
-            OPENSSL_INIT_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS,
-            nullptr);
     });
     return 0;
 }
