@@ -8,15 +8,16 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/system/library_file.h"
 #include "ruv/loader.h"
 
 namespace {
 
 // The functions the framework calls back into, by name.
 constexpr const char *kHandedFunctions[] = {
-    "spawn_new",      "spawn_kill",         "sched_idledequeue",     "getbytes16",
-    "freebytes16",    "asyncfile_create",   "bitwrap_interp",        "bitwrap_filter_default",
-    "bitwrap_wrap_gworld", "soundfile_info", "sndfile_info",         "sndfile_writeheader",
+    "spawn_new",           "spawn_kill",       "sched_idledequeue", "getbytes16",
+    "freebytes16",         "asyncfile_create", "bitwrap_interp",    "bitwrap_filter_default",
+    "bitwrap_wrap_gworld", "soundfile_info",   "sndfile_info",      "sndfile_writeheader",
 };
 
 constexpr const char *kFrameworkFile = "libRuvAPI.so";
@@ -25,12 +26,11 @@ constexpr const char *kFrameworksFolder = "frameworks";
 std::mutex g_lock;
 void *g_framework = nullptr;
 
-// The folder of libruv itself, found from one of its own functions.
+// The folder of libruv itself.
 std::string library_folder()
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void *>(&machoglue_init), &info) || !info.dli_fname) return {};
-    std::string file = info.dli_fname;
+    const std::string &file = ruv::library_file();
+    if (file.empty()) return {};
     size_t slash = file.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
@@ -38,9 +38,8 @@ std::string library_folder()
 // libruv's own handle, so that lookups find only the kernel's exports.
 void *kernel_handle()
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void *>(&machoglue_init), &info) || !info.dli_fname) return nullptr;
-    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    const std::string &file = ruv::library_file();
+    return file.empty() ? nullptr : dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
 }
 
 using setter_fn = void (*)(void *);

@@ -17,9 +17,10 @@
 
 #include "../paths/path_internal.h"
 #include "kernel/loader/loader_internal.h"
+#include "kernel/system/library_file.h"
+#include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/json.h"
-#include "ruv/class.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
@@ -50,9 +51,8 @@ std::map<std::string, std::string> &loaded_folders()
 // The folder of libruv: the application's own folders are found from it.
 std::string library_folder()
 {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void *>(&external_load), &info) || !info.dli_fname) return {};
-    std::string file = ruv::paths::normalise(info.dli_fname);
+    if (ruv::library_file().empty()) return {};
+    std::string file = ruv::paths::normalise(ruv::library_file());
     return file.substr(0, file.find_last_of('/'));
 }
 
@@ -282,7 +282,8 @@ symbol *folder_property(const std::string &folder, symbol *property)
     std::string info = folder + "/" + BUNDLE_INFO_FILE;
     struct stat st;
     dictionary *d = nullptr;
-    if (stat(info.c_str(), &st) == 0 && S_ISREG(st.st_mode) && dictionary_read(info.c_str(), 0, &d) == 0 && d) {
+    if (stat(info.c_str(), &st) == 0 && S_ISREG(st.st_mode) && dictionary_read(info.c_str(), 0, &d) == 0 &&
+        d) {
         if (dictionary_getsym(d, property, &value) != 0) value = nullptr;
         object_free(d);
     }

@@ -3,7 +3,6 @@
 // folders, the shared folder, the private temporary folder and the plug-in info
 // folders; the "-ruvroot=<dir>" start-up option roots them all in one folder so that
 // tests never touch the user's own folders. The file cache's record of uses is here too.
-#include <dlfcn.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "kernel/system/library_file.h"
 #include "path_internal.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -71,9 +71,9 @@ const std::string &library_prefix()
 
 std::string find_library_prefix()
 {
-    Dl_info info{};
-    if (dladdr((void *)&path_init, &info) && info.dli_fname && info.dli_fname[0] == '/') {
-        fs::path lib = fs::path(info.dli_fname).parent_path();
+    const std::string &file = ruv::library_file();
+    if (!file.empty() && file[0] == '/') {
+        fs::path lib = fs::path(file).parent_path();
         return normalise(lib.parent_path().string());
     }
     return normalise(fs::path(program_folder()).parent_path().string());
