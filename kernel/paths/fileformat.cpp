@@ -101,7 +101,9 @@ void add_kind_type(Registry &r, const std::string &kind, long type)
     r.kinds.push_back({kind, {type}});
 }
 
-void add_row(Registry &r, FormatRow row)
+// Adds or replaces a row; the indexes are rebuilt unless the caller rebuilds them
+// once after a batch of rows (each rebuild walks every row).
+void add_row(Registry &r, FormatRow row, bool index = true)
 {
     if (row.suffix.size() < 2) return;
     for (const std::string &k : row.kinds) add_kind_type(r, k, row.type);
@@ -109,12 +111,12 @@ void add_row(Registry &r, FormatRow row)
     for (FormatRow &old : r.rows) {
         if (old.suffix == row.suffix && old.type == row.type) {
             old = std::move(row);
-            reindex(r);
+            if (index) reindex(r);
             return;
         }
     }
     r.rows.push_back(std::move(row));
-    reindex(r);
+    if (index) reindex(r);
 }
 
 void fill_builtin(Registry &r)
@@ -172,8 +174,9 @@ void fill_builtin(Registry &r)
     for (const Builtin &b : builtin) {
         FormatRow row{b.suffix, b.type, b.flags, b.description, {}};
         if (*b.kind) row.kinds.push_back(b.kind);
-        add_row(r, std::move(row));
+        add_row(r, std::move(row), false);
     }
+    reindex(r);
     // The patcher kind also covers the packed message file and plain text patchers.
     add_kind_type(r, "patcher", T('r', 'u', 'v', 'b'));
     add_kind_type(r, "patcher", T('T', 'E', 'X', 'T'));
