@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "patcher/boxes/patcher_tabbed_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame_parts.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
+#include "ruv/patchertabs.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
@@ -60,6 +62,8 @@ PatcherFrameComponent::~PatcherFrameComponent()
     if (listeningToAnimator_) juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
     // The view may delete its canvas first.
     if (canvasAlive_) canvas_.removeComponentListener(this);
+    if (tabs_) tabs_->removeComponentListener(this);
+    tabs_.reset();
     messageSlot_.reset();
     findSlot_.reset();
     paletteSlot_.reset();
@@ -198,7 +202,41 @@ juce::Component *PatcherFrameComponent::toolbarComponent(Position p) const
 
 juce::Component &PatcherFrameComponent::content() const
 {
+    if (tabs_) return *tabs_;
     return canvas_;
+}
+
+object *PatcherFrameComponent::getActivePatcherview() const
+{
+    object *current = tabs_ ? tabs_->getCurrentTabPatcherview() : nullptr;
+    return current ? current : view_;
+}
+
+void PatcherFrameComponent::updateTabs()
+{
+    if (!canvasAlive_) return;
+    const bool hasTabs = jpatcher_gettabcount(reinterpret_cast<jpatcher *>(canvas_.getPatcher())) > 0;
+    if (!hasTabs && tabs_) {
+        const int index = focusContainer_->getIndexOfChildComponent(tabs_.get());
+        tabs_->removeComponentListener(this);
+        focusContainer_->removeChildComponent(tabs_.get());
+        tabs_.reset();
+        focusContainer_->addChildComponent(canvas_, index);
+        canvas_.setVisible(true);
+        arrange();
+        layout(0);
+    } else if (hasTabs && !tabs_) {
+        tabs_ = std::make_unique<PatcherTabbedComponent>(view_);
+        tabs_->setTabBarDepth(PatcherTabbedComponent::kTabBarDepth);
+        tabs_->addComponentListener(this);
+        const int index = focusContainer_->getIndexOfChildComponent(&canvas_);
+        tabs_->setBounds(canvas_.getBounds());
+        focusContainer_->removeChildComponent(&canvas_);
+        focusContainer_->addAndMakeVisible(*tabs_, index);
+        arrange();
+        layout(0);
+    }
+    if (tabs_) tabs_->updateTabs();
 }
 
 PatcherComponent *PatcherFrameComponent::getActivePatcherComponent() const

@@ -1,4 +1,5 @@
-// The component that fills a patcher window: the view's canvas with four toolbar
+// The component that fills a patcher window: the view's canvas (or, while the
+// patcher shows tabs, the tabbed component in its place) with four toolbar
 // slots around it (pinned beside it, or sliding in over it when unpinned), the bar
 // slots under the top toolbar, a side drawer behind a draggable divider and a click
 // screen; the window's size follows the toolbars and the drawer, and the frame maps
@@ -16,6 +17,7 @@
 
 class PatcherComponent;
 class PatcherFrameComponent;
+class PatcherTabbedComponent;
 
 // What the frame asks of the toolbar in one of its four slots. The frame owns it and
 // places its component; any component can fill a slot. A toolbar without items stays
@@ -176,8 +178,14 @@ public:
     void updateToolbarTimers();
 
     object *getPatcherview() const { return view_; }
-    object *getActivePatcherview() const { return view_; }
+    // The current tab's view while the patcher shows tabs, else the frame's view.
+    object *getActivePatcherview() const;
     PatcherComponent *getActivePatcherComponent() const;
+
+    // Tabs: while the patcher lists tabs, a tabbed component stands in the canvas's
+    // place; the canvas comes back when the last tab goes.
+    void updateTabs();
+    PatcherTabbedComponent *getTabbedComponent() const { return tabs_.get(); }
 
     // Bars.
     PatcherFrameBarContainerComponent &getPaletteSlot() { return *paletteSlot_; }
@@ -249,6 +257,7 @@ private:
     object *view_;
     PatcherComponent &canvas_;
     juce::Component::SafePointer<juce::Component> canvasAlive_;
+    std::unique_ptr<PatcherTabbedComponent> tabs_;
     std::unique_ptr<FocusContainer> focusContainer_;
     std::unique_ptr<PatcherFrameToolbar> toolbars_[4];
     // Empty slots are held by invisible components of no thickness, so that the bar

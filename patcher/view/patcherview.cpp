@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "patcher/boxes/patcher_tabbed_component.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
@@ -163,6 +164,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     jpatcher_linkview(reinterpret_cast<jpatcher *>(patcher), reinterpret_cast<object *>(x));
     populate(x);
     x->canvas->initBoundsAndVisibility();
+    if (x->frame) x->frame->updateTabs();
     jboxgroup_attach_patcherview(reinterpret_cast<object *>(x));
     count_instances(1);
     g_views.push_back(x);
@@ -748,8 +750,11 @@ void view_rootpatcherview(patcherview *x, object **out)
 
 void view_currenttabpatcherview(patcherview *x, object **out)
 {
-    // No tabs are shown yet: the current tab's view is the view itself.
-    if (out) *out = reinterpret_cast<object *>(x);
+    if (!out) return;
+    *out = reinterpret_cast<object *>(x);
+    PatcherFrameComponent *frame = root_frame(x);
+    PatcherTabbedComponent *tabs = frame ? frame->getTabbedComponent() : nullptr;
+    if (object *current = tabs ? tabs->getCurrentTabPatcherview() : nullptr) *out = current;
 }
 
 object *view_getholder(patcherview *x, object **out)
@@ -1007,6 +1012,22 @@ void add(ruvclass *c, void *fn, const char *name)
 
 }  // namespace
 
+long patcherview_showtab(object *view)
+{
+    patcherview *x = patcherview_cast(view);
+    if (!x || !x->holder || object_isnogood(x->holder)) return -1;
+    object *root = nullptr;
+    view_rootpatcherview(x, &root);
+    patcherview *r = patcherview_cast(root);
+    if (!r) return -1;
+    patcherview_dovisible(r, true);
+    PatcherTabbedComponent *tabs = r->frame ? r->frame->getTabbedComponent() : nullptr;
+    const int index = tabs ? tabs->getIndexForPatcherview(view) : -1;
+    if (index < 0) return -1;
+    tabs->setCurrentTabIndex(index, true);
+    return 0;
+}
+
 patcherview *patcherview_cast(void *x)
 {
     if (!x || !s_patcherview_class || object_isnogood(x)) return nullptr;
@@ -1036,6 +1057,7 @@ void patcherview_initclass(void)
     add(c, reinterpret_cast<void *>(view_boxcomponent), "boxcomponent");
     add(c, reinterpret_cast<void *>(view_rootpatcherview), "rootpatcherview");
     add(c, reinterpret_cast<void *>(view_currenttabpatcherview), "currenttabpatcherview");
+    add(c, reinterpret_cast<void *>(patcherview_showtab), "showtab");
     add(c, reinterpret_cast<void *>(view_getholder), "getholder");
     add(c, reinterpret_cast<void *>(view_getwind), "getwind");
     add(c, reinterpret_cast<void *>(view_getsyswind), "getsyswind");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "patcher/boxes/patcher_tabbed_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcherview_internal.h"
@@ -59,7 +60,9 @@ void patcherview_get_viewrect(patcherview *x, double r[4])
         default_rect(x, r);
         return;
     }
-    put(r, x->canvas->getScreenBounds());
+    // With tabs the window's content is the tabbed component, tab bar included.
+    PatcherTabbedComponent *tabs = x->frame ? x->frame->getTabbedComponent() : nullptr;
+    put(r, tabs ? tabs->getScreenBounds() : x->canvas->getScreenBounds());
 }
 
 void patcherview_get_windowrect_imp(patcherview *x, double r[4])

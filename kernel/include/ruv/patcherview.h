@@ -19,6 +19,9 @@ RUV_API object *patcherview_findpatcherview(int x, int y);
 // Enablers other classes' command tables may use: always 1, always 0.
 RUV_API long patcherview_always_enable(void *x, symbol *command);
 RUV_API long patcherview_donothing_enabler(void *x, symbol *command);
+// Shows the window of the view's holder and makes the view's tab the current one; -1
+// when the view has no holder or its window shows it on no tab.
+RUV_API long patcherview_showtab(object *view);
 
 // Starts the toolkit side once: its GUI support, the application look as the default,
 // every toolkit event run inside a kernel event context of class "ui", and (with a
