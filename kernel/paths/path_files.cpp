@@ -206,30 +206,49 @@ short path_overwritefile(const char *source, short path, const char *target, lon
         error("%s: file is read-only", target);
         return fail(EACCES);
     }
+    const char *const failed = exists ? "%s: error %d renaming file" : "%s: error %d creating file";
     // The new content reaches the disk before it takes the old file's place, so a
-    // crash leaves the old file or the new one, never an empty one.
+    // crash leaves the old file or the new one, never an empty one; a sync that fails
+    // (a full or failing disk) fails the replacement and leaves the old file.
     int fd = open(from->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         long code = errno_code();
-        error(exists ? "%s: error %d renaming file" : "%s: error %d creating file", target, (int)code);
+        error(failed, target, (int)code);
         return fail(code);
     }
-    fsync(fd);
     if (exists)
         fchmod(fd, st.st_mode & 07777);  // the saved file keeps the old file's permissions
     else
         record_type(fd, type);
+    if (fsync(fd) != 0) {
+        long code = errno_code();
+        close(fd);
+        error(failed, target, (int)code);
+        return fail(code);
+    }
     close(fd);
 
     if (rename(from->c_str(), to->c_str()) != 0) {
         long code = errno_code();
-        error(exists ? "%s: error %d renaming file" : "%s: error %d creating file", target, (int)code);
+        error(failed, target, (int)code);
         return fail(code);
     }
     size_t cut = to->find_last_of('/');
     std::string folder = cut == 0 ? "/" : to->substr(0, cut);
     ruv::paths::cache_note_removed(folder, from->substr(from->find_last_of('/') + 1));
     ruv::paths::cache_note_added(folder, to->substr(cut + 1));
+    // The rename is an entry of the folder: it is on the disk once the folder is.
+    // File systems that cannot sync a folder (EINVAL) keep it as they keep it.
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        const bool synced = fsync(dir) == 0 || errno == EINVAL;
+        long code = synced ? 0 : errno_code();
+        close(dir);
+        if (!synced) {
+            error(failed, target, (int)code);
+            return fail(code);
+        }
+    }
     return 0;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/containers/dictionary_internal.h"
+#include "kernel/text/json_writer_stream.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
@@ -20,7 +22,6 @@
 #include "ruv/post.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
-#include "kernel/containers/dictionary_internal.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,7 +38,9 @@ struct _jsonwriter {
     // depth; and the output's size, kept here so that appending needs no call.
     long nesting;
     int64_t capacity;
-    std::vector<const void *> *open;  // the containers being written, outermost first
+    std::vector<const void *> *open;   // the containers being written, outermost first
+    const jsonwriter_stream *streams;  // arrays written from their streams (not owned)
+    long nstreams;
 };
 
 namespace {
@@ -64,12 +67,14 @@ void register_class()
         ruvclass *c = class_new("jsonwriter", reinterpret_cast<method>(jsonwriter_new),
                                 reinterpret_cast<method>(writer_free), static_cast<long>(sizeof(jsonwriter)),
                                 nullptr, 0);
-        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writedictionary), "writedictionary", atomtype_cant,
-                        0);
-        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writeatomarray), "writeatomarray", atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writedictionary), "writedictionary",
+                        atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_writeatomarray), "writeatomarray",
+                        atomtype_cant, 0);
         class_addmethod(c, reinterpret_cast<method>(jsonwriter_writeatom), "writeatom", atomtype_cant, 0);
         class_addmethod(c, reinterpret_cast<method>(jsonwriter_getoutput), "getoutput", atomtype_cant, 0);
-        class_addmethod(c, reinterpret_cast<method>(jsonwriter_detachoutput), "detachoutput", atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(jsonwriter_detachoutput), "detachoutput", atomtype_cant,
+                        0);
         class_register(gensym("nobox"), c);
         g_writer_class = c;
     });
@@ -143,14 +148,29 @@ size_t escape_of(unsigned char c, bool first, char *out)
     if (!first) {
         char e = 0;
         switch (c) {
-            case '\b': e = 'b'; break;
-            case '\t': e = 't'; break;
-            case '\n': e = 'n'; break;
-            case '\r': e = 'r'; break;
-            case '\f': e = 'f'; break;
-            case '"': e = '"'; break;
-            case '\\': e = '\\'; break;
-            default: break;
+            case '\b':
+                e = 'b';
+                break;
+            case '\t':
+                e = 't';
+                break;
+            case '\n':
+                e = 'n';
+                break;
+            case '\r':
+                e = 'r';
+                break;
+            case '\f':
+                e = 'f';
+                break;
+            case '"':
+                e = '"';
+                break;
+            case '\\':
+                e = '\\';
+                break;
+            default:
+                break;
         }
         if (e) {
             out[0] = '\\';
@@ -387,7 +407,8 @@ ruvclass *held_class(void *o)
 bool enter(jsonwriter *w, const void *container)
 {
     if (w->nesting >= k_max_nesting) {
-        error("jsonwriter: dictionaries and arrays nested deeper than %ld levels are not written", k_max_nesting);
+        error("jsonwriter: dictionaries and arrays nested deeper than %ld levels are not written",
+              k_max_nesting);
         put(w, "null", 4);
         return false;
     }
@@ -472,8 +493,40 @@ long write_dictionary(jsonwriter *w, dictionary *d)
     return walk.result;
 }
 
+const jsonwriter_stream *stream_of(jsonwriter *w, const atomarray *a)
+{
+    for (long i = 0; i < w->nstreams; ++i)
+        if (w->streams[i].placeholder == a) return &w->streams[i];
+    return nullptr;
+}
+
+// The array's elements as its stream gives them, each written as an element of the
+// array would be and handed back at once.
+long write_streamed(jsonwriter *w, atomarray *a, const jsonwriter_stream &s)
+{
+    if (!enter(w, a)) return -1;
+    long result = 0;
+    put(w, "[ ", 2);
+    ++w->depth;
+    long i = 0;
+    while (object *element = s.next(s.arg)) {
+        if (i++ > 0) put(w, ", ", 2);
+        atom value;
+        atom_setobj(&value, element);
+        if (write_atom(w, &value) != 0) result = -1;
+        s.done(s.arg, element);
+    }
+    --w->depth;
+    put(w, " ]", 2);
+    leave(w);
+    return result;
+}
+
 long write_atomarray(jsonwriter *w, atomarray *a)
 {
+    if (w->nstreams > 0) [[unlikely]] {
+        if (const jsonwriter_stream *s = stream_of(w, a)) return write_streamed(w, a, *s);
+    }
     if (!enter(w, a)) return -1;
     long result = 0;
     put(w, "[ ", 2);
@@ -489,10 +542,12 @@ long write_atomarray(jsonwriter *w, atomarray *a)
             const char *o = static_cast<const char *>(av[i + 8].value.v_obj);
             for (int line = 0; line < 5; ++line) __builtin_prefetch(o + 64 * line);
         }
-        if (i + 4 < ac && av[i + 4].type == atomtype_obj && held_class(av[i + 4].value.v_obj) == dictionary_class)
+        if (i + 4 < ac && av[i + 4].type == atomtype_obj &&
+            held_class(av[i + 4].value.v_obj) == dictionary_class)
             dictionary_prefetch_values(static_cast<dictionary *>(av[i + 4].value.v_obj), 0);
         // And two ahead, a level deeper: the values of a dictionary that wraps one.
-        if (i + 2 < ac && av[i + 2].type == atomtype_obj && held_class(av[i + 2].value.v_obj) == dictionary_class)
+        if (i + 2 < ac && av[i + 2].type == atomtype_obj &&
+            held_class(av[i + 2].value.v_obj) == dictionary_class)
             dictionary_prefetch_values(static_cast<dictionary *>(av[i + 2].value.v_obj), 1);
         if (i > 0) put(w, ", ", 2);
         if (write_atom(w, av + i) != 0) result = -1;
@@ -569,7 +624,8 @@ long write_atom(jsonwriter *w, const atom *a)
             const char *t = s->name;
             if ((t[0] == ';' || t[0] == ',' || t[0] == '$') && t[1] == '\0') {
                 char buf[16];
-                std::snprintf(buf, sizeof buf, "\"\\u%.4x\"", static_cast<unsigned>(static_cast<unsigned char>(t[0])));
+                std::snprintf(buf, sizeof buf, "\"\\u%.4x\"",
+                              static_cast<unsigned>(static_cast<unsigned char>(t[0])));
                 put(w, buf);
                 return 0;
             }
@@ -655,6 +711,13 @@ long jsonwriter_detachoutput(jsonwriter *w, long flag)
     if (!w) return -1;
     w->detached = flag != 0;
     return 0;
+}
+
+void jsonwriter_setstreams(jsonwriter *w, const jsonwriter_stream *streams, long count)
+{
+    if (!w) return;
+    w->streams = count > 0 ? streams : nullptr;
+    w->nstreams = count > 0 && streams ? count : 0;
 }
 
 long jsonwriter_getlength(jsonwriter *w)

@@ -213,8 +213,9 @@ bool frozen(object *o, symbol *name)
 // The box owns attribute copies of its own (frozen ones among them).
 bool has_own_attributes(object *o)
 {
+    static symbol *const attributes = S("attributes");
     object *own = nullptr;
-    return object_obex_lookup(o, S("attributes"), &own) == RUV_ERR_NONE && own;
+    return object_obex_lookup(o, attributes, &own) == RUV_ERR_NONE && own;
 }
 
 // The value of a base attribute read from the record into `out` (room for 4 atoms,
@@ -390,13 +391,9 @@ void jbox_append_object_attributes(object *o, dictionary *d)
 {
     if (!o || object_isnogood(o) || !d) return;
     const ClassPlan &plan = plan_of(object_class(o));
-    std::vector<const SavedAttr *> sorted;
-    for (const SavedAttr &a : plan.attrs) sorted.push_back(&a);
-    std::sort(sorted.begin(), sorted.end(), [](const SavedAttr *x, const SavedAttr *y) {
-        return std::strcmp(x->name->name, y->name->name) < 0;
-    });
     dictionary *saved = nullptr;
-    for (const SavedAttr *a : sorted) {
+    for (size_t index : plan.byname) {
+        const SavedAttr *a = &plan.attrs[index];
         long ac = 0;
         atom *av = nullptr;
         if (object_attr_getvalueof(o, a->name, &ac, &av) != RUV_ERR_NONE) continue;

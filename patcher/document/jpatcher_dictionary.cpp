@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/text/json_writer_stream.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -17,6 +18,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jboxgroup.h"
 #include "ruv/jpatchercontroller.h"
+#include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -92,8 +94,63 @@ dictionary *line_entry(object *line)
     return entry;
 }
 
+// A save's boxes and cords of the patcher it began at, written to the text one entry at
+// a time (each entry made, written and freed before the next is made) instead of all
+// being held in the dictionary form at once: for large patchers most of the cost of a
+// save was making, walking and freeing that form, in memory long out of the caches.
+struct DeferredEntries {
+    ObjectList items;
+    size_t next = 0;
+    bool lines = false;
+    atomarray *placeholder = nullptr;
+};
+
+struct DeferredSave {
+    jpatcher *patcher = nullptr;
+    DeferredEntries boxes, lines;
+};
+
+DeferredSave *g_deferred = nullptr;  // while the saved form of a deferring save is made
+
+dictionary *box_entry(object *box);
+dictionary *line_entry(object *line);
+
+object *next_entry(void *arg)
+{
+    auto *e = static_cast<DeferredEntries *>(arg);
+    while (e->next < e->items.size()) {
+        object *item = e->items[e->next++];
+        if (e->lines ? !jpatchline_valid(item) : !jbox_valid(item)) continue;
+        if (dictionary *entry = e->lines ? line_entry(item) : box_entry(item))
+            return reinterpret_cast<object *>(entry);
+    }
+    return nullptr;
+}
+
+void entry_written(void *, object *entry)
+{
+    object_free(entry);
+}
+
+// Appends an empty array that the writer fills from the entries when the patcher is
+// the one the deferring save began at; false otherwise.
+bool defer_entries(jpatcher *x, dictionary *d, symbol *key, const ObjectList &oldest_first, bool lines)
+{
+    if (!g_deferred || g_deferred->patcher != x) return false;
+    DeferredEntries &e = lines ? g_deferred->lines : g_deferred->boxes;
+    if (e.placeholder) return false;  // written once per save
+    atomarray *a = atomarray_new(0, nullptr);
+    if (!a) return false;
+    e.items = oldest_first;
+    e.lines = lines;
+    e.placeholder = a;
+    dictionary_appendatomarray(d, key, reinterpret_cast<object *>(a));
+    return true;
+}
+
 void append_boxes(jpatcher *x, dictionary *d, const ObjectList &oldest_first)
 {
+    if (defer_entries(x, d, jp_syms().boxes, oldest_first, false)) return;
     std::vector<atom> items;
     items.reserve(oldest_first.size());
     for (object *box : oldest_first) {
@@ -110,8 +167,9 @@ void append_boxes(jpatcher *x, dictionary *d, const ObjectList &oldest_first)
 
 // Cords are written in the order they were made, which is the order a reader makes
 // them in again: a document opened and saved unchanged keeps its bytes.
-void append_lines(dictionary *d, const ObjectList &oldest_first)
+void append_lines(jpatcher *x, dictionary *d, const ObjectList &oldest_first)
 {
+    if (defer_entries(x, d, jp_syms().lines, oldest_first, true)) return;
     std::vector<atom> items;
     items.reserve(oldest_first.size());
     for (object *line : oldest_first) {
@@ -244,7 +302,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     if (x->title && x->title != s.empty) dictionary_appendsym(p, s.title, x->title);
     if (should_write_visible(x)) dictionary_appendlong(p, s.visible, 1);
     append_boxes(x, p, x->boxes ? *x->boxes : ObjectList());
-    append_lines(p, x->lines ? *x->lines : ObjectList());
+    append_lines(x, p, x->lines ? *x->lines : ObjectList());
     jboxgroup_appendtodictionary(x, p);
     jpatcher_toolbarmods_appendtodictionary(x, p);
     if (!jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);
@@ -343,6 +401,43 @@ ruv_err jpatcher_appendtodictionary(jpatcher *x, dictionary *d)
     dictionary_readonly(p, 1);
     dictionary_appenddictionary(d, jp_syms().patcher, reinterpret_cast<object *>(p));
     return RUV_ERR_NONE;
+}
+
+ruv_err jpatcher_writesavedform(jpatcher *x, jsonwriter *w)
+{
+    if (!w) return RUV_ERR_GENERIC;
+    if (!jpatcher_valid(x)) return RUV_ERR_INVALID_PTR;
+    dictionary *d = dictionary_new();
+    if (!d) return RUV_ERR_OUT_OF_MEMORY;
+    // Inside another save (a box writing a patcher's text as part of its own form), the
+    // form is made whole.
+    if (g_jpatcher_savebegin) {
+        ruv_err err = jpatcher_appendtodictionary(x, d);
+        if (err == RUV_ERR_NONE) err = jsonwriter_writedictionary(w, d);
+        object_free(d);
+        return err;
+    }
+    // One save pass spans making the form and writing it, since the boxes' own forms
+    // are made while the text is written.
+    g_jpatcher_savebegin = x;
+    ++g_jpatcher_savepass;
+    DeferredSave deferred;
+    deferred.patcher = x;
+    g_deferred = &deferred;
+    ruv_err err = jpatcher_appendtodictionary(x, d);
+    g_deferred = nullptr;
+    if (err == RUV_ERR_NONE) {
+        jsonwriter_stream streams[2];
+        long n = 0;
+        for (DeferredEntries *e : {&deferred.boxes, &deferred.lines})
+            if (e->placeholder) streams[n++] = {e->placeholder, next_entry, entry_written, e};
+        jsonwriter_setstreams(w, streams, n);
+        err = jsonwriter_writedictionary(w, d);
+        jsonwriter_setstreams(w, nullptr, 0);
+    }
+    g_jpatcher_savebegin = nullptr;
+    object_free(d);
+    return err;
 }
 
 long jpatcher_fromdictionary(jpatcher *x, dictionary *d)

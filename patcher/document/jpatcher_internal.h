@@ -12,6 +12,7 @@
 #include "kernel/containers/pointer_map.h"
 #include "ruv/atom.h"
 #include "ruv/jbox.h"
+#include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
@@ -328,6 +329,9 @@ void jpatcher_marksaved(jpatcher *x);
 // What the box writes of itself when asked "appendtodictionary" (its saved form), in a
 // new dictionary; null when none can be made.
 dictionary *jbox_savedform(object *box);
+// Writes the patcher's document text (the JSON of its dictionary form, byte for byte)
+// to the writer, making each box's and cord's form only as the text reaches it.
+ruv_err jpatcher_writesavedform(jpatcher *x, jsonwriter *w);
 // The patcher's file name and path are set (it has its own file).
 bool jpatcher_hasownfile(jpatcher *x);
 // The patcher at which the running save began (null outside a save).

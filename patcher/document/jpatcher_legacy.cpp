@@ -20,8 +20,8 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
-#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/fontinfo.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
@@ -625,8 +625,8 @@ object *jnewobj_evalsave(object *box, object *patcher, long argc, atom *argv, ob
 void jnewobj_writesave(object *inner, dictionary *d)
 {
     if (!inner || object_isnogood(inner) || !d) return;
-    for (const char *key : {"save", "save2"}) {
-        symbol *k = S(key);
+    static symbol *const keys[] = {S("save"), S("save2")};
+    for (symbol *k : keys) {
         if (!zgetfn(inner, k)) continue;
         binbuf *b = binbuf_new();
         if (!b) continue;

@@ -156,15 +156,9 @@ long jpatcher_savetohandle(jpatcher *x, ruv_handle *text)
 {
     if (text) *text = nullptr;
     if (!jpatcher_valid(x) || !text) return -1;
-    dictionary *d = dictionary_new();
-    if (!d) return RUV_ERR_OUT_OF_MEMORY;
-    jsonwriter *w = nullptr;
-    long err = jpatcher_appendtodictionary(x, d);
-    if (err == 0) {
-        w = jsonwriter_new();
-        if (!w) err = RUV_ERR_OUT_OF_MEMORY;
-    }
-    if (err == 0) err = jsonwriter_writedictionary(w, d);
+    jsonwriter *w = jsonwriter_new();
+    long err =
+        w ? static_cast<long>(jpatcher_writesavedform(x, w)) : static_cast<long>(RUV_ERR_OUT_OF_MEMORY);
     ruv_handle out = nullptr;
     if (err == 0 && (jsonwriter_getoutput(w, &out) != 0 || !out || jsonwriter_getlength(w) <= 0)) err = -1;
     if (err == 0) {
@@ -172,7 +166,6 @@ long jpatcher_savetohandle(jpatcher *x, ruv_handle *text)
         *text = out;
     }
     if (w) object_free(w);
-    object_free(d);
     if (err != 0) object_error(reinterpret_cast<object *>(x), "savetohandle: the document gave no text");
     return err;
 }

@@ -141,6 +141,33 @@ TEST_F(SaveTest, ASavedDocumentReopensAndSavesToTheSameBytes)
     EXPECT_TRUE(leftovers().empty());
 }
 
+// The text of a save is written while the boxes' and cords' forms are made, one at a
+// time: it must be the JSON of the whole dictionary form, for the patcher a save
+// begins at and for a subpatcher saved within it.
+TEST_F(SaveTest, TheDocumentTextIsTheJsonOfTheDictionaryForm)
+{
+    jpatcher *p = open("doc.json");
+    ASSERT_NE(p, nullptr);
+    jpatcher *sub = jpatcher_subpatcherfrombox_withindex(jpatcher_getboxfromid(p, S("obj-4")), 0);
+    ASSERT_NE(sub, nullptr);
+    for (jpatcher *x : {p, sub}) {
+        dictionary *d = dictionary_new();
+        ASSERT_EQ(jpatcher_appendtodictionary(x, d), 0);
+        jsonwriter *w = jsonwriter_new();
+        ASSERT_EQ(jsonwriter_writedictionary(w, d), 0);
+        char **h = nullptr;
+        ASSERT_EQ(jsonwriter_getoutput(w, &h), 0);
+        const std::string whole(*h, static_cast<size_t>(jsonwriter_getlength(w)));
+        object_free(w);
+        object_free(d);
+        EXPECT_EQ(text_of(x), whole) << (x == p ? "the patcher" : "the subpatcher");
+        if (x == p) {
+            EXPECT_NE(whole.find("\"patchline\""), std::string::npos) << "cords are in it";
+        }
+    }
+    object_free(p);
+}
+
 // Setting "dirty" to 0 takes the document as it stands for the saved one: the
 // edits made so far no longer count, the next one does.
 TEST_F(SaveTest, DirtyZeroMarksTheDocumentAsSavedUntilTheNextEdit)

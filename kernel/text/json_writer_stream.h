@@ -1,0 +1,19 @@
+// Arrays whose elements the JSON writer asks for one at a time while it writes them,
+// instead of finding them in the array: a document of many thousand elements is then
+// written without holding every element at once. The text is the same as if the
+// elements had been in the array.
+#pragma once
+
+#include "ruv/json.h"
+#include "ruv/object.h"
+
+struct jsonwriter_stream {
+    const void *placeholder;                   // the (empty) array written in its place
+    object *(*next)(void *arg);                // the next element, or null after the last
+    void (*done)(void *arg, object *element);  // the element is written: free or keep it
+    void *arg;
+};
+
+// From now on, each array of the table is written from its stream; count 0 ends it. The
+// table stays the caller's and must outlive the writes that use it.
+void jsonwriter_setstreams(jsonwriter *w, const jsonwriter_stream *streams, long count);
