@@ -15,8 +15,14 @@
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
-# juce_gui_extra for its code editor (the text editor window).
-set(RUV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
+set(RUV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+# Modules of which only some files are compiled, by translation units of ours under
+# third_party/ (the text editor window's code editor from juce_gui_extra): copied and
+# patched like the others, but not declared available, so that the modules above
+# compile as they do without them.
+set(RUV_JUCE_PARTIAL_MODULES juce_gui_extra)
+set(RUV_JUCE_PARTIAL_SOURCES "${PROJECT_SOURCE_DIR}/third_party/juce-code-editor/juce_code_editor.cpp")
+set(RUV_JUCE_COPIED_MODULES ${RUV_JUCE_MODULES} ${RUV_JUCE_PARTIAL_MODULES})
 
 find_program(RUV_PATCH_PROGRAM patch REQUIRED)
 set(RUV_JUCE_PATCH_DIR "${PROJECT_SOURCE_DIR}/third_party/juce-patches")
@@ -29,7 +35,7 @@ set(RUV_JUCE_PATCHED_DIR "${CMAKE_BINARY_DIR}/juce-modules")
 
 # The copy is made again only when the toolkit, the module list or a patch changed.
 function(ruv_juce_prepare_modules)
-    set(stamp "JUCE ${JUCE_VERSION} ${RUV_JUCE_SYSTEM_MODULES_DIR} ${RUV_JUCE_MODULES}")
+    set(stamp "JUCE ${JUCE_VERSION} ${RUV_JUCE_SYSTEM_MODULES_DIR} ${RUV_JUCE_COPIED_MODULES}")
     foreach(patch_file IN LISTS RUV_JUCE_PATCHES)
         file(SHA256 "${patch_file}" digest)
         get_filename_component(patch_name "${patch_file}" NAME)
@@ -46,7 +52,7 @@ function(ruv_juce_prepare_modules)
     message(STATUS "Copying and patching the JUCE modules into ${RUV_JUCE_PATCHED_DIR}")
     file(REMOVE_RECURSE "${RUV_JUCE_PATCHED_DIR}")
     file(MAKE_DIRECTORY "${RUV_JUCE_PATCHED_DIR}")
-    foreach(module IN LISTS RUV_JUCE_MODULES)
+    foreach(module IN LISTS RUV_JUCE_COPIED_MODULES)
         file(COPY "${RUV_JUCE_SYSTEM_MODULES_DIR}/${module}" DESTINATION "${RUV_JUCE_PATCHED_DIR}")
     endforeach()
     foreach(patch_file IN LISTS RUV_JUCE_PATCHES)
@@ -56,7 +62,7 @@ function(ruv_juce_prepare_modules)
         set(missing)
         foreach(target IN LISTS targets)
             string(REGEX REPLACE "/.*$" "" target_module "${target}")
-            if(NOT target_module IN_LIST RUV_JUCE_MODULES)
+            if(NOT target_module IN_LIST RUV_JUCE_COPIED_MODULES)
                 list(APPEND missing "${target_module}")
             endif()
         endforeach()
@@ -136,7 +142,7 @@ foreach(module IN LISTS RUV_JUCE_MODULES)
     endforeach()
 endforeach()
 
-add_library(ruv_juce OBJECT ${ruv_juce_sources})
+add_library(ruv_juce OBJECT ${ruv_juce_sources} ${RUV_JUCE_PARTIAL_SOURCES})
 target_link_libraries(ruv_juce PUBLIC ruv_juce_config PRIVATE PkgConfig::RUV_JUCE_GRAPHICS)
 target_include_directories(ruv_juce SYSTEM PRIVATE ${RUV_CURL_INCLUDE_DIRS})
 # Inside libruv the toolkit's classes are exported (JUCE_DLL_BUILD), so that the
