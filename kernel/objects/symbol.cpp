@@ -159,9 +159,112 @@ symbol *find_dynamic(const char *text, uint64_t chain, symbol *stop = nullptr, s
     return nullptr;
 }
 
+// An index over the dynamic records, made once they outnumber the chains twice over:
+// past that, a chain walk reads one record and one text per step, and the chains
+// (whose count is fixed) grow with the table. The index finds a name in about one
+// probe however many names there are. Open addressing over a power of two slots at
+// most 80 % full; a slot holds a record's address with 16 bits of the name's hash
+// above it, so probes meeting other names rarely read their text. Readers take no
+// lock: a slot is written once, after its record is complete; a larger index is
+// filled before it is published, and earlier ones are never freed, so a reader still
+// probing one finds it intact. Such a reader may miss a name made meanwhile, which
+// interning then finds under the lock in the current index, where every record is.
+constexpr long k_index_from = 2 * static_cast<long>(k_chains_used);
+constexpr unsigned k_tag_shift = 48;
+constexpr uint64_t k_address_mask = (uint64_t{1} << k_tag_shift) - 1;
+
+struct NameIndex {
+    uint64_t mask;
+    NameIndex *older;                // the one it replaced, kept for readers still in it
+    std::atomic<uint64_t> slots[1];  // mask + 1 of them
+};
+
+std::atomic<NameIndex *> g_index{nullptr};
+NameIndex *g_newest_index;  // under the lock; stays when the index is turned off
+long g_dynamic_count;       // records made, under g_symtab_critical
+bool g_index_off = false;   // a record outside the tagged address range: chains only
+
+inline uint64_t index_hash(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+symbol *find_indexed(const NameIndex *ix, const char *text, uint64_t h)
+{
+    const uint64_t m = index_hash(h);
+    const uint64_t tag = m >> k_tag_shift;
+    for (uint64_t i = m & ix->mask;; i = (i + 1) & ix->mask) {
+        const uint64_t w = ix->slots[i].load(std::memory_order_acquire);
+        if (!w) return nullptr;
+        if ((w >> k_tag_shift) == tag) {
+            auto *s = reinterpret_cast<symbol *>(w & k_address_mask);
+            if (same_text(s->name, text)) return s;
+        }
+    }
+}
+
+// Called with the lock held, with room in the index.
+void index_place(NameIndex *ix, symbol *s, uint64_t h)
+{
+    const uint64_t m = index_hash(h);
+    uint64_t i = m & ix->mask;
+    while (ix->slots[i].load(std::memory_order_relaxed)) i = (i + 1) & ix->mask;
+    ix->slots[i].store((m >> k_tag_shift) << k_tag_shift | reinterpret_cast<uintptr_t>(s),
+                       std::memory_order_release);
+}
+
+NameIndex *index_new(uint64_t slots)
+{
+    const long bytes = static_cast<long>(sizeof(NameIndex) + (slots - 1) * sizeof(std::atomic<uint64_t>));
+    auto *ix = static_cast<NameIndex *>(sysmem_newptrclear(bytes));
+    if (ix) ix->mask = slots - 1;
+    return ix;
+}
+
+// Called with the lock held after a record was linked: makes the first index, or a
+// larger one when the current one is full, and enters the record. When memory for a
+// larger index runs out, the chains alone go on serving every name.
+void index_add(symbol *s, uint64_t h)
+{
+    if (g_index_off) return;
+    if (reinterpret_cast<uintptr_t>(s) & ~k_address_mask) {
+        g_index_off = true;
+        g_index.store(nullptr, std::memory_order_release);
+        return;
+    }
+    NameIndex *ix = g_index.load(std::memory_order_relaxed);
+    if (!ix && g_dynamic_count < k_index_from) return;
+    const uint64_t count = static_cast<uint64_t>(g_dynamic_count);
+    if (!ix || count * 5 > (ix->mask + 1) * 4) {
+        // Half full or less once made.
+        uint64_t slots = ix ? (ix->mask + 1) * 2 : 1;
+        while (slots < count * 2) slots *= 2;
+        NameIndex *bigger = index_new(slots);
+        if (!bigger) {
+            g_index_off = true;
+            g_index.store(nullptr, std::memory_order_release);
+            return;
+        }
+        // Every record so far, this one included, from the chains.
+        for (uint64_t c = 0; c < k_chains_used; ++c)
+            for (symbol *r = load_head(&g_chains[c]); r; r = load_head(&r->next))
+                index_place(bigger, r, hash_text(r->name));
+        bigger->older = g_newest_index;
+        g_newest_index = bigger;
+        g_index.store(bigger, std::memory_order_release);
+        return;
+    }
+    index_place(ix, s, h);
+}
+
 symbol *find(const char *text, uint64_t h)
 {
     if (symbol *s = find_static(text, h)) return s;
+    if (const NameIndex *ix = g_index.load(std::memory_order_acquire)) return find_indexed(ix, text, h);
     return find_dynamic(text, h % k_chains_used);
 }
 
@@ -197,6 +300,8 @@ symbol *create_record(const char *text, uint64_t h)
     s->thing = nullptr;
     s->next = std::atomic_ref<symbol *>(*head).load(std::memory_order_relaxed);
     std::atomic_ref<symbol *>(*head).store(s, std::memory_order_release);
+    ++g_dynamic_count;
+    index_add(s, h);
     return s;
 }
 
@@ -206,7 +311,11 @@ symbol *intern(const char *text, bool *whole = nullptr)
     uint64_t h = hash_text(text);
     if (symbol *s = find_static(text, h)) return s;
     symbol *seen = nullptr;
-    if (symbol *s = find_dynamic(text, h % k_chains_used, nullptr, &seen)) return s;
+    const NameIndex *ix = g_index.load(std::memory_order_acquire);
+    auto look = [&]() -> symbol * {
+        return ix ? find_indexed(ix, text, h) : find_dynamic(text, h % k_chains_used, nullptr, &seen);
+    };
+    if (symbol *s = look()) return s;
 
     // Only a text that was not found can need cutting: every record is shorter.
     std::string cut;
@@ -215,17 +324,22 @@ symbol *intern(const char *text, bool *whole = nullptr)
         cut.assign(text, k_max_text);
         text = cut.c_str();
         h = hash_text(text);
-        if (symbol *s = find_dynamic(text, h % k_chains_used, nullptr, &seen)) return s;
+        if (symbol *s = look()) return s;
     }
 
-    // Records are only ever added at the head, so under the lock only those made
-    // since the unlocked walk need a look.
+    // Under the lock the current index holds every record. Without one, records are
+    // only ever added at the head, so only those made since the unlocked walk need a
+    // look (a walk that went through an index has no such mark: it walks the chain).
     SymtabLock lock;
     if (!lock.held()) {
         cpost("no space for new symbol");
         return nullptr;
     }
-    if (symbol *s = find_dynamic(text, h % k_chains_used, seen)) return s;
+    if (const NameIndex *now = g_index.load(std::memory_order_relaxed)) {
+        if (symbol *s = find_indexed(now, text, h)) return s;
+    } else if (symbol *s = find_dynamic(text, h % k_chains_used, ix ? nullptr : seen)) {
+        return s;
+    }
     return create_record(text, h);
 }
 

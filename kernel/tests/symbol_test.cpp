@@ -246,6 +246,56 @@ TEST(Symbol, ThreadsInterningTheSameNewNamesGetOneRecordEach)
     }
 }
 
+// Far more names than chains, made by threads racing over the same names: past a
+// few names per chain the table finds names another way, made and enlarged while
+// other threads look names up. Every name still has one record, found again by its
+// text, and names sharing their hashed part stay apart.
+TEST(Symbol, HundredsOfThousandsOfNamesFromRacingThreadsStayUnique)
+{
+    constexpr int kThreads = 4;
+    constexpr int kNames = 150000;
+    const std::string tag = fresh("many");
+    std::vector<std::string> names;
+    names.reserve(kNames);
+    for (int i = 0; i < kNames; ++i) names.push_back("obj-" + std::to_string(i) + "." + tag);
+
+    ConsoleCapture cap;
+    const long before = symtab_total();
+    std::vector<std::vector<symbol *>> results(kThreads, std::vector<symbol *>(kNames));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int j = 0; j < kNames; ++j) {
+                const int i = (j + t * (kNames / kThreads)) % kNames;
+                results[static_cast<size_t>(t)][static_cast<size_t>(i)] =
+                    gensym(names[static_cast<size_t>(i)].c_str());
+            }
+        });
+    }
+    for (auto &th : threads) th.join();
+    EXPECT_EQ(symtab_total() - before, kNames);
+    for (int i = 0; i < kNames; ++i) {
+        symbol *s = results[0][static_cast<size_t>(i)];
+        ASSERT_NE(s, nullptr);
+        ASSERT_STREQ(s->name, names[static_cast<size_t>(i)].c_str());
+        for (int t = 1; t < kThreads; ++t)
+            ASSERT_EQ(results[static_cast<size_t>(t)][static_cast<size_t>(i)], s);
+        ASSERT_EQ(lookupsym(names[static_cast<size_t>(i)].c_str(), nullptr), s);
+    }
+
+    const std::string absent = fresh("absent");
+    long chain = -1;
+    EXPECT_EQ(lookupsym(absent.c_str(), &chain), nullptr);
+    EXPECT_EQ(chain, static_cast<long>(rawhash(absent.c_str()) % 32749));
+    const std::string a = "sixteen-prefix!!" + tag + "-one", b = "sixteen-prefix!!" + tag + "-two";
+    symbol *sa = gensym(a.c_str());
+    symbol *sb = gensym(b.c_str());
+    EXPECT_NE(sa, sb);
+    EXPECT_EQ(gensym(a.c_str()), sa);
+    EXPECT_EQ(gensym(b.c_str()), sb);
+    EXPECT_STREQ(sb->name, b.c_str());
+}
+
 TEST(Symbol, SymtabTotalPostsStaticCountAndCountsNewRecords)
 {
     ConsoleCapture cap;
