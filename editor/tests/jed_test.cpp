@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/dialogs.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
@@ -490,8 +492,9 @@ TEST_F(Jed, CommandsGoToTheOwnerFirstAndFallBackWhenItDeclines)
     struct Case {
         const char *command;
         long enabled;
-    } const enabling[] = {{"copy", 1},      {"cut", 1},      {"clr", 1},
-                          {"selectall", 1}, {"windsave", 1}, {"redo", 0}};
+    } const enabling[] = {{"copy", 1},          {"cut", 1},      {"clr", 1},
+                          {"selectall", 1},     {"windsave", 1}, {"redo", 0},
+                          {"showfontpanel", 1}, {"lock", 0},     {"copycompressed", 0}};
     for (const Case &c : enabling)
         EXPECT_EQ((long)(intptr_t)object_method(x, S("updatecommand"), S(c.command), nullptr), c.enabled)
             << c.command;
@@ -511,6 +514,43 @@ TEST_F(Jed, RectanglesStartAt640By480AndFewerThanFourValuesAreRefused)
     atom_setfloat(av + 1, 20);
     EXPECT_NE(object_attr_setvalueof(x, S("rect"), 2, av), RUV_ERR_NONE);
     EXPECT_NE(object_attr_setvalueof(x, S("windowrect"), 2, av), RUV_ERR_NONE);
+}
+
+fs::path g_saveFolder;
+std::string g_proposed;
+std::vector<long> g_offeredTypes;
+
+short answer_save(const dialog_request *request, char *name, short *path, long *type)
+{
+    g_proposed = name;
+    g_offeredTypes.assign(request->types, request->types + std::max<short>(request->count, 0));
+    char unused[MAX_FILENAME_CHARS];
+    if (path_frompathname(g_saveFolder.c_str(), path, unused) != 0) return 1;
+    std::strcpy(name, "typed.txt");
+    if (type) *type = 0;
+    return 0;
+}
+
+TEST_F(Jed, TheSaveCommandOfAnUntitledEditorAsksForAPlaceThroughItsWindow)
+{
+    g_saveFolder = folder_;
+    dialog_provider provider{nullptr, answer_save, nullptr};
+    dialog_setprovider(&provider);
+    t_jed *x = make();
+    ASSERT_EQ(settext(x, "to be kept", nullptr), 0);
+    atom result;
+    object_method_typed(x, S("windsave"), 0, nullptr, &result);
+    dialog_setprovider(nullptr);
+    EXPECT_EQ(g_proposed, "Untitled.txt");
+    EXPECT_EQ(g_offeredTypes, std::vector<long>{(long)RUV_FOURCC('T', 'E', 'X', 'T')});
+    EXPECT_EQ(ruvtest::read_file(folder_ / "typed.txt"), "to be kept");
+    EXPECT_EQ(object_attr_getsym(x, S("title")), S("typed.txt"));
+
+    ASSERT_EQ(object_method(x, S("inserttext"), "still ", S("utf-8")), nullptr);
+    object_method_typed(x, S("windsave"), 0, nullptr, &result);
+    EXPECT_EQ(ruvtest::read_file(folder_ / "typed.txt"), "still to be kept")
+        << "a named editor saves in place";
+    EXPECT_EQ(object_attr_getlong(x, S("dirty")), 0);
 }
 
 }  // namespace

@@ -120,7 +120,9 @@ long jed_updatecommand(t_jed *x, symbol *command, long *)
         const long answer = (long)(intptr_t)object_method(x->owner, S("updatecommand"), command, &handled);
         if (handled) return answer;
     }
-    return command_enabler(x, command);
+    // The commands this class has (its own and the font panel's); the menus ask about
+    // every command of theirs, and those the editor cannot carry out stay disabled.
+    return object_commandenabled(x, command);
 }
 
 void select_range(t_jed *x, int start, int end)
