@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -139,7 +141,23 @@ TEST_F(GuiClue, LooksCluesUpByClassAndMessageLeavingTheOutputsAloneWhenMissing)
     EXPECT_FALSE(jclue_lastisusertext());
 }
 
-TEST_F(GuiClue, TheClueFileSkipsWhatIsNotAClueAndKeepsTextsWithoutHeadlines)
+namespace {
+
+// One look-up as text: "head | text", "zero" or "missing class".
+std::string look_up(const char *cls, const char *message)
+{
+    char *head = nullptr, *text = nullptr;
+    const char *answer = jclue_getmessage(cls, message, &head, &text);
+    if (!answer) return "zero";
+    if (answer == reinterpret_cast<const char *>(-1)) return "missing class";
+    if (!head || !text || std::string(answer) != text) return "the answer is not the text";
+    return std::string(head) + " | " + text;
+}
+
+// The clue file is read once per process, on its first look-up, so this runs in a fresh
+// process that writes its own file first. Its exit code is the number of mismatches,
+// each one said on standard error.
+int clue_file_mismatches()
 {
     std::ofstream(clue_file()) << R"({
   "clues" : [
@@ -152,21 +170,37 @@ TEST_F(GuiClue, TheClueFileSkipsWhatIsNotAClueAndKeepsTextsWithoutHeadlines)
         { "id" : "both", "head" : "Both", "text" : "head and text" } ] }
   ]
 })";
-    char *head = nullptr, *text = nullptr;
-    ASSERT_NE(jclue_getmessage("fixture", "nohead", &head, &text), nullptr);
-    EXPECT_STREQ(head, "");
-    EXPECT_STREQ(text, "only a text");
-    EXPECT_EQ(jclue_getmessage("fixture", "no id", &head, &text), nullptr);
-    EXPECT_STREQ(jclue_getmessage("fixture", "both", &head, &text), "head and text");
-    EXPECT_STREQ(head, "Both");
+    std::vector<std::string> wrong;
+    auto expect = [&wrong](const std::string &what, const std::string &got, const std::string &want) {
+        if (got != want) wrong.push_back(what + ": got \"" + got + "\", want \"" + want + "\"");
+    };
+    const struct {
+        const char *cls, *message, *want;
+    } cases[] = {
+        {"fixture", "nohead", " | only a text"},     {"fixture", "no id", "zero"},
+        {"fixture", "both", "Both | head and text"}, {"noclass", "noclass", "missing class"},
+        {"jpatcher", "growbox", "missing class"},
+    };
+    for (const auto &c : cases)
+        expect(std::string(c.cls) + " " + c.message, look_up(c.cls, c.message), c.want);
 
     // A clue without a headline still shows, with an empty headline.
     jclue_show();
     jclue_writetext(1, "old", "old");
     jclue_writemessage("fixture", "nohead");
-    EXPECT_EQ(attr_text(jclue_get(), "headline"), "");
-    EXPECT_EQ(attr_text(jclue_get(), "text"), "only a text");
-    EXPECT_FALSE(jclue_lastisusertext());
+    expect("shown headline", attr_text(jclue_get(), "headline"), "");
+    expect("shown text", attr_text(jclue_get(), "text"), "only a text");
+    expect("kind", jclue_lastisusertext() ? "user" : "system", "system");
+    for (const std::string &w : wrong) std::fprintf(stderr, "%s\n", w.c_str());
+    return static_cast<int>(wrong.size());
+}
+
+}  // namespace
+
+TEST_F(GuiClue, TheClueFileSkipsWhatIsNotAClueAndKeepsTextsWithoutHeadlines)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(clue_file_mismatches()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GuiClue, TextsWrittenBeforeTheWindowOpensShowWhenItOpensAndFollowLaterWrites)
