@@ -3,8 +3,8 @@
 #include "ruv/systhread.h"
 
 #include <pthread.h>
-#include <stdint.h>
 #include <sched.h>
+#include <stdint.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -43,6 +43,8 @@ constexpr unsigned long kDefaultThreadStack = 512UL * 1024;
 
 pthread_t g_mainthread;
 std::atomic<bool> g_mainthread_known{false};
+// Found on its first query (asking the platform reads the process's memory map, which
+// the start-up need not wait for); only the main thread reads or sets it.
 void *g_main_stacklimit = nullptr;
 unsigned long g_main_stacksize = 0;
 
@@ -147,7 +149,7 @@ void systhread_init(void)
 {
     g_mainthread = pthread_self();
     g_main_stacksize = read_main_stacksize();
-    g_main_stacklimit = stack_limit_now(g_main_stacksize);
+    g_main_stacklimit = nullptr;
     g_mainthread_known.store(true, std::memory_order_release);
     ensure_keys();
     critical_getdefault();
@@ -294,7 +296,10 @@ void *systhread_getstackbase(void)
 
 void *systhread_getstacklimit(void)
 {
-    if (systhread_ismainthread()) return g_main_stacklimit;
+    if (systhread_ismainthread()) {
+        if (!g_main_stacklimit) g_main_stacklimit = stack_limit_now(g_main_stacksize);
+        return g_main_stacklimit;
+    }
     ensure_keys();
     if (void *limit = pthread_getspecific(g_timerkey)) return limit;
     // Asking the platform reads the process's memory map: once per thread is enough.
