@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -18,7 +19,9 @@
 #include "kernel/system/translation_internal.h"
 #include "kernel/system/translation_string.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -74,6 +77,12 @@ struct State {
     short interfaces_path = 0;
     bool initialised = false;
     bool paths_done = false;
+    // The language preference's choices: their codes are known at start-up, their
+    // names (through ICU, opened on first use) are worked out on the first read of an
+    // attribute that holds them, unless values were stored in it before.
+    std::mutex choices_lock;
+    std::vector<std::string> choice_codes;
+    std::set<void *> choices_held;
 };
 
 State &state()
@@ -422,6 +431,46 @@ void translation_initpaths(void)
     if (s.loaded) switchpaths(*s.loaded);
 }
 
+namespace {
+
+// Names the choices into the attribute unless it already holds them or stored values.
+void name_choices(void *owner, void *attribute)
+{
+    State &s = state();
+    std::lock_guard guard(s.choices_lock);
+    if (!s.choices_held.insert(attribute).second) return;
+    std::vector<atom> values;
+    for (size_t i = 0; i < s.choice_codes.size(); i++) {
+        atom a;
+        atom_setsym(&a, gensym(display_entry(s.choice_codes[i].c_str(), i == 0).c_str()));
+        values.push_back(a);
+    }
+    auto set = reinterpret_cast<attr_setter>(object_method(attribute, gensym("set_default")));
+    if (set) set(owner, attribute, static_cast<long>(values.size()), values.data());
+}
+
+ruv_err choices_get(void *owner, void *attribute, long *ac, atom **av)
+{
+    name_choices(owner, attribute);
+    auto get = reinterpret_cast<attr_getter>(object_method(attribute, gensym("get_default")));
+    if (!get) return RUV_ERR_GENERIC;
+    return get(owner, attribute, ac, av);
+}
+
+ruv_err choices_set(void *owner, void *attribute, long ac, atom *av)
+{
+    State &s = state();
+    {
+        std::lock_guard guard(s.choices_lock);
+        s.choices_held.insert(attribute);
+    }
+    auto set = reinterpret_cast<attr_setter>(object_method(attribute, gensym("set_default")));
+    if (!set) return RUV_ERR_GENERIC;
+    return set(owner, attribute, ac, av);
+}
+
+}  // namespace
+
 void translation_initpreferences(void)
 {
     State &s = state();
@@ -429,16 +478,16 @@ void translation_initpreferences(void)
                        reinterpret_cast<method>(pref_get), reinterpret_cast<method>(pref_set), 0);
     ruvclass *c = preferences_class();
     class_attr_addattr_parse(c, "translation", "basic", gensym("long"), 0, "1");
-    std::vector<atom> values;
-    std::vector<std::string> texts{display_entry("en", true)};
-    for (const Entry &e : s.entries) texts.push_back(display_entry(e.name->name, false));
-    for (const std::string &t : texts) {
-        atom a;
-        atom_setsym(&a, gensym(t.c_str()));
-        values.push_back(a);
+    {
+        std::lock_guard guard(s.choices_lock);
+        s.choice_codes = {"en"};
+        s.choices_held.clear();
+        for (const Entry &e : s.entries) s.choice_codes.push_back(e.name->name);
     }
-    class_attr_addattr_atoms(c, "translation", "enumvals", gensym("atom"), 0,
-                             static_cast<long>(values.size()), values.data());
+    object *choices = attribute_new("enumvals", gensym("atom"), 0, reinterpret_cast<method>(choices_get),
+                                    reinterpret_cast<method>(choices_set));
+    if (choices && class_attr_addattr(c, gensym("translation"), choices) != RUV_ERR_NONE)
+        object_free(choices);
 }
 
 void translation_getpreferredlanguage(char **code, char **name)

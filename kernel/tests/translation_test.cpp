@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +17,13 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "ruv/atom.h"
+#include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "test_files.h"
 
 namespace {
@@ -92,6 +97,36 @@ TEST(Translation, ChosenTranslationChild)
     ASSERT_EQ(preferences_getinfo(gensym("translation"), &type, &label, &style, &category, nullptr), 0);
     EXPECT_EQ(label, gensym("Langue"));
     EXPECT_EQ(preferences_getsym(gensym("translation")), gensym("fr"));
+
+    // The language choices: English first, then each translation, by their names in
+    // the messages locale; choices stored later are what is read back.
+    {
+        long count = 0;
+        atom *values = nullptr;
+        ASSERT_EQ(object_attr_attr_getvalueof(preferences_object(), gensym("translation"), gensym("enumvals"),
+                                              &count, &values),
+                  0);
+        std::vector<std::string> choices;
+        for (long i = 0; i < count; i++) choices.push_back(atom_getsym(values + i)->name);
+        sysmem_freeptr(values);
+        ASSERT_EQ(choices.size(), 3u);
+        EXPECT_EQ(choices[0], "\"English (en)\"");
+        std::sort(choices.begin() + 1, choices.end());
+        EXPECT_EQ(choices[1], " \"French (fr)\"");
+        EXPECT_EQ(choices[2], " \"German (de)\"");
+        atom one;
+        atom_setsym(&one, gensym("only"));
+        ASSERT_EQ(object_attr_attr_setvalueof(preferences_object(), gensym("translation"), gensym("enumvals"),
+                                              1, &one),
+                  0);
+        count = 0;
+        values = nullptr;
+        object_attr_attr_getvalueof(preferences_object(), gensym("translation"), gensym("enumvals"), &count,
+                                    &values);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(atom_getsym(values), gensym("only"));
+        sysmem_freeptr(values);
+    }
 
     {
         ConsoleCapture cap;
