@@ -326,8 +326,8 @@ TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_NE(maps.find("libruv.so"), std::string::npos) << maps;
     for (const char *library :
-         {"libcrypto.so", "libicui18n.so", "libpng16.so", "libjpeg.so", "libfreetype.so", "libfontconfig.so",
-          "libexpat.so", "libpcre2-8.so", "libyaml-0.so"})
+         {"libcrypto.so", "libicuuc.so", "libicui18n.so", "libpng16.so", "libjpeg.so", "libfreetype.so",
+          "libfontconfig.so", "libexpat.so", "libpcre2-8.so", "libyaml-0.so"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
 }
 
