@@ -325,12 +325,16 @@ void TextfieldComponent::updateComponentBounds(bool marginsChanged)
     // The box fits its width to the measured text exactly, but the editor keeps room
     // for its caret at the right edge and would wrap the last word onto a line the
     // box does not show: the editing area reaches up to 3 units into the right margin.
+    // The editor's caret room is in pixels, so under a small zoom the reach is at least
+    // 3 pixels (still inside the box's own margin around its rectangle).
     const double right = m[2] >= 3 ? m[2] - 3 : m[2];
     const double width = w - 2 * BoxComponent::kMargin - m[0] - right;
     const double height = h - 2 * BoxComponent::kMargin - m[1] - m[3];
+    const double reachPixels = (m[2] - right) * zoom;
+    const double extraPixels = m[2] >= 3 && reachPixels < 3 ? 3 - reachPixels : 0;
     const int left = margin + static_cast<int>(std::lround(m[0] * zoom));
     const int top = margin + static_cast<int>(std::lround(m[1] * zoom));
-    setBounds(left, top, std::max(0, static_cast<int>(std::lround(width * zoom))),
+    setBounds(left, top, std::max(0, static_cast<int>(std::lround(width * zoom + extraPixels))),
               std::max(0, static_cast<int>(std::lround(height * zoom))));
 }
 

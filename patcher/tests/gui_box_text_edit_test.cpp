@@ -646,7 +646,7 @@ TEST_F(GuiBoxTextEdit, EveryWordTypedIntoANewObjectBoxStaysInSightBeforeReturn)
     struct Case {
         double zoom, x, y;
     };
-    for (const Case &k : {Case{1.0, 20, 30}, Case{1.5, 20, 60}, Case{2.0, 20, 100}}) {
+    for (const Case &k : {Case{1.0, 20, 30}, Case{1.5, 20, 60}, Case{2.0, 20, 100}, Case{0.5, 20, 150}}) {
         const double zoom = k.zoom;
         object_attr_setfloat(view, S("zoomfactor"), zoom);
         click_canvas(k.x, k.y, 0, 1);
