@@ -131,6 +131,7 @@ TEST_F(GuiPatcherTabs, OneWindowShowsTheTabBarAndAClickedTabShowsItsSubpatchersC
     // In the canvas's place, with the toolbars around it as before.
     EXPECT_EQ(tabs->getParentComponent(), &frame->getFocusContainer());
     EXPECT_EQ(tabs->getY(), frame->getToolbarLayoutHeight(PatcherFrameToolbar::top));
+    EXPECT_TRUE(frame->topBarsCoverTabs()) << "the top toolbar's captions draw their side lines over tabs";
     EXPECT_EQ(object_attr_getlong(patcher, S("numviews")), 1) << "the root tab shows the window's own view";
     EXPECT_EQ(tabs->getCurrentContentComponent(), canvas);
     EXPECT_EQ(current_view(), view);
@@ -207,6 +208,7 @@ TEST_F(GuiPatcherTabs, TheTabsFollowTheListAndTheCanvasComesBackWithoutThem)
     EXPECT_TRUE(canvas->isShowing());
     EXPECT_EQ(canvas->getY(), frame->getToolbarLayoutHeight(PatcherFrameToolbar::top));
     EXPECT_EQ(current_view(), view);
+    EXPECT_FALSE(frame->topBarsCoverTabs());
 
     // And the tabs come back with the first subpatcher shown on a tab.
     object_attr_setlong(sub(patcher, "obj-4"), S("showontab"), 1);
@@ -243,6 +245,21 @@ TEST_F(GuiPatcherTabs, TheKeyboardFocusComesBackToWhereItWasInATab)
     EXPECT_FALSE(field->hasKeyboardFocus(false));
     tabs->setCurrentTabIndex(2);
     EXPECT_TRUE(field->hasKeyboardFocus(false));
+}
+
+TEST_F(GuiPatcherTabs, AQuestionMarkTabOpensItsMenuInsteadOfBeingSelected)
+{
+    object_attr_setsym(sub(patcher, "obj-2"), S("title"), S("?"));
+    open();
+    PatcherTabbedComponent *tabs = frame->getTabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->getTabNames()[2], "?");
+    juce::TabBarButton &question = *tabs->getTabbedButtonBar().getTabButton(2);
+    click(question);
+    ruvtest::run_loop(30);
+    EXPECT_EQ(tabs->getCurrentTabIndex(), 0);
+    click(*tabs->getTabbedButtonBar().getTabButton(3));
+    EXPECT_EQ(tabs->getCurrentTabIndex(), 3) << "the other tabs select as ever";
 }
 
 }  // namespace

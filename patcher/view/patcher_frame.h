@@ -224,8 +224,8 @@ public:
 
     bool isAnimating() const { return windowAnimating_ || contentAnimating_; }
     bool isWindowAnimating() const { return windowAnimating_; }
-    // Whether bars lie under the top toolbar (its captions then draw side lines).
-    bool topBarsCoverTabs() const { return isFindVisible() || isFormatPaletteVisible(); }
+    // Whether tabs or bars lie under the top toolbar (its captions then draw side lines).
+    bool topBarsCoverTabs() const { return tabs_ || isFindVisible() || isFormatPaletteVisible(); }
     void cancelCurrentWindowAnimation();
 
     void layout(int drawerWidthOverride);
