@@ -72,13 +72,48 @@ juce::Point<float> through(const juce::AffineTransform &t, double x, double y)
     return juce::Point<float>(static_cast<float>(x), static_cast<float>(y)).transformedBy(t);
 }
 
+// The path's one closed upright rectangle (as jgraphics_rectangle lays it out), when
+// that is all it holds.
+bool upright_rectangle(const juce::Path &path, juce::Rectangle<float> &out)
+{
+    juce::Point<float> corners[5];
+    int n = 0;
+    bool closed = false;
+    for (juce::Path::Iterator it(path); it.next();) {
+        if (closed) return false;
+        if (it.elementType == juce::Path::Iterator::startNewSubPath && n == 0)
+            corners[n++] = {it.x1, it.y1};
+        else if (it.elementType == juce::Path::Iterator::lineTo && n > 0 && n < 5)
+            corners[n++] = {it.x1, it.y1};
+        else if (it.elementType == juce::Path::Iterator::closePath)
+            closed = true;
+        else
+            return false;
+    }
+    if (!closed || n < 4 || (n == 5 && corners[4] != corners[0])) return false;
+    const juce::Point<float> *c = corners;
+    const bool across = c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
+    const bool down = c[0].x == c[1].x && c[1].y == c[2].y && c[2].x == c[3].x && c[3].y == c[0].y;
+    if (!across && !down) return false;
+    out = juce::Rectangle<float>::leftTopRightBottom(std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y),
+                                                     std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y));
+    return true;
+}
+
 void fill(t_jgraphics *g, double alpha, bool preserve)
 {
     t_jgraphics_state *s = g->state;
     if (juce::Graphics *toolkit = toolkit_of(g)) {
         g->path.setUsingNonZeroWinding(s->fill_rule == JGRAPHICS_FILL_RULE_WINDING);
         apply_source(s, *toolkit, alpha);
-        toolkit->fillPath(g->path, s->device_transform);
+        // An upright rectangle is filled as one: the toolkit then builds no edge table
+        // from a path, the commonest fill of box painting.
+        const juce::AffineTransform &d = s->device_transform;
+        juce::Rectangle<float> r;
+        if (d.mat01 == 0 && d.mat10 == 0 && upright_rectangle(g->path, r))
+            toolkit->fillRect(r.transformedBy(d));
+        else
+            toolkit->fillPath(g->path, s->device_transform);
     }
     if (!preserve) g->path.clear();
 }

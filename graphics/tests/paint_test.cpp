@@ -3,6 +3,7 @@
 // and the fast whole-pixel operations; read back from small surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "surface_pixels.h"
@@ -47,6 +48,61 @@ TEST(Fill, PaintCoversTheClip)
     jgraphics_restore(c.g);
     jgraphics_paint(c.g);
     EXPECT_TRUE(pixel_near(c.surface, 15, 15, kGreen));
+}
+
+// Upright rectangles are filled as rectangles, other shapes as paths: a rectangle must
+// come out as the same rectangle laid out as a general path (one more point on its top
+// edge) does, at fractions of pixels, scaled, mirrored and with the corners given in
+// any order.
+TEST(Fill, RectanglesComeOutAsTheSameShapeFilledAsAPath)
+{
+    struct Case {
+        const char *name;
+        double x, y, w, h, sx, sy;
+    };
+    const Case cases[] = {
+        {"whole pixels", 2, 3, 10, 6, 1, 1},
+        {"fractions", 2.3, 3.6, 10.2, 5.7, 1, 1},
+        {"negative size", 14.4, 11.2, -9.3, -6.1, 1, 1},
+        {"zoomed out", 9.3, 13.8, 41.1, 22.7, 0.25, 0.25},
+        {"zoomed in", 1.1, 2.3, 7.4, 4.9, 2.5, 1.5},
+        {"mirrored", -18.2, 3.1, 11.5, 6.4, -1, 1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas rectangle(30, 30), path(30, 30);
+        for (Canvas *c : {&rectangle, &path}) {
+            jgraphics_set_source_rgba(c->g, 0.2, 0.6, 0.9, 0.8);
+            jgraphics_scale(c->g, k.sx, k.sy);
+        }
+        jgraphics_rectangle(rectangle.g, k.x, k.y, k.w, k.h);
+        jgraphics_fill(rectangle.g);
+        const double left = std::min(k.x, k.x + k.w), right = std::max(k.x, k.x + k.w);
+        const double top = std::min(k.y, k.y + k.h), bottom = std::max(k.y, k.y + k.h);
+        jgraphics_move_to(path.g, left, top);
+        jgraphics_line_to(path.g, (left + right) / 2, top);
+        jgraphics_line_to(path.g, right, top);
+        jgraphics_line_to(path.g, right, bottom);
+        jgraphics_line_to(path.g, left, bottom);
+        jgraphics_close_path(path.g);
+        jgraphics_fill(path.g);
+        // Edge pixels may round a level apart: compared as stored, premultiplied.
+        const juce::Image::BitmapData got(rectangle.surface->image, juce::Image::BitmapData::readOnly),
+            want(path.surface->image, juce::Image::BitmapData::readOnly);
+        int inked = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const auto *p = reinterpret_cast<const juce::PixelARGB *>(got.getPixelPointer(x, y));
+                const auto *q = reinterpret_cast<const juce::PixelARGB *>(want.getPixelPointer(x, y));
+                if (q->getAlpha() > 0) ++inked;
+                EXPECT_TRUE(std::abs(p->getAlpha() - q->getAlpha()) <= 2 &&
+                            std::abs(p->getRed() - q->getRed()) <= 2 &&
+                            std::abs(p->getGreen() - q->getGreen()) <= 2 &&
+                            std::abs(p->getBlue() - q->getBlue()) <= 2)
+                    << "at (" << x << ", " << y << ")";
+            }
+        EXPECT_GT(inked, 0) << "the shape is in sight";
+    }
 }
 
 TEST(Gradient, StaysWhereItWasSet)

@@ -94,10 +94,12 @@ void PatcherLayerComponent::PatcherLayerComponentImage::paint(juce::Graphics &g)
                                             .transformedBy(juce::AffineTransform::scale(scale_))
                                             .getSmallestIntegerContainer();
     const int iw = std::max(1, pixels.getWidth()), ih = std::max(1, pixels.getHeight());
+    bool cleared = false;
     if (!image_.isValid() || image_.getWidth() != iw || image_.getHeight() != ih) {
         image_ =
             juce::Image(owner_.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, iw, ih, !owner_.isOpaque());
         validArea_.clear();
+        cleared = !owner_.isOpaque();
     }
     if (area.isEmpty()) {
         validArea_.clear();
@@ -116,7 +118,8 @@ void PatcherLayerComponent::PatcherLayerComponentImage::paint(juce::Graphics &g)
             validArea_.clear();
         else
             for (const juce::Rectangle<int> &r : validArea_) lg.excludeClipRectangle(r);
-        if (!owner_.isOpaque()) {
+        // A new image is clear already: clearing it again costs a pass over every pixel.
+        if (!owner_.isOpaque() && !cleared) {
             lg.setFill(juce::Colours::transparentBlack);
             lg.fillRect(area, true);
             lg.setFill(juce::Colours::black);
