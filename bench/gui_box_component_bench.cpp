@@ -129,6 +129,8 @@ void BM_RepaintWithValidCaches(benchmark::State &state)
         return;
     }
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    // The boxes' images fill on the first paint, the layer's image on the second.
+    paint_window(*c->window, image);
     paint_window(*c->window, image);
     for (auto _ : state) {
         const auto t0 = clock_type::now();

@@ -173,8 +173,13 @@ void BM_FullRepaint(benchmark::State &state)
         return;
     }
     // The whole window painted into an image the size of the window, as the window's
-    // peer paints it (software renderer).
+    // peer paints it (software renderer), once first: the box layers make their
+    // images on the second paint.
     juce::Image image(juce::Image::ARGB, 1200, 900, true);
+    {
+        juce::Graphics g(image);
+        o->window->paintEntireComponent(g, false);
+    }
     for (auto _ : state) {
         const int before = o->window->paints;
         const auto t0 = clock_type::now();
@@ -250,7 +255,8 @@ void BM_FullRepaintWithCordImage(benchmark::State &state)
         juce::Graphics g(image);
         o->window->paintEntireComponent(g, false);
     };
-    paint();  // the caches fill
+    paint();  // the caches fill: the boxes' and cords' images, then the box layers' images
+    paint();
     for (auto _ : state) {
         const auto t0 = clock_type::now();
         paint();
@@ -374,7 +380,8 @@ void BM_RepaintAfterOneBoxMoved(benchmark::State &state)
         return r.expanded(2);
     };
     juce::Image image(juce::Image::ARGB, 1200, 900, true);
-    {
+    // The box layers make their images on the second paint.
+    for (int i = 0; i < 2; ++i) {
         juce::Graphics g(image);
         o->window->paintEntireComponent(g, false);
     }

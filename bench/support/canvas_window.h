@@ -1,6 +1,6 @@
 // A patcher's canvas in a window of its own for GUI benchmarks: the patcher made from
 // document text, its view, the canvas shown in a paint-counting window and painted
-// once before the benchmark starts.
+// twice before the benchmark starts, so that every cache is filled.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -77,7 +77,11 @@ inline std::unique_ptr<CanvasWindow> open_canvas_window(const std::string &text,
     object_method(o->view, gensym("patchercomponent"), &o->canvas);
     if (!o->canvas) return nullptr;
     o->window = std::make_unique<PaintWindow>(*o->canvas);
-    return show_until_painted(*o->window, width, height) ? std::move(o) : nullptr;
+    if (!show_until_painted(*o->window, width, height)) return nullptr;
+    // The box layers make their images on the second paint.
+    o->window->repaint();
+    paint_now(*o->window);
+    return o;
 }
 
 }  // namespace ruvbench

@@ -497,6 +497,68 @@ TEST_F(GuiCanvasPaint, ALayerWithFewChildrenInViewKeepsNoImageAndPaintsThemDirec
     layer.setBufferLayerToImage(false);
 }
 
+TEST_F(GuiCanvasPaint, ALayerMakingItsImageFromTheSecondPaintPaintsItsChildrenDirectlyFirst)
+{
+    // The first draw paints the children straight into the parent and keeps no image;
+    // the second makes the image, after which a draw paints nothing again. An image
+    // dropped (the canvas out of sight) starts over.
+    struct Counter : juce::Component {
+        void paint(juce::Graphics &g) override
+        {
+            ++paints;
+            g.fillAll(juce::Colours::red);
+        }
+        int paints = 0;
+    };
+    juce::Component parent;
+    parent.setSize(200, 100);
+    PatcherLayerComponent layer;
+    parent.addAndMakeVisible(layer);
+    layer.setBounds(0, 0, 400, 400);
+    Counter children[3];
+    for (int i = 0; i < 3; ++i) {
+        layer.addAndMakeVisible(children[i]);
+        children[i].setBounds(10 + 40 * i, 10, 30, 30);
+    }
+    layer.setBufferLayerToImage(true);
+    layer.setImageFromSecondPaint(true);
+    auto *cache = layer.getLayerImage();
+    juce::Image out(juce::Image::ARGB, 200, 100, true);
+    auto draw = [&] {
+        out.clear(out.getBounds());
+        juce::Graphics g(out);
+        parent.paintEntireComponent(g, true);
+    };
+    auto counts = [&] {
+        std::vector<int> n;
+        for (auto &c : children) n.push_back(c.paints);
+        return n;
+    };
+    struct Step {
+        const char *what;
+        bool drop;
+        std::vector<int> painted;
+        bool image;
+    };
+    const Step steps[] = {
+        {"first draw: directly", false, {1, 1, 1}, false},
+        {"second draw: into the image", false, {2, 2, 2}, true},
+        {"third draw: from the image", false, {2, 2, 2}, true},
+        {"after the image is dropped: directly", true, {3, 3, 3}, false},
+        {"then into the image again", false, {4, 4, 4}, true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.drop) cache->releaseResources();
+        draw();
+        EXPECT_EQ(counts(), s.painted);
+        EXPECT_EQ(cache->getImage().isValid(), s.image);
+        EXPECT_EQ(out.getPixelAt(60, 20), juce::Colours::red);
+        EXPECT_EQ(out.getPixelAt(45, 20).getAlpha(), 0);
+    }
+    layer.setBufferLayerToImage(false);
+}
+
 TEST_F(GuiCanvasPaint, AScrolledLayerIsDrawnWhereItsChildrenAreNow)
 {
     // A row of children wider than the parent that shows part of it, scrolled by

@@ -40,6 +40,7 @@ bool PatcherLayerComponent::PatcherLayerComponentImage::invalidate(const juce::R
 void PatcherLayerComponent::PatcherLayerComponentImage::releaseResources()
 {
     image_ = juce::Image();
+    paintedDirectly_ = false;
 }
 
 juce::Rectangle<int> PatcherLayerComponent::PatcherLayerComponentImage::getBoundsOfChildComponents() const
@@ -84,6 +85,12 @@ void PatcherLayerComponent::PatcherLayerComponentImage::paint(juce::Graphics &g)
     scale_ = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (const int fewest = owner_.getFewestChildrenForImage(); fewest > 0 && countChildrenInView() < fewest) {
         image_ = juce::Image();
+        validArea_.clear();
+        owner_.paintEntireComponent(g, false);
+        return;
+    }
+    if (owner_.getImageFromSecondPaint() && !image_.isValid() && !paintedDirectly_) {
+        paintedDirectly_ = true;
         validArea_.clear();
         owner_.paintEntireComponent(g, false);
         return;

@@ -89,6 +89,9 @@ PatcherComponent::PatcherComponent(object *patcher, object *view)
     getPatchlineLayer()->setBufferLayerToImage(true);
     getBackgroundBoxLayer()->setFewestChildrenForImage(kFewestBoxesForLayerImage);
     getBoxLayer()->setFewestChildrenForImage(kFewestBoxesForLayerImage);
+    // Boxes keep images of their own: their layers' images can wait for a second paint.
+    getBackgroundBoxLayer()->setImageFromSecondPaint(true);
+    getBoxLayer()->setImageFromSecondPaint(true);
     zoom_ = std::make_unique<ZoomController>(*this, *world_);
     boxSelection_.setOwner(this);
     lineSelection_.setOwner(this);

@@ -69,6 +69,8 @@ public:
 
     private:
         juce::Image image_;
+        // Whether the children were painted directly while there was no image.
+        bool paintedDirectly_ = false;
         juce::RectangleList<int> validArea_;
         PatcherLayerComponent &owner_;
         // Where the image's top-left corner lies in the layer: the image's pixels
@@ -88,9 +90,16 @@ public:
     // and drawing an image of the whole visible layer. 0 caches always.
     void setFewestChildrenForImage(int count) { fewestChildrenForImage_ = count; }
     int getFewestChildrenForImage() const { return fewestChildrenForImage_; }
+    // On: a cache without an image paints the children directly once and makes its
+    // image on the next paint. Children that keep images of their own then draw the
+    // first paint once instead of twice (into the layer's image, then from it), and a
+    // window that is painted only once never holds the layer's image.
+    void setImageFromSecondPaint(bool on) { imageFromSecondPaint_ = on; }
+    bool getImageFromSecondPaint() const { return imageFromSecondPaint_; }
 
 private:
     int fewestChildrenForImage_ = 0;
+    bool imageFromSecondPaint_ = false;
 };
 
 class RUV_API PatcherContentComponent : public juce::Component, public juce::TooltipClient {
