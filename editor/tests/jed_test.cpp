@@ -278,13 +278,23 @@ TEST_F(Jed, SavingWritesLineFeedsNamesTheEditorAndReopensAsText)
     EXPECT_EQ(object_attr_getsym(reopened, S("title")), S("notes.txt"));
 }
 
-TEST_F(Jed, AFileThatCannotBeReadOpensNoEditor)
+TEST_F(Jed, AFileThatCannotBeReadAsTextOpensNoEditor)
 {
-    ConsoleCapture capture;
-    EXPECT_EQ(jed_openfile("missing.txt", ruvtest::folder_id(folder_)), -1);
-    const std::vector<std::string> texts = capture.texts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back().rfind("missing.txt: can't open, error ", 0), 0u) << texts.back();
+    ruvtest::write_file(folder_ / "binary.dat", std::string("\x00\x01\x02\xff\x00 data", 10));
+    struct Case {
+        const char *name;
+        const char *error;  // the start of the last console line
+    } const cases[] = {{"missing.txt", "missing.txt: can't open, error "},
+                       {"binary.dat", "binary.dat: can't open as text: the file holds binary data"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture capture;
+        EXPECT_EQ(jed_openfile(c.name, ruvtest::folder_id(folder_)), -1);
+        const std::vector<std::string> texts = capture.texts();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().rfind(c.error, 0), 0u) << texts.back();
+        EXPECT_EQ(find_editor_of(folder_ / c.name, nullptr), nullptr);
+    }
 }
 
 TEST_F(Jed, AFailedSaveKeepsDirtyButTakesTheNewName)
@@ -345,6 +355,8 @@ TEST_F(Jed, ScrollAndSelectLineSelectTheirRanges)
         {"scroll", 10, 15, 10, 10},  // ... or the first when that is larger
         {"selectline", 0, 0, 0, 36},    {"selectline", 2, 0, 37, 43},
         {"selectline", 3, 0, 44, 1044},  // at most 1000 characters of a line
+        {"scroll", -5, 3, 0, 8},         // out of the text: held to it
+        {"scroll", 5, 100000, 5, 1245}, {"selectline", 9999, 0, 1245, 1245},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.message) + " " + std::to_string(c.a));

@@ -164,6 +164,12 @@ long jed_openfile(const char *name, short path)
         text = nullptr;
     }
     if (!text) return -1;
+    // A zero byte would end the text there, and saving would cut the file short.
+    if (std::memchr(*text, 0, (size_t)size)) {
+        object_error(nullptr, "%s: can't open as text: the file holds binary data", name);
+        sysmem_freehandle(text);
+        return -1;
+    }
     // Zero-terminated, whatever the reader left after the text.
     if (sysmem_resizehandle(text, size + 1) != 0) {
         sysmem_freehandle(text);
