@@ -629,6 +629,26 @@ TEST_F(GuiCanvasPaint, TheViewsImagesShowNoSelectionAndLeaveZoomAndSelectionAsTh
         EXPECT_EQ(object_method(view, S("getzoomedimage"), &area, &bad), nullptr);
         EXPECT_EQ(console.texts(1), std::vector<std::string>{"image scale must be a number greater than 0"});
     }
+    // Images too large to hold are refused before the canvas zooms: over 1 GB of
+    // pixels, or a scale whose zoomed canvas would pass its integer coordinates.
+    struct TooLarge {
+        rect area;
+        double scale;
+        const char *message;
+    } tooLarge[] = {
+        {{0, 0, 1e6, 1e6}, 1, "getimage: a 1000000 by 1000000 image is too large"},
+        {{0, 0, 100, 80}, 1e4, "getzoomedimage: a 1000000 by 800000 image is too large"},
+        {{0, 0, 0.001, 0.001}, 1e7, "getzoomedimage: a 10000 by 10000 image is too large"},
+    };
+    for (TooLarge &k : tooLarge) {
+        SCOPED_TRACE(k.message);
+        ConsoleCapture console;
+        void *image = k.scale == 1 ? object_method(view, S("getimage"), &k.area)
+                                   : object_method(view, S("getzoomedimage"), &k.area, &k.scale);
+        EXPECT_EQ(image, nullptr);
+        EXPECT_EQ(console.texts(1), std::vector<std::string>{k.message});
+        EXPECT_DOUBLE_EQ(canvas->getZoomFactor(), 1.5);
+    }
 
     // Only the selection: the others are hidden while the picture is taken, and
     // every flag and the selection are as before afterwards.

@@ -1,6 +1,9 @@
 // Images of a canvas: its content painted into a new image with no selection shown,
 // optionally of the selection alone, and the view's "getimage" and "getzoomedimage",
-// which render an area at a scale into an image surface of the drawing API.
+// which render an area at a scale into an image surface of the drawing API, and the one
+// bound on the size of every image a view makes.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +18,34 @@
 #include "ruv/symbol.h"
 
 namespace {
+
+// An image of more pixels than this (1 GB) is refused rather than allocated, and no
+// side of the zoomed canvas may pass what its integer coordinates hold.
+constexpr double kMaxImagePixels = 256.0 * 1024 * 1024;
+constexpr double kMaxZoomedSide = INT_MAX / 4.0;
+
+void say_too_large(const char *what, double w, double h)
+{
+    error("%s: a %.0f by %.0f image is too large", what, std::ceil(w), std::ceil(h));
+}
+
+// Whether the canvas can render the area (null or empty: all of it) at the scale; a
+// console error when not. Asked before zooming, since the zoom itself resizes the canvas.
+bool fits(PatcherComponent *canvas, const rect *area, double scale, const char *what)
+{
+    const double zoom = canvas->getZoomFactor();
+    const PatcherContentComponent *content = canvas->getContentComponent();
+    const double canvasWidth = content ? content->getWidth() / zoom : 0;
+    const double canvasHeight = content ? content->getHeight() / zoom : 0;
+    const bool whole = !area || !(area->width > 0 && area->height > 0);
+    const double w = (whole ? canvasWidth : area->width) * scale,
+                 h = (whole ? canvasHeight : area->height) * scale;
+    if (!(std::max(canvasWidth, canvasHeight) * scale <= kMaxZoomedSide)) {
+        say_too_large(what, w, h);
+        return false;
+    }
+    return patcherview_image_size_allowed(what, w, h);
+}
 
 // The "hidden" flags of every box and cord, to be put back after the snapshot.
 struct HiddenState {
@@ -76,8 +107,16 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     return image;
 }
 
+bool patcherview_image_size_allowed(const char *what, double w, double h)
+{
+    // Written so that a size that is not a number is refused too.
+    if (w * h <= kMaxImagePixels) return true;
+    say_too_large(what, w, h);
+    return false;
+}
+
 t_jsurface *patcherview_dogetimage_ex(patcherview *x, const rect *r, double scale, bool selectedOnly,
-                                      bool noFade)
+                                      bool noFade, const char *what)
 {
     if (!x || !x->canvas) return nullptr;
     if (!std::isfinite(scale) || scale <= 0) {
@@ -85,6 +124,7 @@ t_jsurface *patcherview_dogetimage_ex(patcherview *x, const rect *r, double scal
         return nullptr;
     }
     PatcherComponent *canvas = x->canvas;
+    if (!fits(canvas, r, scale, what)) return nullptr;
     const double zoom = canvas->getZoomFactor();
     canvas->ZoomTo(scale);
     juce::Rectangle<double> area;
@@ -98,14 +138,14 @@ namespace {
 
 t_jsurface *view_getimage(patcherview *x, rect *r)
 {
-    return patcherview_dogetimage_ex(x, r, 1.0, false, false);
+    return patcherview_dogetimage_ex(x, r, 1.0, false, false, "getimage");
 }
 
 // The kernel's call forms carry pointer-sized words, so the scale comes by address.
 t_jsurface *view_getzoomedimage(patcherview *x, rect *r, double *scale)
 {
     if (!scale) return nullptr;
-    return patcherview_dogetimage_ex(x, r, *scale, false, false);
+    return patcherview_dogetimage_ex(x, r, *scale, false, false, "getzoomedimage");
 }
 
 }  // namespace

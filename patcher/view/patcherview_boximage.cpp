@@ -15,8 +15,6 @@
 namespace {
 
 constexpr double kBoxImageScale = 4.0;
-// An image of more pixels than this (1 GB) is refused rather than allocated.
-constexpr double kMaxBoxImagePixels = 256.0 * 1024 * 1024;
 
 t_jsurface *view_getboximage(patcherview *x, object *box, rect *area)
 {
@@ -24,10 +22,7 @@ t_jsurface *view_getboximage(patcherview *x, object *box, rect *area)
     if (!canvas || !box || !area) return nullptr;
     const double w = std::round(kBoxImageScale * area->width), h = std::round(kBoxImageScale * area->height);
     if (!std::isfinite(w) || !std::isfinite(h) || w < 1 || h < 1) return nullptr;
-    if (w * h > kMaxBoxImagePixels) {
-        error("getboximage: a %.0f by %.0f image is too large", w, h);
-        return nullptr;
-    }
+    if (!patcherview_image_size_allowed("getboximage", w, h)) return nullptr;
     const double zoom = canvas->getZoomFactor();
     PatcherViewport *viewport = canvas->getViewport();
     const juce::Point<int> scroll = viewport ? viewport->getViewPosition() : juce::Point<int>();

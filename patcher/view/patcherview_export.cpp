@@ -2,7 +2,6 @@
 // boxes or of the selection at a resolution given in dots per inch, and the PNG file
 // written from it (the resolution recorded in the file), named by the caller or
 // through the save panel.
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,10 +30,6 @@ constexpr long kScreenDpi = 72;
 // The name field of a file name given by the caller; a longer one is refused, never
 // written under a cut name.
 constexpr size_t kMaxExportName = 512;
-// An image of more pixels than this (1 GB) is refused rather than allocated, and no
-// side of the zoomed canvas may pass what its integer coordinates hold.
-constexpr double kMaxExportPixels = 256.0 * 1024 * 1024;
-constexpr double kMaxZoomedSide = INT_MAX / 4.0;
 
 // A resolution below 1 means the preference; a preference below 1 the screen's.
 long export_dpi(long dpi)
@@ -65,22 +60,6 @@ struct Selection {
     Selection &operator=(const Selection &) = delete;
 };
 
-// Whether the canvas can render the area at the scale; a console error when not.
-bool fits(PatcherComponent *canvas, const rect &area, double scale)
-{
-    const double zoom = canvas->getZoomFactor();
-    const PatcherContentComponent *content = canvas->getContentComponent();
-    const double canvasWidth = content ? content->getWidth() / zoom : 0;
-    const double canvasHeight = content ? content->getHeight() / zoom : 0;
-    const double w = has_area(area) ? area.width : canvasWidth,
-                 h = has_area(area) ? area.height : canvasHeight;
-    if (std::max(canvasWidth, canvasHeight) * scale <= kMaxZoomedSide &&
-        w * scale * h * scale <= kMaxExportPixels)
-        return true;
-    error("export image: a %.0f by %.0f image is too large", std::ceil(w * scale), std::ceil(h * scale));
-    return false;
-}
-
 }  // namespace
 
 t_jsurface *patcherview_getexportimagesurface_ex(object *view, long dpi, long count, atom *boxes,
@@ -105,8 +84,8 @@ t_jsurface *patcherview_getexportimagesurface_ex(object *view, long dpi, long co
                 r = span;
         }
     }
-    if (!fits(x->canvas, r, scale)) return nullptr;
-    return patcherview_dogetimage_ex(x, has_area(r) ? &r : nullptr, scale, selectedonly != 0, nofade != 0);
+    return patcherview_dogetimage_ex(x, has_area(r) ? &r : nullptr, scale, selectedonly != 0, nofade != 0,
+                                     "export image");
 }
 
 void patcherview_doexportimage(object *view, symbol *filename, long dpi, rect r)

@@ -96,12 +96,16 @@ void patcherview_register_geometry(struct ruvclass *c);
 void patcherview_register_group_methods(struct ruvclass *c);
 // File drags handed to the view's owner.
 void patcherview_register_filedrag_methods(struct ruvclass *c);
-// The area r of the canvas (null: all of it) rendered at the scale into a new image
-// surface, with only the selected boxes and the cords between them when selectedOnly
-// is set; the zoom comes back as it was. Null without a canvas or for an empty image;
-// a console error for a scale that is not a number greater than 0.
+// The area r of the canvas (null or empty: all of it) rendered at the scale into a new
+// image surface, with only the selected boxes and the cords between them when
+// selectedOnly is set; the zoom comes back as it was. Null without a canvas or for an
+// empty image; null and a console error for a scale that is not a number greater than
+// 0, or for an image too large to make ("<what>: a W by H image is too large").
 struct _jsurface *patcherview_dogetimage_ex(patcherview *x, const rect *r, double scale, bool selectedOnly,
-                                            bool noFade);
+                                            bool noFade, const char *what);
+// Whether an image of w by h pixels may be made: one of more than 1 GB is refused with
+// the console error "<what>: a W by H image is too large".
+bool patcherview_image_size_allowed(const char *what, double w, double h);
 // "getboximage".
 void patcherview_register_boximage(struct ruvclass *c);
 // The commands, their dispatcher and enablers; the view's queued refresh goes with it.
