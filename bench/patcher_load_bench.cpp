@@ -3,10 +3,11 @@
 // boxes from their text, connect, load bangs) and freed, with the heap bytes each box
 // holds while the patcher is open and what is left once it is freed (the allocator's
 // own counters, so the figures do not depend on the machine's load); and saved whole
-// (dictionary, JSON text, temporary file synced and renamed over the document), each
-// save set against the opening of the same document in the same run; milliseconds per
-// thousand boxes for each, so that linear growth shows as a flat column. And the undo
-// manager: pushes, undos and redos of commands of ten invocations.
+// (the JSON text, the temporary file synced and renamed over the document, the folder
+// synced), each save set against the opening of the same document in the same run, and
+// the text alone; milliseconds per thousand boxes for each, so that linear growth shows
+// as a flat column. And the undo manager: pushes, undos and redos of commands of ten
+// invocations.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -181,7 +182,7 @@ void BM_PatcherSave(benchmark::State &state)
         return;
     }
     const std::string saved = "saved_" + std::to_string(boxes) + ".json";
-    double open_ms = 0, dictionary_ms = 0, json_ms = 0, free_ms = 0, save_ms = 0;
+    double open_ms = 0, text_ms = 0, save_ms = 0;
     using clock = std::chrono::steady_clock;
     auto ms = [](clock::time_point a, clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
@@ -202,17 +203,13 @@ void BM_PatcherSave(benchmark::State &state)
             state.SkipWithError("the document did not open");
             return;
         }
-        // The phases of the text apart: the dictionary form, its JSON, freeing it.
-        dictionary *form = dictionary_new();
-        jpatcher_appendtodictionary(p, form);
-        const auto t2 = clock::now();
-        jsonwriter *w = jsonwriter_new();
-        jsonwriter_writedictionary(w, form);
-        object_free(w);
-        const auto t2b = clock::now();
-        object_free(form);
-        const auto t3 = clock::now();
+        // The whole save straight after the opening (the text, the temporary file written
+        // and synced, the rename, the folder synced), then the text alone again.
         const long err = jpatcher_saveto(p, nullptr, saved.c_str(), path, 0);
+        const auto t3 = clock::now();
+        char **text = nullptr;
+        jpatcher_savetohandle(p, &text);
+        if (text) sysmem_freehandle(text);
         const auto t4 = clock::now();
         object_free(p);
         if (err != 0) {
@@ -220,16 +217,12 @@ void BM_PatcherSave(benchmark::State &state)
             return;
         }
         open_ms += ms(t0, t1);
-        dictionary_ms += ms(t1, t2);
-        json_ms += ms(t2, t2b);
-        free_ms += ms(t2b, t3);
-        save_ms += ms(t3, t4);
+        save_ms += ms(t1, t3);
+        text_ms += ms(t3, t4);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["open_ms"] = open_ms / n;
-    state.counters["dictionary_ms"] = dictionary_ms / n;
-    state.counters["json_ms"] = json_ms / n;
-    state.counters["dictionary_free_ms"] = free_ms / n;
+    state.counters["text_ms"] = text_ms / n;
     state.counters["save_ms"] = save_ms / n;
     state.counters["save_over_open"] = save_ms / open_ms;
     state.counters["save_ms_per_1000_boxes"] = save_ms / n / (static_cast<double>(boxes) / 1000.0);

@@ -439,11 +439,19 @@ struct EntryWalk {
     long result;
 };
 
+long write_member(jsonwriter *w, const char *key, const atom *value);
+
 long write_entry(dictionary_entry *e, void *arg)
 {
     auto *walk = static_cast<EntryWalk *>(arg);
-    jsonwriter *w = walk->w;
-    const char *key = e->key ? e->key->name : "";
+    if (write_member(walk->w, e->key ? e->key->name : "", &e->value) != 0) walk->result = -1;
+    return 0;
+}
+
+// One key and its value inside a dictionary being written: the separator from the
+// member before, the indentation, the key, the value.
+long write_member(jsonwriter *w, const char *key, const atom *value)
+{
     const size_t keylen = std::strlen(key);
     const int64_t tabs = w->depth < 0 ? 0 : (w->depth > k_max_tabs ? k_max_tabs : w->depth);
     // The separator, the indentation and a key needing no escape in one piece.
@@ -470,8 +478,7 @@ long write_entry(dictionary_entry *e, void *arg)
         put(w, " : ", 3);
     }
     w->entrywritten = 1;
-    if (write_atom(w, &e->value) != 0) walk->result = -1;
-    return 0;
+    return write_atom(w, value);
 }
 
 long write_dictionary(jsonwriter *w, dictionary *d)
@@ -513,7 +520,24 @@ long write_streamed(jsonwriter *w, atomarray *a, const jsonwriter_stream &s)
         if (i++ > 0) put(w, ", ", 2);
         atom value;
         atom_setobj(&value, element);
-        if (write_atom(w, &value) != 0) result = -1;
+        if (!s.key) {
+            if (write_atom(w, &value) != 0) result = -1;
+        } else if (enter(w, &value)) {
+            // A dictionary of the one key, as write_dictionary writes it (one level of
+            // nesting more, like it).
+            indent(w);
+            put(w, "{\n", 2);
+            ++w->depth;
+            const long saved = w->entrywritten;
+            w->entrywritten = 0;
+            write_member(w, s.key->name, &value);  // as a dictionary's value, never a failure
+            w->entrywritten = saved;
+            --w->depth;
+            put(w, "\n", 1);
+            indent(w);
+            put(w, "}\n", 2);
+            leave(w);
+        }
         s.done(s.arg, element);
     }
     --w->depth;
@@ -711,6 +735,12 @@ long jsonwriter_detachoutput(jsonwriter *w, long flag)
     if (!w) return -1;
     w->detached = flag != 0;
     return 0;
+}
+
+void jsonwriter_reserve(jsonwriter *w, long bytes)
+{
+    if (!usable(w) || bytes <= w->capacity || bytes > JSON_FILE_MAXSIZE) return;
+    if (sysmem_resizehandle(w->output, bytes) == 0) w->capacity = bytes;
 }
 
 void jsonwriter_setstreams(jsonwriter *w, const jsonwriter_stream *streams, long count)

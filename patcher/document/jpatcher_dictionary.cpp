@@ -2,12 +2,14 @@
 // their fixed order (each optional key only when it differs from what a reader
 // assumes), reading it back into a patcher, and pasting the boxes and cords of a
 // dictionary into a patcher. "#PD" is bound to the dictionary being read.
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "kernel/text/json_writer_stream.h"
+#include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -80,11 +82,17 @@ dictionary *box_entry(object *box)
     return entry;
 }
 
-dictionary *line_entry(object *line)
+dictionary *line_savedform(object *line)
 {
     dictionary *inner = dictionary_new();
+    if (inner) object_method(line, jp_syms().appendtodictionary, inner);
+    return inner;
+}
+
+dictionary *line_entry(object *line)
+{
+    dictionary *inner = line_savedform(line);
     if (!inner) return nullptr;
-    object_method(line, jp_syms().appendtodictionary, inner);
     dictionary *entry = dictionary_new();
     if (!entry) {
         object_free(inner);
@@ -112,17 +120,47 @@ struct DeferredSave {
 
 DeferredSave *g_deferred = nullptr;  // while the saved form of a deferring save is made
 
-dictionary *box_entry(object *box);
-dictionary *line_entry(object *line);
+dictionary *line_savedform(object *line);
 
+void prefetch_lines(const void *p, int lines)
+{
+    if (!p) return;
+    const char *c = static_cast<const char *>(p);
+    for (int line = 0; line < lines; ++line) __builtin_prefetch(c + 64 * line);
+}
+
+// In a large patcher the records an entry reads are long out of the caches, and each
+// entry's work is too long for the processor to reach the next entry's records by
+// itself: they are asked for a few entries ahead, and what they point at (read from
+// records asked for before) two entries ahead. Only the patcher's own live boxes and
+// cords are read.
+void prefetch_ahead(const DeferredEntries &e)
+{
+    const size_t n = e.items.size();
+    if (e.next + 4 < n) prefetch_lines(e.items[e.next + 4], e.lines ? 8 : 6);
+    if (e.next + 2 >= n) return;
+    if (e.lines) {
+        const auto *l = reinterpret_cast<const _jpatchline *>(e.items[e.next + 2]);
+        prefetch_lines(l->box1, 2);
+        prefetch_lines(l->box2, 2);
+        prefetch_lines(l->o, 2);
+    } else {
+        const auto *b = reinterpret_cast<const jbox *>(e.items[e.next + 2]);
+        prefetch_lines(b->inner_object, 2);
+        prefetch_lines(b->obex, 2);
+    }
+}
+
+// The saved form of the next box or cord; the writer puts it under its key.
 object *next_entry(void *arg)
 {
     auto *e = static_cast<DeferredEntries *>(arg);
+    prefetch_ahead(*e);
     while (e->next < e->items.size()) {
         object *item = e->items[e->next++];
         if (e->lines ? !jpatchline_valid(item) : !jbox_valid(item)) continue;
-        if (dictionary *entry = e->lines ? line_entry(item) : box_entry(item))
-            return reinterpret_cast<object *>(entry);
+        if (dictionary *form = e->lines ? line_savedform(item) : jbox_savedform(item))
+            return reinterpret_cast<object *>(form);
     }
     return nullptr;
 }
@@ -130,6 +168,15 @@ object *next_entry(void *arg)
 void entry_written(void *, object *entry)
 {
     object_free(entry);
+}
+
+// Room for the text at once: a plain box takes about 250 bytes of it, a cord 130.
+long text_estimate(const DeferredSave &s)
+{
+    const auto count = [](const DeferredEntries &e) {
+        return static_cast<long>(std::min<size_t>(e.items.size(), size_t{1} << 20));
+    };
+    return 4096 + 256 * count(s.boxes) + 128 * count(s.lines);
 }
 
 // Appends an empty array that the writer fills from the entries when the patcher is
@@ -430,7 +477,10 @@ ruv_err jpatcher_writesavedform(jpatcher *x, jsonwriter *w)
         jsonwriter_stream streams[2];
         long n = 0;
         for (DeferredEntries *e : {&deferred.boxes, &deferred.lines})
-            if (e->placeholder) streams[n++] = {e->placeholder, next_entry, entry_written, e};
+            if (e->placeholder)
+                streams[n++] = {e->placeholder, e->lines ? jp_syms().patchline : jp_syms().box, next_entry,
+                                entry_written, e};
+        jsonwriter_reserve(w, text_estimate(deferred));
         jsonwriter_setstreams(w, streams, n);
         err = jsonwriter_writedictionary(w, d);
         jsonwriter_setstreams(w, nullptr, 0);

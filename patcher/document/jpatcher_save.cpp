@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/attr.h"
@@ -57,13 +58,18 @@ void for_saved_tree(jpatcher *x, F fn, int depth = 0)
 
 void mark_saved_tree(jpatcher *x)
 {
-    for_saved_tree(x, [](jpatcher *p) {
+    // The tree is walked once (a walk reads every box); every serial is set before any
+    // patcher tells of its dirty state.
+    std::vector<jpatcher *> tree;
+    for_saved_tree(x, [&tree](jpatcher *p) { tree.push_back(p); });
+    for (jpatcher *p : tree) {
         auto *c = reinterpret_cast<jpatchercontroller *>(p->controller);
         p->savedserial = c ? jpatchercontroller_topserialnumber(c) : 0;
         // The saved file now holds these edits: the editor log follows.
         if (c) undomanager_updatelogfile(jpatchercontroller_getundomanager(c));
-    });
-    for_saved_tree(x, [](jpatcher *p) { jpatcher_updatedirty(p); });
+    }
+    for (jpatcher *p : tree)
+        if (jpatcher_valid(p)) jpatcher_updatedirty(p);
 }
 
 void send_savebangs(jpatcher *x)
