@@ -212,8 +212,9 @@ long jpatcher_saveto(jpatcher *x, object *view, const char *name, short path, lo
 
     x->legacyimport = 0;
     if (x->editedabstraction || samefile || !jpatcher_getparentpatcher(x)) {
-        x->filename = gensym(name);
-        x->path = path;
+        // Through the patcher's own "filename", so that its name, and with it the
+        // window's title, follow the file it now lives in.
+        object_method(x, S("filename"), name, reinterpret_cast<void *>(static_cast<long>(path)));
         jpatcher_patchernotify(x, S("filename"));
         jpatcher_clean(x);
         jpatcher_marksaved(x);

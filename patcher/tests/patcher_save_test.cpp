@@ -247,10 +247,20 @@ TEST_F(SaveTest, ASaveCopyUnderAnotherNameRenamesATopLevelPatcher)
 {
     jpatcher *p = open("doc.json");
     ASSERT_NE(p, nullptr);
+    object *view = patcher_test::recordingview_new(1);
+    jpatcher_linkview(p, view);
+    patcher_test::recordingview_notices(view).clear();
     ASSERT_EQ(jpatcher_saveto(p, nullptr, "copy.json", path, 0), 0);
     EXPECT_EQ(jpatcher_get_filename(reinterpret_cast<object *>(p)), S("copy.json"));
+    // The window shows the document's new name, not the one it was opened or made under.
+    EXPECT_STREQ(jpatcher_get_name(reinterpret_cast<object *>(p))->name, "copy");
+    size_t titles = 0;
+    for (const auto &n : patcher_test::recordingview_notices(view)) titles += n.what == "title";
+    EXPECT_GE(titles, 1u) << "the views hear of the new title";
     EXPECT_EQ(ruvtest::read_file(folder / "doc.json"), kDocument) << "the old file is left alone";
     EXPECT_EQ(jpatcher_getfiletype(p), S("JSON"));
+    jpatcher_unlinkview(p, view);
+    object_free(view);
     object_free(p);
 }
 
