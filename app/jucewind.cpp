@@ -489,7 +489,8 @@ void jwind_notify(t_jwind *x, symbol *, symbol *msg, void *sender, void *data)
     }
 }
 
-long jwind_close_method(t_jwind *x)
+// The optional integer is the id of the menu item that chose the command.
+long jwind_close_method(t_jwind *x, long)
 {
     return jwind_impl::close(x);
 }
@@ -523,7 +524,7 @@ void bring_to_front(t_jwind *x)
     cocoa_utils_window_activated(w);
 }
 
-void jwind_selectwindow(t_jwind *x)
+void jwind_selectwindow(t_jwind *x, long)
 {
     bring_to_front(x);
 }
@@ -835,12 +836,12 @@ void make_class()
         class_new("jwind", M(jwind_new), M(jwind_free), (long)sizeof(t_jwind), nullptr, atomtype_gimme, 0);
     if (!c) return;
     class_obexoffset_set(c, (long)offsetof(t_jwind, obex));
-    class_addmethod(c, M(jwind_close_method), "close", 0);
+    class_addmethod(c, M(jwind_close_method), "close", atomtype_deflong, 0);
     class_addmethod(c, M(jwind_minimize), "minimize", atomtype_gimme, 0);
     class_addmethod(c, M(jwind_restore), "restore", atomtype_gimme, 0);
     class_addmethod(c, M(jwind_zoomwindow), "zoomwindow", atomtype_gimme, 0);
     class_addmethod(c, M(jwind_refresh), "refresh", 0);
-    class_addmethod(c, M(jwind_selectwindow), "selectwindow", 0);
+    class_addmethod(c, M(jwind_selectwindow), "selectwindow", atomtype_deflong, 0);
     class_addmethod(c, M(jwind_sendwindowtoback), "sendwindowtoback", atomtype_gimme, 0);
     class_addmethod(c, M(jwind_previouswindow), "previouswindow", atomtype_gimme, 0);
     class_addmethod(c, M(jwind_nextwindow), "nextwindow", atomtype_gimme, 0);

@@ -22,12 +22,14 @@
 #include "ruv/binbuf.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jcommand.h"
 #include "ruv/jmouse.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_json.h"
 #include "window_support.h"
 
 using namespace windowtest;
@@ -269,6 +271,32 @@ TEST_F(GuiWindow, TheCloseProcedureFollowsTheOwnersAnswers)
                 << c.name;
         }
     }
+}
+
+TEST_F(GuiWindow, WindowCommandsFromTheMenusRunWithoutAComplaint)
+{
+    // A menu item of a window command sends its message with the item's id.
+    const char *messages[] = {"selectwindow",   "minimize",   "zoomwindow", "sendwindowtoback",
+                              "previouswindow", "nextwindow", "close"};
+    RecordingOwner *o = owner();
+    object *w = window(o);
+    object_method(w, S("vis"));
+    long id = 4800;
+    for (const char *message : messages) {
+        t_jcommand *c = jcommand_lookup(S(message));
+        if (!c) {
+            const std::string json = std::string(R"({"message": ")") + message + R"(", "target": "window"})";
+            dictionary *d = ruvtest::dictionary_from_json(json.c_str());
+            ASSERT_NE(d, nullptr);
+            c = jcommand_fromdictionary(d);
+            object_free(d);
+        }
+        ASSERT_NE(c, nullptr) << message;
+        ConsoleCapture cap;
+        EXPECT_EQ(jmenuitem_process(c, nullptr, ++id, w), 0) << message;
+        EXPECT_EQ(cap.texts(), std::vector<std::string>{}) << message;
+    }
+    EXPECT_EQ(o->wind, nullptr) << "the window closed";
 }
 
 TEST_F(GuiWindow, AHeldWindowIsOnlyHidden)
