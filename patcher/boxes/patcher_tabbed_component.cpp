@@ -97,7 +97,8 @@ private:
     bool seeAlso_;
 };
 
-// A popup-menu click anywhere on the tab bar opens its context menu.
+// A popup-menu click on a tab opens the tab bar's context menu. The bar itself takes
+// no clicks: those on its empty part reach the tabbed component (mouseDown).
 class PatcherTabbedComponent::BarMouseListener : public juce::MouseListener {
 public:
     explicit BarMouseListener(PatcherTabbedComponent &owner) : owner_(owner) {}
@@ -282,6 +283,11 @@ void PatcherTabbedComponent::showTabBarMenu()
         jpatchercontroller_setpatcherattr(controller, S("showrootpatcherontab"), 1, &value);
     else
         object_attr_setvalueof(p, S("showrootpatcherontab"), 1, &value);
+}
+
+void PatcherTabbedComponent::mouseDown(const juce::MouseEvent &e)
+{
+    if (e.mods.isPopupMenu() && getTabbedButtonBar().getBounds().contains(e.getPosition())) showTabBarMenu();
 }
 
 void PatcherTabbedComponent::paint(juce::Graphics &g)

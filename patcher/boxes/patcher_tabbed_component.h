@@ -36,6 +36,7 @@ public:
 
     void currentTabChanged(int index, const juce::String &name) override;
     juce::TabBarButton *createTabButton(const juce::String &name, int index) override;
+    void mouseDown(const juce::MouseEvent &e) override;
     void paint(juce::Graphics &g) override;
 
 private:

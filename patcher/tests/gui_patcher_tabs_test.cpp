@@ -3,8 +3,10 @@
 // place, a click on a tab shows that subpatcher's canvas, the tabs follow the
 // patcher's tab list, and the keyboard focus comes back to where it was in a tab. The
 // window with its tabs goes to pictures/patcher_tabs.png in the build tree.
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/interface/jcolor_juce.h"
@@ -17,6 +19,8 @@
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jcolor.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/patchertabs.h"
@@ -25,6 +29,7 @@
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
+#include "x_input.h"
 
 using namespace patcher_test;
 using ruvtest::S;
@@ -96,6 +101,17 @@ protected:
         }));
         ruvtest::run_loop(50);
     }
+    // A click through the X server at the middle of the component.
+    void xclick(juce::Component &c, int button = 1)
+    {
+        const juce::Point<int> at = c.getScreenBounds().getCentre();
+        input.move(at.x, at.y);
+        ruvtest::run_loop(60);
+        input.button(button, true);
+        ruvtest::run_loop(30);
+        input.button(button, false);
+        ruvtest::run_loop(100);
+    }
     // Runs the queue that tells the window of changed tabs.
     void settle() { ruvtest::run_loop(60); }
     object *current_view() const
@@ -112,6 +128,7 @@ protected:
         return out;
     }
 
+    ruvtest::XInput input;
     jpatcher *patcher = nullptr;
     object *view = nullptr;
     PatcherFrameComponent *frame = nullptr;
@@ -141,8 +158,8 @@ TEST_F(GuiPatcherTabs, OneWindowShowsTheTabBarAndAClickedTabShowsItsSubpatchersC
     PatcherComponent *betaCanvas = canvas_of(beta);
     ASSERT_TRUE(beta && betaCanvas);
     EXPECT_FALSE(betaCanvas->isShowing());
-    click(*tabs->getTabbedButtonBar().getTabButton(1));
-    ruvtest::run_loop(30);
+    ASSERT_TRUE(input.ok());
+    xclick(*tabs->getTabbedButtonBar().getTabButton(1));
     EXPECT_EQ(tabs->getCurrentTabIndex(), 1);
     EXPECT_EQ(current_view(), beta);
     EXPECT_EQ(frame->getActivePatcherview(), beta);
@@ -260,6 +277,46 @@ TEST_F(GuiPatcherTabs, AQuestionMarkTabOpensItsMenuInsteadOfBeingSelected)
     EXPECT_EQ(tabs->getCurrentTabIndex(), 0);
     click(*tabs->getTabbedButtonBar().getTabButton(3));
     EXPECT_EQ(tabs->getCurrentTabIndex(), 3) << "the other tabs select as ever";
+}
+
+TEST_F(GuiPatcherTabs, TheTabBarsMenuHidesTheRootTabAsOneUndoableStep)
+{
+    open();
+    PatcherTabbedComponent *tabs = frame->getTabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(input.ok());
+    juce::TabbedButtonBar &bar = tabs->getTabbedButtonBar();
+    const juce::Point<int> empty = bar.localPointToGlobal(juce::Point<int>(bar.getWidth() - 10, 13));
+    // The menu runs its own loop on this thread; another thread picks its one item.
+    ruvtest::MenuWindowWatch watch;
+    std::thread driver([this, &watch] {
+        const juce::Rectangle<int> w = watch.wait();
+        // The press that opened the menu ends here: the main thread is inside the menu.
+        input.button(3, false);
+        if (w.isEmpty()) return;
+        input.move(w.getCentreX(), w.getCentreY());
+        // The toolkit takes no click in the first quarter second of a menu.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        input.move(w.getCentreX() + 1, w.getCentreY());
+        input.button(1, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        input.button(1, false);
+    });
+    input.move(empty.x, empty.y);
+    ruvtest::run_loop(60);
+    input.button(3, true);
+    ruvtest::run_loop(30);
+    driver.join();
+    ruvtest::run_loop_until([this] { return tab_names().size() == 3; });
+    EXPECT_EQ(tab_names(), (std::vector<std::string>{"gamma", "beta", "alpha"}));
+    EXPECT_EQ(object_attr_getlong(patcher, S("showrootpatcherontab")), 0);
+
+    auto *controller =
+        reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(patcher)));
+    ASSERT_TRUE(jpatchercontroller_canundo(controller));
+    jpatchercontroller_undo(controller);
+    settle();
+    EXPECT_EQ(tab_names(), (std::vector<std::string>{"Main (root)", "gamma", "beta", "alpha"}));
 }
 
 }  // namespace
