@@ -44,11 +44,32 @@ dictionary *as_dictionary(const atom *a)
     return static_cast<dictionary *>(a->value.v_obj);
 }
 
+// The flag of an object box that an entry names, when that flag's setter only stores
+// it while the box is being made (no view or client can hear of it yet).
+char *plain_flag(jbox *b, symbol *key)
+{
+    static symbol *const hidden = gensym("hidden"), *const background = gensym("background"),
+                         *const ignoreclick = gensym("ignoreclick"),
+                         *const presentation = gensym("presentation");
+    if (object_class(b) != s_jnewobj_class || (b->state & JBOX_STATE_READY)) return nullptr;
+    if (key == hidden) return &b->hidden;
+    if (key == background) return &b->background;
+    if (key == ignoreclick) return &b->ignoreclick;
+    if (key == presentation) return &b->presentation;
+    return nullptr;
+}
+
 void apply_entry(jbox *b, dictionary *d, symbol *key)
 {
     long ac = 0;
     atom *av = nullptr;
     if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || ac < 1 || !av) return;
+    // Every box's entry carries its class's defaults, which mostly leave a flag as it
+    // is: such a value needs no trip through the attribute layer.
+    if (char *flag = plain_flag(b, key); flag && ac == 1 &&
+                                         (av->type == atomtype_long || av->type == atomtype_float) &&
+                                         (atom_getlong(av) != 0) == (*flag != 0))
+        return;
     object_attr_setvalueof(b, key, ac, av);
 }
 
