@@ -58,15 +58,9 @@ object *shown(jbox *b)
 // Boxes whose ports were set up here (jbox_setinlet) follow their drawfirstin byte;
 // any other box shows the first inlet of the object it shows unless its class has
 // none.
-ruv_containers::PointerMap<jbox *, bool> &set_up()
-{
-    static auto *set = new ruv_containers::PointerMap<jbox *, bool>();
-    return *set;
-}
-
 bool first_inlet_shown(jbox *b)
 {
-    if (set_up().find(b)) return b->drawfirstin != 0;
+    if (b->portsset) return b->drawfirstin != 0;
     ruvclass *c = class_of(shown(b));
     return c && !c->nofirstinlet;
 }
@@ -116,10 +110,10 @@ void jbox_setinlet(jbox *b, object *inner)
     }
     jbox_set_object(b, inner);
     if (!inner) {
-        set_up().erase(b);
+        b->portsset = 0;
         return;
     }
-    set_up().set(b, true);
+    b->portsset = 1;
     if (inner != reinterpret_cast<object *>(b) && zgetfn(inner, sym_imbed())) {
         object_method(inner, sym_imbed(), b);
         // A patcher takes its box but not its ports: those follow its inlet and

@@ -92,6 +92,9 @@ typedef struct _jbox {
     // JBOX_STYLESET_* bits of the style attributes given to this box; the others
     // follow the patcher's defaults and are not saved.
     char styleset;
+    // Set once jbox_setinlet gave the box its inner object: its first inlet then
+    // follows drawfirstin (in what was padding, so the record keeps its size).
+    char portsset;
 } jbox;
 
 // What a box of a multitouch class gets, by address, with its "mt_" mouse messages.
