@@ -168,11 +168,13 @@ public:
         }
         stale_ = false;
         scaled_ = juce::Image();
+        bool cleared = false;
         if (image_.isNull() || image_.getBounds() != imageBounds) {
             image_ = juce::Image(owner_.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
                                  std::max(1, imageBounds.getWidth()), std::max(1, imageBounds.getHeight()),
                                  !owner_.isOpaque());
             valid_.clear();
+            cleared = !owner_.isOpaque();
         }
         if (!valid_.containsRectangle(bounds)) {
             {
@@ -180,7 +182,8 @@ public:
                 auto &context = ig.getInternalContext();
                 context.addTransform(juce::AffineTransform::scale(scale));
                 for (auto &r : valid_) context.excludeClipRectangle(r);
-                if (!owner_.isOpaque()) {
+                // A new image is clear already.
+                if (!owner_.isOpaque() && !cleared) {
                     context.setFill(juce::Colours::transparentBlack);
                     context.fillRect(bounds, true);
                     context.setFill(juce::Colours::black);

@@ -206,7 +206,7 @@ private:
     juce::Point<int> deltaDragScreenStart_;
     // What the cached background and frame were drawn with.
     jrgba lastFill_{-1, -1, -1, -1};
-    double lastBgCorner_ = -1;
+    double lastBgCorner_ = -1, lastBgThickness_ = -1;
     jrgba lastBorder_{-1, -1, -1, -1};
     double lastThickness_ = -1, lastFrameCorner_ = -1;
     // Which ports had a cord when the frame layer was drawn (inlets, then outlets).

@@ -318,10 +318,12 @@ void BoxComponent::paintBackgroundAndBox(juce::Graphics &g, const juce::AffineTr
     jbox_getdrawparams(b, p.view(), &params);
     if (b->drawbackground && params.d_boxfillcolor.alpha > 0) {
         static symbol *const bg = S("#bglayer");
-        if (!same(params.d_boxfillcolor, lastFill_) || params.d_cornersize != lastBgCorner_) {
+        if (!same(params.d_boxfillcolor, lastFill_) || params.d_cornersize != lastBgCorner_ ||
+            params.d_borderthickness != lastBgThickness_) {
             invalidateLayer(bg);
             lastFill_ = params.d_boxfillcolor;
             lastBgCorner_ = params.d_cornersize;
+            lastBgThickness_ = params.d_borderthickness;
         }
         if (t_jgraphics *layer = jbox_start_layer(box_, p.view(), bg, p.w() + 14, p.h() + 14)) {
             const double t = params.d_borderthickness;
@@ -388,9 +390,12 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
             lastConnected_[k] = on;
         }
     }
+    // The frame layer is drawn again just below: this paint shows the change, so no
+    // repaint is asked for (a box asking for one from its first paint would make the
+    // whole canvas paint twice).
     if (!same(params.d_bordercolor, lastBorder_) || params.d_borderthickness != lastThickness_ ||
         params.d_cornersize != lastFrameCorner_ || portschanged) {
-        invalidateFrame();
+        invalidateLayer(frame);
         lastBorder_ = params.d_bordercolor;
         lastThickness_ = params.d_borderthickness;
         lastFrameCorner_ = params.d_cornersize;
