@@ -5,6 +5,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
@@ -32,9 +33,8 @@ void *open_patcher_document(const char *name, short path, long, long, atom *, lo
     object_free(d);
     if (!x) return nullptr;
     if (x->boxes && x->boxes->size() >= kLargePatcherBoxes) malloc_trim(0);
-    x->name = gensym(name);
-    x->filename = gensym(name);
-    x->path = path;
+    // Named as every patcher that gets a file: after the file, without its suffix.
+    object_method(x, gensym("filename"), name, reinterpret_cast<void *>(static_cast<long>(path)));
     loader_addtoplevel(x, name, path);
     // Documents opened to be seen get their window; hidden loads stay unseen.
     if (!(flags & LOWLOAD_INVISIBLE)) jpatcher_vis(x);

@@ -247,6 +247,9 @@ TEST_F(SaveTest, ASaveCopyUnderAnotherNameRenamesATopLevelPatcher)
 {
     jpatcher *p = open("doc.json");
     ASSERT_NE(p, nullptr);
+    // Opened or saved, the document's name is its file's without the suffix.
+    EXPECT_STREQ(jpatcher_get_name(reinterpret_cast<object *>(p))->name, "doc");
+    EXPECT_EQ(jpatcher_get_filename(reinterpret_cast<object *>(p)), S("doc.json"));
     object *view = patcher_test::recordingview_new(1);
     jpatcher_linkview(p, view);
     patcher_test::recordingview_notices(view).clear();
