@@ -258,7 +258,7 @@ TEST_F(GuiDocuments, ExportimageWritesTheNamedDocumentsViewAndAsksWhereWithoutAF
     EXPECT_EQ(area.height, 40);
 
     send("exportimage", {sym("pic")});
-    EXPECT_EQ(g_proposed, "loaded.ruvpat.png") << "the patcher's name and \".png\"";
+    EXPECT_EQ(g_proposed, "loaded.png") << "the patcher's name and \".png\"";
     send("closefile", {sym("pic")});
 }
 

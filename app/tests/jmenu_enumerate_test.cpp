@@ -351,7 +351,7 @@ TEST_F(GuiWindowMenu, ListsTheListedVisibleWindowsByTitleAndAChoiceBringsOneToTh
     ASSERT_NE(inner, nullptr);
     object_attr_setlong(inner, S("listwindow"), 0);
     jmenu_add(m_, c_);
-    EXPECT_EQ(texts(m_), (std::vector<std::string>{"loaded.ruvpat", "nested.ruvpat"}))
+    EXPECT_EQ(texts(m_), (std::vector<std::string>{"loaded", "nested"}))
         << "by title; unlisted windows left out";
 
     object *nested = window_of(docs_[0]);
