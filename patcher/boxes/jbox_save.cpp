@@ -314,7 +314,9 @@ void append_attributes(jbox *b, dictionary *d)
         if (!imprint && inherited(o, a)) continue;
         if (a.fast) {
             atom local[4];
-            std::vector<atom> ports;
+            // One list for the outlet types of every box this thread saves: a box's form
+            // makes no block of its own for them.
+            thread_local std::vector<atom> ports;
             const long n = fast_value(b, a.fast, local, ports);
             atom *values = a.fast == kOutlettype ? ports.data() : local;
             if (n <= 0 || (!imprint && at_default(o, a, n, values))) continue;
