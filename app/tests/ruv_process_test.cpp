@@ -311,8 +311,8 @@ TEST(RuvProcess, ADocumentNamedRelativeToTheWorkingFolderOpensAndRuns)
 }
 
 // The outside libraries that only some features use are opened on their first use,
-// not at start-up: a program that has started and run a first document has mapped
-// none of them.
+// not at start-up, and without a display the toolkit's window system is not started:
+// a program that has started and run a first document has mapped none of them.
 TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
 {
     const char *home = getenv("RUV_TEST_HOME");
@@ -327,7 +327,7 @@ TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
     ASSERT_NE(maps.find("libruv.so"), std::string::npos) << maps;
     for (const char *library :
          {"libcrypto.so", "libicuuc.so", "libicui18n.so", "libpng16.so", "libjpeg.so", "libfreetype.so",
-          "libfontconfig.so", "libexpat.so", "libpcre2-8.so", "libyaml-0.so"})
+          "libfontconfig.so", "libexpat.so", "libpcre2-8.so", "libyaml-0.so", "libX11.so"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
 }
 
