@@ -22,7 +22,9 @@
 namespace {
 
 // Inner object -> the box that shows it, so that sorting an outlet finds the box of
-// every receiver without a walk over the patcher.
+// every receiver without a walk over the patcher. An object shown by the box it was
+// made in finds that box in its extension store ("#B") instead, so nearly every box
+// costs this table nothing; only objects shown by another box are entered.
 ruv_containers::PointerMap<object *, jbox *> &holders()
 {
     static auto *table = new ruv_containers::PointerMap<object *, jbox *>();
@@ -58,6 +60,13 @@ object *shown(jbox *b)
 // Boxes whose ports were set up here (jbox_setinlet) follow their drawfirstin byte;
 // any other box shows the first inlet of the object it shows unless its class has
 // none.
+// The box whose making made o, as o's extension store names it.
+object *made_in(object *o)
+{
+    object *box = nullptr;
+    return object_obex_lookup(o, jp_syms().pound_B, &box) == RUV_ERR_NONE ? box : nullptr;
+}
+
 bool first_inlet_shown(jbox *b)
 {
     if (b->portsset) return b->drawfirstin != 0;
@@ -106,7 +115,12 @@ void jbox_setinlet(jbox *b, object *inner)
             jbox **holder = table.find(b->inner_object);
             if (holder && *holder == b) table.erase(b->inner_object);
         }
-        if (inner && inner != reinterpret_cast<object *>(b)) table.set(inner, b);
+        if (inner && inner != reinterpret_cast<object *>(b)) {
+            if (made_in(inner) == reinterpret_cast<object *>(b))
+                table.erase(inner);
+            else
+                table.set(inner, b);
+        }
     }
     jbox_set_object(b, inner);
     if (!inner) {
@@ -127,8 +141,11 @@ jbox *jbox_fromobject(object *o)
 {
     if (!o || object_isnogood(o)) return nullptr;
     if (jbox_valid(o)) return reinterpret_cast<jbox *>(o);
-    jbox **holder = holders().find(o);
-    return holder && jbox_valid(*holder) ? *holder : nullptr;
+    if (jbox **holder = holders().find(o)) return jbox_valid(*holder) ? *holder : nullptr;
+    object *box = made_in(o);
+    if (!box || box == o || !jbox_valid(box)) return nullptr;
+    auto *b = reinterpret_cast<jbox *>(box);
+    return b->inner_object == o ? b : nullptr;
 }
 
 // ---- numbering -------------------------------------------------------------------
