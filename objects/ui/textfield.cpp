@@ -5,6 +5,7 @@
 // the same text the same way), and fitting the box to its text when the text changes.
 #include "ruv/textfield.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 
 #include "graphics/jgraphics/jfont_internal.h"
+#include "objects/ui/textfield_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -604,6 +606,15 @@ void add_char(ruvclass *c, const char *name, size_t offset, long flags = 0)
 }
 
 }  // namespace
+
+bool textfield_textmargins(object *field, double margins[4])
+{
+    if (!field || !g_class || !margins || object_isnogood(field) || object_class(field) != g_class)
+        return false;
+    const auto *x = reinterpret_cast<const t_textfield *>(field);
+    std::copy(x->textmargins, x->textmargins + 4, margins);
+    return true;
+}
 
 void textfield_initclass(void)
 {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "objects/ui/textfield_internal.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
@@ -334,7 +335,8 @@ void jnewobj_paint(jnewobj *x, object *view)
                      : colour_of(patcher, "accentcolor", {0.5, 0.5, 0.5, 1});
     if (x->creationfailed) jcolor_getcolor(S("object_bogus_color"), &bg, &bars);
     double m[4] = {4, 4, 4, 4};
-    if (x->b.textfield) object_attr_getdouble_array(x->b.textfield, S("textmargins"), 4, m);
+    if (x->b.textfield && !textfield_textmargins(x->b.textfield, m))
+        object_attr_getdouble_array(x->b.textfield, S("textmargins"), 4, m);
     const double top = m[1] > 4 ? m[1] - 1 : m[1], bottom = m[3] > 4 ? m[3] - 1 : m[3];
     jgraphics_set_source_jrgba(g, &bg);
     jgraphics_rectangle(g, 0, 0, r.width, r.height);

@@ -327,6 +327,7 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     EXPECT_TRUE(near(image.getPixelAt(7 + 50, 7 + 1), accent)) << "the bar across the top";
     EXPECT_TRUE(near(image.getPixelAt(7 + 50, 7 + 20), accent)) << "the bar across the bottom";
     EXPECT_TRUE(near(image.getPixelAt(7 + 95, 7 + 11), bg)) << "the background right of the text";
+    EXPECT_TRUE(near(image.getPixelAt(7 + 95, 7 + 5), bg)) << "below the top bar";
     // The text: pixels in the text colour along its line, none past its end.
     int inked = 0, beyond = 0;
     for (int y = 7 + 4; y < 7 + 18; ++y)
@@ -335,6 +336,17 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     EXPECT_GT(inked, 10);
     EXPECT_EQ(beyond, 0);
     EXPECT_EQ(patcherview_get_jgraphics(view), nullptr) << "the text's context lives only while it draws";
+
+    // Wider text margins make the bars as high, less one.
+    double margins[4] = {4, 8, 4, 8};
+    object_attr_setdouble_array(jbox_get_textfield(box), S("textmargins"), 4, margins);
+    c->repaint();
+    const juce::Image tall = snapshot(c, "object_box_tall_bars");
+    EXPECT_TRUE(near(tall.getPixelAt(7 + 95, 7 + 5), accent)) << "the top bar, 7 high";
+    EXPECT_TRUE(near(tall.getPixelAt(7 + 95, 7 + 16), accent)) << "the bottom bar, 7 high";
+    EXPECT_TRUE(near(tall.getPixelAt(7 + 95, 7 + 11), bg));
+    double plain[4] = {4, 4, 4, 4};
+    object_attr_setdouble_array(jbox_get_textfield(box), S("textmargins"), 4, plain);
 
     // Text of its own colour shows in that colour.
     jrgba red{1, 0, 0, 1};
