@@ -1,7 +1,7 @@
 // The application's one drag object: its items and their roles, its drop actions,
 // its text form, and the descriptor objects made for files, colours and texts
 // dragged in from other programs (each name kept as one symbol, never as message
-// text).
+// text), and the performing of a drop with the boxes it creates.
 #include "ruv/jdrag.h"
 
 #include <sys/stat.h>
@@ -16,8 +16,15 @@
 #include "ruv/attr.h"
 #include "ruv/charset.h"
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jmouse.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchercontroller_edits.h"
+#include "ruv/jpopupmenu.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
@@ -286,6 +293,16 @@ object *jdrag_getobject(jdrag *d, long index)
     return items(d)[static_cast<size_t>(index)].obj;
 }
 
+long jdrag_getaction(jdrag *d, long index, symbol **message, const char **description, void **argument)
+{
+    if (!d || index < 0 || index >= jdrag_actioncount(d)) return -1;
+    const DropAction &a = actions(d)[static_cast<size_t>(index)];
+    if (message) *message = a.message;
+    if (description) *description = a.description.c_str();
+    if (argument) *argument = a.argument;
+    return 0;
+}
+
 void jdrag_clearactions(jdrag *d)
 {
     if (d) actions(d).clear();
@@ -453,4 +470,139 @@ jdrag *jdrag_filedrag(long count, atom *names, long *isnew)
         add_owned(d, reinterpret_cast<object *>(f));
     }
     return d;
+}
+
+// ---- performing a drop ------------------------------------------------------------
+
+symbol *jdrag_getitemsymbol(jdrag *d, long index)
+{
+    std::string name = jdrag_getitemstring(d, index, 0, 0);
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    long types[TYPELIST_SIZE];
+    short count = 0;
+    typelist_make(types, TYPELIST_PATCHERS, &count);
+    char buffer[2048];
+    std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
+    fileformat_stripsuffix(buffer, types, count);
+    return S(buffer);
+}
+
+void jdrag_setboxlocation(jdrag *d, object *box)
+{
+    if (d) d->boxlocation = box;
+}
+
+object *jdrag_createobject(jdrag *d, object *view, dictionary *box, long index)
+{
+    if (!d || !box) return nullptr;
+    object *patcher = view ? patcherview_get_patcher(view) : nullptr;
+    auto *c = patcher ? reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher)) : nullptr;
+    if (!c) return nullptr;
+    const double step = 25.0 * static_cast<double>(index);
+    double x = d->locationx + step, y = d->locationy + step;
+    long flags = JPC_NEW_FRONT;
+    rect near{};
+    if (d->boxlocation && !object_isnogood(d->boxlocation) &&
+        jbox_get_rect_for_view(d->boxlocation, view, &near) == RUV_ERR_NONE) {
+        x = near.x + step;
+        y = near.y + step - 40;
+        flags |= JPC_NEW_AVOIDCOLLISION;
+    }
+    d->boxlocation = nullptr;
+    if (d->selectdropped) flags |= JPC_NEW_SELECT | JPC_NEW_RECENT;
+    if (!dictionary_hasentry(box, S("patching_rect"))) {
+        atom where[2];
+        atom_setfloat(where, x);
+        atom_setfloat(where + 1, y);
+        dictionary_appendatoms(box, S("patching_position"), 2, where);
+    }
+    jpatchercontroller_setpatcherview(c, view);
+    object *made = jpatchercontroller_createobject(c, box, flags);
+    jpatchercontroller_setpatcherview(c, nullptr);
+    object *item = jdrag_getobject(d, index);
+    if (made && item && !object_isnogood(item) && zgetfn(item, S("dragobjectcreated")))
+        object_method(item, S("dragobjectcreated"), made);
+    return made;
+}
+
+namespace {
+
+object *create_with_text(jdrag *d, object *view, const char *ruvclass, const std::string &text, long index)
+{
+    dictionary *box = dictionary_new();
+    if (!box) return nullptr;
+    dictionary_appendsym(box, S("ruvclass"), S(ruvclass));
+    dictionary_appendstring(box, S("text"), text.c_str());
+    object *made = jdrag_createobject(d, view, box, index);
+    object_free(box);
+    return made;
+}
+
+}  // namespace
+
+object *jdrag_createnewobj(jdrag *d, object *view, const char *classname, const char *arguments, long index)
+{
+    std::string text = classname ? classname : "";
+    text += " ";
+    text += arguments ? arguments : "";
+    return create_with_text(d, view, "newobj", text, index);
+}
+
+object *jdrag_createmessage(jdrag *d, object *view, symbol *message, long argc, atom *argv, long index)
+{
+    std::string text = message ? message->name : "";
+    text += " ";
+    char *values = nullptr;
+    long size = 0;
+    if (argc > 0 && argv && atom_gettext(argc, argv, &size, &values, 64) == RUV_ERR_NONE && values)
+        text += values;
+    if (values) sysmem_freeptr(values);
+    return create_with_text(d, view, "message", text, index);
+}
+
+namespace {
+
+// The index of the action the user picks from a menu of every action's description
+// (-1 when the menu is dismissed).
+long choose_action(jdrag *d)
+{
+    t_jpopupmenu *menu = jpopupmenu_create();
+    if (!menu) return -1;
+    jpopupmenu_setstandardstyle(menu, 1, 0, 11);
+    const std::string first = name_of(jdrag_getobject(d, 0))->name;
+    long id = 1;
+    for (const DropAction &a : actions(d)) {
+        std::string text = a.description;
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, first);
+        jpopupmenu_additem(menu, id++, text.c_str(), nullptr, 0, 0, nullptr);
+    }
+    const long chosen = jpopupmenu_popup(menu, 0, d->globalx, d->globaly);
+    jpopupmenu_destroy(menu);
+    return chosen - 1;
+}
+
+}  // namespace
+
+void jdrag_process_drop(jdrag *d, object *target, object *view, symbol *, double x, double y)
+{
+    if (!d || !target || object_isnogood(target)) return;
+    d->locationx = static_cast<int32_t>(std::lround(std::isfinite(x) ? x : 0));
+    d->locationy = static_cast<int32_t>(std::lround(std::isfinite(y) ? y : 0));
+    long chosen = 0;
+    if (actions(d).size() >= 2 && ((jkeyboard_getcurrentmodifiers() & eAltKey) || d->forcemenu))
+        chosen = choose_action(d);
+    if (chosen < 0 || chosen >= jdrag_actioncount(d)) return;
+    // The handler may add or clear actions: run from a copy.
+    const DropAction action = actions(d)[static_cast<size_t>(chosen)];
+    const long runs = action.iterated ? jdrag_itemcount(d) : 1;
+    for (long i = 0; i < runs; ++i) {
+        d->selectdropped = 1;
+        object *first = jdrag_getobject(d, 0);
+        if (first && !object_isnogood(first) && zgetfn(first, S("selectdropped")))
+            object_method(first, S("selectdropped"), &d->selectdropped);
+        object_method(target, action.message, d, reinterpret_cast<void *>(static_cast<intptr_t>(i)), view,
+                      action.argument);
+    }
 }

@@ -293,6 +293,8 @@ void jpatcher_end_message_marks(ruvclass *c);
 void jpatcher_free_messages_state(jpatcher *x);
 // "excludetoolbaritem" and "includetoolbaritem", the lists' saved form and their end.
 void jpatcher_register_toolbaritem_messages(ruvclass *c);
+// The drag and drop hooks and the drop handlers (jpatcher_drag.cpp).
+void jpatcher_register_drag_messages(ruvclass *c);
 void jpatcher_toolbarmods_appendtodictionary(jpatcher *x, dictionary *d);
 void jpatcher_toolbarmods_fromdictionary(jpatcher *x, dictionary *d);
 void jpatcher_toolbarmods_free(jpatcher *x);

@@ -535,6 +535,7 @@ void jpatcher_register_own_messages(ruvclass *c)
 {
     auto M = [](auto f) { return reinterpret_cast<method>(f); };
     jpatcher_register_toolbaritem_messages(c);
+    jpatcher_register_drag_messages(c);
     class_addmethod(c, M(msg_patcher), "patcher", atomtype_gimme, 0);
     class_addmethod(c, M(msg_patcher), "p", atomtype_gimme, 0);
     class_addmethod(c, M(msg_filename), "filename", atomtype_cant, 0);

@@ -11,6 +11,7 @@
 #include "ruv/jgraphics_types.h"
 #include "patcher/document/jpatchercontroller_internal.h"
 // clang-format on
+#include "editor/components/uiboxes.h"
 #include "gui_display.h"
 #include "patcher/view/canvas_snap.h"
 #include "patcher/view/patcher_component.h"
@@ -29,6 +30,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
+#include "x_input.h"
 
 using namespace patcher_test;
 using ruvtest::S;
@@ -57,14 +59,12 @@ void record(const char *what, jpatcher *p, jdrag *d, long x, long y)
     g_heard.push_back(h);
 }
 
-void patcher_dragdrop(jpatcher *p, jdrag *d, void *, void *, long x, long y)
+// The drop action the tests offer: where the patcher performed the drop.
+void patcher_dropped(jpatcher *p, jdrag *d, long, object *, symbol *)
 {
-    record("dragdrop", p, d, x, y);
-}
-
-void patcher_dragfail(jpatcher *p, jdrag *d, void *)
-{
-    record("dragfail", p, d, 0, 0);
+    double x = 0, y = 0;
+    jdrag_getlocation(d, 0, &x, &y);
+    record("dropped", p, d, static_cast<long>(x), static_cast<long>(y));
 }
 
 // An owner that takes file drags and records them.
@@ -96,13 +96,28 @@ void register_classes()
     if (done) return;
     done = true;
     ruvclass *p = class_findbyname(S("nobox"), S("jpatcher"));
-    class_addmethod(p, reinterpret_cast<method>(patcher_dragdrop), "dragdrop", atomtype_cant, 0);
-    class_addmethod(p, reinterpret_cast<method>(patcher_dragfail), "dragfail", atomtype_cant, 0);
+    class_addmethod(p, reinterpret_cast<method>(patcher_dropped), "droptest_dropped", atomtype_cant, 0);
     g_owner = class_new("fileowner", nullptr, nullptr, sizeof(object), nullptr, 0);
     class_addmethod(g_owner, reinterpret_cast<method>(owner_dropfiles), "dropfiles", atomtype_cant, 0);
     class_addmethod(g_owner, reinterpret_cast<method>(owner_dragenter), "dragenter", atomtype_cant, 0);
     class_register(S("nobox"), g_owner);
 }
+
+// A window that starts a drag of one name with the object role when the mouse drags.
+class NameSource : public juce::Component, public juce::DragAndDropContainer {
+public:
+    explicit NameSource(const char *name) : name_(name) {}
+    void mouseDrag(const juce::MouseEvent &) override
+    {
+        if (isDragAndDropActive()) return;
+        const juce::String description = jdrag_url_tostring(("object:" + name_).c_str());
+        // Onto other windows of the program, as the application's drag sources do.
+        startDragging(description, this, juce::ScaledImage(juce::Image(juce::Image::ARGB, 8, 8, true)), true);
+    }
+
+private:
+    std::string name_;
+};
 
 class GuiCanvasDrop : public PatcherTest {
 protected:
@@ -215,11 +230,11 @@ TEST_F(GuiCanvasDrop, ADropReachesThePatcherInCanvasCoordinatesWithTheViewOnTheC
     jdrag *d = jdrag_fromstring(description.c_str());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(jdrag_matchdragrole(d, S("object"), 0), 1);
-    jdrag_add(d, nullptr, S("drag_newobj_message"), "Make %s", nullptr);
+    jdrag_add(d, nullptr, S("droptest_dropped"), "Make %s", nullptr);
 
     canvas->itemDropped(details(description.c_str(), at(102, 170)));
     ASSERT_EQ(g_heard.size(), 1u);
-    EXPECT_EQ(g_heard[0].what, "dragdrop");
+    EXPECT_EQ(g_heard[0].what, "dropped");
     EXPECT_EQ(g_heard[0].x, 100) << "snapped to the box's edge";
     EXPECT_EQ(g_heard[0].y, 170);
     EXPECT_EQ(g_heard[0].controllerView, view);
@@ -232,14 +247,14 @@ TEST_F(GuiCanvasDrop, ADropReachesThePatcherInCanvasCoordinatesWithTheViewOnTheC
     EXPECT_EQ(juce::Point<int>(static_cast<int>(gx), static_cast<int>(gy)),
               canvas->localPointToGlobal(at(100, 170)));
 
-    // Without actions the patcher hears that the drop failed; an unknown description
+    // Without actions the drop fails and nothing is performed; an unknown description
     // does nothing at all.
     jdrag_clearactions(d);
     canvas->itemDropped(details(description.c_str(), at(10, 10)));
     canvas->itemDropped(details("0x1234", at(10, 10)));
     canvas->itemDropped(details("", at(10, 10)));
-    ASSERT_EQ(g_heard.size(), 2u);
-    EXPECT_EQ(g_heard[1].what, "dragfail");
+    EXPECT_EQ(g_heard.size(), 1u);
+    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), 1) << "only the box it began with";
 }
 
 TEST_F(GuiCanvasDrop, FileDragsGoToTheViewsOwnerWithEachNameOneSymbol)
@@ -288,5 +303,52 @@ TEST_F(GuiCanvasDrop, HintTooltipsShowOnlyInLockedViews)
     EXPECT_EQ(canvas->getTooltip(), "behind") << "the front box has no hint; the background box has";
     juce::Desktop::setMousePosition(point_on_screen(250, 300));
     EXPECT_EQ(canvas->getTooltip(), "");
+    canvas->removeFromDesktop();
+}
+
+TEST_F(GuiCanvasDrop, ANameDraggedOntoTheCanvasMakesItsBoxWhereItIsDroppedAsOneUndoStep)
+{
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    panel_initclass();
+    object_attr_setlong(view, S("snaptoobjects"), 0);
+    object_attr_setlong(view, S("gridsnap"), 0);
+    canvas->setTopLeftPosition(300, 100);
+    canvas->addToDesktop(0);
+    canvas->setVisible(true);
+    NameSource source("panel");
+    source.setBounds(20, 100, 100, 100);
+    source.addToDesktop(0);
+    source.setVisible(true);
+    ruvtest::run_loop(200);
+
+    const juce::Point<int> from = source.getScreenBounds().getCentre();
+    const juce::Point<int> to = canvas->localPointToGlobal(at(200, 150));
+    input.move(from.x, from.y);
+    ruvtest::run_loop(60);
+    input.button(1, true);
+    ruvtest::run_loop(30);
+    for (int step = 1; step <= 6; ++step) {
+        input.move(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6);
+        ruvtest::run_loop(40);
+    }
+    EXPECT_TRUE(canvas->getDragAndDropActive()) << "the canvas shows it would take the drag";
+    input.button(1, false);
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return !source.isDragAndDropActive(); }));
+    ruvtest::run_loop(60);
+
+    object *made = nullptr;
+    for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); b; b = jbox_get_nextobject(b))
+        if (jbox_get_ruvclass(b) == S("panel")) made = b;
+    ASSERT_NE(made, nullptr);
+    rect r{};
+    jbox_get_patching_rect(made, &r);
+    EXPECT_NEAR(r.x, 200, 1.01);
+    EXPECT_NEAR(r.y, 150, 1.01);
+    EXPECT_FALSE(canvas->getDragAndDropActive()) << "no highlight after the drop";
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), 1) << "one undo step takes it away";
+    source.removeFromDesktop();
     canvas->removeFromDesktop();
 }

@@ -209,6 +209,7 @@ struct RecordingView {
     char visible;
     char locked;
     char presentation;
+    object *patcher;
     std::vector<Notice> *notices;
     std::vector<atom> *selection[2];  // boxes, cords
 };
@@ -271,6 +272,16 @@ void view_begineditbox(RecordingView *x, symbol *, long argc, atom *argv)
     x->notices->push_back({"begineditbox", "", box});
 }
 
+void view_insertboxtext(RecordingView *x, object *box, const char *text)
+{
+    x->notices->push_back({"insertboxtext", text ? text : "", box});
+}
+
+void view_dragactive(RecordingView *x, long on)
+{
+    x->notices->push_back({"dragactive", std::to_string(on), nullptr});
+}
+
 void register_view()
 {
     if (g_view) return;
@@ -282,6 +293,10 @@ void register_view()
     class_addmethod(g_view, as_method(view_window), "window", atomtype_gimme, 0);
     class_addmethod(g_view, as_method(view_scrolltoshow), "scrollviewtoshow", atomtype_cant, 0);
     class_addmethod(g_view, as_method(view_begineditbox), "begineditbox", atomtype_gimme, 0);
+    class_addmethod(g_view, as_method(view_insertboxtext), "insertboxtext", atomtype_cant, 0);
+    class_addmethod(g_view, as_method(view_dragactive), "dragactive", atomtype_cant, 0);
+    class_addattr(g_view, attr_offset_new("patcher", S("object"), 0, nullptr, nullptr,
+                                          offsetof(RecordingView, patcher)));
     class_addattr(g_view, attribute_new("selectedboxes", S("object"), 0, as_method(view_getselection<0>),
                                         as_method(view_setselection<0>)));
     class_addattr(g_view, attribute_new("selectedlines", S("object"), 0, as_method(view_getselection<1>),

@@ -1,7 +1,8 @@
 // Files dragged over a view from other programs: the view hands them to its owner
 // ("isinterestedinfiledrag", "dragenter", "dragmove", "dragexit", "dropfiles" with the
 // canvas point and the file names, each one symbol), and the canvas sends them there
-// when the owner takes file drags, else to its patcher as drags.
+// when the owner takes file drags, else to its patcher as drags; and the view's drag
+// highlight ("dragactive").
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,12 @@ long view_dropfiles(patcherview *x, pt *point, long count, atom *names)
     return pass(x, "dropfiles", point, count, names);
 }
 
+// The canvas shows that what is over it would be taken.
+void view_dragactive(patcherview *x, long active)
+{
+    if (x && x->canvas) x->canvas->setDragAndDropActive(active != 0);
+}
+
 template <typename F>
 method M(F fn)
 {
@@ -74,6 +81,7 @@ void patcherview_register_filedrag_methods(ruvclass *c)
     class_addmethod(c, M(view_dragmove), "dragmove", atomtype_cant, 0);
     class_addmethod(c, M(view_dragexit), "dragexit", atomtype_cant, 0);
     class_addmethod(c, M(view_dropfiles), "dropfiles", atomtype_cant, 0);
+    class_addmethod(c, M(view_dragactive), "dragactive", atomtype_cant, 0);
 }
 
 namespace {

@@ -94,7 +94,7 @@ bool patcherview_set_visiblecanvasrect_imp(patcherview *x, const double r[4]);
 void patcherview_register_geometry(struct ruvclass *c);
 // The box-group operations the editing controller asks of a view.
 void patcherview_register_group_methods(struct ruvclass *c);
-// File drags handed to the view's owner.
+// File drags handed to the view's owner, and the drag highlight ("dragactive").
 void patcherview_register_filedrag_methods(struct ruvclass *c);
 // The area r of the canvas (null or empty: all of it) rendered at the scale into a new
 // image surface, with only the selected boxes and the cords between them when
