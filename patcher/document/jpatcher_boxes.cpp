@@ -152,8 +152,9 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
 
     if (box && jbox_valid(box)) {
         auto *b = reinterpret_cast<jbox *>(box);
-        b->patching_rect.x += x->offset[0];
-        b->patching_rect.y += x->offset[1];
+        // Through the box's own rectangle setters: the views that showed the box as it
+        // was made move it too.
+        jpatcher_offsetobject(x, box);
         if (result) atom_setobj(result, box);
         x->lastobject = box;
         if (x->newobjlog) x->newobjlog->push_back(box);

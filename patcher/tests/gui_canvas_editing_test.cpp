@@ -283,6 +283,9 @@ TEST_F(GuiCanvasEditing, RepeatedDuplicatesKeepTheirDistanceUntilTheSelectionCha
     object *first = canvas->getBoxSelection().items()[0]->getObject();
     EXPECT_EQ(at(first).x, 25);
     EXPECT_EQ(at(first).y, 25);
+    // The duplicate is shown where it is, not over the box it copies.
+    ASSERT_NE(comp(first), nullptr);
+    EXPECT_EQ(comp(first)->getPosition() - comp(a)->getPosition(), juce::Point<int>(15, 15));
     // Moved 25 right, the next duplicate is as far from it again.
     atom f;
     atom_setobj(&f, first);
