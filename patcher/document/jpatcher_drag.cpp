@@ -21,6 +21,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchercontroller_edits.h"
+#include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/registry.h"
@@ -537,6 +538,71 @@ object *drag_audiofile_sfplay(jpatcher *, jdrag *d, long i, object *view, symbol
     return made;
 }
 
+// ---- patcher files ----------------------------------------------------------------------
+
+jpatchercontroller *controller_for(jpatcher *x, object *view)
+{
+    jpatchercontroller *c = controller_of(x);
+    if (c) jpatchercontroller_setpatcherview(c, view);
+    return c;
+}
+
+object *drag_patcher_subpatcher(jpatcher *, jdrag *d, long i, object *view, symbol *)
+{
+    object *made = jdrag_createnewobj(d, view, "p", quoted(d, i).c_str(), i);
+    object *inner = made ? jbox_get_object(made) : nullptr;
+    if (inner && !object_isnogood(inner)) jpatchercontroller_pastefileintoobject(inner, plain(d, i).c_str());
+    return made;
+}
+
+// Every item at once, on the first run.
+object *drag_patcher_insert(jpatcher *x, jdrag *d, long i, object *view, symbol *)
+{
+    if (i != 0) return nullptr;
+    for (long k = 0; k < jdrag_itemcount(d); ++k)
+        jpatcher_drag_patcher_insertindex(reinterpret_cast<object *>(x), d, k, view);
+    return nullptr;
+}
+
+object *drag_patcher_bpatcher(jpatcher *x, jdrag *d, long i, object *view, symbol *)
+{
+    return jpatcher_drag_patcher_bpatcher_embed(reinterpret_cast<object *>(x), d, i, view);
+}
+
+object *drag_patcher_open(jpatcher *, jdrag *d, long i, object *, symbol *)
+{
+    auto *app = static_cast<object *>(S("ruv")->thing);
+    if (!app || object_isnogood(app) || !zgetfn(app, S("openfile"))) return nullptr;
+    atom a[2];
+    atom_setsym(a, symbol_unique());
+    atom_setsym(a + 1, S(plain(d, i).c_str()));
+    typedmess(app, S("openfile"), 2, a);
+    return nullptr;
+}
+
+object *drag_patcher_dictionary(jpatcher *x, jdrag *d, long i, object *view, symbol *)
+{
+    jpatchercontroller *c = controller_for(x, view);
+    if (!c) return nullptr;
+    double px = 0, py = 0;
+    jdrag_getlocation(d, i, &px, &py);
+    jpatchercontroller_pastedictionaryat(c, S(plain(d, i).c_str()), px, py);
+    jpatchercontroller_setpatcherview(c, nullptr);
+    return nullptr;
+}
+
+object *drag_clipping_patcher(jpatcher *x, jdrag *d, long i, object *view, symbol *)
+{
+    if (i != 0) return nullptr;
+    for (long k = 0; k < jdrag_itemcount(d); ++k) {
+        if (jpatcher_file_contains_bpatcher(plain(d, k).c_str()))
+            jpatcher_drag_bpatcher_extract(reinterpret_cast<object *>(x), d, k, view);
+        else
+            jpatcher_drag_patcher_insertindex(reinterpret_cast<object *>(x), d, k, view);
+    }
+    return nullptr;
+}
+
 struct Entry {
     const char *message;
     Handler handler;
@@ -550,6 +616,14 @@ const Entry kHandlers[] = {
     {"drag_message", drag_message},
     {"drag_object_new", drag_object_new},
     {"drag_patcher_abstraction", drag_patcher_abstraction},
+    {"drag_patcher_subpatcher", drag_patcher_subpatcher},
+    {"drag_patcher_insert", drag_patcher_insert},
+    {"drag_patcher_bpatcher", drag_patcher_bpatcher},
+    {"drag_clipping_bpatcher", drag_patcher_bpatcher},
+    {"drag_patcher_open", drag_patcher_open},
+    {"drag_clipping_open", drag_patcher_open},
+    {"drag_patcher_dictionary", drag_patcher_dictionary},
+    {"drag_clipping_patcher", drag_clipping_patcher},
     {"drag_file_message", drag_file_message},
     {"drag_color_bg", drag_color_bg},
     {"drag_color_editingbg", drag_color_editingbg},
@@ -732,6 +806,71 @@ char *jpatcher_drag_format_args(jdrag *d, const char *prefix)
     }
     std::snprintf(buffer, size, "%s", text.c_str());
     return buffer;
+}
+
+void jpatcher_drag_patcher_insertindex(object *p, jdrag *d, long index, object *view)
+{
+    jpatcher *x = patcher_of(p);
+    jpatchercontroller *c = controller_of(x);
+    if (!c || !d) return;
+    double px = 0, py = 0;
+    jdrag_getlocation(d, index, &px, &py);
+    const double step = 15.0 * static_cast<double>(index);
+    jpatchercontroller_setpatcherview(c, view);
+    jpatchercontroller_pastefileat(c, jdrag_getitemstring(d, index, 0, 0), px + step, py + step);
+    jpatchercontroller_setpatcherview(c, nullptr);
+}
+
+object *jpatcher_drag_patcher_bpatcher_embed(object *, jdrag *d, long index, object *view)
+{
+    return create_named(d, view, "bpatcher @embed 1", "name", index);
+}
+
+object *jpatcher_drag_bpatcher_extract(object *, jdrag *d, long index, object *view)
+{
+    return create_named(d, view, "bpatcher @extract 1", "name", index);
+}
+
+long jpatcher_file_contains_bpatcher(const char *name)
+{
+    if (!name || !*name) return 0;
+    char file[MAX_PATH_CHARS];
+    std::snprintf(file, sizeof file, "%.2047s", name);
+    short path = 0;
+    long type = 0;
+    if (locatefile_extended(file, &path, &type, nullptr, 0) != 0) return 0;
+    dictionary *document = nullptr;
+    if (dictionary_read(file, path, &document) != RUV_ERR_NONE || !document) return 0;
+    long answer = 0;
+    object *patcher = nullptr;
+    long count = 0;
+    atom *boxes = nullptr;
+    if (dictionary_getdictionary(document, S("patcher"), &patcher) == RUV_ERR_NONE && patcher &&
+        dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), S("boxes"), &count, &boxes) ==
+            RUV_ERR_NONE) {
+        for (long i = 0; i < count; ++i) {
+            auto *entry = static_cast<object *>(atom_getobj(boxes + i));
+            object *box = nullptr;
+            symbol *cls = nullptr;
+            if (atom_gettype(boxes + i) != atomtype_obj || !entry ||
+                object_classname(entry) != S("dictionary") ||
+                dictionary_getdictionary(reinterpret_cast<dictionary *>(entry), S("box"), &box) !=
+                    RUV_ERR_NONE ||
+                !box ||
+                dictionary_getsym(reinterpret_cast<dictionary *>(box), S("ruvclass"), &cls) != RUV_ERR_NONE ||
+                cls != S("bpatcher"))
+                continue;
+            atom_long embed = 0;
+            answer =
+                dictionary_getlong(reinterpret_cast<dictionary *>(box), S("embed"), &embed) == RUV_ERR_NONE &&
+                        embed != 0
+                    ? 1
+                    : 0;
+            break;
+        }
+    }
+    object_free(document);
+    return answer;
 }
 
 void jpatcher_register_drag_messages(ruvclass *c)

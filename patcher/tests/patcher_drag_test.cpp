@@ -433,3 +433,74 @@ TEST_F(Drops, AColourSetsThePatchersBackgroundAsOneUndoStepAndAnEmptyOneNothing)
     EXPECT_EQ(std::vector<double>(after, after + 4), std::vector<double>(before, before + 4));
     EXPECT_EQ(jpatchercontroller_canredo(ctl()), couldUndo) << "no edit was made";
 }
+
+namespace {
+
+std::string fixture(const char *name)
+{
+    return std::string(RUV_FIXTURES_DIR) + "/drops/" + name;
+}
+
+}  // namespace
+
+TEST_F(Drops, AFileHoldsAnEmbeddedPatcherBoxOnlyWhenItsFirstOneEmbeds)
+{
+    struct Case {
+        std::string file;
+        long want;
+    } cases[] = {
+        {fixture("embedded.ruvpat"), 1}, {fixture("linked.ruvpat"), 0},  {fixture("plain.ruvpat"), 0},
+        {fixture("broken.ruvpat"), 0},   {fixture("missing.ruvpat"), 0}, {"", 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.file);
+        EXPECT_EQ(jpatcher_file_contains_bpatcher(k.file.c_str()), k.want);
+    }
+}
+
+TEST_F(Drops, PatcherFilesArePastedAtTheDropPointOneStepApartOrMadeIntoBoxes)
+{
+    const std::string plainfile = fixture("plain.ruvpat"), embedded = fixture("embedded.ruvpat");
+    // Three files inserted: each pasted 15 units further down and right.
+    jdrag *d = drag("patcher", {plainfile.c_str(), plainfile.c_str(), plainfile.c_str()});
+    ASSERT_EQ(accepts(d, view), 1);
+    symbol *insert = nullptr;
+    jdrag_getaction(d, 2, &insert, nullptr, nullptr);
+    ASSERT_EQ(insert, S("drag_patcher_insert"));
+    jdrag_clearactions(d);
+    jdrag_add_iterated(d, p, insert, "", nullptr);
+    object_method(p, S("dragdrop"), d, view, nullptr, reinterpret_cast<void *>(100),
+                  reinterpret_cast<void *>(50));
+    EXPECT_EQ(boxes(),
+              (std::vector<std::string>{"testbox  @ 100 50", "testbox  @ 115 65", "testbox  @ 130 80"}));
+    for (int i = 0; i < 3; ++i) jpatchercontroller_undo(ctl());
+    EXPECT_TRUE(boxes().empty()) << "each file one undo step";
+
+    // A plain drop makes the abstraction; the embedded box takes the plain name.
+    const std::string spaced = "\"" + plainfile + "\"";
+    struct Case {
+        const char *role;
+        std::string file;
+        long action;
+        std::string want;
+    } cases[] = {
+        {"patcher", plainfile, 0, "newobj " + plainfile + " @ 30 40"},
+        {"patcher", plainfile, 3, "bpatcher  @ 30 40"},
+        {"clipping", embedded, 0, "bpatcher  @ 30 40"},
+        {"clipping", plainfile, 0, "testbox  @ 30 40"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.role) + " " + k.file + " " + std::to_string(k.action));
+        jdrag *e = drag(k.role, {k.file.c_str()});
+        ASSERT_EQ(accepts(e, view), 1);
+        symbol *m = nullptr;
+        jdrag_getaction(e, k.action, &m, nullptr, nullptr);
+        jdrag_clearactions(e);
+        jdrag_add_iterated(e, p, m, "", nullptr);
+        object_method(p, S("dragdrop"), e, view, nullptr, reinterpret_cast<void *>(30),
+                      reinterpret_cast<void *>(40));
+        EXPECT_EQ(boxes(), std::vector<std::string>{k.want});
+        jpatchercontroller_undo(ctl());
+        EXPECT_TRUE(boxes().empty());
+    }
+}

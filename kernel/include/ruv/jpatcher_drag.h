@@ -26,4 +26,14 @@ RUV_API long jpatcher_isindrop(object *p, jdrag **d);
 // when it holds a blank), each followed by a blank, in a new block (sysmem_freeptr).
 RUV_API char *jpatcher_drag_format_args(jdrag *d, const char *prefix);
 
+// Pastes the file of item index at the drop location, 15 units further right and down
+// per index.
+RUV_API void jpatcher_drag_patcher_insertindex(object *p, jdrag *d, long index, object *view);
+// Embedded patcher boxes holding the file of item index: a copy of it, or the one
+// embedded patcher box the file holds.
+RUV_API object *jpatcher_drag_patcher_bpatcher_embed(object *p, jdrag *d, long index, object *view);
+RUV_API object *jpatcher_drag_bpatcher_extract(object *p, jdrag *d, long index, object *view);
+// 1 when the document file's first embedded patcher box is set to embed its patcher.
+RUV_API long jpatcher_file_contains_bpatcher(const char *name);
+
 RUV_END_C
