@@ -22,6 +22,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jdrag.h"
 #include "ruv/jgraphics_types.h"
+#include "ruv/jmouse.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -351,4 +352,30 @@ TEST_F(GuiCanvasDrop, ANameDraggedOntoTheCanvasMakesItsBoxWhereItIsDroppedAsOneU
     EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), 1) << "one undo step takes it away";
     source.removeFromDesktop();
     canvas->removeFromDesktop();
+}
+
+TEST_F(GuiCanvasDrop, HoldingOptionOverALockedCanvasUnlocksItAndTheDragIsAskedAgain)
+{
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    object_attr_setlong(view, S("locked"), 1);
+    const std::string description = jdrag_url_tostring("object:print");
+    jdrag *d = jdrag_fromstring(description.c_str());
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(canvas->isInterestedInDragSource(details(description.c_str(), at(20, 20))))
+        << "a locked view of an unlocked patcher takes no names";
+    EXPECT_EQ(jdrag_actioncount(d), 0);
+    canvas->itemDragMove(details(description.c_str(), at(20, 20)));
+    EXPECT_EQ(patcherview_get_locked(view), 1) << "without Option nothing changes";
+
+    input.key(ruvtest::kAltL, true);
+    EXPECT_TRUE(ruvtest::run_loop_until([] { return (jkeyboard_getcurrentmodifiers() & eAltKey) != 0; }));
+    canvas->itemDragMove(details(description.c_str(), at(20, 20)));
+    input.key(ruvtest::kAltL, false);
+    ruvtest::run_loop(30);
+    EXPECT_EQ(patcherview_get_locked(view), 0);
+    EXPECT_TRUE(canvas->getDragAndDropActive());
+    EXPECT_EQ(jdrag_actioncount(d), 1) << "asked again once unlocked";
+    canvas->itemDragExit(details(description.c_str(), at(20, 20)));
+    EXPECT_FALSE(canvas->getDragAndDropActive());
 }
