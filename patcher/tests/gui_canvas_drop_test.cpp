@@ -379,3 +379,25 @@ TEST_F(GuiCanvasDrop, HoldingOptionOverALockedCanvasUnlocksItAndTheDragIsAskedAg
     canvas->itemDragExit(details(description.c_str(), at(20, 20)));
     EXPECT_FALSE(canvas->getDragAndDropActive());
 }
+
+TEST_F(GuiCanvasDrop, AnInsertedDragMakesItsBoxInTheMiddleOfAnUnlockedViewOnly)
+{
+    panel_initclass();
+    jdrag *d = jdrag_fromstring(jdrag_url_tostring("object:panel"));
+    ASSERT_NE(d, nullptr);
+    object_attr_setlong(view, S("locked"), 1);
+    object_method(p, S("insertdrag"), d, view);
+    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), 1) << "locked: nothing";
+    object_attr_setlong(view, S("locked"), 0);
+    object_method(p, S("insertdrag"), d, view);
+    ASSERT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), 2);
+    rect viewrect{}, r{};
+    patcherview_get_rect(view, &viewrect);
+    object *made = jpatcher_get_firstobject(reinterpret_cast<object *>(p));
+    if (jbox_get_ruvclass(made) != S("panel")) made = jbox_get_nextobject(made);
+    ASSERT_EQ(jbox_get_ruvclass(made), S("panel"));
+    jbox_get_patching_rect(made, &r);
+    EXPECT_NEAR(r.x, viewrect.width / 2, 0.51);
+    EXPECT_NEAR(r.y, viewrect.height / 2, 0.51);
+    EXPECT_GT(viewrect.width, 0);
+}
