@@ -20,6 +20,7 @@
 #include "app/jucewind.h"
 #include "app/shell/appobject.h"
 #include "app/shell/platform_files.h"
+#include "editor/console/console.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/jmenu.h"
@@ -101,8 +102,10 @@ bool is_host_marker(const juce::String &text)
     return rest.isNotEmpty() && rest.containsOnly("0123456789");
 }
 
-void process_command_line(const juce::StringArray &parameters)
+// True when a document was opened.
+bool process_command_line(const juce::StringArray &parameters)
 {
+    bool opened = false;
     for (const juce::String &parameter : parameters) {
         juce::String text = parameter.trim().unquoted();
         // What follows belongs to the remote-object server or to the host edition.
@@ -121,8 +124,12 @@ void process_command_line(const juce::StringArray &parameters)
             cpost("Ruv: unable to open %s\n", text.toRawUTF8());
             continue;
         }
-        if (dropload(filename, path)) ruv_cancelwelcome();
+        if (dropload(filename, path)) {
+            ruv_cancelwelcome();
+            opened = true;
+        }
     }
+    return opened;
 }
 
 // ---- the application class ---------------------------------------------------------
@@ -133,6 +140,16 @@ bool has_display()
 {
     const char *display = getenv("DISPLAY");
     return display && *display;
+}
+
+// Whether a shown window carries the menu bar (hint windows carry none).
+bool menu_window_showing()
+{
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto *w = dynamic_cast<juce::DocumentWindow *>(desktop.getComponent(i)))
+            if (w->isShowing() && w->getMenuBarComponent()) return true;
+    return false;
 }
 
 class RuvApplication final : public juce::JUCEApplication, public juce::FocusChangeListener {
@@ -187,12 +204,19 @@ public:
         ruv_platform_install_file_panels();
         // Every window made from here on carries the menu bar.
         if (has_display()) jmenu_startup();
-        process_command_line(parameters);
+        const bool opened = process_command_line(parameters);
         ruv_startup_phase2();
         // The console and the clue window open where they were open at the last quit.
         post_mayshow();
         if (preferences_getlong(gensym("cluewindow_startup")))
             if (object *a = static_cast<object *>(gensym("ruv")->thing)) typedmess(a, gensym("showclue"), 0, nullptr);
+        // Here the menu bar lives in the windows: a start-up that opened no document and
+        // showed no window would leave no menu to click, not even File > New, so the
+        // console opens then. Asked once the loop runs, after what the start-up queued.
+        if (has_display() && !opened)
+            juce::MessageManager::callAsync([] {
+                if (!menu_window_showing()) ruvwindowcontroller_showstandalone();
+            });
     }
 
     void shutdown() override

@@ -90,3 +90,39 @@ TEST(ConsoleProgram, WithoutADisplayNothingOpensAndRowsGoToStandardOutput)
     EXPECT_EQ(finish_program(ruv), 0);
     EXPECT_TRUE(printed) << read_text_file(root / "ruv.out");
 }
+
+// Menus live in the windows here, so a start-up that shows no window opens the console;
+// one that shows a document leaves it closed.
+TEST(GuiConsoleProgram, TheConsoleOpensOnlyWhenTheStartUpShowsNoWindow)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    struct Case {
+        const char *name;
+        bool withDocument;
+    };
+    for (const Case &c : {Case{"nothing", false}, Case{"document", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = fs::path(std::getenv("RUV_TEST_HOME")) / c.name;
+        fs::create_directories(root / "home" / ".config" / "Ruv");
+        std::vector<std::string> args{RUV_PROGRAM, "-ruvroot=" + root.string()};
+        if (c.withDocument) args.push_back(kDocument.string());
+        const pid_t ruv = start_program(args, root / "ruv.out");
+        ASSERT_GT(ruv, 0);
+        const auto tree = [&] {
+            const pid_t x = start_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt");
+            if (x < 0 || finish_program(x) != 0) return std::string();
+            return read_text_file(root / "tree.txt");
+        };
+        // The first window the start-up shows: the document's, or the console.
+        const char *first = c.withDocument ? "\"hello\"" : "\"Ruv Console\"";
+        std::string seen;
+        ASSERT_TRUE(wait_for([&] { return (seen = tree()).find(first) != std::string::npos; }))
+            << seen << read_text_file(root / "ruv.out");
+        if (c.withDocument) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            EXPECT_EQ(tree().find("\"Ruv Console\""), std::string::npos);
+        }
+        kill(ruv, SIGTERM);
+        EXPECT_EQ(finish_program(ruv), 0) << read_text_file(root / "ruv.out");
+    }
+}
