@@ -118,7 +118,7 @@ jrgba patcher_default_color(jpatchline *x)
 void get_color(jpatchline *x, jrgba *c)
 {
     if (x->owncolor)
-        *c = jrgba{x->color[0], x->color[1], x->color[2], x->color[3]};
+        *c = jrgba{x->cache->color[0], x->cache->color[1], x->cache->color[2], x->cache->color[3]};
     else
         *c = patcher_default_color(x);
 }
@@ -282,11 +282,13 @@ void line_setdefaultattr(jpatchline *x, symbol *, long isdefault, long redraw)
 {
     // A cord that takes its colour as its own keeps the one it shows now.
     if (!isdefault && !x->owncolor) {
+        jpatchline_cache *k = jpatchline_cacheblock(x);
+        if (!k) return;
         const jrgba c = patcher_default_color(x);
-        x->color[0] = c.red;
-        x->color[1] = c.green;
-        x->color[2] = c.blue;
-        x->color[3] = c.alpha;
+        k->color[0] = c.red;
+        k->color[1] = c.green;
+        k->color[2] = c.blue;
+        k->color[3] = c.alpha;
     }
     x->owncolor = isdefault ? 0 : 1;
     if (redraw) jpatchline_changed(x);
@@ -422,9 +424,7 @@ void jpatchline_free(jpatchline *x)
         x->listed = 0;
     }
     jpatchline_points_free(x);
-    jpatchline_freecaches(x);
-    if (x->pathcontext) jgraphics_destroy(x->pathcontext);
-    x->pathcontext = nullptr;
+    jpatchline_freecacheblock(x);
 }
 
 void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
@@ -753,10 +753,12 @@ void jpatchline_setcolor(object *l, const jrgba *c)
 {
     jpatchline *x = as_line(l);
     if (!x || !c) return;
-    x->color[0] = c->red;
-    x->color[1] = c->green;
-    x->color[2] = c->blue;
-    x->color[3] = c->alpha;
+    jpatchline_cache *k = jpatchline_cacheblock(x);
+    if (!k) return;
+    k->color[0] = c->red;
+    k->color[1] = c->green;
+    k->color[2] = c->blue;
+    k->color[3] = c->alpha;
     const double *def = x->patcher ? x->patcher->default_plcolor : nullptr;
     const bool isdefault =
         def && def[0] == c->red && def[1] == c->green && def[2] == c->blue && def[3] == c->alpha;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "patcher/boxes/jpatchline_animation.h"
 #include "patcher/boxes/jpatchline_internal.h"
@@ -103,15 +104,33 @@ bool jpatchline_endpoint(jpatchline *x, double *px, double *py)
 
 void jpatchline_freecaches(jpatchline *x)
 {
-    jgraphics_path_destroy(x->path);
-    jgraphics_path_destroy(x->strokedpath);
-    jgraphics_path_destroy(x->outlinepath);
-    x->path = nullptr;
-    x->strokedpath = nullptr;
-    x->outlinepath = nullptr;
+    if (jpatchline_cache *k = x->cache) {
+        jgraphics_path_destroy(k->path);
+        jgraphics_path_destroy(k->strokedpath);
+        jgraphics_path_destroy(k->outlinepath);
+        k->path = nullptr;
+        k->strokedpath = nullptr;
+        k->outlinepath = nullptr;
+    }
     // The patcher's cord hit test must ask this cord again until its bounds are rebuilt.
     if (x->listed && x->patcher)
         jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), x->hitslot, nullptr);
+}
+
+jpatchline_cache *jpatchline_cacheblock(jpatchline *x)
+{
+    if (!x->cache) x->cache = new (std::nothrow) jpatchline_cache{};
+    return x->cache;
+}
+
+void jpatchline_freecacheblock(jpatchline *x)
+{
+    jpatchline_freecaches(x);
+    if (jpatchline_cache *k = x->cache) {
+        if (k->pathcontext) jgraphics_destroy(k->pathcontext);
+        delete k;
+        x->cache = nullptr;
+    }
 }
 
 void jpatchline_dropcache(jpatchline *x)
@@ -300,23 +319,25 @@ void widen(double *box, double px, double py, bool *first)
 
 bool jpatchline_buildpath(jpatchline *x)
 {
-    if (x->path) return true;
-    if (!x->pathcontext && !(x->pathcontext = jgraphics_create(nullptr))) return false;
-    t_jgraphics *g = x->pathcontext;
+    jpatchline_cache *k = x->cache;
+    if (k && k->path) return true;
+    if (!k && !(k = jpatchline_cacheblock(x))) return false;
+    if (!k->pathcontext && !(k->pathcontext = jgraphics_create(nullptr))) return false;
+    t_jgraphics *g = k->pathcontext;
     jgraphics_new_path(g);
 
     jpatchline_motion m = jpatchline_motion_of(x);
     double sx = 0, sy = 0, ex = 0, ey = 0;
     const bool hasstart = jpatchline_startpoint(x, &sx, &sy);
     const bool hasend = jpatchline_endpoint(x, &ex, &ey);
-    x->curvedused = m.curved ? 1 : 0;
-    x->curveheightused = kCurveFactor;
-    std::memset(x->bounds, 0, sizeof x->bounds);
-    std::memset(x->hitbounds, 0, sizeof x->hitbounds);
+    k->curvedused = m.curved ? 1 : 0;
+    k->curveheightused = kCurveFactor;
+    std::memset(k->bounds, 0, sizeof k->bounds);
+    std::memset(k->hitbounds, 0, sizeof k->hitbounds);
     if (!hasstart && !hasend) {
-        x->path = jgraphics_copy_path(g);
+        k->path = jgraphics_copy_path(g);
         jgraphics_new_path(g);
-        return x->path != nullptr;
+        return k->path != nullptr;
     }
     if (!hasstart) {
         sx = ex;
@@ -374,21 +395,21 @@ bool jpatchline_buildpath(jpatchline *x)
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
     const double margin = x->box1 && x->box2 ? 2 : 3;
-    x->bounds[0] = x1 - margin;
-    x->bounds[1] = y1 - margin;
-    x->bounds[2] = x2 - x1 + 2 * margin;
-    x->bounds[3] = y2 - y1 + 2 * margin;
+    k->bounds[0] = x1 - margin;
+    k->bounds[1] = y1 - margin;
+    k->bounds[2] = x2 - x1 + 2 * margin;
+    k->bounds[3] = y2 - y1 + 2 * margin;
     // The hit test looks at the segments between the points themselves, which
     // rounded corners cut inside the path: its quick refusal uses both.
-    x->hitbounds[0] = std::min(x1, hit[0]) - margin;
-    x->hitbounds[1] = std::min(y1, hit[1]) - margin;
-    x->hitbounds[2] = std::max(x2, hit[2]) + margin;
-    x->hitbounds[3] = std::max(y2, hit[3]) + margin;
-    x->path = jgraphics_copy_path(g);
+    k->hitbounds[0] = std::min(x1, hit[0]) - margin;
+    k->hitbounds[1] = std::min(y1, hit[1]) - margin;
+    k->hitbounds[2] = std::max(x2, hit[2]) + margin;
+    k->hitbounds[3] = std::max(y2, hit[3]) + margin;
+    k->path = jgraphics_copy_path(g);
     jgraphics_new_path(g);
-    if (x->path && x->listed && x->patcher)
-        jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), x->hitslot, x->hitbounds);
-    return x->path != nullptr;
+    if (k->path && x->listed && x->patcher)
+        jpatcher_linebounds_note(x->patcher, reinterpret_cast<object *>(x), x->hitslot, k->hitbounds);
+    return k->path != nullptr;
 }
 
 // ---- hit test ----
@@ -439,7 +460,7 @@ long jpatchline_hittest_known(jpatchline *x, double rx, double ry, double rw, do
     // A cord no view has painted yet, or one just changed, is still hit.
     if (!jpatchline_buildpath(x)) return -1;
     *segment = -1;
-    const double *hb = x->hitbounds;
+    const double *hb = x->cache->hitbounds;
     if (rx > hb[2] || ry > hb[3] || rx + rw < hb[0] || ry + rh < hb[1]) return 0;
     const int64_t n = count_of(x);
     if (n > 0) {
@@ -461,10 +482,10 @@ long jpatchline_hittest_known(jpatchline *x, double rx, double ry, double rw, do
         return 0;
     }
     const double r = rx + rw, b = ry + rh;
-    if (jgraphics_path_intersectsline(x->path, rx, ry, r, ry) ||
-        jgraphics_path_intersectsline(x->path, r, ry, r, b) ||
-        jgraphics_path_intersectsline(x->path, rx, b, r, b) ||
-        jgraphics_path_intersectsline(x->path, rx, ry, rx, b))
+    if (jgraphics_path_intersectsline(x->cache->path, rx, ry, r, ry) ||
+        jgraphics_path_intersectsline(x->cache->path, r, ry, r, b) ||
+        jgraphics_path_intersectsline(x->cache->path, rx, b, r, b) ||
+        jgraphics_path_intersectsline(x->cache->path, rx, ry, rx, b))
         *segment = 0;
     return 0;
 }
@@ -494,17 +515,17 @@ long jpatchline_getendpoint(object *l, double *px, double *py)
 t_jpath *jpatchline_getpath(object *l)
 {
     jpatchline *x = jpatchline_cast(l);
-    return x && jpatchline_buildpath(x) ? x->path : nullptr;
+    return x && jpatchline_buildpath(x) ? x->cache->path : nullptr;
 }
 
 t_jpath *jpatchline_getstrokedpath(object *l)
 {
     jpatchline *x = jpatchline_cast(l);
     if (!x || !jpatchline_buildpath(x)) return nullptr;
-    if (!x->strokedpath)
-        x->strokedpath =
-            jgraphics_path_createstroked(x->path, 2, JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_ROUND);
-    return x->strokedpath;
+    if (!x->cache->strokedpath)
+        x->cache->strokedpath = jgraphics_path_createstroked(x->cache->path, 2, JGRAPHICS_LINE_JOIN_MITER,
+                                                             JGRAPHICS_LINE_CAP_ROUND);
+    return x->cache->strokedpath;
 }
 
 void jpatchline_freepath(object *l)
@@ -523,7 +544,7 @@ void jpatchline_getbounds(object *l, rect *r)
     *r = rect{0, 0, 0, 0};
     jpatchline *x = jpatchline_cast(l);
     if (!x || !jpatchline_buildpath(x)) return;
-    *r = rect{x->bounds[0], x->bounds[1], x->bounds[2], x->bounds[3]};
+    *r = rect{x->cache->bounds[0], x->cache->bounds[1], x->cache->bounds[2], x->cache->bounds[3]};
 }
 
 double jpatchline_curveheight(object *l)

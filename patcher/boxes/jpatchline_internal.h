@@ -26,6 +26,26 @@ struct jpatchline_paintmethod {
 
 struct jpatchline_animation;
 
+// A cord's drawn form: the path and what is cut from it, with their bounds, and the
+// colour it shows when it has its own. Made on the first paint, geometry query or
+// colour of its own, and freed with the cord.
+struct jpatchline_cache {
+    t_jgraphics *pathcontext;
+    t_jpath *path;
+    // Where segments can be hit: the path's extents and every point, with the margin.
+    // Beside the path, so that a miss reads one cache line of the block.
+    double hitbounds[4];
+    t_jpath *strokedpath;
+    // The outline of strokedpath, as painting draws it around the cord: in canvas
+    // units like it, so that no paint and no zoom strokes it again.
+    t_jpath *outlinepath;
+    double curveheightused;
+    int64_t curvedused;
+    double bounds[4];
+    // The cord's own colour, read only while it has one (owncolor).
+    double color[4];
+};
+
 struct _jpatchline {
     object ob;
     void *obex;
@@ -40,22 +60,12 @@ struct _jpatchline {
     int64_t monitorid;
     object *wiretap;
     jpatchline_points *points;
-    t_jgraphics *pathcontext;
-    t_jpath *path;
-    // Where segments can be hit: the path's extents and every point, with the margin.
-    // Beside the path, so that a miss reads one cache line of the record.
-    double hitbounds[4];
-    t_jpath *strokedpath;
-    // The outline of strokedpath, as painting draws it around the cord: in canvas
-    // units like it, so that no paint and no zoom strokes it again.
-    t_jpath *outlinepath;
-    double curveheightused;
-    int64_t curvedused;
-    double bounds[4];
+    // What painting, the geometry queries and a colour of the cord's own need, made
+    // by the first of them, so that a patcher loaded without a window keeps none of it.
+    jpatchline_cache *cache;
     const jpatchline_paintmethod *paintmethod;
     int64_t tempmark;
     void *obstacles;
-    double color[4];
     char disabled;
     char connected;
     char straightstart;
@@ -99,6 +109,15 @@ void jpatchline_straightenends(jpatchline *x);
 bool jpatchline_dostraighten(jpatchline *x, long notify);
 bool jpatchline_buildpath(jpatchline *x);
 void jpatchline_freecaches(jpatchline *x);
+// The built path, or null while none is built.
+inline t_jpath *jpatchline_builtpath(const jpatchline *x)
+{
+    return x->cache ? x->cache->path : nullptr;
+}
+// The drawn-form block, made when first asked for; null only when out of memory.
+jpatchline_cache *jpatchline_cacheblock(jpatchline *x);
+// Frees the drawn-form block with everything in it: the cord's last step.
+void jpatchline_freecacheblock(jpatchline *x);
 // The segment hit test of a cord known to be live (one of its patcher's list).
 long jpatchline_hittest_known(jpatchline *x, double rx, double ry, double rw, double rh, long *segment);
 // Replaces every midpoint: the attribute setter's work (paste offset, snapping,

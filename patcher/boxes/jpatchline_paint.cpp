@@ -45,7 +45,7 @@ jrgba patcher_linecolor(jpatchline *x)
 
 jrgba own_or(jpatchline *x, const double *named)
 {
-    if (x->owncolor) return rgba_of(x->color);
+    if (x->owncolor) return rgba_of(x->cache->color);
     if (named && x->patcher) return rgba_of(named);
     return patcher_linecolor(x);
 }
@@ -94,13 +94,13 @@ void paint_signal_kind(object *l, t_jgraphics *g, bool multichannel)
         own_or(x, multichannel ? x->patcher->default_multichannelplcolor : x->patcher->default_sigplcolor);
     const jrgba k = jgraphics_jrgba_contrasting(&c, kTypedContrast);
     const double width = multichannel ? kCordWidth - 1 + 1.5 : kCordWidth - 1;
-    stroke_path(g, x->path, width, JGRAPHICS_LINE_CAP_ROUND, c);
+    stroke_path(g, jpatchline_builtpath(x), width, JGRAPHICS_LINE_CAP_ROUND, c);
     set_probe_dash(g, x);
-    stroke_path(g, x->path, width, JGRAPHICS_LINE_CAP_ROUND, k);
+    stroke_path(g, jpatchline_builtpath(x), width, JGRAPHICS_LINE_CAP_ROUND, k);
     clear_dash(g);
     const jrgba grey{180 / 255.0, 180 / 255.0, 180 / 255.0, 1};
     if (multichannel) {
-        t_jpath *outline = jgraphics_path_createstroked(x->path, (kCordWidth - 1) * 1.5,
+        t_jpath *outline = jgraphics_path_createstroked(jpatchline_builtpath(x), (kCordWidth - 1) * 1.5,
                                                         JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_BUTT);
         if (outline) stroke_path(g, outline, kOutlineWidth, JGRAPHICS_LINE_CAP_ROUND, grey);
         jgraphics_path_destroy(outline);
@@ -123,10 +123,10 @@ void paint_dashed_kind(object *l, t_jgraphics *g, const jrgba &c)
 {
     jpatchline *x = jpatchline_cast(l);
     const jrgba k = jgraphics_jrgba_contrasting(&c, kTypedContrast);
-    stroke_path(g, x->path, kCordWidth - 1, JGRAPHICS_LINE_CAP_ROUND, k);
+    stroke_path(g, jpatchline_builtpath(x), kCordWidth - 1, JGRAPHICS_LINE_CAP_ROUND, k);
     const double dash[2] = {4, 2};
     jgraphics_set_dash(g, dash, 2, 0);
-    stroke_path(g, x->path, kCordWidth - 1, JGRAPHICS_LINE_CAP_ROUND, c);
+    stroke_path(g, jpatchline_builtpath(x), kCordWidth - 1, JGRAPHICS_LINE_CAP_ROUND, c);
     clear_dash(g);
     if (t_jpath *outline = jpatchline_getstrokedpath(l))
         stroke_path(g, outline, kOutlineWidth, JGRAPHICS_LINE_CAP_ROUND, k);
@@ -142,7 +142,7 @@ void paint_texture(object *l, t_jgraphics *g, object *, long, long)
 {
     jpatchline *x = jpatchline_cast(l);
     const jrgba fixed{142 / 255.0, 198 / 255.0, 243 / 255.0, 1};
-    paint_dashed_kind(l, g, x->owncolor ? rgba_of(x->color) : fixed);
+    paint_dashed_kind(l, g, x->owncolor ? rgba_of(x->cache->color) : fixed);
 }
 
 // The thin line around the cord's body. Its own outline is kept with the cord: the
@@ -150,10 +150,10 @@ void paint_texture(object *l, t_jgraphics *g, object *, long, long)
 // gives the shape that stroking it at the zoomed size gives.
 t_jpath *outline_of(jpatchline *x, t_jpath *stroked)
 {
-    if (!x->outlinepath)
-        x->outlinepath = jgraphics_path_createstroked(stroked, kOutlineWidth, JGRAPHICS_LINE_JOIN_MITER,
-                                                      JGRAPHICS_LINE_CAP_BUTT);
-    return x->outlinepath;
+    if (!x->cache->outlinepath)
+        x->cache->outlinepath = jgraphics_path_createstroked(
+            stroked, kOutlineWidth, JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_BUTT);
+    return x->cache->outlinepath;
 }
 
 void paint_untyped(jpatchline *x, t_jgraphics *g)
@@ -197,7 +197,9 @@ void line_paint(jpatchline *x, object *view, long highlight, long shadow)
     t_jgraphics *g = patcherview_get_jgraphics(view);
     if (!g) return;
     const bool animating = jpatchline_curveanimator_running(nullptr) || x->animation;
-    if (x->path && (x->curveheightused != 0.3 || x->curvedused != (g_jpatchline_curved ? 1 : 0) || animating))
+    const jpatchline_cache *k = x->cache;
+    if (k && k->path &&
+        (k->curveheightused != 0.3 || k->curvedused != (g_jpatchline_curved ? 1 : 0) || animating))
         jpatchline_freecaches(x);
     if (!jpatchline_buildpath(x)) return;
     jgraphics_save(g);
@@ -216,7 +218,8 @@ void line_paint(jpatchline *x, object *view, long highlight, long shadow)
         }
     }
     if (highlight && !x->editactive)
-        stroke_path(g, x->path, kSelectionBandWidth, JGRAPHICS_LINE_CAP_BUTT, jrgba{0, 0.2, 0.8, 0.35});
+        stroke_path(g, jpatchline_builtpath(x), kSelectionBandWidth, JGRAPHICS_LINE_CAP_BUTT,
+                    jrgba{0, 0.2, 0.8, 0.35});
     jgraphics_new_path(g);
     jgraphics_restore(g);
 }
@@ -266,7 +269,7 @@ void jpatchline_initpaintmethod(jpatchline *x)
 void jpatchline_paintcolor(jpatchline *x, jrgba *c)
 {
     if (x->owncolor) {
-        *c = rgba_of(x->color);
+        *c = rgba_of(x->cache->color);
         return;
     }
     if (x->paintmethod && x->paintmethod->fn == paint_signal) {

@@ -541,7 +541,7 @@ const CordBoundsList *fresh_linebounds(jpatcher *p)
         if (!jpatchline_valid(lines[k])) continue;
         auto *c = reinterpret_cast<jpatchline *>(lines[k]);
         c->hitslot = static_cast<int64_t>(k);
-        if (c->path) (*table)[k] = outward(c->hitbounds);
+        if (jpatchline_builtpath(c)) (*table)[k] = outward(c->cache->hitbounds);
     }
     p->lineboundsstale = 0;
     return table;
