@@ -400,7 +400,7 @@ struct Release {
 
 bool is_class(void *o, const char *name)
 {
-    if (!o || object_isnogood(o)) return false;
+    if (!o || !object_live(o)) return false;
     symbol *s = object_classname(o);
     return s && std::strcmp(s->name, name) == 0;
 }
@@ -469,7 +469,7 @@ void dictionary_value_release(const atom *value, long flags)
         sysmem_freeptr(value->value.v_obj);
         return;
     }
-    if (!object_isnogood(value->value.v_obj)) object_free(value->value.v_obj);
+    if (object_live(value->value.v_obj)) object_free(value->value.v_obj);
 }
 
 // ===========================================================================
@@ -746,12 +746,12 @@ ruv_err dictionary_appendatom_flags(dictionary *x, symbol *key, const atom *valu
     object *clone = nullptr;
     if ((flags & ~ELEMENT_QUIET) == DICTIONARY_CLONE && stored.type == atomtype_obj) {
         void *o = stored.value.v_obj;
-        clone = (o && !object_isnogood(o)) ? object_clone(static_cast<object *>(o)) : nullptr;
+        clone = (o && object_live(o)) ? object_clone(static_cast<object *>(o)) : nullptr;
         if (clone) {
             stored.value.v_obj = clone;
         } else {
             cpost("dictionary_appendatom_flags: non-clonable object; class is %s",
-                  (o && !object_isnogood(o)) ? object_classname(o)->name : "<NULL>");
+                  (o && object_live(o)) ? object_classname(o)->name : "<NULL>");
             flags = ELEMENT_KEEP | (flags & ELEMENT_QUIET);
         }
     }
@@ -1404,7 +1404,7 @@ ruv_err dictionary_chuckentry(dictionary *x, symbol *key)
 object *newobject_fromdictionary(object *patcher, dictionary *d)
 {
     static symbol *s_newobject = gensym("newobject");
-    if (!patcher || !d || object_isnogood(patcher)) return nullptr;
+    if (!patcher || !d || !object_live(patcher)) return nullptr;
     atom arg;
     atom_setobj(&arg, d);
     atom result{};

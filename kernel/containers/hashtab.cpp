@@ -1,6 +1,7 @@
 // Hash table: odd slot counts, one linked list of entries per slot made on first
 // store, freeing of values by the table's and the entries' ownership flags,
 // notifications to attached clients, and the "hashtab" and "hashtab_entry" classes.
+#include "kernel/objects/object_registry.h"
 #include "ruv/hashtab.h"
 
 #include <cstdarg>
@@ -97,7 +98,7 @@ void free_value(void *value, long entryflags, long tableflags)
     if (f & kNoFree) return;
     if (f & ELEMENT_MEMORY)
         sysmem_freeptr(value);
-    else if (!object_isnogood(static_cast<object *>(value)))
+    else if (object_live(static_cast<object *>(value)))
         object_free(static_cast<object *>(value));
 }
 
@@ -300,13 +301,13 @@ void *hashtab_entry_forward(hashtab_entry *x, symbol *selector, void *p1, void *
                             void *p5, void *p6, void *p7)
 {
     if (!x || !x->value || (x->flags & kNoMessage)) return nullptr;
-    if (object_isnogood(static_cast<object *>(x->value))) return nullptr;
+    if (!object_live(static_cast<object *>(x->value))) return nullptr;
     return object_method_imp(x->value, selector, p1, p2, p3, p4, p5, p6, p7, nullptr);
 }
 
 long hashtab_entry_objfun(hashtab_entry *x, linklist_fn fn, void *arg)
 {
-    if (!x || !fn || !x->value || object_isnogood(static_cast<object *>(x->value))) return 0;
+    if (!x || !fn || !x->value || !object_live(static_cast<object *>(x->value))) return 0;
     return fn(x->value, arg);
 }
 

@@ -8,6 +8,7 @@
 
 #include "kernel/containers/pointer_map.h"
 #include "kernel/messaging/outlet_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
@@ -112,7 +113,7 @@ const char *receiver_classname(void *r)
 {
     if (is_inlet_record(r)) {
         object *holder = static_cast<inlet *>(r)->holder;
-        return holder && !object_isnogood(holder) ? name_of(object_classname(holder)) : "";
+        return holder && object_live(holder) ? name_of(object_classname(holder)) : "";
     }
     return name_of(object_classname(r));
 }
@@ -127,7 +128,7 @@ dll *find_connection(outlet *x, void *receiver)
 // 0 accepts, 1 refuses.
 long check(outlet *x, void *receiver, bool verbose)
 {
-    if (!receiver || object_isnogood(receiver)) return 1;
+    if (!receiver || !object_live(receiver)) return 1;
     if (find_connection(x, receiver)) {
         if (verbose) object_warn(static_cast<object *>(receiver), "outlet_add: already in table");
         return 1;
@@ -138,7 +139,7 @@ long check(outlet *x, void *receiver, bool verbose)
     if (checkin && checkin != reinterpret_cast<method>(nullfn)) {
         if (reinterpret_cast<long (*)(void *, symbol *)>(checkin)(receiver, type) == 0) return 0;
         if (verbose) {
-            object *owner = x->owner && !object_isnogood(x->owner) ? x->owner : nullptr;
+            object *owner = x->owner && object_live(x->owner) ? x->owner : nullptr;
             object_error(owner, "can't connect (%s) to (%s)", owner ? name_of(object_classname(owner)) : "",
                          receiver_classname(receiver));
             post("(doesn't match \"%s\")", name_of(type));
@@ -251,7 +252,7 @@ void remove(outlet *x, void *receiver)
 
 bool live_outlet(outlet *x)
 {
-    return x && !object_isnogood(x) && is_outlet_record(x);
+    return x && object_live(x) && is_outlet_record(x);
 }
 
 }  // namespace
@@ -391,5 +392,5 @@ void dll_notify(dll *connection, symbol *key, symbol *selector, long count, atom
     if (!connection || !key) return;
     object *monitor = nullptr;
     object_obex_lookup(connection, key, &monitor);
-    if (monitor && !object_isnogood(monitor)) object_method(monitor, key, selector, count, atoms);
+    if (monitor && object_live(monitor)) object_method(monitor, key, selector, count, atoms);
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "kernel/messaging/outlet_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -817,7 +818,7 @@ void *outlet_substmess(outlet *x, outlet *substitutes, symbol *selector, long co
         void *receiver = c->receiver;
         if (is_inlet_record(receiver)) {
             object *holder = static_cast<inlet *>(receiver)->holder;
-            if (!holder || object_isnogood(holder)) {
+            if (!holder || !object_live(holder)) {
                 error("grab: can only connect to leftmost inlet");
                 c = next;
                 continue;
@@ -883,12 +884,12 @@ void *outlet_atoms(outlet *x, long count, atom *atoms)
 
 void outlet_msg(outlet *x, symbol *classname, symbol *selector, void *a1, void *a2)
 {
-    if (!x || object_isnogood(x) || !is_outlet_record(x) || !selector) return;
+    if (!x || !object_live(x) || !is_outlet_record(x) || !selector) return;
     for (dll *c = x->connections; c;) {
         dll *next = c->next;
         if (!(c->flags & DLL_FLAG_DEAD) && is_inlet_record(c->receiver)) {
             object *holder = static_cast<inlet *>(c->receiver)->holder;
-            if (holder && !object_isnogood(holder) && object_classname_compare(holder, classname))
+            if (holder && object_live(holder) && object_classname_compare(holder, classname))
                 object_method(holder, selector, a1, a2);
         }
         c = next;
@@ -937,7 +938,7 @@ void stdfloat(object *x, double f)
 
 void nomess(object *x, symbol *selector)
 {
-    if (!x || object_isnogood(x))
+    if (!x || !object_live(x))
         error("bad receiver");
     else if (!selector)
         error("bad message");
@@ -948,7 +949,7 @@ void nomess(object *x, symbol *selector)
 void substmess(object *receiver, outlet *sending, outlet *substitutes, symbol *selector, long count,
                atom *atoms)
 {
-    if (!receiver || object_isnogood(receiver) || !selector) return;
+    if (!receiver || !object_live(receiver) || !selector) return;
     struct Saved {
         outlet *o;
         dll *connections;
@@ -981,12 +982,12 @@ void substmess(object *receiver, outlet *sending, outlet *substitutes, symbol *s
 
 object *object_top_patcher(object *x)
 {
-    if (!x || object_isnogood(x)) return nullptr;
+    if (!x || !object_live(x)) return nullptr;
     messaging_symbols_init();
     object *p = nullptr;
     object_obex_lookup(x, g_sym.patcher, &p);
     if (!p && object_classname(x) == g_sym.jpatcher) p = x;
-    if (!p || object_isnogood(p)) return nullptr;
+    if (!p || !object_live(p)) return nullptr;
     if (g_patcher.toppatcher) {
         object *top = g_patcher.toppatcher(p);
         if (top) return top;
@@ -997,7 +998,7 @@ object *object_top_patcher(object *x)
 object *object_top_patcher_with_fallback(object *x)
 {
     object *top = object_top_patcher(x);
-    if (top || !x || object_isnogood(x) || !has_full_header(x)) return top;
+    if (top || !x || !object_live(x) || !has_full_header(x)) return top;
     outlet *o = x->outlets;
     if (!o || !o->connections) return nullptr;
     void *r = o->connections->receiver;

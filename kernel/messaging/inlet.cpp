@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "kernel/messaging/outlet_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/legacy.h"
@@ -174,7 +175,7 @@ void define_container_class()
 
 bool valid_holder(object *holder)
 {
-    return holder && !object_isnogood(holder) && has_full_header(holder);
+    return holder && object_live(holder) && has_full_header(holder);
 }
 
 inlet *record_new(object *holder, void *target, symbol *selector, symbol *methodname)
@@ -330,7 +331,7 @@ inlet *inlet_insert_after(object *holder, void *target, symbol *selector, symbol
         return r;
     }
     if (is_container_record(previous)) return inlet_append(holder, target, selector, methodname);
-    if (!valid_holder(holder) || object_isnogood(previous) || !is_inlet_record(previous)) return nullptr;
+    if (!valid_holder(holder) || !object_live(previous) || !is_inlet_record(previous)) return nullptr;
     inlet *r = record_new(holder, target, selector, methodname);
     if (!r) return nullptr;
     r->next = previous->next;
@@ -348,7 +349,7 @@ void inlet_to(inlet *x, void *target)
 void inlet_chain(inlet *x)
 {
     if (!x) return;
-    if (!x->target || object_isnogood(x->target) || !is_outlet_record(x->target)) {
+    if (!x->target || !object_live(x->target) || !is_outlet_record(x->target)) {
         error("inlet_chain: the inlet's target is not an outlet");
         return;
     }
@@ -359,7 +360,7 @@ void inlet_chain(inlet *x)
 
 long inlet_count(object *x)
 {
-    if (object_isnogood(x)) return 0;
+    if (!object_live(x)) return 0;
     ruvclass *c = class_of(x);
     if (!c) return 0;
     const long own = c->nofirstinlet ? 0 : 1;
@@ -376,7 +377,7 @@ long inlet_count(object *x)
 
 void *inlet_nth(object *x, long n)
 {
-    if (object_isnogood(x) || n < 0) return nullptr;
+    if (!object_live(x) || n < 0) return nullptr;
     if (!has_full_header(x)) return n == 0 ? x : nullptr;
     inlet *r = x->inlets;
     if (n == 0) return x;
@@ -388,12 +389,12 @@ void *inlet_nth(object *x, long n)
 
 long inlet_isinlet(void *x)
 {
-    return x && !object_isnogood(x) && is_inlet_record(x);
+    return x && object_live(x) && is_inlet_record(x);
 }
 
 long inlet_iscontainer(void *x)
 {
-    return x && !object_isnogood(x) && is_container_record(x);
+    return x && object_live(x) && is_container_record(x);
 }
 
 // ---- freeing -------------------------------------------------------------------------
@@ -404,13 +405,13 @@ void inlet_free(inlet *x)
     outlet_disconnect_receiver(x);
     // The target may be gone already (an inlet that forwards to its holder's own
     // outlet, freed first): only a live proxy is told.
-    if (x->target && !object_isnogood(x->target) && is_proxy(x->target)) proxy_forget_record(x->target, x);
+    if (x->target && object_live(x->target) && is_proxy(x->target)) proxy_forget_record(x->target, x);
     if (obex_store *st = x->obex) {
         x->obex = nullptr;
         object_free(st);
     }
     object *holder = x->holder;
-    if (!holder || object_isnogood(holder) || !has_full_header(holder)) return;
+    if (!holder || !object_live(holder) || !has_full_header(holder)) return;
     inlet **link = &holder->inlets;
     while (*link && *link != x) link = &(*link)->next;
     if (*link)
@@ -421,9 +422,9 @@ void inlet_free(inlet *x)
 
 void inlet_delete(inlet *x)
 {
-    if (!x || object_isnogood(x)) return;
+    if (!x || !object_live(x)) return;
     object *holder = x->holder;
-    if (holder && !object_isnogood(holder)) {
+    if (holder && object_live(holder)) {
         object *box = nullptr, *patcher = nullptr;
         object_obex_lookup(holder, g_sym.box, &box);
         object_obex_lookup(holder, g_sym.patcher, &patcher);
@@ -445,7 +446,7 @@ void inlet_delete(inlet *x)
 
 void inlet_freeall(object *x)
 {
-    if (!x || object_isnogood(x) || !has_full_header(x)) return;
+    if (!x || !object_live(x) || !has_full_header(x)) return;
     outlet_disconnect_receiver(x);
     while (inlet *r = x->inlets) {
         inlet *next = r->next;

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/object_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/hashtab.h"
 #include "ruv/registry.h"
@@ -34,7 +36,7 @@ public:
     {
         for (size_t i = 0; i < count_; i++) {
             object *client = i < kInline ? inline_[i] : more_[i - kInline];
-            if (!object_isnogood(client)) call_notify(client, name, message, sender, data);
+            if (object_live(client)) call_notify(client, name, message, sender, data);
         }
     }
 
@@ -70,35 +72,35 @@ void ruv_registry::notify_entry_clients(reg_object *entry, symbol *name, symbol 
 
 ruv_err object_notify(void *xv, symbol *message, void *data)
 {
-    if (object_isnogood(xv)) return RUV_ERR_GENERIC;
+    if (!object_live(xv)) return RUV_ERR_GENERIC;
     auto *x = static_cast<object *>(xv);
-    obex_store *st = object_obex_get(x);
+    obex_store *st = obex_store_of_live(x);
     if (!st) return RUV_ERR_NONE;
 
     if (st->rec.flags & OBEX_FLAG_SELFNOTIFY) {
         call_notify(x, st->rec.reg_name, message, x, data);
         // The object may have been freed by its own notification.
-        if (object_isnogood(x) || !(st = object_obex_get(x))) return RUV_ERR_NONE;
+        if (!object_live(x) || !(st = obex_store_of_live(x))) return RUV_ERR_NONE;
     }
     if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
         ClientSnapshot clients;
         clients.take(st->rec.regentry);
         clients.notify(st->rec.reg_name, message, x, data);
-        if (object_isnogood(x) || !(st = object_obex_get(x))) return RUV_ERR_NONE;
+        if (!object_live(x) || !(st = obex_store_of_live(x))) return RUV_ERR_NONE;
     }
     ruvclass *c = object_class(x);
     if (c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI)) {
         object *box = st->rec.slot_box;
-        if (box && box != x && !object_isnogood(box)) object_notify(box, message, data);
+        if (box && box != x && object_live(box)) object_notify(box, message, data);
     }
     return RUV_ERR_NONE;
 }
 
 ruv_err object_notify_specific(void *xv, symbol *message, void *data, void *clientv)
 {
-    if (object_isnogood(xv)) return RUV_ERR_GENERIC;
+    if (!object_live(xv)) return RUV_ERR_GENERIC;
     auto *x = static_cast<object *>(xv);
-    if (object_isnogood(clientv)) return RUV_ERR_NONE;
+    if (!object_live(clientv)) return RUV_ERR_NONE;
     obex_store *st = object_obex_get(x);
     call_notify(static_cast<object *>(clientv), st ? st->rec.reg_name : nullptr, message, x, data);
     return RUV_ERR_NONE;

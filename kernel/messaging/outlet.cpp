@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kernel/messaging/outlet_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/legacy.h"
@@ -87,7 +88,7 @@ void define_outlet_class()
 
 bool valid_owner(object *owner)
 {
-    return !owner || (!object_isnogood(owner) && has_full_header(owner));
+    return !owner || (object_live(owner) && has_full_header(owner));
 }
 
 outlet *record_new(object *owner, symbol *type)
@@ -105,13 +106,13 @@ outlet *record_new(object *owner, symbol *type)
 
 bool live_outlet(outlet *x)
 {
-    return x && !object_isnogood(x) && is_outlet_record(x);
+    return x && object_live(x) && is_outlet_record(x);
 }
 
 void call_userconnect(outlet *o)
 {
     object *owner = o->owner;
-    if (!owner || object_isnogood(owner)) return;
+    if (!owner || !object_live(owner)) return;
     method fn = zgetfn(owner, g_sym.userconnect);
     if (fn && fn != reinterpret_cast<method>(nullfn))
         reinterpret_cast<void (*)(object *, outlet *)>(fn)(owner, o);
@@ -205,7 +206,7 @@ outlet *outlet_insert_after(object *owner, symbol *, symbol *type, outlet *previ
 
 long outlet_count(object *x)
 {
-    if (object_isnogood(x) || !has_full_header(x)) return 0;
+    if (!object_live(x) || !has_full_header(x)) return 0;
     long n = 0;
     for (outlet *o = x->outlets; o; o = o->next) ++n;
     return n;
@@ -213,7 +214,7 @@ long outlet_count(object *x)
 
 outlet *outlet_nth(object *x, long n)
 {
-    if (object_isnogood(x) || !has_full_header(x) || n < 0) return nullptr;
+    if (!object_live(x) || !has_full_header(x) || n < 0) return nullptr;
     outlet *o = x->outlets;
     for (long i = 0; o && i < n; ++i) o = o->next;
     return o;
@@ -246,7 +247,7 @@ long outlet_getorder(outlet *x, void *receiver)
 
 long outlet_ordinal(outlet *x)
 {
-    if (!live_outlet(x) || !x->owner || object_isnogood(x->owner)) return 0;
+    if (!live_outlet(x) || !x->owner || !object_live(x->owner)) return 0;
     long i = 0;
     for (outlet *o = x->owner->outlets; o; o = o->next, ++i)
         if (o == x) return i;
@@ -325,9 +326,9 @@ void outlet_free(outlet *x)
 {
     while (x->connections) outlet_rm(x, x->connections->receiver);
     outlet_disconnect_receiver(x);
-    if (x->feeder && !object_isnogood(x->feeder) && x->feeder->target == x) x->feeder->target = nullptr;
+    if (x->feeder && object_live(x->feeder) && x->feeder->target == x) x->feeder->target = nullptr;
     x->feeder = nullptr;
-    if (object *owner = x->owner; owner && !object_isnogood(owner) && has_full_header(owner)) {
+    if (object *owner = x->owner; owner && object_live(owner) && has_full_header(owner)) {
         outlet **link = &owner->outlets;
         while (*link && *link != x) link = &(*link)->next;
         if (*link)
@@ -344,7 +345,7 @@ void outlet_free(outlet *x)
 void outlet_delete(outlet *x)
 {
     if (!live_outlet(x)) return;
-    if (object *owner = x->owner; owner && !object_isnogood(owner)) {
+    if (object *owner = x->owner; owner && object_live(owner)) {
         object *box = nullptr, *patcher = nullptr;
         object_obex_lookup(owner, g_sym.box, &box);
         object_obex_lookup(owner, g_sym.patcher, &patcher);
@@ -355,7 +356,7 @@ void outlet_delete(outlet *x)
 
 void outlet_freeall(object *x)
 {
-    if (!x || object_isnogood(x) || !has_full_header(x)) return;
+    if (!x || !object_live(x) || !has_full_header(x)) return;
     while (outlet *o = x->outlets) {
         outlet *next = o->next;
         object_free(o);

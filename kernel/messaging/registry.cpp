@@ -2,6 +2,7 @@
 // entries, registering and unregistering with owner counting, lookup by name and by
 // pointer, the single-symbol form "obj:<namespace>:<name>", and unique names with
 // their pool of freed names.
+#include "kernel/objects/object_registry.h"
 #include "ruv/registry.h"
 
 #include <atomic>
@@ -255,7 +256,7 @@ reg_object *find_entry(symbol *name_space, symbol *name, symbol **resolved_name)
     }
     if (resolved_name) *resolved_name = name;
     reg_object *e = table_entry(name_table(name_space, false), name);
-    if (!e || object_isnogood(e->object)) return nullptr;
+    if (!e || !object_live(e->object)) return nullptr;
     return e;
 }
 
@@ -309,7 +310,7 @@ void reg_object_init(void)
 void *object_register(symbol *name_space, symbol *name, void *xv)
 {
     if (!xv) return nullptr;
-    if (object_isnogood(xv)) {
+    if (!object_live(xv)) {
         error("object_register: %p is not a valid object", xv);
         return nullptr;
     }
@@ -355,7 +356,7 @@ void *object_register(symbol *name_space, symbol *name, void *xv)
         }
 
         reg_object *e = table_entry(table, name);
-        if (e && object_isnogood(e->object)) {
+        if (e && !object_live(e->object)) {
             // An entry outlived its object (freed behind the registry's back): the
             // name is free again.
             hashtab_delete(table, name);
@@ -413,7 +414,7 @@ void *object_register(symbol *name_space, symbol *name, void *xv)
     if (free_new) freeobject(x);
     if (copy_wanted) {
         auto *copy = static_cast<object *>(object_method(x, names().newcopy));
-        if (!copy || object_isnogood(copy)) return nullptr;
+        if (!copy || !object_live(copy)) return nullptr;
         return object_register(name_space, name, copy);
     }
     if (fresh) {
@@ -456,7 +457,7 @@ symbol *object_register_unique(symbol *name_space, symbol *name, void *x)
 
 ruv_err object_unregister(void *xv)
 {
-    if (object_isnogood(xv)) return RUV_ERR_NONE;
+    if (!object_live(xv)) return RUV_ERR_NONE;
     auto *x = static_cast<object *>(xv);
     bool stays = false;
     RegionLock lock;
@@ -503,7 +504,7 @@ void *object_findregistered(symbol *name_space, symbol *name)
 ruv_err object_findregisteredbyptr(symbol **name_space, symbol **name, void *x)
 {
     if (name) *name = nullptr;
-    if (!name_space || !name || object_isnogood(x)) return RUV_ERR_GENERIC;
+    if (!name_space || !name || !object_live(x)) return RUV_ERR_GENERIC;
     RegionLock lock;
     Registration reg;
     if (!registration_of(static_cast<object *>(x), reg)) return RUV_ERR_GENERIC;
@@ -600,7 +601,7 @@ void object_decrement_registered(void *x)
 {
     RegionLock lock;
     Registration reg;
-    if (object_isnogood(x) || !registration_of(static_cast<object *>(x), reg) || reg.entry->count <= 1)
+    if (!object_live(x) || !registration_of(static_cast<object *>(x), reg) || reg.entry->count <= 1)
         return;
     reg.entry->count--;
     if (g_ruv_debug)

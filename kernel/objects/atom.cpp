@@ -1,6 +1,7 @@
 // Atoms: setters, getters and their conversions, kind tests, argument helpers,
 // allocation for attribute getters, copying and cloning, text forms, comparison
 // and the replacement of argument references.
+#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 
 #include <cmath>
@@ -35,7 +36,7 @@ atom_long truncate_float(double v)
 
 symbol *class_name_of(void *obj)
 {
-    if (!obj || object_isnogood(obj)) return nullptr;
+    if (!obj || !object_live(obj)) return nullptr;
     return object_classname(obj);
 }
 
@@ -369,7 +370,7 @@ ruv_err cloneatoms(long n, const atom *src, long *ac, atom **av)
         atom *a = *av + i;
         if (a->type != atomtype_obj || !a->value.v_obj) continue;
         object *clone = nullptr;
-        if (!object_isnogood(a->value.v_obj)) clone = object_clone(static_cast<object *>(a->value.v_obj));
+        if (object_live(a->value.v_obj)) clone = object_clone(static_cast<object *>(a->value.v_obj));
         if (clone)
             a->value.v_obj = clone;
         else

@@ -27,11 +27,10 @@ inline const char *name_of(const symbol *s)
     return s && s->name ? s->name : "(null)";
 }
 
-// The object is live: registered (tested first, so nothing of x is read unless it
-// is a live object) and with the valid magic. The same test as object_isnogood.
+// The object is live (the test of object_isnogood, object_registry.h).
 inline bool live(const void *x)
 {
-    return x && ruv_registry::contains(x) && static_cast<const object *>(x)->magic == OBJECT_MAGIC;
+    return object_live(x);
 }
 
 // The entry before the one an object points at is its class's header entry.

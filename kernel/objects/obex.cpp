@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/objects/object_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -72,7 +74,7 @@ void release_owned(object *value, long flags)
     if (!value || (flags & (ELEMENT_KEEP | ELEMENT_PLAIN))) return;
     if (flags & ELEMENT_MEMORY)
         sysmem_freeptr(value);
-    else if (!object_isnogood(value))
+    else if (object_live(value))
         object_free(value);
 }
 
@@ -189,15 +191,20 @@ obex_store *obex_store_new(void)
     return st;
 }
 
+obex_store *obex_store_of_live(object *x)
+{
+    return store_of(x);
+}
+
 obex_store *object_obex_get(void *x)
 {
-    if (object_isnogood(x)) return nullptr;
+    if (!object_live(x)) return nullptr;
     return store_of(static_cast<object *>(x));
 }
 
 ruv_err object_obex_set(void *xv, obex_store *store)
 {
-    if (object_isnogood(xv)) return RUV_ERR_GENERIC;
+    if (!object_live(xv)) return RUV_ERR_GENERIC;
     auto *x = static_cast<object *>(xv);
     ruvclass *c = class_of(x);
     if (!c) return RUV_ERR_GENERIC;
@@ -213,7 +220,7 @@ ruv_err object_obex_set(void *xv, obex_store *store)
 
 obex_store *object_obex_enforce(void *x)
 {
-    if (object_isnogood(x)) return nullptr;
+    if (!object_live(x)) return nullptr;
     if (obex_store *st = store_of(static_cast<object *>(x))) return st;
     ruvclass *c = class_of(static_cast<object *>(x));
     if (!c || c->obexoffset < 0 || (c->smallheader && c->obexoffset <= 0)) return nullptr;
@@ -319,7 +326,7 @@ ruv_err object_obex_dumpout(void *x, symbol *selector, long argc, atom *argv)
     if (!outlet) return RUV_ERR_GENERIC;
     // Sending out of an outlet belongs to message delivery, which also makes the
     // "dumpout" outlets; without it linked in there is nothing to send through.
-    if (object_isnogood(outlet)) return RUV_ERR_GENERIC;
+    if (!object_live(outlet)) return RUV_ERR_GENERIC;
     outlet_anything(reinterpret_cast<struct outlet *>(outlet), selector, argc, argv);
     return RUV_ERR_NONE;
 }
@@ -352,7 +359,7 @@ long object_obex_needsconsolepurge_get(void *x)
 
 method object_obex_notify_get(void *xv)
 {
-    if (object_isnogood(xv)) return nullptr;
+    if (!object_live(xv)) return nullptr;
     auto *x = static_cast<object *>(xv);
     obex_store *st = store_of(x);
     if (!st) return lookup_notify(x);
@@ -376,7 +383,7 @@ void object_obex_quickref(void *, long *, symbol **)
 
 ruv_err object_sticky(void *x, symbol *kind, symbol *name, object *value)
 {
-    if (object_isnogood(x) || !kind || !name) return RUV_ERR_INVALID_PTR;
+    if (!object_live(x) || !kind || !name) return RUV_ERR_INVALID_PTR;
     object *table = nullptr;
     object_obex_lookup(x, kind, &table);
     if (!table) {
@@ -429,7 +436,7 @@ void obex_clone_attributes(object *from, object *to)
     object *table = nullptr;
     object_obex_lookup(from, keys().attributes, &table);
     auto *t = reinterpret_cast<hashtab *>(table);
-    if (!t || object_isnogood(t) || hashtab_getsize(t) == 0) return;
+    if (!t || !object_live(t) || hashtab_getsize(t) == 0) return;
     long count = 0;
     symbol **names = nullptr;
     hashtab_getkeys(t, &count, &names);
@@ -457,7 +464,7 @@ void obex_store_release(object *x)
 {
     obex_store *st = object_obex_get(x);
     if (!st) return;
-    if (object_isnogood(st)) {
+    if (!object_live(st)) {
         cpost("object_obex_free: %lx: bad obex object\n",
               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(st)));
         object_obex_set(x, nullptr);

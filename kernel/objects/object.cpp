@@ -118,7 +118,7 @@ long within_freeobject(void)
 
 ruvclass *object_class(void *x)
 {
-    if (object_isnogood(x)) return nullptr;
+    if (!object_live(x)) return nullptr;
     return class_of(static_cast<object *>(x));
 }
 
@@ -209,10 +209,10 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
 
     if (c->flags & CLASS_FLAG_BOX) {
         auto *patcher = static_cast<object *>(s_patcher_key()->thing);
-        if (patcher && !object_isnogood(patcher)) object_obex_store(x, s_patcher_key(), patcher);
+        if (patcher && object_live(patcher)) object_obex_store(x, s_patcher_key(), patcher);
         if (g_jnewobj_fresh_poundb && !(c->flags & CLASS_FLAG_UI)) {
             auto *box = static_cast<object *>(s_box_key()->thing);
-            if (box && !object_isnogood(box)) object_obex_store(x, s_box_key(), box);
+            if (box && object_live(box)) object_obex_store(x, s_box_key(), box);
         }
         g_jnewobj_fresh_poundb = 0;
     }
@@ -290,7 +290,7 @@ void *object_new_typed_flags(symbol *name_space, symbol *classname, long argc, a
 
     if (c->flags & CLASS_FLAG_NEWDICTIONARY)
         return object_new_fromdictionaryargs(c, entry, classname, argc, argv, flags);
-    if (g_ruv_qnewobj && !object_isnogood(g_ruv_qnewobj))
+    if (g_ruv_qnewobj && object_live(g_ruv_qnewobj))
         return typedmess_fun(g_ruv_qnewobj, entry, classname, argc, argv);
     return typed_construct_without_pseudo(entry, classname, argc, argv);
 }
@@ -334,7 +334,7 @@ extern "C" RUV_API void *class_super_construct(ruvclass *c, ...)
 ruv_err object_free(void *x)
 {
     if (!x) return RUV_ERR_INVALID_PTR;
-    if (object_isnogood(x)) {
+    if (!object_live(x)) {
         freeobject(static_cast<object *>(x));  // reports the bad pointer
         return RUV_ERR_INVALID_PTR;
     }
@@ -345,7 +345,7 @@ ruv_err object_free(void *x)
 
 void freeobject(object *x)
 {
-    if (object_isnogood(x)) {
+    if (!object_live(x)) {
         post("freeobject: %lx: bad object", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(x)));
         return;
     }
@@ -364,13 +364,13 @@ void free_live(object *x)
         // registered or carry a store (a class with a store offset): neither may
         // outlive it.
         ruv_registry::forget_registration(x);
-        if (object_obex_get(x)) obex_store_release(x);
+        if (obex_store_of_live(x)) obex_store_release(x);
         object_consolepurge(x);
         release_memory(x);
         return;
     }
 
-    obex_store *st = object_obex_get(x);
+    obex_store *st = obex_store_of_live(x);
     if (st && !object_release_canfree(x)) return;  // other owners remain
     // Rows of any object that posted forget it, whether or not it asked for the purge.
     object_consolepurge(x);
@@ -398,7 +398,7 @@ void free_live(object *x)
     run_free_chain(c, x);
 
     // Timed and queued work of the object must not run after this point.
-    st = object_obex_get(x);
+    st = obex_store_of_live(x);
     int64_t flags = st ? std::atomic_ref<int64_t>(st->rec.flags).load(std::memory_order_acquire) : 0;
     if (flags & OBEX_FLAG_SCHEDPURGE) sched_purgeobject(x);
     if (flags & OBEX_FLAG_QUEUEPURGE) sched_purgeqelems(x);
@@ -422,7 +422,7 @@ void free_live(object *x)
 object *object_clone(object *x)
 {
     static symbol *s_clone = gensym("object_clone");
-    if (object_isnogood(x)) return nullptr;
+    if (!object_live(x)) return nullptr;
     return static_cast<object *>(object_method(x, s_clone));
 }
 

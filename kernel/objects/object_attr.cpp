@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -58,14 +59,14 @@ struct Found {
 bool find(object *x, symbol *name, Found &f)
 {
     f = {};
-    if (object_isnogood(x) || !name) return false;
+    if (!object_live(x) || !name) return false;
     if ((f.attribute = object_attr_get(x, name))) {
         f.owner = x;
         return true;
     }
     if (jbox_get_object && object_classname(x) == syms().newobj) {
         object *inner = jbox_get_object(x);
-        if (inner && inner != x && !object_isnogood(inner) && (f.attribute = object_attr_get(inner, name))) {
+        if (inner && inner != x && object_live(inner) && (f.attribute = object_attr_get(inner, name))) {
             f.owner = inner;
             f.box = x;
             return true;
@@ -103,7 +104,7 @@ method getnames_hook(object *x, ruvclass *c)
 std::vector<symbol *> keys_of(hashtab *t)
 {
     std::vector<symbol *> out;
-    if (!t || object_isnogood(t)) return out;
+    if (!t || !object_live(t)) return out;
     long count = 0;
     symbol **keys = nullptr;
     hashtab_getkeys(t, &count, &keys);
@@ -159,7 +160,7 @@ ruv_err object_attr_setvalueof(void *x, symbol *name, long ac, atom *av)
 ruv_err object_attr_getnames(void *vx, long *count, symbol ***names)
 {
     auto *x = static_cast<object *>(vx);
-    if (!count || !names || object_isnogood(x) || !x->mlist) return RUV_ERR_INVALID_PTR;
+    if (!count || !names || !object_live(x) || !x->mlist) return RUV_ERR_INVALID_PTR;
     ruvclass *c = class_of(x);
     if (!c) return RUV_ERR_INVALID_PTR;
     if (class_flags(c) & CLASS_FLAG_NOATTRIBUTES) return RUV_ERR_NONE;
@@ -227,7 +228,7 @@ ruv_err object_attr_touch(void *x, symbol *name)
 
 ruv_err object_attr_touch_parse(void *x, const char *text)
 {
-    if (object_isnogood(x) || !text) return RUV_ERR_INVALID_PTR;
+    if (!object_live(x) || !text) return RUV_ERR_INVALID_PTR;
     atom atoms[256];
     long ac = 256;
     atom *av = atoms;

@@ -4,6 +4,7 @@
 // object that holds it; and the setter that forwards a value to a typed method.
 #include <mutex>
 
+#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -119,7 +120,7 @@ extern "C" {
 
 ruv_err object_addattr(void *x, object *attribute)
 {
-    if (object_isnogood(x) || object_isnogood(attribute)) return RUV_ERR_INVALID_PTR;
+    if (!object_live(x) || !object_live(attribute)) return RUV_ERR_INVALID_PTR;
     auto *name = static_cast<symbol *>(object_method(attribute, syms().getname));
     if (!name || name == syms().empty) return RUV_ERR_INVALID_PTR;
     hashtab *t = own_table_make(x);
@@ -130,7 +131,7 @@ ruv_err object_addattr(void *x, object *attribute)
 
 ruv_err object_deleteattr(void *x, symbol *name)
 {
-    if (object_isnogood(x) || !name) return RUV_ERR_INVALID_PTR;
+    if (!object_live(x) || !name) return RUV_ERR_INVALID_PTR;
     hashtab *t = own_table(x);
     void *attribute = nullptr;
     if (!t || hashtab_lookup(t, name, &attribute) != RUV_ERR_NONE) return RUV_ERR_GENERIC;
@@ -142,7 +143,7 @@ ruv_err object_deleteattr(void *x, symbol *name)
 
 ruv_err object_chuckattr(void *x, symbol *name)
 {
-    if (object_isnogood(x) || !name) return RUV_ERR_INVALID_PTR;
+    if (!object_live(x) || !name) return RUV_ERR_INVALID_PTR;
     hashtab *t = own_table(x);
     if (!t) return RUV_ERR_GENERIC;
     return hashtab_chuckkey(t, name);
@@ -150,13 +151,13 @@ ruv_err object_chuckattr(void *x, symbol *name)
 
 ruv_err object_attrhash_apply(object *x, hashtab *table)
 {
-    if (!table || object_isnogood(table) || hashtab_getsize(table) == 0) return RUV_ERR_NONE;
+    if (!table || !object_live(table) || hashtab_getsize(table) == 0) return RUV_ERR_NONE;
     long count = 0;
     symbol **names = nullptr;
     hashtab_getkeys(table, &count, &names);
     for (long i = 0; i < count; i++) {
         void *attribute = nullptr;
-        if (hashtab_lookup(table, names[i], &attribute) != RUV_ERR_NONE || object_isnogood(attribute))
+        if (hashtab_lookup(table, names[i], &attribute) != RUV_ERR_NONE || !object_live(attribute))
             continue;
         object *clone = object_clone(static_cast<object *>(attribute));
         if (clone && object_addattr(x, clone) != RUV_ERR_NONE) object_free(clone);
@@ -181,7 +182,7 @@ object *mutex_object_new(long flags)
 
 ruv_err object_attr_lock(void *x)
 {
-    if (object_isnogood(x) || !mutex_class()) return RUV_ERR_GENERIC;
+    if (!object_live(x) || !mutex_class()) return RUV_ERR_GENERIC;
     mutex_object *m = attr_lock_of(x);
     if (!m) {
         std::lock_guard<std::mutex> hold(g_make_mutex);
@@ -200,7 +201,7 @@ ruv_err object_attr_lock(void *x)
 
 ruv_err object_attr_unlock(void *x)
 {
-    if (object_isnogood(x)) return RUV_ERR_GENERIC;
+    if (!object_live(x)) return RUV_ERR_GENERIC;
     mutex_object *m = attr_lock_of(x);
     if (!m) return RUV_ERR_GENERIC;
     return systhread_mutex_unlock(m->mutex);
@@ -208,7 +209,7 @@ ruv_err object_attr_unlock(void *x)
 
 ruv_err attr_typedfun_set(void *x, void *attribute, long ac, atom *av)
 {
-    if (object_isnogood(attribute)) return RUV_ERR_INVALID_PTR;
+    if (!object_live(attribute)) return RUV_ERR_INVALID_PTR;
     atom value;
     long count = 1;
     atom *values = &value;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/object.h"
 
 // object_alloc, with extra more bytes in the block after the record. *tail is set
 // to the first of them, or to null when extra is 0 or the object cannot be made.
@@ -11,3 +12,7 @@
 // caller that keeps its payload at a fixed place after its own record must check
 // that *tail is there. The extra bytes are not zeroed. object_free frees the block.
 void *object_alloc_extra(ruvclass *c, long extra, char **tail);
+
+// object_obex_get for an object the caller has just found live (while freeing or
+// notifying it), without a second test.
+obex_store *obex_store_of_live(object *x);

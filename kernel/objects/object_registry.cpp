@@ -134,6 +134,5 @@ void object_registry_remove(const void *p)
 
 long object_isnogood(void *x)
 {
-    if (!x || !ruv_registry::contains(x)) return 1;
-    return static_cast<object *>(x)->magic != OBJECT_MAGIC;
+    return !object_live(x);
 }

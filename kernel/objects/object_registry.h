@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ruv/core.h"
+
 namespace ruv_registry {
 
 constexpr unsigned kBlockShift = 4;   // 16-byte blocks: one bit each
@@ -66,6 +68,14 @@ inline bool contains(const void *p)
 }
 
 }  // namespace ruv_registry
+
+// What object_isnogood answers, negated and inline, for the library's own paths
+// that test objects many times per box: a call per test costs as much as the test.
+// Registered is tested first, so nothing of x is read unless it is a live object.
+inline bool object_live(const void *x)
+{
+    return x && ruv_registry::contains(x) && static_cast<const object *>(x)->magic == OBJECT_MAGIC;
+}
 
 // Called by object_alloc once the header is written (false: out of memory for the
 // registry's own tables, the object is not registered and must not be handed out),

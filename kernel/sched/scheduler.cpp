@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "kernel/objects/object_registry.h"
 #include "kernel/sched/scheduler_internal.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
@@ -55,7 +56,7 @@ symbol *sym_patcher_key()
 
 bool valid_scheduler(scheduler *s)
 {
-    return s && !object_isnogood(s) && object_class(s) == g_scheduler_class;
+    return s && object_live(s) && object_class(s) == g_scheduler_class;
 }
 
 void scheduler_makeclass()
@@ -274,14 +275,14 @@ void scheduler_restore_current(scheduler *s)
 
 scheduler *scheduler_fromobject(void *obj)
 {
-    if (!obj || object_isnogood(obj)) return g_sched_global;
+    if (!obj || !object_live(obj)) return g_sched_global;
     object *found = nullptr;
     if (object_obex_lookup(obj, sym_scheduler_key(), &found) == RUV_ERR_NONE && found &&
         valid_scheduler(reinterpret_cast<scheduler *>(found)))
         return reinterpret_cast<scheduler *>(found);
     object *patcher = nullptr;
     if (object_obex_lookup(obj, sym_patcher_key(), &patcher) == RUV_ERR_NONE && patcher &&
-        !object_isnogood(patcher)) {
+        object_live(patcher)) {
         object *ps = nullptr;
         if (object_obex_lookup(patcher, sym_scheduler_key(), &ps) == RUV_ERR_NONE && ps &&
             valid_scheduler(reinterpret_cast<scheduler *>(ps))) {
