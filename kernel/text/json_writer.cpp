@@ -481,23 +481,33 @@ long write_member(jsonwriter *w, const char *key, const atom *value)
     return write_atom(w, value);
 }
 
-long write_dictionary(jsonwriter *w, dictionary *d)
+// The braces of a dictionary around the members members() writes, one level deeper.
+template <class Members>
+long write_braced(jsonwriter *w, const void *container, Members &&members)
 {
-    if (!enter(w, d)) return -1;
+    if (!enter(w, container)) return -1;
     indent(w);
     put(w, "{\n", 2);
     ++w->depth;
     const long saved = w->entrywritten;
     w->entrywritten = 0;
-    EntryWalk walk{w, 0};
-    dictionary_funall_locked(d, write_entry, &walk);
+    const long result = members();
     w->entrywritten = saved;
     --w->depth;
     put(w, "\n", 1);
     indent(w);
     put(w, "}\n", 2);
     leave(w);
-    return walk.result;
+    return result;
+}
+
+long write_dictionary(jsonwriter *w, dictionary *d)
+{
+    return write_braced(w, d, [&] {
+        EntryWalk walk{w, 0};
+        dictionary_funall_locked(d, write_entry, &walk);
+        return walk.result;
+    });
 }
 
 const jsonwriter_stream *stream_of(jsonwriter *w, const atomarray *a)
@@ -522,21 +532,13 @@ long write_streamed(jsonwriter *w, atomarray *a, const jsonwriter_stream &s)
         atom_setobj(&value, element);
         if (!s.key) {
             if (write_atom(w, &value) != 0) result = -1;
-        } else if (enter(w, &value)) {
-            // A dictionary of the one key, as write_dictionary writes it (one level of
-            // nesting more, like it).
-            indent(w);
-            put(w, "{\n", 2);
-            ++w->depth;
-            const long saved = w->entrywritten;
-            w->entrywritten = 0;
-            write_member(w, s.key->name, &value);  // as a dictionary's value, never a failure
-            w->entrywritten = saved;
-            --w->depth;
-            put(w, "\n", 1);
-            indent(w);
-            put(w, "}\n", 2);
-            leave(w);
+        } else {
+            // A dictionary of the one key, as write_dictionary writes it; its value is
+            // written as a dictionary's value, never a failure.
+            write_braced(w, &value, [&] {
+                write_member(w, s.key->name, &value);
+                return 0L;
+            });
         }
         s.done(s.arg, element);
     }

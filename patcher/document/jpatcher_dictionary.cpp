@@ -120,8 +120,6 @@ struct DeferredSave {
 
 DeferredSave *g_deferred = nullptr;  // while the saved form of a deferring save is made
 
-dictionary *line_savedform(object *line);
-
 void prefetch_lines(const void *p, int lines)
 {
     if (!p) return;
