@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/canvas_window.h"
 #include "bench/support/paint_window.h"
 #include "kernel/tests/support/gui_display.h"
-#include "kernel/tests/support/test_json.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
@@ -61,19 +61,7 @@ std::string document_text(long boxes, bool background, bool chained = false)
 
 using Window = ruvbench::PaintWindow;
 
-struct Open {
-    jpatcher *patcher = nullptr;
-    object *view = nullptr;
-    PatcherComponent *canvas = nullptr;
-    std::unique_ptr<Window> window;
-
-    ~Open()
-    {
-        window.reset();
-        if (view) object_free(view);
-        if (patcher) object_free(patcher);
-    }
-};
+using Open = ruvbench::CanvasWindow;
 
 using clock_type = std::chrono::steady_clock;
 
@@ -85,22 +73,7 @@ double ms_since(clock_type::time_point t)
 // Reads, builds and makes the view and its canvas; null when any step fails.
 std::unique_ptr<Open> open_view(const std::string &text)
 {
-    auto o = std::make_unique<Open>();
-    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
-    if (!d) return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    o->patcher = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    if (!o->patcher) return nullptr;
-    atom av[2];
-    atom_setobj(av, o->patcher);
-    atom_setsym(av + 1, gensym(""));
-    o->view = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
-    if (!o->view) return nullptr;
-    object_method(o->view, gensym("patchercomponent"), &o->canvas);
-    if (!o->canvas) return nullptr;
-    return o;
+    return ruvbench::open_canvas(text, false);
 }
 
 // Opens the document into a view, puts its canvas in a window and waits for the
@@ -116,7 +89,7 @@ std::unique_ptr<Open> open_in_window(const std::string &text)
     object_method(o->view, gensym("vis"));
     auto *mm = juce::MessageManager::getInstance();
     for (int i = 0; i < 2000 && o->window->paints == 0; ++i) {
-        if (auto *peer = o->window->getPeer()) peer->performAnyPendingRepaintsNow();
+        ruvbench::paint_now(*o->window);
         if (o->window->paints == 0) mm->runDispatchLoopUntil(1);
     }
     return o->window->paints ? std::move(o) : nullptr;

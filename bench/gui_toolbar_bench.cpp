@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/canvas_window.h"
 #include "bench/support/paint_window.h"
 #include "kernel/tests/support/gui_display.h"
 #include "kernel/tests/support/test_json.h"
@@ -100,50 +101,29 @@ std::string document_text(long boxes, const char *toolbarid)
     return text + "], \"lines\": []}}\n";
 }
 
-// A view of the document in a frame with its toolbars, on the desktop.
+// A view of the document in a frame with its toolbars, on the desktop: the window
+// goes first, then the frame, then the view and the patcher.
 struct Open {
-    jpatcher *patcher = nullptr;
-    object *view = nullptr;
-    PatcherComponent *canvas = nullptr;
+    std::unique_ptr<ruvbench::CanvasWindow> view;
     std::unique_ptr<PatcherFrameComponent> frame;
     std::unique_ptr<ruvbench::PaintWindow> window;
-
-    ~Open()
-    {
-        window.reset();
-        frame.reset();
-        if (view) object_free(view);
-        if (patcher) object_free(patcher);
-    }
 };
 
 std::unique_ptr<Open> open_in_frame(const std::string &text)
 {
     auto o = std::make_unique<Open>();
-    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
-    if (!d) return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    o->patcher = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-    object_free(d);
-    if (!o->patcher) return nullptr;
-    atom av[2];
-    atom_setobj(av, o->patcher);
-    atom_setsym(av + 1, gensym(""));
-    o->view = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
+    o->view = ruvbench::open_canvas(text, false);
     if (!o->view) return nullptr;
-    object_method(o->view, gensym("patchercomponent"), &o->canvas);
-    if (!o->canvas) return nullptr;
-    o->frame = std::make_unique<PatcherFrameComponent>(o->view, *o->canvas);
+    o->frame = std::make_unique<PatcherFrameComponent>(o->view->view, *o->view->canvas);
     PatcherToolbarComponent::installToolbars(*o->frame);
     o->window = std::make_unique<ruvbench::PaintWindow>(*o->frame);
     o->window->setBounds(0, 0, 1100, 800);
     o->window->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
     o->window->setVisible(true);
-    object_method(o->view, gensym("vis"));
+    object_method(o->view->view, gensym("vis"));
     auto *mm = juce::MessageManager::getInstance();
     for (int i = 0; i < 2000 && o->window->paints == 0; ++i) {
-        if (auto *peer = o->window->getPeer()) peer->performAnyPendingRepaintsNow();
+        ruvbench::paint_now(*o->window);
         if (o->window->paints == 0) mm->runDispatchLoopUntil(1);
     }
     return o->window->paints ? std::move(o) : nullptr;

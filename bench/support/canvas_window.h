@@ -57,14 +57,10 @@ struct CanvasWindow {
     }
 };
 
-// The patcher of `text` (unlocked when asked) with its canvas shown and painted; null
-// when any step fails.
-inline std::unique_ptr<CanvasWindow> open_canvas_window(const std::string &text, int width, int height,
-                                                        bool unlocked)
+// The patcher of `text` (unlocked when asked), its view and the view's canvas, in no
+// window yet; null when any step fails.
+inline std::unique_ptr<CanvasWindow> open_canvas(const std::string &text, bool unlocked)
 {
-    ruvtest::prepare_display();
-    internals_initclass();
-    jpatcher_api_init();
     auto o = std::make_unique<CanvasWindow>();
     o->patcher = patcher_from_text(text);
     if (!o->patcher) return nullptr;
@@ -76,6 +72,19 @@ inline std::unique_ptr<CanvasWindow> open_canvas_window(const std::string &text,
     if (!o->view) return nullptr;
     object_method(o->view, gensym("patchercomponent"), &o->canvas);
     if (!o->canvas) return nullptr;
+    return o;
+}
+
+// The patcher of `text` (unlocked when asked) with its canvas shown and painted; null
+// when any step fails.
+inline std::unique_ptr<CanvasWindow> open_canvas_window(const std::string &text, int width, int height,
+                                                        bool unlocked)
+{
+    ruvtest::prepare_display();
+    internals_initclass();
+    jpatcher_api_init();
+    auto o = open_canvas(text, unlocked);
+    if (!o) return nullptr;
     o->window = std::make_unique<PaintWindow>(*o->canvas);
     if (!show_until_painted(*o->window, width, height)) return nullptr;
     // The box layers make their images on the second paint.
