@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "editor/texteditor/jed_internal.h"
 #include "editor/texteditor/jedframe.h"
 #include "gui_display.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -81,16 +81,6 @@ std::string text_of(t_jed *x)
     std::string out = text ? text : "";
     if (text) sysmem_freeptr(text);
     return out;
-}
-
-void save_picture(const juce::Image &image, const char *name)
-{
-    const auto folder = std::filesystem::path(RUV_PROGRAM).parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    juce::File file((folder / name).string());
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    if (out.openedOk()) juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
 class GuiJed : public ::testing::Test {
@@ -266,7 +256,7 @@ TEST_F(GuiJed, AnAnnotationSitsOnTheRowBelowItsLineAndHidesWhenScrolledAway)
     EXPECT_EQ(note.marker->getX(), 4);
 
     const juce::Image picture = window()->createComponentSnapshot(window()->getLocalBounds());
-    save_picture(picture, "jed_window_annotation.png");
+    ruvtest::write_picture(picture, "jed_window_annotation.png");
     const juce::Point<int> inMarker = note.marker->getBounds().getCentre() +
                                       x_->frame->getTextEditor()->getContainer().getPosition() +
                                       x_->frame->getPosition();
