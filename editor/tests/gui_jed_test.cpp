@@ -12,6 +12,7 @@
 #include "editor/texteditor/jed_internal.h"
 #include "editor/texteditor/jedframe.h"
 #include "gui_display.h"
+#include "jed_support.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -25,20 +26,9 @@
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
-struct Owner {
-    object ob;
-};
+using jedtest::M;
+using jedtest::Owner;
+using jedtest::S;
 
 const char *g_syntax = nullptr;
 const char *g_status = nullptr;
@@ -63,14 +53,10 @@ long owner_paste(Owner *, symbol *, long argc, atom *argv, atom *result)
 
 ruvclass *owner_class()
 {
-    static ruvclass *c = [] {
-        ruvclass *k = class_new("guijedtest_owner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
-        class_addmethod(k, M(owner_getsyntax), "getsyntax", atomtype_cant, 0);
-        class_addmethod(k, M(owner_geterrorstatus), "geterrorstatus", atomtype_cant, 0);
-        class_addmethod(k, M(owner_paste), "paste", atomtype_gimmeback, 0);
-        class_register(S("nobox"), k);
-        return k;
-    }();
+    static ruvclass *c = jedtest::owner_class_new("guijedtest_owner",
+                                                  {{M(owner_getsyntax), "getsyntax", atomtype_cant},
+                                                   {M(owner_geterrorstatus), "geterrorstatus", atomtype_cant},
+                                                   {M(owner_paste), "paste", atomtype_gimmeback}});
     return c;
 }
 

@@ -17,6 +17,7 @@
 #include "console_capture.h"
 #include "editor/texteditor/jed_internal.h"
 #include "editor/texteditor/jedframe.h"
+#include "jed_support.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -35,22 +36,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using jedtest::M;
+using jedtest::Owner;
+using jedtest::S;
 
 // ---- an owner that records what it is told and answers as the test sets ------------
-
-struct Owner {
-    object ob;
-};
 
 struct OwnerLog {
     std::string closedText;
@@ -101,17 +91,13 @@ long owner_copy(Owner *, symbol *, long, atom *, atom *result)
 
 ruvclass *owner_class()
 {
-    static ruvclass *c = [] {
-        ruvclass *k = class_new("jedtest_owner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
-        class_addmethod(k, M(owner_edclose), "edclose", atomtype_cant, 0);
-        class_addmethod(k, M(owner_edsave), "edsave", atomtype_cant, 0);
-        class_addmethod(k, M(owner_eddidsave), "eddidsave", atomtype_cant, 0);
-        class_addmethod(k, M(owner_okclose), "okclose", atomtype_cant, 0);
-        class_addmethod(k, M(owner_getsyntax), "getsyntax", atomtype_cant, 0);
-        class_addmethod(k, M(owner_copy), "copy", atomtype_gimmeback, 0);
-        class_register(S("nobox"), k);
-        return k;
-    }();
+    static ruvclass *c =
+        jedtest::owner_class_new("jedtest_owner", {{M(owner_edclose), "edclose", atomtype_cant},
+                                                   {M(owner_edsave), "edsave", atomtype_cant},
+                                                   {M(owner_eddidsave), "eddidsave", atomtype_cant},
+                                                   {M(owner_okclose), "okclose", atomtype_cant},
+                                                   {M(owner_getsyntax), "getsyntax", atomtype_cant},
+                                                   {M(owner_copy), "copy", atomtype_gimmeback}});
     return c;
 }
 
