@@ -469,61 +469,40 @@ object *drag_yaztzl(jpatcher *x, jdrag *d, long i, object *view, symbol *)
     return yaz(x, d, i, view, "tzl.yaz @yaz");
 }
 
-object *drag_image_fpic(jpatcher *, jdrag *d, long i, object *view, symbol *)
+// Boxes "@ruvclass <class> <settings>" with the key set to the item's name.
+template <const char *Settings, const char *Key>
+object *named_box(jpatcher *, jdrag *d, long i, object *view, symbol *)
 {
-    return create_named(d, view, "fpic @autofit 1 @forceaspect 1", "pic", i);
+    return create_named(d, view, Settings, Key, i);
 }
 
-object *drag_image_embedded(jpatcher *, jdrag *d, long i, object *view, symbol *)
-{
-    return create_named(d, view, "fpic @embed 1 @autofit 1 @forceaspect 1", "pic", i);
-}
-
-object *drag_movie_imovie(jpatcher *, jdrag *d, long i, object *view, symbol *)
-{
-    return create_named(d, view, "imovie", "name", i);
-}
-
-object *drag_javascript_jsui(jpatcher *, jdrag *d, long i, object *view, symbol *)
-{
-    return create_named(d, view, "jsui", "filename", i);
-}
-
-object *drag_webpage_jweb(jpatcher *, jdrag *d, long i, object *view, symbol *)
-{
-    return create_named(d, view, "jweb", "url", i);
-}
-
-object *drag_folder_umenu(jpatcher *, jdrag *d, long i, object *view, symbol *)
-{
-    return create_named(d, view, "umenu @autopopulate 1 @depth 1", "prefix", i);
-}
+const char kFpicSettings[] = "fpic @autofit 1 @forceaspect 1";
+const char kEmbeddedSettings[] = "fpic @embed 1 @autofit 1 @forceaspect 1";
+const char kImovieSettings[] = "imovie";
+const char kJsuiSettings[] = "jsui";
+const char kJwebSettings[] = "jweb";
+const char kUmenuSettings[] = "umenu @autopopulate 1 @depth 1";
+const char kPicKey[] = "pic";
+const char kNameKey[] = "name";
+const char kFilenameKey[] = "filename";
+const char kUrlKey[] = "url";
+const char kPrefixKey[] = "prefix";
 
 // One box for all the items: only item 0 makes it.
-object *playlist(jdrag *d, long i, object *view, const char *classname)
+template <const char *Class>
+object *playlist(jpatcher *, jdrag *d, long i, object *view, symbol *)
 {
     if (i != 0) return nullptr;
     char *arguments = jpatcher_drag_format_args(d, "@sources ");
     if (!arguments) return nullptr;
-    object *made = jdrag_createnewobj(d, view, classname, arguments, 0);
+    object *made = jdrag_createnewobj(d, view, Class, arguments, 0);
     sysmem_freeptr(arguments);
     return made;
 }
 
-object *drag_audiofile_sound(jpatcher *, jdrag *d, long i, object *view, symbol *)
-{
-    return playlist(d, i, view, "playlist~");
-}
-
-object *drag_movie_playlist(jpatcher *, jdrag *d, long i, object *view, symbol *)
-{
-    return playlist(d, i, view, "tzl.playlist");
-}
-
-object *drag_dict_playlist(jpatcher *, jdrag *d, long i, object *view, symbol *)
-{
-    return playlist(d, i, view, "playlist");
-}
+const char kSoundPlaylistClass[] = "playlist~";
+const char kMoviePlaylistClass[] = "tzl.playlist";
+const char kDictPlaylistClass[] = "playlist";
 
 object *drag_audiofile_sfplay(jpatcher *, jdrag *d, long i, object *view, symbol *)
 {
@@ -627,18 +606,18 @@ const Entry kHandlers[] = {
     {"drag_file_message", drag_file_message},
     {"drag_color_bg", drag_color_bg},
     {"drag_color_editingbg", drag_color_editingbg},
-    {"drag_image_fpic", drag_image_fpic},
-    {"drag_image_embedded", drag_image_embedded},
-    {"drag_audiofile_sound", drag_audiofile_sound},
-    {"drag_movie_playlist", drag_movie_playlist},
-    {"drag_dict_playlist", drag_dict_playlist},
+    {"drag_image_fpic", named_box<kFpicSettings, kPicKey>},
+    {"drag_image_embedded", named_box<kEmbeddedSettings, kPicKey>},
+    {"drag_audiofile_sound", playlist<kSoundPlaylistClass>},
+    {"drag_movie_playlist", playlist<kMoviePlaylistClass>},
+    {"drag_dict_playlist", playlist<kDictPlaylistClass>},
     {"drag_audiofile_sfplay", drag_audiofile_sfplay},
     {"drag_patcher_pfft", newobj_with_name<kPfftClass>},
     {"drag_patcher_poly", newobj_with_name<kPolyClass>},
     {"drag_audioplugin_vst", newobj_with_name<kVstClass>},
-    {"drag_movie_imovie", drag_movie_imovie},
+    {"drag_movie_imovie", named_box<kImovieSettings, kNameKey>},
     {"drag_movie_qtmovie", newobj_with_name<kMovieClass>},
-    {"drag_javascript_jsui", drag_javascript_jsui},
+    {"drag_javascript_jsui", named_box<kJsuiSettings, kFilenameKey>},
     {"drag_javascript_js", newobj_with_name<kJsClass>},
     {"drag_text_text", newobj_with_name<kTextClass>},
     {"drag_folder_folder", newobj_with_name<kFolderClass>},
@@ -649,8 +628,8 @@ const Entry kHandlers[] = {
     {"drag_material", newobj_with_name<kMaterialClass>},
     {"drag_yazdsp", drag_yazdsp},
     {"drag_yaztzl", drag_yaztzl},
-    {"drag_webpage_jweb", drag_webpage_jweb},
-    {"drag_folder_umenu", drag_folder_umenu},
+    {"drag_webpage_jweb", named_box<kJwebSettings, kUrlKey>},
+    {"drag_folder_umenu", named_box<kUmenuSettings, kPrefixKey>},
     {"drag_ruvforvell", newobj_with_name<kVrvdClass>},
     {"drag_ruvforvell_vrvd", newobj_with_name<kVrvdClass>},
 };
