@@ -4,6 +4,7 @@
 // attribute through its chain (object, its style and parents, patcher, parent
 // patchers, the global style) together with the setter that keeps values inherited
 // when they do not change.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -370,9 +372,30 @@ ruvclass *style_class(void)
     return g_style_class;
 }
 
+namespace {
+
+// The box record of an object made by a box class, or null for any other object.
+jbox *box_record(object *obj)
+{
+    ruvclass *c = object_class(obj);
+    if (!c || !(c->flags & CLASS_FLAG_BOX) || c->obexoffset != static_cast<long>(offsetof(jbox, obex)))
+        return nullptr;
+    return reinterpret_cast<jbox *>(obj);
+}
+
+// A box that follows styles and has no record yet answers as an empty record would.
+bool styled_without_record(object *obj)
+{
+    jbox *b = box_record(obj);
+    return b && (b->state & JBOX_STATE_STYLED) && !(b->state & JBOX_STATE_STYLERECORD);
+}
+
+}  // namespace
+
 t_inheritab *style_inheritab(object *obj)
 {
     if (!obj) return nullptr;
+    if (styled_without_record(obj)) return nullptr;
     // One paint reads the records of the same few patchers and styles thousands of
     // times: the records found last are kept per thread. A kept record counts only
     // while it is alive and still names this object as its owner (it goes with its
@@ -683,24 +706,47 @@ t_style *style_lookup(object *obj, symbol *name)
 
 // ---- inheritance ----
 
-void object_style_init(object *obj)
+namespace {
+
+t_inheritab *make_record(object *obj)
 {
-    if (!obj || !g_inheritab_class || style_inheritab(obj)) return;
-    if (!object_attr_get(obj, style_syms().style)) return;
     object *record = static_cast<object *>(inheritab_new_record());
-    if (!record) return;
+    if (!record) return nullptr;
     reinterpret_cast<t_inheritab *>(record)->owner = obj;
     object_obex_store(obj, style_syms().inheritab, record);
+    if (jbox *b = box_record(obj)) b->state |= JBOX_STATE_STYLERECORD;
+    return reinterpret_cast<t_inheritab *>(record);
+}
+
+// The record, made now for a box that follows styles and had none.
+t_inheritab *record_to_change(object *obj)
+{
+    if (t_inheritab *r = style_inheritab(obj)) return r;
+    return styled_without_record(obj) ? make_record(obj) : nullptr;
+}
+
+}  // namespace
+
+void object_style_init(object *obj)
+{
+    if (!obj || !g_inheritab_class || object_hasstyle(obj)) return;
+    if (!object_attr_get(obj, style_syms().style)) return;
+    if (jbox *b = box_record(obj)) {
+        b->state |= JBOX_STATE_STYLED;
+        return;
+    }
+    make_record(obj);
 }
 
 long object_hasstyle(object *obj)
 {
-    return style_inheritab(obj) ? 1 : 0;
+    return styled_without_record(obj) || style_inheritab(obj) ? 1 : 0;
 }
 
 long inheritab_getflags(object *obj, symbol *attr)
 {
     if (!obj || !attr) return 0;
+    if (styled_without_record(obj)) return 0;
     if (t_inheritab *r = style_inheritab(obj)) {
         if (!r->flags) return 0;
         auto found = r->flags->find(attr);
@@ -715,7 +761,9 @@ long inheritab_getflags(object *obj, symbol *attr)
 void inheritab_setflag(object *obj, symbol *attr, long mask, long set, long notify)
 {
     if (!obj || !attr) return;
-    if (t_inheritab *r = style_inheritab(obj)) {
+    // Clearing a flag of a box without a record changes nothing.
+    if (styled_without_record(obj) && !(set && mask)) return;
+    if (t_inheritab *r = record_to_change(obj)) {
         if (!r->flags) r->flags = new std::unordered_map<symbol *, long>;
         long &word = (*r->flags)[attr];
         word = set ? (word | mask) : (word & ~mask);
@@ -754,7 +802,8 @@ ruv_err inheritab_getfilldictionary(object *obj, symbol *attr, dictionary **dict
 
 ruv_err inheritab_setfilldictionary(object *obj, symbol *attr, dictionary *dict, long copy)
 {
-    t_inheritab *r = style_inheritab(obj);
+    if (attr && !dict && styled_without_record(obj)) return RUV_ERR_NONE;
+    t_inheritab *r = attr ? record_to_change(obj) : nullptr;
     if (!r || !attr) return RUV_ERR_GENERIC;
     dictionary *stored = dict && copy ? dictionary_clone(dict) : dict;
     if (!r->fills) r->fills = new std::unordered_map<symbol *, dictionary *>;

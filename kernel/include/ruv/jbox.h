@@ -37,8 +37,16 @@ enum {
     boxflag_multitouch = 0x4000000
 };
 
-// Bits of jbox.state.
-enum { JBOX_STATE_READY = 0x1, JBOX_STATE_TEXTDEFERRED = 0x2, JBOX_STATE_VALIDATING = 0x4 };
+// Bits of jbox.state. A box follows styles from its creation (STYLED) but has its
+// style inheritance record only once one of its attributes is set locally or it is
+// given a fill (STYLERECORD): nearly every box of a large patcher never needs one.
+enum {
+    JBOX_STATE_READY = 0x1,
+    JBOX_STATE_TEXTDEFERRED = 0x2,
+    JBOX_STATE_VALIDATING = 0x4,
+    JBOX_STATE_STYLED = 0x10,
+    JBOX_STATE_STYLERECORD = 0x20
+};
 
 // Redraw kinds.
 enum { JBOX_REDRAW_CONTENTS = 1, JBOX_REDRAW_ALL = 2 };
