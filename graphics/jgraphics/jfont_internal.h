@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "ruv/jfont.h"
 
@@ -13,9 +14,22 @@ struct _jfont {
     juce::Font font;
 };
 
+// The glyphs of a layout drawn once into an image, for one scale, one place of the
+// layout's origin within its pixel and one colour; an entry without an image marks a
+// look drawn once directly.
+struct t_textpicture {
+    float sx = 0, sy = 0, fx = 0, fy = 0;
+    uint32_t argb = 0;
+    juce::Image image;
+    int x = 0, y = 0;     // the image's corner from the pixel holding the layout's origin
+    bool direct = false;  // too large or without ink: drawn directly
+};
+
 struct _jtextlayout {
     juce::GlyphArrangement glyphs;
     jrgba color{0.0, 0.0, 0.0, 1.0};
+    // Pictures of the glyphs, dropped whenever the glyphs change.
+    std::vector<t_textpicture> pictures;
 };
 
 // The typeface name drawn for a family asked for: the font map's name when it maps

@@ -1,6 +1,8 @@
 // Text on drawing contexts and text layouts: the context's font, text shown at the
 // current point or added to the path, and layouts of glyphs placed in a rectangle,
-// measured, queried per character and drawn in their colour.
+// measured, queried per character and drawn in their colour (a layout drawn again the
+// same way from a picture of its glyphs).
+#include <algorithm>
 #include <cmath>
 
 #include "graphics/jgraphics/jfont_internal.h"
@@ -38,6 +40,92 @@ void draw_glyphs(const juce::GlyphArrangement &glyphs, juce::Graphics &toolkit,
     } else {
         glyphs.draw(toolkit, t);
     }
+}
+
+// Pictures kept per layout, and the largest one in pixels: larger texts draw directly.
+constexpr size_t kMostPictures = 4;
+constexpr long kMostPicturePixels = 1L << 16;
+
+// Draws the glyphs into the picture's image: the same glyphs, filled in the same colour
+// under the same scale from the same place within a pixel as when they are drawn
+// directly, so it holds the same pixels. False when it would be too large or empty.
+bool make_picture(const t_jtextlayout &l, t_textpicture &p)
+{
+    // Ink can reach past the glyphs' boxes (slanted faces, accents): a line's height
+    // more on every side, cut back to the ink afterwards.
+    const juce::Rectangle<float> box = l.glyphs.getBoundingBox(0, -1, true);
+    float margin = 0;
+    for (const juce::PositionedGlyph &glyph : l.glyphs)
+        margin = std::max(margin, glyph.getBounds().getHeight());
+    const double x0 = std::floor(p.fx + (box.getX() - margin) * p.sx) - 1;
+    const double y0 = std::floor(p.fy + (box.getY() - margin) * p.sy) - 1;
+    const double x1 = std::ceil(p.fx + (box.getRight() + margin) * p.sx) + 1;
+    const double y1 = std::ceil(p.fy + (box.getBottom() + margin) * p.sy) + 1;
+    if (!(x1 - x0 > 0 && y1 - y0 > 0) || (x1 - x0) * (y1 - y0) > static_cast<double>(kMostPicturePixels))
+        return false;
+    juce::Image image(juce::Image::ARGB, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), true);
+    {
+        juce::Graphics g(image);
+        g.setColour(juce::Colour(p.argb));
+        g.addTransform(juce::AffineTransform(p.sx, 0, p.fx - static_cast<float>(x0), 0, p.sy,
+                                             p.fy - static_cast<float>(y0)));
+        l.glyphs.draw(g);
+    }
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    int left = data.width, right = -1, top = data.height, bottom = -1;
+    for (int y = 0; y < data.height; ++y) {
+        const auto *row = reinterpret_cast<const juce::PixelARGB *>(data.getLinePointer(y));
+        for (int x = 0; x < data.width; ++x)
+            if (row[x].getAlpha() != 0) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = y;
+            }
+    }
+    if (right < 0) return false;
+    const juce::Rectangle<int> ink(left, top, right - left + 1, bottom - top + 1);
+    p.image = image.getClippedImage(ink).createCopy();
+    p.x = static_cast<int>(x0) + left;
+    p.y = static_cast<int>(y0) + top;
+    return true;
+}
+
+// Draws the layout from a picture of its glyphs; false (nothing drawn) when the toolkit
+// context is scaled by itself, the transform turns or mirrors, or the layout was not
+// yet drawn this way: most texts are drawn once, and for those a picture only adds
+// work. The fill is the colour again afterwards, as after drawing the glyphs.
+bool draw_from_picture(t_jtextlayout &l, juce::Graphics &toolkit, const juce::AffineTransform &t,
+                       const juce::FillType &fill)
+{
+    if (l.glyphs.getNumGlyphs() == 0 || !fill.isColour()) return false;
+    if (t.mat01 != 0 || t.mat10 != 0 || !(t.mat00 > 0) || !(t.mat11 > 0)) return false;
+    if (toolkit.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
+    const float ox = t.getTranslationX(), oy = t.getTranslationY();
+    if (!std::isfinite(ox) || !std::isfinite(oy) || std::fabs(ox) > 1e6f || std::fabs(oy) > 1e6f)
+        return false;
+    const float ix = std::floor(ox), iy = std::floor(oy);
+    t_textpicture key;
+    key.sx = t.mat00;
+    key.sy = t.mat11;
+    key.fx = ox - ix;
+    key.fy = oy - iy;
+    key.argb = fill.colour.getARGB();
+    auto found = std::find_if(l.pictures.begin(), l.pictures.end(), [&](const t_textpicture &p) {
+        return p.sx == key.sx && p.sy == key.sy && p.fx == key.fx && p.fy == key.fy && p.argb == key.argb;
+    });
+    if (found == l.pictures.end()) {
+        if (l.pictures.size() >= kMostPictures) l.pictures.erase(l.pictures.begin());
+        l.pictures.push_back(key);
+        return false;
+    }
+    if (found->direct) return false;
+    if (found->image.isNull() && !make_picture(l, *found)) {
+        found->direct = true;
+        return false;
+    }
+    toolkit.setColour(juce::Colours::black);
+    toolkit.drawImageAt(found->image, static_cast<int>(ix) + found->x, static_cast<int>(iy) + found->y);
+    toolkit.setFillType(fill);
+    return true;
 }
 
 void place_line(juce::GlyphArrangement &glyphs, const juce::Font &font, const char *utf8, double x, double y)
@@ -158,6 +246,7 @@ void jtextlayout_set(t_jtextlayout *l, const char *utf8, t_jfont *f, double x, d
 {
     if (!l) return;
     l->glyphs.clear();
+    l->pictures.clear();
     if (width == 0.0 || height == 0.0 || !utf8) return;
     const juce::Font &font = jfont_juce_font(f);
     const int masked = static_cast<int>(justification & 0x7f);
@@ -192,6 +281,7 @@ void jtextlayout_settext(t_jtextlayout *l, const char *utf8, t_jfont *f)
 {
     if (!l) return;
     l->glyphs.clear();
+    l->pictures.clear();
     if (utf8) place_line(l->glyphs, jfont_juce_font(f), utf8, 0, 0);
 }
 
@@ -226,8 +316,16 @@ void jtextlayout_draw(t_jtextlayout *l, t_jgraphics *g)
     jgraphics_set_source_jrgba(g, &l->color);
     t_jgraphics_state *s = g->state;
     if (juce::Graphics *toolkit = jgraphics_surface_graphics(s->surface)) {
-        const bool colour = set_fill_from_source(s, *toolkit);
-        draw_glyphs(l->glyphs, *toolkit, s->user_matrix.followedBy(s->device_transform), colour);
+        const juce::AffineTransform t = s->user_matrix.followedBy(s->device_transform);
+        if (s->source) {
+            const juce::FillType fill =
+                s->source->getFillType(s->source_matrix.followedBy(s->device_transform), 1.0);
+            toolkit->setFillType(fill);
+            if (!draw_from_picture(*l, *toolkit, t, fill))
+                draw_glyphs(l->glyphs, *toolkit, t, fill.isColour());
+        } else {
+            draw_glyphs(l->glyphs, *toolkit, t, false);
+        }
     }
     jgraphics_restore(g);
 }

@@ -8,7 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/jgraphics/jfont_internal.h"
 #include "ruv/sysmem.h"
@@ -344,6 +347,96 @@ TEST(TextLayout, ScaledContextsDrawTheTextAtTheScaledPlaceAndSize)
             const double origin = k % 2 ? 2 : 4;
             EXPECT_NEAR(scaled[k], origin + (plain[k] - origin) * scale, 1.5 + scale)
                 << "scale " << scale << " edge " << k;
+        }
+    }
+}
+
+TEST(TextLayout, DrawnAgainTheSameWayShowsTheSamePixels)
+{
+    // A layout drawn again with the same scale, place within a pixel and colour comes
+    // from a picture of its glyphs: it must show what drawing the glyphs shows, over
+    // what is already there and under the context's clip.
+    struct Case {
+        const char *name;
+        double scale, dx, dy;
+        jrgba colour;
+        long slant;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"plain", 1, 3, 4, {0, 0, 0, 1}, 0, false},
+        {"reduced, between pixels", 0.25, 3.3, 2.6, {0, 0, 0, 1}, 0, false},
+        {"enlarged", 2, 1.5, 0.75, {0.1, 0.2, 0.7, 1}, 0, false},
+        {"light on dark, half seen", 1.5, 2.25, 1, {0.95, 0.9, 0.8, 0.5}, 0, false},
+        {"slanted", 1, 0.5, 0.5, {0, 0, 0, 1}, 1, false},
+        {"clipped", 1, 2, 2, {0.8, 0.1, 0.1, 1}, 0, true},
+    };
+    for (const Case &c : cases) {
+        Font f(jfont_create("Arial", c.slant, 0, 14));
+        Layout l, none;
+        jtextlayout_set(l.l, "fly by Wj", f.f, 0, 0, 120, 30, 1, 0);
+        jtextlayout_settextcolor(l.l, &c.colour);
+        auto draw = [&](t_jtextlayout *layout) {
+            auto canvas = std::make_unique<Canvas>(140, 50);
+            jgraphics_set_source_rgba(canvas->g, 0.3, 0.3, 0.3, 1);
+            jgraphics_rectangle(canvas->g, 0, 0, 70, 50);
+            jgraphics_fill(canvas->g);
+            if (c.clipped) jgraphics_clip(canvas->g, 10.5, 5, 30, 12);
+            jgraphics_translate(canvas->g, c.dx, c.dy);
+            jgraphics_scale(canvas->g, c.scale, c.scale);
+            jtextlayout_draw(layout, canvas->g);
+            return canvas;
+        };
+        const auto background = draw(none.l);
+        const auto first = draw(l.l);
+        const auto second = draw(l.l);
+        const auto third = draw(l.l);
+        int inked = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 140; ++x) {
+                const Argb want = pixel_at(first->surface, x, y);
+                inked += pixel_near(background->surface, x, y, want, 0) ? 0 : 1;
+                ASSERT_TRUE(pixel_near(second->surface, x, y, want)) << c.name;
+                ASSERT_TRUE(pixel_near(third->surface, x, y, want)) << c.name;
+            }
+        EXPECT_GT(inked, 10) << c.name;
+    }
+}
+
+TEST(TextLayout, ChangedLayoutsDrawTheirNewGlyphs)
+{
+    // A picture of a layout's glyphs never outlives them: after each change, drawn
+    // twice, the layout shows what a fresh layout made the same way shows.
+    Font f(jfont_create("Arial", 0, 0, 14));
+    const jrgba black{0, 0, 0, 1}, red{1, 0, 0, 1};
+    using Step = std::function<void(t_jtextlayout *)>;
+    const std::vector<Step> steps = {
+        [&](t_jtextlayout *l) {
+            jtextlayout_set(l, "HIH", f.f, 0, 0, 100, 30, 1, 0);
+            jtextlayout_settextcolor(l, &black);
+        },
+        [&](t_jtextlayout *l) { jtextlayout_set(l, "WWW", f.f, 0, 0, 100, 30, 1, 0); },
+        [&](t_jtextlayout *l) { jtextlayout_settextcolor(l, &red); },
+        [&](t_jtextlayout *l) { jtextlayout_settext(l, "iii", f.f); },
+    };
+    auto draw = [](t_jtextlayout *layout) {
+        auto canvas = std::make_unique<Canvas>(100, 30);
+        jgraphics_translate(canvas->g, 2.5, 1);
+        jtextlayout_draw(layout, canvas->g);
+        return canvas;
+    };
+    Layout reused;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        steps[k](reused.l);
+        Layout fresh;
+        for (size_t i = 0; i <= k; ++i) steps[i](fresh.l);
+        const auto want = draw(fresh.l);
+        for (int round = 0; round < 2; ++round) {
+            const auto got = draw(reused.l);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 100; ++x)
+                    ASSERT_TRUE(pixel_near(got->surface, x, y, pixel_at(want->surface, x, y)))
+                        << "step " << k;
         }
     }
 }
