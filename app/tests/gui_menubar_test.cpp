@@ -2,7 +2,8 @@
 // window shows the shipped menus along its top (pictures/menubar_window.png), and
 // Ctrl key presses sent through the X server run their commands for the window in
 // front only while the menus show them enabled: lock, select all, copy, undo and
-// redo, new, and paste into the new window.
+// redo, new, and paste into the new window. A submenu shows enabled only while one of
+// its commands can run.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,10 +19,12 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
+#include "ruv/jcommand.h"
 #include "ruv/jmenu.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchercontroller_edits.h"
+#include "ruv/linklist.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
@@ -46,6 +49,26 @@ long enabled(object *view, const char *command)
 {
     long check = 0;
     return (long)(intptr_t)object_method(view, gensym("updatecommand"), gensym(command), &check);
+}
+
+// Each submenu of the menu, refreshed for the front window, shows enabled exactly
+// when one of its commands can run in the view.
+void expect_submenus_follow_their_commands(object *app, object *view, const char *menuid, const char *when)
+{
+    t_jmenu *menu = jmenu_lookup(S(menuid));
+    ASSERT_NE(menu, nullptr) << menuid;
+    object_method(app, S("updatemenu"), menu->sysmenu);
+    for (long i = 0; i < linklist_getsize(menu->items); ++i) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(menu->items, i));
+        if (!item || item->kind != JMENUITEM_SUBMENU || !item->submenu) continue;
+        bool any = false;
+        for (long k = 0; k < linklist_getsize(item->submenu->items); ++k) {
+            auto *sub = static_cast<t_jmenuitem *>(linklist_getindex(item->submenu->items, k));
+            if (sub && sub->kind == JMENUITEM_COMMAND && sub->command)
+                any = any || enabled(view, jcommand_getmessage(sub->command)->name) != 0;
+        }
+        EXPECT_EQ(item->enabled != 0, any) << item->submenu->label->name << " " << when;
+    }
 }
 
 class GuiMenuBar : public ::testing::Test {
@@ -138,6 +161,7 @@ TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
     press({ruvtest::kControlL, kKeyA});
     ruvtest::run_loop(200);
     EXPECT_EQ(canvas->getBoxSelection().size(), 0) << "select all is disabled in a locked view";
+    expect_submenus_follow_their_commands(app, view, "arrangemenu", "in a locked view");
     press({ruvtest::kControlL, kKeyE});
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getlong(view, S("locked")) == 0; }));
     EXPECT_EQ(enabled(view, "copy"), 0) << "nothing selected";
@@ -145,6 +169,7 @@ TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return canvas->getBoxSelection().size() == 2; }));
     EXPECT_EQ(enabled(view, "copy"), 1);
     EXPECT_EQ(enabled(view, "cut"), 1);
+    expect_submenus_follow_their_commands(app, view, "arrangemenu", "with every box selected");
     press({ruvtest::kControlL, kKeyC});
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return enabled(view, "paste") == 1; }))
         << "patcher data copied";
