@@ -153,14 +153,7 @@ bool has_method(object *o, const char *name)
 
 object *view_context(object *view)
 {
-    long ac = 0;
-    atom *av = nullptr;
-    object *g = nullptr;
-    if (object_attr_getvalueof(view, S("jgraphics"), &ac, &av) == RUV_ERR_NONE && ac > 0 &&
-        atom_gettype(av) == atomtype_obj)
-        g = static_cast<object *>(atom_getobj(av));
-    if (av) sysmem_freeptr(av);
-    return g;
+    return reinterpret_cast<object *>(patcherview_get_jgraphics(view));
 }
 
 const char *frozen_text(t_textfield *x)

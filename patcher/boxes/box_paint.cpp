@@ -37,6 +37,13 @@ jbox *B(object *box)
     return reinterpret_cast<jbox *>(box);
 }
 
+// Made once: an identifier made from text looks the text up in the toolkit's pool.
+const juce::Identifier &selected_property()
+{
+    static const juce::Identifier selected("selected");
+    return selected;
+}
+
 bool same(const jrgba &a, const jrgba &b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
@@ -358,7 +365,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
                               object_method(box_, S("selection_aware")) &&
                               !(zgetfn(view, S("formatpalette_istarget")) &&
                                 object_method(view, S("formatpalette_istarget"), box_));
-    const bool selected = static_cast<bool>(getProperties()["selected"]);
+    const bool selected = static_cast<bool>(getProperties()[selected_property()]);
     if (!ownselection && (selected || (autolock && (editHover_ || inspectorButton_)))) {
         jrgba colour = named("patcher_box_selection", {0.2, 0.4, 0.9, 1});
         const bool faint = autolock && editHover_;
@@ -434,7 +441,7 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
     jbox *b = B(box_);
     const bool locked = canvas_.getLocked(), presentation = canvas_.getPresentation();
     const bool autolock = canvas_.getAutoLockUnselected(this);
-    const bool selected = static_cast<bool>(getProperties()["selected"]);
+    const bool selected = static_cast<bool>(getProperties()[selected_property()]);
     const bool full = hover_ && !autolock;
     const bool anyhilite = hilitedInlet_ >= 0 || hilitedOutlet_ >= 0;
     bool unconnected = b->drawiolocked || !locked;

@@ -7,6 +7,7 @@
 
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -347,8 +348,11 @@ ruv_err jbox_set_size(object *box, jsize *s)
 
 namespace {
 
+// Views are asked for every box they paint: a patcher view's own state is read from
+// its record, which is what its attributes read.
 bool view_shows_presentation(object *view)
 {
+    if (const patcherview *v = patcherview_cast(view)) return v->presentation != 0;
     return view && object_attr_get(view, jp_syms().presentation) &&
            object_attr_getchar(view, jp_syms().presentation);
 }
@@ -780,6 +784,7 @@ ruv_err patcherview_set_visible(object *pv, char c)
 
 char patcherview_get_locked(object *pv)
 {
+    if (const patcherview *v = patcherview_cast(pv)) return v->locked;
     return get_char(pv, "locked");
 }
 
@@ -790,6 +795,7 @@ ruv_err patcherview_set_locked(object *pv, char c)
 
 char patcherview_get_presentation(object *pv)
 {
+    if (const patcherview *v = patcherview_cast(pv)) return v->presentation;
     return get_char(pv, "presentation");
 }
 
@@ -810,6 +816,7 @@ ruv_err patcherview_set_rect(object *pv, rect *r)
 
 double patcherview_get_zoomfactor(object *pv)
 {
+    if (const patcherview *v = patcherview_cast(pv)) return patcherview_zoom(v);
     return pv && !object_isnogood(pv) ? object_attr_getfloat(pv, jp_syms().zoomfactor) : 0;
 }
 
@@ -835,6 +842,7 @@ object *patcherview_get_topview(object *pv)
 
 struct _jgraphics *patcherview_get_jgraphics(object *pv)
 {
+    if (const patcherview *v = patcherview_cast(pv)) return v->jgraphics;
     return reinterpret_cast<struct _jgraphics *>(get_obj(pv, "jgraphics"));
 }
 

@@ -281,7 +281,7 @@ ruv_err set_presentation(patcherview *x, void *, long ac, atom *av)
 
 ruv_err get_zoomfactor(patcherview *x, void *, long *ac, atom **av)
 {
-    return put_float(ac, av, x->canvas ? x->canvas->getZoomFactor() : 1.0);
+    return put_float(ac, av, patcherview_zoom(x));
 }
 
 // Zero, negative and non-finite factors are refused and the zoom stays.
@@ -1026,6 +1026,11 @@ long patcherview_showtab(object *view)
     if (index < 0) return -1;
     tabs->setCurrentTabIndex(index, true);
     return 0;
+}
+
+double patcherview_zoom(const patcherview *x)
+{
+    return x->canvas ? x->canvas->getZoomFactor() : 1.0;
 }
 
 patcherview *patcherview_cast(void *x)

@@ -67,6 +67,8 @@ void patcherview_initclass(void);
 void patcherview_freeall(void);
 // The view record of an object, or null when it is not a live patcher view.
 patcherview *patcherview_cast(void *x);
+// The view's zoom factor, as its "zoomfactor" attribute gives it.
+double patcherview_zoom(const patcherview *x);
 
 // Show (with or without bringing to front) and hide.
 void patcherview_dovisible(patcherview *x, bool front);
