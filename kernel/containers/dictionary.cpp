@@ -398,11 +398,21 @@ struct Release {
     void run() const { dictionary_value_release(&value, flags); }
 };
 
-bool is_class(void *o, const char *name)
+// Class names are symbols: the same name is the same symbol.
+bool is_class(void *o, const symbol *name)
 {
-    if (!o || !object_live(o)) return false;
-    symbol *s = object_classname(o);
-    return s && std::strcmp(s->name, name) == 0;
+    return o && object_live(o) && object_classname(o) == name;
+}
+
+symbol *sym_dictionary()
+{
+    static symbol *s = gensym("dictionary");
+    return s;
+}
+symbol *sym_atomarray()
+{
+    static symbol *s = gensym("atomarray");
+    return s;
 }
 
 // A string object under the lock becomes a symbol; the object to free (when the
@@ -890,13 +900,13 @@ ruv_err dictionary_appendstring(dictionary *x, symbol *key, const char *text)
 
 ruv_err dictionary_appenddictionary(dictionary *x, symbol *key, object *value)
 {
-    if (!is_class(value, "dictionary")) return RUV_ERR_GENERIC;
+    if (!is_class(value, sym_dictionary())) return RUV_ERR_GENERIC;
     return dictionary_appendobject_flags(x, key, value, 0);
 }
 
 ruv_err dictionary_appendatomarray(dictionary *x, symbol *key, object *value)
 {
-    if (!is_class(value, "atomarray")) return RUV_ERR_GENERIC;
+    if (!is_class(value, sym_atomarray())) return RUV_ERR_GENERIC;
     return dictionary_appendobject_flags(x, key, value, 0);
 }
 
@@ -1030,7 +1040,7 @@ ruv_err dictionary_getdictionary(dictionary *x, symbol *key, object **value)
     atom a;
     if (!value || !read_atom(x, key, Convert::No, a) || a.type != atomtype_obj) return RUV_ERR_GENERIC;
     *value = static_cast<object *>(a.value.v_obj);
-    return is_class(a.value.v_obj, "dictionary") ? RUV_ERR_NONE : RUV_ERR_GENERIC;
+    return is_class(a.value.v_obj, sym_dictionary()) ? RUV_ERR_NONE : RUV_ERR_GENERIC;
 }
 
 ruv_err dictionary_getatomarray(dictionary *x, symbol *key, object **value)
@@ -1042,7 +1052,7 @@ ruv_err dictionary_getatomarray(dictionary *x, symbol *key, object **value)
         return RUV_ERR_GENERIC;
     }
     *value = static_cast<object *>(a.value.v_obj);
-    return is_class(a.value.v_obj, "atomarray") ? RUV_ERR_NONE : RUV_ERR_GENERIC;
+    return is_class(a.value.v_obj, sym_atomarray()) ? RUV_ERR_NONE : RUV_ERR_GENERIC;
 }
 
 ruv_err dictionary_getstring(dictionary *x, symbol *key, const char **value)
@@ -1184,14 +1194,14 @@ long dictionary_entryisdictionary(dictionary *x, symbol *key)
 {
     atom a;
     return read_atom(x, key, Convert::No, a) && a.type == atomtype_obj &&
-           is_class(a.value.v_obj, "dictionary");
+           is_class(a.value.v_obj, sym_dictionary());
 }
 
 long dictionary_entryisatomarray(dictionary *x, symbol *key)
 {
     atom a;
     return read_atom(x, key, Convert::No, a) && a.type == atomtype_obj &&
-           is_class(a.value.v_obj, "atomarray");
+           is_class(a.value.v_obj, sym_atomarray());
 }
 
 long dictionary_entryisstring(dictionary *x, symbol *key)

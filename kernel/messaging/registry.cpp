@@ -459,6 +459,10 @@ ruv_err object_unregister(void *xv)
 {
     if (!object_live(xv)) return RUV_ERR_NONE;
     auto *x = static_cast<object *>(xv);
+    // Without a store an object is registered only through the pointer map, which is
+    // empty while no such registration exists: most objects freed (strings, arrays,
+    // dictionaries and their entries) need neither the lock nor the look-up.
+    if (g_bare_count.load(std::memory_order_relaxed) == 0 && !object_obex_get(x)) return RUV_ERR_NONE;
     bool stays = false;
     RegionLock lock;
     Registration reg;

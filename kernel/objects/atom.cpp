@@ -40,11 +40,11 @@ symbol *class_name_of(void *obj)
     return object_classname(obj);
 }
 
-bool object_atom_of_class(const atom *a, const char *name)
+// Class names are symbols, so the same name is the same symbol: one comparison.
+bool object_atom_of_class(const atom *a, const symbol *name)
 {
     if (!a || a->type != atomtype_obj || !a->value.v_obj) return false;
-    symbol *cls = class_name_of(a->value.v_obj);
-    return cls && std::strcmp(cls->name, name) == 0;
+    return class_name_of(a->value.v_obj) == name;
 }
 
 // The text of a string object, asked of the object itself.
@@ -237,17 +237,20 @@ double atom_tofloat(const atom *a)
 
 long atomisstring(const atom *a)
 {
-    return object_atom_of_class(a, "string");
+    static symbol *const name = gensym("string");
+    return object_atom_of_class(a, name);
 }
 
 long atomisatomarray(const atom *a)
 {
-    return object_atom_of_class(a, "atomarray");
+    static symbol *const name = gensym("atomarray");
+    return object_atom_of_class(a, name);
 }
 
 long atomisdictionary(const atom *a)
 {
-    return object_atom_of_class(a, "dictionary");
+    static symbol *const name = gensym("dictionary");
+    return object_atom_of_class(a, name);
 }
 
 // ---- argument helpers

@@ -1,5 +1,6 @@
 // Byte-level text services: UTF-8 validation, detection of a text's encoding,
 // counting characters and stepping by them, and percent-encoding for URLs.
+#include <cstdint>
 #include <cstring>
 
 #include "ruv/charset.h"
@@ -35,6 +36,25 @@ bool second_byte_fits(unsigned char lead, unsigned char second)
     }
 }
 
+// Bytes of plain ASCII text (no zero byte, no byte above 0x7F) at the start of the
+// first length bytes of p, read eight at a time: documents are mostly ASCII, and a
+// byte at a time their validation cost as much as reading them. Whole words only, so
+// nothing past length is read.
+long ascii_prefix(const unsigned char *p, long length)
+{
+    constexpr uint64_t lows = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    long i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        // A high bit set, or a zero byte (the classic test: only a zero byte borrows
+        // into its own high bit without having had it set).
+        if ((w & highs) || ((w - lows) & ~w & highs)) break;
+    }
+    return i;
+}
+
 bool url_reserved(unsigned char c)
 {
     if (c < 0x20 || c > 0x7A) return true;
@@ -49,7 +69,7 @@ long charset_isvalidutf8(const char *text, long length, long *ascii)
     if (!text) return 0;
     const auto *p = reinterpret_cast<const unsigned char *>(text);
     const bool unlimited = length < 0;
-    for (long i = 0; unlimited || i < length;) {
+    for (long i = unlimited ? 0 : ascii_prefix(p, length); unlimited || i < length;) {
         unsigned char c = p[i];
         if (c == 0) return (unlimited || i == length - 1) ? 1 : 0;
         if (c <= 0x7F) {

@@ -173,6 +173,15 @@ TEST(CharsetUtf8, Validation)
         {std::string("a\0b", 3), 3, 0, 1},  // a zero inside the length
         {std::string("ab\0", 3), 3, 1, 1},  // a zero as the last byte
         {"", 0, 1, 1},
+        // Longer texts, whose ASCII runs are read a word at a time.
+        {"sixteen plain ch", 16, 1, 1},
+        {std::string("eight by\0tes more", 18), 18, 0, 1},  // a zero in the second word
+        {std::string("fifteen bytes..\0", 16), 16, 1, 1},   // a zero as the last byte
+        {"seventeen bytes \xC3\xA9 then", 23, 1, 0},        // a character after two words
+        {"nine byte\xC3", 10, 0, 0},                        // cut short after a word
+        {"exactly eight\xE2\x82", 15, 0, 0},
+        {"eight ok\x80 stray bytes", 21, 0, 0},  // a stray continuation starting a whole word
+        {std::string("a zero \0\0 in the middle", 23), 23, 0, 1},
     };
     for (const ValidCase &c : cases) {
         long ascii = -1;
