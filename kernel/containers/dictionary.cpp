@@ -414,12 +414,16 @@ symbol *sym_atomarray()
     static symbol *s = gensym("atomarray");
     return s;
 }
+symbol *sym_string()
+{
+    static symbol *s = gensym("string");
+    return s;
+}
 
 // A string object under the lock becomes a symbol; the object to free (when the
 // holder owned it) goes to doomed.
-void convert_string(atom *a, bool owned, void *&doomed)
+void string_to_symbol(atom *a, bool owned, void *&doomed)
 {
-    if (a->type != atomtype_obj || !atomisstring(a)) return;
     void *o = a->value.v_obj;
     const char *text = string_getptr(static_cast<string *>(o));
     symbol *s = gensym(text ? text : "");
@@ -428,25 +432,59 @@ void convert_string(atom *a, bool owned, void *&doomed)
     if (owned) doomed = o;
 }
 
+void convert_string(atom *a, bool owned, void *&doomed)
+{
+    if (a->type == atomtype_obj && atomisstring(a)) string_to_symbol(a, owned, doomed);
+}
+
 // Converts the string objects an entry holds: its own value, or the atoms of the
 // atom array it holds. Objects freed after the lock goes, as the owner owned them.
+// A saved cord end or a box's few words hold one or two strings: those wait in
+// place, only longer arrays take a block.
 struct Doomed {
+    static constexpr long k_inline = 4;
     void *one = nullptr;
-    atom *many = nullptr;  // string objects collected from an atom array
+    void *few[k_inline] = {};
+    void **many = nullptr;  // string objects collected from an atom array, past the few
     long count = 0;
+    long capacity = 0;
     ~Doomed()
     {
         if (one) object_free(one);
-        for (long i = 0; i < count; ++i) object_free(many[i].value.v_obj);
+        for (long i = 0; i < count; ++i) object_free(i < k_inline ? few[i] : many[i - k_inline]);
         if (many) sysmem_freeptr(many);
+    }
+    // False when there is no room to defer it.
+    bool add(void *o, long most)
+    {
+        if (count < k_inline) {
+            few[count++] = o;
+            return true;
+        }
+        if (!many) {
+            capacity = most - k_inline;
+            many = static_cast<void **>(sysmem_newptr(static_cast<long>(sizeof(void *) * capacity)));
+            if (!many) return false;
+        }
+        if (count - k_inline >= capacity) return false;
+        many[count - k_inline] = o;
+        count++;
+        return true;
     }
 };
 
-void convert_entry_strings(dictionary_entry *e, Doomed &doomed)
+// Answers the atom array the entry holds (after the conversion), or null. The value's
+// class is looked at once: every read of a box's entry comes through here.
+atomarray *convert_entry_strings(dictionary_entry *e, Doomed &doomed)
 {
-    const bool owned = !(e->flags & (kNoFree | ELEMENT_MEMORY));
-    convert_string(&e->value, owned, doomed.one);
-    if (e->value.type != atomtype_obj || !atomisatomarray(&e->value)) return;
+    if (e->value.type != atomtype_obj || !e->value.value.v_obj) return nullptr;
+    symbol *cls = object_live(e->value.value.v_obj) ? object_classname(e->value.value.v_obj) : nullptr;
+    if (cls == sym_string()) {
+        const bool owned = !(e->flags & (kNoFree | ELEMENT_MEMORY));
+        string_to_symbol(&e->value, owned, doomed.one);
+        return nullptr;
+    }
+    if (cls != sym_atomarray()) return nullptr;
     auto *array = static_cast<atomarray *>(e->value.value.v_obj);
     const bool children = (array->flags & ATOMARRAY_FLAG_FREECHILDREN) != 0;
     for (int64_t i = 0; i < array->ac; ++i) {
@@ -455,15 +493,10 @@ void convert_entry_strings(dictionary_entry *e, Doomed &doomed)
         void *gone = nullptr;
         convert_string(a, children, gone);
         if (!gone) continue;
-        if (!doomed.many)
-            doomed.many = static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom) * array->ac)));
-        if (doomed.many) {
-            doomed.many[doomed.count].value.v_obj = gone;
-            doomed.count++;
-        } else {
-            object_free(gone);  // no room to defer it: the array no longer refers to it
-        }
+        // With no room to defer it, it goes now: the array no longer refers to it.
+        if (!doomed.add(gone, static_cast<long>(array->ac))) object_free(gone);
     }
+    return array;
 }
 
 }  // namespace
@@ -1111,9 +1144,7 @@ ruv_err dictionary_getatoms(dictionary *x, symbol *key, long *ac, atom **av)
     Guard guard(x);
     dictionary_entry *e = find_locked(x, key);
     if (!e) return RUV_ERR_GENERIC;
-    convert_entry_strings(e, doomed);
-    if (e->value.type == atomtype_obj && atomisatomarray(&e->value)) {
-        auto *array = static_cast<atomarray *>(e->value.value.v_obj);
+    if (atomarray *array = convert_entry_strings(e, doomed)) {
         *ac = static_cast<long>(array->ac);
         *av = array->av;
     } else {

@@ -374,7 +374,8 @@ void free_live(object *x)
     if (st && !object_release_canfree(x)) return;  // other owners remain
     // Rows of any object that posted forget it, whether or not it asked for the purge.
     object_consolepurge(x);
-    object_notify(x, s_willfree(), nullptr);
+    // Only a store holds clients to tell.
+    if (st) object_notify(x, s_willfree(), nullptr);
 
     // A box object's clocks run under its scheduler's poll region; holding it keeps
     // a clock callback from running against a half-freed object. Every scheduler
