@@ -2,7 +2,8 @@
 // canvas area zooms to fit it (never below 1 when it fits at more) and scrolls to its
 // corner, areas without a finite positive size and zoom factors that are not finite
 // and positive are refused with a console error, screen and canvas points convert
-// both ways, scrolling reaches the canvas, and the zoom steps.
+// both ways, scrolling reaches the canvas, a box at an absurd position leaves the
+// canvas in range, and the zoom steps.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -171,6 +172,30 @@ TEST_F(GuiViewGeometry, PointsConvertBothWaysAndScrollingReachesTheCanvas)
     EXPECT_EQ(object_attr_getlong(view, S("enablehscroll")), 0);
     EXPECT_EQ(object_attr_getlong(view, S("enablevscroll")), 1);
     EXPECT_FALSE(canvas->getViewport()->isHorizontalScrollBarShown());
+}
+
+// A document may place a box anywhere: one at an absurd position leaves a canvas whose
+// integer extent still holds and whose visible area keeps its size.
+TEST_F(GuiViewGeometry, ABoxAtAnAbsurdPositionLeavesTheCanvasInRange)
+{
+    const std::vector<double> before = visible();
+    for (const char *at : {"[1e308, -1e308, 1e308, 1e308]", "[-1e300, 1e300, 5e299, 40]"}) {
+        const std::string box =
+            std::string(R"({"ruvclass": "newobj", "text": "t", "patching_rect": )") + at + "}";
+        object *far = make_box(p, box.c_str());
+        ASSERT_NE(far, nullptr) << at;
+        ruvtest::run_loop(100);
+        const juce::Rectangle<int> content = canvas->getContentComponent()->getBounds();
+        EXPECT_GT(content.getWidth(), 0) << at;
+        EXPECT_GT(content.getHeight(), 0) << at;
+        EXPECT_LT(static_cast<double>(content.getWidth()) + content.getHeight(), 1u << 31) << at;
+        const std::vector<double> now = visible();
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(now[i])) << at << " " << i;
+        EXPECT_NEAR(now[2], before[2], 16) << at << ": the visible area keeps its size";
+        EXPECT_NEAR(now[3], before[3], 16) << at;
+        object_free(far);
+        ruvtest::run_loop(50);
+    }
 }
 
 TEST(ViewGeometry, TheZoomStepsAreNineWithOneHundredFourth)

@@ -2,15 +2,23 @@
 // follow the zoom factor.
 #include "patcher/view/zoom.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// Farther than this from the origin no world coordinate goes: a box a document places
+// at an absurd position (or not a number) stays on a canvas whose integer sums and
+// differences of coordinates still hold in an int.
+constexpr double kWorldLimit = 1 << 24;
 
 // Rounds to the nearest integer, halves up, with the small bias that keeps values a
 // hair under one half (from single-precision factors) from falling the other way.
 int round_world(float v)
 {
-    return static_cast<int>(std::floor(static_cast<double>(v) + 1.5e-8 + 0.5));
+    const double rounded = std::floor(static_cast<double>(v) + 1.5e-8 + 0.5);
+    if (std::isnan(rounded)) return 0;
+    return static_cast<int>(std::clamp(rounded, -kWorldLimit, kWorldLimit));
 }
 
 }  // namespace
