@@ -98,20 +98,25 @@ TEST_F(SavedForm, AnAttributeSetAndResetToItsDefaultIsLeftOut)
     const std::string before = saved();
     object *plain = box_with_id("obj-1");
     ASSERT_NE(plain, nullptr);
-    const std::vector<std::pair<const char *, const char *>> cases = {
-        {"hidden", "\"hidden\" : 1"},
-        {"background", "\"background\" : 1"},
-        {"ignoreclick", "\"ignoreclick\" : 1"},
-        {"presentation", "\"presentation\" : 1"},
+    struct Case {
+        const char *name;
+        atom on, off;
+        const char *text;
     };
-    for (const auto &[name, text] : cases) {
-        SCOPED_TRACE(name);
-        atom on = A(1), off = A(0);
-        ASSERT_EQ(object_attr_setvalueof(plain, gensym(name), 1, &on), 0);
+    const std::vector<Case> cases = {
+        {"hidden", A(1), A(0), "\"hidden\" : 1"},
+        {"background", A(1), A(0), "\"background\" : 1"},
+        {"ignoreclick", A(1), A(0), "\"ignoreclick\" : 1"},
+        {"presentation", A(1), A(0), "\"presentation\" : 1"},
+        {"varname", A("named"), A(""), "\"varname\" : \"named\""},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(object_attr_setvalueof(plain, gensym(c.name), 1, &c.on), 0);
         const std::string set = saved();
         EXPECT_NE(set, before);
-        EXPECT_NE(set.find(text), std::string::npos);
-        ASSERT_EQ(object_attr_setvalueof(plain, gensym(name), 1, &off), 0);
+        EXPECT_NE(set.find(c.text), std::string::npos);
+        ASSERT_EQ(object_attr_setvalueof(plain, gensym(c.name), 1, &c.off), 0);
         EXPECT_EQ(saved(), before);
     }
 }

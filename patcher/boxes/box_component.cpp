@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "patcher/boxes/box_layer.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/textfield_component.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcher_component.h"
@@ -348,7 +349,7 @@ symbol *BoxComponent::getType() const
 void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
 {
     jbox *b = B(box_);
-    rect r = b->presentation && canvas_.getPresentation() ? b->presentation_rect : b->patching_rect;
+    rect r = b->presentation && canvas_.getPresentation() ? jbox_presentation_rect(b) : b->patching_rect;
     if (!finite_rect(r)) r = {0, 0, 0, 0};
     x = r.x - kMargin;
     y = r.y - kMargin;

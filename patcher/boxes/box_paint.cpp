@@ -10,6 +10,7 @@
 
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/box_component.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
@@ -263,7 +264,8 @@ public:
         : c_(c), g_(g), view_(c.getCanvas().getView())
     {
         jbox *b = B(c.getBox());
-        rect_ = b->presentation && c.getCanvas().getPresentation() ? b->presentation_rect : b->patching_rect;
+        rect_ =
+            b->presentation && c.getCanvas().getPresentation() ? jbox_presentation_rect(b) : b->patching_rect;
         if (!std::isfinite(rect_.width) || !std::isfinite(rect_.height)) rect_ = {0, 0, 0, 0};
         m_ = c.getMarginForScreen();
         context_ = jgraphics_create_internal(g,
@@ -450,7 +452,7 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
     object_attr_getcolor(box_, S("bgcolor"), &rect_colour);
     double bw = 0, bh = 0;
     {
-        const rect &r = b->presentation && presentation ? b->presentation_rect : b->patching_rect;
+        const rect &r = b->presentation && presentation ? jbox_presentation_rect(b) : b->patching_rect;
         bw = r.width;
         bh = r.height;
     }

@@ -173,16 +173,59 @@ long jbox_instancecount(void)
     return g_box_count.load();
 }
 
+const jbox_extra &jbox_extra_of(const jbox *b)
+{
+    static const jbox_extra kStart{{0, 0, 0, 0}, {1, 1, 1, 1}, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return b->extra ? *b->extra : kStart;
+}
+
+jbox_extra *jbox_extra_made(jbox *b)
+{
+    if (b->extra) return b->extra;
+    auto *x = static_cast<jbox_extra *>(sysmem_newptrclear(static_cast<long>(sizeof(jbox_extra))));
+    if (!x) return nullptr;
+    *x = jbox_extra_of(b);
+    b->extra = x;
+    return x;
+}
+
+symbol *jbox_varname(const jbox *b)
+{
+    symbol *name = b->extra ? b->extra->varname : nullptr;
+    return name ? name : jp_syms().empty;
+}
+
+symbol *jbox_prototypename(const jbox *b)
+{
+    symbol *name = b->extra ? b->extra->prototypename : nullptr;
+    return name ? name : jp_syms().empty;
+}
+
+void jbox_store_prototypename(jbox *b, symbol *name)
+{
+    if (!name || name == jp_syms().empty) {
+        if (b->extra) b->extra->prototypename = nullptr;
+    } else if (jbox_extra *x = jbox_extra_made(b)) {
+        x->prototypename = name;
+    }
+}
+
 void jbox_set_hint_text(jbox *b, const char *text)
 {
-    if (b->hint) sysmem_freeptr(b->hint);
-    b->hint = copy_text(text);
+    if (!text && !b->extra) return;
+    jbox_extra *x = jbox_extra_made(b);
+    if (!x) return;
+    if (x->hint) sysmem_freeptr(x->hint);
+    x->hint = copy_text(text);
 }
 
 void jbox_set_annotation_text(jbox *b, const char *text)
 {
-    if (b->annotation) sysmem_freeptr(b->annotation);
-    b->annotation = copy_text(text);
+    if (!text && !b->extra) return;
+    jbox_extra *x = jbox_extra_made(b);
+    if (!x) return;
+    if (x->annotation) sysmem_freeptr(x->annotation);
+    x->annotation = copy_text(text);
 }
 
 ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
@@ -218,7 +261,7 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
 
     b->patcher = p;
     b->hidden = p->hidenext ? 1 : 0;
-    b->varname = b->id = b->prototypename = s.empty;
+    b->id = s.empty;
     b->drawfirstin = (flags & boxflag_drawfirstin) ? 1 : 0;
     b->outline = (flags & boxflag_nooutline) ? 0 : 1;
     b->drawinlast = (flags & boxflag_drawinlast) ? 1 : 0;
@@ -233,7 +276,6 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     b->drawiolocked = (flags & boxflag_drawiolocked) ? 1 : 0;
     b->drawbackground = (flags & boxflag_drawbackground) ? 1 : 0;
     b->inspectbox = (flags & boxflag_inspectbox) ? 1 : 0;
-    b->color = {1, 1, 1, 1};
     b->useimagebuffer = 1;
     b->fontname = p->fontname;
     b->fontsize = static_cast<double>(static_cast<float>(p->fontsize));
@@ -264,7 +306,8 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
         dictionary_getsym(d, s.id, &given_id);
         for (symbol *key : k.flags) apply_entry(b, d, key);
         symbol *proto = nullptr;
-        if (dictionary_getsym(d, k.prototypename, &proto) == RUV_ERR_NONE && proto) b->prototypename = proto;
+        if (dictionary_getsym(d, k.prototypename, &proto) == RUV_ERR_NONE && proto)
+            jbox_store_prototypename(b, proto);
     }
 
     object_style_init(reinterpret_cast<object *>(b));
@@ -309,7 +352,7 @@ void jbox_ready(jbox *b)
     b->state |= JBOX_STATE_READY;
     if (b->textfield) object_attr_setchar(b->textfield, gensym("ready"), 1);
     // A box with a name joins the patcher's names once it is complete.
-    if (b->varname && b->varname != jp_syms().empty)
+    if (jbox_varname(b) != jp_syms().empty)
         jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().varname_set);
 }
 
@@ -323,10 +366,12 @@ void jbox_free(jbox *b)
     if (jp_syms().g_ruv_newest_box->thing == b) jp_syms().g_ruv_newest_box->thing = nullptr;
     if (b->textfield) object_free(b->textfield);
     b->textfield = nullptr;
-    if (b->hint) sysmem_freeptr(b->hint);
-    b->hint = nullptr;
-    if (b->annotation) sysmem_freeptr(b->annotation);
-    b->annotation = nullptr;
+    if (jbox_extra *x = b->extra) {
+        if (x->hint) sysmem_freeptr(x->hint);
+        if (x->annotation) sysmem_freeptr(x->annotation);
+        sysmem_freeptr(x);
+        b->extra = nullptr;
+    }
     --g_box_count;
 }
 

@@ -100,7 +100,7 @@ ruv_err set_patching_rect(jbox *b, void *, long ac, atom *av)
 
 ruv_err get_presentation_rect(jbox *b, void *, long *ac, atom **av)
 {
-    const rect &r = b->presentation ? b->presentation_rect : b->patching_rect;
+    const rect &r = b->presentation ? jbox_presentation_rect(b) : b->patching_rect;
     return doubles(ac, av, &r.x, 4);
 }
 
@@ -171,12 +171,12 @@ ruv_err get_patching_size(jbox *b, void *, long *ac, atom **av)
 
 ruv_err get_presentation_position(jbox *b, void *, long *ac, atom **av)
 {
-    return pair_of(b->presentation ? b->presentation_rect : b->patching_rect, 0, ac, av);
+    return pair_of(b->presentation ? jbox_presentation_rect(b) : b->patching_rect, 0, ac, av);
 }
 
 ruv_err get_presentation_size(jbox *b, void *, long *ac, atom **av)
 {
-    return pair_of(b->presentation ? b->presentation_rect : b->patching_rect, 2, ac, av);
+    return pair_of(b->presentation ? jbox_presentation_rect(b) : b->patching_rect, 2, ac, av);
 }
 
 // ---- objects and classes ----
@@ -344,9 +344,26 @@ ruv_err set_varname(jbox *b, void *, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
+ruv_err get_varname(jbox *b, void *, long *ac, atom **av)
+{
+    return put_sym(ac, av, jbox_varname(b));
+}
+
+ruv_err get_prototypename(jbox *b, void *, long *ac, atom **av)
+{
+    return put_sym(ac, av, jbox_prototypename(b));
+}
+
+ruv_err set_prototypename(jbox *b, void *, long ac, atom *av)
+{
+    jbox_store_prototypename(b, ac > 0 && av ? atom_getsym(av) : nullptr);
+    return RUV_ERR_NONE;
+}
+
 ruv_err get_hint(jbox *b, void *, long *ac, atom **av)
 {
-    return put_sym(ac, av, gensym(b->hint ? b->hint : ""));
+    const char *hint = jbox_extra_of(b).hint;
+    return put_sym(ac, av, gensym(hint ? hint : ""));
 }
 
 ruv_err set_hint(jbox *b, void *, long ac, atom *av)
@@ -358,7 +375,8 @@ ruv_err set_hint(jbox *b, void *, long ac, atom *av)
 
 ruv_err get_annotation(jbox *b, void *, long *ac, atom **av)
 {
-    return put_sym(ac, av, gensym(b->annotation ? b->annotation : ""));
+    const char *annotation = jbox_extra_of(b).annotation;
+    return put_sym(ac, av, gensym(annotation ? annotation : ""));
 }
 
 ruv_err set_annotation(jbox *b, void *, long ac, atom *av)
@@ -487,6 +505,11 @@ jrgba palette_entry(long i)
     return {kPalette[i][0] / 255.0, kPalette[i][1] / 255.0, kPalette[i][2] / 255.0, 1.0};
 }
 
+ruv_err get_color(jbox *b, void *, long *ac, atom **av)
+{
+    return doubles(ac, av, &jbox_extra_of(b).color.red, 4);
+}
+
 ruv_err set_color(jbox *b, void *, long ac, atom *av)
 {
     jrgba c{};
@@ -498,7 +521,12 @@ ruv_err set_color(jbox *b, void *, long ac, atom *av)
     } else {
         return RUV_ERR_GENERIC;
     }
-    b->color = c;
+    const jrgba &now = jbox_extra_of(b).color;
+    if (c.red != now.red || c.green != now.green || c.blue != now.blue || c.alpha != now.alpha) {
+        jbox_extra *x = jbox_extra_made(b);
+        if (!x) return RUV_ERR_GENERIC;
+        x->color = c;
+    }
     b->styleset |= JBOX_STYLESET_COLOR;
     tell(b, S("color"));
     jbox_redraw(b);
@@ -535,7 +563,8 @@ ruv_err get_outlettype(jbox *b, void *, long *ac, atom **av)
 ruv_err get_droprole(jbox *b, void *, long *ac, atom **av)
 {
     object *o = jbox_getobject(b);
-    object *view = b->dropview && !object_isnogood(b->dropview) ? b->dropview : nullptr;
+    object *dropview = jbox_extra_of(b).dropview;
+    object *view = dropview && !object_isnogood(dropview) ? dropview : nullptr;
     const bool locked = view ? patcherview_get_locked(view) : b->patcher && b->patcher->locked;
     std::vector<atom> role;
     long n = 0;
@@ -667,13 +696,13 @@ const BoxAttr kBoxAttrs[] = {
      boxflag_textjustification, nullptr, "Text Justification", "Font", "enumindex", false, true},
     {"hint", "symbol", 0, kOpen, M(get_hint), M(set_hint), kNoField, kNotSaved, 0, nullptr, "Hint",
      "Description", "text_large_onesymbol", false, false},
-    {"color", "float64", 4, kOpen, nullptr, M(set_color), OFF(color), kSave, boxflag_color, nullptr, "Color",
-     "Color", "rgba", false, false},
+    {"color", "float64", 4, kOpen, M(get_color), M(set_color), kNoField, kSave, boxflag_color, nullptr,
+     "Color", "Color", "rgba", false, false},
     {"nextobject", "object", 0, kReadOnly, M(get_nextobject), nullptr, kNoField, kNotSaved, 0, nullptr,
      nullptr, nullptr, nullptr, true, false},
     {"prevobject", "object", 0, kReadOnly, M(get_prevobject), nullptr, kNoField, kNotSaved, 0, nullptr,
      nullptr, nullptr, nullptr, true, false},
-    {"varname", "symbol", 0, kOpen, nullptr, M(set_varname), OFF(varname), kNotSaved, 0, nullptr,
+    {"varname", "symbol", 0, kOpen, M(get_varname), M(set_varname), kNoField, kNotSaved, 0, nullptr,
      "Scripting Name", "Name", "filtertext", false, false},
     {"id", "symbol", 0, kReadOnly, nullptr, nullptr, OFF(id), kSave, 0, nullptr, "Object ID", nullptr, "text",
      true, false},
@@ -709,8 +738,8 @@ const BoxAttr kBoxAttrs[] = {
      0, nullptr, nullptr, nullptr, nullptr, true, false},
     {"paintoverchildren", "char", 0, kCodeOnly, nullptr, nullptr, OFF(paintoverchildren), kNotSaved, 0,
      nullptr, nullptr, nullptr, nullptr, true, false},
-    {"prototypename", "symbol", 0, kCodeOnly, nullptr, nullptr, OFF(prototypename), kNotSaved, 0, nullptr,
-     nullptr, nullptr, nullptr, true, false},
+    {"prototypename", "symbol", 0, kCodeOnly, M(get_prototypename), M(set_prototypename), kNoField, kNotSaved,
+     0, nullptr, nullptr, nullptr, nullptr, true, false},
     {"presentation", "char", 0, kOpen, nullptr, M(set_presentation), OFF(presentation), kSave, 0, "0",
      "Include in Presentation", "Appearance", "onoff", false, false},
     {"droprole", "atom", 0, kReadOnly, M(get_droprole), nullptr, kNoField, kNotSaved, 0, nullptr, nullptr,
@@ -828,7 +857,7 @@ void box_boxcontextmenu(jbox *b, object *view)
 
 void box_boxdump(jbox *b)
 {
-    post("jbox: varname=[%s] ruvclass=[%s] background=[%d]", b->varname ? b->varname->name : "",
+    post("jbox: varname=[%s] ruvclass=[%s] background=[%d]", jbox_varname(b)->name,
          object_classname(jbox_getobject(b))->name, static_cast<int>(b->background));
 }
 
@@ -871,7 +900,7 @@ void jbox_setname(jbox *b, symbol *name)
     const JpSyms &s = jp_syms();
     if (!b) return;
     if (!name) name = s.empty;
-    if (name == b->varname) return;
+    if (name == jbox_varname(b)) return;
     symbol *given = name;
     jpatcher *p = b->patcher;
     if (name != s.empty && p) {
@@ -893,8 +922,10 @@ void jbox_setname(jbox *b, symbol *name)
         }
         jpatcher_appendnamechange(p, name, given);
     }
-    if (b->varname && b->varname != s.empty) tell(b, s.varname_unset);
-    b->varname = given;
+    jbox_extra *x = given != s.empty ? jbox_extra_made(b) : b->extra;
+    if (given != s.empty && !x) return;
+    if (jbox_varname(b) != s.empty) tell(b, s.varname_unset);
+    if (x) x->varname = given != s.empty ? given : nullptr;
     if (given != s.empty) tell(b, s.varname_set);
 }
 

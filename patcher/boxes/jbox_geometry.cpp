@@ -26,12 +26,21 @@ symbol *S(const char *t)
     return gensym(t);
 }
 
-rect *rect_of(jbox *b, symbol *which)
+const rect *rect_of(const jbox *b, symbol *which)
 {
     const JpSyms &s = jp_syms();
     if (which == s.patching_rect) return &b->patching_rect;
-    if (which == s.presentation_rect) return &b->presentation_rect;
+    if (which == s.presentation_rect) return &jbox_presentation_rect(b);
     return nullptr;
+}
+
+// The rectangle to change; null when the presentation one has no block and none can
+// be made.
+rect *rect_to_change(jbox *b, symbol *which)
+{
+    if (which == jp_syms().patching_rect) return &b->patching_rect;
+    jbox_extra *x = jbox_extra_made(b);
+    return x ? &x->presentation_rect : nullptr;
 }
 
 // Two numbers of an attribute attribute of "patching_size" ("min" or "max").
@@ -278,7 +287,7 @@ void add_order_messages(ruvclass *c)
 void jbox_checksize(jbox *b, symbol *which, rect *r)
 {
     if (!b || !r) return;
-    rect *current = rect_of(b, which);
+    const rect *current = rect_of(b, which);
     if (!current || (b->state & JBOX_STATE_TEXTDEFERRED)) return;
     const bool settled = (b->state & JBOX_STATE_READY) && !(b->state & JBOX_STATE_VALIDATING);
     if (settled && current->width > 0 && current->height > 0 && r->width == current->width &&
@@ -304,13 +313,15 @@ void jbox_checksize(jbox *b, symbol *which, rect *r)
 void jbox_setrect(jbox *b, symbol *which, double x, double y, double width, double height)
 {
     if (!b) return;
-    rect *current = rect_of(b, which);
+    const rect *current = rect_of(b, which);
     if (!current) return;
     rect r{x, y, width, height};
     jbox_checksize(b, which, &r);
     if (r.x == current->x && r.y == current->y && r.width == current->width && r.height == current->height)
         return;
-    *current = r;
+    rect *changed = rect_to_change(b, which);
+    if (!changed) return;
+    *changed = r;
     const bool patching = which == jp_syms().patching_rect;
     if (patching) jbox_io(b);
     if ((b->state & JBOX_STATE_READY) && b->patcher)
@@ -328,7 +339,7 @@ void jbox_setrect(jbox *b, symbol *which, double x, double y, double width, doub
 ruv_err jbox_setrect_fromatoms(jbox *b, symbol *which, long argc, atom *argv)
 {
     if (!b || argc < 1 || !argv) return RUV_ERR_GENERIC;
-    rect *current = rect_of(b, which);
+    const rect *current = rect_of(b, which);
     if (!current) return RUV_ERR_GENERIC;
     rect r = *current;
     double *v = &r.x;
@@ -343,7 +354,7 @@ ruv_err jbox_setrect_fromatoms(jbox *b, symbol *which, long argc, atom *argv)
 void jbox_getrect(jbox *b, symbol *which, rect *r)
 {
     if (!b || !r) return;
-    if (rect *current = rect_of(b, which)) *r = *current;
+    if (const rect *current = rect_of(b, which)) *r = *current;
 }
 
 void jbox_validaterects(jbox *b)
@@ -353,7 +364,7 @@ void jbox_validaterects(jbox *b)
     rect r = b->patching_rect;
     jbox_setrect(b, jp_syms().patching_rect, r.x, r.y, r.width, r.height);
     if (b->presentation) {
-        r = b->presentation_rect;
+        r = jbox_presentation_rect(b);
         jbox_setrect(b, jp_syms().presentation_rect, r.x, r.y, r.width, r.height);
     }
     b->state &= ~JBOX_STATE_VALIDATING;
@@ -377,13 +388,13 @@ void jbox_setpresentation(jbox *b, char on)
 
 long jbox_intersectsrect(jbox *b, symbol *which, rect *r)
 {
-    rect *mine = b && r ? rect_of(b, which) : nullptr;
+    const rect *mine = b && r ? rect_of(b, which) : nullptr;
     return mine && jgraphics_rectintersectsrect(mine, r) ? 1 : 0;
 }
 
 long jbox_intersectspt(jbox *b, symbol *which, pt *p)
 {
-    rect *mine = b && p ? rect_of(b, which) : nullptr;
+    const rect *mine = b && p ? rect_of(b, which) : nullptr;
     return mine && inside(p->x, p->y, *mine) ? 1 : 0;
 }
 
@@ -448,7 +459,7 @@ void jbox_hittest(jbox *b, object *view, long modifiers, long *result, long *ind
         slop_y -= zoom - 1;
     }
 
-    const rect &box = presentation ? b->presentation_rect : b->patching_rect;
+    const rect &box = presentation ? jbox_presentation_rect(b) : b->patching_rect;
     x -= box.x;
     y -= box.y;
     const double W = box.width, H = box.height;

@@ -1,8 +1,34 @@
-// What the box base's files share: the set of box classes (the live-box check) and
-// the owned texts of a box.
+// What the box base's files share: the set of box classes (the live-box check), the
+// block of the fields few boxes give values of their own, and the owned texts of a box.
 #pragma once
 
 #include "ruv/jbox.h"
+
+// The fields few boxes give values of their own, in one block that the first of them
+// makes (jbox.extra); a box without it reads the values every box starts with.
+struct _jbox_extra {
+    rect presentation_rect;  // all 0 while the box is not a presentation member
+    jrgba color;
+    symbol *varname;        // null reads as the empty symbol
+    symbol *prototypename;  // null reads as the empty symbol
+    char *hint;             // owned, or null
+    char *annotation;       // owned, or null
+    object *dropview;
+};
+using jbox_extra = _jbox_extra;
+
+// The box's block, or the values every box starts with when it has none.
+const jbox_extra &jbox_extra_of(const jbox *b);
+// The box's block, made now when it has none; null only when memory runs out.
+jbox_extra *jbox_extra_made(jbox *b);
+inline const rect &jbox_presentation_rect(const jbox *b)
+{
+    return jbox_extra_of(b).presentation_rect;
+}
+symbol *jbox_varname(const jbox *b);
+symbol *jbox_prototypename(const jbox *b);
+// Sets the prototype name; null or the empty symbol clears it.
+void jbox_store_prototypename(jbox *b, symbol *name);
 
 void jbox_mark_class(ruvclass *c);
 // The box's text field. An object box keeps its typed text in its own record, so its

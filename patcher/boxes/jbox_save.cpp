@@ -498,16 +498,17 @@ void jbox_appendtodictionary(jbox *b, dictionary *d)
     symbol *realclass = nullptr;
     if (plan.realclass) realclass = object_attr_getsym(b, s.realclass);
     dictionary_appendsym(d, s.ruvclass, realclass && realclass != s.empty ? realclass : object_classname(b));
-    if (b->hint) dictionary_appendsym(d, s.hint, gensym(b->hint));
-    if (b->annotation) dictionary_appendsym(d, s.annotation, gensym(b->annotation));
-    if (b->varname && b->varname != s.empty) dictionary_appendsym(d, s.varname, b->varname);
-    if (b->prototypename && b->prototypename != s.empty)
-        dictionary_appendsym(d, S("prototypename"), b->prototypename);
+    const jbox_extra &x = jbox_extra_of(b);
+    if (x.hint) dictionary_appendsym(d, s.hint, gensym(x.hint));
+    if (x.annotation) dictionary_appendsym(d, s.annotation, gensym(x.annotation));
+    if (x.varname && x.varname != s.empty) dictionary_appendsym(d, s.varname, x.varname);
+    if (x.prototypename && x.prototypename != s.empty)
+        dictionary_appendsym(d, S("prototypename"), x.prototypename);
     const std::string text = box_text(b);
     if (!text.empty()) dictionary_appendstring(d, s.text, text.c_str());
     if (b->presentation) {
         atom r[4];
-        for (int i = 0; i < 4; ++i) atom_setfloat(r + i, (&b->presentation_rect.x)[i]);
+        for (int i = 0; i < 4; ++i) atom_setfloat(r + i, (&x.presentation_rect.x)[i]);
         dictionary_appendatoms(d, s.presentation_rect, 4, r);
     }
     append_attributes(b, d);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/animator/patcheranimator_internal.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "ruv/attr.h"
@@ -652,7 +653,7 @@ object *jpatcher_getboxfromvarname(jpatcher *x, symbol *varname)
         if (it != x->boxnames->end() && jbox_valid(it->second)) return it->second;
     }
     for (auto it = x->boxes->rbegin(); it != x->boxes->rend(); ++it)
-        if (reinterpret_cast<jbox *>(*it)->varname == varname) return *it;
+        if (jbox_varname(reinterpret_cast<jbox *>(*it)) == varname) return *it;
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -215,7 +216,7 @@ void jpatcher_offsetobject(jpatcher *x, object *box)
     jbox *b = as_box(box);
     jbox_setrect(b, jp_syms().patching_rect, b->patching_rect.x + ox, b->patching_rect.y + oy,
                  b->patching_rect.width, b->patching_rect.height);
-    const rect r = b->presentation_rect;
+    const rect r = jbox_presentation_rect(b);
     if (r.width != 0 && r.height != 0)
         jbox_setrect(b, jp_syms().presentation_rect, r.x + ox, r.y + oy, r.width, r.height);
 }

@@ -395,7 +395,7 @@ symbol *jbox_get_id(object *box)
 symbol *jbox_get_varname(object *box)
 {
     jbox *b = B(box);
-    return b ? b->varname : nullptr;
+    return b ? jbox_varname(b) : nullptr;
 }
 
 ruv_err jbox_set_varname(object *box, symbol *ps)
@@ -488,7 +488,8 @@ JBOX_CHAR_GET(drawinlast)
 const char *jbox_get_hintstring(object *box)
 {
     jbox *b = B(box);
-    return b && b->hint ? b->hint : "";
+    const char *hint = b ? jbox_extra_of(b).hint : nullptr;
+    return hint ? hint : "";
 }
 
 void jbox_set_hintstring(object *box, const char *s)
@@ -499,7 +500,8 @@ void jbox_set_hintstring(object *box, const char *s)
 const char *jbox_get_annotation(object *box)
 {
     jbox *b = B(box);
-    return b && b->annotation ? b->annotation : "";
+    const char *annotation = b ? jbox_extra_of(b).annotation : nullptr;
+    return annotation ? annotation : "";
 }
 
 void jbox_set_annotation(object *box, const char *s)
@@ -518,7 +520,7 @@ long jbox_get_understanding(object *box, symbol *msg)
 
 void jbox_set_prototypename(object *box, symbol *name)
 {
-    if (jbox *b = B(box)) b->prototypename = name ? name : jp_syms().empty;
+    if (jbox *b = B(box)) jbox_store_prototypename(b, name);
 }
 
 // ---- colours, rectangles, points ----

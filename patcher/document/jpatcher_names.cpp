@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -143,7 +144,7 @@ ruv_err jpatcher_getboxnames(jpatcher *x, long *count, symbol ***names)
     long n = 0;
     // Newest box first, so that the answer does not depend on the table's hashing.
     for (object *box : newest_first(x->boxes)) {
-        symbol *name = reinterpret_cast<jbox *>(box)->varname;
+        symbol *name = jbox_varname(reinterpret_cast<jbox *>(box));
         if (!empty_name(name) && jpatcher_getnamedbox(x, name) == box) out[n++] = name;
     }
     *count = n;
@@ -169,17 +170,18 @@ void jpatcher_varname_unset(jpatcher *x, symbol *name)
 void jpatcher_names_boxnotify(jpatcher *x, jbox *b, symbol *s)
 {
     const JpSyms &sy = jp_syms();
-    if (!x->boxnames || empty_name(b->varname)) return;
+    symbol *varname = x->boxnames ? jbox_varname(b) : nullptr;
+    if (empty_name(varname)) return;
     if (s == sy.varname_unset || s == sy.free) {
-        auto it = x->boxnames->find(b->varname);
+        auto it = x->boxnames->find(varname);
         if (it == x->boxnames->end() || it->second != reinterpret_cast<object *>(b)) return;
-        object_notify(x, sy.varname_unset, b->varname);
+        object_notify(x, sy.varname_unset, varname);
         x->boxnames->erase(it);
-        if (!x->freed) defer_low(x, reinterpret_cast<method>(deferred_varname_unset), b->varname, 0, nullptr);
+        if (!x->freed) defer_low(x, reinterpret_cast<method>(deferred_varname_unset), varname, 0, nullptr);
     } else if (s == sy.varname_set) {
-        (*x->boxnames)[b->varname] = reinterpret_cast<object *>(b);
+        (*x->boxnames)[varname] = reinterpret_cast<object *>(b);
         if (!jpatcher_is_tlp_loading(jpatcher_gettoppatcher(x)))
-            defer_low(x, reinterpret_cast<method>(deferred_varname_set), b->varname, 0, nullptr);
+            defer_low(x, reinterpret_cast<method>(deferred_varname_set), varname, 0, nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatchercontroller_internal.h"
 #include "ruv/atomarray.h"
@@ -609,9 +610,9 @@ long jpatcher_replace(jpatcher *x, symbol *, long argc, atom *argv)
         object *front = jbox_get_prevobject(box);
         dictionary_deleteentry(tmpl, jp_syms().id);
         dictionary_appendsym(tmpl, jp_syms().id, b->id);
-        if (b->varname && b->varname != jp_syms().empty) {
+        if (jbox_varname(b) != jp_syms().empty) {
             dictionary_deleteentry(tmpl, jp_syms().varname);
-            dictionary_appendsym(tmpl, jp_syms().varname, b->varname);
+            dictionary_appendsym(tmpl, jp_syms().varname, jbox_varname(b));
         }
         if (flag) {
             copy_text(tmpl, "annotation", jbox_get_annotation(box));

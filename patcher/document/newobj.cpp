@@ -331,7 +331,7 @@ void jnewobj_paint(jnewobj *x, object *view)
     jrgba bg = colour_of(patcher, "bgcolor", {0.2, 0.2, 0.2, 1});
     // Unset, the bars take the patcher's accent colour.
     jrgba bars = (x->b.styleset & JBOX_STYLESET_COLOR)
-                     ? x->b.color
+                     ? jbox_extra_of(&x->b).color
                      : colour_of(patcher, "accentcolor", {0.5, 0.5, 0.5, 1});
     if (x->creationfailed) jcolor_getcolor(S("object_bogus_color"), &bg, &bars);
     double m[4] = {4, 4, 4, 4};

@@ -104,6 +104,14 @@ protected:
     object *view = nullptr;
 };
 
+// The presentation rectangle the box keeps, also while it is not in the presentation.
+rect presentation_of(jbox *b)
+{
+    rect r{-1, -1, -1, -1};
+    jbox_getrect(b, S("presentation_rect"), &r);
+    return r;
+}
+
 std::vector<double> rect_values(const rect &r)
 {
     return {r.x, r.y, r.width, r.height};
@@ -179,12 +187,12 @@ TEST_F(Geometry, JoiningAndLeavingThePresentation)
     jbox *b = box(R"({"ruvclass": "testbox", "patching_rect": [10, 20, 50, 30]})");
     recordingview_notices(view).clear();
     object_attr_setlong(b, S("presentation"), 1);
-    EXPECT_EQ(rect_values(b->presentation_rect), (std::vector<double>{10, 20, 50, 30}));
+    EXPECT_EQ(rect_values(presentation_of(b)), (std::vector<double>{10, 20, 50, 30}));
     jbox_setrect(b, S("presentation_rect"), 0, 0, 70, 40);
     object_attr_setlong(b, S("presentation"), 0);
-    EXPECT_EQ(rect_values(b->presentation_rect), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(rect_values(presentation_of(b)), (std::vector<double>{0, 0, 0, 0}));
     object_attr_setlong(b, S("presentation"), 1);
-    EXPECT_EQ(rect_values(b->presentation_rect), (std::vector<double>{10, 20, 50, 30}));
+    EXPECT_EQ(rect_values(presentation_of(b)), (std::vector<double>{10, 20, 50, 30}));
     object_attr_setlong(b, S("presentation"), 1);
     EXPECT_EQ(
         notices_about(reinterpret_cast<object *>(b)),

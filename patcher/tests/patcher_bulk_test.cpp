@@ -129,7 +129,8 @@ TEST_F(Bulk, MovingAndSizingByADelta)
     EXPECT_EQ(off.x, 7);
     jpatcher_offsetobject(p, b);
     EXPECT_EQ(rect_of(b), (std::vector<double>{17, 8, 40, 20}));
-    const rect &pr = reinterpret_cast<jbox *>(b)->presentation_rect;
+    rect pr{-1, -1, -1, -1};
+    jbox_getrect(reinterpret_cast<jbox *>(b), S("presentation_rect"), &pr);
     EXPECT_EQ(pr.x + pr.y + pr.width + pr.height, 0);
     double ratio = 2;
     jpatcher_scalebox(b, &ratio);

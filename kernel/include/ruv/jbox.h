@@ -57,15 +57,15 @@ typedef struct _jbox {
     void *obex;
     struct _jpatcher *patcher;
     rect patching_rect;
-    rect presentation_rect;
-    symbol *varname;
+    // The presentation rectangle, scripting name, colour, hint, annotation, prototype
+    // name and drop view, which few boxes give values of their own: made with the first
+    // of them, reached through the box functions and attributes, and freed with the box.
+    struct _jbox_extra *extra;
     symbol *id;
     object *inner_object;  // the object taking the first inlet; null until set
     object *textfield;
     symbol *fontname;
     double fontsize;
-    char *hint;  // owned, or null
-    jrgba color;
     void *text;  // owned atom buffer, or null
     uint64_t mark;
     char redraw_kind;
@@ -87,16 +87,13 @@ typedef struct _jbox {
     char draghilite;
     char drawbackground;
     char fontface;
-    char *annotation;  // owned, or null
     char opaque;
     char useimagebuffer;
     char inspectbox;
     char editactive;
-    symbol *prototypename;
     char objectboxtext;
     char state;  // JBOX_STATE_*
     char textjustification;
-    object *dropview;
     // JBOX_STYLESET_* bits of the style attributes given to this box; the others
     // follow the patcher's defaults and are not saved.
     char styleset;
