@@ -249,9 +249,41 @@ ruv_err get_endpoint(jpatchline *x, void *, long *ac, atom **av)
     return get_point(x, false, ac, av);
 }
 
+ruv_err get_defpaintmethod(jpatchline *x, void *, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
+    atom_setsym(*av, jpatchline_cachevalues(x).defpaintmethod);
+    return RUV_ERR_NONE;
+}
+
+ruv_err get_straightthresh(jpatchline *x, void *, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
+    atom_setfloat(*av, jpatchline_cachevalues(x).straightthresh);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_straightthresh(jpatchline *x, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av) return RUV_ERR_GENERIC;
+    const double t = atom_getfloat(av);
+    if (t == jpatchline_cachevalues(x).straightthresh) return RUV_ERR_NONE;
+    jpatchline_cache *k = jpatchline_cacheblock(x);
+    if (!k) return RUV_ERR_OUT_OF_MEMORY;
+    k->straightthresh = t;
+    return RUV_ERR_NONE;
+}
+
 ruv_err set_defpaintmethod(jpatchline *x, void *, long ac, atom *av)
 {
-    x->defpaintmethod = ac > 0 && av && av->type == atomtype_sym ? av->value.v_sym : nullptr;
+    symbol *name = ac > 0 && av && av->type == atomtype_sym ? av->value.v_sym : nullptr;
+    if (name || x->cache) {
+        jpatchline_cache *k = jpatchline_cacheblock(x);
+        if (!k) return RUV_ERR_OUT_OF_MEMORY;
+        k->defpaintmethod = name;
+    }
     jpatchline_initpaintmethod(x);
     return RUV_ERR_NONE;
 }
@@ -296,7 +328,11 @@ void line_setdefaultattr(jpatchline *x, symbol *, long isdefault, long redraw)
 
 void line_pulsate(jpatchline *x, long on)
 {
-    x->pulsating = on ? 1 : 0;
+    if (on || x->cache) {
+        jpatchline_cache *k = jpatchline_cacheblock(x);
+        if (!k) return;
+        k->pulsating = on ? 1 : 0;
+    }
     notify(x, gensym("pulsate"));
 }
 
@@ -372,8 +408,6 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     x->outletnum = out;
     x->box2 = b2;
     x->inletnum = in;
-    x->straightthresh = 6;
-    x->lastorder = -1;
     // The cord's own colour is read only once it has one (owncolor): until then it
     // shows the patcher's, asked when painted, so a document's cords need not each
     // resolve that style attribute while they are made.
@@ -609,7 +643,7 @@ void jpatchline_initclass(void)
     class_attr_addattr_parse(c, "patchlinecolor", "style", gensym("symbol"), 0, "rgba");
     class_attr_addattr_parse(c, "patchlinecolor", "label", gensym("symbol"), 0, "Color");
     class_attr_addattr_parse(c, "patchlinecolor", "defaultattr", gensym("long"), 0, "1");
-    A("straightthresh", "float64", 0, noget{}, none{}, offsetof(jpatchline, straightthresh));
+    A("straightthresh", "float64", 0, get_straightthresh, set_straightthresh, 0);
     A("straightstart", "char", 0, noget{}, none{}, offsetof(jpatchline, straightstart));
     A("straightend", "char", 0, noget{}, none{}, offsetof(jpatchline, straightend));
     A("nextline", "object", ro, get_nextline, none{}, 0);
@@ -617,7 +651,7 @@ void jpatchline_initclass(void)
     A("outlet", "object", ro, noget{}, none{}, offsetof(jpatchline, o));
     A("colorattrname", "symbol", ro, get_colorattrname, none{}, 0);
     A("disabled", "char", 0, noget{}, set_disabled, offsetof(jpatchline, disabled));
-    A("defpaintmethod", "symbol", 0, noget{}, set_defpaintmethod, offsetof(jpatchline, defpaintmethod));
+    A("defpaintmethod", "symbol", 0, get_defpaintmethod, set_defpaintmethod, 0);
     A("editactive", "char", 0, noget{}, set_editactive, offsetof(jpatchline, editactive));
     class_addattr(
         c, attr_offset_array_new("paintcolor", gensym("atom"), 4, ro, M(get_paintcolor), nullptr, 0, 0));

@@ -123,6 +123,12 @@ jpatchline_cache *jpatchline_cacheblock(jpatchline *x)
     return x->cache;
 }
 
+const jpatchline_cache &jpatchline_cachevalues(const jpatchline *x)
+{
+    static const jpatchline_cache kStart{};
+    return x->cache ? *x->cache : kStart;
+}
+
 void jpatchline_freecacheblock(jpatchline *x)
 {
     jpatchline_freecaches(x);
@@ -150,7 +156,7 @@ bool jpatchline_setpoint_snapped(jpatchline *x, long index, double px, double py
     const int64_t n = count_of(x);
     if (n == 0) return false;
     const int64_t k = index >= 0 && index < n ? index : n - 1;
-    const double t = x->straightthresh;
+    const double t = jpatchline_cachevalues(x).straightthresh;
     if (t > 0) {
         double rx = 0, ry = 0;
         bool have = true;
@@ -359,7 +365,7 @@ bool jpatchline_buildpath(jpatchline *x)
     double lastx = sx, lasty = sy;
     for (int64_t k = 0; k < n; ++k) {
         const double mx = point_at(x, k)[0], my = point_at(x, k)[1];
-        if (m.curved && k == 0 && onemissing && x->straightthresh == 0)
+        if (m.curved && k == 0 && onemissing && jpatchline_cachevalues(x).straightthresh == 0)
             curve_to(g, h, m.bend, o, lastx, lasty, mx, my);
         else
             jgraphics_line_to(g, snapped(mx), snapped(my));
@@ -384,7 +390,7 @@ bool jpatchline_buildpath(jpatchline *x)
         }
     } else if (m.curved && n == 0) {
         curve_to(g, h, m.bend, o, sx, sy, ex, ey);
-    } else if (m.curved && n == 1 && onemissing && x->straightthresh == 0) {
+    } else if (m.curved && n == 1 && onemissing && jpatchline_cachevalues(x).straightthresh == 0) {
         curve_to(g, h, m.bend, o, lastx, lasty, ex, ey);
     } else {
         jgraphics_line_to(g, snapped(ex), snapped(ey));

@@ -26,9 +26,10 @@ struct jpatchline_paintmethod {
 
 struct jpatchline_animation;
 
-// A cord's drawn form: the path and what is cut from it, with their bounds, and the
-// colour it shows when it has its own. Made on the first paint, geometry query or
-// colour of its own, and freed with the cord.
+// A cord's drawn form: the path and what is cut from it, with their bounds, the
+// colour it shows when it has its own, and what only a cord in a window or under the
+// mouse uses (its routing, probing, pulsing, monitor and paint-method choice). Made on
+// the first paint, geometry query or change of those, and freed with the cord.
 struct jpatchline_cache {
     t_jgraphics *pathcontext;
     t_jpath *path;
@@ -44,6 +45,19 @@ struct jpatchline_cache {
     double bounds[4];
     // The cord's own colour, read only while it has one (owncolor).
     double color[4];
+    // Nearer than this to the line from the previous point, a dragged point is
+    // snapped onto it.
+    double straightthresh = 6;
+    symbol *defpaintmethod = nullptr;
+    void *obstacles = nullptr;  // the routing grid while a route is searched
+    int64_t monitorflags = 0;
+    int64_t monitorid = 0;
+    object *wiretap = nullptr;
+    int64_t lastorder = -1;
+    int64_t serial = 0;
+    char pulsating = 0;
+    char probephase = 0;
+    char probing = 0;
 };
 
 struct _jpatchline {
@@ -56,37 +70,26 @@ struct _jpatchline {
     int64_t inletnum;
     outlet *o;
     void *i;  // the receiving inlet (or the object itself for its first inlet)
-    int64_t monitorflags;
-    int64_t monitorid;
-    object *wiretap;
     jpatchline_points *points;
     // What painting, the geometry queries and a colour of the cord's own need, made
     // by the first of them, so that a patcher loaded without a window keeps none of it.
     jpatchline_cache *cache;
     const jpatchline_paintmethod *paintmethod;
     int64_t tempmark;
-    void *obstacles;
     char disabled;
     char connected;
     char straightstart;
     char straightend;
     char hidden;
-    char pulsating;
-    char probephase;
     char owncolor;
-    char probing;
     char editactive;
-    double straightthresh;
-    symbol *defpaintmethod;
-    jpatchline_animation *animation;
-    int64_t lastorder;
-    int64_t serial;
-    // The saved keys this cord does not hold itself (its monitor and the like),
-    // written back unchanged so that a document loses nothing.
-    dictionary *kept;
     // Set once the patcher lists the cord: a cord being made is plugged in and given
     // its look before that, and its views hear of it by "newobject", not by changes.
     char listed;
+    jpatchline_animation *animation;
+    // The saved keys this cord does not hold itself (its monitor and the like),
+    // written back unchanged so that a document loses nothing.
+    dictionary *kept;
     // The cord's place in its patcher's table of cord bounds.
     int64_t hitslot;
 };
@@ -116,6 +119,8 @@ inline t_jpath *jpatchline_builtpath(const jpatchline *x)
 }
 // The drawn-form block, made when first asked for; null only when out of memory.
 jpatchline_cache *jpatchline_cacheblock(jpatchline *x);
+// The block's values, or those a cord starts with while it has none.
+const jpatchline_cache &jpatchline_cachevalues(const jpatchline *x);
 // Frees the drawn-form block with everything in it: the cord's last step.
 void jpatchline_freecacheblock(jpatchline *x);
 // The segment hit test of a cord known to be live (one of its patcher's list).

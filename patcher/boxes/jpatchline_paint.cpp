@@ -68,12 +68,13 @@ void stroke_path(t_jgraphics *g, t_jpath *p, double width, long cap, const jrgba
 
 void set_probe_dash(t_jgraphics *g, jpatchline *x)
 {
-    if (x->probephase == 0) {
+    const char phase = jpatchline_cachevalues(x).probephase;
+    if (phase == 0) {
         const double dash[2] = {4, 4};
         jgraphics_set_dash(g, dash, 2, 0);
         return;
     }
-    double f = (x->probephase % 16) / 16.0;
+    double f = (phase % 16) / 16.0;
     if (f == 0) f = 0.01;
     double dash[32];
     dash[0] = 8 * f;
@@ -233,9 +234,11 @@ void line_showprobe(jpatchline *x, long value, long *redraw)
 {
     if (!probed_kind(x)) return;
     if (value) {
-        x->probephase = static_cast<char>(x->probephase >= 31 ? 0 : x->probephase + 1);
+        jpatchline_cache *k = jpatchline_cacheblock(x);
+        if (!k) return;
+        k->probephase = static_cast<char>(k->probephase >= 31 ? 0 : k->probephase + 1);
         if (redraw) *redraw = 1;
-    } else if (x->probephase == 0 && redraw) {
+    } else if (jpatchline_cachevalues(x).probephase == 0 && redraw) {
         *redraw = 1;
     }
 }
@@ -243,7 +246,7 @@ void line_showprobe(jpatchline *x, long value, long *redraw)
 void line_exitprobe(jpatchline *x, long *redraw)
 {
     if (!probed_kind(x)) return;
-    x->probephase = 0;
+    if (x->cache) x->cache->probephase = 0;
     if (redraw) *redraw = 1;
 }
 
@@ -259,7 +262,7 @@ void jpatchline_initpaintmethod(jpatchline *x)
 {
     register_builtin_methods();
     symbol *type = feeding_type(x);
-    if (!type) type = x->defpaintmethod;
+    if (!type) type = jpatchline_cachevalues(x).defpaintmethod;
     x->paintmethod = nullptr;
     if (!type) return;
     auto it = registry().find(type);

@@ -92,7 +92,7 @@ int64_t line_movementcost(jpatchline *x, astar *s, astarnode *n, int64_t cx, int
     int64_t base = astar_movementcost(s, n, cx, cy, d);
     if (d != n->direction) base *= 2;
     if (cx < 0 || cy < 0) return base * 10;
-    if (const auto *o = static_cast<const Obstacles *>(x->obstacles)) {
+    if (const auto *o = static_cast<const Obstacles *>(jpatchline_cachevalues(x).obstacles)) {
         const unsigned char c = o->at(cx, cy);
         if (c == 2) return base * 50;
         if (c == 1) return base * 2;
@@ -123,8 +123,10 @@ long line_route(jpatchline *x)
     if (!x->patcher || !x->patcher->boxes || !jpatchline_startpoint(x, &sx, &sy) ||
         !jpatchline_endpoint(x, &ex, &ey))
         return -1;
+    jpatchline_cache *cache = jpatchline_cacheblock(x);
+    if (!cache) return -1;
     auto *obstacles = route_init(x);
-    x->obstacles = obstacles;
+    cache->obstacles = obstacles;
     astar *s = astar_new(reinterpret_cast<object *>(x), kRouteBudget);
     long status = -1;
     if (s) {
@@ -144,7 +146,7 @@ long line_route(jpatchline *x)
     long n = 0;
     int64_t *cells = nullptr;
     if (status == 0) status = astar_getpath(s, &n, &cells);
-    x->obstacles = nullptr;
+    cache->obstacles = nullptr;
     delete obstacles;
     astar_free(s);
     if (status != 0 || n < 1) {

@@ -556,7 +556,7 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e)
         olds.push_back({l, outletSide ? jpatchline_get_box2(l) : jpatchline_get_box1(l),
                         outletSide ? jpatchline_get_inletnum(l) : jpatchline_get_outletnum(l),
                         outletSide ? jpatchline_get_outletnum(l) : jpatchline_get_inletnum(l),
-                        x ? x->defpaintmethod : nullptr, colour_of(l),
+                        x ? jpatchline_cachevalues(x).defpaintmethod : nullptr, colour_of(l),
                         connect_.reconnectMove ? points_of(l, "midpoints") : std::vector<atom>{}});
     }
     if (!connect_.reconnectMove) lineSelection_.deselectAll();

@@ -548,7 +548,7 @@ void PatchlineComponent::hiliteConnectedInletAndOutlet(bool on)
 void PatchlineComponent::updatePulsation()
 {
     jpatchline *x = jpatchline_cast(line_);
-    if (x && x->pulsating) {
+    if (x && jpatchline_cachevalues(x).pulsating) {
         if (!animation_) {
             animation_ = std::make_unique<PatchlineMessageAnimation>(*this, badge_.get());
             canvas_.getPatchingToolsLayer()->addAndMakeVisible(*animation_);
