@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "graphics/boxstyle/boxstyle_internal.h"
+#include "graphics/boxstyle/style_paint_pass.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -96,6 +98,72 @@ void hand_out(long n, const atom *values, long *argc, atom **argv)
     *argc = k;
 }
 
+// ---- values kept through a paint pass ----
+
+// Where a walk goes on from an object that holds no value and chose no style: its
+// parent, the attribute's key and name, and the asking object's class (styles keep
+// values per class). Every box of a patcher that inherits a value walks the same way
+// from there, and a canvas paints thousands of them.
+struct TailKey {
+    object *parent;
+    symbol *key, *name, *classname;
+    bool operator==(const TailKey &o) const
+    {
+        return parent == o.parent && key == o.key && name == o.name && classname == o.classname;
+    }
+};
+
+struct TailKeyHash {
+    size_t operator()(const TailKey &k) const
+    {
+        size_t h = std::hash<void *>()(k.parent);
+        for (void *p :
+             {static_cast<void *>(k.key), static_cast<void *>(k.name), static_cast<void *>(k.classname)})
+            h = h * 1000003u ^ std::hash<void *>()(p);
+        return h;
+    }
+};
+
+struct TailValue {
+    long answer;
+    bool handed;  // the getter handed out atoms (none: the caller's array stays null)
+    std::vector<atom> atoms;
+};
+
+// Kept only on the thread that opened the pass, and only while it is open: what a pass
+// paints is read while nothing changes it, and any change made through the style code
+// meanwhile empties it.
+struct PassCache {
+    long depth = 0;
+    std::thread::id thread;
+    std::unordered_map<TailKey, TailValue, TailKeyHash> tails;
+    // Set by answers that depend on the asking object itself (fills and dictionaries).
+    bool personal = false;
+};
+
+PassCache &pass_cache()
+{
+    static PassCache *c = new PassCache;
+    return *c;
+}
+
+bool pass_open()
+{
+    const PassCache &c = pass_cache();
+    return c.depth > 0 && c.thread == std::this_thread::get_id();
+}
+
+void forget_passed_values()
+{
+    PassCache &c = pass_cache();
+    if (c.depth > 0 && c.thread == std::this_thread::get_id()) c.tails.clear();
+}
+
+void answer_is_personal()
+{
+    pass_cache().personal = true;
+}
+
 // ---- the inheritance record class ----
 
 void inheritab_free_record(t_inheritab *x)
@@ -133,6 +201,7 @@ long style_notify_method(t_style *, symbol *, symbol *, void *, void *)
 // value becomes the style's "default" entry and is marked defined.
 ruv_err style_attr_set(t_style *s, object *attr, long argc, atom *argv)
 {
+    forget_passed_values();
     symbol *name = attr_getname(attr);
     style_setvalueof(s, name, style_syms().default_, argc, argv);
     inheritab_setflag(reinterpret_cast<object *>(s), name, 1, 1, 0);
@@ -149,6 +218,7 @@ ruv_err style_parent_get(t_style *s, object *, long *argc, atom **argv)
 
 ruv_err style_parent_set(t_style *s, object *, long argc, atom *argv)
 {
+    forget_passed_values();
     s->parent =
         argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : style_syms().empty;
     return RUV_ERR_NONE;
@@ -254,7 +324,10 @@ long source_value(object *source, object *attr, symbol *key, symbol *name, objec
         return style_getvalueof(reinterpret_cast<t_style *>(source), key, name,
                                 obj ? object_classname(obj) : nullptr, argc, argv, obj);
     const StyleAttrInfo *info = style_attrinfo_find(attr);
-    if (info && info->fill) return object_style_fill_getvalueof(source, key, argc, argv);
+    if (info && info->fill) {
+        answer_is_personal();
+        return object_style_fill_getvalueof(source, key, argc, argv);
+    }
     method get = info && info->get ? info->get : nullptr;
     if (!get) get = reinterpret_cast<method>(object_method(attr, style_syms().get_default));
     if (!get) return -1;
@@ -486,6 +559,7 @@ symbol *style_getparentname(t_style *s)
 
 ruv_err style_setvalueof(t_style *s, symbol *attr, symbol *classname, long argc, atom *argv)
 {
+    forget_passed_values();
     if (!s || !attr || !s->values) return RUV_ERR_GENERIC;
     dictionary *sub = nullptr;
     if (dictionary_getdictionary(s->values, attr, reinterpret_cast<object **>(&sub)) != RUV_ERR_NONE ||
@@ -544,6 +618,7 @@ long style_getvalueof(t_style *s, symbol *key, symbol *, symbol *classname, long
         v = &one;
     }
     if (n == 1 && atom_gettype(v) == atomtype_obj) {
+        answer_is_personal();
         auto *d = static_cast<dictionary *>(atom_getobj(v));
         const bool prepared = *argc == 4 && *argv;
         bool want_dict = !prepared;
@@ -760,6 +835,7 @@ long inheritab_getflags(object *obj, symbol *attr)
 
 void inheritab_setflag(object *obj, symbol *attr, long mask, long set, long notify)
 {
+    forget_passed_values();
     if (!obj || !attr) return;
     // Clearing a flag of a box without a record changes nothing.
     if (styled_without_record(obj) && !(set && mask)) return;
@@ -802,6 +878,7 @@ ruv_err inheritab_getfilldictionary(object *obj, symbol *attr, dictionary **dict
 
 ruv_err inheritab_setfilldictionary(object *obj, symbol *attr, dictionary *dict, long copy)
 {
+    forget_passed_values();
     if (attr && !dict && styled_without_record(obj)) return RUV_ERR_NONE;
     t_inheritab *r = attr ? record_to_change(obj) : nullptr;
     if (!r || !attr) return RUV_ERR_GENERIC;
@@ -851,16 +928,38 @@ object *jpatcher_style_attrlookup(object *patcher, symbol *attr)
 
 // ---- the accessors ----
 
-long style_resolve(object *obj, object *attr, long *argc, atom **argv)
+namespace {
+
+long resolve_from(object *obj, symbol *key, symbol *name, bool own, object *start, long *argc, atom **argv);
+
+// The rest of a walk from an object's parent, kept for the pass when the answer is the
+// same for every asker of the class.
+long resolve_tail(object *obj, symbol *key, symbol *name, bool own, object *parent, long *argc, atom **argv)
 {
-    if (!obj || !attr) return -1;
-    symbol *name = attr_getname(attr);
-    symbol *key = name;
-    const bool own = (inheritab_getflags(obj, name) & 1) != 0;
-    if (!own) {
-        const StyleAttrInfo *info = style_attrinfo_find(attr);
-        if (info && info->stylemap) key = info->stylemap;
+    PassCache &c = pass_cache();
+    const TailKey k{parent, key, name, object_classname(obj)};
+    if (auto found = c.tails.find(k); found != c.tails.end()) {
+        const TailValue &v = found->second;
+        if (v.handed) {
+            hand_out(static_cast<long>(v.atoms.size()), v.atoms.data(), argc, argv);
+        } else {
+            *argc = static_cast<long>(v.atoms.size());
+        }
+        return v.answer;
     }
+    const bool was_personal = c.personal;
+    c.personal = false;
+    const long answer = resolve_from(obj, key, name, own, parent, argc, argv);
+    bool keep = !c.personal && *argc >= 0 && (*argv || *argc == 0);
+    for (long i = 0; keep && *argv && i < *argc; ++i) keep = atom_gettype(*argv + i) != atomtype_obj;
+    if (keep)
+        c.tails.emplace(k, TailValue{answer, *argv != nullptr, std::vector<atom>(*argv, *argv + *argc)});
+    c.personal = was_personal || c.personal;
+    return answer;
+}
+
+long resolve_from(object *obj, symbol *key, symbol *name, bool own, object *start, long *argc, atom **argv)
+{
     // Styles already met: a parent cycle read from a file or document ends that chain.
     object *met_small[16];
     std::vector<object *> met_more;
@@ -879,9 +978,10 @@ long style_resolve(object *obj, object *attr, long *argc, atom **argv)
             met_more.push_back(s);
         ++met_count;
     };
-    object *candidate = obj;
-    object *asker = obj;
-    bool style = style_is_style(obj);
+    object *candidate = start;
+    object *asker = start;
+    bool style = start == obj ? style_is_style(obj)
+                              : start == reinterpret_cast<object *>(g_global) || style_is_style(start);
     for (;;) {
         // Whether the candidate holds a value is asked before its attribute is looked up:
         // most candidates of a chain hold none. The object itself was asked already.
@@ -904,9 +1004,47 @@ long style_resolve(object *obj, object *attr, long *argc, atom **argv)
         const long answer = parent_answer(asker, obj, &parent);
         if (answer) return answer;
         if (!parent) return -1;
+        // Leaving the asking object itself, having met no style of its own: the walk
+        // from here is every such asker's.
+        if (asker == obj && start == obj && met_count == 0 && !*argv && pass_open())
+            return resolve_tail(obj, key, name, own, parent, argc, argv);
         candidate = asker = parent;
         style = parent == reinterpret_cast<object *>(g_global) || style_is_style(parent);
     }
+}
+
+}  // namespace
+
+long style_resolve(object *obj, object *attr, long *argc, atom **argv)
+{
+    if (!obj || !attr) return -1;
+    symbol *name = attr_getname(attr);
+    symbol *key = name;
+    const bool own = (inheritab_getflags(obj, name) & 1) != 0;
+    if (!own) {
+        const StyleAttrInfo *info = style_attrinfo_find(attr);
+        if (info && info->stylemap) key = info->stylemap;
+    }
+    return resolve_from(obj, key, name, own, obj, argc, argv);
+}
+
+// ---- paint passes ----
+
+StylePaintPass::StylePaintPass()
+{
+    PassCache &c = pass_cache();
+    if (c.depth > 0 && c.thread != std::this_thread::get_id()) {
+        counted_ = false;
+        return;
+    }
+    if (c.depth++ == 0) c.thread = std::this_thread::get_id();
+}
+
+StylePaintPass::~StylePaintPass()
+{
+    if (!counted_) return;
+    PassCache &c = pass_cache();
+    if (--c.depth == 0) c.tails.clear();
 }
 
 ruv_err object_style_getter(void *obj, void *attr, long *argc, atom **argv)
@@ -924,6 +1062,7 @@ ruv_err object_style_setter(void *obj, void *attr, long argc, atom *argv)
 
 ruv_err object_attr_invoke_setter(object *obj, object *attr, long argc, atom *argv, long use_default)
 {
+    forget_passed_values();
     const StyleAttrInfo *info = style_attrinfo_find(attr);
     method set = info && info->set ? info->set : nullptr;
     if (!set && use_default) set = reinterpret_cast<method>(object_method(attr, style_syms().set_default));

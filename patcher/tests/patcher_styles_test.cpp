@@ -7,9 +7,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "graphics/boxstyle/boxstyle_internal.h"
+#include "graphics/boxstyle/style_paint_pass.h"
 #include "kernel/tests/support/console_capture.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
@@ -530,6 +533,72 @@ TEST_F(PatcherStyles, CreationDictionariesApplyTheStyleFirstAndFillsThroughTheFi
         EXPECT_EQ(object_attr_getinherited(box, S("bgfillcolor")), k.fill_inherited);
         object_free(box);
     }
+    object_free(p);
+}
+
+TEST_F(PatcherStyles, APaintPassHandsEachBoxWhatItWouldReadAlone)
+{
+    // Through a paint pass the boxes that inherit a value share one walk from their
+    // patcher: each must still read what it reads without a pass, changes made during
+    // the pass included, and a class's own value in a style stays that class's.
+    jpatcher *p = patcher_from(nullptr);
+    auto *po = reinterpret_cast<object *>(p);
+    object *a = styled_box(p), *b = styled_box(p);
+    dictionary *d = parse("{}");
+    object *f = fill_box(p, d);
+    object_free(d);
+    ASSERT_TRUE(a && b && f);
+    atom c[4];
+    const jrgba red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, grey{0.5, 0.5, 0.5, 1};
+    // The global style keeps a value for the fill box's class alone.
+    dictionary *sub = nullptr;
+    ASSERT_EQ(
+        dictionary_getdictionary(style_getglobal()->values, S("bgcolor"), reinterpret_cast<object **>(&sub)),
+        RUV_ERR_NONE);
+    jrgba_to_atoms(&blue, c);
+    dictionary_appendatoms(sub, S("stylestestfillbox"), 4, c);
+    t_style *greens = style_new(S("greens"));
+    jrgba_to_atoms(&green, c);
+    style_setvalueof(greens, S("bgcolor"), S("stylestestbox"), 4, c);
+    inheritab_setflag(reinterpret_cast<object *>(greens), S("bgcolor"), 1, 1, 0);
+    hashtab_store(style_gethashtab(po, 1), style_hash(po, S("greens")), reinterpret_cast<object *>(greens));
+
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the global style's values", [] {}},
+        {"the patcher's own colour", [&] { set_color(p, "bgcolor", red); }},
+        {"one box's own colour", [&] { set_color(a, "bgcolor", blue); }},
+        {"the patcher's colour again", [&] { set_color(p, "bgcolor", grey); }},
+        {"a box choosing a style", [&] { object_attr_setsym(b, S("style"), S("greens")); }},
+    };
+    auto read_all = [&] {
+        std::vector<jrgba> out;
+        for (object *box : {a, b, f}) out.push_back(color_of(box, "bgcolor"));
+        return out;
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<jrgba> first, again;
+        {
+            const StylePaintPass pass;
+            read_all();
+            step.change();
+            first = read_all();
+            again = read_all();
+        }
+        const std::vector<jrgba> alone = read_all();
+        for (size_t k = 0; k < alone.size(); ++k) {
+            EXPECT_TRUE(near(first[k], alone[k])) << "box " << k << " red " << first[k].red;
+            EXPECT_TRUE(near(again[k], alone[k])) << "box " << k << " red " << again[k].red;
+        }
+    }
+    EXPECT_TRUE(near(color_of(b, "bgcolor"), green)) << "the chosen style's value";
+    dictionary_deleteentry(sub, S("stylestestfillbox"));
+    object_free(a);
+    object_free(b);
+    object_free(f);
     object_free(p);
 }
 

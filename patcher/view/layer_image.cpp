@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/boxstyle/style_paint_pass.h"
 #include "patcher/view/patcher_component.h"
 
 namespace {
@@ -82,6 +83,8 @@ int PatcherLayerComponent::PatcherLayerComponentImage::countChildrenInView() con
 
 void PatcherLayerComponent::PatcherLayerComponentImage::paint(juce::Graphics &g)
 {
+    // Every box of the layer reads its inherited style values the same way.
+    const StylePaintPass pass;
     scale_ = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (const int fewest = owner_.getFewestChildrenForImage(); fewest > 0 && countChildrenInView() < fewest) {
         image_ = juce::Image();
