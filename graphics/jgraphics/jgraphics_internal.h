@@ -158,6 +158,10 @@ RUV_API t_jgraphics *jgraphics_create_internal(juce::Graphics &g, const juce::Af
 // or null for an empty surface.
 RUV_API juce::Graphics *jgraphics_surface_graphics(t_jsurface *s);
 RUV_API juce::Path *jgraphics_juce_path_from_path(t_jpath *p);
+// Fills a stored path as appending it to the context's path and filling would (source,
+// fill rule, user matrix and device transform), without copying it: the context's own
+// path is left as it was.
+RUV_API void jgraphics_fill_stored_path(t_jgraphics *g, t_jpath *p);
 RUV_API double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t);
 // A new surface around a toolkit image (null for an invalid image), refcount 1.
 RUV_API t_jsurface *jgraphics_surface_new(const juce::Image &image);

@@ -312,6 +312,16 @@ void jgraphics_fill_preserve(t_jgraphics *g)
     fill(g, 1.0, true);
 }
 
+void jgraphics_fill_stored_path(t_jgraphics *g, t_jpath *p)
+{
+    juce::Graphics *toolkit = toolkit_of(g);
+    if (!toolkit || !p) return;
+    t_jgraphics_state *s = g->state;
+    p->path.setUsingNonZeroWinding(s->fill_rule == JGRAPHICS_FILL_RULE_WINDING);
+    apply_source(s, *toolkit, 1.0);
+    toolkit->fillPath(p->path, s->user_matrix.followedBy(s->device_transform));
+}
+
 void jgraphics_fill_with_alpha(t_jgraphics *g, double alpha)
 {
     fill(g, alpha, false);

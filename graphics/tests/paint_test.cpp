@@ -105,6 +105,63 @@ TEST(Fill, RectanglesComeOutAsTheSameShapeFilledAsAPath)
     }
 }
 
+// A kept path filled where it is comes out as appending it and filling does: under the
+// user matrix (translated, scaled, mirrored) and with either fill rule; the context's
+// own path is left for its next fill.
+TEST(Fill, AKeptPathFillsAsAppendingItAndFillingDoes)
+{
+    struct Case {
+        const char *name;
+        double tx, ty, sx, sy;
+        long rule;
+    };
+    const Case cases[] = {
+        {"as made", 0, 0, 1, 1, JGRAPHICS_FILL_RULE_WINDING},
+        {"moved and zoomed", 3.5, 1.25, 1.5, 2, JGRAPHICS_FILL_RULE_WINDING},
+        {"mirrored", 30, 0, -1, 1, JGRAPHICS_FILL_RULE_WINDING},
+        {"even-odd", 0.5, 0.5, 1, 1, JGRAPHICS_FILL_RULE_EVEN_ODD},
+    };
+    // Two overlapping squares with a curve: the overlap is a hole under the even-odd rule.
+    Canvas maker;
+    jgraphics_rectangle(maker.g, 2.3, 2.6, 12, 10);
+    jgraphics_rectangle(maker.g, 8.1, 6.4, 12, 10);
+    jgraphics_move_to(maker.g, 1, 20);
+    jgraphics_curve_to(maker.g, 6, 12, 12, 28, 20, 19);
+    jgraphics_close_path(maker.g);
+    t_jpath *kept = jgraphics_copy_path(maker.g);
+    ASSERT_NE(kept, nullptr);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas appended(30, 30), direct(30, 30);
+        for (Canvas *c : {&appended, &direct}) {
+            jgraphics_set_source_rgba(c->g, 0.2, 0.6, 0.9, 0.8);
+            jgraphics_translate(c->g, k.tx, k.ty);
+            jgraphics_scale(c->g, k.sx, k.sy);
+            jgraphics_set_fill_rule(c->g, k.rule);
+        }
+        jgraphics_append_path(appended.g, kept);
+        jgraphics_fill(appended.g);
+        jgraphics_rectangle(direct.g, 0, 0, 2, 2);  // the context's own path, pending
+        jgraphics_fill_stored_path(direct.g, kept);
+        int inked = 0;
+        testing::AssertionResult same = testing::AssertionSuccess();
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                const Argb want = pixel_at(appended.surface, x, y);
+                if (want.a > 0) ++inked;
+                if (same) same = pixel_near(direct.surface, x, y, want, 0);
+            }
+        EXPECT_TRUE(same);
+        EXPECT_GT(inked, 100) << "the shape is in sight";
+        jgraphics_set_source_rgb(direct.g, 0, 0, 0);
+        jgraphics_fill(direct.g);
+        const int ux = static_cast<int>(std::floor(k.tx + k.sx)),
+                  uy = static_cast<int>(std::floor(k.ty + k.sy));
+        EXPECT_TRUE(pixel_near(direct.surface, ux, uy, kBlack)) << "the context's own path was kept";
+    }
+    jgraphics_path_destroy(kept);
+}
+
 TEST(Gradient, StaysWhereItWasSet)
 {
     Canvas c(100, 4);

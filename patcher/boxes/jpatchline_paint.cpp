@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/jpatchline_animation.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "ruv/atom.h"
@@ -162,16 +163,15 @@ void paint_untyped(jpatchline *x, t_jgraphics *g)
     t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x));
     if (!stroked) return;
     const jrgba c = own_or(x, nullptr);
-    jgraphics_new_path(g);
-    jgraphics_append_path(g, stroked);
+    // The kept paths are filled where they are: copying every point of them into the
+    // context's path on each paint would cost about as much as building them.
     set_source(g, c);
-    jgraphics_fill(g);
+    jgraphics_set_fill_rule(g, JGRAPHICS_FILL_RULE_WINDING);
+    jgraphics_fill_stored_path(g, stroked);
     if (t_jpath *outline = outline_of(x, stroked)) {
         const jrgba k = jgraphics_jrgba_contrasting(&c, kContrast);
-        jgraphics_append_path(g, outline);
         set_source(g, k);
-        jgraphics_set_fill_rule(g, JGRAPHICS_FILL_RULE_WINDING);
-        jgraphics_fill(g);
+        jgraphics_fill_stored_path(g, outline);
     }
 }
 
