@@ -89,9 +89,11 @@ PatcherComponent::PatcherComponent(object *patcher, object *view)
     getPatchlineLayer()->setBufferLayerToImage(true);
     getBackgroundBoxLayer()->setFewestChildrenForImage(kFewestBoxesForLayerImage);
     getBoxLayer()->setFewestChildrenForImage(kFewestBoxesForLayerImage);
-    // Boxes keep images of their own: their layers' images can wait for a second paint.
+    // An image is worth making only once it is painted from: the layers draw their
+    // children directly on their first paint and make their images on the second.
     getBackgroundBoxLayer()->setImageFromSecondPaint(true);
     getBoxLayer()->setImageFromSecondPaint(true);
+    getPatchlineLayer()->setImageFromSecondPaint(true);
     zoom_ = std::make_unique<ZoomController>(*this, *world_);
     boxSelection_.setOwner(this);
     lineSelection_.setOwner(this);

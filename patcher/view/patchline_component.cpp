@@ -380,8 +380,16 @@ symbol *PatchlineComponent::getType() const
     return S("patchline");
 }
 
+int PatchlineComponent::shadowReach() const
+{
+    return juce::roundToInt(2 * getZoomController().getZoomFactor()) + 1;
+}
+
 void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
 {
+    // The toolkit sizes each fill's edge table to the clip: held to the cord (and its
+    // hover shadow), a fill covers the cord's rows instead of the whole layer's.
+    if (!g.reduceClipRegion(mouseOver_ ? getLocalBounds().expanded(shadowReach()) : getLocalBounds())) return;
     const juce::Point<int> origin = getZoomController().getOrigin();
     g.setOrigin(origin.x - getX(), origin.y - getY());
     if (mouseOver_)
@@ -529,8 +537,7 @@ void PatchlineComponent::setMouseIsOver(bool on)
     mouseOver_ = on;
     updateBadge();
     updateTemporaryBadge(false);
-    // The shadow reaches past the cord's bounds by its radius.
-    const int reach = juce::roundToInt(2 * getZoomController().getZoomFactor()) + 1;
+    const int reach = shadowReach();
     if (auto *parent = getParentComponent())
         parent->repaint(getBounds().expanded(reach));
     else

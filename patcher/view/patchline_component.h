@@ -153,6 +153,9 @@ public:
 
 private:
     PatcherComponent &canvas_;
+    // How far the hover shadow reaches past the cord's bounds: its radius.
+    int shadowReach() const;
+
     object *line_;
     bool mouseOver_ = false;
     std::vector<std::unique_ptr<PatchlineHandleComponent>> handles_;
