@@ -3,10 +3,12 @@
 // boxes in the background) into a window until its first paint; a full repaint of
 // a 2,500-box canvas at 1200 by 900, with 1,250 cords and with 2,500 from the cord
 // layer's image; the first paint of that canvas against the toolkit painting as
-// many plain components and path strokes itself; the repaint after one box moved;
+// many plain components and path strokes itself, and of its cords alone against the
+// strokes alone; the repaint after one box moved;
 // cord hit tests away from 5,000 cords; scrolling over the grid; zooming from 1 to 2.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -32,8 +34,8 @@
 namespace {
 
 // Cords join every second pair of boxes, or (chained) each box to the next and the
-// last to the first: as many cords as boxes.
-std::string document_text(long boxes, bool background, bool chained = false)
+// last to the first: as many cords as boxes; none without `cords`.
+std::string document_text(long boxes, bool background, bool chained = false, bool cords = true)
 {
     std::string text = "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 1200, 900], \"boxes\": [\n";
     for (long i = 0; i < boxes; ++i) {
@@ -46,7 +48,7 @@ std::string document_text(long boxes, bool background, bool chained = false)
         text += entry;
     }
     text += "], \"lines\": [\n";
-    for (long i = 0; i < boxes; i += chained ? 1 : 2) {
+    for (long i = 0; cords && i < boxes; i += chained ? 1 : 2) {
         if (!chained && i + 1 >= boxes) break;
         char entry[160];
         std::snprintf(
@@ -228,7 +230,7 @@ void BM_FullRepaintWithCordImage(benchmark::State &state)
         juce::Graphics g(image);
         o->window->paintEntireComponent(g, false);
     };
-    paint();  // the caches fill: the boxes' and cords' images, then the box layers' images
+    paint();  // the caches fill: the boxes' images and the cords' paths, then the layers' images
     paint();
     for (auto _ : state) {
         const auto t0 = clock_type::now();
@@ -326,6 +328,62 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
     state.SetLabel("2,500 boxes and 2,500 cords, first paint; goal under 250 ms and 1.5 times the toolkit");
 }
 BENCHMARK(BM_FirstPaintAgainstTheToolkitAlone)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// What the cords add to the first paint (the canvas with its 2,500 cords less the same
+// canvas without them) against the toolkit stroking as many paths on its own.
+void BM_FirstPaintOfTheCordsAgainstTheToolkitsStrokes(benchmark::State &state)
+{
+    if (!prepare(state)) return;
+    const std::string with = document_text(2500, false, true),
+                      without = document_text(2500, false, true, false);
+    double cords_ms = 0, strokes_ms = 0;
+    juce::Image image(juce::Image::ARGB, 1200, 900, true);
+    auto first_paint = [&](juce::Component &c) {
+        const auto t0 = clock_type::now();
+        {
+            juce::Graphics g(image);
+            c.paintEntireComponent(g, false);
+        }
+        return ms_since(t0);
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Open> a = open_offscreen(with), b = open_offscreen(without);
+        auto baseline = std::make_unique<ToolkitBaseline>();
+        state.ResumeTiming();
+        if (!a || !b) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        // Each canvas goes first every second time: the first warms what both share.
+        double c = 0;
+        if (state.iterations() % 2) {
+            c -= first_paint(*b->canvas);
+            c += first_paint(*a->canvas);
+        } else {
+            c += first_paint(*a->canvas);
+            c -= first_paint(*b->canvas);
+        }
+        const double t = first_paint(baseline->cords);
+        cords_ms += c;
+        strokes_ms += t;
+        state.SetIterationTime(std::max(c, 0.0) / 1000.0);
+        state.PauseTiming();
+        a.reset();
+        b.reset();
+        baseline.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["cords_ms"] = cords_ms / n;
+    state.counters["toolkit_strokes_ms"] = strokes_ms / n;
+    state.counters["times_toolkit"] = strokes_ms > 0 ? cords_ms / strokes_ms : 0;
+    state.SetLabel("2,500 cords of a first paint, less the canvas without them, against 2,500 path strokes");
+}
+BENCHMARK(BM_FirstPaintOfTheCordsAgainstTheToolkitsStrokes)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RepaintAfterOneBoxMoved(benchmark::State &state)
 {
