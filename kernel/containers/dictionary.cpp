@@ -839,6 +839,24 @@ ruv_err dictionary_appendatom_flags(dictionary *x, symbol *key, const atom *valu
     return RUV_ERR_NONE;
 }
 
+long dictionary_append_absent(dictionary *x, symbol *key, const atom *value)
+{
+    if (!x || !key || !value || value->type == atomtype_obj) return -1;
+    {
+        Guard guard(x);
+        if (!x->alive) return -1;
+        if (find_locked(x, key)) return 0;
+        dictionary_entry *room = entry_room(x);
+        if (!room || !index_insert(x->index, key, room)) return -1;
+        if (!entry_place(x, key, *value, 0)) {
+            index_erase_at(x->index, static_cast<size_t>(index_find(x->index, key)));
+            return -1;
+        }
+    }
+    notify(x, sym_entry_new(), key, 0);
+    return 1;
+}
+
 ruv_err dictionary_appendatom(dictionary *x, symbol *key, const atom *value)
 {
     return dictionary_appendatom_flags(x, key, value, 0);

@@ -129,17 +129,20 @@ ruv_err dictionary_copyunique_defaults(dictionary *d, ruvclass *c)
         proto,
         [](dictionary_entry *e, void *arg) -> long {
             dictionary *dst = static_cast<Walk *>(arg)->d;
-            if (dictionary_hasentry(dst, e->key)) return 0;
             atom value = e->value;
-            if (value.type == atomtype_obj) {
-                object *clone = value.value.v_obj && !object_isnogood(value.value.v_obj)
-                                    ? object_clone(static_cast<object *>(value.value.v_obj))
-                                    : nullptr;
-                if (!clone)
-                    cpost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s\n",
-                          e->key->name, class_name_or_null(value.value.v_obj));
-                atom_setobj(&value, clone);
+            if (value.type != atomtype_obj) {
+                dictionary_append_absent(dst, e->key, &value);
+                return 0;
             }
+            // An object is copied only for a key the dictionary lacks.
+            if (dictionary_hasentry(dst, e->key)) return 0;
+            object *clone = value.value.v_obj && !object_isnogood(value.value.v_obj)
+                                ? object_clone(static_cast<object *>(value.value.v_obj))
+                                : nullptr;
+            if (!clone)
+                cpost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s\n",
+                      e->key->name, class_name_or_null(value.value.v_obj));
+            atom_setobj(&value, clone);
             dictionary_appendatom(dst, e->key, &value);
             return 0;
         },

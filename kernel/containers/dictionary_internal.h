@@ -62,6 +62,10 @@ dictionary *dictionary_new_unlocked(long slots);
 // none). The dictionary takes every value, also on failure (-1), when the values not
 // stored are freed.
 ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs);
+// Appends a value that holds no object (flags 0, clients told) unless the key is
+// there already: 1 appended, 0 present, -1 refused or out of memory. One look-up
+// where asking and then appending take two.
+long dictionary_append_absent(dictionary *x, symbol *key, const atom *value);
 // Exchanges the entries (and their index) of two dictionaries, both locked by the
 // caller; each entry's owner follows its new dictionary.
 void dictionary_swap_entries(dictionary *a, dictionary *b);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -322,17 +323,32 @@ TEST_F(Dictionaries, AStringReadAsASymbolBecomesASymbolForGood)
 
 TEST_F(Dictionaries, StringsInsideAnAtomArrayBecomeSymbolsWhenTheAtomsAreRead)
 {
-    atom parts[2];
-    atom_setobj(parts, string_new("one"));
-    atom_setlong(parts + 1, 2);
-    dictionary_appendatoms(d_, S("list"), 2, parts);
-    long ac = 0;
-    atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(d_, S("list"), &ac, &av), 0);
-    ASSERT_EQ(ac, 2);
-    EXPECT_EQ(av[0].type, atomtype_sym);
-    EXPECT_EQ(av[0].value.v_sym, S("one"));
-    EXPECT_EQ(av[1].value.v_long, 2);
+    // One string, and more strings than are set aside without a block of their own.
+    for (const long strings : {1L, 7L}) {
+        std::vector<atom> parts;
+        std::vector<void *> objects;
+        for (long i = 0; i < strings; ++i) {
+            atom a;
+            atom_setobj(&a, string_new(("word" + std::to_string(i)).c_str()));
+            objects.push_back(a.value.v_obj);
+            parts.push_back(a);
+            atom_setlong(&a, i);
+            parts.push_back(a);
+        }
+        dictionary_appendatoms(d_, S("list"), static_cast<long>(parts.size()), parts.data());
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms(d_, S("list"), &ac, &av), 0);
+        const bool all_freed =
+            std::all_of(objects.begin(), objects.end(), [](void *o) { return object_isnogood(o); });
+        EXPECT_TRUE(all_freed) << strings << " strings: the array owned them";
+        ASSERT_EQ(ac, 2 * strings);
+        for (long i = 0; i < strings; ++i) {
+            EXPECT_EQ(av[2 * i].type, atomtype_sym);
+            EXPECT_EQ(av[2 * i].value.v_sym, S(("word" + std::to_string(i)).c_str()));
+            EXPECT_EQ(av[2 * i + 1].value.v_long, i);
+        }
+    }
 }
 
 TEST_F(Dictionaries, OneAtomAppendedAsAtomsIsAnArrayOfOne)
@@ -702,8 +718,10 @@ long grow_cb(dictionary_entry *e, void *arg)
     // The first visit appends forty keys (several new chunks) and removes every
     // other original key: the walk goes on into the new keys and skips the removed.
     if (e->key == gensym("k0")) {
-        for (int i = 0; i < 40; ++i) dictionary_appendlong(w->d, gensym(("n" + std::to_string(i)).c_str()), i);
-        for (int i = 1; i < 6; i += 2) dictionary_deleteentry(w->d, gensym(("k" + std::to_string(i)).c_str()));
+        for (int i = 0; i < 40; ++i)
+            dictionary_appendlong(w->d, gensym(("n" + std::to_string(i)).c_str()), i);
+        for (int i = 1; i < 6; i += 2)
+            dictionary_deleteentry(w->d, gensym(("k" + std::to_string(i)).c_str()));
     }
     return 0;
 }
