@@ -120,8 +120,24 @@ hashtab *namespace_table(symbol *ns, bool make)
 {
     if (!g_namespaces) return nullptr;
     if (!ns) ns = names().nobox;
+    // A namespace keeps its table for good once it has one, so the tables a thread
+    // found last are answered without the look-up (every box made asks for its
+    // namespace's table several times).
+    struct Found {
+        symbol *ns;
+        hashtab *table;
+    };
+    constexpr int kKept = 4;
+    thread_local Found kept[kKept] = {};
+    thread_local int next = 0;
+    for (const Found &f : kept)
+        if (f.ns == ns) return f.table;
     void *t = nullptr;
-    if (hashtab_lookup(g_namespaces, ns, &t) == RUV_ERR_NONE && t) return static_cast<hashtab *>(t);
+    if (hashtab_lookup(g_namespaces, ns, &t) == RUV_ERR_NONE && t) {
+        kept[next] = {ns, static_cast<hashtab *>(t)};
+        next = (next + 1) % kKept;
+        return static_cast<hashtab *>(t);
+    }
     if (!make) return nullptr;
     hashtab *fresh = hashtab_new(0);
     if (!fresh) return nullptr;
