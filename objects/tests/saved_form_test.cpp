@@ -122,3 +122,27 @@ TEST_F(SavedForm, AnAttributeSetAndResetToItsDefaultIsLeftOut)
 }
 
 }  // namespace
+
+namespace {
+
+// A subpatcher box keeps its patcher when retyped: its text alone changes, through
+// texts shorter and longer than the one it was saved with.
+TEST_F(SavedForm, ARetypedSubpatcherBoxSavesItsLatestTextAndBackAsBefore)
+{
+    ASSERT_NE(open("kinds.ruvpat"), nullptr);
+    const std::string before = saved();
+    object *sub = box_with_id("obj-7");
+    ASSERT_NE(sub, nullptr);
+    for (const char *text : {"p in", "p", "p inner and a name much longer than that", "p x", "p inner"}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(jnewobj_settext(sub, text), sub) << "the same box, its patcher kept";
+        char *now = jnewobj_gettext(sub);
+        ASSERT_NE(now, nullptr);
+        EXPECT_STREQ(now, text);
+        sysmem_freeptr(now);
+        EXPECT_NE(saved().find("\"text\" : \"" + std::string(text) + "\""), std::string::npos);
+    }
+    EXPECT_EQ(saved(), before);
+}
+
+}  // namespace

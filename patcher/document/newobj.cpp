@@ -234,6 +234,7 @@ void *jnewobj_new(symbol *, long argc, atom *argv)
     if (!x) return nullptr;
     x->creationfailed = 0;
     x->text = nullptr;
+    x->shorttext[0] = 0;
     object *savedB = jp_bound(s.pound_B);
     jp_bind(s.pound_B, x);
     g_jnewobj_fresh_poundb = 1;
@@ -245,7 +246,7 @@ void *jnewobj_new(symbol *, long argc, atom *argv)
     }
     const char *text = nullptr;
     if (dictionary_getstring(d, s.text, &text) != RUV_ERR_NONE) text = nullptr;
-    x->text = copy_text(text);
+    jnewobj_replacetext(x, text);
     make_inner(x, x->b.patcher, d);
     g_jnewobj_fresh_poundb = 0;
     jp_bind(s.pound_B, savedB);
@@ -262,7 +263,7 @@ void jnewobj_free(jnewobj *x)
     jbox_setinlet(&x->b, nullptr);
     if (inner && inner != reinterpret_cast<object *>(x) && !object_isnogood(inner)) object_free(inner);
     jbox_free(&x->b);
-    if (x->text) sysmem_freeptr(x->text);
+    if (x->text != x->shorttext) sysmem_freeptr(x->text);
     x->text = nullptr;
 }
 
@@ -429,7 +430,17 @@ char *jnewobj_gettext(object *box)
 
 void jnewobj_replacetext(jnewobj *x, const char *text)
 {
-    char *copy = copy_text(text);
-    if (x->text) sysmem_freeptr(x->text);
+    // No text is kept as the empty one.
+    if (!text) text = "";
+    const size_t n = std::strlen(text);
+    const bool fits = n < sizeof x->shorttext;
+    char kept[sizeof x->shorttext];
+    if (fits) std::memcpy(kept, text, n + 1);
+    char *copy = fits ? nullptr : copy_text(text);
+    if (x->text && x->text != x->shorttext) sysmem_freeptr(x->text);
+    if (fits) {
+        std::memcpy(x->shorttext, kept, n + 1);
+        copy = x->shorttext;
+    }
     x->text = copy;
 }
