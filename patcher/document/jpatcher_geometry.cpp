@@ -552,7 +552,10 @@ const CordBoundsList *fresh_linebounds(jpatcher *p)
 void jpatcher_linebounds_link(jpatcher *x, object *line)
 {
     if (!x || !x->linebounds || !x->lines) return;
-    if (x->lineboundsstale || x->linebounds->size() + 1 != x->lines->size() || !jpatchline_valid(line)) {
+    // The first hit test makes the table (fresh_linebounds): a patcher without a window
+    // never keeps one.
+    if (x->linebounds->empty() || x->lineboundsstale || x->linebounds->size() + 1 != x->lines->size() ||
+        !jpatchline_valid(line)) {
         x->lineboundsstale = 1;
         return;
     }
