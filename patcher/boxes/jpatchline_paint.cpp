@@ -89,6 +89,40 @@ void clear_dash(t_jgraphics *g)
     jgraphics_set_dash(g, nullptr, 0, 0);
 }
 
+// The thin line around the cord's body. Its own outline is kept with the cord: the
+// body is a polygon with mitred corners, so stroking it in canvas units and scaling
+// gives the shape that stroking it at the zoomed size gives.
+t_jpath *outline_of(jpatchline *x, t_jpath *stroked)
+{
+    if (!x->cache->outlinepath)
+        x->cache->outlinepath = jgraphics_path_createstroked(
+            stroked, kOutlineWidth, JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_BUTT);
+    return x->cache->outlinepath;
+}
+
+// Fills one of the cord's kept paths where it is: copying every point of it into the
+// context's path on each paint would cost about as much as building it.
+void fill_kept(t_jgraphics *g, t_jpath *p, const jrgba &c)
+{
+    set_source(g, c);
+    jgraphics_set_fill_rule(g, JGRAPHICS_FILL_RULE_WINDING);
+    jgraphics_fill_stored_path(g, p);
+}
+
+// The cord's body (its path stroked W - 1 wide, mitred and with rounded caps) and the
+// thin line around it, filled from the paths the cord keeps: the shapes that stroking
+// the path, and then the body's edge, on every paint would give.
+void fill_body(t_jgraphics *g, jpatchline *x, const jrgba &c)
+{
+    if (t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x))) fill_kept(g, stroked, c);
+}
+
+void fill_outline(t_jgraphics *g, jpatchline *x, const jrgba &c)
+{
+    if (t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x)))
+        if (t_jpath *outline = outline_of(x, stroked)) fill_kept(g, outline, c);
+}
+
 void paint_signal_kind(object *l, t_jgraphics *g, bool multichannel)
 {
     jpatchline *x = jpatchline_cast(l);
@@ -96,19 +130,23 @@ void paint_signal_kind(object *l, t_jgraphics *g, bool multichannel)
         own_or(x, multichannel ? x->patcher->default_multichannelplcolor : x->patcher->default_sigplcolor);
     const jrgba k = jgraphics_jrgba_contrasting(&c, kTypedContrast);
     const double width = multichannel ? kCordWidth - 1 + 1.5 : kCordWidth - 1;
+    const jrgba grey{180 / 255.0, 180 / 255.0, 180 / 255.0, 1};
+    if (!multichannel) {
+        fill_body(g, x, c);
+        set_probe_dash(g, x);
+        stroke_path(g, jpatchline_builtpath(x), width, JGRAPHICS_LINE_CAP_ROUND, k);
+        clear_dash(g);
+        fill_outline(g, x, grey);
+        return;
+    }
     stroke_path(g, jpatchline_builtpath(x), width, JGRAPHICS_LINE_CAP_ROUND, c);
     set_probe_dash(g, x);
     stroke_path(g, jpatchline_builtpath(x), width, JGRAPHICS_LINE_CAP_ROUND, k);
     clear_dash(g);
-    const jrgba grey{180 / 255.0, 180 / 255.0, 180 / 255.0, 1};
-    if (multichannel) {
-        t_jpath *outline = jgraphics_path_createstroked(jpatchline_builtpath(x), (kCordWidth - 1) * 1.5,
-                                                        JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_BUTT);
-        if (outline) stroke_path(g, outline, kOutlineWidth, JGRAPHICS_LINE_CAP_ROUND, grey);
-        jgraphics_path_destroy(outline);
-    } else if (t_jpath *outline = jpatchline_getstrokedpath(l)) {
-        stroke_path(g, outline, kOutlineWidth, JGRAPHICS_LINE_CAP_ROUND, grey);
-    }
+    t_jpath *outline = jgraphics_path_createstroked(jpatchline_builtpath(x), (kCordWidth - 1) * 1.5,
+                                                    JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_BUTT);
+    if (outline) stroke_path(g, outline, kOutlineWidth, JGRAPHICS_LINE_CAP_ROUND, grey);
+    jgraphics_path_destroy(outline);
 }
 
 void paint_signal(object *l, t_jgraphics *g, object *, long, long)
@@ -125,13 +163,12 @@ void paint_dashed_kind(object *l, t_jgraphics *g, const jrgba &c)
 {
     jpatchline *x = jpatchline_cast(l);
     const jrgba k = jgraphics_jrgba_contrasting(&c, kTypedContrast);
-    stroke_path(g, jpatchline_builtpath(x), kCordWidth - 1, JGRAPHICS_LINE_CAP_ROUND, k);
+    fill_body(g, x, k);
     const double dash[2] = {4, 2};
     jgraphics_set_dash(g, dash, 2, 0);
     stroke_path(g, jpatchline_builtpath(x), kCordWidth - 1, JGRAPHICS_LINE_CAP_ROUND, c);
     clear_dash(g);
-    if (t_jpath *outline = jpatchline_getstrokedpath(l))
-        stroke_path(g, outline, kOutlineWidth, JGRAPHICS_LINE_CAP_ROUND, k);
+    fill_outline(g, x, k);
 }
 
 void paint_matrix(object *l, t_jgraphics *g, object *, long, long)
@@ -147,32 +184,11 @@ void paint_texture(object *l, t_jgraphics *g, object *, long, long)
     paint_dashed_kind(l, g, x->owncolor ? rgba_of(x->cache->color) : fixed);
 }
 
-// The thin line around the cord's body. Its own outline is kept with the cord: the
-// body is a polygon with mitred corners, so stroking it in canvas units and scaling
-// gives the shape that stroking it at the zoomed size gives.
-t_jpath *outline_of(jpatchline *x, t_jpath *stroked)
-{
-    if (!x->cache->outlinepath)
-        x->cache->outlinepath = jgraphics_path_createstroked(
-            stroked, kOutlineWidth, JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_BUTT);
-    return x->cache->outlinepath;
-}
-
 void paint_untyped(jpatchline *x, t_jgraphics *g)
 {
-    t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x));
-    if (!stroked) return;
     const jrgba c = own_or(x, nullptr);
-    // The kept paths are filled where they are: copying every point of them into the
-    // context's path on each paint would cost about as much as building them.
-    set_source(g, c);
-    jgraphics_set_fill_rule(g, JGRAPHICS_FILL_RULE_WINDING);
-    jgraphics_fill_stored_path(g, stroked);
-    if (t_jpath *outline = outline_of(x, stroked)) {
-        const jrgba k = jgraphics_jrgba_contrasting(&c, kContrast);
-        set_source(g, k);
-        jgraphics_fill_stored_path(g, outline);
-    }
+    fill_body(g, x, c);
+    fill_outline(g, x, jgraphics_jrgba_contrasting(&c, kContrast));
 }
 
 void register_builtin_methods()
