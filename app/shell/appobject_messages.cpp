@@ -16,6 +16,7 @@
 #include "app/shell/sysabout.h"
 #include "editor/components/clue.h"
 #include "editor/console/console.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/boxstyle.h"
 #include "ruv/class.h"
@@ -733,8 +734,9 @@ void add_row(ruvclass *c, const Row &r)
             class_addmethod(c, r.fn, r.name, atomtype_cant, 0);
             break;
     }
-    if (object *mo = class_getmethod_object(c, gensym(r.name)))
-        object_addattr_parse(mo, "undocumented", gensym("long"), 0, r.undocumented ? "1" : "0");
+    // Set when the class makes its method objects, at the first look-up of one.
+    class_method_addattr_parse(c, gensym(r.name), "undocumented", gensym("long"), 0,
+                               r.undocumented ? "1" : "0");
 }
 
 }  // namespace

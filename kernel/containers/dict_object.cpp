@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/containers/dict_object_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -491,11 +492,8 @@ void make_dict_class()
     for (const auto &m : untyped) class_addmethod(c, m.fn, m.name, atomtype_cant, 0);
     add_attributes(c, true);
     class_register(gensym("box"), c);
-    // Method objects exist once the class is registered.
-    for (const char *name : {"gettype", "parse", "readany", "setparse", "wclose"}) {
-        object *mo = class_getmethod_object(c, gensym(name));
-        if (mo) object_addattr_parse(mo, "introduced", gensym("symbol"), 0, "7.0.0");
-    }
+    for (const char *name : {"gettype", "parse", "readany", "setparse", "wclose"})
+        class_method_addattr_parse(c, gensym(name), "introduced", gensym("symbol"), 0, "7.0.0");
     g_dict = c;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/containers/dict_object_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
@@ -262,12 +263,8 @@ void dictwrap_makeclass()
     add_shared(c);
     c->flags |= 2;
     class_register(gensym("nobox"), c);
-    // Method objects exist once the class is registered.
-    for (const auto &m : methods) {
-        if (!m.atomex) continue;
-        object *mo = class_getmethod_object(c, gensym(m.name));
-        if (mo) object_addattr_parse(mo, "atomex", gensym("long"), 0, "1");
-    }
+    for (const auto &m : methods)
+        if (m.atomex) class_method_addattr_parse(c, gensym(m.name), "atomex", gensym("long"), 0, "1");
     register_dictwrap_class(c);
 }
 

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,9 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "ruv/boxstyle.h"
 #include "ruv/dictionary.h"
@@ -48,6 +51,30 @@ std::mutex g_lists_mutex;
 // Never destroyed, so that outgrown lists stay reachable until the process ends.
 std::unordered_map<messlist *, ListInfo> &g_list_capacity = *new std::unordered_map<messlist *, ListInfo>;
 constexpr long kInitialListCapacity = 16;  // most classes never outgrow it
+
+// Classes whose method objects are still to be made: the selectors in the order
+// they were added (their entries are in the method list), the method properties
+// set before then, and whether the class was registered meanwhile (its table is
+// then made read-only and becomes the message path's table, as registration does).
+struct PendingAttr {
+    symbol *selector;
+    std::string name;
+    symbol *type;
+    long flags;
+    std::string text;
+    bool has_text;
+};
+struct PendingMethods {
+    std::vector<symbol *> selectors;
+    std::vector<PendingAttr> attrs;
+    bool registered = false;
+};
+// Recursive: making a method object runs the library's own code, which may ask
+// for method objects of other classes.
+std::recursive_mutex g_pending_mutex;
+std::unordered_map<ruvclass *, PendingMethods> &g_pending =
+    *new std::unordered_map<ruvclass *, PendingMethods>;
+std::atomic<long> g_pending_count{0};
 
 struct Names {
     symbol *classname, *methods, *namespace_, *filevolume, *sticky_attr, *sticky_method, *adornments,
@@ -231,6 +258,99 @@ hashtab *extra_table(ruvclass *c, symbol *key, bool make, long slots = 0, bool r
     return t;
 }
 
+// An extra of the class as stored, without making pending method objects.
+void *stored_extra(ruvclass *c, symbol *key)
+{
+    void *v = nullptr;
+    if (c && key && c->extras) hashtab_lookup(c->extras, key, &v);
+    return v;
+}
+
+bool has_sticky_methods(ruvclass *c)
+{
+    auto *t = static_cast<hashtab *>(stored_extra(c, names().sticky_method));
+    return t && hashtab_getsize(t) > 0;
+}
+
+// A method's object can wait for its first look-up when making it now would only
+// copy the entry: no sticky method attributes to attach, no superclass method it
+// overrides, methods kept in the list. Before the method-object class exists no
+// method gets an object, so none waits either.
+bool can_wait(ruvclass *c)
+{
+    return method_object_getclass() && !(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY) && !c->superclass &&
+           !stored_extra(c, names().methods) && !has_sticky_methods(c);
+}
+
+void fill_pending(ruvclass *c, const PendingMethods &pending);
+
+// Makes the pending method objects of c; called with g_pending_mutex held. The
+// class stays counted as pending until its table is complete, so that no thread
+// skips the lock and finds a table half made.
+void make_pending(ruvclass *c)
+{
+    auto it = g_pending.find(c);
+    if (it == g_pending.end()) return;
+    // Moved out first: a look-up of c while its objects are made finds nothing left.
+    PendingMethods pending = std::move(it->second);
+    it->second = PendingMethods{};
+    fill_pending(c, pending);
+    if (g_pending.erase(c)) g_pending_count.fetch_sub(1, std::memory_order_release);
+}
+
+void fill_pending(ruvclass *c, const PendingMethods &pending)
+{
+    const Names &n = names();
+    hashtab *methods = static_cast<hashtab *>(stored_extra(c, n.methods));
+    if (!methods) {
+        methods = hashtab_new(101);
+        if (!methods) return;
+        if (class_extra_store(c, n.methods, reinterpret_cast<object *>(methods)) != RUV_ERR_NONE) {
+            object_free(methods);
+            return;
+        }
+    }
+    for (symbol *sel : pending.selectors) {
+        void *made = nullptr;
+        if (hashtab_lookup(methods, sel, &made) == RUV_ERR_NONE && made) continue;
+        messlist *entry = find_in_list(c, sel);
+        if (!entry) continue;
+        object *mo = method_object_new_messlist(entry);
+        if (mo && hashtab_store(methods, sel, mo) != RUV_ERR_NONE) object_free(mo);
+    }
+    for (const PendingAttr &a : pending.attrs) {
+        void *mo = nullptr;
+        if (hashtab_lookup(methods, a.selector, &mo) == RUV_ERR_NONE && mo)
+            object_addattr_parse(mo, a.name.c_str(), a.type, a.flags, a.has_text ? a.text.c_str() : nullptr);
+    }
+    if (!pending.registered) return;
+    hashtab_readonly(methods, 1);
+    if (c->extras) hashtab_readonly(c->extras, 1);
+    for_each_value(methods, [](symbol *, void *mo) {
+        if (!object_isnogood(mo)) object_readonly(static_cast<object *>(mo));
+    });
+    __atomic_store_n(&c->methodobjects, methods, __ATOMIC_RELEASE);
+}
+
+// A registered class's method objects, once made, are read-only and answer messages.
+void mark_registered(ruvclass *c)
+{
+    if (g_pending_count.load(std::memory_order_acquire) == 0) return;
+    std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+    auto it = g_pending.find(c);
+    if (it != g_pending.end()) it->second.registered = true;
+}
+
+// Leaves the entry {sel, ...} (already in the method list) to get its object on
+// the class's first look-up.
+void add_pending(ruvclass *c, symbol *sel)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+    auto [it, fresh] = g_pending.try_emplace(c);
+    if (fresh) g_pending_count.fetch_add(1, std::memory_order_release);
+    it->second.selectors.push_back(sel);
+}
+
 void apply_sticky(ruvclass *c, symbol *kind, object *target)
 {
     for_each_value(static_cast<hashtab *>(class_extra_lookup(c, kind)), [target](symbol *, void *attribute) {
@@ -242,7 +362,10 @@ void apply_sticky(ruvclass *c, symbol *kind, object *target)
 method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[8])
 {
     const Names &n = names();
-    hashtab *methods = static_cast<hashtab *>(class_extra_lookup(c, n.methods));
+    const bool wait = can_wait(c);
+    // Methods added eagerly keep their order after the ones still pending.
+    if (!wait) class_methodobjects_ensure(c);
+    hashtab *methods = static_cast<hashtab *>(stored_extra(c, n.methods));
     void *old = nullptr;
     bool existed = methods && hashtab_lookup(methods, sel, &old) == RUV_ERR_NONE && old;
 
@@ -250,6 +373,7 @@ method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[
     memcpy(entry.types, types, sizeof entry.types);
     entry.types[7] = 0;
 
+    bool placed = true;
     if (!(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY)) {
         if (messlist *in_place = find_in_list(c, sel)) {
             *in_place = entry;
@@ -258,6 +382,12 @@ method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[
             c->mlist[c->messcount - 1] = entry;
             memset(&c->mlist[c->messcount], 0, sizeof(messlist));
             c->messcount++;
+        } else {
+            placed = false;
+        }
+        if (wait && placed) {
+            add_pending(c, sel);
+            return nullptr;
         }
     }
 
@@ -446,6 +576,10 @@ ruv_err class_free(ruvclass *c)
 {
     if (!c) return RUV_ERR_INVALID_PTR;
     {
+        std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+        if (g_pending.erase(c)) g_pending_count.fetch_sub(1, std::memory_order_release);
+    }
+    {
         std::lock_guard<std::mutex> lock(g_lists_mutex);
         // The current list and every list the class outgrew.
         for (auto it = g_list_capacity.begin(); it != g_list_capacity.end();) {
@@ -541,7 +675,7 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
 
     if (c->extras) {
         hashtab_readonly(c->extras, 1);
-        if (auto *methods = static_cast<hashtab *>(class_extra_lookup(c, n.methods))) {
+        if (auto *methods = static_cast<hashtab *>(stored_extra(c, n.methods))) {
             hashtab_readonly(methods, 1);
             c->methodobjects = methods;
             for_each_value(methods, [](symbol *, void *mo) {
@@ -549,15 +683,17 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
             });
         }
     }
+    mark_registered(c);
 
     if (!box) return register_in(name_space, c);
 
     c->flags |= CLASS_FLAG_BOX;
     class_addmethod(c, reinterpret_cast<method>(object_sendbox), "sendbox", atomtype_gimme, 0);
-    if (auto *methods = static_cast<hashtab *>(class_extra_lookup(c, n.methods))) {
+    if (auto *methods = static_cast<hashtab *>(stored_extra(c, n.methods))) {
         hashtab_readonly(methods, 1);
         c->methodobjects = methods;
     }
+    mark_registered(c);
     if (symbol *file = install_loadingfilename()) {
         if (symbol *stem = strip_bundle_suffix(file, true))
             c->filename = stem;
@@ -578,6 +714,8 @@ ruv_err class_register_record(symbol *name_space, ruvclass *c)
 ruv_err class_alias(ruvclass *c, symbol *name)
 {
     if (!c || !name) return RUV_ERR_INVALID_PTR;
+    // The alias shares the source's method table.
+    class_methodobjects_ensure(c);
     ruvclass *copy = copy_record(c);
     if (!copy) return RUV_ERR_GENERIC;
     copy->name = name;
@@ -591,6 +729,7 @@ ruv_err class_copy(symbol *src_namespace, symbol *src_name, symbol *dst_namespac
 {
     ruvclass *src = class_findbyname(src_namespace, src_name);
     if (!src) return RUV_ERR_GENERIC;
+    class_methodobjects_ensure(src);
     ruvclass *copy = copy_record(src);
     if (!copy) return RUV_ERR_GENERIC;
     copy->flags = (copy->flags & ~(int64_t)CLASS_FLAG_BOX) | CLASS_FLAG_ALIAS;
@@ -714,8 +853,8 @@ method class_method(ruvclass *c, symbol *selector)
 object *class_getmethod_object(ruvclass *c, symbol *selector)
 {
     if (!c || !selector) return nullptr;
-    hashtab *t =
-        c->methodobjects ? c->methodobjects : static_cast<hashtab *>(class_extra_lookup(c, names().methods));
+    hashtab *t = __atomic_load_n(&c->methodobjects, __ATOMIC_ACQUIRE);
+    if (!t) t = static_cast<hashtab *>(class_extra_lookup(c, names().methods));
     void *mo = nullptr;
     if (!t || hashtab_lookup(t, selector, &mo) != RUV_ERR_NONE) return nullptr;
     return static_cast<object *>(mo);
@@ -740,10 +879,34 @@ ruv_err class_extra_store(ruvclass *c, symbol *key, object *value)
 
 void *class_extra_lookup(ruvclass *c, symbol *key)
 {
-    void *v = nullptr;
-    if (!c || !key || !c->extras) return nullptr;
-    hashtab_lookup(c->extras, key, &v);
-    return v;
+    if (c && key == names().methods) class_methodobjects_ensure(c);
+    return stored_extra(c, key);
+}
+
+// ---- method objects made on first look-up ----------------------------------------------------
+
+void class_methodobjects_ensure(ruvclass *c)
+{
+    if (!c || g_pending_count.load(std::memory_order_acquire) == 0) return;
+    std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+    make_pending(c);
+}
+
+ruv_err class_method_addattr_parse(ruvclass *c, symbol *selector, const char *name, symbol *type, long flags,
+                                   const char *text)
+{
+    if (!c || !selector || !name) return RUV_ERR_INVALID_PTR;
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+        auto it = g_pending.find(c);
+        if (it != g_pending.end()) {
+            it->second.attrs.push_back({selector, name, type, flags, text ? text : "", text != nullptr});
+            return RUV_ERR_NONE;
+        }
+    }
+    object *mo = class_getmethod_object(c, selector);
+    if (!mo) return RUV_ERR_GENERIC;
+    return object_addattr_parse(mo, name, type, flags, text);
 }
 
 ruv_err class_sticky(ruvclass *c, symbol *kind, symbol *name, object *value)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -107,6 +108,17 @@ messlist *fastmess_table(hashtab *methodobjects, symbol *selector)
         return nullptr;
     }
     return found ? &static_cast<method_object *>(found)->entry : nullptr;
+}
+
+// A selector the list lacks is missing from the table too, so only a method found
+// makes the table: the start-up asks the application object for several methods
+// it does not have, long before anything sends it a message.
+messlist *fastmess_first(ruvclass *c, symbol *selector)
+{
+    messlist *m = scan_list(c, selector);
+    if (!m) return nullptr;
+    class_methodobjects_ensure(c);
+    return answers_from_table(c) ? fastmess_table(c->methodobjects, selector) : m;
 }
 
 // Class method entry or per-object method entry for the selector, without typed
@@ -629,7 +641,7 @@ void *typedmess(void *vx, symbol *selector, long argc, atom *argv)
     if (!live(x)) [[unlikely]]
         return typedmess_corrupt(selector);
     ruvclass *c = class_of(x);
-    if (!c || !selector || has_object_methods(c) || ruv_dispatch_internal::answers_from_table(c))
+    if (!c || !selector || has_object_methods(c) || ruv_dispatch_internal::looks_up_by_table(c))
         return typedmess_lookup_call(x, c, selector, argc, argv);
     messlist *m = ruv_dispatch_internal::scan_list(c, selector);
     if (!m || m->types[0] == atomtype_cant || !m->fn || argc < 0 || !argv) [[unlikely]]

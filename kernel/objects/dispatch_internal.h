@@ -70,10 +70,26 @@ inline messlist *scan_list(const ruvclass *c, symbol *selector)
     }
 }
 
+// The answer of a class of more than CLASS_FASTMESS_SCAN_LIMIT entries without its
+// method-object table: a registered class whose method objects are still to be
+// made makes them when a selector is found, and answers from them (dispatch.cpp).
+messlist *fastmess_first(ruvclass *c, symbol *selector);
+
+// Whether the message path asks fastmess rather than scanning the list itself: a
+// class answering from its table, or one large enough to answer from a table once
+// its method objects are made.
+inline bool looks_up_by_table(const ruvclass *c)
+{
+    return c->messcount > CLASS_FASTMESS_SCAN_LIMIT || answers_from_table(c);
+}
+
 // class_fastmess for a class known to be non-null.
 inline messlist *fastmess(const ruvclass *c, symbol *selector)
 {
-    return answers_from_table(c) ? fastmess_table(c->methodobjects, selector) : scan_list(c, selector);
+    if (answers_from_table(c)) return fastmess_table(c->methodobjects, selector);
+    if (!c->methodobjects && c->messcount > CLASS_FASTMESS_SCAN_LIMIT)
+        return fastmess_first(const_cast<ruvclass *>(c), selector);
+    return scan_list(c, selector);
 }
 
 // Class method entry or per-object method entry for the selector (dispatch.cpp).

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -194,8 +195,7 @@ void subclass_int(ObexTesterSubclass *x, atom_long n)
 
 void method_attr(ruvclass *c, const char *selector, const char *attrname)
 {
-    object *mo = class_getmethod_object(c, S(selector));
-    if (mo) object_addattr_parse(mo, attrname, S("long"), 0, "1");
+    class_method_addattr_parse(c, S(selector), attrname, S("long"), 0, "1");
 }
 
 void sticky(ruvclass *c, const char *name, const char *value)

@@ -8,15 +8,18 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_capture.h"
+#include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "test_atoms.h"
 
 namespace {
@@ -238,6 +241,120 @@ TEST(ClassMethods, ObjectsMadeBeforeTheListGrewStillFindTheirClass)
     EXPECT_EQ(object_getmethod(early, S("g29")), as_method(thing_a));
     object_free(early);
     class_free(c);
+}
+
+// Method objects are made when first asked for; what they hold must be what
+// making them at once would have given.
+TEST(ClassMethods, MethodObjectsMadeLaterHoldTheLatestEntries)
+{
+    ruvclass *c = new_class(unique("later"));
+    for (int i = 0; i < 25; i++) class_addmethod(c, as_method(thing_a), ("p" + std::to_string(i)).c_str(), 0);
+    class_addmethod(c, as_method(thing_b), "p3", atomtype_sym, 0);
+    ASSERT_EQ(class_register(S("nobox"), c), 0);
+
+    // A miss answers null; a hit answers from the table.
+    EXPECT_EQ(class_fastmess(c, S("nosuch")), nullptr);
+    messlist *m = class_fastmess(c, S("p3"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(in_list(c, m)) << "a registered long list answers from its method objects";
+    EXPECT_EQ(m->fn, as_method(thing_b)) << "the replacing entry, not the first one";
+    EXPECT_EQ(types_of(m), "3,");
+    EXPECT_EQ(m, &reinterpret_cast<method_object *>(class_getmethod_object(c, S("p3")))->entry);
+
+    auto *methods = static_cast<hashtab *>(class_extra_lookup(c, S("methods")));
+    ASSERT_NE(methods, nullptr);
+    EXPECT_EQ(hashtab_getsize(methods), 25);
+    EXPECT_EQ(class_getmethod_object(c, S("nosuch")), nullptr);
+
+    // A method added after the objects were made gets its own at once.
+    class_addmethod(c, as_method(thing_c), "late", 0);
+    object *late = class_getmethod_object(c, S("late"));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(class_fastmess(c, S("late")), &reinterpret_cast<method_object *>(late)->entry);
+}
+
+// A short class is asked for its method objects only by name.
+TEST(ClassMethods, AShortClassMakesItsMethodObjectsWhenOneIsAskedFor)
+{
+    ruvclass *c = new_class(unique("shortlater"));
+    class_addmethod(c, as_method(thing_a), "one", atomtype_long, 0);
+    class_addmethod(c, as_method(thing_b), "two", 0);
+    ASSERT_EQ(class_register(S("nobox"), c), 0);
+    EXPECT_TRUE(in_list(c, class_fastmess(c, S("two"))));
+    auto *mo = reinterpret_cast<method_object *>(class_getmethod_object(c, S("one")));
+    ASSERT_NE(mo, nullptr);
+    EXPECT_EQ(mo->entry.fn, as_method(thing_a));
+    EXPECT_EQ(types_of(&mo->entry), "1,");
+    ASSERT_EQ(object_addattr_parse(mo, "undocumented", S("long"), 0, "1"), RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_getlong(class_getmethod_object(c, S("one")), S("undocumented")), 1);
+    EXPECT_NE(class_getmethod_object(c, S("two")), nullptr);
+}
+
+TEST(ClassMethods, StickyMethodAttributesReachOnlyTheMethodsAddedWhileSet)
+{
+    ruvclass *c = new_class(unique("stickylater"));
+    class_addmethod(c, as_method(thing_a), "before", 0);
+    object *mark = attribute_new_parse("undocumented", S("long"), 0, "1");
+    ASSERT_EQ(class_sticky(c, S("sticky_method"), S("undocumented"), mark), RUV_ERR_NONE);
+    class_addmethod(c, as_method(thing_a), "during", 0);
+    class_sticky_clear(c, S("sticky_method"), S("undocumented"));
+    class_addmethod(c, as_method(thing_a), "after", 0);
+    ASSERT_EQ(class_register(S("nobox"), c), 0);
+    for (auto [sel, marked] : {std::pair{"before", 0L}, {"during", 1L}, {"after", 0L}}) {
+        object *mo = class_getmethod_object(c, S(sel));
+        ASSERT_NE(mo, nullptr) << sel;
+        EXPECT_EQ(object_attr_getlong(mo, S("undocumented")), marked) << sel;
+    }
+}
+
+TEST(ClassMethods, SubclassesAliasesAndCopiesSeeTheMethodObjectsOfTheirSource)
+{
+    ruvclass *base = new_class(unique("srcbase"));
+    for (int i = 0; i < 22; i++)
+        class_addmethod(base, as_method(thing_a), ("s" + std::to_string(i)).c_str(), 0);
+    ASSERT_EQ(class_register(S("nobox"), base), 0);
+
+    symbol *alias = S(unique("srcalias").c_str());
+    ASSERT_EQ(class_alias(base, alias), 0);
+    ruvclass *a = class_getifloaded(S("nobox"), alias);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(class_getmethod_object(a, S("s1")), class_getmethod_object(base, S("s1")));
+    EXPECT_EQ(class_fastmess(a, S("s21")), class_fastmess(base, S("s21")));
+
+    object_addattr_parse(class_getmethod_object(base, S("s1")), "undocumented", S("long"), 0, "1");
+    ruvclass *sub = class_new(unique("srcsub").c_str(), nullptr, nullptr, sizeof(Thing), nullptr, 0);
+    ASSERT_EQ(class_subclass(base, sub), 0);
+    object *inherited = class_getmethod_object(sub, S("s1"));
+    ASSERT_NE(inherited, nullptr);
+    EXPECT_NE(inherited, class_getmethod_object(base, S("s1")));
+    EXPECT_EQ(object_attr_getlong(inherited, S("undocumented")), 1)
+        << "the property is copied with the method";
+    class_free(sub);
+}
+
+// The first look-ups of a registered class may come from several threads at once:
+// each must find the one method object of its selector.
+TEST(ClassMethods, FirstLookupsFromSeveralThreadsFindTheSameMethodObjects)
+{
+    for (int round = 0; round < 20; round++) {
+        ruvclass *c = new_class(unique("threads"));
+        for (int i = 0; i < 30; i++)
+            class_addmethod(c, as_method(thing_a), ("t" + std::to_string(i)).c_str(), 0);
+        ASSERT_EQ(class_register(S("nobox"), c), 0);
+        std::vector<messlist *> found(8, nullptr);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < found.size(); t++)
+            threads.emplace_back(
+                [&, t] { found[t] = class_fastmess(c, S(("t" + std::to_string(t)).c_str())); });
+        for (auto &t : threads) t.join();
+        for (size_t t = 0; t < found.size(); t++) {
+            symbol *sel = S(("t" + std::to_string(t)).c_str());
+            auto *mo = reinterpret_cast<method_object *>(class_getmethod_object(c, sel));
+            ASSERT_NE(mo, nullptr);
+            EXPECT_EQ(found[t], &mo->entry) << "round " << round << ", " << sel->name;
+        }
+        EXPECT_EQ(hashtab_getsize(static_cast<hashtab *>(class_extra_lookup(c, S("methods")))), 30);
+    }
 }
 
 // ---- registration ------------------------------------------------------------------------

@@ -148,7 +148,7 @@ typedef struct ruvclass {
     hashtab *attributes;            // attribute name -> attribute object
     hashtab *extras;                // named extras of the class
     long obexoffset;                // byte offset of the extension-store pointer, or <= 0
-    hashtab *methodobjects;         // selector -> method object (set at registration)
+    hashtab *methodobjects;         // selector -> method object (registered classes, once made)
     method attr_get_cache;          // 0 = not looked up yet, (method)-1 = none
     method attr_gettarget_cache;
     method attr_getnames_cache;

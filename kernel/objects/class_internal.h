@@ -1,0 +1,16 @@
+// The method objects of a class made on first look-up, for the library's own
+// callers: most classes are asked for their method objects (or the attributes
+// those carry) rarely or never, so a class collects its methods in its method list
+// and makes their method objects, all at once and in the order they were added,
+// when something first asks for one.
+#pragma once
+
+#include "ruv/core.h"
+
+// Makes the class's method objects if they are still to be made; any thread.
+void class_methodobjects_ensure(ruvclass *c);
+
+// Sets a property of a method's object (as object_addattr_parse does) once that
+// object exists: at once when it does, else when the class makes its method objects.
+ruv_err class_method_addattr_parse(ruvclass *c, symbol *selector, const char *name, symbol *type, long flags,
+                                   const char *text);
