@@ -249,8 +249,9 @@ void object_attach_addserver(void *client, void *server)
 {
     RegionLock lock;
     obex_store *st = object_obex_enforce(client);
-    if (!st || !server) return;
-    obex_record &r = st->rec;
+    obex_rare *rare = st && server ? obex_rare_of(st, 1) : nullptr;
+    if (!rare) return;
+    obex_rare &r = *rare;
     if (r.servercount <= 0) {
         r.servers = server;
         r.servercount = 1;
@@ -271,8 +272,9 @@ void object_detach_removeserver(void *client, void *server)
 {
     RegionLock lock;
     obex_store *st = object_obex_get(client);
-    if (!st) return;
-    obex_record &r = st->rec;
+    obex_rare *rare = st ? obex_rare_of(st, 0) : nullptr;
+    if (!rare) return;
+    obex_rare &r = *rare;
     if (r.servercount == 1) {
         if (r.servers == server) {
             r.servers = nullptr;
@@ -291,9 +293,10 @@ void object_detach_allservers(object *x)
 {
     RegionLock lock;
     obex_store *st = object_obex_get(x);
-    if (!st || st->rec.servercount <= 0 || !st->rec.servers) return;
+    obex_rare *rare = st ? obex_rare_of(st, 0) : nullptr;
+    if (!rare || rare->servercount <= 0 || !rare->servers) return;
     std::vector<object *> servers;
-    obex_record &r = st->rec;
+    obex_rare &r = *rare;
     if (r.servercount == 1) {
         servers.push_back(static_cast<object *>(r.servers));
     } else {

@@ -78,14 +78,16 @@ ruv_err object_notify(void *xv, symbol *message, void *data)
     if (!st) return RUV_ERR_NONE;
 
     if (st->rec.flags & OBEX_FLAG_SELFNOTIFY) {
-        call_notify(x, st->rec.reg_name, message, x, data);
+        obex_rare *rare = obex_rare_of(st, 0);
+        call_notify(x, rare ? rare->reg_name : nullptr, message, x, data);
         // The object may have been freed by its own notification.
         if (!object_live(x) || !(st = obex_store_of_live(x))) return RUV_ERR_NONE;
     }
     if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
+        obex_rare *rare = obex_rare_of(st, 0);
         ClientSnapshot clients;
-        clients.take(st->rec.regentry);
-        clients.notify(st->rec.reg_name, message, x, data);
+        clients.take(rare ? rare->regentry : nullptr);
+        clients.notify(rare ? rare->reg_name : nullptr, message, x, data);
         if (!object_live(x) || !(st = obex_store_of_live(x))) return RUV_ERR_NONE;
     }
     ruvclass *c = object_class(x);
@@ -102,6 +104,7 @@ ruv_err object_notify_specific(void *xv, symbol *message, void *data, void *clie
     auto *x = static_cast<object *>(xv);
     if (!object_live(clientv)) return RUV_ERR_NONE;
     obex_store *st = object_obex_get(x);
-    call_notify(static_cast<object *>(clientv), st ? st->rec.reg_name : nullptr, message, x, data);
+    obex_rare *rare = st ? obex_rare_of(st, 0) : nullptr;
+    call_notify(static_cast<object *>(clientv), rare ? rare->reg_name : nullptr, message, x, data);
     return RUV_ERR_NONE;
 }

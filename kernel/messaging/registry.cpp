@@ -2,7 +2,6 @@
 // entries, registering and unregistering with owner counting, lookup by name and by
 // pointer, the single-symbol form "obj:<namespace>:<name>", and unique names with
 // their pool of freed names.
-#include "kernel/objects/object_registry.h"
 #include "ruv/registry.h"
 
 #include <atomic>
@@ -15,6 +14,7 @@
 #include <unordered_set>
 
 #include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
@@ -145,9 +145,11 @@ void end_registration(object *x, const Registration &reg)
         record_flags_set(st, OBEX_FLAG_REGISTERED, false);
         object_notify(x, names().free, nullptr);
         record_flags_set(st, OBEX_FLAG_HASCLIENTS, false);
-        st->rec.regentry = nullptr;
-        st->rec.reg_namespace = nullptr;
-        st->rec.reg_name = nullptr;
+        if (obex_rare *rare = obex_rare_of(st, 0)) {
+            rare->regentry = nullptr;
+            rare->reg_namespace = nullptr;
+            rare->reg_name = nullptr;
+        }
     } else {
         if (hashtab *map = obex_registry_pointermap();
             map && hashtab_delete(map, reinterpret_cast<symbol *>(x)) == RUV_ERR_NONE)
@@ -221,12 +223,12 @@ bool registration_of(object *x, Registration &out)
     out = Registration{};
     out.store = object_obex_get(x);
     if (obex_store *st = out.store) {
-        obex_record &r = st->rec;
-        if (!(r.flags & OBEX_FLAG_REGISTERED)) return false;
-        out.name_space = r.reg_namespace;
-        out.name = r.reg_name;
-        reg_object *e = table_entry(name_table(r.reg_namespace, false), r.reg_name);
-        out.entry = e && e->object == x ? e : r.regentry;
+        obex_rare *r = obex_rare_of(st, 0);
+        if (!(st->rec.flags & OBEX_FLAG_REGISTERED) || !r) return false;
+        out.name_space = r->reg_namespace;
+        out.name = r->reg_name;
+        reg_object *e = table_entry(name_table(r->reg_namespace, false), r->reg_name);
+        out.entry = e && e->object == x ? e : r->regentry;
         return out.entry != nullptr;
     }
     void *v = nullptr;
@@ -377,6 +379,11 @@ void *object_register(symbol *name_space, symbol *name, void *xv)
         } else {
             e = entry_new(name, x);
             if (!e) return x;
+            obex_rare *rare = st ? obex_rare_of(st, 1) : nullptr;
+            if (st && !rare) {
+                object_free(e);
+                return x;
+            }
             if (!st) {
                 auto *bare = static_cast<BareRegistration *>(sysmem_newptr(sizeof(BareRegistration)));
                 hashtab *map = obex_registry_pointermap();
@@ -398,10 +405,10 @@ void *object_register(symbol *name_space, symbol *name, void *xv)
                 object_free(e);
                 return x;
             }
-            if (st) {
-                st->rec.regentry = e;
-                st->rec.reg_namespace = name_space;
-                st->rec.reg_name = name;
+            if (rare) {
+                rare->regentry = e;
+                rare->reg_namespace = name_space;
+                rare->reg_name = name;
                 record_flags_set(st, OBEX_FLAG_REGISTERED, true);
             }
             fresh = true;
@@ -605,8 +612,7 @@ void object_decrement_registered(void *x)
 {
     RegionLock lock;
     Registration reg;
-    if (!object_live(x) || !registration_of(static_cast<object *>(x), reg) || reg.entry->count <= 1)
-        return;
+    if (!object_live(x) || !registration_of(static_cast<object *>(x), reg) || reg.entry->count <= 1) return;
     reg.entry->count--;
     if (g_ruv_debug)
         post("decrementing: %s in %p. ref count now %d", text_of(reg.name),

@@ -1,10 +1,11 @@
-// The extension store of objects: a 7-slot hash table with a record of fast slots
-// and registration state, where it lives (an instance field or the extension
-// container at the head of the inlet list), its operations, releasing it when an
-// object is freed, and obex_init, which starts the kernel's own classes in their
-// fixed order.
+// The extension store of objects: a 7-slot hash table with a record of fast slots,
+// and a block of registration state and rarely used slots made on first use; where
+// it lives (an instance field or the extension container at the head of the inlet
+// list), its operations, releasing it when an object is freed, and obex_init, which
+// starts the kernel's own classes in their fixed order.
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "kernel/objects/object_internal.h"
@@ -84,9 +85,11 @@ void obex_store_free(obex_store *st)
     object *owned = st->rec.slot_inheritab;
     st->rec.slot_inheritab = nullptr;
     release_owned(owned, st->rec.inheritab_flags);
-    if (st->rec.servercount >= 2 && st->rec.servers) linklist_chuck(static_cast<linklist *>(st->rec.servers));
-    st->rec.servers = nullptr;
-    st->rec.servercount = 0;
+    if (obex_rare *rare = st->rec.rare) {
+        st->rec.rare = nullptr;
+        if (rare->servercount >= 2 && rare->servers) linklist_chuck(static_cast<linklist *>(rare->servers));
+        std::free(rare);
+    }
 }
 
 void make_store_class()
@@ -120,31 +123,49 @@ obex_store *store_of(object *x)
     return reinterpret_cast<obex_container *>(x->inlets)->obex;
 }
 
-bool slot_key(symbol *key, object **&slot, obex_record &r)
+// Keys with a fast slot: those of the record first, then those of the rare block.
+enum class Slot { none, patcher, box, inheritab, attributes, time, scheduler };
+
+Slot slot_kind(symbol *key)
 {
     const Keys &k = keys();
-    if (key == k.attributes)
-        slot = &r.slot_attributes;
-    else if (key == k.patcher)
-        slot = &r.slot_patcher;
-    else if (key == k.box)
-        slot = &r.slot_box;
-    else if (key == k.time)
-        slot = &r.slot_time;
-    else if (key == k.scheduler)
-        slot = &r.slot_scheduler;
-    else if (key == k.inheritab)
-        slot = &r.slot_inheritab;
-    else
-        return false;
-    return true;
+    if (key == k.patcher) return Slot::patcher;
+    if (key == k.box) return Slot::box;
+    if (key == k.inheritab) return Slot::inheritab;
+    if (key == k.attributes) return Slot::attributes;
+    if (key == k.time) return Slot::time;
+    if (key == k.scheduler) return Slot::scheduler;
+    return Slot::none;
 }
 
 // Keys held in their slot alone, never in the table.
-bool slot_only(symbol *key)
+bool slot_only(Slot s)
 {
-    const Keys &k = keys();
-    return key == k.patcher || key == k.box || key == k.scheduler || key == k.inheritab;
+    return s == Slot::patcher || s == Slot::box || s == Slot::scheduler || s == Slot::inheritab;
+}
+
+// The address of a slot. A slot of the rare block is null while the block is not
+// there, unless make, which makes it (null then only when memory runs out).
+object **slot_address(obex_store *st, Slot s, bool make)
+{
+    obex_record &r = st->rec;
+    switch (s) {
+        case Slot::patcher:
+            return &r.slot_patcher;
+        case Slot::box:
+            return &r.slot_box;
+        case Slot::inheritab:
+            return &r.slot_inheritab;
+        case Slot::none:
+            return nullptr;
+        default:
+            break;
+    }
+    obex_rare *rare = obex_rare_of(st, make);
+    if (!rare) return nullptr;
+    if (s == Slot::attributes) return &rare->slot_attributes;
+    if (s == Slot::time) return &rare->slot_time;
+    return &rare->slot_scheduler;
 }
 
 // Flags of one record are set from several threads (purge marks, registration,
@@ -189,6 +210,21 @@ obex_store *obex_store_new(void)
     st->rec.notify = OBEX_NOTIFY_UNKNOWN;
     st->rec.retain = 1;
     return st;
+}
+
+obex_rare *obex_rare_of(obex_store *st, long make)
+{
+    std::atomic_ref<obex_rare *> place(st->rec.rare);
+    obex_rare *rare = place.load(std::memory_order_acquire);
+    if (rare || !make) return rare;
+    auto *fresh = static_cast<obex_rare *>(std::calloc(1, sizeof(obex_rare)));
+    if (!fresh) return nullptr;
+    // Two threads may make it at once (one registering, one storing a rare slot):
+    // the first one in stays.
+    if (place.compare_exchange_strong(rare, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    std::free(fresh);
+    return rare;
 }
 
 obex_store *obex_store_of_live(object *x)
@@ -240,23 +276,25 @@ ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
     if (!key) return RUV_ERR_INVALID_PTR;
     obex_store *st = object_obex_enforce(x);
     if (!st) return RUV_ERR_GENERIC;
-    object **slot = nullptr;
-    bool has_slot = slot_key(key, slot, st->rec);
-    if (key == keys().inheritab) {
+    const Slot kind = slot_kind(key);
+    if (kind == Slot::inheritab) {
         // Replacing frees the old value as the table would; storing it again keeps it.
-        object *old = *slot;
+        object *old = st->rec.slot_inheritab;
         const long oldflags = st->rec.inheritab_flags;
-        *slot = value;
-        st->rec.inheritab_flags = flags;
+        st->rec.slot_inheritab = value;
+        st->rec.inheritab_flags = static_cast<int32_t>(flags);
         if (old != value) release_owned(old, oldflags);
         return RUV_ERR_NONE;
     }
-    if (slot_only(key)) {
+    // The slot is made before the table is touched, so that the two never disagree.
+    object **slot = slot_address(st, kind, true);
+    if (kind != Slot::none && !slot) return RUV_ERR_OUT_OF_MEMORY;
+    if (slot_only(kind)) {
         *slot = value;
         return RUV_ERR_NONE;
     }
     ruv_err err = hashtab_storeflags(&st->table, key, value, flags);
-    if (err == RUV_ERR_NONE && has_slot) *slot = value;
+    if (err == RUV_ERR_NONE && slot) *slot = value;
     return err;
 }
 
@@ -281,9 +319,9 @@ ruv_err object_obex_lookup(void *x, symbol *key, object **value)
     if (value) *value = nullptr;
     obex_store *st = object_obex_get(x);
     if (!st || !key) return RUV_ERR_GENERIC;
-    object **slot = nullptr;
-    if (slot_key(key, slot, st->rec)) {
-        if (value) *value = *slot;
+    if (const Slot kind = slot_kind(key); kind != Slot::none) {
+        object **slot = slot_address(st, kind, false);
+        if (value) *value = slot ? *slot : nullptr;
         return RUV_ERR_NONE;
     }
     void *found = nullptr;
@@ -312,9 +350,9 @@ ruv_err object_obex_chuck(void *x, symbol *key)
 {
     obex_store *st = object_obex_get(x);
     if (!st || !key) return RUV_ERR_GENERIC;
-    object **slot = nullptr;
-    if (slot_key(key, slot, st->rec)) *slot = nullptr;
-    if (slot_only(key)) return RUV_ERR_NONE;
+    const Slot kind = slot_kind(key);
+    if (object **slot = slot_address(st, kind, false)) *slot = nullptr;
+    if (slot_only(kind)) return RUV_ERR_NONE;
     return hashtab_chuckkey(&st->table, key);
 }
 
@@ -471,10 +509,10 @@ void obex_store_release(object *x)
         return;
     }
     obex_record &r = st->rec;
-    if (r.servercount > 0 && r.servers) {
+    if (obex_rare *rare = obex_rare_of(st, 0); rare && rare->servercount > 0 && rare->servers) {
         if (g_ruv_debug)
             post("warning: object %p was freed but was still attached to %d registered object(s)",
-                 static_cast<void *>(x), static_cast<int>(r.servercount));
+                 static_cast<void *>(x), static_cast<int>(rare->servercount));
         object_detach_allservers(x);
     }
     hashtab_chuckkey(&st->table, keys().dumpout);

@@ -567,7 +567,7 @@ public:
         entry_.clients = hashtab_new(13);
         hashtab_storeflags(entry_.clients, reinterpret_cast<symbol *>(client_), client_, ELEMENT_PLAIN);
         obex_store *store = object_obex_enforce(table);
-        store->rec.regentry = &entry_;
+        obex_rare_of(store, 1)->regentry = &entry_;
         store->rec.flags |= OBEX_FLAG_HASCLIENTS;
         g_attached = this;
     }
@@ -582,7 +582,7 @@ public:
     {
         if (!table_) return;
         if (obex_store *store = object_obex_get(table_)) {
-            store->rec.regentry = nullptr;
+            if (obex_rare *rare = obex_rare_of(store, 0)) rare->regentry = nullptr;
             store->rec.flags &= ~static_cast<int64_t>(OBEX_FLAG_HASCLIENTS);
         }
         table_ = nullptr;

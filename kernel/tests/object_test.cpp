@@ -301,13 +301,15 @@ TEST(ObjectFree, RegisteredObjectsUnregisterTellTheirClientsAndLeaveTheNameTable
     hashtab_store(names, name, entry);
     obex_store *st = object_obex_enforce(x);
     st->rec.flags |= OBEX_FLAG_REGISTERED | OBEX_FLAG_HASCLIENTS;
-    st->rec.regentry = entry;
-    st->rec.reg_namespace = ns;
-    st->rec.reg_name = name;
+    obex_rare *rare = obex_rare_of(st, 1);
+    rare->regentry = entry;
+    rare->reg_namespace = ns;
+    rare->reg_name = name;
     st->rec.retain = 2;
     obex_store *cst = object_obex_enforce(client);
-    cst->rec.servercount = 1;
-    cst->rec.servers = x;
+    obex_rare *crare = obex_rare_of(cst, 1);
+    crare->servercount = 1;
+    crare->servers = x;
 
     g_log.clear();
     object_free(x);  // one of two owners
@@ -322,8 +324,8 @@ TEST(ObjectFree, RegisteredObjectsUnregisterTellTheirClientsAndLeaveTheNameTable
     EXPECT_TRUE(object_isnogood(entry));
     void *left = nullptr;
     EXPECT_EQ(hashtab_lookup(names, name, &left), RUV_ERR_GENERIC);
-    EXPECT_EQ(cst->rec.servercount, 0);
-    EXPECT_EQ(cst->rec.servers, nullptr);
+    EXPECT_EQ(crare->servercount, 0);
+    EXPECT_EQ(crare->servers, nullptr);
     object_free(client);
     hashtab_delete(obex_registry_namespaces(), ns);
 }
@@ -393,7 +395,8 @@ TEST(ObexStore, FastSlotKeysAndTableKeys)
 
     hashtab *attrs = hashtab_new(0);
     ASSERT_EQ(object_obex_store(x, S("attributes"), reinterpret_cast<object *>(attrs)), 0);
-    EXPECT_EQ(st->rec.slot_attributes, reinterpret_cast<object *>(attrs));
+    ASSERT_NE(obex_rare_of(st, 0), nullptr) << "a rare slot makes the rare block";
+    EXPECT_EQ(obex_rare_of(st, 0)->slot_attributes, reinterpret_cast<object *>(attrs));
     EXPECT_EQ(hashtab_lookup(&st->table, S("attributes"), &in_table), 0);
     EXPECT_EQ(in_table, attrs);
 
@@ -410,6 +413,34 @@ TEST(ObexStore, FastSlotKeysAndTableKeys)
     EXPECT_EQ(object_obex_lookup(x, S("#P"), &out), 0);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(object_obex_chuck(x, S("absent")), RUV_ERR_GENERIC);
+
+    // The rarely used slots answer as the others do, and looking or chucking makes no
+    // block for them: only a store does.
+    struct RareKey {
+        const char *key;
+        bool in_table;  // also filed in the table, as before the slot existed
+    };
+    for (RareKey k : {RareKey{"time", true}, RareKey{"#S", false}, RareKey{"attributes", true}}) {
+        SCOPED_TRACE(k.key);
+        auto *y = static_cast<object *>(object_alloc(c));
+        obex_store *ys = object_obex_enforce(y);
+        ASSERT_NE(ys, nullptr);
+        out = value;
+        EXPECT_EQ(object_obex_lookup(y, S(k.key), &out), 0);
+        EXPECT_EQ(out, nullptr);
+        object_obex_chuck(y, S(k.key));
+        EXPECT_EQ(obex_rare_of(ys, 0), nullptr);
+        ASSERT_EQ(object_obex_storeflags(y, S(k.key), value, ELEMENT_PLAIN), 0);
+        EXPECT_NE(obex_rare_of(ys, 0), nullptr);
+        EXPECT_EQ(object_obex_lookup(y, S(k.key), &out), 0);
+        EXPECT_EQ(out, value);
+        in_table = nullptr;
+        EXPECT_EQ(hashtab_lookup(&ys->table, S(k.key), &in_table) == RUV_ERR_NONE, k.in_table);
+        EXPECT_EQ(object_obex_chuck(y, S(k.key)), 0);
+        EXPECT_EQ(object_obex_lookup(y, S(k.key), &out), 0);
+        EXPECT_EQ(out, nullptr);
+        object_free(y);
+    }
 
     EXPECT_EQ(object_obex_needsqueuepurge_set(x, 1), 0);
     EXPECT_EQ(object_obex_needsconsolepurge_set(x, 1), 0);
@@ -532,7 +563,7 @@ TEST(ObjectNotify, SelfThenClientsThenTheBox)
     reg_object entry = {};
     entry.clients = hashtab_new(13);
     hashtab_storeflags(entry.clients, reinterpret_cast<symbol *>(client), client, ELEMENT_PLAIN);
-    st->rec.regentry = &entry;
+    obex_rare_of(st, 1)->regentry = &entry;
     st->rec.flags |= OBEX_FLAG_SELFNOTIFY | OBEX_FLAG_HASCLIENTS;
     object_obex_store(x, S("#B"), &box->ob);
     object_obex_enforce(box)->rec.flags |= OBEX_FLAG_SELFNOTIFY;
@@ -552,7 +583,7 @@ TEST(ObjectNotify, SelfThenClientsThenTheBox)
     Listener lone = {};
     EXPECT_EQ(object_notify(&lone, S("x"), nullptr), RUV_ERR_GENERIC);
 
-    st->rec.regentry = nullptr;
+    obex_rare_of(st, 0)->regentry = nullptr;
     st->rec.flags = 0;
     object_free(entry.clients);
     object_free(x);

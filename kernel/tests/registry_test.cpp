@@ -41,6 +41,14 @@ std::string fresh(const char *base)
     return std::string("registry_test_") + base + "_" + std::to_string(++n);
 }
 
+// Registered objects a client is attached to, read from its store's record.
+long servers_of(void *client)
+{
+    obex_store *st = object_obex_get(client);
+    obex_rare *rare = st ? obex_rare_of(st, 0) : nullptr;
+    return rare ? rare->servercount : 0;
+}
+
 std::string ptr(const void *p)
 {
     char b[64];
@@ -405,13 +413,13 @@ TEST_F(Registry, AttachReachesOnlyRegisteredObjectsAndDetachStopsTheNotification
     EXPECT_EQ(object_detach(ns, S("foo"), client), -1);  // no clients yet
     EXPECT_EQ(object_attach(ns, S("foo"), client), x);
     EXPECT_NE(object_obex_flags_get(x) & OBEX_FLAG_HASCLIENTS, 0);
-    EXPECT_EQ(object_obex_get(client)->rec.servercount, 1);
+    EXPECT_EQ(servers_of(client), 1);
     object_notify(x, S("changed"), nullptr);
     EXPECT_EQ(g_log, std::vector<std::string>{"client changed foo x"});
 
     EXPECT_EQ(object_detach(ns, S("foo"), client), 0);
     EXPECT_EQ(object_obex_flags_get(x) & OBEX_FLAG_HASCLIENTS, 0);
-    EXPECT_EQ(object_obex_get(client)->rec.servercount, 0);
+    EXPECT_EQ(servers_of(client), 0);
     g_log.clear();
     object_notify(x, S("changed"), nullptr);
     EXPECT_TRUE(g_log.empty());
@@ -449,10 +457,11 @@ TEST_F(Registry, ServersOfAClientGoFromOneToAListAndBack)
     ASSERT_EQ(object_register(ns, S("s1"), s1), s1);
     ASSERT_EQ(object_register(ns, S("s2"), s2), s2);
     ASSERT_EQ(object_register(ns, S("s3"), s3), s3);
-    obex_record *r = nullptr;
+    obex_rare *r = nullptr;
 
     object_attach(ns, S("s1"), client);
-    r = &object_obex_get(client)->rec;
+    r = obex_rare_of(object_obex_get(client), 0);
+    ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->servercount, 1);
     EXPECT_EQ(r->servers, s1);
     object_attach(ns, S("s2"), client);
@@ -599,8 +608,8 @@ TEST_F(Registry, FreeingTellsClientsWillfreeThenFreeAndForgetsTheName)
     EXPECT_EQ(std::multiset<std::string>(g_log.begin() + 4, g_log.end()),
               (std::multiset<std::string>{"c1 free doomed x", "c2 free doomed x"}));
     EXPECT_EQ(object_findregistered(ns, S("doomed")), nullptr);
-    EXPECT_EQ(object_obex_get(c1)->rec.servercount, 0);
-    EXPECT_EQ(object_obex_get(c2)->rec.servercount, 0);
+    EXPECT_EQ(servers_of(c1), 0);
+    EXPECT_EQ(servers_of(c2), 0);
 
     // The name is free for anyone now.
     Thing *y = make("y", class_b());
@@ -652,7 +661,7 @@ TEST_F(Registry, ReducedHeaderObjectsLeaveTheRegistryWhenFreed)
         }
         EXPECT_EQ(object_findregistered(ns, S("tiny")), nullptr);
         EXPECT_EQ(g_log, std::vector<std::string>{"client free tiny small"});
-        EXPECT_EQ(object_obex_get(client)->rec.servercount, 0);
+        EXPECT_EQ(servers_of(client), 0);
         Thing *y = make("y");
         EXPECT_EQ(object_register(ns, S("tiny"), y), y);  // the name is free again
         object_free(y);
@@ -808,7 +817,7 @@ TEST_F(Registry, ClientsAttachAndDetachFromSeveralThreadsAtOnce)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(hashtab_getsize(e->clients), kThreads * kPerThread / 2);
     for (auto &list : clients)
-        for (int i = 0; i < kPerThread; i++) EXPECT_EQ(object_obex_get(list[i])->rec.servercount, i % 2);
+        for (int i = 0; i < kPerThread; i++) EXPECT_EQ(servers_of(list[i]), i % 2);
 
     g_notifications = 0;
     object_notify(x, S("threaded"), nullptr);
@@ -839,7 +848,7 @@ TEST_F(Registry, ClientsAttachAndDetachFromSeveralThreadsAtOnce)
     object_free(x);
     for (auto &list : clients)
         for (Thing *c : list) {
-            EXPECT_EQ(object_obex_get(c)->rec.servercount, 0);
+            EXPECT_EQ(servers_of(c), 0);
             object_free(c);
         }
 }

@@ -38,26 +38,35 @@ typedef struct _reg_object {
     hashtab *clients;  // null until the first attach
 } reg_object;
 
-// Private record of an extension store, zero-filled when the store is made.
-typedef struct _obex_record {
-    int64_t flags;          // OBEX_FLAG_*
+// State of an extension store that few objects ever have: registration (where the
+// object is registered, its registry entry, the servers it is attached to), its own
+// attributes and the "time" and "#S" slots. Made, zero-filled, on first use and freed
+// with the store, so that the record every object carries stays small.
+typedef struct _obex_rare {
     symbol *reg_namespace;  // where the object is registered
     symbol *reg_name;
-    method notify;            // cached "notify" method; OBEX_NOTIFY_UNKNOWN, or 0 for none
-    object *slot_attributes;  // fast slots: "attributes", "#P", "#B", "time", "#S"
-    object *slot_patcher;
-    object *slot_box;
+    reg_object *regentry;     // the registry entry, with the clients table
+    void *servers;            // the one server, or a linklist of them when two or more
+    long servercount;         // registered objects this object is attached to
+    object *slot_attributes;  // fast slots: "attributes", "time", "#S"
     object *slot_time;
     object *slot_scheduler;
-    int32_t retain;        // owners; 1 when made, changed only atomically
-    long servercount;      // registered objects this object is attached to
-    void *servers;         // the one server, or a linklist of them when two or more
-    reg_object *regentry;  // the registry entry, with the clients table
+} obex_rare;
+
+// Private record of an extension store, zero-filled when the store is made. Reached
+// only through the object_obex_* functions and the kernel's own registry.
+typedef struct _obex_record {
+    int64_t flags;         // OBEX_FLAG_*
+    method notify;         // cached "notify" method; OBEX_NOTIFY_UNKNOWN, or 0 for none
+    object *slot_patcher;  // fast slots: "#P", "#B"
+    object *slot_box;
     // "inheritab", the style inheritance record that nearly every box has: kept here
     // rather than in the table, where it cost a slot list and an entry per box. Owned
     // as a table value would be, by the flags it was stored with.
     object *slot_inheritab;
-    long inheritab_flags;
+    int32_t retain;           // owners; 1 when made, changed only atomically
+    int32_t inheritab_flags;  // ELEMENT_* flags, which fit in 32 bits
+    obex_rare *rare;          // null until first needed (obex_rare_of)
 } obex_record;
 
 // An extension store: a hash table (7 slots) of named extras followed by its record.
@@ -178,7 +187,10 @@ RUV_API hashtab *obex_registry_namespaces(void);
 RUV_API hashtab *obex_registry_pointermap(void);
 
 // Kernel-internal pieces shared by the object layer's files.
-obex_store *obex_store_new(void);                           // a store with a fresh record, or null
+obex_store *obex_store_new(void);  // a store with a fresh record, or null
+// The rarely used part of a store's record; with make, made on first use (null only
+// when memory runs out), else null while the store has none. Safe from any thread.
+RUV_API obex_rare *obex_rare_of(obex_store *st, long make);
 long obex_release_canfree(object *x);                       // one owner fewer; 1 when x may be freed now
 long obex_unregister_onfree(object *x);                     // -1 when x must live on
 void obex_store_release(object *x);                         // frees x's store and clears its place
