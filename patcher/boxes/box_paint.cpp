@@ -163,9 +163,89 @@ public:
         return true;
     }
 
+    // One port to draw: its corner, side and shapes.
+    struct Port {
+        double x, y;
+        bool outlet;
+        int count;
+        PortShape shapes[2];
+    };
+    // Draws every port of a box from one picture of them all, made on the second draw
+    // of the same ports the same way; false (nothing drawn) when the context cannot take
+    // one, the picture would be large, or these ports were not yet drawn this way. Each
+    // picture copied costs about what a few hundred pixels do, so a small box's ports
+    // copied at once cost a fraction of their copies one by one.
+    bool drawAll(t_jgraphics *g, const Port *ports, int count)
+    {
+        if (count < 2 || count > kMostGroupPorts) return false;
+        juce::AffineTransform t;
+        if (!usable(g, t)) return false;
+        float px = static_cast<float>(ports[0].x), py = static_cast<float>(ports[0].y);
+        t.transformPoint(px, py);
+        if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e6f || std::fabs(py) > 1e6f)
+            return false;
+        const float ix = std::floor(px), iy = std::floor(py);
+        GroupPort placed[kMostGroupPorts];
+        for (int k = 0; k < count; ++k) {
+            const Port &port = ports[k];
+            if (port.count < 1 || port.count > kMostShapes) return false;
+            placed[k] = {port.x - ports[0].x, port.y - ports[0].y, port.outlet, port.count, {}};
+            for (int n = 0; n < port.count; ++n) {
+                const PortShape &sh = port.shapes[n];
+                jgraphics_set_source_jrgba(g, &sh.colour);
+                placed[k].shapes[n] = {sh.dx, sh.dy, sh.size, sh.full, g->state->color.getARGB()};
+            }
+        }
+        const float fx = px - ix, fy = py - iy;
+        auto found = std::find_if(groups_.begin(), groups_.end(), [&](const Group &o) {
+            return o.sx == t.mat00 && o.sy == t.mat11 && o.fx == fx && o.fy == fy &&
+                   std::equal(o.ports.begin(), o.ports.end(), placed, placed + count);
+        });
+        if (found == groups_.end()) {
+            if (groups_.size() >= kMostPictures) groups_.erase(groups_.begin());
+            groups_.push_back({t.mat00, t.mat11, fx, fy, {placed, placed + count}, {}, 0, 0, false});
+            return false;
+        }
+        if (found->direct) return false;
+        if (found->image.isNull() && !makeGroup(*found)) {
+            found->direct = true;
+            return false;
+        }
+        blit(g, found->image, static_cast<int>(ix) + found->x, static_cast<int>(iy) + found->y);
+        return true;
+    }
+
 private:
     static constexpr int kMostShapes = 2;
     static constexpr size_t kMostPictures = 64;
+    static constexpr int kMostGroupPorts = 32;
+    // Past this many pixels copying a group's picture costs more than copying its ports.
+    static constexpr int kMostGroupPixels = 4096;
+
+    // Whether the context can take a picture, and its transform.
+    static bool usable(t_jgraphics *g, juce::AffineTransform &t)
+    {
+        t_jgraphics_state *s = g->state;
+        juce::Graphics *toolkit = s->surface ? s->surface->graphics : nullptr;
+        if (!toolkit || !g->path.isEmpty()) return false;
+        static const double plain[8] = {1, 0, 1, 0, 1, 0, 1, 0};
+        if (!std::equal(std::begin(plain), std::end(plain), s->color_transform)) return false;
+        t = s->user_matrix.followedBy(s->device_transform);
+        if (t.mat01 != 0 || t.mat10 != 0 || !(t.mat00 > 0) || !(t.mat11 > 0)) return false;
+        return toolkit->getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    }
+
+    static void blit(t_jgraphics *g, const juce::Image &image, int x, int y)
+    {
+        t_jgraphics_state *s = g->state;
+        juce::Graphics *toolkit = s->surface->graphics;
+        toolkit->setColour(juce::Colours::black);
+        toolkit->drawImageAt(image, x, y);
+        // The toolkit's fill is the context's source again, as after a fill of its own.
+        if (s->source)
+            toolkit->setFillType(
+                s->source->getFillType(s->source_matrix.followedBy(s->device_transform), 1.0));
+    }
     struct Shape {
         double dx, dy, size;
         bool full;
@@ -194,6 +274,27 @@ private:
         Key key;
         juce::Image image;
         int x, y;  // the image's corner from the pixel holding the port's corner
+    };
+    // A port of a group, placed from the first port's corner.
+    struct GroupPort {
+        double dx, dy;
+        bool outlet;
+        int count;
+        Shape shapes[kMostShapes];
+        bool operator==(const GroupPort &o) const
+        {
+            if (dx != o.dx || dy != o.dy || outlet != o.outlet || count != o.count) return false;
+            for (int k = 0; k < count; ++k)
+                if (!(shapes[k] == o.shapes[k])) return false;
+            return true;
+        }
+    };
+    struct Group {
+        float sx, sy, fx, fy;  // the scale, and where the first port's corner falls in its pixel
+        std::vector<GroupPort> ports;
+        juce::Image image;
+        int x, y;  // the image's corner from the pixel holding the first port's corner
+        bool direct;
     };
 
     const Picture *find(const Key &key) const
@@ -237,7 +338,47 @@ private:
         return &pictures_.back();
     }
 
+    bool makeGroup(Group &group)
+    {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool first = true;
+        for (const GroupPort &port : group.ports)
+            for (int k = 0; k < port.count; ++k) {
+                const Shape &sh = port.shapes[k];
+                const double x = port.dx + sh.dx, y = port.dy + sh.dy;
+                left = first ? x : std::min(left, x);
+                top = first ? y : std::min(top, y);
+                right = first ? x + sh.size : std::max(right, x + sh.size);
+                bottom = first ? y + sh.size : std::max(bottom, y + sh.size);
+                first = false;
+            }
+        const int x0 = static_cast<int>(std::floor(group.fx + left * group.sx)) - 1;
+        const int y0 = static_cast<int>(std::floor(group.fy + top * group.sy)) - 1;
+        const int x1 = static_cast<int>(std::ceil(group.fx + right * group.sx)) + 1;
+        const int y1 = static_cast<int>(std::ceil(group.fy + bottom * group.sy)) + 1;
+        if (static_cast<long>(x1 - x0) * (y1 - y0) > kMostGroupPixels) return false;
+        t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, x1 - x0, y1 - y0);
+        if (!surface) return false;
+        if (t_jgraphics *pg = jgraphics_create(surface)) {
+            jgraphics_translate(pg, group.fx - x0, group.fy - y0);
+            jgraphics_scale(pg, group.sx, group.sy);
+            for (const GroupPort &port : group.ports)
+                for (int k = 0; k < port.count; ++k) {
+                    const Shape &sh = port.shapes[k];
+                    const jrgba colour = jrgba_from_juce_color(juce::Colour(sh.argb));
+                    fill_shape(pg, colour, port.dx + sh.dx, port.dy + sh.dy, sh.size, sh.full, port.outlet);
+                }
+            jgraphics_destroy(pg);
+        }
+        group.image = surface->image;
+        group.x = x0;
+        group.y = y0;
+        jgraphics_surface_destroy(surface);
+        return true;
+    }
+
     std::vector<Picture> pictures_;
+    std::vector<Group> groups_;
 };
 
 PortPictures &port_pictures()
@@ -248,12 +389,44 @@ PortPictures &port_pictures()
 
 // Fills the shapes of the port at (x, y) in order: from a picture when the context
 // allows, else one by one.
-void fill_port(t_jgraphics *g, double x, double y, bool outlet, std::initializer_list<PortShape> shapes)
+void fill_port(t_jgraphics *g, double x, double y, bool outlet, const PortShape *shapes, int count)
 {
-    if (port_pictures().draw(g, x, y, outlet, shapes.begin(), static_cast<int>(shapes.size()))) return;
-    for (const PortShape &sh : shapes)
-        fill_shape(g, sh.colour, x + sh.dx, y + sh.dy, sh.size, sh.full, outlet);
+    if (port_pictures().draw(g, x, y, outlet, shapes, count)) return;
+    for (int k = 0; k < count; ++k)
+        fill_shape(g, shapes[k].colour, x + shapes[k].dx, y + shapes[k].dy, shapes[k].size, shapes[k].full,
+                   outlet);
 }
+
+// The ports of a box, drawn together when they can be, else one by one in order.
+class PortList {
+public:
+    void add(double x, double y, bool outlet, std::initializer_list<PortShape> shapes)
+    {
+        PortPictures::Port p{x, y, outlet, 0, {}};
+        for (const PortShape &sh : shapes)
+            if (p.count < 2) p.shapes[p.count++] = sh;
+        if (count_ == kInline) more_.assign(inline_, inline_ + kInline);
+        if (count_ >= kInline)
+            more_.push_back(p);
+        else
+            inline_[count_] = p;
+        ++count_;
+    }
+    void fill(t_jgraphics *g) const
+    {
+        const PortPictures::Port *ports = count_ > kInline ? more_.data() : inline_;
+        if (port_pictures().drawAll(g, ports, count_)) return;
+        for (int k = 0; k < count_; ++k)
+            fill_port(g, ports[k].x, ports[k].y, ports[k].outlet, ports[k].shapes, ports[k].count);
+    }
+
+private:
+    // Most boxes have a few ports: those need no allocation.
+    static constexpr int kInline = 16;
+    PortPictures::Port inline_[kInline];
+    std::vector<PortPictures::Port> more_;
+    int count_ = 0;
+};
 
 }  // namespace
 
@@ -472,6 +645,7 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
         const jrgba cool = named("patcher_cool_inlet", {0.4, 0.6, 0.8, 1}, &cool_hi);
         const jrgba out = named("patcher_outlet", {0.4, 0.6, 0.8, 1}, &out_hi);
         const double zoom = getZoomController().getZoomFactor();
+        PortList ports;
         for (int outlet = 0; outlet < 2; ++outlet) {
             const long count = outlet ? jbox_numoutlets(b) : jbox_numinlets(b);
             for (long i = 0; i < count; ++i) {
@@ -491,19 +665,19 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
                 const bool shape_full = full || anyhilite;
                 if ((outlet ? hilitedOutlet_ : hilitedInlet_) == i) {
                     if (zoom <= 1.5)
-                        fill_port(g, x, y, outlet, {{-2, -1.5, 11, true, hi}, {0, 0.5, 7, true, ring}});
+                        ports.add(x, y, outlet, {{-2, -1.5, 11, true, hi}, {0, 0.5, 7, true, ring}});
                     else
-                        fill_port(g, x, y, outlet, {{0, 0.5, 7, true, hi}, {1, 1.5, 5, true, ring}});
+                        ports.add(x, y, outlet, {{0, 0.5, 7, true, hi}, {1, 1.5, 5, true, ring}});
                 } else if (jbox_io_isconnected(b, i, outlet)) {
-                    fill_port(g, x, y, outlet,
-                              {{0, 0.5, 7, shape_full, colour}, {1, 1.5, 5, shape_full, ring}});
+                    ports.add(x, y, outlet, {{0, 0.5, 7, shape_full, colour}, {1, 1.5, 5, shape_full, ring}});
                 } else if (unconnected) {
-                    fill_port(
-                        g, x, y, outlet,
+                    ports.add(
+                        x, y, outlet,
                         {{0, 0.5, 7, shape_full, full || anyhilite || b->drawiolocked ? loose : contrast}});
                 }
             }
         }
+        ports.fill(g);
     }
     if (!presentation && !locked && !selected && b->presentation) {
         const jrgba frame = named("presentation_frame", {0.9, 0.7, 0.3, 1});

@@ -230,13 +230,15 @@ TEST_F(GuiBoxPaint, PortsCopiedFromPicturesMatchPortsFilledOneByOne)
                 jgraphics_destroy(ctx);
                 return image;
             };
-            const juce::Image pictures = paint(false), filled = paint(true);
+            // Drawn again the same way, the ports come from one picture of them all.
+            const juce::Image pictures = paint(false), together = paint(false), filled = paint(true);
             int inked = 0;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     if (filled.getPixelAt(x, y) != juce::Colours::white) ++inked;
             EXPECT_GT(inked, 0) << "the ports show";
             EXPECT_TRUE(alike(pictures, filled));
+            EXPECT_TRUE(alike(together, filled));
         }
     object_free(view);
     object_free(p);
