@@ -7,7 +7,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -118,6 +120,18 @@ void path_setvolumehandler(const path_volumehandler *handler)
 }
 
 namespace ruv::paths {
+
+std::string temporary_name(const char *name)
+{
+    static std::atomic<long> saves{0};
+    const std::string whole = name ? name : "";
+    // Beside the file: a name with folders in it keeps them.
+    const size_t cut = whole.rfind('/') == std::string::npos ? 0 : whole.rfind('/') + 1;
+    char own[MAX_FILENAME_CHARS];
+    std::snprintf(own, sizeof own, ".%.400s.%ld-%ld.saving", whole.c_str() + cut, static_cast<long>(getpid()),
+                  ++saves);
+    return whole.substr(0, cut) + own;
+}
 
 path_volumehandler volume_handler()
 {

@@ -106,6 +106,12 @@ path_volumehandler volume_handler();
 // Records a temporary copy for removal at shutdown.
 void note_temporary(const std::string &full);
 
+// A name for the temporary file a save writes beside `name` before it takes the old
+// file's place: hidden, and private to this process and this save, so that two saves
+// of one file (two programs sharing a settings folder) never write or rename each
+// other's temporary file.
+std::string temporary_name(const char *name);
+
 }  // namespace ruv::paths
 
 namespace ruv::paths {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/paths/path_internal.h"
 #include "kernel/prefs/prefs_internal.h"
 #include "ruv/dictionary.h"
 #include "ruv/json.h"
@@ -166,7 +167,7 @@ ReadResult read_json(const char *name, short path, dictionary **d, const char *w
 
 short write_text(const char *name, short path, long type, const std::string &text)
 {
-    std::string tmp = std::string(name) + ".tmp";
+    const std::string tmp = ruv::paths::temporary_name(name);
     sysfile *f = nullptr;
     if (path_createsysfile(tmp.c_str(), path, type, &f) != 0 || !f) {
         error("%s: error %ld writing file", name, g_ruv_file_error);

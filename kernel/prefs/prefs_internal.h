@@ -36,8 +36,8 @@ ReadResult read_messages(const char *name, short path);
 // "<what>: <name> could not be read: kept as <new name>, defaults used". 0 when renamed.
 short keep_aside(const char *name, short path, const char *what);
 
-// Writes the text into "<name>.tmp" of the folder and renames it over `name`.
-// 0, or non-zero when the old file was left as it was.
+// Writes the text into a temporary file of its own beside `name` and renames it over
+// `name`. 0, or non-zero when the old file was left as it was.
 short write_text(const char *name, short path, long type, const std::string &text);
 
 // True on the main thread (or before the threads exist).

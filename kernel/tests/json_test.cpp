@@ -660,7 +660,11 @@ TEST_F(JsonFiles, WrittenFileReadsBack)
     const std::string expected = write_dict(d);
     EXPECT_EQ(read_raw("doc.json"), expected) << "the file holds the writer's text, line feeds and all";
     EXPECT_EQ(path_getfiletypecode("doc.json", path_), static_cast<long>(FILETYPE_JSON));
-    EXPECT_FALSE(std::filesystem::exists(root_ / "doc.json.tmp")) << "the file beside it is gone";
+    for (const auto &e : std::filesystem::directory_iterator(root_)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "doc.json" || name.find("doc.json") == std::string::npos)
+            << name << ": the file beside it is gone";
+    }
     // Writing again replaces the file.
     dictionary_appendlong(d, gensym("extra"), 1);
     ASSERT_EQ(dictionary_write(d, "doc.json", path_), 0);

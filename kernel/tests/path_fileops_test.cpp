@@ -1,6 +1,7 @@
 // Tests of file operations by path id: copying, moving, renaming, deleting folders,
-// merging, temporary copies, file information and dates, and the refusals that keep
-// writes and deletions off symbolic links and inside their folder.
+// merging, temporary copies, file information and dates, the refusals that keep
+// writes and deletions off symbolic links and inside their folder, and saves of one
+// file at once that never take each other's temporary file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,12 +12,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "ruv/atom.h"
+#include "ruv/dictionary.h"
+#include "ruv/json.h"
+#include "ruv/object.h"
 #include "ruv/path.h"
+#include "ruv/prefs.h"
+#include "ruv/symbol.h"
 #include "ruv/sysfile.h"
 #include "test_files.h"
 
@@ -144,6 +153,61 @@ TEST_F(FileOps, FailedReplaceLeavesTheOldFile)
     EXPECT_EQ(path_overwritefile("song.ruvpat.tmp", a_, "song.ruvpat", FILETYPE_JSON), 0);
     EXPECT_EQ(read_file(root_ / "a" / "song.ruvpat"), "new");
     EXPECT_FALSE(fs::exists(root_ / "a" / "song.ruvpat.tmp"));
+}
+
+// Two programs sharing a settings folder save the same file at the same moments (two
+// threads stand in for them here): every save succeeds, the file holds one whole
+// version and no temporary file is left beside it.
+TEST_F(FileOps, SavesOfOneFileAtOnceNeverTakeEachOthersTemporaryFile)
+{
+    struct Writer {
+        const char *file;
+        std::function<long(short, int)> save;  // folder, which of two versions
+    };
+    const std::vector<Writer> writers = {
+        {"shared.json",
+         [](short folder, int version) {
+             dictionary *d = dictionary_new();
+             dictionary_appendlong(d, gensym("version"), version);
+             const long err = dictionary_write(d, "shared.json", folder);
+             object_free(d);
+             return err;
+         }},
+        {"shared.txt",
+         [](short folder, int version) {
+             textpreferences *t = textpreferences_open();
+             atom words[2];
+             atom_setsym(words, gensym("version"));
+             atom_setlong(words + 1, version);
+             textpreferences_addatoms(t, 2, words);
+             return static_cast<long>(textpreferences_close(t, "shared.txt", folder));
+         }},
+    };
+    for (const Writer &w : writers) {
+        std::vector<std::string> versions;
+        for (int version = 0; version < 2; ++version) {
+            ASSERT_EQ(w.save(a_, version), 0) << w.file;
+            versions.push_back(read_file(root_ / "a" / w.file));
+        }
+        ConsoleCapture cap;
+        std::vector<long> failures(2, 0);
+        std::vector<std::thread> savers;
+        for (int version = 0; version < 2; ++version)
+            savers.emplace_back([&, version] {
+                for (int i = 0; i < 150; ++i)
+                    if (w.save(a_, version) != 0) ++failures[version];
+            });
+        for (std::thread &t : savers) t.join();
+        EXPECT_EQ(failures, std::vector<long>(2, 0)) << w.file;
+        EXPECT_EQ(cap.texts(), std::vector<std::string>{}) << w.file;
+        const std::string last = read_file(root_ / "a" / w.file);
+        EXPECT_TRUE(last == versions[0] || last == versions[1]) << w.file << ": " << last;
+        std::vector<std::string> left;
+        for (const auto &e : fs::directory_iterator(root_ / "a"))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{w.file}) << w.file;
+        fs::remove(root_ / "a" / w.file);
+    }
 }
 
 TEST_F(FileOps, TemporaryCopiesKeepTheSuffixAndGoAtShutdown)

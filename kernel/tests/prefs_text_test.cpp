@@ -120,7 +120,12 @@ TEST_F(TextPreferences, ClosingReplacesTheOldFileWhole)
         ASSERT_EQ(textpreferences_close(buf, "prefstest_replace.txt", 0), 0);
     }
     EXPECT_EQ(read_file(settings_folder() / "prefstest_replace.txt"), "prefstest_target value 2;\n");
-    EXPECT_FALSE(fs::exists(settings_folder() / "prefstest_replace.txt.tmp"));
+    for (const auto &e : fs::directory_iterator(settings_folder())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name == "prefstest_replace.txt" ||
+                    name.find("prefstest_replace.txt") == std::string::npos)
+            << name << ": no temporary file is left beside it";
+    }
     textpreferences_read("prefstest_replace.txt", 0, 0);
     EXPECT_EQ(g_received, std::vector<std::string>{"value 2"});
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/paths/path_internal.h"
 #include "ruv/atom.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
@@ -76,7 +77,7 @@ long dictionary_write(dictionary *d, const char *filename, short path)
     }
     // The text goes to a file beside the target first, which then replaces it: a write
     // that fails half-way leaves the old file as it was.
-    const std::string temporary = std::string(filename) + ".tmp";
+    const std::string temporary = ruv::paths::temporary_name(filename);
     sysfile *f = nullptr;
     const short created = path_createsysfile(temporary.c_str(), path, FILETYPE_JSON, &f);
     if (created != 0 || !f) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/paths/path_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -88,22 +89,13 @@ void send_savebangs(jpatcher *x)
         if (!object_isnogood(o) && zgetfn(o, savebang)) object_method(o, savebang);
 }
 
-// A private name beside the document, unique to this process and save.
-std::string temporary_name(const char *name)
-{
-    static long counter = 0;
-    char text[MAX_FILENAME_CHARS];
-    std::snprintf(text, sizeof text, ".%.400s.%ld-%ld.saving", name, static_cast<long>(getpid()), ++counter);
-    return text;
-}
-
 // Writes the text into a new temporary file of the folder and renames it over the
 // document. 0, or the error number of the step that failed (the temporary file is
 // then gone and the document as it was).
 long write_atomically(const char *name, short path, long type, const char *text, long length)
 {
     if (length > JSON_FILE_MAXSIZE) return EFBIG;
-    const std::string temporary = temporary_name(name);
+    const std::string temporary = ruv::paths::temporary_name(name);
     sysfile *f = nullptr;
     if (short err = path_createsysfile(temporary.c_str(), path, type, &f); err != 0 || !f)
         return err ? err : -1;

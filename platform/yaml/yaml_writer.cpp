@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/paths/path_internal.h"
 #include "platform/yaml/yaml_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -203,7 +204,7 @@ long write_file(dictionary *d, const char *filename, short path)
             return -1;
         }
     }
-    const std::string temporary = std::string(filename) + ".tmp";
+    const std::string temporary = ruv::paths::temporary_name(filename);
     sysfile *f = nullptr;
     short created = path_createsysfile(temporary.c_str(), path, kFiletypeYaml, &f);
     if (created != 0 || !f) {
