@@ -434,8 +434,9 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
                                       gensym("disabled")};
         atom_long known = 0;
         for (symbol *key : own) known += dictionary_hasentry(d, key) ? 1 : 0;
-        if (dictionary_getentrycount(d) > known && (x->kept = dictionary_clone(d)))
-            for (symbol *key : own) dictionary_deleteentry(x->kept, key);
+        jpatchline_cache *k = dictionary_getentrycount(d) > known ? jpatchline_cacheblock(x) : nullptr;
+        if (k && (k->kept = dictionary_clone(d)))
+            for (symbol *key : own) dictionary_deleteentry(k->kept, key);
     }
     jpatchline_initpaintmethod(x);
     jpatcher_linkline(p, reinterpret_cast<object *>(x));
@@ -450,8 +451,8 @@ void jpatchline_free(jpatchline *x)
 {
     jpatchline_cancelanimations(reinterpret_cast<object *>(x));
     if (x->connected) unplug(x);
-    if (x->kept) object_free(x->kept);
-    x->kept = nullptr;
+    if (x->cache && x->cache->kept) object_free(x->cache->kept);
+    if (x->cache) x->cache->kept = nullptr;
     if (x->patcher && jpatcher_valid(x->patcher)) {
         jpatcher_linenotify(x->patcher, reinterpret_cast<object *>(x), jp_syms().free);
         jpatcher_unlinkline(x->patcher, reinterpret_cast<object *>(x));
@@ -486,12 +487,13 @@ void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
         for (long k = 0; k < n; ++k) atom_setfloat(&v[static_cast<size_t>(k)], x->points->xy[k]);
         dictionary_appendatoms(d, gensym("midpoints"), n, v.data());
     }
-    if (x->kept) {
+    dictionary *kept = jpatchline_cachevalues(x).kept;
+    if (kept) {
         // A monitor's keys stay where the saved form has them, before "disabled".
         for (const char *key : {"watchpoint_id", "watchpoint_flags"}) {
             long ac = 0;
             atom *av = nullptr;
-            if (dictionary_getatoms(x->kept, gensym(key), &ac, &av) == RUV_ERR_NONE)
+            if (dictionary_getatoms(kept, gensym(key), &ac, &av) == RUV_ERR_NONE)
                 dictionary_appendatoms(d, gensym(key), ac, av);
         }
     }
@@ -500,7 +502,7 @@ void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
         const long order = outlet_getorder(x->o, x->i);
         if (order >= 0) dictionary_appendlong(d, gensym("order"), order);
     }
-    if (x->kept) dictionary_copyunique(d, x->kept);
+    if (kept) dictionary_copyunique(d, kept);
 }
 
 ruv_err set_hidden(jpatchline *x, void *, long ac, atom *av)

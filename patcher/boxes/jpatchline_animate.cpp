@@ -136,12 +136,12 @@ ruv_err set_curved(object *, object *, long ac, atom *av)
 // The patcher animator's call: the record is the cord's own, or the task is stale.
 void line_animate(jpatchline *x, jpatchline_animation *record, long done, double progress)
 {
-    if (!record || record != x->animation) return;
+    if (!record || record != jpatchline_cachevalues(x).animation) return;
     record->progress = progress;
     if (done) {
         const bool retract = record->retract != 0;
         delete record;
-        x->animation = nullptr;
+        x->cache->animation = nullptr;
         if (retract) {
             object_free(x);
             return;
@@ -167,7 +167,7 @@ jpatchline_motion jpatchline_motion_of(jpatchline *x)
     if (jpatchline_curveanimator_running(&progress)) {
         m.bend = progress;
         m.curved = true;
-    } else if (const jpatchline_animation *a = x->animation) {
+    } else if (const jpatchline_animation *a = jpatchline_cachevalues(x).animation) {
         m.curved = true;
         if (a->retract) {
             m.reveal = a->progress;
@@ -188,16 +188,18 @@ jpatchline_animation *jpatchline_wiggle_record(jpatchline *x, long ms)
 {
     jpatcheranimator *a = jpatcheranimator_get(x->patcher);
     if (!a) return nullptr;
-    if (x->animation) {
+    jpatchline_cache *k = jpatchline_cacheblock(x);
+    if (!k) return nullptr;
+    if (k->animation) {
         jpatcheranimator_canceltasks(a, reinterpret_cast<object *>(x));
-        delete x->animation;
-        x->animation = nullptr;
+        delete k->animation;
+        k->animation = nullptr;
     }
     auto *record = new jpatchline_animation{};
-    x->animation = record;
+    k->animation = record;
     if (jpatcheranimator_addtask(a, reinterpret_cast<object *>(x), record, static_cast<double>(ms))) {
         delete record;
-        x->animation = nullptr;
+        k->animation = nullptr;
         return nullptr;
     }
     return record;
@@ -257,11 +259,11 @@ void jpatchline_animateconnection(jpatchline *x, long ms, int completed, double 
 void jpatchline_cancelanimations(object *l)
 {
     jpatchline *x = jpatchline_cast(l);
-    if (!x || !x->animation) return;
+    if (!x || !jpatchline_cachevalues(x).animation) return;
     if (jpatcher_valid(x->patcher) && x->patcher->animator)
         jpatcheranimator_canceltasks(x->patcher->animator, l);
-    delete x->animation;
-    x->animation = nullptr;
+    delete x->cache->animation;
+    x->cache->animation = nullptr;
 }
 
 void jpatchline_animate_addtoclass(ruvclass *c)

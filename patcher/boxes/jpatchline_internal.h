@@ -58,6 +58,10 @@ struct jpatchline_cache {
     char pulsating = 0;
     char probephase = 0;
     char probing = 0;
+    jpatchline_animation *animation = nullptr;  // owned while it runs
+    // The saved keys this cord does not hold itself (its monitor and the like),
+    // written back unchanged so that a document loses nothing.
+    dictionary *kept = nullptr;
 };
 
 struct _jpatchline {
@@ -86,10 +90,6 @@ struct _jpatchline {
     // Set once the patcher lists the cord: a cord being made is plugged in and given
     // its look before that, and its views hear of it by "newobject", not by changes.
     char listed;
-    jpatchline_animation *animation;
-    // The saved keys this cord does not hold itself (its monitor and the like),
-    // written back unchanged so that a document loses nothing.
-    dictionary *kept;
     // The cord's place in its patcher's table of cord bounds.
     int64_t hitslot;
 };

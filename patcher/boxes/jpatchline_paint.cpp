@@ -213,7 +213,7 @@ void line_paint(jpatchline *x, object *view, long highlight, long shadow)
 {
     t_jgraphics *g = patcherview_get_jgraphics(view);
     if (!g) return;
-    const bool animating = jpatchline_curveanimator_running(nullptr) || x->animation;
+    const bool animating = jpatchline_curveanimator_running(nullptr) || jpatchline_cachevalues(x).animation;
     const jpatchline_cache *k = x->cache;
     if (k && k->path &&
         (k->curveheightused != 0.3 || k->curvedused != (g_jpatchline_curved ? 1 : 0) || animating))

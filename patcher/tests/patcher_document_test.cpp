@@ -257,6 +257,34 @@ TEST_F(PatcherDocument, ADocumentReadsBackIntoTheSameBoxesAndWorkingCords)
     object_free(q);
 }
 
+// Keys of a cord entry that the cord does not hold itself (a monitor's, a newer
+// version's) are written back with it, the monitor's before "disabled".
+TEST_F(PatcherDocument, ACordWritesBackTheKeysItDoesNotHoldItself)
+{
+    dictionary *d = parse(R"({"patcher": {"boxes": [
+        {"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "tracker"}},
+        {"box": {"ruvclass": "testbox", "id": "obj-2", "inner": "tracker"}}],
+        "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0], "zz_later": "kept",
+        "disabled": 1, "watchpoint_flags": 2, "watchpoint_id": 7}},
+        {"patchline": {"source": ["obj-2", 0], "destination": ["obj-1", 0]}}]}})");
+    ASSERT_NE(d, nullptr);
+    jpatcher *p = patcher_from(d);
+    object_free(d);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(jpatcher_getlinecount(p), 2);
+    dictionary *outer = nullptr;
+    dictionary *written = write_patcher(p, &outer);
+    std::vector<dictionary *> lines = entries(written, "lines", "patchline");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(keys_of(lines[0]), (std::vector<std::string>{"source", "destination", "watchpoint_id",
+                                                           "watchpoint_flags", "disabled", "zz_later"}));
+    EXPECT_EQ(sym(lines[0], "zz_later"), "kept");
+    EXPECT_EQ(numbers(lines[0], "watchpoint_id"), std::vector<double>{7});
+    EXPECT_EQ(keys_of(lines[1]), (std::vector<std::string>{"source", "destination"}));
+    object_free(outer);
+    object_free(p);
+}
+
 TEST_F(PatcherDocument, BoxIdsAreUniqueAndPastedCordsJoinTheNewCopies)
 {
     jpatcher *p = new_patcher();
