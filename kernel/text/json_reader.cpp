@@ -450,11 +450,24 @@ private:
         int32_t len;   // of the symbol's own name
         uint32_t tag;  // bits of the text's hash: other keys of the set are passed over
     };
-    // Sets of four slots, one cache line each.
+    // Sets of four slots, one cache line each. A thread's cache starts with one page
+    // of sets, which the keys of a small document (a preference file) fill without
+    // touching more memory, and takes its full size once it has stored a page's worth
+    // of keys; the keys it held are met again soon enough.
     static constexpr size_t k_key_ways = 4;
     static constexpr size_t k_key_slots = 16384;
-    static KeySlot *key_cache();
-    KeySlot *keys_ = key_cache();
+    static constexpr size_t k_key_first_slots = 256;
+    struct KeyCache {
+        struct Free {
+            void operator()(KeySlot *p) const { std::free(p); }
+        };
+        std::unique_ptr<KeySlot[], Free> slots;
+        int set_bits = 0;   // the cache has 2^set_bits sets
+        size_t stored = 0;  // keys stored while small
+    };
+    static KeyCache &key_cache();
+    void grow_key_cache();
+    KeyCache &keys_ = key_cache();
 
     jsonreader *r_;
     const unsigned char *t_;
@@ -715,11 +728,16 @@ inline bool same_bytes(const char *a, const char *b, long len)
     return tail_word(a, len) == tail_word(b, len);
 }
 
-Parser::KeySlot *Parser::key_cache()
+Parser::KeyCache &Parser::key_cache()
 {
     // One per thread, made on its first parse and kept for the thread's life.
-    thread_local std::unique_ptr<KeySlot[]> cache{new (std::nothrow) KeySlot[k_key_slots]()};
-    return cache.get();
+    thread_local KeyCache cache = [] {
+        KeyCache c;
+        c.slots.reset(static_cast<KeySlot *>(std::calloc(k_key_first_slots, sizeof(KeySlot))));
+        if (c.slots) c.set_bits = std::countr_zero(k_key_first_slots / k_key_ways);
+        return c;
+    }();
+    return cache;
 }
 
 symbol *Parser::key_symbol(const char *tok, long len)
@@ -734,15 +752,17 @@ symbol *Parser::key_symbol(const char *tok, long len)
     h ^= h >> 32;
     // Names that the local-name context can change ("---" and more) always go to the
     // symbol table; so does everything when the cache could not be made.
-    const bool cacheable = keys_ && len < INT32_MAX && !(len >= 3 && tok[0] == '-' && tok[1] == '-' && tok[2] == '-');
+    const bool cacheable =
+        keys_.slots && len < INT32_MAX && !(len >= 3 && tok[0] == '-' && tok[1] == '-' && tok[2] == '-');
     // The set from the top bits of one more multiply: they depend on every bit of the
     // text (the low bits would miss the last bytes, where "key_1" and "key_2" differ).
     static_assert(k_key_slots % k_key_ways == 0 && std::has_single_bit(k_key_slots / k_key_ways));
+    static_assert(k_key_first_slots % k_key_ways == 0 && std::has_single_bit(k_key_first_slots / k_key_ways));
     const uint64_t mixed = h * 0xD6E8FEB86659FD93ULL;
     KeySlot *set = nullptr;
     const auto tag = static_cast<uint32_t>(h);
     if (cacheable) {
-        set = keys_ + k_key_ways * static_cast<size_t>(mixed >> (64 - std::countr_zero(k_key_slots / k_key_ways)));
+        set = keys_.slots.get() + k_key_ways * static_cast<size_t>(mixed >> (64 - keys_.set_bits));
         for (size_t w = 0; w < k_key_ways; ++w) {
             const KeySlot &slot = set[w];
             if (slot.sym && slot.tag == tag && slot.len == len && same_bytes(slot.sym->name, tok, len) &&
@@ -772,9 +792,22 @@ symbol *Parser::key_symbol(const char *tok, long len)
             while (w < k_key_ways && set[w].sym) ++w;
             if (w == k_key_ways) w = (mixed >> 8) & (k_key_ways - 1);
             set[w] = {s, static_cast<int32_t>(n), tag};
+            if (keys_.set_bits < std::countr_zero(k_key_slots / k_key_ways) &&
+                ++keys_.stored >= k_key_first_slots)
+                grow_key_cache();
         }
     }
     return s;
+}
+
+void Parser::grow_key_cache()
+{
+    // A failed allocation keeps the small cache.
+    if (auto *full = static_cast<KeySlot *>(std::calloc(k_key_slots, sizeof(KeySlot)))) {
+        keys_.slots.reset(full);
+        keys_.set_bits = std::countr_zero(k_key_slots / k_key_ways);
+    }
+    keys_.stored = 0;
 }
 
 bool Parser::string_done()
