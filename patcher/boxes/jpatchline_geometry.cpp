@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
+#include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/jpatchline_animation.h"
 #include "patcher/boxes/jpatchline_internal.h"
+#include "patcher/boxes/jpatchline_strokes.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/jpatchline.h"
@@ -528,10 +531,18 @@ t_jpath *jpatchline_getstrokedpath(object *l)
 {
     jpatchline *x = jpatchline_cast(l);
     if (!x || !jpatchline_buildpath(x)) return nullptr;
-    if (!x->cache->strokedpath)
-        x->cache->strokedpath = jgraphics_path_createstroked(x->cache->path, 2, JGRAPHICS_LINE_JOIN_MITER,
-                                                             JGRAPHICS_LINE_CAP_ROUND);
-    return x->cache->strokedpath;
+    jpatchline_cache *k = x->cache;
+    if (k->strokedpath) return k->strokedpath;
+    // The outline painting draws around the body comes from the same pass.
+    auto body = std::make_unique<t_jpath>(), outline = std::make_unique<t_jpath>();
+    if (jpatchline_strokes_of(k->path->path, body->path, outline->path)) {
+        k->strokedpath = body.release();
+        if (!k->outlinepath) k->outlinepath = outline.release();
+        return k->strokedpath;
+    }
+    k->strokedpath =
+        jgraphics_path_createstroked(k->path, 2, JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_ROUND);
+    return k->strokedpath;
 }
 
 void jpatchline_freepath(object *l)
