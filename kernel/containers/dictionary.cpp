@@ -31,7 +31,7 @@ std::atomic<long> s_instances{0};
 
 constexpr long kNoFree = ELEMENT_KEEP | ELEMENT_PLAIN;
 
-symbol *sym_entry_new()
+[[gnu::always_inline]] inline symbol *sym_entry_new()
 {
     static symbol *s = gensym("hashtab_entry_new");
     return s;
@@ -117,7 +117,8 @@ size_t capacity_for(size_t keys)
     return c;
 }
 
-bool index_insert(KeyIndex &ix, symbol *key, dictionary_entry *entry)
+// Inline in the appending paths, which run once per key of every document read.
+[[gnu::always_inline]] inline bool index_insert(KeyIndex &ix, symbol *key, dictionary_entry *entry)
 {
     if ((ix.count + 1) * 4 > ix.capacity * 3 && !index_resize(ix, capacity_for(ix.count + 1))) return false;
     index_place(ix, key, entry);
@@ -205,7 +206,7 @@ EntryChunk *chunk_add(dictionary *x, long capacity)
 
 // Room for one more entry at the end of the order (under the lock): the last chunk's
 // next place, a new chunk when it is full.
-dictionary_entry *entry_room(dictionary *x)
+[[gnu::always_inline]] inline dictionary_entry *entry_room(dictionary *x)
 {
     EntryChunk *c = x->last;
     if (!c || c->used == c->capacity) {
