@@ -50,11 +50,29 @@ bool same(const jrgba &a, const jrgba &b)
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
-jrgba named(const char *name, jrgba fallback, jrgba *second = nullptr)
+jrgba named(symbol *name, jrgba fallback, jrgba *second = nullptr)
 {
     jrgba on = fallback, off = fallback;
-    if (jcolor_getcolor(S(name), &on, &off) != 0 && second) *second = off;
+    if (jcolor_getcolor(name, &on, &off) != 0 && second) *second = off;
     return on;
+}
+
+// The names every box's paint asks with, looked up once.
+struct PaintSyms {
+    symbol *paint = S("paint"), *paintoverchildren = S("paintoverchildren"), *cornersize = S("cornersize"),
+           *selection_aware = S("selection_aware"), *formatpalette_istarget = S("formatpalette_istarget"),
+           *bgcolor = S("bgcolor"), *inletinfo = S("inletinfo"),
+           *patcher_box_selection = S("patcher_box_selection"),
+           *patcher_io_unconnected = S("patcher_io_unconnected"),
+           *toolbar_background_active = S("toolbar_background_active"),
+           *patcher_hot_inlet = S("patcher_hot_inlet"), *patcher_cool_inlet = S("patcher_cool_inlet"),
+           *patcher_outlet = S("patcher_outlet"), *presentation_frame = S("presentation_frame");
+};
+
+const PaintSyms &syms()
+{
+    static const PaintSyms s;
+    return s;
 }
 
 void rounded(t_jgraphics *g, double x, double y, double w, double h, double radius)
@@ -456,15 +474,15 @@ public:
     BoxPaintContext &operator=(const BoxPaintContext &) = delete;
 
     // Runs one of the box's own paint methods, clipped to the box.
-    void run(const char *message)
+    void run(symbol *message)
     {
         object *box = c_.getBox();
-        if (!context_ || !zgetfn(box, S(message))) return;
+        if (!context_ || !zgetfn(box, message)) return;
         jgraphics_save(context_);
         g_.saveState();
         g_.reduceClipRegion(m_, m_, c_.getWidth() - 2 * m_ + 1, c_.getHeight() - 2 * m_ + 1);
         jgraphics_new_path(context_);
-        object_method(box, S(message), view_);
+        object_method(box, message, view_);
         jgraphics_new_path(context_);
         g_.restoreState();
         jgraphics_restore(context_);
@@ -517,7 +535,7 @@ void BoxComponent::paintBackgroundAndBox(juce::Graphics &g, const juce::AffineTr
         }
         jbox_paint_layer(box_, p.view(), bg, -7, -7);
     }
-    p.run("paint");
+    p.run(syms().paint);
 }
 
 void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransform &transform)
@@ -530,19 +548,20 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
     const bool locked = canvas_.getLocked();
     jboxdrawparams params{};
     jbox_getdrawparams(b, view, &params);
-    const double c = object_attr_get(box_, S("cornersize")) ? object_attr_getfloat(box_, S("cornersize")) : 0;
+    const double c =
+        object_attr_get(box_, syms().cornersize) ? object_attr_getfloat(box_, syms().cornersize) : 0;
     const double w = p.w(), h = p.h();
-    if (b->paintoverchildren) p.run("paintoverchildren");
+    if (b->paintoverchildren) p.run(syms().paintoverchildren);
 
     // The selection outline.
     const bool autolock = canvas_.getAutoLockUnselected(this);
-    const bool ownselection = zgetfn(box_, S("selection_aware")) &&
-                              object_method(box_, S("selection_aware")) &&
-                              !(zgetfn(view, S("formatpalette_istarget")) &&
-                                object_method(view, S("formatpalette_istarget"), box_));
+    const bool ownselection = zgetfn(box_, syms().selection_aware) &&
+                              object_method(box_, syms().selection_aware) &&
+                              !(zgetfn(view, syms().formatpalette_istarget) &&
+                                object_method(view, syms().formatpalette_istarget, box_));
     const bool selected = static_cast<bool>(getProperties()[selected_property()]);
     if (!ownselection && (selected || (autolock && (editHover_ || inspectorButton_)))) {
-        jrgba colour = named("patcher_box_selection", {0.2, 0.4, 0.9, 1});
+        jrgba colour = named(syms().patcher_box_selection, {0.2, 0.4, 0.9, 1});
         const bool faint = autolock && editHover_;
         colour.alpha = faint ? 0.4 : 0.8;
         const double d = faint ? 4 : 2;
@@ -622,7 +641,7 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
     bool unconnected = b->drawiolocked || !locked;
     if (autolock && !selected && !editHover_ && !inspectorButton_ && !anyhilite) unconnected = false;
     jrgba rect_colour{};
-    object_attr_getcolor(box_, S("bgcolor"), &rect_colour);
+    object_attr_getcolor(box_, syms().bgcolor, &rect_colour);
     double bw = 0, bh = 0;
     {
         const rect &r = b->presentation && presentation ? jbox_presentation_rect(b) : b->patching_rect;
@@ -637,13 +656,13 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
         jgraphics_stroke(g);
     }
     if (!presentation && (unconnected || anyhilite)) {
-        const jrgba loose = named("patcher_io_unconnected", {0.5, 0.5, 0.5, 1});
+        const jrgba loose = named(syms().patcher_io_unconnected, {0.5, 0.5, 0.5, 1});
         const jrgba contrast = jgraphics_jrgba_contrasting(&rect_colour, 0.21);
-        const jrgba ring = named("toolbar_background_active", {1, 1, 1, 1});
+        const jrgba ring = named(syms().toolbar_background_active, {1, 1, 1, 1});
         jrgba hot_hi{1, 1, 1, 1}, cool_hi{1, 1, 1, 1}, out_hi{1, 1, 1, 1};
-        const jrgba hot = named("patcher_hot_inlet", {0.4, 0.6, 0.8, 1}, &hot_hi);
-        const jrgba cool = named("patcher_cool_inlet", {0.4, 0.6, 0.8, 1}, &cool_hi);
-        const jrgba out = named("patcher_outlet", {0.4, 0.6, 0.8, 1}, &out_hi);
+        const jrgba hot = named(syms().patcher_hot_inlet, {0.4, 0.6, 0.8, 1}, &hot_hi);
+        const jrgba cool = named(syms().patcher_cool_inlet, {0.4, 0.6, 0.8, 1}, &cool_hi);
+        const jrgba out = named(syms().patcher_outlet, {0.4, 0.6, 0.8, 1}, &out_hi);
         const double zoom = getZoomController().getZoomFactor();
         PortList ports;
         for (int outlet = 0; outlet < 2; ++outlet) {
@@ -656,8 +675,8 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
                 if (!outlet) {
                     object *inner = jbox_get_object(box_);
                     char flag = 0;
-                    if (inner && zgetfn(inner, S("inletinfo")))
-                        object_method(inner, S("inletinfo"), box_, i, &flag);
+                    if (inner && zgetfn(inner, syms().inletinfo))
+                        object_method(inner, syms().inletinfo, box_, i, &flag);
                     cold = flag != 0;
                 }
                 const jrgba colour = outlet ? out : (cold ? cool : hot);
@@ -680,7 +699,7 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
         ports.fill(g);
     }
     if (!presentation && !locked && !selected && b->presentation) {
-        const jrgba frame = named("presentation_frame", {0.9, 0.7, 0.3, 1});
+        const jrgba frame = named(syms().presentation_frame, {0.9, 0.7, 0.3, 1});
         jgraphics_set_source_jrgba(g, &frame);
         jgraphics_set_line_width(g, 5);
         rounded(g, 0, 0, bw, bh, params->d_cornersize);

@@ -1036,7 +1036,9 @@ double patcherview_zoom(const patcherview *x)
 patcherview *patcherview_cast(void *x)
 {
     if (!x || !s_patcherview_class || object_isnogood(x)) return nullptr;
-    return object_classname(x) == S("patcherview") ? PV(x) : nullptr;
+    // Asked for every box a view paints: the class name is looked up once.
+    static symbol *const kind = S("patcherview");
+    return object_classname(x) == kind ? PV(x) : nullptr;
 }
 
 void patcherview_notify_attr(patcherview *x, symbol *attribute)
