@@ -567,6 +567,19 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
     return result;
 }
 
+namespace {
+
+// Room for as many more: a document's boxes and cords fill their lists exactly, where
+// doubling would leave up to half of each list spare; pastes into a patcher that has
+// boxes still grow it by doubling.
+void room_for(ObjectList &list, size_t more)
+{
+    const size_t need = list.size() + more;
+    if (need > list.capacity()) list.reserve(std::max(need, 2 * list.capacity()));
+}
+
+}  // namespace
+
 long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
 {
     if (!jpatcher_valid(x) || !d) return -1;
@@ -591,6 +604,7 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     if (dictionary_getatoms(d, s.boxes, &ac, &av) == RUV_ERR_NONE && av) {
         // The entries are read from a copy: making a box may change the dictionary.
         std::vector<atom> entries(av, av + ac);
+        if (x->boxes) room_for(*x->boxes, static_cast<size_t>(ac));
         for (atom &e : entries) {
             if (e.type != atomtype_obj || !e.value.v_obj || object_isnogood(e.value.v_obj) ||
                 object_classname(e.value.v_obj) != s.dictionary)
@@ -603,6 +617,7 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     av = nullptr;
     if (dictionary_getatoms(d, s.lines, &ac, &av) == RUV_ERR_NONE && av) {
         std::vector<atom> entries(av, av + ac);
+        if (x->lines) room_for(*x->lines, static_cast<size_t>(ac));
         for (atom &e : entries) {
             if (e.type != atomtype_obj || !e.value.v_obj || object_isnogood(e.value.v_obj) ||
                 object_classname(e.value.v_obj) != s.dictionary)
