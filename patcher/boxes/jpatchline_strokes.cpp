@@ -51,6 +51,8 @@ bool spine_of(const juce::Path &path, Spine &s)
     for (size_t i = 0; i + 1 < n; ++i) {
         const Point d = s.points[i + 1] - s.points[i];
         lengths[i] = std::sqrt(d.x * d.x + d.y * d.y);
+        // Points out of reach of single precision are the toolkit's to refuse.
+        if (!std::isfinite(lengths[i])) return false;
         normals[i] = {d.y / lengths[i], -d.x / lengths[i]};
     }
     s.mitres.resize(n);

@@ -1,13 +1,14 @@
 // A cord's body and outline made together from its path: painted, they come out as the
 // toolkit's strokes of the path and of the body's edge do (within antialiasing noise),
 // for straight, curved and bent cords, zoomed or not; shapes the toolkit must fold
-// itself are refused and leave the paths alone.
+// itself, and points out of reach, are refused and leave the paths alone.
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "patcher/boxes/jpatchline_strokes.h"
 
@@ -123,6 +124,8 @@ TEST(CordStrokes, ShapesTheToolkitMustFoldAreRefused)
         {"a gentle turn onto too short a run",
          path_of({{10, 10}, {60, 10}, {60.17f, 10.1f}, {60.27f, 10.27f}})},
         {"a single point", path_of({{10, 10}, {10, 10}})},
+        {"out of reach", path_of({{10, 10}, {std::numeric_limits<float>::max(), 10}, {10, 20}})},
+        {"not a number", path_of({{10, 10}, {std::numeric_limits<float>::quiet_NaN(), 10}})},
         {"empty", juce::Path()},
     };
     for (const Case &k : cases) {
