@@ -120,7 +120,8 @@ bool process_command_line(const juce::StringArray &parameters)
         short path = 0;
         char filename[MAX_PATH_CHARS];
         filename[0] = 0;
-        if (path_frompathname(name, &path, filename) != 0) {
+        // A folder resolves to a path with no file name: it is no document either.
+        if (path_frompathname(name, &path, filename) != 0 || !filename[0]) {
             cpost("Ruv: unable to open %s\n", text.toRawUTF8());
             continue;
         }

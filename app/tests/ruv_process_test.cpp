@@ -336,7 +336,8 @@ TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
 namespace {
 
 // The command line's words: "qzv_" with letters is a document name, not the host
-// edition's marker; a quoted name padded with blanks is trimmed and unquoted.
+// edition's marker; a quoted name padded with blanks is trimmed and unquoted; a
+// folder is no document.
 TEST(RuvProcess, CommandLineWordsAreTrimmedUnquotedAndOnlyDigitMarkersStop)
 {
     const char *home = getenv("RUV_TEST_HOME");
@@ -351,6 +352,7 @@ TEST(RuvProcess, CommandLineWordsAreTrimmedUnquotedAndOnlyDigitMarkersStop)
         bool opens;         // the example runs
     } cases[] = {
         {{"qzv_ab"}, "Ruv: unable to open qzv_ab", false},
+        {{"docs"}, "Ruv: unable to open docs", false},
         {{"  \"docs/hello.ruvpat\"  "}, "", true},
         {{"qzv_12", "docs/hello.ruvpat"}, "", false},
         {{"-anything", "docs/hello.ruvpat"}, "", true},
@@ -365,6 +367,7 @@ TEST(RuvProcess, CommandLineWordsAreTrimmedUnquotedAndOnlyDigitMarkersStop)
             EXPECT_EQ(std::count(err.begin(), err.end(), c.error), 1) << run.err;
         else
             EXPECT_EQ(run.err.find("unable to open"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("no document name"), std::string::npos) << run.out;
         EXPECT_EQ(index_of(lines_of(run.out), "hello: Hello from Ruv") != -1, c.opens) << run.out;
     }
 }
