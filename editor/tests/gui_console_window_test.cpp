@@ -4,6 +4,7 @@
 // one standalone window with its title, place, move and close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -351,14 +352,18 @@ TEST_F(GuiConsoleWindow, SavingWritesTheShownRowsOrAnErrorAndNoPartialFile)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "caf\xc3\xa9 \xe2\x86\x92 ok\nsecond\n");
 
-    // The file beside the target cannot be made: a folder has its name.
-    fs::create_directories(folder / "other.txt.tmp");
+    // The finished file cannot take the target's place: a folder has its name.
+    fs::create_directories(folder / "other.txt" / "inside");
     ConsoleCapture capture;
     EXPECT_NE(reinterpret_cast<long>(
                   object_method(controller, S("saveto"), "other.txt", reinterpret_cast<void *>(path))),
               0);
     EXPECT_EQ(capture.texts(1).size(), 1u) << "a failed save says so once";
-    EXPECT_FALSE(fs::exists(folder / "other.txt"));
+    EXPECT_TRUE(fs::is_directory(folder / "other.txt" / "inside"));
+    std::vector<std::string> left;
+    for (const auto &e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"console.txt", "other.txt"})) << "no partial file is left";
 }
 
 TEST_F(GuiConsoleWindow, PreferencesOutsideTheirLimitsAreRefused)

@@ -128,7 +128,8 @@ std::string temporary_name(const char *name)
     // Beside the file: a name with folders in it keeps them.
     const size_t cut = whole.rfind('/') == std::string::npos ? 0 : whole.rfind('/') + 1;
     char own[MAX_FILENAME_CHARS];
-    std::snprintf(own, sizeof own, ".%.400s.%ld-%ld.saving", whole.c_str() + cut, static_cast<long>(getpid()),
+    // At most 200 bytes of the name, so that a long name still leaves room (NAME_MAX).
+    std::snprintf(own, sizeof own, ".%.200s.%ld-%ld.saving", whole.c_str() + cut, static_cast<long>(getpid()),
                   ++saves);
     return whole.substr(0, cut) + own;
 }
