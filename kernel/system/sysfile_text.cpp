@@ -1,6 +1,7 @@
 // Text through file handles: reading a text into a handle as UTF-8 with its line
 // endings converted, and writing a handle's text with converted line endings.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -45,10 +46,15 @@ void convert_line_endings(const char *text, size_t length, const char *ending, b
     }
 }
 
+bool starts_with_utf8_bom(const char *s, size_t size)
+{
+    return size >= 3 && (unsigned char)s[0] == 0xEF && (unsigned char)s[1] == 0xBB &&
+           (unsigned char)s[2] == 0xBF;
+}
+
 bool starts_with_utf8_bom(const std::string &s)
 {
-    return s.size() >= 3 && (unsigned char)s[0] == 0xEF && (unsigned char)s[1] == 0xBB &&
-           (unsigned char)s[2] == 0xBF;
+    return starts_with_utf8_bom(s.data(), s.size());
 }
 
 // Reads `length` bytes, or with `all` everything up to the end in blocks; false on a
@@ -105,7 +111,38 @@ ruv_err read_text(sysfile *file, ruv_handle handle, long maximum, long flags)
 
     std::string bytes;
     const bool convert_endings = (flags & TEXT_LB_MASK) != 0;
-    if (!read_bytes(file, length, convert_endings, bytes)) return RUV_ERR_GENERIC;
+    const bool terminate = (flags & TEXT_NULL_TERMINATE) != 0;
+    if (!convert_endings && sysmem_handlesize(handle) == 0) {
+        // Most texts are UTF-8 kept as they are: they are read straight into the empty
+        // handle, without a copy of a large document on the way. Others go the way
+        // below from the same bytes.
+        if (sysmem_resizehandle(handle, (long)length + 1) != 0) return RUV_ERR_GENERIC;
+        sysfile_offset n = length;
+        const ruv_err err = sysfile_read(file, &n, *handle);
+        if (err != 0 && err != SYSFILE_ERR_EOF) {
+            sysmem_resizehandle(handle, 0);
+            return RUV_ERR_GENERIC;
+        }
+        char *text = *handle;
+        const bool as_read = (flags & TEXT_ENCODING_USE_FILE) != 0;
+        if (as_read || charset_isvalidutf8(text, (long)n, nullptr)) {
+            long size = (long)n;
+            if (!as_read && starts_with_utf8_bom(text, (size_t)size)) {
+                std::memmove(text, text + 3, (size_t)size - 3);
+                size -= 3;
+            }
+            if (sysmem_resizehandle(handle, size + (terminate ? 1 : 0)) != 0) {
+                sysmem_resizehandle(handle, 0);
+                return RUV_ERR_GENERIC;
+            }
+            if (terminate) (*handle)[size] = 0;
+            return 0;
+        }
+        bytes.assign(text, (size_t)n);
+        sysmem_resizehandle(handle, 0);
+    } else if (!read_bytes(file, length, convert_endings, bytes)) {
+        return RUV_ERR_GENERIC;
+    }
 
     // The encoding is settled before the line endings, so that the endings of a
     // two-byte encoding are converted as characters and not as single bytes.
@@ -119,7 +156,6 @@ ruv_err read_text(sysfile *file, ruv_handle handle, long maximum, long flags)
         bytes.swap(converted);
     }
 
-    const bool terminate = (flags & TEXT_NULL_TERMINATE) != 0;
     if (sysmem_resizehandle(handle, (long)bytes.size() + (terminate ? 1 : 0)) != 0) return RUV_ERR_GENERIC;
     std::copy(bytes.begin(), bytes.end(), *handle);
     if (terminate) (*handle)[bytes.size()] = 0;

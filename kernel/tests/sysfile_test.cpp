@@ -517,6 +517,8 @@ TEST(SysfileText, ReadingBringsEncodingsToUtf8)
                      12),
          TEXT_LB_UNIX, 0, "a\nb\n"},
         {"Mac Roman", "caf\x8E", 0, 0, "caf\xC3\xA9"},
+        {"Mac Roman after a long plain run", "a plain line, then caf\x8E", TEXT_NULL_TERMINATE, 0,
+         std::string("a plain line, then caf\xC3\xA9\0", 25)},
         {"binary", std::string("ab\0\0cd", 6), 0, -1, ""},
     };
     for (const EncodingCase &c : cases) {
