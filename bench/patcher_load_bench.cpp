@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "kernel/objects/object_pool.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -83,11 +84,12 @@ std::string document_file(long boxes)
     return file.string();
 }
 
-// Bytes in use in the heap, small blocks and mapped ones together.
+// Bytes in use in the heap, small blocks and mapped ones together, and the slabs of
+// the small-object pool, free slots included.
 double heap_in_use()
 {
     const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);
+    return static_cast<double>(m.uordblks + m.hblkhd + object_pool_bytes());
 }
 
 // What the first opening of each size measured: bytes each box held while its

@@ -15,6 +15,7 @@
 #include "editor/console/console.h"
 #include "kernel/messaging/registry_internal.h"
 #include "kernel/objects/object_internal.h"
+#include "kernel/objects/object_pool.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -89,11 +90,29 @@ void run_free_chain(ruvclass *c, object *x)
 
 void free_live(object *x);
 
+// An object's block: from the small-object pool where it serves objects and has
+// room, else a block of its own.
+object *object_memory(long bytes)
+{
+    if (object_pool_serves_objects()) {
+        if (void *p = object_pool_allocate(static_cast<size_t>(bytes))) return static_cast<object *>(p);
+    }
+    return static_cast<object *>(sysmem_newptr(bytes));
+}
+
+void object_memory_free(object *x)
+{
+    if (object_pool_owns(x))
+        object_pool_release(x);
+    else
+        sysmem_freeptr(x);
+}
+
 void release_memory(object *x)
 {
     object_registry_remove(x);
     x->magic = 0;
-    sysmem_freeptr(x);
+    object_memory_free(x);
 }
 
 using ctor8 = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *);
@@ -176,7 +195,7 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
 
     long header = header_size(c);
     long size = std::max(c->size, header);
-    auto *x = static_cast<object *>(sysmem_newptr(size + extra));
+    auto *x = object_memory(size + extra);
     if (!x) return nullptr;
     x->mlist = c->mlist ? c->mlist + 1 : nullptr;
     x->magic = OBJECT_MAGIC;
@@ -189,7 +208,7 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
     if (!object_registry_add(x)) {
         // An object the registry cannot hold would count as freed everywhere.
         x->magic = 0;
-        sysmem_freeptr(x);
+        object_memory_free(x);
         cpost("object_alloc: out of memory for the live-object registry\n");
         return nullptr;
     }

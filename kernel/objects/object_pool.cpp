@@ -1,0 +1,241 @@
+// The small-object pool: size classes of slabs cut from one reserved stretch of
+// address space, a lock per size class, and slabs that give their pages back once
+// empty.
+#include "kernel/objects/object_pool.h"
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define RUV_POOL_CHECKED 1
+#define RUV_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define RUV_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define RUV_POOL_CHECKED 0
+#define RUV_POOL_POISON(p, n) ((void)(p), (void)(n))
+#define RUV_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+constexpr size_t kGranule = 16;
+constexpr size_t kClasses = OBJECT_POOL_MAX / kGranule;
+constexpr size_t kSlabBytes = size_t{64} << 10;
+// Address space only: pages are made usable a slab at a time, and resident only
+// once written.
+constexpr size_t kReserveBytes = size_t{32} << 30;
+
+// The head of each slab; its slots follow, 16-byte aligned.
+struct Slab {
+    Slab *next;  // in its size class's list of slabs with a free slot
+    Slab *prev;
+    void *free;      // freed slots, each holding the next
+    uint32_t used;   // slots given out
+    uint32_t fresh;  // slots from this index on were never given out
+    uint32_t capacity;
+    uint32_t cls;
+};
+constexpr size_t kHeader = 64;
+static_assert(sizeof(Slab) <= kHeader, "the slab head fits before the first slot");
+
+size_t slot_bytes(size_t cls)
+{
+    return (cls + 1) * kGranule;
+}
+
+// Held for a few dozen instructions at a time: spinning beats sleeping, and a
+// thread that finds it taken long yields its processor.
+class SpinLock {
+public:
+    void lock()
+    {
+        for (int spins = 0; held_.exchange(true, std::memory_order_acquire); ++spins) {
+            while (held_.load(std::memory_order_relaxed)) {
+                if (++spins > 64) std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held_{false};
+};
+
+struct SizeClass {
+    SpinLock lock;
+    Slab *partial = nullptr;  // slabs with at least one free slot
+    Slab *spare = nullptr;    // one empty slab kept, so that churn does not map and unmap
+};
+
+SizeClass g_classes[kClasses];
+
+// The reserved stretch: [g_base, g_end) once reserved, both null before or when the
+// reservation failed.
+std::atomic<char *> g_base{nullptr};
+std::atomic<char *> g_end{nullptr};
+std::once_flag g_reserve_once;
+std::atomic<size_t> g_slabs{0};  // slabs carved and not given back
+
+// Carving new slabs and reusing given-back ones; taken inside a class's lock.
+std::mutex g_space_lock;
+char *g_next = nullptr;            // the first slab never carved
+std::vector<char *> g_given_back;  // slabs whose pages went back to the system
+
+void reserve()
+{
+    void *m = mmap(nullptr, kReserveBytes + kSlabBytes, PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) return;
+    auto start = reinterpret_cast<uintptr_t>(m);
+    auto aligned = (start + kSlabBytes - 1) & ~(uintptr_t{kSlabBytes} - 1);
+    g_next = reinterpret_cast<char *>(aligned);
+    g_end.store(g_next + kReserveBytes, std::memory_order_release);
+    g_base.store(g_next, std::memory_order_release);
+}
+
+Slab *slab_of(const void *p)
+{
+    return reinterpret_cast<Slab *>(reinterpret_cast<uintptr_t>(p) & ~(uintptr_t{kSlabBytes} - 1));
+}
+
+void push_front(Slab *&head, Slab *s)
+{
+    s->prev = nullptr;
+    s->next = head;
+    if (head) head->prev = s;
+    head = s;
+}
+
+void unlink(Slab *&head, Slab *s)
+{
+    if (s->prev)
+        s->prev->next = s->next;
+    else
+        head = s->next;
+    if (s->next) s->next->prev = s->prev;
+    s->next = s->prev = nullptr;
+}
+
+Slab *new_slab(size_t cls)
+{
+    std::call_once(g_reserve_once, reserve);
+    char *end = g_end.load(std::memory_order_acquire);
+    if (!end) return nullptr;
+    char *m = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_space_lock);
+        if (!g_given_back.empty()) {
+            m = g_given_back.back();
+            g_given_back.pop_back();
+        } else if (g_next && g_next + kSlabBytes <= end) {
+            if (mprotect(g_next, kSlabBytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
+            m = g_next;
+            g_next += kSlabBytes;
+        } else {
+            return nullptr;
+        }
+    }
+    g_slabs.fetch_add(1, std::memory_order_relaxed);
+    auto *s = reinterpret_cast<Slab *>(m);
+    s->next = s->prev = nullptr;
+    s->free = nullptr;
+    s->used = 0;
+    s->fresh = 0;
+    s->capacity = static_cast<uint32_t>((kSlabBytes - kHeader) / slot_bytes(cls));
+    s->cls = static_cast<uint32_t>(cls);
+    RUV_POOL_POISON(m + kHeader, kSlabBytes - kHeader);
+    return s;
+}
+
+// The slab's pages go back to the system; its addresses wait for reuse.
+void give_back(Slab *s)
+{
+    char *m = reinterpret_cast<char *>(s);
+    RUV_POOL_UNPOISON(m, kSlabBytes);
+    madvise(m, kSlabBytes, MADV_DONTNEED);
+    g_slabs.fetch_sub(1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> guard(g_space_lock);
+    try {
+        g_given_back.push_back(m);
+    } catch (...) {
+        // Without room to note it the stretch is lost as address space, not memory.
+    }
+}
+
+}  // namespace
+
+void *object_pool_allocate(size_t size)
+{
+    if (size == 0 || size > OBJECT_POOL_MAX) return nullptr;
+    const size_t cls = (size - 1) / kGranule;
+    const size_t bytes = slot_bytes(cls);
+    SizeClass &k = g_classes[cls];
+    std::lock_guard<SpinLock> guard(k.lock);
+    Slab *s = k.partial;
+    if (!s) {
+        s = k.spare;
+        k.spare = nullptr;
+        if (!s) s = new_slab(cls);
+        if (!s) return nullptr;
+        push_front(k.partial, s);
+    }
+    char *p;
+    if (s->free) {
+        p = static_cast<char *>(s->free);
+        RUV_POOL_UNPOISON(p, bytes);
+        s->free = *reinterpret_cast<void **>(p);
+    } else {
+        p = reinterpret_cast<char *>(s) + kHeader + size_t{s->fresh++} * bytes;
+        RUV_POOL_UNPOISON(p, bytes);
+    }
+    if (++s->used == s->capacity) unlink(k.partial, s);
+    return p;
+}
+
+long object_pool_owns(const void *p)
+{
+    const char *base = g_base.load(std::memory_order_relaxed);
+    return base && static_cast<const char *>(p) >= base &&
+           static_cast<const char *>(p) < g_end.load(std::memory_order_relaxed);
+}
+
+void object_pool_release(void *p)
+{
+    if (!p) return;
+    Slab *s = slab_of(p);
+    SizeClass &k = g_classes[s->cls];
+    const size_t bytes = slot_bytes(s->cls);
+    Slab *empty = nullptr;
+    {
+        std::lock_guard<SpinLock> guard(k.lock);
+        const bool was_full = s->used == s->capacity;
+        *static_cast<void **>(p) = s->free;
+        s->free = p;
+        RUV_POOL_POISON(p, bytes);
+        if (was_full) push_front(k.partial, s);
+        if (--s->used == 0) {
+            unlink(k.partial, s);
+            if (k.spare)
+                empty = s;
+            else
+                k.spare = s;
+        }
+    }
+    if (empty) give_back(empty);
+}
+
+size_t object_pool_bytes(void)
+{
+    return g_slabs.load(std::memory_order_relaxed) * kSlabBytes;
+}
+
+long object_pool_serves_objects(void)
+{
+    return !RUV_POOL_CHECKED;
+}

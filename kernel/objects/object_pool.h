@@ -1,0 +1,36 @@
+// Memory for small objects: slabs of one size class each (16-byte steps up to 512
+// bytes), cut from one reserved stretch of address space. Records made by the
+// hundred thousand (boxes, their objects and extension stores, inlets, outlets,
+// cords, connections) then cost their size rounded to 16 bytes, with no allocator
+// header, and they do not sit among the short-lived blocks of a document being read,
+// whose pages can go back to the system once it is freed. A slab whose last block is
+// freed gives its pages back (one empty slab per size class is kept against churn).
+//
+// object_alloc takes its memory here except in address-checked builds, where each
+// object keeps a block of its own so that the checker and the leak checker see every
+// misuse; the pool itself works there too, and its slots are poisoned while free.
+#pragma once
+
+#include <cstddef>
+
+#include "ruv/core.h"
+
+RUV_BEGIN_C
+
+// Largest block the pool serves.
+#define OBJECT_POOL_MAX 512
+
+// A 16-byte aligned block of at least size bytes, not zeroed; null when size is 0
+// or above OBJECT_POOL_MAX, or the pool's space cannot be had (the caller then
+// takes memory elsewhere). Safe from any thread.
+RUV_API void *object_pool_allocate(size_t size);
+// True when p is a block of the pool (given out or free).
+RUV_API long object_pool_owns(const void *p);
+// Gives back a block of object_pool_allocate.
+RUV_API void object_pool_release(void *p);
+// Bytes of the slabs the pool holds now, free slots included: what it costs.
+RUV_API size_t object_pool_bytes(void);
+// True when object_alloc takes its memory from the pool in this build.
+RUV_API long object_pool_serves_objects(void);
+
+RUV_END_C

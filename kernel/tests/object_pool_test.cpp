@@ -1,0 +1,170 @@
+// Tests of the small-object pool: blocks of every size class are aligned, distinct
+// and reused; emptied slabs give their memory back; threads allocating and freeing
+// at once (also each other's blocks) never share a block; objects take their memory
+// from it exactly in the builds where it serves them.
+#include "kernel/objects/object_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "ruv/class.h"
+#include "ruv/object.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+constexpr size_t kSlab = size_t{64} << 10;
+
+TEST(ObjectPool, BlocksOfEverySizeAreAlignedDistinctAndReused)
+{
+    struct Case {
+        size_t asked;
+        bool served;
+    };
+    const Case cases[] = {{0, false},  {1, true},   {16, true},  {17, true},   {56, true},
+                          {120, true}, {304, true}, {512, true}, {513, false}, {4096, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.asked);
+        std::vector<unsigned char *> blocks;
+        for (int i = 0; i < 300; i++) {
+            auto *p = static_cast<unsigned char *>(object_pool_allocate(c.asked));
+            if (!c.served) {
+                EXPECT_EQ(p, nullptr);
+                break;
+            }
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+            EXPECT_TRUE(object_pool_owns(p));
+            std::memset(p, i & 0xff, c.asked);
+            blocks.push_back(p);
+        }
+        // Neighbours overlap nowhere: each still holds what was written into it.
+        for (size_t i = 0; i < blocks.size(); i++)
+            for (size_t b = 0; b < c.asked; b++) ASSERT_EQ(blocks[i][b], i & 0xff) << "block " << i;
+        if (blocks.empty()) continue;
+        unsigned char *first = blocks.front();
+        object_pool_release(first);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_TRUE(__asan_address_is_poisoned(first)) << "a free slot is out of bounds for the checker";
+#endif
+        EXPECT_EQ(object_pool_allocate(c.asked), first) << "a freed block serves the next ask of its size";
+        for (unsigned char *p : blocks) object_pool_release(p);
+    }
+    int on_stack = 0;
+    EXPECT_FALSE(object_pool_owns(&on_stack));
+    EXPECT_FALSE(object_pool_owns(nullptr));
+}
+
+TEST(ObjectPool, EmptiedSlabsGiveTheirMemoryBack)
+{
+    const size_t before = object_pool_bytes();
+    std::vector<void *> blocks;
+    for (int i = 0; i < 40000; i++) blocks.push_back(object_pool_allocate(96));
+    for (void *p : blocks) ASSERT_NE(p, nullptr);
+    const size_t full = object_pool_bytes();
+    EXPECT_GE(full, before + 40000 * 96);
+    EXPECT_LE(full, before + 40000 * 96 + 2 * kSlab) << "slabs are filled before new ones are made";
+    // Every other block first: no slab empties until its last block goes.
+    for (size_t i = 0; i < blocks.size(); i += 2) object_pool_release(blocks[i]);
+    EXPECT_EQ(object_pool_bytes(), full);
+    for (size_t i = 1; i < blocks.size(); i += 2) object_pool_release(blocks[i]);
+    EXPECT_LE(object_pool_bytes(), before + kSlab) << "only one empty slab of the size is kept";
+}
+
+TEST(ObjectPool, ThreadsNeverShareABlock)
+{
+    const size_t before = object_pool_bytes();
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 20000;
+    struct Block {
+        uint64_t *p;
+        size_t words;
+        uint64_t tag;
+    };
+    // Each thread hands half of what it makes to its neighbour, which frees it.
+    std::vector<std::vector<Block>> handed(kThreads);
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(kThreads, 0);
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([t, &handed, &wrong] {
+            std::mt19937 rng(static_cast<unsigned>(t) * 7919u + 1u);
+            std::vector<Block> mine;
+            for (int r = 0; r < kRounds; r++) {
+                const size_t words = 1 + rng() % (OBJECT_POOL_MAX / 8);
+                auto *p = static_cast<uint64_t *>(object_pool_allocate(words * 8));
+                if (!p) {
+                    wrong[t]++;
+                    continue;
+                }
+                const uint64_t tag = (static_cast<uint64_t>(t) << 32) | static_cast<uint64_t>(r);
+                for (size_t w = 0; w < words; w++) p[w] = tag;
+                mine.push_back({p, words, tag});
+                if (mine.size() > 64 || rng() % 3 == 0) {
+                    const size_t i = rng() % mine.size();
+                    Block b = mine[i];
+                    mine[i] = mine.back();
+                    mine.pop_back();
+                    for (size_t w = 0; w < b.words; w++)
+                        if (b.p[w] != b.tag) wrong[t]++;
+                    object_pool_release(b.p);
+                }
+            }
+            for (size_t i = 0; i < mine.size(); i++) {
+                for (size_t w = 0; w < mine[i].words; w++)
+                    if (mine[i].p[w] != mine[i].tag) wrong[t]++;
+                if (i % 2)
+                    object_pool_release(mine[i].p);
+                else
+                    handed[t].push_back(mine[i]);
+            }
+        });
+    }
+    for (auto &th : threads) th.join();
+    threads.clear();
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([t, &handed, &wrong] {
+            for (const Block &b : handed[(t + 1) % kThreads]) {
+                for (size_t w = 0; w < b.words; w++)
+                    if (b.p[w] != b.tag) wrong[t]++;
+                object_pool_release(b.p);
+            }
+        });
+    }
+    for (auto &th : threads) th.join();
+    for (int t = 0; t < kThreads; t++) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+    // What is left is at most one kept empty slab per size class.
+    EXPECT_LE(object_pool_bytes(), before + (OBJECT_POOL_MAX / 16) * kSlab);
+}
+
+void *no_new()
+{
+    return nullptr;
+}
+
+TEST(ObjectPool, ObjectsTakeTheirMemoryFromItWhereItServesThem)
+{
+    ruvclass *small = class_new("object_pool_test_small", reinterpret_cast<method>(no_new), nullptr,
+                                sizeof(object) + 40, nullptr, 0);
+    ruvclass *large = class_new("object_pool_test_large", reinterpret_cast<method>(no_new), nullptr,
+                                OBJECT_POOL_MAX + 16, nullptr, 0);
+    ASSERT_TRUE(small && large);
+    auto *x = static_cast<object *>(object_alloc(small));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_pool_owns(x) != 0, object_pool_serves_objects() != 0);
+    object_free(x);
+    EXPECT_TRUE(object_isnogood(x));
+    auto *big = static_cast<object *>(object_alloc(large));
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(object_pool_owns(big)) << "larger objects keep a block of their own";
+    object_free(big);
+}
+
+}  // namespace
