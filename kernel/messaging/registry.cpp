@@ -291,11 +291,11 @@ void unique_name_release(symbol *name)
 
 void record_flags_set(obex_store *st, int64_t flag, bool on)
 {
-    std::atomic_ref<int64_t> flags(st->rec.flags);
+    std::atomic_ref<int32_t> flags(st->rec.flags);
     if (on)
-        flags.fetch_or(flag, std::memory_order_acq_rel);
+        flags.fetch_or(static_cast<int32_t>(flag), std::memory_order_acq_rel);
     else
-        flags.fetch_and(~flag, std::memory_order_acq_rel);
+        flags.fetch_and(~static_cast<int32_t>(flag), std::memory_order_acq_rel);
 }
 
 }  // namespace ruv_registry

@@ -79,12 +79,18 @@ void release_owned(object *value, long flags)
         object_free(value);
 }
 
+long inheritab_flags(obex_store *st)
+{
+    obex_rare *rare = obex_rare_of(st, 0);
+    return rare ? rare->inheritab_flags : 0;
+}
+
 // Free function of a store; the hash table's own free function runs after it.
 void obex_store_free(obex_store *st)
 {
     object *owned = st->rec.slot_inheritab;
     st->rec.slot_inheritab = nullptr;
-    release_owned(owned, st->rec.inheritab_flags);
+    release_owned(owned, inheritab_flags(st));
     if (obex_rare *rare = st->rec.rare) {
         st->rec.rare = nullptr;
         if (rare->servercount >= 2 && rare->servers) linklist_chuck(static_cast<linklist *>(rare->servers));
@@ -174,11 +180,11 @@ ruv_err set_flag(void *x, int64_t flag, long on)
 {
     obex_store *st = object_obex_enforce(x);
     if (!st) return RUV_ERR_GENERIC;
-    std::atomic_ref<int64_t> flags(st->rec.flags);
+    std::atomic_ref<int32_t> flags(st->rec.flags);
     if (on)
-        flags.fetch_or(flag, std::memory_order_acq_rel);
+        flags.fetch_or(static_cast<int32_t>(flag), std::memory_order_acq_rel);
     else
-        flags.fetch_and(~flag, std::memory_order_acq_rel);
+        flags.fetch_and(~static_cast<int32_t>(flag), std::memory_order_acq_rel);
     return RUV_ERR_NONE;
 }
 
@@ -279,10 +285,12 @@ ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
     const Slot kind = slot_kind(key);
     if (kind == Slot::inheritab) {
         // Replacing frees the old value as the table would; storing it again keeps it.
+        obex_rare *rare = obex_rare_of(st, flags != 0);
+        if (flags != 0 && !rare) return RUV_ERR_OUT_OF_MEMORY;
         object *old = st->rec.slot_inheritab;
-        const long oldflags = st->rec.inheritab_flags;
+        const long oldflags = inheritab_flags(st);
         st->rec.slot_inheritab = value;
-        st->rec.inheritab_flags = static_cast<int32_t>(flags);
+        if (rare) rare->inheritab_flags = flags;
         if (old != value) release_owned(old, oldflags);
         return RUV_ERR_NONE;
     }

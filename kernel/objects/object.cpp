@@ -419,7 +419,7 @@ void free_live(object *x)
 
     // Timed and queued work of the object must not run after this point.
     st = obex_store_of_live(x);
-    int64_t flags = st ? std::atomic_ref<int64_t>(st->rec.flags).load(std::memory_order_acquire) : 0;
+    int64_t flags = st ? std::atomic_ref<int32_t>(st->rec.flags).load(std::memory_order_acquire) : 0;
     if (flags & OBEX_FLAG_SCHEDPURGE) sched_purgeobject(x);
     if (flags & OBEX_FLAG_QUEUEPURGE) sched_purgeqelems(x);
     obex_store_release(x);

@@ -583,7 +583,7 @@ public:
         if (!table_) return;
         if (obex_store *store = object_obex_get(table_)) {
             if (obex_rare *rare = obex_rare_of(store, 0)) rare->regentry = nullptr;
-            store->rec.flags &= ~static_cast<int64_t>(OBEX_FLAG_HASCLIENTS);
+            store->rec.flags &= ~static_cast<int32_t>(OBEX_FLAG_HASCLIENTS);
         }
         table_ = nullptr;
     }

@@ -473,6 +473,7 @@ TEST(ObexStore, TheInheritanceSlotOwnsItsValueAsTheTableWould)
     EXPECT_EQ(out, first);
     void *in_table = nullptr;
     EXPECT_EQ(hashtab_lookup(&object_obex_get(x)->table, key, &in_table), RUV_ERR_GENERIC);
+    EXPECT_EQ(obex_rare_of(object_obex_get(x), 0), nullptr) << "a value owned as usual needs no rare block";
 
     ASSERT_EQ(object_obex_store(x, key, first), 0);
     EXPECT_FALSE(object_isnogood(first)) << "storing the same value again keeps it";

@@ -51,22 +51,23 @@ typedef struct _obex_rare {
     object *slot_attributes;  // fast slots: "attributes", "time", "#S"
     object *slot_time;
     object *slot_scheduler;
+    long inheritab_flags;  // the flags "inheritab" was stored with, when not 0
 } obex_rare;
 
 // Private record of an extension store, zero-filled when the store is made. Reached
 // only through the object_obex_* functions and the kernel's own registry.
 typedef struct _obex_record {
-    int64_t flags;         // OBEX_FLAG_*
+    int32_t flags;         // OBEX_FLAG_*, changed only atomically
+    int32_t retain;        // owners; 1 when made, changed only atomically
     method notify;         // cached "notify" method; OBEX_NOTIFY_UNKNOWN, or 0 for none
     object *slot_patcher;  // fast slots: "#P", "#B"
     object *slot_box;
     // "inheritab", the style inheritance record that nearly every box has: kept here
     // rather than in the table, where it cost a slot list and an entry per box. Owned
-    // as a table value would be, by the flags it was stored with.
+    // as a table value would be, by the flags it was stored with (nearly always 0;
+    // other flags are kept in the rare block).
     object *slot_inheritab;
-    int32_t retain;           // owners; 1 when made, changed only atomically
-    int32_t inheritab_flags;  // ELEMENT_* flags, which fit in 32 bits
-    obex_rare *rare;          // null until first needed (obex_rare_of)
+    obex_rare *rare;  // null until first needed (obex_rare_of)
 } obex_record;
 
 // An extension store: a hash table (7 slots) of named extras followed by its record.
