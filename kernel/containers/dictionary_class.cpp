@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "dictionary_internal.h"
+#include "kernel/objects/object_pool.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
@@ -218,6 +219,8 @@ void make_classes()
     ruvclass *dict =
         class_new("dictionary", M(m_new), M(m_free), static_cast<long>(sizeof(dictionary)), nullptr, 0);
     if (dict) {
+        // Mostly short-lived (a document being read): kept apart from the pooled records.
+        object_pool_keep_apart(dict);
         const MethodEntry methods[] = {
             {"appendlong", M(m_appendlong)},
             {"appendfloat", M(m_appendfloat)},

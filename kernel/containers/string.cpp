@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "kernel/objects/object_internal.h"
+#include "kernel/objects/object_pool.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -389,6 +390,8 @@ void make_class()
     ruvclass *c = class_new("string", reinterpret_cast<method>(m_new), reinterpret_cast<method>(m_free),
                             static_cast<long>(sizeof(string)), nullptr, atomtype_cant, 0);
     if (!c) return;
+    // Mostly short-lived (a document being read): kept apart from the pooled records.
+    object_pool_keep_apart(c);
     const struct {
         const char *name;
         method fn;

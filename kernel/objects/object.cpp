@@ -90,11 +90,12 @@ void run_free_chain(ruvclass *c, object *x)
 
 void free_live(object *x);
 
-// An object's block: from the small-object pool where it serves objects and has
-// room, else a block of its own.
-object *object_memory(long bytes)
+// An object's block: from the small-object pool where it serves objects, the class
+// does not keep its instances out of it and the pool has room; else a block of its
+// own.
+object *object_memory(const ruvclass *c, long bytes)
 {
-    if (object_pool_serves_objects()) {
+    if (object_pool_serves_objects() && !object_pool_kept_apart(c)) {
         if (void *p = object_pool_allocate(static_cast<size_t>(bytes))) return static_cast<object *>(p);
     }
     return static_cast<object *>(sysmem_newptr(bytes));
@@ -195,7 +196,7 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
 
     long header = header_size(c);
     long size = std::max(c->size, header);
-    auto *x = object_memory(size + extra);
+    auto *x = object_memory(c, size + extra);
     if (!x) return nullptr;
     x->mlist = c->mlist ? c->mlist + 1 : nullptr;
     x->magic = OBJECT_MAGIC;

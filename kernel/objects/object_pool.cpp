@@ -27,9 +27,12 @@ namespace {
 constexpr size_t kGranule = 16;
 constexpr size_t kClasses = OBJECT_POOL_MAX / kGranule;
 constexpr size_t kSlabBytes = size_t{64} << 10;
-// Address space only: pages are made usable a slab at a time, and resident only
-// once written.
+// Address space only: pages are resident once written, and go back when their slab
+// empties.
 constexpr size_t kReserveBytes = size_t{32} << 30;
+// Emptied slabs kept resident for the next blocks of any size (2 MB): reading and
+// freeing a document again and again then reuses warm pages.
+constexpr size_t kWarmSlabs = 32;
 
 // The head of each slab; its slots follow, 16-byte aligned.
 struct Slab {
@@ -70,7 +73,6 @@ private:
 struct SizeClass {
     SpinLock lock;
     Slab *partial = nullptr;  // slabs with at least one free slot
-    Slab *spare = nullptr;    // one empty slab kept, so that churn does not map and unmap
 };
 
 SizeClass g_classes[kClasses];
@@ -84,12 +86,17 @@ std::atomic<size_t> g_slabs{0};  // slabs carved and not given back
 
 // Carving new slabs and reusing given-back ones; taken inside a class's lock.
 std::mutex g_space_lock;
-char *g_next = nullptr;            // the first slab never carved
+char *g_next = nullptr;    // the first slab never carved
+char *g_warm[kWarmSlabs];  // emptied slabs still resident
+size_t g_warm_count = 0;
 std::vector<char *> g_given_back;  // slabs whose pages went back to the system
 
 void reserve()
 {
-    void *m = mmap(nullptr, kReserveBytes + kSlabBytes, PROT_NONE,
+    // Writable from the start, so that no slab costs a system call; where the system
+    // accounts for every writable page up front the mapping fails and objects keep
+    // blocks of their own.
+    void *m = mmap(nullptr, kReserveBytes + kSlabBytes, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (m == MAP_FAILED) return;
     auto start = reinterpret_cast<uintptr_t>(m);
@@ -130,18 +137,20 @@ Slab *new_slab(size_t cls)
     char *m = nullptr;
     {
         std::lock_guard<std::mutex> guard(g_space_lock);
-        if (!g_given_back.empty()) {
+        if (g_warm_count > 0) {
+            m = g_warm[--g_warm_count];
+        } else if (!g_given_back.empty()) {
             m = g_given_back.back();
             g_given_back.pop_back();
+            g_slabs.fetch_add(1, std::memory_order_relaxed);
         } else if (g_next && g_next + kSlabBytes <= end) {
-            if (mprotect(g_next, kSlabBytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
             m = g_next;
             g_next += kSlabBytes;
+            g_slabs.fetch_add(1, std::memory_order_relaxed);
         } else {
             return nullptr;
         }
     }
-    g_slabs.fetch_add(1, std::memory_order_relaxed);
     auto *s = reinterpret_cast<Slab *>(m);
     s->next = s->prev = nullptr;
     s->free = nullptr;
@@ -153,10 +162,18 @@ Slab *new_slab(size_t cls)
     return s;
 }
 
-// The slab's pages go back to the system; its addresses wait for reuse.
+// An emptied slab waits warm for reuse, or, past the few kept so, its pages go back
+// to the system and its addresses wait for reuse.
 void give_back(Slab *s)
 {
     char *m = reinterpret_cast<char *>(s);
+    {
+        std::lock_guard<std::mutex> guard(g_space_lock);
+        if (g_warm_count < kWarmSlabs) {
+            g_warm[g_warm_count++] = m;
+            return;
+        }
+    }
     RUV_POOL_UNPOISON(m, kSlabBytes);
     madvise(m, kSlabBytes, MADV_DONTNEED);
     g_slabs.fetch_sub(1, std::memory_order_relaxed);
@@ -179,9 +196,7 @@ void *object_pool_allocate(size_t size)
     std::lock_guard<SpinLock> guard(k.lock);
     Slab *s = k.partial;
     if (!s) {
-        s = k.spare;
-        k.spare = nullptr;
-        if (!s) s = new_slab(cls);
+        s = new_slab(cls);
         if (!s) return nullptr;
         push_front(k.partial, s);
     }
@@ -221,10 +236,7 @@ void object_pool_release(void *p)
         if (was_full) push_front(k.partial, s);
         if (--s->used == 0) {
             unlink(k.partial, s);
-            if (k.spare)
-                empty = s;
-            else
-                k.spare = s;
+            empty = s;
         }
     }
     if (empty) give_back(empty);
@@ -233,6 +245,30 @@ void object_pool_release(void *p)
 size_t object_pool_bytes(void)
 {
     return g_slabs.load(std::memory_order_relaxed) * kSlabBytes;
+}
+
+namespace {
+constexpr int kApartMax = 8;
+std::atomic<const ruvclass *> g_apart[kApartMax];
+}  // namespace
+
+void object_pool_keep_apart(const ruvclass *c)
+{
+    for (auto &slot : g_apart) {
+        const ruvclass *none = nullptr;
+        if (slot.load(std::memory_order_relaxed) == c) return;
+        if (slot.compare_exchange_strong(none, c, std::memory_order_release)) return;
+    }
+}
+
+long object_pool_kept_apart(const ruvclass *c)
+{
+    for (auto &slot : g_apart) {
+        const ruvclass *k = slot.load(std::memory_order_acquire);
+        if (!k) return 0;
+        if (k == c) return 1;
+    }
+    return 0;
 }
 
 long object_pool_serves_objects(void)

@@ -4,11 +4,14 @@
 // cords, connections) then cost their size rounded to 16 bytes, with no allocator
 // header, and they do not sit among the short-lived blocks of a document being read,
 // whose pages can go back to the system once it is freed. A slab whose last block is
-// freed gives its pages back (one empty slab per size class is kept against churn).
+// freed gives its pages back (the last 32 emptied, 2 MB, are kept warm against churn).
 //
 // object_alloc takes its memory here except in address-checked builds, where each
 // object keeps a block of its own so that the checker and the leak checker see every
-// misuse; the pool itself works there too, and its slots are poisoned while free.
+// misuse (the pool itself works there too, and its slots are poisoned while free),
+// and except for the few classes kept apart: the kernel's containers that a document
+// being read makes by the hundred thousand and frees again, which would otherwise
+// leave slabs of the records that stay half empty.
 #pragma once
 
 #include <cstddef>
@@ -32,5 +35,8 @@ RUV_API void object_pool_release(void *p);
 RUV_API size_t object_pool_bytes(void);
 // True when object_alloc takes its memory from the pool in this build.
 RUV_API long object_pool_serves_objects(void);
+// Instances of c take blocks of their own (at most 8 classes; set up at class start-up).
+RUV_API void object_pool_keep_apart(const struct ruvclass *c);
+long object_pool_kept_apart(const struct ruvclass *c);
 
 RUV_END_C

@@ -1,7 +1,8 @@
 // Tests of the small-object pool: blocks of every size class are aligned, distinct
 // and reused; emptied slabs give their memory back; threads allocating and freeing
 // at once (also each other's blocks) never share a block; objects take their memory
-// from it exactly in the builds where it serves them.
+// from it exactly in the builds where it serves them, and unless their class keeps
+// them apart.
 #include "kernel/objects/object_pool.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/object.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr size_t kSlab = size_t{64} << 10;
+constexpr size_t kWarm = 32 * kSlab;  // emptied slabs the pool keeps resident
 
 TEST(ObjectPool, BlocksOfEverySizeAreAlignedDistinctAndReused)
 {
@@ -67,16 +70,17 @@ TEST(ObjectPool, EmptiedSlabsGiveTheirMemoryBack)
 {
     const size_t before = object_pool_bytes();
     std::vector<void *> blocks;
-    for (int i = 0; i < 40000; i++) blocks.push_back(object_pool_allocate(96));
+    constexpr size_t kBlocks = 100000;
+    for (size_t i = 0; i < kBlocks; i++) blocks.push_back(object_pool_allocate(96));
     for (void *p : blocks) ASSERT_NE(p, nullptr);
     const size_t full = object_pool_bytes();
-    EXPECT_GE(full, before + 40000 * 96);
-    EXPECT_LE(full, before + 40000 * 96 + 2 * kSlab) << "slabs are filled before new ones are made";
+    EXPECT_GE(full + kWarm, before + kBlocks * 96);
+    EXPECT_LE(full, before + kBlocks * 96 * 102 / 100) << "slabs are filled before new ones are made";
     // Every other block first: no slab empties until its last block goes.
     for (size_t i = 0; i < blocks.size(); i += 2) object_pool_release(blocks[i]);
     EXPECT_EQ(object_pool_bytes(), full);
     for (size_t i = 1; i < blocks.size(); i += 2) object_pool_release(blocks[i]);
-    EXPECT_LE(object_pool_bytes(), before + kSlab) << "only one empty slab of the size is kept";
+    EXPECT_LE(object_pool_bytes(), before + kWarm) << "only a few emptied slabs stay resident";
 }
 
 TEST(ObjectPool, ThreadsNeverShareABlock)
@@ -140,8 +144,8 @@ TEST(ObjectPool, ThreadsNeverShareABlock)
     }
     for (auto &th : threads) th.join();
     for (int t = 0; t < kThreads; t++) EXPECT_EQ(wrong[t], 0) << "thread " << t;
-    // What is left is at most one kept empty slab per size class.
-    EXPECT_LE(object_pool_bytes(), before + (OBJECT_POOL_MAX / 16) * kSlab);
+    // What is left is at most the emptied slabs kept warm.
+    EXPECT_LE(object_pool_bytes(), before + kWarm);
 }
 
 void *no_new()
@@ -165,6 +169,14 @@ TEST(ObjectPool, ObjectsTakeTheirMemoryFromItWhereItServesThem)
     ASSERT_NE(big, nullptr);
     EXPECT_FALSE(object_pool_owns(big)) << "larger objects keep a block of their own";
     object_free(big);
+    object_pool_keep_apart(small);
+    auto *apart = static_cast<object *>(object_alloc(small));
+    ASSERT_NE(apart, nullptr);
+    EXPECT_FALSE(object_pool_owns(apart)) << "a class may keep its instances out of the pool";
+    object_free(apart);
+    dictionary *d = dictionary_new();
+    EXPECT_FALSE(object_pool_owns(d)) << "dictionaries, mostly short-lived, stay out of it";
+    object_free(d);
 }
 
 }  // namespace
