@@ -193,9 +193,11 @@ void m_read(t_dictobj *x, symbol *s, long argc, atom *argv)
     import_deferred(x, s, argc, argv);
 }
 
-void m_write(t_dictobj *x, symbol *s, symbol *name)
+// A typed one-symbol method is called with the symbol alone, not the selector; the
+// suffix of the name (or the save dialog) chooses the kind of file.
+void m_write(t_dictobj *x, symbol *name)
 {
-    export_deferred(x, s, name);
+    export_deferred(x, gensym("write"), name);
 }
 
 void m_writeagain(t_dictobj *x)

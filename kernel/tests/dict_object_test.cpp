@@ -451,6 +451,12 @@ TEST_F(DictFileTest, WriteAndReadBackJsonAndYaml)
     serve();
     ASSERT_TRUE(std::filesystem::exists(folder_ / "data.yml"));
     EXPECT_NE(contents("data.yml").find("n: 1"), std::string::npos) << contents("data.yml");
+    // The word after the message is only a file name, even one that reads like a
+    // message that asks for a kind of file.
+    send(x, "export import_yaml");
+    serve();
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "import_yaml.json"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "import_yaml.yaml"));
 
     for (const char *file : {"data.json", "data.yml"}) {
         object *y = dict();
