@@ -118,7 +118,7 @@ messlist *fastmess_first(ruvclass *c, symbol *selector)
     messlist *m = scan_list(c, selector);
     if (!m) return nullptr;
     class_methodobjects_ensure(c);
-    return answers_from_table(c) ? fastmess_table(c->methodobjects, selector) : m;
+    return answers_from_table(c) ? fastmess_table(method_table(c), selector) : m;
 }
 
 // Class method entry or per-object method entry for the selector, without typed

@@ -48,12 +48,19 @@ inline int64_t class_flags(const ruvclass *c)
 // The method-object table's answer (dispatch.cpp).
 messlist *fastmess_table(hashtab *methodobjects, symbol *selector);
 
+// A class's method-object table, or null. Another thread may publish it while
+// messages run, when the class makes its method objects on first look-up.
+inline hashtab *method_table(const ruvclass *c)
+{
+    return __atomic_load_n(&c->methodobjects, __ATOMIC_ACQUIRE);
+}
+
 // A registered class of more than CLASS_FASTMESS_SCAN_LIMIT entries (or one that
 // keeps its methods only as method objects) answers from its method-object table,
 // any other by a scan of its method list.
 inline bool answers_from_table(const ruvclass *c)
 {
-    return c->methodobjects &&
+    return method_table(c) &&
            (c->messcount > CLASS_FASTMESS_SCAN_LIMIT || (class_flags(c) & CLASS_FLAG_METHODOBJECTS_ONLY));
 }
 
@@ -86,8 +93,8 @@ inline bool looks_up_by_table(const ruvclass *c)
 // class_fastmess for a class known to be non-null.
 inline messlist *fastmess(const ruvclass *c, symbol *selector)
 {
-    if (answers_from_table(c)) return fastmess_table(c->methodobjects, selector);
-    if (!c->methodobjects && c->messcount > CLASS_FASTMESS_SCAN_LIMIT)
+    if (answers_from_table(c)) return fastmess_table(method_table(c), selector);
+    if (!method_table(c) && c->messcount > CLASS_FASTMESS_SCAN_LIMIT)
         return fastmess_first(const_cast<ruvclass *>(c), selector);
     return scan_list(c, selector);
 }
