@@ -175,7 +175,7 @@ long jbox_instancecount(void)
 
 const jbox_extra &jbox_extra_of(const jbox *b)
 {
-    static const jbox_extra kStart{{0, 0, 0, 0}, {1, 1, 1, 1}, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const jbox_extra kStart{{0, 0, 0, 0}, {1, 1, 1, 1}, nullptr, nullptr, nullptr, nullptr};
     return b->extra ? *b->extra : kStart;
 }
 

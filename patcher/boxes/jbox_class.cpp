@@ -563,9 +563,7 @@ ruv_err get_outlettype(jbox *b, void *, long *ac, atom **av)
 ruv_err get_droprole(jbox *b, void *, long *ac, atom **av)
 {
     object *o = jbox_getobject(b);
-    object *dropview = jbox_extra_of(b).dropview;
-    object *view = dropview && !object_isnogood(dropview) ? dropview : nullptr;
-    const bool locked = view ? patcherview_get_locked(view) : b->patcher && b->patcher->locked;
+    const bool locked = b->patcher && b->patcher->locked;
     std::vector<atom> role;
     long n = 0;
     atom *values = nullptr;

@@ -13,7 +13,6 @@ struct _jbox_extra {
     symbol *prototypename;  // null reads as the empty symbol
     char *hint;             // owned, or null
     char *annotation;       // owned, or null
-    object *dropview;
 };
 using jbox_extra = _jbox_extra;
 

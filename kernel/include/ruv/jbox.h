@@ -57,9 +57,9 @@ typedef struct _jbox {
     void *obex;
     struct _jpatcher *patcher;
     rect patching_rect;
-    // The presentation rectangle, scripting name, colour, hint, annotation, prototype
-    // name and drop view, which few boxes give values of their own: made with the first
-    // of them, reached through the box functions and attributes, and freed with the box.
+    // The presentation rectangle, scripting name, colour, hint, annotation and prototype
+    // name, which few boxes give values of their own: made with the first of them,
+    // reached through the box functions and attributes, and freed with the box.
     struct _jbox_extra *extra;
     symbol *id;
     object *inner_object;  // the object taking the first inlet; null until set
