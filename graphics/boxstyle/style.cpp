@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -130,38 +129,31 @@ struct TailValue {
     std::vector<atom> atoms;
 };
 
-// Kept only on the thread that opened the pass, and only while it is open: what a pass
-// paints is read while nothing changes it, and any change made through the style code
-// meanwhile empties it.
+// Kept per thread, and only while that thread holds a pass: what a pass paints is read
+// while nothing changes it, and any change made through the style code meanwhile empties
+// it. Nothing of it is shared: another thread's reads and changes never touch it.
 struct PassCache {
-    long depth = 0;
-    std::thread::id thread;
     std::unordered_map<TailKey, TailValue, TailKeyHash> tails;
     // Set by answers that depend on the asking object itself (fills and dictionaries).
     bool personal = false;
 };
 
-PassCache &pass_cache()
-{
-    static PassCache *c = new PassCache;
-    return *c;
-}
+// The values of the pass open on this thread, or null while none is.
+thread_local PassCache *t_pass = nullptr;
 
 bool pass_open()
 {
-    const PassCache &c = pass_cache();
-    return c.depth > 0 && c.thread == std::this_thread::get_id();
+    return t_pass != nullptr;
 }
 
 void forget_passed_values()
 {
-    PassCache &c = pass_cache();
-    if (c.depth > 0 && c.thread == std::this_thread::get_id()) c.tails.clear();
+    if (t_pass) t_pass->tails.clear();
 }
 
 void answer_is_personal()
 {
-    pass_cache().personal = true;
+    if (t_pass) t_pass->personal = true;
 }
 
 // ---- the inheritance record class ----
@@ -936,7 +928,7 @@ long resolve_from(object *obj, symbol *key, symbol *name, bool own, object *star
 // same for every asker of the class.
 long resolve_tail(object *obj, symbol *key, symbol *name, bool own, object *parent, long *argc, atom **argv)
 {
-    PassCache &c = pass_cache();
+    PassCache &c = *t_pass;
     const TailKey k{parent, key, name, object_classname(obj)};
     if (auto found = c.tails.find(k); found != c.tails.end()) {
         const TailValue &v = found->second;
@@ -1032,19 +1024,17 @@ long style_resolve(object *obj, object *attr, long *argc, atom **argv)
 
 StylePaintPass::StylePaintPass()
 {
-    PassCache &c = pass_cache();
-    if (c.depth > 0 && c.thread != std::this_thread::get_id()) {
+    if (t_pass)
         counted_ = false;
-        return;
-    }
-    if (c.depth++ == 0) c.thread = std::this_thread::get_id();
+    else
+        t_pass = new PassCache;
 }
 
 StylePaintPass::~StylePaintPass()
 {
     if (!counted_) return;
-    PassCache &c = pass_cache();
-    if (--c.depth == 0) c.tails.clear();
+    delete t_pass;
+    t_pass = nullptr;
 }
 
 ruv_err object_style_getter(void *obj, void *attr, long *argc, atom **argv)

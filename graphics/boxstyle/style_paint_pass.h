@@ -14,7 +14,7 @@ public:
     StylePaintPass &operator=(const StylePaintPass &) = delete;
 
 private:
-    // False for a pass opened on a second thread while another thread holds one: that
-    // thread reads values as without a pass.
+    // False for a pass opened inside another on the same thread: the outer one keeps
+    // the values and ends them.
     bool counted_ = true;
 };
