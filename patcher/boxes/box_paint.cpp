@@ -150,14 +150,9 @@ public:
     // way, or a toolkit context scaled by itself.
     bool draw(t_jgraphics *g, double x, double y, bool outlet, const PortShape *shapes, int count)
     {
-        t_jgraphics_state *s = g->state;
-        juce::Graphics *toolkit = s->surface ? s->surface->graphics : nullptr;
-        if (!toolkit || count < 1 || count > kMostShapes || !g->path.isEmpty()) return false;
-        static const double plain[8] = {1, 0, 1, 0, 1, 0, 1, 0};
-        if (!std::equal(std::begin(plain), std::end(plain), s->color_transform)) return false;
-        const juce::AffineTransform t = s->user_matrix.followedBy(s->device_transform);
-        if (t.mat01 != 0 || t.mat10 != 0 || !(t.mat00 > 0) || !(t.mat11 > 0)) return false;
-        if (toolkit->getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
+        if (count < 1 || count > kMostShapes) return false;
+        juce::AffineTransform t;
+        if (!usable(g, t)) return false;
         float px = static_cast<float>(x), py = static_cast<float>(y);
         t.transformPoint(px, py);
         if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e6f || std::fabs(py) > 1e6f)
@@ -166,18 +161,13 @@ public:
         Key key{t.mat00, t.mat11, px - ix, py - iy, outlet, count, {}};
         for (int k = 0; k < count; ++k) {
             jgraphics_set_source_jrgba(g, &shapes[k].colour);
-            key.shapes[k] = {shapes[k].dx, shapes[k].dy, shapes[k].size, shapes[k].full, s->color.getARGB()};
+            key.shapes[k] = {shapes[k].dx, shapes[k].dy, shapes[k].size, shapes[k].full,
+                             g->state->color.getARGB()};
         }
         const Picture *picture = find(key);
         if (!picture) picture = make(key);
         if (!picture) return false;
-        toolkit->setColour(juce::Colours::black);
-        toolkit->drawImageAt(picture->image, static_cast<int>(ix) + picture->x,
-                             static_cast<int>(iy) + picture->y);
-        // The toolkit's fill is the context's source again, as after a fill of its own.
-        if (s->source)
-            toolkit->setFillType(
-                s->source->getFillType(s->source_matrix.followedBy(s->device_transform), 1.0));
+        blit(g, picture->image, static_cast<int>(ix) + picture->x, static_cast<int>(iy) + picture->y);
         return true;
     }
 
