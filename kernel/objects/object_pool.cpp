@@ -30,9 +30,10 @@ constexpr size_t kSlabBytes = size_t{64} << 10;
 // Address space only: pages are resident once written, and go back when their slab
 // empties.
 constexpr size_t kReserveBytes = size_t{32} << 30;
-// Emptied slabs kept resident for the next blocks of any size (2 MB): reading and
-// freeing a document again and again then reuses warm pages.
-constexpr size_t kWarmSlabs = 32;
+// Emptied slabs kept resident for the next blocks of any size (512 KB), so that
+// making and freeing a few objects again and again does not fault pages in each time,
+// while a freed patcher's memory goes back to the system.
+constexpr size_t kWarmSlabs = 8;
 
 // The head of each slab; its slots follow, 16-byte aligned.
 struct Slab {

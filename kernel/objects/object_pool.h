@@ -4,7 +4,7 @@
 // cords, connections) then cost their size rounded to 16 bytes, with no allocator
 // header, and they do not sit among the short-lived blocks of a document being read,
 // whose pages can go back to the system once it is freed. A slab whose last block is
-// freed gives its pages back (the last 32 emptied, 2 MB, are kept warm against churn).
+// freed gives its pages back (the last 8 emptied, 512 KB, are kept warm against churn).
 //
 // object_alloc takes its memory here except in address-checked builds, where each
 // object keeps a block of its own so that the checker and the leak checker see every

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr size_t kSlab = size_t{64} << 10;
-constexpr size_t kWarm = 32 * kSlab;  // emptied slabs the pool keeps resident
+constexpr size_t kWarm = 8 * kSlab;  // emptied slabs the pool keeps resident
 
 TEST(ObjectPool, BlocksOfEverySizeAreAlignedDistinctAndReused)
 {
