@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/jgraphics/jfont_internal.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 
 // ---- state ----
 
 t_jgraphics_state::t_jgraphics_state(t_jsurface *s)
-    : surface(jgraphics_surface_reference(s)), source(jgraphics_pattern_create_rgba(0, 0, 0, 1))
+    : surface(jgraphics_surface_reference(s)),
+      // A share of the one default font: making a toolkit font anew for every context
+      // (several for each box painted) cost more than the rest of the context's set-up,
+      // and a font that is changed later gets a copy of its own.
+      font(jfont_juce_font(nullptr)),
+      source(jgraphics_pattern_create_rgba(0, 0, 0, 1))
 {
     // Every context on one image shares the image's one toolkit graphics.
     jgraphics_surface_graphics(surface);

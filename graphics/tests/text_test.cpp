@@ -442,3 +442,32 @@ TEST(TextLayout, ChangedLayoutsDrawTheirNewGlyphs)
 }
 
 }  // namespace
+
+// Contexts start from one default font: one context's font changes, in place or saved
+// and restored, reach neither a context made before them nor one made after.
+TEST(Text, EachContextStartsWithTheToolkitDefaultFont)
+{
+    const juce::Font plain;
+    const auto measure = [](t_jgraphics *g) {
+        double width = 0, height = 0;
+        jgraphics_text_measure(g, "HH", &width, &height);
+        return std::array<double, 2>{width, height};
+    };
+    const std::array<double, 2> expected{plain.getStringWidthFloat("HH"), plain.getHeight()};
+
+    Canvas before(40, 20), changed(40, 20);
+    EXPECT_EQ(measure(before.g), expected);
+    jgraphics_save(changed.g);
+    jgraphics_set_font_size(changed.g, 30);
+    jgraphics_restore(changed.g);
+    EXPECT_EQ(measure(changed.g), expected);
+    jgraphics_select_font_face(changed.g, "Liberation Mono", JGRAPHICS_FONT_SLANT_ITALIC,
+                               JGRAPHICS_FONT_WEIGHT_BOLD);
+    jgraphics_set_font_size(changed.g, 30);
+    jgraphics_set_underline(changed.g, 1);
+    EXPECT_NE(measure(changed.g), expected);
+
+    Canvas after(40, 20);
+    EXPECT_EQ(measure(before.g), expected);
+    EXPECT_EQ(measure(after.g), expected);
+}
