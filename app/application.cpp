@@ -21,11 +21,14 @@
 #include "app/shell/appobject.h"
 #include "app/shell/platform_files.h"
 #include "editor/console/console.h"
+#include "editor/console/ruvwindowcontroller.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/jmenu.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
+#include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
@@ -304,6 +307,21 @@ void ruv_application_hidetemporarywindows(void)
         juce::ComponentPeer *peer = c->getPeer();
         if (peer && (peer->getStyleFlags() & juce::ComponentPeer::windowIsTemporary)) c->setVisible(false);
     }
+}
+
+void ruv_application_windowgone(object *owner)
+{
+    if (!has_display() || !juce::MessageManager::getInstanceWithoutCreating()) return;
+    object *console = ruvwindowcontroller_getstandalone();
+    if (console && owner && !object_isnogood(owner) && object_attr_getobj(owner, gensym("owner")) == console)
+        return;
+    // Asked once the window is gone and what its closing queued has run.
+    juce::MessageManager::callAsync([] {
+        object *app = static_cast<object *>(gensym("ruv")->thing);
+        if (g_ruv_quit || (app && !object_isnogood(app) && object_attr_getchar(app, gensym("quitting"))))
+            return;
+        if (!menu_window_showing()) ruvwindowcontroller_showstandalone();
+    });
 }
 
 int ruv_application_main(int argc, char **argv)

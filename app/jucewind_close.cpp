@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/application.h"
 #include "app/jucewind_internal.h"
 #include "app/toplevelwindow.h"
 #include "ruv/atom.h"
@@ -122,7 +123,11 @@ long close(t_jwind *x)
             if (!alive(&x->ob) || !alive(x->assoc)) return 0;
         }
     }
-    if (alive(x->assoc)) object_method(x->assoc, S("close"));
+    if (alive(x->assoc)) {
+        // Asked while the owner still tells whether this is the console's window.
+        ruv_application_windowgone(x->assoc);
+        object_method(x->assoc, S("close"));
+    }
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // The Ruv program with the menu bar under the launcher's private X server: the
 // document's window carries the bar above its canvas, and Ctrl key presses typed
-// through the X server run the menus' commands: new (an untitled window appears) and
-// quit (the program ends by itself).
+// through the X server run the menus' commands: new (an untitled window appears),
+// close (closing the last window opens the console in its place) and quit (the
+// program ends by itself).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -82,7 +83,25 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
         return tree.find("\"Untitled1\"") != std::string::npos;
     })) << tree;
 
-    // Nothing was changed, so the quit asks nothing.
+    // Closing both windows would leave no menu to open a document or quit from: the
+    // console opens in their place.
+    keys("ctrl+w");
+    // No window manager gives the document's window the keys back: a click on its
+    // canvas does.
+    EXPECT_EQ(run_program({"/usr/bin/xdotool", "mousemove", "250", "200", "click", "1"}, root / "xdotool.out",
+                          20000),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keys("ctrl+w");
+    EXPECT_TRUE(wait_for([&] {
+        if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt", 20000) != 0) return false;
+        tree = read_text_file(root / "tree.txt");
+        return tree.find("\"Ruv Console\"") != std::string::npos &&
+               tree.find("\"menus_boxes") == std::string::npos &&
+               tree.find("\"Untitled1\"") == std::string::npos;
+    })) << tree;
+
+    // Nothing was changed, so the quit from the console's menu asks nothing.
     keys("ctrl+q");
     int status = finish_program(ruv, 15000);
     if (status == -1) {
