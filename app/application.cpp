@@ -2,8 +2,9 @@
 // early start-up before the toolkit asks anything of the application, the main
 // start-up and the command line's documents in initialise, the toolkit's message
 // loop until the application object quits it, and the kernel's shutdown after it.
-// Without a display nothing is shown: console rows go to standard output, and
-// SIGINT or SIGTERM start the same orderly quit as the platform's quit request.
+// Without a display nothing is shown: console rows go to standard output. SIGINT or
+// SIGTERM start the same orderly quit as the platform's quit request, one that asks
+// nothing about unsaved changes.
 #include "app/application.h"
 
 #include <fcntl.h>
@@ -64,6 +65,15 @@ void send_quit_to_application_object()
         juce::JUCEApplicationBase::quit();
 }
 
+// Whoever sends a quit signal wants the program to end, and nobody may be at the
+// display to answer a question: the documents are marked clean first, so that no
+// window asks about unsaved changes and the quit cannot stall on a dialogue.
+void quit_on_signal()
+{
+    if (object *app = (object *)gensym("ruv")->thing) typedmess(app, gensym("clean"), 0, nullptr);
+    send_quit_to_application_object();
+}
+
 void install_quit_signals()
 {
     if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -74,7 +84,7 @@ void install_quit_signals()
         char buffer[16];
         bool got = false;
         while (read(fd, buffer, sizeof buffer) > 0) got = true;
-        if (got) send_quit_to_application_object();
+        if (got) quit_on_signal();
     });
     struct sigaction action = {};
     action.sa_handler = on_quit_signal;

@@ -2,7 +2,8 @@
 // document's window carries the bar above its canvas, and Ctrl key presses typed
 // through the X server run the menus' commands: new (an untitled window appears),
 // close (closing the last window opens the console in its place) and quit (the
-// program ends by itself).
+// program ends by itself). A quit signal ends it in order without asking about
+// unsaved changes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -32,49 +33,76 @@ using ruvtest::run_program;
 using ruvtest::start_program;
 using ruvtest::wait_for;
 
-TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
-{
-    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-    const char *home = std::getenv("RUV_TEST_HOME");
-    ASSERT_NE(home, nullptr);
-    const fs::path root(home);
-    // The program's resources under its root: the interface definitions.
-    const fs::path interfaces = root / "share" / "ruv" / "interfaces";
-    fs::create_directories(interfaces / "themes");
-    fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json", interfaces / "ruvinterface.json",
-                  fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
-                  interfaces / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
-    const fs::path document = root / "menus_boxes.ruvpat";
-    fs::copy_file(fs::path(RUV_FIXTURES_DIR) / "menus_boxes.ruvpat", document,
-                  fs::copy_options::overwrite_existing);
-    const fs::path out = root / "ruv.out";
-    const pid_t ruv = start_program({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, out);
-    ASSERT_GT(ruv, 0);
+// The program on a copy of the menus fixture under the test's private home, with the
+// interface definitions among its resources, once its window shows.
+class ProgramWithMenus {
+public:
+    ProgramWithMenus()
+    {
+        const char *home = std::getenv("RUV_TEST_HOME");
+        if (!home) return;
+        root = home;
+        // The program's resources under its root: the interface definitions.
+        const fs::path interfaces = root / "share" / "ruv" / "interfaces";
+        fs::create_directories(interfaces / "themes");
+        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json",
+                      interfaces / "ruvinterface.json", fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
+                      interfaces / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
+        document = root / "menus_boxes.ruvpat";
+        fs::copy_file(fs::path(RUV_FIXTURES_DIR) / "menus_boxes.ruvpat", document,
+                      fs::copy_options::overwrite_existing);
+        out = root / "ruv.out";
+        pid = start_program({RUV_PROGRAM, "-ruvroot=" + root.string(), document.string()}, out);
+        if (pid <= 0) return;
+        // The window: the document's 300 x 200 at 100, 100 between the editor's
+        // toolbars, 34 high above and below, under a bar 24 high.
+        const std::regex line(R"((0x[0-9a-f]+) "menus_boxes[^"]*": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
+        shown = wait_for([&] {
+            if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt", 20000) != 0)
+                return false;
+            tree = read_text_file(root / "tree.txt");
+            return std::regex_search(tree, window, line);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ~ProgramWithMenus()
+    {
+        if (pid <= 0 || finish_program(pid, 0) != -1) return;
+        kill(pid, SIGKILL);
+        finish_program(pid, 5000);
+    }
+    ProgramWithMenus(const ProgramWithMenus &) = delete;
+    ProgramWithMenus &operator=(const ProgramWithMenus &) = delete;
 
-    // The window: the document's 300 x 200 at 100, 100 between the editor's toolbars,
-    // 34 high above and below, under a bar 24 high.
-    const std::regex line(R"((0x[0-9a-f]+) "menus_boxes[^"]*": \(.*\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
-    std::smatch found;
-    std::string tree;
-    const bool seen = wait_for([&] {
-        if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt", 20000) != 0) return false;
-        tree = read_text_file(root / "tree.txt");
-        return std::regex_search(tree, found, line);
-    });
-    if (!seen) kill(ruv, SIGTERM);
-    ASSERT_TRUE(seen) << tree << read_text_file(out);
-    EXPECT_EQ(found[2].str() + "x" + found[3].str(), "300x292");
-    EXPECT_EQ(found[4].str() + "," + found[5].str(), "100,42");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-
-    auto keys = [&](const char *combination) {
+    void keys(const char *combination)
+    {
         EXPECT_EQ(run_program({"/usr/bin/xdotool", "key", "--delay", "100", combination},
                               root / "xdotool.out", 20000),
                   0)
             << read_text_file(root / "xdotool.out");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    };
+    }
+
+    fs::path root, document, out;
+    pid_t pid = -1;
+    bool shown = false;
+    std::smatch window;
+    std::string tree;
+};
+
+TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    ProgramWithMenus program;
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.shown) << program.tree << read_text_file(program.out);
+    const fs::path &root = program.root;
+    const pid_t ruv = program.pid;
+    std::string &tree = program.tree;
+    EXPECT_EQ(program.window[2].str() + "x" + program.window[3].str(), "300x292");
+    EXPECT_EQ(program.window[4].str() + "," + program.window[5].str(), "100,42");
+    auto keys = [&](const char *combination) { program.keys(combination); };
     // A new untitled patcher opens in a window of its own, with the bar.
     keys("ctrl+n");
     EXPECT_TRUE(wait_for([&] {
@@ -103,12 +131,25 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
 
     // Nothing was changed, so the quit from the console's menu asks nothing.
     keys("ctrl+q");
-    int status = finish_program(ruv, 15000);
-    if (status == -1) {
-        kill(ruv, SIGKILL);
-        finish_program(ruv, 5000);
-    }
-    EXPECT_EQ(status, 0) << read_text_file(out);
+    EXPECT_EQ(finish_program(ruv, 15000), 0) << read_text_file(program.out);
+}
+
+// A quit signal asks nothing about unsaved changes, which nobody might be there to
+// answer: the program ends in order and the document's file stays as it was.
+TEST(GuiProgramMenuBar, AQuitSignalEndsTheProgramWithoutAskingAboutChanges)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    ProgramWithMenus program;
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(program.shown) << program.tree << read_text_file(program.out);
+    const std::string before = read_text_file(program.document);
+    // Unlocked, every box selected and duplicated: the document has unsaved changes.
+    program.keys("ctrl+e");
+    program.keys("ctrl+a");
+    program.keys("ctrl+d");
+    kill(program.pid, SIGTERM);
+    EXPECT_EQ(finish_program(program.pid, 15000), 0) << read_text_file(program.out);
+    EXPECT_EQ(read_text_file(program.document), before);
 }
 
 }  // namespace
