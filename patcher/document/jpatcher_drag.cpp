@@ -259,19 +259,24 @@ long ask_boxattr(object *o)
     return o && zgetfn(o, S("sendboxattr")) ? as_long(object_method(o, S("sendboxattr"))) : 0;
 }
 
+// The selector of an attribute's message: the name itself, or "sendbox" followed by the
+// name (put into values) when the attribute belongs to the box rather than its object.
+symbol *attr_selector(object *o, symbol *name, std::vector<atom> &values)
+{
+    if (!ask_boxattr(o)) return name;
+    atom a;
+    atom_setsym(&a, name);
+    values.push_back(a);
+    return S("sendbox");
+}
+
 object *attr_message(jdrag *d, long i, object *view, bool withformat)
 {
     object *o = dragged(d, i);
     symbol *name = ask_symbol(o, "getmsgname");
     if (!name || !*name->name) return nullptr;
     std::vector<atom> values;
-    symbol *message = name;
-    if (ask_boxattr(o)) {
-        message = S("sendbox");
-        atom a;
-        atom_setsym(&a, name);
-        values.push_back(a);
-    }
+    symbol *message = attr_selector(o, name, values);
     if (withformat && zgetfn(o, S("getformat"))) {
         long count = 0;
         atom format[16];
@@ -302,13 +307,7 @@ object *drag_attr_values(jpatcher *, jdrag *d, long i, object *view, symbol *)
     object *made = nullptr;
     if (count > 0 && current) {
         std::vector<atom> values;
-        symbol *message = name;
-        if (ask_boxattr(o)) {
-            message = S("sendbox");
-            atom a;
-            atom_setsym(&a, name);
-            values.push_back(a);
-        }
+        symbol *message = attr_selector(o, name, values);
         values.insert(values.end(), current, current + count);
         made = jdrag_createmessage(d, view, message, static_cast<long>(values.size()), values.data(), i);
     }

@@ -102,16 +102,7 @@ protected:
         ruvtest::run_loop(50);
     }
     // A click through the X server at the middle of the component.
-    void xclick(juce::Component &c, int button = 1)
-    {
-        const juce::Point<int> at = c.getScreenBounds().getCentre();
-        input.move(at.x, at.y);
-        ruvtest::run_loop(60);
-        input.button(button, true);
-        ruvtest::run_loop(30);
-        input.button(button, false);
-        ruvtest::run_loop(100);
-    }
+    void xclick(juce::Component &c, int button = 1) { ruvtest::click_middle(input, c, button); }
     // Runs the queue that tells the window of changed tabs.
     void settle() { ruvtest::run_loop(60); }
     object *current_view() const

@@ -324,16 +324,7 @@ protected:
     {
         return frame->at(pos).getToolbarItemComponent(S(name));
     }
-    void click(juce::Component &c, int button = 1)
-    {
-        const juce::Point<int> at = c.getScreenBounds().getCentre();
-        input.move(at.x, at.y);
-        ruvtest::run_loop(60);
-        input.button(button, true);
-        ruvtest::run_loop(30);
-        input.button(button, false);
-        ruvtest::run_loop(100);
-    }
+    void click(juce::Component &c, int button = 1) { ruvtest::click_middle(input, c, button); }
 
     ruvtest::XInput input;
     jpatcher *p = nullptr;

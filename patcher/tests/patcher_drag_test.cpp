@@ -163,11 +163,26 @@ protected:
         jdrag_clearactions(d);
         return reinterpret_cast<intptr_t>(object_method(p, S("acceptsdrag"), d, v));
     }
+    // The drop with the actions the drag holds now.
+    void dragdrop(jdrag *d, long x, long y)
+    {
+        object_method(p, S("dragdrop"), d, view, nullptr, reinterpret_cast<void *>(x),
+                      reinterpret_cast<void *>(y));
+    }
     void drop(jdrag *d, long x, long y)
     {
         ASSERT_EQ(accepts(d, view), 1);
-        object_method(p, S("dragdrop"), d, view, nullptr, reinterpret_cast<void *>(x),
-                      reinterpret_cast<void *>(y));
+        dragdrop(d, x, y);
+    }
+    // Keeps only the drag's action at the index, so that the drop performs it; its
+    // selector.
+    symbol *keep_action(jdrag *d, long index)
+    {
+        symbol *m = nullptr;
+        jdrag_getaction(d, index, &m, nullptr, nullptr);
+        jdrag_clearactions(d);
+        jdrag_add_iterated(d, p, m, "", nullptr);
+        return m;
     }
     // "class text @ x y" of every box as the patcher saves it (a class that does not
     // exist here keeps its name and text), oldest first.
@@ -343,14 +358,8 @@ TEST_F(Drops, MessagesAttributesAndFilesMakeMessageBoxesOnePerItem)
         for (object *o : owned) reinterpret_cast<Item *>(o)->boxattr = k.boxattr;
         ASSERT_EQ(accepts(d, view), 1);
         // Only the chosen action kept: the drop performs the first one.
-        if (k.action > 0) {
-            symbol *m = nullptr;
-            jdrag_getaction(d, k.action, &m, nullptr, nullptr);
-            jdrag_clearactions(d);
-            jdrag_add_iterated(d, p, m, "", nullptr);
-        }
-        object_method(p, S("dragdrop"), d, view, nullptr, reinterpret_cast<void *>(30),
-                      reinterpret_cast<void *>(40));
+        if (k.action > 0) keep_action(d, k.action);
+        dragdrop(d, 30, 40);
         EXPECT_EQ(boxes(), k.want);
     }
 }
@@ -361,8 +370,7 @@ TEST_F(Drops, TheDropIsHeldWhileItRunsOncePerItemAndTheHighlightFollowsTheAction
     object_method(p, S("dragenter"), d, view);
     jdrag_add_iterated(d, p, S("droptest_probe"), "", nullptr);
     object_method(p, S("dragenter"), d, view);
-    object_method(p, S("dragdrop"), d, view, nullptr, reinterpret_cast<void *>(1),
-                  reinterpret_cast<void *>(2));
+    dragdrop(d, 1, 2);
     ASSERT_EQ(g_probes.size(), 3u);
     for (long i = 0; i < 3; ++i) {
         EXPECT_EQ(g_probes[i].index, i);
@@ -464,13 +472,8 @@ TEST_F(Drops, PatcherFilesArePastedAtTheDropPointOneStepApartOrMadeIntoBoxes)
     // Three files inserted: each pasted 15 units further down and right.
     jdrag *d = drag("patcher", {plainfile.c_str(), plainfile.c_str(), plainfile.c_str()});
     ASSERT_EQ(accepts(d, view), 1);
-    symbol *insert = nullptr;
-    jdrag_getaction(d, 2, &insert, nullptr, nullptr);
-    ASSERT_EQ(insert, S("drag_patcher_insert"));
-    jdrag_clearactions(d);
-    jdrag_add_iterated(d, p, insert, "", nullptr);
-    object_method(p, S("dragdrop"), d, view, nullptr, reinterpret_cast<void *>(100),
-                  reinterpret_cast<void *>(50));
+    ASSERT_EQ(keep_action(d, 2), S("drag_patcher_insert"));
+    dragdrop(d, 100, 50);
     EXPECT_EQ(boxes(),
               (std::vector<std::string>{"testbox  @ 100 50", "testbox  @ 115 65", "testbox  @ 130 80"}));
     for (int i = 0; i < 3; ++i) jpatchercontroller_undo(ctl());
@@ -493,12 +496,8 @@ TEST_F(Drops, PatcherFilesArePastedAtTheDropPointOneStepApartOrMadeIntoBoxes)
         SCOPED_TRACE(std::string(k.role) + " " + k.file + " " + std::to_string(k.action));
         jdrag *e = drag(k.role, {k.file.c_str()});
         ASSERT_EQ(accepts(e, view), 1);
-        symbol *m = nullptr;
-        jdrag_getaction(e, k.action, &m, nullptr, nullptr);
-        jdrag_clearactions(e);
-        jdrag_add_iterated(e, p, m, "", nullptr);
-        object_method(p, S("dragdrop"), e, view, nullptr, reinterpret_cast<void *>(30),
-                      reinterpret_cast<void *>(40));
+        keep_action(e, k.action);
+        dragdrop(e, 30, 40);
         EXPECT_EQ(boxes(), std::vector<std::string>{k.want});
         jpatchercontroller_undo(ctl());
         EXPECT_TRUE(boxes().empty());

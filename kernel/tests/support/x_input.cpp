@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "gui_display.h"
+
 namespace ruvtest {
 
 namespace {
@@ -132,6 +134,17 @@ uint32_t XInput::pixel(int x, int y)
     const unsigned long value = calls_->getPixel(image, 0, 0);
     calls_->destroyImage(image);
     return static_cast<uint32_t>(value & 0xffffff);
+}
+
+void click_middle(XInput &input, juce::Component &c, int button)
+{
+    const juce::Point<int> at = c.getScreenBounds().getCentre();
+    input.move(at.x, at.y);
+    run_loop(60);
+    input.button(button, true);
+    run_loop(30);
+    input.button(button, false);
+    run_loop(100);
 }
 
 }  // namespace ruvtest

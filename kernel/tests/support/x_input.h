@@ -56,4 +56,8 @@ private:
     void *display_ = nullptr;
 };
 
+// A click through the X server at the middle of the component, with the main loop run
+// between the steps so that the toolkit sees the move, the press and the release.
+void click_middle(XInput &input, juce::Component &c, int button = 1);
+
 }  // namespace ruvtest
