@@ -20,6 +20,7 @@
 
 #include "app/jucewind.h"
 #include "app/shell/appobject.h"
+#include "app/shell/appquit.h"
 #include "app/shell/platform_files.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvwindowcontroller.h"
@@ -65,15 +66,6 @@ void send_quit_to_application_object()
         juce::JUCEApplicationBase::quit();
 }
 
-// Whoever sends a quit signal wants the program to end, and nobody may be at the
-// display to answer a question: the documents are marked clean first, so that no
-// window asks about unsaved changes and the quit cannot stall on a dialogue.
-void quit_on_signal()
-{
-    if (object *app = (object *)gensym("ruv")->thing) typedmess(app, gensym("clean"), 0, nullptr);
-    send_quit_to_application_object();
-}
-
 void install_quit_signals()
 {
     if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -84,7 +76,9 @@ void install_quit_signals()
         char buffer[16];
         bool got = false;
         while (read(fd, buffer, sizeof buffer) > 0) got = true;
-        if (got) quit_on_signal();
+        // Whoever sends a quit signal wants the program to end, and nobody may be at
+        // the display to answer a question, also one already showing.
+        if (got) wind_quit_unasked();
     });
     struct sigaction action = {};
     action.sa_handler = on_quit_signal;
@@ -223,7 +217,8 @@ public:
         // The console and the clue window open where they were open at the last quit.
         post_mayshow();
         if (preferences_getlong(gensym("cluewindow_startup")))
-            if (object *a = static_cast<object *>(gensym("ruv")->thing)) typedmess(a, gensym("showclue"), 0, nullptr);
+            if (object *a = static_cast<object *>(gensym("ruv")->thing))
+                typedmess(a, gensym("showclue"), 0, nullptr);
         // Here the menu bar lives in the windows: a start-up that opened no document and
         // showed no window would leave no menu to click, not even File > New, so the
         // console opens then. Asked once the loop runs, after what the start-up queued.

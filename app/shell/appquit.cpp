@@ -2,7 +2,10 @@
 // hears that the application might quit, every window is asked to close (and may
 // ask to save), and a cancel by any of them keeps the application running. Only a
 // quit that goes ahead ends the main loop, through the application's loop object.
+// A quit that asks nothing dismisses the dialogues showing and outlasts their cancel.
 #include "app/shell/appquit.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/shell/appobject.h"
 #include "app/shell/appobject_internal.h"
@@ -23,6 +26,7 @@ char g_ruv_quit = 0;
 namespace {
 
 char g_quit_running = 0;
+char g_quit_unasked = 0;  // a quit that asks nothing is on its way
 
 AppObject *application()
 {
@@ -67,7 +71,14 @@ long wind_quit(void)
     } else {
         if (app) app->quitting = 1;
         ruvworkspace_notifymightquit(workspace);
-        if (close_all_windows() != 0) {
+        long cancelled = close_all_windows();
+        // A quit that asks nothing came while a window's question showed and dismissed
+        // it as cancelled: the windows, all clean now, are asked once more.
+        if (cancelled && g_quit_unasked) {
+            wind_allclean();
+            cancelled = close_all_windows();
+        }
+        if (cancelled) {
             if (app) app->quitting = 0;
         } else {
             g_ruv_quit = 1;
@@ -79,7 +90,24 @@ long wind_quit(void)
     }
     if (!g_ruv_quit) ruvworkspace_notifyquitcancelled(workspace);
     g_quit_running = 0;
+    g_quit_unasked = 0;
     return g_ruv_quit ? 1 : 0;
+}
+
+void wind_quit_unasked(void)
+{
+    g_quit_unasked = 1;
+    wind_allclean();
+    // A modal loop waits for its answer before anything queued behind it runs.
+    juce::PopupMenu::dismissAllActiveMenus();
+    if (auto *modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        modal->cancelAllModalComponents();
+    // The attempt in its dialogues sees the flag as they return.
+    if (g_quit_running) return;
+    if (AppObject *app = application())
+        typedmess(&app->ob, gensym("quit"), 0, nullptr);
+    else
+        juce::JUCEApplicationBase::quit();
 }
 
 void wind_allclean(void)

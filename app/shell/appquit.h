@@ -16,3 +16,8 @@ RUV_API void wind_allclean(void);
 RUV_API void wind_clean(object *window);
 
 RUV_END_C
+
+// The quit a signal asks for: every document is marked clean and whatever dialogue or
+// menu is showing is dismissed, so that nothing asks or waits for an answer; a quit
+// attempt already in its dialogues goes on to the end instead of being cancelled.
+void wind_quit_unasked(void);

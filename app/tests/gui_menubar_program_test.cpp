@@ -65,6 +65,15 @@ public:
             return std::regex_search(tree, window, line);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!shown) return;
+        // A click on the canvas's empty lower right makes the document's window the
+        // one keys go to, also when a window restored from a run before (the console)
+        // took the focus.
+        const int x = std::stoi(window[4].str()) + std::stoi(window[2].str()) - 20;
+        const int y = std::stoi(window[5].str()) + std::stoi(window[3].str()) - 50;
+        run_program({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"},
+                    root / "xdotool.out", 20000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     ~ProgramWithMenus()
     {
@@ -135,21 +144,37 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
 }
 
 // A quit signal asks nothing about unsaved changes, which nobody might be there to
-// answer: the program ends in order and the document's file stays as it was.
+// answer: the program ends in order and the document's file stays as it was. That
+// holds also when the user's own quit has already put the save question up.
 TEST(GuiProgramMenuBar, AQuitSignalEndsTheProgramWithoutAskingAboutChanges)
 {
     if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-    ProgramWithMenus program;
-    ASSERT_GT(program.pid, 0);
-    ASSERT_TRUE(program.shown) << program.tree << read_text_file(program.out);
-    const std::string before = read_text_file(program.document);
-    // Unlocked, every box selected and duplicated: the document has unsaved changes.
-    program.keys("ctrl+e");
-    program.keys("ctrl+a");
-    program.keys("ctrl+d");
-    kill(program.pid, SIGTERM);
-    EXPECT_EQ(finish_program(program.pid, 15000), 0) << read_text_file(program.out);
-    EXPECT_EQ(read_text_file(program.document), before);
+    for (const bool question_showing : {false, true}) {
+        SCOPED_TRACE(question_showing ? "the save question showing" : "no question showing");
+        ProgramWithMenus program;
+        ASSERT_GT(program.pid, 0);
+        ASSERT_TRUE(program.shown) << program.tree << read_text_file(program.out);
+        const std::string before = read_text_file(program.document);
+        // Unlocked, every box selected and duplicated: the document has unsaved changes.
+        program.keys("ctrl+e");
+        program.keys("ctrl+a");
+        program.keys("ctrl+d");
+        if (question_showing) {
+            program.keys("ctrl+q");
+            std::string tree;
+            const bool asked = wait_for([&] {
+                if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, program.root / "tree.txt", 20000) !=
+                    0)
+                    return false;
+                tree = read_text_file(program.root / "tree.txt");
+                return tree.find("\"Save changes to menus_boxes") != std::string::npos;
+            });
+            ASSERT_TRUE(asked) << tree << read_text_file(program.out);
+        }
+        kill(program.pid, SIGTERM);
+        EXPECT_EQ(finish_program(program.pid, 15000), 0) << read_text_file(program.out);
+        EXPECT_EQ(read_text_file(program.document), before);
+    }
 }
 
 }  // namespace
