@@ -500,6 +500,64 @@ atomarray *convert_entry_strings(dictionary_entry *e, Doomed &doomed)
     return array;
 }
 
+// ---- lent defaults ---------------------------------------------------------------
+
+// A lent entry for the key x lacks, or null.
+dictionary_entry *find_lent(dictionary *x, symbol *key)
+{
+    return x->lent ? find_locked(x->lent, key) : nullptr;
+}
+
+// Copies the lent defaults that x lacks to its end, as dictionary_copyunique_defaults
+// does (under x's lock; the lender is read-only and takes none).
+void take_in_lent(dictionary *x)
+{
+    dictionary *from = x->lent;
+    if (!from) return;
+    x->lent = nullptr;
+    for (EntryChunk *c = from->first; c; c = c->next)
+        for (long i = 0; i < c->used; ++i) {
+            dictionary_entry *e = c->entries() + i;
+            if (e->owner != from || find_locked(x, e->key)) continue;
+            atom value = e->value;
+            object *clone = nullptr;
+            if (value.type == atomtype_obj) {
+                clone = value.value.v_obj ? object_clone(static_cast<object *>(value.value.v_obj)) : nullptr;
+                if (!clone)
+                    cpost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s\n",
+                          e->key->name, sym_atomarray()->name);
+                value.value.v_obj = clone;
+            }
+            dictionary_entry *room = entry_room(x);
+            if (!room || !index_insert(x->index, e->key, room)) {
+                if (clone) object_free(clone);
+                return;
+            }
+            if (!entry_place(x, e->key, value, 0)) {
+                index_erase_at(x->index, static_cast<size_t>(index_find(x->index, e->key)));
+                if (clone) object_free(clone);
+                return;
+            }
+        }
+}
+
+// Whether every value of d can be read in place of its copy: plain atoms, or arrays
+// of plain atoms (which a copy clones as they are and no getter converts).
+bool lendable(dictionary *d)
+{
+    for (EntryChunk *c = d->first; c; c = c->next)
+        for (long i = 0; i < c->used; ++i) {
+            const dictionary_entry *e = c->entries() + i;
+            if (e->owner != d || e->value.type != atomtype_obj) continue;
+            void *o = e->value.value.v_obj;
+            if (!o || !object_live(o) || object_classname(o) != sym_atomarray()) return false;
+            const auto *array = static_cast<const atomarray *>(o);
+            for (int64_t k = 0; k < array->ac; ++k)
+                if (array->av[k].type == atomtype_obj) return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 // ===========================================================================
@@ -598,6 +656,7 @@ dictionary *make_dictionary(long slots, bool unlocked)
     // Small dictionaries grow from a few entries; a known size is made at once.
     x->hint = slots > kFirstChunk ? slots : 0;
     x->transaction = nullptr;
+    x->lent = nullptr;
     x->alive = true;
     s_instances.fetch_add(1, std::memory_order_relaxed);
     return x;
@@ -652,6 +711,7 @@ void dictionary_free(dictionary *x)
     {
         Guard guard(x);
         x->alive = false;
+        x->lent = nullptr;
         index_release(x->index);
         chunks = x->first;
         x->first = x->last = nullptr;
@@ -690,6 +750,7 @@ ruv_err dictionary_clear(dictionary *x)
     std::vector<Release> values;
     {
         Guard guard(x);
+        x->lent = nullptr;
         take_all(x, values);
     }
     notify(x, sym_free(), nullptr, 0);
@@ -699,6 +760,8 @@ ruv_err dictionary_clear(dictionary *x)
 
 void dictionary_swap_entries(dictionary *a, dictionary *b)
 {
+    take_in_lent(a);
+    take_in_lent(b);
     std::swap(a->index, b->index);
     std::swap(a->first, b->first);
     std::swap(a->last, b->last);
@@ -726,11 +789,29 @@ void dictionary_reserve(dictionary *x, long keys)
     if (want > x->index.capacity) index_resize(x->index, want);
 }
 
+bool dictionary_lend_defaults(dictionary *x, dictionary *defaults)
+{
+    if (!x || !defaults || x == defaults) return false;
+    Guard guard(x);
+    if (!x->alive) return false;
+    if (x->lent == defaults) return true;
+    // Clients hear of every entry added: those dictionaries take copies.
+    if (__atomic_load_n(&x->ob.inlets, __ATOMIC_ACQUIRE) || !lendable(defaults)) return false;
+    take_in_lent(x);
+    x->lent = defaults;
+    return true;
+}
+
 bool dictionary_stored_atoms(dictionary *x, symbol *key, long *ac, atom **av, long *flags)
 {
     if (!x || !key) return false;
     Guard guard(x);
     dictionary_entry *e = find_locked(x, key);
+    // The caller may change the stored atoms: a default becomes the dictionary's own.
+    if (!e && find_lent(x, key)) {
+        take_in_lent(x);
+        e = find_locked(x, key);
+    }
     if (!e) return false;
     if (flags) *flags = e->flags;
     if (e->value.type == atomtype_obj && atomisatomarray(&e->value)) {
@@ -813,6 +894,8 @@ ruv_err dictionary_appendatom_flags(dictionary *x, symbol *key, const atom *valu
             guard.unlock();
             return fail();
         }
+        // A new key comes after the defaults, a default's key takes its place.
+        if (x->lent && !find_locked(x, key)) take_in_lent(x);
         if (dictionary_entry *e = find_locked(x, key)) {
             old.value = e->value;
             old.flags = e->flags;
@@ -847,6 +930,8 @@ long dictionary_append_absent(dictionary *x, symbol *key, const atom *value)
         Guard guard(x);
         if (!x->alive) return -1;
         if (find_locked(x, key)) return 0;
+        take_in_lent(x);
+        if (find_locked(x, key)) return 0;
         dictionary_entry *room = entry_room(x);
         if (!room || !index_insert(x->index, key, room)) return -1;
         if (!entry_place(x, key, *value, 0)) {
@@ -872,6 +957,7 @@ ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs)
     if (!x || npairs < 0 || !x->alive || x->readonly.load(std::memory_order_relaxed) != 1)
         return drop_from(0);
     if (npairs == 0) return RUV_ERR_NONE;
+    take_in_lent(x);
     // One chunk for all the pairs (with the index in its block when the dictionary is new).
     if ((!x->last || x->last->capacity - x->last->used < npairs) && !chunk_add(x, npairs))
         return drop_from(0);
@@ -1023,13 +1109,28 @@ namespace {
 
 enum class Convert { No, Yes };
 
+// Whether the caller hands out an object the value holds.
+enum class Hands { Value, Object };
+
 // The entry's atom, copied out under the lock (strings converted first when asked).
-bool read_atom(dictionary *x, symbol *key, Convert convert, atom &out)
+// A lent default is read in place, but an object handed out must be the
+// dictionary's own.
+bool read_atom(dictionary *x, symbol *key, Convert convert, atom &out, Hands hands = Hands::Value)
 {
     if (!x || !key) return false;
     Doomed doomed;
     Guard guard(x);
     dictionary_entry *e = find_locked(x, key);
+    if (!e && x->lent) {
+        dictionary_entry *lent = find_lent(x, key);
+        if (!lent) return false;
+        if (hands == Hands::Value || lent->value.type != atomtype_obj) {
+            out = lent->value;
+            return true;
+        }
+        take_in_lent(x);
+        e = find_locked(x, key);
+    }
     if (!e) return false;
     if (convert == Convert::Yes) convert_entry_strings(e, doomed);
     out = e->value;
@@ -1070,7 +1171,7 @@ ruv_err dictionary_getsym(dictionary *x, symbol *key, symbol **value)
 ruv_err dictionary_getatom(dictionary *x, symbol *key, atom *value)
 {
     atom a;
-    if (!value || !read_atom(x, key, Convert::Yes, a)) return RUV_ERR_GENERIC;
+    if (!value || !read_atom(x, key, Convert::Yes, a, Hands::Object)) return RUV_ERR_GENERIC;
     *value = a;
     return RUV_ERR_NONE;
 }
@@ -1079,7 +1180,7 @@ ruv_err dictionary_getobject(dictionary *x, symbol *key, object **value)
 {
     if (!value) return RUV_ERR_GENERIC;
     atom a;
-    if (!read_atom(x, key, Convert::Yes, a) || a.type != atomtype_obj) {
+    if (!read_atom(x, key, Convert::Yes, a, Hands::Object) || a.type != atomtype_obj) {
         *value = nullptr;
         return RUV_ERR_GENERIC;
     }
@@ -1090,7 +1191,8 @@ ruv_err dictionary_getobject(dictionary *x, symbol *key, object **value)
 ruv_err dictionary_getdictionary(dictionary *x, symbol *key, object **value)
 {
     atom a;
-    if (!value || !read_atom(x, key, Convert::No, a) || a.type != atomtype_obj) return RUV_ERR_GENERIC;
+    if (!value || !read_atom(x, key, Convert::No, a, Hands::Object) || a.type != atomtype_obj)
+        return RUV_ERR_GENERIC;
     *value = static_cast<object *>(a.value.v_obj);
     return is_class(a.value.v_obj, sym_dictionary()) ? RUV_ERR_NONE : RUV_ERR_GENERIC;
 }
@@ -1099,7 +1201,7 @@ ruv_err dictionary_getatomarray(dictionary *x, symbol *key, object **value)
 {
     if (!value) return RUV_ERR_GENERIC;
     atom a;
-    if (!read_atom(x, key, Convert::No, a) || a.type != atomtype_obj) {
+    if (!read_atom(x, key, Convert::No, a, Hands::Object) || a.type != atomtype_obj) {
         *value = nullptr;
         return RUV_ERR_GENERIC;
     }
@@ -1162,7 +1264,20 @@ ruv_err dictionary_getatoms(dictionary *x, symbol *key, long *ac, atom **av)
     Doomed doomed;
     Guard guard(x);
     dictionary_entry *e = find_locked(x, key);
-    if (!e) return RUV_ERR_GENERIC;
+    if (!e) {
+        // A lent default's atoms are read where they are (plain atoms, nothing to convert).
+        dictionary_entry *lent = find_lent(x, key);
+        if (!lent) return RUV_ERR_GENERIC;
+        if (lent->value.type == atomtype_obj) {
+            auto *array = static_cast<atomarray *>(lent->value.value.v_obj);
+            *ac = static_cast<long>(array->ac);
+            *av = array->av;
+        } else {
+            *ac = 1;
+            *av = &lent->value;
+        }
+        return RUV_ERR_NONE;
+    }
     if (atomarray *array = convert_entry_strings(e, doomed)) {
         *ac = static_cast<long>(array->ac);
         *av = array->av;
@@ -1237,7 +1352,7 @@ long dictionary_hasentry(dictionary *x, symbol *key)
 {
     if (!x || !key) return 0;
     Guard guard(x);
-    return find_locked(x, key) ? 1 : 0;
+    return find_locked(x, key) || find_lent(x, key) ? 1 : 0;
 }
 
 long dictionary_entryisdictionary(dictionary *x, symbol *key)
@@ -1264,6 +1379,7 @@ atom_long dictionary_getentrycount(dictionary *x)
 {
     if (!x) return 0;
     Guard guard(x);
+    take_in_lent(x);
     return static_cast<atom_long>(x->index.count);
 }
 
@@ -1271,6 +1387,7 @@ ruv_err dictionary_getkeys_ordered(dictionary *x, long *count, symbol ***keys)
 {
     if (!x || !count || !keys) return RUV_ERR_GENERIC;
     Guard guard(x);
+    take_in_lent(x);
     *count = 0;
     *keys = nullptr;
     const long n = static_cast<long>(x->index.count);
@@ -1305,6 +1422,7 @@ symbol *dictionary_getorderedkey(dictionary *x, long index)
 {
     if (!x || index < 0) return nullptr;
     Guard guard(x);
+    take_in_lent(x);
     if (index >= static_cast<long>(x->index.count)) return nullptr;
     EntryChunk *c = x->first;
     long pos = 0;
@@ -1325,6 +1443,7 @@ public:
     explicit Walk(dictionary *x) : x_(x)
     {
         Guard guard(x_);
+        take_in_lent(x_);
         ++x_->walking;
     }
     ~Walk()
@@ -1397,6 +1516,7 @@ void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)
     if (!x || !fn) return;
     Guard guard(x);
     if (!x->alive) return;
+    take_in_lent(x);
     ++x->walking;
     for (EntryChunk *c = x->first; c; c = c->next) {
         dictionary_entry *const begin = c->entries();
@@ -1425,6 +1545,8 @@ ruv_err remove_entry(dictionary *x, symbol *key, bool freevalue)
     long flags = 0;
     {
         Guard guard(x);
+        // Removing a default's key removes the default too.
+        if (find_lent(x, key)) take_in_lent(x);
         dictionary_entry *e = find_locked(x, key);
         if (!e) return RUV_ERR_GENERIC;
         flags = e->flags;

@@ -121,6 +121,10 @@ ruv_err dictionary_copyunique_defaults(dictionary *d, ruvclass *c)
     if (!d || !c) return RUV_ERR_GENERIC;
     dictionary *proto = prototype_for(c);
     if (!proto || proto == d) return RUV_ERR_NONE;
+    // A box's entry in a document read from a file is mostly read key by key while the
+    // box is made, then freed with the document: the class's own defaults are read in
+    // place until something needs them copied.
+    if (proto == dictionary_prototypefromclass(c) && dictionary_lend_defaults(d, proto)) return RUV_ERR_NONE;
     dictionary_reserve(d, static_cast<long>(dictionary_getentrycount(d) + dictionary_getentrycount(proto)));
     struct Walk {
         dictionary *d;

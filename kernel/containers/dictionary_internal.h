@@ -41,7 +41,7 @@ struct EntryChunk {
 struct _dictionary {
     object ob;
     KeyIndex index;
-    EntryChunk *first;            // the entries in insertion order; owned
+    EntryChunk *first;  // the entries in insertion order; owned
     EntryChunk *last;
     long removed;                 // entries in the chunks that are no longer live
     long walking;                 // walks running over the entries
@@ -49,6 +49,7 @@ struct _dictionary {
     systhread_mutex transaction;  // recursive, made on first lock; taken only by the caller
     std::mutex guard;             // the dictionary's own lock over index and entries
     std::atomic<long> readonly;   // 1: the dictionary's own locking is off
+    dictionary *lent;             // defaults read in place for the keys it lacks (see below)
     bool alive;
 };
 
@@ -81,6 +82,16 @@ dictionary_entry *dictionary_entry_make(symbol *key, const atom *value, long fla
 void dictionary_entry_free(dictionary_entry *e);
 // The dictionary holding the entry, or null once it was removed or cleared.
 dictionary *dictionary_entry_owner(dictionary_entry *e);
+// Lets x answer the keys it lacks from defaults, a class's prototype (complete once
+// its class is registered, and never changed after), as if they had been copied to
+// its end (dictionary_copyunique_defaults) without copying them: key look-ups read
+// them in place, and whatever walks, counts, removes or adds keys, or hands out a
+// default's object or stored atoms, first copies them in, in the prototype's order
+// and with object values cloned, so that it sees the very entries a copy would have
+// made. False, and nothing lent, when defaults hold values a copy would convert or
+// that are not arrays of plain atoms, or x has clients to tell of new entries: the
+// caller copies them then.
+bool dictionary_lend_defaults(dictionary *x, dictionary *defaults);
 // Makes room in the index for this many keys.
 void dictionary_reserve(dictionary *x, long keys);
 // The stored atoms of key without any conversion (an atom array's own atoms, else

@@ -20,6 +20,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
+#include "test_json.h"
 
 namespace {
 
@@ -199,6 +200,115 @@ TEST(DictionaryConstructor, LeadingArgumentsGoToStdargsAndSettingsIntoTheDiction
     EXPECT_FALSE(object_isnogood(given));
     object_free(given);
     object_free(x);
+}
+
+// A class with a number, a symbol and an array among its defaults, whose
+// constructor reads its dictionary key by key.
+struct Lender {
+    object ob;
+    void *obex;
+    atom_long size;
+    symbol *name;
+    atom_long span[2];
+};
+
+void *lender_new(symbol *, long ac, atom *av)
+{
+    static ruvclass *c = class_findbyname(S("nobox"), S("dictattr_lender"));
+    dictionary *d = object_dictionaryarg(ac, av);
+    if (!d) return nullptr;
+    auto *x = static_cast<Lender *>(object_alloc(c));
+    dictionary_getlong(d, S("size"), &x->size);
+    dictionary_getsym(d, S("name"), &x->name);
+    long n = 0;
+    atom *v = nullptr;
+    if (dictionary_getatoms(d, S("span"), &n, &v) == 0 && n == 2)
+        for (long i = 0; i < 2; ++i) x->span[i] = atom_getlong(v + i);
+    return x;
+}
+
+ruvclass *lender_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("dictattr_lender", as_method(lender_new), nullptr, sizeof(Lender), nullptr,
+                                atomtype_gimme, 0);
+        class_obexoffset_set(k, offsetof(Lender, obex));
+        k->flags |= CLASS_FLAG_NEWDICTIONARY;
+        class_addattr(k, attr_offset_new("size", S("long"), 0, nullptr, nullptr, offsetof(Lender, size)));
+        class_addattr(k, attr_offset_new("name", S("symbol"), 0, nullptr, nullptr, offsetof(Lender, name)));
+        class_addattr(
+            k, attr_offset_array_new("span", S("long"), 2, 0, nullptr, nullptr, 0, offsetof(Lender, span)));
+        class_attr_addattr_parse(k, "size", "default", S("long"), 0, "3");
+        class_attr_addattr_parse(k, "name", "default", S("symbol"), 0, "plain");
+        class_attr_addattr_parse(k, "span", "default", S("atom"), 0, "4 5");
+        class_register(S("nobox"), k);
+        class_buildprototype(k);
+        return k;
+    }();
+    return c;
+}
+
+// After a dictionary constructor, the given dictionary reads, walks, changes and
+// copies as one that got the class's missing defaults copied to its end, and the
+// class's prototype stays as it was, whatever is done to the dictionary.
+TEST(DictionaryConstructor, AGivenDictionaryActsAsIfTheDefaultsItLackedWereCopiedIn)
+{
+    dictionary *proto = dictionary_prototypefromclass(lender_class());
+    const std::string proto_text = ruvtest::json_text(proto);
+    struct Case {
+        const char *what;
+        void (*act)(dictionary *d);
+    } cases[] = {
+        {"nothing", [](dictionary *) {}},
+        {"a key added", [](dictionary *d) { dictionary_appendlong(d, S("extra"), 1); }},
+        {"a default replaced", [](dictionary *d) { dictionary_appendsym(d, S("name"), S("other")); }},
+        {"a default removed", [](dictionary *d) { dictionary_deleteentry(d, S("span")); }},
+        {"a given key over a default removed", [](dictionary *d) { dictionary_deleteentry(d, S("size")); }},
+        {"a given key taken out", [](dictionary *d) { dictionary_chuckentry(d, S("given")); }},
+        {"the array changed where it is",
+         [](dictionary *d) {
+             object *array = nullptr;
+             ASSERT_EQ(dictionary_getatomarray(d, S("span"), &array), 0);
+             atom nine = along(9);
+             atomarray_setatoms(reinterpret_cast<atomarray *>(array), 1, &nine);
+         }},
+        {"cleared", [](dictionary *d) { dictionary_clear(d); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const char *given_text = R"({"given": 1, "size": 7})";
+        dictionary *given = ruvtest::dictionary_from_json(given_text);
+        dictionary *expected = ruvtest::dictionary_from_json(given_text);
+        ASSERT_NE(given, nullptr);
+        ASSERT_NE(expected, nullptr);
+        dictionary_copyunique(expected, proto);
+        atom da;
+        atom_setobj(&da, given);
+        auto *x = static_cast<Lender *>(object_new_typed(S("nobox"), S("dictattr_lender"), 1, &da));
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(x->size, 7);
+        EXPECT_EQ(x->name, S("plain"));
+        EXPECT_EQ(x->span[0], 4);
+        EXPECT_EQ(x->span[1], 5);
+        object_free(x);
+
+        // Read key by key first, then acted on.
+        EXPECT_EQ(texts_of(given, S("span")), texts_of(expected, S("span")));
+        EXPECT_EQ(dictionary_hasentry(given, S("name")), 1);
+        c.act(given);
+        c.act(expected);
+        EXPECT_EQ(dictionary_hasentry(given, S("span")), dictionary_hasentry(expected, S("span")));
+        EXPECT_EQ(dictionary_hasentry(given, S("size")), dictionary_hasentry(expected, S("size")));
+        EXPECT_EQ(texts_of(given, S("name")), texts_of(expected, S("name")));
+        EXPECT_EQ(dictionary_getentrycount(given), dictionary_getentrycount(expected));
+        EXPECT_EQ(ruvtest::json_text(given), ruvtest::json_text(expected));
+        dictionary *copy = dictionary_clone(given);
+        EXPECT_EQ(ruvtest::json_text(copy), ruvtest::json_text(expected));
+        object_free(copy);
+        object_free(given);
+        object_free(expected);
+        EXPECT_EQ(ruvtest::json_text(proto), proto_text);
+    }
 }
 
 // A patcher stand-in that answers "newobject" with the box dictionary it was given.

@@ -52,11 +52,9 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
     ruvclass *c = class_findbyname_casefree(x->classnamespace, classname);
     if (!c) return nullptr;
     if (c->flags & CLASS_FLAG_NEWDICTIONARY) {
-        // The box's entry, read at its exact size, takes "#P" and the class's defaults
-        // next: room for them at once.
-        dictionary *proto = dictionary_prototypefromclass(c);
-        const atom_long defaults = proto ? dictionary_getentrycount(proto) : 0;
-        dictionary_reserve(boxd, static_cast<long>(dictionary_getentrycount(boxd) + 1 + defaults));
+        // The box's entry, read at its exact size, takes "#P": room for it alone (the
+        // class's defaults are read where they are).
+        dictionary_reserve(boxd, static_cast<long>(boxd->index.count) + 1);
         dictionary_appendobject(boxd, s.pound_P, reinterpret_cast<object *>(x));
         atom a;
         atom_setobj(&a, boxd);
