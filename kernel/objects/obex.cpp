@@ -61,6 +61,11 @@ const Keys &keys()
     return k;
 }
 
+// A record flag of the store's own, never reported by object_obex_flags_get: the
+// object's "#S" is the scheduler its patcher holds in its "#S" slot. Remembering a
+// patcher's scheduler (every connected object does) then makes no rare block.
+constexpr int32_t FLAG_PATCHER_SCHEDULER = 0x10000;
+
 ruvclass *class_of(const object *x)
 {
     return x->mlist ? reinterpret_cast<ruvclass *>(x->mlist[-1].sel) : nullptr;
@@ -188,6 +193,26 @@ ruv_err set_flag(void *x, int64_t flag, long on)
     return RUV_ERR_NONE;
 }
 
+bool follows_patcher(obex_store *st)
+{
+    return std::atomic_ref<int32_t>(st->rec.flags).load(std::memory_order_acquire) & FLAG_PATCHER_SCHEDULER;
+}
+
+void stop_following_patcher(obex_store *st)
+{
+    std::atomic_ref<int32_t>(st->rec.flags).fetch_and(~FLAG_PATCHER_SCHEDULER, std::memory_order_acq_rel);
+}
+
+// What the patcher's own "#S" slot holds, while the store follows it.
+object *patcher_scheduler(obex_store *st)
+{
+    if (!follows_patcher(st)) return nullptr;
+    object *patcher = st->rec.slot_patcher;
+    obex_store *pst = object_live(patcher) ? store_of(patcher) : nullptr;
+    obex_rare *rare = pst && object_live(pst) ? obex_rare_of(pst, 0) : nullptr;
+    return rare ? rare->slot_scheduler : nullptr;
+}
+
 method lookup_notify(object *x)
 {
     method fn = zgetfn(x, keys().notify);
@@ -294,6 +319,17 @@ ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
         if (old != value) release_owned(old, oldflags);
         return RUV_ERR_NONE;
     }
+    if (kind == Slot::scheduler) {
+        stop_following_patcher(st);
+    } else if (kind == Slot::patcher && follows_patcher(st) && value != st->rec.slot_patcher) {
+        // Another patcher: "#S" keeps the scheduler it answered so far.
+        if (object *scheduler = patcher_scheduler(st)) {
+            obex_rare *rare = obex_rare_of(st, 1);
+            if (!rare) return RUV_ERR_OUT_OF_MEMORY;
+            rare->slot_scheduler = scheduler;
+        }
+        stop_following_patcher(st);
+    }
     // The slot is made before the table is touched, so that the two never disagree.
     object **slot = slot_address(st, kind, true);
     if (kind != Slot::none && !slot) return RUV_ERR_OUT_OF_MEMORY;
@@ -329,7 +365,9 @@ ruv_err object_obex_lookup(void *x, symbol *key, object **value)
     if (!st || !key) return RUV_ERR_GENERIC;
     if (const Slot kind = slot_kind(key); kind != Slot::none) {
         object **slot = slot_address(st, kind, false);
-        if (value) *value = slot ? *slot : nullptr;
+        object *found = slot ? *slot : nullptr;
+        if (!found && kind == Slot::scheduler) found = patcher_scheduler(st);
+        if (value) *value = found;
         return RUV_ERR_NONE;
     }
     void *found = nullptr;
@@ -359,6 +397,7 @@ ruv_err object_obex_chuck(void *x, symbol *key)
     obex_store *st = object_obex_get(x);
     if (!st || !key) return RUV_ERR_GENERIC;
     const Slot kind = slot_kind(key);
+    if (kind == Slot::scheduler) stop_following_patcher(st);
     if (object **slot = slot_address(st, kind, false)) *slot = nullptr;
     if (slot_only(kind)) return RUV_ERR_NONE;
     return hashtab_chuckkey(&st->table, key);
@@ -380,7 +419,21 @@ ruv_err object_obex_dumpout(void *x, symbol *selector, long argc, atom *argv)
 int64_t object_obex_flags_get(void *x)
 {
     obex_store *st = object_obex_get(x);
-    return st ? st->rec.flags : 0;
+    return st ? st->rec.flags & ~FLAG_PATCHER_SCHEDULER : 0;
+}
+
+bool obex_scheduler_follow_patcher(object *x)
+{
+    obex_store *st = object_obex_get(x);
+    if (!st) return false;
+    obex_rare *own = obex_rare_of(st, 0);
+    if (own && own->slot_scheduler) return false;
+    object *patcher = st->rec.slot_patcher;
+    obex_store *pst = object_live(patcher) ? store_of(patcher) : nullptr;
+    obex_rare *rare = pst ? obex_rare_of(pst, 0) : nullptr;
+    if (!rare || !rare->slot_scheduler) return false;
+    std::atomic_ref<int32_t>(st->rec.flags).fetch_or(FLAG_PATCHER_SCHEDULER, std::memory_order_acq_rel);
+    return true;
 }
 
 ruv_err object_obex_needsschedpurge_set(void *x, long on)

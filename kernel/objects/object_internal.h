@@ -16,3 +16,9 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail);
 // object_obex_get for an object the caller has just found live (while freeing or
 // notifying it), without a second test.
 obex_store *obex_store_of_live(object *x);
+
+// Makes x's "#S" answer whatever its patcher ("#P") holds in its own "#S" slot, with
+// no slot of x's own, so that remembering the patcher's scheduler costs x nothing.
+// False, changing nothing, when x has no store, holds a scheduler of its own, or its
+// patcher holds none in its own slot: the caller then stores the value itself.
+bool obex_scheduler_follow_patcher(object *x);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "kernel/sched/scheduler_internal.h"
 #include "ruv/class.h"
@@ -286,7 +287,8 @@ scheduler *scheduler_fromobject(void *obj)
         object *ps = nullptr;
         if (object_obex_lookup(patcher, sym_scheduler_key(), &ps) == RUV_ERR_NONE && ps &&
             valid_scheduler(reinterpret_cast<scheduler *>(ps))) {
-            object_obex_store(obj, sym_scheduler_key(), ps);
+            if (!obex_scheduler_follow_patcher(static_cast<object *>(obj)))
+                object_obex_store(obj, sym_scheduler_key(), ps);
             return reinterpret_cast<scheduler *>(ps);
         }
     }

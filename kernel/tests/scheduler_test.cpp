@@ -509,6 +509,9 @@ TEST_F(SchedulerTest, SchedulerOfAnObjectComesFromItsStoreOrItsPatcher)
     object *cached = nullptr;
     EXPECT_EQ(object_obex_lookup(box, gensym("#S"), &cached), 0);
     EXPECT_EQ(cached, reinterpret_cast<object *>(s));  // remembered on the box
+    // Remembering it costs the box no block of rarely used state, and no flag shows.
+    EXPECT_EQ(obex_rare_of(object_obex_get(box), 0), nullptr);
+    EXPECT_EQ(object_obex_flags_get(box), 0);
     EXPECT_EQ(scheduler_fromobject(loose), scheduler_getglobal());
     EXPECT_EQ(scheduler_fromobject(nullptr), scheduler_getglobal());
     int notanobject = 0;
@@ -520,9 +523,31 @@ TEST_F(SchedulerTest, SchedulerOfAnObjectComesFromItsStoreOrItsPatcher)
     EXPECT_EQ(clock_getowner(c), box);
     EXPECT_TRUE(object_obex_flags_get(box) & OBEX_FLAG_SCHEDPURGE);
     clock_free(c);
+
+    // Moved to another patcher, the box keeps the scheduler it had; a store or a
+    // chuck of its own "#S" replaces what it remembered.
+    scheduler *other = scheduler_new();
+    object *patcher2 = make_owner();
+    ASSERT_NE(other, nullptr);
+    object_obex_store(patcher2, gensym("#S"), reinterpret_cast<object *>(other));
+    object_obex_store(box, gensym("#P"), patcher2);
+    EXPECT_EQ(object_obex_lookup(box, gensym("#S"), &cached), 0);
+    EXPECT_EQ(cached, reinterpret_cast<object *>(s));
+    object_obex_chuck(box, gensym("#S"));
+    EXPECT_EQ(object_obex_lookup(box, gensym("#S"), &cached), 0);
+    EXPECT_EQ(cached, nullptr);
+    EXPECT_EQ(scheduler_fromobject(box), other);
+    object_obex_store(box, gensym("#S"), reinterpret_cast<object *>(s));
+    EXPECT_EQ(scheduler_fromobject(box), s);
+    object_obex_chuck(box, gensym("#S"));
+    EXPECT_EQ(object_obex_lookup(box, gensym("#S"), &cached), 0);
+    EXPECT_EQ(cached, nullptr);
+
     object_free(box);
     object_free(patcher);
+    object_free(patcher2);
     object_free(loose);
+    object_free(other);
     object_free(s);
 }
 
