@@ -2,7 +2,8 @@
 // boxes of "+ 1" with a patch cord between every second pair, opened (read, make the
 // boxes from their text, connect, load bangs) and freed, with the heap bytes each box
 // holds while the patcher is open and what is left once it is freed (the allocator's
-// own counters, so the figures do not depend on the machine's load); and saved whole
+// own counters, so the figures do not depend on the machine's load), and the same in
+// resident memory, with what stays resident after the freeing; and saved whole
 // (the JSON text, the temporary file synced and renamed over the document, the folder
 // synced), each save set against the opening of the same document in the same run, and
 // the text alone; milliseconds per thousand boxes for each, so that linear growth shows
@@ -92,13 +93,27 @@ double heap_in_use()
     return static_cast<double>(m.uordblks + m.hblkhd + object_pool_bytes());
 }
 
+// Resident memory of the process, from the kernel's count of its pages.
+double resident_bytes()
+{
+    long pages = 0, resident = 0;
+    std::FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    const int got = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
 // What the first opening of each size measured: bytes each box held while its
 // patcher was open (the document's dictionary freed), and bytes left per box once the
-// patcher was freed too. Later openings find the box ids made already and would count
-// less.
+// patcher was freed too; the same for resident memory, and what was left resident
+// after the freeing against what was resident before the opening, in percent. Later
+// openings find the box ids made already and would count less.
 struct BoxBytes {
     double open = 0;
     double left = 0;
+    double resident_open = 0;
+    double resident_left_pct = 0;
 };
 std::map<long, BoxBytes> &first_bytes()
 {
@@ -128,6 +143,7 @@ void BM_PatcherOpen(benchmark::State &state)
     for (auto _ : state) {
         const bool first = !first_bytes().count(boxes);
         const double heap_before = first ? heap_in_use() : 0;
+        const double resident_before = first ? resident_bytes() : 0;
         const auto t0 = clock::now();
         dictionary *d = nullptr;
         if (dictionary_read(name, path, &d) != 0 || !d) {
@@ -141,13 +157,17 @@ void BM_PatcherOpen(benchmark::State &state)
         const auto t2 = clock::now();
         object_free(d);
         const double heap_open = first ? heap_in_use() : 0;
+        const double resident_open = first ? resident_bytes() : 0;
         const bool whole = p && jpatcher_getboxcount(p) == boxes && jpatcher_getlinecount(p) == boxes / 2;
         const auto t2b = clock::now();
         if (p) object_free(p);
         const auto t3 = clock::now();
         if (first && whole)
-            first_bytes()[boxes] = {(heap_open - heap_before) / static_cast<double>(boxes),
-                                    (heap_in_use() - heap_before) / static_cast<double>(boxes)};
+            first_bytes()[boxes] = {
+                (heap_open - heap_before) / static_cast<double>(boxes),
+                (heap_in_use() - heap_before) / static_cast<double>(boxes),
+                (resident_open - resident_before) / static_cast<double>(boxes),
+                resident_before > 0 ? 100.0 * (resident_bytes() - resident_before) / resident_before : 0};
         if (!whole) {
             state.SkipWithError("the document did not open whole");
             return;
@@ -163,6 +183,8 @@ void BM_PatcherOpen(benchmark::State &state)
     state.counters["free_ms"] = free_ms / n;
     state.counters["bytes_per_box"] = first_bytes()[boxes].open;
     state.counters["bytes_per_box_left_after_free"] = first_bytes()[boxes].left;
+    state.counters["resident_per_box"] = first_bytes()[boxes].resident_open;
+    state.counters["resident_left_after_free_pct"] = first_bytes()[boxes].resident_left_pct;
     state.counters["ms_per_1000_boxes"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(boxes) / 1000.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/newobj_internal.h"
@@ -261,7 +262,7 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
 
     b->patcher = p;
     b->hidden = p->hidenext ? 1 : 0;
-    b->id = s.empty;
+    b->idkey = reinterpret_cast<BoxIdKey>(s.empty);
     b->drawfirstin = (flags & boxflag_drawfirstin) ? 1 : 0;
     b->outline = (flags & boxflag_nooutline) ? 0 : 1;
     b->drawinlast = (flags & boxflag_drawinlast) ? 1 : 0;
@@ -282,7 +283,7 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     b->fontface = static_cast<char>(p->fontface);
     b->state = jpatcher_visibleviewcount(p) < 1 ? JBOX_STATE_TEXTDEFERRED : 0;
 
-    symbol *given_id = nullptr;
+    BoxIdKey given_id = 0;
     if (d) {
         if (!dictionary_hasentry(d, s.patching_rect) && dictionary_hasentry(d, s.rect)) {
             long ac = 0;
@@ -303,7 +304,7 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
                 object_attr_setvalueof(b, s.presentation_rect, ac, av);
         }
         for (symbol *key : k.styled) apply_entry(b, d, key);
-        dictionary_getsym(d, s.id, &given_id);
+        given_id = boxid_key_of_entry(d, s.id);
         for (symbol *key : k.flags) apply_entry(b, d, key);
         symbol *proto = nullptr;
         if (dictionary_getsym(d, k.prototypename, &proto) == RUV_ERR_NONE && proto)
@@ -319,11 +320,13 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
         make_textfield(b, text);
     }
 
-    if (!given_id || given_id == s.empty || jpatcher_getboxfromid(p, given_id)) {
-        b->id = jpatcher_newobjid(p);
-        if (given_id && given_id != s.empty) jpatcher_appendnamechange(p, given_id, b->id);
+    const BoxIdKey none = reinterpret_cast<BoxIdKey>(s.empty);
+    if (!given_id || given_id == none || jpatcher_getboxfromidkey(p, given_id)) {
+        b->idkey = jpatcher_newobjidkey(p);
+        if (given_id && given_id != none)
+            jpatcher_appendnamechange(p, boxid_symbol(given_id), boxid_symbol(b->idkey));
     } else {
-        b->id = given_id;
+        b->idkey = given_id;
     }
 
     if (d) {
@@ -435,14 +438,16 @@ void jbox_redrawpeers(jbox *b)
 symbol *jbox_get_boxpath(jbox *b)
 {
     if (!jbox_valid(b)) return nullptr;
-    std::vector<symbol *> ids{b->id};
-    size_t length = std::strlen(b->id->name) + 1;
+    std::vector<std::string> ids;
+    char text[32];
+    ids.emplace_back(boxid_text(b->idkey, text, sizeof text));
+    size_t length = ids.back().size() + 1;
     for (jpatcher *p = b->patcher; p;) {
         object *holder = jpatcher_get_box_loadsafe(reinterpret_cast<object *>(p));
         if (!jbox_valid(holder)) break;
         auto *hb = reinterpret_cast<jbox *>(holder);
-        ids.push_back(hb->id);
-        length += std::strlen(hb->id->name) + 2;
+        ids.emplace_back(boxid_text(hb->idkey, text, sizeof text));
+        length += ids.back().size() + 2;
         if (length > kBoxPathLimit) {
             object_error(reinterpret_cast<object *>(b), "box path longer than %zu bytes", kBoxPathLimit - 1);
             return nullptr;
@@ -452,7 +457,7 @@ symbol *jbox_get_boxpath(jbox *b)
     std::string path;
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
         if (!path.empty()) path += "::";
-        path += (*it)->name;
+        path += *it;
     }
     return gensym(path.c_str());
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/newobj_internal.h"
@@ -347,6 +348,11 @@ ruv_err set_varname(jbox *b, void *, long ac, atom *av)
 ruv_err get_varname(jbox *b, void *, long *ac, atom **av)
 {
     return put_sym(ac, av, jbox_varname(b));
+}
+
+ruv_err get_id(jbox *b, void *, long *ac, atom **av)
+{
+    return put_sym(ac, av, boxid_symbol(b->idkey));
 }
 
 ruv_err get_prototypename(jbox *b, void *, long *ac, atom **av)
@@ -702,8 +708,8 @@ const BoxAttr kBoxAttrs[] = {
      nullptr, nullptr, nullptr, true, false},
     {"varname", "symbol", 0, kOpen, M(get_varname), M(set_varname), kNoField, kNotSaved, 0, nullptr,
      "Scripting Name", "Name", "filtertext", false, false},
-    {"id", "symbol", 0, kReadOnly, nullptr, nullptr, OFF(id), kSave, 0, nullptr, "Object ID", nullptr, "text",
-     true, false},
+    {"id", "symbol", 0, kReadOnly, M(get_id), nullptr, kNoField, kSave, 0, nullptr, "Object ID", nullptr,
+     "text", true, false},
     {"canhilite", "char", 0, kReadOnly, nullptr, nullptr, OFF(canhilite), kNotSaved, 0, nullptr, nullptr,
      nullptr, nullptr, true, false},
     {"background", "char", 0, kOpen, nullptr, M(set_background), OFF(background), kSave, 0, "0",

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/newobj_internal.h"
@@ -230,7 +231,7 @@ long fast_value(jbox *b, Fast kind, atom *out, std::vector<atom> &ports)
             atom_setlong(out, b->hidden);
             return 1;
         case kId:
-            atom_setsym(out, b->id);
+            atom_setsym(out, boxid_symbol(b->idkey));
             return 1;
         case kBackground:
             atom_setlong(out, b->background);

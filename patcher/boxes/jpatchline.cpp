@@ -4,9 +4,11 @@
 // patcher document.
 #include <vector>
 
+#include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jpatchline_animation.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "ruv/atom.h"
+#include "ruv/atomarray.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/color.h"
@@ -19,6 +21,7 @@
 #include "ruv/outlet.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
+#include "ruv/string.h"
 #include "ruv/typedcall.h"
 
 ruvclass *s_jpatchline_class = nullptr;
@@ -34,6 +37,19 @@ object *inner(object *box)
 // scripting name, or the box object itself.
 object *resolve_box(jpatcher *p, const atom *a)
 {
+    // A document's cord names its box by an id still held as text: an id "obj-N" is
+    // found without making its symbol while no paste renames ids.
+    if (atomisstring(a)) {
+        const char *text = string_getptr(static_cast<string *>(a->value.v_obj));
+        if (!text) return nullptr;
+        const BoxIdKey key = boxid_key_of_text(text);
+        if (boxid_is_number(key) && (!p->namechanges || p->namechanges->empty())) {
+            if (object *b = jpatcher_getboxfromidkey(p, key)) return b;
+        }
+        atom named;
+        atom_setsym(&named, gensym(text));
+        return resolve_box(p, &named);
+    }
     if (a->type == atomtype_sym) {
         symbol *id = jpatcher_getnamechange(p, a->value.v_sym);
         if (object *b = jpatcher_getboxfromid(p, id)) return b;
@@ -50,6 +66,16 @@ const char *reference_name(dictionary *d, symbol *key)
     atom *av = nullptr;
     if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || ac < 1 || !av) return "(none)";
     return av->type == atomtype_sym && av->value.v_sym ? av->value.v_sym->name : "(none)";
+}
+
+// A saved cord end's atoms as the dictionary holds them, its box id left as text.
+bool saved_reference(dictionary *d, symbol *key, long *ac, atom **av)
+{
+    object *array = nullptr;
+    if (dictionary_entryisatomarray(d, key) && dictionary_getatomarray(d, key, &array) == RUV_ERR_NONE &&
+        array)
+        return atomarray_getatoms(reinterpret_cast<atomarray *>(array), ac, av) == RUV_ERR_NONE;
+    return dictionary_getatoms(d, key, ac, av) == RUV_ERR_NONE;
 }
 
 bool read_reference(jpatcher *p, long ac, const atom *av, object **box, long *index)
@@ -371,10 +397,8 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
         d = static_cast<dictionary *>(argv[1].value.v_obj);
         long ac = 0;
         atom *av = nullptr;
-        if (dictionary_getatoms(d, jp_syms().source, &ac, &av) == RUV_ERR_NONE)
-            read_reference(p, ac, av, &b1, &out);
-        if (dictionary_getatoms(d, jp_syms().destination, &ac, &av) == RUV_ERR_NONE)
-            read_reference(p, ac, av, &b2, &in);
+        if (saved_reference(d, jp_syms().source, &ac, &av)) read_reference(p, ac, av, &b1, &out);
+        if (saved_reference(d, jp_syms().destination, &ac, &av)) read_reference(p, ac, av, &b2, &in);
     } else {
         read_reference(p, argc - 1, argv + 1, &b1, &out);
         if (argc > 3) read_reference(p, argc - 3, argv + 3, &b2, &in);
@@ -467,10 +491,10 @@ void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
     if (!d) return;
     const JpSyms &s = jp_syms();
     atom ref[2];
-    atom_setsym(ref, x->box1 ? reinterpret_cast<jbox *>(x->box1)->id : s.empty);
+    atom_setsym(ref, x->box1 ? boxid_symbol(reinterpret_cast<jbox *>(x->box1)->idkey) : s.empty);
     atom_setlong(ref + 1, x->outletnum);
     dictionary_appendatoms(d, s.source, 2, ref);
-    atom_setsym(ref, x->box2 ? reinterpret_cast<jbox *>(x->box2)->id : s.empty);
+    atom_setsym(ref, x->box2 ? boxid_symbol(reinterpret_cast<jbox *>(x->box2)->idkey) : s.empty);
     atom_setlong(ref + 1, x->inletnum);
     dictionary_appendatoms(d, s.destination, 2, ref);
     if (x->hidden) dictionary_appendlong(d, s.hidden, 1);

@@ -244,7 +244,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
     x->views = new ObjectList();
     x->boxnames = new SymbolMap();
     x->pvars = new ObjectList();
-    x->boxids = new BoxIdMap();
+    x->boxids = new BoxIdTable();
     x->redrawqueue = sysqelem_new(x, reinterpret_cast<method>(jpatcher_redrawqfn), nullptr, nullptr);
     x->controller = reinterpret_cast<object *>(jpatchercontroller_new(x));
     x->savedserial = 0;
@@ -484,19 +484,15 @@ void jpatcher_linkbox(jpatcher *x, object *box)
     if (!jpatcher_valid(x) || !box || !x->boxes) return;
     x->boxes->push_back(box);
     // The id table always knows every box, so that new ids are found without a walk.
-    symbol *id = jbox_valid(box) ? reinterpret_cast<jbox *>(box)->id : nullptr;
-    if (id && x->boxids) x->boxids->set(id, box);
+    // A box made while the patcher frees its boxes is not entered.
+    if (x->boxids && !x->listsbusy && jbox_valid(box)) x->boxids->insert(box);
 }
 
 void jpatcher_unlinkbox(jpatcher *x, object *box)
 {
     if (!jpatcher_valid(x) || x->listsbusy) return;
     remove_from(x->boxes, box);
-    if (x->boxids && jbox_valid(box)) {
-        symbol *id = reinterpret_cast<jbox *>(box)->id;
-        object **found = x->boxids->find(id);
-        if (found && *found == box) x->boxids->erase(id);
-    }
+    if (x->boxids && jbox_valid(box)) x->boxids->erase(box);
     if (x->lastobject == box) x->lastobject = nullptr;
 }
 
@@ -584,26 +580,27 @@ ruv_err jpatcher_getboxes(jpatcher *x, long *count, atom **boxes)
 
 object *jpatcher_getboxfromid(jpatcher *x, symbol *id)
 {
-    if (!jpatcher_valid(x) || !id || !x->boxes) return nullptr;
-    if (x->boxids) {
-        if (object **found = x->boxids->find(id)) {
-            auto *b = reinterpret_cast<jbox *>(*found);
-            if (jbox_valid(b) && b->id == id) return *found;
-            x->boxids->erase(id);
-        }
+    return jpatcher_getboxfromidkey(x, boxid_key_of(id));
+}
+
+object *jpatcher_getboxfromidkey(jpatcher *x, BoxIdKey key)
+{
+    if (!jpatcher_valid(x) || !key || !x->boxes || !x->boxids) return nullptr;
+    return x->boxids->find(key);
+}
+
+BoxIdKey jpatcher_newobjidkey(jpatcher *x)
+{
+    if (!jpatcher_valid(x)) return 0;
+    for (;;) {
+        const BoxIdKey key = boxid_key_of_number(static_cast<uint64_t>(x->nextboxid++));
+        if (!jpatcher_getboxfromidkey(x, key)) return key;
     }
-    return nullptr;
 }
 
 symbol *jpatcher_newobjid(jpatcher *x)
 {
-    if (!jpatcher_valid(x)) return nullptr;
-    for (;;) {
-        char id[40];
-        std::snprintf(id, sizeof id, "obj-%ld", x->nextboxid++);
-        symbol *s = gensym(id);
-        if (!jpatcher_getboxfromid(x, s)) return s;
-    }
+    return jpatcher_valid(x) ? boxid_symbol(jpatcher_newobjidkey(x)) : nullptr;
 }
 
 jpatcher *object_subpatcher(object *o, long *index, void *data)

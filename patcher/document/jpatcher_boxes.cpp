@@ -76,13 +76,15 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
 void note_duplicate_id(jpatcher *x, dictionary *boxd, object *box)
 {
     if (!box || !jbox_valid(box) || !(x->construction & 1)) return;
-    symbol *given = nullptr;
-    if (dictionary_getsym(boxd, jp_syms().id, &given) != RUV_ERR_NONE || !given || given == jp_syms().empty)
-        return;
-    symbol *id = reinterpret_cast<jbox *>(box)->id;
+    // Read as the box read it, so that a document's ids make no symbols.
+    const BoxIdKey given = boxid_key_of_entry(boxd, jp_syms().id);
+    if (!given || given == reinterpret_cast<BoxIdKey>(jp_syms().empty)) return;
+    const BoxIdKey id = reinterpret_cast<jbox *>(box)->idkey;
     if (given == id) return;
-    object_error(reinterpret_cast<object *>(x), "duplicate box id %s: renamed %s", given->name, id->name);
-    if (x->namechanges) x->namechanges->erase(given);
+    char giventext[32], idtext[32];
+    object_error(reinterpret_cast<object *>(x), "duplicate box id %s: renamed %s",
+                 boxid_text(given, giventext, sizeof giventext), boxid_text(id, idtext, sizeof idtext));
+    if (x->namechanges) x->namechanges->erase(boxid_symbol(given));
 }
 
 // A box re-made by undo comes back at its stacking place: just behind the box it was

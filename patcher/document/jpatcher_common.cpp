@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcherview_internal.h"
@@ -389,7 +390,7 @@ symbol *jbox_get_ruvclass(object *box)
 symbol *jbox_get_id(object *box)
 {
     jbox *b = B(box);
-    return b ? b->id : nullptr;
+    return b ? boxid_symbol(b->idkey) : nullptr;
 }
 
 symbol *jbox_get_varname(object *box)

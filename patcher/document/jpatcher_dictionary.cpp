@@ -605,6 +605,7 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
         // The entries are read from a copy: making a box may change the dictionary.
         std::vector<atom> entries(av, av + ac);
         if (x->boxes) room_for(*x->boxes, static_cast<size_t>(ac));
+        if (x->boxids) x->boxids->reserve(x->boxids->size() + static_cast<size_t>(ac));
         for (atom &e : entries) {
             if (e.type != atomtype_obj || !e.value.v_obj || object_isnogood(e.value.v_obj) ||
                 object_classname(e.value.v_obj) != s.dictionary)

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/containers/pointer_map.h"
+#include "patcher/document/box_id_table.h"
 #include "ruv/atom.h"
 #include "ruv/jbox.h"
 #include "ruv/json.h"
@@ -30,7 +30,6 @@ constexpr ruv_err kInvalidPtr = RUV_ERR_INVALID_PTR;
 
 using ObjectList = std::vector<object *>;
 using SymbolMap = std::unordered_map<symbol *, object *>;
-using BoxIdMap = ruv_containers::PointerMap<symbol *, object *>;
 using NameChangeMap = std::unordered_map<symbol *, symbol *>;
 
 // Where one cord can be hit, rounded outward to single precision: the cord hit test
@@ -166,7 +165,7 @@ struct _jpatcher {
     std::vector<symbol *> *toolbarexclusions;
     char objectsnaponopen;
     symbol *subpatcher_template;
-    BoxIdMap *boxids;  // cache of id -> box
+    BoxIdTable *boxids;  // every box by its id
     double default_multichannelplcolor[4];
     char helpsidebarclosed;
     int64_t savedserial;  // the controller's top serial number when the document was saved
@@ -232,6 +231,10 @@ extern ruvclass *s_jpatchline_class;
 
 // Live-object checks that never read freed memory.
 bool jpatcher_valid(const void *x);
+// The box of an id in its compact form (jpatcher_getboxfromid without the symbol).
+object *jpatcher_getboxfromidkey(jpatcher *x, BoxIdKey key);
+// A free id "obj-N", without its symbol.
+BoxIdKey jpatcher_newobjidkey(jpatcher *x);
 bool jbox_valid(const void *x);
 bool jpatchline_valid(const void *x);
 

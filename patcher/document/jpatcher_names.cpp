@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
@@ -479,9 +480,9 @@ dictionary *jpatcher_monikerforobject(jpatcher *x, object *o)
         d = dictionary_new();
         if (!d) return nullptr;
         dictionary_appendsym(d, type, s.jpatchline);
-        dictionary_appendsym(d, S("box1"), reinterpret_cast<jbox *>(b1)->id);
+        dictionary_appendsym(d, S("box1"), boxid_symbol(reinterpret_cast<jbox *>(b1)->idkey));
         dictionary_appendlong(d, S("outletnum"), jpatchline_get_outletnum(o));
-        dictionary_appendsym(d, S("box2"), reinterpret_cast<jbox *>(b2)->id);
+        dictionary_appendsym(d, S("box2"), boxid_symbol(reinterpret_cast<jbox *>(b2)->idkey));
         dictionary_appendlong(d, S("inletnum"), jpatchline_get_inletnum(o));
     } else if (jpatcher_valid(o)) {
         d = dictionary_new();
@@ -492,11 +493,11 @@ dictionary *jpatcher_monikerforobject(jpatcher *x, object *o)
         symbol *id = nullptr;
         bool inner = false;
         if (jbox_valid(o)) {
-            id = reinterpret_cast<jbox *>(o)->id;
+            id = boxid_symbol(reinterpret_cast<jbox *>(o)->idkey);
         } else {
             object *box = obex_box(o);
             if (jbox_valid(box)) {
-                id = reinterpret_cast<jbox *>(box)->id;
+                id = boxid_symbol(reinterpret_cast<jbox *>(box)->idkey);
                 inner = true;
             }
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatchercontroller_internal.h"
@@ -609,7 +610,7 @@ long jpatcher_replace(jpatcher *x, symbol *, long argc, atom *argv)
         const bool inpresentation = jbox_get_presentation(box) != 0;
         object *front = jbox_get_prevobject(box);
         dictionary_deleteentry(tmpl, jp_syms().id);
-        dictionary_appendsym(tmpl, jp_syms().id, b->id);
+        dictionary_appendsym(tmpl, jp_syms().id, boxid_symbol(b->idkey));
         if (jbox_varname(b) != jp_syms().empty) {
             dictionary_deleteentry(tmpl, jp_syms().varname);
             dictionary_appendsym(tmpl, jp_syms().varname, jbox_varname(b));

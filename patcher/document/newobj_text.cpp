@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/newobj_internal.h"
@@ -147,7 +148,8 @@ dictionary *ui_dictionary(jnewobj *x, ruvclass *c, const char *text)
         atom_setfloat(pos + 1, x->b.patching_rect.y);
         dictionary_appendatoms(d, gensym("patching_position"), 2, pos);
     }
-    if (!dictionary_hasentry(d, jp_syms().id)) dictionary_appendsym(d, jp_syms().id, x->b.id);
+    if (!dictionary_hasentry(d, jp_syms().id))
+        dictionary_appendsym(d, jp_syms().id, boxid_symbol(x->b.idkey));
     if (!dictionary_hasentry(d, jp_syms().varname) && jbox_varname(&x->b) != jp_syms().empty)
         dictionary_appendsym(d, jp_syms().varname, jbox_varname(&x->b));
     if (!dictionary_hasentry(d, jp_syms().hidden) && x->b.hidden)

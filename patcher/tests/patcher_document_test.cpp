@@ -318,6 +318,71 @@ TEST_F(PatcherDocument, BoxIdsAreUniqueAndPastedCordsJoinTheNewCopies)
     object_free(p);
 }
 
+// A document's ids "obj-N" are kept as their numbers: reading and freeing a document
+// leaves no symbol of them behind, while every answer about an id stays its symbol.
+TEST_F(PatcherDocument, BoxIdsBecomeSymbolsOnlyWhenAskedFor)
+{
+    // Numbers no other test uses, so that the symbol table shows what the opening made.
+    dictionary *d = parse(R"({"patcher": {"boxes": [
+        {"box": {"ruvclass": "testbox", "id": "obj-7300001", "inner": "tracker", "tag": "A"}},
+        {"box": {"ruvclass": "testbox", "id": "obj-7300002", "inner": "tracker", "tag": "B"}}],
+        "lines": [{"patchline": {"source": ["obj-7300001", 0], "destination": ["obj-7300002", 0]}}]}})");
+    ASSERT_NE(d, nullptr);
+    jpatcher *p = patcher_from(d);
+    object_free(d);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(jpatcher_getlinecount(p), 1);
+    EXPECT_EQ(jpatchline_get_box1(jpatcher_getnthline(p, 0)), jpatcher_getnthobject(p, 1));
+    EXPECT_EQ(lookupsym("obj-7300001", nullptr), nullptr);
+    EXPECT_EQ(lookupsym("obj-7300002", nullptr), nullptr);
+    object *first = jpatcher_getnthobject(p, 1);
+    EXPECT_EQ(jbox_get_id(first), S("obj-7300001"));
+    EXPECT_EQ(object_attr_getsym(first, S("id")), S("obj-7300001"));
+    EXPECT_EQ(jpatcher_getboxfromid(p, S("obj-7300002")), jpatcher_getnthobject(p, 0));
+    object_free(p);
+}
+
+// Ids that only look like "obj-N" are ids of their own, each found by its own text.
+TEST_F(PatcherDocument, IdsNearTheNumberFormStayApart)
+{
+    const char *const ids[] = {
+        "obj-7", "obj-07", "obj-0", "obj-", "obj-+7", "obj-7 ", "Obj-7", "obj-1234567890123456789", "7"};
+    jpatcher *p = new_patcher();
+    std::vector<object *> boxes;
+    for (const char *id : ids) {
+        const std::string json = std::string(R"({"ruvclass": "testbox", "id": ")") + id + "\"}";
+        boxes.push_back(make_box(p, json.c_str()));
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        ASSERT_NE(boxes[i], nullptr) << ids[i];
+        EXPECT_EQ(jbox_get_id(boxes[i]), S(ids[i]));
+        EXPECT_EQ(jpatcher_getboxfromid(p, S(ids[i])), boxes[i]) << ids[i];
+    }
+    object_free(p);
+}
+
+// The id table stays whole while it grows and while most of its boxes go again.
+TEST_F(PatcherDocument, EveryBoxIsFoundByItsIdAfterManyComeAndGo)
+{
+    jpatcher *p = new_patcher();
+    std::vector<object *> boxes;
+    for (int i = 0; i < 600; ++i) boxes.push_back(make_box(p, R"({"ruvclass": "testbox"})"));
+    std::vector<std::string> ids;
+    for (object *b : boxes) ids.push_back(jbox_get_id(b)->name);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (i % 10 != 3) {
+            object_free(boxes[i]);
+            boxes[i] = nullptr;
+        }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(jpatcher_getboxfromid(p, S(ids[i].c_str())), boxes[i]) << ids[i];
+    // A new box takes the next number, not one that was freed.
+    object *later = make_box(p, R"({"ruvclass": "testbox"})");
+    EXPECT_EQ(jbox_get_id(later), S("obj-601"));
+    EXPECT_EQ(jpatcher_getboxfromid(p, S("obj-601")), later);
+    object_free(p);
+}
+
 TEST_F(PatcherDocument, PastingFromAnotherNamespaceIsRefused)
 {
     jpatcher *p = new_patcher();

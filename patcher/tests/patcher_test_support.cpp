@@ -113,8 +113,10 @@ void testbox_make_inner(TestBox *x, dictionary *d)
 {
     symbol *kind = nullptr;
     if (!d || dictionary_getsym(d, S("inner"), &kind) != RUV_ERR_NONE || !kind) return;
+    // The box's id only when no tag is given: asking for it makes its symbol.
     symbol *tag = nullptr;
-    dictionary_getdefsym(d, S("tag"), &tag, x->b.id);
+    if (dictionary_getsym(d, S("tag"), &tag) != RUV_ERR_NONE || !tag)
+        tag = jbox_get_id(reinterpret_cast<object *>(&x->b));
     x->inner = reinterpret_cast<object *>(make_logger(kind, tag));
     if (x->inner) jbox_set_object(&x->b, x->inner);
 }

@@ -61,7 +61,10 @@ typedef struct _jbox {
     // name, which few boxes give values of their own: made with the first of them,
     // reached through the box functions and attributes, and freed with the box.
     struct _jbox_extra *extra;
-    symbol *id;
+    // The box id, read with jbox_get_id: the number N of an id "obj-N" as N << 1 | 1, or
+    // the symbol of any other id, so that a patcher's ids become symbols (which are
+    // never freed) only when one is asked for.
+    uintptr_t idkey;
     object *inner_object;  // the object taking the first inlet; null until set
     object *textfield;
     symbol *fontname;
@@ -232,6 +235,7 @@ RUV_END_C
 
 #ifdef __cplusplus
 static_assert(offsetof(jbox, obex) == 32 && offsetof(jbox, patcher) == 40 &&
-                  offsetof(jbox, patching_rect) == 48,
+                  offsetof(jbox, patching_rect) == 48 && offsetof(jbox, idkey) == 88 &&
+                  offsetof(jbox, inner_object) == 96,
               "box base layout");
 #endif

@@ -1,0 +1,32 @@
+// Box ids in the compact form that a box record and its patcher's id table keep: the
+// number of an id "obj-N", or the symbol of any other id. The ids a document gives its
+// boxes are then no symbols (which live as long as the program) until one is asked for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ruv/core.h"
+
+// N << 1 | 1 for "obj-N"; the symbol's address (even) for any other id; 0 for none.
+using BoxIdKey = uintptr_t;
+
+inline bool boxid_is_number(BoxIdKey k)
+{
+    return (k & 1) != 0;
+}
+
+// The key of an id given as text ("obj-N" with N in plain decimal makes no symbol).
+BoxIdKey boxid_key_of_text(const char *text);
+// The key of an id a dictionary entry gives as a string or a symbol, without turning
+// the string into a symbol; 0 for an entry that is missing or of another kind.
+BoxIdKey boxid_key_of_entry(dictionary *d, symbol *key);
+// The key of an id given as a symbol; 0 for null.
+BoxIdKey boxid_key_of(symbol *id);
+// The id as a symbol, made now for a number id; null for 0.
+symbol *boxid_symbol(BoxIdKey k);
+// The id's text, written into buf (room for 24 bytes) for a number id, without making
+// its symbol.
+const char *boxid_text(BoxIdKey k, char *buf, size_t size);
+// The key of "obj-N".
+BoxIdKey boxid_key_of_number(uint64_t n);

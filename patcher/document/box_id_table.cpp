@@ -1,0 +1,112 @@
+// The patcher's table of boxes by id (see box_id_table.h).
+#include "patcher/document/box_id_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+#include "patcher/document/jpatcher_internal.h"
+
+BoxIdTable::~BoxIdTable()
+{
+    std::free(slots_);
+}
+
+BoxIdKey BoxIdTable::key_of(const object *box)
+{
+    return reinterpret_cast<const jbox *>(box)->idkey;
+}
+
+object *BoxIdTable::find(BoxIdKey key) const
+{
+    if (!count_ || !key) return nullptr;
+    const uint64_t h = hash(key);
+    const uintptr_t t = tag(h);
+    for (size_t i = home(h);; i = (i + 1) & mask_) {
+        const uintptr_t slot = slots_[i];
+        if (!slot) return nullptr;
+        if (tagged_ && (slot & ~kAddressBits) != t) continue;
+        object *box = box_in(slot);
+        if (jbox_valid(box) && key_of(box) == key) return box;
+    }
+}
+
+void BoxIdTable::place(object *box)
+{
+    const uint64_t h = hash(key_of(box));
+    size_t i = home(h);
+    while (slots_[i]) i = (i + 1) & mask_;
+    slots_[i] = reinterpret_cast<uintptr_t>(box) | tag(h);
+}
+
+bool BoxIdTable::resize(size_t slots)
+{
+    auto *fresh = static_cast<uintptr_t *>(std::calloc(slots, sizeof(uintptr_t)));
+    if (!fresh) return false;
+    uintptr_t *old = slots_;
+    const size_t oldcap = capacity();
+    const bool oldtagged = tagged_;
+    slots_ = fresh;
+    mask_ = slots - 1;
+    for (size_t i = 0; i < oldcap; ++i)
+        if (old[i]) place(reinterpret_cast<object *>(oldtagged ? old[i] & kAddressBits : old[i]));
+    std::free(old);
+    return true;
+}
+
+bool BoxIdTable::insert(object *box)
+{
+    const BoxIdKey key = box ? key_of(box) : 0;
+    if (!key) return false;
+    // An address that reaches into the tag bits turns the tags off for good.
+    if (tagged_ && (reinterpret_cast<uintptr_t>(box) & ~kAddressBits)) {
+        tagged_ = false;
+        if (slots_ && !resize(capacity())) return false;
+    }
+    if ((count_ + 1) * 5 > capacity() * 4 && !resize(capacity() ? capacity() * 2 : kFirstSlots)) return false;
+    const uint64_t h = hash(key);
+    const uintptr_t t = tag(h);
+    size_t i = home(h);
+    for (; slots_[i]; i = (i + 1) & mask_) {
+        if (tagged_ && (slots_[i] & ~kAddressBits) != t) continue;
+        if (key_of(box_in(slots_[i])) == key) {
+            slots_[i] = reinterpret_cast<uintptr_t>(box) | t;
+            return true;
+        }
+    }
+    slots_[i] = reinterpret_cast<uintptr_t>(box) | t;
+    ++count_;
+    return true;
+}
+
+void BoxIdTable::erase(object *box)
+{
+    const BoxIdKey key = box ? key_of(box) : 0;
+    if (!count_ || !key) return;
+    const uint64_t h = hash(key);
+    size_t i = home(h);
+    while (box_in(slots_[i]) != box) {
+        if (!slots_[i]) return;
+        i = (i + 1) & mask_;
+    }
+    // Entries after the hole that may stand in it move back, so every probe still
+    // reaches its box before a free slot.
+    size_t hole = i;
+    for (size_t j = (i + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
+        const size_t at = home(hash(key_of(box_in(slots_[j]))));
+        if (((j - at) & mask_) >= ((j - hole) & mask_)) {
+            slots_[hole] = slots_[j];
+            hole = j;
+        }
+    }
+    slots_[hole] = 0;
+    --count_;
+    // A table emptied by deleting many boxes gives its memory back.
+    if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);
+}
+
+void BoxIdTable::reserve(size_t boxes)
+{
+    const size_t need = std::bit_ceil((boxes + 1) * 5 / 4 + 1);
+    if (need > capacity()) resize(std::max(need, kFirstSlots));
+}

@@ -1,0 +1,59 @@
+// The patcher's table of its boxes by id: one word per slot, the box's address with a
+// few bits of its id's hash beside it, the id itself read from the box. A table of
+// 100,000 boxes holds 1 MB, where one keeping each id beside its box held 4 MB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "patcher/boxes/box_id.h"
+#include "ruv/core.h"
+
+// Open addressing with linear probing over a power-of-two slot count, at most 80 %
+// full; removal moves the following entries back, so no slot is ever a tombstone.
+// The boxes in it are live while it is changed; one that is found is checked to be a
+// live box before its id is read, as a patcher's boxes go before its table does.
+class BoxIdTable {
+public:
+    BoxIdTable() = default;
+    BoxIdTable(const BoxIdTable &) = delete;
+    BoxIdTable &operator=(const BoxIdTable &) = delete;
+    ~BoxIdTable();
+
+    size_t size() const { return count_; }
+    // The live box of that id, or null.
+    object *find(BoxIdKey key) const;
+    // Enters the box under its id, in place of a box of the same id; false when memory
+    // runs out or the box has no id.
+    bool insert(object *box);
+    // Takes the box out when it is the one entered under its id.
+    void erase(object *box);
+    // Room for that many boxes without growing.
+    void reserve(size_t boxes);
+
+private:
+    static constexpr int kTagShift = 48;
+    static constexpr uintptr_t kAddressBits = (uintptr_t{1} << kTagShift) - 1;
+    static constexpr size_t kFirstSlots = 16;
+
+    static uint64_t hash(BoxIdKey key) { return static_cast<uint64_t>(key) * 0x9e3779b97f4a7c15ULL; }
+    size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
+    size_t home(uint64_t h) const { return static_cast<size_t>(h >> 32) & mask_; }
+    // The hash bits stored above the address; none where addresses use those bits.
+    uintptr_t tag(uint64_t h) const
+    {
+        return tagged_ ? static_cast<uintptr_t>((h >> 16) & 0xffff) << kTagShift : 0;
+    }
+    object *box_in(uintptr_t slot) const
+    {
+        return reinterpret_cast<object *>(tagged_ ? slot & kAddressBits : slot);
+    }
+    static BoxIdKey key_of(const object *box);
+    void place(object *box);
+    bool resize(size_t slots);
+
+    uintptr_t *slots_ = nullptr;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+    bool tagged_ = true;
+};
