@@ -168,7 +168,7 @@ bool wait_until_listening(const std::string &address, int ms = 5000)
 // A server of this process on a free port, freed at the end.
 class LocalServer {
 public:
-    LocalServer() : port_(free_port())
+    explicit LocalServer(long port = free_port()) : port_(port)
     {
         server_ = ruvserver_new();
         atom a = along(port_);
@@ -563,6 +563,7 @@ class TwoProcesses : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_NE(ports_.port(), 0);
         ASSERT_TRUE(here_.listening());
         target_ = static_cast<object *>(target_new(nullptr, 0, nullptr));
         gensym("ipctest_target_here")->thing = target_;
@@ -594,7 +595,10 @@ protected:
         object_free(target_);
     }
 
-    LocalServer here_;
+    // The other side listens on the port above this side's, where this side's server
+    // says it is: both are held, so that no connection takes the upper one meanwhile.
+    HeldPortPair ports_;
+    LocalServer here_{ports_.port()};
     object *target_ = nullptr;
     long peer_port_ = 0;
     std::unique_ptr<PeerProcess> peer_;

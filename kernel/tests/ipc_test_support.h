@@ -1,5 +1,6 @@
 // Helpers of the connection and remote-object tests: connection objects made and
-// driven by their messages, a free loopback port, and a catcher object whose
+// driven by their messages, a free loopback port, two neighbouring ports held for a
+// server pair, and a catcher object whose
 // "handleconnection" hands accepted connections to the test thread.
 #pragma once
 
@@ -51,6 +52,67 @@ inline long free_port()
     close(fd);
     return ntohs(a.sin_port);
 }
+
+// Two neighbouring loopback ports held for the life of a test: bound open to reuse and
+// not listening, so that a server (ours, or another process's) still listens on them,
+// but no outgoing connection takes one meanwhile. The port a bind is handed is odd,
+// and the even one above is where outgoing connections take their own ports from: a
+// server told to listen on "the port above" needs that one held too.
+class HeldPortPair {
+public:
+    HeldPortPair()
+    {
+        for (int attempt = 0; attempt < 100 && port_ == 0; ++attempt) {
+            const int low = bound(0);
+            const long port = low >= 0 ? port_of(low) : 0;
+            const int high = port > 0 && port < 65535 ? bound(port + 1) : -1;
+            if (high >= 0) {
+                fds_[0] = low;
+                fds_[1] = high;
+                port_ = port;
+            } else if (low >= 0) {
+                close(low);
+            }
+        }
+    }
+    ~HeldPortPair()
+    {
+        for (int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+    HeldPortPair(const HeldPortPair &) = delete;
+    HeldPortPair &operator=(const HeldPortPair &) = delete;
+    // The lower port (0 when no pair could be held); the other one is above it.
+    long port() const { return port_; }
+
+private:
+    static int bound(long port)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons((uint16_t)port);
+        if (bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    static long port_of(int fd)
+    {
+        sockaddr_in a{};
+        socklen_t size = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
+        return ntohs(a.sin_port);
+    }
+
+    int fds_[2] = {-1, -1};
+    long port_ = 0;
+};
 
 struct ReadLine {
     long result = -1;
