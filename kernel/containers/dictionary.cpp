@@ -62,9 +62,16 @@ size_t home_of(const KeyIndex &ix, const symbol *key)
     return static_cast<size_t>(mix(key) >> ix.shift);
 }
 
+// The key's bit in KeyIndex::seen: hash bits below those that pick the home slot of
+// any index a box's entry or a class's defaults would have.
+uint64_t seen_bit(const symbol *key)
+{
+    return uint64_t(1) << ((mix(key) >> 40) & 63);
+}
+
 long index_find(const KeyIndex &ix, const symbol *key)
 {
-    if (!ix.slots) return -1;
+    if (!(ix.seen & seen_bit(key))) return -1;
     const size_t mask = ix.capacity - 1;
     for (size_t i = home_of(ix, key);; i = (i + 1) & mask) {
         const IndexSlot &s = ix.slots[i];
@@ -80,6 +87,7 @@ void index_place(KeyIndex &ix, symbol *key, dictionary_entry *entry)
     while (ix.slots[i].key) i = (i + 1) & mask;
     ix.slots[i] = {key, entry};
     ix.count++;
+    ix.seen |= seen_bit(key);
 }
 
 // An empty index over zeroed slots (capacity a power of two); borrowed: they belong
@@ -89,6 +97,7 @@ void index_start(KeyIndex &ix, IndexSlot *slots, size_t capacity, bool borrowed)
     ix.slots = slots;
     ix.capacity = capacity;
     ix.count = 0;
+    ix.seen = 0;
     ix.borrowed = borrowed;
     int bits = 0;
     while ((size_t(1) << bits) < capacity) ++bits;
@@ -109,18 +118,25 @@ bool index_resize(KeyIndex &ix, size_t capacity)
 }
 
 // At most three quarters full: a document's many small dictionaries keep small
-// indexes, and a probe still ends within a cache line or two.
+// indexes, and a probe still ends within a cache line or two. Eight slots take seven
+// keys: a box's entry of six keys and the patcher it is made in keeps its first
+// index, and a probe of eight slots stays within two cache lines.
+bool index_fits(size_t keys, size_t capacity)
+{
+    return capacity == 8 ? keys <= 7 : keys * 4 <= capacity * 3;
+}
+
 size_t capacity_for(size_t keys)
 {
     size_t c = 4;
-    while (c * 3 < keys * 4) c <<= 1;
+    while (!index_fits(keys, c)) c <<= 1;
     return c;
 }
 
 // Inline in the appending paths, which run once per key of every document read.
 [[gnu::always_inline]] inline bool index_insert(KeyIndex &ix, symbol *key, dictionary_entry *entry)
 {
-    if ((ix.count + 1) * 4 > ix.capacity * 3 && !index_resize(ix, capacity_for(ix.count + 1))) return false;
+    if (!index_fits(ix.count + 1, ix.capacity) && !index_resize(ix, capacity_for(ix.count + 1))) return false;
     index_place(ix, key, entry);
     return true;
 }
@@ -958,8 +974,10 @@ ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs)
         return drop_from(0);
     if (npairs == 0) return RUV_ERR_NONE;
     take_in_lent(x);
-    // One chunk for all the pairs (with the index in its block when the dictionary is new).
-    if ((!x->last || x->last->capacity - x->last->used < npairs) && !chunk_add(x, npairs))
+    // One chunk for all the pairs (with the index in its block when the dictionary is new),
+    // or for as many keys as the dictionary was made for.
+    if ((!x->last || x->last->capacity - x->last->used < npairs) &&
+        !chunk_add(x, x->last ? npairs : std::max(npairs, x->hint)))
         return drop_from(0);
     const size_t want = capacity_for(x->index.count + static_cast<size_t>(npairs));
     if (want > x->index.capacity && !index_resize(x->index, want)) return drop_from(0);
@@ -989,6 +1007,7 @@ ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs)
         if (!e) return drop_from(i);
         x->index.slots[slot] = {key, e};
         x->index.count++;
+        x->index.seen |= seen_bit(key);
     }
     return RUV_ERR_NONE;
 }

@@ -58,13 +58,12 @@ dictionary *as_dictionary(void *p)
     return p && !object_isnogood(p) && atomisdictionary(&a) ? static_cast<dictionary *>(p) : nullptr;
 }
 
-// The prototype a new object of the class takes its defaults from.
-dictionary *prototype_for(ruvclass *c)
+// The prototype the patcher being built gives new objects of the class in place of
+// the class's own, or null.
+dictionary *overridden_prototype(ruvclass *c)
 {
-    if (object *patcher = patcher_being_built()) {
-        if (dictionary *d = as_dictionary(object_method(patcher, keys().getoverriddenprototype, c))) return d;
-    }
-    return dictionary_prototypefromclass(c);
+    object *patcher = patcher_being_built();
+    return patcher ? as_dictionary(object_method(patcher, keys().getoverriddenprototype, c)) : nullptr;
 }
 
 const char *class_name_or_null(void *o)
@@ -119,12 +118,13 @@ ruv_err dictionary_getattribute(dictionary *d, symbol *key, symbol *attrname, vo
 ruv_err dictionary_copyunique_defaults(dictionary *d, ruvclass *c)
 {
     if (!d || !c) return RUV_ERR_GENERIC;
-    dictionary *proto = prototype_for(c);
+    dictionary *overridden = overridden_prototype(c);
+    dictionary *proto = overridden ? overridden : dictionary_prototypefromclass(c);
     if (!proto || proto == d) return RUV_ERR_NONE;
     // A box's entry in a document read from a file is mostly read key by key while the
     // box is made, then freed with the document: the class's own defaults are read in
     // place until something needs them copied.
-    if (proto == dictionary_prototypefromclass(c) && dictionary_lend_defaults(d, proto)) return RUV_ERR_NONE;
+    if (!overridden && dictionary_lend_defaults(d, proto)) return RUV_ERR_NONE;
     dictionary_reserve(d, static_cast<long>(dictionary_getentrycount(d) + dictionary_getentrycount(proto)));
     struct Walk {
         dictionary *d;

@@ -15,13 +15,15 @@ struct IndexSlot {
 };
 
 // Open-addressing index from key to entry: capacity a power of two (0 before the
-// first key), at most three quarters full. The slots of a dictionary made for a
+// first key), at most three quarters full (seven of eight slots in the smallest ones
+// but one). The slots of a dictionary made for a
 // known number of keys sit in the block of its first chunk (borrowed: not freed
 // with the index).
 struct KeyIndex {
     IndexSlot *slots = nullptr;
     size_t capacity = 0;
     size_t count = 0;
+    uint64_t seen = 0;      // one bit of each key's hash ever placed: most missing keys are told at once
     int shift = 64;         // 64 - log2(capacity): the hash's top bits pick the home slot
     bool borrowed = false;  // slots live in a chunk's block
 };

@@ -533,7 +533,13 @@ bool Parser::pop()
             if (f->count % 2 != 0) post("jsonreader_pop: MODE_DICTIONARY: argc not 1!");
             const long npairs = f->count / 2;
             f->count = 0;
-            dictionary *d = dictionary_new_unlocked(npairs);
+            // A box's entry takes the patcher it is made in ("#P") while its box is
+            // made: room for one more key from the start.
+            static symbol *const box = gensym("box");
+            const bool boxentry = below && below->mode == MODE_DICTIONARY && below->count % 2 == 1 &&
+                                  below->atoms[below->count - 1].type == atomtype_sym &&
+                                  below->atoms[below->count - 1].value.v_sym == box;
+            dictionary *d = dictionary_new_unlocked(boxentry ? npairs + 1 : npairs);
             if (!d) {
                 for (long i = 0; i < 2 * npairs; ++i) {
                     const atom &held = f->atoms[i];
