@@ -14,6 +14,7 @@
 
 #include "graphics/jgraphics/jfont_internal.h"
 #include "objects/ui/textfield_internal.h"
+#include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -278,7 +279,12 @@ struct LayoutRoom {
 LayoutRoom layout_room(t_textfield *x, object *view)
 {
     rect r{};
-    if (jbox_get_presentation(x->owner))
+    // A box outside the presentation is laid out in its patching rectangle, which its
+    // record holds: every paint of every box with text asks.
+    const jbox *box = jbox_valid(x->owner) ? reinterpret_cast<const jbox *>(x->owner) : nullptr;
+    if (box && !box->presentation)
+        r = box->patching_rect;
+    else if (jbox_get_presentation(x->owner))
         jbox_get_rect_for_view(x->owner, view, &r);
     else
         jbox_get_rect_for_sym(x->owner, S("patching_rect"), &r);
@@ -607,6 +613,12 @@ bool textfield_textmargins(object *field, double margins[4])
     const auto *x = reinterpret_cast<const t_textfield *>(field);
     std::copy(x->textmargins, x->textmargins + 4, margins);
     return true;
+}
+
+int textfield_visible(object *field)
+{
+    if (!field || !g_class || object_isnogood(field) || object_class(field) != g_class) return -1;
+    return reinterpret_cast<const t_textfield *>(field)->visible ? 1 : 0;
 }
 
 void textfield_initclass(void)

@@ -10,6 +10,7 @@
 #include "graphics/jgraphics/jfont_internal.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/jmouse_internal.h"
+#include "objects/ui/textfield_internal.h"
 #include "patcher/boxes/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
@@ -386,7 +387,9 @@ void TextfieldComponent::paintText(juce::Graphics &g)
 {
     object *field = getTextField();
     object *view = owner_.getCanvas().getView();
-    if (!field || !view || isEditing() || !field_flag(field, "visible")) return;
+    if (!field || !view || isEditing()) return;
+    const int visible = textfield_visible(field);
+    if (visible == 0 || (visible < 0 && !field_flag(field, "visible"))) return;
     const double zoom = owner_.getZoomController().getZoomFactor();
     if (!(zoom > 0) || getWidth() <= 0 || getHeight() <= 0) return;
     const juce::Graphics::ScopedSaveState saved(g);

@@ -15,6 +15,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "patcher/document/newobj_internal.h"
+#include "patcher/view/patcherview_internal.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
 #include "ruv/class.h"
@@ -312,11 +313,25 @@ void jnewobj_updatetextmargins(jnewobj *x, jpatcher *p)
         jpatcher_boxnotify(x->b.patcher, reinterpret_cast<object *>(x), S("textmargins"));
 }
 
-jrgba colour_of(object *o, const char *name, jrgba fallback)
+// A missing attribute leaves the fallback: the read writes nothing when it fails.
+jrgba colour_of(object *o, symbol *name, jrgba fallback)
 {
     jrgba c = fallback;
-    if (o && object_attr_get(o, S(name))) object_attr_getjrgba(o, S(name), &c);
+    if (o) object_attr_getjrgba(o, name, &c);
     return c;
+}
+
+// The box's rectangle in the view, from its record when the view is a patcher view
+// (as its rectangle attributes read it): every box asks on every paint.
+rect rect_for_view(jnewobj *x, object *view)
+{
+    rect r{};
+    if (const patcherview *v = patcherview_cast(view)) {
+        const jbox &b = x->b;
+        return v->presentation && b.presentation ? jbox_presentation_rect(&b) : b.patching_rect;
+    }
+    jbox_get_rect_for_view(reinterpret_cast<object *>(x), view, &r);
+    return r;
 }
 
 // The box's background, with a bar of its colour across the top and the bottom as
@@ -326,14 +341,13 @@ void jnewobj_paint(jnewobj *x, object *view)
 {
     t_jgraphics *g = patcherview_get_jgraphics(view);
     if (!g) return;
-    rect r{};
-    jbox_get_rect_for_view(reinterpret_cast<object *>(x), view, &r);
+    const rect r = rect_for_view(x, view);
     object *patcher = reinterpret_cast<object *>(x->b.patcher);
-    jrgba bg = colour_of(patcher, "bgcolor", {0.2, 0.2, 0.2, 1});
+    static symbol *const bgcolor = S("bgcolor"), *const accentcolor = S("accentcolor");
+    jrgba bg = colour_of(patcher, bgcolor, {0.2, 0.2, 0.2, 1});
     // Unset, the bars take the patcher's accent colour.
-    jrgba bars = (x->b.styleset & JBOX_STYLESET_COLOR)
-                     ? jbox_extra_of(&x->b).color
-                     : colour_of(patcher, "accentcolor", {0.5, 0.5, 0.5, 1});
+    jrgba bars = (x->b.styleset & JBOX_STYLESET_COLOR) ? jbox_extra_of(&x->b).color
+                                                       : colour_of(patcher, accentcolor, {0.5, 0.5, 0.5, 1});
     if (x->creationfailed) jcolor_getcolor(S("object_bogus_color"), &bg, &bars);
     double m[4] = {4, 4, 4, 4};
     if (x->b.textfield && !textfield_textmargins(x->b.textfield, m))

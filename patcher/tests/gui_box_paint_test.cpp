@@ -363,6 +363,55 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     object_free(p);
 }
 
+// In a presentation view an object box paints at its presentation rectangle, and a
+// text field made invisible draws no text.
+TEST_F(GuiBoxPaint, AnObjectBoxPaintsAtItsRectangleForTheViewAndHidesAnInvisibleText)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    object_attr_setlong(p, S("locked"), 1);
+    object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22],
+                                  "presentation": 1, "presentation_rect": [0, 0, 60, 40]})");
+    ASSERT_NE(box, nullptr);
+    PatcherComponent *canvas = nullptr;
+    object *view = open_view(p, &canvas);
+    ASSERT_NE(canvas, nullptr);
+    object_attr_setlong(view, S("presentation"), 1);
+    BoxComponent *c = canvas->boxComponentFromBox(box);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->getTextfield(), nullptr);
+    jrgba bg{}, accent{}, text{};
+    object_attr_getjrgba(p, S("bgcolor"), &bg);
+    object_attr_getjrgba(p, S("accentcolor"), &accent);
+    object_attr_getjrgba(box, S("textcolor"), &text);
+    auto near = [](juce::Colour pixel, const jrgba &c) {
+        return std::abs(pixel.getFloatRed() - c.red) < 0.02 &&
+               std::abs(pixel.getFloatGreen() - c.green) < 0.02 &&
+               std::abs(pixel.getFloatBlue() - c.blue) < 0.02;
+    };
+    auto text_pixels = [&](const juce::Image &image) {
+        int inked = 0;
+        for (int y = 7 + 4; y < 7 + 18; ++y)
+            for (int x = 7 + 4; x < 7 + 40; ++x)
+                if (near(image.getPixelAt(x, y), text)) ++inked;
+        return inked;
+    };
+
+    const juce::Image shown = snapshot(c, "object_box_presentation");
+    ASSERT_EQ(shown.getBounds(), juce::Rectangle<int>(0, 0, 60 + 14, 40 + 14));
+    EXPECT_TRUE(near(shown.getPixelAt(7 + 30, 7 + 38), accent)) << "the bottom bar of the 40 high rectangle";
+    EXPECT_TRUE(near(shown.getPixelAt(7 + 30, 7 + 21), bg)) << "the background where the patching one ends";
+    EXPECT_GT(text_pixels(shown), 10);
+
+    object_attr_setchar(jbox_get_textfield(box), S("visible"), 0);
+    c->repaint();
+    const juce::Image hidden = snapshot(c, "object_box_invisible_text");
+    EXPECT_EQ(text_pixels(hidden), 0);
+    EXPECT_TRUE(near(hidden.getPixelAt(7 + 30, 7 + 38), accent));
+    object_free(view);
+    object_free(p);
+}
+
 // A box painted once and then changed shows its text as a box changed the same way
 // before its first paint shows it: nothing the text was laid out from is kept past a
 // change of it.
