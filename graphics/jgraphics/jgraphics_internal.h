@@ -162,6 +162,12 @@ RUV_API juce::Path *jgraphics_juce_path_from_path(t_jpath *p);
 // fill rule, user matrix and device transform), without copying it: the context's own
 // path is left as it was.
 RUV_API void jgraphics_fill_stored_path(t_jgraphics *g, t_jpath *p);
+// What a fill made outside the toolkit's own needs to paint as filling now would: the
+// toolkit graphics (returned), the transform from user coordinates to them and the
+// colour of the source. Null when the source is not one solid colour or there is
+// nothing to paint into.
+RUV_API juce::Graphics *jgraphics_solid_fill_target(t_jgraphics *g, juce::AffineTransform &transform,
+                                                    juce::Colour &colour);
 RUV_API double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t);
 // A new surface around a toolkit image (null for an invalid image), refcount 1.
 RUV_API t_jsurface *jgraphics_surface_new(const juce::Image &image);

@@ -322,6 +322,17 @@ void jgraphics_fill_stored_path(t_jgraphics *g, t_jpath *p)
     toolkit->fillPath(p->path, s->user_matrix.followedBy(s->device_transform));
 }
 
+juce::Graphics *jgraphics_solid_fill_target(t_jgraphics *g, juce::AffineTransform &transform, juce::Colour &colour)
+{
+    juce::Graphics *toolkit = toolkit_of(g);
+    t_jgraphics_state *s = g->state;
+    auto *solid = dynamic_cast<t_jpattern_solid *>(s->source);
+    if (!toolkit || !solid) return nullptr;
+    colour = solid->getFillType(juce::AffineTransform(), 1.0).colour;
+    transform = s->user_matrix.followedBy(s->device_transform);
+    return toolkit;
+}
+
 void jgraphics_fill_with_alpha(t_jgraphics *g, double alpha)
 {
     fill(g, alpha, false);

@@ -114,6 +114,7 @@ void jpatchline_freecaches(jpatchline *x)
         k->path = nullptr;
         k->strokedpath = nullptr;
         k->outlinepath = nullptr;
+        k->ownstrokes = 0;
     }
     // The patcher's cord hit test must ask this cord again until its bounds are rebuilt.
     if (x->listed && x->patcher)
@@ -538,8 +539,10 @@ t_jpath *jpatchline_getstrokedpath(object *l)
     if (jpatchline_strokes_of(k->path->path, body->path, outline->path)) {
         k->strokedpath = body.release();
         if (!k->outlinepath) k->outlinepath = outline.release();
+        k->ownstrokes = 1;
         return k->strokedpath;
     }
+    k->ownstrokes = 0;
     k->strokedpath =
         jgraphics_path_createstroked(k->path, 2, JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_ROUND);
     return k->strokedpath;

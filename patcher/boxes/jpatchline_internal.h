@@ -58,6 +58,9 @@ struct jpatchline_cache {
     char pulsating = 0;
     char probephase = 0;
     char probing = 0;
+    // Set while strokedpath and outlinepath are the cord's own strokes of its path (not
+    // the toolkit stroker's): only those are painted by the cord rasteriser.
+    char ownstrokes = 0;
     jpatchline_animation *animation = nullptr;  // owned while it runs
     // The saved keys this cord does not hold itself (its monitor and the like),
     // written back unchanged so that a document loses nothing.

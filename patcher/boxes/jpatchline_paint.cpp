@@ -8,6 +8,7 @@
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/jpatchline_animation.h"
 #include "patcher/boxes/jpatchline_internal.h"
+#include "patcher/boxes/jpatchline_raster.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -109,18 +110,68 @@ void fill_kept(t_jgraphics *g, t_jpath *p, const jrgba &c)
     jgraphics_fill_stored_path(g, p);
 }
 
+struct KeptFill {
+    t_jpath *path;
+    jrgba colour;
+};
+
+// Fills kept paths in turn, as fill_kept of each would: through the cord rasteriser in
+// one image when they are the cord's own strokes and it takes them, else one toolkit
+// fill each. The toolkit stroker's shapes fold over themselves at sharp turns, which
+// the toolkit's fill resolves its own way.
+void fill_kept_layers(t_jgraphics *g, jpatchline *x, const KeptFill *fills, int count)
+{
+    jpatchline_fill_layer layers[kPatchlineFillLayers];
+    juce::Graphics *toolkit = nullptr;
+    juce::AffineTransform transform;
+    bool ours = count <= kPatchlineFillLayers && x->cache && x->cache->ownstrokes;
+    jgraphics_set_fill_rule(g, JGRAPHICS_FILL_RULE_WINDING);
+    for (int i = 0; ours && i < count; ++i) {
+        set_source(g, fills[i].colour);
+        juce::Colour colour;
+        toolkit = jgraphics_solid_fill_target(g, transform, colour);
+        juce::Path *path = jgraphics_juce_path_from_path(fills[i].path);
+        ours = toolkit && path;
+        if (!ours) break;
+        path->setUsingNonZeroWinding(true);
+        layers[i] = {path, colour};
+    }
+    if (ours && jpatchline_raster_fill(*toolkit, transform, layers, count)) return;
+    for (int i = 0; i < count; ++i) fill_kept(g, fills[i].path, fills[i].colour);
+}
+
 // The cord's body (its path stroked W - 1 wide, mitred and with rounded caps) and the
 // thin line around it, filled from the paths the cord keeps: the shapes that stroking
 // the path, and then the body's edge, on every paint would give.
 void fill_body(t_jgraphics *g, jpatchline *x, const jrgba &c)
 {
-    if (t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x))) fill_kept(g, stroked, c);
+    if (t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x))) {
+        const KeptFill fill{stroked, c};
+        fill_kept_layers(g, x, &fill, 1);
+    }
 }
 
 void fill_outline(t_jgraphics *g, jpatchline *x, const jrgba &c)
 {
     if (t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x)))
-        if (t_jpath *outline = outline_of(x, stroked)) fill_kept(g, outline, c);
+        if (t_jpath *outline = outline_of(x, stroked)) {
+            const KeptFill fill{outline, c};
+            fill_kept_layers(g, x, &fill, 1);
+        }
+}
+
+// The body with the line around it over it, composed in one image when they can be.
+void fill_body_and_outline(t_jgraphics *g, jpatchline *x, const jrgba &body, const jrgba &line)
+{
+    t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x));
+    if (!stroked) return;
+    t_jpath *outline = outline_of(x, stroked);
+    if (!outline) {
+        fill_body(g, x, body);
+        return;
+    }
+    const KeptFill fills[2] = {{stroked, body}, {outline, line}};
+    fill_kept_layers(g, x, fills, 2);
 }
 
 void paint_signal_kind(object *l, t_jgraphics *g, bool multichannel)
@@ -187,8 +238,7 @@ void paint_texture(object *l, t_jgraphics *g, object *, long, long)
 void paint_untyped(jpatchline *x, t_jgraphics *g)
 {
     const jrgba c = own_or(x, nullptr);
-    fill_body(g, x, c);
-    fill_outline(g, x, jgraphics_jrgba_contrasting(&c, kContrast));
+    fill_body_and_outline(g, x, c, jgraphics_jrgba_contrasting(&c, kContrast));
 }
 
 void register_builtin_methods()

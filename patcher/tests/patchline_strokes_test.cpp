@@ -1,7 +1,8 @@
-// A cord's body and outline made together from its path: painted, they come out as the
-// toolkit's strokes of the path and of the body's edge do (within antialiasing noise),
-// for straight, curved and bent cords, zoomed or not; shapes the toolkit must fold
-// itself, and points out of reach, are refused and leave the paths alone.
+// A cord's body and outline made together from its path: painted, by the toolkit's fills
+// or by the cord rasteriser, they come out as the toolkit's strokes of the path and of
+// the body's edge do (within antialiasing noise), for straight, curved and bent cords,
+// zoomed or not; shapes the toolkit must fold itself, and points out of reach, are
+// refused and leave the paths alone.
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -10,14 +11,16 @@
 #include <cstdlib>
 #include <limits>
 
+#include "patcher/boxes/jpatchline_raster.h"
 #include "patcher/boxes/jpatchline_strokes.h"
 
 namespace {
 
 // The cord's look: its body in a translucent grey, the outline over it in a darker one,
 // on white.
+// Through the toolkit's fills, or (`rasterised`) through the cord rasteriser.
 juce::Image painted(const juce::Path &body, const juce::Path &outline, const juce::Rectangle<float> &area,
-                    float zoom)
+                    float zoom, bool rasterised = false)
 {
     const int w = static_cast<int>(std::ceil(area.getWidth() * zoom)) + 2;
     const int h = static_cast<int>(std::ceil(area.getHeight() * zoom)) + 2;
@@ -25,9 +28,15 @@ juce::Image painted(const juce::Path &body, const juce::Path &outline, const juc
     juce::Graphics g(image);
     g.fillAll(juce::Colours::white);
     const auto t = juce::AffineTransform::translation(-area.getX(), -area.getY()).scaled(zoom);
-    g.setColour(juce::Colour(0xe6cccccc));
+    const juce::Colour grey(0xe6cccccc), dark(0xed898989);
+    if (rasterised) {
+        const jpatchline_fill_layer layers[2] = {{&body, grey}, {&outline, dark}};
+        EXPECT_TRUE(jpatchline_raster_fill(g, t, layers, 2));
+        return image;
+    }
+    g.setColour(grey);
     g.fillPath(body, t);
-    g.setColour(juce::Colour(0xed898989));
+    g.setColour(dark);
     g.fillPath(outline, t);
     return image;
 }
@@ -83,21 +92,24 @@ TEST(CordStrokes, BodyAndOutlinePaintAsTheToolkitsStrokesDo)
         ASSERT_TRUE(jpatchline_strokes_of(k.path, gotBody, gotOutline));
         const juce::Rectangle<float> area = wantBody.getBounds().expanded(2);
         EXPECT_TRUE(area.contains(gotOutline.getBounds())) << "nothing drawn outside the toolkit's strokes";
-        for (float zoom : {1.0f, 3.0f}) {
+        for (float zoom : {0.25f, 1.0f, 3.0f}) {
             SCOPED_TRACE(zoom);
             const juce::Image want = painted(wantBody, wantOutline, area, zoom);
-            const juce::Image got = painted(gotBody, gotOutline, area, zoom);
-            int worst = 0, inked = 0;
-            for (int y = 0; y < want.getHeight(); ++y)
-                for (int x = 0; x < want.getWidth(); ++x) {
-                    const juce::Colour a = want.getPixelAt(x, y), b = got.getPixelAt(x, y);
-                    if (a.getRed() < 250) ++inked;
-                    worst = std::max({worst, std::abs(a.getRed() - b.getRed()),
-                                      std::abs(a.getGreen() - b.getGreen()),
-                                      std::abs(a.getBlue() - b.getBlue())});
-                }
-            EXPECT_GT(inked, 10) << "the cord is in sight";
-            EXPECT_LE(worst, 6) << "colour levels apart at worst";
+            for (bool rasterised : {false, true}) {
+                SCOPED_TRACE(rasterised ? "through the cord rasteriser" : "through the toolkit's fills");
+                const juce::Image got = painted(gotBody, gotOutline, area, zoom, rasterised);
+                int worst = 0, inked = 0;
+                for (int y = 0; y < want.getHeight(); ++y)
+                    for (int x = 0; x < want.getWidth(); ++x) {
+                        const juce::Colour a = want.getPixelAt(x, y), b = got.getPixelAt(x, y);
+                        if (a.getRed() < 250) ++inked;
+                        worst = std::max({worst, std::abs(a.getRed() - b.getRed()),
+                                          std::abs(a.getGreen() - b.getGreen()),
+                                          std::abs(a.getBlue() - b.getBlue())});
+                    }
+                EXPECT_GT(inked, zoom < 1 ? 0 : 10) << "the cord is in sight";
+                EXPECT_LE(worst, 6) << "colour levels apart at worst";
+            }
         }
     }
 }

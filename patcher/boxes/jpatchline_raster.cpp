@@ -1,0 +1,260 @@
+// Our own coverage rasteriser for cord shapes. A cord is a few pixels thin, and the
+// toolkit fills each of its shapes through an edge table sized to the clip, sorted and
+// folded row by row: for shapes this small that set-up costs more than the pixels. Here
+// each flattened edge adds the exact area it covers, signed by its direction, into a
+// float cell per pixel of the cord's clipped bounds; a running sum along each row gives
+// every pixel's coverage. The layers (body, then the line around it) are composed into
+// one premultiplied image locally, since painting A over B and then the result over the
+// canvas is the same as painting B and then A over the canvas, and the toolkit draws
+// that image once at a whole-pixel offset, which keeps its clip region and blending.
+#include "patcher/boxes/jpatchline_raster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A cord whose clipped bounds cover more pixels than this is left to the toolkit: the
+// image draw touches every pixel of the bounds, the toolkit's fill only the ones inked.
+constexpr int kMostPixels = 1 << 16;
+// The scratch image grows to the largest width and height asked for while it holds no
+// more pixels than this; past it, it is made the size asked for.
+constexpr int kMostImagePixels = 1 << 20;
+// Coordinates further out than this are left to the toolkit, which clamps them itself.
+constexpr float kFarthest = 1 << 20;
+
+// The cells of one layer: (width + 2) per row, so that an edge on the right border
+// and the cell after it stay inside. Kept at zero between fills: reading a row clears it.
+struct Cells {
+    int32_t *cells;
+    int stride;
+};
+
+// Rows [y0, y1) of the area and the pixels [x0, x1) that they draw.
+struct Band {
+    int y0, y1, x0, x1;
+};
+
+// What one more image draw costs, in pixels drawn: a band is cut where drawing the rows
+// after it on their own costs less than widening it to take them.
+constexpr long kDrawCost = 160;
+
+struct Scratch {
+    juce::Image image;
+    std::vector<Band> bands;
+    uint8_t *pixels = nullptr;
+    int lineStride = 0;
+    std::vector<int32_t> cells[kPatchlineFillLayers];
+    // Per row of the area, the cells any layer touched: [lo, hi).
+    std::vector<int> lo, hi;
+
+    // Adds row y, inked over [first, last), to the band being made, or ends that band
+    // (keeping it when it draws anything) and starts another; an empty row ends it.
+    Band join(const Band &b, int y, int first, int last)
+    {
+        const bool empty = first >= last;
+        if (b.y1 > b.y0 && !empty) {
+            const int x0 = std::min(b.x0, first), x1 = std::max(b.x1, last);
+            const long widened = static_cast<long>(y + 1 - b.y0) * (x1 - x0);
+            const long apart = static_cast<long>(b.y1 - b.y0) * (b.x1 - b.x0) + (last - first) + kDrawCost;
+            if (widened <= apart) return Band{b.y0, y + 1, x0, x1};
+        }
+        if (b.y1 > b.y0) bands.push_back(b);
+        return empty ? Band{y + 1, y + 1, 0, 0} : Band{y, y + 1, first, last};
+    }
+
+    bool reserve(int w, int h)
+    {
+        if (!image.isValid() || image.getWidth() < w || image.getHeight() < h) {
+            int iw = image.isValid() ? std::max(image.getWidth(), w) : w;
+            int ih = image.isValid() ? std::max(image.getHeight(), h) : h;
+            if (static_cast<long>(iw) * ih > kMostImagePixels) iw = w, ih = h;
+            image = juce::Image(juce::Image::ARGB, iw, ih, false, juce::SoftwareImageType());
+            const juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
+            pixels = data.data;
+            lineStride = data.lineStride;
+            if (data.pixelStride != 4) return false;
+        }
+        const size_t need = static_cast<size_t>(w + 2) * static_cast<size_t>(h);
+        for (auto &c : cells)
+            if (c.size() < need) c.resize(need, 0);
+        if (lo.size() < static_cast<size_t>(h)) {
+            lo.resize(static_cast<size_t>(h), INT_MAX);
+            hi.resize(static_cast<size_t>(h), 0);
+        }
+        return true;
+    }
+};
+
+// Adds the signed area to the right of one edge, sampled as the toolkit's edge tables
+// sample it, so that a cord looks as the toolkit would fill it: each pixel row is cut
+// into steps (one for steep edges, more the flatter the edge runs), each step stands at
+// the edge's x at its middle, to 1/256 of a pixel, and adds its height, shared between
+// the cell it stands in and the next by where in the cell it stands. A cell then holds
+// the change of coverage (in 1/65536 of a pixel) from the pixel before.
+struct Accumulator {
+    Cells cells;
+    int width, height;
+    int *lo, *hi;
+
+    void edge(float x1, float y1, float x2, float y2) const
+    {
+        int top = juce::roundToInt(y1 * 256.0f), bottom = juce::roundToInt(y2 * 256.0f);
+        if (top == bottom) return;
+        const int startY = top;
+        int direction = 1;
+        if (top > bottom) {
+            std::swap(top, bottom);
+            direction = -1;
+        }
+        top = std::max(top, 0);
+        bottom = std::min(bottom, height * 256);
+        if (top >= bottom) return;
+        const double startX = 256.0f * x1;
+        const double slope = (x2 - x1) / (y2 - y1);
+        const int stepSize = std::clamp(256 / (1 + static_cast<int>(std::abs(slope))), 1, 256);
+        const int right = width * 256;
+        do {
+            const int step = std::min({stepSize, bottom - top, 256 - (top & 255)});
+            const double at = startX + slope * ((top + (step >> 1)) - startY);
+            const int x = juce::roundToInt(std::clamp(at, 0.0, static_cast<double>(right)));
+            const int y = top >> 8, cell = x >> 8, within = x & 255, d = direction * step;
+            int32_t *row = cells.cells + static_cast<ptrdiff_t>(y) * cells.stride;
+            row[cell] += d * (256 - within);
+            row[cell + 1] += d * within;
+            lo[y] = std::min(lo[y], cell);
+            hi[y] = std::max(hi[y], cell + 2);
+            top += step;
+        } while (top < bottom);
+    }
+};
+
+// The toolkit's coverage level (0 to 255) of a running sum, by the fill rule.
+inline int coverage(int32_t sum, bool nonZero)
+{
+    int32_t a = std::abs(sum);
+    if (!nonZero) {
+        a &= 2 * 65536 - 1;
+        if (a > 65536) a = 2 * 65536 - a;
+    }
+    return static_cast<int>((static_cast<int64_t>(std::min(a, 65536)) * 255) >> 16);
+}
+
+// A layer's colour, premultiplied, as the toolkit's pixel word split into its red and
+// blue bytes and its alpha and green bytes, each pair spaced out to 16 bits apart.
+struct Ink {
+    uint32_t rb, ag;
+    bool nonZero;
+};
+
+// The premultiplied pixel of the layers' running sums, each blended over the ones
+// before as the toolkit blends a fill's pixel: the colour times the coverage level
+// (256 for a full pixel), then what is under it times what that leaves.
+inline uint32_t compose(const int32_t *sums, const Ink *inks, int count)
+{
+    uint32_t rb = 0, ag = 0;
+    for (int l = 0; l < count; ++l) {
+        const int k = coverage(sums[l], inks[l].nonZero);
+        if (k == 0) continue;
+        const uint32_t level = k >= 255 ? 256 : static_cast<uint32_t>(k);
+        const uint32_t srb = ((inks[l].rb * level) >> 8) & 0x00ff00ffu;
+        const uint32_t sag = ((inks[l].ag * level) >> 8) & 0x00ff00ffu;
+        const uint32_t rest = 0x100u - (sag >> 16);
+        rb = srb + (((rb * rest) >> 8) & 0x00ff00ffu);
+        ag = sag + (((ag * rest) >> 8) & 0x00ff00ffu);
+    }
+    return rb | ag << 8;
+}
+
+void fill_pixels(uint32_t *p, int from, int to, uint32_t v)
+{
+    if (from >= to) return;
+    if (v == 0)
+        std::memset(p + from, 0, static_cast<size_t>(to - from) * sizeof(uint32_t));
+    else
+        std::fill(p + from, p + to, v);
+}
+
+}  // namespace
+
+bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &transform,
+                            const jpatchline_fill_layer *layers, int count)
+{
+    if (count < 1 || count > kPatchlineFillLayers || !layers) return false;
+    if (transform.mat01 != 0 || transform.mat10 != 0) return false;
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
+    juce::Rectangle<float> bounds;
+    for (int l = 0; l < count; ++l) {
+        if (!layers[l].path) return false;
+        bounds = bounds.getUnion(layers[l].path->getBoundsTransformed(transform));
+    }
+    const float far = kFarthest;
+    if (!(bounds.getX() > -far && bounds.getY() > -far && bounds.getRight() < far && bounds.getBottom() < far))
+        return false;
+    const juce::Rectangle<int> area = bounds.getSmallestIntegerContainer().getIntersection(g.getClipBounds());
+    if (area.isEmpty()) return true;
+    const int w = area.getWidth(), h = area.getHeight();
+    if (static_cast<long>(w) * h > kMostPixels) return false;
+
+    thread_local Scratch scratch;
+    if (!scratch.reserve(w, h)) return false;
+    Ink inks[kPatchlineFillLayers];
+    const int stride = w + 2;
+    const float ox = static_cast<float>(area.getX()), oy = static_cast<float>(area.getY());
+    for (int l = 0; l < count; ++l) {
+        const juce::Colour c = layers[l].colour;
+        const juce::uint32 argb = c.getPixelARGB().getNativeARGB();
+        inks[l] = Ink{argb & 0x00ff00ffu, (argb >> 8) & 0x00ff00ffu, layers[l].path->isUsingNonZeroWinding()};
+        const Accumulator acc{{scratch.cells[l].data(), stride}, w, h, scratch.lo.data(), scratch.hi.data()};
+        for (juce::PathFlatteningIterator it(*layers[l].path, transform); it.next();)
+            acc.edge(it.x1 - ox, it.y1 - oy, it.x2 - ox, it.y2 - oy);
+    }
+
+    // Each row: sum and compose across the touched cells (clearing them); the rest of
+    // the row takes the sums' last value, which is nothing unless a shape runs on past
+    // the area's right border. Each row's inked pixels are noted for the drawing.
+    scratch.bands.clear();
+    Band band{0, 0, 0, 0};
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(scratch.pixels + static_cast<ptrdiff_t>(y) * scratch.lineStride);
+        int &lo = scratch.lo[static_cast<size_t>(y)], &hi = scratch.hi[static_cast<size_t>(y)];
+        int first = 0, last = 0;
+        if (lo < hi) {
+            int32_t sums[kPatchlineFillLayers] = {};
+            const ptrdiff_t base = static_cast<ptrdiff_t>(y) * stride;
+            const int shown = std::min(hi, w);
+            first = std::min(lo, w);
+            fill_pixels(row, 0, first, 0);
+            for (int x = first; x < shown; ++x) {
+                for (int l = 0; l < count; ++l) {
+                    int32_t &cell = scratch.cells[l][static_cast<size_t>(base + x)];
+                    sums[l] += cell;
+                    cell = 0;
+                }
+                row[x] = compose(sums, inks, count);
+            }
+            for (int x = std::max(lo, w); x < hi; ++x)
+                for (int l = 0; l < count; ++l) scratch.cells[l][static_cast<size_t>(base + x)] = 0;
+            const uint32_t rest = compose(sums, inks, count);
+            fill_pixels(row, std::max(shown, first), w, rest);
+            last = rest ? w : std::max(shown, first);
+        } else {
+            fill_pixels(row, 0, w, 0);
+        }
+        lo = INT_MAX;
+        hi = 0;
+        band = scratch.join(band, y, first, last);
+    }
+    scratch.join(band, h, 0, 0);
+
+    g.setColour(juce::Colours::black);
+    for (const Band &b : scratch.bands)
+        g.drawImageAt(scratch.image.getClippedImage({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}), area.getX() + b.x0,
+                      area.getY() + b.y0);
+    g.setColour(layers[count - 1].colour);
+    return true;
+}
