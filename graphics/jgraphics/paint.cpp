@@ -322,7 +322,8 @@ void jgraphics_fill_stored_path(t_jgraphics *g, t_jpath *p)
     toolkit->fillPath(p->path, s->user_matrix.followedBy(s->device_transform));
 }
 
-juce::Graphics *jgraphics_solid_fill_target(t_jgraphics *g, juce::AffineTransform &transform, juce::Colour &colour)
+juce::Graphics *jgraphics_solid_fill_target(t_jgraphics *g, juce::AffineTransform &transform,
+                                            juce::Colour &colour)
 {
     juce::Graphics *toolkit = toolkit_of(g);
     t_jgraphics_state *s = g->state;

@@ -118,18 +118,34 @@ struct Accumulator {
         const double slope = (x2 - x1) / (y2 - y1);
         const int stepSize = std::clamp(256 / (1 + static_cast<int>(std::abs(slope))), 1, 256);
         const int right = width * 256;
+        // The cells an edge touches in a row are noted once the row is done.
+        int y = top >> 8, first = INT_MAX, last = 0;
+        int32_t *row = cells.cells + static_cast<ptrdiff_t>(y) * cells.stride;
         do {
             const int step = std::min({stepSize, bottom - top, 256 - (top & 255)});
             const double at = startX + slope * ((top + (step >> 1)) - startY);
             const int x = juce::roundToInt(std::clamp(at, 0.0, static_cast<double>(right)));
-            const int y = top >> 8, cell = x >> 8, within = x & 255, d = direction * step;
-            int32_t *row = cells.cells + static_cast<ptrdiff_t>(y) * cells.stride;
+            if ((top >> 8) != y) {
+                note(y, first, last);
+                y = top >> 8;
+                row = cells.cells + static_cast<ptrdiff_t>(y) * cells.stride;
+                first = INT_MAX;
+                last = 0;
+            }
+            const int cell = x >> 8, within = x & 255, d = direction * step;
             row[cell] += d * (256 - within);
             row[cell + 1] += d * within;
-            lo[y] = std::min(lo[y], cell);
-            hi[y] = std::max(hi[y], cell + 2);
+            first = std::min(first, cell);
+            last = std::max(last, cell);
             top += step;
         } while (top < bottom);
+        note(y, first, last);
+    }
+
+    void note(int y, int first, int last) const
+    {
+        lo[y] = std::min(lo[y], first);
+        hi[y] = std::max(hi[y], last + 2);
     }
 };
 
@@ -193,7 +209,8 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
         bounds = bounds.getUnion(layers[l].path->getBoundsTransformed(transform));
     }
     const float far = kFarthest;
-    if (!(bounds.getX() > -far && bounds.getY() > -far && bounds.getRight() < far && bounds.getBottom() < far))
+    if (!(bounds.getX() > -far && bounds.getY() > -far && bounds.getRight() < far &&
+          bounds.getBottom() < far))
         return false;
     const juce::Rectangle<int> area = bounds.getSmallestIntegerContainer().getIntersection(g.getClipBounds());
     if (area.isEmpty()) return true;
@@ -220,7 +237,8 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
     scratch.bands.clear();
     Band band{0, 0, 0, 0};
     for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<uint32_t *>(scratch.pixels + static_cast<ptrdiff_t>(y) * scratch.lineStride);
+        auto *row =
+            reinterpret_cast<uint32_t *>(scratch.pixels + static_cast<ptrdiff_t>(y) * scratch.lineStride);
         int &lo = scratch.lo[static_cast<size_t>(y)], &hi = scratch.hi[static_cast<size_t>(y)];
         int first = 0, last = 0;
         if (lo < hi) {
@@ -253,8 +271,8 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
 
     g.setColour(juce::Colours::black);
     for (const Band &b : scratch.bands)
-        g.drawImageAt(scratch.image.getClippedImage({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}), area.getX() + b.x0,
-                      area.getY() + b.y0);
+        g.drawImageAt(scratch.image.getClippedImage({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}),
+                      area.getX() + b.x0, area.getY() + b.y0);
     g.setColour(layers[count - 1].colour);
     return true;
 }

@@ -48,7 +48,8 @@ struct CordShapes {
 
 struct Picture {
     juce::Image image;
-    explicit Picture(bool opaque, int width = 60, int height = 50) : image(juce::Image::ARGB, width, height, true)
+    explicit Picture(bool opaque, int width = 60, int height = 50)
+        : image(juce::Image::ARGB, width, height, true)
     {
         if (!opaque) return;
         // Not one flat colour, so that a wrong blend shows in every channel.
@@ -63,7 +64,8 @@ struct Picture {
 // channel as they are stored (unpremultiplying would magnify the faintest pixels).
 int worst_difference(const juce::Image &a, const juce::Image &b, juce::Point<int> *where = nullptr)
 {
-    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly), db(b, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly),
+        db(b, juce::Image::BitmapData::readOnly);
     int worst = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x) {
@@ -100,7 +102,8 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
     const juce::Path &body = cord.body, &ring = cord.ring;
     static const juce::Path thin = polygon({{3.0f, 3.2f}, {55.0f, 40.9f}, {55.3f, 40.9f}, {3.3f, 3.2f}});
     static const juce::Path square = polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
-    static const juce::Path halves = polygon({{10.5f, 10.5f}, {40.5f, 10.5f}, {40.5f, 12.0f}, {10.5f, 12.0f}});
+    static const juce::Path halves =
+        polygon({{10.5f, 10.5f}, {40.5f, 10.5f}, {40.5f, 12.0f}, {10.5f, 12.0f}});
     static const juce::Path level = polygon({{5, 20.25f}, {55, 20.25f}, {55, 20.75f}, {5, 20.75f}});
     static const juce::Path upright = polygon({{30.4f, 2}, {30.7f, 2}, {30.7f, 48}, {30.4f, 48}});
     // Two bars across each other in one path, the same way round: where they cross
@@ -140,20 +143,28 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
         {"on half pixels", {{&halves, blue}}, {}, none},
         {"a level run inside one row", {{&level, blue}}, {}, none},
         {"an upright run inside one column", {{&upright, blue}}, {}, none},
-        {"crossing the clip", {{&body, red}, {&ring, blue}}, {}, [](juce::Graphics &g) {
-             g.reduceClipRegion(15, 10, 15, 30);
-         }},
-        {"under a clip of two pieces", {{&body, grey}, {&ring, dark}}, {}, [](juce::Graphics &g) {
+        {"crossing the clip",
+         {{&body, red}, {&ring, blue}},
+         {},
+         [](juce::Graphics &g) { g.reduceClipRegion(15, 10, 15, 30); }},
+        {"under a clip of two pieces",
+         {{&body, grey}, {&ring, dark}},
+         {},
+         [](juce::Graphics &g) {
              g.excludeClipRegion({15, 0, 6, 50});
          }},
         {"partly at negative coordinates",
          {{&body, red}, {&ring, blue}},
          juce::AffineTransform::translation(-20.3f, -9.6f),
          none},
-        {"through a context's moved origin", {{&body, grey}, {&ring, dark}}, {}, [](juce::Graphics &g) {
-             g.setOrigin(-7, 5);
-         }},
-        {"mirrored", {{&body, red}, {&ring, blue}}, juce::AffineTransform::scale(-1.0f, 1.0f).translated(55, 0), none},
+        {"through a context's moved origin",
+         {{&body, grey}, {&ring, dark}},
+         {},
+         [](juce::Graphics &g) { g.setOrigin(-7, 5); }},
+        {"mirrored",
+         {{&body, red}, {&ring, blue}},
+         juce::AffineTransform::scale(-1.0f, 1.0f).translated(55, 0),
+         none},
         {"over itself, winding twice", {{&crossing, red}}, {}, none},
         {"even-odd", {{&nested, blue}, {&ring, dark}}, {}, none},
         {"non-zero", {{&nestedNonZero, red}, {&nested, blue}}, {}, none},
@@ -192,7 +203,8 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
 TEST(CordRaster, LeavesToTheToolkitWhatItDoesNotTake)
 {
     static const CordShapes cord;
-    const jpatchline_fill_layer two[2] = {{&cord.body, juce::Colours::grey}, {&cord.ring, juce::Colours::black}};
+    const jpatchline_fill_layer two[2] = {{&cord.body, juce::Colours::grey},
+                                          {&cord.ring, juce::Colours::black}};
     const jpatchline_fill_layer three[3] = {two[0], two[1], two[0]};
     static const juce::Path far = polygon({{10, 10}, {std::numeric_limits<float>::max(), 10}, {10, 20}});
     static const juce::Path huge = polygon({{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}});
@@ -214,8 +226,8 @@ TEST(CordRaster, LeavesToTheToolkitWhatItDoesNotTake)
         {"no layers", two, 0, {}, 1, false},
         {"points out of reach", outOfReach, 1, {}, 1, false},
         {"an area too large", tooLarge, 1, juce::AffineTransform::translation(-2000, -2000), 1, false},
-        {"wholly outside the clip: taken, nothing to draw", two, 2, juce::AffineTransform::translation(500, 500), 1,
-         true},
+        {"wholly outside the clip: taken, nothing to draw", two, 2,
+         juce::AffineTransform::translation(500, 500), 1, true},
     };
     for (const Refused &k : cases) {
         SCOPED_TRACE(k.name);
