@@ -60,6 +60,7 @@ ruvclass *s_class = nullptr;
 std::vector<t_jcommand *> *s_all = nullptr;
 std::unordered_map<symbol *, t_jcommand *> *s_names = nullptr;
 std::unordered_map<long, t_jcommand *> *s_ids = nullptr;
+std::vector<long> *s_fixed = nullptr;  // the ids given by jmenu_command_setid
 long s_last_id = JCOMMAND_FIRST_ID - 1;
 long s_inhibit = 0;
 object *s_targetwind = nullptr;
@@ -102,6 +103,7 @@ void register_class()
         s_all = new std::vector<t_jcommand *>();
         s_names = new std::unordered_map<symbol *, t_jcommand *>();
         s_ids = new std::unordered_map<long, t_jcommand *>();
+        s_fixed = new std::vector<long>();
     }
 }
 
@@ -121,7 +123,8 @@ object *receiver_of(t_jcommand *c, object *window)
 void send(object *receiver, symbol *message, long argc, atom *argv)
 {
     atom result;
-    if (object_method_typed(receiver, message, argc, argv, &result) != RUV_ERR_NONE && zgetfn(receiver, message))
+    if (object_method_typed(receiver, message, argc, argv, &result) != RUV_ERR_NONE &&
+        zgetfn(receiver, message))
         object_method(receiver, message);
 }
 
@@ -212,7 +215,13 @@ t_jcommand *jcommand_new(symbol *message, symbol *label, symbol *target, symbol 
     auto &names = *s_names;
     if (auto old = names.find(message); old != names.end()) {
         cpost("jcommand_new: duplicate command for %s\n", message->name);
-        // The older record stays alive for the menus that show it.
+        // The older record stays alive for the menus that show it; the newer one wins
+        // the fixed ids, which the platform's own menu items run.
+        for (long id : *s_fixed)
+            if (auto held = s_ids->find(id); held != s_ids->end() && held->second == old->second) {
+                held->second = x;
+                x->id = id;
+            }
         old->second = x;
     } else {
         names.emplace(message, x);
@@ -272,6 +281,7 @@ long jmenu_command_setid(symbol *name, long id)
     if (!c || jcommand_fromid(id)) return -1;
     c->id = id;
     s_ids->emplace(id, c);
+    s_fixed->push_back(id);
     return 0;
 }
 
@@ -470,8 +480,10 @@ void jmenu_commands_free()
     std::vector<t_jcommand *> *all = s_all;
     delete s_names;
     delete s_ids;
+    delete s_fixed;
     s_names = nullptr;
     s_ids = nullptr;
+    s_fixed = nullptr;
     s_all = nullptr;
     s_targetwind = nullptr;
     for (t_jcommand *c : *all) object_free(c);

@@ -282,6 +282,9 @@ TEST(InterfaceFile, TheShippedFileDefinesTheCommandsOthersName)
                   fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
                   interfaces / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
+    // Read twice: every command is defined again, and the newer records win their
+    // names and the fixed ids of the platform's own menu items alike.
+    interface_init();
     interface_init();
     for (const char *name : {"new",
                              "open",
@@ -308,6 +311,8 @@ TEST(InterfaceFile, TheShippedFileDefinesTheCommandsOthersName)
                              "distribute_vertically"})
         EXPECT_NE(jcommand_lookup(S(name)), nullptr) << name;
     EXPECT_EQ(jcommand_fromid((long)RUV_FOURCC('q', 'u', 'i', 't')), jcommand_lookup(S("quit")));
+    EXPECT_EQ(jcommand_fromid((long)RUV_FOURCC('a', 'b', 'o', 'u')), jcommand_lookup(S("about")));
+    EXPECT_EQ(jcommand_fromid((long)RUV_FOURCC('p', 'r', 'e', 'f')), jcommand_lookup(S("preferences")));
     EXPECT_EQ(jcommand_gettarget(jcommand_lookup(S("save"))), S("window"));
     EXPECT_EQ(jcommand_gettarget(jcommand_lookup(S("undo"))), S("owner"));
     t_jshortcut s;
