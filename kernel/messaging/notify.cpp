@@ -92,7 +92,7 @@ ruv_err object_notify(void *xv, symbol *message, void *data)
     }
     ruvclass *c = object_class(x);
     if (c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI)) {
-        object *box = st->rec.slot_box;
+        object *box = obex_box_of(st);
         if (box && box != x && object_live(box)) object_notify(box, message, data);
     }
     return RUV_ERR_NONE;

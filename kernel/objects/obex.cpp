@@ -61,10 +61,32 @@ const Keys &keys()
     return k;
 }
 
-// A record flag of the store's own, never reported by object_obex_flags_get: the
-// object's "#S" is the scheduler its patcher holds in its "#S" slot. Remembering a
+// Record flags of the store's own, never reported by object_obex_flags_get.
+// The object's "#S" is the scheduler its patcher holds in its "#S" slot: remembering a
 // patcher's scheduler (every connected object does) then makes no rare block.
 constexpr int32_t FLAG_PATCHER_SCHEDULER = 0x10000;
+// The shared slot holds "inheritab" rather than "#B". A box has the one, the object
+// it holds the other, and nearly nothing has both, so one slot serves either.
+constexpr int32_t FLAG_SHARED_INHERITAB = 0x20000;
+// The object was found to have no "notify" method. Only that answer is remembered:
+// a method that is there is found quickly again, while a missing one is sought
+// through the whole method list.
+constexpr int32_t FLAG_NO_NOTIFY = 0x40000;
+constexpr int32_t PRIVATE_FLAGS = FLAG_PATCHER_SCHEDULER | FLAG_SHARED_INHERITAB | FLAG_NO_NOTIFY;
+
+int32_t flags_of(obex_store *st)
+{
+    return std::atomic_ref<int32_t>(st->rec.flags).load(std::memory_order_acquire);
+}
+
+void change_flags(obex_store *st, int32_t flag, bool on)
+{
+    std::atomic_ref<int32_t> flags(st->rec.flags);
+    if (on)
+        flags.fetch_or(flag, std::memory_order_acq_rel);
+    else
+        flags.fetch_and(~flag, std::memory_order_acq_rel);
+}
 
 ruvclass *class_of(const object *x)
 {
@@ -90,11 +112,50 @@ long inheritab_flags(obex_store *st)
     return rare ? rare->inheritab_flags : 0;
 }
 
+// Where the value of "#B" (inheritab false) or "inheritab" is: the shared slot when
+// it holds that key, else the rare block's slot (null while there is no block, or,
+// with make, when it cannot be made).
+object **shared_key_address(obex_store *st, bool inheritab, bool make)
+{
+    if (((flags_of(st) & FLAG_SHARED_INHERITAB) != 0) == inheritab) return &st->rec.slot_shared;
+    obex_rare *rare = obex_rare_of(st, make);
+    if (!rare) return nullptr;
+    return inheritab ? &rare->slot_inheritab : &rare->slot_box;
+}
+
+// Where a new value of "#B" or "inheritab" goes: the shared slot when it holds that
+// key, or holds nothing for the other one (it then changes hands), else the rare
+// block's slot (null when the block cannot be made). The key's value so far must
+// have been read before, since it is cleared where it was.
+object **shared_key_place(obex_store *st, bool inheritab)
+{
+    const bool holds_inheritab = (flags_of(st) & FLAG_SHARED_INHERITAB) != 0;
+    if (holds_inheritab == inheritab) return &st->rec.slot_shared;
+    if (!st->rec.slot_shared) {
+        if (obex_rare *rare = obex_rare_of(st, 0)) {
+            rare->slot_box = nullptr;
+            rare->slot_inheritab = nullptr;
+        }
+        change_flags(st, FLAG_SHARED_INHERITAB, inheritab);
+        return &st->rec.slot_shared;
+    }
+    return shared_key_address(st, inheritab, true);
+}
+
+object *shared_key_value(obex_store *st, bool inheritab)
+{
+    object **place = shared_key_address(st, inheritab, false);
+    return place ? *place : nullptr;
+}
+
 // Free function of a store; the hash table's own free function runs after it.
 void obex_store_free(obex_store *st)
 {
-    object *owned = st->rec.slot_inheritab;
-    st->rec.slot_inheritab = nullptr;
+    object *owned = nullptr;
+    if (object **place = shared_key_address(st, true, false)) {
+        owned = *place;
+        *place = nullptr;
+    }
     release_owned(owned, inheritab_flags(st));
     if (obex_rare *rare = st->rec.rare) {
         st->rec.rare = nullptr;
@@ -164,9 +225,8 @@ object **slot_address(obex_store *st, Slot s, bool make)
         case Slot::patcher:
             return &r.slot_patcher;
         case Slot::box:
-            return &r.slot_box;
         case Slot::inheritab:
-            return &r.slot_inheritab;
+            return shared_key_address(st, s == Slot::inheritab, make);
         case Slot::none:
             return nullptr;
         default:
@@ -185,22 +245,18 @@ ruv_err set_flag(void *x, int64_t flag, long on)
 {
     obex_store *st = object_obex_enforce(x);
     if (!st) return RUV_ERR_GENERIC;
-    std::atomic_ref<int32_t> flags(st->rec.flags);
-    if (on)
-        flags.fetch_or(static_cast<int32_t>(flag), std::memory_order_acq_rel);
-    else
-        flags.fetch_and(~static_cast<int32_t>(flag), std::memory_order_acq_rel);
+    change_flags(st, static_cast<int32_t>(flag), on != 0);
     return RUV_ERR_NONE;
 }
 
 bool follows_patcher(obex_store *st)
 {
-    return std::atomic_ref<int32_t>(st->rec.flags).load(std::memory_order_acquire) & FLAG_PATCHER_SCHEDULER;
+    return flags_of(st) & FLAG_PATCHER_SCHEDULER;
 }
 
 void stop_following_patcher(obex_store *st)
 {
-    std::atomic_ref<int32_t>(st->rec.flags).fetch_and(~FLAG_PATCHER_SCHEDULER, std::memory_order_acq_rel);
+    change_flags(st, FLAG_PATCHER_SCHEDULER, false);
 }
 
 // What the patcher's own "#S" slot holds, while the store follows it.
@@ -238,7 +294,6 @@ obex_store *obex_store_new(void)
         return nullptr;
     }
     auto *st = reinterpret_cast<obex_store *>(t);
-    st->rec.notify = OBEX_NOTIFY_UNKNOWN;
     st->rec.retain = 1;
     return st;
 }
@@ -312,11 +367,21 @@ ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
         // Replacing frees the old value as the table would; storing it again keeps it.
         obex_rare *rare = obex_rare_of(st, flags != 0);
         if (flags != 0 && !rare) return RUV_ERR_OUT_OF_MEMORY;
-        object *old = st->rec.slot_inheritab;
+        object *old = shared_key_value(st, true);
         const long oldflags = inheritab_flags(st);
-        st->rec.slot_inheritab = value;
+        object **place = shared_key_place(st, true);
+        if (!place) return RUV_ERR_OUT_OF_MEMORY;
+        *place = value;
         if (rare) rare->inheritab_flags = flags;
         if (old != value) release_owned(old, oldflags);
+        return RUV_ERR_NONE;
+    }
+    if (kind == Slot::box) {
+        // Clearing a "#B" that has no place makes none.
+        if (!value && !shared_key_address(st, false, false)) return RUV_ERR_NONE;
+        object **place = shared_key_place(st, false);
+        if (!place) return RUV_ERR_OUT_OF_MEMORY;
+        *place = value;
         return RUV_ERR_NONE;
     }
     if (kind == Slot::scheduler) {
@@ -419,7 +484,12 @@ ruv_err object_obex_dumpout(void *x, symbol *selector, long argc, atom *argv)
 int64_t object_obex_flags_get(void *x)
 {
     obex_store *st = object_obex_get(x);
-    return st ? st->rec.flags & ~FLAG_PATCHER_SCHEDULER : 0;
+    return st ? flags_of(st) & ~PRIVATE_FLAGS : 0;
+}
+
+object *obex_box_of(obex_store *st)
+{
+    return shared_key_value(st, false);
 }
 
 bool obex_scheduler_follow_patcher(object *x)
@@ -462,12 +532,9 @@ method object_obex_notify_get(void *xv)
     auto *x = static_cast<object *>(xv);
     obex_store *st = store_of(x);
     if (!st) return lookup_notify(x);
-    std::atomic_ref<method> cache(st->rec.notify);
-    method fn = cache.load(std::memory_order_relaxed);
-    if (fn == OBEX_NOTIFY_UNKNOWN) {
-        fn = lookup_notify(x);
-        cache.store(fn, std::memory_order_relaxed);
-    }
+    if (flags_of(st) & FLAG_NO_NOTIFY) return nullptr;
+    method fn = lookup_notify(x);
+    if (!fn) change_flags(st, FLAG_NO_NOTIFY, true);
     return fn;
 }
 
@@ -578,7 +645,7 @@ void obex_store_release(object *x)
     }
     hashtab_chuckkey(&st->table, keys().dumpout);
     r.slot_patcher = nullptr;
-    r.slot_box = nullptr;
+    if (object **box = shared_key_address(st, false, false)) *box = nullptr;
     object_obex_set(x, nullptr);
     object_free(st);
 }

@@ -22,3 +22,6 @@ obex_store *obex_store_of_live(object *x);
 // False, changing nothing, when x has no store, holds a scheduler of its own, or its
 // patcher holds none in its own slot: the caller then stores the value itself.
 bool obex_scheduler_follow_patcher(object *x);
+
+// What the store holds under "#B", without a look-up by key.
+object *obex_box_of(obex_store *st);

@@ -494,6 +494,57 @@ TEST(ObexStore, TheInheritanceSlotOwnsItsValueAsTheTableWould)
     object_free(kept);
 }
 
+// "#B" and "inheritab" share one slot of the record: an object with both keeps both,
+// whichever came first, and the inheritance record stays owned wherever it is held.
+TEST(ObexStore, TheBoxAndTheInheritanceRecordShareASlotWithoutLosingEither)
+{
+    ruvclass *c = plain_class(unique("boxandstyle"));
+    symbol *box_key = S("#B"), *style_key = S("inheritab");
+    for (bool style_first : {false, true}) {
+        SCOPED_TRACE(style_first ? "inheritab first" : "#B first");
+        auto *x = static_cast<object *>(object_alloc(c));
+        auto *box = static_cast<object *>(object_alloc(c));
+        auto *style = static_cast<object *>(object_alloc(c));
+        auto *next_style = static_cast<object *>(object_alloc(c));
+        auto *next_box = static_cast<object *>(object_alloc(c));
+        auto lookup = [&](symbol *key) {
+            object *out = nullptr;
+            EXPECT_EQ(object_obex_lookup(x, key, &out), 0);
+            return out;
+        };
+        if (style_first) {
+            ASSERT_EQ(object_obex_store(x, style_key, style), 0);
+            EXPECT_EQ(lookup(box_key), nullptr);
+        }
+        ASSERT_EQ(object_obex_store(x, box_key, box), 0);
+        if (!style_first) {
+            EXPECT_EQ(lookup(style_key), nullptr);
+            ASSERT_EQ(object_obex_store(x, style_key, style), 0);
+        }
+        EXPECT_EQ(lookup(box_key), box);
+        EXPECT_EQ(lookup(style_key), style);
+
+        ASSERT_EQ(object_obex_store(x, style_key, next_style), 0);
+        EXPECT_TRUE(object_isnogood(style)) << "a replaced inheritance record is freed";
+        EXPECT_EQ(lookup(style_key), next_style);
+        EXPECT_EQ(lookup(box_key), box);
+
+        // Once one key is chucked, the other may take the slot; neither answer moves.
+        EXPECT_EQ(object_obex_chuck(x, box_key), 0);
+        EXPECT_EQ(lookup(box_key), nullptr);
+        EXPECT_EQ(lookup(style_key), next_style);
+        ASSERT_EQ(object_obex_store(x, box_key, next_box), 0);
+        EXPECT_EQ(lookup(box_key), next_box);
+        EXPECT_EQ(lookup(style_key), next_style);
+        EXPECT_FALSE(object_isnogood(box)) << "a chucked box is the caller's";
+
+        object_free(x);
+        EXPECT_TRUE(object_isnogood(next_style)) << "the last inheritance record goes with the store";
+        EXPECT_FALSE(object_isnogood(next_box));
+        for (object *o : {box, next_box}) object_free(o);
+    }
+}
+
 TEST(ObexStore, WhereTheStoreLives)
 {
     ruvclass *container = plain_class(unique("incontainer"));

@@ -19,9 +19,6 @@ enum {
     OBEX_FLAG_CONSOLEPURGE = 0x40  // purge its console rows when it is freed
 };
 
-// Value of the notify cache before the object's "notify" method was looked up.
-#define OBEX_NOTIFY_UNKNOWN ((method)(intptr_t)74)
-
 // Slots of the extension store.
 #define OBEX_SLOTS 7
 
@@ -52,21 +49,23 @@ typedef struct _obex_rare {
     object *slot_time;
     object *slot_scheduler;
     long inheritab_flags;  // the flags "inheritab" was stored with, when not 0
+    // "#B" or "inheritab" of an object that has both: the one the record's shared
+    // slot does not hold.
+    object *slot_box;
+    object *slot_inheritab;
 } obex_rare;
 
 // Private record of an extension store, zero-filled when the store is made. Reached
 // only through the object_obex_* functions and the kernel's own registry.
 typedef struct _obex_record {
-    int32_t flags;         // OBEX_FLAG_*, changed only atomically
+    int32_t flags;         // OBEX_FLAG_* and a few of the store's own; changed only atomically
     int32_t retain;        // owners; 1 when made, changed only atomically
-    method notify;         // cached "notify" method; OBEX_NOTIFY_UNKNOWN, or 0 for none
-    object *slot_patcher;  // fast slots: "#P", "#B"
-    object *slot_box;
-    // "inheritab", the style inheritance record that nearly every box has: kept here
-    // rather than in the table, where it cost a slot list and an entry per box. Owned
-    // as a table value would be, by the flags it was stored with (nearly always 0;
-    // other flags are kept in the rare block).
-    object *slot_inheritab;
+    object *slot_patcher;  // fast slot: "#P"
+    // Fast slot of "#B" (the object box of an object) or "inheritab" (a box's style
+    // inheritance record), whichever the object has; a second one goes to the rare
+    // block. "inheritab" is owned as a table value would be, by the flags it was
+    // stored with (nearly always 0; others are kept in the rare block).
+    object *slot_shared;
     obex_rare *rare;  // null until first needed (obex_rare_of)
 } obex_record;
 
