@@ -20,6 +20,7 @@
 #include <string>
 
 #include "kernel/objects/object_pool.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -142,6 +143,11 @@ void BM_PatcherOpen(benchmark::State &state)
     };
     for (auto _ : state) {
         const bool first = !first_bytes().count(boxes);
+        // The measuring opening starts from what the program keeps between documents.
+        if (first) {
+            malloc_trim(0);
+            object_registry_trim();
+        }
         const double heap_before = first ? heap_in_use() : 0;
         const double resident_before = first ? resident_bytes() : 0;
         const auto t0 = clock::now();
@@ -156,6 +162,13 @@ void BM_PatcherOpen(benchmark::State &state)
         auto *p = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
         const auto t2 = clock::now();
         object_free(d);
+        // The program's opener gives the freed document's pages back after a large
+        // document (the allocator's and the live-object registry's); so does the
+        // measuring opening, outside the timed phases.
+        if (first) {
+            malloc_trim(0);
+            object_registry_trim();
+        }
         const double heap_open = first ? heap_in_use() : 0;
         const double resident_open = first ? resident_bytes() : 0;
         const bool whole = p && jpatcher_getboxcount(p) == boxes && jpatcher_getlinecount(p) == boxes / 2;

@@ -1,8 +1,12 @@
 // The live-object registry: the writers' side of the address bitmap (making mid
-// tables and leaves on first use, setting and clearing bits), the side set for
-// pointers the bitmap cannot hold, and object_isnogood. The layout and the
+// tables and leaves on first use, setting and clearing bits, giving back the pages
+// of leaves that hold no live object), the side set for pointers the bitmap cannot
+// hold, and object_isnogood. The layout and the
 // lock-free membership test are described in object_registry.h.
 #include "kernel/objects/object_registry.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -18,12 +22,41 @@ constinit std::atomic<size_t> g_side_count{0};
 
 namespace {
 
-// Zero-filled memory: calloc of blocks this size maps fresh pages, so a leaf only
-// costs memory for the parts of its 16 MB that ever held objects.
+// Odd while a trim runs; every trim moves it on by two.
+std::atomic<uint64_t> g_trim_generation{0};
+
+std::mutex &trim_mutex()
+{
+    static std::mutex *m = new std::mutex;
+    return *m;
+}
+
 template <typename T>
 T *make_zeroed()
 {
     return static_cast<T *>(std::calloc(1, sizeof(T)));
+}
+
+template <typename T>
+void free_zeroed(T *t)
+{
+    std::free(t);
+}
+
+// A leaf is fresh mapped pages (calloc may hand out reused heap memory and clear all
+// of it), so it costs memory only for the parts of its 16 MB that held objects, and
+// its pages can be given back.
+template <>
+Leaf *make_zeroed<Leaf>()
+{
+    void *p = mmap(nullptr, sizeof(Leaf), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<Leaf *>(p);
+}
+
+template <>
+void free_zeroed<Leaf>(Leaf *l)
+{
+    munmap(l, sizeof(Leaf));
 }
 
 // The slot's table, made and installed if it is still empty. A thread that loses
@@ -34,8 +67,9 @@ template <typename T>
     T *cur = nullptr;
     T *fresh = make_zeroed<T>();
     if (!fresh) return nullptr;
-    if (slot.compare_exchange_strong(cur, fresh, std::memory_order_acq_rel, std::memory_order_acquire)) return fresh;
-    std::free(fresh);
+    if (slot.compare_exchange_strong(cur, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return fresh;
+    free_zeroed(fresh);
     return cur;
 }
 
@@ -118,7 +152,15 @@ bool object_registry_add(const void *p)
         return side_add(a);
     std::atomic<uint64_t> *w = word_for(a, true);
     if (!w) return false;
-    w->fetch_or(bit_for(a), std::memory_order_release);
+    // A trim that overlapped the bit's setting may have given its page back after it
+    // found the page clear: the bit is set again once the trim is done. One that
+    // began after the setting sees the bit (all three are in one total order).
+    const uint64_t before = g_trim_generation.load(std::memory_order_seq_cst);
+    w->fetch_or(bit_for(a), std::memory_order_seq_cst);
+    if ((before & 1) || g_trim_generation.load(std::memory_order_seq_cst) != before) [[unlikely]] {
+        std::lock_guard<std::mutex> lock(trim_mutex());
+        w->fetch_or(bit_for(a), std::memory_order_release);
+    }
     return true;
 }
 
@@ -130,6 +172,38 @@ void object_registry_remove(const void *p)
         return;
     }
     if (std::atomic<uint64_t> *w = word_for(a, false)) w->fetch_and(~bit_for(a), std::memory_order_release);
+}
+
+void object_registry_trim(void)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    if (page == 0 || page % sizeof(uint64_t) || sizeof(Leaf) % page) return;
+    const size_t words_per_page = page / sizeof(uint64_t);
+    std::lock_guard<std::mutex> lock(trim_mutex());
+    g_trim_generation.fetch_add(1, std::memory_order_seq_cst);
+    for (std::atomic<Mid *> &top : g_top) {
+        Mid *m = top.load(std::memory_order_acquire);
+        if (!m) continue;
+        for (std::atomic<Leaf *> &slot : m->leaves) {
+            Leaf *l = slot.load(std::memory_order_acquire);
+            if (!l) continue;
+            // Runs of clear pages go back in one call each.
+            size_t run = 0;
+            for (size_t p = 0; p <= kLeafWords / words_per_page; ++p) {
+                bool clear = p < kLeafWords / words_per_page;
+                for (size_t i = 0; clear && i < words_per_page; ++i)
+                    clear = l->words[p * words_per_page + i].load(std::memory_order_seq_cst) == 0;
+                if (clear) {
+                    ++run;
+                    continue;
+                }
+                if (run)
+                    madvise(reinterpret_cast<char *>(l->words) + (p - run) * page, run * page, MADV_DONTNEED);
+                run = 0;
+            }
+        }
+    }
+    g_trim_generation.fetch_add(1, std::memory_order_seq_cst);
 }
 
 long object_isnogood(void *x)

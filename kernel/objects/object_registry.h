@@ -11,7 +11,9 @@
 // lines, however many objects are live. Mid tables and leaves are made on first use
 // by whichever thread needs them (installed with a compare-and-swap) and never
 // freed, so a reader never follows a pointer to freed memory; bits are set and
-// cleared with atomic or/and, so neither readers nor writers lock.
+// cleared with atomic or/and, so neither readers nor writers lock. A leaf is mapped
+// pages of its own: object_registry_trim gives back those whose every bit is clear
+// (after a large document goes), and a reader of such a page reads zeros either way.
 //
 // A pointer the bitmap cannot hold (not 16-byte aligned, or above the 47-bit user
 // space) goes to a small locked side set instead; none is expected, and while the
@@ -82,3 +84,6 @@ inline bool object_live(const void *x)
 // and by freeing just before the memory goes.
 bool object_registry_add(const void *p);
 void object_registry_remove(const void *p);
+// Gives back the leaf pages that hold no live object. An object registered while
+// this runs is registered again once it is done, so no bit is lost.
+RUV_API void object_registry_trim(void);

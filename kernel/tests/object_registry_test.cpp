@@ -1,9 +1,13 @@
-// Tests of the live-object registry while its tables grow and are swept: objects
-// known to be live must be found by every reader at every moment, and freed ones
-// must not, whatever the writers are rebuilding meanwhile.
+// Tests of the live-object registry while its tables grow and are swept, and while
+// its clear pages are given back: objects known to be live must be found by every
+// reader at every moment, and freed ones must not, whatever the writers are
+// rebuilding meanwhile.
+#include "kernel/objects/object_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -165,6 +169,54 @@ TEST(ObjectRegistry, ConcurrentFreesOfNeighboursKeepEveryOtherBit)
     }
     EXPECT_EQ(missed, 0);
     EXPECT_EQ(resurrected, 0);
+    class_free(c);
+}
+
+// Pages given back while other threads make, test and free objects: an object made
+// during a trim, in a page the trim found clear, is live all the same, and so are
+// the objects that stayed live through every trim.
+TEST(ObjectRegistry, GivingBackClearPagesLosesNoObject)
+{
+    ruvclass *c = plain_class();
+    std::vector<object *> stable;
+    for (int i = 0; i < 2000; i++) stable.push_back(static_cast<object *>(object_alloc(c)));
+    // A stretch of freed objects leaves clear pages for the trims to find.
+    std::vector<object *> gone;
+    for (int i = 0; i < 60000; i++) gone.push_back(static_cast<object *>(object_alloc(c)));
+    for (object *o : gone) object_free(o);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> missed{0};
+    long trims = 0;
+    std::thread trimmer([&] {
+        while (!done.load(std::memory_order_acquire)) {
+            object_registry_trim();
+            ++trims;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 3; t++) {
+        makers.emplace_back([&] {
+            for (int round = 0; round < 20; round++) {
+                std::vector<object *> batch;
+                for (int i = 0; i < 2000; i++) batch.push_back(static_cast<object *>(object_alloc(c)));
+                for (object *o : batch)
+                    if (object_isnogood(o)) missed++;
+                for (object *o : batch) object_free(o);
+            }
+        });
+    }
+    for (auto &m : makers) m.join();
+    done.store(true, std::memory_order_release);
+    trimmer.join();
+    object_registry_trim();
+
+    EXPECT_GT(trims, 0);
+    EXPECT_EQ(missed.load(), 0);
+    for (object *o : stable) EXPECT_FALSE(object_isnogood(o));
+    for (object *o : stable) object_free(o);
+    for (object *o : stable) EXPECT_TRUE(object_isnogood(o));
     class_free(c);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/animator/patcheranimator_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
@@ -382,8 +383,14 @@ void jpatcher_free(jpatcher *x)
         if (it != patcherids().end() && it->second == x) patcherids().erase(it);
     }
     --g_instances;
-    if (large) malloc_trim(0);
+    if (large) jpatcher_give_back_memory();
     // The scheduler the patcher owns is freed by the object layer after this.
+}
+
+void jpatcher_give_back_memory()
+{
+    malloc_trim(0);
+    object_registry_trim();
 }
 
 long jpatcher_instancecount(void)

@@ -21,8 +21,11 @@
 // The boxes of a large document lie scattered among the blocks its dictionary used
 // while it opened, so few whole pages come free at the end of the heap when the
 // dictionary or the patcher goes: for a top-level patcher of at least this many boxes
-// the allocator is then asked to give back every free page.
+// every free page is then given back.
 constexpr size_t kLargePatcherBoxes = 2000;
+// Gives the allocator's free pages back, and the pages of the live-object registry
+// that only the freed objects used.
+void jpatcher_give_back_memory();
 
 // Status codes as ruv_err values, for conditional expressions.
 constexpr ruv_err kGenericErr = RUV_ERR_GENERIC;

@@ -1,6 +1,5 @@
 // The patcher document opener of the loader: a JSON document file becomes a
 // top-level patcher named after its file.
-#include <malloc.h>
 
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
@@ -32,7 +31,7 @@ void *open_patcher_document(const char *name, short path, long, long, atom *, lo
     auto *x = static_cast<jpatcher *>(object_new_typed(jp_syms().nobox, jp_syms().jpatcher, 1, &a));
     object_free(d);
     if (!x) return nullptr;
-    if (x->boxes && x->boxes->size() >= kLargePatcherBoxes) malloc_trim(0);
+    if (x->boxes && x->boxes->size() >= kLargePatcherBoxes) jpatcher_give_back_memory();
     // Named as every patcher that gets a file: after the file, without its suffix.
     object_method(x, gensym("filename"), name, reinterpret_cast<void *>(static_cast<long>(path)));
     loader_addtoplevel(x, name, path);
