@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/containers/dictionary_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -129,7 +130,7 @@ void apply_entry(void *x, symbol *key, const atom &value)
 std::vector<std::pair<symbol *, atom>> entries_of(dictionary *d)
 {
     std::vector<std::pair<symbol *, atom>> out;
-    dictionary_funall(
+    dictionary_read_entries(
         d,
         [](dictionary_entry *e, void *arg) -> long {
             static_cast<std::vector<std::pair<symbol *, atom>> *>(arg)->emplace_back(e->key, e->value);

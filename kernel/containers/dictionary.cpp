@@ -247,7 +247,9 @@ static_assert(sizeof(dictionary_entry) % 16 == 0 && sizeof(EntryChunk) % 16 == 0
               "entries in a chunk must stay 16-byte aligned, as objects are");
 
 // The header of an entry kept in a chunk: an object of the entry class like any
-// other (it answers the entry's messages), registered while it is live.
+// other (it answers the entry's messages) once a walk hands it out. Most entries are
+// only ever reached by key, so an entry joins the live objects (and carries the
+// object magic) from the first walk that hands it out until it leaves.
 const object &entry_header()
 {
     static const object header = [] {
@@ -261,23 +263,39 @@ const object &entry_header()
     return header;
 }
 
-// Makes e a live entry of x (false when the registry has no room for it).
+// Makes e a live entry of x, not yet among the live objects.
 bool entry_enlist(dictionary *x, dictionary_entry *e, const object &header)
 {
     e->ob = header;
+    e->ob.magic = 0;
     e->owner = x;
     e->spare = nullptr;
-    if (object_registry_add(e)) return true;
+    return true;
+}
+
+bool entry_listed(const dictionary_entry *e)
+{
+    return e->ob.magic == OBJECT_MAGIC;
+}
+
+// An entry handed out by a walk is an object of the entry class from then on (it
+// stays a plain entry when the registry has no room).
+dictionary_entry *entry_handed_out(dictionary_entry *e)
+{
+    if (e && !entry_listed(e) && object_registry_add(e)) e->ob.magic = OBJECT_MAGIC;
+    return e;
+}
+
+void entry_unlist(dictionary_entry *e)
+{
+    if (entry_listed(e)) object_registry_remove(e);
     e->ob.magic = 0;
-    e->owner = nullptr;
-    return false;
 }
 
 // e is no longer an entry of its dictionary (its value already taken).
 void entry_retire(dictionary *x, dictionary_entry *e)
 {
-    object_registry_remove(e);
-    e->ob.magic = 0;
+    entry_unlist(e);
     e->owner = nullptr;
     e->value = atom{};
     ++x->removed;
@@ -332,9 +350,11 @@ void compact(dictionary *x)
     while (dictionary_entry *e = live_from(x, c, pos)) {
         dictionary_entry *moved = fresh->entries() + fresh->used;
         *moved = *e;
-        if (!entry_enlist(x, moved, e->ob)) {
+        moved->owner = x;
+        if (entry_listed(e) && !object_registry_add(moved)) {
             // The registry has no room: keep everything where it is.
-            for (long i = 0; i < fresh->used; ++i) object_registry_remove(fresh->entries() + i);
+            for (long i = 0; i < fresh->used; ++i)
+                if (entry_listed(fresh->entries() + i)) object_registry_remove(fresh->entries() + i);
             sysmem_freeptr(fresh);
             return;
         }
@@ -345,7 +365,8 @@ void compact(dictionary *x)
     // The old places are no longer objects.
     for (EntryChunk *old = x->first; old; old = old->next)
         for (long i = 0; i < old->used; ++i)
-            if (old->entries()[i].owner == x) object_registry_remove(old->entries() + i);
+            if (old->entries()[i].owner == x && entry_listed(old->entries() + i))
+                object_registry_remove(old->entries() + i);
     index_release(x->index);
     chunks_free(x->first);
     x->index = ix;
@@ -526,10 +547,9 @@ dictionary_entry *find_lent(dictionary *x, symbol *key)
 
 // Copies the lent defaults that x lacks to its end, as dictionary_copyunique_defaults
 // does (under x's lock; the lender is read-only and takes none).
-void take_in_lent(dictionary *x)
+[[gnu::noinline]] void take_in_lent_now(dictionary *x)
 {
     dictionary *from = x->lent;
-    if (!from) return;
     x->lent = nullptr;
     for (EntryChunk *c = from->first; c; c = c->next)
         for (long i = 0; i < c->used; ++i) {
@@ -555,6 +575,11 @@ void take_in_lent(dictionary *x)
                 return;
             }
         }
+}
+
+[[gnu::always_inline]] inline void take_in_lent(dictionary *x)
+{
+    if (x->lent) take_in_lent_now(x);
 }
 
 // Whether every value of d can be read in place of its copy: plain atoms, or arrays
@@ -738,8 +763,7 @@ void dictionary_free(dictionary *x)
         for (long i = 0; i < c->used; ++i) {
             dictionary_entry *e = c->entries() + i;
             if (e->owner != x) continue;
-            object_registry_remove(e);
-            e->ob.magic = 0;
+            entry_unlist(e);
             e->owner = nullptr;
             dictionary_value_release(&e->value, e->flags);
         }
@@ -1459,7 +1483,7 @@ namespace {
 // removed ones skipped. The lock is taken only to step, never around the callback.
 class Walk {
 public:
-    explicit Walk(dictionary *x) : x_(x)
+    explicit Walk(dictionary *x, bool hand_out = true) : x_(x), hand_out_(hand_out)
     {
         Guard guard(x_);
         take_in_lent(x_);
@@ -1483,11 +1507,12 @@ public:
         }
         dictionary_entry *e = live_from(x_, c_, pos_);
         if (e) ++pos_;
-        return e;
+        return hand_out_ ? entry_handed_out(e) : e;
     }
 
 private:
     dictionary *x_;
+    bool hand_out_;
     EntryChunk *c_ = nullptr;
     long pos_ = 0;
     bool started_ = false;
@@ -1499,6 +1524,13 @@ void dictionary_funall(dictionary *x, dictionary_fn fn, void *arg)
 {
     if (!x || !fn || !x->alive) return;
     Walk walk(x);
+    while (dictionary_entry *e = walk.next()) fn(e, arg);
+}
+
+void dictionary_read_entries(dictionary *x, dictionary_fn fn, void *arg)
+{
+    if (!x || !fn || !x->alive) return;
+    Walk walk(x, false);
     while (dictionary_entry *e = walk.next()) fn(e, arg);
 }
 
@@ -1530,7 +1562,9 @@ void dictionary_prefetch_values(dictionary *x, int level)
     }
 }
 
-void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)
+namespace {
+
+void walk_locked(dictionary *x, dictionary_fn fn, void *arg, bool hand_out)
 {
     if (!x || !fn) return;
     Guard guard(x);
@@ -1547,10 +1581,22 @@ void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)
         for (long i = 0; i < c->used; ++i) {
             dictionary_entry *e = begin + i;
             if (e->owner != x) continue;
-            fn(e, arg);
+            fn(hand_out ? entry_handed_out(e) : e, arg);
         }
     }
     --x->walking;
+}
+
+}  // namespace
+
+void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)
+{
+    walk_locked(x, fn, arg, true);
+}
+
+void dictionary_read_entries_locked(dictionary *x, dictionary_fn fn, void *arg)
+{
+    walk_locked(x, fn, arg, false);
 }
 
 // ===========================================================================

@@ -129,7 +129,7 @@ ruv_err dictionary_copyunique_defaults(dictionary *d, ruvclass *c)
     struct Walk {
         dictionary *d;
     } walk{d};
-    dictionary_funall(
+    dictionary_read_entries(
         proto,
         [](dictionary_entry *e, void *arg) -> long {
             dictionary *dst = static_cast<Walk *>(arg)->d;

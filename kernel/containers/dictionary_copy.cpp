@@ -87,7 +87,7 @@ ruv_err dictionary_clone_to_existing(dictionary *src, dictionary *dst)
     dictionary_clear(dst);
     dictionary_reserve(dst, static_cast<long>(dictionary_getentrycount(src)));
     CopyArgs args{dst, "dictionary_clone_cb"};
-    dictionary_funall(src, copy_entry, &args);
+    dictionary_read_entries(src, copy_entry, &args);
     return RUV_ERR_NONE;
 }
 
@@ -95,7 +95,7 @@ ruv_err dictionary_copy_to_existing(dictionary *src, dictionary *dst)
 {
     if (!src || !dst || src == dst) return RUV_ERR_GENERIC;
     CopyArgs args{dst, "dictionary_clone_cb"};
-    dictionary_funall(src, copy_entry, &args);
+    dictionary_read_entries(src, copy_entry, &args);
     return RUV_ERR_NONE;
 }
 
@@ -110,7 +110,7 @@ ruv_err dictionary_copyunique(dictionary *dst, dictionary *src)
     if (src == dst) return RUV_ERR_NONE;  // every key is there already
     CopyArgs args{dst, "dictionary_copyunique_cb"};
     args.unique = true;
-    dictionary_funall(src, copy_entry, &args);
+    dictionary_read_entries(src, copy_entry, &args);
     return RUV_ERR_NONE;
 }
 
@@ -119,6 +119,6 @@ ruv_err dictionary_copyentries(dictionary *src, dictionary *dst, symbol **keys)
     if (!src || !dst || !keys || src == dst) return RUV_ERR_GENERIC;
     CopyArgs args{dst, "dictionary_clone_cb"};
     args.keys = keys;
-    dictionary_funall(src, copy_entry, &args);
+    dictionary_read_entries(src, copy_entry, &args);
     return RUV_ERR_NONE;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/containers/dictionary_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dictionary.h"
@@ -86,7 +87,7 @@ long dump_entry(dictionary_entry *e, void *arg)
 
 void dump(dictionary *x, const DumpArgs &d)
 {
-    dictionary_funall(x, dump_entry, const_cast<DumpArgs *>(&d));
+    dictionary_read_entries(x, dump_entry, const_cast<DumpArgs *>(&d));
 }
 
 }  // namespace

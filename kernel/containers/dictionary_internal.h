@@ -72,6 +72,11 @@ long dictionary_append_absent(dictionary *x, symbol *key, const atom *value);
 // Exchanges the entries (and their index) of two dictionaries, both locked by the
 // caller; each entry's owner follows its new dictionary.
 void dictionary_swap_entries(dictionary *a, dictionary *b);
+// dictionary_funall for a kernel reader that reads each entry's key, value and flags
+// only and keeps no entry: the entries are not made objects for it.
+void dictionary_read_entries(dictionary *x, dictionary_fn fn, void *arg);
+// The same for dictionary_funall_locked.
+void dictionary_read_entries_locked(dictionary *x, dictionary_fn fn, void *arg);
 // Asks the memory system for the value objects of x's first entries (a hint for
 // walks that will soon reach them; takes no lock). With a level above 0, for those of
 // the dictionary that x holds as its only value, that many levels down.

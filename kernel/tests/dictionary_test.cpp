@@ -767,6 +767,56 @@ TEST_F(Dictionaries, AWalkMeetsWhatItsCallbackAppendsAndTheOrderSurvivesCompacti
     }
 }
 
+// Entries handed out by a walk are objects of the entry class for as long as their
+// dictionary holds them where they are, however they leave.
+TEST_F(Dictionaries, HandedOutEntriesAreObjectsUntilTheyLeave)
+{
+    auto handed_out = [](dictionary *d) {
+        std::vector<dictionary_entry *> out;
+        dictionary_funall(
+            d,
+            [](dictionary_entry *e, void *arg) -> long {
+                static_cast<std::vector<dictionary_entry *> *>(arg)->push_back(e);
+                return 0;
+            },
+            &out);
+        return out;
+    };
+    struct Case {
+        const char *what;
+        void (*leave)(dictionary *d);
+    } cases[] = {
+        {"deleted", [](dictionary *d) { dictionary_deleteentry(d, S("a")); }},
+        {"taken out", [](dictionary *d) { dictionary_chuckentry(d, S("a")); }},
+        {"cleared", [](dictionary *d) { dictionary_clear(d); }},
+        {"moved by a compaction",
+         [](dictionary *d) {
+             for (int i = 0; i < 20; ++i) dictionary_appendlong(d, S(("m" + std::to_string(i)).c_str()), i);
+             for (int i = 0; i < 20; ++i) dictionary_deleteentry(d, S(("m" + std::to_string(i)).c_str()));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dictionary *d = dictionary_new();
+        dictionary_appendlong(d, S("a"), 1);
+        // Read by key only, an entry is no object anyone holds.
+        atom_long v = 0;
+        ASSERT_EQ(dictionary_getlong(d, S("a"), &v), 0);
+        const std::vector<dictionary_entry *> entries = handed_out(d);
+        ASSERT_EQ(entries.size(), 1u);
+        dictionary_entry *a = entries[0];
+        EXPECT_EQ(object_isnogood(a), 0);
+        EXPECT_EQ(object_method(a, S("getkey")), S("a"));
+        c.leave(d);
+        EXPECT_NE(object_isnogood(a), 0);
+        for (dictionary_entry *e : handed_out(d)) {
+            EXPECT_EQ(object_isnogood(e), 0);
+            EXPECT_EQ(object_method(e, S("getkey")), e->key);
+        }
+        object_free(d);
+    }
+}
+
 TEST_F(Dictionaries, EntriesAnswerTheirMethods)
 {
     dictionary_appendlong(d_, S("k"), 9);

@@ -505,7 +505,7 @@ long write_dictionary(jsonwriter *w, dictionary *d)
 {
     return write_braced(w, d, [&] {
         EntryWalk walk{w, 0};
-        dictionary_funall_locked(d, write_entry, &walk);
+        dictionary_read_entries_locked(d, write_entry, &walk);
         return walk.result;
     });
 }

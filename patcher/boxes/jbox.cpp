@@ -52,12 +52,13 @@ char *plain_flag(jbox *b, symbol *key)
     static symbol *const hidden = gensym("hidden"), *const background = gensym("background"),
                          *const ignoreclick = gensym("ignoreclick"),
                          *const presentation = gensym("presentation");
-    if (object_class(b) != s_jnewobj_class || (b->state & JBOX_STATE_READY)) return nullptr;
-    if (key == hidden) return &b->hidden;
-    if (key == background) return &b->background;
-    if (key == ignoreclick) return &b->ignoreclick;
-    if (key == presentation) return &b->presentation;
-    return nullptr;
+    char *flag = key == hidden         ? &b->hidden
+                 : key == background   ? &b->background
+                 : key == ignoreclick  ? &b->ignoreclick
+                 : key == presentation ? &b->presentation
+                                       : nullptr;
+    if (!flag || object_class(b) != s_jnewobj_class || (b->state & JBOX_STATE_READY)) return nullptr;
+    return flag;
 }
 
 void apply_entry(jbox *b, dictionary *d, symbol *key)
