@@ -26,6 +26,9 @@ constexpr int kMostPixels = 1 << 16;
 constexpr int kMostImagePixels = 1 << 20;
 // Coordinates further out than this are left to the toolkit, which clamps them itself.
 constexpr float kFarthest = 1 << 20;
+// From this many pixels across per row on, the toolkit's edge tables take so many steps
+// along an edge that the exact area is as good as theirs and much cheaper.
+constexpr double kExactFrom = 4;
 
 // The cells of one layer: (width + 2) per row, so that an edge on the right border
 // and the cell after it stay inside. Kept at zero between fills: reading a row clears it.
@@ -116,6 +119,11 @@ struct Accumulator {
         if (top >= bottom) return;
         const double startX = 256.0f * x1;
         const double slope = (x2 - x1) / (y2 - y1);
+        const float w = static_cast<float>(width);
+        if (std::abs(slope) >= kExactFrom && x1 >= 0 && x2 >= 0 && x1 <= w && x2 <= w) {
+            flat(top, bottom, startX, startY, slope, direction);
+            return;
+        }
         const int stepSize = std::clamp(256 / (1 + static_cast<int>(std::abs(slope))), 1, 256);
         const int right = width * 256;
         // The cells an edge touches in a row are noted once the row is done.
@@ -140,6 +148,63 @@ struct Accumulator {
             top += step;
         } while (top < bottom);
         note(y, first, last);
+    }
+
+    // An edge that runs flat, within the area's width: each row takes the exact area to
+    // the right of the edge in each cell it crosses, where the toolkit would take as
+    // many steps as the edge crosses pixels, which come to nearly the same. The shares
+    // are whole units that add up to the row's height exactly, so a closed shape leaves
+    // nothing behind it.
+    void flat(int top, int bottom, double startX, int startY, double slope, int direction) const
+    {
+        while (top < bottom) {
+            const int y = top >> 8, end = std::min(bottom, (y + 1) * 256);
+            const float xa = static_cast<float>((startX + slope * (top - startY)) / 256);
+            const float xb = static_cast<float>((startX + slope * (end - startY)) / 256);
+            const int total = direction * (end - top) * 256;
+            int32_t *row = cells.cells + static_cast<ptrdiff_t>(y) * cells.stride;
+            const float left = std::clamp(std::min(xa, xb), 0.0f, static_cast<float>(width));
+            const float right = std::clamp(std::max(xa, xb), left, static_cast<float>(width));
+            const int i0 = static_cast<int>(left);
+            int i1 = static_cast<int>(right);
+            if (static_cast<float>(i1) < right) ++i1;
+            const auto share = [total](float part) {
+                return static_cast<int32_t>(std::lround(total * part));
+            };
+            if (i1 <= i0 + 1) {
+                const int32_t c = share(1 - (0.5f * (left + right) - static_cast<float>(i0)));
+                row[i0] += c;
+                row[i0 + 1] += total - c;
+                note(y, i0, i0);
+            } else {
+                const float k = 1 / (right - left);
+                const float f0 = left - static_cast<float>(i0);
+                const float a0 = 0.5f * k * (1 - f0) * (1 - f0);
+                const float f1 = right - static_cast<float>(i1) + 1;
+                const float am = 0.5f * k * f1 * f1;
+                int32_t given = share(a0);
+                row[i0] += given;
+                if (i1 == i0 + 2) {
+                    const int32_t c = share(1 - a0 - am);
+                    row[i0 + 1] += c;
+                    given += c;
+                } else {
+                    const float a1 = k * (1.5f - f0);
+                    int32_t c = share(a1 - a0);
+                    row[i0 + 1] += c;
+                    given += c;
+                    const int32_t step = share(k);
+                    for (int i = i0 + 2; i < i1 - 1; ++i) row[i] += step;
+                    given += step * (i1 - i0 - 3);
+                    c = share(1 - (a1 + static_cast<float>(i1 - i0 - 3) * k) - am);
+                    row[i1 - 1] += c;
+                    given += c;
+                }
+                row[i1] += total - given;
+                note(y, i0, i1 - 1);
+            }
+            top = end;
+        }
     }
 
     void note(int y, int first, int last) const

@@ -101,6 +101,16 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
     static const CordShapes cord;
     const juce::Path &body = cord.body, &ring = cord.ring;
     static const juce::Path thin = polygon({{3.0f, 3.2f}, {55.0f, 40.9f}, {55.3f, 40.9f}, {3.3f, 3.2f}});
+    // Crossing many pixels per row: a thin one and a wide one with round ends.
+    static const juce::Path flat = polygon({{2.3f, 20.3f}, {58.1f, 27.1f}, {58.1f, 27.7f}, {2.3f, 20.9f}});
+    static const juce::Path lens = [] {
+        juce::Path p;
+        p.startNewSubPath(1.5f, 30.2f);
+        p.quadraticTo(30, 12.4f, 58.5f, 20.7f);
+        p.quadraticTo(30, 25.1f, 1.5f, 30.2f);
+        p.closeSubPath();
+        return p;
+    }();
     static const juce::Path square = polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
     static const juce::Path halves =
         polygon({{10.5f, 10.5f}, {40.5f, 10.5f}, {40.5f, 12.0f}, {10.5f, 12.0f}});
@@ -139,6 +149,15 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
          none},
         {"translucent under opaque", {{&body, red}, {&ring, blue}}, {}, none},
         {"sub-pixel width across many pixels", {{&thin, blue}}, {}, none},
+        {"running flat", {{&flat, blue}, {&lens, red}}, {}, none},
+        {"running flat off the left edge",
+         {{&lens, red}, {&flat, blue}},
+         juce::AffineTransform::translation(-9.7f, 3),
+         none},
+        {"running flat across the clip",
+         {{&lens, blue}},
+         {},
+         [](juce::Graphics &g) { g.reduceClipRegion(20, 0, 25, 50); }},
         {"on pixel edges", {{&square, red}}, {}, none},
         {"on half pixels", {{&halves, blue}}, {}, none},
         {"a level run inside one row", {{&level, blue}}, {}, none},
