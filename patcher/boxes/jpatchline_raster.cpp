@@ -44,7 +44,9 @@ struct Band {
 
 // What one more image draw costs, in pixels drawn: a band is cut where drawing the rows
 // after it on their own costs less than widening it to take them.
-constexpr long kDrawCost = 160;
+constexpr long kDrawCost = 40;
+// Rows touched over this many cells skip the runs between edges.
+constexpr int kLongRow = 32;
 
 struct Scratch {
     juce::Image image;
@@ -312,13 +314,30 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
             const int shown = std::min(hi, w);
             first = std::min(lo, w);
             fill_pixels(row, 0, first, 0);
-            for (int x = first; x < shown; ++x) {
+            // Where no edge touched a cell the sums, and so the pixel, stay as they were:
+            // a long cord's rows are mostly such runs. A short row is quicker composed
+            // whole.
+            int32_t *c0 = scratch.cells[0].data() + base, *c1 = scratch.cells[count - 1].data() + base;
+            uint32_t pixel = 0;
+            for (int x = first; x < shown && shown - first < kLongRow; ++x) {
                 for (int l = 0; l < count; ++l) {
                     int32_t &cell = scratch.cells[l][static_cast<size_t>(base + x)];
                     sums[l] += cell;
                     cell = 0;
                 }
                 row[x] = compose(sums, inks, count);
+            }
+            for (int x = first; x < shown && shown - first >= kLongRow; ++x) {
+                if ((c0[x] | c1[x]) != 0) {
+                    sums[0] += c0[x];
+                    c0[x] = 0;
+                    if (count > 1) {
+                        sums[1] += c1[x];
+                        c1[x] = 0;
+                    }
+                    pixel = compose(sums, inks, count);
+                }
+                row[x] = pixel;
             }
             for (int x = std::max(lo, w); x < hi; ++x)
                 for (int l = 0; l < count; ++l) scratch.cells[l][static_cast<size_t>(base + x)] = 0;
