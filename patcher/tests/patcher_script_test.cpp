@@ -18,6 +18,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchercontroller_edits.h"
+#include "ruv/mainthread.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -72,6 +73,31 @@ void *rec_new(symbol *, long ac, atom *av)
     return x;
 }
 
+// "scriptdeleter name": on "bang", scripts its own patcher to delete the box named
+// name (its own, say) and then goes on with its own record, as a sender does.
+struct Deleter {
+    object ob;
+    symbol *name;
+};
+ruvclass *g_deleter = nullptr;
+jpatcher *g_deleter_patcher = nullptr;
+
+void deleter_bang(Deleter *x)
+{
+    atom words[2];
+    atom_setsym(words, S("delete"));
+    atom_setsym(words + 1, x->name);
+    typedmess(g_deleter_patcher, S("script"), 2, words);
+    heard().push_back(std::string("deleted ") + x->name->name);
+}
+
+void *deleter_new(symbol *, long ac, atom *av)
+{
+    auto *x = static_cast<Deleter *>(object_alloc(g_deleter));
+    if (x) x->name = ac > 0 ? atom_getsym(av) : S("");
+    return x;
+}
+
 class Script : public PatcherTest {
 protected:
     void SetUp() override
@@ -84,6 +110,10 @@ protected:
             class_addmethod(g_rec, as_method(rec_int), "int", atomtype_long, 0);
             class_addmethod(g_rec, as_method(rec_anything), "anything", atomtype_gimme, 0);
             class_register(S("box"), g_rec);
+            g_deleter = class_new("scriptdeleter", as_method(deleter_new), nullptr, sizeof(Deleter), nullptr,
+                                  atomtype_gimme, 0);
+            class_addmethod(g_deleter, as_method(deleter_bang), "bang", 0);
+            class_register(S("box"), g_deleter);
         }
         heard().clear();
         p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
@@ -255,6 +285,26 @@ TEST_F(Script, BoxesMoveSizeHideAndTakeMessages)
     script("delete a");
     script("nosuchsubcommand a");
     typedmess(p, S("script"), 0, nullptr);
+}
+
+// A box deleted while a message is on its way may be the sender itself: it loses its
+// name at once and is freed when the event is done, so that the sender returns into
+// a record that still exists. Outside any delivery it goes at once.
+TEST_F(Script, ABoxDeletedWhileAMessageIsDeliveredGoesWhenTheEventIsDone)
+{
+    g_deleter_patcher = p;
+    script("newdefault d 10 200 scriptdeleter d");
+    script("connect a 0 d 0");
+    const long count = jpatcher_get_count(reinterpret_cast<object *>(p));
+    outlet_bang(outlet_nth(jbox_get_object(box("a")), 0));
+    EXPECT_EQ(heard(), std::vector<std::string>{"deleted d"});
+    EXPECT_EQ(box("d"), nullptr) << "the name goes at once";
+    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), count);
+    for (int i = 0; i < 50 && jpatcher_get_count(reinterpret_cast<object *>(p)) == count; ++i)
+        ruvapplication_runfor(10);
+    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), count - 1);
+    script("delete b");
+    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), count - 2);
 }
 
 TEST_F(Script, ReplaceKeepsTheNameTheIdAndTheConnectionsThatStillFit)
