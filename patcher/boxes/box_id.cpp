@@ -2,6 +2,7 @@
 // the text or the symbol of either back.
 #include "patcher/boxes/box_id.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -73,7 +74,15 @@ const char *boxid_text(BoxIdKey k, char *buf, size_t size)
 {
     if (!k) return "";
     if (!boxid_is_number(k)) return reinterpret_cast<symbol *>(k)->name;
-    std::snprintf(buf, size, "obj-%llu", static_cast<unsigned long long>(k >> 1));
+    // Written by hand: saving asks for every box's id, and a formatted print costs
+    // as much as the symbol table's look-up.
+    char digits[24];
+    size_t n = 0;
+    for (uint64_t v = k >> 1; n == 0 || v; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    if (size < n + 5) return "";
+    std::memcpy(buf, "obj-", 4);
+    for (size_t i = 0; i < n; ++i) buf[4 + i] = digits[n - 1 - i];
+    buf[4 + n] = '\0';
     return buf;
 }
 
@@ -82,4 +91,35 @@ symbol *boxid_symbol(BoxIdKey k)
     if (!boxid_is_number(k)) return reinterpret_cast<symbol *>(k);
     char text[32];
     return gensym(boxid_text(k, text, sizeof text));
+}
+
+namespace {
+
+// The box's field is read and written whole: a box asked for its id on two threads
+// at once keeps one of the equal symbols.
+BoxIdKey held(const jbox *b)
+{
+    return std::atomic_ref<const uintptr_t>(b->idkey).load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+BoxIdKey jbox_idkey(const jbox *b)
+{
+    const BoxIdKey k = held(b);
+    return boxid_is_number(k) ? k : boxid_key_of(reinterpret_cast<symbol *>(k));
+}
+
+symbol *jbox_idsymbol(jbox *b)
+{
+    const BoxIdKey k = held(b);
+    symbol *s = boxid_symbol(k);
+    if (s && boxid_is_number(k))
+        std::atomic_ref<uintptr_t>(b->idkey).store(reinterpret_cast<BoxIdKey>(s), std::memory_order_relaxed);
+    return s;
+}
+
+const char *jbox_idtext(const jbox *b, char *buf, size_t size)
+{
+    return boxid_text(held(b), buf, size);
 }

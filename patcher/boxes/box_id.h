@@ -7,8 +7,11 @@
 #include <cstdint>
 
 #include "ruv/core.h"
+#include "ruv/jbox.h"
 
 // N << 1 | 1 for "obj-N"; the symbol's address (even) for any other id; 0 for none.
+// A box keeps its id's symbol in place of the number once the symbol was asked for,
+// so that saving again copies it; its key stays the number all the same.
 using BoxIdKey = uintptr_t;
 
 inline bool boxid_is_number(BoxIdKey k)
@@ -30,3 +33,10 @@ symbol *boxid_symbol(BoxIdKey k);
 const char *boxid_text(BoxIdKey k, char *buf, size_t size);
 // The key of "obj-N".
 BoxIdKey boxid_key_of_number(uint64_t n);
+
+// The box's id as its key (the number of an "obj-N" id, whichever form the box holds).
+BoxIdKey jbox_idkey(const jbox *b);
+// The box's id as a symbol, made now (and kept in the box) for a number id.
+symbol *jbox_idsymbol(jbox *b);
+// The box's id's text, without making its symbol (buf: room for 24 bytes).
+const char *jbox_idtext(const jbox *b, char *buf, size_t size);

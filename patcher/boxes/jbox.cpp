@@ -325,7 +325,7 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     if (!given_id || given_id == none || jpatcher_getboxfromidkey(p, given_id)) {
         b->idkey = jpatcher_newobjidkey(p);
         if (given_id && given_id != none)
-            jpatcher_appendnamechange(p, boxid_symbol(given_id), boxid_symbol(b->idkey));
+            jpatcher_appendnamechange(p, boxid_symbol(given_id), jbox_idsymbol(b));
     } else {
         b->idkey = given_id;
     }
@@ -441,13 +441,13 @@ symbol *jbox_get_boxpath(jbox *b)
     if (!jbox_valid(b)) return nullptr;
     std::vector<std::string> ids;
     char text[32];
-    ids.emplace_back(boxid_text(b->idkey, text, sizeof text));
+    ids.emplace_back(jbox_idtext(b, text, sizeof text));
     size_t length = ids.back().size() + 1;
     for (jpatcher *p = b->patcher; p;) {
         object *holder = jpatcher_get_box_loadsafe(reinterpret_cast<object *>(p));
         if (!jbox_valid(holder)) break;
         auto *hb = reinterpret_cast<jbox *>(holder);
-        ids.emplace_back(boxid_text(hb->idkey, text, sizeof text));
+        ids.emplace_back(jbox_idtext(hb, text, sizeof text));
         length += ids.back().size() + 2;
         if (length > kBoxPathLimit) {
             object_error(reinterpret_cast<object *>(b), "box path longer than %zu bytes", kBoxPathLimit - 1);

@@ -352,7 +352,7 @@ ruv_err get_varname(jbox *b, void *, long *ac, atom **av)
 
 ruv_err get_id(jbox *b, void *, long *ac, atom **av)
 {
-    return put_sym(ac, av, boxid_symbol(b->idkey));
+    return put_sym(ac, av, jbox_idsymbol(b));
 }
 
 ruv_err get_prototypename(jbox *b, void *, long *ac, atom **av)

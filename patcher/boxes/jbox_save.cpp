@@ -231,7 +231,7 @@ long fast_value(jbox *b, Fast kind, atom *out, std::vector<atom> &ports)
             atom_setlong(out, b->hidden);
             return 1;
         case kId:
-            atom_setsym(out, boxid_symbol(b->idkey));
+            atom_setsym(out, jbox_idsymbol(b));
             return 1;
         case kBackground:
             atom_setlong(out, b->background);

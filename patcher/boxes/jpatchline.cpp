@@ -491,10 +491,10 @@ void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
     if (!d) return;
     const JpSyms &s = jp_syms();
     atom ref[2];
-    atom_setsym(ref, x->box1 ? boxid_symbol(reinterpret_cast<jbox *>(x->box1)->idkey) : s.empty);
+    atom_setsym(ref, x->box1 ? jbox_idsymbol(reinterpret_cast<jbox *>(x->box1)) : s.empty);
     atom_setlong(ref + 1, x->outletnum);
     dictionary_appendatoms(d, s.source, 2, ref);
-    atom_setsym(ref, x->box2 ? boxid_symbol(reinterpret_cast<jbox *>(x->box2)->idkey) : s.empty);
+    atom_setsym(ref, x->box2 ? jbox_idsymbol(reinterpret_cast<jbox *>(x->box2)) : s.empty);
     atom_setlong(ref + 1, x->inletnum);
     dictionary_appendatoms(d, s.destination, 2, ref);
     if (x->hidden) dictionary_appendlong(d, s.hidden, 1);

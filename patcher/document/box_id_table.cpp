@@ -14,7 +14,7 @@ BoxIdTable::~BoxIdTable()
 
 BoxIdKey BoxIdTable::key_of(const object *box)
 {
-    return reinterpret_cast<const jbox *>(box)->idkey;
+    return jbox_idkey(reinterpret_cast<const jbox *>(box));
 }
 
 object *BoxIdTable::find(BoxIdKey key) const

@@ -79,11 +79,12 @@ void note_duplicate_id(jpatcher *x, dictionary *boxd, object *box)
     // Read as the box read it, so that a document's ids make no symbols.
     const BoxIdKey given = boxid_key_of_entry(boxd, jp_syms().id);
     if (!given || given == reinterpret_cast<BoxIdKey>(jp_syms().empty)) return;
-    const BoxIdKey id = reinterpret_cast<jbox *>(box)->idkey;
+    const BoxIdKey id = jbox_idkey(reinterpret_cast<jbox *>(box));
     if (given == id) return;
     char giventext[32], idtext[32];
     object_error(reinterpret_cast<object *>(x), "duplicate box id %s: renamed %s",
-                 boxid_text(given, giventext, sizeof giventext), boxid_text(id, idtext, sizeof idtext));
+                 boxid_text(given, giventext, sizeof giventext),
+                 jbox_idtext(reinterpret_cast<jbox *>(box), idtext, sizeof idtext));
     if (x->namechanges) x->namechanges->erase(boxid_symbol(given));
 }
 

@@ -390,7 +390,7 @@ symbol *jbox_get_ruvclass(object *box)
 symbol *jbox_get_id(object *box)
 {
     jbox *b = B(box);
-    return b ? boxid_symbol(b->idkey) : nullptr;
+    return b ? jbox_idsymbol(b) : nullptr;
 }
 
 symbol *jbox_get_varname(object *box)

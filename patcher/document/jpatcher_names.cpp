@@ -480,9 +480,9 @@ dictionary *jpatcher_monikerforobject(jpatcher *x, object *o)
         d = dictionary_new();
         if (!d) return nullptr;
         dictionary_appendsym(d, type, s.jpatchline);
-        dictionary_appendsym(d, S("box1"), boxid_symbol(reinterpret_cast<jbox *>(b1)->idkey));
+        dictionary_appendsym(d, S("box1"), jbox_idsymbol(reinterpret_cast<jbox *>(b1)));
         dictionary_appendlong(d, S("outletnum"), jpatchline_get_outletnum(o));
-        dictionary_appendsym(d, S("box2"), boxid_symbol(reinterpret_cast<jbox *>(b2)->idkey));
+        dictionary_appendsym(d, S("box2"), jbox_idsymbol(reinterpret_cast<jbox *>(b2)));
         dictionary_appendlong(d, S("inletnum"), jpatchline_get_inletnum(o));
     } else if (jpatcher_valid(o)) {
         d = dictionary_new();
@@ -493,11 +493,11 @@ dictionary *jpatcher_monikerforobject(jpatcher *x, object *o)
         symbol *id = nullptr;
         bool inner = false;
         if (jbox_valid(o)) {
-            id = boxid_symbol(reinterpret_cast<jbox *>(o)->idkey);
+            id = jbox_idsymbol(reinterpret_cast<jbox *>(o));
         } else {
             object *box = obex_box(o);
             if (jbox_valid(box)) {
-                id = boxid_symbol(reinterpret_cast<jbox *>(box)->idkey);
+                id = jbox_idsymbol(reinterpret_cast<jbox *>(box));
                 inner = true;
             }
         }

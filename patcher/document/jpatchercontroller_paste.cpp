@@ -610,7 +610,7 @@ long jpatcher_replace(jpatcher *x, symbol *, long argc, atom *argv)
         const bool inpresentation = jbox_get_presentation(box) != 0;
         object *front = jbox_get_prevobject(box);
         dictionary_deleteentry(tmpl, jp_syms().id);
-        dictionary_appendsym(tmpl, jp_syms().id, boxid_symbol(b->idkey));
+        dictionary_appendsym(tmpl, jp_syms().id, jbox_idsymbol(b));
         if (jbox_varname(b) != jp_syms().empty) {
             dictionary_deleteentry(tmpl, jp_syms().varname);
             dictionary_appendsym(tmpl, jp_syms().varname, jbox_varname(b));

@@ -148,8 +148,7 @@ dictionary *ui_dictionary(jnewobj *x, ruvclass *c, const char *text)
         atom_setfloat(pos + 1, x->b.patching_rect.y);
         dictionary_appendatoms(d, gensym("patching_position"), 2, pos);
     }
-    if (!dictionary_hasentry(d, jp_syms().id))
-        dictionary_appendsym(d, jp_syms().id, boxid_symbol(x->b.idkey));
+    if (!dictionary_hasentry(d, jp_syms().id)) dictionary_appendsym(d, jp_syms().id, jbox_idsymbol(&x->b));
     if (!dictionary_hasentry(d, jp_syms().varname) && jbox_varname(&x->b) != jp_syms().empty)
         dictionary_appendsym(d, jp_syms().varname, jbox_varname(&x->b));
     if (!dictionary_hasentry(d, jp_syms().hidden) && x->b.hidden)

@@ -338,6 +338,7 @@ TEST_F(PatcherDocument, BoxIdsBecomeSymbolsOnlyWhenAskedFor)
     object *first = jpatcher_getnthobject(p, 1);
     EXPECT_EQ(jbox_get_id(first), S("obj-7300001"));
     EXPECT_EQ(object_attr_getsym(first, S("id")), S("obj-7300001"));
+    EXPECT_EQ(jpatcher_getboxfromid(p, S("obj-7300001")), first) << "found once its symbol is made";
     EXPECT_EQ(jpatcher_getboxfromid(p, S("obj-7300002")), jpatcher_getnthobject(p, 0));
     object_free(p);
 }

@@ -61,9 +61,9 @@ typedef struct _jbox {
     // name, which few boxes give values of their own: made with the first of them,
     // reached through the box functions and attributes, and freed with the box.
     struct _jbox_extra *extra;
-    // The box id, read with jbox_get_id: the number N of an id "obj-N" as N << 1 | 1, or
-    // the symbol of any other id, so that a patcher's ids become symbols (which are
-    // never freed) only when one is asked for.
+    // The box id, read with jbox_get_id: the number N of an id "obj-N" as N << 1 | 1
+    // until its symbol is first asked for, or the id's symbol, so that a patcher's ids
+    // become symbols (which are never freed) only when one is asked for.
     uintptr_t idkey;
     object *inner_object;  // the object taking the first inlet; null until set
     object *textfield;
