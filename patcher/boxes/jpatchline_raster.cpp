@@ -29,6 +29,10 @@ constexpr float kFarthest = 1 << 20;
 // From this many pixels across per row on, the toolkit's edge tables take so many steps
 // along an edge that the exact area is as good as theirs and much cheaper.
 constexpr double kExactFrom = 4;
+// The toolkit's flattening tolerance for fills (0.6 pixels), squared, and a bound on
+// how often a curve is halved.
+constexpr float kToleranceSquared = 0.6f * 0.6f;
+constexpr int kDeepest = 16;
 
 // The cells of one layer: (width + 2) per row, so that an edge on the right border
 // and the cell after it stay inside. Kept at zero between fills: reading a row clears it.
@@ -216,6 +220,96 @@ struct Accumulator {
     }
 };
 
+using P = juce::Point<float>;
+
+// A curve cut as the toolkit's flattening cuts it (halved while a midpoint strays from
+// its control point by more than the tolerance, then lines through the midpoints), so
+// that a cord's round ends come out as the toolkit draws them.
+struct Flattener {
+    template <class Line>
+    static void quad(const Line &line, P a, P c, P b, int depth)
+    {
+        const P m1 = (a + c) * 0.5f, m2 = (c + b) * 0.5f, m3 = (m1 + m2) * 0.5f;
+        const P e = m3 - c;
+        const bool outside = e.x * e.x + e.y * e.y > kToleranceSquared;
+        const bool divisible = (m3.x != m1.x && m3.x != m2.x) || (m3.y != m1.y && m3.y != m2.y);
+        if (outside && divisible && depth < kDeepest) {
+            quad(line, a, m1, m3, depth + 1);
+            quad(line, m3, m2, b, depth + 1);
+            return;
+        }
+        line(a, m3);
+        line(m3, b);
+    }
+
+    template <class Line>
+    static void cubic(const Line &line, P a, P c1, P c2, P b, int depth)
+    {
+        const P m1 = (a + c1) * 0.5f, m2 = (c2 + c1) * 0.5f, m3 = (c2 + b) * 0.5f;
+        const P m4 = (m1 + m2) * 0.5f, m5 = (m3 + m2) * 0.5f;
+        const P e1 = m4 - c1, e2 = m5 - c2;
+        const bool outside =
+            e1.x * e1.x + e1.y * e1.y > kToleranceSquared || e2.x * e2.x + e2.y * e2.y > kToleranceSquared;
+        const bool divisible = (m4.x != m1.x && m4.x != m2.x) || (m4.y != m1.y && m4.y != m2.y) ||
+                               (m5.x != m3.x && m5.x != m2.x) || (m5.y != m3.y && m5.y != m2.y);
+        if (outside && divisible && depth < kDeepest) {
+            const P mid = (m4 + m5) * 0.5f;
+            cubic(line, a, m1, m4, mid, depth + 1);
+            cubic(line, mid, m5, m3, b, depth + 1);
+            return;
+        }
+        line(a, m4);
+        line(m4, m5);
+        line(m5, b);
+    }
+};
+
+// Feeds the accumulator a path's edges under a transform that only scales and moves,
+// in area pixels. The toolkit's own iterator costs a few times more per line, and a
+// cord's shapes are nearly all lines. Every run is closed, as a fill closes it.
+void add_path(const Accumulator &acc, const juce::Path &path, const juce::AffineTransform &t, float ox,
+              float oy)
+{
+    const float sx = t.mat00, sy = t.mat11, dx = t.mat02 - ox, dy = t.mat12 - oy;
+    const auto map = [&](float x, float y) { return P(x * sx + dx, y * sy + dy); };
+    const auto line = [&](P a, P b) { acc.edge(a.x, a.y, b.x, b.y); };
+    P start, last;
+    bool open = false;
+    for (juce::Path::Iterator it(path); it.next();) {
+        switch (it.elementType) {
+            case juce::Path::Iterator::startNewSubPath:
+                if (open) line(last, start);
+                start = last = map(it.x1, it.y1);
+                open = true;
+                break;
+            case juce::Path::Iterator::lineTo: {
+                const P b = map(it.x1, it.y1);
+                line(last, b);
+                last = b;
+                break;
+            }
+            case juce::Path::Iterator::quadraticTo: {
+                const P b = map(it.x2, it.y2);
+                Flattener::quad(line, last, map(it.x1, it.y1), b, 0);
+                last = b;
+                break;
+            }
+            case juce::Path::Iterator::cubicTo: {
+                const P b = map(it.x3, it.y3);
+                Flattener::cubic(line, last, map(it.x1, it.y1), map(it.x2, it.y2), b, 0);
+                last = b;
+                break;
+            }
+            case juce::Path::Iterator::closePath:
+                line(last, start);
+                last = start;
+                open = false;
+                break;
+        }
+    }
+    if (open) line(last, start);
+}
+
 // The toolkit's coverage level (0 to 255) of a running sum, by the fill rule.
 inline int coverage(int32_t sum, bool nonZero)
 {
@@ -294,8 +388,7 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
         const juce::uint32 argb = c.getPixelARGB().getNativeARGB();
         inks[l] = Ink{argb & 0x00ff00ffu, (argb >> 8) & 0x00ff00ffu, layers[l].path->isUsingNonZeroWinding()};
         const Accumulator acc{{scratch.cells[l].data(), stride}, w, h, scratch.lo.data(), scratch.hi.data()};
-        for (juce::PathFlatteningIterator it(*layers[l].path, transform); it.next();)
-            acc.edge(it.x1 - ox, it.y1 - oy, it.x2 - ox, it.y2 - oy);
+        add_path(acc, *layers[l].path, transform, ox, oy);
     }
 
     // Each row: sum and compose across the touched cells (clearing them); the rest of
