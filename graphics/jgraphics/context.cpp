@@ -2,6 +2,7 @@
 // their state and its stack, the user matrix, and solid sources.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "graphics/jgraphics/jfont_internal.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
@@ -78,8 +79,48 @@ _jgraphics::~_jgraphics()
         delete saved.back();
         saved.pop_back();
     }
+    for (void *block : spare_states) ::operator delete(block);
     jgraphics_surface_destroy(surface);
 }
+
+namespace {
+
+// Contexts around a component's graphics that were freed, kept on their thread for the
+// next one: a canvas makes several for every box it paints, and each had a surface, a
+// state, a source, paths and a state stack of its own on the heap.
+struct SpareContexts {
+    std::vector<t_jgraphics *> contexts;
+    ~SpareContexts()
+    {
+        for (t_jgraphics *g : contexts) delete g;
+    }
+};
+
+thread_local SpareContexts t_spare;
+constexpr size_t kSpareContexts = 8;
+
+// Keeps a context whose count reached 0 for reuse when nothing else holds its surface
+// (a target taken by reference must stay what it was); false to free it instead.
+bool keep_for_reuse(t_jgraphics *g)
+{
+    t_jsurface *s = g->surface;
+    if (!g->around_graphics || t_spare.contexts.size() >= kSpareContexts || !g->state ||
+        g->state->surface != s || s->refcount != 2 + static_cast<int32_t>(g->saved.size()) || s->lock ||
+        s->cache_key || s->owns_graphics || s->image.isValid())
+        return false;
+    while (!g->saved.empty()) {
+        delete g->saved.back();
+        g->saved.pop_back();
+    }
+    // The toolkit graphics it borrowed are gone after this: nothing may reach them.
+    s->graphics = nullptr;
+    g->path.clear();
+    g->scratch.clear();
+    t_spare.contexts.push_back(g);
+    return true;
+}
+
+}  // namespace
 
 t_jgraphics *jgraphics_create(t_jsurface *target)
 {
@@ -95,7 +136,24 @@ t_jgraphics *jgraphics_create_zoomed(t_jsurface *target, double zoom)
 t_jgraphics *jgraphics_create_internal(juce::Graphics &g, const juce::AffineTransform &transform,
                                        double width, double height)
 {
-    return new t_jgraphics(&g, transform, width, height);
+    if (!t_spare.contexts.empty()) {
+        t_jgraphics *x = t_spare.contexts.back();
+        t_spare.contexts.pop_back();
+        t_jsurface *s = x->surface;
+        s->graphics = &g;
+        s->nominal_width = width;
+        s->nominal_height = height;
+        s->device_offset_x = s->device_offset_y = 0.0;
+        // A state as a new context's: the defaults, and the new device transform.
+        x->state->~t_jgraphics_state();
+        new (x->state) t_jgraphics_state(s);
+        x->state->device_transform = transform;
+        x->refcount = 1;
+        return x;
+    }
+    auto *x = new t_jgraphics(&g, transform, width, height);
+    x->around_graphics = true;
+    return x;
 }
 
 t_jgraphics *jgraphics_reference(t_jgraphics *g)
@@ -106,7 +164,7 @@ t_jgraphics *jgraphics_reference(t_jgraphics *g)
 
 void jgraphics_destroy(t_jgraphics *g)
 {
-    if (g && --g->refcount <= 0) delete g;
+    if (g && --g->refcount <= 0 && !keep_for_reuse(g)) delete g;
 }
 
 t_jsurface *jgraphics_get_target(t_jgraphics *g)
@@ -116,14 +174,23 @@ t_jsurface *jgraphics_get_target(t_jgraphics *g)
 
 void jgraphics_save(t_jgraphics *g)
 {
-    g->saved.push_back(new t_jgraphics_state(*g->state));
+    // Box painting saves and restores around every box: the block a restore left is
+    // taken again.
+    if (!g->spare_states.empty()) {
+        void *block = g->spare_states.back();
+        g->spare_states.pop_back();
+        g->saved.push_back(new (block) t_jgraphics_state(*g->state));
+    } else {
+        g->saved.push_back(new t_jgraphics_state(*g->state));
+    }
     if (juce::Graphics *toolkit = g->state->surface->graphics) toolkit->saveState();
 }
 
 void jgraphics_restore(t_jgraphics *g)
 {
     if (g->saved.empty()) return;
-    delete g->state;
+    g->state->~t_jgraphics_state();
+    g->spare_states.push_back(g->state);
     g->state = g->saved.back();
     g->saved.pop_back();
     if (juce::Graphics *toolkit = g->state->surface->graphics) toolkit->restoreState();

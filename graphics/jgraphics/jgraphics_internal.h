@@ -126,8 +126,12 @@ struct _jgraphics {
     juce::Path path;                     // path coordinates
     juce::Path scratch;                  // shapes in user coordinates, reused
     std::vector<t_jgraphics_state *> saved;
+    // Blocks of states restored, for the next saves: raw storage, no state in them.
+    std::vector<void *> spare_states;
     t_jsurface *surface = nullptr;  // counted reference: the target
     long refcount = 1;
+    // Made around a component's graphics: kept for the next such context on the thread.
+    bool around_graphics = false;
 };
 
 struct _jpath {

@@ -293,6 +293,62 @@ TEST(Context, AroundComponentGraphics)
     EXPECT_EQ(image.getPixelAt(9, 5).getARGB(), 0u);
 }
 
+// Contexts around component graphics are kept for the next one once freed: each starts
+// as a new one would, on its own graphics, and one whose target is still held by someone
+// is not taken again.
+TEST(Context, AContextAroundGraphicsStartsAsNewAfterAnotherWasFreed)
+{
+    juce::Image first(juce::Image::ARGB, 20, 20, true), second(juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics toolkit(first);
+        t_jgraphics *g = jgraphics_create_internal(toolkit, juce::AffineTransform::translation(4, 4), 16, 16);
+        jgraphics_set_source_rgba(g, 1, 0, 0, 1);
+        jgraphics_set_line_width(g, 5);
+        const double dashes[] = {3, 1};
+        jgraphics_set_dash(g, dashes, 2, 0);
+        jgraphics_translate(g, 2, 3);
+        jgraphics_save(g);  // left open
+        jgraphics_set_line_width(g, 7);
+        jgraphics_destroy(g);
+    }
+    {
+        juce::Graphics toolkit(second);
+        t_jgraphics *g = jgraphics_create_internal(toolkit, juce::AffineTransform(), 10, 12);
+        EXPECT_EQ(jgraphics_get_line_width(g), 1.0);
+        EXPECT_EQ(g->state->dash_count, 0);
+        EXPECT_TRUE(g->saved.empty());
+        t_jmatrix m{};
+        jgraphics_get_matrix(g, &m);
+        expect_matrix(m, {1, 0, 0, 1, 0, 0});
+        t_jsurface *s = jgraphics_get_target(g);
+        EXPECT_EQ(s->nominal_width, 10);
+        EXPECT_EQ(s->nominal_height, 12);
+        EXPECT_EQ(jgraphics_image_surface_get_width(s), 0);
+        // Saves after restores start from the state saved, not from the one restored.
+        jgraphics_save(g);
+        jgraphics_set_line_width(g, 3);
+        jgraphics_restore(g);
+        jgraphics_save(g);
+        EXPECT_EQ(jgraphics_get_line_width(g), 1.0);
+        jgraphics_restore(g);
+        jgraphics_rectangle(g, 0, 0, 2, 2);
+        jgraphics_fill(g);
+
+        // A target someone holds keeps what it was; the next context gets another.
+        t_jsurface *held = jgraphics_surface_reference(s);
+        jgraphics_destroy(g);
+        t_jgraphics *next = jgraphics_create_internal(toolkit, juce::AffineTransform(), 5, 5);
+        EXPECT_NE(jgraphics_get_target(next), held);
+        EXPECT_EQ(held->nominal_width, 10);
+        jgraphics_destroy(next);
+        jgraphics_surface_destroy(held);
+    }
+    EXPECT_EQ(second.getPixelAt(1, 1).getARGB(), 0xff000000u) << "the default source, at the new origin";
+    EXPECT_EQ(second.getPixelAt(3, 3).getARGB(), 0u);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(first.getPixelAt(x, y).getARGB(), 0u) << x << "," << y;
+}
+
 TEST(SolidSource, FactorsAndAddends)
 {
     struct Case {
