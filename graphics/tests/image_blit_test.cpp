@@ -1,7 +1,8 @@
 // Images drawn at whole pixels through the renderer's clips: every pixel of the target
 // is the image's pixel over what was there inside both the clip and the image, and what
 // was there elsewhere, for clips of one rectangle, of several, with a hole, of a path,
-// images partly outside the target, and full and half opacity.
+// images partly outside the target, single pixels and runs of opaque, half-covered and
+// empty ones, and full and half opacity.
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -15,14 +16,14 @@ namespace {
 
 constexpr int kTarget = 40;
 
-// Opaque, half-covered and empty pixels, each with its own colour so that an image
-// drawn one pixel off shows.
-juce::Image source_image(int width, int height)
+// Runs of opaque, half-covered and empty pixels, each pixel with its own colour so that
+// an image drawn one pixel off shows.
+juce::Image source_image(int width, int height, int run)
 {
     juce::Image image(juce::Image::ARGB, width, height, true);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const int kind = (x + 2 * y) % 3;
+            const int kind = (x / run + 2 * y) % 3;
             if (kind == 2) continue;
             const auto alpha = static_cast<juce::uint8>(kind == 0 ? 255 : 128);
             image.setPixelAt(
@@ -82,7 +83,6 @@ juce::Rectangle<int> r(int x, int y, int w, int h)
 
 TEST(ImageBlit, WholePixelDrawsTakeTheImageInsideTheClipOnly)
 {
-    const juce::Image image = source_image(17, 9);
     const std::vector<Case> cases = {
         {"no clip", [](juce::Graphics &) {}, [](int, int) { return true; }, 6, 5},
         {"one rectangle cutting the image", [](juce::Graphics &g) { g.reduceClipRegion(r(10, 7, 8, 20)); },
@@ -111,32 +111,35 @@ TEST(ImageBlit, WholePixelDrawsTakeTheImageInsideTheClipOnly)
          [](int x, int y) { return r(20, 20, 20, 20).contains(x, y); }, 31, 35},
     };
 
-    for (const float opacity : {1.0f, 0.5f})
-        for (const Case &c : cases) {
-            SCOPED_TRACE(std::string(c.name) + " at opacity " + std::to_string(opacity));
-            juce::Image target(juce::Image::ARGB, kTarget, kTarget, false);
-            for (int y = 0; y < kTarget; ++y)
-                for (int x = 0; x < kTarget; ++x) target.setPixelAt(x, y, background_at(x, y));
-            {
-                juce::Graphics g(target);
-                c.clip(g);
-                g.setOpacity(opacity);
-                g.drawImageAt(image, c.x, c.y);
-            }
-            // Full opacity takes the image's own pixels; half opacity rounds by a level.
-            const int tolerance = opacity < 1 ? 2 : 1;
-            int wrong = 0;
-            for (int y = 0; y < kTarget; ++y)
-                for (int x = 0; x < kTarget; ++x) {
-                    const bool covered = c.inside(x, y) && image.getBounds().contains(x - c.x, y - c.y);
-                    const juce::PixelARGB before = background_at(x, y).getPixelARGB();
-                    const juce::PixelARGB expected =
-                        covered ? over(raw(image, x - c.x, y - c.y), before, opacity) : before;
-                    const juce::PixelARGB got = raw(target, x, y);
-                    if (!near(got, expected, covered ? tolerance : 0) && ++wrong <= 3)
-                        ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << got.getNativeARGB()
-                                      << " instead of " << expected.getNativeARGB();
+    for (const int run : {1, 5})
+        for (const float opacity : {1.0f, 0.5f})
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " at opacity " + std::to_string(opacity) + ", runs of " +
+                             std::to_string(run));
+                const juce::Image image = source_image(17, 9, run);
+                juce::Image target(juce::Image::ARGB, kTarget, kTarget, false);
+                for (int y = 0; y < kTarget; ++y)
+                    for (int x = 0; x < kTarget; ++x) target.setPixelAt(x, y, background_at(x, y));
+                {
+                    juce::Graphics g(target);
+                    c.clip(g);
+                    g.setOpacity(opacity);
+                    g.drawImageAt(image, c.x, c.y);
                 }
-            EXPECT_EQ(wrong, 0);
-        }
+                // Full opacity takes the image's own pixels; half opacity rounds by a level.
+                const int tolerance = opacity < 1 ? 2 : 1;
+                int wrong = 0;
+                for (int y = 0; y < kTarget; ++y)
+                    for (int x = 0; x < kTarget; ++x) {
+                        const bool covered = c.inside(x, y) && image.getBounds().contains(x - c.x, y - c.y);
+                        const juce::PixelARGB before = background_at(x, y).getPixelARGB();
+                        const juce::PixelARGB expected =
+                            covered ? over(raw(image, x - c.x, y - c.y), before, opacity) : before;
+                        const juce::PixelARGB got = raw(target, x, y);
+                        if (!near(got, expected, covered ? tolerance : 0) && ++wrong <= 3)
+                            ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << got.getNativeARGB()
+                                          << " instead of " << expected.getNativeARGB();
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
 }
