@@ -159,11 +159,11 @@ public:
             return false;
         const float ix = std::floor(px), iy = std::floor(py);
         Key key{t.mat00, t.mat11, px - ix, py - iy, outlet, count, {}};
-        for (int k = 0; k < count; ++k) {
-            jgraphics_set_source_jrgba(g, &shapes[k].colour);
+        // The context's colour transform is plain (usable), so a shape's colour is its
+        // toolkit colour as setting it as the source would make it.
+        for (int k = 0; k < count; ++k)
             key.shapes[k] = {shapes[k].dx, shapes[k].dy, shapes[k].size, shapes[k].full,
-                             g->state->color.getARGB()};
-        }
+                             juce_color_from_jrgba(&shapes[k].colour).getARGB()};
         const Picture *picture = find(key);
         if (!picture) picture = make(key);
         if (!picture) return false;
@@ -200,8 +200,8 @@ public:
             placed[k] = {port.x - ports[0].x, port.y - ports[0].y, port.outlet, port.count, {}};
             for (int n = 0; n < port.count; ++n) {
                 const PortShape &sh = port.shapes[n];
-                jgraphics_set_source_jrgba(g, &sh.colour);
-                placed[k].shapes[n] = {sh.dx, sh.dy, sh.size, sh.full, g->state->color.getARGB()};
+                placed[k].shapes[n] = {sh.dx, sh.dy, sh.size, sh.full,
+                                       juce_color_from_jrgba(&sh.colour).getARGB()};
             }
         }
         const float fx = px - ix, fy = py - iy;
