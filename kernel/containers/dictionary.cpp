@@ -1564,7 +1564,8 @@ void dictionary_prefetch_values(dictionary *x, int level)
 
 namespace {
 
-void walk_locked(dictionary *x, dictionary_fn fn, void *arg, bool hand_out)
+template <bool hand_out>
+void walk_locked(dictionary *x, dictionary_fn fn, void *arg)
 {
     if (!x || !fn) return;
     Guard guard(x);
@@ -1581,7 +1582,8 @@ void walk_locked(dictionary *x, dictionary_fn fn, void *arg, bool hand_out)
         for (long i = 0; i < c->used; ++i) {
             dictionary_entry *e = begin + i;
             if (e->owner != x) continue;
-            fn(hand_out ? entry_handed_out(e) : e, arg);
+            if constexpr (hand_out) entry_handed_out(e);
+            fn(e, arg);
         }
     }
     --x->walking;
@@ -1591,12 +1593,12 @@ void walk_locked(dictionary *x, dictionary_fn fn, void *arg, bool hand_out)
 
 void dictionary_funall_locked(dictionary *x, dictionary_fn fn, void *arg)
 {
-    walk_locked(x, fn, arg, true);
+    walk_locked<true>(x, fn, arg);
 }
 
 void dictionary_read_entries_locked(dictionary *x, dictionary_fn fn, void *arg)
 {
-    walk_locked(x, fn, arg, false);
+    walk_locked<false>(x, fn, arg);
 }
 
 // ===========================================================================
