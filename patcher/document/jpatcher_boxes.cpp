@@ -1,16 +1,19 @@
 // The patcher as the factory of its boxes and cords: boxes made from box
 // dictionaries by class name in the patcher's class namespace (with "#P" bound),
-// cords from cord dictionaries or from two boxes, finding and removing them.
+// cords from cord dictionaries or from two boxes, finding and removing them (a box
+// removed by a message while a delivery runs goes once it has returned).
 #include <vector>
 
 #include "kernel/containers/dictionary_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/defer.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 
@@ -214,6 +217,25 @@ void jpatcher_deleteobj(jpatcher *x, object *box)
     if (!jpatcher_valid(x) || !jbox_valid(box)) return;
     if (reinterpret_cast<jbox *>(box)->patcher != x) return;
     object_free(box);
+}
+
+namespace {
+
+void delete_deferred(object *box, symbol *, long, atom *)
+{
+    if (jbox_valid(box)) jpatcher_deleteobj(reinterpret_cast<jbox *>(box)->patcher, box);
+}
+
+}  // namespace
+
+void jpatcher_deleteobj_afterdelivery(jpatcher *x, object *box)
+{
+    if (!jpatcher_valid(x) || !jbox_valid(box) || reinterpret_cast<jbox *>(box)->patcher != x) return;
+    // A box freed meanwhile takes its pending call with it.
+    if (outlet_thread_depth() > 0)
+        defer_low(box, reinterpret_cast<method>(delete_deferred), nullptr, 0, nullptr);
+    else
+        jpatcher_deleteobj(x, box);
 }
 
 void jpatcher_register_box_methods(ruvclass *c)

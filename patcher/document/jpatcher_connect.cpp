@@ -124,7 +124,7 @@ long jpatcher_remove(jpatcher *x, symbol *, long argc, atom *argv)
 {
     if (!jpatcher_valid(x) || argc < 1 || !argv) return -1;
     for (long i = 0; i < argc; ++i)
-        if (object *box = jpatcher_boxfromatom(x, argv + i)) jpatcher_deleteobj(x, box);
+        if (object *box = jpatcher_boxfromatom(x, argv + i)) jpatcher_deleteobj_afterdelivery(x, box);
     return 0;
 }
 

@@ -259,6 +259,10 @@ void jpatcher_register_view_methods(ruvclass *c);
 void jpatcher_register_loadbang_methods(ruvclass *c);
 void jpatcher_register_dictionary_methods(ruvclass *c);
 void jpatcher_register_box_methods(ruvclass *c);
+// Deletes the box at once, or, while a message is being delivered (the box may be its
+// sender, or one up the chain that goes on sending when it returns), once the event
+// is done.
+void jpatcher_deleteobj_afterdelivery(jpatcher *x, object *box);
 void jpatcher_doboxnotify(jpatcher *x, object *box, symbol *s);
 void jpatcher_redrawqfn(jpatcher *x);
 long jpatcher_visibleviewcount(jpatcher *x);

@@ -15,14 +15,11 @@
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
 #include "ruv/class.h"
-#include "ruv/defer.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
-#include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller_edits.h"
 #include "ruv/legacy.h"
 #include "ruv/newobj.h"
-#include "ruv/outlet.h"
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -300,26 +297,13 @@ void script_sendpatchline(const Script &s)
     jpatcher_sendpatchline(s.x, S("sendpatchline"), static_cast<long>(a.size()), a.data());
 }
 
-void delete_deferred(object *box, symbol *, long, atom *)
-{
-    auto *patcher = reinterpret_cast<jpatcher *>(jbox_get_patcher(box));
-    if (jpatcher_valid(patcher)) jpatcher_deleteobj(patcher, box);
-}
-
 void script_delete(const Script &s)
 {
     if (!jpatcher_script_validate_args(s.argc, s.argv, 1, atomtype_sym)) return;
     object *b = s.named(0);
     if (!b) return;
     object_attr_setsym(b, jp_syms().varname, jp_syms().empty);
-    // While a message is being delivered the box may be the one sending it, or one up
-    // the chain that goes on sending when it returns: it is freed once this event is
-    // done (a box freed meanwhile takes its pending call with it).
-    if (outlet_thread_depth() > 0) {
-        defer_low(b, reinterpret_cast<method>(delete_deferred), nullptr, 0, nullptr);
-        return;
-    }
-    jpatcher_deleteobj(s.x, b);
+    jpatcher_deleteobj_afterdelivery(s.x, b);
 }
 
 void script_send(const Script &s, bool tobox)

@@ -73,10 +73,12 @@ void *rec_new(symbol *, long ac, atom *av)
     return x;
 }
 
-// "scriptdeleter name": on "bang", scripts its own patcher to delete the box named
-// name (its own, say) and then goes on with its own record, as a sender does.
+// "scriptdeleter message name": on "bang", asks its own patcher to delete the box
+// named name (its own, say) with "script delete" or with "remove", and then goes on
+// with its own record, as a sender does.
 struct Deleter {
     object ob;
+    symbol *message;
     symbol *name;
 };
 ruvclass *g_deleter = nullptr;
@@ -87,14 +89,19 @@ void deleter_bang(Deleter *x)
     atom words[2];
     atom_setsym(words, S("delete"));
     atom_setsym(words + 1, x->name);
-    typedmess(g_deleter_patcher, S("script"), 2, words);
-    heard().push_back(std::string("deleted ") + x->name->name);
+    if (x->message == S("script"))
+        typedmess(g_deleter_patcher, S("script"), 2, words);
+    else
+        typedmess(g_deleter_patcher, x->message, 1, words + 1);
+    heard().push_back(std::string(x->message->name) + " " + x->name->name);
 }
 
 void *deleter_new(symbol *, long ac, atom *av)
 {
     auto *x = static_cast<Deleter *>(object_alloc(g_deleter));
-    if (x) x->name = ac > 0 ? atom_getsym(av) : S("");
+    if (!x) return nullptr;
+    x->message = ac > 0 ? atom_getsym(av) : S("script");
+    x->name = ac > 1 ? atom_getsym(av + 1) : S("");
     return x;
 }
 
@@ -287,24 +294,30 @@ TEST_F(Script, BoxesMoveSizeHideAndTakeMessages)
     typedmess(p, S("script"), 0, nullptr);
 }
 
-// A box deleted while a message is on its way may be the sender itself: it loses its
-// name at once and is freed when the event is done, so that the sender returns into
-// a record that still exists. Outside any delivery it goes at once.
+// A box deleted while a message is on its way may be the sender itself: it is freed
+// when the event is done, so that the sender returns into a record that still exists
+// (a script's delete takes its name at once). Outside any delivery it goes at once.
 TEST_F(Script, ABoxDeletedWhileAMessageIsDeliveredGoesWhenTheEventIsDone)
 {
     g_deleter_patcher = p;
-    script("newdefault d 10 200 scriptdeleter d");
-    script("connect a 0 d 0");
+    for (const char *message : {"script", "remove"}) {
+        SCOPED_TRACE(message);
+        heard().clear();
+        script((std::string("newdefault d 10 200 scriptdeleter ") + message + " d").c_str());
+        script("connect a 0 d 0");
+        object *d = box("d");
+        const long count = jpatcher_get_count(reinterpret_cast<object *>(p));
+        outlet_bang(outlet_nth(jbox_get_object(box("a")), 0));
+        EXPECT_EQ(heard(), std::vector<std::string>{std::string(message) + " d"});
+        EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), count);
+        for (int i = 0; i < 50 && jpatcher_get_count(reinterpret_cast<object *>(p)) == count; ++i)
+            ruvapplication_runfor(10);
+        EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), count - 1);
+        EXPECT_TRUE(object_isnogood(d));
+    }
     const long count = jpatcher_get_count(reinterpret_cast<object *>(p));
-    outlet_bang(outlet_nth(jbox_get_object(box("a")), 0));
-    EXPECT_EQ(heard(), std::vector<std::string>{"deleted d"});
-    EXPECT_EQ(box("d"), nullptr) << "the name goes at once";
-    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), count);
-    for (int i = 0; i < 50 && jpatcher_get_count(reinterpret_cast<object *>(p)) == count; ++i)
-        ruvapplication_runfor(10);
-    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), count - 1);
     script("delete b");
-    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), count - 2);
+    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(p)), count - 1);
 }
 
 TEST_F(Script, ReplaceKeepsTheNameTheIdAndTheConnectionsThatStillFit)
