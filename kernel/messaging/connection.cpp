@@ -4,9 +4,10 @@
 // it), and patch-cord monitors. Changes run inside the scheduler's poll region, so a
 // poll on another thread never sees a list in the middle of a change.
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <mutex>
 
-#include "kernel/containers/pointer_map.h"
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
@@ -24,13 +25,97 @@ namespace {
 ruvclass *g_dll_class = nullptr;
 std::once_flag g_dll_once;
 
-// Receiver -> its newest incoming connection; the rest hang off rnext. Connections
-// of outlets under different schedulers meet here, so the map has a lock of its own
-// (a leaf: nothing is called while it is held).
-ruv_containers::PointerMap<void *, dll *> &inbound()
+// The newest incoming connection of each receiver; the rest hang off rnext. A
+// connection knows its receiver, so the table holds the connections alone, found by
+// their receiver's hash: half of what a map from receivers to them costs, with one
+// per connected receiver. Linear probing over a power-of-two slot count, at most
+// 70 % full, and removal by moving the following entries back (no tombstones).
+class InboundHeads {
+public:
+    // The slot holding receiver's newest connection, or null. Whatever is written
+    // there must have the same receiver.
+    dll **find(void *receiver) const
+    {
+        if (!count_ || !receiver) return nullptr;
+        for (size_t i = home(receiver);; i = (i + 1) & mask_) {
+            if (!slots_[i]) return nullptr;
+            if (slots_[i]->receiver == receiver) return &slots_[i];
+        }
+    }
+
+    // Adds the first connection of a receiver that has none; false when memory runs out.
+    bool insert(dll *head)
+    {
+        if ((count_ + 1) * 10 > capacity() * 7 && !resize(capacity() ? capacity() * 2 : kFirstSlots))
+            return false;
+        place(head);
+        ++count_;
+        return true;
+    }
+
+    void erase(void *receiver)
+    {
+        dll **found = find(receiver);
+        if (!found) return;
+        size_t hole = static_cast<size_t>(found - slots_);
+        for (size_t j = (hole + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
+            const size_t h = home(slots_[j]->receiver);
+            if (((j - h) & mask_) >= ((j - hole) & mask_)) {
+                slots_[hole] = slots_[j];
+                hole = j;
+            }
+        }
+        slots_[hole] = nullptr;
+        --count_;
+        // Emptied by freeing a large patcher, the table gives its memory back.
+        if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);
+    }
+
+private:
+    static constexpr size_t kFirstSlots = 16;
+
+    size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
+
+    size_t home(void *receiver) const
+    {
+        // Objects lie 16 bytes apart or more: the multiply spreads the bits above those.
+        const uint64_t h =
+            static_cast<uint64_t>(reinterpret_cast<uintptr_t>(receiver)) * 0x9e3779b97f4a7c15ULL;
+        return static_cast<size_t>(h >> 32) & mask_;
+    }
+
+    void place(dll *head)
+    {
+        size_t i = home(head->receiver);
+        while (slots_[i]) i = (i + 1) & mask_;
+        slots_[i] = head;
+    }
+
+    bool resize(size_t fresh)
+    {
+        auto **slots = static_cast<dll **>(std::calloc(fresh, sizeof(dll *)));
+        if (!slots) return false;
+        dll **old = slots_;
+        const size_t oldcap = capacity();
+        slots_ = slots;
+        mask_ = fresh - 1;
+        for (size_t i = 0; i < oldcap; ++i)
+            if (old[i]) place(old[i]);
+        std::free(old);
+        return true;
+    }
+
+    dll **slots_ = nullptr;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+// Connections of outlets under different schedulers meet here, so the table has a
+// lock of its own (a leaf: nothing is called while it is held).
+InboundHeads &inbound()
 {
-    static auto *map = new ruv_containers::PointerMap<void *, dll *>();  // outlives static destruction
-    return *map;
+    static auto *heads = new InboundHeads();  // outlives static destruction
+    return *heads;
 }
 std::mutex g_inbound_mutex;
 
@@ -164,7 +249,7 @@ void inbound_link(dll *c)
     if (found)
         *found = c;
     else
-        inbound().set(c->receiver, c);
+        inbound().insert(c);
 }
 
 void inbound_unlink(dll *c)
@@ -297,6 +382,9 @@ void dll_free(dll *x)
 {
     // A dead record was unlinked already; its next field may still be followed.
     if (x->flags & DLL_FLAG_DEAD) return;
+    // A connection freed without being removed leaves its receiver's chain too: the
+    // table of chains reads every connection it holds.
+    if (x->source) inbound_unlink(x);
     if (x->prev) x->prev->next = x->next;
     if (x->next) x->next->prev = x->prev;
     x->prev = x->next = nullptr;

@@ -327,6 +327,57 @@ TEST(OutletFreeing, FreeingAReceiverCutsTheConnectionsThatReachIt)
     EXPECT_EQ(calls(), (Texts{"keep int 9"}));
 }
 
+// Hundreds of receivers fed by a few senders, freed in a scrambled order: each free
+// cuts exactly the connections that reach that receiver, whatever the others do.
+TEST(OutletFreeing, ReceiversFreedInAnyOrderCutOnlyTheirOwnConnections)
+{
+    Objects objs;
+    constexpr int kSenders = 7, kReceivers = 300;
+    std::vector<Rec *> senders;
+    for (int i = 0; i < kSenders; ++i)
+        senders.push_back(objs.sender(("s" + std::to_string(i)).c_str(), "int"));
+    std::vector<Rec *> receivers;
+    std::vector<std::vector<int>> feeders(kReceivers);
+    for (int i = 0; i < kReceivers; ++i) {
+        auto *r = static_cast<Rec *>(object_alloc(rec_class("outlet_test_int", M_INT)));
+        std::snprintf(r->name, sizeof r->name, "r%d", i);
+        receivers.push_back(r);
+        for (int s : {i % kSenders, (i * 3 + 1) % kSenders}) {
+            if (!feeders[i].empty() && feeders[i][0] == s) continue;
+            ASSERT_EQ(outlet_add(senders[s]->out, r), 0);
+            feeders[i].push_back(s);
+        }
+    }
+    std::vector<bool> alive(kReceivers, true);
+    auto check = [&] {
+        for (int i = 0; i < kReceivers; ++i) {
+            if (!alive[i]) continue;
+            for (int s : feeders[i]) ASSERT_TRUE(outlet_connected(senders[s]->out, &receivers[i]->ob)) << i;
+        }
+        calls().clear();
+        for (Rec *s : senders) outlet_int(s->out, 1);
+        size_t expected = 0;
+        for (int i = 0; i < kReceivers; ++i)
+            if (alive[i]) expected += feeders[i].size();
+        EXPECT_EQ(calls().size(), expected);
+    };
+    // Two of every three, in an order that jumps about the table.
+    for (int k = 0; k < kReceivers; ++k) {
+        const int i = (k * 149) % kReceivers;
+        if (i % 3 == 0) continue;
+        object_free(receivers[i]);
+        alive[i] = false;
+    }
+    check();
+    for (int i = kReceivers - 1; i >= 0; --i)
+        if (alive[i]) {
+            object_free(receivers[i]);
+            alive[i] = false;
+        }
+    check();
+    for (Rec *s : senders) EXPECT_EQ(outlet_get(s->out), nullptr);
+}
+
 TEST(OutletFreeing, FreeingAnOutletDisconnectsAndUnlinksIt)
 {
     Objects objs;
