@@ -112,6 +112,9 @@ struct Accumulator {
 
     void edge(float x1, float y1, float x2, float y2) const
     {
+        // A point that is no number escapes the bounds checked before (a path's bounds
+        // only compare against it), and its cells would be anywhere: its edges are left out.
+        if (std::isnan(x1 + y1 + x2 + y2)) return;
         int top = juce::roundToInt(y1 * 256.0f), bottom = juce::roundToInt(y2 * 256.0f);
         if (top == bottom) return;
         const int startY = top;

@@ -3,12 +3,14 @@
 // toolkit's fillPath of each in turn does (within a few colour levels), on a clear image
 // and on an opaque one, under the clip, off the image's edges, at any scale and by either
 // fill rule; what it leaves to the toolkit (turns, scaled contexts, huge areas, points
-// out of reach) draws nothing and says so.
+// out of reach) draws nothing and says so; points that are no number ink nothing outside
+// the area.
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -256,6 +258,35 @@ TEST(CordRaster, LeavesToTheToolkitWhatItDoesNotTake)
         if (k.contextScale != 1) g.addTransform(juce::AffineTransform::scale(k.contextScale));
         EXPECT_EQ(jpatchline_raster_fill(g, k.transform, k.layers, k.count), k.taken);
         EXPECT_EQ(inked(before.image, after.image), 0) << "nothing drawn";
+    }
+}
+
+// A point that is not a number escapes a path's bounds, which only compare against it:
+// its edges must still land inside the area, whatever bits the value carries.
+TEST(CordRaster, KeepsPointsThatAreNoNumberInsideTheArea)
+{
+    const juce::uint32 payloads[] = {0x7fc00000u, 0x7fc00007u, 0xffc00005u, 0x7f800001u};
+    for (juce::uint32 bits : payloads) {
+        SCOPED_TRACE(bits);
+        float nan = 0;
+        std::memcpy(&nan, &bits, sizeof nan);
+        for (bool inX : {true, false}) {
+            juce::Path path;
+            path.startNewSubPath(10, 10);
+            path.lineTo(inX ? nan : 20.0f, inX ? 30.0f : nan);
+            path.lineTo(30, 30);
+            path.closeSubPath();
+            const jpatchline_fill_layer layer[1] = {{&path, juce::Colours::black}};
+            Picture before(true), after(true);
+            juce::Graphics g(after.image);
+            jpatchline_raster_fill(g, {}, layer, 1);
+            for (int y = 0; y < after.image.getHeight(); ++y)
+                for (int x = 0; x < after.image.getWidth(); ++x)
+                    if (x < 10 || x >= 30 || y < 10 || y >= 30) {
+                        ASSERT_EQ(before.image.getPixelAt(x, y), after.image.getPixelAt(x, y))
+                            << "inked outside the path's bounds at " << x << ", " << y;
+                    }
+        }
     }
 }
 
