@@ -46,8 +46,9 @@ object *resolve_box(jpatcher *p, const atom *a)
         if (boxid_is_number(key) && (!p->namechanges || p->namechanges->empty())) {
             if (object *b = jpatcher_getboxfromidkey(p, key)) return b;
         }
+        // The key of any other id is its symbol already.
         atom named;
-        atom_setsym(&named, gensym(text));
+        atom_setsym(&named, boxid_symbol(key));
         return resolve_box(p, &named);
     }
     if (a->type == atomtype_sym) {
