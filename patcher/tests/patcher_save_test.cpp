@@ -141,6 +141,36 @@ TEST_F(SaveTest, ASavedDocumentReopensAndSavesToTheSameBytes)
     EXPECT_TRUE(leftovers().empty());
 }
 
+// Ids that only look like "obj-N", and the largest numbers, are written back as they
+// were read, and the cords between them find their boxes again.
+TEST_F(SaveTest, IdsNearTheNumberFormSaveAsTheyWereRead)
+{
+    const char *const ids[] = {"obj-007", "obj-1e3", "obj-999999999999999999", "obj-1234567890123456789",
+                               "obj-12"};
+    std::string json = R"({"patcher": {"boxes": [)";
+    for (const char *id : ids)
+        json += std::string(json.back() == '[' ? "" : ",") +
+                R"({"box": {"ruvclass": "newobj", "text": "savetest_node", "id": ")" + id + "\"}}";
+    json += R"(], "lines": [)";
+    for (size_t i = 0; i + 1 < std::size(ids); ++i)
+        json += std::string(i ? "," : "") + R"({"patchline": {"source": [")" + ids[i] +
+                R"(", 0], "destination": [")" + ids[i + 1] + R"(", 0]}})";
+    json += "]}}";
+    ruvtest::write_file(folder / "ids.json", json);
+    jpatcher *p = open("ids.json");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(jpatcher_getlinecount(p), static_cast<long>(std::size(ids) - 1));
+    const std::string first = text_of(p);
+    for (const char *id : ids) EXPECT_NE(first.find(std::string("\"") + id + "\""), std::string::npos) << id;
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, "ids.json", path, 0), 0);
+    object_free(p);
+    jpatcher *again = open("ids.json");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(jpatcher_getlinecount(again), static_cast<long>(std::size(ids) - 1));
+    EXPECT_EQ(text_of(again), first);
+    object_free(again);
+}
+
 // The text of a save is written while the boxes' and cords' forms are made, one at a
 // time: it must be the JSON of the whole dictionary form, for the patcher a save
 // begins at and for a subpatcher saved within it.
