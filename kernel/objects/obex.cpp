@@ -259,14 +259,32 @@ void stop_following_patcher(obex_store *st)
     change_flags(st, FLAG_PATCHER_SCHEDULER, false);
 }
 
-// What the patcher's own "#S" slot holds, while the store follows it.
-object *patcher_scheduler(obex_store *st)
+// What the store's patcher ("#P") holds in its own "#S" slot, or null.
+object *held_by_patcher(obex_store *st)
 {
-    if (!follows_patcher(st)) return nullptr;
     object *patcher = st->rec.slot_patcher;
     obex_store *pst = object_live(patcher) ? store_of(patcher) : nullptr;
     obex_rare *rare = pst && object_live(pst) ? obex_rare_of(pst, 0) : nullptr;
     return rare ? rare->slot_scheduler : nullptr;
+}
+
+// What the patcher's own "#S" slot holds, while the store follows it.
+object *patcher_scheduler(obex_store *st)
+{
+    return follows_patcher(st) ? held_by_patcher(st) : nullptr;
+}
+
+// The store leaves its patcher: "#S" keeps the scheduler it answered so far.
+bool keep_patcher_scheduler(obex_store *st)
+{
+    if (!follows_patcher(st)) return true;
+    if (object *scheduler = held_by_patcher(st)) {
+        obex_rare *rare = obex_rare_of(st, 1);
+        if (!rare) return false;
+        rare->slot_scheduler = scheduler;
+    }
+    stop_following_patcher(st);
+    return true;
 }
 
 method lookup_notify(object *x)
@@ -386,14 +404,8 @@ ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
     }
     if (kind == Slot::scheduler) {
         stop_following_patcher(st);
-    } else if (kind == Slot::patcher && follows_patcher(st) && value != st->rec.slot_patcher) {
-        // Another patcher: "#S" keeps the scheduler it answered so far.
-        if (object *scheduler = patcher_scheduler(st)) {
-            obex_rare *rare = obex_rare_of(st, 1);
-            if (!rare) return RUV_ERR_OUT_OF_MEMORY;
-            rare->slot_scheduler = scheduler;
-        }
-        stop_following_patcher(st);
+    } else if (kind == Slot::patcher && value != st->rec.slot_patcher && !keep_patcher_scheduler(st)) {
+        return RUV_ERR_OUT_OF_MEMORY;
     }
     // The slot is made before the table is touched, so that the two never disagree.
     object **slot = slot_address(st, kind, true);
@@ -463,6 +475,7 @@ ruv_err object_obex_chuck(void *x, symbol *key)
     if (!st || !key) return RUV_ERR_GENERIC;
     const Slot kind = slot_kind(key);
     if (kind == Slot::scheduler) stop_following_patcher(st);
+    if (kind == Slot::patcher && !keep_patcher_scheduler(st)) return RUV_ERR_OUT_OF_MEMORY;
     if (object **slot = slot_address(st, kind, false)) *slot = nullptr;
     if (slot_only(kind)) return RUV_ERR_NONE;
     return hashtab_chuckkey(&st->table, key);
@@ -498,11 +511,8 @@ bool obex_scheduler_follow_patcher(object *x)
     if (!st) return false;
     obex_rare *own = obex_rare_of(st, 0);
     if (own && own->slot_scheduler) return false;
-    object *patcher = st->rec.slot_patcher;
-    obex_store *pst = object_live(patcher) ? store_of(patcher) : nullptr;
-    obex_rare *rare = pst ? obex_rare_of(pst, 0) : nullptr;
-    if (!rare || !rare->slot_scheduler) return false;
-    std::atomic_ref<int32_t>(st->rec.flags).fetch_or(FLAG_PATCHER_SCHEDULER, std::memory_order_acq_rel);
+    if (!held_by_patcher(st)) return false;
+    change_flags(st, FLAG_PATCHER_SCHEDULER, true);
     return true;
 }
 

@@ -542,6 +542,11 @@ TEST_F(SchedulerTest, SchedulerOfAnObjectComesFromItsStoreOrItsPatcher)
     object_obex_chuck(box, gensym("#S"));
     EXPECT_EQ(object_obex_lookup(box, gensym("#S"), &cached), 0);
     EXPECT_EQ(cached, nullptr);
+    // Taken out of its patcher, a box keeps the scheduler it had, as a moved one does.
+    EXPECT_EQ(scheduler_fromobject(box), other);
+    object_obex_chuck(box, gensym("#P"));
+    EXPECT_EQ(object_obex_lookup(box, gensym("#S"), &cached), 0);
+    EXPECT_EQ(cached, reinterpret_cast<object *>(other));
 
     object_free(box);
     object_free(patcher);
