@@ -255,22 +255,20 @@ const object &entry_header()
     static const object header = [] {
         dictionary_initclass();
         ruvclass *c = dictionary_entry_getclass();
+        // No object magic until a walk hands the entry out.
         object h{};
         h.mlist = c && c->mlist ? c->mlist + 1 : nullptr;
-        h.magic = OBJECT_MAGIC;
         return h;
     }();
     return header;
 }
 
 // Makes e a live entry of x, not yet among the live objects.
-bool entry_enlist(dictionary *x, dictionary_entry *e, const object &header)
+void entry_enlist(dictionary *x, dictionary_entry *e, const object &header)
 {
     e->ob = header;
-    e->ob.magic = 0;
     e->owner = x;
     e->spare = nullptr;
-    return true;
 }
 
 bool entry_listed(const dictionary_entry *e)
@@ -301,8 +299,7 @@ void entry_retire(dictionary *x, dictionary_entry *e)
     ++x->removed;
 }
 
-// Fills the place entry_room gave and counts it as used; null when it cannot be
-// registered (the place stays free).
+// Fills the place entry_room gave and counts it as used.
 dictionary_entry *entry_place(dictionary *x, symbol *key, const atom &value, long flags,
                               const object &header = entry_header())
 {
@@ -310,7 +307,7 @@ dictionary_entry *entry_place(dictionary *x, symbol *key, const atom &value, lon
     e->key = key;
     e->value = value;
     e->flags = flags;
-    if (!entry_enlist(x, e, header)) return nullptr;
+    entry_enlist(x, e, header);
     x->last->used++;
     return e;
 }
@@ -569,11 +566,7 @@ dictionary_entry *find_lent(dictionary *x, symbol *key)
                 if (clone) object_free(clone);
                 return;
             }
-            if (!entry_place(x, e->key, value, 0)) {
-                index_erase_at(x->index, static_cast<size_t>(index_find(x->index, e->key)));
-                if (clone) object_free(clone);
-                return;
-            }
+            entry_place(x, e->key, value, 0);
         }
 }
 
@@ -948,11 +941,7 @@ ruv_err dictionary_appendatom_flags(dictionary *x, symbol *key, const atom *valu
                 guard.unlock();
                 return fail();
             }
-            if (!entry_place(x, key, stored, flags)) {
-                index_erase_at(x->index, static_cast<size_t>(index_find(x->index, key)));
-                guard.unlock();
-                return fail();
-            }
+            entry_place(x, key, stored, flags);
         }
     }
     // The very object being stored again must stay alive.
@@ -974,10 +963,7 @@ long dictionary_append_absent(dictionary *x, symbol *key, const atom *value)
         if (find_locked(x, key)) return 0;
         dictionary_entry *room = entry_room(x);
         if (!room || !index_insert(x->index, key, room)) return -1;
-        if (!entry_place(x, key, *value, 0)) {
-            index_erase_at(x->index, static_cast<size_t>(index_find(x->index, key)));
-            return -1;
-        }
+        entry_place(x, key, *value, 0);
     }
     notify(x, sym_entry_new(), key, 0);
     return 1;
@@ -1028,7 +1014,6 @@ ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs)
             continue;
         }
         dictionary_entry *e = entry_place(x, key, value, 0, header);
-        if (!e) return drop_from(i);
         x->index.slots[slot] = {key, e};
         x->index.count++;
         x->index.seen |= seen_bit(key);
