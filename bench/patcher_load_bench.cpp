@@ -105,6 +105,13 @@ double resident_bytes()
     return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The freed pages of the allocator and of the live-object registry, given back.
+void give_back_memory()
+{
+    malloc_trim(0);
+    object_registry_trim();
+}
+
 // What the first opening of each size measured: bytes each box held while its
 // patcher was open (the document's dictionary freed), and bytes left per box once the
 // patcher was freed too; the same for resident memory, and what was left resident
@@ -144,10 +151,7 @@ void BM_PatcherOpen(benchmark::State &state)
     for (auto _ : state) {
         const bool first = !first_bytes().count(boxes);
         // The measuring opening starts from what the program keeps between documents.
-        if (first) {
-            malloc_trim(0);
-            object_registry_trim();
-        }
+        if (first) give_back_memory();
         const double heap_before = first ? heap_in_use() : 0;
         const double resident_before = first ? resident_bytes() : 0;
         const auto t0 = clock::now();
@@ -165,10 +169,7 @@ void BM_PatcherOpen(benchmark::State &state)
         // The program's opener gives the freed document's pages back after a large
         // document (the allocator's and the live-object registry's); so does the
         // measuring opening, outside the timed phases.
-        if (first) {
-            malloc_trim(0);
-            object_registry_trim();
-        }
+        if (first) give_back_memory();
         const double heap_open = first ? heap_in_use() : 0;
         const double resident_open = first ? resident_bytes() : 0;
         const bool whole = p && jpatcher_getboxcount(p) == boxes && jpatcher_getlinecount(p) == boxes / 2;
