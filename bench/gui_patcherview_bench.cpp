@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/canvas_window.h"
+#include "bench/support/heap_policy.h"
 #include "bench/support/paint_window.h"
 #include "kernel/tests/support/gui_display.h"
 #include "patcher/view/patcher_component.h"
@@ -97,8 +98,10 @@ std::unique_ptr<Open> open_in_window(const std::string &text)
     return o->window->paints ? std::move(o) : nullptr;
 }
 
+// Every benchmark here starts through this, so the heap policy is set before the first.
 bool have_display(benchmark::State &state)
 {
+    ruvbench::fix_heap_thresholds();
     if (std::getenv("DISPLAY")) return true;
     state.SkipWithError("no display: run through make bench, which starts a private X server");
     return false;
