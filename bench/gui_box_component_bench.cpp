@@ -5,6 +5,7 @@
 // a painted box holds at zoom 1 and 4.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -101,6 +102,14 @@ double ms_since(clock_type::time_point t)
     return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
 }
 
+// Page faults the process took so far: memory touched for the first time costs one each.
+long page_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 bool ready(benchmark::State &state)
 {
     if (!std::getenv("DISPLAY")) {
@@ -129,7 +138,7 @@ void BM_RepaintWithValidCaches(benchmark::State &state)
         return;
     }
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
-    // The boxes' images fill on the first paint, the layer's image on the second.
+    // The boxes' images and the layer's image are made on the second paint.
     paint_window(*c->window, image);
     paint_window(*c->window, image);
     for (auto _ : state) {
@@ -146,6 +155,8 @@ void BM_FirstPaint(benchmark::State &state)
     if (!ready(state)) return;
     const std::string text = document_text();
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    // The window's own pixels touched once, so that only the paint's faults count.
+    image.clear(image.getBounds(), juce::Colours::white);
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Canvas> c = make_canvas(text, 0.25);
@@ -153,12 +164,15 @@ void BM_FirstPaint(benchmark::State &state)
             state.SkipWithError("the boxes were not made");
             return;
         }
+        const long faults = page_faults();
         const auto t0 = clock_type::now();
         paint_window(*c->window, image);
         state.SetIterationTime(ms_since(t0) / 1000.0);
+        state.counters["page_faults"] += static_cast<double>(page_faults() - faults);
         state.ResumeTiming();
     }
-    state.SetLabel("2,500 boxes at zoom 0.25, every box drawn and cached");
+    state.counters["page_faults"] /= static_cast<double>(state.iterations());
+    state.SetLabel("2,500 boxes at zoom 0.25, every box drawn");
 }
 BENCHMARK(BM_FirstPaint)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -179,6 +193,8 @@ void BM_FirstPaintToolkitBaseline(benchmark::State &state)
 {
     if (!ready(state)) return;
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+    // The window's own pixels touched once, so that only the paint's faults count.
+    image.clear(image.getBounds(), juce::Colours::white);
     for (auto _ : state) {
         state.PauseTiming();
         juce::Component holder;
@@ -190,17 +206,20 @@ void BM_FirstPaintToolkitBaseline(benchmark::State &state)
             holder.addAndMakeVisible(*boxes.back());
         }
         Window window(holder);
+        const long faults = page_faults();
         const auto t0 = clock_type::now();
         paint_window(window, image);
         state.SetIterationTime(ms_since(t0) / 1000.0);
+        state.counters["page_faults"] += static_cast<double>(page_faults() - faults);
         holder.removeAllChildren();
         state.ResumeTiming();
     }
+    state.counters["page_faults"] /= static_cast<double>(state.iterations());
     state.SetLabel("2,500 components drawing a rounded rectangle and text");
 }
 BENCHMARK(BM_FirstPaintToolkitBaseline)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The heap the first paint keeps, per box it painted: the box's image and layers.
+// The heap the first two paints keep, per box they painted: the box's image and layers.
 void BM_BytesPerPaintedBox(benchmark::State &state)
 {
     if (!ready(state)) return;
@@ -216,6 +235,8 @@ void BM_BytesPerPaintedBox(benchmark::State &state)
         }
         malloc_trim(0);
         const size_t before = mallinfo2().uordblks;
+        // A box's image is made when it is drawn a second time.
+        paint_window(*c->window, image);
         paint_window(*c->window, image);
         const size_t after = mallinfo2().uordblks;
         long shown = 0;

@@ -169,6 +169,16 @@ public:
         }
         stale_ = false;
         scaled_ = juce::Image();
+        // A canvas just opened draws thousands of boxes at once, and making every box's
+        // image then touches fresh memory for each. Like the layers, the image is made
+        // when the box is drawn again, so the first paint costs what drawing the box
+        // costs. A box drawn at another scale or faded is drawn from its image at once.
+        if (image_.isNull() && !paintedOnce_ && imageBounds == bounds && owner_.getAlpha() == 1.0f) {
+            paintedOnce_ = true;
+            juce::Graphics::ScopedSaveState saved(g);
+            if (g.reduceClipRegion(bounds)) owner_.paintEntireComponent(g, true);
+            return;
+        }
         bool cleared = false;
         if (image_.isNull() || image_.getBounds() != imageBounds) {
             image_ = juce::Image(owner_.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
@@ -206,6 +216,8 @@ public:
                                    false);
         }
     }
+
+    bool holdsImage() const { return !image_.isNull(); }
 
     bool invalidateAll() override
     {
@@ -294,7 +306,7 @@ private:
     }
 
     BoxComponent &owner_;
-    bool stale_ = false, queued_ = false;
+    bool stale_ = false, queued_ = false, paintedOnce_ = false;
     juce::Image scaled_;
     juce::Image image_;
     juce::Image coveredImage_;
@@ -595,6 +607,12 @@ void BoxComponent::resized()
         invalidateFrame();
     placeChildren();
     if (textfield_) textfield_->updateComponentBounds();
+}
+
+bool BoxComponent::holdsBufferedImage() const
+{
+    auto *buffer = dynamic_cast<BufferedImage *>(getCachedComponentImage());
+    return buffer && buffer->holdsImage();
 }
 
 bool BoxComponent::refreshZoomedImage()

@@ -172,6 +172,9 @@ public:
     // Draws again, at the current zoom, a box shown from an image of an earlier zoom;
     // false when the box is not buffered.
     bool refreshZoomedImage();
+    // Whether the box's buffering holds an image yet: it is made when the box is drawn
+    // a second time.
+    bool holdsBufferedImage() const;
 
 private:
     class MouseRelay;

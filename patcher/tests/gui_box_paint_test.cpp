@@ -520,6 +520,42 @@ TEST_F(GuiBoxPaint, ABoxImageIsTheBoxAtFourTimesItsSizeWithTheViewLeftAsItWas)
     object_free(p);
 }
 
+// A box drawn once is drawn straight into the canvas; its image is made when it is
+// drawn again, and shows the same picture.
+TEST_F(GuiBoxPaint, ABoxHoldsItsImageFromItsSecondPaintWithTheSamePicture)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    object_attr_setlong(p, S("locked"), 0);
+    object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "numinlets": 2, "numoutlets": 1,
+                                  "patching_rect": [0, 0, 60, 22]})");
+    ASSERT_NE(box, nullptr);
+    PatcherComponent *canvas = nullptr;
+    object *view = open_view(p, &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *c = canvas->boxComponentFromBox(box);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->getCachedComponentImage(), nullptr);
+    EXPECT_FALSE(c->holdsBufferedImage());
+    const juce::Image once = through_buffer(c);
+    EXPECT_FALSE(c->holdsBufferedImage()) << "drawn once, straight into the canvas";
+    const juce::Image twice = through_buffer(c);
+    EXPECT_TRUE(c->holdsBufferedImage()) << "the image is made when the box is drawn again";
+    const juce::Image thrice = through_buffer(c);
+    // Margin, left border, inside the box, the first inlet, the text.
+    for (const juce::Point<int> at :
+         {juce::Point<int>(2, 2), juce::Point<int>(7, 7 + 11), juce::Point<int>(7 + 55, 7 + 11),
+          juce::Point<int>(7 + 5, 7 + 1), juce::Point<int>(7 + 10, 7 + 11)}) {
+        EXPECT_EQ(once.getPixelAt(at.x, at.y), twice.getPixelAt(at.x, at.y)) << at.toString();
+        EXPECT_EQ(twice.getPixelAt(at.x, at.y), thrice.getPixelAt(at.x, at.y)) << at.toString();
+    }
+    EXPECT_TRUE(alike(once, twice));
+    EXPECT_TRUE(alike(twice, thrice));
+    EXPECT_TRUE(dark(once.getPixelAt(7, 7 + 11))) << "the box itself is drawn on the first paint";
+    object_free(view);
+    object_free(p);
+}
+
 TEST_F(GuiBoxPaint, AfterAZoomABufferedBoxShowsItsEarlierImageUntilItIsDrawnAgain)
 {
     auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
@@ -533,7 +569,10 @@ TEST_F(GuiBoxPaint, AfterAZoomABufferedBoxShowsItsEarlierImageUntilItIsDrawnAgai
     BoxComponent *c = canvas->boxComponentFromBox(box);
     ASSERT_NE(c, nullptr);
     ASSERT_NE(c->getCachedComponentImage(), nullptr);
+    // Drawn twice, so that the box holds its image.
+    through_buffer(c);
     const juce::Image before = through_buffer(c);
+    ASSERT_TRUE(c->holdsBufferedImage());
 
     ASSERT_TRUE(canvas->ZoomTo(2));
     const juce::Image zoomed = through_buffer(c);
