@@ -79,6 +79,13 @@ bool dark(juce::Colour c)
     return c.getBrightness() < 0.6f;
 }
 
+// The pixel in the colour, within a step of rounding.
+bool near(juce::Colour pixel, const jrgba &c)
+{
+    return std::abs(pixel.getFloatRed() - c.red) < 0.02 && std::abs(pixel.getFloatGreen() - c.green) < 0.02 &&
+           std::abs(pixel.getFloatBlue() - c.blue) < 0.02;
+}
+
 class GuiBoxPaint : public PatcherTest {
 protected:
     void SetUp() override
@@ -321,11 +328,6 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     object_attr_getjrgba(p, S("bgcolor"), &bg);
     object_attr_getjrgba(p, S("accentcolor"), &accent);
     object_attr_getjrgba(box, S("textcolor"), &text);
-    auto near = [](juce::Colour pixel, const jrgba &c) {
-        return std::abs(pixel.getFloatRed() - c.red) < 0.02 &&
-               std::abs(pixel.getFloatGreen() - c.green) < 0.02 &&
-               std::abs(pixel.getFloatBlue() - c.blue) < 0.02;
-    };
     EXPECT_TRUE(near(image.getPixelAt(7 + 50, 7 + 1), accent)) << "the bar across the top";
     EXPECT_TRUE(near(image.getPixelAt(7 + 50, 7 + 20), accent)) << "the bar across the bottom";
     EXPECT_TRUE(near(image.getPixelAt(7 + 95, 7 + 11), bg)) << "the background right of the text";
@@ -384,11 +386,6 @@ TEST_F(GuiBoxPaint, AnObjectBoxPaintsAtItsRectangleForTheViewAndHidesAnInvisible
     object_attr_getjrgba(p, S("bgcolor"), &bg);
     object_attr_getjrgba(p, S("accentcolor"), &accent);
     object_attr_getjrgba(box, S("textcolor"), &text);
-    auto near = [](juce::Colour pixel, const jrgba &c) {
-        return std::abs(pixel.getFloatRed() - c.red) < 0.02 &&
-               std::abs(pixel.getFloatGreen() - c.green) < 0.02 &&
-               std::abs(pixel.getFloatBlue() - c.blue) < 0.02;
-    };
     auto text_pixels = [&](const juce::Image &image) {
         int inked = 0;
         for (int y = 7 + 4; y < 7 + 18; ++y)

@@ -17,20 +17,13 @@
 
 #include "patcher/boxes/jpatchline_raster.h"
 #include "patcher/boxes/jpatchline_strokes.h"
+#include "patcher/tests/test_paths.h"
 
 namespace {
 
 juce::Path polygon(std::initializer_list<juce::Point<float>> points, bool nonZero = true)
 {
-    juce::Path p;
-    bool first = true;
-    for (const auto &q : points) {
-        if (first)
-            p.startNewSubPath(q);
-        else
-            p.lineTo(q);
-        first = false;
-    }
+    juce::Path p = ruvtest::path_through(points);
     p.closeSubPath();
     p.setUsingNonZeroWinding(nonZero);
     return p;

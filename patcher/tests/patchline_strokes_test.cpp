@@ -13,6 +13,7 @@
 
 #include "patcher/boxes/jpatchline_raster.h"
 #include "patcher/boxes/jpatchline_strokes.h"
+#include "patcher/tests/test_paths.h"
 
 namespace {
 
@@ -43,15 +44,7 @@ juce::Image painted(const juce::Path &body, const juce::Path &outline, const juc
 
 juce::Path path_of(std::initializer_list<juce::Point<float>> points, float corners = 0)
 {
-    juce::Path p;
-    bool first = true;
-    for (const auto &q : points) {
-        if (first)
-            p.startNewSubPath(q);
-        else
-            p.lineTo(q);
-        first = false;
-    }
+    juce::Path p = ruvtest::path_through(points);
     return corners > 0 ? p.createPathWithRoundedCorners(corners) : p;
 }
 
