@@ -321,6 +321,9 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
         make_textfield(b, text);
     }
 
+    p->givenid_box = reinterpret_cast<object *>(b);
+    p->givenid_entry = d;
+    p->givenid_key = given_id;
     const BoxIdKey none = reinterpret_cast<BoxIdKey>(s.empty);
     if (!given_id || given_id == none || jpatcher_getboxfromidkey(p, given_id)) {
         b->idkey = jpatcher_newobjidkey(p);

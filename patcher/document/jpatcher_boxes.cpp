@@ -78,9 +78,17 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
 // sends the pasted cords to the pasted box).
 void note_duplicate_id(jpatcher *x, dictionary *boxd, object *box)
 {
+    // The box made last in this patcher left what it read of its entry's id; a box made
+    // otherwise (or a box that made others in this patcher) reads it here, as the box did,
+    // so that a document's ids make no symbols.
+    const bool noted = x->givenid_box == box && x->givenid_entry == boxd;
+    const BoxIdKey noted_key = x->givenid_key;
+    x->givenid_box = nullptr;
+    x->givenid_entry = nullptr;
     if (!box || !jbox_valid(box) || !(x->construction & 1)) return;
-    // Read as the box read it, so that a document's ids make no symbols.
-    const BoxIdKey given = boxid_key_of_entry(boxd, jp_syms().id);
+    const BoxIdKey given = noted && reinterpret_cast<jbox *>(box)->patcher == x
+                               ? noted_key
+                               : boxid_key_of_entry(boxd, jp_syms().id);
     if (!given || given == reinterpret_cast<BoxIdKey>(jp_syms().empty)) return;
     const BoxIdKey id = jbox_idkey(reinterpret_cast<jbox *>(box));
     if (given == id) return;

@@ -208,6 +208,12 @@ struct _jpatcher {
     double style_patchlinecolor[4];
     double style_clearcolor[4];
     char style_textjustification;
+    // The id the box made last in this patcher read from its entry, so that the patcher
+    // tells a renamed duplicate without reading the entry again; held only until the
+    // patcher has looked at that box.
+    object *givenid_box;
+    dictionary *givenid_entry;
+    BoxIdKey givenid_key;
 };
 
 // The symbols of the patcher layer, made once by jpatcher_syms_init.
