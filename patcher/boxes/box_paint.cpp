@@ -152,11 +152,8 @@ public:
     {
         if (count < 1 || count > kMostShapes) return false;
         juce::AffineTransform t;
-        if (!usable(g, t)) return false;
-        float px = static_cast<float>(x), py = static_cast<float>(y);
-        t.transformPoint(px, py);
-        if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e6f || std::fabs(py) > 1e6f)
-            return false;
+        float px = 0, py = 0;
+        if (!usable(g, x, y, t, px, py)) return false;
         const float ix = std::floor(px), iy = std::floor(py);
         Key key{t.mat00, t.mat11, px - ix, py - iy, outlet, count, {}};
         // The context's colour transform is plain (usable), so a shape's colour is its
@@ -187,11 +184,8 @@ public:
     {
         if (count < 2 || count > kMostGroupPorts) return false;
         juce::AffineTransform t;
-        if (!usable(g, t)) return false;
-        float px = static_cast<float>(ports[0].x), py = static_cast<float>(ports[0].y);
-        t.transformPoint(px, py);
-        if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e6f || std::fabs(py) > 1e6f)
-            return false;
+        float px = 0, py = 0;
+        if (!usable(g, ports[0].x, ports[0].y, t, px, py)) return false;
         const float ix = std::floor(px), iy = std::floor(py);
         GroupPort placed[kMostGroupPorts];
         for (int k = 0; k < count; ++k) {
@@ -230,8 +224,9 @@ private:
     // Past this many pixels copying a group's picture costs more than copying its ports.
     static constexpr int kMostGroupPixels = 4096;
 
-    // Whether the context can take a picture, and its transform.
-    static bool usable(t_jgraphics *g, juce::AffineTransform &t)
+    // Whether the context can take a picture at (x, y), with its transform and where
+    // (x, y) falls on the device; false too for a corner out of reach.
+    static bool usable(t_jgraphics *g, double x, double y, juce::AffineTransform &t, float &px, float &py)
     {
         t_jgraphics_state *s = g->state;
         juce::Graphics *toolkit = s->surface ? s->surface->graphics : nullptr;
@@ -240,7 +235,11 @@ private:
         if (!std::equal(std::begin(plain), std::end(plain), s->color_transform)) return false;
         t = s->user_matrix.followedBy(s->device_transform);
         if (t.mat01 != 0 || t.mat10 != 0 || !(t.mat00 > 0) || !(t.mat11 > 0)) return false;
-        return toolkit->getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+        if (toolkit->getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
+        px = static_cast<float>(x);
+        py = static_cast<float>(y);
+        t.transformPoint(px, py);
+        return std::isfinite(px) && std::isfinite(py) && std::fabs(px) <= 1e6f && std::fabs(py) <= 1e6f;
     }
 
     static void blit(t_jgraphics *g, const juce::Image &image, int x, int y)
