@@ -34,6 +34,14 @@ using ruvtest::S;
 
 namespace {
 
+// An empty patcher, locked or not.
+jpatcher *new_patcher(long locked)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    if (p) object_attr_setlong(p, S("locked"), locked);
+    return p;
+}
+
 // A view of the patcher and the canvas it shows the boxes on.
 object *open_view(jpatcher *p, PatcherComponent **canvas)
 {
@@ -99,9 +107,8 @@ protected:
 
 TEST_F(GuiBoxPaint, BorderPortsPresentationFrameAndAnnotationByLockState)
 {
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    jpatcher *p = new_patcher(0);
     ASSERT_NE(p, nullptr);
-    object_attr_setlong(p, S("locked"), 0);
     object *box =
         make_box(p, R"({"ruvclass": "testbox", "inner": "tracker", "patching_rect": [0, 0, 100, 22]})");
     ASSERT_NE(box, nullptr);
@@ -143,9 +150,8 @@ TEST_F(GuiBoxPaint, BorderPortsPresentationFrameAndAnnotationByLockState)
 
 TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
 {
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    jpatcher *p = new_patcher(0);
     ASSERT_NE(p, nullptr);
-    object_attr_setlong(p, S("locked"), 0);
     const char *plus = R"({"ruvclass": "newobj", "text": "+ 1", "numinlets": 2, "numoutlets": 1,
                            "patching_rect": [%d, 0, 60, 22]})";
     char text[200];
@@ -199,9 +205,8 @@ TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
 // the same pixels, at zooms and offsets that put the ports between pixels.
 TEST_F(GuiBoxPaint, PortsCopiedFromPicturesMatchPortsFilledOneByOne)
 {
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    jpatcher *p = new_patcher(0);
     ASSERT_NE(p, nullptr);
-    object_attr_setlong(p, S("locked"), 0);
     const char *plus = R"({"ruvclass": "newobj", "text": "+ 1", "numinlets": 2, "numoutlets": 1,
                            "patching_rect": [%d, 0, 60, 22]})";
     char text[200];
@@ -257,9 +262,8 @@ TEST_F(GuiBoxPaint, CordsMadeAndFreedAfterTheFirstPaintChangeThePortsTheyEndAt)
 {
     for (const bool outline : {false, true}) {
         SCOPED_TRACE(outline ? "with a border" : "without a border");
-        auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        jpatcher *p = new_patcher(0);
         ASSERT_NE(p, nullptr);
-        object_attr_setlong(p, S("locked"), 0);
         const char *plus = R"({"ruvclass": "newobj", "text": "+ 1", "numinlets": 2, "numoutlets": 1,
                                "patching_rect": [%d, 0, 60, 22]})";
         char text[200];
@@ -309,9 +313,8 @@ TEST_F(GuiBoxPaint, CordsMadeAndFreedAfterTheFirstPaintChangeThePortsTheyEndAt)
 
 TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
 {
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    jpatcher *p = new_patcher(1);
     ASSERT_NE(p, nullptr);
-    object_attr_setlong(p, S("locked"), 1);
     object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})");
     ASSERT_NE(box, nullptr);
     PatcherComponent *canvas = nullptr;
@@ -369,9 +372,8 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
 // text field made invisible draws no text.
 TEST_F(GuiBoxPaint, AnObjectBoxPaintsAtItsRectangleForTheViewAndHidesAnInvisibleText)
 {
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    jpatcher *p = new_patcher(1);
     ASSERT_NE(p, nullptr);
-    object_attr_setlong(p, S("locked"), 1);
     object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22],
                                   "presentation": 1, "presentation_rect": [0, 0, 60, 40]})");
     ASSERT_NE(box, nullptr);
@@ -433,9 +435,8 @@ TEST_F(GuiBoxPaint, TextChangedAfterTheFirstPaintIsDrawnAsNew)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
-        auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        jpatcher *p = new_patcher(1);
         ASSERT_NE(p, nullptr);
-        object_attr_setlong(p, S("locked"), 1);
         const char *made = R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})";
         object *box = make_box(p, made);
         object *fresh = make_box(p, made);
@@ -468,9 +469,8 @@ TEST_F(GuiBoxPaint, TextChangedAfterTheFirstPaintIsDrawnAsNew)
 
 TEST_F(GuiBoxPaint, ABoxImageIsTheBoxAtFourTimesItsSizeWithTheViewLeftAsItWas)
 {
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    jpatcher *p = new_patcher(1);
     ASSERT_NE(p, nullptr);
-    object_attr_setlong(p, S("locked"), 1);
     object *box =
         make_box(p, R"({"ruvclass": "testbox", "inner": "tracker", "patching_rect": [300, 200, 100, 22]})");
     ASSERT_NE(box, nullptr);
@@ -521,9 +521,8 @@ TEST_F(GuiBoxPaint, ABoxImageIsTheBoxAtFourTimesItsSizeWithTheViewLeftAsItWas)
 // drawn again, and shows the same picture.
 TEST_F(GuiBoxPaint, ABoxHoldsItsImageFromItsSecondPaintWithTheSamePicture)
 {
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    jpatcher *p = new_patcher(0);
     ASSERT_NE(p, nullptr);
-    object_attr_setlong(p, S("locked"), 0);
     object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "numinlets": 2, "numoutlets": 1,
                                   "patching_rect": [0, 0, 60, 22]})");
     ASSERT_NE(box, nullptr);
@@ -555,9 +554,8 @@ TEST_F(GuiBoxPaint, ABoxHoldsItsImageFromItsSecondPaintWithTheSamePicture)
 
 TEST_F(GuiBoxPaint, AfterAZoomABufferedBoxShowsItsEarlierImageUntilItIsDrawnAgain)
 {
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    jpatcher *p = new_patcher(1);
     ASSERT_NE(p, nullptr);
-    object_attr_setlong(p, S("locked"), 1);
     object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 60, 22]})");
     ASSERT_NE(box, nullptr);
     PatcherComponent *canvas = nullptr;
