@@ -2,7 +2,8 @@
 // hears that the application might quit, every window is asked to close (and may
 // ask to save), and a cancel by any of them keeps the application running. Only a
 // quit that goes ahead ends the main loop, through the application's loop object.
-// A quit that asks nothing dismisses the dialogues showing and outlasts their cancel.
+// A quit that asks nothing dismisses the dialogues showing and outlasts their cancel;
+// it aborts a stop of the message debugger and waits until the stop has unwound.
 #include "app/shell/appquit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,6 +28,9 @@ namespace {
 
 char g_quit_running = 0;
 char g_quit_unasked = 0;  // a quit that asks nothing is on its way
+
+// How often a quit that waits for an aborted stop looks whether it has unwound.
+constexpr int kStopUnwindWaitMs = 10;
 
 AppObject *application()
 {
@@ -102,6 +106,14 @@ void wind_quit_unasked(void)
     juce::PopupMenu::dismissAllActiveMenus();
     if (auto *modal = juce::ModalComponentManager::getInstanceWithoutCreating())
         modal->cancelAllModalComponents();
+    // A stop holds a delivery on the stack, under the nested loop this runs in: the
+    // windows may close only once the aborted chain has returned. Asked again while a
+    // stop is held, also an outer one that the aborted stop returns to.
+    if (msg_debug_canstep()) {
+        msg_debug_abort();
+        juce::Timer::callAfterDelay(kStopUnwindWaitMs, wind_quit_unasked);
+        return;
+    }
     // The attempt in its dialogues sees the flag as they return.
     if (g_quit_running) return;
     if (AppObject *app = application())

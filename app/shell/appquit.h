@@ -19,5 +19,6 @@ RUV_END_C
 
 // The quit a signal asks for: every document is marked clean and whatever dialogue or
 // menu is showing is dismissed, so that nothing asks or waits for an answer; a quit
-// attempt already in its dialogues goes on to the end instead of being cancelled.
+// attempt already in its dialogues goes on to the end instead of being cancelled. A
+// stop of the message debugger is aborted, and the quit follows once it has unwound.
 void wind_quit_unasked(void);

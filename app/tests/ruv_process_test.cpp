@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -369,6 +370,39 @@ TEST(RuvProcess, CommandLineWordsAreTrimmedUnquotedAndOnlyDigitMarkersStop)
             EXPECT_EQ(run.err.find("unable to open"), std::string::npos) << run.err;
         EXPECT_EQ(run.out.find("no document name"), std::string::npos) << run.out;
         EXPECT_EQ(index_of(lines_of(run.out), "hello: Hello from Ruv") != -1, c.opens) << run.out;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A quit signal while the message debugger holds a stop ends the program in order:
+// the stop is aborted, so the rest of the stopped chain never runs, and the shutdown
+// follows. Start-up files turn tracing on and pause, so that the example's first
+// delivery stops; the folder goes again, since the tests of one run share the root.
+TEST(RuvProcess, AQuitSignalWhileTheDebuggerHoldsAStopEndsTheProgram)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string example = read_all(std::string(RUV_SOURCE_DIR) + "/examples/hello.ruvpat");
+    ASSERT_NE(example, "<missing>");
+    write_file(std::string(home) + "/docs/hello.ruvpat", example);
+    const std::filesystem::path init = std::filesystem::path(home) / "share/ruv/init";
+    struct Removed {
+        std::filesystem::path folder;
+        ~Removed() { std::filesystem::remove_all(folder); }
+    } removed{init};
+    write_file((init / "debug.txt").string(), "ruv traceenable;\nruv tracepause;\n");
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        ProcessRun run = run_ruv({"-trace-startup", "docs/hello.ruvpat"}, "Ruv " RUV_VERSION_STRING, sig);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        std::vector<std::string> lines = lines_of(run.out);
+        EXPECT_EQ(index_of(lines, "hello: Hello from Ruv"), -1) << "the stopped chain went on:\n" << run.out;
+        EXPECT_EQ(run.out.find("Quitting is not possible now"), std::string::npos) << run.out;
+        EXPECT_NE(index_of(lines, "startup: stop ruvapplication_init (application)"), -1) << run.out;
+        if (HasFailure()) break;  // a program that outlives the signal costs a minute each
     }
 }
 
