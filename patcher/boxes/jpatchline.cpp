@@ -44,7 +44,8 @@ object *resolve_box(jpatcher *p, const atom *a)
         if (!text) return nullptr;
         const BoxIdKey key = boxid_key_of_text(text);
         if (boxid_is_number(key) && (!p->namechanges || p->namechanges->empty())) {
-            if (object *b = jpatcher_getboxfromidkey(p, key)) return b;
+            // The patcher is the cord's, checked once by its maker.
+            if (object *b = p->boxes && p->boxids ? p->boxids->find(key) : nullptr) return b;
         }
         // The key of any other id is its symbol already.
         atom named;
@@ -70,11 +71,12 @@ const char *reference_name(dictionary *d, symbol *key)
 }
 
 // A saved cord end's atoms as the dictionary holds them, its box id left as text.
+// True when the dictionary holds the key.
 bool saved_reference(dictionary *d, symbol *key, long *ac, atom **av)
 {
+    // One look-up answers the form a document holds, an array of atoms.
     object *array = nullptr;
-    if (dictionary_entryisatomarray(d, key) && dictionary_getatomarray(d, key, &array) == RUV_ERR_NONE &&
-        array)
+    if (dictionary_getatomarray(d, key, &array) == RUV_ERR_NONE && array)
         return atomarray_getatoms(reinterpret_cast<atomarray *>(array), ac, av) == RUV_ERR_NONE;
     return dictionary_getatoms(d, key, ac, av) == RUV_ERR_NONE;
 }
@@ -97,15 +99,15 @@ long ui_wiggletime()
     return preferences_getlong(gensym("wiggletime"));
 }
 
-bool plugin(jpatchline *x)
+// Plugs the cord into the ports its boxes answered (o and in, null where they have
+// none).
+bool plugin_ports(jpatchline *x, outlet *o, void *in)
 {
     auto *b1 = reinterpret_cast<jbox *>(x->box1);
     auto *b2 = reinterpret_cast<jbox *>(x->box2);
     if (!b1 || !b2) return false;
-    // Ports are taken through the boxes: a placeholder grows the ones its cords need.
-    outlet *o = jbox_getoutlet(b1, x->outletnum);
+    // A placeholder grows the ports its cords need.
     if (!o && jbox_get_bogus(b1)) o = jbogus_makeoutlet(b1, x->outletnum);
-    void *in = jbox_getinlet(b2, x->inletnum);
     if (!in && jbox_get_bogus(b2)) in = jbogus_makeinlet(b2, x->inletnum);
     if (!o || !in) return false;
     if (!x->disabled && outlet_add(o, in) != 0) {
@@ -119,11 +121,21 @@ bool plugin(jpatchline *x)
     x->i = in;
     x->connected = 1;
     jpatchline_initpaintmethod(x);
-    // Receivers of one outlet fire by their position, right to left.
-    jbox_sort_outlet(b1, o);
+    // Receivers of one outlet fire by their position, right to left: a single one
+    // has nothing to be sorted against.
+    if (o->connections && o->connections->next) jbox_sort_outlet(b1, o);
     jpatchline_straightenends(x);
     jpatchline_changed(x);
     return true;
+}
+
+// Ports are taken through the boxes.
+bool plugin(jpatchline *x)
+{
+    auto *b1 = reinterpret_cast<jbox *>(x->box1);
+    auto *b2 = reinterpret_cast<jbox *>(x->box2);
+    if (!b1 || !b2) return false;
+    return plugin_ports(x, jbox_getoutlet(b1, x->outletnum), jbox_getinlet(b2, x->inletnum));
 }
 
 void unplug(jpatchline *x)
@@ -393,13 +405,22 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     object *b1 = nullptr, *b2 = nullptr;
     long out = 0, in = 0;
     dictionary *d = nullptr;
+    // How many of the saved cord's keys are its two ends: a cord saved with nothing
+    // else (nearly every one) needs no look-up of the rest.
+    atom_long ends = 0;
     if (argc >= 2 && argv[1].type == atomtype_obj && argv[1].value.v_obj &&
         object_classname(argv[1].value.v_obj) == jp_syms().dictionary) {
         d = static_cast<dictionary *>(argv[1].value.v_obj);
         long ac = 0;
         atom *av = nullptr;
-        if (saved_reference(d, jp_syms().source, &ac, &av)) read_reference(p, ac, av, &b1, &out);
-        if (saved_reference(d, jp_syms().destination, &ac, &av)) read_reference(p, ac, av, &b2, &in);
+        if (saved_reference(d, jp_syms().source, &ac, &av)) {
+            ++ends;
+            read_reference(p, ac, av, &b1, &out);
+        }
+        if (saved_reference(d, jp_syms().destination, &ac, &av)) {
+            ++ends;
+            read_reference(p, ac, av, &b2, &in);
+        }
     } else {
         read_reference(p, argc - 1, argv + 1, &b1, &out);
         if (argc > 3) read_reference(p, argc - 3, argv + 3, &b2, &in);
@@ -416,9 +437,11 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     if ((b1 && out < 0) || (b2 && in < 0)) return nullptr;
     // The same outlet to the same inlet twice is one cord (asked of the outlet, which
     // knows its few receivers, rather than of the patcher's every cord).
+    outlet *o = nullptr;
+    void *i = nullptr;
     if (b1 && b2) {
-        outlet *o = jbox_getoutlet(reinterpret_cast<jbox *>(b1), out);
-        void *i = o ? jbox_getinlet(reinterpret_cast<jbox *>(b2), in) : nullptr;
+        o = jbox_getoutlet(reinterpret_cast<jbox *>(b1), out);
+        i = jbox_getinlet(reinterpret_cast<jbox *>(b2), in);
         for (dll *c = o && i ? o->connections : nullptr; c; c = c->next)
             if (c->receiver == i) return nullptr;
     }
@@ -444,13 +467,13 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
             object_free(x);
             return nullptr;
         }
-        if (!plugin(x)) {
+        if (!plugin_ports(x, o, i)) {
             x->patcher = nullptr;
             object_free(x);
             return nullptr;
         }
     }
-    if (d) {
+    if (d && dictionary_getentrycount(d) > ends) {
         atom_long hidden = 0;
         if (dictionary_getlong(d, jp_syms().hidden, &hidden) == RUV_ERR_NONE) x->hidden = hidden ? 1 : 0;
         read_saved_look(x, d);
@@ -463,7 +486,8 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
         if (k && (k->kept = dictionary_clone(d)))
             for (symbol *key : own) dictionary_deleteentry(k->kept, key);
     }
-    jpatchline_initpaintmethod(x);
+    // A plugged cord chose its paint method from its outlet already.
+    if (!x->connected) jpatchline_initpaintmethod(x);
     jpatcher_linkline(p, reinterpret_cast<object *>(x));
     x->listed = 1;
     jpatcher_linenotify(p, reinterpret_cast<object *>(x), jp_syms().newobject);

@@ -619,10 +619,8 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     if (dictionary_getatoms(d, s.lines, &ac, &av) == RUV_ERR_NONE && av) {
         std::vector<atom> entries(av, av + ac);
         if (x->lines) room_for(*x->lines, static_cast<size_t>(ac));
+        // The cord's maker passes over an entry that is no dictionary.
         for (atom &e : entries) {
-            if (e.type != atomtype_obj || !e.value.v_obj || object_isnogood(e.value.v_obj) ||
-                object_classname(e.value.v_obj) != s.dictionary)
-                continue;
             atom result{};
             jpatcher_newpatchline(x, nullptr, 1, &e, &result);
         }
