@@ -351,7 +351,10 @@ private:
                 return;
             }
             if (setup_.save) {
-                if (!typed.getParentDirectory().isDirectory()) return;
+                if (!typed.getParentDirectory().isDirectory()) {
+                    no_such_folder(typed.getParentDirectory());
+                    return;
+                }
                 if (typed.existsAsFile() && !replace_asked(typed)) return;
                 finish({typed});
                 return;
@@ -377,6 +380,17 @@ private:
         return juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, question, {},
                                                   juce::String::fromUTF8(str_tr("Replace")),
                                                   juce::String::fromUTF8(str_tr("Cancel")), this, nullptr);
+    }
+
+    // The panel stays up with the typed name, so that the user can mend it.
+    void no_such_folder(const juce::File &folder)
+    {
+        const juce::String text = juce::String::fromUTF8(str_tr("The folder \"%s\" does not exist."))
+                                      .replace("%s", folder.getFullPathName());
+        error("%s", text.toRawUTF8());
+        juce::AlertWindow::showMessageBox(juce::MessageBoxIconType::WarningIcon, text, {},
+                                          juce::String::fromUTF8(str_tr("OK")), this);
+        if (editor_) editor_->grabKeyboardFocus();
     }
 
     void finish(const juce::Array<juce::File> &items)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console_capture.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -298,6 +299,76 @@ TEST_F(GuiFilePanels, SaveOffersTheProposedNameAndTakesATypedPath)
     EXPECT_STREQ(name, "new.json");
     EXPECT_EQ(path, ruvtest::folder_id(root_ / "sub"));
     EXPECT_EQ(type, T('J', 'S', 'O', 'N'));
+}
+
+// Dismisses the alert a panel shows over itself, keeping its title, then presses
+// Escape in the panel's name field, keeping what the field showed.
+class AlertThenEscape : private juce::Timer {
+public:
+    AlertThenEscape() { startTimer(20); }
+    ~AlertThenEscape() override { stopTimer(); }
+
+    juce::String message, field;
+    bool escaped = false;
+
+private:
+    void timerCallback() override
+    {
+        auto *modal = juce::Component::getCurrentlyModalComponent();
+        if (auto *alert = dynamic_cast<juce::AlertWindow *>(modal); alert && message.isEmpty()) {
+            ruvtest::write_picture(alert->createComponentSnapshot(alert->getLocalBounds()),
+                                   "file_panel_alert.png");
+            message = alert->getName();  // the alert's title
+            alert->exitModalState(0);
+            return;
+        }
+        auto *editor = dynamic_cast<juce::TextEditor *>(juce::Component::getCurrentlyFocusedComponent());
+        if (message.isNotEmpty() && editor && modal && !dynamic_cast<juce::AlertWindow *>(modal)) {
+            stopTimer();
+            field = editor->getText();
+            escaped = true;
+            type_and_press(*editor, "", juce::KeyPress::escapeKey);
+            return;
+        }
+        // Never a hang: whatever is up long after the keys is cancelled.
+        if (++tries_ > 250 && modal) {
+            stopTimer();
+            modal->exitModalState(0);
+        }
+    }
+
+    int tries_ = 0;
+};
+
+// A name in a folder that does not exist is not taken: the panel says why, on the
+// console as well, and stays up with the typed name, so that the user can mend it.
+TEST_F(GuiFilePanels, SaveIntoAFolderThatDoesNotExistSaysWhyAndStaysUp)
+{
+    const long types[] = {T('J', 'S', 'O', 'N')};
+    char name[MAX_FILENAME_CHARS] = "before.json";
+    short path = 3;
+    long type = 4;
+    for (const fs::path &missing : {root_ / "nosuch", root_ / "a.ruvpat"}) {
+        SCOPED_TRACE(missing.string());
+        const std::string target = (missing / "new.json").string();
+        const std::string why = "The folder \"" + missing.string() + "\" does not exist.";
+        ConsoleCapture console;
+        AlertThenEscape alert;
+        PanelScript script(
+            [&](juce::TextEditor &e) { type_and_press(e, target, juce::KeyPress::returnKey); });
+        EXPECT_EQ(cocoa_utils_savedialog(nullptr, name, &path, &type, types, 1, ruvtest::folder_id(root_),
+                                         "Untitled.json"),
+                  -1);
+        ASSERT_TRUE(script.acted) << "the name field never had the focus";
+        EXPECT_EQ(alert.message, juce::String(why));
+        EXPECT_TRUE(alert.escaped) << "the panel did not stay up";
+        EXPECT_EQ(alert.field, juce::String(target));
+        EXPECT_EQ(console.texts(1), std::vector<std::string>{why});
+    }
+    EXPECT_STREQ(name, "before.json");
+    EXPECT_EQ(path, 3);
+    EXPECT_EQ(type, 4);
+    EXPECT_FALSE(fs::exists(root_ / "nosuch"));
 }
 
 TEST_F(GuiFilePanels, EscapeCancelsAndLeavesTheAnswersAlone)
