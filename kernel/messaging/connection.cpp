@@ -210,8 +210,9 @@ dll *find_connection(outlet *x, void *receiver)
     return nullptr;
 }
 
-// 0 accepts, 1 refuses.
-long check(outlet *x, void *receiver, bool verbose)
+// 0 accepts, 1 refuses. *typed, when given, is set to the receiver's method for the
+// outlet's type once it was looked up here (nullfn when it has none), else left as is.
+long check(outlet *x, void *receiver, bool verbose, method *typed = nullptr)
 {
     if (!receiver || !object_live(receiver)) return 1;
     if (find_connection(x, receiver)) {
@@ -231,7 +232,10 @@ long check(outlet *x, void *receiver, bool verbose)
         }
         return 1;
     }
-    if (has_method(receiver, type) || has_method(receiver, g_sym.anything)) return 0;
+    method fn = zgetfn(receiver, type);
+    const bool answers = fn && fn != reinterpret_cast<method>(nullfn);
+    if (typed) *typed = answers ? fn : reinterpret_cast<method>(nullfn);
+    if (answers || has_method(receiver, g_sym.anything)) return 0;
     const bool numeric = type == g_sym.list || type == g_sym.float_ || type == g_sym.int_;
     if (numeric && (has_method(receiver, g_sym.int_) || has_method(receiver, g_sym.float_))) return 0;
     return 1;
@@ -303,12 +307,15 @@ void feeder_remove(inlet *in, outlet *x)
 long add(outlet *x, void *receiver)
 {
     PollRegion region(x);
-    if (check(x, receiver, true)) return 1;
+    method typed = nullptr;
+    if (check(x, receiver, true, &typed)) return 1;
     dll *c = dll_new(x->connections);
     if (!c) return 1;
     c->receiver = receiver;
     c->source = x;
-    c->fn = x->type ? egetfn(receiver, x->type) : nullptr;
+    // The check looked the typed method up already, unless the receiver's own check
+    // accepted the type.
+    c->fn = x->type ? (typed ? typed : egetfn(receiver, x->type)) : nullptr;
     x->connections = c;
     inbound_link(c);
     if (is_inlet_record(receiver)) feeder_add(static_cast<inlet *>(receiver), c, x);

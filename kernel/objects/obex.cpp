@@ -505,6 +505,18 @@ object *obex_box_of(obex_store *st)
     return shared_key_value(st, false);
 }
 
+void obex_scheduler_and_patcher(object *x, object **scheduler, object **patcher)
+{
+    *scheduler = nullptr;
+    if (patcher) *patcher = nullptr;
+    obex_store *st = store_of(x);
+    if (!st) return;
+    // As object_obex_lookup answers "#S" and "#P".
+    obex_rare *rare = obex_rare_of(st, 0);
+    *scheduler = rare && rare->slot_scheduler ? rare->slot_scheduler : patcher_scheduler(st);
+    if (patcher) *patcher = st->rec.slot_patcher;
+}
+
 bool obex_scheduler_follow_patcher(object *x)
 {
     obex_store *st = object_obex_get(x);

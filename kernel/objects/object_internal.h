@@ -17,6 +17,11 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail);
 // notifying it), without a second test.
 obex_store *obex_store_of_live(object *x);
 
+// What x's "#S" and "#P" answer (null when x has no store), read in one pass over the
+// store of an object the caller found live: the scheduler's look-up for an object.
+// patcher may be null.
+void obex_scheduler_and_patcher(object *x, object **scheduler, object **patcher);
+
 // Makes x's "#S" answer whatever its patcher ("#P") holds in its own "#S" slot, with
 // no slot of x's own, so that remembering the patcher's scheduler costs x nothing.
 // False, changing nothing, when x has no store, holds a scheduler of its own, or its

@@ -49,12 +49,6 @@ symbol *sym_scheduler_key()
     return s;
 }
 
-symbol *sym_patcher_key()
-{
-    static symbol *s = gensym("#P");
-    return s;
-}
-
 bool valid_scheduler(scheduler *s)
 {
     return s && object_live(s) && object_class(s) == g_scheduler_class;
@@ -277,16 +271,15 @@ void scheduler_restore_current(scheduler *s)
 scheduler *scheduler_fromobject(void *obj)
 {
     if (!obj || !object_live(obj)) return g_sched_global;
-    object *found = nullptr;
-    if (object_obex_lookup(obj, sym_scheduler_key(), &found) == RUV_ERR_NONE && found &&
-        valid_scheduler(reinterpret_cast<scheduler *>(found)))
+    // Every connection asks this of its outlet's owner: its store is read once.
+    object *found = nullptr, *patcher = nullptr;
+    obex_scheduler_and_patcher(static_cast<object *>(obj), &found, &patcher);
+    if (found && valid_scheduler(reinterpret_cast<scheduler *>(found)))
         return reinterpret_cast<scheduler *>(found);
-    object *patcher = nullptr;
-    if (object_obex_lookup(obj, sym_patcher_key(), &patcher) == RUV_ERR_NONE && patcher &&
-        object_live(patcher)) {
+    if (patcher && object_live(patcher)) {
         object *ps = nullptr;
-        if (object_obex_lookup(patcher, sym_scheduler_key(), &ps) == RUV_ERR_NONE && ps &&
-            valid_scheduler(reinterpret_cast<scheduler *>(ps))) {
+        obex_scheduler_and_patcher(patcher, &ps, nullptr);
+        if (ps && valid_scheduler(reinterpret_cast<scheduler *>(ps))) {
             if (!obex_scheduler_follow_patcher(static_cast<object *>(obj)))
                 object_obex_store(obj, sym_scheduler_key(), ps);
             return reinterpret_cast<scheduler *>(ps);
