@@ -244,8 +244,9 @@ void BM_FullRepaintWithCordImage(benchmark::State &state)
 }
 BENCHMARK(BM_FullRepaintWithCordImage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The toolkit on its own: 2,500 plain components drawing a framed box with its text,
-// and one component stroking 2,500 paths, painted once with no caches.
+// The toolkit on its own: a background under 2,500 plain components drawing a framed
+// box with its text, and one component stroking 2,500 paths, painted once with no
+// caches. The canvas paints its background under its boxes too.
 struct ToolkitBaseline : juce::Component {
     struct Box : juce::Component {
         void paint(juce::Graphics &g) override
@@ -286,6 +287,7 @@ struct ToolkitBaseline : juce::Component {
         cords.setInterceptsMouseClicks(false, false);
         addAndMakeVisible(cords);
     }
+    void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }
     std::vector<std::unique_ptr<Box>> boxes;
     Cords cords;
 };
@@ -296,6 +298,16 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
     const std::string text = document_text(2500, false, true);
     double canvas_ms = 0, toolkit_ms = 0;
     juce::Image image(juce::Image::ARGB, 1200, 900, true);
+    // The window's pixels touched once, so that neither side pays their first touch.
+    image.clear(image.getBounds(), juce::Colours::white);
+    auto first_paint = [&](juce::Component &c) {
+        const auto t0 = clock_type::now();
+        {
+            juce::Graphics g(image);
+            c.paintEntireComponent(g, false);
+        }
+        return ms_since(t0);
+    };
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Open> o = open_offscreen(text);
@@ -305,18 +317,15 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
             state.SkipWithError("the document did not open");
             return;
         }
-        auto t0 = clock_type::now();
-        {
-            juce::Graphics g(image);
-            o->canvas->paintEntireComponent(g, false);
+        // Each side goes first every second time: the first warms what both share.
+        double c = 0, t = 0;
+        if (state.iterations() % 2) {
+            t = first_paint(*baseline);
+            c = first_paint(*o->canvas);
+        } else {
+            c = first_paint(*o->canvas);
+            t = first_paint(*baseline);
         }
-        const double c = ms_since(t0);
-        t0 = clock_type::now();
-        {
-            juce::Graphics g(image);
-            baseline->paintEntireComponent(g, false);
-        }
-        const double t = ms_since(t0);
         canvas_ms += c;
         toolkit_ms += t;
         state.SetIterationTime(c / 1000.0);
@@ -330,7 +339,7 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
     state.counters["times_toolkit"] = toolkit_ms > 0 ? canvas_ms / toolkit_ms : 0;
     state.SetLabel("2,500 boxes and 2,500 cords, first paint; goal under 250 ms and 1.5 times the toolkit");
 }
-BENCHMARK(BM_FirstPaintAgainstTheToolkitAlone)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaintAgainstTheToolkitAlone)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // What the cords add to the first paint (the canvas with its 2,500 cords less the same
 // canvas without them) against the toolkit stroking as many paths on its own.
