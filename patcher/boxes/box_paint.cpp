@@ -205,15 +205,15 @@ public:
         });
         if (found == groups_.end()) {
             if (groups_.size() >= kMostPictures) groups_.erase(groups_.begin());
-            groups_.push_back({t.mat00, t.mat11, fx, fy, {placed, placed + count}, {}, 0, 0, false});
+            groups_.push_back({t.mat00, t.mat11, fx, fy, {placed, placed + count}, {}, false, false});
             return false;
         }
         if (found->direct) return false;
-        if (found->image.isNull() && !makeGroup(*found)) {
+        if (!found->made && !makeGroup(*found)) {
             found->direct = true;
             return false;
         }
-        blit(g, found->image, static_cast<int>(ix) + found->x, static_cast<int>(iy) + found->y);
+        blit(g, found->pieces, static_cast<int>(ix), static_cast<int>(iy));
         return true;
     }
 
@@ -242,16 +242,67 @@ private:
         return std::isfinite(px) && std::isfinite(py) && std::fabs(px) <= 1e6f && std::fabs(py) <= 1e6f;
     }
 
+    // A part of a picture holding ink, and its corner from the pixel holding the
+    // picture's own corner.
+    struct Piece {
+        juce::Image image;
+        int x, y;
+    };
+
     static void blit(t_jgraphics *g, const juce::Image &image, int x, int y)
+    {
+        const Piece whole{image, 0, 0};
+        blit(g, &whole, 1, x, y);
+    }
+
+    static void blit(t_jgraphics *g, const std::vector<Piece> &pieces, int x, int y)
+    {
+        blit(g, pieces.data(), pieces.size(), x, y);
+    }
+
+    static void blit(t_jgraphics *g, const Piece *pieces, size_t count, int x, int y)
     {
         t_jgraphics_state *s = g->state;
         juce::Graphics *toolkit = s->surface->graphics;
         toolkit->setColour(juce::Colours::black);
-        toolkit->drawImageAt(image, x, y);
+        for (size_t k = 0; k < count; ++k)
+            toolkit->drawImageAt(pieces[k].image, x + pieces[k].x, y + pieces[k].y);
         // The toolkit's fill is the context's source again, as after a fill of its own.
         if (s->source)
             toolkit->setFillType(
                 s->source->getFillType(s->source_matrix.followedBy(s->device_transform), 1.0));
+    }
+
+    // The rows of the picture that hold ink, in runs, each cut to the columns holding
+    // ink. A box's inlets lie along its top edge and its outlets along the bottom, and
+    // copying the empty rows between them costs more than copying another piece.
+    static std::vector<Piece> inked_pieces(const juce::Image &image, int x0, int y0)
+    {
+        std::vector<Piece> pieces;
+        const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+        int top = -1, left = data.width, right = -1;
+        const auto cut = [&](int bottom) {
+            if (top < 0) return;
+            const juce::Rectangle<int> r(left, top, right - left + 1, bottom - top);
+            pieces.push_back({image.getClippedImage(r).createCopy(), x0 + r.getX(), y0 + r.getY()});
+            top = -1, left = data.width, right = -1;
+        };
+        for (int y = 0; y < data.height; ++y) {
+            const auto *row = reinterpret_cast<const juce::PixelARGB *>(data.getLinePointer(y));
+            int first = 0;
+            while (first < data.width && row[first].getNativeARGB() == 0) ++first;
+            if (first == data.width) {
+                cut(y);
+                continue;
+            }
+            int last = data.width - 1;
+            while (row[last].getNativeARGB() == 0) --last;
+            if (top < 0) top = y;
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+        cut(data.height);
+        return pieces;
     }
     struct Shape {
         double dx, dy, size;
@@ -299,9 +350,9 @@ private:
     struct Group {
         float sx, sy, fx, fy;  // the scale, and where the first port's corner falls in its pixel
         std::vector<GroupPort> ports;
-        juce::Image image;
-        int x, y;  // the image's corner from the pixel holding the first port's corner
-        bool direct;
+        // The picture's inked parts, placed from the pixel holding the first port's corner.
+        std::vector<Piece> pieces;
+        bool made, direct;
     };
 
     const Picture *find(const Key &key) const
@@ -377,9 +428,8 @@ private:
                 }
             jgraphics_destroy(pg);
         }
-        group.image = surface->image;
-        group.x = x0;
-        group.y = y0;
+        group.pieces = inked_pieces(surface->image, x0, y0);
+        group.made = true;
         jgraphics_surface_destroy(surface);
         return true;
     }
