@@ -17,6 +17,7 @@
 
 #include "../paths/path_internal.h"
 #include "kernel/loader/loader_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "kernel/system/library_file.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -231,12 +232,13 @@ short external_isloaded(const char *file, short path)
 void *newload(symbol *classname, long argc, atom *argv)
 {
     if (!classname) return nullptr;
-    symbol *box = gensym("box");
-    if (!class_findbyname(box, classname)) {
+    static symbol *const box = gensym("box");
+    ruvclass *c = class_findbyname(box, classname);
+    if (!c) {
         error("%s: no such object", classname->name);
         return nullptr;
     }
-    return object_new_typed(box, classname, argc, argv);
+    return object_new_typed_of(c, classname, argc, argv, 0);
 }
 
 namespace ruv_loader {

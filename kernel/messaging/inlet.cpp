@@ -274,14 +274,23 @@ ruv_err object_obex_set_sneaky(object *x, obex_store *store)
 
 // ---- creation -----------------------------------------------------------------------
 
-inlet *inlet4(void *holder, void *target, const char *selector, const char *methodname)
+namespace {
+
+inlet *inlet_at_head(void *holder, void *target, symbol *selector, symbol *methodname)
 {
     auto *h = static_cast<object *>(holder);
     if (!valid_holder(h)) return nullptr;
-    inlet *r = record_new(h, target, selector ? gensym(selector) : nullptr,
-                          methodname ? gensym(methodname) : nullptr);
+    inlet *r = record_new(h, target, selector, methodname);
     if (r) put_at_head(h, r);
     return r;
+}
+
+}  // namespace
+
+inlet *inlet4(void *holder, void *target, const char *selector, const char *methodname)
+{
+    return inlet_at_head(holder, target, selector ? gensym(selector) : nullptr,
+                         methodname ? gensym(methodname) : nullptr);
 }
 
 inlet *inlet_new(void *owner, const char *selector)
@@ -291,27 +300,52 @@ inlet *inlet_new(void *owner, const char *selector)
 
 namespace {
 
-inlet *numbered_inlet(void *owner, short n, const char *type, const char *prefix)
+// The method names of numbered inlets ("in1" ... "in9", "ft1" ... "ft9"), interned
+// once: nearly every object makes one or two such inlets.
+struct NumberedNames {
+    symbol *in[9];
+    symbol *ft[9];
+    NumberedNames()
+    {
+        for (int i = 0; i < 9; ++i) {
+            const char digit = static_cast<char>('1' + i);
+            const char in_name[4] = {'i', 'n', digit, 0};
+            const char ft_name[4] = {'f', 't', digit, 0};
+            in[i] = gensym(in_name);
+            ft[i] = gensym(ft_name);
+        }
+    }
+};
+
+const NumberedNames &numbered_names()
+{
+    static const NumberedNames names;
+    return names;
+}
+
+inlet *numbered_inlet(void *owner, short n, bool floats)
 {
     if (n < 1 || n > 9) {
         post("- external object error:");
         post("inlet %ld out of range", static_cast<long>(n));
         return nullptr;
     }
-    char name[4] = {prefix[0], prefix[1], static_cast<char>('0' + n), 0};
-    return inlet4(owner, owner, type, name);
+    messaging_symbols_init();
+    const NumberedNames &names = numbered_names();
+    return floats ? inlet_at_head(owner, owner, g_sym.float_, names.ft[n - 1])
+                  : inlet_at_head(owner, owner, g_sym.int_, names.in[n - 1]);
 }
 
 }  // namespace
 
 inlet *intin(void *owner, short n)
 {
-    return numbered_inlet(owner, n, "int", "in");
+    return numbered_inlet(owner, n, false);
 }
 
 inlet *floatin(void *owner, short n)
 {
-    return numbered_inlet(owner, n, "float", "ft");
+    return numbered_inlet(owner, n, true);
 }
 
 inlet *inlet_append(object *holder, void *target, symbol *selector, symbol *methodname)

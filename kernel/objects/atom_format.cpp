@@ -30,7 +30,8 @@ bool caller_array(const long *count, atom *const *values)
 }
 
 // Reads the text's tokens; into `out` when given (at most `room`), else only counts.
-long lex(const char *text, atom *out, long room)
+// *more, when given, tells whether the text went on past the room.
+long lex(const char *text, atom *out, long room, bool *more = nullptr)
 {
     ruv_text::TokenBuffer token;
     char *t = const_cast<char *>(text);
@@ -39,8 +40,13 @@ long lex(const char *text, atom *out, long room)
     long n = 0;
     atom scratch;
     while (n < room && readatom(token.data(), &t, &position, length, out ? out + n : &scratch)) ++n;
+    if (more) *more = n == room && readatom(token.data(), &t, &position, length, &scratch);
     return n;
 }
+
+// Texts of up to this many atoms (a box's text nearly always) are read once, into a
+// local list, and copied; longer ones are counted first, then read into their block.
+constexpr long k_local_atoms = 32;
 
 // A value read into a block of its own (count 0, to be allocated), handed to `take`,
 // then freed. Used by the letters and builders that copy a source's atoms.
@@ -214,14 +220,22 @@ ruv_err atom_setparse(long *count, atom **values, const char *text)
         *count = lex(text, *values, *count);
         return RUV_ERR_NONE;
     }
-    const long n = lex(text, nullptr, ATOM_SETPARSE_MAX);
     *count = 0;
     *values = nullptr;
+    atom local[k_local_atoms];
+    bool more = false;
+    long n = lex(text, local, k_local_atoms, &more);
+    if (more) n = lex(text, nullptr, ATOM_SETPARSE_MAX);
     if (n == 0) return RUV_ERR_NONE;
     atom *av = new_atoms(n);
     if (!av) return RUV_ERR_OUT_OF_MEMORY;
     *values = av;
-    *count = lex(text, av, n);
+    if (more) {
+        *count = lex(text, av, n);
+    } else {
+        std::memcpy(av, local, sizeof(atom) * static_cast<size_t>(n));
+        *count = n;
+    }
     return RUV_ERR_NONE;
 }
 

@@ -41,9 +41,13 @@ messlist g_mess_free = {};
 messlist g_mess_attr_getdump = {};
 messlist g_mess_attr_setvalueof = {};
 
+namespace ruv_obex {
+constinit std::atomic<bool> g_started{false};
+}  // namespace ruv_obex
+
 namespace {
 
-std::atomic<bool> g_started{false};
+using ruv_obex::g_started;
 std::atomic<bool> g_finished{false};
 hashtab *g_reg_namespaces = nullptr;
 hashtab *g_reg_pointermap = nullptr;
@@ -300,20 +304,24 @@ method lookup_notify(object *x)
 obex_store *obex_store_new(void)
 {
     if (!g_store_class) return nullptr;
-    // The table is allocated through the hash table's constructor as an instance of
-    // the store class, which extends it by the record.
-    ruvclass *previous = class_inheritance_stack_get();
-    class_inheritance_stack_set(g_store_class);
-    hashtab *t = hashtab_new(OBEX_SLOTS);
-    class_inheritance_stack_set(previous);
-    if (!t) return nullptr;
-    if (object_class(t) != g_store_class) {
-        object_free(t);
-        return nullptr;
-    }
-    auto *st = reinterpret_cast<obex_store *>(t);
+    // An instance of the store class, which extends the hash table by the record,
+    // made directly rather than through the table's constructor (every box pays for
+    // two or three stores): zero-filled past the header (the class keeps the table's
+    // own "don't zero"), these are the fields hashtab_new gives a table of OBEX_SLOTS.
+    auto *st = static_cast<obex_store *>(object_alloc(g_store_class));
+    if (!st) return nullptr;
+    std::memset(reinterpret_cast<char *>(st) + sizeof(object), 0, sizeof(obex_store) - sizeof(object));
+    static_assert(OBEX_SLOTS % 2 == 1, "a table's slot count is odd");
+    st->table.slotcount = OBEX_SLOTS;
     st->rec.retain = 1;
     return st;
+}
+
+void obex_store_fresh_place(obex_store *st, object *patcher, object *box)
+{
+    // A fresh store follows no scheduler and its shared slot holds "#B".
+    st->rec.slot_patcher = patcher;
+    st->rec.slot_shared = box;
 }
 
 obex_rare *obex_rare_of(obex_store *st, long make)

@@ -95,7 +95,7 @@ void free_live(object *x);
 // own.
 object *object_memory(const ruvclass *c, long bytes)
 {
-    if (object_pool_serves_objects() && !object_pool_kept_apart(c)) {
+    if (ruv_pool::kServesObjects && !ruv_pool::kept_apart(c)) {
         if (void *p = object_pool_allocate(static_cast<size_t>(bytes))) return static_cast<object *>(p);
     }
     return static_cast<object *>(sysmem_newptr(bytes));
@@ -215,13 +215,21 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
     }
     if (extra > 0) *tail = reinterpret_cast<char *>(x) + size;
 
-    if (!obex_init_started()) {
+    if (!obex_started()) [[unlikely]] {
         cpost("trying to do this too early\n");
         return x;
     }
+    // The store of a class that keeps it in its instances goes straight into its
+    // field (object_obex_set's place for it); one that cannot go there is freed.
+    obex_store *fresh = nullptr;
     if (c->obexoffset > 0) {
-        if (obex_store *st = obex_store_new()) {
-            if (object_obex_set(x, st) != RUV_ERR_NONE) object_free(st);
+        if ((fresh = obex_store_new())) {
+            if (c->obexoffset + static_cast<long>(sizeof(void *)) <= c->size) {
+                *reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset) = fresh;
+            } else {
+                object_free(fresh);
+                fresh = nullptr;
+            }
         }
     } else if (c->smallheader) {
         return x;
@@ -229,12 +237,19 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
 
     if (c->flags & CLASS_FLAG_BOX) {
         auto *patcher = static_cast<object *>(s_patcher_key()->thing);
-        if (patcher && object_live(patcher)) object_obex_store(x, s_patcher_key(), patcher);
+        if (patcher && !object_live(patcher)) patcher = nullptr;
+        object *box = nullptr;
         if (g_jnewobj_fresh_poundb && !(c->flags & CLASS_FLAG_UI)) {
-            auto *box = static_cast<object *>(s_box_key()->thing);
-            if (box && object_live(box)) object_obex_store(x, s_box_key(), box);
+            box = static_cast<object *>(s_box_key()->thing);
+            if (box && !object_live(box)) box = nullptr;
         }
         g_jnewobj_fresh_poundb = 0;
+        if (fresh) {
+            obex_store_fresh_place(fresh, patcher, box);
+        } else {
+            if (patcher) object_obex_store(x, s_patcher_key(), patcher);
+            if (box) object_obex_store(x, s_box_key(), box);
+        }
     }
     // Parameter classes: the parameter record of each instance is made here once the
     // parameter system exists (object_parameter_alloc).
@@ -298,7 +313,11 @@ void *typed_construct_without_pseudo(messlist *entry, symbol *classname, long ar
 
 void *object_new_typed_flags(symbol *name_space, symbol *classname, long argc, atom *argv, long flags)
 {
-    ruvclass *c = class_findbyname(name_space, classname);
+    return object_new_typed_of(class_findbyname(name_space, classname), classname, argc, argv, flags);
+}
+
+void *object_new_typed_of(ruvclass *c, symbol *classname, long argc, atom *argv, long flags)
+{
     if (!c || !c->newentry || !c->newentry->fn) return nullptr;
     if (argc < 0 || (argc > 0 && !argv)) argc = 0;
 

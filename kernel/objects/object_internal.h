@@ -2,8 +2,21 @@
 // payload in the same memory block, so that a small container costs one block.
 #pragma once
 
+#include <atomic>
+
 #include "ruv/core.h"
 #include "ruv/object.h"
+
+namespace ruv_obex {
+// Set once obex_init has started: what obex_init_started answers.
+extern std::atomic<bool> g_started;
+}  // namespace ruv_obex
+
+// obex_init_started, inline for object_alloc, which asks it for every object.
+inline bool obex_started(void)
+{
+    return ruv_obex::g_started.load(std::memory_order_acquire);
+}
 
 // object_alloc, with extra more bytes in the block after the record. *tail is set
 // to the first of them, or to null when extra is 0 or the object cannot be made.
@@ -12,6 +25,9 @@
 // caller that keeps its payload at a fixed place after its own record must check
 // that *tail is there. The extra bytes are not zeroed. object_free frees the block.
 void *object_alloc_extra(ruvclass *c, long extra, char **tail);
+
+// object_new_typed_flags with the class the caller has just found by the name.
+void *object_new_typed_of(ruvclass *c, symbol *classname, long argc, atom *argv, long flags);
 
 // object_obex_get for an object the caller has just found live (while freeing or
 // notifying it), without a second test.
@@ -27,6 +43,10 @@ void obex_scheduler_and_patcher(object *x, object **scheduler, object **patcher)
 // False, changing nothing, when x has no store, holds a scheduler of its own, or its
 // patcher holds none in its own slot: the caller then stores the value itself.
 bool obex_scheduler_follow_patcher(object *x);
+
+// Places "#P" and "#B" in a store that obex_store_new has just made, before anything
+// else has been stored in it: what object_obex_store does there, without the look-ups.
+void obex_store_fresh_place(obex_store *st, object *patcher, object *box);
 
 // What the store holds under "#B", without a look-up by key.
 object *obex_box_of(obex_store *st);

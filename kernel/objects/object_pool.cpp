@@ -248,14 +248,13 @@ size_t object_pool_bytes(void)
     return g_slabs.load(std::memory_order_relaxed) * kSlabBytes;
 }
 
-namespace {
-constexpr int kApartMax = 8;
-std::atomic<const ruvclass *> g_apart[kApartMax];
-}  // namespace
+namespace ruv_pool {
+constinit std::atomic<const ruvclass *> g_apart[kApartMax] = {};
+}  // namespace ruv_pool
 
 void object_pool_keep_apart(const ruvclass *c)
 {
-    for (auto &slot : g_apart) {
+    for (auto &slot : ruv_pool::g_apart) {
         const ruvclass *none = nullptr;
         if (slot.load(std::memory_order_relaxed) == c) return;
         if (slot.compare_exchange_strong(none, c, std::memory_order_release)) return;
@@ -264,15 +263,11 @@ void object_pool_keep_apart(const ruvclass *c)
 
 long object_pool_kept_apart(const ruvclass *c)
 {
-    for (auto &slot : g_apart) {
-        const ruvclass *k = slot.load(std::memory_order_acquire);
-        if (!k) return 0;
-        if (k == c) return 1;
-    }
-    return 0;
+    return ruv_pool::kept_apart(c);
 }
 
 long object_pool_serves_objects(void)
 {
-    return !RUV_POOL_CHECKED;
+    static_assert(ruv_pool::kServesObjects == !RUV_POOL_CHECKED, "one answer for both forms");
+    return ruv_pool::kServesObjects;
 }

@@ -40,3 +40,33 @@ RUV_API void object_pool_keep_apart(const struct ruvclass *c);
 long object_pool_kept_apart(const struct ruvclass *c);
 
 RUV_END_C
+
+#ifdef __cplusplus
+#include <atomic>
+
+// The answers of object_pool_serves_objects and object_pool_kept_apart, inline for
+// object_alloc, which asks both for every object it makes.
+namespace ruv_pool {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kServesObjects = false;
+#else
+constexpr bool kServesObjects = true;
+#endif
+
+constexpr int kApartMax = 8;
+// The classes kept apart, filled from the front and never emptied.
+extern std::atomic<const ruvclass *> g_apart[kApartMax];
+
+inline bool kept_apart(const ruvclass *c)
+{
+    for (const auto &slot : g_apart) {
+        const ruvclass *k = slot.load(std::memory_order_acquire);
+        if (!k) return false;
+        if (k == c) return true;
+    }
+    return false;
+}
+
+}  // namespace ruv_pool
+#endif

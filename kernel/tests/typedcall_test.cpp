@@ -392,6 +392,30 @@ TEST(AtomBuilders, ParsedTextGivesOneAtomPerToken)
     EXPECT_EQ(n, 0);
 }
 
+TEST(AtomBuilders, ParsedTextKeepsEveryTokenOfShortAndLongTexts)
+{
+    // Short texts are read once into a local list; past its room they are counted and
+    // read again, so the lengths around that room must all come out whole.
+    for (int tokens : {1, 31, 32, 33, 64, 1000}) {
+        std::string text;
+        for (int i = 0; i < tokens; ++i) text += (i % 2 ? " w" : " ") + std::to_string(i);
+        long n = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(atom_setparse(&n, &av, text.c_str()), 0) << tokens;
+        ASSERT_EQ(n, tokens);
+        for (int i = 0; i < tokens; ++i) {
+            if (i % 2) {
+                ASSERT_EQ(av[i].type, atomtype_sym) << tokens << " " << i;
+                EXPECT_EQ(std::string(av[i].value.v_sym->name), "w" + std::to_string(i));
+            } else {
+                ASSERT_EQ(av[i].type, atomtype_long) << tokens << " " << i;
+                EXPECT_EQ(av[i].value.v_long, i);
+            }
+        }
+        sysmem_freeptr(av);
+    }
+}
+
 TEST(AtomBuilders, BinbufAtomsAndATooSmallCallerArray)
 {
     binbuf *b = binbuf_new();

@@ -69,6 +69,17 @@ NumberKind number_kind(const char *tok, long n)
     return hex ? NumberKind::hex : NumberKind::integer;
 }
 
+// The value of a token of decimal digits (after an optional '-'), as strtoll reads
+// it; those too long to fit for certain go to strtoll, which saturates.
+atom_long decimal(const char *tok, long n)
+{
+    const bool negative = tok[0] == '-';
+    if (n - negative > 18) return std::strtoll(tok, nullptr, 10);
+    atom_long v = 0;
+    for (long i = negative; i < n; ++i) v = v * 10 + (tok[i] - '0');
+    return negative ? -v : v;
+}
+
 // Stores the atom a finished, non-empty token stands for.
 void classify(char *tok, long n, bool first_was_dollar, atom *a)
 {
@@ -87,7 +98,7 @@ void classify(char *tok, long n, bool first_was_dollar, atom *a)
     }
     switch (number_kind(tok, n)) {
         case NumberKind::integer:
-            atom_setlong(a, std::strtoll(tok, nullptr, 10));
+            atom_setlong(a, decimal(tok, n));
             return;
         case NumberKind::hex:
             atom_setlong(a, static_cast<atom_long>(std::strtoull(tok, nullptr, 16)));
