@@ -410,6 +410,8 @@ void make_class()
 
 void atomarray_initclass(void)
 {
+    // Registered: nothing is left to do (every new instance comes through here).
+    if (s_registered.load(std::memory_order_acquire)) return;
     std::call_once(s_once, make_class);
     // Made before obex_init (by an early atomarray_new), registered once the namespaces exist.
     if (s_class && obex_init_started() && !s_registered.exchange(true))

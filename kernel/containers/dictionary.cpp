@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dictionary_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -189,16 +190,17 @@ EntryChunk *chunk_new(long capacity, size_t slots)
     c->next = nullptr;
     c->capacity = capacity;
     c->used = 0;
-    c->pad = 0;
+    c->embedded = 0;
     if (slots) std::memset(static_cast<void *>(chunk_slots(c)), 0, sizeof(IndexSlot) * slots);
     return c;
 }
 
+// The chunks from c on; one in the dictionary's own block goes with the dictionary.
 void chunks_free(EntryChunk *c)
 {
     while (c) {
         EntryChunk *next = c->next;
-        sysmem_freeptr(c);
+        if (!c->embedded) sysmem_freeptr(c);
         c = next;
     }
 }
@@ -326,8 +328,9 @@ dictionary_entry *live_from(dictionary *x, EntryChunk *&c, long &pos)
 }
 
 // Moves the live entries into one chunk with its own index, dropping the removed
-// ones (under the lock, with no walk running). Nothing changes when memory is short.
-void compact(dictionary *x)
+// ones (under the lock, with no walk running). Nothing changes when memory is short
+// (false).
+bool compact(dictionary *x)
 {
     const long live = static_cast<long>(x->index.count);
     if (live == 0) {
@@ -335,11 +338,11 @@ void compact(dictionary *x)
         chunks_free(x->first);
         x->first = x->last = nullptr;
         x->removed = 0;
-        return;
+        return true;
     }
     const size_t slots = capacity_for(static_cast<size_t>(live));
     EntryChunk *fresh = chunk_new(live, slots);
-    if (!fresh) return;
+    if (!fresh) return false;
     KeyIndex ix;
     index_start(ix, chunk_slots(fresh), slots, true);
     EntryChunk *c = x->first;
@@ -353,7 +356,7 @@ void compact(dictionary *x)
             for (long i = 0; i < fresh->used; ++i)
                 if (entry_listed(fresh->entries() + i)) object_registry_remove(fresh->entries() + i);
             sysmem_freeptr(fresh);
-            return;
+            return false;
         }
         fresh->used++;
         index_place(ix, moved->key, moved);
@@ -369,6 +372,7 @@ void compact(dictionary *x)
     x->index = ix;
     x->first = x->last = fresh;
     x->removed = 0;
+    return true;
 }
 
 void compact_if_sparse(dictionary *x)
@@ -674,13 +678,53 @@ dictionary *dictionary_new(void)
 
 namespace {
 
-dictionary *make_dictionary(long slots, bool unlocked)
+// Appends the key and value pairs to x, whose last chunk and index have room for all
+// of them (under the lock, or before any other thread sees x); the pairs placed: all
+// of them, or the index of the first whose key is not a symbol or whose value is x.
+long place_pairs(dictionary *x, const atom *pairs, long npairs)
+{
+    const object &header = entry_header();
+    KeyIndex &ix = x->index;
+    const size_t mask = ix.capacity - 1;
+    for (long i = 0; i < npairs; ++i) {
+        const atom &k = pairs[2 * i];
+        const atom &value = pairs[2 * i + 1];
+        symbol *key = k.type == atomtype_sym ? k.value.v_sym : nullptr;
+        if (!key || (value.type == atomtype_obj && value.value.v_obj == x)) return i;
+        // One probe finds the key or the free slot it goes to (the index has room for
+        // every pair, so nothing moves meanwhile).
+        const uint64_t h = mix(key);
+        size_t slot = static_cast<size_t>(h >> ix.shift);
+        while (ix.slots[slot].key && ix.slots[slot].key != key) slot = (slot + 1) & mask;
+        if (dictionary_entry *e = ix.slots[slot].entry) {
+            // A repeated key keeps its place and takes the later value.
+            const atom old = e->value;
+            const long oldflags = e->flags;
+            e->value = value;
+            e->flags = 0;
+            const bool same = old.type == atomtype_obj && value.type == atomtype_obj &&
+                              old.value.v_obj == value.value.v_obj;
+            if (!same) dictionary_value_release(&old, oldflags);
+            continue;
+        }
+        dictionary_entry *e = entry_place(x, key, value, 0, header);
+        ix.slots[slot] = {key, e};
+        ix.count++;
+        ix.seen |= uint64_t(1) << ((h >> 40) & 63);
+    }
+    return npairs;
+}
+
+// With extra bytes after the record in the same block (*tail the first of them).
+dictionary *make_dictionary(long slots, bool unlocked, long extra = 0, char **tail = nullptr)
 {
     dictionary_initclass();
     ruvclass *c = dictionary_getclass();
     if (!c) return nullptr;
-    auto *x = static_cast<dictionary *>(object_alloc(c));
+    char *after = nullptr;
+    auto *x = static_cast<dictionary *>(object_alloc_extra(c, extra, &after));
     if (!x) return nullptr;
+    if (tail) *tail = after;
     new (&x->guard) std::mutex();
     new (&x->readonly) std::atomic<long>(unlocked ? 1 : 0);
     x->index = KeyIndex{};
@@ -732,9 +776,44 @@ dictionary *dictionary_new_hashsize(long slots)
     return make_dictionary(slots, false);
 }
 
-dictionary *dictionary_new_unlocked(long slots)
+dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room)
 {
-    return make_dictionary(slots, true);
+    if (npairs < 0 || (npairs > 0 && !pairs)) return nullptr;
+    if (room < npairs) room = npairs;
+    auto drop = [&] {
+        for (long i = 0; i < npairs; ++i) dictionary_value_release(&pairs[2 * i + 1], 0);
+        return nullptr;
+    };
+    if (room == 0) {
+        dictionary *x = make_dictionary(0, true);
+        return x ? x : drop();
+    }
+    // The chunk starts on a 16-byte boundary after the record, as entries must.
+    const size_t slots = capacity_for(static_cast<size_t>(room));
+    const size_t bytes = 15 + sizeof(EntryChunk) + sizeof(dictionary_entry) * static_cast<size_t>(room) +
+                         sizeof(IndexSlot) * slots;
+    if (bytes > static_cast<size_t>(SYSMEM_MAXSIZE)) return drop();
+    char *tail = nullptr;
+    dictionary *x = make_dictionary(room, true, static_cast<long>(bytes), &tail);
+    if (!x || !tail) {
+        if (x) object_free(x);
+        return drop();
+    }
+    auto *c = reinterpret_cast<EntryChunk *>((reinterpret_cast<uintptr_t>(tail) + 15) & ~uintptr_t(15));
+    c->next = nullptr;
+    c->capacity = room;
+    c->used = 0;
+    c->embedded = 1;
+    std::memset(static_cast<void *>(chunk_slots(c)), 0, sizeof(IndexSlot) * slots);
+    index_start(x->index, chunk_slots(c), slots, true);
+    x->first = x->last = c;
+    const long placed = place_pairs(x, pairs, npairs);
+    if (placed < npairs) {
+        for (long i = placed; i < npairs; ++i) dictionary_value_release(&pairs[2 * i + 1], 0);
+        object_free(x);
+        return nullptr;
+    }
+    return x;
 }
 
 void dictionary_free(dictionary *x)
@@ -791,8 +870,12 @@ ruv_err dictionary_clear(dictionary *x)
     return RUV_ERR_NONE;
 }
 
-void dictionary_swap_entries(dictionary *a, dictionary *b)
+bool dictionary_swap_entries(dictionary *a, dictionary *b)
 {
+    // Entries in a dictionary's own block cannot change hands: they move to a chunk
+    // of their own first.
+    for (dictionary *x : {a, b})
+        if (x->first && x->first->embedded && !compact(x)) return false;
     take_in_lent(a);
     take_in_lent(b);
     std::swap(a->index, b->index);
@@ -807,6 +890,7 @@ void dictionary_swap_entries(dictionary *a, dictionary *b)
                 if (e->owner == other) e->owner = x;
             }
     }
+    return true;
 }
 
 void dictionary_reserve(dictionary *x, long keys)
@@ -972,53 +1056,6 @@ long dictionary_append_absent(dictionary *x, symbol *key, const atom *value)
 ruv_err dictionary_appendatom(dictionary *x, symbol *key, const atom *value)
 {
     return dictionary_appendatom_flags(x, key, value, 0);
-}
-
-ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs)
-{
-    auto drop_from = [&](long i) {
-        for (; i < npairs; ++i) dictionary_value_release(&pairs[2 * i + 1], 0);
-        return RUV_ERR_GENERIC;
-    };
-    if (!x || npairs < 0 || !x->alive || x->readonly.load(std::memory_order_relaxed) != 1)
-        return drop_from(0);
-    if (npairs == 0) return RUV_ERR_NONE;
-    take_in_lent(x);
-    // One chunk for all the pairs (with the index in its block when the dictionary is new),
-    // or for as many keys as the dictionary was made for.
-    if ((!x->last || x->last->capacity - x->last->used < npairs) &&
-        !chunk_add(x, x->last ? npairs : std::max(npairs, x->hint)))
-        return drop_from(0);
-    const size_t want = capacity_for(x->index.count + static_cast<size_t>(npairs));
-    if (want > x->index.capacity && !index_resize(x->index, want)) return drop_from(0);
-    const object &header = entry_header();
-    for (long i = 0; i < npairs; ++i) {
-        const atom &k = pairs[2 * i];
-        const atom &value = pairs[2 * i + 1];
-        symbol *key = k.type == atomtype_sym ? k.value.v_sym : nullptr;
-        if (!key || (value.type == atomtype_obj && value.value.v_obj == x)) return drop_from(i);
-        // One probe finds the key or the free slot it goes to (the index has room for
-        // every pair, so nothing moves meanwhile).
-        const size_t mask = x->index.capacity - 1;
-        size_t slot = home_of(x->index, key);
-        while (x->index.slots[slot].key && x->index.slots[slot].key != key) slot = (slot + 1) & mask;
-        if (dictionary_entry *e = x->index.slots[slot].entry) {
-            // A repeated key keeps its place and takes the later value.
-            const atom old = e->value;
-            const long oldflags = e->flags;
-            e->value = value;
-            e->flags = 0;
-            const bool same = old.type == atomtype_obj && value.type == atomtype_obj &&
-                              old.value.v_obj == value.value.v_obj;
-            if (!same) dictionary_value_release(&old, oldflags);
-            continue;
-        }
-        dictionary_entry *e = entry_place(x, key, value, 0, header);
-        x->index.slots[slot] = {key, e};
-        x->index.count++;
-        x->index.seen |= seen_bit(key);
-    }
-    return RUV_ERR_NONE;
 }
 
 ruv_err dictionary_appendlong(dictionary *x, symbol *key, atom_long value)

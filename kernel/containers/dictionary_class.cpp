@@ -262,6 +262,8 @@ void make_classes()
 
 void dictionary_initclass(void)
 {
+    // Registered: nothing is left to do (every new instance comes through here).
+    if (s_registered.load(std::memory_order_acquire)) return;
     std::call_once(s_once, make_classes);
     // Made before obex_init (by an early dictionary_new), registered once the namespaces
     // exist: the string class stands before them.

@@ -35,8 +35,8 @@ struct KeyIndex {
 struct EntryChunk {
     EntryChunk *next;
     long capacity;
-    long used;  // entries placed, live or removed
-    long pad;   // keeps the entries 16-byte aligned after this header
+    long used;      // entries placed, live or removed
+    long embedded;  // 1: the chunk lies in the dictionary's own block (never freed alone)
     dictionary_entry *entries() { return reinterpret_cast<dictionary_entry *>(this + 1); }
 };
 
@@ -57,21 +57,22 @@ struct _dictionary {
 
 // A new dictionary with its own locking off from the start, as dictionary_readonly(d, 1)
 // leaves it, without ever making the lock (for the reader's dictionaries, which only
-// one thread sees while they are built). slots as for dictionary_new_hashsize.
-dictionary *dictionary_new_unlocked(long slots);
-// Appends npairs key and value pairs (pairs[2i] a symbol atom, pairs[2i + 1] the value,
-// flags 0) to a dictionary made by dictionary_new_unlocked that no other thread sees
-// yet, as so many dictionary_appendatom calls would, without telling clients (it has
-// none). The dictionary takes every value, also on failure (-1), when the values not
-// stored are freed.
-ruv_err dictionary_append_pairs(dictionary *x, atom *pairs, long npairs);
+// one thread sees while they are built), holding the npairs key and value pairs
+// (pairs[2i] a symbol atom, pairs[2i + 1] the value, flags 0) as so many
+// dictionary_appendatom calls would, without telling clients (it has none): a
+// repeated key keeps its first place and takes the later value. Its entries and
+// index lie in the dictionary's own block, sized for room entries (at least npairs).
+// Takes every value; null, with the values freed, when memory is short or a key is
+// not a symbol.
+dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room);
 // Appends a value that holds no object (flags 0, clients told) unless the key is
 // there already: 1 appended, 0 present, -1 refused or out of memory. One look-up
 // where asking and then appending take two.
 long dictionary_append_absent(dictionary *x, symbol *key, const atom *value);
 // Exchanges the entries (and their index) of two dictionaries, both locked by the
-// caller; each entry's owner follows its new dictionary.
-void dictionary_swap_entries(dictionary *a, dictionary *b);
+// caller; each entry's owner follows its new dictionary. False, changing nothing,
+// when memory is short.
+bool dictionary_swap_entries(dictionary *a, dictionary *b);
 // dictionary_funall for a kernel reader that reads each entry's key, value and flags
 // only and keeps no entry: the entries are not made objects for it.
 void dictionary_read_entries(dictionary *x, dictionary_fn fn, void *arg);

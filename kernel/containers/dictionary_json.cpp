@@ -52,14 +52,16 @@ ruv_err dictionary_deserializeblob(dictionary *x, long length, const char *text)
         return err;
     }
     auto *parsed = static_cast<dictionary *>(o);
+    bool swapped = false;
     {
         // Both are locked in address order, so two exchanges can never wait on each other.
         dictionary *first = x < parsed ? x : parsed;
         dictionary *second = x < parsed ? parsed : x;
         std::scoped_lock lock(first->guard, second->guard);
-        dictionary_swap_entries(x, parsed);
+        swapped = dictionary_swap_entries(x, parsed);
     }
-    object_free(parsed);  // with x's old content
+    object_free(parsed);  // with x's old content, or the new one when memory was short
+    if (!swapped) return RUV_ERR_GENERIC;
     return err;
 }
 

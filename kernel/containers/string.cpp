@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/containers/string_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_pool.h"
 #include "ruv/atom.h"
@@ -95,15 +96,25 @@ ruv_err resize_buffer(string *x, long size)
 
 string *string_new(const char *text)
 {
+    if (text) return string_new_text(text, static_cast<long>(std::strlen(text)));
     string_initclass();
     if (!s_class) return nullptr;
-    const long n = text ? static_cast<long>(std::strlen(text)) : -1;
+    auto *x = static_cast<string *>(object_alloc(s_class));
+    if (!x) return nullptr;
+    x->text = nullptr;
+    x->capacity = 0;
+    return x;
+}
+
+string *string_new_text(const char *text, long n)
+{
+    string_initclass();
+    if (!s_class || n < 0 || n >= SYSMEM_MAXSIZE) return nullptr;
     char *tail = nullptr;
     auto *x = static_cast<string *>(object_alloc_extra(s_class, n + 1, &tail));
     if (!x) return nullptr;
     x->text = nullptr;
     x->capacity = 0;
-    if (!text) return x;
     if (tail != inline_text(x)) {
         // A subclass's record lies between: the text takes a block of its own.
         if (adopt_copy(x, text, n) != RUV_ERR_NONE) {
@@ -112,7 +123,8 @@ string *string_new(const char *text)
         }
         return x;
     }
-    std::memcpy(tail, text, static_cast<size_t>(n) + 1);
+    std::memcpy(tail, text, static_cast<size_t>(n));
+    tail[n] = '\0';
     x->text = tail;
     x->capacity = n + 1;
     return x;
@@ -418,6 +430,8 @@ void make_class()
 
 void string_initclass(void)
 {
+    // Registered: nothing is left to do (every new instance comes through here).
+    if (s_registered.load(std::memory_order_acquire)) return;
     std::call_once(s_once, make_class);
     // Made before obex_init (by an early string_new), registered once the namespaces exist.
     if (s_class && obex_init_started() && !s_registered.exchange(true))

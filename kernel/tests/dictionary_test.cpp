@@ -28,6 +28,7 @@
 #include "ruv/sysmem.h"
 #include "support/console_capture.h"
 #include "support/test_atoms.h"
+#include "support/test_json.h"
 
 namespace {
 
@@ -965,6 +966,32 @@ TEST_F(Dictionaries, TheBlobFormReplacesTheContentOfAnExistingDictionary)
     dictionary_appendlong(other, S("more"), 1);
     EXPECT_EQ(keys(other), (Keys{"name", "more"}));
     object_free(other);
+}
+
+TEST_F(Dictionaries, ADictionaryReadFromTextChangesLikeAnyOther)
+{
+    // A dictionary read from text holds its entries in its own block: removing most of
+    // them moves the rest to a block of their own, and its content can be exchanged
+    // for a blob's while it still holds them in its own block.
+    dictionary *read = ruvtest::dictionary_from_json(
+        "{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5,\"f\":6,\"g\":7,"
+        "\"h\":8,\"i\":9,\"j\":10}");
+    ASSERT_NE(read, nullptr);
+    for (const char *k : {"a", "b", "c", "d", "e", "f", "g", "h", "i"})
+        EXPECT_EQ(dictionary_deleteentry(read, S(k)), 0);
+    dictionary_appendlong(read, S("k"), 11);
+    EXPECT_EQ(keys(read), (Keys{"j", "k"}));
+    object_free(read);
+
+    read = ruvtest::dictionary_from_json("{\"old\": \"text\", \"n\": [1, 2]}");
+    ASSERT_NE(read, nullptr);
+    const char text[] = "{\"x\": [1, \"y\"], \"z\": {\"w\": 2}}";
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(read, S("deserializeblob"), sizeof text, text)), 0);
+    dictionary_appendlong(read, S("v"), 3);
+    EXPECT_EQ(keys(read), (Keys{"x", "z", "v"}));
+    EXPECT_EQ(dictionary_deleteentry(read, S("x")), 0);
+    EXPECT_EQ(keys(read), (Keys{"z", "v"}));
+    object_free(read);
 }
 
 TEST_F(Dictionaries, BadBlobTextLeavesTheDictionaryAlone)

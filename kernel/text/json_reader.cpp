@@ -35,6 +35,7 @@
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/containers/string_internal.h"
 
 namespace {
 
@@ -407,6 +408,7 @@ private:
     bool number_done();
     bool number_add(const char *digits, long len, bool integer);
     bool string_done();
+    bool value_string(const char *tok, long len, bool escaped);
     bool act(int action);
 
     // The common tokens straight from the text.
@@ -421,8 +423,8 @@ private:
     long number_end(long from, NumberScan *scan) const;
     bool number_from(const char *text, long len, const NumberScan &scan);
     bool string_from(const char *text, long len, int32_t mode);
-    long after_key(long p, int &state);
-    long after_value(long p, int &state);
+    long common_tokens(long p, int &state);
+    bool colon();
 
     // A high surrogate not followed by its low half becomes U+FFFD.
     bool flush_high()
@@ -439,6 +441,7 @@ private:
     }
 
     symbol *key_symbol(const char *tok, long len);
+    symbol *cached_key_symbol(const char *tok, long len);
 
     // Keys repeat throughout a document and from one document to the next (every
     // patcher has its "box", "id" and "patching_rect"): the symbols of keys met before
@@ -468,11 +471,26 @@ private:
     static KeyCache &key_cache();
     void grow_key_cache();
     KeyCache &keys_ = key_cache();
+    // The keys of this parse met last, by their length and end bytes: a document's
+    // few keys come round again and again, each found here with one comparison.
+    struct RecentKey {
+        symbol *sym;
+        long len;
+    };
+    static constexpr size_t k_recent_keys = 32;
+    static size_t recent_slot(const char *tok, long len)
+    {
+        return (static_cast<size_t>(len) * 7 + static_cast<unsigned char>(tok[0]) * 3 +
+                static_cast<unsigned char>(tok[len - 1])) &
+               (k_recent_keys - 1);
+    }
+    RecentKey recent_[k_recent_keys] = {};
 
     jsonreader *r_;
     const unsigned char *t_;
     long n_;
     Frame *top_ = nullptr;  // the stack's last frame
+    bool stopped_ = false;  // common_tokens met an error
     uint32_t hex_ = 0;
     uint32_t pending_high_ = 0;  // a high surrogate waiting for its low half
 };
@@ -539,18 +557,8 @@ bool Parser::pop()
             const bool boxentry = below && below->mode == MODE_DICTIONARY && below->count % 2 == 1 &&
                                   below->atoms[below->count - 1].type == atomtype_sym &&
                                   below->atoms[below->count - 1].value.v_sym == box;
-            dictionary *d = dictionary_new_unlocked(boxentry ? npairs + 1 : npairs);
-            if (!d) {
-                for (long i = 0; i < 2 * npairs; ++i) {
-                    const atom &held = f->atoms[i];
-                    if (held.type == atomtype_obj && held.value.v_obj) object_free(held.value.v_obj);
-                }
-                return fail(FAIL_MEMORY);
-            }
-            if (dictionary_append_pairs(d, f->atoms, npairs) != RUV_ERR_NONE) {
-                object_free(d);
-                return fail(FAIL_MEMORY);
-            }
+            dictionary *d = dictionary_new_pairs(f->atoms, npairs, boxentry ? npairs + 1 : npairs);
+            if (!d) return fail(FAIL_MEMORY);  // the values went with it
             atom held{};
             set_obj(&held, d);
             if (!below) {
@@ -748,6 +756,21 @@ Parser::KeyCache &Parser::key_cache()
 
 symbol *Parser::key_symbol(const char *tok, long len)
 {
+    RecentKey *recent = len > 0 ? &recent_[recent_slot(tok, len)] : nullptr;
+    if (recent && recent->len == len && recent->sym && same_bytes(recent->sym->name, tok, len))
+        return recent->sym;
+    symbol *s = cached_key_symbol(tok, len);
+    // Names that the local-name context can change ("---" and more) are looked up
+    // each time; a symbol whose name is not the key's text (a key cut at a zero byte)
+    // is never found here.
+    if (recent && s && !(len >= 3 && tok[0] == '-' && tok[1] == '-' && tok[2] == '-') &&
+        std::strlen(s->name) == static_cast<size_t>(len))
+        *recent = {s, len};
+    return s;
+}
+
+symbol *Parser::cached_key_symbol(const char *tok, long len)
+{
     // Eight bytes at a time.
     uint64_t h = 1469598103934665603ULL ^ static_cast<uint64_t>(len);
     for (long i = 0; i + 8 < len; i += 8) {
@@ -823,27 +846,47 @@ bool Parser::string_done()
     const long len = r_->tokenlength;
     tok[len] = '\0';
     Frame *f = top();
-    atom a{};
     if (mode_of(f) == MODE_KEY) {
         // Keys become symbols at once (a string object would only be made to be dropped).
+        atom a{};
         set_sym(&a, key_symbol(tok, len));
-    } else if (!r_->escaped && len == 1 && (tok[0] == ';' || tok[0] == ',')) {
+        return add(f, a);
+    }
+    return value_string(tok, len, r_->escaped);
+}
+
+// The atom of a string value of len characters at tok (the token, or the text itself
+// when nothing in it was escaped).
+bool Parser::value_string(const char *tok, long len, bool escaped)
+{
+    atom a{};
+    if (!escaped && len == 1 && (tok[0] == ';' || tok[0] == ',')) {
         a.type = tok[0] == ';' ? atomtype_semi : atomtype_comma;
-    } else if (!r_->escaped && len >= 2 && tok[0] == '$' && tok[1] >= '1' && tok[1] <= '9' &&
+    } else if (!escaped && len >= 2 && tok[0] == '$' && tok[1] >= '1' && tok[1] <= '9' &&
                (len == 2 || tok[2] < '1' || tok[2] > '9')) {
         if (len == 2) {
             a.type = atomtype_dollar;
             a.value.v_long = tok[1] - '0';
         } else {
+            if (tok != r_->token) {
+                // The symbol table wants the name terminated.
+                r_->tokenlength = 0;
+                if (!token_room(len)) return false;
+                std::memcpy(r_->token, tok, static_cast<size_t>(len));
+                r_->tokenlength = len;
+                r_->token[len] = '\0';
+                tok = r_->token;
+            }
             a.type = atomtype_dollsym;
             a.value.v_sym = gensym(tok + 1);
         }
     } else {
-        string *s = string_new(tok);
+        // An escape may have made a zero byte, where the string ends.
+        string *s = escaped ? string_new(tok) : string_new_text(tok, len);
         if (!s) return fail(FAIL_MEMORY);
         set_obj(&a, s);
     }
-    return add(f, a);
+    return add(top(), a);
 }
 
 bool Parser::act(int action)
@@ -895,28 +938,32 @@ bool Parser::act(int action)
             r_->state = 29;
             return true;
         }
-        case A_COLON: {
-            if (top_mode() != MODE_KEY) return false;
-            // The key read last waits in the frame (an odd count); it becomes the current
-            // key, and a key the symbol table could not make stands as the empty one.
-            Frame *f = top();
-            if (f->count % 2 == 1) {
-                atom &key = f->atoms[f->count - 1];
-                if (key.type == atomtype_sym) r_->currentkey = key.value.v_sym;
-                if (!r_->currentkey || key.value.v_sym != r_->currentkey)
-                    set_sym(&key, r_->currentkey ? r_->currentkey : gensym(""));
-            } else {
-                atom key{};
-                set_sym(&key, r_->currentkey ? r_->currentkey : gensym(""));
-                if (!add(f, key)) return false;
-            }
-            f->member = 1;
-            r_->state = 28;
-            return true;
-        }
+        case A_COLON:
+            return colon();
         default:
             return false;
     }
+}
+
+bool Parser::colon()
+{
+    if (top_mode() != MODE_KEY) return false;
+    // The key read last waits in the frame (an odd count); it becomes the current
+    // key, and a key the symbol table could not make stands as the empty one.
+    Frame *f = top();
+    if (f->count % 2 == 1) {
+        atom &key = f->atoms[f->count - 1];
+        if (key.type == atomtype_sym) r_->currentkey = key.value.v_sym;
+        if (!r_->currentkey || key.value.v_sym != r_->currentkey)
+            set_sym(&key, r_->currentkey ? r_->currentkey : gensym(""));
+    } else {
+        atom key{};
+        set_sym(&key, r_->currentkey ? r_->currentkey : gensym(""));
+        if (!add(f, key)) return false;
+    }
+    f->member = 1;
+    r_->state = 28;
+    return true;
 }
 
 // True when the byte at i continues a UTF-8 sequence by the look of the bytes before
@@ -1000,7 +1047,7 @@ long blank_run_long(const unsigned char *p, long n)
 
 // Length of the run of blanks at p, of at most n bytes: mostly none or one between
 // tokens, longer runs (indentation) at once.
-inline long blank_run(const unsigned char *p, long n)
+[[gnu::always_inline]] inline long blank_run(const unsigned char *p, long n)
 {
     if (n <= 0 || !is_blank(p[0])) return 0;
     if (n == 1 || !is_blank(p[1])) return 1;
@@ -1009,7 +1056,7 @@ inline long blank_run(const unsigned char *p, long n)
 
 // Length of the run of plain string characters (printable ASCII but '"' and '\\') at
 // p, of at most n bytes.
-long clean_run(const unsigned char *p, long n)
+[[gnu::always_inline]] inline long clean_run(const unsigned char *p, long n)
 {
     long i = 0;
 #if defined(__SSE2__)
@@ -1149,41 +1196,163 @@ bool Parser::string_from(const char *text, long len, int32_t mode)
         set_sym(&a, key);
         return add(top(), a);
     }
-    if (!token_room(len)) return false;
-    std::memcpy(r_->token, text, static_cast<size_t>(len));
-    r_->tokenlength = len;
-    return string_done();
+    return value_string(text, len, false);
 }
 
-// After a key taken from the text (state 27): the blanks, its colon and the blanks
-// after it, as the tables take them. The position of the next character to look at.
-long Parser::after_key(long p, int &state)
+// The tokens of a well-formed document between the values and keys: from position p
+// in state (one of common_state), the strings without escapes, the numbers followed
+// by a terminator, the brackets, colons, commas and blanks, each taken as the tables
+// take it, with the same actions, until something else comes (true, false, null, an
+// escape, a stray byte, the end of the text, an error): the position of that
+// character, which the tables look at next in the state left. An action that fails
+// stops the parse there (stopped_), with the state and position the tables would
+// have stopped at.
+long Parser::common_tokens(long p, int &state)
 {
-    p += blank_run(t_ + p, n_ - p);
-    if (p >= n_ || t_[p] != ':') return p;
-    if (!act(A_COLON)) return p;  // the tables find the same fault at the colon
+    const unsigned char *t = t_;
+    const long n = n_;
+    // Mostly no blank, or one.
+    auto blanks = [&]() __attribute__((always_inline))
+    {
+        if (p < n && t[p] > ' ') return;
+        p += blank_run(t + p, n - p);
+    };
+    auto stop = [&](long at) {
+        stopped_ = true;
+        return at;
+    };
+    // The three places of the grammar, each going straight on to the next one.
+    switch (state) {
+        case 1:
+        case 29:
+            goto key;
+        case 27:
+            goto colon_mark;
+        case 2:
+        case 28:
+            goto value;
+        case 9:
+            goto after_value;
+        default:
+            return p;
+    }
+
+key:  // state 1 or 29: the frame is an object reading a key
+    blanks();
+    if (p >= n) return p;
+    if (t[p] == '"') {
+        const long close = clean_string_end(p + 1);
+        if (close < 0) return p;
+        state = 3;
+        if (!string_from(reinterpret_cast<const char *>(t) + p + 1, close - p - 1, MODE_KEY))
+            return stop(close);
+        state = 27;
+        p = close + 1;
+        goto colon_mark;
+    }
+    if (t[p] == '}' && state == 1) {
+        r_->state = state;
+        if (!act(A_CLOSE_EMPTY)) return stop(p);
+        state = 9;
+        ++p;
+        goto after_value;
+    }
+    return p;
+
+colon_mark:  // state 27
+    blanks();
+    if (p >= n || t[p] != ':') return p;
+    r_->state = state;
+    if (!colon()) return stop(p);
     state = 28;
     ++p;
-    return p + blank_run(t_ + p, n_ - p);
+    goto value;
+
+value:  // state 2 or 28: a member's value or an array's
+    blanks();
+    if (p >= n) return p;
+    {
+        const unsigned char c = t[p];
+        if (c == '"') {
+            const long close = clean_string_end(p + 1);
+            if (close < 0) return p;
+            state = 3;
+            if (!string_from(reinterpret_cast<const char *>(t) + p + 1, close - p - 1, top_mode()))
+                return stop(close);
+            state = 9;
+            p = close + 1;
+            goto after_value;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            NumberScan scan;
+            const long end = number_end(p, &scan);
+            if (end < 0) return p;
+            state = r_->state = scan.state;
+            if (!number_from(reinterpret_cast<const char *>(t) + p, end - p, scan)) return stop(end);
+            state = 9;
+            p = end;
+            goto after_value;
+        }
+        if (c == '{') {
+            r_->state = state;
+            if (!act(A_OPEN_OBJECT)) return stop(p);
+            state = 1;
+            ++p;
+            goto key;
+        }
+        if (c == '[') {
+            r_->state = state;
+            if (!act(A_OPEN_ARRAY)) return stop(p);
+            state = 2;
+            ++p;
+            goto value;
+        }
+        if (c == ']' && state == 2) {
+            r_->state = state;
+            if (!act(A_CLOSE_ARRAY)) return stop(p);
+            state = 9;
+            ++p;
+            goto after_value;
+        }
+    }
+    return p;
+
+after_value:  // state 9
+    blanks();
+    if (p >= n) return p;
+    {
+        const unsigned char c = t[p];
+        if (c == ',') {
+            const int32_t mode = top_mode();
+            if (mode == MODE_ARRAY) {
+                state = 28;
+                ++p;
+                goto value;
+            }
+            if (mode == MODE_OBJECT) {
+                top_->member = 0;  // the member is complete: its key and value stay as a pair
+                state = 29;
+                ++p;
+                goto key;
+            }
+            return p;
+        }
+        if (c == '}' || c == ']') {
+            r_->state = state;
+            if (!act(c == '}' ? A_CLOSE_OBJECT : A_CLOSE_ARRAY)) return stop(p);
+            ++p;
+            goto after_value;
+        }
+    }
+    return p;
 }
 
-// After a value taken from the text (state 9): the blanks, a comma and the blanks after
-// it, as the tables take them. The position of the next character to look at.
-long Parser::after_value(long p, int &state)
+// States common_tokens starts from: where values, keys and the marks between them
+// are expected.
+bool common_state(int s)
 {
-    p += blank_run(t_ + p, n_ - p);
-    if (p >= n_ || t_[p] != ',') return p;
-    const int32_t mode = top_mode();
-    if (mode == MODE_ARRAY) {
-        state = 28;
-    } else if (mode == MODE_OBJECT) {
-        top_->member = 0;
-        state = 29;
-    } else {
-        return p;
-    }
-    ++p;
-    return p + blank_run(t_ + p, n_ - p);
+    constexpr uint32_t states = 1u << 1 | 1u << 2 | 1u << 9 | 1u << 27 | 1u << 28 | 1u << 29;
+    return (states >> s) & 1u;
 }
 
 long Parser::run()
@@ -1194,6 +1363,10 @@ long Parser::run()
     if (!push(MODE_DONE)) return -1;
     long pos = 0;
     for (; pos < n_; ++pos) {
+        if (common_state(state)) {
+            pos = common_tokens(pos, state);
+            if (stopped_ || pos >= n_) break;
+        }
         const unsigned char c = t_[pos];
 
         if (state == 3) {
@@ -1239,24 +1412,7 @@ long Parser::run()
 
         if (next >= 0) {
             if (next == 3 && !in_string(state)) {
-                // A string without escapes is taken whole from the text.
-                const long close = clean_string_end(pos + 1);
-                const int32_t mode = close >= 0 ? top_mode() : -1;
-                if (mode == MODE_KEY || mode == MODE_OBJECT || mode == MODE_ARRAY) {
-                    const char *from = reinterpret_cast<const char *>(t_) + pos + 1;
-                    const long len = close - pos - 1;
-                    pos = close;  // where the tables would close it
-                    state = 3;
-                    if (!string_from(from, len, mode)) break;
-                    if (mode == MODE_KEY) {
-                        state = 27;
-                        pos = after_key(close + 1, state) - 1;
-                    } else {
-                        state = 9;
-                        pos = after_value(close + 1, state) - 1;
-                    }
-                    continue;
-                }
+                // A string the common way could not take (it has escapes or stray bytes).
                 r_->tokenlength = 0;
                 r_->escaped = 0;
                 pending_high_ = 0;
@@ -1301,22 +1457,9 @@ long Parser::run()
                     if (!ok) break;
                 }
             } else if (in_number(next)) {
-                if (!in_number(state)) {
-                    // A number followed by a terminator is converted straight from the text.
-                    NumberScan scan;
-                    const long end = number_end(pos, &scan);
-                    if (end >= 0) {
-                        const char *from = reinterpret_cast<const char *>(t_) + pos;
-                        const long len = end - pos;
-                        pos = end;  // where the tables would convert it
-                        state = r_->state = scan.state;
-                        if (!number_from(from, len, scan)) break;
-                        state = 9;
-                        pos = after_value(end, state) - 1;
-                        continue;
-                    }
-                    r_->tokenlength = 0;
-                }
+                // A number the common way could not take (it runs to the end of the text
+                // or something else follows it).
+                if (!in_number(state)) r_->tokenlength = 0;
                 if (!token_put(static_cast<char>(c))) break;
                 if (next == 22 || next == 23 || next == 26) {
                     // The digits that follow keep the state: take them at once.
@@ -1352,7 +1495,6 @@ long Parser::run()
         }
         if (!act(next)) break;
         state = r_->state;
-        if (state == 9) pos = after_value(pos + 1, state) - 1;  // a closed object or array
     }
     r_->state = state;
     r_->position = pos;
