@@ -39,7 +39,9 @@ object *resolve_box(jpatcher *p, const atom *a)
 {
     // A document's cord names its box by an id still held as text: an id "obj-N" is
     // found without making its symbol while no paste renames ids.
-    if (atomisstring(a)) {
+    // A string object (what atomisstring asks, without its second test of the object).
+    static symbol *const string_class = gensym("string");
+    if (a->type == atomtype_obj && object_classname(a->value.v_obj) == string_class) {
         const char *text = string_getptr(static_cast<string *>(a->value.v_obj));
         if (!text) return nullptr;
         const BoxIdKey key = boxid_key_of_text(text);
@@ -445,7 +447,8 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
         for (dll *c = o && i ? o->connections : nullptr; c; c = c->next)
             if (c->receiver == i) return nullptr;
     }
-    if (b1 && !jbox_get_bogus(reinterpret_cast<jbox *>(b1)) &&
+    // An outlet or inlet the box answered is in range.
+    if (b1 && !o && !jbox_get_bogus(reinterpret_cast<jbox *>(b1)) &&
         out >= jbox_numoutlets(reinterpret_cast<jbox *>(b1)))
         object_error(b1, "patchcord outlet out of range: deleting patchcord");
 
@@ -460,7 +463,7 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     // shows the patcher's, asked when painted, so a document's cords need not each
     // resolve that style attribute while they are made.
     if (b1 && b2) {
-        if (!jbox_get_bogus(reinterpret_cast<jbox *>(b2)) &&
+        if (!i && !jbox_get_bogus(reinterpret_cast<jbox *>(b2)) &&
             in >= jbox_numinlets(reinterpret_cast<jbox *>(b2))) {
             object_error(b2, "patchcord inlet out of range: deleting patchcord");
             x->patcher = nullptr;

@@ -3,6 +3,7 @@
 // (jpatcher_traverse) that the rest of the system uses.
 #include <algorithm>
 
+#include "kernel/objects/dispatch_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -34,18 +35,64 @@ object *subpatcher_holder(object *box)
     return jbox_getobject(reinterpret_cast<jbox *>(box));
 }
 
+// The method of one selector that the boxes and objects of one walk answer. An object
+// whose class holds no per-object method answers what its class does, which changes
+// only when code adds a method: so the answer of the last class asked is kept until a
+// method found runs, and the walk forgets it whenever code ran between its passes.
+// Every box of a document asks it of the same few classes.
+class ClassMethod {
+public:
+    explicit ClassMethod(symbol *selector) : selector_(selector) {}
+
+    method of(object *x)
+    {
+        using ruv_dispatch_internal::class_flags;
+        using ruv_dispatch_internal::class_of;
+        // What is not live, and an object of a class with per-object methods, is asked
+        // each time.
+        ruvclass *c = object_live(x) ? class_of(x) : nullptr;
+        if (!c || (class_flags(c) & CLASS_FLAG_OBJECT_METHODS)) return zgetfn(x, selector_);
+        if (c != class_) {
+            fn_ = zgetfn(x, selector_);
+            class_ = c;
+        }
+        return fn_;
+    }
+
+    // A method found is about to run.
+    void forget() { class_ = nullptr; }
+
+private:
+    symbol *selector_;
+    ruvclass *class_ = nullptr;
+    method fn_ = nullptr;
+};
+
+// What a walk over the boxes asks: a box's own method and its object's, apart.
+struct BoxMethods {
+    explicit BoxMethods(symbol *selector) : box(selector), inner(selector) {}
+    ClassMethod box, inner;
+
+    // Calls m on x, after which nothing known of the classes holds.
+    void run(method m, object *x)
+    {
+        box.forget();
+        inner.forget();
+        reinterpret_cast<void (*)(object *)>(m)(x);
+    }
+};
+
 // A box hears "loadbang" through its own method if its class has one, else through
 // its object's.
-void send_loadbang(object *box)
+void send_loadbang(BoxMethods &methods, object *box)
 {
-    const JpSyms &s = jp_syms();
-    if (method m = zgetfn(box, s.loadbang)) {
-        reinterpret_cast<void (*)(object *)>(m)(box);
+    if (method m = methods.box.of(box)) {
+        methods.run(m, box);
         return;
     }
     object *o = box_object(box);
     if (!o || object_isnogood(o)) return;
-    if (method m = zgetfn(o, s.loadbang)) reinterpret_cast<void (*)(object *)>(m)(o);
+    if (method m = methods.inner.of(o)) methods.run(m, o);
 }
 
 symbol *class_of_box(object *box)
@@ -78,9 +125,11 @@ void jpatcher_loadbang(jpatcher *x)
     object_notify(x, s.loadbang_parameter, nullptr);
     object_notify(x, s.loadbang_vudoz, nullptr);
 
-    auto pass = [x](auto wants) {
+    // Each pass asks afresh: notifications ran before it.
+    auto pass = [x, &s](auto wants) {
+        BoxMethods methods(s.loadbang);
         for (object *box : newest_first(x->boxes))
-            if (jbox_valid(box) && wants(class_of_box(box))) send_loadbang(box);
+            if (jbox_valid(box) && wants(class_of_box(box))) send_loadbang(methods, box);
     };
     pass([&s](symbol *c) { return c == s.preset; });
     object_notify(x, s.loadbang_internal, nullptr);
@@ -94,12 +143,13 @@ void jpatcher_loadbang(jpatcher *x)
     // Without a snapshot list nothing restores the initial snapshot, so the boxes
     // hear that the restore is over.
     object_notify(x, s.aftersnapshotrestore, nullptr);
+    BoxMethods restored(s.aftersnapshotrestore);
     for (object *box : newest_first(x->boxes)) {
         if (!jbox_valid(box)) continue;
-        if (method m = zgetfn(box, s.aftersnapshotrestore)) {
-            reinterpret_cast<void (*)(object *)>(m)(box);
+        if (method m = restored.box.of(box)) {
+            restored.run(m, box);
         } else if (object *o = box_object(box)) {
-            if (method mo = zgetfn(o, s.aftersnapshotrestore)) reinterpret_cast<void (*)(object *)>(mo)(o);
+            if (method mo = restored.inner.of(o)) restored.run(mo, o);
         }
     }
 }

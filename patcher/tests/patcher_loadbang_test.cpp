@@ -4,6 +4,7 @@
 // patcher document opener of the loader.
 #include "patcher_test_support.h"
 #include "ruv/defer.h"
+#include "ruv/dispatch.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
@@ -42,6 +43,19 @@ jpatcher *load(const char *json)
     return p;
 }
 
+// Runs the main thread's loop until its next event, whose load-time pass is a new one.
+void next_event()
+{
+    defer_low(nullptr, reinterpret_cast<method>(+[](void *, symbol *, long, atom *) {}), nullptr, 0, nullptr);
+    const long serial = jpatcher_eventserial();
+    for (int i = 0; i < 50 && jpatcher_eventserial() == serial; ++i) ruvapplication_runfor(10);
+}
+
+void own_loadbang(object *)
+{
+    log().push_back("own loadbang");
+}
+
 }  // namespace
 
 TEST_F(PatcherTest, LoadbangRunsSubpatchersFirstAndByClassInsideEachPatcher)
@@ -61,13 +75,26 @@ TEST_F(PatcherTest, LoadbangRunsOncePerEvent)
     log().clear();
     jpatcher_loadbang(p);
     EXPECT_TRUE(log().empty()) << "the load already ran its pass in this event";
-    // The next event of the main thread.
-    defer_low(nullptr, reinterpret_cast<method>(+[](void *, symbol *, long, atom *) {}), nullptr, 0, nullptr);
-    const long serial = jpatcher_eventserial();
-    for (int i = 0; i < 50 && jpatcher_eventserial() == serial; ++i) ruvapplication_runfor(10);
+    next_event();
     jpatcher_loadbang(p);
     jpatcher_loadbang(p);
     EXPECT_EQ(log(), std::vector<std::string>{"loadbang lb"});
+    object_free(p);
+}
+
+TEST_F(PatcherTest, LoadbangReachesTheOneBoxOfAClassThatHasAMethodOfItsOwn)
+{
+    // Boxes that hold no object, of a class without "loadbang": the one between the
+    // others is given its own.
+    jpatcher *p = load(R"({"patcher": {"boxes": [{"box": {"ruvclass": "testbox"}},
+        {"box": {"ruvclass": "testbox"}}, {"box": {"ruvclass": "testbox"}}]}})");
+    ASSERT_NE(p, nullptr);
+    object *middle = jpatcher_getboxfromid(p, S("obj-2"));
+    ASSERT_NE(middle, nullptr);
+    ASSERT_EQ(object_addmethod(middle, ruvtest::as_method(own_loadbang), "loadbang", 0), RUV_ERR_NONE);
+    next_event();
+    jpatcher_loadbang(p);
+    EXPECT_EQ(log(), std::vector<std::string>{"own loadbang"});
     object_free(p);
 }
 
