@@ -5,8 +5,10 @@
 // float cell per pixel of the cord's clipped bounds; a running sum along each row gives
 // every pixel's coverage. The layers (body, then the line around it) are composed into
 // one premultiplied image locally, since painting A over B and then the result over the
-// canvas is the same as painting B and then A over the canvas, and the toolkit draws
-// that image once at a whole-pixel offset, which keeps its clip region and blending.
+// canvas is the same as painting B and then A over the canvas. Into the software
+// renderer at a whole-pixel offset through a clip of rectangles the composed pixels are
+// blended straight into its target, as its image draw would blend them; elsewhere the
+// toolkit draws that image once at a whole-pixel offset, which keeps its clip and blending.
 #include "patcher/boxes/jpatchline_raster.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -76,12 +79,13 @@ struct Scratch {
         return empty ? Band{y + 1, y + 1, 0, 0} : Band{y, y + 1, first, last};
     }
 
-    bool reserve(int w, int h)
+    // Cells for an area of w by h and an image of w by `rows`.
+    bool reserve(int w, int h, int rows)
     {
-        if (!image.isValid() || image.getWidth() < w || image.getHeight() < h) {
+        if (!image.isValid() || image.getWidth() < w || image.getHeight() < rows) {
             int iw = image.isValid() ? std::max(image.getWidth(), w) : w;
-            int ih = image.isValid() ? std::max(image.getHeight(), h) : h;
-            if (static_cast<long>(iw) * ih > kMostImagePixels) iw = w, ih = h;
+            int ih = image.isValid() ? std::max(image.getHeight(), rows) : rows;
+            if (static_cast<long>(iw) * ih > kMostImagePixels) iw = w, ih = rows;
             image = juce::Image(juce::Image::ARGB, iw, ih, false, juce::SoftwareImageType());
             const juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
             pixels = data.data;
@@ -359,6 +363,75 @@ void fill_pixels(uint32_t *p, int from, int to, uint32_t v)
         std::fill(p + from, p + to, v);
 }
 
+// Where a fill's composed rows go when the context is the toolkit's software renderer
+// at a whole-pixel offset through a clip of rectangles: straight into its target's
+// pixels, blended as its image draw would blend them, which saves composing the whole
+// area into an image and drawing that. The clip's rectangles that meet the area are
+// kept in area pixels.
+struct Direct {
+    juce::Image target;
+    std::optional<juce::Image::BitmapData> data;
+    int dx = 0, dy = 0;
+    std::vector<juce::Rectangle<int>> clip;
+
+    bool open(juce::Graphics &g, const juce::Rectangle<int> &area)
+    {
+        auto *renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer *>(&g.getInternalContext());
+        juce::Point<int> origin;
+        const juce::RectangleList<int> *rectangles = nullptr;
+        if (!renderer || !renderer->getPixelTarget(target, origin, rectangles) || !rectangles) return false;
+        const juce::Image::PixelFormat format = target.getFormat();
+        if (format != juce::Image::ARGB && format != juce::Image::RGB) return false;
+        data.emplace(target, juce::Image::BitmapData::readWrite);
+        const int stride = data->pixelStride;
+        if (!(format == juce::Image::ARGB ? stride == 4 : stride == 3 || stride == 4)) {
+            close();
+            return false;
+        }
+        const juce::Rectangle<int> placed = area + origin;
+        const juce::Rectangle<int> within = placed.getIntersection(target.getBounds());
+        dx = placed.getX();
+        dy = placed.getY();
+        clip.clear();
+        for (const juce::Rectangle<int> &r : *rectangles) {
+            const juce::Rectangle<int> met = r.getIntersection(within);
+            if (!met.isEmpty()) clip.push_back(met - placed.getPosition());
+        }
+        return true;
+    }
+
+    void close()
+    {
+        data.reset();
+        target = juce::Image();
+    }
+
+    // Blends the row's composed pixels [first, last) where the clip lets them through.
+    void blend(const uint32_t *row, int y, int first, int last) const
+    {
+        if (first >= last) return;
+        const int stride = data->pixelStride;
+        const bool argb = data->pixelFormat == juce::Image::ARGB;
+        for (const juce::Rectangle<int> &r : clip) {
+            if (y < r.getY() || y >= r.getBottom()) continue;
+            const int from = std::max(first, r.getX()), to = std::min(last, r.getRight());
+            if (from >= to) continue;
+            uint8_t *p = data->getPixelPointer(dx + from, dy + y);
+            for (int x = from; x < to; ++x, p += stride) {
+                const uint32_t v = row[x];
+                if (v == 0) continue;
+                const auto &src = *reinterpret_cast<const juce::PixelARGB *>(row + x);
+                if (!argb)
+                    reinterpret_cast<juce::PixelRGB *>(p)->blend(src);
+                else if ((v >> 24) == 0xff)
+                    std::memcpy(p, &v, sizeof v);
+                else
+                    reinterpret_cast<juce::PixelARGB *>(p)->blend(src);
+            }
+        }
+    }
+};
+
 }  // namespace
 
 bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &transform,
@@ -382,7 +455,12 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
     if (static_cast<long>(w) * h > kMostPixels) return false;
 
     thread_local Scratch scratch;
-    if (!scratch.reserve(w, h)) return false;
+    thread_local Direct direct;
+    const bool straight = direct.open(g, area);
+    if (!scratch.reserve(w, h, straight ? 1 : h)) {
+        direct.close();
+        return false;
+    }
     Ink inks[kPatchlineFillLayers];
     const int stride = w + 2;
     const float ox = static_cast<float>(area.getX()), oy = static_cast<float>(area.getY());
@@ -396,12 +474,13 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
 
     // Each row: sum and compose across the touched cells (clearing them); the rest of
     // the row takes the sums' last value, which is nothing unless a shape runs on past
-    // the area's right border. Each row's inked pixels are noted for the drawing.
+    // the area's right border. Each row's inked pixels are noted for the drawing, or
+    // blended into the target's pixels at once, composed in the scratch image's first row.
     scratch.bands.clear();
     Band band{0, 0, 0, 0};
     for (int y = 0; y < h; ++y) {
-        auto *row =
-            reinterpret_cast<uint32_t *>(scratch.pixels + static_cast<ptrdiff_t>(y) * scratch.lineStride);
+        auto *row = reinterpret_cast<uint32_t *>(scratch.pixels + static_cast<ptrdiff_t>(straight ? 0 : y) *
+                                                                      scratch.lineStride);
         int &lo = scratch.lo[static_cast<size_t>(y)], &hi = scratch.hi[static_cast<size_t>(y)];
         int first = 0, last = 0;
         if (lo < hi) {
@@ -409,7 +488,7 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
             const ptrdiff_t base = static_cast<ptrdiff_t>(y) * stride;
             const int shown = std::min(hi, w);
             first = std::min(lo, w);
-            fill_pixels(row, 0, first, 0);
+            if (!straight) fill_pixels(row, 0, first, 0);
             // Where no edge touched a cell the sums, and so the pixel, stay as they were:
             // a long cord's rows are mostly such runs. A short row is quicker composed
             // whole.
@@ -440,19 +519,25 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
             const uint32_t rest = compose(sums, inks, count);
             fill_pixels(row, std::max(shown, first), w, rest);
             last = rest ? w : std::max(shown, first);
-        } else {
+        } else if (!straight) {
             fill_pixels(row, 0, w, 0);
         }
         lo = INT_MAX;
         hi = 0;
-        band = scratch.join(band, y, first, last);
+        if (straight)
+            direct.blend(row, y, first, last);
+        else
+            band = scratch.join(band, y, first, last);
     }
-    scratch.join(band, h, 0, 0);
-
-    g.setColour(juce::Colours::black);
-    for (const Band &b : scratch.bands)
-        g.drawImageAt(scratch.image.getClippedImage({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}),
-                      area.getX() + b.x0, area.getY() + b.y0);
+    if (straight) {
+        direct.close();
+    } else {
+        scratch.join(band, h, 0, 0);
+        g.setColour(juce::Colours::black);
+        for (const Band &b : scratch.bands)
+            g.drawImageAt(scratch.image.getClippedImage({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}),
+                          area.getX() + b.x0, area.getY() + b.y0);
+    }
     g.setColour(layers[count - 1].colour);
     return true;
 }

@@ -16,11 +16,12 @@ struct jpatchline_fill_layer {
 constexpr int kPatchlineFillLayers = 2;
 
 // Fills the layers' paths mapped by `transform`, each over the ones before, as the
-// toolkit's fillPath of each in turn would, with one image draw: coverage is computed
-// exactly from each flattened path and the layers are composed locally, which for
-// small thin shapes costs far less than an edge table per fill. False, with nothing
-// drawn, for what is left to the toolkit: a transform that turns or shears, a context
-// that scales, an area too large for the scratch buffers, points out of reach, or more
-// layers than it composes. The context's colour is left as the last fill leaves it.
+// toolkit's fillPath of each in turn would, with one image draw or straight into the
+// software renderer's pixels: coverage is computed exactly from each flattened path and
+// the layers are composed locally, which for small thin shapes costs far less than an
+// edge table per fill. False, with nothing drawn, for what is left to the toolkit: a
+// transform that turns or shears, a context that scales, an area too large for the
+// scratch buffers, points out of reach, or more layers than it composes. The context's
+// colour is left as the last fill leaves it.
 RUV_API bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &transform,
                                     const jpatchline_fill_layer *layers, int count);

@@ -2,9 +2,10 @@
 // polygons filled through it, one layer or a layer over another, come out as the
 // toolkit's fillPath of each in turn does (within a few colour levels), on a clear image
 // and on an opaque one, under the clip, off the image's edges, at any scale and by either
-// fill rule; what it leaves to the toolkit (turns, scaled contexts, huge areas, points
-// out of reach) draws nothing and says so; points that are no number ink nothing outside
-// the area.
+// fill rule, into the renderer's pixels directly (through clips of rectangles, inside
+// its layers, onto pictures without alpha); what it leaves to the toolkit (turns, scaled
+// contexts, huge areas, points out of reach) draws nothing and says so; points that are
+// no number ink nothing outside the area.
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -43,8 +44,9 @@ struct CordShapes {
 
 struct Picture {
     juce::Image image;
-    explicit Picture(bool opaque, int width = 60, int height = 50)
-        : image(juce::Image::ARGB, width, height, true)
+    explicit Picture(bool opaque, int width = 60, int height = 50,
+                     juce::Image::PixelFormat format = juce::Image::ARGB)
+        : image(format, width, height, true)
     {
         if (!opaque) return;
         // Not one flat colour, so that a wrong blend shows in every channel.
@@ -65,7 +67,7 @@ int worst_difference(const juce::Image &a, const juce::Image &b, juce::Point<int
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x) {
             const juce::uint8 *p = da.getPixelPointer(x, y), *q = db.getPixelPointer(x, y);
-            for (int c = 0; c < 4; ++c)
+            for (int c = 0; c < da.pixelStride; ++c)
                 if (std::abs(p[c] - q[c]) > worst) {
                     worst = std::abs(p[c] - q[c]);
                     if (where) *where = {x, y};
@@ -89,6 +91,9 @@ struct Case {
     juce::AffineTransform transform;
     // Applied to both contexts before filling: a clip, an origin.
     std::function<void(juce::Graphics &)> setUp;
+    juce::Image::PixelFormat format = juce::Image::ARGB;
+    // Applied to both contexts after filling.
+    std::function<void(juce::Graphics &)> finish = [](juce::Graphics &) {};
 };
 
 TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
@@ -175,6 +180,36 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
          {{&body, grey}, {&ring, dark}},
          {},
          [](juce::Graphics &g) { g.setOrigin(-7, 5); }},
+        {"under a clip of several rectangles",
+         {{&body, grey}, {&ring, dark}},
+         {},
+         [](juce::Graphics &g) {
+             g.excludeClipRegion({12, 8, 5, 30});
+             g.excludeClipRegion({25, 14, 9, 4});
+             g.excludeClipRegion({30, 24, 3, 3});
+         }},
+        {"over the image's right and bottom edges",
+         {{&body, red}, {&ring, blue}},
+         juce::AffineTransform::translation(31.6f, 27.2f),
+         none},
+        {"into a layer of the context's own",
+         {{&body, red}, {&ring, blue}},
+         {},
+         [](juce::Graphics &g) {
+             g.reduceClipRegion(8, 6, 40, 30);
+             g.beginTransparencyLayer(0.6f);
+         },
+         juce::Image::ARGB,
+         [](juce::Graphics &g) { g.endTransparencyLayer(); }},
+        {"onto a picture without alpha", {{&body, grey}, {&ring, dark}}, {}, none, juce::Image::RGB},
+        {"onto a picture without alpha, clipped and moved",
+         {{&lens, red}, {&ring, blue}},
+         {},
+         [](juce::Graphics &g) {
+             g.setOrigin(3, -2);
+             g.excludeClipRegion({20, 0, 4, 50});
+         },
+         juce::Image::RGB},
         {"mirrored",
          {{&body, red}, {&ring, blue}},
          juce::AffineTransform::scale(-1.0f, 1.0f).translated(55, 0),
@@ -187,7 +222,8 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
         SCOPED_TRACE(k.name);
         for (bool opaque : {false, true}) {
             SCOPED_TRACE(opaque ? "on an opaque image" : "on a clear image");
-            Picture want(opaque), got(opaque), blank(opaque);
+            Picture want(opaque, 60, 50, k.format), got(opaque, 60, 50, k.format),
+                blank(opaque, 60, 50, k.format);
             {
                 juce::Graphics g(want.image);
                 k.setUp(g);
@@ -196,6 +232,7 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
                     g.fillPath(*l.path, k.transform);
                 }
                 g.fillRect(1, 1, 3, 3);  // in the colour the fills leave
+                k.finish(g);
             }
             {
                 juce::Graphics g(got.image);
@@ -203,6 +240,7 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
                 ASSERT_TRUE(jpatchline_raster_fill(g, k.transform, k.layers.data(),
                                                    static_cast<int>(k.layers.size())));
                 g.fillRect(1, 1, 3, 3);
+                k.finish(g);
             }
             EXPECT_GT(inked(blank.image, want.image), 9) << "the shape is in sight";
             juce::Point<int> at;
