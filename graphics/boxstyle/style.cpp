@@ -796,9 +796,14 @@ t_inheritab *record_to_change(object *obj)
 
 void object_style_init(object *obj)
 {
-    if (!obj || !g_inheritab_class || object_hasstyle(obj)) return;
+    if (!obj || !g_inheritab_class) return;
+    jbox *b = box_record(obj);
+    // A box's state tells whether it follows styles and whether it has a record (its
+    // record is made with the mark): a box made just now has no record to look up.
+    if (b ? (b->state & (JBOX_STATE_STYLED | JBOX_STATE_STYLERECORD)) != 0 : object_hasstyle(obj) != 0)
+        return;
     if (!object_attr_get(obj, style_syms().style)) return;
-    if (jbox *b = box_record(obj)) {
+    if (b) {
         b->state |= JBOX_STATE_STYLED;
         return;
     }

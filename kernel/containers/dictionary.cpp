@@ -943,6 +943,92 @@ bool dictionary_stored_atoms(dictionary *x, symbol *key, long *ac, atom **av, lo
     return true;
 }
 
+PeekKeys::PeekKeys(std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        if (count_ == kMost) break;
+        symbol *key = gensym(name);
+        if (slot_of(key) >= 0) continue;
+        size_t i = place_of(key);
+        while (place_key_[i]) i = (i + 1) & (kPlaces - 1);
+        place_key_[i] = key;
+        place_slot_[i] = static_cast<unsigned char>(count_);
+        keys_[count_++] = key;
+    }
+}
+
+namespace {
+
+// What an entry found for a peek holds (lent defaults hold plain atoms or arrays of
+// them only).
+void peek_at(dictionary_entry *e, bool lent, DictionaryPeek &p)
+{
+    p.lent = lent;
+    p.value = &e->value;
+    p.kind = PeekKind::Plain;
+    p.ac = 1;
+    p.av = &e->value;
+    p.text = nullptr;
+    if (e->value.type != atomtype_obj || !e->value.value.v_obj) return;
+    void *o = e->value.value.v_obj;
+    symbol *cls = lent ? sym_atomarray() : object_live(o) ? object_classname(o) : nullptr;
+    if (cls == sym_string()) {
+        const char *t = string_getptr(static_cast<string *>(o));
+        p.kind = PeekKind::String;
+        p.text = t ? t : "";
+    } else if (cls == sym_atomarray()) {
+        auto *array = static_cast<atomarray *>(o);
+        p.ac = static_cast<long>(array->ac);
+        p.av = array->av;
+        for (long k = 0; k < p.ac; ++k)
+            if (p.av[k].type == atomtype_obj) p.kind = PeekKind::Mixed;
+    }
+}
+
+// Every entry of d whose key is asked for, where the slot is still empty.
+void peek_walk(dictionary *d, bool lent, const PeekKeys &keys, DictionaryPeek *out)
+{
+    for (EntryChunk *c = d->first; c; c = c->next) {
+        dictionary_entry *const begin = c->entries();
+        for (long i = 0; i < c->used; ++i) {
+            dictionary_entry *e = begin + i;
+            if (e->owner != d) continue;
+            const long slot = keys.slot_of(e->key);
+            if (slot >= 0 && out[slot].kind == PeekKind::Missing) peek_at(e, lent, out[slot]);
+        }
+    }
+}
+
+}  // namespace
+
+void dictionary_peek_entries(dictionary *x, const PeekKeys &keys, DictionaryPeek *out)
+{
+    if (!out) return;
+    const long n = keys.count();
+    for (long i = 0; i < n; ++i) out[i].kind = PeekKind::Missing;
+    if (!x) return;
+    Guard guard(x);
+    if (!x->alive) return;
+    dictionary *lender = x->lent;
+    const size_t entries = x->index.count + (lender ? lender->index.count : 0);
+    if (entries < static_cast<size_t>(2 * n)) {
+        // The dictionary's own entries first: a lent default stands for a key it lacks.
+        peek_walk(x, false, keys, out);
+        if (lender) peek_walk(lender, true, keys, out);
+        return;
+    }
+    for (long i = 0; i < n; ++i) {
+        symbol *key = keys.key(i);
+        // Most keys asked for are missing: the bit of their hash tells at once.
+        const uint64_t bit = seen_bit(key);
+        dictionary_entry *e = (x->index.seen & bit) ? find_locked(x, key) : nullptr;
+        if (e)
+            peek_at(e, false, out[i]);
+        else if (lender && (lender->index.seen & bit) && (e = find_locked(lender, key)))
+            peek_at(e, true, out[i]);
+    }
+}
+
 ruv_err dictionary_readonly(dictionary *x, long readonly)
 {
     if (!x) return RUV_ERR_GENERIC;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 
 #include "ruv/dictionary.h"
@@ -105,3 +106,55 @@ void dictionary_reserve(dictionary *x, long keys);
 // The stored atoms of key without any conversion (an atom array's own atoms, else
 // the entry's atom) and the entry's flags; false when the key is missing.
 bool dictionary_stored_atoms(dictionary *x, symbol *key, long *ac, atom **av, long *flags);
+
+// What dictionary_peek_entries found of one key.
+enum class PeekKind : unsigned char {
+    Missing,  // neither the dictionary nor its lent defaults hold the key
+    Plain,    // the atoms need no conversion: av and ac are what dictionary_getatoms answers
+    String,   // the entry holds a string object (value; text its text, unconverted)
+    Mixed,    // an atom array holding objects: read it through the ordinary getters
+};
+// The other fields are set only for a key that was found.
+struct DictionaryPeek {
+    PeekKind kind = PeekKind::Missing;
+    bool lent;    // read from the lent defaults, not the dictionary's own entry
+    atom *value;  // the entry's own atom (an array is one object atom)
+    long ac;      // the stored atoms (an array's atoms, else the one atom)
+    atom *av;
+    const char *text;
+};
+// A fixed set of keys that a reader asks many small dictionaries for, each key's
+// place in the answer found by a small table made once.
+class PeekKeys {
+public:
+    static constexpr long kMost = 32;
+    PeekKeys(std::initializer_list<const char *> names);
+    long count() const { return count_; }
+    symbol *key(long slot) const { return keys_[slot]; }
+    symbol *const *keys() const { return keys_; }
+    // The key's place among the keys, or -1.
+    long slot_of(const symbol *key) const
+    {
+        for (size_t i = place_of(key);; i = (i + 1) & (kPlaces - 1)) {
+            if (place_key_[i] == key) return place_slot_[i];
+            if (!place_key_[i]) return -1;
+        }
+    }
+
+private:
+    static constexpr size_t kPlaces = 64;
+    static size_t place_of(const symbol *key)
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 58);
+    }
+    long count_ = 0;
+    symbol *keys_[kMost] = {};
+    symbol *place_key_[kPlaces] = {};
+    unsigned char place_slot_[kPlaces] = {};
+};
+// What x holds of each of the keys (out: one per key, in their order), under one lock
+// and converting nothing, where asking a getter for each takes the lock and a look-up
+// in two places every time: for a reader that asks small dictionaries for many keys,
+// most of them missing. With more keys than the dictionary has entries, its entries
+// are walked once instead. The pointers stay good as those of dictionary_getatoms do.
+void dictionary_peek_entries(dictionary *x, const PeekKeys &keys, DictionaryPeek *out);

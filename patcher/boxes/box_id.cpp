@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/containers/dictionary_internal.h"
 #include "ruv/dictionary.h"
 #include "ruv/symbol.h"
 
@@ -68,6 +69,23 @@ BoxIdKey boxid_key_of_entry(dictionary *d, symbol *key)
     }
     symbol *id = nullptr;
     return dictionary_getsym(d, key, &id) == RUV_ERR_NONE ? boxid_key_of(id) : 0;
+}
+
+BoxIdKey boxid_key_of_peek(dictionary *d, symbol *key, const DictionaryPeek &found)
+{
+    switch (found.kind) {
+        case PeekKind::Missing:
+            return 0;
+        case PeekKind::String:
+            return boxid_key_of_text(found.text);
+        case PeekKind::Plain:
+            // As the symbol getter reads it: a symbol, or no id.
+            if (found.value->type != atomtype_sym) return 0;
+            return boxid_key_of(found.value->value.v_sym ? found.value->value.v_sym : gensym(""));
+        case PeekKind::Mixed:
+            break;
+    }
+    return boxid_key_of_entry(d, key);
 }
 
 const char *boxid_text(BoxIdKey k, char *buf, size_t size)

@@ -9,6 +9,8 @@
 #include "ruv/core.h"
 #include "ruv/jbox.h"
 
+struct DictionaryPeek;
+
 // N << 1 | 1 for "obj-N"; the symbol's address (even) for any other id; 0 for none.
 // A box keeps its id's symbol in place of the number once the symbol was asked for,
 // so that saving again copies it; its key stays the number all the same.
@@ -24,6 +26,9 @@ BoxIdKey boxid_key_of_text(const char *text);
 // The key of an id a dictionary entry gives as a string or a symbol, without turning
 // the string into a symbol; 0 for an entry that is missing or of another kind.
 BoxIdKey boxid_key_of_entry(dictionary *d, symbol *key);
+// The same from what a look-up of the key found (dictionary_peek_entries), reading
+// the dictionary again only for a value the look-up left to the getters.
+BoxIdKey boxid_key_of_peek(dictionary *d, symbol *key, const DictionaryPeek &found);
 // The key of an id given as a symbol; 0 for null.
 BoxIdKey boxid_key_of(symbol *id);
 // The id as a symbol, made now for a number id; null for 0.

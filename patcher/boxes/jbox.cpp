@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/containers/dictionary_internal.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -45,50 +46,57 @@ dictionary *as_dictionary(const atom *a)
     return static_cast<dictionary *>(a->value.v_obj);
 }
 
-// The flag of an object box that an entry names, when that flag's setter only stores
-// it while the box is being made (no view or client can hear of it yet).
-char *plain_flag(jbox *b, symbol *key)
-{
-    static symbol *const hidden = gensym("hidden"), *const background = gensym("background"),
-                         *const ignoreclick = gensym("ignoreclick"),
-                         *const presentation = gensym("presentation");
-    char *flag = key == hidden         ? &b->hidden
-                 : key == background   ? &b->background
-                 : key == ignoreclick  ? &b->ignoreclick
-                 : key == presentation ? &b->presentation
-                                       : nullptr;
-    if (!flag || object_class(b) != s_jnewobj_class || (b->state & JBOX_STATE_READY)) return nullptr;
-    return flag;
-}
-
-void apply_entry(jbox *b, dictionary *d, symbol *key)
-{
-    long ac = 0;
-    atom *av = nullptr;
-    if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || ac < 1 || !av) return;
-    // Every box's entry carries its class's defaults, which mostly leave a flag as it
-    // is: such a value needs no trip through the attribute layer.
-    if (char *flag = plain_flag(b, key); flag && ac == 1 &&
-                                         (av->type == atomtype_long || av->type == atomtype_float) &&
-                                         (atom_getlong(av) != 0) == (*flag != 0))
-        return;
-    object_attr_setvalueof(b, key, ac, av);
-}
+// The keys jbox_new reads of a box's entry, in the order it applies them (the names
+// in BoxKeys::entry follow the same order).
+enum EntrySlot : int {
+    kPatchingRect,
+    kPatchingPosition,
+    kPresentation,
+    kPresentationRect,
+    kPresentationPosition,  // the first of the attributes a style may set
+    kHint,
+    kHidden,
+    kFontName,
+    kFontFace,
+    kFontSize,
+    kColor,
+    kVarName,  // the last of them
+    kId,
+    kBackground,
+    kIgnoreClick,
+    kAnnotation,
+    kPrototypeName,
+    kInstanceAttributes,
+    kFrozenBoxAttributes,
+    kPoundP,
+    kRect,
+    kEntrySlots
+};
 
 // The names jbox_new reads for every box, looked up once.
 struct BoxKeys {
-    symbol *patching_rect = gensym("patching_rect"), *patching_position = gensym("patching_position"),
-           *presentation = gensym("presentation");
-    symbol *styled[8] = {gensym("presentation_position"),
-                         gensym("hint"),
-                         gensym("hidden"),
-                         gensym("fontname"),
-                         gensym("fontface"),
-                         gensym("fontsize"),
-                         gensym("color"),
-                         gensym("varname")};
-    symbol *flags[3] = {gensym("background"), gensym("ignoreclick"), gensym("annotation")};
-    symbol *nextfocus = gensym("nextfocus"), *prototypename = gensym("prototypename");
+    const PeekKeys entry{"patching_rect",
+                         "patching_position",
+                         "presentation",
+                         "presentation_rect",
+                         "presentation_position",
+                         "hint",
+                         "hidden",
+                         "fontname",
+                         "fontface",
+                         "fontsize",
+                         "color",
+                         "varname",
+                         "id",
+                         "background",
+                         "ignoreclick",
+                         "annotation",
+                         "prototypename",
+                         "instance_attributes",
+                         "frozen_box_attributes",
+                         "#P",
+                         "rect"};
+    symbol *nextfocus = gensym("nextfocus");
     symbol *newobj = gensym("newobj"), *message = gensym("message"), *comment = gensym("comment"),
            *box = gensym("box");
 };
@@ -97,6 +105,89 @@ const BoxKeys &box_keys()
 {
     static const BoxKeys k;
     return k;
+}
+
+// A box's entry, every key jbox_new reads looked up at once.
+struct BoxEntry {
+    dictionary *d = nullptr;
+    const PeekKeys &keys = box_keys().entry;
+    DictionaryPeek found[kEntrySlots];
+
+    void look(dictionary *entry)
+    {
+        d = entry;
+        dictionary_peek_entries(d, keys, found);
+    }
+    bool has(int slot) const { return found[slot].kind != PeekKind::Missing; }
+    // The stored atoms, as the getter answers them (one that needs converting goes
+    // through it).
+    bool atoms(int slot, long &ac, atom *&av) const
+    {
+        const DictionaryPeek &f = found[slot];
+        if (f.kind == PeekKind::Missing) return false;
+        if (f.kind == PeekKind::Plain) {
+            ac = f.ac;
+            av = f.av;
+            return true;
+        }
+        return dictionary_getatoms(d, keys.key(slot), &ac, &av) == RUV_ERR_NONE;
+    }
+    // The value as a symbol, as the symbol getter answers it.
+    bool sym(int slot, symbol *&out) const
+    {
+        const DictionaryPeek &f = found[slot];
+        if (f.kind == PeekKind::Missing) return false;
+        if (f.kind == PeekKind::Plain) {
+            if (f.value->type != atomtype_sym) return false;
+            out = f.value->value.v_sym ? f.value->value.v_sym : jp_syms().empty;
+            return true;
+        }
+        return dictionary_getsym(d, keys.key(slot), &out) == RUV_ERR_NONE;
+    }
+    // The object the entry holds, as the object getter answers it.
+    object *obj(int slot) const
+    {
+        const DictionaryPeek &f = found[slot];
+        if (f.kind == PeekKind::Missing) return nullptr;
+        if (f.kind == PeekKind::Plain && !f.lent)
+            return f.value->type == atomtype_obj ? static_cast<object *>(f.value->value.v_obj) : nullptr;
+        object *o = nullptr;
+        return dictionary_getobject(d, keys.key(slot), &o) == RUV_ERR_NONE ? o : nullptr;
+    }
+};
+
+// The flag of an object box (newobj: whether it is one) that an entry's key names,
+// when that flag's setter only stores it while the box is being made (no view or
+// client can hear of it yet).
+char *plain_flag(jbox *b, bool newobj, int slot)
+{
+    if (!newobj || (b->state & JBOX_STATE_READY)) return nullptr;
+    switch (slot) {
+        case kPresentation:
+            return &b->presentation;
+        case kHidden:
+            return &b->hidden;
+        case kBackground:
+            return &b->background;
+        case kIgnoreClick:
+            return &b->ignoreclick;
+        default:
+            return nullptr;
+    }
+}
+
+// The entry's value of the key through the attribute layer (the caller asked whether
+// the entry has it).
+void apply_entry(jbox *b, bool newobj, const BoxEntry &e, int slot)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (!e.atoms(slot, ac, av) || ac < 1 || !av) return;
+    // Every box's entry carries its class's defaults, which mostly leave a flag as it
+    // is: such a value needs no trip through the attribute layer.
+    if (ac == 1 && (av->type == atomtype_long || av->type == atomtype_float))
+        if (char *flag = plain_flag(b, newobj, slot); flag && (atom_getlong(av) != 0) == (*flag != 0)) return;
+    object_attr_setvalueof(b, e.keys.key(slot), ac, av);
 }
 
 char *copy_text(const char *text)
@@ -110,6 +201,8 @@ char *copy_text(const char *text)
 
 // A bit of jbox.state: the box's text field is still to be made.
 constexpr char kStateFieldLater = 0x8;
+// A bit of jbox.state: the box's entry named attributes to freeze once it is ready.
+constexpr char kStateFrozenPending = 0x40;
 
 void make_textfield(jbox *b, const char *text)
 {
@@ -243,15 +336,17 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     ruvclass *c = object_class(b);
     dictionary *d = nullptr;
     jpatcher *p = nullptr;
+    BoxEntry entry;
     if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
         d = argc > 0 ? as_dictionary(argv) : nullptr;
-        object *po = nullptr;
-        if (d && dictionary_getobject(d, s.pound_P, &po) == RUV_ERR_NONE && jpatcher_valid(po))
-            p = reinterpret_cast<jpatcher *>(po);
+        if (d) entry.look(d);
+        object *po = d ? entry.obj(kPoundP) : nullptr;
+        if (jpatcher_valid(po)) p = reinterpret_cast<jpatcher *>(po);
     } else {
         if (argc > 0 && argv[0].type == atomtype_obj && jpatcher_valid(argv[0].value.v_obj))
             p = static_cast<jpatcher *>(argv[0].value.v_obj);
         if (argc > 1) d = as_dictionary(argv + 1);
+        if (d) entry.look(d);
     }
     if (!p) {
         object_error(reinterpret_cast<object *>(b), "no patcher in box dictionary constructor");
@@ -286,30 +381,32 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
 
     BoxIdKey given_id = 0;
     if (d) {
-        if (!dictionary_hasentry(d, s.patching_rect) && dictionary_hasentry(d, s.rect)) {
+        const bool newobj = c == s_jnewobj_class;
+        if (!entry.has(kPatchingRect) && entry.has(kRect)) {
             long ac = 0;
             atom *av = nullptr;
-            if (dictionary_getatoms(d, s.rect, &ac, &av) == RUV_ERR_NONE) {
+            if (entry.atoms(kRect, ac, av)) {
                 std::vector<atom> copy(av, av + ac);
                 dictionary_appendatoms(d, s.patching_rect, ac, copy.data());
             }
+            entry.look(d);
         }
-        apply_entry(b, d, k.patching_rect);
-        apply_entry(b, d, k.patching_position);
-        apply_entry(b, d, k.presentation);
+        for (int slot : {kPatchingRect, kPatchingPosition, kPresentation})
+            if (entry.has(slot)) apply_entry(b, newobj, entry, slot);
         {
             long ac = 0;
             atom *av = nullptr;
-            if (dictionary_getatoms(d, s.presentation_rect, &ac, &av) == RUV_ERR_NONE && ac >= 4 &&
-                atom_getfloat(av + 2) > 0 && atom_getfloat(av + 3) > 0)
+            if (entry.atoms(kPresentationRect, ac, av) && ac >= 4 && atom_getfloat(av + 2) > 0 &&
+                atom_getfloat(av + 3) > 0)
                 object_attr_setvalueof(b, s.presentation_rect, ac, av);
         }
-        for (symbol *key : k.styled) apply_entry(b, d, key);
-        given_id = boxid_key_of_entry(d, s.id);
-        for (symbol *key : k.flags) apply_entry(b, d, key);
+        for (int slot = kPresentationPosition; slot <= kVarName; ++slot)
+            if (entry.has(slot)) apply_entry(b, newobj, entry, slot);
+        given_id = boxid_key_of_peek(d, s.id, entry.found[kId]);
+        for (int slot = kBackground; slot <= kAnnotation; ++slot)
+            if (entry.has(slot)) apply_entry(b, newobj, entry, slot);
         symbol *proto = nullptr;
-        if (dictionary_getsym(d, k.prototypename, &proto) == RUV_ERR_NONE && proto)
-            jbox_store_prototypename(b, proto);
+        if (entry.sym(kPrototypeName, proto) && proto) jbox_store_prototypename(b, proto);
     }
 
     object_style_init(reinterpret_cast<object *>(b));
@@ -333,9 +430,11 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
         b->idkey = given_id;
     }
 
-    if (d) {
-        jbox_getinstanceattributes(b, d);
+    // Most entries have neither: their look-ups were made with the others.
+    if (d && entry.has(kInstanceAttributes)) jbox_getinstanceattributes(b, d);
+    if (d && entry.has(kFrozenBoxAttributes)) {
         jbox_markfrozenattributes(b, d);
+        b->state |= kStateFrozenPending;
     }
     jpatcher_linkbox(p, reinterpret_cast<object *>(b));
     g_ruv_newest = saved_newest;
@@ -352,7 +451,10 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
 void jbox_ready(jbox *b)
 {
     if (!b || !b->patcher) return;
-    jbox_process_frozen_pendingattrs(b);
+    if (b->state & kStateFrozenPending) {
+        b->state &= ~kStateFrozenPending;
+        jbox_process_frozen_pendingattrs(b);
+    }
     object_obex_autostimulate_set(b, 1);
     jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);
     jp_syms().g_ruv_newest_box->thing = b;

@@ -432,9 +432,9 @@ void jbox_append_object_attributes(object *o, dictionary *d)
 
 void jbox_getinstanceattributes(jbox *b, dictionary *d)
 {
+    static symbol *const key = S("instance_attributes");
     object *sub = nullptr;
-    if (!b || !d || dictionary_getdictionary(d, S("instance_attributes"), &sub) != RUV_ERR_NONE || !sub)
-        return;
+    if (!b || !d || dictionary_getdictionary(d, key, &sub) != RUV_ERR_NONE || !sub) return;
     auto *attrs = reinterpret_cast<dictionary *>(sub);
     long n = 0;
     symbol **keys = nullptr;
@@ -453,10 +453,10 @@ void jbox_getinstanceattributes(jbox *b, dictionary *d)
 // Frozen attributes are frozen once the class has set its values, at jbox_ready.
 void jbox_markfrozenattributes(jbox *b, dictionary *d)
 {
+    static symbol *const key = S("frozen_box_attributes");
     long ac = 0;
     atom *av = nullptr;
-    if (!b || !d || dictionary_getatoms(d, S("frozen_box_attributes"), &ac, &av) != RUV_ERR_NONE || !av)
-        return;
+    if (!b || !d || dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || !av) return;
     static symbol *pendingkey = S("frozen_pendingattrs");
     object *pending = nullptr;
     if (object_obex_lookup(b, pendingkey, &pending) != RUV_ERR_NONE || !pending) {

@@ -76,7 +76,7 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
 // already used is renamed and said so, and cords naming the id keep reaching the
 // first box (a paste into a patcher that holds the id renames without a word and
 // sends the pasted cords to the pasted box).
-void note_duplicate_id(jpatcher *x, dictionary *boxd, object *box)
+void note_duplicate_id(jpatcher *x, dictionary *boxd, object *box, bool valid)
 {
     // The box made last in this patcher left what it read of its entry's id; a box made
     // otherwise (or a box that made others in this patcher) reads it here, as the box did,
@@ -85,7 +85,7 @@ void note_duplicate_id(jpatcher *x, dictionary *boxd, object *box)
     const BoxIdKey noted_key = x->givenid_key;
     x->givenid_box = nullptr;
     x->givenid_entry = nullptr;
-    if (!box || !jbox_valid(box) || !(x->construction & 1)) return;
+    if (!valid || !(x->construction & 1)) return;
     const BoxIdKey given = noted && reinterpret_cast<jbox *>(box)->patcher == x
                                ? noted_key
                                : boxid_key_of_entry(boxd, jp_syms().id);
@@ -101,10 +101,15 @@ void note_duplicate_id(jpatcher *x, dictionary *boxd, object *box)
 
 // A box re-made by undo comes back at its stacking place: just behind the box it was
 // behind ("orderbefore"), or at the front ("orderfront").
+// Both keys are looked up at once: most entries hold neither.
 void place_in_order(jpatcher *x, dictionary *boxd, object *box)
 {
-    static symbol *orderbefore = gensym("orderbefore"), *orderfront = gensym("orderfront");
-    if (!box || !jbox_valid(box)) return;
+    static const PeekKeys keys{"orderbefore", "orderfront"};
+    symbol *const orderbefore = keys.key(0), *const orderfront = keys.key(1);
+    if (!box) return;
+    DictionaryPeek found[2];
+    dictionary_peek_entries(boxd, keys, found);
+    if (found[0].kind == PeekKind::Missing && found[1].kind == PeekKind::Missing) return;
     symbol *id = nullptr;
     if (dictionary_getsym(boxd, orderbefore, &id) == RUV_ERR_NONE && id && id != jp_syms().empty) {
         object *target = jpatcher_getboxfromid(x, jpatcher_getnamechange(x, id));
@@ -131,6 +136,7 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
     if (x->path) path_setdefault(static_cast<short>(x->path), 0);
 
     object *box = nullptr;
+    bool valid = false;
     if (dictionary *d = as_dictionary(argv)) {
         object *inner = nullptr;
         dictionary *boxd = d;
@@ -146,23 +152,28 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
                 object_free(box);
                 box = nullptr;
             }
+            valid = box != nullptr;
             // A class that cannot be made leaves a placeholder keeping the whole entry.
-            if (!box) box = jpatcher_makejuibogus(x, classname, boxd);
+            if (!box) {
+                box = jpatcher_makejuibogus(x, classname, boxd);
+                valid = box && jbox_valid(box);
+            }
         } else {
             symbol *id = nullptr;
             dictionary_getsym(boxd, s.id, &id);
             object_error(reinterpret_cast<object *>(x), "box %s has no class: not made",
                          id && id != s.empty ? id->name : "without id");
         }
-        note_duplicate_id(x, boxd, box);
-        place_in_order(x, boxd, box);
+        note_duplicate_id(x, boxd, box, valid);
+        if (valid) place_in_order(x, boxd, box);
     } else if (argv[0].type == atomtype_sym && argv[0].value.v_sym) {
         symbol *sel = argv[0].value.v_sym;
         if (zgetfn(x, sel)) box = static_cast<object *>(typedmess(x, sel, argc, argv));
-        if (!jbox_valid(box)) box = nullptr;
+        valid = jbox_valid(box);
+        if (!valid) box = nullptr;
     }
 
-    if (box && jbox_valid(box)) {
+    if (valid) {
         auto *b = reinterpret_cast<jbox *>(box);
         // Through the box's own rectangle setters: the views that showed the box as it
         // was made move it too.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/containers/dictionary_internal.h"
 #include "objects/ui/textfield_internal.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -138,10 +139,36 @@ object *make_placeholder()
     return static_cast<object *>(object_new_typed(jp_syms().box, S("jbogus"), 0, nullptr));
 }
 
+// The keys an object box reads of its entry besides the box's own, looked up at once
+// (most entries hold only the text).
+enum EntrySlot : int { kText, kNoEval, kSave, kSave2, kSavedAttributes, kEntrySlots };
+
+const PeekKeys &entry_keys()
+{
+    static const PeekKeys keys{"text", "noeval", "save", "save2", "saved_object_attributes"};
+    return keys;
+}
+
+bool has(const DictionaryPeek *found, int slot)
+{
+    return found[slot].kind != PeekKind::Missing;
+}
+
+// The text as the string getter answers it; null when there is none.
+const char *text_of(dictionary *d, const DictionaryPeek &found)
+{
+    if (found.kind == PeekKind::Missing) return nullptr;
+    if (found.kind == PeekKind::String) return found.text;
+    if (found.kind == PeekKind::Plain && found.value->type == atomtype_sym)
+        return found.value->value.v_sym ? found.value->value.v_sym->name : "";
+    const char *text = nullptr;
+    return dictionary_getstring(d, entry_keys().key(kText), &text) == RUV_ERR_NONE ? text : nullptr;
+}
+
 void apply_saved_attributes(object *inner, dictionary *boxd)
 {
     object *saved = nullptr;
-    if (dictionary_getdictionary(boxd, S("saved_object_attributes"), &saved) != RUV_ERR_NONE || !saved)
+    if (dictionary_getdictionary(boxd, entry_keys().key(kSavedAttributes), &saved) != RUV_ERR_NONE || !saved)
         return;
     auto *d = reinterpret_cast<dictionary *>(saved);
     long count = 0;
@@ -157,10 +184,11 @@ void apply_saved_attributes(object *inner, dictionary *boxd)
     dictionary_freekeys(d, count, keys);
 }
 
-void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
+void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek *found)
 {
+    const PeekKeys &keys = entry_keys();
     atom_long noeval = 0;
-    dictionary_getlong(boxd, S("noeval"), &noeval);
+    if (has(found, kNoEval)) dictionary_getlong(boxd, keys.key(kNoEval), &noeval);
     long ac = 0;
     atom *av = nullptr;
     if (x->text && *x->text) atom_setparse(&ac, &av, x->text);
@@ -172,7 +200,8 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
     atom *saveav = nullptr;
     if (ac > 0 && is_patcher_word(av) && ns == jp_syms().box) {
         inner = make_subpatcher(x, p, boxd);
-    } else if (dictionary_getatoms(boxd, S("save"), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0) {
+    } else if (has(found, kSave) &&
+               dictionary_getatoms(boxd, keys.key(kSave), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0) {
         inner = jnewobj_evalsave(reinterpret_cast<object *>(x), reinterpret_cast<object *>(p), saveac, saveav,
                                  nullptr);
     } else if (noeval || ac == 0) {
@@ -219,10 +248,10 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd)
         jbogus_makeinlet(&x->b, 0);
         jbogus_makeoutlet(&x->b, 0);
     }
-    if (inner && !empty && !x->creationfailed &&
-        dictionary_getatoms(boxd, S("save2"), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0)
+    if (inner && !empty && !x->creationfailed && has(found, kSave2) &&
+        dictionary_getatoms(boxd, keys.key(kSave2), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0)
         jnewobj_evalsave(reinterpret_cast<object *>(x), reinterpret_cast<object *>(p), saveac, saveav, inner);
-    if (inner) apply_saved_attributes(inner, boxd);
+    if (inner && has(found, kSavedAttributes)) apply_saved_attributes(inner, boxd);
     if (av) sysmem_freeptr(av);
 }
 
@@ -245,10 +274,10 @@ void *jnewobj_new(symbol *, long argc, atom *argv)
         object_free(x);
         return nullptr;
     }
-    const char *text = nullptr;
-    if (dictionary_getstring(d, s.text, &text) != RUV_ERR_NONE) text = nullptr;
-    jnewobj_replacetext(x, text);
-    make_inner(x, x->b.patcher, d);
+    DictionaryPeek found[kEntrySlots];
+    dictionary_peek_entries(d, entry_keys(), found);
+    jnewobj_replacetext(x, text_of(d, found[kText]));
+    make_inner(x, x->b.patcher, d, found);
     g_jnewobj_fresh_poundb = 0;
     jp_bind(s.pound_B, savedB);
     jbox_ready(&x->b);

@@ -16,6 +16,7 @@
 #include "kernel/tests/support/console_capture.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/jbox.h"
@@ -169,6 +170,58 @@ TEST_F(SaveTest, IdsNearTheNumberFormSaveAsTheyWereRead)
     EXPECT_EQ(jpatcher_getlinecount(again), static_cast<long>(std::size(ids) - 1));
     EXPECT_EQ(text_of(again), first);
     object_free(again);
+}
+
+// A box's entry carries its class's defaults besides its own keys: each value a
+// document gives away from a default is the one the box takes (the strings of the
+// text too), and saves as it was read.
+TEST_F(SaveTest, SavedValuesAwayFromTheDefaultsReadBackAndSaveAgain)
+{
+    struct Case {
+        const char *keys;  // the box's own keys besides its class, id and text
+        const char *attribute;
+        const char *value;  // as the attribute layer reads it back
+    };
+    const Case cases[] = {
+        {R"("hidden": 1)", "hidden", "1"},
+        {R"("background": 1)", "background", "1"},
+        {R"("ignoreclick": 1)", "ignoreclick", "1"},
+        {R"("presentation": 1, "presentation_rect": [5.0, 6.0, 70.0, 22.0])", "presentation_rect",
+         "5. 6. 70. 22."},
+        {R"("presentation": 1)", "presentation", "1"},
+        {R"("hint": "press me")", "hint", "\"press me\""},
+        {R"("fontsize": 14.0)", "fontsize", "14."},
+        {R"("fontname": "Courier")", "fontname", "Courier"},
+        {R"("varname": "named")", "varname", "named"},
+        {R"("rect": [30.0, 40.0, 50.0, 22.0])", "patching_rect", "30. 40. 50. 22."},
+    };
+    std::string json = R"({"patcher": {"fileversion": 1, "boxes": [)";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        json += std::string(i ? "," : "") + R"({"box": {"ruvclass": "newobj", "id": "obj-)" +
+                std::to_string(i + 1) + R"(", "text": "savetest_node", )" + cases[i].keys + "}}";
+    json += "]}}";
+    ruvtest::write_file(folder / "values.json", json);
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+        jpatcher *p = open("values.json");
+        ASSERT_NE(p, nullptr);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            object *b = jpatcher_getboxfromid(p, S(("obj-" + std::to_string(i + 1)).c_str()));
+            ASSERT_NE(b, nullptr) << i;
+            long ac = 0;
+            atom *av = nullptr;
+            ASSERT_EQ(object_attr_getvalueof(b, S(cases[i].attribute), &ac, &av), 0) << cases[i].keys;
+            EXPECT_EQ(ruvtest::atoms_text(ac, av), cases[i].value) << cases[i].keys << ", round " << round;
+            sysmem_freeptr(av);
+        }
+        if (round == 0) {
+            first = text_of(p);
+            ASSERT_EQ(jpatcher_saveto(p, nullptr, "values.json", path, 0), 0);
+        } else {
+            EXPECT_EQ(text_of(p), first) << "saved again as it was read";
+        }
+        object_free(p);
+    }
 }
 
 // The text of a save is written while the boxes' and cords' forms are made, one at a
