@@ -35,6 +35,8 @@ std::unordered_set<ruvclass *> &box_classes()
 }
 
 std::atomic<long> g_box_count{0};
+// Counts the classes marked as box classes (each marking makes it one more).
+std::atomic<unsigned long> g_classes_marked{1};
 
 // Longest box path, terminator included.
 constexpr size_t kBoxPathLimit = 2048;
@@ -241,6 +243,7 @@ void jbox_mark_class(ruvclass *c)
 {
     std::lock_guard<std::mutex> guard(g_classes_mutex);
     box_classes().insert(c);
+    g_classes_marked.fetch_add(1, std::memory_order_release);
 }
 
 bool jbox_valid(const void *x)
@@ -250,14 +253,32 @@ bool jbox_valid(const void *x)
     ruvclass *c = object_class(const_cast<void *>(x));
     if (!c) return false;
     // A class once marked stays a box class, so the few this thread found last are
-    // answered without the lock (loading and painting ask this of every box many times).
+    // answered without the lock (loading and painting ask this of every box many times),
+    // and so are the few it found not to be, until another class is marked (a document
+    // asks it of every object its boxes hold).
     constexpr int kKept = 8;
     thread_local ruvclass *kept[kKept] = {};
     thread_local int next = 0;
+    thread_local ruvclass *unmarked[kKept] = {};
+    thread_local int next_unmarked = 0;
+    thread_local unsigned long unmarked_since = 0;
     for (ruvclass *k : kept)
         if (k == c) return true;
+    // Read before the set: a class marked after it makes the answers kept here stale.
+    const unsigned long marked = g_classes_marked.load(std::memory_order_acquire);
+    if (marked == unmarked_since)
+        for (ruvclass *k : unmarked)
+            if (k == c) return false;
     std::lock_guard<std::mutex> guard(g_classes_mutex);
-    if (!box_classes().count(c)) return false;
+    if (!box_classes().count(c)) {
+        if (marked != unmarked_since) {
+            for (ruvclass *&k : unmarked) k = nullptr;
+            unmarked_since = marked;
+        }
+        unmarked[next_unmarked] = c;
+        next_unmarked = (next_unmarked + 1) % kKept;
+        return false;
+    }
     kept[next] = c;
     next = (next + 1) % kKept;
     return true;

@@ -176,8 +176,8 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
     if (valid) {
         auto *b = reinterpret_cast<jbox *>(box);
         // Through the box's own rectangle setters: the views that showed the box as it
-        // was made move it too.
-        jpatcher_offsetobject(x, box);
+        // was made move it too (a document's boxes mostly stay where they are).
+        if (x->offset[0] != 0 || x->offset[1] != 0) jpatcher_offsetobject(x, box);
         if (result) atom_setobj(result, box);
         x->lastobject = box;
         if (x->newobjlog) x->newobjlog->push_back(box);
