@@ -520,12 +520,21 @@ TEST_F(GuiCanvasSnap, APeerDragSnapsWithAGuideAndCtrlSwitchesSnapping)
             ruvtest::run_loop(50);
             const juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds());
             ruvtest::write_picture(image, "canvas_snap_drag.png");
-            int gx = 0, gy = 0;
-            canvas->canvasToScreen(100, 160, gx, gy);
-            const juce::Point<int> inCanvas = canvas->getLocalPoint(nullptr, juce::Point<int>(gx, gy));
-            EXPECT_EQ(image.getPixelAt(inCanvas.x, inCanvas.y).getARGB(),
-                      AlignmentGuideComponent::colour().getARGB())
-                << "the guide shows between the two boxes";
+            const auto pixel = [&](double x, double y) {
+                int gx = 0, gy = 0;
+                canvas->canvasToScreen(x, y, gx, gy);
+                const juce::Point<int> inCanvas = canvas->getLocalPoint(nullptr, juce::Point<int>(gx, gy));
+                return image.getPixelAt(inCanvas.x, inCanvas.y);
+            };
+            // A theme may give the guide some transparency: it is seen over the
+            // background beside it (clear of the grid's lines).
+            const juce::Colour want = pixel(97, 160).overlaidWith(AlignmentGuideComponent::colour());
+            const juce::Colour got = pixel(100, 160);
+            for (const auto &[a, b] :
+                 {std::pair{got.getRed(), want.getRed()}, std::pair{got.getGreen(), want.getGreen()},
+                  std::pair{got.getBlue(), want.getBlue()}, std::pair{got.getAlpha(), want.getAlpha()}})
+                EXPECT_NEAR(a, b, 1) << "the guide shows between the two boxes: " << got.toString()
+                                     << " against " << want.toString();
         }
         release(116, 210, k.mods);
         EXPECT_EQ(sizing->getVerticalGuide(), nullptr);

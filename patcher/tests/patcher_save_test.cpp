@@ -272,6 +272,7 @@ TEST_F(SaveTest, DirtyZeroMarksTheDocumentAsSavedUntilTheNextEdit)
     EXPECT_EQ(object_attr_getlong(p, S("dirty")), 0);
     edit();
     EXPECT_EQ(jpatcher_getdirty(p), 1);
+    object_free(p);
 }
 
 TEST_F(SaveTest, ASaveMarksTheTreeCleanKeepsPermissionsAndTellsTheViews)
