@@ -23,6 +23,7 @@
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
 #include "test_atoms.h"
+#include "x_input.h"
 
 using namespace patcher_test;
 using ruvtest::S;
@@ -84,6 +85,7 @@ protected:
         patcher_ = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
         object_free(d);
         ASSERT_NE(patcher_, nullptr);
+        park_pointer();
         view_ = jpatcher_vis(patcher_);
         ASSERT_NE(view_, nullptr);
         jpatcher_set_locked(reinterpret_cast<object *>(patcher_), 0);
@@ -104,6 +106,16 @@ protected:
         // Bubbles that fade go once their fade is over.
         ruvtest::run_loop(50);
         PatcherTest::TearDown();
+    }
+    // The real pointer, wherever the tests before left it, would send the canvas
+    // moves of its own once the window shows under it: it waits in the far corner.
+    static void park_pointer()
+    {
+        ruvtest::XInput input;
+        const juce::Displays::Display *screen =
+            juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        if (!input.ok() || !screen) return;
+        input.move(screen->totalArea.getRight() - 1, screen->totalArea.getBottom() - 1);
     }
     // The screen point at the centre of a port of obj-1, or of another box.
     juce::Point<int> port(long index, bool outlet, const char *id = "obj-1")
