@@ -6,6 +6,7 @@
 
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/core.h"
@@ -36,7 +37,6 @@ const Symbols &syms()
     static const Symbols s;
     return s;
 }
-
 
 inline bool has_no_attributes(const ruvclass *c)
 {
@@ -75,7 +75,7 @@ bool parse_selector(symbol *selector, symbol **name, long *isget)
     if (!selector || !selector->name) return false;
     if (std::strncmp(selector->name, "get", 3) == 0) {
         *isget = 1;
-        *name = lookupsym(selector->name + 3, nullptr);
+        *name = lookupsym_in_name(selector->name + 3);
         return *name != nullptr;
     }
     *isget = 0;

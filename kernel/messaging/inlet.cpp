@@ -3,6 +3,7 @@
 // typed outlets ask them, the creators that keep the holder's extension store in the
 // first record, the extension container that holds the store when an object has no
 // inlet record, retargeting and chaining, the queries, freeing and deleting.
+#include <atomic>
 #include <mutex>
 
 #include "kernel/messaging/outlet_internal.h"
@@ -235,7 +236,11 @@ void put_at_tail(object *holder, inlet *r)
 
 void inlet_initclass(void)
 {
+    // Asked for by every inlet record made: once the class is there, one load answers.
+    static std::atomic<bool> ready{false};
+    if (ready.load(std::memory_order_acquire)) return;
     std::call_once(g_inlet_once, define_inlet_class);
+    ready.store(true, std::memory_order_release);
 }
 
 void obex_container_init(void)

@@ -3,6 +3,7 @@
 // making outlets at the head, the tail or behind another, the queries of patchers and
 // patch cords, the last-message record, enabling, telling owners that their patch
 // cords changed, freeing and deleting.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -26,6 +27,9 @@ ruvclass *g_outlet_class = nullptr;
 
 void messaging_symbols_init()
 {
+    // Asked for by every record made: once the symbols are there, one load answers.
+    static std::atomic<bool> ready{false};
+    if (ready.load(std::memory_order_acquire)) return;
     static std::once_flag once;
     std::call_once(once, [] {
         g_sym = {gensym("bang"),
@@ -44,6 +48,7 @@ void messaging_symbols_init()
                  gensym("#B"),
                  gensym("nobox")};
     });
+    ready.store(true, std::memory_order_release);
 }
 
 char kind_of(symbol *type)
@@ -137,10 +142,13 @@ void checkchain_depth(outlet *x, int depth)
 
 void ruv_messaging::records_init()
 {
+    static std::atomic<bool> ready{false};
+    if (ready.load(std::memory_order_acquire)) return;
     messaging_symbols_init();
     std::call_once(g_outlet_once, define_outlet_class);
     inlet_initclass();
     dll_initclass();
+    ready.store(true, std::memory_order_release);
 }
 
 // ---- creation -----------------------------------------------------------------------

@@ -469,7 +469,13 @@ ruv_err object_unregister(void *xv)
     // Without a store an object is registered only through the pointer map, which is
     // empty while no such registration exists: most objects freed (strings, arrays,
     // dictionaries and their entries) need neither the lock nor the look-up.
-    if (g_bare_count.load(std::memory_order_relaxed) == 0 && !object_obex_get(x)) return RUV_ERR_NONE;
+    // Nor does an object whose store was never registered and does not hear of itself.
+    if (g_bare_count.load(std::memory_order_relaxed) == 0) {
+        obex_store *st = object_obex_get(x);
+        if (!st) return RUV_ERR_NONE;
+        const int32_t flags = std::atomic_ref<int32_t>(st->rec.flags).load(std::memory_order_acquire);
+        if (!(flags & (OBEX_FLAG_REGISTERED | OBEX_FLAG_SELFNOTIFY))) return RUV_ERR_NONE;
+    }
     bool stays = false;
     RegionLock lock;
     Registration reg;

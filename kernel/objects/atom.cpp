@@ -1,7 +1,6 @@
 // Atoms: setters, getters and their conversions, kind tests, argument helpers,
 // allocation for attribute getters, copying and cloning, text forms, comparison
 // and the replacement of argument references.
-#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 
 #include <cmath>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/object_registry.h"
 #include "kernel/text/binbuf_internal.h"
 #include "ruv/atomlexer.h"
 #include "ruv/dispatch.h"
@@ -34,10 +34,14 @@ atom_long truncate_float(double v)
     return static_cast<atom_long>(v);
 }
 
+// object_classname of a live object, without a second validity test: every
+// atomis... test of a document's values asks this.
 symbol *class_name_of(void *obj)
 {
     if (!obj || !object_live(obj)) return nullptr;
-    return object_classname(obj);
+    const messlist *m = static_cast<const object *>(obj)->mlist;
+    const ruvclass *c = m ? reinterpret_cast<const ruvclass *>(m[-1].sel) : nullptr;
+    return c && c->name ? c->name : ps_;
 }
 
 // Class names are symbols, so the same name is the same symbol: one comparison.

@@ -15,6 +15,7 @@
 
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -148,7 +149,9 @@ bool answers_true(object *attribute, symbol *question)
 // Splits "obj:<namespace>:<name>"; both parts non-empty.
 bool split_registered(const symbol *s, symbol **name_space, symbol **name)
 {
-    if (!s || !s->name || std::strncmp(s->name, "obj:", 4) != 0) return false;
+    if (!s || !s->name) return false;
+    const char *t = s->name;
+    if (t[0] != 'o' || t[1] != 'b' || t[2] != 'j' || t[3] != ':') return false;
     const char *ns = s->name + 4;
     const char *colon = std::strchr(ns, ':');
     if (!colon || colon == ns || colon[1] == '\0') return false;
@@ -192,13 +195,22 @@ messlist *lookup_registered(object *x, ruvclass *c, symbol *selector)
     return m;
 }
 
+// An attribute is found in the class's table or in the object's own (kept in its
+// store): with neither there, no selector names one, which spares the look-up to
+// the messages that fall through to "anything" (every box the new-object table
+// makes by class name).
+inline bool may_have_attributes(object *x, const ruvclass *c)
+{
+    return c->attributes || obex_store_of_live(x);
+}
+
 // Everything after the class's own methods: attributes, registered-object
 // selectors, "anything", and the report.
 __attribute__((noinline)) messlist *lookup_fallbacks(object *x, ruvclass *c, symbol *selector, long exact,
                                                      bool quiet)
 {
     if (c) {
-        if (!(class_flags(c) & CLASS_FLAG_NOATTRIBUTES)) {
+        if (!(class_flags(c) & CLASS_FLAG_NOATTRIBUTES) && may_have_attributes(x, c)) {
             object *attribute = nullptr;
             long isget = 0;
             object_attr_method(x, selector, &attribute, &isget);

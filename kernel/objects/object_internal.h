@@ -26,6 +26,11 @@ inline bool obex_started(void)
 // that *tail is there. The extra bytes are not zeroed. object_free frees the block.
 void *object_alloc_extra(ruvclass *c, long extra, char **tail);
 
+// lookupsym (without the chain index) of a text that lies inside a symbol's name, as
+// the name after a selector's "get": a miss is answered again without a look-up
+// until a symbol is made.
+symbol *lookupsym_in_name(const char *text);
+
 // object_new_typed_flags with the class the caller has just found by the name.
 void *object_new_typed_of(ruvclass *c, symbol *classname, long argc, atom *argv, long flags);
 

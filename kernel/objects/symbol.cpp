@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/objects/object_internal.h"
 #include "ruv/atom.h"
 #include "ruv/common_symbols.h"
 #include "ruv/linklist.h"
@@ -182,7 +183,9 @@ struct NameIndex {
 std::atomic<NameIndex *> g_index{nullptr};
 NameIndex *g_newest_index;  // under the lock; stays when the index is turned off
 long g_dynamic_count;       // records made, under g_symtab_critical
-bool g_index_off = false;   // a record outside the tagged address range: chains only
+// Records made, for readers without the lock: moved on once a new record is found.
+std::atomic<uint64_t> g_records_made{0};
+bool g_index_off = false;  // a record outside the tagged address range: chains only
 
 inline uint64_t index_hash(uint64_t h)
 {
@@ -302,6 +305,7 @@ symbol *create_record(const char *text, uint64_t h)
     std::atomic_ref<symbol *>(*head).store(s, std::memory_order_release);
     ++g_dynamic_count;
     index_add(s, h);
+    g_records_made.fetch_add(1, std::memory_order_release);
     return s;
 }
 
@@ -455,10 +459,37 @@ void symbols_init(void)
 symbol *lookupsym(const char *text, long *chainindex)
 {
     if (!text || !table_ready()) return nullptr;
+    // A name found once is found again by its text's address, as gensym finds it (the
+    // attribute layer looks up the name after "get" of every getter message).
+    std::atomic<symbol *> &slot = recent_slot(text);
+    if (symbol *s = slot.load(std::memory_order_acquire); s && (s->name == text || same_text(s->name, text)))
+        return s;
     const uint64_t h = hash_text(text);
-    if (symbol *s = find(text, h)) return s;
+    if (symbol *s = find(text, h)) {
+        slot.store(s, std::memory_order_release);
+        return s;
+    }
     if (chainindex) *chainindex = static_cast<long>(h % k_chains_used);
     return nullptr;
+}
+
+symbol *lookupsym_in_name(const char *text)
+{
+    // A text found absent stays absent while no record is made, and the text of a
+    // record never changes: such a miss is remembered (per thread, by the text's
+    // address, with the count of records made when it was found).
+    struct Miss {
+        const char *text;
+        uint64_t made;
+    };
+    constexpr int k_miss_bits = 6;
+    thread_local Miss misses[size_t{1} << k_miss_bits] = {};
+    Miss &miss = misses[(reinterpret_cast<uintptr_t>(text) * 0x9e3779b97f4a7c15ULL) >> (64 - k_miss_bits)];
+    const uint64_t made = g_records_made.load(std::memory_order_acquire);
+    if (text && miss.text == text && miss.made == made) return nullptr;
+    symbol *s = lookupsym(text, nullptr);
+    if (!s && text && table_ready()) miss = {text, made};
+    return s;
 }
 
 symbol *gensym(const char *text)

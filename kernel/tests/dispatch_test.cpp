@@ -753,6 +753,25 @@ TEST_F(DispatchAttributes, OwnAttributeWinsOverTheClasssOne)
     EXPECT_EQ(typedmess_lookup(x, gensym("foo"), 0), class_fastmess(s_class, gensym("anything")));
 }
 
+TEST_F(DispatchAttributes, AGetterFindsAnAttributeWhoseNameWasMadeAfterItsFirstTry)
+{
+    // The name after "get" is looked up, never made: asked again once the name and an
+    // attribute of that name exist, the same getter must find it.
+    static int round = 0;
+    const std::string name = "late_attribute_" + std::to_string(++round);
+    symbol *getter = gensym(("get" + name).c_str());
+    object *found = nullptr;
+    long isget = -1;
+    EXPECT_EQ(object_attr_method(x, getter, &found, &isget), nullptr);
+    object *late = fake_attr(name.c_str(), 0, 0);
+    hashtab *own = hashtab_new(7);
+    hashtab_store(own, gensym(name.c_str()), late);
+    object_obex_store(x, gensym("attributes"), reinterpret_cast<object *>(own));
+    EXPECT_EQ(object_attr_method(x, getter, &found, &isget), as_method(attr_get));
+    EXPECT_EQ(found, late);
+    EXPECT_EQ(isget, 1);
+}
+
 TEST_F(DispatchAttributes, NativeCallsRunTheAccessorAndNotifyAfterSetting)
 {
     long ac = 0;

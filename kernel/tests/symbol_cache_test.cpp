@@ -53,6 +53,22 @@ TEST(SymbolCache, ReusedBufferAlwaysGivesTheSymbolOfItsCurrentText)
     EXPECT_EQ(reference("int"), ps_int);
 }
 
+TEST(SymbolCache, LookupThroughAReusedBufferFindsOnlyTheTextItHoldsNow)
+{
+    const std::string a = fresh("look_a"), b = fresh("look_b"), absent = fresh("look_absent");
+    symbol *sa = reference(a);
+    symbol *sb = reference(b);
+    char buffer[256];
+    for (int round = 0; round < 2; ++round) {
+        std::memcpy(buffer, a.c_str(), a.size() + 1);
+        EXPECT_EQ(lookupsym(buffer, nullptr), sa);
+        std::memcpy(buffer, b.c_str(), b.size() + 1);
+        EXPECT_EQ(lookupsym(buffer, nullptr), sb);
+        std::memcpy(buffer, absent.c_str(), absent.size() + 1);
+        EXPECT_EQ(lookupsym(buffer, nullptr), nullptr);
+    }
+}
+
 using SymbolCacheContext = ruvtest::SymbolContextFixture;
 
 // The same address holds a dashed name while the context goes on and off and
