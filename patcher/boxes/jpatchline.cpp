@@ -4,6 +4,7 @@
 // patcher document.
 #include <vector>
 
+#include "kernel/objects/object_internal.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jpatchline_animation.h"
 #include "patcher/boxes/jpatchline_internal.h"
@@ -619,7 +620,10 @@ bool jpatchline_valid(const void *x)
 object *jpatchline_make(jpatcher *, long argc, atom *argv)
 {
     if (!s_jpatchline_class) return nullptr;
-    return static_cast<object *>(object_new_typed(jp_syms().nobox, jp_syms().jpatchline, argc, argv));
+    // The class registered under that name is this one: a document's every cord is
+    // made without looking it up.
+    return static_cast<object *>(
+        object_new_typed_of(s_jpatchline_class, jp_syms().jpatchline, argc, argv, 0));
 }
 
 void jpatchline_free_for_box(jpatcher *x, object *box)

@@ -44,13 +44,15 @@ class ClassMethod {
 public:
     explicit ClassMethod(symbol *selector) : selector_(selector) {}
 
-    method of(object *x)
+    method of(object *x) { return object_live(x) ? of_live(x) : zgetfn(x, selector_); }
+
+    // For an object the caller found live.
+    method of_live(object *x)
     {
         using ruv_dispatch_internal::class_flags;
         using ruv_dispatch_internal::class_of;
-        // What is not live, and an object of a class with per-object methods, is asked
-        // each time.
-        ruvclass *c = object_live(x) ? class_of(x) : nullptr;
+        // An object of a class with per-object methods is asked each time.
+        ruvclass *c = class_of(x);
         if (!c || (class_flags(c) & CLASS_FLAG_OBJECT_METHODS)) return zgetfn(x, selector_);
         if (c != class_) {
             fn_ = zgetfn(x, selector_);
@@ -83,16 +85,16 @@ struct BoxMethods {
 };
 
 // A box hears "loadbang" through its own method if its class has one, else through
-// its object's.
+// its object's. The box was found valid.
 void send_loadbang(BoxMethods &methods, object *box)
 {
-    if (method m = methods.box.of(box)) {
+    if (method m = methods.box.of_live(box)) {
         methods.run(m, box);
         return;
     }
     object *o = box_object(box);
-    if (!o || object_isnogood(o)) return;
-    if (method m = methods.inner.of(o)) methods.run(m, o);
+    if (!o || !object_live(o)) return;
+    if (method m = methods.inner.of_live(o)) methods.run(m, o);
 }
 
 symbol *class_of_box(object *box)
@@ -146,7 +148,7 @@ void jpatcher_loadbang(jpatcher *x)
     BoxMethods restored(s.aftersnapshotrestore);
     for (object *box : newest_first(x->boxes)) {
         if (!jbox_valid(box)) continue;
-        if (method m = restored.box.of(box)) {
+        if (method m = restored.box.of_live(box)) {
             restored.run(m, box);
         } else if (object *o = box_object(box)) {
             if (method mo = restored.inner.of(o)) restored.run(mo, o);
