@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -100,9 +101,7 @@ void index_start(KeyIndex &ix, IndexSlot *slots, size_t capacity, bool borrowed)
     ix.count = 0;
     ix.seen = 0;
     ix.borrowed = borrowed;
-    int bits = 0;
-    while ((size_t(1) << bits) < capacity) ++bits;
-    ix.shift = 64 - bits;
+    ix.shift = 64 - std::countr_zero(capacity);
 }
 
 bool index_resize(KeyIndex &ix, size_t capacity)
@@ -685,18 +684,25 @@ long place_pairs(dictionary *x, const atom *pairs, long npairs)
 {
     const object &header = entry_header();
     KeyIndex &ix = x->index;
+    IndexSlot *const slots = ix.slots;
     const size_t mask = ix.capacity - 1;
-    for (long i = 0; i < npairs; ++i) {
+    const int shift = ix.shift;
+    EntryChunk *const c = x->last;
+    dictionary_entry *const first = c->entries() + c->used;
+    dictionary_entry *next = first;  // where the next new entry goes
+    uint64_t seen = ix.seen;
+    long i = 0;
+    for (; i < npairs; ++i) {
         const atom &k = pairs[2 * i];
         const atom &value = pairs[2 * i + 1];
         symbol *key = k.type == atomtype_sym ? k.value.v_sym : nullptr;
-        if (!key || (value.type == atomtype_obj && value.value.v_obj == x)) return i;
+        if (!key || (value.type == atomtype_obj && value.value.v_obj == x)) break;
         // One probe finds the key or the free slot it goes to (the index has room for
         // every pair, so nothing moves meanwhile).
         const uint64_t h = mix(key);
-        size_t slot = static_cast<size_t>(h >> ix.shift);
-        while (ix.slots[slot].key && ix.slots[slot].key != key) slot = (slot + 1) & mask;
-        if (dictionary_entry *e = ix.slots[slot].entry) {
+        size_t slot = static_cast<size_t>(h >> shift);
+        while (slots[slot].key && slots[slot].key != key) slot = (slot + 1) & mask;
+        if (dictionary_entry *e = slots[slot].entry) {
             // A repeated key keeps its place and takes the later value.
             const atom old = e->value;
             const long oldflags = e->flags;
@@ -707,12 +713,18 @@ long place_pairs(dictionary *x, const atom *pairs, long npairs)
             if (!same) dictionary_value_release(&old, oldflags);
             continue;
         }
-        dictionary_entry *e = entry_place(x, key, value, 0, header);
-        ix.slots[slot] = {key, e};
-        ix.count++;
-        ix.seen |= uint64_t(1) << ((h >> 40) & 63);
+        dictionary_entry *e = next++;
+        e->key = key;
+        e->value = value;
+        e->flags = 0;
+        entry_enlist(x, e, header);
+        slots[slot] = {key, e};
+        seen |= uint64_t(1) << ((h >> 40) & 63);
     }
-    return npairs;
+    c->used += next - first;
+    ix.count += static_cast<size_t>(next - first);
+    ix.seen = seen;
+    return i;
 }
 
 // With extra bytes after the record in the same block (*tail the first of them).

@@ -441,6 +441,7 @@ private:
     }
 
     symbol *key_symbol(const char *tok, long len);
+    [[gnu::noinline]] symbol *key_symbol_met(const char *tok, long len);
     symbol *cached_key_symbol(const char *tok, long len);
 
     // Keys repeat throughout a document and from one document to the next (every
@@ -754,11 +755,19 @@ Parser::KeyCache &Parser::key_cache()
     return cache;
 }
 
-symbol *Parser::key_symbol(const char *tok, long len)
+inline symbol *Parser::key_symbol(const char *tok, long len)
+{
+    if (len > 0) {
+        const RecentKey &recent = recent_[recent_slot(tok, len)];
+        if (recent.len == len && recent.sym && same_bytes(recent.sym->name, tok, len)) return recent.sym;
+    }
+    return key_symbol_met(tok, len);
+}
+
+// A key not among the keys met last (it takes their place).
+symbol *Parser::key_symbol_met(const char *tok, long len)
 {
     RecentKey *recent = len > 0 ? &recent_[recent_slot(tok, len)] : nullptr;
-    if (recent && recent->len == len && recent->sym && same_bytes(recent->sym->name, tok, len))
-        return recent->sym;
     symbol *s = cached_key_symbol(tok, len);
     // Names that the local-name context can change ("---" and more) are looked up
     // each time; a symbol whose name is not the key's text (a key cut at a zero byte)
@@ -945,7 +954,7 @@ bool Parser::act(int action)
     }
 }
 
-bool Parser::colon()
+[[gnu::always_inline]] inline bool Parser::colon()
 {
     if (top_mode() != MODE_KEY) return false;
     // The key read last waits in the frame (an odd count); it becomes the current
@@ -1052,6 +1061,14 @@ long blank_run_long(const unsigned char *p, long n)
     if (n <= 0 || !is_blank(p[0])) return 0;
     if (n == 1 || !is_blank(p[1])) return 1;
     return 2 + blank_run_long(p + 2, n - 2);
+}
+
+// The position of the first character at or after p that is not a blank: mostly
+// there is none before it, or one.
+[[gnu::always_inline]] inline long skip_blanks(const unsigned char *t, long p, long n)
+{
+    if (p < n && t[p] > ' ') return p;
+    return p + blank_run(t + p, n - p);
 }
 
 // Length of the run of plain string characters (printable ASCII but '"' and '\\') at
@@ -1184,11 +1201,8 @@ bool Parser::number_from(const char *text, long len, const NumberScan &scan)
 }
 
 // A string read straight from the text becomes its atom as the tables' way makes it.
-bool Parser::string_from(const char *text, long len, int32_t mode)
+[[gnu::always_inline]] inline bool Parser::string_from(const char *text, long len, int32_t mode)
 {
-    r_->escaped = 0;
-    pending_high_ = 0;
-    r_->tokenlength = 0;
     if (mode == MODE_KEY) {
         symbol *key = key_symbol(text, len);
         if (!key && r_->failure == FAIL_MEMORY) return false;
@@ -1209,15 +1223,9 @@ bool Parser::string_from(const char *text, long len, int32_t mode)
 // have stopped at.
 long Parser::common_tokens(long p, int &state)
 {
-    const unsigned char *t = t_;
+    const unsigned char *const t = t_;
     const long n = n_;
-    // Mostly no blank, or one.
-    auto blanks = [&]() __attribute__((always_inline))
-    {
-        if (p < n && t[p] > ' ') return;
-        p += blank_run(t + p, n - p);
-    };
-    auto stop = [&](long at) {
+    auto stop = [this](long at) {
         stopped_ = true;
         return at;
     };
@@ -1238,7 +1246,7 @@ long Parser::common_tokens(long p, int &state)
     }
 
 key:  // state 1 or 29: the frame is an object reading a key
-    blanks();
+    p = skip_blanks(t, p, n);
     if (p >= n) return p;
     if (t[p] == '"') {
         const long close = clean_string_end(p + 1);
@@ -1260,7 +1268,7 @@ key:  // state 1 or 29: the frame is an object reading a key
     return p;
 
 colon_mark:  // state 27
-    blanks();
+    p = skip_blanks(t, p, n);
     if (p >= n || t[p] != ':') return p;
     r_->state = state;
     if (!colon()) return stop(p);
@@ -1269,7 +1277,7 @@ colon_mark:  // state 27
     goto value;
 
 value:  // state 2 or 28: a member's value or an array's
-    blanks();
+    p = skip_blanks(t, p, n);
     if (p >= n) return p;
     {
         const unsigned char c = t[p];
@@ -1318,7 +1326,7 @@ value:  // state 2 or 28: a member's value or an array's
     return p;
 
 after_value:  // state 9
-    blanks();
+    p = skip_blanks(t, p, n);
     if (p >= n) return p;
     {
         const unsigned char c = t[p];
