@@ -423,7 +423,7 @@ private:
     long number_end(long from, NumberScan *scan) const;
     bool number_from(const char *text, long len, const NumberScan &scan);
     bool string_from(const char *text, long len, int32_t mode);
-    long common_tokens(long p, int &state);
+    [[gnu::noinline]] long common_tokens(long p, int &state);
     bool colon();
 
     // A high surrogate not followed by its low half becomes U+FFFD.
