@@ -94,6 +94,17 @@ TEST(JsonReaderSpeedPaths, KeysFromTheText)
         {"{\"abcde\":1,\"abXde\":2,\"abcdX\":3,\"abcde\":4}", "{abcde:I4,abXde:I2,abcdX:I3}"},
         {"{\"abcdefgh\":1,\"abcdefgi\":2,\"abcdefghij\":3,\"abcdefgzij\":4,\"abcdefghij\":5}",
          "{abcdefgh:I1,abcdefgi:I2,abcdefghij:I5,abcdefgzij:I4}"},
+        // Keys at the place of a key met before: in another order, shorter, longer, escaped,
+        // or cut by the end of the text.
+        {"[{\"ab\": 1, \"cd\": 2}, {\"ab\": 3, \"c\": 4}, {\"ab\": 5, \"cde\": 6}, {\"ab\": 7, \"c\\u0064\": "
+         "8}, "
+         "{\"cd\": 9, \"ab\": 10}]",
+         "[{ab:I1,cd:I2} {ab:I3,c:I4} {ab:I5,cde:I6} {ab:I7,cd:I8} {cd:I9,ab:I10}]"},
+        {"[{\"ab\": 1, \"cd\": 2}, {\"ab\": 3, \"cd",
+         "error: parsing key, possible missing quote: line=1, char=36, text='...[{\"ab\": 1, \"cd\": 2}, "
+         "{\"ab\": 3, \"cd'"},
+        {"{\"a\": {\"b\": 1}, \"b\": {\"b\": 2}, \"c\": {\"a\": 3, \"b\": {\"b\": \"x\"}}}",
+         "{a:{b:I1},b:{b:I2},c:{a:I3,b:{b:S\"x\"}}}"},
         // A key written with an escape is the same key as its plain spelling; one cut by a
         // zero byte is its part before it.
         {"{\"k\\u0065y\": 1, \"key\": 2}", "{key:I2}"},
@@ -102,12 +113,17 @@ TEST(JsonReaderSpeedPaths, KeysFromTheText)
         {"{\"caf\xe9\": 1}", "error: parsing string, invalid UTF-8: line=1, char=7, text='...{\"caf?'"},
         {"{\"abc", "error: parsing key, possible missing quote: line=1, char=7, text='...{\"abc'"},
         {"{\"a\" \"b\"}", "error: ':' character expected after key: line=1, char=7, text='...{\"a\" \"'"},
-        {"{\"a\":\"x\"]", "error: ',' or '}' character expected after value for key 'a': line=1, char=10, text='...{\"a\":\"x\"]'"},
+        {"{\"a\":\"x\"]",
+         "error: ',' or '}' character expected after value for key 'a': line=1, char=10, "
+         "text='...{\"a\":\"x\"]'"},
         // The key named is the one read last, also once an inner object has closed.
         {"{\"a\":{\"b\":1} x}",
-         "error: ',' or '}' character expected after value for key 'b': line=1, char=15, text='...{\"a\":{\"b\":1} x'"},
-        {"{\"a\":1, \"b\"", "error: ':' character expected after key: line=1, char=13, text='...{\"a\":1, \"b\"'"},
-        {"{\"a\":1, \"b\":", "error: value expected for key 'b': line=1, char=14, text='...{\"a\":1, \"b\":'"},
+         "error: ',' or '}' character expected after value for key 'b': line=1, char=15, "
+         "text='...{\"a\":{\"b\":1} x'"},
+        {"{\"a\":1, \"b\"",
+         "error: ':' character expected after key: line=1, char=13, text='...{\"a\":1, \"b\"'"},
+        {"{\"a\":1, \"b\":",
+         "error: value expected for key 'b': line=1, char=14, text='...{\"a\":1, \"b\":'"},
     };
     run_cases(cases, std::size(cases));
 }

@@ -422,7 +422,6 @@ private:
     };
     long number_end(long from, NumberScan *scan) const;
     bool number_from(const char *text, long len, const NumberScan &scan);
-    bool string_from(const char *text, long len, int32_t mode);
     [[gnu::noinline]] long common_tokens(long p, int &state);
     bool colon();
 
@@ -486,6 +485,28 @@ private:
                (k_recent_keys - 1);
     }
     RecentKey recent_[k_recent_keys] = {};
+    // The key that followed each key last (the first of an object's keys follows the
+    // key of the object itself), by the key before.
+    struct Successor {
+        symbol *after;
+        symbol *key;
+        long len;
+    };
+    static constexpr size_t k_successors = 64;
+    static size_t successor_slot(const symbol *after)
+    {
+        return (reinterpret_cast<uintptr_t>(after) >> 4) & (k_successors - 1);
+    }
+    Successor successors_[k_successors] = {};
+    // Whether the symbol of the len bytes at tok may be found again by those bytes.
+    static bool memorable(const char *tok, long len, const symbol *s)
+    {
+        // Names that the local-name context can change ("---" and more) are looked up
+        // each time; a symbol whose name is not the key's text (a key cut at a zero
+        // byte) is never found by it.
+        return s && !(len >= 3 && tok[0] == '-' && tok[1] == '-' && tok[2] == '-') &&
+               std::strlen(s->name) == static_cast<size_t>(len);
+    }
 
     jsonreader *r_;
     const unsigned char *t_;
@@ -767,14 +788,8 @@ inline symbol *Parser::key_symbol(const char *tok, long len)
 // A key not among the keys met last (it takes their place).
 symbol *Parser::key_symbol_met(const char *tok, long len)
 {
-    RecentKey *recent = len > 0 ? &recent_[recent_slot(tok, len)] : nullptr;
     symbol *s = cached_key_symbol(tok, len);
-    // Names that the local-name context can change ("---" and more) are looked up
-    // each time; a symbol whose name is not the key's text (a key cut at a zero byte)
-    // is never found here.
-    if (recent && s && !(len >= 3 && tok[0] == '-' && tok[1] == '-' && tok[2] == '-') &&
-        std::strlen(s->name) == static_cast<size_t>(len))
-        *recent = {s, len};
+    if (len > 0 && memorable(tok, len, s)) recent_[recent_slot(tok, len)] = {s, len};
     return s;
 }
 
@@ -1200,19 +1215,6 @@ bool Parser::number_from(const char *text, long len, const NumberScan &scan)
     return number_add(text, len, scan.state == 21 || scan.state == 22);
 }
 
-// A string read straight from the text becomes its atom as the tables' way makes it.
-[[gnu::always_inline]] inline bool Parser::string_from(const char *text, long len, int32_t mode)
-{
-    if (mode == MODE_KEY) {
-        symbol *key = key_symbol(text, len);
-        if (!key && r_->failure == FAIL_MEMORY) return false;
-        atom a{};
-        set_sym(&a, key);
-        return add(top(), a);
-    }
-    return value_string(text, len, false);
-}
-
 // The tokens of a well-formed document between the values and keys: from position p
 // in state (one of common_state), the strings without escapes, the numbers followed
 // by a terminator, the brackets, colons, commas and blanks, each taken as the tables
@@ -1249,11 +1251,31 @@ key:  // state 1 or 29: the frame is an object reading a key
     p = skip_blanks(t, p, n);
     if (p >= n) return p;
     if (t[p] == '"') {
-        const long close = clean_string_end(p + 1);
-        if (close < 0) return p;
+        // Members mostly come in the order they came in before: the key that followed
+        // the current one last time is tried first, by its bytes.
+        const char *from = reinterpret_cast<const char *>(t) + p + 1;
+        Successor &follower = successors_[successor_slot(r_->currentkey)];
+        long close = -1;
+        symbol *key = nullptr;
+        if (follower.key && follower.after == r_->currentkey) {
+            const long end = p + 1 + follower.len;
+            if (end < n && t[end] == '"' && same_bytes(follower.key->name, from, follower.len)) {
+                close = end;
+                key = follower.key;
+            }
+        }
+        if (!key) {
+            close = clean_string_end(p + 1);
+            if (close < 0) return p;
+            state = 3;
+            key = key_symbol(from, close - p - 1);
+            if (!key && r_->failure == FAIL_MEMORY) return stop(close);
+            if (memorable(from, close - p - 1, key)) follower = {r_->currentkey, key, close - p - 1};
+        }
+        atom a{};
+        set_sym(&a, key);
         state = 3;
-        if (!string_from(reinterpret_cast<const char *>(t) + p + 1, close - p - 1, MODE_KEY))
-            return stop(close);
+        if (!add(top_, a)) return stop(close);
         state = 27;
         p = close + 1;
         goto colon_mark;
@@ -1285,7 +1307,7 @@ value:  // state 2 or 28: a member's value or an array's
             const long close = clean_string_end(p + 1);
             if (close < 0) return p;
             state = 3;
-            if (!string_from(reinterpret_cast<const char *>(t) + p + 1, close - p - 1, top_mode()))
+            if (!value_string(reinterpret_cast<const char *>(t) + p + 1, close - p - 1, false))
                 return stop(close);
             state = 9;
             p = close + 1;
