@@ -1064,6 +1064,9 @@ dictionary *dictionary_prototypefromclass(ruvclass *c)
     static std::mutex made;
     if (!c) return nullptr;
     static symbol *key = gensym("prototype");
+    // Made once and kept: every new object of a class asks, and the class's extras
+    // answer from any thread; only making it needs the lock.
+    if (auto *d = static_cast<dictionary *>(class_extra_lookup(c, key))) return d;
     std::lock_guard<std::mutex> lock(made);
     auto *d = static_cast<dictionary *>(class_extra_lookup(c, key));
     if (d) return d;

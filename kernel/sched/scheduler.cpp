@@ -33,6 +33,65 @@ std::vector<scheduler *> &schedulers()
     return *list;
 }
 
+// The objects that own a scheduler (top-level patchers, a few at most), kept where
+// freeing any object, which asks whether it owned one, finds them without the
+// registry's mutex. Changed under that mutex, an owner at a time, so that no other
+// owner moves while a reader looks; with more owners than places every answer comes
+// from the registry again.
+constexpr int kOwnerPlaces = 8;
+std::atomic<object *> g_owner_places[kOwnerPlaces];
+std::atomic<unsigned> g_owner_places_used{0};  // bit i: place i holds an owner
+std::atomic<bool> g_owner_places_full{false};
+
+// Registry mutex held.
+bool owns_another(object *owner, const scheduler *except)
+{
+    for (scheduler *s : schedulers())
+        if (s != except && s->owner == owner) return true;
+    return false;
+}
+
+// Registry mutex held.
+void owner_place_add(object *owner)
+{
+    const unsigned used = g_owner_places_used.load(std::memory_order_relaxed);
+    int empty = -1;
+    for (int i = 0; i < kOwnerPlaces; ++i) {
+        if (!(used & (1u << i))) {
+            if (empty < 0) empty = i;
+        } else if (g_owner_places[i].load(std::memory_order_relaxed) == owner) {
+            return;
+        }
+    }
+    if (empty < 0) {
+        g_owner_places_full.store(true, std::memory_order_release);
+        return;
+    }
+    g_owner_places[empty].store(owner, std::memory_order_relaxed);
+    g_owner_places_used.store(used | (1u << empty), std::memory_order_release);
+}
+
+// Registry mutex held.
+void owner_place_remove(object *owner)
+{
+    const unsigned used = g_owner_places_used.load(std::memory_order_relaxed);
+    for (int i = 0; i < kOwnerPlaces; ++i) {
+        if ((used & (1u << i)) && g_owner_places[i].load(std::memory_order_relaxed) == owner) {
+            g_owner_places_used.store(used & ~(1u << i), std::memory_order_release);
+            return;
+        }
+    }
+}
+
+// False only when obj owns no scheduler for certain.
+bool may_own_scheduler(object *obj)
+{
+    if (g_owner_places_full.load(std::memory_order_acquire)) return true;
+    for (unsigned used = g_owner_places_used.load(std::memory_order_acquire); used; used &= used - 1)
+        if (g_owner_places[__builtin_ctz(used)].load(std::memory_order_relaxed) == obj) return true;
+    return false;
+}
+
 // ---- membership --------------------------------------------------------------
 
 std::mutex g_members_mutex;
@@ -208,6 +267,7 @@ void scheduler_free(scheduler *s)
         std::lock_guard<std::mutex> registry(g_registry_mutex);
         auto &list = schedulers();
         std::erase(list, s);
+        if (s->owner && !owns_another(s->owner, s)) owner_place_remove(s->owner);
     }
     if (s->mutex) {
         std::vector<void *> dropped;
@@ -295,7 +355,13 @@ object *scheduler_getowner(scheduler *s)
 
 void scheduler_setowner(scheduler *s, object *owner)
 {
-    if (s) s->owner = owner;
+    if (!s) return;
+    std::lock_guard<std::mutex> registry(g_registry_mutex);
+    object *old = s->owner;
+    s->owner = owner;
+    if (old == owner) return;
+    if (old && !owns_another(old, s)) owner_place_remove(old);
+    if (owner) owner_place_add(owner);
 }
 
 long scheduler_ischained(scheduler *s)
@@ -500,7 +566,7 @@ void sched_purgeobject(object *obj)
 
 void sched_freeownedscheduler(object *obj)
 {
-    if (!obj) return;
+    if (!obj || !may_own_scheduler(obj)) return;
     scheduler *owned = nullptr;
     {
         std::lock_guard<std::mutex> registry(g_registry_mutex);

@@ -644,6 +644,41 @@ TEST_F(SchedulerTest, ObjectThatOwnsASchedulerFreesIt)
     EXPECT_EQ(scheduler_count(), 1);
 }
 
+TEST_F(SchedulerTest, OnlyTheCurrentOwnerFreesASchedulerHoweverManyOwnersThereAre)
+{
+    const long before = scheduler_count();
+    // A scheduler handed from one owner to another goes with the second one only.
+    object *first = make_owner();
+    object *second = make_owner();
+    scheduler *moved = scheduler_new();
+    ASSERT_NE(moved, nullptr);
+    scheduler_setowner(moved, first);
+    scheduler_setowner(moved, second);
+    object_free(first);
+    EXPECT_EQ(scheduler_count(), before + 1);
+    object_free(second);
+    EXPECT_EQ(scheduler_count(), before);
+    // One given up by its owner stays when that object goes.
+    object *gone = make_owner();
+    scheduler *kept = scheduler_new();
+    scheduler_setowner(kept, gone);
+    scheduler_setowner(kept, nullptr);
+    object_free(gone);
+    EXPECT_EQ(scheduler_count(), before + 1);
+    object_free(kept);
+    // More owners at once than are kept apart from the registry.
+    std::vector<object *> owners;
+    for (int i = 0; i < 12; ++i) {
+        owners.push_back(make_owner());
+        scheduler *s = scheduler_new();
+        ASSERT_NE(s, nullptr);
+        scheduler_setowner(s, owners.back());
+    }
+    EXPECT_EQ(scheduler_count(), before + 12);
+    for (object *o : owners) object_free(o);
+    EXPECT_EQ(scheduler_count(), before);
+}
+
 // ---- how a clock runs ------------------------------------------------------------------------
 
 TEST_F(SchedulerTest, CallbackRunsInASchedulerEventContextNamingTheOwner)
