@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/containers/dictionary_internal.h"
 #include "objects/ui/textfield_internal.h"
@@ -17,6 +18,7 @@
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "patcher/document/newobj_internal.h"
 #include "patcher/view/patcherview_internal.h"
+#include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
 #include "ruv/class.h"
@@ -29,6 +31,7 @@
 #include "ruv/legacy.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
+#include "ruv/string.h"
 #include "ruv/sysmem.h"
 #include "ruv/transform.h"
 #include "ruv/typedcall.h"
@@ -165,6 +168,46 @@ const char *text_of(dictionary *d, const DictionaryPeek &found)
     return dictionary_getstring(d, entry_keys().key(kText), &text) == RUV_ERR_NONE ? text : nullptr;
 }
 
+// Whether the text was saved as numbers, a list or a dictionary instead of a string.
+bool text_is_no_string(const DictionaryPeek &found)
+{
+    if (found.kind == PeekKind::Mixed) return true;
+    if (found.kind != PeekKind::Plain) return false;
+    if (found.ac != 1) return true;
+    const long type = found.av[0].type;
+    return type == atomtype_long || type == atomtype_float || type == atomtype_obj;
+}
+
+// Such a text's atoms as text (a new block), its strings taken as words, so that the
+// box shows and saves what the document held; null for one that holds a dictionary,
+// which no box text can be. Either way the console says so.
+char *text_of_atoms(jnewobj *x, dictionary *d)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<atom> words;
+    if (dictionary_getatoms(d, entry_keys().key(kText), &ac, &av) == RUV_ERR_NONE && av)
+        words.assign(av, av + ac);
+    for (atom &a : words) {
+        if (a.type != atomtype_obj) continue;
+        const char *t = atomisstring(&a) ? string_getptr(static_cast<string *>(a.value.v_obj)) : nullptr;
+        if (!t) {
+            words.clear();
+            break;
+        }
+        atom_setsym(&a, gensym(t));
+    }
+    char *text = nullptr;
+    long size = 0;
+    if (words.empty() || atom_gettext((long)words.size(), words.data(), &size, &text, 0) != RUV_ERR_NONE)
+        text = nullptr;
+    if (text)
+        object_error(reinterpret_cast<object *>(x), "text is not a string: read as %s", text);
+    else
+        object_error(reinterpret_cast<object *>(x), "text is not a string: ignored");
+    return text;
+}
+
 void apply_saved_attributes(object *inner, dictionary *boxd)
 {
     object *saved = nullptr;
@@ -276,7 +319,13 @@ void *jnewobj_new(symbol *, long argc, atom *argv)
     }
     DictionaryPeek found[kEntrySlots];
     dictionary_peek_entries(d, entry_keys(), found);
-    jnewobj_replacetext(x, text_of(d, found[kText]));
+    if (text_is_no_string(found[kText])) {
+        char *converted = text_of_atoms(x, d);
+        jnewobj_replacetext(x, converted);
+        if (converted) sysmem_freeptr(converted);
+    } else {
+        jnewobj_replacetext(x, text_of(d, found[kText]));
+    }
     make_inner(x, x->b.patcher, d, found);
     g_jnewobj_fresh_poundb = 0;
     jp_bind(s.pound_B, savedB);

@@ -257,11 +257,15 @@ TEST_F(DocumentRunTest, BrokenEntriesAreReportedAndTheRestLoads)
     ConsoleCapture cap;
     jpatcher *p = open_fixture("bad_boxes.json");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(jpatcher_getboxcount(p), 3) << "the box without a class and the non-box entry are skipped";
+    EXPECT_EQ(jpatcher_getboxcount(p), 6) << "the box without a class and the non-box entry are skipped";
     EXPECT_EQ(cap.texts(), (std::vector<std::string>{
                                "box obj-2 has no class: not made",
                                "duplicate box id obj-1: renamed obj-2",
                                "object box has comma or semicolon",
+                               "text is not a string: read as 12",
+                               "12: no such object",
+                               "text is not a string: read as patchrun_rec \"e f\" 0 1.5",
+                               "text is not a string: ignored",
                                "patchcord from obj-1 to obj-99: no such box: deleting patchcord",
                                "patchcord outlet out of range: deleting patchcord",
                                "patchcord inlet out of range: deleting patchcord",
@@ -272,6 +276,18 @@ TEST_F(DocumentRunTest, BrokenEntriesAreReportedAndTheRestLoads)
     ASSERT_NE(first, nullptr);
     EXPECT_NE(cord(p, first, 0, box(p, "obj-2"), 0), nullptr);
     EXPECT_EQ(jpatcher_getlinecount(p), 1) << "the same cord twice is one cord";
+    // A text saved as anything but a string is read as its words, and saved as text;
+    // a dictionary leaves the box empty, which saves no text.
+    for (const auto &[id, text] : {std::pair{"obj-4", "12"}, std::pair{"obj-5", "patchrun_rec \"e f\" 0 1.5"},
+                                   std::pair{"obj-6", "<none>"}}) {
+        dictionary *d = dictionary_new();
+        jbox_appendtodictionary(reinterpret_cast<jbox *>(box(p, id)), d);
+        const char *saved = "<none>";
+        dictionary_getstring(d, S("text"), &saved);
+        EXPECT_STREQ(saved, text) << id;
+        object_free(d);
+    }
+    EXPECT_EQ(object_classname(inner(p, "obj-5")), S("patchrun_rec"));
     object_free(p);
 }
 
