@@ -180,7 +180,7 @@ char *plain_flag(jbox *b, bool newobj, int slot)
 
 // The entry's value of the key through the attribute layer (the caller asked whether
 // the entry has it).
-void apply_entry(jbox *b, bool newobj, const BoxEntry &e, int slot)
+[[gnu::always_inline]] inline void apply_entry(jbox *b, bool newobj, const BoxEntry &e, int slot)
 {
     long ac = 0;
     atom *av = nullptr;
@@ -188,7 +188,10 @@ void apply_entry(jbox *b, bool newobj, const BoxEntry &e, int slot)
     // Every box's entry carries its class's defaults, which mostly leave a flag as it
     // is: such a value needs no trip through the attribute layer.
     if (ac == 1 && (av->type == atomtype_long || av->type == atomtype_float))
-        if (char *flag = plain_flag(b, newobj, slot); flag && (atom_getlong(av) != 0) == (*flag != 0)) return;
+        if (char *flag = plain_flag(b, newobj, slot)) {
+            const atom_long on = av->type == atomtype_long ? av->value.v_long : atom_getlong(av);
+            if ((on != 0) == (*flag != 0)) return;
+        }
     object_attr_setvalueof(b, e.keys.key(slot), ac, av);
 }
 

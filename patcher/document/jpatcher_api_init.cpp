@@ -166,9 +166,12 @@ std::atomic<bool> g_api_initialised{false};
 
 }  // namespace
 
-const JpSyms &jp_syms()
+std::atomic<const JpSyms *> g_jp_syms{nullptr};
+
+const JpSyms &jp_syms_made()
 {
     static const JpSyms syms = make_syms();
+    g_jp_syms.store(&syms, std::memory_order_release);
     return syms;
 }
 

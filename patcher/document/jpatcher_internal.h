@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -233,7 +234,15 @@ struct JpSyms {
         *lineconnected, *linedisconnected, *hint, *annotation, *presentation_rect, *nextobject, *prevobject,
         *textfield;
 };
-const JpSyms &jp_syms();
+// The symbols, made on first use; read through the pointer once made (the box code
+// asks for them dozens of times per box).
+extern std::atomic<const JpSyms *> g_jp_syms;
+const JpSyms &jp_syms_made();
+inline const JpSyms &jp_syms()
+{
+    const JpSyms *s = g_jp_syms.load(std::memory_order_acquire);
+    return s ? *s : jp_syms_made();
+}
 
 extern ruvclass *s_jpatcher_class;
 extern ruvclass *s_jpatchline_class;
