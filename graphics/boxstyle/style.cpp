@@ -136,10 +136,14 @@ struct PassCache {
     std::unordered_map<TailKey, TailValue, TailKeyHash> tails;
     // Set by answers that depend on the asking object itself (fills and dictionaries).
     bool personal = false;
+    // Renewed whenever what was kept is forgotten.
+    unsigned long generation = 0;
 };
 
 // The values of the pass open on this thread, or null while none is.
 thread_local PassCache *t_pass = nullptr;
+// The last generation given out on this thread.
+thread_local unsigned long t_generation = 0;
 
 bool pass_open()
 {
@@ -148,7 +152,9 @@ bool pass_open()
 
 void forget_passed_values()
 {
-    if (t_pass) t_pass->tails.clear();
+    if (!t_pass) return;
+    t_pass->tails.clear();
+    t_pass->generation = ++t_generation;
 }
 
 void answer_is_personal()
@@ -1029,10 +1035,17 @@ long style_resolve(object *obj, object *attr, long *argc, atom **argv)
 
 StylePaintPass::StylePaintPass()
 {
-    if (t_pass)
+    if (t_pass) {
         counted_ = false;
-    else
+    } else {
         t_pass = new PassCache;
+        t_pass->generation = ++t_generation;
+    }
+}
+
+unsigned long style_paint_pass_generation()
+{
+    return t_pass ? t_pass->generation : 0;
 }
 
 StylePaintPass::~StylePaintPass()

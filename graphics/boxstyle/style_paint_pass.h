@@ -6,6 +6,12 @@
 
 #include "ruv/core.h"
 
+// While a pass is open on this thread, a number that stays the same for as long as
+// nothing changes through the style code, and differs from every earlier one; 0 while
+// no pass is open. Paint code may keep what it read through the style code for as long
+// as this answers the same number.
+RUV_API unsigned long style_paint_pass_generation();
+
 class RUV_API StylePaintPass {
 public:
     StylePaintPass();

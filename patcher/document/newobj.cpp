@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/boxstyle/style_paint_pass.h"
 #include "kernel/containers/dictionary_internal.h"
 #include "objects/ui/textfield_internal.h"
 #include "patcher/boxes/jbox_internal.h"
@@ -399,6 +400,29 @@ jrgba colour_of(object *o, symbol *name, jrgba fallback)
     return c;
 }
 
+// The patcher's colours a box is drawn in, read once for all the boxes a paint pass
+// draws while nothing changes through the style code: every box asks on every paint.
+jrgba patcher_colour(object *patcher, bool accent)
+{
+    static symbol *const bgcolor = S("bgcolor"), *const accentcolor = S("accentcolor");
+    struct Kept {
+        object *patcher = nullptr;
+        unsigned long generation = 0;
+        bool read[2] = {false, false};
+        jrgba colour[2] = {};
+    };
+    thread_local Kept kept;
+    const unsigned long generation = style_paint_pass_generation();
+    if (!generation || generation != kept.generation || patcher != kept.patcher) kept = {patcher, generation};
+    const int k = accent ? 1 : 0;
+    if (!generation || !kept.read[k]) {
+        kept.colour[k] = accent ? colour_of(patcher, accentcolor, {0.5, 0.5, 0.5, 1})
+                                : colour_of(patcher, bgcolor, {0.2, 0.2, 0.2, 1});
+        kept.read[k] = true;
+    }
+    return kept.colour[k];
+}
+
 // The box's rectangle in the view, from its record when the view is a patcher view
 // (as its rectangle attributes read it): every box asks on every paint.
 rect rect_for_view(jnewobj *x, object *view)
@@ -421,11 +445,10 @@ void jnewobj_paint(jnewobj *x, object *view)
     if (!g) return;
     const rect r = rect_for_view(x, view);
     object *patcher = reinterpret_cast<object *>(x->b.patcher);
-    static symbol *const bgcolor = S("bgcolor"), *const accentcolor = S("accentcolor");
-    jrgba bg = colour_of(patcher, bgcolor, {0.2, 0.2, 0.2, 1});
+    jrgba bg = patcher_colour(patcher, false);
     // Unset, the bars take the patcher's accent colour.
-    jrgba bars = (x->b.styleset & JBOX_STYLESET_COLOR) ? jbox_extra_of(&x->b).color
-                                                       : colour_of(patcher, accentcolor, {0.5, 0.5, 0.5, 1});
+    jrgba bars =
+        (x->b.styleset & JBOX_STYLESET_COLOR) ? jbox_extra_of(&x->b).color : patcher_colour(patcher, true);
     if (x->creationfailed) jcolor_getcolor(S("object_bogus_color"), &bg, &bars);
     double m[4] = {4, 4, 4, 4};
     if (x->b.textfield && !textfield_textmargins(x->b.textfield, m))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "graphics/boxstyle/style_paint_pass.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "gui_display.h"
 #include "patcher/boxes/box_component.h"
@@ -366,6 +367,65 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     EXPECT_GT(reds, 10);
     object_free(view);
     object_free(p);
+}
+
+// A canvas paints every box in one pass, which reads each patcher's box colours once:
+// boxes of two patchers painted in turn each show their own patcher's, and colours
+// changed while the pass is open show in the boxes painted after.
+TEST_F(GuiBoxPaint, ThePatchersColoursChangedDuringAPaintPassShowInTheBoxesPaintedAfter)
+{
+    jpatcher *p[2] = {new_patcher(1), new_patcher(1)};
+    ASSERT_TRUE(p[0] && p[1]);
+    const jrgba green{0, 0.6, 0, 1}, red{0.9, 0, 0, 1}, blue{0, 0, 0.9, 1}, yellow{0.9, 0.9, 0, 1};
+    object_attr_setjrgba(p[1], S("bgcolor"), &green);
+    object *view[2] = {};
+    BoxComponent *c[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        object *box =
+            make_box(p[k], R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})");
+        ASSERT_NE(box, nullptr);
+        PatcherComponent *canvas = nullptr;
+        view[k] = open_view(p[k], &canvas);
+        ASSERT_NE(canvas, nullptr);
+        c[k] = canvas->boxComponentFromBox(box);
+        ASSERT_NE(c[k], nullptr);
+    }
+    auto colours = [](jpatcher *patcher) {
+        jrgba bg{}, accent{};
+        object_attr_getjrgba(patcher, S("bgcolor"), &bg);
+        object_attr_getjrgba(patcher, S("accentcolor"), &accent);
+        return std::make_pair(bg, accent);
+    };
+    auto shows = [&](int k, const char *when) {
+        SCOPED_TRACE(testing::Message() << "box " << k << ", " << when);
+        juce::Image image(juce::Image::ARGB, c[k]->getWidth(), c[k]->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            c[k]->paintEntireComponent(g, true);
+        }
+        const auto [bg, accent] = colours(p[k]);
+        EXPECT_TRUE(near(image.getPixelAt(7 + 95, 7 + 11), bg)) << "the background";
+        EXPECT_TRUE(near(image.getPixelAt(7 + 50, 7 + 1), accent)) << "the top bar";
+    };
+    {
+        const StylePaintPass pass;
+        shows(0, "first");
+        shows(1, "next");
+        shows(0, "again");
+        object_attr_setjrgba(p[0], S("bgcolor"), &red);
+        shows(0, "its patcher's background changed");
+        object_attr_setjrgba(p[0], S("accentcolor"), &blue);
+        object_attr_setjrgba(p[1], S("accentcolor"), &yellow);
+        shows(0, "both accents changed");
+        shows(1, "both accents changed");
+    }
+    EXPECT_TRUE(colours(p[0]).first.red > 0.8 && colours(p[1]).second.green > 0.8) << "the changes took";
+    shows(0, "after the pass");
+    shows(1, "after the pass");
+    for (int k = 0; k < 2; ++k) {
+        object_free(view[k]);
+        object_free(p[k]);
+    }
 }
 
 // In a presentation view an object box paints at its presentation rectangle, and a
