@@ -16,7 +16,8 @@ unsigned char to_byte(double v)
 {
     if (!(v > 0.0)) return 0;  // NaN and negatives
     if (v >= 1.0) return 255;
-    return static_cast<unsigned char>(std::floor(v * 255.0 + 0.5));
+    // Positive here, so truncating is rounding down: every paint converts colours.
+    return static_cast<unsigned char>(static_cast<int>(v * 255.0 + 0.5));
 }
 
 jrgba back(juce::Colour c)
