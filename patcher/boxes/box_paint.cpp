@@ -696,7 +696,14 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
     }
     if (!presentation && (unconnected || anyhilite)) {
         const jrgba loose = named(syms().patcher_io_unconnected, {0.5, 0.5, 0.5, 1});
-        const jrgba contrast = jgraphics_jrgba_contrasting(&rect_colour, 0.21);
+        // Loose ports take the contrast of the box's colour only when drawn plain.
+        const bool plain = !(full || anyhilite || b->drawiolocked);
+        jrgba contrast{};
+        if (plain && unconnected) {
+            jrgba rect_colour{};
+            object_attr_getcolor(box_, syms().bgcolor, &rect_colour);
+            contrast = jgraphics_jrgba_contrasting(&rect_colour, 0.21);
+        }
         const jrgba ring = named(syms().toolbar_background_active, {1, 1, 1, 1});
         jrgba hot_hi{1, 1, 1, 1}, cool_hi{1, 1, 1, 1}, out_hi{1, 1, 1, 1};
         const jrgba hot = named(syms().patcher_hot_inlet, {0.4, 0.6, 0.8, 1}, &hot_hi);
@@ -729,9 +736,7 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
                 } else if (jbox_io_isconnected(b, i, outlet)) {
                     ports.add(x, y, outlet, {{0, 0.5, 7, shape_full, colour}, {1, 1.5, 5, shape_full, ring}});
                 } else if (unconnected) {
-                    ports.add(
-                        x, y, outlet,
-                        {{0, 0.5, 7, shape_full, full || anyhilite || b->drawiolocked ? loose : contrast}});
+                    ports.add(x, y, outlet, {{0, 0.5, 7, shape_full, plain ? contrast : loose}});
                 }
             }
         }

@@ -22,6 +22,7 @@
 #include "ruv/color.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jcolor.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
@@ -197,6 +198,28 @@ TEST_F(GuiBoxPaint, ConnectedPortsDrawApartFromLooseOnes)
     EXPECT_TRUE(alike(through_buffer(c), after)) << "the buffered image follows the change";
     const std::vector<juce::Colour> loose = middles(after);
     EXPECT_EQ(loose[0], loose[1]) << "both inlets loose once the cord is gone";
+
+    // A loose port takes the contrast of the box's colour, or the interface's colour of
+    // loose ports in a box that shows its ports when locked.
+    jrgba box_colour{}, unconnected{0.5, 0.5, 0.5, 1};
+    object_attr_getcolor(to, S("bgcolor"), &box_colour);
+    jcolor_getcolor(S("patcher_io_unconnected"), &unconnected, nullptr);
+    const jrgba contrast = jgraphics_jrgba_contrasting(&box_colour, 0.21);
+    rect place1{};
+    ASSERT_EQ(jbox_ioplacement(b, view, 1, &place1, nullptr, 0), 0);
+    for (const bool locked_too : {false, true}) {
+        SCOPED_TRACE(locked_too ? "ports shown when locked" : "ports shown unlocked only");
+        b->drawiolocked = locked_too ? 1 : 0;
+        c->invalidateFrame();
+        const juce::Image image = snapshot(c, locked_too ? "loose_inlets_locked_too" : "loose_inlets_plain");
+        // The contrast is translucent: it shows over the bar beside the port.
+        const juce::Colour port = middles(image)[1],
+                           bar = image.getPixelAt(7 + 30, 7 + static_cast<int>(place1.y) + 5);
+        const juce::Colour want = locked_too ? juce_color_from_jrgba(&unconnected)
+                                             : bar.overlaidWith(juce_color_from_jrgba(&contrast));
+        EXPECT_TRUE(near(port, jrgba_from_juce_color(want)))
+            << port.toDisplayString(true) << ", wanted " << want.toDisplayString(true);
+    }
     object_free(view);
     object_free(p);
 }
