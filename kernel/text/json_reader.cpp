@@ -410,6 +410,8 @@ private:
     bool string_done();
     bool value_string(const char *tok, long len, bool escaped);
     bool act(int action);
+    bool open_frame(int32_t mode, int next_state);
+    bool close_frame(int32_t mode);
 
     // The common tokens straight from the text.
     long clean_string_end(long from) const;
@@ -493,11 +495,20 @@ private:
         long len;
     };
     static constexpr size_t k_successors = 64;
-    static size_t successor_slot(const symbol *after)
-    {
-        return (reinterpret_cast<uintptr_t>(after) >> 4) & (k_successors - 1);
-    }
     Successor successors_[k_successors] = {};
+    // The place of the key after `after`: its own, else a free one near its home, so
+    // that a document's few keys never drive each other out.
+    Successor &successor_of(const symbol *after)
+    {
+        const size_t home =
+            static_cast<size_t>((reinterpret_cast<uintptr_t>(after) * 0x9E3779B97F4A7C15ULL) >>
+                                (64 - std::countr_zero(k_successors)));
+        for (size_t i = 0; i < 8; ++i) {
+            Successor &place = successors_[(home + i) & (k_successors - 1)];
+            if (!place.key || place.after == after) return place;
+        }
+        return successors_[home];
+    }
     // Whether the symbol of the len bytes at tok may be found again by those bytes.
     static bool memorable(const char *tok, long len, const symbol *s)
     {
@@ -913,37 +924,38 @@ bool Parser::value_string(const char *tok, long len, bool escaped)
     return add(top(), a);
 }
 
+// An object or array opens: its frame, then the state after its bracket.
+inline bool Parser::open_frame(int32_t mode, int next_state)
+{
+    if (r_->depth >= JSONREADER_MAXDEPTH) return fail(FAIL_DEPTH);
+    if (!push(mode)) return false;
+    ++r_->depth;
+    r_->state = next_state;
+    return true;
+}
+
+// The top frame closes when it is in the mode its bracket closes.
+inline bool Parser::close_frame(int32_t mode)
+{
+    if (top_mode() != mode || !pop()) return false;
+    --r_->depth;
+    r_->state = 9;
+    return true;
+}
+
 bool Parser::act(int action)
 {
     switch (action) {
-        case A_OPEN_OBJECT: {
-            if (r_->depth >= JSONREADER_MAXDEPTH) return fail(FAIL_DEPTH);
-            if (!push(MODE_DICTIONARY)) return false;
-            ++r_->depth;
-            r_->state = 1;
-            return true;
-        }
+        case A_OPEN_OBJECT:
+            return open_frame(MODE_DICTIONARY, 1);
         case A_CLOSE_EMPTY:
-            if (top_mode() != MODE_KEY || !pop()) return false;
-            --r_->depth;
-            r_->state = 9;
-            return true;
+            return close_frame(MODE_KEY);
         case A_CLOSE_OBJECT:
-            if (top_mode() != MODE_OBJECT || !pop()) return false;
-            --r_->depth;
-            r_->state = 9;
-            return true;
+            return close_frame(MODE_OBJECT);
         case A_OPEN_ARRAY:
-            if (r_->depth >= JSONREADER_MAXDEPTH) return fail(FAIL_DEPTH);
-            if (!push(MODE_ARRAY)) return false;
-            ++r_->depth;
-            r_->state = 2;
-            return true;
+            return open_frame(MODE_ARRAY, 2);
         case A_CLOSE_ARRAY:
-            if (top_mode() != MODE_ARRAY || !pop()) return false;
-            --r_->depth;
-            r_->state = 9;
-            return true;
+            return close_frame(MODE_ARRAY);
         case A_CLOSE_STRING: {
             const int32_t mode = top_mode();
             if (mode != MODE_KEY && mode != MODE_OBJECT && mode != MODE_ARRAY) return false;
@@ -1254,7 +1266,7 @@ key:  // state 1 or 29: the frame is an object reading a key
         // Members mostly come in the order they came in before: the key that followed
         // the current one last time is tried first, by its bytes.
         const char *from = reinterpret_cast<const char *>(t) + p + 1;
-        Successor &follower = successors_[successor_slot(r_->currentkey)];
+        Successor &follower = successor_of(r_->currentkey);
         long close = -1;
         symbol *key = nullptr;
         if (follower.key && follower.after == r_->currentkey) {
@@ -1282,7 +1294,7 @@ key:  // state 1 or 29: the frame is an object reading a key
     }
     if (t[p] == '}' && state == 1) {
         r_->state = state;
-        if (!act(A_CLOSE_EMPTY)) return stop(p);
+        if (!close_frame(MODE_KEY)) return stop(p);
         state = 9;
         ++p;
         goto after_value;
@@ -1325,21 +1337,21 @@ value:  // state 2 or 28: a member's value or an array's
         }
         if (c == '{') {
             r_->state = state;
-            if (!act(A_OPEN_OBJECT)) return stop(p);
+            if (!open_frame(MODE_DICTIONARY, 1)) return stop(p);
             state = 1;
             ++p;
             goto key;
         }
         if (c == '[') {
             r_->state = state;
-            if (!act(A_OPEN_ARRAY)) return stop(p);
+            if (!open_frame(MODE_ARRAY, 2)) return stop(p);
             state = 2;
             ++p;
             goto value;
         }
         if (c == ']' && state == 2) {
             r_->state = state;
-            if (!act(A_CLOSE_ARRAY)) return stop(p);
+            if (!close_frame(MODE_ARRAY)) return stop(p);
             state = 9;
             ++p;
             goto after_value;
@@ -1369,7 +1381,7 @@ after_value:  // state 9
         }
         if (c == '}' || c == ']') {
             r_->state = state;
-            if (!act(c == '}' ? A_CLOSE_OBJECT : A_CLOSE_ARRAY)) return stop(p);
+            if (!close_frame(c == '}' ? MODE_OBJECT : MODE_ARRAY)) return stop(p);
             ++p;
             goto after_value;
         }
