@@ -496,6 +496,8 @@ private:
     };
     static constexpr size_t k_successors = 64;
     Successor successors_[k_successors] = {};
+    long follow_hits_ = 0;
+    long follow_misses_ = 0;
     // The place of the key after `after`: its own, else a free one near its home, so
     // that a document's few keys never drive each other out.
     Successor &successor_of(const symbol *after)
@@ -1264,17 +1266,22 @@ key:  // state 1 or 29: the frame is an object reading a key
     if (p >= n) return p;
     if (t[p] == '"') {
         // Members mostly come in the order they came in before: the key that followed
-        // the current one last time is tried first, by its bytes.
+        // the current one last time is tried first, by its bytes, while such guesses
+        // mostly come true (the keys of a preference file never come again).
         const char *from = reinterpret_cast<const char *>(t) + p + 1;
-        Successor &follower = successor_of(r_->currentkey);
+        Successor *follower = nullptr;
         long close = -1;
         symbol *key = nullptr;
-        if (follower.key && follower.after == r_->currentkey) {
-            const long end = p + 1 + follower.len;
-            if (end < n && t[end] == '"' && same_bytes(follower.key->name, from, follower.len)) {
-                close = end;
-                key = follower.key;
+        if (follow_misses_ < 64 || follow_misses_ < 2 * follow_hits_) {
+            follower = &successor_of(r_->currentkey);
+            if (follower->key && follower->after == r_->currentkey) {
+                const long end = p + 1 + follower->len;
+                if (end < n && t[end] == '"' && same_bytes(follower->key->name, from, follower->len)) {
+                    close = end;
+                    key = follower->key;
+                }
             }
+            ++(key ? follow_hits_ : follow_misses_);
         }
         if (!key) {
             close = clean_string_end(p + 1);
@@ -1282,7 +1289,8 @@ key:  // state 1 or 29: the frame is an object reading a key
             state = 3;
             key = key_symbol(from, close - p - 1);
             if (!key && r_->failure == FAIL_MEMORY) return stop(close);
-            if (memorable(from, close - p - 1, key)) follower = {r_->currentkey, key, close - p - 1};
+            if (follower && memorable(from, close - p - 1, key))
+                *follower = {r_->currentkey, key, close - p - 1};
         }
         atom a{};
         set_sym(&a, key);
