@@ -20,9 +20,8 @@ BoxIdKey BoxIdTable::key_of(const object *box)
 object *BoxIdTable::find(BoxIdKey key) const
 {
     if (!count_ || !key) return nullptr;
-    const uint64_t h = hash(key);
-    const uintptr_t t = tag(h);
-    for (size_t i = home(h);; i = (i + 1) & mask_) {
+    const uintptr_t t = tag(hash(key));
+    for (size_t i = home(key);; i = (i + 1) & mask_) {
         const uintptr_t slot = slots_[i];
         if (!slot) return nullptr;
         if (tagged_ && (slot & ~kAddressBits) != t) continue;
@@ -33,10 +32,10 @@ object *BoxIdTable::find(BoxIdKey key) const
 
 void BoxIdTable::place(object *box)
 {
-    const uint64_t h = hash(key_of(box));
-    size_t i = home(h);
+    const BoxIdKey key = key_of(box);
+    size_t i = home(key);
     while (slots_[i]) i = (i + 1) & mask_;
-    slots_[i] = reinterpret_cast<uintptr_t>(box) | tag(h);
+    slots_[i] = reinterpret_cast<uintptr_t>(box) | tag(hash(key));
 }
 
 bool BoxIdTable::resize(size_t slots)
@@ -65,9 +64,8 @@ bool BoxIdTable::insert(object *box)
         tagged_ = false;
     }
     if ((count_ + 1) * 5 > capacity() * 4 && !resize(capacity() ? capacity() * 2 : kFirstSlots)) return false;
-    const uint64_t h = hash(key);
-    const uintptr_t t = tag(h);
-    size_t i = home(h);
+    const uintptr_t t = tag(hash(key));
+    size_t i = home(key);
     for (; slots_[i]; i = (i + 1) & mask_) {
         if (tagged_ && (slots_[i] & ~kAddressBits) != t) continue;
         if (key_of(box_in(slots_[i])) == key) {
@@ -84,8 +82,7 @@ void BoxIdTable::erase(object *box)
 {
     const BoxIdKey key = box ? key_of(box) : 0;
     if (!count_ || !key) return;
-    const uint64_t h = hash(key);
-    size_t i = home(h);
+    size_t i = home(key);
     while (box_in(slots_[i]) != box) {
         if (!slots_[i]) return;
         i = (i + 1) & mask_;
@@ -94,7 +91,7 @@ void BoxIdTable::erase(object *box)
     // reaches its box before a free slot.
     size_t hole = i;
     for (size_t j = (i + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
-        const size_t at = home(hash(key_of(box_in(slots_[j]))));
+        const size_t at = home(key_of(box_in(slots_[j])));
         if (((j - at) & mask_) >= ((j - hole) & mask_)) {
             slots_[hole] = slots_[j];
             hole = j;

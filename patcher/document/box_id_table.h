@@ -38,7 +38,16 @@ private:
 
     static uint64_t hash(BoxIdKey key) { return static_cast<uint64_t>(key) * 0x9e3779b97f4a7c15ULL; }
     size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
-    size_t home(uint64_t h) const { return static_cast<size_t>(h >> 32) & mask_; }
+    // Numbered ids that follow one another share a run of eight slots, one cache line,
+    // at a place the hash of their run picks: a large document's boxes, made and
+    // connected mostly in the order of their ids, then read the table nearly in order
+    // instead of at a random place each. Any other id goes where its hash points.
+    size_t home(BoxIdKey key) const
+    {
+        if (!boxid_is_number(key)) return static_cast<size_t>(hash(key) >> 32) & mask_;
+        const uint64_t n = key >> 1;
+        return ((static_cast<size_t>(hash(n >> 3) >> 32) & ~size_t{7}) + (n & 7)) & mask_;
+    }
     // The hash bits stored above the address; none where addresses use those bits.
     uintptr_t tag(uint64_t h) const
     {
