@@ -1,7 +1,7 @@
-// The live-object registry: the writers' side of the address bitmap (making mid
-// tables and leaves on first use, setting and clearing bits, giving back the pages
-// of leaves that hold no live object), the side set for pointers the bitmap cannot
-// hold, and object_isnogood. The layout and the
+// The live-object registry: the writers' side of the address bitmap (mapping the
+// table of leaves and making leaves on first use, setting and clearing bits, giving
+// back the pages of leaves that hold no live object), the side set for pointers the
+// bitmap cannot hold, and object_isnogood. The layout and the
 // lock-free membership test are described in object_registry.h.
 #include "kernel/objects/object_registry.h"
 
@@ -12,12 +12,13 @@
 #include <mutex>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 #include "ruv/object.h"
 
 namespace ruv_registry {
 
-constinit std::atomic<Mid *> g_top[kTopSlots] = {};
+constinit std::atomic<std::atomic<Leaf *> *> g_leaves{nullptr};
 constinit std::atomic<size_t> g_side_count{0};
 
 namespace {
@@ -31,66 +32,76 @@ std::mutex &trim_mutex()
     return *m;
 }
 
+// Every leaf made, in the order made, for the trim: the table has millions of slots
+// and a handful of leaves. Filled under its mutex; leaves are never freed.
+struct Made {
+    std::mutex mutex;
+    std::vector<Leaf *> leaves;
+};
+
+Made &made()
+{
+    static Made *m = new Made;
+    return *m;
+}
+
+// Fresh mapped pages: the table and each leaf cost memory only for the pages that
+// are written (a leaf's for the parts of its 16 MB that held objects, the table's a
+// page per 8 GB of address space in use), and a leaf's pages can be given back.
+// The table is reserved without an up-front charge where the system counts every
+// writable page: it is address space, of which a few pages are ever written.
 template <typename T>
-T *make_zeroed()
+T *map_zeroed(size_t bytes, int extra_flags = 0)
 {
-    return static_cast<T *>(std::calloc(1, sizeof(T)));
+    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | extra_flags, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<T *>(p);
 }
 
-template <typename T>
-void free_zeroed(T *t)
+// The table, mapped and installed on first use. A thread that loses the race gives
+// its own mapping back, which nobody else has seen.
+[[gnu::noinline]] std::atomic<Leaf *> *table_slow()
 {
-    std::free(t);
-}
-
-// A leaf is fresh mapped pages (calloc may hand out reused heap memory and clear all
-// of it), so it costs memory only for the parts of its 16 MB that held objects, and
-// its pages can be given back.
-template <>
-Leaf *make_zeroed<Leaf>()
-{
-    void *p = mmap(nullptr, sizeof(Leaf), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return p == MAP_FAILED ? nullptr : static_cast<Leaf *>(p);
-}
-
-template <>
-void free_zeroed<Leaf>(Leaf *l)
-{
-    munmap(l, sizeof(Leaf));
-}
-
-// The slot's table, made and installed if it is still empty. A thread that loses
-// the race frees its own copy, which nobody else has seen.
-template <typename T>
-[[gnu::noinline]] T *ensure_slow(std::atomic<T *> &slot)
-{
-    T *cur = nullptr;
-    T *fresh = make_zeroed<T>();
+    std::atomic<Leaf *> *cur = nullptr;
+    auto *fresh = map_zeroed<std::atomic<Leaf *>>(kLeafSlots * sizeof(std::atomic<Leaf *>), MAP_NORESERVE);
     if (!fresh) return nullptr;
-    if (slot.compare_exchange_strong(cur, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+    if (g_leaves.compare_exchange_strong(cur, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
         return fresh;
-    free_zeroed(fresh);
+    munmap(fresh, kLeafSlots * sizeof(std::atomic<Leaf *>));
     return cur;
 }
 
-template <typename T>
-inline T *ensure(std::atomic<T *> &slot)
+// The slot's leaf, made and installed if it is still empty. Made under the list's
+// mutex (once per 16 MB of objects), and noted in the list before it can be seen.
+[[gnu::noinline]] Leaf *leaf_slow(std::atomic<Leaf *> &slot)
 {
-    if (T *cur = slot.load(std::memory_order_acquire)) [[likely]]
-        return cur;
-    return ensure_slow(slot);
+    Made &m = made();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (Leaf *cur = slot.load(std::memory_order_acquire)) return cur;
+    Leaf *fresh = map_zeroed<Leaf>(sizeof(Leaf));
+    if (!fresh) return nullptr;
+    try {
+        m.leaves.push_back(fresh);
+    } catch (const std::bad_alloc &) {
+        munmap(fresh, sizeof(Leaf));
+        return nullptr;
+    }
+    slot.store(fresh, std::memory_order_release);
+    return fresh;
 }
 
-// The word holding a's bit; with create, the tables on the way are made as needed
-// (null only when that fails for lack of memory).
+// The word holding a's bit; with create, the table and leaf on the way are made as
+// needed (null only when that fails for lack of memory).
 inline std::atomic<uint64_t> *word_for(uintptr_t a, bool create)
 {
-    std::atomic<Mid *> &top = g_top[a >> kMidShift];
-    Mid *m = create ? ensure(top) : top.load(std::memory_order_acquire);
-    if (!m) return nullptr;
-    std::atomic<Leaf *> &mid = m->leaves[(a >> kLeafShift) & (kMidSlots - 1)];
-    Leaf *l = create ? ensure(mid) : mid.load(std::memory_order_acquire);
-    if (!l) return nullptr;
+    std::atomic<Leaf *> *table = g_leaves.load(std::memory_order_acquire);
+    if (!table) [[unlikely]] {
+        if (!create || !(table = table_slow())) return nullptr;
+    }
+    std::atomic<Leaf *> &slot = table[a >> kLeafShift];
+    Leaf *l = slot.load(std::memory_order_acquire);
+    if (!l) [[unlikely]] {
+        if (!create || !(l = leaf_slow(slot))) return nullptr;
+    }
     return &l->words[(a >> (kBlockShift + 6)) & (kLeafWords - 1)];
 }
 
@@ -180,27 +191,31 @@ void object_registry_trim(void)
     if (page == 0 || page % sizeof(uint64_t) || sizeof(Leaf) % page) return;
     const size_t words_per_page = page / sizeof(uint64_t);
     std::lock_guard<std::mutex> lock(trim_mutex());
+    std::vector<Leaf *> leaves;
+    {
+        Made &m = made();
+        std::lock_guard<std::mutex> made_lock(m.mutex);
+        try {
+            leaves = m.leaves;
+        } catch (const std::bad_alloc &) {
+            return;  // nothing is given back this time
+        }
+    }
     g_trim_generation.fetch_add(1, std::memory_order_seq_cst);
-    for (std::atomic<Mid *> &top : g_top) {
-        Mid *m = top.load(std::memory_order_acquire);
-        if (!m) continue;
-        for (std::atomic<Leaf *> &slot : m->leaves) {
-            Leaf *l = slot.load(std::memory_order_acquire);
-            if (!l) continue;
-            // Runs of clear pages go back in one call each.
-            size_t run = 0;
-            for (size_t p = 0; p <= kLeafWords / words_per_page; ++p) {
-                bool clear = p < kLeafWords / words_per_page;
-                for (size_t i = 0; clear && i < words_per_page; ++i)
-                    clear = l->words[p * words_per_page + i].load(std::memory_order_seq_cst) == 0;
-                if (clear) {
-                    ++run;
-                    continue;
-                }
-                if (run)
-                    madvise(reinterpret_cast<char *>(l->words) + (p - run) * page, run * page, MADV_DONTNEED);
-                run = 0;
+    for (Leaf *l : leaves) {
+        // Runs of clear pages go back in one call each.
+        size_t run = 0;
+        for (size_t p = 0; p <= kLeafWords / words_per_page; ++p) {
+            bool clear = p < kLeafWords / words_per_page;
+            for (size_t i = 0; clear && i < words_per_page; ++i)
+                clear = l->words[p * words_per_page + i].load(std::memory_order_seq_cst) == 0;
+            if (clear) {
+                ++run;
+                continue;
             }
+            if (run)
+                madvise(reinterpret_cast<char *>(l->words) + (p - run) * page, run * page, MADV_DONTNEED);
+            run = 0;
         }
     }
     g_trim_generation.fetch_add(1, std::memory_order_seq_cst);

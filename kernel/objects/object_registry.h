@@ -5,15 +5,17 @@
 //
 // Layout: a sparse bitmap keyed by address. Objects come from sysmem_newptr, whose
 // blocks are 16-byte aligned, so each 16-byte block of the user address space (47
-// bits) has one bit: a fixed top table (one slot per 64 GB) points at mid tables
-// (one slot per 16 MB), which point at leaves of 2^20 bits. Objects made close in
-// time lie close in memory, so adding, removing and testing them touch few cache
-// lines, however many objects are live. Mid tables and leaves are made on first use
-// by whichever thread needs them (installed with a compare-and-swap) and never
-// freed, so a reader never follows a pointer to freed memory; bits are set and
-// cleared with atomic or/and, so neither readers nor writers lock. A leaf is mapped
-// pages of its own: object_registry_trim gives back those whose every bit is clear
-// (after a large document goes), and a reader of such a page reads zeros either way.
+// bits) has one bit: one table of leaf pointers (one slot per 16 MB, 64 MB of
+// address space that costs memory only for the pages of slots in use, a page per
+// 8 GB) points at leaves of 2^20 bits. A membership test is then two dependent loads
+// and a bit test. Objects made close in time lie close in memory, so adding,
+// removing and testing them touch few cache lines, however many objects are live.
+// The table is mapped on first use and leaves are made on first use by whichever
+// thread needs them (installed with a compare-and-swap); neither is ever freed, so
+// a reader never follows a pointer to freed memory; bits are set and cleared with
+// atomic or/and, so neither readers nor writers lock. A leaf is mapped pages of its
+// own: object_registry_trim gives back those whose every bit is clear (after a large
+// document goes), and a reader of such a page reads zeros either way.
 //
 // A pointer the bitmap cannot hold (not 16-byte aligned, or above the 47-bit user
 // space) goes to a small locked side set instead; none is expected, and while the
@@ -28,30 +30,28 @@
 
 namespace ruv_registry {
 
-constexpr unsigned kBlockShift = 4;   // 16-byte blocks: one bit each
-constexpr unsigned kLeafShift = 24;   // a leaf covers 16 MB
-constexpr unsigned kMidShift = 36;    // a mid table covers 64 GB
+constexpr unsigned kBlockShift = 4;  // 16-byte blocks: one bit each
+constexpr unsigned kLeafShift = 24;  // a leaf covers 16 MB
 constexpr unsigned kAddressBits = 47;
-constexpr size_t kTopSlots = size_t{1} << (kAddressBits - kMidShift);  // 2048
-constexpr size_t kMidSlots = size_t{1} << (kMidShift - kLeafShift);    // 4096
+constexpr size_t kLeafSlots = size_t{1} << (kAddressBits - kLeafShift);        // 8,388,608
 constexpr size_t kLeafWords = (size_t{1} << (kLeafShift - kBlockShift)) / 64;  // 16384 (128 KB)
 
 struct Leaf {
     std::atomic<uint64_t> words[kLeafWords];
 };
 
-struct Mid {
-    std::atomic<Leaf *> leaves[kMidSlots];
-};
-
-extern std::atomic<Mid *> g_top[kTopSlots];
+// The table of leaves (kLeafSlots slots), null until the first object is registered.
+extern std::atomic<std::atomic<Leaf *> *> g_leaves;
 extern std::atomic<size_t> g_side_count;  // pointers held by the side set
 
 bool side_contains(uintptr_t p);
 
+// Not 16-byte aligned, or above the user space: one test of the bits that say so.
 inline bool outside_bitmap(uintptr_t a)
 {
-    return ((a & ((uintptr_t{1} << kBlockShift) - 1)) | (a >> kAddressBits)) != 0;
+    constexpr uintptr_t kOutside =
+        ((uintptr_t{1} << kBlockShift) - 1) | ~((uintptr_t{1} << kAddressBits) - 1);
+    return (a & kOutside) != 0;
 }
 
 inline bool contains(const void *p)
@@ -61,9 +61,10 @@ inline bool contains(const void *p)
         return g_side_count.load(std::memory_order_relaxed) != 0 && side_contains(a);
     // The acquire loads pair with the release of the add (and of the table and leaf
     // installs), so once the bit is seen, the object's header written before it is too.
-    const Mid *m = g_top[a >> kMidShift].load(std::memory_order_acquire);
-    if (!m) return false;
-    const Leaf *l = m->leaves[(a >> kLeafShift) & (kMidSlots - 1)].load(std::memory_order_acquire);
+    const std::atomic<Leaf *> *table = g_leaves.load(std::memory_order_acquire);
+    if (!table) [[unlikely]]
+        return false;
+    const Leaf *l = table[a >> kLeafShift].load(std::memory_order_acquire);
     if (!l) return false;
     const uint64_t w = l->words[(a >> (kBlockShift + 6)) & (kLeafWords - 1)].load(std::memory_order_acquire);
     return (w >> ((a >> kBlockShift) & 63)) & 1;
