@@ -160,9 +160,27 @@ void fill_outline(t_jgraphics *g, jpatchline *x, const jrgba &c)
         }
 }
 
-// The body with the line around it over it, composed in one image when they can be.
+// The body with the line around it over it from their edges as they are laid out,
+// without making the paths a cord keeps for the toolkit's fills.
+bool fill_laid_out(t_jgraphics *g, jpatchline *x, const jrgba &body, const jrgba &line)
+{
+    const t_jpath *path = jpatchline_builtpath(x);
+    if (!path) return false;
+    juce::AffineTransform transform;
+    juce::Colour bodyColour, lineColour;
+    set_source(g, body);
+    juce::Graphics *toolkit = jgraphics_solid_fill_target(g, transform, bodyColour);
+    set_source(g, line);
+    if (!toolkit || !jgraphics_solid_fill_target(g, transform, lineColour)) return false;
+    return jpatchline_raster_fill_strokes(*toolkit, transform, path->path, bodyColour, lineColour);
+}
+
+// The body with the line around it over it, composed in one image when they can be:
+// straight from their edges while the cord keeps no paths for them (it makes them only
+// where that cannot be done), else from those paths.
 void fill_body_and_outline(t_jgraphics *g, jpatchline *x, const jrgba &body, const jrgba &line)
 {
+    if (!(x->cache && x->cache->strokedpath) && fill_laid_out(g, x, body, line)) return;
     t_jpath *stroked = jpatchline_getstrokedpath(reinterpret_cast<object *>(x));
     if (!stroked) return;
     t_jpath *outline = outline_of(x, stroked);

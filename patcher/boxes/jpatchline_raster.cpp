@@ -9,6 +9,8 @@
 // renderer at a whole-pixel offset through a clip of rectangles the composed pixels are
 // blended straight into its target, as its image draw would blend them; elsewhere the
 // toolkit draws that image once at a whole-pixel offset, which keeps its clip and blending.
+// A cord's own body and outline are taken straight from their edges as they are laid out,
+// without the paths a cord keeps for later paints.
 #include "patcher/boxes/jpatchline_raster.h"
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include <cstring>
 #include <optional>
 #include <vector>
+
+#include "patcher/boxes/jpatchline_strokes.h"
 
 namespace {
 
@@ -432,19 +436,13 @@ struct Direct {
     }
 };
 
-}  // namespace
-
-bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &transform,
-                            const jpatchline_fill_layer *layers, int count)
+// Fills `count` layers, each over the ones before, whose edges `feed` gives the
+// accumulator of each layer in turn (feed(layer, accumulator, x, y) with the area's
+// corner), in `colours` by their fill rules; `bounds` holds all their edges.
+template <class Feed>
+bool fill_layers(juce::Graphics &g, juce::Rectangle<float> bounds, const juce::Colour *colours,
+                 const bool *nonZero, int count, const Feed &feed)
 {
-    if (count < 1 || count > kPatchlineFillLayers || !layers) return false;
-    if (transform.mat01 != 0 || transform.mat10 != 0) return false;
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
-    juce::Rectangle<float> bounds;
-    for (int l = 0; l < count; ++l) {
-        if (!layers[l].path) return false;
-        bounds = bounds.getUnion(layers[l].path->getBoundsTransformed(transform));
-    }
     const float far = kFarthest;
     if (!(bounds.getX() > -far && bounds.getY() > -far && bounds.getRight() < far &&
           bounds.getBottom() < far))
@@ -465,11 +463,10 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
     const int stride = w + 2;
     const float ox = static_cast<float>(area.getX()), oy = static_cast<float>(area.getY());
     for (int l = 0; l < count; ++l) {
-        const juce::Colour c = layers[l].colour;
-        const juce::uint32 argb = c.getPixelARGB().getNativeARGB();
-        inks[l] = Ink{argb & 0x00ff00ffu, (argb >> 8) & 0x00ff00ffu, layers[l].path->isUsingNonZeroWinding()};
+        const juce::uint32 argb = colours[l].getPixelARGB().getNativeARGB();
+        inks[l] = Ink{argb & 0x00ff00ffu, (argb >> 8) & 0x00ff00ffu, nonZero[l]};
         const Accumulator acc{{scratch.cells[l].data(), stride}, w, h, scratch.lo.data(), scratch.hi.data()};
-        add_path(acc, *layers[l].path, transform, ox, oy);
+        feed(l, acc, ox, oy);
     }
 
     // Each row: sum and compose across the touched cells (clearing them); the rest of
@@ -538,6 +535,88 @@ bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &tran
             g.drawImageAt(scratch.image.getClippedImage({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}),
                           area.getX() + b.x0, area.getY() + b.y0);
     }
-    g.setColour(layers[count - 1].colour);
+    g.setColour(colours[count - 1]);
     return true;
+}
+
+// Feeds the accumulator a cord's laid-out edges as add_path feeds it a path's.
+void add_edges(const Accumulator &acc, const jpatchline_edge_list &edges, const juce::AffineTransform &t,
+               float ox, float oy)
+{
+    const float sx = t.mat00, sy = t.mat11, dx = t.mat02 - ox, dy = t.mat12 - oy;
+    const auto map = [&](const float *q) { return P(q[0] * sx + dx, q[1] * sy + dy); };
+    const auto line = [&](P a, P b) { acc.edge(a.x, a.y, b.x, b.y); };
+    P start, last;
+    bool open = false;
+    const float *q = edges.points.data();
+    for (size_t i = 0; i < edges.opCount; ++i) {
+        switch (edges.ops[i]) {
+            case jpatchline_edge_list::Start:
+                if (open) line(last, start);
+                start = last = map(q);
+                q += 2;
+                open = true;
+                break;
+            case jpatchline_edge_list::Line: {
+                const P b = map(q);
+                q += 2;
+                line(last, b);
+                last = b;
+                break;
+            }
+            case jpatchline_edge_list::Cubic: {
+                const P b = map(q + 4);
+                Flattener::cubic(line, last, map(q), map(q + 2), b, 0);
+                q += 6;
+                last = b;
+                break;
+            }
+            case jpatchline_edge_list::Close:
+                line(last, start);
+                last = start;
+                open = false;
+                break;
+        }
+    }
+    if (open) line(last, start);
+}
+
+}  // namespace
+
+bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &transform,
+                            const jpatchline_fill_layer *layers, int count)
+{
+    if (count < 1 || count > kPatchlineFillLayers || !layers) return false;
+    if (transform.mat01 != 0 || transform.mat10 != 0) return false;
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
+    juce::Rectangle<float> bounds;
+    juce::Colour colours[kPatchlineFillLayers];
+    bool nonZero[kPatchlineFillLayers];
+    for (int l = 0; l < count; ++l) {
+        if (!layers[l].path) return false;
+        bounds = bounds.getUnion(layers[l].path->getBoundsTransformed(transform));
+        colours[l] = layers[l].colour;
+        nonZero[l] = layers[l].path->isUsingNonZeroWinding();
+    }
+    return fill_layers(g, bounds, colours, nonZero, count,
+                       [&](int l, const Accumulator &acc, float ox, float oy) {
+                           add_path(acc, *layers[l].path, transform, ox, oy);
+                       });
+}
+
+bool jpatchline_raster_fill_strokes(juce::Graphics &g, const juce::AffineTransform &transform,
+                                    const juce::Path &path, juce::Colour body, juce::Colour outline)
+{
+    if (transform.mat01 != 0 || transform.mat10 != 0) return false;
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
+    thread_local jpatchline_edge_list shapes[2];
+    if (!jpatchline_strokes_walk(path, shapes[0], shapes[1])) return false;
+    const juce::Rectangle<float> bounds =
+        shapes[0].bounds().transformedBy(transform).getUnion(shapes[1].bounds().transformedBy(transform));
+    const juce::Colour colours[2] = {body, outline};
+    const bool nonZero[2] = {true, true};
+    return fill_layers(g, bounds, colours, nonZero, 2,
+                       [&](int l, const Accumulator &acc, float ox, float oy) {
+                           add_edges(acc, shapes[l], transform, ox, oy);
+                       });
 }

@@ -25,3 +25,9 @@ constexpr int kPatchlineFillLayers = 2;
 // colour is left as the last fill leaves it.
 RUV_API bool jpatchline_raster_fill(juce::Graphics &g, const juce::AffineTransform &transform,
                                     const jpatchline_fill_layer *layers, int count);
+// A cord's body, and the line around it over it, filled as jpatchline_raster_fill fills
+// the two paths jpatchline_strokes_of makes of `path` (the same pixels), from their edges
+// as they are laid out, without making those paths. False, with nothing drawn, where
+// either of those two is false.
+RUV_API bool jpatchline_raster_fill_strokes(juce::Graphics &g, const juce::AffineTransform &transform,
+                                            const juce::Path &path, juce::Colour body, juce::Colour outline);

@@ -3,6 +3,7 @@
 // pass over the flattened path: the three edges are offsets of the same points, at 1,
 // 1.25 and 0.75 from the path, so that the path is flattened and its turns measured
 // once instead of stroking the path and then stroking the body's many points again.
+// For a single paint the same edges are laid out into plain lists instead of paths.
 #include "patcher/boxes/jpatchline_strokes.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -76,7 +77,8 @@ bool spine_of(const juce::Path &path, Spine &s)
 // right side of the start round the start cap, along the left side, round the end cap
 // and back along the right side; `backwards` runs it the other way round, so that it
 // cuts a hole out of an edge run forwards.
-void add_edge(juce::Path &out, const Spine &s, float half, bool backwards)
+template <class Out>
+void add_edge(Out &out, const Spine &s, float half, bool backwards)
 {
     const size_t n = s.points.size();
     auto left = [&](size_t i) { return s.points[i] + s.mitres[i] * half; };
@@ -112,12 +114,31 @@ void add_edge(juce::Path &out, const Spine &s, float half, bool backwards)
     out.closeSubPath();
 }
 
+// One spine's storage serves every cord a thread strokes.
+Spine &thread_spine()
+{
+    thread_local Spine s;
+    return s;
+}
+
 }  // namespace
+
+bool jpatchline_strokes_walk(const juce::Path &path, jpatchline_edge_list &body,
+                             jpatchline_edge_list &outline)
+{
+    Spine &s = thread_spine();
+    body.clear();
+    outline.clear();
+    if (!spine_of(path, s)) return false;
+    add_edge(body, s, kBodyHalfWidth, false);
+    add_edge(outline, s, kBodyHalfWidth + kOutlineHalfWidth, false);
+    add_edge(outline, s, kBodyHalfWidth - kOutlineHalfWidth, true);
+    return true;
+}
 
 bool jpatchline_strokes_of(const juce::Path &path, juce::Path &body, juce::Path &outline)
 {
-    // One spine's storage serves every cord a thread strokes.
-    thread_local Spine s;
+    Spine &s = thread_spine();
     if (!spine_of(path, s)) return false;
     body.clear();
     outline.clear();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 #include "patcher/boxes/jpatchline_raster.h"
@@ -105,6 +106,65 @@ TEST(CordStrokes, BodyAndOutlinePaintAsTheToolkitsStrokesDo)
             }
         }
     }
+}
+
+// Filled from their edges as they are laid out, without making the paths, the body and
+// outline paint the very pixels that filling the paths paints, and the refusals match.
+TEST(CordStrokes, LaidOutTheyPaintThePixelsTheirPathsPaint)
+{
+    const juce::Path paths[] = {
+        path_of({{10.5f, 10.5f}, {10.5f, 70.5f}}),
+        path_of({{10.5f, 10.5f}, {90.5f, 13.5f}}),
+        curve(10.5f, 10.5f, 60.5f, 80.5f, 30),
+        curve(9.5f, 22.5f, 33.5f, -0.5f, 9, 4),
+        path_of({{10.5f, 10.5f}, {40.5f, 10.5f}, {40.5f, 50.5f}, {70.5f, 50.5f}}, 3),
+        path_of({{10, 10}, {60, 10}, {60, 60}}),
+        path_of({{10, 10}, {10, 10}}),
+    };
+    const juce::AffineTransform transforms[] = {
+        {},
+        juce::AffineTransform::scale(0.25f).translated(3.3f, 1.6f),
+        juce::AffineTransform::scale(3.0f).translated(-60, -40),
+        juce::AffineTransform::translation(-30.4f, -12.7f),
+        juce::AffineTransform::rotation(0.2f),
+    };
+    const std::function<void(juce::Graphics &)> contexts[] = {
+        [](juce::Graphics &) {},
+        [](juce::Graphics &g) {
+            g.excludeClipRegion({20, 0, 7, 90});
+            g.excludeClipRegion({30, 30, 9, 9});
+        },
+        [](juce::Graphics &g) { g.setOrigin(-6, 9); },
+    };
+    const juce::Colour grey(0xe6cccccc), dark(0xed898989);
+    int taken = 0;
+    for (const juce::Path &path : paths)
+        for (const auto &t : transforms)
+            for (const auto &context : contexts) {
+                juce::Path body, outline;
+                const bool stroked = jpatchline_strokes_of(path, body, outline);
+                juce::Image want(juce::Image::ARGB, 100, 90, true), got(juce::Image::ARGB, 100, 90, true);
+                bool filled = false, laidOut = false;
+                {
+                    juce::Graphics g(want);
+                    g.fillAll(juce::Colours::white);
+                    context(g);
+                    const jpatchline_fill_layer layers[2] = {{&body, grey}, {&outline, dark}};
+                    filled = stroked && jpatchline_raster_fill(g, t, layers, 2);
+                }
+                {
+                    juce::Graphics g(got);
+                    g.fillAll(juce::Colours::white);
+                    context(g);
+                    laidOut = jpatchline_raster_fill_strokes(g, t, path, grey, dark);
+                }
+                ASSERT_EQ(laidOut, filled);
+                taken += laidOut ? 1 : 0;
+                for (int y = 0; y < 90; ++y)
+                    for (int x = 0; x < 100; ++x)
+                        ASSERT_EQ(want.getPixelAt(x, y), got.getPixelAt(x, y)) << "at " << x << ", " << y;
+            }
+    EXPECT_GT(taken, 0);
 }
 
 TEST(CordStrokes, ShapesTheToolkitMustFoldAreRefused)
