@@ -350,6 +350,9 @@ void BM_FirstPaintOfTheCordsAgainstTheToolkitsStrokes(benchmark::State &state)
                       without = document_text(2500, false, true, false);
     double cords_ms = 0, strokes_ms = 0;
     juce::Image image(juce::Image::ARGB, 1200, 900, true);
+    // The window's pixels touched once: the canvas painted first would pay their first
+    // touch, counted against its cords.
+    image.clear(image.getBounds(), juce::Colours::white);
     auto first_paint = [&](juce::Component &c) {
         const auto t0 = clock_type::now();
         {
