@@ -38,11 +38,11 @@ jbox *B(object *box)
     return reinterpret_cast<jbox *>(box);
 }
 
-// Made once: an identifier made from text looks the text up in the toolkit's pool.
-const juce::Identifier &selected_property()
+// Only the canvas's box selection marks a box selected: while it holds nothing, no
+// box painted needs to look the mark up among its properties.
+bool selected_in_canvas(const BoxComponent &c)
 {
-    static const juce::Identifier selected("selected");
-    return selected;
+    return c.getCanvas().boxselectcount() != 0 && c.isSelected();
 }
 
 bool same(const jrgba &a, const jrgba &b)
@@ -598,7 +598,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
                               object_method(box_, syms().selection_aware) &&
                               !(zgetfn(view, syms().formatpalette_istarget) &&
                                 object_method(view, syms().formatpalette_istarget, box_));
-    const bool selected = static_cast<bool>(getProperties()[selected_property()]);
+    const bool selected = selected_in_canvas(*this);
     if (!ownselection && (selected || (autolock && (editHover_ || inspectorButton_)))) {
         jrgba colour = named(syms().patcher_box_selection, {0.2, 0.4, 0.9, 1});
         const bool faint = autolock && editHover_;
@@ -674,7 +674,7 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
     jbox *b = B(box_);
     const bool locked = canvas_.getLocked(), presentation = canvas_.getPresentation();
     const bool autolock = canvas_.getAutoLockUnselected(this);
-    const bool selected = static_cast<bool>(getProperties()[selected_property()]);
+    const bool selected = selected_in_canvas(*this);
     const bool full = hover_ && !autolock;
     const bool anyhilite = hilitedInlet_ >= 0 || hilitedOutlet_ >= 0;
     bool unconnected = b->drawiolocked || !locked;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "console_capture.h"
@@ -388,6 +389,58 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
         for (int x = 7 + 4; x < 7 + 40; ++x)
             if (near(recoloured.getPixelAt(x, y), red)) ++reds;
     EXPECT_GT(reds, 10);
+    object_free(view);
+    object_free(p);
+}
+
+// A box is outlined in the selection colour while the canvas's selection holds it.
+TEST_F(GuiBoxPaint, ASelectedBoxIsOutlinedUntilItIsDeselected)
+{
+    jpatcher *p = new_patcher(0);
+    ASSERT_NE(p, nullptr);
+    object *boxes[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [%d, 0, 100, 22]})", 200 * k);
+        boxes[k] = make_box(p, text);
+        ASSERT_NE(boxes[k], nullptr);
+    }
+    PatcherComponent *canvas = nullptr;
+    object *view = open_view(p, &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *c = canvas->boxComponentFromBox(boxes[0]);
+    BoxComponent *other = canvas->boxComponentFromBox(boxes[1]);
+    ASSERT_TRUE(c && other);
+    SelectedComponentSet &selection = canvas->getBoxSelection();
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        bool outlined;
+    } steps[] = {
+        {"nothing selected", [] {}, false},
+        {"another box selected", [&] { selection.select(other); }, false},
+        {"this box selected too", [&] { selection.select(c); }, true},
+        {"the other deselected", [&] { selection.deselect(other); }, true},
+        {"all deselected", [&] { selection.deselectAll(); }, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        juce::Image image(juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            c->paintEntireComponent(g, true);
+        }
+        // Just left of the box, in its margin.
+        const juce::Colour edge = image.getPixelAt(7 - 1, 7 + 11);
+        if (step.outlined) {
+            EXPECT_GT(edge.getAlpha(), 100);
+            EXPECT_GT(edge.getBlue(), edge.getRed());
+        } else {
+            EXPECT_EQ(edge.getAlpha(), 0);
+        }
+    }
     object_free(view);
     object_free(p);
 }
