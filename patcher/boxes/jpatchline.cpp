@@ -428,16 +428,25 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
         read_reference(p, argc - 1, argv + 1, &b1, &out);
         if (argc > 3) read_reference(p, argc - 3, argv + 3, &b2, &in);
     }
-    if (!b1 && !b2) return nullptr;
-    // A saved cord joins two boxes: one that lost a box is dropped, never kept as a
-    // dangling cord that would be saved again without its end.
+    if (!b1 && !b2 && !d) return nullptr;
+    // A saved cord joins two boxes: one that lost a box, or names none it can be read
+    // as, is dropped, never kept as a dangling cord that would be saved again without
+    // its end.
     if (d && (!b1 || !b2)) {
         object_error(reinterpret_cast<object *>(p),
                      "patchcord from %s to %s: no such box: deleting patchcord",
                      reference_name(d, jp_syms().source), reference_name(d, jp_syms().destination));
         return nullptr;
     }
-    if ((b1 && out < 0) || (b2 && in < 0)) return nullptr;
+    // A port before the first is as far out of range as one past the last.
+    if (b1 && out < 0) {
+        if (d) object_error(b1, "patchcord outlet out of range: deleting patchcord");
+        return nullptr;
+    }
+    if (b2 && in < 0) {
+        if (d) object_error(b2, "patchcord inlet out of range: deleting patchcord");
+        return nullptr;
+    }
     // The same outlet to the same inlet twice is one cord (asked of the outlet, which
     // knows its few receivers, rather than of the patcher's every cord).
     outlet *o = nullptr;

@@ -270,6 +270,9 @@ TEST_F(DocumentRunTest, BrokenEntriesAreReportedAndTheRestLoads)
                                "patchcord outlet out of range: deleting patchcord",
                                "patchcord inlet out of range: deleting patchcord",
                                "patchcord from (none) to obj-2: no such box: deleting patchcord",
+                               "patchcord from obj-1 to obj-2: no such box: deleting patchcord",
+                               "patchcord outlet out of range: deleting patchcord",
+                               "patchcord inlet out of range: deleting patchcord",
                            }));
     // Cords naming the duplicated id reach the first box that had it.
     object *first = box(p, "obj-1");

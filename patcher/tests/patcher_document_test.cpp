@@ -631,6 +631,7 @@ TEST_F(PatcherDocument, MalformedDocumentsAreReadWithoutHarm)
     EXPECT_EQ(cap.texts(),
               (std::vector<std::string>{"box without id has no class: not made",
                                         "patchcord from nothere to obj-2: no such box: deleting patchcord",
+                                        "patchcord outlet out of range: deleting patchcord",
                                         "patchcord from obj-1 to (none): no such box: deleting patchcord",
                                         "patchcord outlet out of range: deleting patchcord",
                                         "patchcord inlet out of range: deleting patchcord"}));
