@@ -8,8 +8,6 @@
 // a terminator) are read straight from the text; anything unusual goes through the
 // tables, so both ways give the same atoms and the same errors. Errors keep the state,
 // position and the frame mode so the error text can say what went wrong and where.
-#include "ruv/json.h"
-
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -20,7 +18,8 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <vector>
+
+#include "ruv/json.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,6 +56,7 @@ struct Frame {
     long count;
     long capacity;
     atom *atoms;
+    Frame *below;  // the frame under this one on the stack, or the next spare frame
 };
 
 // Atoms made here, in line (the setters of the atom API do the same behind a call).
@@ -111,7 +111,6 @@ struct _jsonreader {
     int64_t position;
     int32_t state;
     symbol *currentkey;
-    std::vector<Frame *> *stack;  // the top frame last
     long error;
     long line;
     int64_t linestart;
@@ -124,7 +123,6 @@ struct _jsonreader {
     char estimateoff;
     // Beyond the parse state proper.
     int32_t failure;               // JsonFailure of the last error
-    std::vector<Frame *> *pool;    // frames of this parse not in use
     long depth;                    // open objects and arrays
 };
 
@@ -389,6 +387,9 @@ public:
     }
 
     long run();
+    // The frames left once run is done: the stack from its top, and the spare ones.
+    Frame *top_frame() const { return top_; }
+    Frame *spare_frames() const { return spare_; }
 
 private:
     // Frames.
@@ -524,7 +525,8 @@ private:
     jsonreader *r_;
     const unsigned char *t_;
     long n_;
-    Frame *top_ = nullptr;  // the stack's last frame
+    Frame *top_ = nullptr;    // the stack's top frame; the frames under it are linked through below
+    Frame *spare_ = nullptr;  // frames of this parse not in use, linked the same way
     bool stopped_ = false;  // common_tokens met an error
     uint32_t hex_ = 0;
     uint32_t pending_high_ = 0;  // a high surrogate waiting for its low half
@@ -554,10 +556,9 @@ bool Parser::add_grown(Frame *f, const atom &a)
 
 bool Parser::push(int32_t mode)
 {
-    Frame *f = nullptr;
-    if (!r_->pool->empty()) {
-        f = r_->pool->back();
-        r_->pool->pop_back();
+    Frame *f = spare_;
+    if (f) {
+        spare_ = f->below;
     } else {
         f = frame_new();
         if (!f) return fail(FAIL_MEMORY);
@@ -566,7 +567,7 @@ bool Parser::push(int32_t mode)
     f->mode = mode;
     f->member = 0;
     f->count = 0;
-    r_->stack->push_back(f);
+    f->below = top_;
     top_ = f;
     return true;
 }
@@ -574,11 +575,11 @@ bool Parser::push(int32_t mode)
 // Hands the top frame's result to the frame below and returns the frame to the pool.
 bool Parser::pop()
 {
-    if (r_->stack->empty()) return false;
-    Frame *f = top();
-    r_->stack->pop_back();
-    r_->pool->push_back(f);
-    Frame *below = top_ = r_->stack->empty() ? nullptr : r_->stack->back();
+    Frame *f = top_;
+    if (!f) return false;
+    Frame *below = top_ = f->below;
+    f->below = spare_;
+    spare_ = f;
     switch (f->mode) {
         case MODE_DICTIONARY: {
             // The members were gathered in the frame as key and value pairs: the
@@ -1245,7 +1246,7 @@ long Parser::common_tokens(long p, int &state)
         stopped_ = true;
         return at;
     };
-    // The three places of the grammar, each going straight on to the next one.
+    // The four places of the grammar, each going straight on to the next one.
     switch (state) {
         case 1:
         case 29:
@@ -1599,14 +1600,10 @@ long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *re
     r->token = static_cast<char *>(sysmem_newptr(k_token_start));
     r->tokenlength = 0;
     r->tokencapacity = r->token ? k_token_start : 0;
-    std::vector<Frame *> stack, pool;
-    r->stack = &stack;
-    r->pool = &pool;
-
     long err = -1;
     Parser p(r, text, length);
-    if (r->token && p.run() == 0 && !stack.empty()) {
-        Frame *done = stack.back();
+    if (r->token && p.run() == 0 && p.top_frame()) {
+        Frame *done = p.top_frame();
         if (done->count == 1) {
             *result = done->atoms[0];
             done->count = 0;
@@ -1618,15 +1615,22 @@ long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *re
     } else if (!r->token) {
         r->failure = FAIL_MEMORY;
     }
-    r->endmode = stack.empty() ? -1 : mode_of(stack.back());
+    r->endmode = p.top_frame() ? mode_of(p.top_frame()) : -1;
     if (err == 0) {
         r->endmode = -1;  // the done frame is popped on success
     }
     r->error = err;
     // Frames freed while the error is set free what they hold.
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) object_free(*it);
-    for (Frame *f : pool) object_free(f);
-    r->stack = r->pool = nullptr;
+    for (Frame *f = p.top_frame(); f;) {
+        Frame *below = f->below;
+        object_free(f);
+        f = below;
+    }
+    for (Frame *f = p.spare_frames(); f;) {
+        Frame *next = f->below;
+        object_free(f);
+        f = next;
+    }
 
     // The line and character of the position: the column goes up before each character
     // is looked at; a carriage return, and a line feed not after one, end a line; either
