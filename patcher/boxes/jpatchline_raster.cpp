@@ -342,10 +342,11 @@ struct Ink {
 // The premultiplied pixel of the layers' running sums, each blended over the ones
 // before as the toolkit blends a fill's pixel: the colour times the coverage level
 // (256 for a full pixel), then what is under it times what that leaves.
-inline uint32_t compose(const int32_t *sums, const Ink *inks, int count)
+template <int Count>
+inline uint32_t compose_layers(const int32_t *sums, const Ink *inks)
 {
     uint32_t rb = 0, ag = 0;
-    for (int l = 0; l < count; ++l) {
+    for (int l = 0; l < Count; ++l) {
         const int k = coverage(sums[l], inks[l].nonZero);
         if (k == 0) continue;
         const uint32_t level = k >= 255 ? 256 : static_cast<uint32_t>(k);
@@ -356,6 +357,12 @@ inline uint32_t compose(const int32_t *sums, const Ink *inks, int count)
         ag = sag + (((ag * rest) >> 8) & 0x00ff00ffu);
     }
     return rb | ag << 8;
+}
+
+// The same for one layer or two, each taken at its own count so that the loop unrolls.
+inline uint32_t compose(const int32_t *sums, const Ink *inks, int count)
+{
+    return count == 2 ? compose_layers<2>(sums, inks) : compose_layers<1>(sums, inks);
 }
 
 void fill_pixels(uint32_t *p, int from, int to, uint32_t v)
@@ -514,7 +521,8 @@ bool fill_layers(juce::Graphics &g, juce::Rectangle<float> bounds, const juce::C
             for (int x = std::max(lo, w); x < hi; ++x)
                 for (int l = 0; l < count; ++l) scratch.cells[l][static_cast<size_t>(base + x)] = 0;
             const uint32_t rest = compose(sums, inks, count);
-            fill_pixels(row, std::max(shown, first), w, rest);
+            // Straight into the target only the inked pixels are read.
+            if (rest || !straight) fill_pixels(row, std::max(shown, first), w, rest);
             last = rest ? w : std::max(shown, first);
         } else if (!straight) {
             fill_pixels(row, 0, w, 0);
