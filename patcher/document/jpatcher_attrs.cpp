@@ -459,8 +459,8 @@ ruv_err set_gridsize(jpatcher *x, void *, long ac, atom *av)
     const double w = number(av[0]);
     const double h = ac > 1 ? number(av[1]) : w;
     if (w == x->gridsize[0] && h == x->gridsize[1]) return RUV_ERR_NONE;
-    if (w > 1.0) x->gridsize[0] = w;
-    if (h > 1.0) x->gridsize[1] = h;
+    if (jpatcher_gridsize_usable(w)) x->gridsize[0] = w;
+    if (jpatcher_gridsize_usable(h)) x->gridsize[1] = h;
     jpatcher_patchernotify(x, jp_syms().snaptogrid);
     return RUV_ERR_NONE;
 }

@@ -533,9 +533,11 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
     {
         long ac = 0;
         atom *av = nullptr;
+        // Taken as the attribute takes them: a step of 1 or less, or no number, would
+        // leave the grid nothing to step by.
         if (dictionary_getatoms(d, S("gridsize"), &ac, &av) == RUV_ERR_NONE && ac == 2 && av) {
-            x->gridsize[0] = atom_getfloat(av);
-            x->gridsize[1] = atom_getfloat(av + 1);
+            for (int i = 0; i < 2; ++i)
+                if (jpatcher_gridsize_usable(atom_getfloat(av + i))) x->gridsize[i] = atom_getfloat(av + i);
         }
     }
     symbol *name = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -361,6 +362,12 @@ dictionary *jbox_savedform(object *box);
 ruv_err jpatcher_writesavedform(jpatcher *x, jsonwriter *w);
 // The patcher's file name and path are set (it has its own file).
 bool jpatcher_hasownfile(jpatcher *x);
+// Whether a grid step can be taken: a number greater than 1 (a finite one, so that
+// snapping keeps coordinates numbers).
+inline bool jpatcher_gridsize_usable(double step)
+{
+    return step > 1.0 && step < HUGE_VAL;
+}
 // The patcher at which the running save began (null outside a save).
 extern jpatcher *g_jpatcher_savebegin;
 // Counts the documents written from the top (each write of g_jpatcher_savebegin).

@@ -165,7 +165,9 @@ TEST_F(GuiCanvasPaint, TheGridTileHoldsWholeCellsAndStaysAlignedWhenZoomedAndScr
         double drift;
     };
     for (const Case &c :
-         {Case{15, 1, 510, 0}, Case{14.5, 1, 508, 0.5}, Case{15, 2, 510, 0}, Case{600, 1, 600, 0}}) {
+         {Case{15, 1, 510, 0}, Case{14.5, 1, 508, 0.5}, Case{15, 2, 510, 0}, Case{600, 1, 600, 0},
+          // Cells wider than any window make no tile (it would outgrow memory).
+          Case{1e6, 1, 0, 0}, Case{1500, 2, 0, 0}}) {
         double g[2] = {c.grid, c.grid};
         object_attr_setdouble_array(patcher, S("gridsize"), 2, g);
         ASSERT_TRUE(canvas->ZoomTo(c.zoom));

@@ -1,6 +1,7 @@
 // The patcher object and its dictionary form: values at creation, the keys and
 // their order, keys left out at their defaults, boxes oldest first and cords newest
 // first, box ids on making and pasting, reading a document back, and the lock.
+#include <cmath>
 #include <cstring>
 
 #include "kernel/tests/support/console_capture.h"
@@ -610,6 +611,43 @@ TEST_F(PatcherDocument, LegacyNumbersGiveTheRectAndTheLockAndKeepThePatcherCurre
     EXPECT_EQ(S("#P")->thing, p) << "legacy text goes on filling it";
     S("#P")->thing = nullptr;
     object_free(p);
+}
+
+// A grid step of 1 or less, or one that is no finite number, would leave the grid
+// nothing to step by (its painting never ended): a document's and a message's are
+// taken only as the attribute takes them.
+TEST_F(PatcherDocument, GridSizesAreTakenOnlyWhenTheGridCanStepByThem)
+{
+    struct Case {
+        const char *saved;
+        double x, y;
+    } cases[] = {
+        {"[20, 30]", 20, 30},
+        {"[1e-300, 0.5]", 15, 15},
+        {"[1e999, 40]", 15, 40},
+        {"[-15, 0]", 15, 15},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.saved);
+        const std::string text = std::string(R"({"patcher": {"gridsize": )") + c.saved + "}}";
+        dictionary *d = parse(text.c_str());
+        ASSERT_NE(d, nullptr);
+        jpatcher *p = patcher_from(d);
+        object_free(d);
+        ASSERT_NE(p, nullptr);
+        double x = 0, y = 0;
+        ASSERT_EQ(jpatcher_get_gridsize(reinterpret_cast<object *>(p), &x, &y), 0);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        atom huge[2];
+        atom_setfloat(huge, HUGE_VAL);
+        atom_setfloat(huge + 1, -HUGE_VAL);
+        object_attr_setvalueof(p, S("gridsize"), 2, huge);
+        ASSERT_EQ(jpatcher_get_gridsize(reinterpret_cast<object *>(p), &x, &y), 0);
+        EXPECT_EQ(x, c.x) << "an infinite step set by message is not taken";
+        EXPECT_EQ(y, c.y);
+        object_free(p);
+    }
 }
 
 TEST_F(PatcherDocument, MalformedDocumentsAreReadWithoutHarm)

@@ -23,6 +23,9 @@ juce::Colour g_assistance_background{0xffe8e8e8};
 juce::Colour g_assistance_text{0xff202020};
 
 // One tile's whole-pixel size for a spacing, and how far it is from whole cells.
+// The widest grid cell a tile is made for, in pixels.
+constexpr double kMaxGridCellPixels = 2048;
+
 void tile_extent(double spacing, int &size, double &drift)
 {
     if (spacing < 512) {
@@ -137,6 +140,13 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     const double zoom = owner_.getZoomFactor();
     if (!(gx * zoom > 0) || !(gy * zoom > 0)) return;
     const double sx = gx * zoom, sy = gy * zoom;
+    // A tile holds at least one whole cell: cells wider than any window would make an
+    // image larger than memory, and such a grid shows nothing on screen anyway.
+    if (sx > kMaxGridCellPixels || sy > kMaxGridCellPixels) {
+        gridBrush_ = {};
+        spacingX_ = spacingY_ = 0;
+        return;
+    }
     object *view = owner_.getView();
     const bool lines = view && object_attr_getlong(view, S("grid")) != 0;
     const juce::Colour editing = owner_.getEditingBackgroundColour();
