@@ -486,6 +486,11 @@ void inlet_delete(inlet *x)
 void inlet_freeall(object *x)
 {
     if (!x || !object_live(x) || !has_full_header(x)) return;
+    ruv_messaging::inlets_free(x);
+}
+
+void ruv_messaging::inlets_free(object *x)
+{
     outlet_disconnect_receiver(x);
     while (inlet *r = x->inlets) {
         inlet *next = r->next;

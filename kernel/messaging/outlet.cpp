@@ -365,6 +365,11 @@ void outlet_delete(outlet *x)
 void outlet_freeall(object *x)
 {
     if (!x || !object_live(x) || !has_full_header(x)) return;
+    ruv_messaging::outlets_free(x);
+}
+
+void ruv_messaging::outlets_free(object *x)
+{
     while (outlet *o = x->outlets) {
         outlet *next = o->next;
         object_free(o);

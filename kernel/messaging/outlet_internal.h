@@ -94,6 +94,11 @@ void refresh_fastconn(outlet *x);
 // A class has started using proxies: every outlet's key must be recomputed.
 void proxies_changed();
 
+// outlet_freeall and inlet_freeall for an object that freeing has just found live
+// and of full header, without testing it again.
+void outlets_free(object *x);
+void inlets_free(object *x);
+
 // Inlet record methods, called directly where a list is spread over the records.
 void inlet_int(inlet *x, atom_long n);
 void inlet_float(inlet *x, double f);

@@ -187,7 +187,7 @@ obex_store **offset_field(object *x, ruvclass *c)
     return reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset);
 }
 
-obex_store *store_of(object *x)
+[[gnu::always_inline]] inline obex_store *store_of(object *x)
 {
     ruvclass *c = class_of(x);
     if (!c) return nullptr;

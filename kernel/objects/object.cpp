@@ -13,6 +13,7 @@
 #include <new>
 
 #include "editor/console/console.h"
+#include "kernel/messaging/outlet_internal.h"
 #include "kernel/messaging/registry_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_pool.h"
@@ -448,8 +449,8 @@ void free_live(object *x)
     // A top-level patcher owns its scheduler.
     sched_freeownedscheduler(x);
 
-    outlet_freeall(x);
-    inlet_freeall(x);
+    ruv_messaging::outlets_free(x);
+    ruv_messaging::inlets_free(x);
     eventcontext_purge(x);
 
     release_memory(x);
