@@ -175,10 +175,38 @@ hashtab *namespace_table(symbol *ns, bool make)
     return fresh;
 }
 
+// The classes a thread found last, with the namespace table's entry that held each.
+// An entry leaves its table only by being freed, and a store under the same name
+// changes the entry's value in place: an entry that is still live, of the same
+// table, name and class, still holds the name's class, which is then answered
+// without the table's look-up (every box made asks for its class by name twice).
+struct FoundClass {
+    hashtab *table;
+    symbol *name;
+    hashtab_entry *entry;
+    void *c;
+};
+constexpr unsigned kFoundBits = 4;
+thread_local FoundClass t_found[1u << kFoundBits];
+
+FoundClass &found_slot(const symbol *name)
+{
+    const auto a = reinterpret_cast<uintptr_t>(name);
+    return t_found[((a >> 3) ^ (a >> (3 + kFoundBits))) & ((1u << kFoundBits) - 1)];
+}
+
 ruvclass *lookup_in(hashtab *t, symbol *name)
 {
+    if (!t || !name) return nullptr;
+    FoundClass &f = found_slot(name);
+    if (f.table == t && f.name == name && object_live(f.entry) && f.entry->owner == t &&
+        f.entry->key == name && f.entry->value == f.c)
+        return static_cast<ruvclass *>(f.c);
     void *c = nullptr;
-    if (!t || !name || hashtab_lookup(t, name, &c) != RUV_ERR_NONE) return nullptr;
+    if (hashtab_lookup(t, name, &c) != RUV_ERR_NONE) return nullptr;
+    hashtab_entry *entry = nullptr;
+    if (hashtab_lookupentry(t, name, &entry) == RUV_ERR_NONE && entry && entry->value == c)
+        f = {t, name, entry, c};
     return static_cast<ruvclass *>(c);
 }
 

@@ -389,6 +389,25 @@ TEST(ClassRegister, StatusCodesAndTheFirstClassStays)
     EXPECT_EQ(class_namespace(second), ps_) << "a refused class records no namespace";
 }
 
+TEST(ClassRegister, ALookUpFollowsItsTableWhenTheNameIsGivenAnotherClassOrTakenOut)
+{
+    // Found classes are remembered by the table entry that held them: a name that
+    // changes hands, leaves the table and comes back must be answered as it is now.
+    const std::string name = unique("changing");
+    symbol *space = S("class_test_space");
+    ruvclass *first = new_class(name);
+    ruvclass *other = new_class(name);
+    ASSERT_EQ(class_register(space, first), 0);
+    for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(class_getifloaded(space, S(name.c_str())), first);
+    hashtab *table = class_namespace_fromsym(space);
+    ASSERT_EQ(hashtab_storeflags(table, S(name.c_str()), other, ELEMENT_PLAIN), 0);
+    EXPECT_EQ(class_getifloaded(space, S(name.c_str())), other);
+    ASSERT_EQ(hashtab_chuckkey(table, S(name.c_str())), 0);
+    EXPECT_EQ(class_getifloaded(space, S(name.c_str())), nullptr);
+    ASSERT_EQ(hashtab_storeflags(table, S(name.c_str()), first, ELEMENT_PLAIN), 0);
+    EXPECT_EQ(class_getifloaded(space, S(name.c_str())), first);
+}
+
 TEST(ClassRegister, SecondRegistrationOfOneRecordWarns)
 {
     const std::string name = unique("twice");
