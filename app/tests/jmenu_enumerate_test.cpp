@@ -271,9 +271,16 @@ TEST_F(RecentMenu, ListsTheFilesLatestFirstAndAChoiceOpensItsFile)
     ConsoleCapture cap;
     EXPECT_EQ(jmenu_process((long)items(sub_)[1]->id, nullptr), 0);
     std::vector<std::string> loaded;
-    for (const CapturedRow &r : cap.rows())
-        if (r.source == "loaded") loaded.push_back(r.text);
+    object *document = nullptr;
+    for (const CapturedRow &r : cap.rows()) {
+        if (r.source != "loaded") continue;
+        loaded.push_back(r.text);
+        if (r.obj && !document) object_obex_lookup(r.obj, S("#P"), &document);
+    }
     EXPECT_EQ(loaded, std::vector<std::string>{"bang"}) << "the chosen document was loaded";
+    // The document goes with the test, so that its window is not listed by the tests after it.
+    ASSERT_NE(document, nullptr);
+    object_free(jpatcher_gettoppatcher(reinterpret_cast<jpatcher *>(document)));
     EXPECT_EQ(recent_names(), (std::vector<std::string>{"first.ruvpat", "second.ruvpat"}))
         << "the opened file heads the list";
     jmenu_command_invalidate(S("openrecent"), m_, nullptr);
