@@ -321,9 +321,13 @@ t_jtextlayout *layout_for_paint(t_textfield *x, object *view)
 {
     static symbol *const fontface = gensym("fontface");
     const char *text = text_for_view(x, view);
-    symbol *name = jbox_get_fontname(x->owner);
-    const double size = jbox_get_fontsize(x->owner), scale = jgraphics_getfontscale();
-    const long face = static_cast<long>(object_attr_getchar(x->owner, fontface));
+    // A box's font is read from its record, which its font attributes read and every
+    // way of setting them writes: every paint of every box with text asks.
+    const jbox *box = jbox_valid(x->owner) ? reinterpret_cast<const jbox *>(x->owner) : nullptr;
+    symbol *name = box && box->fontname ? box->fontname : jbox_get_fontname(x->owner);
+    const double size = box ? box->fontsize : jbox_get_fontsize(x->owner), scale = jgraphics_getfontscale();
+    const long face =
+        box ? static_cast<long>(box->fontface) : static_cast<long>(object_attr_getchar(x->owner, fontface));
     const double zoom = patcherview_get_zoomfactor(view);
     const LayoutRoom room = layout_room(x, view);
     auto same = [&](const SharedLayout *l) {
@@ -364,12 +368,13 @@ void textfield_paint(t_textfield *x, object *view)
     if (!g) return;
     t_jtextlayout *layout = layout_for_paint(x, view);
     if (!layout) return;
+    static symbol *const displaycolor = gensym("gettextdisplaycolor"), *const textcolor = gensym("textcolor");
     jrgba color{0, 0, 0, 1};
     if (x->text[0]) {
-        if (has_method(x->owner, "gettextdisplaycolor"))
-            object_method(x->owner, S("gettextdisplaycolor"), &color);
+        if (x->owner && zgetfn(x->owner, displaycolor))
+            object_method(x->owner, displaycolor, &color);
         else
-            object_attr_getjrgba(x->owner, S("textcolor"), &color);
+            object_attr_getjrgba(x->owner, textcolor, &color);
     } else {
         // The prompt's grey until the interface colours name one.
         color = {0.5, 0.5, 0.5, 1.0};

@@ -399,7 +399,8 @@ void TextfieldComponent::paintText(juce::Graphics &g)
         g, juce::AffineTransform::scale(static_cast<float>(zoom)), getWidth() / zoom, getHeight() / zoom);
     if (!context) return;
     patcherview_set_jgraphics(view, context);
-    object_method(field, S("paint"), view);
+    static symbol *const paint = gensym("paint");
+    object_method(field, paint, view);
     patcherview_set_jgraphics(view, nullptr);
     jgraphics_destroy(context);
 }

@@ -550,6 +550,17 @@ TEST_F(GuiBoxPaint, AnObjectBoxPaintsAtItsRectangleForTheViewAndHidesAnInvisible
 // A box painted once and then changed shows its text as a box changed the same way
 // before its first paint shows it: nothing the text was laid out from is kept past a
 // change of it.
+// Puts the box back at the rectangle the text change tests make it with.
+void keep_rectangle(object *box)
+{
+    atom r[4];
+    atom_setfloat(r, 0);
+    atom_setfloat(r + 1, 0);
+    atom_setfloat(r + 2, 100);
+    atom_setfloat(r + 3, 22);
+    object_attr_setvalueof(box, S("patching_rect"), 4, r);
+}
+
 TEST_F(GuiBoxPaint, TextChangedAfterTheFirstPaintIsDrawnAsNew)
 {
     struct Case {
@@ -559,6 +570,26 @@ TEST_F(GuiBoxPaint, TextChangedAfterTheFirstPaintIsDrawnAsNew)
     const Case cases[] = {
         {"text", [](object *box) { object_method(jbox_get_textfield(box), S("settext"), "+ 22222"); }},
         {"font size", [](object *box) { object_attr_setfloat(box, S("fontsize"), 20); }},
+        // The box keeps its rectangle, so that only the font tells the texts apart.
+        {"font name",
+         [](object *box) {
+             jbox_set_fontname(box, S("DejaVu Serif"));
+             keep_rectangle(box);
+         }},
+        {"font face",
+         [](object *box) {
+             object_attr_setlong(box, S("fontface"), 1);
+             keep_rectangle(box);
+         }},
+        {"text colour",
+         [](object *box) {
+             atom c[4];
+             atom_setfloat(c, 1);
+             atom_setfloat(c + 1, 0);
+             atom_setfloat(c + 2, 0);
+             atom_setfloat(c + 3, 1);
+             object_attr_setvalueof(box, S("textcolor"), 4, c);
+         }},
         {"width",
          [](object *box) {
              atom r[4];
