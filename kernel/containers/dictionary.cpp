@@ -792,8 +792,9 @@ dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room)
 {
     if (npairs < 0 || (npairs > 0 && !pairs)) return nullptr;
     if (room < npairs) room = npairs;
-    auto drop = [&] {
-        for (long i = 0; i < npairs; ++i) dictionary_value_release(&pairs[2 * i + 1], 0);
+    // The values not placed are freed.
+    auto drop = [&](long from = 0) -> dictionary * {
+        for (long i = from; i < npairs; ++i) dictionary_value_release(&pairs[2 * i + 1], 0);
         return nullptr;
     };
     if (room == 0) {
@@ -821,9 +822,8 @@ dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room)
     x->first = x->last = c;
     const long placed = place_pairs(x, pairs, npairs);
     if (placed < npairs) {
-        for (long i = placed; i < npairs; ++i) dictionary_value_release(&pairs[2 * i + 1], 0);
         object_free(x);
-        return nullptr;
+        return drop(placed);
     }
     return x;
 }
