@@ -403,6 +403,7 @@ private:
     // Tokens.
     bool token_room(long more);
     bool token_put(char c);
+    const char *terminated(const char *tok, long len);
     bool token_put_utf8(uint32_t code);
 
     // Values.
@@ -645,6 +646,19 @@ bool Parser::token_put(char c)
     return true;
 }
 
+// The len bytes at tok followed by a zero byte: the token itself, else a copy of the
+// text in the token; null when memory is short.
+const char *Parser::terminated(const char *tok, long len)
+{
+    if (tok == r_->token) return tok;
+    r_->tokenlength = 0;
+    if (!token_room(len)) return nullptr;
+    std::memcpy(r_->token, tok, static_cast<size_t>(len));
+    r_->tokenlength = len;
+    r_->token[len] = '\0';
+    return r_->token;
+}
+
 bool Parser::token_put_utf8(uint32_t code)
 {
     if (!token_room(4)) return false;
@@ -837,15 +851,9 @@ symbol *Parser::cached_key_symbol(const char *tok, long len)
                 return slot.sym;
         }
     }
-    if (tok != r_->token) {
-        // A key read straight from the text: the symbol table wants it terminated.
-        r_->tokenlength = 0;
-        if (!token_room(len)) return nullptr;
-        std::memcpy(r_->token, tok, static_cast<size_t>(len));
-        r_->tokenlength = len;
-        r_->token[len] = '\0';
-        tok = r_->token;
-    }
+    // A key read straight from the text: the symbol table wants it terminated.
+    tok = terminated(tok, len);
+    if (!tok) return nullptr;
     symbol *s = gensym(tok);
     if (set && s) {
         // The length of the symbol's own name: a key cut at a zero byte is then never
@@ -906,15 +914,9 @@ bool Parser::value_string(const char *tok, long len, bool escaped)
             a.type = atomtype_dollar;
             a.value.v_long = tok[1] - '0';
         } else {
-            if (tok != r_->token) {
-                // The symbol table wants the name terminated.
-                r_->tokenlength = 0;
-                if (!token_room(len)) return false;
-                std::memcpy(r_->token, tok, static_cast<size_t>(len));
-                r_->tokenlength = len;
-                r_->token[len] = '\0';
-                tok = r_->token;
-            }
+            // The symbol table wants the name terminated.
+            tok = terminated(tok, len);
+            if (!tok) return false;
             a.type = atomtype_dollsym;
             a.value.v_sym = gensym(tok + 1);
         }
