@@ -513,14 +513,17 @@ private:
         }
         return successors_[home];
     }
+    // Names that the local-name context can change ("---" and more): looked up each time.
+    static bool local_name(const char *tok, long len)
+    {
+        return len >= 3 && tok[0] == '-' && tok[1] == '-' && tok[2] == '-';
+    }
     // Whether the symbol of the len bytes at tok may be found again by those bytes.
     static bool memorable(const char *tok, long len, const symbol *s)
     {
-        // Names that the local-name context can change ("---" and more) are looked up
-        // each time; a symbol whose name is not the key's text (a key cut at a zero
-        // byte) is never found by it.
-        return s && !(len >= 3 && tok[0] == '-' && tok[1] == '-' && tok[2] == '-') &&
-               std::strlen(s->name) == static_cast<size_t>(len);
+        // A symbol whose name is not the key's text (a key cut at a zero byte) is never
+        // found by it.
+        return s && !local_name(tok, len) && std::strlen(s->name) == static_cast<size_t>(len);
     }
 
     jsonreader *r_;
@@ -833,8 +836,7 @@ symbol *Parser::cached_key_symbol(const char *tok, long len)
     h ^= h >> 32;
     // Names that the local-name context can change ("---" and more) always go to the
     // symbol table; so does everything when the cache could not be made.
-    const bool cacheable =
-        keys_.slots && len < INT32_MAX && !(len >= 3 && tok[0] == '-' && tok[1] == '-' && tok[2] == '-');
+    const bool cacheable = keys_.slots && len < INT32_MAX && !local_name(tok, len);
     // The set from the top bits of one more multiply: they depend on every bit of the
     // text (the low bits would miss the last bytes, where "key_1" and "key_2" differ).
     static_assert(k_key_slots % k_key_ways == 0 && std::has_single_bit(k_key_slots / k_key_ways));
