@@ -1582,6 +1582,20 @@ long jsonreader_parse(jsonreader *r, const char *text, atom *result)
     return jsonreader_parse_len(r, text, static_cast<long>(std::strlen(text)), result);
 }
 
+namespace {
+
+// The frames linked through below from f on.
+void frames_free(Frame *f)
+{
+    while (f) {
+        Frame *below = f->below;
+        object_free(f);
+        f = below;
+    }
+}
+
+}  // namespace
+
 long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *result)
 {
     if (!r || !text || !result || object_isnogood(r)) return -1;
@@ -1625,16 +1639,8 @@ long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *re
     }
     r->error = err;
     // Frames freed while the error is set free what they hold.
-    for (Frame *f = p.top_frame(); f;) {
-        Frame *below = f->below;
-        object_free(f);
-        f = below;
-    }
-    for (Frame *f = p.spare_frames(); f;) {
-        Frame *next = f->below;
-        object_free(f);
-        f = next;
-    }
+    frames_free(p.top_frame());
+    frames_free(p.spare_frames());
 
     // The line and character of the position: the column goes up before each character
     // is looked at; a carriage return, and a line feed not after one, end a line; either
