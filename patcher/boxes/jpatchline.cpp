@@ -40,9 +40,7 @@ object *resolve_box(jpatcher *p, const atom *a)
 {
     // A document's cord names its box by an id still held as text: an id "obj-N" is
     // found without making its symbol while no paste renames ids.
-    // A string object (what atomisstring asks, without its second test of the object).
-    static symbol *const string_class = gensym("string");
-    if (a->type == atomtype_obj && object_classname(a->value.v_obj) == string_class) {
+    if (atomisstring(a)) {
         const char *text = string_getptr(static_cast<string *>(a->value.v_obj));
         if (!text) return nullptr;
         const BoxIdKey key = boxid_key_of_text(text);
