@@ -182,10 +182,16 @@ method as_method(F *fn)
     return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
 }
 
-bool has_method(void *x, symbol *s)
+// The method x answers s with, or null for none (an answer of nullfn is none).
+method method_of(void *x, symbol *s)
 {
     method fn = zgetfn(x, s);
-    return fn && fn != reinterpret_cast<method>(nullfn);
+    return fn != reinterpret_cast<method>(nullfn) ? fn : nullptr;
+}
+
+bool has_method(void *x, symbol *s)
+{
+    return method_of(x, s) != nullptr;
 }
 
 const char *name_of(symbol *s)
@@ -232,10 +238,9 @@ long check(outlet *x, void *receiver, bool verbose, method *typed = nullptr)
         }
         return 1;
     }
-    method fn = zgetfn(receiver, type);
-    const bool answers = fn && fn != reinterpret_cast<method>(nullfn);
-    if (typed) *typed = answers ? fn : reinterpret_cast<method>(nullfn);
-    if (answers || has_method(receiver, g_sym.anything)) return 0;
+    method fn = method_of(receiver, type);
+    if (typed) *typed = fn ? fn : reinterpret_cast<method>(nullfn);
+    if (fn || has_method(receiver, g_sym.anything)) return 0;
     const bool numeric = type == g_sym.list || type == g_sym.float_ || type == g_sym.int_;
     if (numeric && (has_method(receiver, g_sym.int_) || has_method(receiver, g_sym.float_))) return 0;
     return 1;
