@@ -58,7 +58,7 @@ bool BoxIdTable::insert(object *box)
     const BoxIdKey key = box ? key_of(box) : 0;
     if (!key) return false;
     // An address that reaches into the tag bits turns the tags off for good. The slots
-    // keep their places (a place follows from the hash alone) and lose their tags.
+    // keep their places (a place follows from the key alone) and lose their tags.
     if (tagged_ && (reinterpret_cast<uintptr_t>(box) & ~kAddressBits)) {
         for (size_t i = 0; i < capacity(); ++i) slots_[i] &= kAddressBits;
         tagged_ = false;
