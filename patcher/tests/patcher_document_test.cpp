@@ -3,6 +3,7 @@
 // first, box ids on making and pasting, reading a document back, and the lock.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "kernel/tests/support/console_capture.h"
 #include "patcher_test_support.h"
@@ -21,6 +22,31 @@ using namespace patcher_test;
 namespace {
 
 using ruvtest::S;
+
+// A class registered before it is made a box class: until then its objects are no
+// boxes and hold no box record.
+struct LateBox {
+    jbox b;
+};
+ruvclass *g_latebox = nullptr;
+bool g_latebox_marked = false;
+
+void *latebox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<LateBox *>(object_alloc(g_latebox));
+    if (!x || !g_latebox_marked) return x;
+    if (jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    jbox_ready(&x->b);
+    return x;
+}
+
+void latebox_free(LateBox *x)
+{
+    if (g_latebox_marked) jbox_free(&x->b);
+}
 
 jpatcher *new_patcher()
 {
@@ -675,4 +701,37 @@ TEST_F(PatcherDocument, MalformedDocumentsAreReadWithoutHarm)
                                         "patchcord inlet out of range: deleting patchcord"}));
     EXPECT_EQ(jpatcher_getlinecount(p), 0) << "a saved cord that lost a box is dropped";
     object_free(p);
+}
+
+// Whether an object is a box is answered from what the asking thread found before: an
+// answer that a class makes none holds only until another class is made a box class.
+TEST_F(PatcherDocument, AClassMadeABoxClassAfterItsObjectsWereRefusedMakesBoxes)
+{
+    // A class of its own each time the test runs: a box class stays one.
+    static int runs = 0;
+    const std::string name = "doctest_latebox" + std::to_string(++runs);
+    g_latebox_marked = false;
+    g_latebox = class_new(name.c_str(), ruvtest::as_method(latebox_new), ruvtest::as_method(latebox_free),
+                          sizeof(LateBox), nullptr, atomtype_gimme, 0);
+    ASSERT_NE(g_latebox, nullptr);
+    class_register(S("box"), g_latebox);
+    const std::string doc =
+        R"({"patcher": {"boxes": [{"box": {"ruvclass": ")" + name + R"(", "id": "obj-1"}}]}})";
+    auto class_of_box = [&]() {
+        dictionary *d = parse(doc.c_str());
+        jpatcher *p = d ? patcher_from(d) : nullptr;
+        if (d) object_free(d);
+        object *box = p ? jpatcher_getboxfromid(p, S("obj-1")) : nullptr;
+        std::string made = box ? object_classname(box)->name : "(none)";
+        if (p) object_free(p);
+        return made;
+    };
+    {
+        ConsoleCapture cap;
+        EXPECT_EQ(class_of_box(), "juibogus") << "no box class yet: a placeholder keeps the entry";
+        EXPECT_EQ(class_of_box(), "juibogus");
+    }
+    jbox_initclass(g_latebox, 0);
+    g_latebox_marked = true;
+    EXPECT_EQ(class_of_box(), name);
 }
