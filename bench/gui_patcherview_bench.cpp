@@ -308,6 +308,8 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
         }
         return ms_since(t0);
     };
+    // The state's count of iterations reads 0 until the loop ends: the rounds are counted here.
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Open> o = open_offscreen(text);
@@ -319,7 +321,7 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
         }
         // Each side goes first every second time: the first warms what both share.
         double c = 0, t = 0;
-        if (state.iterations() % 2) {
+        if (round++ % 2) {
             t = first_paint(*baseline);
             c = first_paint(*o->canvas);
         } else {
@@ -361,6 +363,7 @@ void BM_FirstPaintOfTheCordsAgainstTheToolkitsStrokes(benchmark::State &state)
         }
         return ms_since(t0);
     };
+    int round = 0;  // as above: the state's count reads 0 inside the loop
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Open> a = open_offscreen(with), b = open_offscreen(without);
@@ -372,7 +375,7 @@ void BM_FirstPaintOfTheCordsAgainstTheToolkitsStrokes(benchmark::State &state)
         }
         // Each canvas goes first every second time: the first warms what both share.
         double c = 0;
-        if (state.iterations() % 2) {
+        if (round++ % 2) {
             c -= first_paint(*b->canvas);
             c += first_paint(*a->canvas);
         } else {
