@@ -392,9 +392,10 @@ struct Direct {
         const juce::RectangleList<int> *rectangles = nullptr;
         if (!renderer || !renderer->getPixelTarget(target, origin, rectangles) || !rectangles) return false;
         const juce::Image::PixelFormat format = target.getFormat();
-        if (format != juce::Image::ARGB && format != juce::Image::RGB) return false;
-        data.emplace(target, juce::Image::BitmapData::readWrite);
-        const int stride = data->pixelStride;
+        if (format == juce::Image::ARGB || format == juce::Image::RGB)
+            data.emplace(target, juce::Image::BitmapData::readWrite);
+        // A target refused is let go at once: the thread would hold its image until its next fill.
+        const int stride = data ? data->pixelStride : 0;
         if (!(format == juce::Image::ARGB ? stride == 4 : stride == 3 || stride == 4)) {
             close();
             return false;
