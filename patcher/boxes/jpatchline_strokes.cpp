@@ -114,6 +114,15 @@ void add_edge(Out &out, const Spine &s, float half, bool backwards)
     out.closeSubPath();
 }
 
+// The body's edge, and the outline's two around it, laid out into paths or edge lists.
+template <class Out>
+void add_edges(Out &body, Out &outline, const Spine &s)
+{
+    add_edge(body, s, kBodyHalfWidth, false);
+    add_edge(outline, s, kBodyHalfWidth + kOutlineHalfWidth, false);
+    add_edge(outline, s, kBodyHalfWidth - kOutlineHalfWidth, true);
+}
+
 // One spine's storage serves every cord a thread strokes.
 Spine &thread_spine()
 {
@@ -130,9 +139,7 @@ bool jpatchline_strokes_walk(const juce::Path &path, jpatchline_edge_list &body,
     body.clear();
     outline.clear();
     if (!spine_of(path, s)) return false;
-    add_edge(body, s, kBodyHalfWidth, false);
-    add_edge(outline, s, kBodyHalfWidth + kOutlineHalfWidth, false);
-    add_edge(outline, s, kBodyHalfWidth - kOutlineHalfWidth, true);
+    add_edges(body, outline, s);
     return true;
 }
 
@@ -148,8 +155,6 @@ bool jpatchline_strokes_of(const juce::Path &path, juce::Path &body, juce::Path 
     outline.preallocateSpace(2 * perEdge);
     body.setUsingNonZeroWinding(true);
     outline.setUsingNonZeroWinding(true);
-    add_edge(body, s, kBodyHalfWidth, false);
-    add_edge(outline, s, kBodyHalfWidth + kOutlineHalfWidth, false);
-    add_edge(outline, s, kBodyHalfWidth - kOutlineHalfWidth, true);
+    add_edges(body, outline, s);
     return true;
 }
