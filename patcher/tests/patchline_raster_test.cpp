@@ -3,7 +3,8 @@
 // toolkit's fillPath of each in turn does (within a few colour levels), on a clear image
 // and on an opaque one, under the clip, off the image's edges, at any scale and by either
 // fill rule, into the renderer's pixels directly (through clips of rectangles, inside
-// its layers, onto pictures without alpha); what it leaves to the toolkit (turns, scaled
+// its layers, onto pictures without alpha) or through one image draw under a clip of
+// another shape; what it leaves to the toolkit (turns, scaled
 // contexts, huge areas, points out of reach) draws nothing and says so; points that are
 // no number ink nothing outside the area.
 #include <gtest/gtest.h>
@@ -201,6 +202,22 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
          },
          juce::Image::ARGB,
          [](juce::Graphics &g) { g.endTransparencyLayer(); }},
+        // A clip that is a path, here one with whole-pixel edges only (at a partly
+        // covered clip pixel one draw of the composed layers and a fill of each differ
+        // by design): the layers go through one image draw.
+        {"under a clip of a path",
+         {{&body, red}, {&ring, blue}},
+         {},
+         [](juce::Graphics &g) {
+             g.reduceClipRegion(polygon({{9, 7}, {45, 7}, {45, 20}, {30, 20}, {30, 40}, {9, 40}}));
+         }},
+        {"under a clip of a path, moved",
+         {{&body, grey}, {&ring, dark}},
+         juce::AffineTransform::translation(-20.3f, -9.6f),
+         [](juce::Graphics &g) {
+             g.setOrigin(4, 3);
+             g.reduceClipRegion(polygon({{0, 0}, {30, 0}, {30, 12}, {12, 12}, {12, 30}, {0, 30}}));
+         }},
         {"onto a picture without alpha", {{&body, grey}, {&ring, dark}}, {}, none, juce::Image::RGB},
         {"onto a picture without alpha, clipped and moved",
          {{&lens, red}, {&ring, blue}},
