@@ -679,8 +679,6 @@ void BoxComponent::paintFrame(t_jgraphics *g, jboxdrawparams *params)
     const bool anyhilite = hilitedInlet_ >= 0 || hilitedOutlet_ >= 0;
     bool unconnected = b->drawiolocked || !locked;
     if (autolock && !selected && !editHover_ && !inspectorButton_ && !anyhilite) unconnected = false;
-    jrgba rect_colour{};
-    object_attr_getcolor(box_, syms().bgcolor, &rect_colour);
     double bw = 0, bh = 0;
     {
         const rect &r = b->presentation && presentation ? jbox_presentation_rect(b) : b->patching_rect;
