@@ -517,13 +517,13 @@ public:
     {
         object *box = c_.getBox();
         if (!context_ || !zgetfn(box, message)) return;
+        // The context's save holds the toolkit's state too, the clip with it: one save
+        // of the toolkit's state for each box, not two.
         jgraphics_save(context_);
-        g_.saveState();
         g_.reduceClipRegion(m_, m_, c_.getWidth() - 2 * m_ + 1, c_.getHeight() - 2 * m_ + 1);
         jgraphics_new_path(context_);
         object_method(box, message, view_);
         jgraphics_new_path(context_);
-        g_.restoreState();
         jgraphics_restore(context_);
     }
 
