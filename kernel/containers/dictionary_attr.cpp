@@ -2,6 +2,7 @@
 // dictionaries, the defaults a new object takes from its class's prototype, the
 // paste of one attribute value onto another object, dictionaries made from
 // attribute text or box text, and boxes made from such descriptions.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -164,6 +165,11 @@ void class_buildprototype(ruvclass *c)
     long count = 0;
     symbol **names = nullptr;
     hashtab_getkeys(c->attributes, &count, &names);
+    // The table's order follows the names' addresses, which move from run to run; the
+    // defaults are kept by name so that a new box saves its keys the same way each time.
+    if (names)
+        std::sort(names, names + count,
+                  [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
     for (long i = 0; i < count; ++i) {
         object *attribute = class_attr_get(c, names[i]);
         if (!attribute) continue;

@@ -248,6 +248,35 @@ ruvclass *lender_class()
     return c;
 }
 
+// A class's defaults come out in the order of their names, whatever the addresses of
+// the names' symbols: a new box's saved keys must not move from one run to the next.
+// The names are made here last to first, so that their addresses run against it.
+TEST(ClassPrototype, DefaultsAreKeptInTheOrderOfTheirNames)
+{
+    static const char *names[] = {"proto_order_h", "proto_order_g", "proto_order_f", "proto_order_e",
+                                  "proto_order_d", "proto_order_c", "proto_order_b", "proto_order_a"};
+    for (const char *name : names) S(name);
+    ruvclass *k = class_new("dictattr_proto_order", as_method(lender_new), nullptr, sizeof(Lender), nullptr,
+                            atomtype_gimme, 0);
+    class_obexoffset_set(k, offsetof(Lender, obex));
+    for (const char *name : names) {
+        class_addattr(k, attr_offset_new(name, S("long"), 0, nullptr, nullptr, offsetof(Lender, size)));
+        class_attr_addattr_parse(k, name, "default", S("long"), 0, "1");
+    }
+    class_register(S("nobox"), k);
+    class_buildprototype(k);
+    dictionary *proto = dictionary_prototypefromclass(k);
+    ASSERT_NE(proto, nullptr);
+    long n = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys_ordered(proto, &n, &keys);
+    std::vector<std::string> got;
+    for (long i = 0; i < n; ++i) got.emplace_back(keys[i]->name);
+    if (keys) sysmem_freeptr(keys);
+    std::vector<std::string> want(std::rbegin(names), std::rend(names));
+    EXPECT_EQ(got, want);
+}
+
 // After a dictionary constructor, the given dictionary reads, walks, changes and
 // copies as one that got the class's missing defaults copied to its end, and the
 // class's prototype stays as it was, whatever is done to the dictionary.
