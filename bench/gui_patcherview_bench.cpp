@@ -73,6 +73,17 @@ double ms_since(clock_type::time_point t)
     return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
 }
 
+// One whole paint of a component into the image, in milliseconds.
+double paint_ms(juce::Image &image, juce::Component &c)
+{
+    const auto t0 = clock_type::now();
+    {
+        juce::Graphics g(image);
+        c.paintEntireComponent(g, false);
+    }
+    return ms_since(t0);
+}
+
 // Reads, builds and makes the view and its canvas; null when any step fails.
 std::unique_ptr<Open> open_view(const std::string &text)
 {
@@ -300,14 +311,7 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
     juce::Image image(juce::Image::ARGB, 1200, 900, true);
     // The window's pixels touched once, so that neither side pays their first touch.
     image.clear(image.getBounds(), juce::Colours::white);
-    auto first_paint = [&](juce::Component &c) {
-        const auto t0 = clock_type::now();
-        {
-            juce::Graphics g(image);
-            c.paintEntireComponent(g, false);
-        }
-        return ms_since(t0);
-    };
+    auto first_paint = [&](juce::Component &c) { return paint_ms(image, c); };
     // The state's count of iterations reads 0 until the loop ends: the rounds are counted here.
     int round = 0;
     for (auto _ : state) {
@@ -355,14 +359,7 @@ void BM_FirstPaintOfTheCordsAgainstTheToolkitsStrokes(benchmark::State &state)
     // The window's pixels touched once: the canvas painted first would pay their first
     // touch, counted against its cords.
     image.clear(image.getBounds(), juce::Colours::white);
-    auto first_paint = [&](juce::Component &c) {
-        const auto t0 = clock_type::now();
-        {
-            juce::Graphics g(image);
-            c.paintEntireComponent(g, false);
-        }
-        return ms_since(t0);
-    };
+    auto first_paint = [&](juce::Component &c) { return paint_ms(image, c); };
     int round = 0;  // as above: the state's count reads 0 inside the loop
     for (auto _ : state) {
         state.PauseTiming();
