@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -52,6 +53,7 @@ void apply_replaced_args(dictionary *d)
 object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
 {
     const JpSyms &s = jp_syms();
+    // The class found here is the one made below: it is not looked up by name again.
     ruvclass *c = class_findbyname_casefree(x->classnamespace, classname);
     if (!c) return nullptr;
     if (c->flags & CLASS_FLAG_NEWDICTIONARY) {
@@ -61,7 +63,7 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
         dictionary_appendobject(boxd, s.pound_P, reinterpret_cast<object *>(x));
         atom a;
         atom_setobj(&a, boxd);
-        auto *made = static_cast<object *>(object_new_typed(x->classnamespace, c->name, 1, &a));
+        auto *made = static_cast<object *>(object_new_typed_of(c, c->name, 1, &a, 0));
         dictionary_chuckentry(boxd, s.pound_P);
         if (made) apply_replaced_args(boxd);
         return made;
@@ -69,7 +71,7 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
     atom args[2];
     atom_setobj(args, x);
     atom_setobj(args + 1, boxd);
-    return static_cast<object *>(object_new_typed(x->classnamespace, c->name, 2, args));
+    return static_cast<object *>(object_new_typed_of(c, c->name, 2, args, 0));
 }
 
 // While a document is read every id it gives is its own: a second box with an id
