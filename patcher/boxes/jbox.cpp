@@ -401,7 +401,7 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     b->fontname = p->fontname;
     b->fontsize = static_cast<double>(static_cast<float>(p->fontsize));
     b->fontface = static_cast<char>(p->fontface);
-    b->state = jpatcher_visibleviewcount(p) < 1 ? JBOX_STATE_TEXTDEFERRED : 0;
+    b->state = jpatcher_visibleviewcount_of(p) < 1 ? JBOX_STATE_TEXTDEFERRED : 0;
 
     BoxIdKey given_id = 0;
     if (d) {
@@ -595,5 +595,5 @@ symbol *jbox_get_boxpath(jbox *b)
 long jpatcher_hasvisibleview(object *patcher)
 {
     if (!jpatcher_valid(patcher)) return 0;
-    return jpatcher_visibleviewcount(reinterpret_cast<jpatcher *>(patcher)) > 0 ? 1 : 0;
+    return jpatcher_visibleviewcount_of(reinterpret_cast<jpatcher *>(patcher)) > 0 ? 1 : 0;
 }

@@ -282,6 +282,8 @@ void jpatcher_deleteobj_afterdelivery(jpatcher *x, object *box);
 void jpatcher_doboxnotify(jpatcher *x, object *box, symbol *s);
 void jpatcher_redrawqfn(jpatcher *x);
 long jpatcher_visibleviewcount(jpatcher *x);
+// The same for a patcher the caller has just found valid.
+long jpatcher_visibleviewcount_of(jpatcher *x);
 // Readies a box made while its patcher had no visible view for the patcher's first
 // showing: its size rules, skipped until now, apply from here on.
 void jpatcher_update_box_before_vis(jpatcher *x, object *box);

@@ -18,9 +18,10 @@
 
 namespace {
 
+// For a patcher the caller has found valid.
 void deliver(jpatcher *x, symbol *kind, symbol *s, object *about)
 {
-    if (!jpatcher_valid(x) || !x->views) return;
+    if (!x->views) return;
     atom av[2];
     atom_setsym(av, s);
     atom_setobj(av + 1, about);
@@ -33,13 +34,13 @@ void deliver(jpatcher *x, symbol *kind, symbol *s, object *about)
 // Runs on the main thread: av holds the notification and the object it is about.
 void deferred_patchernotify(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    if (argc >= 2)
+    if (argc >= 2 && jpatcher_valid(x))
         deliver(x, jp_syms().patchernotify, atom_getsym(argv), static_cast<object *>(atom_getobj(argv + 1)));
 }
 
 void deferred_boxnotify(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    if (argc < 2) return;
+    if (argc < 2 || !jpatcher_valid(x)) return;
     auto *box = static_cast<object *>(atom_getobj(argv + 1));
     // A box freed meanwhile has sent its own "free", which did the work.
     if (!jbox_valid(box)) return;
@@ -48,7 +49,7 @@ void deferred_boxnotify(jpatcher *x, symbol *, long argc, atom *argv)
 
 void deferred_linenotify(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    if (argc >= 2)
+    if (argc >= 2 && jpatcher_valid(x))
         deliver(x, jp_syms().linenotify, atom_getsym(argv), static_cast<object *>(atom_getobj(argv + 1)));
 }
 
@@ -194,7 +195,12 @@ void jpatcher_redraw(jpatcher *x)
 
 long jpatcher_visibleviewcount(jpatcher *x)
 {
-    if (!jpatcher_valid(x) || !x->views) return 0;
+    return jpatcher_valid(x) ? jpatcher_visibleviewcount_of(x) : 0;
+}
+
+long jpatcher_visibleviewcount_of(jpatcher *x)
+{
+    if (!x->views) return 0;
     long n = 0;
     for (object *v : *x->views)
         if (object_attr_get(v, jp_syms().visible) && object_attr_getlong(v, jp_syms().visible)) ++n;

@@ -277,9 +277,9 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
     }
     jbox_setinlet(&x->b, inner);
     // The subpatcher takes its name and arguments from the box text ("p name").
-    if (inner && jpatcher_valid(inner) && ac > 0 && is_patcher_word(av))
-        typedmess(inner, atom_getsym(av), ac - 1, av + 1);
-    if (inner && !jpatcher_valid(inner)) {
+    const bool subpatcher = inner && jpatcher_valid(inner);
+    if (subpatcher && ac > 0 && is_patcher_word(av)) typedmess(inner, atom_getsym(av), ac - 1, av + 1);
+    if (inner && !subpatcher) {
         ruvclass *c = object_class(inner);
         if (c && c->obexoffset > 0) {
             object *bound = nullptr;
