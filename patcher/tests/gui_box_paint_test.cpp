@@ -547,20 +547,26 @@ TEST_F(GuiBoxPaint, AnObjectBoxPaintsAtItsRectangleForTheViewAndHidesAnInvisible
     object_free(p);
 }
 
-// A box painted once and then changed shows its text as a box changed the same way
-// before its first paint shows it: nothing the text was laid out from is kept past a
-// change of it.
+// Sets an attribute of four numbers, a rectangle or a colour.
+void set_four(object *box, const char *name, double a, double b, double c, double d)
+{
+    atom v[4];
+    atom_setfloat(v, a);
+    atom_setfloat(v + 1, b);
+    atom_setfloat(v + 2, c);
+    atom_setfloat(v + 3, d);
+    object_attr_setvalueof(box, S(name), 4, v);
+}
+
 // Puts the box back at the rectangle the text change tests make it with.
 void keep_rectangle(object *box)
 {
-    atom r[4];
-    atom_setfloat(r, 0);
-    atom_setfloat(r + 1, 0);
-    atom_setfloat(r + 2, 100);
-    atom_setfloat(r + 3, 22);
-    object_attr_setvalueof(box, S("patching_rect"), 4, r);
+    set_four(box, "patching_rect", 0, 0, 100, 22);
 }
 
+// A box painted once and then changed shows its text as a box changed the same way
+// before its first paint shows it: nothing the text was laid out from is kept past a
+// change of it.
 TEST_F(GuiBoxPaint, TextChangedAfterTheFirstPaintIsDrawnAsNew)
 {
     struct Case {
@@ -581,24 +587,8 @@ TEST_F(GuiBoxPaint, TextChangedAfterTheFirstPaintIsDrawnAsNew)
              object_attr_setlong(box, S("fontface"), 1);
              keep_rectangle(box);
          }},
-        {"text colour",
-         [](object *box) {
-             atom c[4];
-             atom_setfloat(c, 1);
-             atom_setfloat(c + 1, 0);
-             atom_setfloat(c + 2, 0);
-             atom_setfloat(c + 3, 1);
-             object_attr_setvalueof(box, S("textcolor"), 4, c);
-         }},
-        {"width",
-         [](object *box) {
-             atom r[4];
-             atom_setfloat(r, 0);
-             atom_setfloat(r + 1, 0);
-             atom_setfloat(r + 2, 140);
-             atom_setfloat(r + 3, 22);
-             object_attr_setvalueof(box, S("patching_rect"), 4, r);
-         }},
+        {"text colour", [](object *box) { set_four(box, "textcolor", 1, 0, 0, 1); }},
+        {"width", [](object *box) { set_four(box, "patching_rect", 0, 0, 140, 22); }},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
