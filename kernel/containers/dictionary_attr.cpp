@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/objects/answers.h"
 #include "kernel/objects/typedcall_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -60,11 +61,13 @@ dictionary *as_dictionary(void *p)
 }
 
 // The prototype the patcher being built gives new objects of the class in place of
-// the class's own, or null.
+// the class's own, or null. Few patchers answer the question, and every new object
+// would ask it.
 dictionary *overridden_prototype(ruvclass *c)
 {
     object *patcher = patcher_being_built();
-    return patcher ? as_dictionary(object_method(patcher, keys().getoverriddenprototype, c)) : nullptr;
+    if (!patcher || object_known_silent(patcher, keys().getoverriddenprototype)) return nullptr;
+    return as_dictionary(object_method(patcher, keys().getoverriddenprototype, c));
 }
 
 const char *class_name_or_null(void *o)

@@ -2,6 +2,7 @@
 // values built from the creation arguments (a given dictionary completed with the
 // class's defaults, or a copy of the class prototype with the class's own
 // arguments and the "@" settings), and the constructor call with it.
+#include "kernel/objects/answers.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -70,7 +71,7 @@ dictionary *object_dictionary_fromnewargs(ruvclass *c, long argc, atom *argv, lo
     } else {
         auto *patcher = static_cast<object *>(k.patcher->thing);
         if (patcher && object_isnogood(patcher)) patcher = nullptr;
-        if (patcher) {
+        if (patcher && !object_known_silent(patcher, k.getoverriddenprototype)) {
             if (dictionary *over = live_dictionary(object_method(patcher, k.getoverriddenprototype, c)))
                 d = dictionary_clone(over);
         }

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/objects/answers.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "ruv/boxstyle.h"
@@ -389,6 +390,10 @@ void apply_sticky(ruvclass *c, symbol *kind, object *target)
 // Adds or replaces the method {sel, fn, types}; the new method object, or null.
 method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[8])
 {
+    // Told on every way out, once the method is in place.
+    struct Announce {
+        ~Announce() { ruv_answers::changed(); }
+    } announce;
     const Names &n = names();
     const bool wait = can_wait(c);
     // Methods added eagerly keep their order after the ones still pending.
@@ -562,7 +567,9 @@ ruv_err class_addattr(ruvclass *c, object *attribute)
         hashtab_readonly(c->attributes, 1);
     }
     apply_sticky(c, names().sticky_attr, attribute);
-    return hashtab_store(c->attributes, name, attribute);
+    const ruv_err r = hashtab_store(c->attributes, name, attribute);
+    ruv_answers::changed();
+    return r;
 }
 
 ruv_err class_subclass(ruvclass *superclass, ruvclass *sub)
@@ -597,6 +604,8 @@ ruv_err class_subclass(ruvclass *superclass, ruvclass *sub)
         if (object *clone = object_clone(static_cast<object *>(attribute)))
             if (class_addattr(sub, clone) != RUV_ERR_NONE) object_free(clone);
     });
+    // The flags taken from the superclass may let the subclass's objects have attributes.
+    ruv_answers::changed();
     return RUV_ERR_NONE;
 }
 
@@ -897,7 +906,10 @@ ruv_err class_extra_storeflags(ruvclass *c, symbol *key, object *value, long fla
         c->extras = hashtab_new(0);
         if (!c->extras) return RUV_ERR_GENERIC;
     }
-    return hashtab_storeflags(c->extras, key, value, flags) == RUV_ERR_NONE ? RUV_ERR_NONE : RUV_ERR_GENERIC;
+    const ruv_err r = hashtab_storeflags(c->extras, key, value, flags);
+    // A class's table of method objects answers its messages.
+    if (key == names().methods) ruv_answers::changed();
+    return r == RUV_ERR_NONE ? RUV_ERR_NONE : RUV_ERR_GENERIC;
 }
 
 ruv_err class_extra_store(ruvclass *c, symbol *key, object *value)

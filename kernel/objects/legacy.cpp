@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/answers.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -192,6 +193,7 @@ void install_described(installrecord *r, messlist **var)
         c->mlist = list;
         c->messcount = r->count + 2;
         *var = list;
+        ruv_answers::changed();
         return;
     }
     c->messcount = r->count + 2;
@@ -499,7 +501,10 @@ void *instantiate(messlist **classvar)
     if (!*classvar) return nullptr;
     auto *c = (ruvclass *)(*classvar)[0].sel;
     if (!c) return nullptr;
-    c->mlist = *classvar;
+    if (c->mlist != *classvar) {
+        c->mlist = *classvar;
+        ruv_answers::changed();
+    }
     return object_alloc(c);
 }
 
@@ -541,7 +546,10 @@ void *c_newobject(messlist *list)
 {
     if (!list || !list[0].sel) return nullptr;
     auto *c = (ruvclass *)list[0].sel;
-    c->mlist = list;
+    if (c->mlist != list) {
+        c->mlist = list;
+        ruv_answers::changed();
+    }
     return object_alloc(c);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/objects/answers.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
@@ -54,14 +55,15 @@ hashtab *g_reg_pointermap = nullptr;
 ruvclass *g_store_class = nullptr;
 
 struct Keys {
-    symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *notify, *free, *all, *inheritab;
+    symbol *attributes, *patcher, *box, *time, *scheduler, *dumpout, *notify, *free, *all, *inheritab,
+        *methods;
 };
 
 const Keys &keys()
 {
-    static const Keys k = {gensym("attributes"), gensym("#P"),       gensym("#B"),     gensym("time"),
-                           gensym("#S"),         gensym("dumpout"),  gensym("notify"), gensym("free"),
-                           gensym("all"),        gensym("inheritab")};
+    static const Keys k = {gensym("attributes"), gensym("#P"),        gensym("#B"),     gensym("time"),
+                           gensym("#S"),         gensym("dumpout"),   gensym("notify"), gensym("free"),
+                           gensym("all"),        gensym("inheritab"), gensym("methods")};
     return k;
 }
 
@@ -424,6 +426,8 @@ ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
     }
     ruv_err err = hashtab_storeflags(&st->table, key, value, flags);
     if (err == RUV_ERR_NONE && slot) *slot = value;
+    // A table of the object's own methods or attributes put in place whole.
+    if (kind == Slot::attributes || key == keys().methods) ruv_answers::changed();
     return err;
 }
 
@@ -625,6 +629,8 @@ void obex_attr_attach_clone(object *x, object *attribute)
     }
     if (!table || hashtab_store(reinterpret_cast<hashtab *>(table), name, clone) != RUV_ERR_NONE)
         object_free(clone);
+    else
+        ruv_answers::changed();
 }
 
 void obex_clone_attributes(object *from, object *to)

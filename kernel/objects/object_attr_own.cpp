@@ -4,6 +4,7 @@
 // object that holds it; and the setter that forwards a value to a typed method.
 #include <mutex>
 
+#include "kernel/objects/answers.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -125,6 +126,7 @@ ruv_err object_addattr(void *x, object *attribute)
     if (!name || name == syms().empty) return RUV_ERR_INVALID_PTR;
     hashtab *t = own_table_make(x);
     if (!t || hashtab_store(t, name, attribute) != RUV_ERR_NONE) return RUV_ERR_GENERIC;
+    ruv_answers::changed();
     object_notify(x, syms().attr_added, attribute);
     return RUV_ERR_NONE;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kernel/objects/answers.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -216,7 +217,53 @@ long typedfun_live(object *x, messlist *entry, symbol *selector, long argc, atom
     return 0;
 }
 
+// Whether the first step of object_method on the live r finds something to call or
+// an object to go on to: the same questions, in the same order, without the call.
+bool may_answer(object *r, symbol *selector)
+{
+    const Symbols &S = syms();
+    const uint32_t kind = kind_of(r);
+    if (kind == RUV_KIND_TZL || selector == S.free) return true;
+    ruvclass *c = class_of(r);
+    if (kind == RUV_KIND_OBEX) {
+        if (c && c->mlist)
+            if (messlist *m = own_entry(r, c, selector); m && m->fn) return true;
+        if (attributes_allowed(c) && object_attr_method(r, selector, nullptr, nullptr)) return true;
+        return own_entry(r, c, S.decorator) || selector == S.getvalueof;
+    }
+    if (messlist *m = own_entry(r, c, selector); m && m->fn) return true;
+    return c && c->name == S.newobj && jbox_get_object;
+}
+
+// Receivers found to answer nothing for a selector, and the count of changes then.
+// A receiver freed and another made at its address is of the same class and has had
+// nothing added (either would move the count), so it answers as little.
+struct Silent {
+    const object *receiver;
+    const ruvclass *cls;
+    const symbol *selector;
+    uint64_t changes;
+};
+constexpr unsigned kSilentMemo = 4;
+thread_local Silent t_silent[kSilentMemo];
+thread_local unsigned t_silent_next = 0;
+
 }  // namespace
+
+std::atomic<uint64_t> ruv_answers::g_changes{0};
+
+bool object_known_silent(object *x, symbol *selector)
+{
+    if (!selector || !live(x) || !x->mlist) return false;
+    const ruvclass *c = class_of(x);
+    // Read before the search: a change made while it runs leaves the memo stale.
+    const uint64_t now = ruv_answers::g_changes.load(std::memory_order_acquire);
+    for (const Silent &s : t_silent)
+        if (s.receiver == x && s.selector == selector && s.cls == c && s.changes == now) return true;
+    if (may_answer(x, selector)) return false;
+    t_silent[t_silent_next++ % kSilentMemo] = {x, c, selector, now};
+    return true;
+}
 
 extern "C" {
 
@@ -453,6 +500,7 @@ ruv_err object_addmethod(void *vx, method fn, const char *name, ...)
         object_free(mo);
         return RUV_ERR_OUT_OF_MEMORY;
     }
+    ruv_answers::changed();
     return RUV_ERR_NONE;
 }
 

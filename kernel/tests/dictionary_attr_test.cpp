@@ -15,6 +15,7 @@
 #include "ruv/class.h"
 #include "ruv/defaults.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -338,6 +339,113 @@ TEST(DictionaryConstructor, AGivenDictionaryActsAsIfTheDefaultsItLackedWereCopie
         object_free(expected);
         EXPECT_EQ(ruvtest::json_text(proto), proto_text);
     }
+}
+
+// The prototype that a patcher being built gives new objects in place of their
+// class's own, and patcher classes that learn to give one only after they have
+// made objects without it.
+dictionary *g_override = nullptr;
+
+dictionary *give_override(object *, ruvclass *c)
+{
+    return c == lender_class() ? g_override : nullptr;
+}
+
+object *g_decorated_target = nullptr;
+
+object *forward_to_target(object *, symbol *)
+{
+    return g_decorated_target;
+}
+
+ruvclass *silent_patcher_class(const std::string &name)
+{
+    ruvclass *k = class_new(name.c_str(), nullptr, nullptr, sizeof(object), nullptr, 0);
+    class_register(S("nobox"), k);
+    return k;
+}
+
+ruvclass *overriding_class()
+{
+    static ruvclass *k = [] {
+        ruvclass *c = silent_patcher_class("dictattr_overriding");
+        class_addmethod(c, as_method(give_override), "getoverriddenprototype", atomtype_cant, 0);
+        return c;
+    }();
+    return k;
+}
+
+// The size a new lender gets inside patcher p, made from no arguments (a copy of a
+// prototype) or from a dictionary of its own (the missing defaults added).
+atom_long size_made_in(object *p, bool given)
+{
+    void *saved = S("#P")->thing;
+    S("#P")->thing = p;
+    dictionary *d = given ? ruvtest::dictionary_from_json(R"({"given": 1})") : nullptr;
+    atom da;
+    atom_setobj(&da, d);
+    auto *x = static_cast<Lender *>(object_new_typed(S("nobox"), S("dictattr_lender"), d ? 1 : 0, &da));
+    S("#P")->thing = saved;
+    const atom_long size = x ? x->size : -1;
+    if (x) object_free(x);
+    if (d) object_free(d);
+    return size;
+}
+
+TEST(DictionaryConstructor, APatcherThatLearnsToOverrideThePrototypeIsAskedOnTheNextObject)
+{
+    lender_class();
+    g_override = ruvtest::dictionary_from_json(R"({"size": 11, "name": "over", "span": [1, 2]})");
+    ASSERT_NE(g_override, nullptr);
+    g_decorated_target = static_cast<object *>(object_alloc(overriding_class()));
+    struct Case {
+        const char *what;
+        // Teaches the patcher p (of class k) the answer; the patcher to ask next.
+        object *(*learn)(ruvclass *k, object *p);
+    } cases[] = {
+        {"its class gains the method",
+         [](ruvclass *k, object *p) {
+             class_addmethod(k, as_method(give_override), "getoverriddenprototype", atomtype_cant, 0);
+             return p;
+         }},
+        {"the patcher itself gains the method",
+         [](ruvclass *, object *p) {
+             object_addmethod(p, as_method(give_override), "getoverriddenprototype", atomtype_cant, 0);
+             return p;
+         }},
+        {"its class gains a decorator that answers",
+         [](ruvclass *k, object *p) {
+             class_addmethod(k, as_method(forward_to_target), "decorator", atomtype_cant, 0);
+             return p;
+         }},
+        {"another patcher of the class had the method of its own first",
+         [](ruvclass *k, object *p) {
+             object_free(p);
+             auto *other = static_cast<object *>(object_alloc(k));
+             object_addmethod(other, as_method(give_override), "getoverriddenprototype", atomtype_cant, 0);
+             return other;
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ruvclass *k = silent_patcher_class("dictattr_learner_" + std::to_string(n++));
+        auto *p = static_cast<object *>(object_alloc(k));
+        for (bool given : {false, true}) {
+            EXPECT_EQ(size_made_in(p, given), 3);
+            EXPECT_EQ(size_made_in(p, given), 3);
+        }
+        p = c.learn(k, p);
+        for (bool given : {false, true}) EXPECT_EQ(size_made_in(p, given), 11);
+        object_free(p);
+    }
+    // A patcher that is not silent to begin with gives its prototype each time.
+    auto *p = static_cast<object *>(object_alloc(overriding_class()));
+    EXPECT_EQ(size_made_in(p, false), 11);
+    EXPECT_EQ(size_made_in(p, true), 11);
+    object_free(p);
+    object_free(g_decorated_target);
+    object_free(g_override);
 }
 
 // A patcher stand-in that answers "newobject" with the box dictionary it was given.

@@ -1,0 +1,34 @@
+// What the library remembers about messages an object does not answer: a
+// process-wide count of the changes that can make an object or a class answer a
+// message it did not answer before (a method, an attribute or a decorator added to a
+// class or to one object, a method list replaced, a class made a subclass), and the
+// test that asks an object only when that count has moved since it last found
+// nothing there. A question that most receivers never answer (one every new box asks
+// its patcher) then costs a comparison instead of a search of the receiver's methods
+// and attributes.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "ruv/core.h"
+
+namespace ruv_answers {
+
+extern std::atomic<uint64_t> g_changes;
+
+// Called after every change that can make a receiver answer a selector it did not:
+// after, so that a search that ran before the change is never kept past it.
+inline void changed()
+{
+    g_changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+}  // namespace ruv_answers
+
+// True when object_method(x, selector, ...) is known to find nothing of x's to call
+// (no method of its class or of its own, no attribute accessor, no decorator to
+// follow) and so answers null without calling anything. False when it may call
+// something, and for an object that is not live (the call then reports it). A
+// "nothing" found is remembered per thread until the count of changes moves.
+bool object_known_silent(object *x, symbol *selector);
