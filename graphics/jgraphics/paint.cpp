@@ -3,6 +3,7 @@
 // whole-pixel operations of box painting.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
@@ -30,6 +31,59 @@ int whole_pixels(float v)
 {
     if (std::isnan(v)) return 0;
     return static_cast<int>(jgraphics_round(std::clamp(v, -2 * kPixelLimit, 2 * kPixelLimit)));
+}
+
+// The toolkit takes a path's bounds in whole pixels, and its edges in fixed point of
+// 1/256 pixel, before it clips: a path reaching beyond this under its transform (a box
+// a document placed absurdly far out) is laid out again in device pixels with every
+// point limited to it, and then goes with no transform. Upright edges keep the pixels
+// they cover in any image; a slanted edge reaching that far out is bent where it was
+// limited.
+constexpr float kPathLimit = 1 << 22;
+
+bool in_path_range(const juce::Rectangle<float> &b)
+{
+    auto in = [](float v) { return std::fabs(v) <= kPathLimit; };
+    return in(b.getX()) && in(b.getY()) && in(b.getRight()) && in(b.getBottom());
+}
+
+const juce::Path &within_path_range(const juce::Path &path, juce::AffineTransform &transform,
+                                    juce::Path &spare)
+{
+    if (in_path_range(path.getBoundsTransformed(transform))) return path;
+    // An infinite point is first made the largest finite one: times a zero entry of the
+    // transform it would not be a number.
+    constexpr float kMost = std::numeric_limits<float>::max();
+    auto at = [&](float x, float y) {
+        const juce::Point<float> p =
+            juce::Point<float>(std::clamp(x, -kMost, kMost), std::clamp(y, -kMost, kMost))
+                .transformedBy(transform);
+        auto limit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kPathLimit, kPathLimit); };
+        return juce::Point<float>(limit(p.x), limit(p.y));
+    };
+    spare.clear();
+    spare.setUsingNonZeroWinding(path.isUsingNonZeroWinding());
+    for (juce::Path::Iterator it(path); it.next();) {
+        switch (it.elementType) {
+            case juce::Path::Iterator::startNewSubPath:
+                spare.startNewSubPath(at(it.x1, it.y1));
+                break;
+            case juce::Path::Iterator::lineTo:
+                spare.lineTo(at(it.x1, it.y1));
+                break;
+            case juce::Path::Iterator::quadraticTo:
+                spare.quadraticTo(at(it.x1, it.y1), at(it.x2, it.y2));
+                break;
+            case juce::Path::Iterator::cubicTo:
+                spare.cubicTo(at(it.x1, it.y1), at(it.x2, it.y2), at(it.x3, it.y3));
+                break;
+            case juce::Path::Iterator::closePath:
+                spare.closeSubPath();
+                break;
+        }
+    }
+    transform = juce::AffineTransform();
+    return spare;
 }
 
 juce::Graphics *toolkit_of(t_jgraphics *g)
@@ -108,12 +162,14 @@ void fill(t_jgraphics *g, double alpha, bool preserve)
         apply_source(s, *toolkit, alpha);
         // An upright rectangle is filled as one: the toolkit then builds no edge table
         // from a path, the commonest fill of box painting.
-        const juce::AffineTransform &d = s->device_transform;
+        juce::AffineTransform d = s->device_transform;
+        juce::Path spare;
+        const juce::Path &path = within_path_range(g->path, d, spare);
         juce::Rectangle<float> r;
-        if (d.mat01 == 0 && d.mat10 == 0 && upright_rectangle(g->path, r))
+        if (d.mat01 == 0 && d.mat10 == 0 && upright_rectangle(path, r))
             toolkit->fillRect(r.transformedBy(d));
         else
-            toolkit->fillPath(g->path, s->device_transform);
+            toolkit->fillPath(path, d);
     }
     if (!preserve) g->path.clear();
 }
@@ -126,21 +182,29 @@ void stroke(t_jgraphics *g, double alpha, bool preserve)
         if (!preserve) g->path.clear();
         return;
     }
+    g->path.setUsingNonZeroWinding(s->fill_rule == JGRAPHICS_FILL_RULE_WINDING);
+    juce::AffineTransform device = s->device_transform;
+    juce::Path spare;
+    const juce::Path &path = within_path_range(g->path, device, spare);
+    // Dashes are laid out where the path lies: in device pixels once it was limited.
+    const bool in_device_pixels = &path != &g->path;
+    const juce::AffineTransform dash_space =
+        in_device_pixels ? s->user_matrix.followedBy(s->device_transform) : s->user_matrix;
     bool dashed = s->dash_count >= 1;
     static std::vector<float> lengths;
     if (dashed) {
-        const double factor = jgraphics_scale_factor_from_transform(s->user_matrix);
+        const double factor = jgraphics_scale_factor_from_transform(dash_space);
         lengths.assign(s->dashes, s->dashes + s->dash_count);
         for (float &d : lengths) d = static_cast<float>(d * factor);
-        dashed = usable_dashes(lengths, g->path);
+        dashed = usable_dashes(lengths, path);
         if (dashed) {
             const float thickness = static_cast<float>(s->line_width * factor);
             g->scratch.clear();
             stroke_type(s, thickness)
-                .createDashedStroke(g->scratch, g->path, lengths.data(), static_cast<int>(lengths.size()),
+                .createDashedStroke(g->scratch, path, lengths.data(), static_cast<int>(lengths.size()),
                                     juce::AffineTransform(), 1.0f);
             apply_source(s, *toolkit, alpha);
-            toolkit->fillPath(g->scratch, s->device_transform);
+            toolkit->fillPath(g->scratch, device);
             g->scratch.clear();
         }
     }
@@ -148,9 +212,8 @@ void stroke(t_jgraphics *g, double alpha, bool preserve)
         const double factor =
             jgraphics_scale_factor_from_transform(s->user_matrix.followedBy(s->device_transform));
         const float thickness = static_cast<float>(s->line_width * factor);
-        g->path.setUsingNonZeroWinding(s->fill_rule == JGRAPHICS_FILL_RULE_WINDING);
         apply_source(s, *toolkit, alpha);
-        toolkit->strokePath(g->path, stroke_type(s, thickness), s->device_transform);
+        toolkit->strokePath(path, stroke_type(s, thickness), device);
     }
     if (!preserve) g->path.clear();
 }
@@ -319,7 +382,9 @@ void jgraphics_fill_stored_path(t_jgraphics *g, t_jpath *p)
     t_jgraphics_state *s = g->state;
     p->path.setUsingNonZeroWinding(s->fill_rule == JGRAPHICS_FILL_RULE_WINDING);
     apply_source(s, *toolkit, 1.0);
-    toolkit->fillPath(p->path, s->user_matrix.followedBy(s->device_transform));
+    juce::AffineTransform t = s->user_matrix.followedBy(s->device_transform);
+    juce::Path spare;
+    toolkit->fillPath(within_path_range(p->path, t, spare), t);
 }
 
 juce::Graphics *jgraphics_solid_fill_target(t_jgraphics *g, juce::AffineTransform &transform,

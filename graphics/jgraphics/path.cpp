@@ -3,6 +3,7 @@
 // measurements and element export.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "ruv/sysmem.h"
@@ -13,9 +14,18 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr float kHalfPi = static_cast<float>(kPi / 2.0);
 
+// A coordinate in single precision, kept finite: a larger double would become infinite,
+// and an infinite coordinate times a zero entry of a transform is not a number, which
+// takes away the whole shape rather than only its part far out.
+float finite_float(double v)
+{
+    constexpr double kMost = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -kMost, kMost));
+}
+
 juce::Point<float> mapped(const juce::AffineTransform &t, double x, double y)
 {
-    return juce::Point<float>(static_cast<float>(x), static_cast<float>(y)).transformedBy(t);
+    return juce::Point<float>(finite_float(x), finite_float(y)).transformedBy(t);
 }
 
 juce::Point<float> user_point(t_jgraphics *g, double x, double y)
@@ -55,8 +65,8 @@ void add_in_user_space(t_jgraphics *g, AddFn add)
 void add_arc(t_jgraphics *g, double xc, double yc, double rx, double ry, double from, double to)
 {
     const float start = static_cast<float>(from + kPi / 2.0), end = static_cast<float>(to + kPi / 2.0);
-    const float x = static_cast<float>(xc - rx), y = static_cast<float>(yc - ry);
-    const float w = static_cast<float>(2.0 * rx), h = static_cast<float>(2.0 * ry);
+    const float x = finite_float(xc - rx), y = finite_float(yc - ry);
+    const float w = finite_float(2.0 * rx), h = finite_float(2.0 * ry);
     const bool empty = g->path.isEmpty();
     add_in_user_space(g, [&](juce::Path &p) { p.addArc(x, y, w, h, start, end, empty); });
 }
@@ -158,8 +168,8 @@ void jgraphics_piesegment(t_jgraphics *g, double xc, double yc, double radius, d
     while (angle1 > angle2) angle2 += kTwoPi;
     const float end = static_cast<float>((angle2 - angle1 > kTwoPi ? angle1 + kTwoPi : angle2) + kPi / 2.0);
     const float start = static_cast<float>(angle1 + kPi / 2.0);
-    const float x = static_cast<float>(xc - radius), y = static_cast<float>(yc - radius);
-    const float d = static_cast<float>(2.0 * radius);
+    const float x = finite_float(xc - radius), y = finite_float(yc - radius);
+    const float d = finite_float(2.0 * radius);
     const float inner = static_cast<float>(innercircleproportionalsize);
     add_in_user_space(g, [&](juce::Path &p) { p.addPieSegment(x, y, d, d, start, end, inner); });
 }
@@ -182,10 +192,10 @@ void jgraphics_rectangle(t_jgraphics *g, double x, double y, double width, doubl
 void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, double width, double height,
                                  double ovalwidth, double ovalheight)
 {
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float ow = std::max(std::min(static_cast<float>(ovalwidth), w), 0.0f);
-    const float oh = std::max(std::min(static_cast<float>(ovalheight), h), 0.0f);
+    const float fx = finite_float(x), fy = finite_float(y);
+    const float w = finite_float(width), h = finite_float(height);
+    const float ow = std::max(std::min(finite_float(ovalwidth), w), 0.0f);
+    const float oh = std::max(std::min(finite_float(ovalheight), h), 0.0f);
     const bool corners = ow > 0.0f && oh > 0.0f;
     const float pi = static_cast<float>(kPi);
     juce::Path &p = fresh_scratch(g);
@@ -203,15 +213,14 @@ void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, double widt
 
 void jgraphics_ellipse(t_jgraphics *g, double x, double y, double width, double height)
 {
-    fresh_scratch(g).addEllipse(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                                static_cast<float>(height));
+    fresh_scratch(g).addEllipse(finite_float(x), finite_float(y), finite_float(width), finite_float(height));
     append_scratch(g);
 }
 
 void jgraphics_oval(t_jgraphics *g, double x, double y, double width, double height)
 {
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float fx = finite_float(x), fy = finite_float(y);
+    const float w = finite_float(width), h = finite_float(height);
     g->path.startNewSubPath(fx + w / 2, fy);
     g->path.addArc(fx, fy, w, h, 0.0f, static_cast<float>(kTwoPi), true);
     g->path.closeSubPath();
@@ -229,10 +238,10 @@ void jgraphics_bubble(t_jgraphics *g, double bodyx, double bodyy, double bodywid
                       double cornersize, double arrowtipx, double arrowtipy, long side, double arrowedgeprop,
                       double arrowwidth)
 {
-    const float x = static_cast<float>(bodyx), y = static_cast<float>(bodyy);
-    const float w = static_cast<float>(bodywidth), h = static_cast<float>(bodyheight);
+    const float x = finite_float(bodyx), y = finite_float(bodyy);
+    const float w = finite_float(bodywidth), h = finite_float(bodyheight);
     if (!(w > 1.0f && h > 1.0f)) return;
-    const float tx = static_cast<float>(arrowtipx), ty = static_cast<float>(arrowtipy);
+    const float tx = finite_float(arrowtipx), ty = finite_float(arrowtipy);
     const float prop = static_cast<float>(arrowedgeprop), aw = static_cast<float>(arrowwidth);
     const float r = std::min({static_cast<float>(cornersize), w / 2, h / 2}), d = 2 * r;
     const float pi = static_cast<float>(kPi);

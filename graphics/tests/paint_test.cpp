@@ -552,4 +552,59 @@ TEST(BadInput, DegenerateSourcesAndSizesPaintNothingAndDoNotCrash)
     EXPECT_TRUE(pixel_near(c.surface, 5, 5, kRed));
 }
 
+// A shape reaching absurdly far out (a box a document made 1e308 wide) still paints
+// the part of it that shows, filled or stroked, solid or dashed, under a scale.
+TEST(BadInput, ShapesReachingFarOutsideAnyPixelPaintWhatShows)
+{
+    const double dashes[] = {400, 200};
+    struct Case {
+        const char *name;
+        double scale;
+        bool stroked, dashed, rounded;
+        double x1, y1;
+    };
+    const Case cases[] = {
+        {"a fill to 1e308", 1, false, false, false, 1e308, 1e308},
+        {"a fill to 1e308 at twice the size", 2, false, false, false, 1e308, 1e308},
+        {"a fill from -1e308", 1, false, false, false, -1e308, -1e308},
+        {"a fill to 1e30", 1, false, false, false, 1e30, 1e30},
+        {"a rounded fill to 1e308", 1, false, false, true, 1e308, 1e308},
+        {"a stroke to 1e308", 1, true, false, false, 1e308, 10},
+        {"a dashed stroke to 1e30", 1, true, true, false, 1e30, 10},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c;
+        jgraphics_set_source_rgb(c.g, 1, 0, 0);
+        jgraphics_scale(c.g, k.scale, k.scale);
+        if (k.dashed) jgraphics_set_dash(c.g, dashes, 2, 0);
+        if (k.stroked) {
+            jgraphics_set_line_width(c.g, 4);
+            jgraphics_move_to(c.g, 1, 10);
+            jgraphics_line_to(c.g, k.x1, k.y1);
+            jgraphics_stroke(c.g);
+            EXPECT_TRUE(pixel_near(c.surface, 2, 10, kRed));
+            EXPECT_TRUE(pixel_near(c.surface, 2, 2, kClear));
+        } else {
+            if (k.rounded)
+                jgraphics_rectangle_rounded(c.g, 5, 5, k.x1, k.y1, 4, 4);
+            else
+                jgraphics_rectangle(c.g, 5, 5, k.x1, k.y1);
+            jgraphics_fill(c.g);
+            const bool ahead = k.x1 > 0;
+            EXPECT_TRUE(pixel_near(c.surface, ahead ? 15 : 2, ahead ? 15 : 2, kRed));
+            EXPECT_TRUE(pixel_near(c.surface, ahead ? 2 : 15, ahead ? 2 : 15, kClear));
+        }
+    }
+    Canvas c;
+    jgraphics_set_source_rgb(c.g, 0, 0, 1);
+    jgraphics_rectangle(c.g, 5, 5, 1e308, 1e308);
+    t_jpath *stored = jgraphics_copy_path(c.g);
+    jgraphics_new_path(c.g);
+    jgraphics_fill_stored_path(c.g, stored);
+    jgraphics_path_destroy(stored);
+    EXPECT_TRUE(pixel_near(c.surface, 15, 15, kBlue));
+    EXPECT_TRUE(pixel_near(c.surface, 2, 2, kClear));
+}
+
 }  // namespace
