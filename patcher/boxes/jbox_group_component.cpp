@@ -80,7 +80,7 @@ void BoxGroupComponent::show()
 void BoxGroupComponent::fade()
 {
     auto &animator = juce::Desktop::getInstance().getAnimator();
-    if (PatcherComponent::s_boxfadetime > 0 && isVisible() && isShowing())
+    if (PatcherComponent::s_boxfadetime > 0 && isVisible() && isShowing() && canvas_can_fade_out(*this))
         animator.fadeOut(this, PatcherComponent::s_boxfadetime);
     else
         setVisible(false);

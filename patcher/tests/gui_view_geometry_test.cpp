@@ -175,11 +175,12 @@ TEST_F(GuiViewGeometry, PointsConvertBothWaysAndScrollingReachesTheCanvas)
 }
 
 // A document may place a box anywhere: one at an absurd position leaves a canvas whose
-// integer extent still holds and whose visible area keeps its size.
+// integer extent still holds and whose visible area keeps its size and place.
 TEST_F(GuiViewGeometry, ABoxAtAnAbsurdPositionLeavesTheCanvasInRange)
 {
     const std::vector<double> before = visible();
-    for (const char *at : {"[1e308, -1e308, 1e308, 1e308]", "[-1e300, 1e300, 5e299, 40]"}) {
+    for (const char *at : {"[1e308, -1e308, 1e308, 1e308]", "[-1e300, 1e300, 5e299, 40]",
+                           "[1e308, 1e308, 50, 22]", "[-1e308, -1e308, 50, 22]", "[20, 20, 1e308, 1e308]"}) {
         const std::string box =
             std::string(R"({"ruvclass": "newobj", "text": "t", "patching_rect": )") + at + "}";
         object *far = make_box(p, box.c_str());
@@ -193,6 +194,8 @@ TEST_F(GuiViewGeometry, ABoxAtAnAbsurdPositionLeavesTheCanvasInRange)
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(now[i])) << at << " " << i;
         EXPECT_NEAR(now[2], before[2], 16) << at << ": the visible area keeps its size";
         EXPECT_NEAR(now[3], before[3], 16) << at;
+        EXPECT_EQ(now[0], before[0]) << at << ": the view stays where it was";
+        EXPECT_EQ(now[1], before[1]) << at;
         object_free(far);
         ruvtest::run_loop(50);
     }

@@ -337,7 +337,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate)
 
 void PatcherComponent::fadeOutAndHide(ZoomableComponent *c, int ms)
 {
-    if (ms > 0 && c->hasBeenPainted() && c->isVisible())
+    if (ms > 0 && c->hasBeenPainted() && c->isVisible() && canvas_can_fade_out(*c))
         canvas_animator(true)->fadeOut(c, ms);
     else
         c->setVisible(false);

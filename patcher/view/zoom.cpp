@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -21,6 +22,17 @@ int round_world(float v)
     return static_cast<int>(std::clamp(rounded, -kWorldLimit, kWorldLimit));
 }
 
+// A canvas coordinate brought within twice the world's limit at the zoom factor (not a
+// number to 0), so that it still lands beyond the limit but stays finite in single
+// precision: an infinite coordinate times a zero entry of the transform is not a number,
+// and a box far out would have dragged the canvas's extent back to the origin.
+float within_world(double c, double zoom)
+{
+    if (std::isnan(c)) return 0;
+    const double limit = 2 * kWorldLimit / zoom;
+    return static_cast<float>(std::clamp(c, -limit, limit));
+}
+
 }  // namespace
 
 // The desktop's animator is asked for only once something animated: a canvas
@@ -31,6 +43,12 @@ juce::ComponentAnimator *canvas_animator(bool starting)
 {
     if (starting) g_canvas_animated = true;
     return g_canvas_animated ? &juce::Desktop::getInstance().getAnimator() : nullptr;
+}
+
+bool canvas_can_fade_out(const juce::Component &c)
+{
+    constexpr int64_t kMostPixels = int64_t{4096} * 4096;
+    return int64_t{c.getWidth()} * c.getHeight() <= kMostPixels;
 }
 
 ZoomController::ZoomController(PatcherComponent &owner, juce::Component &world) : owner_(owner), world_(world)
@@ -62,7 +80,7 @@ void ZoomController::worldToCanvas(int x, int y, double &cx, double &cy) const
 
 void ZoomController::canvasToWorld(double cx, double cy, int &x, int &y) const
 {
-    float fx = static_cast<float>(cx), fy = static_cast<float>(cy);
+    float fx = within_world(cx, zoom_), fy = within_world(cy, zoom_);
     forward_.transformPoint(fx, fy);
     x = round_world(fx) + originX_;
     y = round_world(fy) + originY_;

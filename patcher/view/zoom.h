@@ -58,6 +58,11 @@ private:
 // true), so that a canvas without a display never asks the desktop for it.
 juce::ComponentAnimator *canvas_animator(bool starting);
 
+// Whether a component is small enough to fade out: the fade paints a picture of the whole
+// component, and one far larger than any screen (a box a document made huge) would take
+// more memory than there is. Such a component is hidden at once.
+bool canvas_can_fade_out(const juce::Component &c);
+
 class RUV_API ZoomableComponent : public juce::Component {
 public:
     explicit ZoomableComponent(ZoomController &zoom);
