@@ -1,6 +1,7 @@
 // Speed of opening and saving patcher documents: JSON files of 2,500 to 300,000 object
-// boxes of "+ 1" with a patch cord between every second pair, opened (read, make the
-// boxes from their text, connect, load bangs) and freed, with the heap bytes each box
+// boxes of "+ 1" with a patch cord between every second pair, opened as the program
+// opens them (read, make the boxes from their text, connect, load bangs, the document
+// freed on the way) and freed, with the heap bytes each box
 // holds while the patcher is open and what is left once it is freed (the allocator's
 // own counters, so the figures do not depend on the machine's load), and the same in
 // resident memory, with what stays resident after the freeing; and saved whole
@@ -20,7 +21,7 @@
 #include <string>
 
 #include "kernel/objects/object_pool.h"
-#include "kernel/objects/object_registry.h"
+#include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -105,13 +106,6 @@ double resident_bytes()
     return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-// The freed pages of the allocator and of the live-object registry, given back.
-void give_back_memory()
-{
-    malloc_trim(0);
-    object_registry_trim();
-}
-
 // What the first opening of each size measured: bytes each box held while its
 // patcher was open (the document's dictionary freed), and bytes left per box once the
 // patcher was freed too; the same for resident memory, and what was left resident
@@ -151,7 +145,7 @@ void BM_PatcherOpen(benchmark::State &state)
     for (auto _ : state) {
         const bool first = !first_bytes().count(boxes);
         // The measuring opening starts from what the program keeps between documents.
-        if (first) give_back_memory();
+        if (first) jpatcher_give_back_memory();
         const double heap_before = first ? heap_in_use() : 0;
         const double resident_before = first ? resident_bytes() : 0;
         const auto t0 = clock::now();
@@ -161,15 +155,14 @@ void BM_PatcherOpen(benchmark::State &state)
             return;
         }
         const auto t1 = clock::now();
-        atom a;
-        atom_setobj(&a, d);
-        auto *p = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+        // As the program's opener makes it: the document is freed while the patcher is
+        // built from it.
+        jpatcher *p = jpatcher_new_fromdocument(d);
         const auto t2 = clock::now();
-        object_free(d);
         // The program's opener gives the freed document's pages back after a large
         // document (the allocator's and the live-object registry's); so does the
         // measuring opening, outside the timed phases.
-        if (first) give_back_memory();
+        if (first) jpatcher_give_back_memory();
         const double heap_open = first ? heap_in_use() : 0;
         const double resident_open = first ? resident_bytes() : 0;
         const bool whole = p && jpatcher_getboxcount(p) == boxes && jpatcher_getlinecount(p) == boxes / 2;
@@ -232,10 +225,7 @@ void BM_PatcherSave(benchmark::State &state)
             state.SkipWithError("the document could not be read");
             return;
         }
-        atom a;
-        atom_setobj(&a, d);
-        auto *p = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-        object_free(d);
+        jpatcher *p = jpatcher_new_fromdocument(d);
         const auto t1 = clock::now();
         if (!p) {
             state.SkipWithError("the document did not open");

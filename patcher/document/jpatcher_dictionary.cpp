@@ -571,6 +571,42 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
 
 namespace {
 
+// The patcher dictionary of the document given up by jpatcher_new_fromdocument, until
+// its paste takes it.
+thread_local dictionary *t_given_up = nullptr;
+
+// The entries under a key, copied: making a box may change the dictionary. Entries of
+// a document given up are taken out of its array (which then no longer frees them), and
+// each is freed as soon as it has been made, as the array would have freed it.
+struct Entries {
+    std::vector<atom> atoms;
+    bool owned = false;
+
+    Entries(dictionary *d, symbol *key, bool take)
+    {
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || !av || ac < 1) return;
+        atoms.assign(av, av + ac);
+        object *array = nullptr;
+        if (!take || dictionary_getatomarray(d, key, &array) != RUV_ERR_NONE || !array) return;
+        auto *a = reinterpret_cast<atomarray *>(array);
+        long n = 0;
+        atom *held = nullptr;
+        if (!(atomarray_getflags(a) & ATOMARRAY_FLAG_FREECHILDREN) || atomarray_getatoms(a, &n, &held) != 0 ||
+            held != av || n != ac)
+            return;
+        atomarray_clear(a);
+        owned = true;
+    }
+
+    void done(const atom &e) const
+    {
+        if (owned && e.type == atomtype_obj && e.value.v_obj && !object_isnogood(e.value.v_obj))
+            object_free(e.value.v_obj);
+    }
+};
+
 // Room for as many more: a document's boxes and cords fill their lists exactly, where
 // doubling would leave up to half of each list spare; pastes into a patcher that has
 // boxes still grow it by doubling.
@@ -600,31 +636,31 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     const bool ownmap = x->namechanges == nullptr;
     if (ownmap) x->namechanges = new NameChangeMap();
     jp_bind(s.pound_PD, d);
+    const bool take = t_given_up && t_given_up == d;
+    if (take) t_given_up = nullptr;
 
-    long ac = 0;
-    atom *av = nullptr;
-    if (dictionary_getatoms(d, s.boxes, &ac, &av) == RUV_ERR_NONE && av) {
-        // The entries are read from a copy: making a box may change the dictionary.
-        std::vector<atom> entries(av, av + ac);
-        if (x->boxes) room_for(*x->boxes, static_cast<size_t>(ac));
-        if (x->boxids) x->boxids->reserve(x->boxids->size() + static_cast<size_t>(ac));
-        for (atom &e : entries) {
-            if (e.type != atomtype_obj || !e.value.v_obj || object_isnogood(e.value.v_obj) ||
-                object_classname(e.value.v_obj) != s.dictionary)
-                continue;
-            atom result{};
-            jpatcher_newobject(x, nullptr, 1, &e, &result);
+    {
+        Entries boxes(d, s.boxes, take);
+        const size_t n = boxes.atoms.size();
+        if (x->boxes && n) room_for(*x->boxes, n);
+        if (x->boxids && n) x->boxids->reserve(x->boxids->size() + n);
+        for (atom &e : boxes.atoms) {
+            if (e.type == atomtype_obj && e.value.v_obj && !object_isnogood(e.value.v_obj) &&
+                object_classname(e.value.v_obj) == s.dictionary) {
+                atom result{};
+                jpatcher_newobject(x, nullptr, 1, &e, &result);
+            }
+            boxes.done(e);
         }
     }
-    ac = 0;
-    av = nullptr;
-    if (dictionary_getatoms(d, s.lines, &ac, &av) == RUV_ERR_NONE && av) {
-        std::vector<atom> entries(av, av + ac);
-        if (x->lines) room_for(*x->lines, static_cast<size_t>(ac));
+    {
+        Entries lines(d, s.lines, take);
+        if (x->lines && !lines.atoms.empty()) room_for(*x->lines, lines.atoms.size());
         // The cord's maker passes over an entry that is no dictionary.
-        for (atom &e : entries) {
+        for (atom &e : lines.atoms) {
             atom result{};
             jpatcher_newpatchline(x, nullptr, 1, &e, &result);
+            lines.done(e);
         }
     }
     // After the boxes, so that ids changed by a paste are found.
@@ -636,6 +672,24 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     }
     jp_bind(s.pound_PD, savedPD);
     return 0;
+}
+
+jpatcher *jpatcher_new_fromdocument(dictionary *d)
+{
+    if (!d) return nullptr;
+    const JpSyms &s = jp_syms();
+    object *inner = nullptr;
+    dictionary *pd = d;
+    if (dictionary_getdictionary(d, s.patcher, &inner) == RUV_ERR_NONE && inner)
+        pd = reinterpret_cast<dictionary *>(inner);
+    dictionary *const outer = t_given_up;
+    t_given_up = pd;
+    atom a;
+    atom_setobj(&a, d);
+    auto *x = static_cast<jpatcher *>(object_new_typed(s.nobox, s.jpatcher, 1, &a));
+    t_given_up = outer;
+    object_free(d);
+    return x;
 }
 
 namespace {

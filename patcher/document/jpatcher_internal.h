@@ -27,7 +27,13 @@
 constexpr size_t kLargePatcherBoxes = 2000;
 // Gives the allocator's free pages back, and the pages of the live-object registry
 // that only the freed objects used.
-void jpatcher_give_back_memory();
+RUV_API void jpatcher_give_back_memory();
+// Makes a top-level patcher from a read document that the caller gives up, as the
+// opener does: each box's and cord's entry is freed as soon as it has been made, while
+// it is still in the caches, instead of the whole document long after, and the rest
+// once the patcher is made. The document is freed in every case; null when no patcher
+// could be made.
+RUV_API jpatcher *jpatcher_new_fromdocument(dictionary *d);
 
 // Status codes as ruv_err values, for conditional expressions.
 constexpr ruv_err kGenericErr = RUV_ERR_GENERIC;

@@ -26,10 +26,7 @@ void *open_patcher_document(const char *name, short path, long, long, atom *, lo
         object_free(d);
         return nullptr;
     }
-    atom a;
-    atom_setobj(&a, d);
-    auto *x = static_cast<jpatcher *>(object_new_typed(jp_syms().nobox, jp_syms().jpatcher, 1, &a));
-    object_free(d);
+    jpatcher *x = jpatcher_new_fromdocument(d);
     if (!x) return nullptr;
     if (x->boxes && x->boxes->size() >= kLargePatcherBoxes) jpatcher_give_back_memory();
     // Named as every patcher that gets a file: after the file, without its suffix.

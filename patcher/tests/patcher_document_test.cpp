@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/tests/support/console_capture.h"
+#include "patcher/document/jpatcher_internal.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -734,4 +735,71 @@ TEST_F(PatcherDocument, AClassMadeABoxClassAfterItsObjectsWereRefusedMakesBoxes)
     jbox_initclass(g_latebox, 0);
     g_latebox_marked = true;
     EXPECT_EQ(class_of_box(), name);
+}
+
+// The opener gives its document up to the patcher, which frees each box's and cord's
+// entry once it is made: what was made, said, heard at load time and saved is the same
+// as from a document the caller keeps.
+TEST_F(PatcherDocument, ADocumentGivenUpWhileItsPatcherIsMadeOpensAsOneThatIsKept)
+{
+    const std::vector<const char *> documents = {
+        R"({"patcher": {"boxes": [
+            {"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "loadbang", "tag": "top-loadbang"}},
+            {"box": {"ruvclass": "testsub", "id": "obj-2", "patchers": [
+                {"patcher": {"boxes": [
+                    {"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "tracker", "tag": "sub-tracker"}},
+                    {"box": {"ruvclass": "testbox", "id": "obj-2", "inner": "preset", "tag": "sub-preset"}}],
+                    "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}}]}},
+            {"box": {"ruvclass": "testbox", "id": "obj-3", "inner": "preset", "tag": "top-preset"}}],
+            "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0], "order": 1}},
+                      {"patchline": {"source": ["obj-3", 0], "destination": ["obj-1", 0]}}]}})",
+        R"({"patcher": {"boxes": [3, "text", {"nobox": 1}, {"box": {"ruvclass": "testbox", "id": "obj-1"}},
+                      {"box": {"ruvclass": "nosuchclass", "id": "obj-2"}}],
+            "lines": ["x", {"patchline": 1}, {"patchline": {"source": ["nothere", 0], "destination": ["obj-1", 0]}},
+                      {"patchline": {"source": ["obj-1", 0], "destination": ["obj-1", 0]}}]}})",
+        R"({"boxes": [{"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "tracker", "tag": "bare"}}]})",
+    };
+    struct Opened {
+        std::vector<std::string> said, heard;
+        std::string saved;
+        long boxes = -1, lines = -1;
+    };
+    auto open = [](const char *text, bool given_up) {
+        Opened o;
+        dictionary *d = parse(text);
+        if (!d) return o;
+        log().clear();
+        ConsoleCapture cap;
+        jpatcher *p = nullptr;
+        if (given_up) {
+            p = jpatcher_new_fromdocument(d);
+        } else {
+            p = patcher_from(d);
+            object_free(d);
+        }
+        o.said = cap.texts();
+        o.heard = log();
+        if (!p) return o;
+        o.boxes = jpatcher_getboxcount(p);
+        o.lines = jpatcher_getlinecount(p);
+        char **h = nullptr;
+        if (jpatcher_savetohandle(p, &h) == 0 && h) {
+            o.saved.assign(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
+            sysmem_freehandle(h);
+        }
+        object_free(p);
+        return o;
+    };
+    for (const char *text : documents) {
+        SCOPED_TRACE(text);
+        const Opened kept = open(text, false);
+        const Opened given_up = open(text, true);
+        ASSERT_GT(kept.boxes, 0);
+        EXPECT_EQ(given_up.boxes, kept.boxes);
+        EXPECT_EQ(given_up.lines, kept.lines);
+        EXPECT_EQ(given_up.said, kept.said);
+        EXPECT_EQ(given_up.heard, kept.heard);
+        EXPECT_FALSE(kept.saved.empty());
+        EXPECT_EQ(given_up.saved, kept.saved);
+    }
 }
