@@ -141,30 +141,62 @@ struct Accumulator {
             flat(top, bottom, startX, startY, slope, direction);
             return;
         }
-        const int stepSize = std::clamp(256 / (1 + static_cast<int>(std::abs(slope))), 1, 256);
-        const int right = width * 256;
-        // The cells an edge touches in a row are noted once the row is done.
-        int y = top >> 8, first = INT_MAX, last = 0;
-        int32_t *row = cells.cells + static_cast<ptrdiff_t>(y) * cells.stride;
-        do {
-            const int step = std::min({stepSize, bottom - top, 256 - (top & 255)});
-            const double at = startX + slope * ((top + (step >> 1)) - startY);
-            const int x = juce::roundToInt(std::clamp(at, 0.0, static_cast<double>(right)));
-            if ((top >> 8) != y) {
-                note(y, first, last);
-                y = top >> 8;
-                row = cells.cells + static_cast<ptrdiff_t>(y) * cells.stride;
-                first = INT_MAX;
-                last = 0;
+        const double right = width * 256;
+        const double steepness = std::abs(slope);
+        const auto x_at = [startX, startY, slope, right](int y) {
+            return juce::roundToInt(std::clamp(startX + slope * (y - startY), 0.0, right));
+        };
+        // A steep edge takes one step in each row it crosses, most of a cord's edges
+        // cross a row or two, and a row's step is what matters: it is taken straight.
+        if (steepness < 1) {
+            int32_t *row = cells.cells + static_cast<ptrdiff_t>(top >> 8) * cells.stride;
+            for (int y = top >> 8; top < bottom; ++y, row += cells.stride) {
+                const int rowEnd = std::min(bottom, (y + 1) * 256);
+                const int x = x_at(top + ((rowEnd - top) >> 1));
+                add(row, x, direction * (rowEnd - top));
+                note(y, x >> 8, x >> 8);
+                top = rowEnd;
             }
-            const int cell = x >> 8, within = x & 255, d = direction * step;
-            row[cell] += d * (256 - within);
-            row[cell + 1] += d * within;
-            first = std::min(first, cell);
-            last = std::max(last, cell);
-            top += step;
-        } while (top < bottom);
-        note(y, first, last);
+            return;
+        }
+        // Within one row, steps that all stand in one cell add what one step of their
+        // height at their middle adds. Steps beyond the area's sides stand at its
+        // border, so an edge reaching past one is stepped.
+        const int y = top >> 8;
+        if (((bottom - 1) >> 8) == y) {
+            const double a = startX + slope * (top - startY), b = startX + slope * (bottom - startY);
+            if (a >= 0 && b >= 0 && a <= right && b <= right &&
+                (juce::roundToInt(a) >> 8) == (juce::roundToInt(b) >> 8)) {
+                const int x = x_at(top + ((bottom - top) >> 1));
+                add(cells.cells + static_cast<ptrdiff_t>(y) * cells.stride, x, direction * (bottom - top));
+                note(y, x >> 8, x >> 8);
+                return;
+            }
+        }
+        const int stepSize = std::clamp(256 / (1 + static_cast<int>(steepness)), 1, 256);
+        for (int y = top >> 8; top < bottom; ++y) {
+            const int rowEnd = std::min(bottom, (y + 1) * 256);
+            int32_t *row = cells.cells + static_cast<ptrdiff_t>(y) * cells.stride;
+            int first = INT_MAX, last = 0;
+            do {
+                const int step = std::min(stepSize, rowEnd - top);
+                const int x = x_at(top + (step >> 1));
+                add(row, x, direction * step);
+                first = std::min(first, x >> 8);
+                last = std::max(last, x >> 8);
+                top += step;
+            } while (top < rowEnd);
+            note(y, first, last);
+        }
+    }
+
+    // One step standing at x (in 1/256 of a pixel) of `d` (its height, signed by the
+    // edge's direction), shared between the cell it stands in and the next.
+    static void add(int32_t *row, int x, int d)
+    {
+        const int cell = x >> 8, within = x & 255;
+        row[cell] += d * (256 - within);
+        row[cell + 1] += d * within;
     }
 
     // An edge that runs flat, within the area's width: each row takes the exact area to
@@ -186,7 +218,9 @@ struct Accumulator {
             int i1 = static_cast<int>(right);
             if (static_cast<float>(i1) < right) ++i1;
             const auto share = [total](float part) {
-                return static_cast<int32_t>(std::lround(total * part));
+                // Rounded half away from zero, as lround would, without its call.
+                const double v = static_cast<double>(static_cast<float>(total) * part);
+                return static_cast<int32_t>(v >= 0 ? v + 0.5 : v - 0.5);
             };
             if (i1 <= i0 + 1) {
                 const int32_t c = share(1 - (0.5f * (left + right) - static_cast<float>(i0)));
@@ -321,15 +355,16 @@ void add_path(const Accumulator &acc, const juce::Path &path, const juce::Affine
     if (open) line(last, start);
 }
 
-// The toolkit's coverage level (0 to 255) of a running sum, by the fill rule.
-inline int coverage(int32_t sum, bool nonZero)
+// The factor the toolkit scales a colour by for the coverage of a running sum, by the
+// fill rule: its coverage level (0 to 254), or 256 for a pixel wholly inside.
+inline uint32_t level_of(int32_t sum, bool nonZero)
 {
     int32_t a = std::abs(sum);
     if (!nonZero) {
         a &= 2 * 65536 - 1;
         if (a > 65536) a = 2 * 65536 - a;
     }
-    return static_cast<int>((static_cast<int64_t>(std::min(a, 65536)) * 255) >> 16);
+    return a >= 65536 ? 256u : (static_cast<uint32_t>(a) * 255) >> 16;
 }
 
 // A layer's colour, premultiplied, as the toolkit's pixel word split into its red and
@@ -339,30 +374,40 @@ struct Ink {
     bool nonZero;
 };
 
+constexpr uint32_t kPairs = 0x00ff00ffu;
+
 // The premultiplied pixel of the layers' running sums, each blended over the ones
-// before as the toolkit blends a fill's pixel: the colour times the coverage level
-// (256 for a full pixel), then what is under it times what that leaves.
-template <int Count>
-inline uint32_t compose_layers(const int32_t *sums, const Ink *inks)
+// before as the toolkit blends a fill's pixel: the colour times the coverage level,
+// then what is under it times what that leaves. Taken at its count of layers, and for
+// layers that all wind by the non-zero rule (a cord's own shapes) at that rule, so that
+// the loop unrolls and nothing is blended under the first layer.
+template <int Count, bool NonZero>
+inline uint32_t compose(const int32_t *sums, const Ink *inks)
 {
     uint32_t rb = 0, ag = 0;
     for (int l = 0; l < Count; ++l) {
-        const int k = coverage(sums[l], inks[l].nonZero);
-        if (k == 0) continue;
-        const uint32_t level = k >= 255 ? 256 : static_cast<uint32_t>(k);
-        const uint32_t srb = ((inks[l].rb * level) >> 8) & 0x00ff00ffu;
-        const uint32_t sag = ((inks[l].ag * level) >> 8) & 0x00ff00ffu;
+        const uint32_t level = level_of(sums[l], NonZero || inks[l].nonZero);
+        if (level == 0) continue;
+        const uint32_t srb = ((inks[l].rb * level) >> 8) & kPairs;
+        const uint32_t sag = ((inks[l].ag * level) >> 8) & kPairs;
         const uint32_t rest = 0x100u - (sag >> 16);
-        rb = srb + (((rb * rest) >> 8) & 0x00ff00ffu);
-        ag = sag + (((ag * rest) >> 8) & 0x00ff00ffu);
+        rb = srb + (((rb * rest) >> 8) & kPairs);
+        ag = sag + (((ag * rest) >> 8) & kPairs);
     }
     return rb | ag << 8;
 }
 
-// The same for one layer or two, each taken at its own count so that the loop unrolls.
-inline uint32_t compose(const int32_t *sums, const Ink *inks, int count)
+// A composed pixel over a premultiplied one, as the toolkit's pixel blend does it. Both
+// are premultiplied, so no channel can run past 255 and its clamp is left out.
+inline void blend_argb(uint8_t *p, uint32_t v)
 {
-    return count == 2 ? compose_layers<2>(sums, inks) : compose_layers<1>(sums, inks);
+    uint32_t d;
+    std::memcpy(&d, p, sizeof d);
+    const uint32_t rest = 0x100u - (v >> 24);
+    const uint32_t rb = (v & kPairs) + ((((d & kPairs) * rest) >> 8) & kPairs);
+    const uint32_t ag = ((v >> 8) & kPairs) + (((((d >> 8) & kPairs) * rest) >> 8) & kPairs);
+    d = rb | ag << 8;
+    std::memcpy(p, &d, sizeof d);
 }
 
 void fill_pixels(uint32_t *p, int from, int to, uint32_t v)
@@ -429,20 +474,88 @@ struct Direct {
             const int from = std::max(first, r.getX()), to = std::min(last, r.getRight());
             if (from >= to) continue;
             uint8_t *p = data->getPixelPointer(dx + from, dy + y);
-            for (int x = from; x < to; ++x, p += stride) {
-                const uint32_t v = row[x];
-                if (v == 0) continue;
-                const auto &src = *reinterpret_cast<const juce::PixelARGB *>(row + x);
-                if (!argb)
-                    reinterpret_cast<juce::PixelRGB *>(p)->blend(src);
-                else if ((v >> 24) == 0xff)
-                    std::memcpy(p, &v, sizeof v);
-                else
-                    reinterpret_cast<juce::PixelARGB *>(p)->blend(src);
+            if (argb) {
+                for (int x = from; x < to; ++x, p += 4)
+                    if (row[x] != 0) blend_argb(p, row[x]);
+                continue;
             }
+            for (int x = from; x < to; ++x, p += stride)
+                if (row[x] != 0)
+                    reinterpret_cast<juce::PixelRGB *>(p)->blend(
+                        *reinterpret_cast<const juce::PixelARGB *>(row + x));
         }
     }
 };
+
+// Each row of an area of w by h: sum and compose across the touched cells (clearing
+// them); the rest of the row takes the sums' last value, which is nothing unless a shape
+// runs on past the area's right border. Each row's inked pixels are noted for the
+// drawing as the scratch image's bands, or (with `direct`) composed in its first row and
+// blended into the target's pixels at once. The count of layers and their rule are
+// chosen once per fill.
+template <int Count, bool NonZero>
+void compose_rows(Scratch &scratch, const Direct *direct, int w, int h, const Ink *inks)
+{
+    const int stride = w + 2;
+    scratch.bands.clear();
+    Band band{0, 0, 0, 0};
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(scratch.pixels +
+                                                 static_cast<ptrdiff_t>(direct ? 0 : y) * scratch.lineStride);
+        int &lo = scratch.lo[static_cast<size_t>(y)], &hi = scratch.hi[static_cast<size_t>(y)];
+        int first = 0, last = 0;
+        if (lo < hi) {
+            int32_t sums[Count] = {};
+            int32_t *cells[Count];
+            for (int l = 0; l < Count; ++l)
+                cells[l] = scratch.cells[l].data() + static_cast<ptrdiff_t>(y) * stride;
+            const int shown = std::min(hi, w);
+            first = std::min(lo, w);
+            if (!direct) fill_pixels(row, 0, first, 0);
+            // Where no edge touched a cell the sums, and so the pixel, stay as they were:
+            // a long cord's rows are mostly such runs. A short row is quicker composed
+            // whole.
+            if (shown - first < kLongRow) {
+                for (int x = first; x < shown; ++x) {
+                    for (int l = 0; l < Count; ++l) {
+                        sums[l] += cells[l][x];
+                        cells[l][x] = 0;
+                    }
+                    row[x] = compose<Count, NonZero>(sums, inks);
+                }
+            } else {
+                uint32_t pixel = 0;
+                for (int x = first; x < shown; ++x) {
+                    int32_t touched = 0;
+                    for (int l = 0; l < Count; ++l) touched |= cells[l][x];
+                    if (touched != 0) {
+                        for (int l = 0; l < Count; ++l) {
+                            sums[l] += cells[l][x];
+                            cells[l][x] = 0;
+                        }
+                        pixel = compose<Count, NonZero>(sums, inks);
+                    }
+                    row[x] = pixel;
+                }
+            }
+            for (int x = std::max(lo, w); x < hi; ++x)
+                for (int l = 0; l < Count; ++l) cells[l][x] = 0;
+            const uint32_t rest = compose<Count, NonZero>(sums, inks);
+            // Straight into the target only the inked pixels are read.
+            if (rest || !direct) fill_pixels(row, std::max(shown, first), w, rest);
+            last = rest ? w : std::max(shown, first);
+        } else if (!direct) {
+            fill_pixels(row, 0, w, 0);
+        }
+        lo = INT_MAX;
+        hi = 0;
+        if (direct)
+            direct->blend(row, y, first, last);
+        else
+            band = scratch.join(band, y, first, last);
+    }
+    if (!direct) scratch.join(band, h, 0, 0);
+}
 
 // Fills `count` layers, each over the ones before, whose edges `feed` gives the
 // accumulator of each layer in turn (feed(layer, accumulator, x, y) with the area's
@@ -477,68 +590,13 @@ bool fill_layers(juce::Graphics &g, juce::Rectangle<float> bounds, const juce::C
         feed(l, acc, ox, oy);
     }
 
-    // Each row: sum and compose across the touched cells (clearing them); the rest of
-    // the row takes the sums' last value, which is nothing unless a shape runs on past
-    // the area's right border. Each row's inked pixels are noted for the drawing, or
-    // blended into the target's pixels at once, composed in the scratch image's first row.
-    scratch.bands.clear();
-    Band band{0, 0, 0, 0};
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<uint32_t *>(scratch.pixels + static_cast<ptrdiff_t>(straight ? 0 : y) *
-                                                                      scratch.lineStride);
-        int &lo = scratch.lo[static_cast<size_t>(y)], &hi = scratch.hi[static_cast<size_t>(y)];
-        int first = 0, last = 0;
-        if (lo < hi) {
-            int32_t sums[kPatchlineFillLayers] = {};
-            const ptrdiff_t base = static_cast<ptrdiff_t>(y) * stride;
-            const int shown = std::min(hi, w);
-            first = std::min(lo, w);
-            if (!straight) fill_pixels(row, 0, first, 0);
-            // Where no edge touched a cell the sums, and so the pixel, stay as they were:
-            // a long cord's rows are mostly such runs. A short row is quicker composed
-            // whole.
-            int32_t *c0 = scratch.cells[0].data() + base, *c1 = scratch.cells[count - 1].data() + base;
-            uint32_t pixel = 0;
-            for (int x = first; x < shown && shown - first < kLongRow; ++x) {
-                for (int l = 0; l < count; ++l) {
-                    int32_t &cell = scratch.cells[l][static_cast<size_t>(base + x)];
-                    sums[l] += cell;
-                    cell = 0;
-                }
-                row[x] = compose(sums, inks, count);
-            }
-            for (int x = first; x < shown && shown - first >= kLongRow; ++x) {
-                if ((c0[x] | c1[x]) != 0) {
-                    sums[0] += c0[x];
-                    c0[x] = 0;
-                    if (count > 1) {
-                        sums[1] += c1[x];
-                        c1[x] = 0;
-                    }
-                    pixel = compose(sums, inks, count);
-                }
-                row[x] = pixel;
-            }
-            for (int x = std::max(lo, w); x < hi; ++x)
-                for (int l = 0; l < count; ++l) scratch.cells[l][static_cast<size_t>(base + x)] = 0;
-            const uint32_t rest = compose(sums, inks, count);
-            // Straight into the target only the inked pixels are read.
-            if (rest || !straight) fill_pixels(row, std::max(shown, first), w, rest);
-            last = rest ? w : std::max(shown, first);
-        } else if (!straight) {
-            fill_pixels(row, 0, w, 0);
-        }
-        lo = INT_MAX;
-        hi = 0;
-        if (straight)
-            direct.blend(row, y, first, last);
-        else
-            band = scratch.join(band, y, first, last);
-    }
+    const bool allNonZero = std::all_of(nonZero, nonZero + count, [](bool n) { return n; });
+    const auto rows = count == 2 ? (allNonZero ? compose_rows<2, true> : compose_rows<2, false>)
+                                 : (allNonZero ? compose_rows<1, true> : compose_rows<1, false>);
+    rows(scratch, straight ? &direct : nullptr, w, h, inks);
     if (straight) {
         direct.close();
     } else {
-        scratch.join(band, h, 0, 0);
         g.setColour(juce::Colours::black);
         for (const Band &b : scratch.bands)
             g.drawImageAt(scratch.image.getClippedImage({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0}),

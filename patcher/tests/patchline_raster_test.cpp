@@ -117,6 +117,9 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
         polygon({{10.5f, 10.5f}, {40.5f, 10.5f}, {40.5f, 12.0f}, {10.5f, 12.0f}});
     static const juce::Path level = polygon({{5, 20.25f}, {55, 20.25f}, {55, 20.75f}, {5, 20.75f}});
     static const juce::Path upright = polygon({{30.4f, 2}, {30.7f, 2}, {30.7f, 48}, {30.4f, 48}});
+    // Sides within one row, slanting past the pixel edges where a clip of whole pixels
+    // cuts them.
+    static const juce::Path sliver = polygon({{19.3f, 10.1f}, {40.6f, 10.1f}, {39.1f, 10.9f}, {20.9f, 10.9f}});
     // Two bars across each other in one path, the same way round: where they cross
     // the winding is two, as where a join folds over itself. (Their edges cross on
     // pixel corners: where two edges of overlapping parts cross inside one pixel, the
@@ -163,6 +166,10 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
         {"on half pixels", {{&halves, blue}}, {}, none},
         {"a level run inside one row", {{&level, blue}}, {}, none},
         {"an upright run inside one column", {{&upright, blue}}, {}, none},
+        {"short slanting sides across the clip's sides",
+         {{&sliver, blue}},
+         {},
+         [](juce::Graphics &g) { g.reduceClipRegion(20, 0, 20, 50); }},
         {"crossing the clip",
          {{&body, red}, {&ring, blue}},
          {},
