@@ -93,4 +93,6 @@ RUV_API juce::PopupMenu jm_jucemenu(t_jm *menu, RuvMenuModel *model, bool popupM
 RUV_API RuvMenuModel *jm_makemodel(void);
 // The bar forgets a menu that is freed.
 RUV_API void jm_forget(t_jm *menu);
+// The bar shows the menu in the earlier one's place, if it shows the earlier one.
+RUV_API void jm_replace(t_jm *earlier, t_jm *menu);
 #endif

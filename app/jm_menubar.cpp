@@ -138,6 +138,36 @@ void RuvMenuModel::forgetMenu(t_jm *menu)
     if (changed) menuItemsChanged();
 }
 
+void RuvMenuModel::replaceMenu(t_jm *earlier, t_jm *menu)
+{
+    if (!earlier || !menu || earlier == menu) return;
+    if (appleMenu_ == earlier) {
+        appleMenu_ = menu;
+    } else {
+        int at = -1;
+        for (int i = 0; i < menuCount_; ++i) {
+            if (menus_[i] == menu) {
+                forgetMenu(earlier);
+                return;
+            }
+            if (menus_[i] == earlier) at = i;
+        }
+        if (at < 0) return;
+        menus_[at] = menu;
+    }
+    if (currentItem_ == earlier) currentItem_ = nullptr;
+    // The earlier menu's commands leave the command manager with their key presses, so
+    // that a key press reaches the command of the menu shown in its place.
+    const juce::Array<int> before = commands_;
+    commands_.clear();
+    if (appleMenu_) addItemsWithCommands(appleMenu_);
+    for (int i = 0; i < menuCount_; ++i) addItemsWithCommands(menus_[i]);
+    for (int id : before)
+        if (!commands_.contains(id)) commandManager_.removeCommand(id);
+    registerCommands();
+    menuItemsChanged();
+}
+
 void RuvMenuModel::addItemsWithCommands(t_jm *menu, int depth)
 {
     if (depth > kMaxDepth) return;
@@ -307,6 +337,11 @@ RuvMenuModel *jm_makemodel(void)
 void jm_forget(t_jm *menu)
 {
     if (s_model) s_model->forgetMenu(menu);
+}
+
+void jm_replace(t_jm *earlier, t_jm *menu)
+{
+    if (s_model) s_model->replaceMenu(earlier, menu);
 }
 
 juce::PopupMenu jm_jucemenu(t_jm *menu, RuvMenuModel *model, bool popupMode)

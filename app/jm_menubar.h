@@ -27,6 +27,9 @@ public:
     bool insertMenu(t_jm *menu);
     // Forgets a menu that is being freed.
     void forgetMenu(t_jm *menu);
+    // Shows the menu where the earlier one showed (a menu whose name was defined
+    // again); nothing when the earlier one is not in the bar.
+    void replaceMenu(t_jm *earlier, t_jm *menu);
     void addItemsWithCommands(t_jm *menu, int depth = 0);
     // Stored once per command id; a second definition is ignored.
     void defineKeyPress(int64_t commandid, long kind, long key, long modifiers, long fkey);

@@ -295,9 +295,14 @@ t_jmenu *jmenu_new(symbol *id, symbol *label, symbol *enabler, symbol *icon, sym
     x->items = linklist_new();
     x->sysmenu = sysmenu_new(0, x->label->name);
     sysmenu_setreference(x->sysmenu, (long)RUV_FOURCC('j', 'm', 'e', 'n'), x);
-    (*s_menus)[x->id] = x;
+    t_jmenu *&named = (*s_menus)[x->id];
+    t_jmenu *earlier = named;
+    named = x;
     s_allmenus->insert(x);
     jmenu_addsymarray(x, argc, argv);
+    // A menu defined again under its name takes the earlier one's place in the menu
+    // bar, rather than showing beside it.
+    if (earlier && earlier != x && !empty(x->id)) jm_replace(earlier->sysmenu, x->sysmenu);
     return x;
 }
 

@@ -270,6 +270,56 @@ TEST(MenuBar, NamesLimitAndKeyPresses)
     jm_delete(apple);
 }
 
+// Interface definitions read again replace the menus in the bar rather than add to it:
+// each menu shows once, where its earlier definition showed, with its newer title,
+// also when the newer reading lists no bar; a key press runs the newer item.
+TEST(MenuBar, MenusReadAgainTakeTheEarlierOnesPlaces)
+{
+    auto definitions = [](const char *editlabel, bool bar) {
+        return std::string(
+                   R"({"commands": [{"message": "tr_cut", "label": "Cut", "target": "owner", "shortcut": "U"}],
+            "menus": [{"id": "tr_file", "label": "File", "commands": ["tr_cut"]},
+                      {"id": "tr_edit", "label": ")") +
+               editlabel + R"(", "commands": ["tr_cut"]}])" +
+               (bar ? R"(, "menubar": {"menus_runtime": ["tr_file", "tr_edit"]}})" : "}");
+    };
+    RuvMenuModel &model = *jm_makemodel();
+    auto place = [&](const char *id) {
+        for (int i = 0; i < model.getMenuBarNames().size(); ++i)
+            if (model.menuForBarIndex(i) == jmenu_lookup(S(id))->sysmenu) return i;
+        return -1;
+    };
+    auto commandOfTheKey = [&] {
+        model.registerCommands();
+        return model.getCommandManager().getKeyMappings()->findCommandForKeyPress(
+            juce::KeyPress('u', juce::ModifierKeys::commandModifier, 0));
+    };
+    auto commandOfTheItem = [&] {
+        return static_cast<juce::CommandID>(platform_item(jmenu_lookup(S("tr_file")), 1)->commandid);
+    };
+    read_interface(definitions("Edit", true).c_str());
+    EXPECT_EQ(commandOfTheKey(), commandOfTheItem());
+    const juce::StringArray first = model.getMenuBarNames();
+    const int file = place("tr_file"), edit = place("tr_edit");
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(edit, file + 1);
+    t_jmenu *earlier = jmenu_lookup(S("tr_edit"));
+
+    read_interface(definitions("Edit Again", true).c_str());
+    EXPECT_NE(jmenu_lookup(S("tr_edit")), earlier);
+    EXPECT_EQ(place("tr_file"), file);
+    EXPECT_EQ(place("tr_edit"), edit);
+    juce::StringArray expected = first;
+    expected.set(edit, "Edit Again");
+    EXPECT_EQ(model.getMenuBarNames(), expected);
+    EXPECT_EQ(commandOfTheKey(), commandOfTheItem());
+
+    read_interface(definitions("Edit Once More", false).c_str());
+    EXPECT_EQ(place("tr_edit"), edit);
+    expected.set(edit, "Edit Once More");
+    EXPECT_EQ(model.getMenuBarNames(), expected);
+}
+
 TEST(KeyCommands, DefineLookUpAndInstructions)
 {
     object *app = static_cast<object *>(S("ruv")->thing);
