@@ -1,7 +1,7 @@
-// The application object's document commands: without a display, documents opened and
-// closed by name, opened in front once per name, forgotten when freed, the export's
-// argument errors and the recent list sent to a receiver; with the private X server,
-// the export of a named document's view.
+// The application object's document commands: documents opened and closed by name,
+// opened in front once per name, forgotten when freed, the export's argument errors
+// and the recent list sent to a receiver; with the private X server, the export of a
+// named document's view.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -145,7 +145,10 @@ TEST_F(Documents, OpenfilefrontOpensOncePerNameUntilTheDocumentIsFreed)
 
 TEST_F(Documents, ExportimageNamesWhatIsMissing)
 {
-    send("openfile", {sym("pic"), sym("loaded.ruvpat"), num(path_)});
+    // A patcher made without a view, with a display or without one.
+    object *p = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(p, nullptr);
+    S("pic")->thing = p;
     ConsoleCapture cap;
     send("exportimage", {});
     send("exportimage", {sym("nosuchdoc")});
@@ -153,7 +156,8 @@ TEST_F(Documents, ExportimageNamesWhatIsMissing)
     EXPECT_EQ(cap.texts(1), (std::vector<std::string>{"exportimage: missing arguments",
                                                       "exportimage: no patcher associated with nosuchdoc",
                                                       "exportimage: no patcherview for patcher"}));
-    send("closefile", {sym("pic")});
+    S("pic")->thing = nullptr;
+    object_free(p);
 }
 
 // Records the selectors it receives.
