@@ -4,7 +4,8 @@
 // a 2,500-box canvas at 1200 by 900, with 1,250 cords and with 2,500 from the cord
 // layer's image; the first paint of that canvas against the toolkit painting as
 // many plain components and path strokes itself, and of its cords alone against the
-// strokes alone; the repaint after one box moved;
+// strokes alone, and of its boxes alone against the components alone; the repaint
+// after one box moved;
 // cord hit tests away from 5,000 cords; scrolling over the grid; zooming from 1 to 2.
 #include <benchmark/benchmark.h>
 
@@ -346,6 +347,52 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
     state.SetLabel("2,500 boxes and 2,500 cords, first paint; goal under 250 ms and 1.5 times the toolkit");
 }
 BENCHMARK(BM_FirstPaintAgainstTheToolkitAlone)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// The first paint of the canvas without cords against the toolkit's components
+// alone: what the boxes, their layers and the canvas's background cost.
+void BM_FirstPaintOfTheBoxesAgainstTheToolkitsComponents(benchmark::State &state)
+{
+    if (!prepare(state)) return;
+    const std::string text = document_text(2500, false, true, false);
+    double canvas_ms = 0, toolkit_ms = 0;
+    juce::Image image(juce::Image::ARGB, 1200, 900, true);
+    image.clear(image.getBounds(), juce::Colours::white);
+    auto first_paint = [&](juce::Component &c) { return paint_ms(image, c); };
+    int round = 0;  // as above: the state's count reads 0 inside the loop
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<Open> o = open_offscreen(text);
+        auto baseline = std::make_unique<ToolkitBaseline>();
+        baseline->cords.setVisible(false);
+        state.ResumeTiming();
+        if (!o) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        double c = 0, t = 0;
+        if (round++ % 2) {
+            t = first_paint(*baseline);
+            c = first_paint(*o->canvas);
+        } else {
+            c = first_paint(*o->canvas);
+            t = first_paint(*baseline);
+        }
+        canvas_ms += c;
+        toolkit_ms += t;
+        state.SetIterationTime(c / 1000.0);
+        state.PauseTiming();
+        o.reset();
+        baseline.reset();
+        state.ResumeTiming();
+    }
+    state.counters["toolkit_ms"] = toolkit_ms / static_cast<double>(state.iterations());
+    state.counters["times_toolkit"] = toolkit_ms > 0 ? canvas_ms / toolkit_ms : 0;
+    state.SetLabel("2,500 boxes without cords, first paint, against 2,500 plain components");
+}
+BENCHMARK(BM_FirstPaintOfTheBoxesAgainstTheToolkitsComponents)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // What the cords add to the first paint (the canvas with its 2,500 cords less the same
 // canvas without them) against the toolkit stroking as many paths on its own.
