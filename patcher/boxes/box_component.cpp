@@ -330,9 +330,9 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
     if (object *field = jbox_get_textfield(box)) {
         textfield_ = std::make_unique<TextfieldComponent>(*this);
         if (object_attr_getchar(field, S("editwhenunlocked"))) textfield_->setEditWhenUnlocked(true);
-        // Hidden until an edit opens: the box draws its text itself, which spares the
-        // canvas a child per box to visit on every paint.
-        addChildComponent(*textfield_);
+        // Out of the box's children until an edit opens (the box draws its text
+        // itself): a box without children is painted without a save of the drawing
+        // state and without a walk of its children at every level above it.
         textfield_->updateComponentBounds();
     }
     if (answers(box, "boxscreenrectchanged") || answers(box, "boxvisibilitychanged"))

@@ -105,6 +105,9 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *firstKey)
     }
     object *field = getTextField();
     const bool selectAll = field_flag(field, "selectallonedit");
+    // The field is one of the box's children only while an edit is open, below
+    // whatever else the box holds.
+    if (getParentComponent() != &owner_) owner_.addChildComponent(*this, 0);
     setVisible(true);
     editor_ = std::make_unique<TextfieldTextEditor>(owner_, *this);
     changed_ = false;
@@ -147,6 +150,7 @@ void TextfieldComponent::endEdit()
     std::unique_ptr<TextfieldTextEditor> gone = std::move(editor_);
     gone.reset();
     setVisible(false);
+    owner_.removeChildComponent(this);
     if (canvas.getCurrentEditBox() == &owner_) canvas.setCurrentEditBox(nullptr);
     if (field) object_method(field, S("seteditview"), nullptr);
     updateMouseInterception();
