@@ -16,6 +16,7 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/color.h"
 #include "ruv/defer.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -138,6 +139,15 @@ struct PassCache {
     bool personal = false;
     // Renewed whenever what was kept is forgotten.
     unsigned long generation = 0;
+    // Colours read for boxes without a style record, by parent, attribute and class:
+    // each box of a canvas would otherwise walk to its patcher for the same answer.
+    struct BoxColour {
+        object *parent, *attr;
+        ruvclass *cls;
+        ruv_err err;
+        jrgba colour;
+    };
+    std::vector<BoxColour> box_colours;
 };
 
 // The values of the pass open on this thread, or null while none is.
@@ -154,6 +164,7 @@ void forget_passed_values()
 {
     if (!t_pass) return;
     t_pass->tails.clear();
+    t_pass->box_colours.clear();
     t_pass->generation = ++t_generation;
 }
 
@@ -1046,6 +1057,50 @@ StylePaintPass::StylePaintPass()
 unsigned long style_paint_pass_generation()
 {
     return t_pass ? t_pass->generation : 0;
+}
+
+namespace {
+
+// What the pass keeps colours for: a few patchers and classes at a time.
+constexpr size_t kMostBoxColours = 16;
+
+}  // namespace
+
+ruv_err style_pass_getjrgba(object *obj, symbol *name, jrgba *c)
+{
+    // A box without a style record holds no value of its own and chose no style (choosing
+    // one makes the record), so that its colour is what its style parent hands its class.
+    if (!t_pass || !c || !styled_without_record(obj)) return object_attr_getjrgba(obj, name, c);
+    object *attr = object_attr_get(obj, name);
+    object *parent = nullptr;
+    if (!attr || object_attr_gettarget(obj, name) != obj || object_style_getparent(obj, obj, &parent) != 0 ||
+        !parent)
+        return object_attr_getjrgba(obj, name, c);
+    ruvclass *cls = object_class(obj);
+    PassCache &pass = *t_pass;
+    for (const PassCache::BoxColour &k : pass.box_colours)
+        if (k.parent == parent && k.attr == attr && k.cls == cls) {
+            if (k.err == RUV_ERR_NONE) *c = k.colour;
+            return k.err;
+        }
+    // Kept only when the read walks as every such box's does: through the style getter,
+    // from the box to the parent its class names, to an answer that is not the asker's.
+    const auto *a = reinterpret_cast<const _attr *>(attr);
+    const StyleAttrInfo *info = style_attrinfo_find(attr);
+    const bool same_walk =
+        !a->filterget && a->get == reinterpret_cast<method>(object_style_getter) && !(info && info->fill) &&
+        class_method(cls, style_syms().style_getparent) == reinterpret_cast<method>(object_style_getparent);
+    const bool was_personal = pass.personal;
+    const unsigned long generation = pass.generation;
+    pass.personal = false;
+    jrgba read = *c;
+    const ruv_err err = object_attr_getjrgba(obj, name, &read);
+    const bool personal = pass.personal;
+    pass.personal = was_personal || personal;
+    if (err == RUV_ERR_NONE) *c = read;
+    if (same_walk && !personal && pass.generation == generation && pass.box_colours.size() < kMostBoxColours)
+        pass.box_colours.push_back({parent, attr, cls, err, read});
+    return err;
 }
 
 StylePaintPass::~StylePaintPass()

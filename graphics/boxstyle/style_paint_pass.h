@@ -5,12 +5,18 @@
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/jgraphics_types.h"
 
 // While a pass is open on this thread, a number that stays the same for as long as
 // nothing changes through the style code, and differs from every earlier one; 0 while
 // no pass is open. Paint code may keep what it read through the style code for as long
 // as this answers the same number.
 RUV_API unsigned long style_paint_pass_generation();
+
+// The colour object_attr_getjrgba reads for the object's attribute of this name. While
+// a pass is open, the colour that boxes without a style record of their own inherit is
+// read once for each patcher, attribute and class: a canvas paints thousands of them.
+RUV_API ruv_err style_pass_getjrgba(object *obj, symbol *name, jrgba *c);
 
 class RUV_API StylePaintPass {
 public:

@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "graphics/boxstyle/style_paint_pass.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "objects/ui/textfield_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -374,7 +375,7 @@ void textfield_paint(t_textfield *x, object *view)
         if (x->owner && zgetfn(x->owner, displaycolor))
             object_method(x->owner, displaycolor, &color);
         else
-            object_attr_getjrgba(x->owner, textcolor, &color);
+            style_pass_getjrgba(x->owner, textcolor, &color);
     } else {
         // The prompt's grey until the interface colours name one.
         color = {0.5, 0.5, 0.5, 1.0};

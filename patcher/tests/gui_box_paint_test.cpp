@@ -20,8 +20,10 @@
 #include "patcher_test_support.h"
 #include "pictures.h"
 #include "ruv/attr.h"
+#include "ruv/boxstyle.h"
 #include "ruv/color.h"
 #include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
 #include "ruv/jbox.h"
 #include "ruv/jcolor.h"
 #include "ruv/jgraphics.h"
@@ -502,6 +504,71 @@ TEST_F(GuiBoxPaint, ThePatchersColoursChangedDuringAPaintPassShowInTheBoxesPaint
         object_free(view[k]);
         object_free(p[k]);
     }
+}
+
+// Boxes that inherit their text colour show every change of it in a paint pass as
+// boxes that hold their own do: a change of the patchers' colour, a colour given to one
+// box, and a style chosen for another.
+TEST_F(GuiBoxPaint, TheTextColourChangedDuringAPaintPassShowsInTheBoxesPaintedAfter)
+{
+    jpatcher *p[2] = {new_patcher(1), new_patcher(1)};
+    ASSERT_TRUE(p[0] && p[1]);
+    const char *made = R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})";
+    // Boxes 0 to 2 in the first patcher, box 3 in the second.
+    object *box[4] = {make_box(p[0], made), make_box(p[0], made), make_box(p[0], made), make_box(p[1], made)};
+    for (object *b : box) ASSERT_NE(b, nullptr);
+    object *view[2] = {};
+    PatcherComponent *canvas[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        view[k] = open_view(p[k], &canvas[k]);
+        ASSERT_NE(canvas[k], nullptr);
+    }
+    auto shows = [&](int k, const char *when) {
+        SCOPED_TRACE(testing::Message() << "box " << k << ", " << when);
+        BoxComponent *c = canvas[k < 3 ? 0 : 1]->boxComponentFromBox(box[k]);
+        ASSERT_NE(c, nullptr);
+        juce::Image image(juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
+        {
+            juce::Graphics g(image);
+            c->paintEntireComponent(g, true);
+        }
+        jrgba text{};
+        object_attr_getjrgba(box[k], S("textcolor"), &text);
+        int inked = 0;
+        for (int y = 7 + 4; y < 7 + 18; ++y)
+            for (int x = 7 + 4; x < 7 + 40; ++x)
+                if (near(image.getPixelAt(x, y), text)) ++inked;
+        EXPECT_GT(inked, 10) << "the text in its colour";
+    };
+    const jrgba red{0.9, 0, 0, 1}, green{0, 0.8, 0, 1}, blue{0.3, 0.5, 1, 1};
+    t_style *style = style_new(S("gui_box_paint_blue"));
+    ASSERT_NE(style, nullptr);
+    object_attr_setjrgba(style, S("textcolor_inverse"), &blue);
+    hashtab_store(style_factorytable(), S("gui_box_paint_blue"), reinterpret_cast<object *>(style));
+    {
+        const StylePaintPass pass;
+        for (int k = 0; k < 4; ++k) shows(k, "first");
+        object_attr_setjrgba(p[0], S("textcolor_inverse"), &red);
+        for (int k = 0; k < 4; ++k) shows(k, "the first patcher's colour changed");
+        object_attr_setjrgba(box[1], S("textcolor"), &green);
+        for (int k = 0; k < 4; ++k) shows(k, "one box given its own");
+        object_attr_setsym(box[2], S("style"), S("gui_box_paint_blue"));
+        for (int k = 0; k < 4; ++k) shows(k, "one box given a style");
+        object_attr_setjrgba(p[1], S("textcolor_inverse"), &green);
+        for (int k = 0; k < 4; ++k) shows(k, "the second patcher's colour changed");
+    }
+    jrgba styled{}, own{}, second{};
+    object_attr_getjrgba(box[2], S("textcolor"), &styled);
+    object_attr_getjrgba(box[1], S("textcolor"), &own);
+    object_attr_getjrgba(box[3], S("textcolor"), &second);
+    EXPECT_TRUE(styled.blue > 0.9 && own.green > 0.7 && second.green > 0.7) << "the changes took";
+    for (int k = 0; k < 4; ++k) shows(k, "after the pass");
+    for (int k = 0; k < 2; ++k) {
+        object_free(view[k]);
+        object_free(p[k]);
+    }
+    hashtab_chuckkey(style_factorytable(), S("gui_box_paint_blue"));
+    object_free(style);
 }
 
 // In a presentation view an object box paints at its presentation rectangle, and a
