@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "graphics/boxstyle/boxstyle_internal.h"
+#include "graphics/boxstyle/style_new_box.h"
 #include "graphics/boxstyle/style_paint_pass.h"
+#include "kernel/attributes/attr_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -825,6 +827,22 @@ void object_style_init(object *obj)
         return;
     }
     make_record(obj);
+}
+
+void style_init_new_box(jbox *b, ruvclass *c)
+{
+    if (!b || !c) return;
+    if (!box_record(reinterpret_cast<object *>(b))) {
+        object_style_init(reinterpret_cast<object *>(b));
+        return;
+    }
+    if (!g_inheritab_class || (b->state & (JBOX_STATE_STYLED | JBOX_STATE_STYLERECORD))) return;
+    // A class that answers for attributes its tables lack is asked the general way.
+    static symbol *const attr_get = gensym("attr_get");
+    object *found = ruv_attr::cached_hook(reinterpret_cast<object *>(b), &c->attr_get_cache, attr_get)
+                        ? object_attr_get(b, style_syms().style)
+                        : class_attr_get(c, style_syms().style);
+    if (found) b->state |= JBOX_STATE_STYLED;
 }
 
 long object_hasstyle(object *obj)

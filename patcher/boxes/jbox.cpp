@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "graphics/boxstyle/style_new_box.h"
 #include "kernel/containers/dictionary_internal.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
@@ -48,56 +49,10 @@ dictionary *as_dictionary(const atom *a)
     return static_cast<dictionary *>(a->value.v_obj);
 }
 
-// The keys jbox_new reads of a box's entry, in the order it applies them (the names
-// in BoxKeys::entry follow the same order).
-enum EntrySlot : int {
-    kPatchingRect,
-    kPatchingPosition,
-    kPresentation,
-    kPresentationRect,
-    kPresentationPosition,  // the first of the attributes a style may set
-    kHint,
-    kHidden,
-    kFontName,
-    kFontFace,
-    kFontSize,
-    kColor,
-    kVarName,  // the last of them
-    kId,
-    kBackground,
-    kIgnoreClick,
-    kAnnotation,
-    kPrototypeName,
-    kInstanceAttributes,
-    kFrozenBoxAttributes,
-    kPoundP,
-    kRect,
-    kEntrySlots
-};
+using namespace jbox_entry;
 
 // The names jbox_new reads for every box, looked up once.
 struct BoxKeys {
-    const PeekKeys entry{"patching_rect",
-                         "patching_position",
-                         "presentation",
-                         "presentation_rect",
-                         "presentation_position",
-                         "hint",
-                         "hidden",
-                         "fontname",
-                         "fontface",
-                         "fontsize",
-                         "color",
-                         "varname",
-                         "id",
-                         "background",
-                         "ignoreclick",
-                         "annotation",
-                         "prototypename",
-                         "instance_attributes",
-                         "frozen_box_attributes",
-                         "#P",
-                         "rect"};
     symbol *nextfocus = gensym("nextfocus");
     symbol *newobj = gensym("newobj"), *message = gensym("message"), *comment = gensym("comment"),
            *box = gensym("box");
@@ -109,54 +64,7 @@ const BoxKeys &box_keys()
     return k;
 }
 
-// A box's entry, every key jbox_new reads looked up at once.
-struct BoxEntry {
-    dictionary *d = nullptr;
-    const PeekKeys &keys = box_keys().entry;
-    DictionaryPeek found[kEntrySlots];
-
-    void look(dictionary *entry)
-    {
-        d = entry;
-        dictionary_peek_entries(d, keys, found);
-    }
-    bool has(int slot) const { return found[slot].kind != PeekKind::Missing; }
-    // The stored atoms, as the getter answers them (one that needs converting goes
-    // through it).
-    bool atoms(int slot, long &ac, atom *&av) const
-    {
-        const DictionaryPeek &f = found[slot];
-        if (f.kind == PeekKind::Missing) return false;
-        if (f.kind == PeekKind::Plain) {
-            ac = f.ac;
-            av = f.av;
-            return true;
-        }
-        return dictionary_getatoms(d, keys.key(slot), &ac, &av) == RUV_ERR_NONE;
-    }
-    // The value as a symbol, as the symbol getter answers it.
-    bool sym(int slot, symbol *&out) const
-    {
-        const DictionaryPeek &f = found[slot];
-        if (f.kind == PeekKind::Missing) return false;
-        if (f.kind == PeekKind::Plain) {
-            if (f.value->type != atomtype_sym) return false;
-            out = f.value->value.v_sym ? f.value->value.v_sym : jp_syms().empty;
-            return true;
-        }
-        return dictionary_getsym(d, keys.key(slot), &out) == RUV_ERR_NONE;
-    }
-    // The object the entry holds, as the object getter answers it.
-    object *obj(int slot) const
-    {
-        const DictionaryPeek &f = found[slot];
-        if (f.kind == PeekKind::Missing) return nullptr;
-        if (f.kind == PeekKind::Plain && !f.lent)
-            return f.value->type == atomtype_obj ? static_cast<object *>(f.value->value.v_obj) : nullptr;
-        object *o = nullptr;
-        return dictionary_getobject(d, keys.key(slot), &o) == RUV_ERR_NONE ? o : nullptr;
-    }
-};
+using BoxEntry = JboxEntry;
 
 // The flag of an object box (newobj: whether it is one) that an entry's key names,
 // when that flag's setter only stores it while the box is being made (no view or
@@ -192,7 +100,8 @@ char *plain_flag(jbox *b, bool newobj, int slot)
             const atom_long on = av->type == atomtype_long ? av->value.v_long : atom_getlong(av);
             if ((on != 0) == (*flag != 0)) return;
         }
-    object_attr_setvalueof(b, e.keys.key(slot), ac, av);
+    if (slot == kPatchingRect && newobj && jbox_newobj_take_patching_rect(b, ac, av)) return;
+    object_attr_setvalueof(b, JboxEntry::keys().key(slot), ac, av);
 }
 
 char *copy_text(const char *text)
@@ -218,6 +127,81 @@ void make_textfield(jbox *b, const char *text)
 }
 
 }  // namespace
+
+const PeekKeys &JboxEntry::keys()
+{
+    // In the order of jbox_entry's slots.
+    static const PeekKeys k{"patching_rect",
+                            "patching_position",
+                            "presentation",
+                            "presentation_rect",
+                            "presentation_position",
+                            "hint",
+                            "hidden",
+                            "fontname",
+                            "fontface",
+                            "fontsize",
+                            "color",
+                            "varname",
+                            "id",
+                            "background",
+                            "ignoreclick",
+                            "annotation",
+                            "prototypename",
+                            "instance_attributes",
+                            "frozen_box_attributes",
+                            "#P",
+                            "rect",
+                            "text",
+                            "noeval",
+                            "save",
+                            "save2",
+                            "saved_object_attributes",
+                            "replaced_args",
+                            "orderbefore",
+                            "orderfront"};
+    return k;
+}
+
+bool JboxEntry::atoms(int slot, long &ac, atom *&av) const
+{
+    const DictionaryPeek &f = found[slot];
+    if (f.kind == PeekKind::Missing) return false;
+    if (f.kind == PeekKind::Plain) {
+        ac = f.ac;
+        av = f.av;
+        return true;
+    }
+    return dictionary_getatoms(d, keys().key(slot), &ac, &av) == RUV_ERR_NONE;
+}
+
+bool JboxEntry::sym(int slot, symbol *&out) const
+{
+    const DictionaryPeek &f = found[slot];
+    if (f.kind == PeekKind::Missing) return false;
+    if (f.kind == PeekKind::Plain) {
+        if (f.value->type != atomtype_sym) return false;
+        out = f.value->value.v_sym ? f.value->value.v_sym : jp_syms().empty;
+        return true;
+    }
+    return dictionary_getsym(d, keys().key(slot), &out) == RUV_ERR_NONE;
+}
+
+object *JboxEntry::obj(int slot) const
+{
+    const DictionaryPeek &f = found[slot];
+    if (f.kind == PeekKind::Missing) return nullptr;
+    if (f.kind == PeekKind::Plain && !f.lent)
+        return f.value->type == atomtype_obj ? static_cast<object *>(f.value->value.v_obj) : nullptr;
+    object *o = nullptr;
+    return dictionary_getobject(d, keys().key(slot), &o) == RUV_ERR_NONE ? o : nullptr;
+}
+
+JboxMaking &jbox_making()
+{
+    thread_local JboxMaking making;
+    return making;
+}
 
 object *jbox_textfield(jbox *b)
 {
@@ -347,30 +331,28 @@ void jbox_set_annotation_text(jbox *b, const char *text)
     x->annotation = copy_text(text);
 }
 
-ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
+namespace {
+
+// The box made from its class's flags and its entry (d, looked up in entry; null for
+// none) in the patcher p, or, when p is null, in the patcher the entry names.
+ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, BoxEntry &entry)
 {
-    if (!b) return RUV_ERR_INVALID_PTR;
     const JpSyms &s = jp_syms();
     void *saved_newest = g_ruv_newest;
-
-    // Everything after the extension store starts cleared.
-    std::memset(reinterpret_cast<char *>(b) + offsetof(jbox, patcher), 0,
-                sizeof(jbox) - offsetof(jbox, patcher));
-
-    ruvclass *c = object_class(b);
-    dictionary *d = nullptr;
-    jpatcher *p = nullptr;
-    BoxEntry entry;
-    if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
-        d = argc > 0 ? as_dictionary(argv) : nullptr;
-        if (d) entry.look(d);
-        object *po = d ? entry.obj(kPoundP) : nullptr;
-        if (jpatcher_valid(po)) p = reinterpret_cast<jpatcher *>(po);
-    } else {
-        if (argc > 0 && argv[0].type == atomtype_obj && jpatcher_valid(argv[0].value.v_obj))
-            p = static_cast<jpatcher *>(argv[0].value.v_obj);
-        if (argc > 1) d = as_dictionary(argv + 1);
-        if (d) entry.look(d);
+    if (!p && d) {
+        JboxMaking &making = jbox_making();
+        if (making.entry == d) {
+            // The patcher making this entry says so itself: the entry's own "#P", if it
+            // has one, would have been replaced by it.
+            making.hadkey = entry.has(kPoundP);
+            making.replaced = entry.has(kReplacedArgs);
+            making.ordered = entry.has(kOrderBefore) || entry.has(kOrderFront);
+            making.entry = nullptr;
+            p = making.patcher;
+        } else {
+            object *po = entry.obj(kPoundP);
+            if (jpatcher_valid(po)) p = reinterpret_cast<jpatcher *>(po);
+        }
     }
     if (!p) {
         object_error(reinterpret_cast<object *>(b), "no patcher in box dictionary constructor");
@@ -404,8 +386,8 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     b->state = jpatcher_visibleviewcount_of(p) < 1 ? JBOX_STATE_TEXTDEFERRED : 0;
 
     BoxIdKey given_id = 0;
+    const bool newobj = c && c == s_jnewobj_class;
     if (d) {
-        const bool newobj = c == s_jnewobj_class;
         if (!entry.has(kPatchingRect) && entry.has(kRect)) {
             long ac = 0;
             atom *av = nullptr;
@@ -433,7 +415,11 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
         if (entry.sym(kPrototypeName, proto) && proto) jbox_store_prototypename(b, proto);
     }
 
-    object_style_init(reinterpret_cast<object *>(b));
+    // An object box has no attributes of its own before this: its class answers.
+    if (newobj)
+        style_init_new_box(b, c);
+    else
+        object_style_init(reinterpret_cast<object *>(b));
     if ((flags & boxflag_textfield) && c && c == s_jnewobj_class) {
         b->state |= kStateFieldLater;
     } else if (flags & boxflag_textfield) {
@@ -470,6 +456,42 @@ ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
     }
     ++g_box_count;
     return RUV_ERR_NONE;
+}
+
+}  // namespace
+
+ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
+{
+    if (!b) return RUV_ERR_INVALID_PTR;
+    // Everything after the extension store starts cleared.
+    std::memset(reinterpret_cast<char *>(b) + offsetof(jbox, patcher), 0,
+                sizeof(jbox) - offsetof(jbox, patcher));
+    ruvclass *c = object_class(b);
+    dictionary *d = nullptr;
+    jpatcher *p = nullptr;
+    BoxEntry entry;
+    if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
+        d = argc > 0 ? as_dictionary(argv) : nullptr;
+    } else {
+        if (argc > 0 && argv[0].type == atomtype_obj && jpatcher_valid(argv[0].value.v_obj))
+            p = static_cast<jpatcher *>(argv[0].value.v_obj);
+        if (!p) {
+            object_error(reinterpret_cast<object *>(b), "no patcher in box dictionary constructor");
+            return RUV_ERR_GENERIC;
+        }
+        if (argc > 1) d = as_dictionary(argv + 1);
+    }
+    if (d) entry.look(d);
+    return make_box(b, c, flags, d, p, entry);
+}
+
+ruv_err jbox_new_fromentry(jbox *b, long flags, dictionary *d, JboxEntry &entry)
+{
+    if (!b || !d) return RUV_ERR_INVALID_PTR;
+    std::memset(reinterpret_cast<char *>(b) + offsetof(jbox, patcher), 0,
+                sizeof(jbox) - offsetof(jbox, patcher));
+    entry.look(d);
+    return make_box(b, object_class(b), flags, d, nullptr, entry);
 }
 
 void jbox_ready(jbox *b)
@@ -543,7 +565,13 @@ void jbox_redraw_imp(jbox *b, char kind)
 {
     if (!b) return;
     b->redraw_kind = kind;
-    if (b->patcher && jpatcher_visibleviewcount(b->patcher) > 0) jpatcher_setredrawqueue(b->patcher);
+    jpatcher *p = b->patcher;
+    if (!p) return;
+    // A box not yet ready was given its patcher by jbox_new, which checked it: while it
+    // is made it asks for redraws several times, and a patcher with no view has none.
+    const long views =
+        (b->state & JBOX_STATE_READY) ? jpatcher_visibleviewcount(p) : jpatcher_visibleviewcount_of(p);
+    if (views > 0) jpatcher_setredrawqueue(p);
 }
 
 void jbox_redraw(jbox *b)

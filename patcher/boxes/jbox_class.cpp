@@ -4,11 +4,13 @@
 // for them, and the box messages (legacy colour, forwarding, help, notifications,
 // the context menu's items, the caption and focus requests).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/attributes/attr_internal.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -895,6 +897,23 @@ void box_notify(jbox *b, symbol *, symbol *msg, void *sender, void *data)
 }
 
 }  // namespace
+
+bool jbox_newobj_take_patching_rect(jbox *b, long ac, atom *av)
+{
+    ruvclass *c = s_jnewobj_class;
+    if (!c || ready(b)) return false;
+    symbol *const name = jp_syms().patching_rect;
+    object *a = class_attr_get(c, name);
+    if (!a || !ruv_attr::is_attribute(a)) return false;
+    attr *at = ruv_attr::as_attr(a);
+    if (ruv_attr::writer(at) != M(set_patching_rect)) return false;
+    static symbol *const gettarget = S("attr_gettarget");
+    if (ruv_attr::cached_hook(reinterpret_cast<object *>(b), &c->attr_gettarget_cache, gettarget))
+        return false;
+    set_patching_rect(b, a, ac, av);
+    std::atomic_ref<uint64_t>(at->flags).fetch_or(ATTR_FLAG_CHANGED, std::memory_order_relaxed);
+    return true;
+}
 
 // A name another box of the patcher holds becomes "name[N]" with the first free N
 // (a name already of that form counts from its base); the patcher's observers hear

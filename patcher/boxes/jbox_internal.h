@@ -2,6 +2,7 @@
 // block of the fields few boxes give values of their own, and the owned texts of a box.
 #pragma once
 
+#include "kernel/containers/dictionary_internal.h"
 #include "ruv/jbox.h"
 
 // The fields few boxes give values of their own, in one block that the first of them
@@ -57,3 +58,89 @@ bool jbox_hiddenby(const jbox *b, const JboxViewHiding &h);
 void jbox_add_geometry_methods(ruvclass *c);
 // The box's text messages ("settext", "bfixwidth", "reline" and the font-change ones).
 void jbox_add_text_methods(ruvclass *c, long flags);
+
+// The keys of a box's entry that the box base reads, in the order it applies them,
+// then those an object box reads: one walk over the entry finds them all.
+namespace jbox_entry {
+enum Slot : int {
+    kPatchingRect,
+    kPatchingPosition,
+    kPresentation,
+    kPresentationRect,
+    kPresentationPosition,  // the first of the attributes a style may set
+    kHint,
+    kHidden,
+    kFontName,
+    kFontFace,
+    kFontSize,
+    kColor,
+    kVarName,  // the last of them
+    kId,
+    kBackground,
+    kIgnoreClick,
+    kAnnotation,
+    kPrototypeName,
+    kInstanceAttributes,
+    kFrozenBoxAttributes,
+    kPoundP,
+    kRect,
+    // The object box's own.
+    kText,
+    kNoEval,
+    kSave,
+    kSave2,
+    kSavedAttributes,
+    // The patcher's, once the box is made.
+    kReplacedArgs,
+    kOrderBefore,
+    kOrderFront,
+    kSlots
+};
+}  // namespace jbox_entry
+
+// A box's entry with every key of jbox_entry looked up at once.
+struct JboxEntry {
+    dictionary *d = nullptr;
+    DictionaryPeek found[jbox_entry::kSlots];
+
+    static const PeekKeys &keys();
+    void look(dictionary *entry)
+    {
+        d = entry;
+        dictionary_peek_entries(d, keys(), found);
+    }
+    bool has(int slot) const { return found[slot].kind != PeekKind::Missing; }
+    // The stored atoms, as the getter answers them (one that needs converting goes
+    // through it).
+    bool atoms(int slot, long &ac, atom *&av) const;
+    // The value as a symbol, as the symbol getter answers it.
+    bool sym(int slot, symbol *&out) const;
+    // The object the entry holds, as the object getter answers it.
+    object *obj(int slot) const;
+};
+
+// An object box (the caller knows it is one) being made takes its entry's "patching_rect" through the setter
+// of its class's attribute, as the attribute layer would, without the search and with no "attr_modified": it
+// has no attributes of its own yet and nothing is attached to it. False when its class's attribute is not the
+// box base's (the caller then goes through the attribute layer).
+bool jbox_newobj_take_patching_rect(jbox *b, long ac, atom *av);
+
+// jbox_new for a box whose class takes its entry alone (CLASS_FLAG_NEWDICTIONARY),
+// with the entry given as the live dictionary d: entry comes back with d looked up,
+// as the box left it.
+ruv_err jbox_new_fromentry(jbox *b, long flags, dictionary *d, JboxEntry &entry);
+
+// The patcher that is making a box from the entry, for a class whose entry is not
+// given "#P" (an object box: only the box base reads it). The box base clears entry
+// when it takes the patcher, and says what the entry held of the keys the patcher
+// reads once the box is made: hadkey, a "#P" of its own, which the patcher removes
+// as if it had been its own; replaced, "replaced_args"; ordered, "orderbefore" or
+// "orderfront".
+struct JboxMaking {
+    dictionary *entry = nullptr;
+    struct _jpatcher *patcher = nullptr;
+    bool hadkey = false;
+    bool replaced = true;
+    bool ordered = true;
+};
+JboxMaking &jbox_making();

@@ -6,7 +6,9 @@
 
 #include "kernel/containers/dictionary_internal.h"
 #include "kernel/objects/object_internal.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/newobj_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
@@ -38,24 +40,44 @@ void apply_replaced_args(dictionary *d)
     symbol **keys = nullptr;
     if (dictionary_getkeys_ordered(rd, &count, &keys) == RUV_ERR_NONE && keys) {
         for (long i = 0; i < count; ++i) {
-            long ac = 0;
-            atom *av = nullptr;
-            if (dictionary_getatoms(rd, keys[i], &ac, &av) != RUV_ERR_NONE) continue;
-            std::vector<atom> copy(av, av + ac);
+            // A copy of the value (a string or a dictionary is cloned): the replacements
+            // go with their own entry just after.
+            symbol *one[2] = {keys[i], nullptr};
             dictionary_deleteentry(d, keys[i]);
-            dictionary_appendatoms(d, keys[i], ac, copy.data());
+            dictionary_copyentries(rd, d, one);
         }
         dictionary_freekeys(rd, count, keys);
     }
     dictionary_deleteentry(d, replaced);
 }
 
-object *make_box(jpatcher *x, symbol *classname, dictionary *boxd)
+// The box; mayorder comes back false when the entry is known to hold neither of the
+// keys that place a box in the stacking order.
+object *make_box(jpatcher *x, symbol *classname, dictionary *boxd, bool &mayorder)
 {
+    mayorder = true;
     const JpSyms &s = jp_syms();
     // The class found here is the one made below: it is not looked up by name again.
     ruvclass *c = class_findbyname_casefree(x->classnamespace, classname);
     if (!c) return nullptr;
+    if (c == s_jnewobj_class) {
+        // An object box's entry is read for "#P" by the box base alone: it hears of the
+        // patcher directly.
+        JboxMaking &making = jbox_making();
+        const JboxMaking outer = making;
+        making = {boxd, x};
+        atom a;
+        atom_setobj(&a, boxd);
+        auto *made = static_cast<object *>(object_new_typed_of(c, c->name, 1, &a, 0));
+        const JboxMaking told = making;
+        making = outer;
+        // As if the entry had been given "#P": one of its own goes (so does any, when
+        // the class never reached the box base, which then told nothing).
+        if (told.hadkey || told.entry == boxd) dictionary_chuckentry(boxd, s.pound_P);
+        if (made && told.replaced) apply_replaced_args(boxd);
+        mayorder = told.ordered;
+        return made;
+    }
     if (c->flags & CLASS_FLAG_NEWDICTIONARY) {
         // The box's entry, read at its exact size, takes "#P": room for it alone (the
         // class's defaults are read where they are).
@@ -138,7 +160,7 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
     if (x->path) path_setdefault(static_cast<short>(x->path), 0);
 
     object *box = nullptr;
-    bool valid = false;
+    bool valid = false, mayorder = true;
     if (dictionary *d = as_dictionary(argv)) {
         object *inner = nullptr;
         dictionary *boxd = d;
@@ -147,7 +169,7 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
         symbol *classname = nullptr;
         if (dictionary_getsym(boxd, s.ruvclass, &classname) == RUV_ERR_NONE && classname &&
             classname != s.empty) {
-            box = make_box(x, classname, boxd);
+            box = make_box(x, classname, boxd, mayorder);
             if (box && !jbox_valid(box)) {
                 // An object of a class that makes no box cannot stand in the patcher:
                 // it goes, and the entry is kept as for a class that cannot be made.
@@ -157,6 +179,7 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
             valid = box != nullptr;
             // A class that cannot be made leaves a placeholder keeping the whole entry.
             if (!box) {
+                mayorder = true;
                 box = jpatcher_makejuibogus(x, classname, boxd);
                 valid = box && jbox_valid(box);
             }
@@ -167,7 +190,7 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
                          id && id != s.empty ? id->name : "without id");
         }
         note_duplicate_id(x, boxd, box, valid);
-        if (valid) place_in_order(x, boxd, box);
+        if (valid && mayorder) place_in_order(x, boxd, box);
     } else if (argv[0].type == atomtype_sym && argv[0].value.v_sym) {
         symbol *sel = argv[0].value.v_sym;
         if (zgetfn(x, sel)) box = static_cast<object *>(typedmess(x, sel, argc, argv));

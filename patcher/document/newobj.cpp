@@ -143,14 +143,17 @@ object *make_placeholder()
     return static_cast<object *>(object_new_typed(jp_syms().box, S("jbogus"), 0, nullptr));
 }
 
-// The keys an object box reads of its entry besides the box's own, looked up at once
+// The keys an object box reads of its entry besides the box's own, looked up with them
 // (most entries hold only the text).
-enum EntrySlot : int { kText, kNoEval, kSave, kSave2, kSavedAttributes, kEntrySlots };
+using jbox_entry::kNoEval;
+using jbox_entry::kSave;
+using jbox_entry::kSave2;
+using jbox_entry::kSavedAttributes;
+using jbox_entry::kText;
 
-const PeekKeys &entry_keys()
+symbol *entry_key(int slot)
 {
-    static const PeekKeys keys{"text", "noeval", "save", "save2", "saved_object_attributes"};
-    return keys;
+    return JboxEntry::keys().key(slot);
 }
 
 bool has(const DictionaryPeek *found, int slot)
@@ -166,7 +169,7 @@ const char *text_of(dictionary *d, const DictionaryPeek &found)
     if (found.kind == PeekKind::Plain && found.value->type == atomtype_sym)
         return found.value->value.v_sym ? found.value->value.v_sym->name : "";
     const char *text = nullptr;
-    return dictionary_getstring(d, entry_keys().key(kText), &text) == RUV_ERR_NONE ? text : nullptr;
+    return dictionary_getstring(d, entry_key(kText), &text) == RUV_ERR_NONE ? text : nullptr;
 }
 
 // Whether the text was saved as numbers, a list or a dictionary instead of a string.
@@ -187,8 +190,7 @@ char *text_of_atoms(jnewobj *x, dictionary *d)
     long ac = 0;
     atom *av = nullptr;
     std::vector<atom> words;
-    if (dictionary_getatoms(d, entry_keys().key(kText), &ac, &av) == RUV_ERR_NONE && av)
-        words.assign(av, av + ac);
+    if (dictionary_getatoms(d, entry_key(kText), &ac, &av) == RUV_ERR_NONE && av) words.assign(av, av + ac);
     for (atom &a : words) {
         if (a.type != atomtype_obj) continue;
         const char *t = atomisstring(&a) ? string_getptr(static_cast<string *>(a.value.v_obj)) : nullptr;
@@ -212,8 +214,7 @@ char *text_of_atoms(jnewobj *x, dictionary *d)
 void apply_saved_attributes(object *inner, dictionary *boxd)
 {
     object *saved = nullptr;
-    if (dictionary_getdictionary(boxd, entry_keys().key(kSavedAttributes), &saved) != RUV_ERR_NONE || !saved)
-        return;
+    if (dictionary_getdictionary(boxd, entry_key(kSavedAttributes), &saved) != RUV_ERR_NONE || !saved) return;
     auto *d = reinterpret_cast<dictionary *>(saved);
     long count = 0;
     symbol **keys = nullptr;
@@ -230,12 +231,24 @@ void apply_saved_attributes(object *inner, dictionary *boxd)
 
 void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek *found)
 {
-    const PeekKeys &keys = entry_keys();
     atom_long noeval = 0;
-    if (has(found, kNoEval)) dictionary_getlong(boxd, keys.key(kNoEval), &noeval);
+    if (has(found, kNoEval)) dictionary_getlong(boxd, entry_key(kNoEval), &noeval);
+    // A box's text nearly always fits here; a text that fills it is read again into a
+    // block of its own, whole.
+    constexpr long kLocalAtoms = 32;
+    atom local[kLocalAtoms];
     long ac = 0;
     atom *av = nullptr;
-    if (x->text && *x->text) atom_setparse(&ac, &av, x->text);
+    if (x->text && *x->text) {
+        ac = kLocalAtoms;
+        av = local;
+        atom_setparse(&ac, &av, x->text);
+        if (ac == kLocalAtoms) {
+            ac = 0;
+            av = nullptr;
+            atom_setparse(&ac, &av, x->text);
+        }
+    }
     const symbol *ns = p && p->classnamespace ? p->classnamespace : jp_syms().box;
 
     object *inner = nullptr;
@@ -245,7 +258,7 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
     if (ac > 0 && is_patcher_word(av) && ns == jp_syms().box) {
         inner = make_subpatcher(x, p, boxd);
     } else if (has(found, kSave) &&
-               dictionary_getatoms(boxd, keys.key(kSave), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0) {
+               dictionary_getatoms(boxd, entry_key(kSave), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0) {
         inner = jnewobj_evalsave(reinterpret_cast<object *>(x), reinterpret_cast<object *>(p), saveac, saveav,
                                  nullptr);
     } else if (noeval || ac == 0) {
@@ -293,10 +306,10 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
         jbogus_makeoutlet(&x->b, 0);
     }
     if (inner && !empty && !x->creationfailed && has(found, kSave2) &&
-        dictionary_getatoms(boxd, keys.key(kSave2), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0)
+        dictionary_getatoms(boxd, entry_key(kSave2), &saveac, &saveav) == RUV_ERR_NONE && saveac > 0)
         jnewobj_evalsave(reinterpret_cast<object *>(x), reinterpret_cast<object *>(p), saveac, saveav, inner);
     if (inner && has(found, kSavedAttributes)) apply_saved_attributes(inner, boxd);
-    if (av) sysmem_freeptr(av);
+    if (av && av != local) sysmem_freeptr(av);
 }
 
 void *jnewobj_new(symbol *, long argc, atom *argv)
@@ -312,14 +325,14 @@ void *jnewobj_new(symbol *, long argc, atom *argv)
     object *savedB = jp_bound(s.pound_B);
     jp_bind(s.pound_B, x);
     g_jnewobj_fresh_poundb = 1;
-    if (jbox_new(&x->b, 0x1c802, argc, argv) != RUV_ERR_NONE) {
+    JboxEntry entry;
+    if (jbox_new_fromentry(&x->b, 0x1c802, d, entry) != RUV_ERR_NONE) {
         g_jnewobj_fresh_poundb = 0;
         jp_bind(s.pound_B, savedB);
         object_free(x);
         return nullptr;
     }
-    DictionaryPeek found[kEntrySlots];
-    dictionary_peek_entries(d, entry_keys(), found);
+    const DictionaryPeek *found = entry.found;
     if (text_is_no_string(found[kText])) {
         char *converted = text_of_atoms(x, d);
         jnewobj_replacetext(x, converted);

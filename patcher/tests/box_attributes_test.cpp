@@ -292,6 +292,65 @@ TEST_F(BoxAttributes, FrozenAndInstanceAttributesSurviveASaveAndAReload)
     object_free(d2);
 }
 
+// An object box's entry given to "newobject": the box is made in the patcher asked,
+// whatever "#P" the entry holds, and the entry comes back without one.
+TEST_F(BoxAttributes, AnObjectBoxIsMadeInThePatcherAskedAndItsEntryKeepsNoPatcherKey)
+{
+    auto *other = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(other, nullptr);
+    enum class Held { None, String, OtherPatcher };
+    for (Held held : {Held::None, Held::String, Held::OtherPatcher}) {
+        SCOPED_TRACE(static_cast<int>(held));
+        dictionary *entry = patcher_test::parse(
+            R"({"box": {"ruvclass": "newobj", "text": "+ 1", "patching_rect": [5, 6, 40, 22]}})");
+        ASSERT_NE(entry, nullptr);
+        object *boxd = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(entry, S("box"), &boxd), 0);
+        auto *d = reinterpret_cast<dictionary *>(boxd);
+        if (held == Held::String) dictionary_appendsym(d, S("#P"), S("elsewhere"));
+        if (held == Held::OtherPatcher)
+            dictionary_appendobject(d, S("#P"), reinterpret_cast<object *>(other));
+        atom a, result{};
+        atom_setobj(&a, entry);
+        ASSERT_EQ(jpatcher_newobject(p, nullptr, 1, &a, &result), 0);
+        auto *b = static_cast<jbox *>(atom_getobj(&result));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->patcher, p);
+        EXPECT_FALSE(dictionary_hasentry(d, S("#P")));
+        EXPECT_EQ(value_of(reinterpret_cast<object *>(b), "patching_rect"), "5 6 40 22");
+        object_free(entry);
+    }
+    EXPECT_EQ(jpatcher_getboxcount(other), 0);
+    object_free(other);
+}
+
+// An object box takes its saved rectangle as the attribute layer would: a value that
+// is no rectangle is refused, and the attribute counts as changed either way.
+TEST_F(BoxAttributes, AnObjectBoxTakesItsSavedRectangleAsTheAttributeWould)
+{
+    const struct {
+        const char *rect;
+        const char *expect;
+    } cases[] = {
+        {"[5, 6, 40, 22]", "5 6 40 22"},
+        {"[5, 6]", "5 6 0 0"},
+        {"[\"five\", 6, 40, 22]", "0 0 0 0"},
+    };
+    object *first = patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "+ 1"}})");
+    ASSERT_NE(first, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rect);
+        object_attr_cleanall(first);
+        ASSERT_EQ(attr_getflags(object_attr_get(first, S("patching_rect"))) & ATTR_FLAG_CHANGED, 0);
+        const std::string json =
+            std::string(R"({"box": {"ruvclass": "newobj", "text": "+ 1", "patching_rect": )") + c.rect + "}}";
+        object *b = patcher_test::make_box(p, json.c_str());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(value_of(b, "patching_rect"), c.expect);
+        EXPECT_NE(attr_getflags(object_attr_get(b, S("patching_rect"))) & ATTR_FLAG_CHANGED, 0);
+    }
+}
+
 }  // namespace
 
 TEST_F(BoxAttributes, NeighboursFollowTheListWhileItChangesUnderAWalk)

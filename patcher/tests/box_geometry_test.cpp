@@ -371,3 +371,30 @@ TEST_F(Geometry, DrawingOrderKeepsTheBackgroundBand)
     EXPECT_EQ(reinterpret_cast<long>(object_method(f1, S("canmovebackward"))), 1);
     EXPECT_EQ(reinterpret_cast<long>(object_method(f2, S("canmovebackward"))), 0);
 }
+
+// An object box re-made from an entry that names its stacking place goes there, and
+// the entry's replaced arguments are put back into it once the box is made.
+TEST_F(Geometry, AnObjectBoxEntryPlacesTheBoxAndPutsBackItsReplacedArguments)
+{
+    object *a = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "id": "obj-a"})");
+    object *b = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "id": "obj-b"})");
+    object *behind = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "orderbefore": "obj-a"})");
+    ASSERT_TRUE(a && b && behind);
+    const std::vector<std::pair<object *, std::string>> names{{a, "A"}, {b, "B"}, {behind, "C"}};
+    EXPECT_EQ(order_of(p, names), "C A B");
+
+    dictionary *entry =
+        patcher_test::parse(R"({"ruvclass": "newobj", "text": "+ 1", "replaced_args": {"text": "+ 2"}})");
+    ASSERT_NE(entry, nullptr);
+    atom arg, result{};
+    atom_setobj(&arg, entry);
+    ASSERT_EQ(jpatcher_newobject(p, nullptr, 1, &arg, &result), 0);
+    char *made = jnewobj_gettext(static_cast<object *>(atom_getobj(&result)));
+    EXPECT_STREQ(made, "+ 1");
+    sysmem_freeptr(made);
+    const char *text = nullptr;
+    ASSERT_EQ(dictionary_getstring(entry, S("text"), &text), 0);
+    EXPECT_STREQ(text, "+ 2");
+    EXPECT_FALSE(dictionary_hasentry(entry, S("replaced_args")));
+    object_free(entry);
+}
