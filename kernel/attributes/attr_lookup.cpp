@@ -22,7 +22,6 @@ using ruv_dispatch_internal::class_of;
 using ruv_dispatch_internal::fn_cast;
 
 struct Symbols {
-    symbol *attributes = gensym("attributes");
     symbol *attr_get = gensym("attr_get");
     symbol *attr_gettarget = gensym("attr_gettarget");
     symbol *usercanget = gensym("usercanget");
@@ -51,11 +50,10 @@ object *table_lookup(hashtab *table, symbol *name)
     return static_cast<object *>(value);
 }
 
+// x is live.
 object *own_attribute(object *x, symbol *name)
 {
-    object *table = nullptr;
-    if (object_obex_lookup(x, syms().attributes, &table) != RUV_ERR_NONE || !table) return nullptr;
-    return table_lookup(reinterpret_cast<hashtab *>(table), name);
+    return table_lookup(obex_own_attributes_of_live(x), name);
 }
 
 object *class_attribute(ruvclass *c, symbol *name)
@@ -103,7 +101,7 @@ extern "C" {
 object *object_attr_get(void *vx, symbol *name)
 {
     auto *x = static_cast<object *>(vx);
-    if (!name || object_isnogood(x) || !x->mlist) return nullptr;
+    if (!name || !object_live(x) || !x->mlist) return nullptr;
     if (object *a = own_attribute(x, name)) return a;
     ruvclass *c = class_of(x);
     if (!c) return nullptr;
@@ -115,14 +113,14 @@ object *object_attr_get(void *vx, symbol *name)
 object *object_attr_get_own(void *vx, symbol *name)
 {
     auto *x = static_cast<object *>(vx);
-    if (!name || object_isnogood(x) || !x->mlist) return nullptr;
+    if (!name || !object_live(x) || !x->mlist) return nullptr;
     return own_attribute(x, name);
 }
 
 void *object_attr_gettarget(void *vx, symbol *name)
 {
     auto *x = static_cast<object *>(vx);
-    if (object_isnogood(x) || !x->mlist) return x;
+    if (!object_live(x) || !x->mlist) return x;
     ruvclass *c = class_of(x);
     if (!c) return x;
     if (method hook = ruv_attr::cached_hook(x, &c->attr_gettarget_cache, syms().attr_gettarget))
@@ -157,7 +155,7 @@ method object_attr_method(void *vx, symbol *selector, object **attribute, long *
     if (attribute) *attribute = nullptr;
     if (isget) *isget = 0;
     auto *x = static_cast<object *>(vx);
-    if (object_isnogood(x) || !x->mlist) return nullptr;
+    if (!object_live(x) || !x->mlist) return nullptr;
     ruvclass *c = class_of(x);
     symbol *name = nullptr;
     long get = 0;

@@ -550,7 +550,7 @@ bool is_attribute(const void *x)
 {
     static symbol *s_class_attribute = gensym("class_attribute");
     auto *o = const_cast<void *>(x);
-    if (object_isnogood(o)) return false;
+    if (!object_live(o)) return false;
     // The classes set up here are known by their record; others (copies and
     // subclasses of them) by the function they answer "class_attribute" with.
     const ruvclass *c = ruv_dispatch_internal::class_of(static_cast<const object *>(x));

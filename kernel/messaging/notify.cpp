@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
@@ -90,7 +91,7 @@ ruv_err object_notify(void *xv, symbol *message, void *data)
         clients.notify(rare ? rare->reg_name : nullptr, message, x, data);
         if (!object_live(x) || !(st = obex_store_of_live(x))) return RUV_ERR_NONE;
     }
-    ruvclass *c = object_class(x);
+    ruvclass *c = ruv_dispatch_internal::class_of(x);
     if (c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI)) {
         object *box = obex_box_of(st);
         if (box && box != x && object_live(box)) object_notify(box, message, data);

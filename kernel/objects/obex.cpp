@@ -346,6 +346,13 @@ obex_store *obex_store_of_live(object *x)
     return store_of(x);
 }
 
+hashtab *obex_own_attributes_of_live(object *x)
+{
+    obex_store *st = store_of(x);
+    obex_rare *rare = st ? obex_rare_of(st, 0) : nullptr;
+    return rare ? reinterpret_cast<hashtab *>(rare->slot_attributes) : nullptr;
+}
+
 obex_store *object_obex_get(void *x)
 {
     if (!object_live(x)) return nullptr;

@@ -55,3 +55,8 @@ void obex_store_fresh_place(obex_store *st, object *patcher, object *box);
 
 // What the store holds under "#B", without a look-up by key.
 object *obex_box_of(obex_store *st);
+
+// What x's "attributes" answers (the table of its own attributes, or null), for an
+// object the caller found live: every attribute look-up asks it first, and almost
+// no object has such a table.
+hashtab *obex_own_attributes_of_live(object *x);
