@@ -250,6 +250,7 @@ size_t object_pool_bytes(void)
 
 namespace ruv_pool {
 constinit std::atomic<const ruvclass *> g_apart[kApartMax] = {};
+constinit std::atomic<uint64_t> g_apart_bits{0};
 }  // namespace ruv_pool
 
 void object_pool_keep_apart(const ruvclass *c)
@@ -257,7 +258,10 @@ void object_pool_keep_apart(const ruvclass *c)
     for (auto &slot : ruv_pool::g_apart) {
         const ruvclass *none = nullptr;
         if (slot.load(std::memory_order_relaxed) == c) return;
-        if (slot.compare_exchange_strong(none, c, std::memory_order_release)) return;
+        if (slot.compare_exchange_strong(none, c, std::memory_order_release)) {
+            ruv_pool::g_apart_bits.fetch_or(ruv_pool::apart_bit(c), std::memory_order_release);
+            return;
+        }
     }
 }
 

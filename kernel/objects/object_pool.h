@@ -37,12 +37,13 @@ RUV_API size_t object_pool_bytes(void);
 RUV_API long object_pool_serves_objects(void);
 // Instances of c take blocks of their own (at most 8 classes; set up at class start-up).
 RUV_API void object_pool_keep_apart(const struct ruvclass *c);
-long object_pool_kept_apart(const struct ruvclass *c);
+RUV_API long object_pool_kept_apart(const struct ruvclass *c);
 
 RUV_END_C
 
 #ifdef __cplusplus
 #include <atomic>
+#include <cstdint>
 
 // The answers of object_pool_serves_objects and object_pool_kept_apart, inline for
 // object_alloc, which asks both for every object it makes.
@@ -57,9 +58,18 @@ constexpr bool kServesObjects = true;
 constexpr int kApartMax = 8;
 // The classes kept apart, filled from the front and never emptied.
 extern std::atomic<const ruvclass *> g_apart[kApartMax];
+// One bit for each class kept apart, at a place taken from its address, set once the
+// class is in the list: most classes find their bit clear and need not read the list.
+extern std::atomic<uint64_t> g_apart_bits;
+
+inline uint64_t apart_bit(const ruvclass *c)
+{
+    return uint64_t{1} << ((reinterpret_cast<uintptr_t>(c) >> 4) & 63);
+}
 
 inline bool kept_apart(const ruvclass *c)
 {
+    if (!(g_apart_bits.load(std::memory_order_acquire) & apart_bit(c))) return false;
     for (const auto &slot : g_apart) {
         const ruvclass *k = slot.load(std::memory_order_acquire);
         if (!k) return false;

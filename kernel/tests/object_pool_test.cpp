@@ -169,7 +169,10 @@ TEST(ObjectPool, ObjectsTakeTheirMemoryFromItWhereItServesThem)
     ASSERT_NE(big, nullptr);
     EXPECT_FALSE(object_pool_owns(big)) << "larger objects keep a block of their own";
     object_free(big);
+    EXPECT_FALSE(object_pool_kept_apart(small));
     object_pool_keep_apart(small);
+    EXPECT_TRUE(object_pool_kept_apart(small));
+    EXPECT_FALSE(object_pool_kept_apart(large));
     auto *apart = static_cast<object *>(object_alloc(small));
     ASSERT_NE(apart, nullptr);
     EXPECT_FALSE(object_pool_owns(apart)) << "a class may keep its instances out of the pool";
