@@ -1,15 +1,15 @@
 // Speed of opening and saving patcher documents: JSON files of 2,500 to 300,000 object
 // boxes of "+ 1" with a patch cord between every second pair, opened as the program
 // opens them (read, make the boxes from their text, connect, load bangs, the document
-// freed on the way) and freed, with the heap bytes each box
-// holds while the patcher is open and what is left once it is freed (the allocator's
-// own counters, so the figures do not depend on the machine's load), and the same in
-// resident memory, with what stays resident after the freeing; and saved whole
-// (the JSON text, the temporary file synced and renamed over the document, the folder
-// synced), each save set against the opening of the same document in the same run, and
-// the text alone; milliseconds per thousand boxes for each, so that linear growth shows
-// as a flat column. And the undo manager: pushes, undos and redos of commands of ten
-// invocations.
+// freed on the way) and freed, with the heap bytes each box holds in the read
+// document, while the patcher is open and what is left once it is freed (the
+// allocator's own counters, so the figures do not depend on the machine's load), and
+// the same in resident memory, with what stays resident after the freeing; and saved
+// whole (the JSON text, the temporary file synced and renamed over the document, the
+// folder synced), each save set against the opening of the same document in the same
+// run, and the text alone; milliseconds per thousand boxes for each, so that linear
+// growth shows as a flat column. And the undo manager: pushes, undos and redos of
+// commands of ten invocations.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -116,6 +116,7 @@ struct BoxBytes {
     double left = 0;
     double resident_open = 0;
     double resident_left_pct = 0;
+    double document = 0;  // heap bytes per box of the read document, while it is held
 };
 std::map<long, BoxBytes> &first_bytes()
 {
@@ -155,6 +156,7 @@ void BM_PatcherOpen(benchmark::State &state)
             return;
         }
         const auto t1 = clock::now();
+        const double heap_document = first ? heap_in_use() : 0;
         // As the program's opener makes it: the document is freed while the patcher is
         // built from it.
         jpatcher *p = jpatcher_new_fromdocument(d);
@@ -174,7 +176,8 @@ void BM_PatcherOpen(benchmark::State &state)
                 (heap_open - heap_before) / static_cast<double>(boxes),
                 (heap_in_use() - heap_before) / static_cast<double>(boxes),
                 (resident_open - resident_before) / static_cast<double>(boxes),
-                resident_before > 0 ? 100.0 * (resident_bytes() - resident_before) / resident_before : 0};
+                resident_before > 0 ? 100.0 * (resident_bytes() - resident_before) / resident_before : 0,
+                (heap_document - heap_before) / static_cast<double>(boxes)};
         if (!whole) {
             state.SkipWithError("the document did not open whole");
             return;
@@ -191,6 +194,7 @@ void BM_PatcherOpen(benchmark::State &state)
     state.counters["bytes_per_box"] = first_bytes()[boxes].open;
     state.counters["bytes_per_box_left_after_free"] = first_bytes()[boxes].left;
     state.counters["resident_per_box"] = first_bytes()[boxes].resident_open;
+    state.counters["document_bytes_per_box"] = first_bytes()[boxes].document;
     state.counters["resident_left_after_free_pct"] = first_bytes()[boxes].resident_left_pct;
     state.counters["ms_per_1000_boxes"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(boxes) / 1000.0,

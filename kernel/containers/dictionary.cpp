@@ -117,6 +117,47 @@ bool index_resize(KeyIndex &ix, size_t capacity)
     return true;
 }
 
+// ---- dictionaries without an index ---------------------------------------------
+//
+// A dictionary read with at most kLinearMost keys keeps no slots (KeyIndex::slots
+// null): every live entry is in its first chunk, where a key is looked for entry by
+// entry once its bit in seen says it may be there. A box's entry read from a document
+// is such a dictionary, and its index would be the largest part of it. Whatever adds
+// a key that would not fit so (a second chunk, or more keys) first makes it an index
+// of its own from the live entries.
+
+constexpr size_t kLinearMost = 8;
+
+// The live entry of key in the one chunk of a dictionary without an index.
+dictionary_entry *linear_find(dictionary *x, const symbol *key)
+{
+    EntryChunk *c = x->first;
+    if (!c) return nullptr;
+    dictionary_entry *const e = c->entries();
+    for (long i = 0; i < c->used; ++i)
+        if (e[i].key == key && e[i].owner == x) return e + i;
+    return nullptr;
+}
+
+// Gives a dictionary without an index one, of at least capacity slots, holding its
+// live entries (under the lock); false, changing nothing, when memory is short.
+bool index_make(dictionary *x, size_t capacity)
+{
+    auto *slots =
+        static_cast<IndexSlot *>(sysmem_newptrclear(static_cast<long>(sizeof(IndexSlot) * capacity)));
+    if (!slots) return false;
+    KeyIndex ix;
+    index_start(ix, slots, capacity, false);
+    for (EntryChunk *c = x->first; c; c = c->next)
+        for (long i = 0; i < c->used; ++i) {
+            dictionary_entry *e = c->entries() + i;
+            if (e->owner == x) index_place(ix, e->key, e);
+        }
+    ix.seen |= x->index.seen;
+    x->index = ix;
+    return true;
+}
+
 // At most three quarters full: a document's many small dictionaries keep small
 // indexes, and a probe still ends within a cache line or two. Eight slots take seven
 // keys: a box's entry of six keys and the patcher it is made in keeps its first
@@ -134,8 +175,20 @@ size_t capacity_for(size_t keys)
 }
 
 // Inline in the appending paths, which run once per key of every document read.
-[[gnu::always_inline]] inline bool index_insert(KeyIndex &ix, symbol *key, dictionary_entry *entry)
+// The entry is x's next one, not yet placed.
+[[gnu::always_inline]] inline bool index_insert(dictionary *x, symbol *key, dictionary_entry *entry)
 {
+    KeyIndex &ix = x->index;
+    if (!ix.slots) [[unlikely]] {
+        // Without an index, while the key still fits the first chunk.
+        EntryChunk *c = x->first;
+        if (c && c == x->last && entry == c->entries() + c->used && ix.count + 1 <= kLinearMost) {
+            ix.count++;
+            ix.seen |= seen_bit(key);
+            return true;
+        }
+        if (!index_make(x, capacity_for(ix.count + 1))) return false;
+    }
     if (!index_fits(ix.count + 1, ix.capacity) && !index_resize(ix, capacity_for(ix.count + 1))) return false;
     index_place(ix, key, entry);
     return true;
@@ -411,10 +464,18 @@ private:
     bool locked_ = false;
 };
 
-dictionary_entry *find_locked(dictionary *x, symbol *key)
+// Inline: every getter and append comes through here.
+[[gnu::always_inline]] inline dictionary_entry *find_locked(dictionary *x, symbol *key)
 {
-    const long i = index_find(x->index, key);
-    return i < 0 ? nullptr : x->index.slots[i].entry;
+    const KeyIndex &ix = x->index;
+    if (!(ix.seen & seen_bit(key))) return nullptr;
+    if (!ix.slots) return linear_find(x, key);
+    const size_t mask = ix.capacity - 1;
+    for (size_t i = home_of(ix, key);; i = (i + 1) & mask) {
+        const IndexSlot &s = ix.slots[i];
+        if (s.key == key) return s.entry;
+        if (!s.key) return nullptr;
+    }
 }
 
 void notify(dictionary *x, symbol *message, symbol *key, long flags)
@@ -565,7 +626,7 @@ dictionary_entry *find_lent(dictionary *x, symbol *key)
                 value.value.v_obj = clone;
             }
             dictionary_entry *room = entry_room(x);
-            if (!room || !index_insert(x->index, e->key, room)) {
+            if (!room || !index_insert(x, e->key, room)) {
                 if (clone) object_free(clone);
                 return;
             }
@@ -677,12 +738,55 @@ dictionary *dictionary_new(void)
 
 namespace {
 
+// The value of a repeated key replaces the one its entry holds.
+void take_repeated(dictionary_entry *e, const atom &value)
+{
+    const atom old = e->value;
+    const long oldflags = e->flags;
+    e->value = value;
+    e->flags = 0;
+    const bool same =
+        old.type == atomtype_obj && value.type == atomtype_obj && old.value.v_obj == value.value.v_obj;
+    if (!same) dictionary_value_release(&old, oldflags);
+}
+
+// place_pairs for a dictionary without an index, whose one chunk has room for them.
+long place_pairs_linear(dictionary *x, const atom *pairs, long npairs, const object &header)
+{
+    KeyIndex &ix = x->index;
+    long i = 0;
+    for (; i < npairs; ++i) {
+        const atom &k = pairs[2 * i];
+        const atom &value = pairs[2 * i + 1];
+        symbol *key = k.type == atomtype_sym ? k.value.v_sym : nullptr;
+        if (!key || (value.type == atomtype_obj && value.value.v_obj == x)) break;
+        const uint64_t bit = seen_bit(key);
+        if (ix.seen & bit) {
+            // A repeated key keeps its place and takes the later value.
+            if (dictionary_entry *e = linear_find(x, key)) {
+                take_repeated(e, value);
+                continue;
+            }
+        }
+        EntryChunk *c = x->first;
+        dictionary_entry *e = c->entries() + c->used++;
+        e->key = key;
+        e->value = value;
+        e->flags = 0;
+        entry_enlist(x, e, header);
+        ix.count++;
+        ix.seen |= bit;
+    }
+    return i;
+}
+
 // Appends the key and value pairs to x, whose last chunk and index have room for all
 // of them (under the lock, or before any other thread sees x); the pairs placed: all
 // of them, or the index of the first whose key is not a symbol or whose value is x.
 long place_pairs(dictionary *x, const atom *pairs, long npairs)
 {
     const object &header = entry_header();
+    if (!x->index.slots) return place_pairs_linear(x, pairs, npairs, header);
     KeyIndex &ix = x->index;
     IndexSlot *const slots = ix.slots;
     const size_t mask = ix.capacity - 1;
@@ -704,13 +808,7 @@ long place_pairs(dictionary *x, const atom *pairs, long npairs)
         while (slots[slot].key && slots[slot].key != key) slot = (slot + 1) & mask;
         if (dictionary_entry *e = slots[slot].entry) {
             // A repeated key keeps its place and takes the later value.
-            const atom old = e->value;
-            const long oldflags = e->flags;
-            e->value = value;
-            e->flags = 0;
-            const bool same = old.type == atomtype_obj && value.type == atomtype_obj &&
-                              old.value.v_obj == value.value.v_obj;
-            if (!same) dictionary_value_release(&old, oldflags);
+            take_repeated(e, value);
             continue;
         }
         dictionary_entry *e = next++;
@@ -737,14 +835,14 @@ dictionary *make_dictionary(long slots, bool unlocked, long extra = 0, char **ta
     auto *x = static_cast<dictionary *>(object_alloc_extra(c, extra, &after));
     if (!x) return nullptr;
     if (tail) *tail = after;
-    new (&x->guard) std::mutex();
-    new (&x->readonly) std::atomic<long>(unlocked ? 1 : 0);
+    new (&x->guard) DictionaryLock();
+    new (&x->readonly) std::atomic<int32_t>(unlocked ? 1 : 0);
     x->index = KeyIndex{};
     x->first = x->last = nullptr;
     x->removed = 0;
     x->walking = 0;
     // Small dictionaries grow from a few entries; a known size is made at once.
-    x->hint = slots > kFirstChunk ? slots : 0;
+    x->hint = slots > kFirstChunk ? static_cast<int32_t>(std::min<long>(slots, INT32_MAX)) : 0;
     x->transaction = nullptr;
     x->lent = nullptr;
     x->alive = true;
@@ -801,8 +899,10 @@ dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room)
         dictionary *x = make_dictionary(0, true);
         return x ? x : drop();
     }
-    // The chunk starts on a 16-byte boundary after the record, as entries must.
-    const size_t slots = capacity_for(static_cast<size_t>(room));
+    // The chunk starts on a 16-byte boundary after the record, as entries must. Few
+    // keys take no index.
+    const size_t slots =
+        static_cast<size_t>(room) <= kLinearMost ? 0 : capacity_for(static_cast<size_t>(room));
     const size_t bytes = 15 + sizeof(EntryChunk) + sizeof(dictionary_entry) * static_cast<size_t>(room) +
                          sizeof(IndexSlot) * slots;
     if (bytes > static_cast<size_t>(SYSMEM_MAXSIZE)) return drop();
@@ -817,8 +917,10 @@ dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room)
     c->capacity = room;
     c->used = 0;
     c->embedded = 1;
-    std::memset(static_cast<void *>(chunk_slots(c)), 0, sizeof(IndexSlot) * slots);
-    index_start(x->index, chunk_slots(c), slots, true);
+    if (slots) {
+        std::memset(static_cast<void *>(chunk_slots(c)), 0, sizeof(IndexSlot) * slots);
+        index_start(x->index, chunk_slots(c), slots, true);
+    }
     x->first = x->last = c;
     const long placed = place_pairs(x, pairs, npairs);
     if (placed < npairs) {
@@ -854,7 +956,7 @@ void dictionary_free(dictionary *x)
     chunks_free(chunks);
     if (x->transaction) systhread_mutex_free(x->transaction);
     x->transaction = nullptr;
-    x->guard.~mutex();
+    x->guard.~DictionaryLock();
     s_instances.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -915,7 +1017,12 @@ void dictionary_reserve(dictionary *x, long keys)
     const long more = keys - static_cast<long>(x->index.count);
     if (more > 0 && (!x->last || x->last->capacity - x->last->used < more)) chunk_add(x, more);
     const size_t want = capacity_for(static_cast<size_t>(keys));
-    if (want > x->index.capacity) index_resize(x->index, want);
+    if (!x->index.slots) {
+        // Without an index while the keys fit its one chunk.
+        if (x->first && (x->first != x->last || static_cast<size_t>(keys) > kLinearMost)) index_make(x, want);
+    } else if (want > x->index.capacity) {
+        index_resize(x->index, want);
+    }
 }
 
 bool dictionary_lend_defaults(dictionary *x, dictionary *defaults)
@@ -1122,7 +1229,7 @@ ruv_err dictionary_appendatom_flags(dictionary *x, symbol *key, const atom *valu
             replaced = true;
         } else {
             dictionary_entry *room = entry_room(x);
-            if (!room || !index_insert(x->index, key, room)) {
+            if (!room || !index_insert(x, key, room)) {
                 guard.unlock();
                 return fail();
             }
@@ -1147,7 +1254,7 @@ long dictionary_append_absent(dictionary *x, symbol *key, const atom *value)
         take_in_lent(x);
         if (find_locked(x, key)) return 0;
         dictionary_entry *room = entry_room(x);
-        if (!room || !index_insert(x->index, key, room)) return -1;
+        if (!room || !index_insert(x, key, room)) return -1;
         entry_place(x, key, *value, 0);
     }
     notify(x, sym_entry_new(), key, 0);
@@ -1746,10 +1853,15 @@ ruv_err remove_entry(dictionary *x, symbol *key, bool freevalue)
     Release gone;
     {
         Guard guard(x);
-        const long i = index_find(x->index, key);
-        if (i < 0) return RUV_ERR_NONE;  // a client removed it meanwhile
-        dictionary_entry *e = x->index.slots[i].entry;
-        index_erase_at(x->index, static_cast<size_t>(i));
+        dictionary_entry *e = nullptr;
+        if (!x->index.slots) {
+            e = (x->index.seen & seen_bit(key)) ? linear_find(x, key) : nullptr;
+            if (e) x->index.count--;
+        } else if (const long i = index_find(x->index, key); i >= 0) {
+            e = x->index.slots[i].entry;
+            index_erase_at(x->index, static_cast<size_t>(i));
+        }
+        if (!e) return RUV_ERR_NONE;  // a client removed it meanwhile
         if (freevalue) gone = Release{e->value, e->flags};
         entry_retire(x, e);
         compact_if_sparse(x);

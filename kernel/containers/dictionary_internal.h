@@ -15,17 +15,19 @@ struct IndexSlot {
     dictionary_entry *entry;
 };
 
-// Open-addressing index from key to entry: capacity a power of two (0 before the
-// first key), at most three quarters full (seven of eight slots in the smallest ones
-// but one). The slots of a dictionary made for a
-// known number of keys sit in the block of its first chunk (borrowed: not freed
-// with the index).
+// Open-addressing index from key to entry: capacity a power of two, at most three
+// quarters full (seven of eight slots in the smallest ones but one). The slots of a
+// dictionary made for a known number of keys sit in the block of its first chunk
+// (borrowed: not freed with the index). A dictionary read with few keys has no slots
+// at all: its keys are found by a walk over its one chunk, which a lookup of so few
+// keys reads no slower than a probe, and an index of its own is made once it takes
+// more keys or a second chunk (see the notes in dictionary.cpp).
 struct KeyIndex {
-    IndexSlot *slots = nullptr;
-    size_t capacity = 0;
-    size_t count = 0;
-    uint64_t seen = 0;      // one bit of each key's hash ever placed: most missing keys are told at once
-    int shift = 64;         // 64 - log2(capacity): the hash's top bits pick the home slot
+    IndexSlot *slots = nullptr;  // null: no index, the keys are looked for in the first chunk
+    uint64_t seen = 0;           // one bit of each key's hash ever placed: most missing keys are told at once
+    uint32_t capacity = 0;
+    uint32_t count = 0;     // live keys
+    int32_t shift = 64;     // 64 - log2(capacity): the hash's top bits pick the home slot
     bool borrowed = false;  // slots live in a chunk's block
 };
 
@@ -41,18 +43,51 @@ struct EntryChunk {
     dictionary_entry *entries() { return reinterpret_cast<dictionary_entry *>(this + 1); }
 };
 
+// The dictionary's own lock: one word (a read document holds hundreds of thousands of
+// dictionaries, most never locked at all), taken without a call while nobody else
+// holds it; a thread that must wait sleeps on the word. Not recursive.
+class DictionaryLock {
+public:
+    void lock()
+    {
+        uint32_t free = 0;
+        if (!word_.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            [[unlikely]]
+            lock_contended();
+    }
+    bool try_lock()
+    {
+        uint32_t free = 0;
+        return word_.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed);
+    }
+    void unlock()
+    {
+        if (word_.exchange(0, std::memory_order_release) == 2) [[unlikely]]
+            word_.notify_one();
+    }
+
+private:
+    // 0 free, 1 held, 2 held with others (maybe) waiting.
+    [[gnu::noinline]] void lock_contended()
+    {
+        while (word_.exchange(2, std::memory_order_acquire) != 0) word_.wait(2, std::memory_order_relaxed);
+    }
+    std::atomic<uint32_t> word_{0};
+};
+
+// Laid out tight (120 bytes): a read document holds three for every box.
 struct _dictionary {
     object ob;
     KeyIndex index;
     EntryChunk *first;  // the entries in insertion order; owned
     EntryChunk *last;
-    long removed;                 // entries in the chunks that are no longer live
-    long walking;                 // walks running over the entries
-    long hint;                    // keys expected (dictionary_new_hashsize), sizes the first chunk
-    systhread_mutex transaction;  // recursive, made on first lock; taken only by the caller
-    std::mutex guard;             // the dictionary's own lock over index and entries
-    std::atomic<long> readonly;   // 1: the dictionary's own locking is off
-    dictionary *lent;             // defaults read in place for the keys it lacks (see below)
+    systhread_mutex transaction;    // recursive, made on first lock; taken only by the caller
+    dictionary *lent;               // defaults read in place for the keys it lacks (see below)
+    int32_t removed;                // entries in the chunks that are no longer live
+    int32_t walking;                // walks running over the entries
+    int32_t hint;                   // keys expected (dictionary_new_hashsize), sizes the first chunk
+    std::atomic<int32_t> readonly;  // 1: the dictionary's own locking is off
+    DictionaryLock guard;           // the dictionary's own lock over index and entries
     bool alive;
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -992,6 +993,133 @@ TEST_F(Dictionaries, ADictionaryReadFromTextChangesLikeAnyOther)
     EXPECT_EQ(dictionary_deleteentry(read, S("x")), 0);
     EXPECT_EQ(keys(read), (Keys{"z", "v"}));
     object_free(read);
+}
+
+// What a dictionary answers for the keys a script below may use: its keys in order,
+// then each key's value or "-" where it is missing.
+std::string answers(dictionary *d)
+{
+    std::string out;
+    long n = 0;
+    symbol **k = nullptr;
+    if (dictionary_getkeys_ordered(d, &n, &k) == 0) {
+        for (long i = 0; i < n; ++i) out += std::string(k[i]->name) + " ";
+        dictionary_freekeys(d, n, k);
+    }
+    out += "|";
+    for (char c = 'a'; c <= 'p'; ++c) {
+        const char name[] = {c, '\0'};
+        atom_long v = 0;
+        out += dictionary_getlong(d, gensym(name), &v) == 0 ? " " + std::to_string(v) : " -";
+        if (dictionary_hasentry(d, gensym(name)) != (out.back() != '-')) out += "!";
+    }
+    return out + " | " + std::to_string(dictionary_getentrycount(d));
+}
+
+long delete_odd_cb(dictionary_entry *e, void *arg)
+{
+    atom value{};
+    dictionary_entry_getvalue(e, &value);
+    if (atom_getlong(&value) % 2)
+        dictionary_deleteentry(static_cast<dictionary *>(arg), dictionary_entry_getkey(e));
+    return 0;
+}
+
+// The same step done to both dictionaries.
+void step(dictionary *d, const std::string &op, long value)
+{
+    const char *key = op.c_str() + 1;
+    switch (op[0]) {
+        case '+':
+            dictionary_appendlong(d, gensym(key), value);
+            break;
+        case '-':
+            dictionary_deleteentry(d, gensym(key));
+            break;
+        case 'k': {
+            // Takes a copy of a dictionary of the first N keys, which first reserves
+            // room for them.
+            dictionary *from = dictionary_new();
+            for (long i = 0; i < std::atol(key); ++i) {
+                const char name[] = {static_cast<char>('p' - i), '\0'};
+                dictionary_appendlong(from, gensym(name), value + i);
+            }
+            dictionary_clone_to_existing(from, d);
+            object_free(from);
+            break;
+        }
+        case 'c':
+            dictionary_clear(d);
+            break;
+        case 'w':
+            dictionary_funall(d, delete_odd_cb, d);
+            break;
+        case 'b': {
+            const char text[] = "{\"x\": 1, \"a\": 2}";
+            object_method(d, gensym("deserializeblob"), sizeof text, text);
+            break;
+        }
+    }
+}
+
+TEST_F(Dictionaries, AReadDictionaryOfFewKeysAnswersAsOneMadeByAppending)
+{
+    // A read dictionary of few keys looks its keys up without an index until it takes
+    // more of them: each script is run on the dictionary read from each text and on
+    // one with the same keys appended in turn, and both must answer alike after every
+    // step and write the same text.
+    const char *texts[] = {
+        "{}",
+        "{\"a\": 1}",
+        "{\"a\": 1, \"b\": 2, \"a\": 3}",
+        "{\"a\": 1, \"b\": 2, \"c\": 3, \"d\": 4, \"e\": 5, \"f\": 6, \"g\": 7}",
+        "{\"a\": 1, \"b\": 2, \"c\": 3, \"d\": 4, \"e\": 5, \"f\": 6, \"g\": 7, \"h\": 8}",
+        "{\"a\": 1, \"b\": 2, \"c\": 3, \"d\": 4, \"e\": 5, \"f\": 6, \"g\": 7, \"h\": 8, \"i\": 9}",
+    };
+    // +k appends (or replaces) k, -k removes it, kN takes a copy of N keys, c clears, w removes the odd
+    // values from inside a walk, b takes a blob's entries.
+    const char *scripts[] = {
+        "+h +i +j +k +l +m -a -p +a +b",
+        "-a -b -c -d -e -f -g -h -i +i +a +b +c +d +e +f +g +h +j",
+        "k4 +k +l k12 +m -k +n",
+        "-b +b -b +b -g -a +o +p +i",
+        "c +a +b c +c",
+        "w +k +l w -b +m",
+        "+c b +k -x +l +m +n +o +p",
+        "-a -c -e -g -i -k -m -o +a +c +e +g +i +k +m +o +p",
+    };
+    for (const char *text : texts) {
+        for (const char *script : scripts) {
+            SCOPED_TRACE(std::string(text) + " with " + script);
+            dictionary *read = ruvtest::dictionary_from_json(text);
+            ASSERT_NE(read, nullptr);
+            dictionary *made = dictionary_new();
+            long n = 0;
+            symbol **k = nullptr;
+            ASSERT_EQ(dictionary_getkeys_ordered(read, &n, &k), 0);
+            for (long i = 0; i < n; ++i) {
+                atom_long v = 0;
+                dictionary_getlong(read, k[i], &v);
+                dictionary_appendlong(made, k[i], v);
+            }
+            dictionary_freekeys(read, n, k);
+            ASSERT_EQ(answers(read), answers(made));
+            long value = 100;
+            std::string ops = script;
+            for (size_t at = 0; at < ops.size();) {
+                const size_t end = std::min(ops.find(' ', at), ops.size());
+                const std::string op = ops.substr(at, end - at);
+                at = end + 1;
+                step(read, op, value);
+                step(made, op, value);
+                value += 3;
+                ASSERT_EQ(answers(read), answers(made)) << "after " << op;
+            }
+            EXPECT_EQ(ruvtest::json_text(read), ruvtest::json_text(made));
+            object_free(read);
+            object_free(made);
+        }
+    }
 }
 
 TEST_F(Dictionaries, BadBlobTextLeavesTheDictionaryAlone)
