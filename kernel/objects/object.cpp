@@ -93,19 +93,33 @@ void free_live(object *x);
 
 // An object's block: from the small-object pool where it serves objects, the class
 // does not keep its instances out of it and the pool has room; else a block of its
-// own.
+// own. Instances of the classes kept apart (the containers a document being read makes
+// by the hundred thousand) take theirs straight from the heap, without the tagged
+// header of a sysmem block: nothing but object_memory_free ever frees an object's
+// block, and it tells them by their class.
 object *object_memory(const ruvclass *c, long bytes)
 {
-    if (ruv_pool::kServesObjects && !ruv_pool::kept_apart(c)) {
+    const bool apart = ruv_pool::kept_apart(c);
+    if (ruv_pool::kServesObjects && !apart) {
         if (void *p = object_pool_allocate(static_cast<size_t>(bytes))) return static_cast<object *>(p);
+    }
+    if (apart && c->mlist) {
+        void *p = bytes > 0 && bytes <= SYSMEM_MAXSIZE ? std::malloc(static_cast<size_t>(bytes)) : nullptr;
+        if (!p) cpost("sysmem_newptr: unable to allocate block of size %ld!\n", bytes);
+        return static_cast<object *>(p);
     }
     return static_cast<object *>(sysmem_newptr(bytes));
 }
 
 void object_memory_free(object *x)
 {
-    if (object_pool_owns(x))
+    if (object_pool_owns(x)) {
         object_pool_release(x);
+        return;
+    }
+    const ruvclass *c = class_of(x);
+    if (c && ruv_pool::kept_apart(c))
+        std::free(x);
     else
         sysmem_freeptr(x);
 }

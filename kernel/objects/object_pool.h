@@ -35,7 +35,8 @@ RUV_API void object_pool_release(void *p);
 RUV_API size_t object_pool_bytes(void);
 // True when object_alloc takes its memory from the pool in this build.
 RUV_API long object_pool_serves_objects(void);
-// Instances of c take blocks of their own (at most 8 classes; set up at class start-up).
+// Instances of c take blocks of their own (at most 8 classes; set up when the class is
+// made, before its first instance: their blocks are told from others by their class).
 RUV_API void object_pool_keep_apart(const struct ruvclass *c);
 RUV_API long object_pool_kept_apart(const struct ruvclass *c);
 

@@ -19,6 +19,7 @@
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "support/object_block.h"
 #include "test_atoms.h"
 
 namespace {
@@ -277,16 +278,16 @@ TEST_F(AtomArrays, AnArrayMadeWithItsAtomsIsOneBlock)
     atom three[3] = {along(1), along(2), along(3)};
     const long one_block = static_cast<long>(sizeof(atomarray) + 3 * sizeof(atom));
     atomarray *x = atomarray_new(3, three);
-    EXPECT_EQ(sysmem_ptrsize(x), one_block);
+    EXPECT_EQ(ruvtest::block_bytes(x, one_block), one_block);
     EXPECT_TRUE(reinterpret_cast<char *>(x->av) > reinterpret_cast<char *>(x) &&
                 reinterpret_cast<char *>(x->av) < reinterpret_cast<char *>(x) + one_block);
     atomarray *dup = atomarray_duplicate(x);
     atomarray *clone = atomarray_clone(x);
-    EXPECT_EQ(sysmem_ptrsize(dup), one_block);
-    EXPECT_EQ(sysmem_ptrsize(clone), one_block);
+    EXPECT_EQ(ruvtest::block_bytes(dup, one_block), one_block);
+    EXPECT_EQ(ruvtest::block_bytes(clone, one_block), one_block);
     EXPECT_EQ(longs(clone), (Longs{1, 2, 3}));
     atomarray *empty = atomarray_new(0, three);
-    EXPECT_EQ(sysmem_ptrsize(empty), static_cast<long>(sizeof(atomarray)));
+    EXPECT_EQ(ruvtest::block_bytes(empty, sizeof(atomarray)), static_cast<long>(sizeof(atomarray)));
     for (atomarray *a : {x, dup, clone, empty}) object_free(a);
 }
 

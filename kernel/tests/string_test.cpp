@@ -17,6 +17,7 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "support/object_block.h"
 #include "test_atoms.h"
 
 namespace {
@@ -199,18 +200,18 @@ TEST(StringObjects, AStringWithATextIsOneBlock)
     for (const char *text : {"", "abc", "a somewhat longer text of a string"}) {
         SCOPED_TRACE(text);
         string *x = string_new(text);
-        const long block = sysmem_ptrsize(x);
-        EXPECT_EQ(block, static_cast<long>(sizeof(string) + std::strlen(text) + 1));
+        const long one_block = static_cast<long>(sizeof(string) + std::strlen(text) + 1);
+        EXPECT_EQ(ruvtest::block_bytes(x, one_block), one_block);
         const char *p = string_getptr(x);
-        EXPECT_TRUE(p >= reinterpret_cast<char *>(x) && p < reinterpret_cast<char *>(x) + block);
+        EXPECT_TRUE(p >= reinterpret_cast<char *>(x) && p < reinterpret_cast<char *>(x) + one_block);
         auto *clone = static_cast<string *>(object_method(x, S("object_clone")));
-        EXPECT_EQ(sysmem_ptrsize(clone), block);
+        EXPECT_EQ(ruvtest::block_bytes(clone, one_block), one_block);
         EXPECT_STREQ(string_getptr(clone), text);
         object_free(clone);
         object_free(x);
     }
     string *empty = string_new(nullptr);
-    EXPECT_EQ(sysmem_ptrsize(empty), static_cast<long>(sizeof(string)));
+    EXPECT_EQ(ruvtest::block_bytes(empty, sizeof(string)), static_cast<long>(sizeof(string)));
     object_free(empty);
 }
 
