@@ -71,6 +71,25 @@ void ruv_registry::notify_entry_clients(reg_object *entry, symbol *name, symbol 
     clients.notify(name, message, sender, data);
 }
 
+bool ruv_registry::notify_reaches_only_itself(object *x)
+{
+    if (!object_live(x)) return true;
+    obex_store *st = obex_store_of_live(x);
+    if (!st) return true;
+    if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
+        obex_rare *rare = obex_rare_of(st, 0);
+        hashtab *clients = rare && rare->regentry ? rare->regentry->clients : nullptr;
+        const long n = clients ? hashtab_getsize(clients) : 0;
+        void *self = nullptr;
+        if (n > 1 ||
+            (n == 1 &&
+             (hashtab_lookup(clients, reinterpret_cast<symbol *>(x), &self) != RUV_ERR_NONE || self != x)))
+            return false;
+    }
+    ruvclass *c = object_class(x);
+    return !(c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI));
+}
+
 ruv_err object_notify(void *xv, symbol *message, void *data)
 {
     if (!object_live(xv)) return RUV_ERR_GENERIC;

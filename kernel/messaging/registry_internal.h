@@ -68,6 +68,11 @@ void notify_entry_clients(reg_object *entry, symbol *name, symbol *message, obje
 // Makes the subscription classes (with the registry entry's class).
 void subscription_classes_init();
 
+// True when a notification of x would call no notify method but x's own: x has no
+// client but itself, and is no box object whose box hears it too. Takes no lock, as
+// notifying takes none.
+bool notify_reaches_only_itself(object *x);
+
 // The notify call every client receives.
 using notify_fn = void *(*)(void *client, symbol *name, symbol *message, void *sender, void *data);
 

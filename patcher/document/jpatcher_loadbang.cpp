@@ -3,6 +3,7 @@
 // (jpatcher_traverse) that the rest of the system uses.
 #include <algorithm>
 
+#include "kernel/messaging/registry_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/class.h"
@@ -113,6 +114,127 @@ void jpatcher_closebang_method(jpatcher *x)
     jpatcher_closebang(x);
 }
 
+// The load-time groups, heard in this order: presets, every other box, then the
+// boxes that start a patch's work.
+enum class LoadGroup : unsigned char { preset, plain, starter };
+
+LoadGroup group_of(symbol *c)
+{
+    const JpSyms &s = jp_syms();
+    if (c == s.preset) return LoadGroup::preset;
+    if (c == s.loadbang || c == s.loadmess || c == s.patcherargs) return LoadGroup::starter;
+    return LoadGroup::plain;
+}
+
+// The load-time passes. Each pass sends to the boxes as they are when it starts,
+// newest first, looking at each box at its turn. While no code runs, nothing a pass
+// looks at changes: so one walk finds, once for every box, whether it is valid, its
+// group and the methods it would be sent, and the passes send to the few that have
+// any. Once code runs (a method sent, or a notification that reaches more than the
+// patcher's own notify, which leaves the load-time ones alone), the rest of the pass
+// looks at each box again at its turn, and the next pass walks afresh.
+class LoadPasses {
+public:
+    explicit LoadPasses(jpatcher *x) : x_(x) {}
+
+    void send(LoadGroup group)
+    {
+        if (stale_) walk();
+        for (const Due &d : due_) {
+            if (d.group != group || !d.loadbang) continue;
+            reinterpret_cast<void (*)(object *)>(d.loadbang)(d.loadbang_to);
+            finish([group](object *box) { return group_of(class_of_box(box)) == group; }, d.at + 1);
+            return;
+        }
+    }
+
+    void send_restored()
+    {
+        if (stale_) walk();
+        for (const Due &d : due_) {
+            if (!d.restored) continue;
+            reinterpret_cast<void (*)(object *)>(d.restored)(d.restored_to);
+            finish_restored(d.at + 1);
+            return;
+        }
+    }
+
+    // Before each notification of the patcher between the passes.
+    void notifying()
+    {
+        if (!ruv_registry::notify_reaches_only_itself(reinterpret_cast<object *>(x_))) stale_ = true;
+    }
+
+private:
+    struct Due {
+        size_t at;  // in the walk's boxes
+        LoadGroup group;
+        method loadbang;
+        object *loadbang_to;
+        method restored;
+        object *restored_to;
+    };
+
+    void walk()
+    {
+        const JpSyms &s = jp_syms();
+        boxes_ = newest_first(x_->boxes);
+        due_.clear();
+        BoxMethods loadbang(s.loadbang), restored(s.aftersnapshotrestore);
+        for (size_t i = 0; i < boxes_.size(); ++i) {
+            object *box = boxes_[i];
+            if (!jbox_valid(box)) continue;
+            Due d{i, group_of(class_of_box(box)), loadbang.box.of_live(box), box, nullptr, nullptr};
+            object *o = box_object(box);
+            const bool live = o && object_live(o);
+            if (!d.loadbang && live) {
+                d.loadbang = loadbang.inner.of_live(o);
+                d.loadbang_to = o;
+            }
+            d.restored = restored.box.of_live(box);
+            d.restored_to = box;
+            if (!d.restored && o) {
+                d.restored = live ? restored.inner.of_live(o) : restored.inner.of(o);
+                d.restored_to = o;
+            }
+            if (d.loadbang || d.restored) due_.push_back(d);
+        }
+        stale_ = false;
+    }
+
+    // The rest of a loadbang pass after a method ran, each box looked at at its turn.
+    template <typename Wants>
+    void finish(Wants wants, size_t from)
+    {
+        stale_ = true;
+        BoxMethods methods(jp_syms().loadbang);
+        for (size_t i = from; i < boxes_.size(); ++i) {
+            object *box = boxes_[i];
+            if (jbox_valid(box) && wants(box)) send_loadbang(methods, box);
+        }
+    }
+
+    void finish_restored(size_t from)
+    {
+        stale_ = true;
+        BoxMethods restored(jp_syms().aftersnapshotrestore);
+        for (size_t i = from; i < boxes_.size(); ++i) {
+            object *box = boxes_[i];
+            if (!jbox_valid(box)) continue;
+            if (method m = restored.box.of_live(box)) {
+                restored.run(m, box);
+            } else if (object *o = box_object(box)) {
+                if (method mo = restored.inner.of(o)) restored.run(mo, o);
+            }
+        }
+    }
+
+    jpatcher *x_;
+    bool stale_ = true;
+    ObjectList boxes_;
+    std::vector<Due> due_;
+};
+
 }  // namespace
 
 void jpatcher_loadbang(jpatcher *x)
@@ -127,33 +249,22 @@ void jpatcher_loadbang(jpatcher *x)
     object_notify(x, s.loadbang_parameter, nullptr);
     object_notify(x, s.loadbang_vudoz, nullptr);
 
-    // Each pass asks afresh: notifications ran before it.
-    auto pass = [x, &s](auto wants) {
-        BoxMethods methods(s.loadbang);
-        for (object *box : newest_first(x->boxes))
-            if (jbox_valid(box) && wants(class_of_box(box))) send_loadbang(methods, box);
-    };
-    pass([&s](symbol *c) { return c == s.preset; });
+    LoadPasses passes(x);
+    passes.send(LoadGroup::preset);
+    passes.notifying();
     object_notify(x, s.loadbang_internal, nullptr);
-    pass([&s](symbol *c) {
-        return c != s.preset && c != s.loadbang && c != s.loadmess && c != s.patcherargs;
-    });
+    passes.send(LoadGroup::plain);
+    passes.notifying();
     object_notify(x, s.loadbang_loadbang, nullptr);
-    pass([&s](symbol *c) { return c == s.loadbang || c == s.loadmess || c == s.patcherargs; });
+    passes.send(LoadGroup::starter);
+    passes.notifying();
     object_notify(x, s.loadbang_end, nullptr);
 
     // Without a snapshot list nothing restores the initial snapshot, so the boxes
     // hear that the restore is over.
+    passes.notifying();
     object_notify(x, s.aftersnapshotrestore, nullptr);
-    BoxMethods restored(s.aftersnapshotrestore);
-    for (object *box : newest_first(x->boxes)) {
-        if (!jbox_valid(box)) continue;
-        if (method m = restored.box.of_live(box)) {
-            restored.run(m, box);
-        } else if (object *o = box_object(box)) {
-            if (method mo = restored.inner.of(o)) restored.run(mo, o);
-        }
-    }
+    passes.send_restored();
 }
 
 void jpatcher_closebang(jpatcher *x)

@@ -2,13 +2,17 @@
 // class, subpatchers before the patchers that hold them, once per event; close time
 // stays out of subpatchers; free time reaches the innermost objects first; and the
 // patcher document opener of the loader.
+#include <string>
+
 #include "patcher_test_support.h"
+#include "ruv/class.h"
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
+#include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "test_atoms.h"
 
@@ -56,6 +60,40 @@ void own_loadbang(object *)
     log().push_back("own loadbang");
 }
 
+// What code run during the load-time passes does to the patcher of the test below.
+jpatcher *g_changed = nullptr;
+const char *g_action = "";
+
+void act()
+{
+    const std::string action = g_action;
+    g_action = "";
+    if (action == "free obj-1" || action == "free obj-2") {
+        object *box = jpatcher_getboxfromid(g_changed, S(action.substr(5).c_str()));
+        log().push_back(action);
+        if (box) object_free(box);
+    } else if (action == "make a loadbang") {
+        log().push_back(action);
+        make_box(g_changed, R"({"box": {"ruvclass": "testbox", "inner": "loadbang", "tag": "made"}})");
+    }
+}
+
+void acting_loadbang(object *)
+{
+    act();
+}
+
+// A client of the patcher that acts when the plain boxes are about to hear loadbang.
+struct Listener {
+    object ob;
+};
+ruvclass *g_listener = nullptr;
+
+void listener_notify(Listener *, symbol *, symbol *msg, void *, void *)
+{
+    if (msg == S("loadbang_internal")) act();
+}
+
 }  // namespace
 
 TEST_F(PatcherTest, LoadbangRunsSubpatchersFirstAndByClassInsideEachPatcher)
@@ -96,6 +134,59 @@ TEST_F(PatcherTest, LoadbangReachesTheOneBoxOfAClassThatHasAMethodOfItsOwn)
     jpatcher_loadbang(p);
     EXPECT_EQ(log(), std::vector<std::string>{"own loadbang"});
     object_free(p);
+}
+
+// Code that runs during the passes (a box's own loadbang, or a client hearing the
+// patcher's notification between two passes) frees or makes boxes: a freed box hears
+// nothing more, and a box made hears the passes after the one that made it.
+TEST_F(PatcherTest, BoxesFreedOrMadeDuringTheLoadTimePassesAreHeardAsTheyAreAtTheirTurn)
+{
+    if (!g_listener) {
+        g_listener = class_new("loadbang_test_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+        class_addmethod(g_listener, ruvtest::as_method(listener_notify), "notify", atomtype_cant, 0);
+        class_register(S("nobox"), g_listener);
+    }
+    struct Case {
+        const char *action;
+        bool by_client;  // else by the newest box's own loadbang, the first of the plain boxes
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"free obj-1", false, {"free obj-1", "loadbang b"}},
+        {"free obj-2", true, {"free obj-2", "loadbang a"}},
+        {"make a loadbang", false, {"make a loadbang", "loadbang b", "loadbang a", "loadbang made"}},
+        {"make a loadbang", true, {"make a loadbang", "loadbang b", "loadbang a", "loadbang made"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.by_client ? " by a client" : " by a box"));
+        log().clear();
+        jpatcher *p = load(R"({"patcher": {"boxes": [
+            {"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "tracker", "tag": "a"}},
+            {"box": {"ruvclass": "testbox", "id": "obj-2", "inner": "tracker", "tag": "b"}},
+            {"box": {"ruvclass": "testbox", "id": "obj-3"}}]}})");
+        ASSERT_NE(p, nullptr);
+        g_changed = p;
+        object *listener = nullptr;
+        if (c.by_client) {
+            listener = static_cast<object *>(object_alloc(g_listener));
+            ASSERT_EQ(object_attach_byptr(listener, p), RUV_ERR_NONE);
+        } else {
+            ASSERT_EQ(object_addmethod(jpatcher_getboxfromid(p, S("obj-3")),
+                                       ruvtest::as_method(acting_loadbang), "loadbang", 0),
+                      RUV_ERR_NONE);
+        }
+        g_action = c.action;
+        next_event();
+        log().clear();
+        jpatcher_loadbang(p);
+        EXPECT_EQ(log(), c.heard);
+        if (listener) {
+            object_detach_byptr(listener, p);
+            object_free(listener);
+        }
+        object_free(p);
+    }
+    g_changed = nullptr;
 }
 
 TEST_F(PatcherTest, ClosebangStaysInThePatcherAndFreebangStartsInnermost)
