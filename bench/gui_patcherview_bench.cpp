@@ -3,9 +3,9 @@
 // boxes in the background) into a window until its first paint; a full repaint of
 // a 2,500-box canvas at 1200 by 900, with 1,250 cords and with 2,500 from the cord
 // layer's image; the first paint of that canvas against the toolkit painting as
-// many plain components and path strokes itself, and of its cords alone against the
-// strokes alone, and of its boxes alone against the components alone; the repaint
-// after one box moved;
+// many plain components itself and stroking each cord's curve once, and of its cords
+// alone against the strokes alone, and of its boxes alone against the components
+// alone; the repaint after one box moved;
 // cord hit tests away from 5,000 cords; scrolling over the grid; zooming from 1 to 2.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 #include "bench/support/canvas_window.h"
 #include "bench/support/heap_policy.h"
 #include "bench/support/paint_window.h"
+#include "graphics/jgraphics/jgraphics_internal.h"
 #include "kernel/tests/support/gui_display.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
@@ -27,6 +28,7 @@
 #include "ruv/internals.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
@@ -256,9 +258,36 @@ void BM_FullRepaintWithCordImage(benchmark::State &state)
 }
 BENCHMARK(BM_FullRepaintWithCordImage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The cords as the canvas draws them: each cord's own path (the curve its path code lays
+// out between its ends) and the colour it shows, taken from the document opened on its
+// own once, so that its paths are made outside the paints timed.
+struct CordCurves {
+    std::vector<juce::Path> paths;
+    juce::Colour colour = juce::Colours::grey;
+};
+
+CordCurves cord_curves_of(const std::string &text)
+{
+    CordCurves curves;
+    std::unique_ptr<Open> o = open_offscreen(text);
+    if (!o) return curves;
+    for (const auto &c : o->canvas->getLineComponents()) {
+        t_jpath *path = jpatchline_getpath(c->getLine());
+        if (const juce::Path *p = path ? jgraphics_juce_path_from_path(path) : nullptr)
+            curves.paths.push_back(*p);
+        jrgba rgba{};
+        if (jpatchline_get_color(c->getLine(), &rgba) == RUV_ERR_NONE)
+            curves.colour =
+                juce::Colour::fromFloatRGBA(static_cast<float>(rgba.red), static_cast<float>(rgba.green),
+                                            static_cast<float>(rgba.blue), static_cast<float>(rgba.alpha));
+    }
+    return curves;
+}
+
 // The toolkit on its own: a background under 2,500 plain components drawing a framed
-// box with its text, and one component stroking 2,500 paths, painted once with no
-// caches. The canvas paints its background under its boxes too.
+// box with its text, and one component stroking each cord's curve once, 2 wide in the
+// cord's colour, painted once with no caches. The canvas paints its background under its
+// boxes too.
 struct ToolkitBaseline : juce::Component {
     struct Box : juce::Component {
         void paint(juce::Graphics &g) override
@@ -273,12 +302,13 @@ struct ToolkitBaseline : juce::Component {
     struct Cords : juce::Component {
         void paint(juce::Graphics &g) override
         {
-            g.setColour(juce::Colours::grey);
+            g.setColour(colour);
             for (const juce::Path &p : paths) g.strokePath(p, juce::PathStrokeType(2.0f));
         }
         std::vector<juce::Path> paths;
+        juce::Colour colour;
     };
-    ToolkitBaseline()
+    explicit ToolkitBaseline(const CordCurves &curves = CordCurves())
     {
         setSize(1200, 900);
         boxes.resize(2500);
@@ -287,14 +317,8 @@ struct ToolkitBaseline : juce::Component {
             boxes[i]->setBounds(static_cast<int>(i % 50) * 24, static_cast<int>(i / 50) * 18, 40, 22);
             addAndMakeVisible(*boxes[i]);
         }
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            const juce::Rectangle<int> a = boxes[i]->getBounds(),
-                                       b = boxes[(i + 1) % boxes.size()]->getBounds();
-            juce::Path p;
-            p.startNewSubPath(static_cast<float>(a.getX() + 4), static_cast<float>(a.getBottom()));
-            p.lineTo(static_cast<float>(b.getX() + 4), static_cast<float>(b.getY()));
-            cords.paths.push_back(p);
-        }
+        cords.paths = curves.paths;
+        cords.colour = curves.colour;
         cords.setBounds(getLocalBounds());
         cords.setInterceptsMouseClicks(false, false);
         addAndMakeVisible(cords);
@@ -308,6 +332,7 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
 {
     if (!prepare(state)) return;
     const std::string text = document_text(2500, false, true);
+    const CordCurves curves = cord_curves_of(text);
     double canvas_ms = 0, toolkit_ms = 0;
     juce::Image image(juce::Image::ARGB, 1200, 900, true);
     // The window's pixels touched once, so that neither side pays their first touch.
@@ -318,9 +343,9 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Open> o = open_offscreen(text);
-        auto baseline = std::make_unique<ToolkitBaseline>();
+        auto baseline = std::make_unique<ToolkitBaseline>(curves);
         state.ResumeTiming();
-        if (!o) {
+        if (!o || curves.paths.empty()) {
             state.SkipWithError("the document did not open");
             return;
         }
@@ -395,12 +420,13 @@ BENCHMARK(BM_FirstPaintOfTheBoxesAgainstTheToolkitsComponents)
     ->Unit(benchmark::kMillisecond);
 
 // What the cords add to the first paint (the canvas with its 2,500 cords less the same
-// canvas without them) against the toolkit stroking as many paths on its own.
+// canvas without them) against the toolkit stroking the same curves on its own.
 void BM_FirstPaintOfTheCordsAgainstTheToolkitsStrokes(benchmark::State &state)
 {
     if (!prepare(state)) return;
     const std::string with = document_text(2500, false, true),
                       without = document_text(2500, false, true, false);
+    const CordCurves curves = cord_curves_of(with);
     double cords_ms = 0, strokes_ms = 0;
     juce::Image image(juce::Image::ARGB, 1200, 900, true);
     // The window's pixels touched once: the canvas painted first would pay their first
@@ -411,9 +437,9 @@ void BM_FirstPaintOfTheCordsAgainstTheToolkitsStrokes(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<Open> a = open_offscreen(with), b = open_offscreen(without);
-        auto baseline = std::make_unique<ToolkitBaseline>();
+        auto baseline = std::make_unique<ToolkitBaseline>(curves);
         state.ResumeTiming();
-        if (!a || !b) {
+        if (!a || !b || curves.paths.empty()) {
             state.SkipWithError("the document did not open");
             return;
         }
