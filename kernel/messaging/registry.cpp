@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -471,7 +472,7 @@ ruv_err object_unregister(void *xv)
     // dictionaries and their entries) need neither the lock nor the look-up.
     // Nor does an object whose store was never registered and does not hear of itself.
     if (g_bare_count.load(std::memory_order_relaxed) == 0) {
-        obex_store *st = object_obex_get(x);
+        obex_store *st = obex_store_of_live(x);
         if (!st) return RUV_ERR_NONE;
         const int32_t flags = std::atomic_ref<int32_t>(st->rec.flags).load(std::memory_order_acquire);
         if (!(flags & (OBEX_FLAG_REGISTERED | OBEX_FLAG_SELFNOTIFY))) return RUV_ERR_NONE;

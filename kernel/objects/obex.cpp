@@ -59,7 +59,7 @@ struct Keys {
         *methods;
 };
 
-const Keys &keys()
+[[gnu::always_inline]] inline const Keys &keys()
 {
     static const Keys k = {gensym("attributes"), gensym("#P"),        gensym("#B"),     gensym("time"),
                            gensym("#S"),         gensym("dumpout"),   gensym("notify"), gensym("free"),
@@ -201,10 +201,17 @@ obex_store **offset_field(object *x, ruvclass *c)
     return reinterpret_cast<obex_container *>(x->inlets)->obex;
 }
 
+// What object_obex_get answers, for the look-ups here, without a call through the
+// exported name.
+[[gnu::always_inline]] inline obex_store *store_if_live(void *x)
+{
+    return object_live(x) ? store_of(static_cast<object *>(x)) : nullptr;
+}
+
 // Keys with a fast slot: those of the record first, then those of the rare block.
 enum class Slot { none, patcher, box, inheritab, attributes, time, scheduler };
 
-Slot slot_kind(symbol *key)
+[[gnu::always_inline]] inline Slot slot_kind(symbol *key)
 {
     const Keys &k = keys();
     if (key == k.patcher) return Slot::patcher;
@@ -224,7 +231,7 @@ bool slot_only(Slot s)
 
 // The address of a slot. A slot of the rare block is null while the block is not
 // there, unless make, which makes it (null then only when memory runs out).
-object **slot_address(obex_store *st, Slot s, bool make)
+[[gnu::always_inline]] inline object **slot_address(obex_store *st, Slot s, bool make)
 {
     obex_record &r = st->rec;
     switch (s) {
@@ -457,7 +464,7 @@ ruv_err object_obex_storesym(void *x, symbol *key, symbol *value)
 ruv_err object_obex_lookup(void *x, symbol *key, object **value)
 {
     if (value) *value = nullptr;
-    obex_store *st = object_obex_get(x);
+    obex_store *st = store_if_live(x);
     if (!st || !key) return RUV_ERR_GENERIC;
     if (const Slot kind = slot_kind(key); kind != Slot::none) {
         object **slot = slot_address(st, kind, false);
@@ -490,7 +497,7 @@ ruv_err object_obex_lookupsym(void *x, symbol *key, symbol **value)
 
 ruv_err object_obex_chuck(void *x, symbol *key)
 {
-    obex_store *st = object_obex_get(x);
+    obex_store *st = store_if_live(x);
     if (!st || !key) return RUV_ERR_GENERIC;
     const Slot kind = slot_kind(key);
     if (kind == Slot::scheduler) stop_following_patcher(st);
@@ -515,7 +522,7 @@ ruv_err object_obex_dumpout(void *x, symbol *selector, long argc, atom *argv)
 
 int64_t object_obex_flags_get(void *x)
 {
-    obex_store *st = object_obex_get(x);
+    obex_store *st = store_if_live(x);
     return st ? flags_of(st) & ~PRIVATE_FLAGS : 0;
 }
 
@@ -538,7 +545,7 @@ void obex_scheduler_and_patcher(object *x, object **scheduler, object **patcher)
 
 bool obex_scheduler_follow_patcher(object *x)
 {
-    obex_store *st = object_obex_get(x);
+    obex_store *st = store_if_live(x);
     if (!st) return false;
     obex_rare *own = obex_rare_of(st, 0);
     if (own && own->slot_scheduler) return false;
@@ -606,7 +613,7 @@ ruv_err object_sticky(void *x, symbol *kind, symbol *name, object *value)
 
 ruv_err object_sticky_clear(void *x, symbol *kind, symbol *name)
 {
-    obex_store *st = object_obex_get(x);
+    obex_store *st = store_if_live(x);
     if (!st || !kind) return RUV_ERR_GENERIC;
     object *table = nullptr;
     object_obex_lookup(x, kind, &table);
@@ -671,7 +678,7 @@ long obex_unregister_onfree(object *x)
 
 void obex_store_release(object *x)
 {
-    obex_store *st = object_obex_get(x);
+    obex_store *st = store_if_live(x);
     if (!st) return;
     if (!object_live(st)) {
         cpost("object_obex_free: %lx: bad obex object\n",
