@@ -629,6 +629,8 @@ ruv_err class_free(ruvclass *c)
         }
     }
     c->mlist = nullptr;
+    // Another class may be made at this one's address.
+    ruv_answers::changed();
     if (c->attributes && !object_isnogood(c->attributes)) object_free(c->attributes);
     if (c->extras && !object_isnogood(c->extras)) object_free(c->extras);
     c->attributes = c->extras = nullptr;

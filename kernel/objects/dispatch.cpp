@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/objects/answers.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
@@ -618,6 +619,24 @@ method find_function(void *vx, symbol *selector, const char *who, bool report_mi
     return missing;
 }
 
+// Classes found to lack a method (while none of their objects had methods of their
+// own), with the count of changes then. Most questions zgetfn is asked are for an
+// optional method that a caller looks for on every object it meets, and most
+// classes lack it: asking again costs a comparison instead of a search of the list.
+struct Lacking {
+    const ruvclass *cls;
+    const symbol *selector;
+    uint64_t changes;
+};
+constexpr unsigned kLackingSlots = 16;
+thread_local Lacking t_lacking[kLackingSlots];
+
+Lacking &lacking_slot(const ruvclass *c, const symbol *selector)
+{
+    const auto h = (reinterpret_cast<uintptr_t>(c) >> 4) ^ (reinterpret_cast<uintptr_t>(selector) >> 3);
+    return t_lacking[(h ^ (h >> 7)) % kLackingSlots];
+}
+
 }  // namespace
 
 extern "C" {
@@ -681,9 +700,18 @@ method egetfn(void *x, symbol *selector)
     return find_function(x, selector, "egetfn", false, fn_cast<method>(nullfn));
 }
 
-method zgetfn(void *x, symbol *selector)
+method zgetfn(void *vx, symbol *selector)
 {
-    return find_function(x, selector, "zgetfn", false, nullptr);
+    auto *x = static_cast<object *>(vx);
+    ruvclass *c = live(x) ? class_of(x) : nullptr;
+    if (!c || has_object_methods(c)) return find_function(x, selector, "zgetfn", false, nullptr);
+    // Read before the search: a method added while it runs leaves the memo stale.
+    const uint64_t now = ruv_answers::g_changes.load(std::memory_order_acquire);
+    Lacking &memo = lacking_slot(c, selector);
+    if (memo.cls == c && memo.selector == selector && memo.changes == now) return nullptr;
+    if (messlist *m = fastmess(c, selector)) return m->fn;
+    memo = {c, selector, now};
+    return nullptr;
 }
 
 messlist *getml(void *vx, symbol *selector)

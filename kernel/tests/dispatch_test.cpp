@@ -1093,6 +1093,41 @@ TEST_F(DispatchTest, GettersFindFunctionsAndReportAsDocumented)
     EXPECT_EQ(nullfn(), nullptr);
 }
 
+// A method asked for and missing is found once the class or the object gains it,
+// however often it was asked for before.
+TEST(DispatchGetters, AMissingMethodIsFoundOnceTheClassOrTheObjectGainsIt)
+{
+    struct Case {
+        const char *what;
+        void (*learn)(ruvclass *c, object *x);
+    } cases[] = {
+        {"its class gains it",
+         [](ruvclass *c, object *) { class_addmethod(c, as_method(probe_int), "late", atomtype_long, 0); }},
+        {"the object gains it",
+         [](ruvclass *, object *x) { object_addmethod(x, as_method(probe_int), "late", atomtype_long, 0); }},
+        {"its class takes the methods of a superclass that has it",
+         [](ruvclass *c, object *) {
+             ruvclass *super = class_new("dispatch_test_late_super", as_method(probe_new), nullptr,
+                                         sizeof(Probe), nullptr, 0);
+             class_addmethod(super, as_method(probe_int), "late", atomtype_long, 0);
+             class_subclass(super, c);
+         }},
+    };
+    int n = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string name = "dispatch_test_late_" + std::to_string(n++);
+        ruvclass *c = class_new(name.c_str(), as_method(probe_new), nullptr, sizeof(Probe), nullptr, 0);
+        class_addmethod(c, as_method(probe_int), "int", atomtype_long, 0);
+        auto *x = static_cast<object *>(object_alloc(c));
+        EXPECT_EQ(zgetfn(x, gensym("late")), nullptr);
+        EXPECT_EQ(zgetfn(x, gensym("late")), nullptr);
+        k.learn(c, x);
+        EXPECT_EQ(zgetfn(x, gensym("late")), as_method(probe_int));
+        object_free(x);
+    }
+}
+
 TEST_F(DispatchTest, EntryGettersAndObjectGetmethod)
 {
     messlist *m = getml(x, gensym("pair"));
