@@ -531,14 +531,8 @@ void *call_entry_special(object *x, ruvclass *c, messlist *m, symbol *selector, 
     }
     const bool pseudo = is_newobj_pseudo(x);
     if (m->types[0] == atomtype_gimme) {
-        void *r;
-        if (pseudo) {
-            r = fn_cast<GimmeNoObjFn>(m->fn)(selector, argc, argv);
-            g_ruv_newest = r;
-        } else {
-            r = fn_cast<GimmeFn>(m->fn)(x, selector, argc, argv);
-        }
-        return r;
+        if (pseudo) return ruv_dispatch_internal::construct_gimme(m, selector, argc, argv);
+        return fn_cast<GimmeFn>(m->fn)(x, selector, argc, argv);
     }
     if (!pseudo) return call_converting(x, c, m, selector, argc, argv);
     atom local[kMaxArgs];
@@ -589,6 +583,13 @@ __attribute__((noinline)) void *typedmess_lookup_call(object *x, ruvclass *c, sy
 }  // namespace
 
 namespace ruv_dispatch_internal {
+
+void *construct_gimme(messlist *entry, symbol *classname, long argc, atom *argv)
+{
+    void *r = fn_cast<GimmeNoObjFn>(entry->fn)(classname, argc, argv);
+    g_ruv_newest = r;
+    return r;
+}
 
 messlist *lookup_live(object *x, symbol *selector, long exact)
 {

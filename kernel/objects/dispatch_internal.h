@@ -102,6 +102,10 @@ inline messlist *fastmess(const ruvclass *c, symbol *selector)
 // Class method entry or per-object method entry for the selector (dispatch.cpp).
 messlist *own_entry(object *x, ruvclass *c, symbol *selector);
 
+// A constructor of type "gimme" called as the new-object pseudo-object calls it
+// (without an object argument), remembering what it made (dispatch.cpp).
+void *construct_gimme(messlist *entry, symbol *classname, long argc, atom *argv);
+
 // typedmess_lookup and typedmess_fun for an object already known to be live
 // (dispatch.cpp).
 messlist *lookup_live(object *x, symbol *selector, long exact);

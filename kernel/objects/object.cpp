@@ -15,6 +15,7 @@
 #include "editor/console/console.h"
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_pool.h"
 #include "kernel/objects/object_registry.h"
@@ -344,8 +345,14 @@ void *object_new_typed_of(ruvclass *c, symbol *classname, long argc, atom *argv,
 
     if (c->flags & CLASS_FLAG_NEWDICTIONARY)
         return object_new_fromdictionaryargs(c, entry, classname, argc, argv, flags);
-    if (g_ruv_qnewobj && object_live(g_ruv_qnewobj))
+    if (g_ruv_qnewobj && object_live(g_ruv_qnewobj)) {
+        // What the pseudo-object's call does with such a constructor, without the
+        // steps that look at other kinds (a registered-object name takes them).
+        const bool registered_form = argc == 0 && classname && classname->name && classname->name[0] == 'o';
+        if (entry->types[0] == atomtype_gimme && entry->fn && !registered_form)
+            return ruv_dispatch_internal::construct_gimme(entry, classname, argc, argv);
         return typedmess_fun(g_ruv_qnewobj, entry, classname, argc, argv);
+    }
     return typed_construct_without_pseudo(entry, classname, argc, argv);
 }
 
