@@ -15,6 +15,7 @@
 #include "graphics/boxstyle/style_new_box.h"
 #include "graphics/boxstyle/style_paint_pass.h"
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/answers.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -832,17 +833,31 @@ void object_style_init(object *obj)
 void style_init_new_box(jbox *b, ruvclass *c)
 {
     if (!b || !c) return;
-    if (!box_record(reinterpret_cast<object *>(b))) {
-        object_style_init(reinterpret_cast<object *>(b));
-        return;
+    // Whether boxes of the class follow styles is the class's answer, kept until a
+    // method or an attribute is added anywhere (or styles are set up): every box of a
+    // document asks it.
+    enum Answer : char { kGeneral, kStyled, kPlain };
+    struct Kept {
+        ruvclass *c = nullptr;
+        uint64_t changes = 0;
+        ruvclass *inheritab = nullptr;
+        Answer answer = kGeneral;
+    };
+    thread_local Kept kept;
+    const uint64_t changes = ruv_answers::g_changes.load(std::memory_order_acquire);
+    if (kept.c != c || kept.changes != changes || kept.inheritab != g_inheritab_class) {
+        static symbol *const attr_get = gensym("attr_get");
+        Answer answer = kGeneral;
+        // A class that answers for attributes its tables lack is asked the general way.
+        if (box_record(reinterpret_cast<object *>(b)) &&
+            !ruv_attr::cached_hook(reinterpret_cast<object *>(b), &c->attr_get_cache, attr_get))
+            answer = g_inheritab_class && class_attr_get(c, style_syms().style) ? kStyled : kPlain;
+        kept = {c, changes, g_inheritab_class, answer};
     }
-    if (!g_inheritab_class || (b->state & (JBOX_STATE_STYLED | JBOX_STATE_STYLERECORD))) return;
-    // A class that answers for attributes its tables lack is asked the general way.
-    static symbol *const attr_get = gensym("attr_get");
-    object *found = ruv_attr::cached_hook(reinterpret_cast<object *>(b), &c->attr_get_cache, attr_get)
-                        ? object_attr_get(b, style_syms().style)
-                        : class_attr_get(c, style_syms().style);
-    if (found) b->state |= JBOX_STATE_STYLED;
+    if (kept.answer == kGeneral)
+        object_style_init(reinterpret_cast<object *>(b));
+    else if (kept.answer == kStyled && !(b->state & (JBOX_STATE_STYLED | JBOX_STATE_STYLERECORD)))
+        b->state |= JBOX_STATE_STYLED;
 }
 
 long object_hasstyle(object *obj)

@@ -9,6 +9,7 @@
 
 #include "graphics/boxstyle/style_new_box.h"
 #include "kernel/containers/dictionary_internal.h"
+#include "kernel/objects/answers.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -24,6 +25,7 @@
 #include "ruv/post.h"
 #include "ruv/registry.h"
 #include "ruv/sysmem.h"
+#include "ruv/systhread.h"
 #include "ruv/typedcall.h"
 
 namespace {
@@ -65,6 +67,27 @@ const BoxKeys &box_keys()
 }
 
 using BoxEntry = JboxEntry;
+
+// Whether the class has a "nextfocus" attribute, kept for the few classes asked last
+// until a method or an attribute is added anywhere: every box asks it of its class.
+bool class_has_nextfocus(ruvclass *c)
+{
+    struct Kept {
+        ruvclass *c = nullptr;
+        uint64_t changes = 0;
+        bool has = false;
+    };
+    constexpr int kKept = 4;
+    thread_local Kept kept[kKept];
+    thread_local int next = 0;
+    const uint64_t changes = ruv_answers::g_changes.load(std::memory_order_acquire);
+    for (const Kept &k : kept)
+        if (k.c == c && k.changes == changes) return k.has;
+    const bool has = class_attr_get(c, box_keys().nextfocus) != nullptr;
+    kept[next] = {c, changes, has};
+    next = (next + 1) % kKept;
+    return has;
+}
 
 // The flag of an object box (newobj: whether it is one) that an entry's key names,
 // when that flag's setter only stores it while the box is being made (no view or
@@ -373,7 +396,7 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
     b->growboth = (flags & boxflag_growboth) ? 1 : 0;
     b->ignoreclick = (flags & boxflag_ignoreclick) ? 1 : 0;
     const BoxKeys &k = box_keys();
-    b->canhilite = (flags & boxflag_canhilite) || (c && class_attr_get(c, k.nextfocus)) ? 1 : 0;
+    b->canhilite = (flags & boxflag_canhilite) || (c && class_has_nextfocus(c)) ? 1 : 0;
     b->background = (flags & boxflag_background) ? 1 : 0;
     b->mousedragdelta = (flags & boxflag_mousedragdelta) ? 1 : 0;
     b->drawiolocked = (flags & boxflag_drawiolocked) ? 1 : 0;
@@ -446,7 +469,11 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
         jbox_markfrozenattributes(b, d);
         b->state |= kStateFrozenPending;
     }
-    jpatcher_linkbox(p, reinterpret_cast<object *>(b));
+    // An object box's class is a box class, and p was checked above.
+    if (newobj)
+        jpatcher_linkbox_of(p, reinterpret_cast<object *>(b));
+    else
+        jpatcher_linkbox(p, reinterpret_cast<object *>(b));
     g_ruv_newest = saved_newest;
 
     symbol *cn = c ? c->name : nullptr;
@@ -502,7 +529,11 @@ void jbox_ready(jbox *b)
         jbox_process_frozen_pendingattrs(b);
     }
     object_obex_autostimulate_set(b, 1);
-    jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);
+    // The patcher of a box not yet ready is the one jbox_new checked.
+    if (!(b->state & JBOX_STATE_READY) && systhread_ismainthread())
+        jpatcher_doboxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);
+    else
+        jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);
     jp_syms().g_ruv_newest_box->thing = b;
     b->state |= JBOX_STATE_READY;
     if (b->textfield) object_attr_setchar(b->textfield, gensym("ready"), 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/answers.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -902,16 +903,28 @@ bool jbox_newobj_take_patching_rect(jbox *b, long ac, atom *av)
 {
     ruvclass *c = s_jnewobj_class;
     if (!c || ready(b)) return false;
-    symbol *const name = jp_syms().patching_rect;
-    object *a = class_attr_get(c, name);
-    if (!a || !ruv_attr::is_attribute(a)) return false;
-    attr *at = ruv_attr::as_attr(a);
-    if (ruv_attr::writer(at) != M(set_patching_rect)) return false;
-    static symbol *const gettarget = S("attr_gettarget");
-    if (ruv_attr::cached_hook(reinterpret_cast<object *>(b), &c->attr_gettarget_cache, gettarget))
+    // The class's attribute, when it is the box base's: kept until a method or an
+    // attribute is added anywhere (replacing the attribute adds one).
+    struct Kept {
+        uint64_t changes = ~uint64_t{0};
+        object *attribute = nullptr;
+    };
+    thread_local Kept kept;
+    const uint64_t changes = ruv_answers::g_changes.load(std::memory_order_acquire);
+    if (kept.changes != changes) {
+        static symbol *const gettarget = S("attr_gettarget");
+        object *a = class_attr_get(c, jp_syms().patching_rect);
+        if (!a || !ruv_attr::is_attribute(a) ||
+            ruv_attr::cached_hook(reinterpret_cast<object *>(b), &c->attr_gettarget_cache, gettarget))
+            a = nullptr;
+        kept = {changes, a};
+    }
+    // Its setter (or a filter given it since) is read every time.
+    if (!kept.attribute || ruv_attr::writer(ruv_attr::as_attr(kept.attribute)) != M(set_patching_rect))
         return false;
-    set_patching_rect(b, a, ac, av);
-    std::atomic_ref<uint64_t>(at->flags).fetch_or(ATTR_FLAG_CHANGED, std::memory_order_relaxed);
+    set_patching_rect(b, kept.attribute, ac, av);
+    std::atomic_ref<uint64_t>(ruv_attr::as_attr(kept.attribute)->flags)
+        .fetch_or(ATTR_FLAG_CHANGED, std::memory_order_relaxed);
     return true;
 }
 

@@ -125,6 +125,10 @@ struct JboxEntry {
 // box base's (the caller then goes through the attribute layer).
 bool jbox_newobj_take_patching_rect(jbox *b, long ac, atom *av);
 
+// jbox_setinlet, answering whether inner, on return, is known to name b as the box it
+// was made in ("#B" in its extension store); false when that is not known.
+bool jbox_setinlet_madein(jbox *b, object *inner);
+
 // jbox_new for a box whose class takes its entry alone (CLASS_FLAG_NEWDICTIONARY),
 // with the entry given as the live dictionary d: entry comes back with d looked up,
 // as the box left it.

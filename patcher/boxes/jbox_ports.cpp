@@ -104,11 +104,16 @@ void jbox_iosetup(jbox *b, object *inner)
     jbox_io(b);
 }
 
-void jbox_setinlet(jbox *b, object *inner)
+namespace {
+
+// jbox_setinlet; true when inner is known, on return, to name the box as the box it
+// was made in.
+bool set_inner(jbox *b, object *inner)
 {
-    if (!b) return;
+    if (!b) return false;
     jbox_redraw(b);
     b->drawfirstin = 0;
+    bool madehere = false;
     {
         auto &table = holders();
         if (b->inner_object && b->inner_object != reinterpret_cast<object *>(b)) {
@@ -116,7 +121,8 @@ void jbox_setinlet(jbox *b, object *inner)
             if (holder && *holder == b) table.erase(b->inner_object);
         }
         if (inner && inner != reinterpret_cast<object *>(b)) {
-            if (made_in(inner) == reinterpret_cast<object *>(b))
+            madehere = made_in(inner) == reinterpret_cast<object *>(b);
+            if (madehere)
                 table.erase(inner);
             else
                 table.set(inner, b);
@@ -125,16 +131,31 @@ void jbox_setinlet(jbox *b, object *inner)
     jbox_set_object(b, inner);
     if (!inner) {
         b->portsset = 0;
-        return;
+        return false;
     }
     b->portsset = 1;
     if (inner != reinterpret_cast<object *>(b) && zgetfn(inner, sym_imbed())) {
         object_method(inner, sym_imbed(), b);
+        // What the object names now is its own business.
+        madehere = false;
         // A patcher takes its box but not its ports: those follow its inlet and
         // outlet boxes like any object's.
-        if (!jpatcher_is_patcher(inner)) return;
+        if (!jpatcher_is_patcher(inner)) return false;
     }
     jbox_iosetup(b, inner);
+    return madehere;
+}
+
+}  // namespace
+
+void jbox_setinlet(jbox *b, object *inner)
+{
+    set_inner(b, inner);
+}
+
+bool jbox_setinlet_madein(jbox *b, object *inner)
+{
+    return set_inner(b, inner);
 }
 
 jbox *jbox_fromobject(object *o)

@@ -495,6 +495,13 @@ void jpatcher_linkbox(jpatcher *x, object *box)
     if (x->boxids && !x->listsbusy && jbox_valid(box)) x->boxids->insert(box);
 }
 
+void jpatcher_linkbox_of(jpatcher *x, object *box)
+{
+    if (!box || !x->boxes) return;
+    x->boxes->push_back(box);
+    if (x->boxids && !x->listsbusy) x->boxids->insert(box);
+}
+
 void jpatcher_unlinkbox(jpatcher *x, object *box)
 {
     if (!jpatcher_valid(x) || x->listsbusy) return;

@@ -286,6 +286,8 @@ void jpatcher_register_box_methods(ruvclass *c);
 // is done.
 void jpatcher_deleteobj_afterdelivery(jpatcher *x, object *box);
 void jpatcher_doboxnotify(jpatcher *x, object *box, symbol *s);
+// jpatcher_linkbox for a patcher the caller has found valid and a box of a box class.
+void jpatcher_linkbox_of(jpatcher *x, object *box);
 void jpatcher_redrawqfn(jpatcher *x);
 long jpatcher_visibleviewcount(jpatcher *x);
 // The same for a patcher the caller has just found valid.

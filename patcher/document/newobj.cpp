@@ -272,8 +272,8 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
         else
             inner = make_from_text(ac, av);
     }
-    if (inner &&
-        (jbox_valid(inner) || (object_class(inner) && (object_class(inner)->flags & CLASS_FLAG_UI)))) {
+    ruvclass *innerclass = inner ? object_class(inner) : nullptr;
+    if (inner && (jbox_valid(inner) || (innerclass && (innerclass->flags & CLASS_FLAG_UI)))) {
         // A box cannot live inside an object box (it belongs to the patcher's list).
         object_error(reinterpret_cast<object *>(x), "%s: cannot be held in an object box",
                      object_classname(inner)->name);
@@ -288,11 +288,11 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
             x->b.bogus = 1;
         }
     }
-    jbox_setinlet(&x->b, inner);
+    const bool bound = jbox_setinlet_madein(&x->b, inner);
     // The subpatcher takes its name and arguments from the box text ("p name").
     const bool subpatcher = inner && jpatcher_valid(inner);
     if (subpatcher && ac > 0 && is_patcher_word(av)) typedmess(inner, atom_getsym(av), ac - 1, av + 1);
-    if (inner && !subpatcher) {
+    if (inner && !subpatcher && !bound) {
         ruvclass *c = object_class(inner);
         if (c && c->obexoffset > 0) {
             object *bound = nullptr;

@@ -55,6 +55,31 @@ void attrbox_free(AttrBox *x)
     jbox_free(&x->b);
 }
 
+// A box class of its own, so that a test may add to it.
+ruvclass *g_focusbox = nullptr;
+
+void *focusbox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<AttrBox *>(object_alloc(g_focusbox));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
+        if (x) object_free(x);
+        return nullptr;
+    }
+    jbox_ready(&x->b);
+    return x;
+}
+
+ruvclass *focusbox_class()
+{
+    if (g_focusbox) return g_focusbox;
+    g_focusbox = class_new("attrtest_focusbox", as_method(focusbox_new), as_method(attrbox_free),
+                           sizeof(AttrBox), nullptr, atomtype_gimme, 0);
+    g_focusbox->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(g_focusbox, 0);
+    class_register(S("box"), g_focusbox);
+    return g_focusbox;
+}
+
 void register_attrbox()
 {
     if (g_attrbox) return;
@@ -349,6 +374,41 @@ TEST_F(BoxAttributes, AnObjectBoxTakesItsSavedRectangleAsTheAttributeWould)
         EXPECT_EQ(value_of(b, "patching_rect"), c.expect);
         EXPECT_NE(attr_getflags(object_attr_get(b, S("patching_rect"))) & ATTR_FLAG_CHANGED, 0);
     }
+}
+
+// What a box asks of its class is asked again once the class has changed: a focus
+// attribute added to the class, and a filter given to the rectangle attribute of the
+// object box class, reach the next box.
+TEST_F(BoxAttributes, ABoxMadeAfterItsClassChangedSeesTheChange)
+{
+    ruvclass *focusbox = focusbox_class();
+    auto *before =
+        reinterpret_cast<jbox *>(patcher_test::make_box(p, R"({"box": {"ruvclass": "attrtest_focusbox"}})"));
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->canhilite, 0);
+    if (!class_attr_get(focusbox, S("nextfocus")))
+        class_addattr(focusbox, attribute_new("nextfocus", S("long"), 0, nullptr, nullptr));
+    auto *after =
+        reinterpret_cast<jbox *>(patcher_test::make_box(p, R"({"box": {"ruvclass": "attrtest_focusbox"}})"));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->canhilite, 1);
+
+    const char *const entry =
+        R"({"box": {"ruvclass": "newobj", "text": "+ 1", "patching_rect": [5, 6, 40, 22]}})";
+    object *plain = patcher_test::make_box(p, entry);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(value_of(plain, "patching_rect"), "5 6 40 22");
+    auto *rect = reinterpret_cast<attr *>(object_attr_get(plain, S("patching_rect")));
+    ASSERT_NE(rect, nullptr);
+    ASSERT_EQ(rect->filterset, nullptr);
+    ASSERT_EQ(attr_addfilterset_clip(reinterpret_cast<object *>(rect), 0, 10, 0, 1), 0);
+    object *clipped = patcher_test::make_box(p, entry);
+    // The class's attribute is put back as it was before anything can fail.
+    object *filter = rect->filterset;
+    rect->filterset = nullptr;
+    object_free(filter);
+    ASSERT_NE(clipped, nullptr);
+    EXPECT_EQ(value_of(clipped, "patching_rect"), "5 6 10 10");
 }
 
 }  // namespace
