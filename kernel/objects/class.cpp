@@ -33,6 +33,9 @@
 
 // Defined by the attribute layer: the method class_dumpout_wrap adds.
 extern "C" __attribute__((weak)) long object_attr_dumpout(void *x, symbol *selector);
+// The patcher's set of box classes, which must not take a later class at a freed one's
+// address for a box class.
+extern "C" __attribute__((weak)) void jbox_forget_class(ruvclass *c);
 
 namespace {
 
@@ -612,6 +615,7 @@ ruv_err class_subclass(ruvclass *superclass, ruvclass *sub)
 ruv_err class_free(ruvclass *c)
 {
     if (!c) return RUV_ERR_INVALID_PTR;
+    if (jbox_forget_class) jbox_forget_class(c);
     {
         std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
         if (g_pending.erase(c)) g_pending_count.fetch_sub(1, std::memory_order_release);

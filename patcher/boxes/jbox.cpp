@@ -40,6 +40,8 @@ std::unordered_set<ruvclass *> &box_classes()
 std::atomic<long> g_box_count{0};
 // Counts the classes marked as box classes (each marking makes it one more).
 std::atomic<unsigned long> g_classes_marked{1};
+// Counts the box classes freed (each makes it one more).
+std::atomic<unsigned long> g_classes_forgotten{0};
 
 // Longest box path, terminator included.
 constexpr size_t kBoxPathLimit = 2048;
@@ -256,22 +258,41 @@ void jbox_mark_class(ruvclass *c)
     g_classes_marked.fetch_add(1, std::memory_order_release);
 }
 
+bool jbox_class_marked(ruvclass *c)
+{
+    std::lock_guard<std::mutex> guard(g_classes_mutex);
+    return box_classes().count(c) > 0;
+}
+
+void jbox_forget_class(ruvclass *c)
+{
+    std::lock_guard<std::mutex> guard(g_classes_mutex);
+    if (box_classes().erase(c)) g_classes_forgotten.fetch_add(1, std::memory_order_release);
+}
+
 bool jbox_valid(const void *x)
 {
     if (!x) return false;
     // object_class answers null for anything that is not a live object.
     ruvclass *c = object_class(const_cast<void *>(x));
     if (!c) return false;
-    // A class once marked stays a box class, so the few this thread found last are
-    // answered without the lock (loading and painting ask this of every box many times),
-    // and so are the few it found not to be, until another class is marked (a document
-    // asks it of every object its boxes hold).
+    // A class stays a box class until it is freed, so the few this thread found last
+    // are answered without the lock (loading and painting ask this of every box many
+    // times) until a box class is freed, and so are the few it found not to be, until
+    // another class is marked (a document asks it of every object its boxes hold).
     constexpr int kKept = 8;
     thread_local ruvclass *kept[kKept] = {};
     thread_local int next = 0;
+    thread_local unsigned long kept_since = 0;
     thread_local ruvclass *unmarked[kKept] = {};
     thread_local int next_unmarked = 0;
     thread_local unsigned long unmarked_since = 0;
+    // Read before the set: a class freed after it makes the answers kept here stale.
+    const unsigned long forgotten = g_classes_forgotten.load(std::memory_order_acquire);
+    if (forgotten != kept_since) {
+        for (ruvclass *&k : kept) k = nullptr;
+        kept_since = forgotten;
+    }
     for (ruvclass *k : kept)
         if (k == c) return true;
     // Read before the set: a class marked after it makes the answers kept here stale.

@@ -31,6 +31,11 @@ symbol *jbox_prototypename(const jbox *b);
 void jbox_store_prototypename(jbox *b, symbol *name);
 
 void jbox_mark_class(ruvclass *c);
+// Whether the class is marked as a box class.
+RUV_API bool jbox_class_marked(ruvclass *c);
+// Called as a class is freed: a later class at the same address is not a box class
+// until it is marked itself.
+extern "C" void jbox_forget_class(ruvclass *c);
 // The box's text field. An object box keeps its typed text in its own record, so its
 // field is made only at the first request (a view, an attribute): a large patcher with
 // no window holds none.

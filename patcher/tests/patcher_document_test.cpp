@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/tests/support/console_capture.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
@@ -735,6 +736,18 @@ TEST_F(PatcherDocument, AClassMadeABoxClassAfterItsObjectsWereRefusedMakesBoxes)
     jbox_initclass(g_latebox, 0);
     g_latebox_marked = true;
     EXPECT_EQ(class_of_box(), name);
+}
+
+// A box class leaves the set of box classes when it is freed: a later class made at its
+// address is not a box class until it is made one.
+TEST_F(PatcherDocument, AFreedBoxClassIsNoLongerABoxClass)
+{
+    ruvclass *c = class_new("doctest_freedbox", nullptr, nullptr, sizeof(jbox), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    jbox_initclass(c, 0);
+    EXPECT_TRUE(jbox_class_marked(c));
+    class_free(c);
+    EXPECT_FALSE(jbox_class_marked(c)) << "only the address is compared";
 }
 
 // The opener gives its document up to the patcher, which frees each box's and cord's
