@@ -984,7 +984,12 @@ ruv_err dictionary_clear(dictionary *x)
     return RUV_ERR_NONE;
 }
 
-bool dictionary_swap_entries(dictionary *a, dictionary *b)
+namespace {
+
+// Exchanges the entries (and their index) of two dictionaries, both locked by the
+// caller; each entry's owner follows its new dictionary. False, changing nothing,
+// when memory is short.
+bool swap_entries(dictionary *a, dictionary *b)
 {
     // Entries in a dictionary's own block cannot change hands: they move to a chunk
     // of their own first.
@@ -1005,6 +1010,54 @@ bool dictionary_swap_entries(dictionary *a, dictionary *b)
             }
     }
     return true;
+}
+
+// x takes from's entries (and index) after its own, which it marks removed, their
+// values going to earlier: both locked by the caller, x walked. Its chunks stay where
+// the walks are, and the walks go on into the new entries, as into appended ones. False,
+// changing nothing, when memory is short.
+bool take_entries_walked(dictionary *x, dictionary *from, std::vector<Release> &earlier)
+{
+    // from's entries leave its own block for a chunk that can change hands, and come
+    // with an index: after x's chunks they are not all in the first one.
+    if (from->first && from->first->embedded && !compact(from)) return false;
+    if (from->first && !from->index.slots && !index_make(from, capacity_for(from->index.count))) return false;
+    take_in_lent(from);
+    x->lent = nullptr;
+    take_all(x, earlier);
+    for (EntryChunk *c = from->first; c; c = c->next)
+        for (long i = 0; i < c->used; ++i)
+            if (c->entries()[i].owner == from) c->entries()[i].owner = x;
+    if (from->first) {
+        if (x->last)
+            x->last->next = from->first;
+        else
+            x->first = from->first;
+        x->last = from->last;
+    }
+    x->index = from->index;
+    x->removed += from->removed;
+    from->index = KeyIndex{};
+    from->first = from->last = nullptr;
+    from->removed = 0;
+    return true;
+}
+
+}  // namespace
+
+bool dictionary_replace_entries(dictionary *x, dictionary *from)
+{
+    std::vector<Release> earlier;
+    bool replaced = false;
+    {
+        // Both are locked in address order, so two exchanges can never wait on each other.
+        dictionary *first = x < from ? x : from;
+        dictionary *second = x < from ? from : x;
+        std::scoped_lock lock(first->guard, second->guard);
+        replaced = x->walking != 0 ? take_entries_walked(x, from, earlier) : swap_entries(x, from);
+    }
+    release_all(earlier);
+    return replaced;
 }
 
 void dictionary_reserve(dictionary *x, long keys)

@@ -105,10 +105,12 @@ dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room);
 // there already: 1 appended, 0 present, -1 refused or out of memory. One look-up
 // where asking and then appending take two.
 long dictionary_append_absent(dictionary *x, symbol *key, const atom *value);
-// Exchanges the entries (and their index) of two dictionaries, both locked by the
-// caller; each entry's owner follows its new dictionary. False, changing nothing,
+// x takes from's entries (and their index), each entry's owner following it; from is
+// left with x's earlier entries, or none when a walk over x runs (x then keeps its
+// chunks where the walk is, its earlier entries removed and their values freed, and
+// the walk goes on into the new entries). Takes both locks. False, changing nothing,
 // when memory is short.
-bool dictionary_swap_entries(dictionary *a, dictionary *b);
+bool dictionary_replace_entries(dictionary *x, dictionary *from);
 // dictionary_funall for a kernel reader that reads each entry's key, value and flags
 // only and keeps no entry: the entries are not made objects for it.
 void dictionary_read_entries(dictionary *x, dictionary_fn fn, void *arg);

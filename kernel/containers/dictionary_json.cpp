@@ -1,6 +1,5 @@
 // The JSON forms of a dictionary: the blob written by the JSON writer, its reading
 // back into an existing dictionary, and a dictionary made from JSON text.
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -52,16 +51,9 @@ ruv_err dictionary_deserializeblob(dictionary *x, long length, const char *text)
         return err;
     }
     auto *parsed = static_cast<dictionary *>(o);
-    bool swapped = false;
-    {
-        // Both are locked in address order, so two exchanges can never wait on each other.
-        dictionary *first = x < parsed ? x : parsed;
-        dictionary *second = x < parsed ? parsed : x;
-        std::scoped_lock lock(first->guard, second->guard);
-        swapped = dictionary_swap_entries(x, parsed);
-    }
+    const bool replaced = dictionary_replace_entries(x, parsed);
     object_free(parsed);  // with x's old content, or the new one when memory was short
-    if (!swapped) return RUV_ERR_GENERIC;
+    if (!replaced) return RUV_ERR_GENERIC;
     return err;
 }
 

@@ -1122,6 +1122,49 @@ TEST_F(Dictionaries, AReadDictionaryOfFewKeysAnswersAsOneMadeByAppending)
     }
 }
 
+long replace_cb(dictionary_entry *e, void *arg)
+{
+    auto *w = static_cast<WalkArgs *>(arg);
+    w->seen.push_back(e->key->name);
+    if (e->key == gensym("a")) {
+        const char text[] = R"({"x": 1, "y": {"z": 2}})";
+        EXPECT_EQ(
+            reinterpret_cast<intptr_t>(object_method(w->d, gensym("deserializeblob"), sizeof text, text)), 0);
+    }
+    return 0;
+}
+
+// A blob's content replacing a dictionary's inside a walk over it: the walk goes on
+// over the new entries, as over appended ones, and the earlier values are freed. The
+// same for a dictionary read from text, which holds its entries in its own block.
+TEST_F(Dictionaries, ReplacingTheContentInsideAWalkGoesOnOverTheNewEntries)
+{
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read from text" : "made by appending");
+        g_freed.clear();
+        dictionary *d =
+            read ? ruvtest::dictionary_from_json(R"({"a": 1, "b": 2, "c": 3})") : dictionary_new();
+        ASSERT_NE(d, nullptr);
+        if (!read)
+            for (const char *k : {"a", "b", "c"}) dictionary_appendobject(d, S(k), &tracked_new(1)->ob);
+        WalkArgs w{d, {}};
+        dictionary_funall(d, replace_cb, &w);
+        EXPECT_EQ(w.seen, (Keys{"a", "x", "y"}));
+        EXPECT_EQ(g_freed.size(), read ? 0u : 3u);
+        EXPECT_EQ(keys(d), (Keys{"x", "y"}));
+        EXPECT_EQ(dictionary_getentrycount(d), 2);
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(dictionary_get_ex(d, S("y::z"), &ac, &av, nullptr), 0);
+        EXPECT_EQ(av->value.v_long, 2);
+        // The new entries are the dictionary's own: removal and appends work.
+        EXPECT_EQ(dictionary_deleteentry(d, S("x")), 0);
+        dictionary_appendlong(d, S("v"), 3);
+        EXPECT_EQ(keys(d), (Keys{"y", "v"}));
+        object_free(d);
+    }
+}
+
 TEST_F(Dictionaries, BadBlobTextLeavesTheDictionaryAlone)
 {
     dictionary_appendlong(d_, S("a"), 1);
