@@ -173,6 +173,11 @@ RUV_API void jgraphics_fill_stored_path(t_jgraphics *g, t_jpath *p);
 RUV_API juce::Graphics *jgraphics_solid_fill_target(t_jgraphics *g, juce::AffineTransform &transform,
                                                     juce::Colour &colour);
 RUV_API double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t);
+// Draws a premultiplied ARGB picture with its corner at whole pixels (x, y) of the
+// toolkit graphics, as drawImageAt draws it with an opaque colour set, pixel for pixel:
+// straight into the software renderer's pixels when it hands them out (the fill is then
+// left as it was), else through drawImageAt after setting black.
+RUV_API void jgraphics_draw_picture_at(juce::Graphics &g, const juce::Image &picture, int x, int y);
 // A new surface around a toolkit image (null for an invalid image), refcount 1.
 RUV_API t_jsurface *jgraphics_surface_new(const juce::Image &image);
 

@@ -3,6 +3,8 @@
 // whole-pixel operations of box painting.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -453,6 +455,68 @@ void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double hei
 }
 
 // ---- fast operations ----
+
+namespace {
+
+// The picture blended into the renderer's target as its image draw at full opacity
+// blends it; false (nothing drawn) when the renderer does not hand out its pixels.
+bool draw_picture_in_place(juce::Graphics &g, const juce::Image &picture, int x, int y)
+{
+    if (picture.getFormat() != juce::Image::ARGB) return false;
+    auto *renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer *>(&g.getInternalContext());
+    juce::Image target;
+    juce::Point<int> origin;
+    const juce::RectangleList<int> *clip = nullptr;
+    if (!renderer || !renderer->getPixelTarget(target, origin, clip) || !clip) return false;
+    const juce::Image::PixelFormat format = target.getFormat();
+    if (format != juce::Image::ARGB && format != juce::Image::RGB) return false;
+    const juce::Rectangle<int> placed = picture.getBounds() + origin + juce::Point<int>(x, y);
+    const juce::Rectangle<int> within = placed.getIntersection(target.getBounds());
+    if (within.isEmpty()) return true;
+    const juce::Image::BitmapData from(picture, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to(target, within.getX(), within.getY(), within.getWidth(),
+                                     within.getHeight(), juce::Image::BitmapData::readWrite);
+    const bool argb = to.pixelFormat == juce::Image::ARGB;
+    if (from.pixelStride != 4 || (argb && to.pixelStride != 4)) return false;
+    for (const juce::Rectangle<int> &r : *clip) {
+        const juce::Rectangle<int> met = r.getIntersection(within);
+        const int n = met.getWidth();
+        for (int py = met.getY(); py < met.getBottom(); ++py) {
+            const auto *src = reinterpret_cast<const uint32_t *>(
+                from.getPixelPointer(met.getX() - placed.getX(), py - placed.getY()));
+            uint8_t *dst = to.getPixelPointer(met.getX() - within.getX(), py - within.getY());
+            // A clear pixel leaves what is under it, and an opaque one replaces it, as
+            // blending them would.
+            if (argb) {
+                auto *out = reinterpret_cast<uint32_t *>(dst);
+                for (int k = 0; k < n; ++k) {
+                    const uint32_t v = src[k];
+                    if (v == 0) continue;
+                    if ((v >> 24) == 0xff)
+                        out[k] = v;
+                    else
+                        reinterpret_cast<juce::PixelARGB *>(out + k)->blend(
+                            *reinterpret_cast<const juce::PixelARGB *>(src + k));
+                }
+            } else {
+                for (int k = 0; k < n; ++k, dst += to.pixelStride)
+                    if (src[k] != 0)
+                        reinterpret_cast<juce::PixelRGB *>(dst)->blend(
+                            *reinterpret_cast<const juce::PixelARGB *>(src + k));
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void jgraphics_draw_picture_at(juce::Graphics &g, const juce::Image &picture, int x, int y)
+{
+    if (draw_picture_in_place(g, picture, x, y)) return;
+    g.setColour(juce::Colours::black);
+    g.drawImageAt(picture, x, y);
+}
 
 void jgraphics_rectangle_fill_fast(t_jgraphics *g, double x, double y, double width, double height)
 {

@@ -122,8 +122,8 @@ bool draw_from_picture(t_jtextlayout &l, juce::Graphics &toolkit, const juce::Af
         found->direct = true;
         return false;
     }
-    toolkit.setColour(juce::Colours::black);
-    toolkit.drawImageAt(found->image, static_cast<int>(ix) + found->x, static_cast<int>(iy) + found->y);
+    jgraphics_draw_picture_at(toolkit, found->image, static_cast<int>(ix) + found->x,
+                              static_cast<int>(iy) + found->y);
     toolkit.setFillType(fill);
     return true;
 }

@@ -2,15 +2,19 @@
 // is the image's pixel over what was there inside both the clip and the image, and what
 // was there elsewhere, for clips of one rectangle, of several, with a hole, of a path,
 // images partly outside the target, single pixels and runs of opaque, half-covered and
-// empty ones, and full and half opacity.
+// empty ones, and full and half opacity; and pictures drawn in place of the renderer's
+// own draw.
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "graphics/jgraphics/jgraphics_internal.h"
 
 namespace {
 
@@ -79,11 +83,9 @@ juce::Rectangle<int> r(int x, int y, int w, int h)
     return {x, y, w, h};
 }
 
-}  // namespace
-
-TEST(ImageBlit, WholePixelDrawsTakeTheImageInsideTheClipOnly)
+std::vector<Case> clip_cases()
 {
-    const std::vector<Case> cases = {
+    return {
         {"no clip", [](juce::Graphics &) {}, [](int, int) { return true; }, 6, 5},
         {"one rectangle cutting the image", [](juce::Graphics &g) { g.reduceClipRegion(r(10, 7, 8, 20)); },
          [](int x, int y) { return r(10, 7, 8, 20).contains(x, y); }, 6, 5},
@@ -110,7 +112,32 @@ TEST(ImageBlit, WholePixelDrawsTakeTheImageInsideTheClipOnly)
         {"off the bottom right", [](juce::Graphics &g) { g.reduceClipRegion(r(20, 20, 20, 20)); },
          [](int x, int y) { return r(20, 20, 20, 20).contains(x, y); }, 31, 35},
     };
+}
 
+juce::Image background(juce::Image::PixelFormat format)
+{
+    juce::Image target(format, kTarget, kTarget, false);
+    for (int y = 0; y < kTarget; ++y)
+        for (int x = 0; x < kTarget; ++x) target.setPixelAt(x, y, background_at(x, y));
+    return target;
+}
+
+bool same_bytes(const juce::Image &a, const juce::Image &b)
+{
+    const juce::Image::BitmapData da(a, juce::Image::BitmapData::readOnly),
+        db(b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < kTarget; ++y)
+        if (std::memcmp(da.getLinePointer(y), db.getLinePointer(y),
+                        static_cast<size_t>(kTarget * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(ImageBlit, WholePixelDrawsTakeTheImageInsideTheClipOnly)
+{
+    const std::vector<Case> cases = clip_cases();
     for (const int run : {1, 5})
         for (const float opacity : {1.0f, 0.5f})
             for (const Case &c : cases) {
@@ -141,5 +168,43 @@ TEST(ImageBlit, WholePixelDrawsTakeTheImageInsideTheClipOnly)
                                           << " instead of " << expected.getNativeARGB();
                     }
                 EXPECT_EQ(wrong, 0);
+            }
+}
+
+// A picture drawn in place of the renderer's own image draw gives the same bytes, into
+// an image with alpha and one without, under every clip, from a moved origin, and
+// through the toolkit where the renderer cannot hand out its pixels (a scaled context).
+TEST(ImageBlit, APictureDrawnInPlaceIsTheToolkitsOwnDrawByteForByte)
+{
+    struct Setting {
+        const char *name;
+        std::function<void(juce::Graphics &)> apply;
+    };
+    const Setting settings[] = {
+        {"as it is", [](juce::Graphics &) {}},
+        {"moved", [](juce::Graphics &g) { g.setOrigin(3, -2); }},
+        {"scaled", [](juce::Graphics &g) { g.addTransform(juce::AffineTransform::scale(1.5f)); }},
+    };
+    for (const juce::Image::PixelFormat format : {juce::Image::ARGB, juce::Image::RGB})
+        for (const Setting &setting : settings)
+            for (const Case &c : clip_cases()) {
+                SCOPED_TRACE(std::string(c.name) + ", " + setting.name +
+                             (format == juce::Image::RGB ? ", no alpha" : ""));
+                const juce::Image image = source_image(17, 9, 5);
+                juce::Image drawn = background(format), placed = background(format);
+                {
+                    juce::Graphics g(drawn);
+                    setting.apply(g);
+                    c.clip(g);
+                    g.setColour(juce::Colours::black);
+                    g.drawImageAt(image, c.x, c.y);
+                }
+                {
+                    juce::Graphics g(placed);
+                    setting.apply(g);
+                    c.clip(g);
+                    jgraphics_draw_picture_at(g, image, c.x, c.y);
+                }
+                EXPECT_TRUE(same_bytes(drawn, placed));
             }
 }

@@ -264,9 +264,8 @@ private:
     {
         t_jgraphics_state *s = g->state;
         juce::Graphics *toolkit = s->surface->graphics;
-        toolkit->setColour(juce::Colours::black);
         for (size_t k = 0; k < count; ++k)
-            toolkit->drawImageAt(pieces[k].image, x + pieces[k].x, y + pieces[k].y);
+            jgraphics_draw_picture_at(*toolkit, pieces[k].image, x + pieces[k].x, y + pieces[k].y);
         // The toolkit's fill is the context's source again, as after a fill of its own.
         if (s->source)
             toolkit->setFillType(
