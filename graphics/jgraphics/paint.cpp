@@ -8,6 +8,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/jgraphics/jgraphics_internal.h"
 
 namespace {
@@ -99,6 +103,69 @@ void apply_source(t_jgraphics_state *s, juce::Graphics &toolkit, double alpha)
         toolkit.setFillType(s->source->getFillType(s->source_matrix.followedBy(s->device_transform), alpha));
 }
 
+// Sets n pixels to one value, four at a time where the processor can.
+void set_pixels(uint32_t *p, int n, uint32_t v)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    for (; k + 4 <= n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i *>(p + k), four);
+#endif
+    for (; k < n; ++k) p[k] = v;
+}
+
+// A solid colour filling a rectangle of whole pixels straight into the renderer's
+// target, as its own rectangle fill sets or blends each pixel; false (nothing drawn)
+// when the renderer does not hand out its pixels.
+bool fill_rectangle_in_place(juce::Graphics &g, const juce::Rectangle<float> &area, juce::Colour colour)
+{
+    const auto whole = [](float v) { return std::fabs(v) < kPixelLimit && v == std::floor(v); };
+    if (!whole(area.getX()) || !whole(area.getY()) || !whole(area.getRight()) || !whole(area.getBottom()))
+        return false;
+    auto *renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer *>(&g.getInternalContext());
+    juce::Image target;
+    juce::Point<int> origin;
+    const juce::RectangleList<int> *clip = nullptr;
+    if (!renderer || !renderer->getPixelTarget(target, origin, clip) || !clip) return false;
+    const juce::Image::PixelFormat format = target.getFormat();
+    if (format != juce::Image::ARGB && format != juce::Image::RGB) return false;
+    const juce::Rectangle<int> placed =
+        juce::Rectangle<int>::leftTopRightBottom(static_cast<int>(area.getX()), static_cast<int>(area.getY()),
+                                                 static_cast<int>(area.getRight()),
+                                                 static_cast<int>(area.getBottom())) +
+        origin;
+    const juce::Rectangle<int> within = placed.getIntersection(target.getBounds());
+    if (within.isEmpty()) return true;
+    const juce::Image::BitmapData to(target, within.getX(), within.getY(), within.getWidth(),
+                                     within.getHeight(), juce::Image::BitmapData::readWrite);
+    const bool argb = to.pixelFormat == juce::Image::ARGB;
+    if (argb && to.pixelStride != 4) return false;
+    const juce::PixelARGB pixel = colour.getPixelARGB();
+    const bool opaque = pixel.getAlpha() == 0xff;
+    for (const juce::Rectangle<int> &r : *clip) {
+        const juce::Rectangle<int> met = r.getIntersection(within);
+        const int n = met.getWidth();
+        for (int y = met.getY(); y < met.getBottom(); ++y) {
+            uint8_t *p = to.getPixelPointer(met.getX() - within.getX(), y - within.getY());
+            if (argb && opaque) {
+                set_pixels(reinterpret_cast<uint32_t *>(p), n, pixel.getNativeARGB());
+            } else if (argb) {
+                auto *row = reinterpret_cast<juce::PixelARGB *>(p);
+                for (int k = 0; k < n; ++k) row[k].blend(pixel);
+            } else {
+                for (int k = 0; k < n; ++k, p += to.pixelStride) {
+                    auto *d = reinterpret_cast<juce::PixelRGB *>(p);
+                    if (opaque)
+                        d->set(pixel);
+                    else
+                        d->blend(pixel);
+                }
+            }
+        }
+    }
+    return true;
+}
+
 juce::PathStrokeType stroke_type(const t_jgraphics_state *s, float thickness)
 {
     const auto joint = s->line_join == JGRAPHICS_LINE_JOIN_MITER   ? juce::PathStrokeType::mitered
@@ -161,16 +228,23 @@ void fill(t_jgraphics *g, double alpha, bool preserve)
     t_jgraphics_state *s = g->state;
     if (juce::Graphics *toolkit = toolkit_of(g)) {
         g->path.setUsingNonZeroWinding(s->fill_rule == JGRAPHICS_FILL_RULE_WINDING);
-        apply_source(s, *toolkit, alpha);
+        juce::FillType fill;
+        if (s->source) {
+            fill = s->source->getFillType(s->source_matrix.followedBy(s->device_transform), alpha);
+            toolkit->setFillType(fill);
+        }
         // An upright rectangle is filled as one: the toolkit then builds no edge table
-        // from a path, the commonest fill of box painting.
+        // from a path, the commonest fill of box painting. One of whole pixels in one
+        // colour is filled straight into the renderer's pixels where it hands them out.
         juce::AffineTransform d = s->device_transform;
         juce::Path spare;
         const juce::Path &path = within_path_range(g->path, d, spare);
         juce::Rectangle<float> r;
-        if (d.mat01 == 0 && d.mat10 == 0 && upright_rectangle(path, r))
-            toolkit->fillRect(r.transformedBy(d));
-        else
+        if (d.mat01 == 0 && d.mat10 == 0 && upright_rectangle(path, r)) {
+            const juce::Rectangle<float> device = r.transformedBy(d);
+            if (!(s->source && fill.isColour() && fill_rectangle_in_place(*toolkit, device, fill.colour)))
+                toolkit->fillRect(device);
+        } else
             toolkit->fillPath(path, d);
     }
     if (!preserve) g->path.clear();

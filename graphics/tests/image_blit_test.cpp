@@ -2,8 +2,8 @@
 // is the image's pixel over what was there inside both the clip and the image, and what
 // was there elsewhere, for clips of one rectangle, of several, with a hole, of a path,
 // images partly outside the target, single pixels and runs of opaque, half-covered and
-// empty ones, and full and half opacity; and pictures drawn in place of the renderer's
-// own draw.
+// empty ones, and full and half opacity; and pictures drawn and rectangles filled in
+// place of the renderer's own draw and fill.
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
+#include "ruv/jgraphics.h"
 
 namespace {
 
@@ -207,4 +208,54 @@ TEST(ImageBlit, APictureDrawnInPlaceIsTheToolkitsOwnDrawByteForByte)
                 }
                 EXPECT_TRUE(same_bytes(drawn, placed));
             }
+}
+
+// A rectangle of whole pixels filled in one colour through a drawing context gives the
+// bytes the toolkit's own rectangle fill gives, opaque or not, under every clip, from a
+// moved origin, for rectangles partly outside the target, and where the renderer cannot
+// hand out its pixels or the edges fall inside pixels.
+TEST(ImageBlit, ARectangleFilledInPlaceIsTheToolkitsOwnFillByteForByte)
+{
+    struct Setting {
+        const char *name;
+        std::function<void(juce::Graphics &)> apply;
+    };
+    const Setting settings[] = {
+        {"as it is", [](juce::Graphics &) {}},
+        {"moved", [](juce::Graphics &g) { g.setOrigin(3, -2); }},
+        {"scaled", [](juce::Graphics &g) { g.addTransform(juce::AffineTransform::scale(1.5f)); }},
+    };
+    const juce::Rectangle<float> areas[] = {{4, 3, 21, 17}, {-6, 30, 20, 20}, {5.5f, 2, 10, 7.25f}};
+    const jrgba colours[] = {{0.2, 0.7, 0.4, 1}, {0.9, 0.1, 0.3, 0.45}};
+    for (const juce::Image::PixelFormat format : {juce::Image::ARGB, juce::Image::RGB})
+        for (const Setting &setting : settings)
+            for (const Case &c : clip_cases())
+                for (const juce::Rectangle<float> &area : areas)
+                    for (const jrgba &colour : colours) {
+                        SCOPED_TRACE(std::string(c.name) + ", " + setting.name +
+                                     (format == juce::Image::RGB ? ", no alpha" : "") + ", " +
+                                     area.toString().toStdString() + ", alpha " +
+                                     std::to_string(colour.alpha));
+                        juce::Image filled = background(format), placed = background(format);
+                        {
+                            juce::Graphics g(filled);
+                            setting.apply(g);
+                            c.clip(g);
+                            g.setColour(juce_color_from_jrgba(&colour));
+                            g.fillRect(area);
+                        }
+                        {
+                            juce::Graphics g(placed);
+                            setting.apply(g);
+                            c.clip(g);
+                            t_jgraphics *context = jgraphics_create_internal(g, {}, kTarget, kTarget);
+                            ASSERT_NE(context, nullptr);
+                            jgraphics_set_source_jrgba(context, &colour);
+                            jgraphics_rectangle(context, area.getX(), area.getY(), area.getWidth(),
+                                                area.getHeight());
+                            jgraphics_fill(context);
+                            jgraphics_destroy(context);
+                        }
+                        EXPECT_TRUE(same_bytes(filled, placed));
+                    }
 }
