@@ -36,11 +36,6 @@ constexpr float kFarthest = 1 << 20;
 // From this many pixels across per row on, the toolkit's edge tables take so many steps
 // along an edge that the exact area is as good as theirs and much cheaper.
 constexpr double kExactFrom = 4;
-// The toolkit's flattening tolerance for fills (0.6 pixels), squared, and a bound on
-// how often a curve is halved.
-constexpr float kToleranceSquared = 0.6f * 0.6f;
-constexpr int kDeepest = 16;
-
 // The cells of one layer: (width + 2) per row, so that an edge on the right border
 // and the cell after it stay inside. Kept at zero between fills: reading a row clears it.
 struct Cells {
@@ -267,47 +262,7 @@ struct Accumulator {
 
 using P = juce::Point<float>;
 
-// A curve cut as the toolkit's flattening cuts it (halved while a midpoint strays from
-// its control point by more than the tolerance, then lines through the midpoints), so
-// that a cord's round ends come out as the toolkit draws them.
-struct Flattener {
-    template <class Line>
-    static void quad(const Line &line, P a, P c, P b, int depth)
-    {
-        const P m1 = (a + c) * 0.5f, m2 = (c + b) * 0.5f, m3 = (m1 + m2) * 0.5f;
-        const P e = m3 - c;
-        const bool outside = e.x * e.x + e.y * e.y > kToleranceSquared;
-        const bool divisible = (m3.x != m1.x && m3.x != m2.x) || (m3.y != m1.y && m3.y != m2.y);
-        if (outside && divisible && depth < kDeepest) {
-            quad(line, a, m1, m3, depth + 1);
-            quad(line, m3, m2, b, depth + 1);
-            return;
-        }
-        line(a, m3);
-        line(m3, b);
-    }
-
-    template <class Line>
-    static void cubic(const Line &line, P a, P c1, P c2, P b, int depth)
-    {
-        const P m1 = (a + c1) * 0.5f, m2 = (c2 + c1) * 0.5f, m3 = (c2 + b) * 0.5f;
-        const P m4 = (m1 + m2) * 0.5f, m5 = (m3 + m2) * 0.5f;
-        const P e1 = m4 - c1, e2 = m5 - c2;
-        const bool outside =
-            e1.x * e1.x + e1.y * e1.y > kToleranceSquared || e2.x * e2.x + e2.y * e2.y > kToleranceSquared;
-        const bool divisible = (m4.x != m1.x && m4.x != m2.x) || (m4.y != m1.y && m4.y != m2.y) ||
-                               (m5.x != m3.x && m5.x != m2.x) || (m5.y != m3.y && m5.y != m2.y);
-        if (outside && divisible && depth < kDeepest) {
-            const P mid = (m4 + m5) * 0.5f;
-            cubic(line, a, m1, m4, mid, depth + 1);
-            cubic(line, mid, m5, m3, b, depth + 1);
-            return;
-        }
-        line(a, m4);
-        line(m4, m5);
-        line(m5, b);
-    }
-};
+namespace flatten = jpatchline_flatten;
 
 // Feeds the accumulator a path's edges under a transform that only scales and moves,
 // in area pixels. The toolkit's own iterator costs a few times more per line, and a
@@ -335,13 +290,13 @@ void add_path(const Accumulator &acc, const juce::Path &path, const juce::Affine
             }
             case juce::Path::Iterator::quadraticTo: {
                 const P b = map(it.x2, it.y2);
-                Flattener::quad(line, last, map(it.x1, it.y1), b, 0);
+                flatten::quad(line, last, map(it.x1, it.y1), b);
                 last = b;
                 break;
             }
             case juce::Path::Iterator::cubicTo: {
                 const P b = map(it.x3, it.y3);
-                Flattener::cubic(line, last, map(it.x1, it.y1), map(it.x2, it.y2), b, 0);
+                flatten::cubic(line, last, map(it.x1, it.y1), map(it.x2, it.y2), b);
                 last = b;
                 break;
             }
@@ -633,7 +588,7 @@ void add_edges(const Accumulator &acc, const jpatchline_edge_list &edges, const 
             }
             case jpatchline_edge_list::Cubic: {
                 const P b = map(q + 4);
-                Flattener::cubic(line, last, map(q), map(q + 2), b, 0);
+                flatten::cubic(line, last, map(q), map(q + 2), b);
                 q += 6;
                 last = b;
                 break;
@@ -678,8 +633,10 @@ bool jpatchline_raster_fill_strokes(juce::Graphics &g, const juce::AffineTransfo
     if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f) return false;
     thread_local jpatchline_edge_list shapes[2];
     if (!jpatchline_strokes_walk(path, shapes[0], shapes[1])) return false;
-    const juce::Rectangle<float> bounds =
-        shapes[0].bounds().transformedBy(transform).getUnion(shapes[1].bounds().transformedBy(transform));
+    // Each point of the body lies halfway between the points of the outline's two edges
+    // that stand for it, so the outline's bounds hold the body's (to within rounding,
+    // which the clamping of edges at the area's sides absorbs).
+    const juce::Rectangle<float> bounds = shapes[1].bounds().transformedBy(transform);
     const juce::Colour colours[2] = {body, outline};
     const bool nonZero[2] = {true, true};
     return fill_layers(g, bounds, colours, nonZero, 2,

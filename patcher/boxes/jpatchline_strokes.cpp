@@ -33,15 +33,57 @@ struct Spine {
     std::vector<float> lengths;
 };
 
+// The path's points as the toolkit's flattening gives them (at its tolerance for
+// measuring, 0.6, which is the one the cutting here uses), one line at a time: the first line's
+// start, then each end that is not too close to the last point kept.
+void keep(std::vector<Point> &points, Point from, Point to)
+{
+    if (points.empty()) points.push_back(from);
+    const Point d = to - points.back();
+    if (d.x * d.x + d.y * d.y > kShortestSquared) points.push_back(to);
+}
+
+// A cord's path is one open run of lines and curves: cut here, with none of the
+// toolkit's iterator's general set-up, to the same points. False, with the points left
+// part-made, for anything else and for a curve cut at the bound on halving.
+bool flatten_one_run(const juce::Path &path, std::vector<Point> &points)
+{
+    const auto line = [&](Point a, Point b) { keep(points, a, b); };
+    juce::Path::Iterator it(path);
+    if (!it.next() || it.elementType != juce::Path::Iterator::startNewSubPath) return false;
+    Point last{it.x1, it.y1};
+    while (it.next()) {
+        switch (it.elementType) {
+            case juce::Path::Iterator::lineTo:
+                line(last, {it.x1, it.y1});
+                last = {it.x1, it.y1};
+                break;
+            case juce::Path::Iterator::quadraticTo:
+                if (!jpatchline_flatten::quad(line, last, {it.x1, it.y1}, {it.x2, it.y2})) return false;
+                last = {it.x2, it.y2};
+                break;
+            case juce::Path::Iterator::cubicTo:
+                if (!jpatchline_flatten::cubic(line, last, {it.x1, it.y1}, {it.x2, it.y2}, {it.x3, it.y3}))
+                    return false;
+                last = {it.x3, it.y3};
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
 bool spine_of(const juce::Path &path, Spine &s)
 {
     s.points.clear();
-    for (juce::PathFlatteningIterator it(path, {}, juce::Path::defaultToleranceForMeasurement); it.next();) {
-        if (it.closesSubPath || (it.subPathIndex == 0 && !s.points.empty())) return false;
-        if (s.points.empty()) s.points.push_back({it.x1, it.y1});
-        const Point last = s.points.back(), next{it.x2, it.y2};
-        const Point d = next - last;
-        if (d.x * d.x + d.y * d.y > kShortestSquared) s.points.push_back(next);
+    if (!flatten_one_run(path, s.points)) {
+        s.points.clear();
+        for (juce::PathFlatteningIterator it(path, {}, juce::Path::defaultToleranceForMeasurement);
+             it.next();) {
+            if (it.closesSubPath || (it.subPathIndex == 0 && !s.points.empty())) return false;
+            keep(s.points, {it.x1, it.y1}, {it.x2, it.y2});
+        }
     }
     const size_t n = s.points.size();
     if (n < 2) return false;
@@ -139,7 +181,12 @@ bool jpatchline_strokes_walk(const juce::Path &path, jpatchline_edge_list &body,
     body.clear();
     outline.clear();
     if (!spine_of(path, s)) return false;
-    add_edges(body, outline, s);
+    // Each edge: its start, at most two lines per point, four cubics and the close.
+    const size_t n = s.points.size(), ops = 2 * n + 8, pairs = 2 * n + 16;
+    body.reserve(ops, pairs);
+    outline.reserve(2 * ops, 2 * pairs);
+    jpatchline_edge_list::Writer bodyEdges(body), outlineEdges(outline);
+    add_edges(bodyEdges, outlineEdges, s);
     return true;
 }
 
