@@ -10,6 +10,7 @@
 
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/objects/object_registry.h"
+#include "kernel/sched/scheduler_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
@@ -161,13 +162,17 @@ bool may_receive(void *x)
 }
 
 // The poll region of the scheduler the outlet's owner runs under: every scheduler
-// chained to the global one shares the default region.
+// chained to the global one shares the global one's, so while all are chained (as
+// they are unless a plug-in interface runs its own) the owner's scheduler need not
+// be found.
+critical poll_region_of(outlet *x)
+{
+    if (sched_all_chained()) return scheduler_get_timer_critical(nullptr);
+    return scheduler_get_timer_critical(scheduler_fromobject(x ? x->owner : nullptr));
+}
+
 struct PollRegion {
-    explicit PollRegion(outlet *x)
-        : region_(scheduler_get_timer_critical(scheduler_fromobject(x ? x->owner : nullptr)))
-    {
-        critical_enter(region_);
-    }
+    explicit PollRegion(outlet *x) : region_(poll_region_of(x)) { critical_enter(region_); }
     ~PollRegion() { critical_exit(region_); }
     PollRegion(const PollRegion &) = delete;
     PollRegion &operator=(const PollRegion &) = delete;

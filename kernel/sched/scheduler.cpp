@@ -585,6 +585,11 @@ long scheduler_any_threads_possible(void)
     return others > g_chained_count.load() ? 1 : 0;
 }
 
+bool sched_all_chained()
+{
+    return g_scheduler_count.load() - (g_sched_global ? 1 : 0) <= g_chained_count.load();
+}
+
 long scheduler_count(void)
 {
     return g_scheduler_count.load();

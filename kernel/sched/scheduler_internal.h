@@ -98,6 +98,11 @@ struct _clock {
 
 extern scheduler *g_sched_global;
 
+// True while every scheduler but the global one is chained to it: every scheduler's
+// poll region is then the global one's. A scheduler being made, unchained or freed
+// counts as not chained while it changes.
+bool sched_all_chained();
+
 // The scheduler whose list and clock mutex serve s: the global one for a chained
 // scheduler or none.
 inline scheduler *sched_effective(scheduler *s)

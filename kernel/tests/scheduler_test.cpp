@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -495,6 +496,67 @@ int g_owner_fires = 0;
 void count_fire(void *)
 {
     ++g_owner_fires;
+}
+
+void receive_bang(object *) {}
+
+// A connection is made inside the poll region of the scheduler its outlet's owner runs
+// under, so a poll on another thread never sees the outlet's list change: the global
+// one's for an owner on a chained scheduler, the scheduler's own for one that is not.
+// Another thread holds a region while the connection is made.
+TEST_F(SchedulerTest, ConnectionsWaitForThePollRegionOfTheirOwnersScheduler)
+{
+    static ruvclass *receiver_class = [] {
+        ruvclass *k = class_new("schedtest_bangreceiver", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(k, as_method(receive_bang), "bang", 0);
+        return k;
+    }();
+    struct Case {
+        bool chained;
+        bool hold_own;  // else the global scheduler's region is held
+        bool waits;
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, true, true}, Case{false, false, false}}) {
+        SCOPED_TRACE(std::string(c.chained ? "chained" : "unchained") +
+                     (c.hold_own ? ", own held" : ", global held"));
+        scheduler *s = scheduler_new();
+        ASSERT_NE(s, nullptr);
+        if (c.chained) {
+            ASSERT_EQ(scheduler_chaintoglobal(s, 1), 0);
+        }
+        object *owner = make_owner();
+        object_obex_store(owner, gensym("#S"), reinterpret_cast<object *>(s));
+        outlet *o = outlet_new(owner, "bang");
+        auto *receiver = static_cast<object *>(object_alloc(receiver_class));
+        ASSERT_TRUE(o && receiver);
+        const critical held = scheduler_get_timer_critical(c.hold_own ? s : scheduler_getglobal());
+        std::promise<void> entered, release;
+        std::atomic<bool> connected{false};
+        std::thread holder([&] {
+            critical_enter(held);
+            entered.set_value();
+            release.get_future().wait();
+            critical_exit(held);
+        });
+        entered.get_future().wait();
+        std::thread connecting([&] {
+            outlet_add(o, receiver);
+            connected = true;
+        });
+        // A connection that waits is never made while the region is held; one that
+        // does not is made soon.
+        for (int i = 0; i < (c.waits ? 5 : 200) && !connected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(connected.load(), !c.waits);
+        release.set_value();
+        holder.join();
+        connecting.join();
+        EXPECT_TRUE(connected.load());
+        EXPECT_EQ(outlet_get(o), receiver);
+        object_free(receiver);
+        object_free(owner);
+        object_free(s);
+    }
 }
 
 TEST_F(SchedulerTest, SchedulerOfAnObjectComesFromItsStoreOrItsPatcher)
