@@ -235,24 +235,30 @@ IndexSlot *chunk_slots(EntryChunk *c)
 // A chunk for capacity entries followed by slots zeroed index slots (0: none).
 EntryChunk *chunk_new(long capacity, size_t slots)
 {
+    if (capacity > INT32_MAX) return nullptr;
     const size_t bytes = sizeof(EntryChunk) + sizeof(dictionary_entry) * static_cast<size_t>(capacity) +
                          sizeof(IndexSlot) * slots;
     auto *c = static_cast<EntryChunk *>(sysmem_newptr(static_cast<long>(bytes)));
     if (!c) return nullptr;
     c->next = nullptr;
-    c->capacity = capacity;
+    c->capacity = static_cast<int32_t>(capacity);
     c->used = 0;
-    c->embedded = 0;
     if (slots) std::memset(static_cast<void *>(chunk_slots(c)), 0, sizeof(IndexSlot) * slots);
     return c;
 }
 
-// The chunks from c on; one in the dictionary's own block goes with the dictionary.
-void chunks_free(EntryChunk *c)
+// The chunk in x's own block, if it holds one still (it goes with the dictionary).
+EntryChunk *own_chunk(const dictionary *x)
+{
+    return x->embedded ? x->first : nullptr;
+}
+
+// The chunks from c on but own, the one in the dictionary's own block.
+void chunks_free(EntryChunk *c, const EntryChunk *own)
 {
     while (c) {
         EntryChunk *next = c->next;
-        if (!c->embedded) sysmem_freeptr(c);
+        if (c != own) sysmem_freeptr(c);
         c = next;
     }
 }
@@ -387,7 +393,8 @@ bool compact(dictionary *x)
     const long live = static_cast<long>(x->index.count);
     if (live == 0) {
         index_release(x->index);
-        chunks_free(x->first);
+        chunks_free(x->first, own_chunk(x));
+        x->embedded = false;
         x->first = x->last = nullptr;
         x->removed = 0;
         return true;
@@ -420,7 +427,8 @@ bool compact(dictionary *x)
             if (old->entries()[i].owner == x && entry_listed(old->entries() + i))
                 object_registry_remove(old->entries() + i);
     index_release(x->index);
-    chunks_free(x->first);
+    chunks_free(x->first, own_chunk(x));
+    x->embedded = false;
     x->index = ix;
     x->first = x->last = fresh;
     x->removed = 0;
@@ -846,6 +854,7 @@ dictionary *make_dictionary(long slots, bool unlocked, long extra = 0, char **ta
     x->transaction = nullptr;
     x->lent = nullptr;
     x->alive = true;
+    x->embedded = false;
     s_instances.fetch_add(1, std::memory_order_relaxed);
     return x;
 }
@@ -899,12 +908,15 @@ dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room)
         dictionary *x = make_dictionary(0, true);
         return x ? x : drop();
     }
-    // The chunk starts on a 16-byte boundary after the record, as entries must. Few
-    // keys take no index.
+    // The chunk starts on a 16-byte boundary after the record, as entries must: the
+    // record of a dictionary ends that many bytes short of one (the extra bytes follow
+    // it at once, in a block aligned as objects are). Few keys take no index.
     const size_t slots =
         static_cast<size_t>(room) <= kLinearMost ? 0 : capacity_for(static_cast<size_t>(room));
-    const size_t bytes = 15 + sizeof(EntryChunk) + sizeof(dictionary_entry) * static_cast<size_t>(room) +
-                         sizeof(IndexSlot) * slots;
+    constexpr size_t pad = (16 - sizeof(dictionary) % 16) % 16;
+    const size_t content =
+        sizeof(EntryChunk) + sizeof(dictionary_entry) * static_cast<size_t>(room) + sizeof(IndexSlot) * slots;
+    const size_t bytes = pad + content;
     if (bytes > static_cast<size_t>(SYSMEM_MAXSIZE)) return drop();
     char *tail = nullptr;
     dictionary *x = make_dictionary(room, true, static_cast<long>(bytes), &tail);
@@ -913,15 +925,24 @@ dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room)
         return drop();
     }
     auto *c = reinterpret_cast<EntryChunk *>((reinterpret_cast<uintptr_t>(tail) + 15) & ~uintptr_t(15));
-    c->next = nullptr;
-    c->capacity = room;
-    c->used = 0;
-    c->embedded = 1;
-    if (slots) {
-        std::memset(static_cast<void *>(chunk_slots(c)), 0, sizeof(IndexSlot) * slots);
-        index_start(x->index, chunk_slots(c), slots, true);
+    if (reinterpret_cast<char *>(c) + content > tail + bytes) {
+        // A subclass's record ends elsewhere: the entries take a chunk of their own,
+        // with an index.
+        if (!chunk_add(x, room)) {
+            object_free(x);
+            return drop();
+        }
+    } else {
+        c->next = nullptr;
+        c->capacity = static_cast<int32_t>(room);
+        c->used = 0;
+        x->embedded = true;
+        if (slots) {
+            std::memset(static_cast<void *>(chunk_slots(c)), 0, sizeof(IndexSlot) * slots);
+            index_start(x->index, chunk_slots(c), slots, true);
+        }
+        x->first = x->last = c;
     }
-    x->first = x->last = c;
     const long placed = place_pairs(x, pairs, npairs);
     if (placed < npairs) {
         object_free(x);
@@ -935,12 +956,15 @@ void dictionary_free(dictionary *x)
     if (!x || !x->alive) return;
     notify(x, sym_free(), nullptr, 0);
     EntryChunk *chunks = nullptr;
+    const EntryChunk *own = nullptr;
     {
         Guard guard(x);
         x->alive = false;
         x->lent = nullptr;
         index_release(x->index);
         chunks = x->first;
+        own = own_chunk(x);
+        x->embedded = false;
         x->first = x->last = nullptr;
         x->removed = 0;
     }
@@ -953,7 +977,7 @@ void dictionary_free(dictionary *x)
             e->owner = nullptr;
             dictionary_value_release(&e->value, e->flags);
         }
-    chunks_free(chunks);
+    chunks_free(chunks, own);
     if (x->transaction) systhread_mutex_free(x->transaction);
     x->transaction = nullptr;
     x->guard.~DictionaryLock();
@@ -994,7 +1018,7 @@ bool swap_entries(dictionary *a, dictionary *b)
     // Entries in a dictionary's own block cannot change hands: they move to a chunk
     // of their own first.
     for (dictionary *x : {a, b})
-        if (x->first && x->first->embedded && !compact(x)) return false;
+        if (x->first && x->embedded && !compact(x)) return false;
     take_in_lent(a);
     take_in_lent(b);
     std::swap(a->index, b->index);
@@ -1020,7 +1044,7 @@ bool take_entries_walked(dictionary *x, dictionary *from, std::vector<Release> &
 {
     // from's entries leave its own block for a chunk that can change hands, and come
     // with an index: after x's chunks they are not all in the first one.
-    if (from->first && from->first->embedded && !compact(from)) return false;
+    if (from->first && from->embedded && !compact(from)) return false;
     if (from->first && !from->index.slots && !index_make(from, capacity_for(from->index.count))) return false;
     take_in_lent(from);
     x->lent = nullptr;

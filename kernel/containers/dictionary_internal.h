@@ -37,9 +37,8 @@ struct KeyIndex {
 // entries stay in place, marked by a null owner, until the next compaction.
 struct EntryChunk {
     EntryChunk *next;
-    long capacity;
-    long used;      // entries placed, live or removed
-    long embedded;  // 1: the chunk lies in the dictionary's own block (never freed alone)
+    int32_t capacity;
+    int32_t used;  // entries placed, live or removed
     dictionary_entry *entries() { return reinterpret_cast<dictionary_entry *>(this + 1); }
 };
 
@@ -89,6 +88,7 @@ struct _dictionary {
     std::atomic<int32_t> readonly;  // 1: the dictionary's own locking is off
     DictionaryLock guard;           // the dictionary's own lock over index and entries
     bool alive;
+    bool embedded;  // the first chunk lies in the dictionary's own block (never freed alone)
 };
 
 // A new dictionary with its own locking off from the start, as dictionary_readonly(d, 1)
