@@ -27,6 +27,10 @@
 
 using namespace ruv_registry;
 
+// Registrations kept in the pointer map; while there are none, freeing an object
+// without a store need not look there.
+std::atomic<long> ruv_registry::g_bare_count{0};
+
 namespace {
 
 struct Names {
@@ -47,10 +51,6 @@ struct BareRegistration {
     symbol *name_space;
     reg_object *entry;
 };
-
-// Registrations kept in the pointer map; while there are none, freeing a
-// reduced-header object need not look there.
-std::atomic<long> g_bare_count{0};
 
 ruvclass *g_entry_class = nullptr;
 std::once_flag g_classes_once;

@@ -4,12 +4,23 @@
 // unless it says otherwise.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "ruv/object.h"
 #include "ruv/registry.h"
 
 namespace ruv_registry {
+
+// Registrations of objects without a store (kept in the registry's pointer map).
+extern std::atomic<long> g_bare_count;
+
+// False when no object without a store is registered: freeing such an object then
+// has no registration to end.
+inline bool bare_registrations()
+{
+    return g_bare_count.load(std::memory_order_relaxed) != 0;
+}
 
 // Holds the default critical region for a scope. The region is recursive, so
 // registry functions calling each other may nest these freely.

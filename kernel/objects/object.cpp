@@ -451,7 +451,9 @@ void free_live(object *x)
         if (region) critical_exit(region);
     };
     g_within_freeobject.fetch_add(1, std::memory_order_relaxed);
-    if (object_unregister(x) < 0) {
+    // Without a store an object is registered only through the registry's pointer
+    // map: most objects freed (the values of a document being read) have neither.
+    if ((st || ruv_registry::bare_registrations()) && object_unregister(x) < 0) {
         // Registered by other owners still: it lives on.
         leave();
         return;
@@ -460,17 +462,19 @@ void free_live(object *x)
     run_free_chain(c, x);
 
     // Timed and queued work of the object must not run after this point.
-    st = obex_store_of_live(x);
-    int64_t flags = st ? std::atomic_ref<int32_t>(st->rec.flags).load(std::memory_order_acquire) : 0;
-    if (flags & OBEX_FLAG_SCHEDPURGE) sched_purgeobject(x);
-    if (flags & OBEX_FLAG_QUEUEPURGE) sched_purgeqelems(x);
-    obex_store_release(x);
+    // The free functions may have given it a store.
+    if ((st = obex_store_of_live(x))) {
+        const int32_t flags = std::atomic_ref<int32_t>(st->rec.flags).load(std::memory_order_acquire);
+        if (flags & OBEX_FLAG_SCHEDPURGE) sched_purgeobject(x);
+        if (flags & OBEX_FLAG_QUEUEPURGE) sched_purgeqelems(x);
+        obex_store_release(x);
+    }
     leave();
 
     // A top-level patcher owns its scheduler.
     sched_freeownedscheduler(x);
 
-    ruv_messaging::outlets_free(x);
+    if (x->outlets) ruv_messaging::outlets_free(x);
     ruv_messaging::inlets_free(x);
     eventcontext_purge(x);
 

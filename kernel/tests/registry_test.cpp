@@ -627,19 +627,23 @@ TEST_F(Registry, ReducedHeaderObjectsLeaveTheRegistryWhenFreed)
         long pad[2];
         const char *tag;
     };
-    auto small_class = [](long obexoffset) {
+    auto small_class = [](long obexoffset, char smallheader) {
         ruvclass *c =
             class_new(fresh("small").c_str(), as_method(no_new), nullptr, sizeof(Small), nullptr, 0);
-        c->smallheader = 1;
+        c->smallheader = smallheader;
         class_obexoffset_set(c, obexoffset);
         class_register(S("nobox"), c);
         return c;
     };
-    static ruvclass *storeless = small_class(0);
-    static ruvclass *withstore = small_class(static_cast<long>(offsetof(Small, pad) + sizeof(long)));
+    static ruvclass *storeless = small_class(0, 1);
+    static ruvclass *withstore = small_class(static_cast<long>(offsetof(Small, pad) + sizeof(long)), 1);
+    // A whole header whose class keeps no store anywhere frees as other objects do.
+    static ruvclass *fullstoreless = small_class(-1, 0);
 
-    for (ruvclass *c : {storeless, withstore}) {
-        SCOPED_TRACE(c == storeless ? "without a store" : "with a store in the instance");
+    for (ruvclass *c : {storeless, withstore, fullstoreless}) {
+        SCOPED_TRACE(c == storeless   ? "without a store"
+                     : c == withstore ? "with a store in the instance"
+                                      : "a whole header without a store");
         g_log.clear();
         auto *x = static_cast<Small *>(object_alloc(c));
         x->tag = "small";
