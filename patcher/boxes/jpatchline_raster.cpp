@@ -322,29 +322,49 @@ inline uint32_t level_of(int32_t sum, bool nonZero)
     return a >= 65536 ? 256u : (static_cast<uint32_t>(a) * 255) >> 16;
 }
 
-// A layer's colour, premultiplied, as the toolkit's pixel word split into its red and
-// blue bytes and its alpha and green bytes, each pair spaced out to 16 bits apart.
-struct Ink {
-    uint32_t rb, ag;
-    bool nonZero;
-};
-
 constexpr uint32_t kPairs = 0x00ff00ffu;
+
+// A layer's colour, premultiplied, scaled by each coverage factor (0 to 256) as the
+// toolkit scales a fill's colour: its pixel word split into its red and blue bytes and
+// its alpha and green bytes, each pair spaced out to 16 bits apart. The scales are kept
+// for the colour filled last in each layer, since a view's cords share their few colours.
+struct Ink {
+    uint32_t rb[257], ag[257];
+    uint32_t argb = 0;
+    bool made = false, nonZero = true;
+
+    void set(uint32_t colour, bool rule)
+    {
+        nonZero = rule;
+        if (made && argb == colour) return;
+        argb = colour;
+        made = true;
+        const uint32_t evens = colour & kPairs, odds = (colour >> 8) & kPairs;
+        for (uint32_t level = 0; level <= 256; ++level) {
+            rb[level] = ((evens * level) >> 8) & kPairs;
+            ag[level] = ((odds * level) >> 8) & kPairs;
+        }
+    }
+};
 
 // The premultiplied pixel of the layers' running sums, each blended over the ones
 // before as the toolkit blends a fill's pixel: the colour times the coverage level,
-// then what is under it times what that leaves. Taken at its count of layers, and for
-// layers that all wind by the non-zero rule (a cord's own shapes) at that rule, so that
-// the loop unrolls and nothing is blended under the first layer.
+// then what is under it times what that leaves (all of it where the layer is not, whose
+// scaled colour is nothing). Taken at its count of layers, and for layers that all wind
+// by the non-zero rule (a cord's own shapes) at that rule, so that the loop unrolls and
+// nothing is blended under the first layer.
 template <int Count, bool NonZero>
-inline uint32_t compose(const int32_t *sums, const Ink *inks)
+inline uint32_t compose(const int32_t *sums, const Ink *const *inks)
 {
     uint32_t rb = 0, ag = 0;
     for (int l = 0; l < Count; ++l) {
-        const uint32_t level = level_of(sums[l], NonZero || inks[l].nonZero);
-        if (level == 0) continue;
-        const uint32_t srb = ((inks[l].rb * level) >> 8) & kPairs;
-        const uint32_t sag = ((inks[l].ag * level) >> 8) & kPairs;
+        const uint32_t level = level_of(sums[l], NonZero || inks[l]->nonZero);
+        const uint32_t srb = inks[l]->rb[level], sag = inks[l]->ag[level];
+        if (l == 0) {
+            rb = srb;
+            ag = sag;
+            continue;
+        }
         const uint32_t rest = 0x100u - (sag >> 16);
         rb = srb + (((rb * rest) >> 8) & kPairs);
         ag = sag + (((ag * rest) >> 8) & kPairs);
@@ -449,7 +469,7 @@ struct Direct {
 // blended into the target's pixels at once. The count of layers and their rule are
 // chosen once per fill.
 template <int Count, bool NonZero>
-void compose_rows(Scratch &scratch, const Direct *direct, int w, int h, const Ink *inks)
+void compose_rows(Scratch &scratch, const Direct *direct, int w, int h, const Ink *const *inks)
 {
     const int stride = w + 2;
     scratch.bands.clear();
@@ -535,12 +555,14 @@ bool fill_layers(juce::Graphics &g, juce::Rectangle<float> bounds, const juce::C
         direct.close();
         return false;
     }
-    Ink inks[kPatchlineFillLayers];
+    thread_local Ink layerInks[kPatchlineFillLayers];
+    const Ink *inks[kPatchlineFillLayers];
     const int stride = w + 2;
     const float ox = static_cast<float>(area.getX()), oy = static_cast<float>(area.getY());
     for (int l = 0; l < count; ++l) {
         const juce::uint32 argb = colours[l].getPixelARGB().getNativeARGB();
-        inks[l] = Ink{argb & 0x00ff00ffu, (argb >> 8) & 0x00ff00ffu, nonZero[l]};
+        layerInks[l].set(argb, nonZero[l]);
+        inks[l] = &layerInks[l];
         const Accumulator acc{{scratch.cells[l].data(), stride}, w, h, scratch.lo.data(), scratch.hi.data()};
         feed(l, acc, ox, oy);
     }
