@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -103,6 +104,15 @@ void apply_source(t_jgraphics_state *s, juce::Graphics &toolkit, double alpha)
         toolkit.setFillType(s->source->getFillType(s->source_matrix.followedBy(s->device_transform), alpha));
 }
 
+// The toolkit graphics' software renderer, or null for any other context. Asked for
+// every box's fills and pictures: the type is compared, not searched for.
+const juce::LowLevelGraphicsSoftwareRenderer *software_renderer(juce::Graphics &g)
+{
+    const juce::LowLevelGraphicsContext &context = g.getInternalContext();
+    if (typeid(context) != typeid(juce::LowLevelGraphicsSoftwareRenderer)) return nullptr;
+    return static_cast<const juce::LowLevelGraphicsSoftwareRenderer *>(&context);
+}
+
 // Sets n pixels to one value, four at a time where the processor can.
 void set_pixels(uint32_t *p, int n, uint32_t v)
 {
@@ -122,7 +132,7 @@ bool fill_rectangle_in_place(juce::Graphics &g, const juce::Rectangle<float> &ar
     const auto whole = [](float v) { return std::fabs(v) < kPixelLimit && v == std::floor(v); };
     if (!whole(area.getX()) || !whole(area.getY()) || !whole(area.getRight()) || !whole(area.getBottom()))
         return false;
-    auto *renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer *>(&g.getInternalContext());
+    const juce::LowLevelGraphicsSoftwareRenderer *renderer = software_renderer(g);
     juce::Image target;
     juce::Point<int> origin;
     const juce::RectangleList<int> *clip = nullptr;
@@ -532,12 +542,49 @@ void jgraphics_clip(t_jgraphics *g, double x, double y, double width, double hei
 
 namespace {
 
+// Blends n premultiplied pixels over n others as the toolkit's pixel blend does, four at
+// a time where the processor can: each channel of what is under, times 256 less the
+// source's alpha over 256, plus the source's channel, at most 255. A clear pixel leaves
+// what is under it, and an opaque one replaces it.
+void blend_pixels(uint32_t *out, const uint32_t *src, int n)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(0x00ff00ff), whole = _mm_set1_epi32(0x100),
+                  most = _mm_set1_epi16(255);
+    for (; k + 4 <= n; k += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, _mm_setzero_si128())) == 0xffff) continue;
+        auto *at = reinterpret_cast<__m128i *>(out + k);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i left = _mm_sub_epi32(whole, _mm_srli_epi32(s, 24));
+        const __m128i each = _mm_or_si128(left, _mm_slli_epi32(left, 16));
+        const __m128i rb = _mm_add_epi16(_mm_and_si128(s, mask),
+                                         _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, mask), each), 8));
+        const __m128i ag = _mm_add_epi16(
+            _mm_and_si128(_mm_srli_epi32(s, 8), mask),
+            _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(d, 8), mask), each), 8));
+        _mm_storeu_si128(at,
+                         _mm_or_si128(_mm_min_epi16(rb, most), _mm_slli_epi32(_mm_min_epi16(ag, most), 8)));
+    }
+#endif
+    for (; k < n; ++k) {
+        const uint32_t v = src[k];
+        if (v == 0) continue;
+        if ((v >> 24) == 0xff)
+            out[k] = v;
+        else
+            reinterpret_cast<juce::PixelARGB *>(out + k)->blend(
+                *reinterpret_cast<const juce::PixelARGB *>(src + k));
+    }
+}
+
 // The picture blended into the renderer's target as its image draw at full opacity
 // blends it; false (nothing drawn) when the renderer does not hand out its pixels.
 bool draw_picture_in_place(juce::Graphics &g, const juce::Image &picture, int x, int y)
 {
     if (picture.getFormat() != juce::Image::ARGB) return false;
-    auto *renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer *>(&g.getInternalContext());
+    const juce::LowLevelGraphicsSoftwareRenderer *renderer = software_renderer(g);
     juce::Image target;
     juce::Point<int> origin;
     const juce::RectangleList<int> *clip = nullptr;
@@ -562,16 +609,7 @@ bool draw_picture_in_place(juce::Graphics &g, const juce::Image &picture, int x,
             // A clear pixel leaves what is under it, and an opaque one replaces it, as
             // blending them would.
             if (argb) {
-                auto *out = reinterpret_cast<uint32_t *>(dst);
-                for (int k = 0; k < n; ++k) {
-                    const uint32_t v = src[k];
-                    if (v == 0) continue;
-                    if ((v >> 24) == 0xff)
-                        out[k] = v;
-                    else
-                        reinterpret_cast<juce::PixelARGB *>(out + k)->blend(
-                            *reinterpret_cast<const juce::PixelARGB *>(src + k));
-                }
+                blend_pixels(reinterpret_cast<uint32_t *>(dst), src, n);
             } else {
                 for (int k = 0; k < n; ++k, dst += to.pixelStride)
                     if (src[k] != 0)
