@@ -351,24 +351,32 @@ TEST_F(PatcherDocument, BoxIdsAreUniqueAndPastedCordsJoinTheNewCopies)
 // leaves no symbol of them behind, while every answer about an id stays its symbol.
 TEST_F(PatcherDocument, BoxIdsBecomeSymbolsOnlyWhenAskedFor)
 {
-    // Numbers no other test uses, so that the symbol table shows what the opening made.
-    dictionary *d = parse(R"({"patcher": {"boxes": [
-        {"box": {"ruvclass": "testbox", "id": "obj-7300001", "inner": "tracker", "tag": "A"}},
-        {"box": {"ruvclass": "testbox", "id": "obj-7300002", "inner": "tracker", "tag": "B"}}],
-        "lines": [{"patchline": {"source": ["obj-7300001", 0], "destination": ["obj-7300002", 0]}}]}})");
+    // Numbers no other test uses, nor an earlier run of this one (which made their
+    // symbols), so that the symbol table shows what the opening made.
+    static int runs = 0;
+    const long number = 7300001 + 2 * runs++;
+    const std::string one = "obj-" + std::to_string(number), two = "obj-" + std::to_string(number + 1);
+    const std::string json = R"({"patcher": {"boxes": [
+        {"box": {"ruvclass": "testbox", "id": ")" +
+                             one + R"(", "inner": "tracker", "tag": "A"}},
+        {"box": {"ruvclass": "testbox", "id": ")" +
+                             two + R"(", "inner": "tracker", "tag": "B"}}],
+        "lines": [{"patchline": {"source": [")" +
+                             one + R"(", 0], "destination": [")" + two + R"(", 0]}}]}})";
+    dictionary *d = parse(json.c_str());
     ASSERT_NE(d, nullptr);
     jpatcher *p = patcher_from(d);
     object_free(d);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(jpatcher_getlinecount(p), 1);
     EXPECT_EQ(jpatchline_get_box1(jpatcher_getnthline(p, 0)), jpatcher_getnthobject(p, 1));
-    EXPECT_EQ(lookupsym("obj-7300001", nullptr), nullptr);
-    EXPECT_EQ(lookupsym("obj-7300002", nullptr), nullptr);
+    EXPECT_EQ(lookupsym(one.c_str(), nullptr), nullptr);
+    EXPECT_EQ(lookupsym(two.c_str(), nullptr), nullptr);
     object *first = jpatcher_getnthobject(p, 1);
-    EXPECT_EQ(jbox_get_id(first), S("obj-7300001"));
-    EXPECT_EQ(object_attr_getsym(first, S("id")), S("obj-7300001"));
-    EXPECT_EQ(jpatcher_getboxfromid(p, S("obj-7300001")), first) << "found once its symbol is made";
-    EXPECT_EQ(jpatcher_getboxfromid(p, S("obj-7300002")), jpatcher_getnthobject(p, 0));
+    EXPECT_EQ(jbox_get_id(first), S(one.c_str()));
+    EXPECT_EQ(object_attr_getsym(first, S("id")), S(one.c_str()));
+    EXPECT_EQ(jpatcher_getboxfromid(p, S(one.c_str())), first) << "found once its symbol is made";
+    EXPECT_EQ(jpatcher_getboxfromid(p, S(two.c_str())), jpatcher_getnthobject(p, 0));
     object_free(p);
 }
 
