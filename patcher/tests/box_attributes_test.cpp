@@ -55,7 +55,8 @@ void attrbox_free(AttrBox *x)
     jbox_free(&x->b);
 }
 
-// A box class of its own, so that a test may add to it.
+// A box class of its own, so that a test may add to it: a new one each time it is asked
+// for (the class a box is made of is the latest), since what a test adds stays.
 ruvclass *g_focusbox = nullptr;
 
 void *focusbox_new(symbol *, long argc, atom *argv)
@@ -69,11 +70,10 @@ void *focusbox_new(symbol *, long argc, atom *argv)
     return x;
 }
 
-ruvclass *focusbox_class()
+ruvclass *focusbox_class(const std::string &name)
 {
-    if (g_focusbox) return g_focusbox;
-    g_focusbox = class_new("attrtest_focusbox", as_method(focusbox_new), as_method(attrbox_free),
-                           sizeof(AttrBox), nullptr, atomtype_gimme, 0);
+    g_focusbox = class_new(name.c_str(), as_method(focusbox_new), as_method(attrbox_free), sizeof(AttrBox),
+                           nullptr, atomtype_gimme, 0);
     g_focusbox->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(g_focusbox, 0);
     class_register(S("box"), g_focusbox);
@@ -381,15 +381,15 @@ TEST_F(BoxAttributes, AnObjectBoxTakesItsSavedRectangleAsTheAttributeWould)
 // object box class, reach the next box.
 TEST_F(BoxAttributes, ABoxMadeAfterItsClassChangedSeesTheChange)
 {
-    ruvclass *focusbox = focusbox_class();
-    auto *before =
-        reinterpret_cast<jbox *>(patcher_test::make_box(p, R"({"box": {"ruvclass": "attrtest_focusbox"}})"));
+    static int runs = 0;
+    const std::string name = "attrtest_focusbox" + std::to_string(++runs);
+    ruvclass *focusbox = focusbox_class(name);
+    const std::string entry_of_class = R"({"box": {"ruvclass": ")" + name + R"("}})";
+    auto *before = reinterpret_cast<jbox *>(patcher_test::make_box(p, entry_of_class.c_str()));
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->canhilite, 0);
-    if (!class_attr_get(focusbox, S("nextfocus")))
-        class_addattr(focusbox, attribute_new("nextfocus", S("long"), 0, nullptr, nullptr));
-    auto *after =
-        reinterpret_cast<jbox *>(patcher_test::make_box(p, R"({"box": {"ruvclass": "attrtest_focusbox"}})"));
+    class_addattr(focusbox, attribute_new("nextfocus", S("long"), 0, nullptr, nullptr));
+    auto *after = reinterpret_cast<jbox *>(patcher_test::make_box(p, entry_of_class.c_str()));
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->canhilite, 1);
 
