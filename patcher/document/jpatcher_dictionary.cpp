@@ -576,28 +576,33 @@ namespace {
 thread_local dictionary *t_given_up = nullptr;
 
 // The entries under a key, copied: making a box may change the dictionary. Entries of
-// a document given up are taken out of its array (which then no longer frees them), and
-// each is freed as soon as it has been made, as the array would have freed it.
+// a document given up are taken out of its array as they are (which then no longer
+// frees them), and each is freed as soon as it has been made, as the array would have
+// freed it; reading them through the getter would first have looked at every entry for
+// a string to turn into a symbol, which the box and cord makers pass over either way.
 struct Entries {
     std::vector<atom> atoms;
     bool owned = false;
 
     Entries(dictionary *d, symbol *key, bool take)
     {
+        object *array = nullptr;
+        if (take && dictionary_getatomarray(d, key, &array) == RUV_ERR_NONE && array) {
+            auto *a = reinterpret_cast<atomarray *>(array);
+            long n = 0;
+            atom *held = nullptr;
+            if ((atomarray_getflags(a) & ATOMARRAY_FLAG_FREECHILDREN) &&
+                atomarray_getatoms(a, &n, &held) == 0) {
+                if (held && n > 0) atoms.assign(held, held + n);
+                atomarray_clear(a);
+                owned = true;
+                return;
+            }
+        }
         long ac = 0;
         atom *av = nullptr;
         if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || !av || ac < 1) return;
         atoms.assign(av, av + ac);
-        object *array = nullptr;
-        if (!take || dictionary_getatomarray(d, key, &array) != RUV_ERR_NONE || !array) return;
-        auto *a = reinterpret_cast<atomarray *>(array);
-        long n = 0;
-        atom *held = nullptr;
-        if (!(atomarray_getflags(a) & ATOMARRAY_FLAG_FREECHILDREN) || atomarray_getatoms(a, &n, &held) != 0 ||
-            held != av || n != ac)
-            return;
-        atomarray_clear(a);
-        owned = true;
     }
 
     void done(const atom &e) const
