@@ -166,9 +166,31 @@ short add_to_list(long list, short path, short recursive)
     return 0;
 }
 
+// What replacing the list by the folder alone (0: the default list's first folder)
+// comes to without building anything: 0 when the list holds that folder alone already,
+// -1 when there is no default folder to name, 1 when the list must be built.
+int replace_without_building(long list, short path)
+{
+    PathTable &t = table();
+    std::shared_lock guard(t.lock);
+    if (path == PATH_DEFAULT && t.lists[PATH_LIST_DEFAULT].empty()) return -1;
+    const auto &entries = t.lists[list];
+    if (entries.size() != 1 || entries.front().parent != 0) return 1;
+    const short id = entries.front().id;
+    // A folder of the table, as every id a list holds is.
+    const bool folder = id < 0 && static_cast<size_t>(-static_cast<long>(id)) - 1 < t.folders.size();
+    return folder && (path == PATH_DEFAULT ? list == PATH_LIST_DEFAULT : path == id) ? 0 : 1;
+}
+
 // Replaces a list by one folder and its subfolders.
 short replace_list(long list, short path, short recursive)
 {
+    // Every box a patcher makes sets the default folder to the patcher's and back: most
+    // of the time to what it is already, which needs no new snapshot of the list.
+    if (!recursive) {
+        const int done = replace_without_building(list, path);
+        if (done <= 0) return static_cast<short>(done);
+    }
     auto folder = folder_of(path);
     if (!folder) return -1;
     std::vector<std::string> subfolders;

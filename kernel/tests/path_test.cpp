@@ -307,6 +307,50 @@ TEST_F(PathTree, DefaultPathComesBeforeTheSearchPath)
     EXPECT_EQ(full, other.string());
 }
 
+// Setting the default folder to the one it already holds, or to the default itself,
+// leaves that folder alone in the list, whatever the list held before: its subfolders
+// or other folders go.
+TEST_F(PathTree, SettingTheDefaultFolderLeavesItAloneInTheList)
+{
+    const short sub = folder_id(root_ / "sub"), inner = folder_id(root_ / "sub" / "inner");
+    const std::string added_text = (root_ / "sub" / "inner").string();
+    auto list = [] {
+        short ids[16] = {};
+        const long n = path_getlist(PATH_LIST_DEFAULT, ids, 16);
+        return std::vector<short>(ids, ids + std::max(n, 0L));
+    };
+    const struct {
+        const char *what;
+        short first;      // the default set first, recursive
+        short recursive;  // with its subfolders
+        short added;      // then a second folder (the inner one), or 0
+        short set;        // the folder set then, without subfolders
+        std::vector<short> expect;
+    } cases[] = {
+        {"the same folder, alone", rootId_, 0, 0, rootId_, {rootId_}},
+        {"the same folder, with subfolders", rootId_, 1, 0, rootId_, {rootId_}},
+        {"the default, with subfolders", rootId_, 1, 0, PATH_DEFAULT, {rootId_}},
+        {"the default, with another folder", rootId_, 0, inner, PATH_DEFAULT, {rootId_}},
+        {"another folder", rootId_, 0, 0, sub, {sub}},
+        {"the default, alone", sub, 0, 0, PATH_DEFAULT, {sub}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(path_setdefault(c.first, c.recursive), 0);
+        if (c.added) {
+            ASSERT_EQ(path_addnamed(PATH_LIST_DEFAULT, added_text.c_str(), 0, 0), 0);
+        }
+        for (int twice = 0; twice < 2; ++twice) {
+            ASSERT_EQ(path_setdefault(c.set, 0), 0);
+            EXPECT_EQ(list(), c.expect);
+        }
+    }
+    // A default list that is empty has no default to set.
+    ASSERT_EQ(path_remove(PATH_LIST_DEFAULT, sub, 1), 0);
+    EXPECT_NE(path_setdefault(PATH_DEFAULT, 0), 0);
+    ASSERT_EQ(path_setdefault(rootId_, 0), 0);
+}
+
 TEST(NameTable, MapsObjectNamesToFiles)
 {
     nametab_add(gensym("nt_object"), gensym("nt_file"), nullptr, 0);

@@ -21,7 +21,7 @@ constexpr uint64_t kNumberLimit = 1000000000000000000ULL;
 // no leading zero), so that the text made back from the number is the text given.
 bool number_of(const char *text, uint64_t *n)
 {
-    if (!text || std::strncmp(text, "obj-", 4) != 0) return false;
+    if (!text || text[0] != 'o' || text[1] != 'b' || text[2] != 'j' || text[3] != '-') return false;
     const char *digits = text + 4;
     size_t count = 0;
     uint64_t value = 0;

@@ -188,15 +188,8 @@ const PeekKeys &JboxEntry::keys()
     return k;
 }
 
-bool JboxEntry::atoms(int slot, long &ac, atom *&av) const
+bool JboxEntry::atoms_got(int slot, long &ac, atom *&av) const
 {
-    const DictionaryPeek &f = found[slot];
-    if (f.kind == PeekKind::Missing) return false;
-    if (f.kind == PeekKind::Plain) {
-        ac = f.ac;
-        av = f.av;
-        return true;
-    }
     return dictionary_getatoms(d, keys().key(slot), &ac, &av) == RUV_ERR_NONE;
 }
 
@@ -279,39 +272,57 @@ bool jbox_valid(const void *x)
     // A class stays a box class until it is freed, so the few this thread found last
     // are answered without the lock (loading and painting ask this of every box many
     // times) until a box class is freed, and so are the few it found not to be, until
-    // another class is marked (a document asks it of every object its boxes hold).
+    // another class is marked (a document asks it of every object its boxes hold). The
+    // last of each kind is tried first: a document asks of a box and of the object it
+    // holds in turn.
     constexpr int kKept = 8;
-    thread_local ruvclass *kept[kKept] = {};
-    thread_local int next = 0;
-    thread_local unsigned long kept_since = 0;
-    thread_local ruvclass *unmarked[kKept] = {};
-    thread_local int next_unmarked = 0;
-    thread_local unsigned long unmarked_since = 0;
+    struct Kept {
+        ruvclass *last_is = nullptr;
+        ruvclass *last_isnot = nullptr;  // while isnot_since holds
+        ruvclass *is[kKept] = {};
+        int next = 0;
+        unsigned long is_since = 0;
+        ruvclass *isnot[kKept] = {};
+        int next_isnot = 0;
+        unsigned long isnot_since = 0;
+    };
+    thread_local Kept k;
     // Read before the set: a class freed after it makes the answers kept here stale.
     const unsigned long forgotten = g_classes_forgotten.load(std::memory_order_acquire);
-    if (forgotten != kept_since) {
-        for (ruvclass *&k : kept) k = nullptr;
-        kept_since = forgotten;
+    if (forgotten != k.is_since) {
+        for (ruvclass *&kept : k.is) kept = nullptr;
+        k.last_is = nullptr;
+        k.is_since = forgotten;
     }
-    for (ruvclass *k : kept)
-        if (k == c) return true;
+    if (c == k.last_is) return true;
     // Read before the set: a class marked after it makes the answers kept here stale.
     const unsigned long marked = g_classes_marked.load(std::memory_order_acquire);
-    if (marked == unmarked_since)
-        for (ruvclass *k : unmarked)
-            if (k == c) return false;
+    if (marked == k.isnot_since && c == k.last_isnot) return false;
+    for (ruvclass *kept : k.is)
+        if (kept == c) {
+            k.last_is = c;
+            return true;
+        }
+    if (marked == k.isnot_since)
+        for (ruvclass *kept : k.isnot)
+            if (kept == c) {
+                k.last_isnot = c;
+                return false;
+            }
     std::lock_guard<std::mutex> guard(g_classes_mutex);
     if (!box_classes().count(c)) {
-        if (marked != unmarked_since) {
-            for (ruvclass *&k : unmarked) k = nullptr;
-            unmarked_since = marked;
+        if (marked != k.isnot_since) {
+            for (ruvclass *&kept : k.isnot) kept = nullptr;
+            k.isnot_since = marked;
         }
-        unmarked[next_unmarked] = c;
-        next_unmarked = (next_unmarked + 1) % kKept;
+        k.isnot[k.next_isnot] = c;
+        k.next_isnot = (k.next_isnot + 1) % kKept;
+        k.last_isnot = c;
         return false;
     }
-    kept[next] = c;
-    next = (next + 1) % kKept;
+    k.is[k.next] = c;
+    k.next = (k.next + 1) % kKept;
+    k.last_is = c;
     return true;
 }
 
@@ -621,6 +632,7 @@ void jbox_redraw_imp(jbox *b, char kind)
     if (!p) return;
     // A box not yet ready was given its patcher by jbox_new, which checked it: while it
     // is made it asks for redraws several times, and a patcher with no view has none.
+    if (!(b->state & JBOX_STATE_READY) && (!p->views || p->views->empty())) return;
     const long views =
         (b->state & JBOX_STATE_READY) ? jpatcher_visibleviewcount(p) : jpatcher_visibleviewcount_of(p);
     if (views > 0) jpatcher_setredrawqueue(p);

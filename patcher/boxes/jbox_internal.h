@@ -117,11 +117,22 @@ struct JboxEntry {
     bool has(int slot) const { return found[slot].kind != PeekKind::Missing; }
     // The stored atoms, as the getter answers them (one that needs converting goes
     // through it).
-    bool atoms(int slot, long &ac, atom *&av) const;
+    bool atoms(int slot, long &ac, atom *&av) const
+    {
+        const DictionaryPeek &f = found[slot];
+        if (f.kind == PeekKind::Missing) return false;
+        if (f.kind != PeekKind::Plain) return atoms_got(slot, ac, av);
+        ac = f.ac;
+        av = f.av;
+        return true;
+    }
     // The value as a symbol, as the symbol getter answers it.
     bool sym(int slot, symbol *&out) const;
     // The object the entry holds, as the object getter answers it.
     object *obj(int slot) const;
+
+private:
+    bool atoms_got(int slot, long &ac, atom *&av) const;
 };
 
 // An object box (the caller knows it is one) being made takes its entry's "patching_rect" through the setter

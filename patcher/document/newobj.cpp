@@ -561,14 +561,13 @@ void jnewobj_replacetext(jnewobj *x, const char *text)
     // No text is kept as the empty one.
     if (!text) text = "";
     const size_t n = std::strlen(text);
-    const bool fits = n < sizeof x->shorttext;
-    char kept[sizeof x->shorttext];
-    if (fits) std::memcpy(kept, text, n + 1);
-    char *copy = fits ? nullptr : copy_text(text);
-    if (x->text && x->text != x->shorttext) sysmem_freeptr(x->text);
-    if (fits) {
-        std::memcpy(x->shorttext, kept, n + 1);
-        copy = x->shorttext;
+    // The text may be the box's own: the old block goes once the new text is in place.
+    char *old = x->text && x->text != x->shorttext ? x->text : nullptr;
+    if (n < sizeof x->shorttext) {
+        std::memmove(x->shorttext, text, n + 1);
+        x->text = x->shorttext;
+    } else {
+        x->text = copy_text(text);
     }
-    x->text = copy;
+    if (old) sysmem_freeptr(old);
 }
