@@ -487,7 +487,8 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
     p->givenid_entry = d;
     p->givenid_key = given_id;
     const BoxIdKey none = reinterpret_cast<BoxIdKey>(s.empty);
-    if (!given_id || given_id == none || jpatcher_getboxfromidkey(p, given_id)) {
+    // p was checked above: its table is asked directly.
+    if (!given_id || given_id == none || (p->boxes && p->boxids && p->boxids->find(given_id))) {
         b->idkey = jpatcher_newobjidkey(p);
         if (given_id && given_id != none)
             jpatcher_appendnamechange(p, boxid_symbol(given_id), jbox_idsymbol(b));
