@@ -445,6 +445,13 @@ void outlet_rm(outlet *x, void *receiver)
     chainapply(x, receiver, CHAIN_REMOVE, 0);
 }
 
+void ruv_messaging::disconnect_live_receiver(object *x, ruvclass *c)
+{
+    // Most objects freed are of a class that never received.
+    if (g_receiver_classes_full.load(std::memory_order_acquire) || seen_receiver_class(c))
+        outlet_disconnect_receiver(x);
+}
+
 void outlet_disconnect_receiver(void *x)
 {
     if (!x || !may_receive(x)) return;

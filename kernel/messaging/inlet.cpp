@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kernel/messaging/outlet_internal.h"
+#include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -491,7 +492,7 @@ void inlet_freeall(object *x)
 
 void ruv_messaging::inlets_free(object *x)
 {
-    outlet_disconnect_receiver(x);
+    disconnect_live_receiver(x, ruv_dispatch_internal::class_of(x));
     while (inlet *r = x->inlets) {
         inlet *next = r->next;
         object_free(r);

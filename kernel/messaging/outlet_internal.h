@@ -98,6 +98,8 @@ void proxies_changed();
 // and of full header, without testing it again.
 void outlets_free(object *x);
 void inlets_free(object *x);
+// outlet_disconnect_receiver for an object of class c that the caller found live.
+void disconnect_live_receiver(object *x, ruvclass *c);
 
 // Inlet record methods, called directly where a list is spread over the records.
 void inlet_int(inlet *x, atom_long n);
