@@ -191,14 +191,7 @@ obex_store **offset_field(object *x, ruvclass *c)
 
 [[gnu::always_inline]] inline obex_store *store_of(object *x)
 {
-    ruvclass *c = class_of(x);
-    if (!c) return nullptr;
-    if (c->obexoffset > 0) {
-        obex_store **field = offset_field(x, c);
-        return field ? *field : nullptr;
-    }
-    if (c->obexoffset < 0 || c->smallheader || !x->inlets) return nullptr;
-    return reinterpret_cast<obex_container *>(x->inlets)->obex;
+    return obex_store_of_live(x);
 }
 
 // What object_obex_get answers, for the look-ups here, without a call through the
@@ -346,11 +339,6 @@ obex_rare *obex_rare_of(obex_store *st, long make)
         return fresh;
     std::free(fresh);
     return rare;
-}
-
-obex_store *obex_store_of_live(object *x)
-{
-    return store_of(x);
 }
 
 hashtab *obex_own_attributes_of_live(object *x)

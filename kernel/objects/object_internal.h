@@ -35,8 +35,20 @@ symbol *lookupsym_in_name(const char *text);
 void *object_new_typed_of(ruvclass *c, symbol *classname, long argc, atom *argv, long flags);
 
 // object_obex_get for an object the caller has just found live (while freeing or
-// notifying it), without a second test.
-obex_store *obex_store_of_live(object *x);
+// notifying it), without a second test: the instance field of a class that keeps
+// its store there, else the record at the head of the object's inlets.
+inline obex_store *obex_store_of_live(object *x)
+{
+    const messlist *m = x->mlist;
+    const ruvclass *c = m ? reinterpret_cast<const ruvclass *>(m[-1].sel) : nullptr;
+    if (!c) return nullptr;
+    if (c->obexoffset > 0) {
+        if (c->obexoffset + static_cast<long>(sizeof(void *)) > c->size) return nullptr;
+        return *reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset);
+    }
+    if (c->obexoffset < 0 || c->smallheader || !x->inlets) return nullptr;
+    return reinterpret_cast<obex_container *>(x->inlets)->obex;
+}
 
 // What x's "#S" and "#P" answer (null when x has no store), read in one pass over the
 // store of an object the caller found live: the scheduler's look-up for an object.
