@@ -1165,6 +1165,41 @@ TEST_F(Dictionaries, ReplacingTheContentInsideAWalkGoesOnOverTheNewEntries)
     }
 }
 
+TEST_F(Dictionaries, StringsOfAReadDictionaryTurnIntoSymbolsInPlaceAndWriteAsBefore)
+{
+    // A box's entry as a document holds it: its strings read as symbols become symbols
+    // where they stand, read as text again they give the same text, and the
+    // dictionary still writes the text it was read from, before and after it grows.
+    const char text[] =
+        "{\"id\": \"obj-1\", \"ruvclass\": \"newobj\", \"text\": \"+ 1\", "
+        "\"rect\": [1.5, \"two\", 3]}";
+    dictionary *read = ruvtest::dictionary_from_json(text);
+    ASSERT_NE(read, nullptr);
+    const std::string written = ruvtest::json_text(read);
+    symbol *s = nullptr;
+    ASSERT_EQ(dictionary_getsym(read, S("ruvclass"), &s), 0);
+    EXPECT_EQ(s, S("newobj"));
+    EXPECT_EQ(dictionary_entryisstring(read, S("ruvclass")), 0);
+    EXPECT_EQ(dictionary_entryisstring(read, S("id")), 1);
+    const char *t = nullptr;
+    ASSERT_EQ(dictionary_getstring(read, S("ruvclass"), &t), 0);
+    EXPECT_STREQ(t, "newobj");
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(read, S("rect"), &ac, &av), 0);
+    ASSERT_EQ(ac, 3);
+    EXPECT_EQ(av[1].type, atomtype_sym);
+    EXPECT_EQ(av[1].value.v_sym, S("two"));
+    EXPECT_EQ(ruvtest::json_text(read), written);
+    // Past the keys it can look up without an index.
+    for (const char *k : {"k1", "k2", "k3", "k4", "k5"}) dictionary_appendlong(read, S(k), 1);
+    ASSERT_EQ(dictionary_getsym(read, S("text"), &s), 0);
+    EXPECT_EQ(s, S("+ 1"));
+    for (const char *k : {"k1", "k2", "k3", "k4", "k5"}) dictionary_deleteentry(read, S(k));
+    EXPECT_EQ(ruvtest::json_text(read), written);
+    object_free(read);
+}
+
 TEST_F(Dictionaries, BadBlobTextLeavesTheDictionaryAlone)
 {
     dictionary_appendlong(d_, S("a"), 1);
