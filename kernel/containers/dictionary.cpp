@@ -844,13 +844,14 @@ dictionary *make_dictionary(long slots, bool unlocked, long extra = 0, char **ta
     if (!x) return nullptr;
     if (tail) *tail = after;
     new (&x->guard) DictionaryLock();
-    new (&x->readonly) std::atomic<int32_t>(unlocked ? 1 : 0);
+    new (&x->readonly) std::atomic<bool>(unlocked);
     x->index = KeyIndex{};
     x->first = x->last = nullptr;
     x->removed = 0;
     x->walking = 0;
     // Small dictionaries grow from a few entries; a known size is made at once.
-    x->hint = slots > kFirstChunk ? static_cast<int32_t>(std::min<long>(slots, INT32_MAX)) : 0;
+    // Clamped: a larger hint would only make the first chunk larger than those after it.
+    x->hint = slots > kFirstChunk ? static_cast<int16_t>(std::min<long>(slots, INT16_MAX)) : 0;
     x->transaction = nullptr;
     x->lent = nullptr;
     x->alive = true;
@@ -1228,7 +1229,7 @@ void dictionary_peek_entries(dictionary *x, const PeekKeys &keys, DictionaryPeek
 ruv_err dictionary_readonly(dictionary *x, long readonly)
 {
     if (!x) return RUV_ERR_GENERIC;
-    x->readonly.store(readonly ? 1 : 0, std::memory_order_release);
+    x->readonly.store(readonly != 0, std::memory_order_release);
     return RUV_ERR_NONE;
 }
 

@@ -27,7 +27,7 @@ struct KeyIndex {
     uint64_t seen = 0;           // one bit of each key's hash ever placed: most missing keys are told at once
     uint32_t capacity = 0;
     uint32_t count = 0;     // live keys
-    int32_t shift = 64;     // 64 - log2(capacity): the hash's top bits pick the home slot
+    int8_t shift = 64;      // 64 - log2(capacity): the hash's top bits pick the home slot
     bool borrowed = false;  // slots live in a chunk's block
 };
 
@@ -74,19 +74,20 @@ private:
     std::atomic<uint32_t> word_{0};
 };
 
-// Laid out tight (120 bytes): a read document holds three for every box.
+// Laid out tight (112 bytes, a multiple of 16, so that a block of entries can follow at
+// once): a read document holds three for every box.
 struct _dictionary {
     object ob;
     KeyIndex index;
     EntryChunk *first;  // the entries in insertion order; owned
     EntryChunk *last;
-    systhread_mutex transaction;    // recursive, made on first lock; taken only by the caller
-    dictionary *lent;               // defaults read in place for the keys it lacks (see below)
-    int32_t removed;                // entries in the chunks that are no longer live
-    int32_t walking;                // walks running over the entries
-    int32_t hint;                   // keys expected (dictionary_new_hashsize), sizes the first chunk
-    std::atomic<int32_t> readonly;  // 1: the dictionary's own locking is off
-    DictionaryLock guard;           // the dictionary's own lock over index and entries
+    systhread_mutex transaction;  // recursive, made on first lock; taken only by the caller
+    dictionary *lent;             // defaults read in place for the keys it lacks (see below)
+    int32_t removed;              // entries in the chunks that are no longer live
+    int16_t walking;              // walks running over the entries
+    int16_t hint;                 // keys expected (dictionary_new_hashsize), sizes the first chunk
+    DictionaryLock guard;         // the dictionary's own lock over index and entries
+    std::atomic<bool> readonly;   // the dictionary's own locking is off
     bool alive;
     bool embedded;  // the first chunk lies in the dictionary's own block (never freed alone)
 };
