@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "kernel/objects/object_pool.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -70,11 +71,23 @@ std::string document_text(long boxes)
     return text;
 }
 
-// One document per size, written once into a private folder.
+// The run's private folder of documents, removed when the program ends: the largest
+// documents take some 80 MB, which runs left behind filled the disk.
+struct DocumentFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("ruv_patcher_load_bench_" + std::to_string(getpid()));
+    ~DocumentFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// One document per size, written once into the private folder.
 std::string document_file(long boxes)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("ruv_patcher_load_bench_" + std::to_string(getpid()));
+    static const DocumentFolder documents;
+    const std::filesystem::path &folder = documents.path;
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / ("boxes_" + std::to_string(boxes) + ".json");
     if (!std::filesystem::exists(file)) {
