@@ -79,6 +79,11 @@ long header_size(const ruvclass *c)
 // already called for this object is not called again.
 void run_free_chain(ruvclass *c, object *x)
 {
+    // Most classes have no superclass: their own free function alone.
+    if (c && !c->superclass) {
+        if (c->freefn) reinterpret_cast<void (*)(void *)>(c->freefn)(x);
+        return;
+    }
     method called[16];
     int ncalled = 0;
     for (ruvclass *k = c; k; k = k->superclass) {
