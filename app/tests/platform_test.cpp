@@ -86,6 +86,8 @@ TEST(Platform, LocaleAndFolders)
 
 TEST(Platform, WithoutADisplayAlertsPostAndPromptsCancel)
 {
+    // With a display the alert would wait for an answer.
+    if (ruvtest::has_display()) GTEST_SKIP() << "runs without a display";
     ConsoleCapture capture;
     EXPECT_EQ(cocoa_utils_advise(nullptr, "Save changes?", "", "Save", "Cancel", "Don't Save", 1, 1, 1), 1);
     EXPECT_EQ(capture.texts(), std::vector<std::string>{"Save changes?"});
