@@ -524,11 +524,26 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
         object_attr_setsym(x, S("toolbarid"), S("patchereditor"));
     apply_onopen(&x->gridonopen, d, "gridonopen");
     apply_onopen(&x->gridsnaponopen, d, "gridsnaponopen");
-    for (const char *key :
-         {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned", "toptoolbarpinned",
-          "righttoolbarpinned", "bottomtoolbarpinned", "toolbars_unpinned_last_save", "enablehscroll",
-          "enablevscroll", "defaultfocusbox", "devicewidth", "showrootpatcherontab", "showontab",
-          "workspacedisabled", "helpsidebarclosed", "description", "digest", "tags", "isolateaudio"})
+    for (const char *key : {"objectsnaponopen",
+                            "statusbarvisible",
+                            "toolbarvisible",
+                            "lefttoolbarpinned",
+                            "toptoolbarpinned",
+                            "righttoolbarpinned",
+                            "bottomtoolbarpinned",
+                            "toolbars_unpinned_last_save",
+                            "enablehscroll",
+                            "enablevscroll",
+                            "defaultfocusbox",
+                            "devicewidth",
+                            "showrootpatcherontab",
+                            "showontab",
+                            "workspacedisabled",
+                            "helpsidebarclosed",
+                            "description",
+                            "digest",
+                            "tags",
+                            "isolateaudio"})
         apply(x, d, key);
     {
         long ac = 0;
@@ -612,6 +627,16 @@ struct Entries {
     }
 };
 
+// The dictionary an entry of "boxes" or "lines" holds, or null: anything else there is
+// a document's fault.
+dictionary *dictionary_of(const atom &e)
+{
+    if (e.type != atomtype_obj || !e.value.v_obj || object_isnogood(e.value.v_obj) ||
+        object_classname(e.value.v_obj) != jp_syms().dictionary)
+        return nullptr;
+    return static_cast<dictionary *>(e.value.v_obj);
+}
+
 // Room for as many more: a document's boxes and cords fill their lists exactly, where
 // doubling would leave up to half of each list spare; pastes into a patcher that has
 // boxes still grow it by doubling.
@@ -650,10 +675,11 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
         if (x->boxes && n) room_for(*x->boxes, n);
         if (x->boxids && n) x->boxids->reserve(x->boxids->size() + n);
         for (atom &e : boxes.atoms) {
-            if (e.type == atomtype_obj && e.value.v_obj && !object_isnogood(e.value.v_obj) &&
-                object_classname(e.value.v_obj) == s.dictionary) {
+            if (dictionary_of(e)) {
                 atom result{};
                 jpatcher_newobject(x, nullptr, 1, &e, &result);
+            } else {
+                object_error(reinterpret_cast<object *>(x), "box entry is not a dictionary: not made");
             }
             boxes.done(e);
         }
@@ -661,10 +687,16 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     {
         Entries lines(d, s.lines, take);
         if (x->lines && !lines.atoms.empty()) room_for(*x->lines, lines.atoms.size());
-        // The cord's maker passes over an entry that is no dictionary.
         for (atom &e : lines.atoms) {
-            atom result{};
-            jpatcher_newpatchline(x, nullptr, 1, &e, &result);
+            dictionary *entry = dictionary_of(e);
+            object *inner = nullptr;
+            if (entry && dictionary_getdictionary(entry, s.patchline, &inner) == RUV_ERR_NONE && inner) {
+                atom result{};
+                jpatcher_newpatchline(x, nullptr, 1, &e, &result);
+            } else {
+                object_error(reinterpret_cast<object *>(x),
+                             "patchcord entry holds no patchline dictionary: deleting patchcord");
+            }
             lines.done(e);
         }
     }

@@ -261,6 +261,7 @@ TEST_F(DocumentRunTest, BrokenEntriesAreReportedAndTheRestLoads)
     EXPECT_EQ(cap.texts(), (std::vector<std::string>{
                                "box obj-2 has no class: not made",
                                "duplicate box id obj-1: renamed obj-2",
+                               "box entry is not a dictionary: not made",
                                "object box has comma or semicolon",
                                "text is not a string: read as 12",
                                "12: no such object",
@@ -273,6 +274,7 @@ TEST_F(DocumentRunTest, BrokenEntriesAreReportedAndTheRestLoads)
                                "patchcord from obj-1 to obj-2: no such box: deleting patchcord",
                                "patchcord outlet out of range: deleting patchcord",
                                "patchcord inlet out of range: deleting patchcord",
+                               "patchcord entry holds no patchline dictionary: deleting patchcord",
                            }));
     // Cords naming the duplicated id reach the first box that had it.
     object *first = box(p, "obj-1");

@@ -703,13 +703,30 @@ TEST_F(PatcherDocument, MalformedDocumentsAreReadWithoutHarm)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(jpatcher_getboxcount(p), 2);
     EXPECT_EQ(cap.texts(),
-              (std::vector<std::string>{"box without id has no class: not made",
+              (std::vector<std::string>{"box entry is not a dictionary: not made",
+                                        "box entry is not a dictionary: not made",
+                                        "box without id has no class: not made",
+                                        "patchcord entry holds no patchline dictionary: deleting patchcord",
+                                        "patchcord entry holds no patchline dictionary: deleting patchcord",
                                         "patchcord from nothere to obj-2: no such box: deleting patchcord",
                                         "patchcord outlet out of range: deleting patchcord",
                                         "patchcord from obj-1 to (none): no such box: deleting patchcord",
                                         "patchcord outlet out of range: deleting patchcord",
                                         "patchcord inlet out of range: deleting patchcord"}));
     EXPECT_EQ(jpatcher_getlinecount(p), 0) << "a saved cord that lost a box is dropped";
+    object_free(p);
+
+    // Boxes and cords that are no arrays at all are said to be wrong too.
+    d = parse(R"({"patcher": {"boxes": "none", "lines": {"source": ["obj-1", 0]}}})");
+    ASSERT_NE(d, nullptr);
+    cap.clear();
+    p = patcher_from(d);
+    object_free(d);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(p), 0);
+    EXPECT_EQ(cap.texts(), (std::vector<std::string>{
+                               "box entry is not a dictionary: not made",
+                               "patchcord entry holds no patchline dictionary: deleting patchcord"}));
     object_free(p);
 }
 
