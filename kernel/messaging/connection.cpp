@@ -26,22 +26,21 @@ namespace {
 ruvclass *g_dll_class = nullptr;
 std::once_flag g_dll_once;
 
-// The newest incoming connection of each receiver; the rest hang off rnext. A
-// connection knows its receiver, so the table holds the connections alone, found by
-// their receiver's hash: half of what a map from receivers to them costs, with one
-// per connected receiver. Linear probing over a power-of-two slot count, at most
-// 70 % full, and removal by moving the following entries back (no tombstones).
+// The newest incoming connection of each receiver; the rest hang off rnext. Each slot
+// holds the receiver beside its connection, so that a probe reads the table alone: a
+// large patcher's connections lie all over the heap, and reading each probed one's
+// receiver cost a cache miss per probe, most of all for a receiver not yet linked,
+// whose search runs to the end of its cluster. Linear probing over a power-of-two slot
+// count, at most 70 % full, and removal by moving the following entries back (no
+// tombstones).
 class InboundHeads {
 public:
     // The slot holding receiver's newest connection, or null. Whatever is written
     // there must have the same receiver.
     dll **find(void *receiver) const
     {
-        if (!count_ || !receiver) return nullptr;
-        for (size_t i = home(receiver);; i = (i + 1) & mask_) {
-            if (!slots_[i]) return nullptr;
-            if (slots_[i]->receiver == receiver) return &slots_[i];
-        }
+        const size_t i = index_of(receiver);
+        return i == kNone ? nullptr : &slots_[i].head;
     }
 
     // Adds the first connection of a receiver that has none; false when memory runs out.
@@ -49,31 +48,44 @@ public:
     {
         if ((count_ + 1) * 10 > capacity() * 7 && !resize(capacity() ? capacity() * 2 : kFirstSlots))
             return false;
-        place(head);
+        place(head->receiver, head);
         ++count_;
         return true;
     }
 
     void erase(void *receiver)
     {
-        dll **found = find(receiver);
-        if (!found) return;
-        size_t hole = static_cast<size_t>(found - slots_);
-        for (size_t j = (hole + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
-            const size_t h = home(slots_[j]->receiver);
+        size_t hole = index_of(receiver);
+        if (hole == kNone) return;
+        for (size_t j = (hole + 1) & mask_; slots_[j].receiver; j = (j + 1) & mask_) {
+            const size_t h = home(slots_[j].receiver);
             if (((j - h) & mask_) >= ((j - hole) & mask_)) {
                 slots_[hole] = slots_[j];
                 hole = j;
             }
         }
-        slots_[hole] = nullptr;
+        slots_[hole] = Slot{};
         --count_;
         // Emptied by freeing a large patcher, the table gives its memory back.
         if (count_ * 8 < capacity() && capacity() > kFirstSlots) resize(capacity() / 2);
     }
 
 private:
+    struct Slot {
+        void *receiver = nullptr;  // null: the slot is free
+        dll *head = nullptr;
+    };
     static constexpr size_t kFirstSlots = 16;
+    static constexpr size_t kNone = ~size_t{0};
+
+    size_t index_of(void *receiver) const
+    {
+        if (!count_ || !receiver) return kNone;
+        for (size_t i = home(receiver);; i = (i + 1) & mask_) {
+            if (!slots_[i].receiver) return kNone;
+            if (slots_[i].receiver == receiver) return i;
+        }
+    }
 
     size_t capacity() const { return slots_ ? mask_ + 1 : 0; }
 
@@ -85,28 +97,29 @@ private:
         return static_cast<size_t>(h >> 32) & mask_;
     }
 
-    void place(dll *head)
+    void place(void *receiver, dll *head)
     {
-        size_t i = home(head->receiver);
-        while (slots_[i]) i = (i + 1) & mask_;
-        slots_[i] = head;
+        size_t i = home(receiver);
+        while (slots_[i].receiver) i = (i + 1) & mask_;
+        slots_[i].head = head;
+        slots_[i].receiver = receiver;
     }
 
     bool resize(size_t fresh)
     {
-        auto **slots = static_cast<dll **>(std::calloc(fresh, sizeof(dll *)));
+        auto *slots = static_cast<Slot *>(std::calloc(fresh, sizeof(Slot)));
         if (!slots) return false;
-        dll **old = slots_;
+        Slot *old = slots_;
         const size_t oldcap = capacity();
         slots_ = slots;
         mask_ = fresh - 1;
         for (size_t i = 0; i < oldcap; ++i)
-            if (old[i]) place(old[i]);
+            if (old[i].receiver) place(old[i].receiver, old[i].head);
         std::free(old);
         return true;
     }
 
-    dll **slots_ = nullptr;
+    Slot *slots_ = nullptr;
     size_t mask_ = 0;
     size_t count_ = 0;
 };
