@@ -761,7 +761,11 @@ void take_repeated(dictionary_entry *e, const atom &value)
 // place_pairs for a dictionary without an index, whose one chunk has room for them.
 long place_pairs_linear(dictionary *x, const atom *pairs, long npairs, const object &header)
 {
-    KeyIndex &ix = x->index;
+    EntryChunk *const c = x->first;
+    dictionary_entry *const begin = c->entries();
+    dictionary_entry *const from = begin + c->used;
+    dictionary_entry *next = from;  // where the next new entry goes
+    uint64_t seen = x->index.seen;
     long i = 0;
     for (; i < npairs; ++i) {
         const atom &k = pairs[2 * i];
@@ -769,22 +773,25 @@ long place_pairs_linear(dictionary *x, const atom *pairs, long npairs, const obj
         symbol *key = k.type == atomtype_sym ? k.value.v_sym : nullptr;
         if (!key || (value.type == atomtype_obj && value.value.v_obj == x)) break;
         const uint64_t bit = seen_bit(key);
-        if (ix.seen & bit) {
+        if (seen & bit) {
             // A repeated key keeps its place and takes the later value.
-            if (dictionary_entry *e = linear_find(x, key)) {
+            dictionary_entry *e = begin;
+            while (e != next && !(e->key == key && e->owner == x)) ++e;
+            if (e != next) {
                 take_repeated(e, value);
                 continue;
             }
         }
-        EntryChunk *c = x->first;
-        dictionary_entry *e = c->entries() + c->used++;
+        dictionary_entry *e = next++;
         e->key = key;
         e->value = value;
         e->flags = 0;
         entry_enlist(x, e, header);
-        ix.count++;
-        ix.seen |= bit;
+        seen |= bit;
     }
+    c->used += static_cast<int32_t>(next - from);
+    x->index.count += static_cast<uint32_t>(next - from);
+    x->index.seen = seen;
     return i;
 }
 
