@@ -393,10 +393,17 @@ void apply_sticky(ruvclass *c, symbol *kind, object *target)
 // Adds or replaces the method {sel, fn, types}; the new method object, or null.
 method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[8])
 {
-    // Told on every way out, once the method is in place.
+    // Told on every way out, once the method is in place. The attribute hooks the
+    // class answered with (or was found without) are looked for again.
     struct Announce {
-        ~Announce() { ruv_answers::changed(); }
-    } announce;
+        ruvclass *c;
+        ~Announce()
+        {
+            for (method *cache : {&c->attr_get_cache, &c->attr_gettarget_cache, &c->attr_getnames_cache})
+                __atomic_store_n(cache, nullptr, __ATOMIC_RELEASE);
+            ruv_answers::changed();
+        }
+    } announce{c};
     const Names &n = names();
     const bool wait = can_wait(c);
     // Methods added eagerly keep their order after the ones still pending.

@@ -1128,6 +1128,31 @@ TEST(DispatchGetters, AMissingMethodIsFoundOnceTheClassOrTheObjectGainsIt)
     }
 }
 
+// The attribute hooks of a class are looked for again once it gains a method: a
+// class asked before it had them answers with them afterwards.
+object *g_hook_answer = nullptr;
+
+object *hook_answer(void *, symbol *)
+{
+    return g_hook_answer;
+}
+
+TEST(DispatchGetters, AttributeHooksAddedLaterAreAnswered)
+{
+    ruvclass *c =
+        class_new("dispatch_test_late_hooks", as_method(probe_new), nullptr, sizeof(Probe), nullptr, 0);
+    auto *x = static_cast<object *>(object_alloc(c));
+    g_hook_answer = static_cast<object *>(object_alloc(c));
+    EXPECT_EQ(object_attr_get(x, gensym("virtual")), nullptr);
+    EXPECT_EQ(object_attr_gettarget(x, gensym("virtual")), x);
+    class_addmethod(c, as_method(hook_answer), "attr_get", atomtype_cant, 0);
+    class_addmethod(c, as_method(hook_answer), "attr_gettarget", atomtype_cant, 0);
+    EXPECT_EQ(object_attr_get(x, gensym("virtual")), g_hook_answer);
+    EXPECT_EQ(object_attr_gettarget(x, gensym("virtual")), g_hook_answer);
+    object_free(g_hook_answer);
+    object_free(x);
+}
+
 TEST_F(DispatchTest, EntryGettersAndObjectGetmethod)
 {
     messlist *m = getml(x, gensym("pair"));
