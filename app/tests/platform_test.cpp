@@ -151,6 +151,8 @@ TEST(Platform, MenuCopiesShowTextUpToTheEndMark)
         seen.push_back(line);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"Head", "Open 1", "-", "More 5", "Deep 7 disabled ticked"}));
+    // With a display the menu would wait for a choice.
+    if (ruvtest::has_display()) return;
     long position = -1, command = -1;
     cocoa_utils_popup(copy.get(), nullptr, 0, 0, &position, &command, 0);
     EXPECT_EQ(position, 0);
@@ -197,6 +199,7 @@ constexpr unsigned long kShiftL = 0xffe1, kControlL = 0xffe3, kAltL = 0xffe9, kS
 
 TEST(GuiPlatform, KeyStatesFollowSynthesizedPresses)
 {
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
     XTest x;
     ASSERT_NE(x.display, nullptr) << "the launcher's X server and the XTest extension";
     const struct {
@@ -227,6 +230,7 @@ TEST(GuiPlatform, KeyStatesFollowSynthesizedPresses)
 // minimised ones restored and the front-most active.
 TEST(GuiPlatform, BringingAllToFrontKeepsOurOrderAboveOthers)
 {
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
     struct Window : juce::Component {
         Window(int x) { setBounds(x, 40, 120, 90); }
     } a(10), b(150), c(290), other(430);
