@@ -220,6 +220,8 @@ TEST(Menus, ClearingACommandRenumbersTheRest)
 TEST(MenuBar, NamesLimitAndKeyPresses)
 {
     read_interface(kMenus);
+    // A bar of its own: an earlier test in the same process may have left menus in one.
+    jm_shutdown();
     RuvMenuModel &model = *jm_makemodel();
     t_jm *apple = jm_new(0, "<apple>");
     jm_appenditem(apple, "About");
@@ -318,6 +320,9 @@ TEST(MenuBar, MenusReadAgainTakeTheEarlierOnesPlaces)
     EXPECT_EQ(place("tr_edit"), edit);
     expected.set(edit, "Edit Once More");
     EXPECT_EQ(model.getMenuBarNames(), expected);
+    // The bar is left as the test found it, for the tests after it in the same process.
+    for (const char *id : {"tr_file", "tr_edit"}) object_free(jmenu_lookup(S(id)));
+    EXPECT_EQ(model.getMenuBarNames().size(), first.size() - 2);
 }
 
 TEST(KeyCommands, DefineLookUpAndInstructions)
