@@ -54,8 +54,22 @@ bool in_path_range(const juce::Rectangle<float> &b)
     return in(b.getX()) && in(b.getY()) && in(b.getRight()) && in(b.getBottom());
 }
 
-const juce::Path &within_path_range(const juce::Path &path, juce::AffineTransform &transform,
-                                    juce::Path &spare)
+// Whether the path surely stays within half the range under the transform, from its
+// bounds' largest coordinates alone: the cheap answer for every ordinary shape, without
+// transforming the bounds' corners. Infinite or not-a-number bounds or entries answer no.
+bool surely_in_path_range(const juce::Path &path, const juce::AffineTransform &t)
+{
+    const juce::Rectangle<float> b = path.getBounds();
+    const float x = std::max(std::fabs(b.getX()), std::fabs(b.getRight()));
+    const float y = std::max(std::fabs(b.getY()), std::fabs(b.getBottom()));
+    const float across = std::fabs(t.mat00) * x + std::fabs(t.mat01) * y + std::fabs(t.mat02);
+    const float down = std::fabs(t.mat10) * x + std::fabs(t.mat11) * y + std::fabs(t.mat12);
+    return across <= kPathLimit / 2 && down <= kPathLimit / 2;
+}
+
+// The rest of within_path_range below, out of line: a shape that is not surely in range.
+[[gnu::noinline]] const juce::Path &limited_to_path_range(const juce::Path &path,
+                                                          juce::AffineTransform &transform, juce::Path &spare)
 {
     if (in_path_range(path.getBoundsTransformed(transform))) return path;
     // An infinite point is first made the largest finite one: times a zero entry of the
@@ -91,6 +105,13 @@ const juce::Path &within_path_range(const juce::Path &path, juce::AffineTransfor
     }
     transform = juce::AffineTransform();
     return spare;
+}
+
+// Every fill and stroke asks: an ordinary shape is answered by the cheap test in place.
+inline const juce::Path &within_path_range(const juce::Path &path, juce::AffineTransform &transform,
+                                           juce::Path &spare)
+{
+    return surely_in_path_range(path, transform) ? path : limited_to_path_range(path, transform, spare);
 }
 
 juce::Graphics *toolkit_of(t_jgraphics *g)

@@ -568,6 +568,7 @@ TEST(BadInput, ShapesReachingFarOutsideAnyPixelPaintWhatShows)
         {"a fill to 1e308 at twice the size", 2, false, false, false, 1e308, 1e308},
         {"a fill from -1e308", 1, false, false, false, -1e308, -1e308},
         {"a fill to 1e30", 1, false, false, false, 1e30, 1e30},
+        {"a fill to 3e6, near the limit but within it", 1, false, false, false, 3e6, 3e6},
         {"a rounded fill to 1e308", 1, false, false, true, 1e308, 1e308},
         {"a stroke to 1e308", 1, true, false, false, 1e308, 10},
         {"a dashed stroke to 1e30", 1, true, true, false, 1e30, 10},
