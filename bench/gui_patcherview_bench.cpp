@@ -328,11 +328,12 @@ struct ToolkitBaseline : juce::Component {
     Cords cords;
 };
 
-void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
+// The first paint of the canvas of `text` against the toolkit's baseline stroking
+// `curves` (its cords hidden when there are none), with the toolkit's time and the ratio
+// as counters.
+void first_paint_against_the_toolkit(benchmark::State &state, const std::string &text,
+                                     const CordCurves &curves, bool cords, const char *label)
 {
-    if (!prepare(state)) return;
-    const std::string text = document_text(2500, false, true);
-    const CordCurves curves = cord_curves_of(text);
     double canvas_ms = 0, toolkit_ms = 0;
     juce::Image image(juce::Image::ARGB, 1200, 900, true);
     // The window's pixels touched once, so that neither side pays their first touch.
@@ -344,8 +345,9 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
         state.PauseTiming();
         std::unique_ptr<Open> o = open_offscreen(text);
         auto baseline = std::make_unique<ToolkitBaseline>(curves);
+        baseline->cords.setVisible(cords);
         state.ResumeTiming();
-        if (!o || curves.paths.empty()) {
+        if (!o || (cords && curves.paths.empty())) {
             state.SkipWithError("the document did not open");
             return;
         }
@@ -369,7 +371,16 @@ void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
     const double n = static_cast<double>(state.iterations());
     state.counters["toolkit_ms"] = toolkit_ms / n;
     state.counters["times_toolkit"] = toolkit_ms > 0 ? canvas_ms / toolkit_ms : 0;
-    state.SetLabel("2,500 boxes and 2,500 cords, first paint; goal under 250 ms and 1.5 times the toolkit");
+    state.SetLabel(label);
+}
+
+void BM_FirstPaintAgainstTheToolkitAlone(benchmark::State &state)
+{
+    if (!prepare(state)) return;
+    const std::string text = document_text(2500, false, true);
+    first_paint_against_the_toolkit(
+        state, text, cord_curves_of(text), true,
+        "2,500 boxes and 2,500 cords, first paint; goal under 250 ms and 1.5 times the toolkit");
 }
 BENCHMARK(BM_FirstPaintAgainstTheToolkitAlone)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
@@ -378,41 +389,8 @@ BENCHMARK(BM_FirstPaintAgainstTheToolkitAlone)->UseManualTime()->Iterations(6)->
 void BM_FirstPaintOfTheBoxesAgainstTheToolkitsComponents(benchmark::State &state)
 {
     if (!prepare(state)) return;
-    const std::string text = document_text(2500, false, true, false);
-    double canvas_ms = 0, toolkit_ms = 0;
-    juce::Image image(juce::Image::ARGB, 1200, 900, true);
-    image.clear(image.getBounds(), juce::Colours::white);
-    auto first_paint = [&](juce::Component &c) { return paint_ms(image, c); };
-    int round = 0;  // as above: the state's count reads 0 inside the loop
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<Open> o = open_offscreen(text);
-        auto baseline = std::make_unique<ToolkitBaseline>();
-        baseline->cords.setVisible(false);
-        state.ResumeTiming();
-        if (!o) {
-            state.SkipWithError("the document did not open");
-            return;
-        }
-        double c = 0, t = 0;
-        if (round++ % 2) {
-            t = first_paint(*baseline);
-            c = first_paint(*o->canvas);
-        } else {
-            c = first_paint(*o->canvas);
-            t = first_paint(*baseline);
-        }
-        canvas_ms += c;
-        toolkit_ms += t;
-        state.SetIterationTime(c / 1000.0);
-        state.PauseTiming();
-        o.reset();
-        baseline.reset();
-        state.ResumeTiming();
-    }
-    state.counters["toolkit_ms"] = toolkit_ms / static_cast<double>(state.iterations());
-    state.counters["times_toolkit"] = toolkit_ms > 0 ? canvas_ms / toolkit_ms : 0;
-    state.SetLabel("2,500 boxes without cords, first paint, against 2,500 plain components");
+    first_paint_against_the_toolkit(state, document_text(2500, false, true, false), CordCurves(), false,
+                                    "2,500 boxes without cords, first paint, against 2,500 plain components");
 }
 BENCHMARK(BM_FirstPaintOfTheBoxesAgainstTheToolkitsComponents)
     ->UseManualTime()
