@@ -173,6 +173,12 @@ RUV_API void jgraphics_fill_stored_path(t_jgraphics *g, t_jpath *p);
 RUV_API juce::Graphics *jgraphics_solid_fill_target(t_jgraphics *g, juce::AffineTransform &transform,
                                                     juce::Colour &colour);
 RUV_API double jgraphics_scale_factor_from_transform(const juce::AffineTransform &t);
+// For drawing straight into the software renderer's pixels: its target image, where the
+// graphics' (0, 0) falls in it and its clip's rectangles (valid until the graphics' state
+// next changes), when it hands them out and they are ARGB or RGB; false for any other
+// context, transform, clip or format.
+RUV_API bool jgraphics_pixel_target(juce::Graphics &g, juce::Image &target, juce::Point<int> &origin,
+                                    const juce::RectangleList<int> *&clip);
 // Draws a premultiplied ARGB picture with its corner at whole pixels (x, y) of the
 // toolkit graphics, as drawImageAt draws it with an opaque colour set, pixel for pixel:
 // straight into the software renderer's pixels when it hands them out (the fill is then

@@ -125,14 +125,25 @@ void apply_source(t_jgraphics_state *s, juce::Graphics &toolkit, double alpha)
         toolkit.setFillType(s->source->getFillType(s->source_matrix.followedBy(s->device_transform), alpha));
 }
 
-// The toolkit graphics' software renderer, or null for any other context. Asked for
-// every box's fills and pictures: the type is compared, not searched for.
-const juce::LowLevelGraphicsSoftwareRenderer *software_renderer(juce::Graphics &g)
+}  // namespace
+
+bool jgraphics_pixel_target(juce::Graphics &g, juce::Image &target, juce::Point<int> &origin,
+                            const juce::RectangleList<int> *&clip)
 {
+    // Asked for every box's fills and pictures and every cord: the renderer's type is
+    // compared, not searched for.
     const juce::LowLevelGraphicsContext &context = g.getInternalContext();
-    if (typeid(context) != typeid(juce::LowLevelGraphicsSoftwareRenderer)) return nullptr;
-    return static_cast<const juce::LowLevelGraphicsSoftwareRenderer *>(&context);
+    if (typeid(context) != typeid(juce::LowLevelGraphicsSoftwareRenderer)) return false;
+    const auto &renderer = static_cast<const juce::LowLevelGraphicsSoftwareRenderer &>(context);
+    clip = nullptr;
+    if (!renderer.getPixelTarget(target, origin, clip) || !clip) return false;
+    const juce::Image::PixelFormat format = target.getFormat();
+    if (format == juce::Image::ARGB || format == juce::Image::RGB) return true;
+    target = juce::Image();
+    return false;
 }
+
+namespace {
 
 // Sets n pixels to one value, four at a time where the processor can.
 void set_pixels(uint32_t *p, int n, uint32_t v)
@@ -153,13 +164,10 @@ bool fill_rectangle_in_place(juce::Graphics &g, const juce::Rectangle<float> &ar
     const auto whole = [](float v) { return std::fabs(v) < kPixelLimit && v == std::floor(v); };
     if (!whole(area.getX()) || !whole(area.getY()) || !whole(area.getRight()) || !whole(area.getBottom()))
         return false;
-    const juce::LowLevelGraphicsSoftwareRenderer *renderer = software_renderer(g);
     juce::Image target;
     juce::Point<int> origin;
     const juce::RectangleList<int> *clip = nullptr;
-    if (!renderer || !renderer->getPixelTarget(target, origin, clip) || !clip) return false;
-    const juce::Image::PixelFormat format = target.getFormat();
-    if (format != juce::Image::ARGB && format != juce::Image::RGB) return false;
+    if (!jgraphics_pixel_target(g, target, origin, clip)) return false;
     const juce::Rectangle<int> placed =
         juce::Rectangle<int>::leftTopRightBottom(static_cast<int>(area.getX()), static_cast<int>(area.getY()),
                                                  static_cast<int>(area.getRight()),
@@ -605,13 +613,10 @@ void blend_pixels(uint32_t *out, const uint32_t *src, int n)
 bool draw_picture_in_place(juce::Graphics &g, const juce::Image &picture, int x, int y)
 {
     if (picture.getFormat() != juce::Image::ARGB) return false;
-    const juce::LowLevelGraphicsSoftwareRenderer *renderer = software_renderer(g);
     juce::Image target;
     juce::Point<int> origin;
     const juce::RectangleList<int> *clip = nullptr;
-    if (!renderer || !renderer->getPixelTarget(target, origin, clip) || !clip) return false;
-    const juce::Image::PixelFormat format = target.getFormat();
-    if (format != juce::Image::ARGB && format != juce::Image::RGB) return false;
+    if (!jgraphics_pixel_target(g, target, origin, clip)) return false;
     const juce::Rectangle<int> placed = picture.getBounds() + origin + juce::Point<int>(x, y);
     const juce::Rectangle<int> within = placed.getIntersection(target.getBounds());
     if (within.isEmpty()) return true;

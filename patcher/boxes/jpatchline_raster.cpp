@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/jpatchline_strokes.h"
 
 namespace {
@@ -407,16 +408,13 @@ struct Direct {
 
     bool open(juce::Graphics &g, const juce::Rectangle<int> &area)
     {
-        auto *renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer *>(&g.getInternalContext());
         juce::Point<int> origin;
         const juce::RectangleList<int> *rectangles = nullptr;
-        if (!renderer || !renderer->getPixelTarget(target, origin, rectangles) || !rectangles) return false;
-        const juce::Image::PixelFormat format = target.getFormat();
-        if (format == juce::Image::ARGB || format == juce::Image::RGB)
-            data.emplace(target, juce::Image::BitmapData::readWrite);
+        if (!jgraphics_pixel_target(g, target, origin, rectangles)) return false;
+        data.emplace(target, juce::Image::BitmapData::readWrite);
         // A target refused is let go at once: the thread would hold its image until its next fill.
-        const int stride = data ? data->pixelStride : 0;
-        if (!(format == juce::Image::ARGB ? stride == 4 : stride == 3 || stride == 4)) {
+        const int stride = data->pixelStride;
+        if (!(target.getFormat() == juce::Image::ARGB ? stride == 4 : stride == 3 || stride == 4)) {
             close();
             return false;
         }
