@@ -509,8 +509,8 @@ __attribute__((noinline)) void *call_converting(object *x, ruvclass *c, messlist
 [[gnu::always_inline]] inline void *call_entry(object *x, ruvclass *c, messlist *m, symbol *selector,
                                                long argc, atom *argv)
 {
-    const bool registered_form = argc == 0 && selector && selector->name && selector->name[0] == 'o';
-    if (registered_form || m->types[0] == atomtype_gimme || x == g_ruv_qnewobj) [[unlikely]]
+    if (ruv_dispatch_internal::registered_form(argc, selector) || m->types[0] == atomtype_gimme ||
+        x == g_ruv_qnewobj) [[unlikely]]
         return call_entry_special(x, c, m, selector, argc, argv);
     if (unsigned mask = 0; atoms_as_declared(m, argc, argv, &mask)) [[likely]]
         return call_native(m->fn, x, selector, static_cast<int>(argc), argv, mask);
@@ -520,7 +520,7 @@ __attribute__((noinline)) void *call_converting(object *x, ruvclass *c, messlist
 void *call_entry_special(object *x, ruvclass *c, messlist *m, symbol *selector, long argc, atom *argv)
 {
     atom name_atom;
-    if (argc == 0 && selector && selector->name && selector->name[0] == 'o') {
+    if (ruv_dispatch_internal::registered_form(argc, selector)) {
         symbol *name = nullptr;
         if (split_registered(selector, nullptr, &name) && !is_anything_entry(c, m)) {
             atom_setsym(&name_atom, name);

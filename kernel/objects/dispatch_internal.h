@@ -102,6 +102,13 @@ inline messlist *fastmess(const ruvclass *c, symbol *selector)
 // Class method entry or per-object method entry for the selector (dispatch.cpp).
 messlist *own_entry(object *x, ruvclass *c, symbol *selector);
 
+// A message without arguments whose selector may name a registered object ("o..."):
+// its call takes the steps that split the name off before the method runs.
+inline bool registered_form(long argc, const symbol *selector)
+{
+    return argc == 0 && selector && selector->name && selector->name[0] == 'o';
+}
+
 // A constructor of type "gimme" called as the new-object pseudo-object calls it
 // (without an object argument), remembering what it made (dispatch.cpp).
 void *construct_gimme(messlist *entry, symbol *classname, long argc, atom *argv);

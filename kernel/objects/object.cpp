@@ -353,8 +353,8 @@ void *object_new_typed_of(ruvclass *c, symbol *classname, long argc, atom *argv,
     if (g_ruv_qnewobj && object_live(g_ruv_qnewobj)) {
         // What the pseudo-object's call does with such a constructor, without the
         // steps that look at other kinds (a registered-object name takes them).
-        const bool registered_form = argc == 0 && classname && classname->name && classname->name[0] == 'o';
-        if (entry->types[0] == atomtype_gimme && entry->fn && !registered_form)
+        if (entry->types[0] == atomtype_gimme && entry->fn &&
+            !ruv_dispatch_internal::registered_form(argc, classname))
             return ruv_dispatch_internal::construct_gimme(entry, classname, argc, argv);
         return typedmess_fun(g_ruv_qnewobj, entry, classname, argc, argv);
     }
