@@ -458,16 +458,11 @@ void outlet_rm(outlet *x, void *receiver)
     chainapply(x, receiver, CHAIN_REMOVE, 0);
 }
 
-void ruv_messaging::disconnect_live_receiver(object *x, ruvclass *c)
-{
-    // Most objects freed are of a class that never received.
-    if (g_receiver_classes_full.load(std::memory_order_acquire) || seen_receiver_class(c))
-        outlet_disconnect_receiver(x);
-}
+namespace {
 
-void outlet_disconnect_receiver(void *x)
+// Removes every connection into x, one of a class that may have received.
+void disconnect_receiver(void *x)
 {
-    if (!x || !may_receive(x)) return;
     for (;;) {
         dll *c = nullptr;
         {
@@ -485,6 +480,20 @@ void outlet_disconnect_receiver(void *x)
         }
         if (stuck) inbound_unlink(c);  // not in its outlet's list: only the chain knew it
     }
+}
+
+}  // namespace
+
+void ruv_messaging::disconnect_live_receiver(object *x, ruvclass *c)
+{
+    // Most objects freed are of a class that never received.
+    if (g_receiver_classes_full.load(std::memory_order_acquire) || seen_receiver_class(c))
+        disconnect_receiver(x);
+}
+
+void outlet_disconnect_receiver(void *x)
+{
+    if (x && may_receive(x)) disconnect_receiver(x);
 }
 
 // ---- monitors -------------------------------------------------------------------------
