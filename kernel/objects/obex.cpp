@@ -181,14 +181,6 @@ void make_store_class()
 
 // ---- where the store lives ------------------------------------------------------
 
-// The address of the instance field that holds the store, or null.
-obex_store **offset_field(object *x, ruvclass *c)
-{
-    if (!c || c->obexoffset <= 0) return nullptr;
-    if (c->obexoffset + (long)sizeof(void *) > c->size) return nullptr;
-    return reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset);
-}
-
 [[gnu::always_inline]] inline obex_store *store_of(object *x)
 {
     return obex_store_of_live(x);
@@ -361,7 +353,7 @@ ruv_err object_obex_set(void *xv, obex_store *store)
     ruvclass *c = class_of(x);
     if (!c) return RUV_ERR_GENERIC;
     if (c->obexoffset > 0) {
-        obex_store **field = offset_field(x, c);
+        obex_store **field = obex_offset_field(x, c);
         if (!field) return RUV_ERR_GENERIC;
         *field = store;
         return RUV_ERR_NONE;

@@ -37,14 +37,22 @@ void *object_new_typed_of(ruvclass *c, symbol *classname, long argc, atom *argv,
 // object_obex_get for an object the caller has just found live (while freeing or
 // notifying it), without a second test: the instance field of a class that keeps
 // its store there, else the record at the head of the object's inlets.
+// The address of the instance field of x (of class c) that holds its store, or null.
+inline obex_store **obex_offset_field(object *x, const ruvclass *c)
+{
+    if (!c || c->obexoffset <= 0) return nullptr;
+    if (c->obexoffset + static_cast<long>(sizeof(void *)) > c->size) return nullptr;
+    return reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset);
+}
+
 inline obex_store *obex_store_of_live(object *x)
 {
     const messlist *m = x->mlist;
     const ruvclass *c = m ? reinterpret_cast<const ruvclass *>(m[-1].sel) : nullptr;
     if (!c) return nullptr;
     if (c->obexoffset > 0) {
-        if (c->obexoffset + static_cast<long>(sizeof(void *)) > c->size) return nullptr;
-        return *reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset);
+        obex_store **field = obex_offset_field(x, c);
+        return field ? *field : nullptr;
     }
     if (c->obexoffset < 0 || c->smallheader || !x->inlets) return nullptr;
     return reinterpret_cast<obex_container *>(x->inlets)->obex;
