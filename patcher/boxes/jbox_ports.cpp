@@ -104,11 +104,7 @@ void jbox_iosetup(jbox *b, object *inner)
     jbox_io(b);
 }
 
-namespace {
-
-// jbox_setinlet; true when inner is known, on return, to name the box as the box it
-// was made in.
-bool set_inner(jbox *b, object *inner)
+bool jbox_setinlet_madein(jbox *b, object *inner)
 {
     if (!b) return false;
     jbox_redraw(b);
@@ -146,16 +142,9 @@ bool set_inner(jbox *b, object *inner)
     return madehere;
 }
 
-}  // namespace
-
 void jbox_setinlet(jbox *b, object *inner)
 {
-    set_inner(b, inner);
-}
-
-bool jbox_setinlet_madein(jbox *b, object *inner)
-{
-    return set_inner(b, inner);
+    jbox_setinlet_madein(b, inner);
 }
 
 jbox *jbox_fromobject(object *o)
