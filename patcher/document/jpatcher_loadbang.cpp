@@ -143,7 +143,7 @@ public:
         for (const Due &d : due_) {
             if (d.group != group || !d.loadbang) continue;
             reinterpret_cast<void (*)(object *)>(d.loadbang)(d.loadbang_to);
-            finish([group](object *box) { return group_of(class_of_box(box)) == group; }, d.at + 1);
+            finish(group, d.at + 1);
             return;
         }
     }
@@ -203,14 +203,13 @@ private:
     }
 
     // The rest of a loadbang pass after a method ran, each box looked at at its turn.
-    template <typename Wants>
-    void finish(Wants wants, size_t from)
+    void finish(LoadGroup group, size_t from)
     {
         stale_ = true;
         BoxMethods methods(jp_syms().loadbang);
         for (size_t i = from; i < boxes_.size(); ++i) {
             object *box = boxes_[i];
-            if (jbox_valid(box) && wants(box)) send_loadbang(methods, box);
+            if (jbox_valid(box) && group_of(class_of_box(box)) == group) send_loadbang(methods, box);
         }
     }
 
