@@ -80,6 +80,17 @@ void show_in_windows(RuvMenuModel *model)
             w->showMenuBar(model);
 }
 
+// Windows made while no bar was installed show the current model: every window showing
+// the model, installed or not, lets it go.
+void forget_in_windows(RuvMenuModel *model)
+{
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto *w = dynamic_cast<RuvTopLevelWindow *>(juce::TopLevelWindow::getTopLevelWindow(i)))
+            if (auto *bar = dynamic_cast<juce::MenuBarComponent *>(w->getMenuBarComponent());
+                bar && bar->getModel() == model)
+                w->showMenuBar(nullptr);
+}
+
 }  // namespace
 
 RuvMenuModel::RuvMenuModel()
@@ -92,10 +103,8 @@ RuvMenuModel::~RuvMenuModel()
 {
     setApplicationCommandManagerToWatch(nullptr);
     commandManager_.setFirstCommandTarget(nullptr);
-    if (s_installed == this) {
-        s_installed = nullptr;
-        show_in_windows(nullptr);
-    }
+    if (s_installed == this) s_installed = nullptr;
+    forget_in_windows(this);
     if (s_model == this) s_model = nullptr;
     keyPresses_.clear();
 }

@@ -236,6 +236,24 @@ void window_flags(object *patcher, const char *flag)
 
 }  // namespace
 
+// A window made while no bar is installed shows the current bar model: that model freed,
+// the window shows no bar rather than one whose model is gone.
+TEST_F(GuiMenuBar, AWindowShowingABarThatIsFreedShowsNone)
+{
+    jm_shutdown();
+    ASSERT_NE(jm_makemodel(), nullptr);
+    object *patcher = open_document("menus_boxes.ruvpat");
+    ASSERT_NE(patcher, nullptr);
+    object *wind = nullptr;
+    object_method(jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0), S("getwind"), &wind);
+    RuvTopLevelWindow *w = jwind_gettoplevel(wind);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->getMenuBarComponent(), nullptr);
+    jm_shutdown();
+    EXPECT_EQ(w->getMenuBarComponent(), nullptr);
+    object_free(patcher);
+}
+
 TEST_F(GuiMenuBar, AWindowAskedForNoMenuShowsNoBarUntilAskedAgain)
 {
     object *patcher = open_document("menus_boxes.ruvpat");
