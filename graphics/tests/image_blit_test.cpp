@@ -134,6 +134,18 @@ bool same_bytes(const juce::Image &a, const juce::Image &b)
     return true;
 }
 
+// How a test sets its drawing context up before the clip: as it is, from a moved
+// origin, and scaled (where the renderer cannot hand out its pixels).
+struct Setting {
+    const char *name;
+    std::function<void(juce::Graphics &)> apply;
+};
+const Setting settings[] = {
+    {"as it is", [](juce::Graphics &) {}},
+    {"moved", [](juce::Graphics &g) { g.setOrigin(3, -2); }},
+    {"scaled", [](juce::Graphics &g) { g.addTransform(juce::AffineTransform::scale(1.5f)); }},
+};
+
 }  // namespace
 
 TEST(ImageBlit, WholePixelDrawsTakeTheImageInsideTheClipOnly)
@@ -177,15 +189,6 @@ TEST(ImageBlit, WholePixelDrawsTakeTheImageInsideTheClipOnly)
 // through the toolkit where the renderer cannot hand out its pixels (a scaled context).
 TEST(ImageBlit, APictureDrawnInPlaceIsTheToolkitsOwnDrawByteForByte)
 {
-    struct Setting {
-        const char *name;
-        std::function<void(juce::Graphics &)> apply;
-    };
-    const Setting settings[] = {
-        {"as it is", [](juce::Graphics &) {}},
-        {"moved", [](juce::Graphics &g) { g.setOrigin(3, -2); }},
-        {"scaled", [](juce::Graphics &g) { g.addTransform(juce::AffineTransform::scale(1.5f)); }},
-    };
     for (const juce::Image::PixelFormat format : {juce::Image::ARGB, juce::Image::RGB})
         for (const Setting &setting : settings)
             for (const Case &c : clip_cases()) {
@@ -216,15 +219,6 @@ TEST(ImageBlit, APictureDrawnInPlaceIsTheToolkitsOwnDrawByteForByte)
 // hand out its pixels or the edges fall inside pixels.
 TEST(ImageBlit, ARectangleFilledInPlaceIsTheToolkitsOwnFillByteForByte)
 {
-    struct Setting {
-        const char *name;
-        std::function<void(juce::Graphics &)> apply;
-    };
-    const Setting settings[] = {
-        {"as it is", [](juce::Graphics &) {}},
-        {"moved", [](juce::Graphics &g) { g.setOrigin(3, -2); }},
-        {"scaled", [](juce::Graphics &g) { g.addTransform(juce::AffineTransform::scale(1.5f)); }},
-    };
     const juce::Rectangle<float> areas[] = {{4, 3, 21, 17}, {-6, 30, 20, 20}, {5.5f, 2, 10, 7.25f}};
     const jrgba colours[] = {{0.2, 0.7, 0.4, 1}, {0.9, 0.1, 0.3, 0.45}};
     for (const juce::Image::PixelFormat format : {juce::Image::ARGB, juce::Image::RGB})
