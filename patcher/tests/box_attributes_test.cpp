@@ -37,17 +37,25 @@ struct AttrBox {
 };
 ruvclass *g_attrbox = nullptr;
 
-void *attrbox_new(symbol *, long argc, atom *argv)
+// A box of class c, with the two outlets when asked for.
+void *new_box_of(ruvclass *c, bool outlets, long argc, atom *argv)
 {
-    auto *x = static_cast<AttrBox *>(object_alloc(g_attrbox));
+    auto *x = static_cast<AttrBox *>(object_alloc(c));
     if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
         if (x) object_free(x);
         return nullptr;
     }
-    outlet_new(x, "signal");
-    outlet_new(x, nullptr);
+    if (outlets) {
+        outlet_new(x, "signal");
+        outlet_new(x, nullptr);
+    }
     jbox_ready(&x->b);
     return x;
+}
+
+void *attrbox_new(symbol *, long argc, atom *argv)
+{
+    return new_box_of(g_attrbox, true, argc, argv);
 }
 
 void attrbox_free(AttrBox *x)
@@ -61,13 +69,7 @@ ruvclass *g_focusbox = nullptr;
 
 void *focusbox_new(symbol *, long argc, atom *argv)
 {
-    auto *x = static_cast<AttrBox *>(object_alloc(g_focusbox));
-    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
-        if (x) object_free(x);
-        return nullptr;
-    }
-    jbox_ready(&x->b);
-    return x;
+    return new_box_of(g_focusbox, false, argc, argv);
 }
 
 ruvclass *focusbox_class(const std::string &name)
