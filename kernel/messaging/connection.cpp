@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kernel/messaging/connections.h"
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "kernel/sched/scheduler_internal.h"
@@ -52,6 +53,18 @@ public:
         ++count_;
         return true;
     }
+
+    // Room for that many receivers in all without growing (false when memory runs
+    // out): a document's every cord would otherwise take its share of each rehash on
+    // the way, and at that size each moved slot misses the cache.
+    bool reserve(size_t receivers)
+    {
+        size_t need = capacity() ? capacity() : kFirstSlots;
+        while (receivers * 10 > need * 7) need *= 2;
+        return need == capacity() || resize(need);
+    }
+
+    size_t size() const { return count_; }
 
     void erase(void *receiver)
     {
@@ -489,6 +502,12 @@ void ruv_messaging::disconnect_live_receiver(object *x, ruvclass *c)
     // Most objects freed are of a class that never received.
     if (g_receiver_classes_full.load(std::memory_order_acquire) || seen_receiver_class(c))
         disconnect_receiver(x);
+}
+
+void ruv_messaging::reserve_receivers(size_t more)
+{
+    std::lock_guard<std::mutex> lock(g_inbound_mutex);
+    inbound().reserve(inbound().size() + more);
 }
 
 void outlet_disconnect_receiver(void *x)

@@ -31,9 +31,10 @@ ruv_containers::PointerMap<object *, jbox *> &holders()
     return *table;
 }
 
+// Null for anything but a live object (object_class tests that itself).
 ruvclass *class_of(object *o)
 {
-    return o && !object_isnogood(o) ? object_class(o) : nullptr;
+    return object_class(o);
 }
 
 bool full_header(object *o)

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "kernel/objects/object_registry.h"
 #include "patcher/document/jpatcher_internal.h"
 
 BoxIdTable::~BoxIdTable()
@@ -26,7 +27,8 @@ object *BoxIdTable::find(BoxIdKey key) const
         if (!slot) return nullptr;
         if (tagged_ && (slot & ~kAddressBits) != t) continue;
         object *box = box_in(slot);
-        if (jbox_valid(box) && key_of(box) == key) return box;
+        if (leaving_ ? !jbox_valid(box) : !ruv_registry::contains(box)) continue;
+        if (key_of(box) == key) return box;
     }
 }
 

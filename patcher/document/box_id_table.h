@@ -11,8 +11,11 @@
 
 // Open addressing with linear probing over a power-of-two slot count, at most 80 %
 // full; removal moves the following entries back, so no slot is ever a tombstone.
-// The boxes in it are live while it is changed; one that is found is checked to be a
-// live box before its id is read, as a patcher's boxes go before its table does.
+// Every box leaves the table as it is freed, so a box found is read without first
+// reading its header (a cord's two look-ups then touch of each box only the line it
+// reads next); the live-object registry's bit still has to be set. Once the patcher
+// frees its boxes without taking them out (boxes_leave), a box found is checked to be
+// a live box before its id is read.
 class BoxIdTable {
 public:
     BoxIdTable() = default;
@@ -30,6 +33,8 @@ public:
     void erase(object *box);
     // Room for that many boxes without growing.
     void reserve(size_t boxes);
+    // The boxes in it are about to be freed without being taken out.
+    void boxes_leave() { leaving_ = true; }
 
 private:
     static constexpr int kTagShift = 48;
@@ -65,4 +70,5 @@ private:
     size_t mask_ = 0;
     size_t count_ = 0;
     bool tagged_ = true;
+    bool leaving_ = false;
 };

@@ -343,6 +343,7 @@ void jpatcher_free(jpatcher *x)
     delete x->linebounds;
     x->linebounds = nullptr;
     jpatcher_ports_free(x);
+    if (x->boxids) x->boxids->boxes_leave();
     if (x->boxes) {
         while (!x->boxes->empty()) {
             object *b = x->boxes->back();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/messaging/connections.h"
 #include "kernel/text/json_writer_stream.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -687,6 +688,8 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     {
         Entries lines(d, s.lines, take);
         if (x->lines && !lines.atoms.empty()) room_for(*x->lines, lines.atoms.size());
+        // Each cord that plugs in enters its receiver in the connection layer's table.
+        if (!lines.atoms.empty()) ruv_messaging::reserve_receivers(lines.atoms.size());
         for (atom &e : lines.atoms) {
             dictionary *entry = dictionary_of(e);
             object *inner = nullptr;

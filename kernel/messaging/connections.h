@@ -1,0 +1,14 @@
+// What the rest of the library asks of the connection layer beyond the public outlet
+// calls: room for many connections that are about to be made.
+#pragma once
+
+#include <cstddef>
+
+namespace ruv_messaging {
+
+// Makes room in the table of receivers for that many more, so that making a
+// document's cords never grows it on the way; a hint only (nothing changes when
+// memory runs out). As connections are removed the table shrinks as before.
+void reserve_receivers(size_t more);
+
+}  // namespace ruv_messaging
