@@ -250,8 +250,11 @@ ruv_err get_size(t_jwind *x, long *ac, atom **av)
     if (!w) return RUV_ERR_GENERIC;
     ruv_err e = out_atoms(ac, av, 2);
     if (e != RUV_ERR_NONE) return e;
-    atom_setfloat(*av, w->getWidth());
-    atom_setfloat(*av + 1, w->getHeight());
+    // The area under the menu bar, as the setter and "rect" take it: a size read back
+    // is the size that was set.
+    const juce::Rectangle<int> b = w->getContentScreenBounds();
+    atom_setfloat(*av, b.getWidth());
+    atom_setfloat(*av + 1, b.getHeight());
     return RUV_ERR_NONE;
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/jucewind.h"
 #include "app/shell/appobject.h"
+#include "app/toplevelwindow.h"
 #include "console_capture.h"
 #include "gui_display.h"
 #include "ruv/atom.h"
@@ -278,9 +280,15 @@ TEST_F(GuiAboutWindow, OpensCentredOnTheDisplayWithTheAboutObjectAsItsOwner)
     object_attr_getdouble_array(view, S("windowrect"), 4, r);
     rect display{};
     jmonitor_getdisplayrect(0, 0, &display);
+    // The patcher is centred; the native window also holds the menu bar above it, when
+    // an earlier test left one to show.
+    object *wind = nullptr;
+    object_method(view, S("getwind"), &wind);
+    ASSERT_NE(jwind_gettoplevel(wind), nullptr);
+    const int bar = jwind_gettoplevel(wind)->getMenuBarHeightShown();
     EXPECT_EQ(std::vector<double>(r, r + 4),
-              (std::vector<double>{display.x + display.width / 2 - 246, display.y + display.height / 2 - 222,
-                                   492, 444}));
+              (std::vector<double>{display.x + display.width / 2 - 246,
+                                   display.y + display.height / 2 - 222 - bar, 492, 444.0 + bar}));
     ruvtest::run_loop(50);
     EXPECT_EQ(cap.texts(), std::vector<std::string>{}) << "the window's flags are taken without complaint";
 }

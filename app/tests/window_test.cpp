@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/jm_menu.h"
+#include "app/jm_menubar.h"
 #include "app/jucewind.h"
 #include "app/shell/appobject.h"
 #include "app/toplevelwindow.h"
@@ -83,6 +85,27 @@ std::string text_of(binbuf *b)
     return out;
 }
 
+// The application's bar model for the time of a test: the one an earlier test left, or
+// one made for this test and freed after it, so that later windows show what they did.
+class BarModel {
+public:
+    BarModel() : made_(jm_getbar() == nullptr)
+    {
+        model_ = made_ ? jm_makemodel() : static_cast<RuvMenuModel *>(jm_getbar());
+    }
+    ~BarModel()
+    {
+        if (made_) jm_shutdown();
+    }
+    BarModel(const BarModel &) = delete;
+    BarModel &operator=(const BarModel &) = delete;
+    RuvMenuModel *get() const { return model_; }
+
+private:
+    bool made_;
+    RuvMenuModel *model_;
+};
+
 // The owner's log without the activation notes that showing windows adds.
 std::vector<std::string> without_activation(const std::vector<std::string> &log)
 {
@@ -145,13 +168,11 @@ TEST_F(GuiWindow, NewWindowsCascadeFromTheMainDisplaysOrigin)
     jmonitor_getdisplayrect(0, 0, &area);
     std::vector<object *> w;
     for (int i = 0; i < 3; ++i) w.push_back(window(owner()));
-    for (int i = 0; i < 3; ++i) {
-        const juce::Rectangle<int> b = native(w[(size_t)i])->getBounds();
-        EXPECT_EQ(b.getX(), (int)area.x + 25 + 25 * i) << i;
-        EXPECT_EQ(b.getY(), (int)area.y + 47 + 25 * i) << i;
-        EXPECT_EQ(b.getWidth(), 800);
-        EXPECT_EQ(b.getHeight(), 600);
-    }
+    // The window's area under the menu bar, when an earlier test left one to show.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(native(w[(size_t)i])->getContentScreenBounds(),
+                  juce::Rectangle<int>((int)area.x + 25 + 25 * i, (int)area.y + 47 + 25 * i, 800, 600))
+            << i;
     // A window the user moved gives its slot up.
     native(w[1])->setTopLeftPosition(400, 300);
     object *again = window(owner());
@@ -172,38 +193,46 @@ TEST_F(GuiWindow, TheOwnersWindowRectPlacesTheWindowAndOnlyAPlaceOffTheOriginMov
     const double r[4] = {140, 160, 320, 240};
     std::copy(r, r + 4, placed->windowrect);
     object *w = window(placed);
-    EXPECT_EQ(native(w)->getBounds(), juce::Rectangle<int>(140, 160, 320, 240));
+    EXPECT_EQ(native(w)->getContentScreenBounds(), juce::Rectangle<int>(140, 160, 320, 240));
     EXPECT_EQ(native(w)->getCascadeSlot(), RuvTopLevelWindow::kNoCascade);
 
     RecordingOwner *sized = owner();
     sized->windowrect[2] = 300;
     sized->windowrect[3] = 200;
     object *s = window(sized);
-    EXPECT_EQ(native(s)->getWidth(), 300);
-    EXPECT_EQ(native(s)->getHeight(), 200);
+    EXPECT_EQ(native(s)->getContentScreenBounds().getWidth(), 300);
+    EXPECT_EQ(native(s)->getContentScreenBounds().getHeight(), 200);
     EXPECT_NE(native(s)->getCascadeSlot(), RuvTopLevelWindow::kNoCascade);
 }
 
+// Rectangles and sizes are the window's area under the menu bar: what is set reads back
+// the same with the bar and without it.
 TEST_F(GuiWindow, RectanglesAndSizesThatAreNotPositiveFiniteNumbersAreRefused)
 {
+    BarModel bar;
     object *w = window(owner());
-    double r[4] = {30, 40, 500, 400};
-    ASSERT_EQ(object_attr_setdouble_array(w, S("rect"), 4, r), RUV_ERR_NONE);
-    EXPECT_EQ(doubles(w, "rect", 4), (std::vector<double>{30, 40, 500, 400}));
-    const double nan = std::nan("");
-    const double bad[][4] = {
-        {30, 40, 0, 400}, {30, 40, 500, -1}, {nan, 40, 500, 400}, {30, 40, INFINITY, 400}};
-    for (const auto &b : bad) {
-        double copy[4] = {b[0], b[1], b[2], b[3]};
-        EXPECT_NE(object_attr_setdouble_array(w, S("rect"), 4, copy), RUV_ERR_NONE);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "under the bar" : "without a bar");
+        native(w)->showMenuBar(shown ? bar.get() : nullptr);
+        ASSERT_EQ(native(w)->getMenuBarHeightShown() > 0, shown);
+        double r[4] = {30, 40, 500, 400};
+        ASSERT_EQ(object_attr_setdouble_array(w, S("rect"), 4, r), RUV_ERR_NONE);
         EXPECT_EQ(doubles(w, "rect", 4), (std::vector<double>{30, 40, 500, 400}));
+        const double nan = std::nan("");
+        const double bad[][4] = {
+            {30, 40, 0, 400}, {30, 40, 500, -1}, {nan, 40, 500, 400}, {30, 40, INFINITY, 400}};
+        for (const auto &b : bad) {
+            double copy[4] = {b[0], b[1], b[2], b[3]};
+            EXPECT_NE(object_attr_setdouble_array(w, S("rect"), 4, copy), RUV_ERR_NONE);
+            EXPECT_EQ(doubles(w, "rect", 4), (std::vector<double>{30, 40, 500, 400}));
+        }
+        double size[2] = {0, 100};
+        EXPECT_NE(object_attr_setdouble_array(w, S("size"), 2, size), RUV_ERR_NONE);
+        double good[2] = {260.4, 180.6};
+        EXPECT_EQ(object_attr_setdouble_array(w, S("size"), 2, good), RUV_ERR_NONE);
+        EXPECT_EQ(doubles(w, "size", 2), (std::vector<double>{260, 181}));
+        EXPECT_EQ(doubles(w, "rect", 4), (std::vector<double>{30, 40, 260, 181}));
     }
-    double size[2] = {0, 100};
-    EXPECT_NE(object_attr_setdouble_array(w, S("size"), 2, size), RUV_ERR_NONE);
-    double good[2] = {260.4, 180.6};
-    EXPECT_EQ(object_attr_setdouble_array(w, S("size"), 2, good), RUV_ERR_NONE);
-    EXPECT_EQ(doubles(w, "size", 2), (std::vector<double>{260, 181}));
-    EXPECT_EQ(doubles(w, "rect", 4), (std::vector<double>{30, 40, 260, 181}));
 }
 
 TEST_F(GuiWindow, AttributesForwardToTheOwnerOrReadTheNativeWindow)
@@ -607,8 +636,10 @@ TEST_F(GuiWindow, ResizingByTheTopLeftCornerStopsAtTheCanvasMinimum)
     juce::Rectangle<int> bounds(490, 440, 10, 60);  // dragged almost to the bottom-right corner
     const juce::Rectangle<int> previous(100, 100, 400, 400);
     c.checkBounds(bounds, previous, {}, true, true, false, false);
-    // The canvas is 50 x 50, the window 30 taller; the bottom-right corner stays.
-    EXPECT_EQ(bounds, juce::Rectangle<int>(450, 420, 50, 80));
+    // The canvas is 50 x 50, the window 30 taller and the menu bar's height, when an
+    // earlier test left one to show; the bottom-right corner stays.
+    const int bar = native(w)->getMenuBarHeightShown();
+    EXPECT_EQ(bounds, juce::Rectangle<int>(450, 420 - bar, 50, 80 + bar));
 }
 
 }  // namespace
