@@ -39,7 +39,20 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
-// Runs Ruv with the arguments (the test's private root first). Once standard output
+// This process's environment without the display: the program runs as it does without
+// one, also when this test program was given a display.
+std::vector<char *> environment_without_display()
+{
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XAUTHORITY=", 11) != 0 &&
+            std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0)
+            env.push_back(*e);
+    env.push_back(nullptr);
+    return env;
+}
+
+// Runs Ruv without a display, with the arguments (the test's private root first). Once standard output
 // holds `ready`, waits a moment, calls `before_signal` with the process id (when
 // given) and sends `sig` (0: none, the program is expected to end by itself). Gives
 // up, killing it, after 60 s.
@@ -65,7 +78,8 @@ ProcessRun run_ruv(std::vector<std::string> args, const std::string &ready, int 
     posix_spawn_file_actions_addclose(&actions, err[0]);
     pid_t pid = -1;
     ProcessRun run;
-    int spawned = posix_spawn(&pid, RUV_PROGRAM, &actions, nullptr, argv.data(), environ);
+    std::vector<char *> env = environment_without_display();
+    int spawned = posix_spawn(&pid, RUV_PROGRAM, &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
@@ -215,6 +229,13 @@ void write_file(const std::string &path, const std::string &text)
     fclose(f);
 }
 
+// A folder that the test writes and removes when it ends: the tests of one run share
+// the root, and start-up files left there would run in every later program.
+struct RemovedAtEnd {
+    std::filesystem::path folder;
+    ~RemovedAtEnd() { std::filesystem::remove_all(folder); }
+};
+
 // The application's "init" folder (the resources folder under the test root): its
 // message files reach the application object, sub-folders are loaded too, a folder
 // named "disabled" is skipped. The quit comes from a start-up file, so the program
@@ -224,6 +245,7 @@ TEST(RuvProcess, InitFolderFilesReachTheApplicationObject)
     const char *home = getenv("RUV_TEST_HOME");
     ASSERT_NE(home, nullptr);
     const std::string init = std::string(home) + "/share/ruv/init";
+    const RemovedAtEnd removed{init};
     write_file(init + "/disabled/never.txt", "ruv neverdeliveredmessage;\n");
     write_file(init + "/a-first.txt", "ruv nosuchselector 1 2;\n");
     write_file(init + "/later/quit.txt", "ruv quit;\n");
@@ -389,10 +411,7 @@ TEST(RuvProcess, AQuitSignalWhileTheDebuggerHoldsAStopEndsTheProgram)
     ASSERT_NE(example, "<missing>");
     write_file(std::string(home) + "/docs/hello.ruvpat", example);
     const std::filesystem::path init = std::filesystem::path(home) / "share/ruv/init";
-    struct Removed {
-        std::filesystem::path folder;
-        ~Removed() { std::filesystem::remove_all(folder); }
-    } removed{init};
+    const RemovedAtEnd removed{init};
     write_file((init / "debug.txt").string(), "ruv traceenable;\nruv tracepause;\n");
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
