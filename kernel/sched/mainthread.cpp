@@ -163,9 +163,13 @@ void MainThreadEventHandler::invoke()
 
 char MainThreadEventHandler::enterNestedLoop()
 {
+    // Elements set behind others wake nobody: the pass that is to reach them may be the
+    // one this loop holds until it ends. The loop serves them itself.
+    const bool waiting = queue_haswaiting();
     const juce::ScopedLock sl(lock_);
     char saved = inService_;
     inService_ = 0;
+    if (waiting) queueFlag_ = 1;
     if (queueFlag_ || redrawFlag_ || pollFlag_) trigger();
     return saved;
 }

@@ -20,6 +20,9 @@ void defer_purge_redrawcalls(object *obj);
 void sysqelem_unset_matching(bool (*match)(method fn, void *owner, void *arg), void *arg,
                              std::vector<void *> &owners);
 
+// True while elements wait in the low-priority queue.
+bool queue_haswaiting();
+
 // The handler's clock in milliseconds (the scheduler clock).
 double mainthread_now();
 

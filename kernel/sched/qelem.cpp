@@ -236,6 +236,12 @@ void sched_dequeue(void)
     unlock();
 }
 
+bool queue_haswaiting()
+{
+    QueueLock guard;
+    return g_head != nullptr;
+}
+
 long sched_idledequeue(void)
 {
     const int64_t throttle = g_throttle.load(std::memory_order_relaxed);

@@ -224,16 +224,33 @@ void run_nested(void *, symbol *, long, atom *)
     log_event("returned");
 }
 
+void log_behind(void *)
+{
+    log_event("behind");
+}
+
+// Also when an element waits behind the deferred call in the same pass: the quitter,
+// set behind it, wakes nobody, and the pass that would reach both is held by the loop.
 TEST_F(MainThreadTest, ANestedLoopStartedFromADeferredCallServesTheQueueAndQuits)
 {
-    g_quitter = qelem_new(nullptr, as_method(quit_nested));
-    defer_low(nullptr, as_method(run_nested), gensym("modal"), 0, nullptr);
-    ASSERT_TRUE(run_until([] { return g_log.size() == 2; }));
-    EXPECT_EQ(g_log, (std::vector<std::string>{"quit", "returned"}));
-    EXPECT_EQ(g_level_inside, 1);
-    EXPECT_EQ(g_level_after, 0);
-    EXPECT_EQ(ruvapplication_runlevel(), 0);
-    qelem_free(g_quitter);
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "an element waiting behind the call" : "nothing waiting behind the call");
+        g_log.clear();
+        g_quitter = qelem_new(nullptr, as_method(quit_nested));
+        qelem *waiting = qelem_new(nullptr, as_method(log_behind));
+        defer_low(nullptr, as_method(run_nested), gensym("modal"), 0, nullptr);
+        if (behind) qelem_set(waiting);
+        const std::vector<std::string> expected = behind
+                                                      ? std::vector<std::string>{"behind", "quit", "returned"}
+                                                      : std::vector<std::string>{"quit", "returned"};
+        ASSERT_TRUE(run_until([&] { return g_log.size() == expected.size(); }));
+        EXPECT_EQ(g_log, expected);
+        EXPECT_EQ(g_level_inside, 1);
+        EXPECT_EQ(g_level_after, 0);
+        EXPECT_EQ(ruvapplication_runlevel(), 0);
+        qelem_free(waiting);
+        qelem_free(g_quitter);
+    }
 }
 
 TEST_F(MainThreadTest, QuitWithoutALoopAndWithoutTheFlagDoesNothing)
