@@ -78,6 +78,10 @@ protected:
     void TearDown() override
     {
         if (!loop_) return;
+        // What the windows' closing queued (whether to open the console in their place)
+        // runs now, while the windows and the quit are as the test left them, instead of
+        // in a later test's loop.
+        ruvtest::run_loop(50);
         S("ruvapplication")->thing = saved_loop_;
         object_free(&loop_->ob);
         for (RecordingOwner *o : owners_) free_owner(o);
