@@ -11,6 +11,8 @@
 
 #include "app/jm_menu.h"
 #include "console_capture.h"
+#include "gui_display.h"
+#include "x_input.h"
 
 namespace {
 
@@ -191,6 +193,13 @@ TEST(GuiSystemMenu, APopupAnswersTheChosenItemsNumberOrCommandAndNothingWhenDism
     sysmenu_appenditem(m.x, "b");
     sysmenu_cmdid_set(m.x, 4, 77);
     const int down = juce::KeyPress::downKey, enter = juce::KeyPress::returnKey;
+    // The menu opens at the pointer, and a pointer resting on one of its items takes
+    // over from the keys: wherever an earlier test left it, it goes to the display's
+    // corner, where the menu opens beside it.
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    input.move(0, 0);
+    ruvtest::run_loop(50);
 
     press_in_menu({down, down, enter});
     EXPECT_EQ(sysmenu_popup(m.x, 0, 0, 0), 4) << "the item's number among all items, from 1";
