@@ -1,10 +1,13 @@
 // Speed of opening and saving patcher documents: JSON files of 2,500 to 300,000 object
-// boxes of "+ 1" with a patch cord between every second pair, opened as the program
-// opens them (read, make the boxes from their text, connect, load bangs, the document
-// freed on the way) and freed, with the heap bytes each box holds in the read
-// document, while the patcher is open and what is left once it is freed (the
-// allocator's own counters, so the figures do not depend on the machine's load), and
-// the same in resident memory, with what stays resident after the freeing; and saved
+// boxes of "+ 1" with a patch cord between every second pair, opened by the program's
+// own opening function (the text read, each box and cord made as its entry is read
+// from it, connected, load bangs) and freed, with the heap bytes each box would hold
+// in a document read whole into a dictionary (outside the timed part), while the
+// patcher is open and what is left once it is freed (the allocator's own counters, so
+// the figures do not depend on the machine's load), and
+// the same in resident memory, with what stays resident after the freeing, and the
+// page faults of the opening. Reading and building are one pass, so the opening is
+// timed whole. And saved
 // whole (the JSON text, the temporary file synced and renamed over the document, the
 // folder synced), each save set against the opening of the same document in the same
 // run, and the text alone; milliseconds per thousand boxes for each, so that linear
@@ -12,6 +15,7 @@
 // commands of ten invocations.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -119,8 +123,16 @@ double resident_bytes()
     return got == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// Page faults of the process so far (the kernel zeroing or mapping a page on first
+// touch), the cost that grows with the memory an opening touches.
+double page_faults()
+{
+    struct rusage u {};
+    return getrusage(RUSAGE_SELF, &u) == 0 ? static_cast<double>(u.ru_minflt + u.ru_majflt) : 0;
+}
+
 // What the first opening of each size measured: bytes each box held while its
-// patcher was open (the document's dictionary freed), and bytes left per box once the
+// patcher was open (the document's text freed), and bytes left per box once the
 // patcher was freed too; the same for resident memory, and what was left resident
 // after the freeing against what was resident before the opening, in percent. Later
 // openings find the box ids made already and would count less.
@@ -129,7 +141,7 @@ struct BoxBytes {
     double left = 0;
     double resident_open = 0;
     double resident_left_pct = 0;
-    double document = 0;  // heap bytes per box of the read document, while it is held
+    double document = 0;  // heap bytes per box of the document read whole, while it is held
 };
 std::map<long, BoxBytes> &first_bytes()
 {
@@ -149,9 +161,7 @@ void BM_PatcherOpen(benchmark::State &state)
         state.SkipWithError("the document could not be written");
         return;
     }
-    // The phases are timed apart too: reading the text, building the patcher (boxes
-    // from their text, cords), freeing.
-    double read_ms = 0, build_ms = 0, free_ms = 0;
+    double open_ms = 0, free_ms = 0, faults = 0;
     using clock = std::chrono::steady_clock;
     auto ms = [](clock::time_point a, clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
@@ -162,47 +172,50 @@ void BM_PatcherOpen(benchmark::State &state)
         if (first) jpatcher_give_back_memory();
         const double heap_before = first ? heap_in_use() : 0;
         const double resident_before = first ? resident_bytes() : 0;
+        const double faults_before = page_faults();
         const auto t0 = clock::now();
-        dictionary *d = nullptr;
-        if (dictionary_read(name, path, &d) != 0 || !d) {
-            state.SkipWithError("the document could not be read");
-            return;
-        }
+        jpatcher *p = jpatcher_readdocument(name, path);
         const auto t1 = clock::now();
-        const double heap_document = first ? heap_in_use() : 0;
-        // As the program's opener makes it: the document is freed while the patcher is
-        // built from it.
-        jpatcher *p = jpatcher_new_fromdocument(d);
-        const auto t2 = clock::now();
-        // The program's opener gives the freed document's pages back after a large
-        // document (the allocator's and the live-object registry's); so does the
-        // measuring opening, outside the timed phases.
+        faults += page_faults() - faults_before;
+        // The program's opener gives the freed pages back after a large document (the
+        // allocator's and the live-object registry's); so does the measuring opening,
+        // outside the timed phases.
         if (first) jpatcher_give_back_memory();
         const double heap_open = first ? heap_in_use() : 0;
         const double resident_open = first ? resident_bytes() : 0;
         const bool whole = p && jpatcher_getboxcount(p) == boxes && jpatcher_getlinecount(p) == boxes / 2;
-        const auto t2b = clock::now();
+        const auto t2 = clock::now();
         if (p) object_free(p);
         const auto t3 = clock::now();
-        if (first && whole)
-            first_bytes()[boxes] = {
-                (heap_open - heap_before) / static_cast<double>(boxes),
-                (heap_in_use() - heap_before) / static_cast<double>(boxes),
-                (resident_open - resident_before) / static_cast<double>(boxes),
-                resident_before > 0 ? 100.0 * (resident_bytes() - resident_before) / resident_before : 0,
-                (heap_document - heap_before) / static_cast<double>(boxes)};
         if (!whole) {
             state.SkipWithError("the document did not open whole");
             return;
         }
-        read_ms += ms(t0, t1);
-        build_ms += ms(t1, t2);
-        free_ms += ms(t2b, t3);
+        if (first) {
+            BoxBytes &bytes = first_bytes()[boxes];
+            bytes = {
+                (heap_open - heap_before) / static_cast<double>(boxes),
+                (heap_in_use() - heap_before) / static_cast<double>(boxes),
+                (resident_open - resident_before) / static_cast<double>(boxes),
+                resident_before > 0 ? 100.0 * (resident_bytes() - resident_before) / resident_before : 0};
+            // What a whole dictionary of the document holds, as other readers of JSON
+            // files read it: after the measured opening, outside the timed part.
+            state.PauseTiming();
+            const double heap_empty = heap_in_use();
+            dictionary *d = nullptr;
+            if (dictionary_read(name, path, &d) == 0 && d) {
+                bytes.document = (heap_in_use() - heap_empty) / static_cast<double>(boxes);
+                object_free(d);
+            }
+            jpatcher_give_back_memory();
+            state.ResumeTiming();
+        }
+        open_ms += ms(t0, t1);
+        free_ms += ms(t2, t3);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["open_ms"] = (read_ms + build_ms) / n;
-    state.counters["read_ms"] = read_ms / n;
-    state.counters["build_ms"] = build_ms / n;
+    state.counters["open_ms"] = open_ms / n;
+    state.counters["open_page_faults_per_box"] = faults / n / static_cast<double>(boxes);
     state.counters["free_ms"] = free_ms / n;
     state.counters["bytes_per_box"] = first_bytes()[boxes].open;
     state.counters["bytes_per_box_left_after_free"] = first_bytes()[boxes].left;

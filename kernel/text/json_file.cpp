@@ -1,8 +1,11 @@
-// JSON files: a dictionary read from, or written to, a file in a folder given by path id.
+// JSON files: a dictionary read from, or written to, a file in a folder given by path id,
+// and a patcher document read with its boxes and cords left in the text.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/paths/path_internal.h"
+#include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
@@ -10,12 +13,13 @@
 #include "ruv/post.h"
 #include "ruv/sysfile.h"
 
-long dictionary_read(const char *filename, short path, dictionary **d)
-{
-    if (!d) return -1;
-    *d = nullptr;
-    if (!filename) return -1;
+namespace {
 
+// The text of a JSON file, with the console lines of dictionary_read for a file that
+// cannot be had.
+long read_text(const char *filename, short path, ruv_handle *out)
+{
+    *out = nullptr;
     sysfile *f = nullptr;
     const short opened = path_opensysfile(filename, path, &f, READ_PERM);
     if (opened != 0 || !f) return opened != 0 ? opened : -1;
@@ -38,30 +42,73 @@ long dictionary_read(const char *filename, short path, dictionary **d)
         error("dictionary_read: %s could not be read as text (error %ld)", filename, static_cast<long>(readerr));
         return readerr;
     }
+    *out = text;
+    return 0;
+}
 
+void report_parse_error(jsonreader *reader, const char *text, const char *filename)
+{
+    char message[JSONREADER_ERRORSTRING_SIZE];
+    jsonreader_errorstring(reader, text, message);
+    cpost("dictionary_read error in %s:\n", filename);
+    cpost("%s", message);
+    cpost("\n");
+    error("dictionary_read: %s: %s", filename, message);
+}
+
+// The dictionary a parse made, or null: a top-level array is no dictionary.
+dictionary *dictionary_result(atom &result)
+{
+    if (result.type != atomtype_obj || !result.value.v_obj) return nullptr;
+    if (atomisdictionary(&result)) return static_cast<dictionary *>(result.value.v_obj);
+    object_free(result.value.v_obj);
+    return nullptr;
+}
+
+// Reads the file's text and parses it, passing over arrays when passed is given.
+long read_parsed(const char *filename, short path, ruv_handle *text, dictionary **d,
+                 std::vector<ruv::json::PassedArray> *passed)
+{
+    *d = nullptr;
+    const long readerr = read_text(filename, path, text);
+    if (readerr != 0) return readerr;
     jsonreader *reader = jsonreader_new();
-    if (!reader) {
-        sysmem_freehandle(text);
-        return -1;
-    }
+    if (!reader) return -1;
     atom result{};
-    const long length = sysmem_handlesize(text);
-    const long err = jsonreader_parse_len(reader, *text, length, &result);
-    if (err != 0) {
-        char message[JSONREADER_ERRORSTRING_SIZE];
-        jsonreader_errorstring(reader, *text, message);
-        cpost("dictionary_read error in %s:\n", filename);
-        cpost("%s", message);
-        cpost("\n");
-        error("dictionary_read: %s: %s", filename, message);
-    } else if (result.type == atomtype_obj && result.value.v_obj) {
-        if (atomisdictionary(&result))
-            *d = static_cast<dictionary *>(result.value.v_obj);
-        else
-            object_free(result.value.v_obj);  // a top-level array is no dictionary
-    }
+    const long length = sysmem_handlesize(*text);
+    const long err = jsonreader_parse_passing(reader, **text, length, &result, passed);
+    if (err != 0)
+        report_parse_error(reader, **text, filename);
+    else
+        *d = dictionary_result(result);
     object_free(reader);
-    sysmem_freehandle(text);
+    return err;
+}
+
+}  // namespace
+
+long dictionary_read(const char *filename, short path, dictionary **d)
+{
+    if (!d) return -1;
+    *d = nullptr;
+    if (!filename) return -1;
+    ruv_handle text = nullptr;
+    const long err = read_parsed(filename, path, &text, d, nullptr);
+    if (text) sysmem_freehandle(text);
+    return err;
+}
+
+long dictionary_read_passing(const char *filename, short path, ruv::json::PassedDocument *doc)
+{
+    if (!doc || !filename) return -1;
+    const long err = read_parsed(filename, path, &doc->text, &doc->d, &doc->passed);
+    doc->length = doc->text ? sysmem_handlesize(doc->text) : 0;
+    if (err != 0 || !doc->d) {
+        doc->passed.clear();
+        if (doc->text) sysmem_freehandle(doc->text);
+        doc->text = nullptr;
+        doc->length = 0;
+    }
     return err;
 }
 

@@ -8,6 +8,10 @@
 // a terminator) are read straight from the text; anything unusual goes through the
 // tables, so both ways give the same atoms and the same errors. Errors keep the state,
 // position and the frame mode so the error text can say what went wrong and where.
+// A parser built to check only runs the same tables without making anything: the
+// reader of a patcher document checks the "boxes" and "lines" arrays of its
+// "patcher" so, notes where their entries lie and leaves them in the text, to be read
+// one at a time by a building parser kept for them.
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -18,6 +22,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ruv/json.h"
 
@@ -25,6 +30,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "kernel/containers/dictionary_internal.h"
+#include "kernel/containers/string_internal.h"
+#include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
@@ -33,8 +41,6 @@
 #include "ruv/post.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
-#include "kernel/containers/dictionary_internal.h"
-#include "kernel/containers/string_internal.h"
 
 namespace {
 
@@ -358,6 +364,16 @@ Frame *frame_new()
     return f;
 }
 
+// The frames linked through below from f on.
+void frames_free(Frame *f)
+{
+    while (f) {
+        Frame *below = f->below;
+        object_free(f);
+        f = below;
+    }
+}
+
 void register_classes()
 {
     static std::once_flag once;
@@ -380,16 +396,57 @@ void register_classes()
 
 constexpr long k_token_start = 8192;
 
+// Keys repeat throughout a document and from one document to the next (every
+// patcher has its "box", "id" and "patching_rect"): the symbols of keys met before
+// on this thread, by a hash of their text, spare most of the symbol table
+// look-ups. Symbols are never freed, so a cached one stays good; a hit is checked
+// against the symbol's own name.
+struct KeySlot {
+    symbol *sym;
+    int32_t len;   // of the symbol's own name
+    uint32_t tag;  // bits of the text's hash: other keys of the set are passed over
+};
+// Sets of four slots, one cache line each. A thread's cache starts with one page
+// of sets, which the keys of a small document (a preference file) fill without
+// touching more memory, and takes its full size once it has stored a page's worth
+// of keys; the keys it held are met again soon enough.
+constexpr size_t k_key_ways = 4;
+constexpr size_t k_key_slots = 16384;
+constexpr size_t k_key_first_slots = 256;
+struct KeyCache {
+    struct Free {
+        void operator()(KeySlot *p) const { std::free(p); }
+    };
+    std::unique_ptr<KeySlot[], Free> slots;
+    int set_bits = 0;   // the cache has 2^set_bits sets
+    size_t stored = 0;  // keys stored while small
+};
+KeyCache &key_cache();
+
+template <bool Check>
 class Parser {
 public:
     Parser(jsonreader *r, const char *text, long n) : r_(r), t_(reinterpret_cast<const unsigned char *>(text)), n_(n)
     {
     }
 
-    long run();
+    // Parses from position from (0 for a whole document): 0 when the text holds one
+    // document (a checking parser stops at the end of the value at from).
+    long run(long from = 0);
     // The frames left once run is done: the stack from its top, and the spare ones.
     Frame *top_frame() const { return top_; }
     Frame *spare_frames() const { return spare_; }
+    void free_frames();
+
+    // A building parser passes over the arrays of a patcher document's boxes and cords
+    // (checked whole by a checking parser), each noted in passed with an empty array
+    // in its place.
+    void pass_over(std::vector<ruv::json::PassedArray> *passed) { passed_ = passed; }
+    // A building parser reads the value between from and to again and again: 0 with
+    // the value in entry, the frames kept for the next one.
+    long run_entry(long from, long to, atom *entry);
+    // A checking parser notes where the entries of its array are parted.
+    void mark_entries(std::vector<uint32_t> *marks) { marks_ = marks; }
 
 private:
     // Frames.
@@ -411,9 +468,18 @@ private:
     bool number_add(const char *digits, long len, bool integer);
     bool string_done();
     bool value_string(const char *tok, long len, bool escaped);
-    bool act(int action);
+    bool act(int action, long at);
     bool open_frame(int32_t mode, int next_state);
-    bool close_frame(int32_t mode);
+    bool close_frame(int32_t mode, long at);
+
+    // Passing over arrays.
+    bool passing_place() const;
+    long pass(long p);
+    void mark_comma(long at)
+    {
+        if (marks_ && top_->below && top_->below->mode == MODE_DONE)
+            marks_->push_back(static_cast<uint32_t>(at));
+    }
 
     // The common tokens straight from the text.
     long clean_string_end(long from) const;
@@ -447,32 +513,6 @@ private:
     [[gnu::noinline]] symbol *key_symbol_met(const char *tok, long len);
     symbol *cached_key_symbol(const char *tok, long len);
 
-    // Keys repeat throughout a document and from one document to the next (every
-    // patcher has its "box", "id" and "patching_rect"): the symbols of keys met before
-    // on this thread, by a hash of their text, spare most of the symbol table
-    // look-ups. Symbols are never freed, so a cached one stays good; a hit is checked
-    // against the symbol's own name.
-    struct KeySlot {
-        symbol *sym;
-        int32_t len;   // of the symbol's own name
-        uint32_t tag;  // bits of the text's hash: other keys of the set are passed over
-    };
-    // Sets of four slots, one cache line each. A thread's cache starts with one page
-    // of sets, which the keys of a small document (a preference file) fill without
-    // touching more memory, and takes its full size once it has stored a page's worth
-    // of keys; the keys it held are met again soon enough.
-    static constexpr size_t k_key_ways = 4;
-    static constexpr size_t k_key_slots = 16384;
-    static constexpr size_t k_key_first_slots = 256;
-    struct KeyCache {
-        struct Free {
-            void operator()(KeySlot *p) const { std::free(p); }
-        };
-        std::unique_ptr<KeySlot[], Free> slots;
-        int set_bits = 0;   // the cache has 2^set_bits sets
-        size_t stored = 0;  // keys stored while small
-    };
-    static KeyCache &key_cache();
     void grow_key_cache();
     KeyCache &keys_ = key_cache();
     // The keys of this parse met last, by their length and end bytes: a document's
@@ -532,19 +572,26 @@ private:
     Frame *top_ = nullptr;    // the stack's top frame; the frames under it are linked through below
     Frame *spare_ = nullptr;  // frames of this parse not in use, linked the same way
     bool stopped_ = false;  // common_tokens met an error
+    bool complete_ = false;  // a checking parser closed its value
+    std::vector<ruv::json::PassedArray> *passed_ = nullptr;
+    std::vector<uint32_t> *marks_ = nullptr;
     uint32_t hex_ = 0;
     uint32_t pending_high_ = 0;  // a high surrogate waiting for its low half
 };
 
-inline bool Parser::add(Frame *f, const atom &a)
+template <bool Check>
+inline bool Parser<Check>::add(Frame *f, const atom &a)
 {
+    // A checking parser keeps no values.
+    if constexpr (Check) return true;
     if (f->count == f->capacity) [[unlikely]]
         return add_grown(f, a);
     f->atoms[f->count++] = a;
     return true;
 }
 
-bool Parser::add_grown(Frame *f, const atom &a)
+template <bool Check>
+bool Parser<Check>::add_grown(Frame *f, const atom &a)
 {
     const long cap = f->capacity * 2;
     auto *grown = static_cast<atom *>(sysmem_resizeptr(f->atoms, static_cast<long>(sizeof(atom)) * cap));
@@ -558,7 +605,8 @@ bool Parser::add_grown(Frame *f, const atom &a)
     return true;
 }
 
-bool Parser::push(int32_t mode)
+template <bool Check>
+bool Parser<Check>::push(int32_t mode)
 {
     Frame *f = spare_;
     if (f) {
@@ -577,13 +625,15 @@ bool Parser::push(int32_t mode)
 }
 
 // Hands the top frame's result to the frame below and returns the frame to the pool.
-bool Parser::pop()
+template <bool Check>
+bool Parser<Check>::pop()
 {
     Frame *f = top_;
     if (!f) return false;
     Frame *below = top_ = f->below;
     f->below = spare_;
     spare_ = f;
+    if constexpr (Check) return true;
     switch (f->mode) {
         case MODE_DICTIONARY: {
             // The members were gathered in the frame as key and value pairs: the
@@ -629,7 +679,8 @@ bool Parser::pop()
     }
 }
 
-bool Parser::token_room(long more)
+template <bool Check>
+bool Parser<Check>::token_room(long more)
 {
     // Doubled whenever fewer than 8 bytes would remain.
     if (r_->tokenlength + more + 8 <= r_->tokencapacity) return true;
@@ -642,7 +693,8 @@ bool Parser::token_room(long more)
     return true;
 }
 
-bool Parser::token_put(char c)
+template <bool Check>
+bool Parser<Check>::token_put(char c)
 {
     if (!token_room(1)) return false;
     r_->token[r_->tokenlength++] = c;
@@ -651,7 +703,8 @@ bool Parser::token_put(char c)
 
 // The len bytes at tok followed by a zero byte: the token itself, else a copy of the
 // text in the token; null when memory is short.
-const char *Parser::terminated(const char *tok, long len)
+template <bool Check>
+const char *Parser<Check>::terminated(const char *tok, long len)
 {
     if (tok == r_->token) return tok;
     r_->tokenlength = 0;
@@ -662,7 +715,8 @@ const char *Parser::terminated(const char *tok, long len)
     return r_->token;
 }
 
-bool Parser::token_put_utf8(uint32_t code)
+template <bool Check>
+bool Parser<Check>::token_put_utf8(uint32_t code)
 {
     if (!token_room(4)) return false;
     char *p = r_->token + r_->tokenlength;
@@ -719,14 +773,17 @@ bool short_decimal(const char *p, long len, double *out)
     return true;
 }
 
-bool Parser::number_done()
+template <bool Check>
+bool Parser<Check>::number_done()
 {
     return number_add(r_->token, r_->tokenlength, r_->state == 21 || r_->state == 22);
 }
 
 // The number of len characters at digits (the token buffer or the text itself).
-bool Parser::number_add(const char *digits, long len, bool integer)
+template <bool Check>
+bool Parser<Check>::number_add(const char *digits, long len, bool integer)
 {
+    if constexpr (Check) return true;
     atom a{};
     if (integer) {
         int64_t v = 0;
@@ -795,7 +852,7 @@ inline bool same_bytes(const char *a, const char *b, long len)
     return tail_word(a, len) == tail_word(b, len);
 }
 
-Parser::KeyCache &Parser::key_cache()
+KeyCache &key_cache()
 {
     // One per thread, made on its first parse and kept for the thread's life.
     thread_local KeyCache cache = [] {
@@ -807,7 +864,8 @@ Parser::KeyCache &Parser::key_cache()
     return cache;
 }
 
-inline symbol *Parser::key_symbol(const char *tok, long len)
+template <bool Check>
+inline symbol *Parser<Check>::key_symbol(const char *tok, long len)
 {
     if (len > 0) {
         const RecentKey &recent = recent_[recent_slot(tok, len)];
@@ -817,14 +875,16 @@ inline symbol *Parser::key_symbol(const char *tok, long len)
 }
 
 // A key not among the keys met last (it takes their place).
-symbol *Parser::key_symbol_met(const char *tok, long len)
+template <bool Check>
+symbol *Parser<Check>::key_symbol_met(const char *tok, long len)
 {
     symbol *s = cached_key_symbol(tok, len);
     if (len > 0 && memorable(tok, len, s)) recent_[recent_slot(tok, len)] = {s, len};
     return s;
 }
 
-symbol *Parser::cached_key_symbol(const char *tok, long len)
+template <bool Check>
+symbol *Parser<Check>::cached_key_symbol(const char *tok, long len)
 {
     // Eight bytes at a time.
     uint64_t h = 1469598103934665603ULL ^ static_cast<uint64_t>(len);
@@ -877,7 +937,8 @@ symbol *Parser::cached_key_symbol(const char *tok, long len)
     return s;
 }
 
-void Parser::grow_key_cache()
+template <bool Check>
+void Parser<Check>::grow_key_cache()
 {
     // A failed allocation keeps the small cache.
     if (auto *full = static_cast<KeySlot *>(std::calloc(k_key_slots, sizeof(KeySlot)))) {
@@ -887,9 +948,11 @@ void Parser::grow_key_cache()
     keys_.stored = 0;
 }
 
-bool Parser::string_done()
+template <bool Check>
+bool Parser<Check>::string_done()
 {
     if (!flush_high()) return false;
+    if constexpr (Check) return true;
     char *tok = r_->token;
     const long len = r_->tokenlength;
     tok[len] = '\0';
@@ -905,8 +968,10 @@ bool Parser::string_done()
 
 // The atom of a string value of len characters at tok (the token, or the text itself
 // when nothing in it was escaped).
-bool Parser::value_string(const char *tok, long len, bool escaped)
+template <bool Check>
+bool Parser<Check>::value_string(const char *tok, long len, bool escaped)
 {
+    if constexpr (Check) return true;
     atom a{};
     if (!escaped && len == 1 && (tok[0] == ';' || tok[0] == ',')) {
         a.type = tok[0] == ';' ? atomtype_semi : atomtype_comma;
@@ -932,7 +997,8 @@ bool Parser::value_string(const char *tok, long len, bool escaped)
 }
 
 // An object or array opens: its frame, then the state after its bracket.
-inline bool Parser::open_frame(int32_t mode, int next_state)
+template <bool Check>
+inline bool Parser<Check>::open_frame(int32_t mode, int next_state)
 {
     if (r_->depth >= JSONREADER_MAXDEPTH) return fail(FAIL_DEPTH);
     if (!push(mode)) return false;
@@ -941,28 +1007,46 @@ inline bool Parser::open_frame(int32_t mode, int next_state)
     return true;
 }
 
-// The top frame closes when it is in the mode its bracket closes.
-inline bool Parser::close_frame(int32_t mode)
+// The top frame closes when it is in the mode its bracket (at position at) closes.
+template <bool Check>
+inline bool Parser<Check>::close_frame(int32_t mode, long at)
 {
-    if (top_mode() != mode || !pop()) return false;
+    if (top_mode() != mode) return false;
+    if constexpr (Check) {
+        // The value the checking parser was started on is whole; its last entry ends
+        // at the bracket (an empty array has none).
+        if (top_->below && top_->below->mode == MODE_DONE) {
+            complete_ = true;
+            if (marks_) {
+                if (r_->state == 2)
+                    marks_->clear();
+                else
+                    marks_->push_back(static_cast<uint32_t>(at));
+            }
+        }
+    } else {
+        (void)at;
+    }
+    if (!pop()) return false;
     --r_->depth;
     r_->state = 9;
     return true;
 }
 
-bool Parser::act(int action)
+template <bool Check>
+bool Parser<Check>::act(int action, long at)
 {
     switch (action) {
         case A_OPEN_OBJECT:
             return open_frame(MODE_DICTIONARY, 1);
         case A_CLOSE_EMPTY:
-            return close_frame(MODE_KEY);
+            return close_frame(MODE_KEY, at);
         case A_CLOSE_OBJECT:
-            return close_frame(MODE_OBJECT);
+            return close_frame(MODE_OBJECT, at);
         case A_OPEN_ARRAY:
             return open_frame(MODE_ARRAY, 2);
         case A_CLOSE_ARRAY:
-            return close_frame(MODE_ARRAY);
+            return close_frame(MODE_ARRAY, at);
         case A_CLOSE_STRING: {
             const int32_t mode = top_mode();
             if (mode != MODE_KEY && mode != MODE_OBJECT && mode != MODE_ARRAY) return false;
@@ -973,6 +1057,7 @@ bool Parser::act(int action)
         case A_COMMA: {
             const int32_t mode = top_mode();
             if (mode == MODE_ARRAY) {
+                if constexpr (Check) mark_comma(at);
                 r_->state = 28;
                 return true;
             }
@@ -988,12 +1073,18 @@ bool Parser::act(int action)
     }
 }
 
-[[gnu::always_inline]] inline bool Parser::colon()
+template <bool Check>
+[[gnu::always_inline]] inline bool Parser<Check>::colon()
 {
     if (top_mode() != MODE_KEY) return false;
     // The key read last waits in the frame (an odd count); it becomes the current
     // key, and a key the symbol table could not make stands as the empty one.
     Frame *f = top();
+    if constexpr (Check) {
+        f->member = 1;
+        r_->state = 28;
+        return true;
+    }
     if (f->count % 2 == 1) {
         atom &key = f->atoms[f->count - 1];
         if (key.type == atomtype_sym) r_->currentkey = key.value.v_sym;
@@ -1146,7 +1237,8 @@ uint32_t hex_value(unsigned char c)
 // The position of the closing quote of the string whose characters start at from, when
 // they are all plain or whole UTF-8 characters (no escape, control character or stray
 // byte: those take the tables' way); otherwise -1.
-long Parser::clean_string_end(long from) const
+template <bool Check>
+long Parser<Check>::clean_string_end(long from) const
 {
     long i = from;
     for (;;) {
@@ -1165,7 +1257,8 @@ long Parser::clean_string_end(long from) const
 // at from, with the state the tables would have reached before it and its digits; -1
 // when the number is malformed, runs to the end of the text or is followed by anything
 // else.
-long Parser::number_end(long from, NumberScan *scan) const
+template <bool Check>
+long Parser<Check>::number_end(long from, NumberScan *scan) const
 {
     const unsigned char *t = t_;
     const long n = n_;
@@ -1218,8 +1311,10 @@ long Parser::number_end(long from, NumberScan *scan) const
 
 // The atom of a number taken from the text: integers of up to 18 digits and decimals of
 // up to 15 (see short_decimal) from its digits at once, others by the full conversion.
-bool Parser::number_from(const char *text, long len, const NumberScan &scan)
+template <bool Check>
+bool Parser<Check>::number_from(const char *text, long len, const NumberScan &scan)
 {
+    if constexpr (Check) return true;
     atom a{};
     if ((scan.state == 21 || scan.state == 22) && scan.ndigits <= 18) {
         const auto v = static_cast<int64_t>(scan.digits);
@@ -1242,7 +1337,8 @@ bool Parser::number_from(const char *text, long len, const NumberScan &scan)
 // character, which the tables look at next in the state left. An action that fails
 // stops the parse there (stopped_), with the state and position the tables would
 // have stopped at.
-long Parser::common_tokens(long p, int &state)
+template <bool Check>
+long Parser<Check>::common_tokens(long p, int &state)
 {
     const unsigned char *const t = t_;
     const long n = n_;
@@ -1270,6 +1366,13 @@ key:  // state 1 or 29: the frame is an object reading a key
     p = skip_blanks(t, p, n);
     if (p >= n) return p;
     if (t[p] == '"') {
+        if constexpr (Check) {
+            const long close = clean_string_end(p + 1);
+            if (close < 0) return p;
+            state = 27;
+            p = close + 1;
+            goto colon_mark;
+        }
         // Members mostly come in the order they came in before: the key that followed
         // the current one last time is tried first, by its bytes, while such guesses
         // mostly come true (the keys of a preference file never come again).
@@ -1307,9 +1410,10 @@ key:  // state 1 or 29: the frame is an object reading a key
     }
     if (t[p] == '}' && state == 1) {
         r_->state = state;
-        if (!close_frame(MODE_KEY)) return stop(p);
+        if (!close_frame(MODE_KEY, p)) return stop(p);
         state = 9;
         ++p;
+        if (Check && complete_) return p;
         goto after_value;
     }
     return p;
@@ -1357,6 +1461,15 @@ value:  // state 2 or 28: a member's value or an array's
         }
         if (c == '[') {
             r_->state = state;
+            if constexpr (!Check) {
+                if (passed_ && passing_place()) {
+                    const long end = pass(p);
+                    if (end < 0) return stop(p);
+                    state = 9;
+                    p = end;
+                    goto after_value;
+                }
+            }
             if (!open_frame(MODE_ARRAY, 2)) return stop(p);
             state = 2;
             ++p;
@@ -1364,9 +1477,10 @@ value:  // state 2 or 28: a member's value or an array's
         }
         if (c == ']' && state == 2) {
             r_->state = state;
-            if (!close_frame(MODE_ARRAY)) return stop(p);
+            if (!close_frame(MODE_ARRAY, p)) return stop(p);
             state = 9;
             ++p;
+            if (Check && complete_) return p;
             goto after_value;
         }
     }
@@ -1380,6 +1494,7 @@ after_value:  // state 9
         if (c == ',') {
             const int32_t mode = top_mode();
             if (mode == MODE_ARRAY) {
+                if constexpr (Check) mark_comma(p);
                 state = 28;
                 ++p;
                 goto value;
@@ -1394,8 +1509,9 @@ after_value:  // state 9
         }
         if (c == '}' || c == ']') {
             r_->state = state;
-            if (!close_frame(c == '}' ? MODE_OBJECT : MODE_ARRAY)) return stop(p);
+            if (!close_frame(c == '}' ? MODE_OBJECT : MODE_ARRAY, p)) return stop(p);
             ++p;
+            if (Check && complete_) return p;
             goto after_value;
         }
     }
@@ -1410,17 +1526,18 @@ bool common_state(int s)
     return (states >> s) & 1u;
 }
 
-long Parser::run()
+template <bool Check>
+long Parser<Check>::run(long from)
 {
     const int8_t *cls = g_tables.cls;
     int state = 0;
     r_->state = 0;
     if (!push(MODE_DONE)) return -1;
-    long pos = 0;
+    long pos = from;
     for (; pos < n_; ++pos) {
         if (common_state(state)) {
             pos = common_tokens(pos, state);
-            if (stopped_ || pos >= n_) break;
+            if (stopped_ || pos >= n_ || (Check && complete_)) break;
         }
         const unsigned char c = t_[pos];
 
@@ -1548,12 +1665,17 @@ long Parser::run()
             if (!number_done()) break;
             state = r_->state = 9;
         }
-        if (!act(next)) break;
+        if (!act(next, pos)) break;
         state = r_->state;
+        if (Check && complete_) {
+            ++pos;
+            break;
+        }
     }
     r_->state = state;
     r_->position = pos;
-    if (pos < n_) return -1;  // stopped at an error
+    if (Check && complete_) return 0;     // the position is the one after the value
+    if (stopped_ || pos < n_) return -1;  // stopped at an error
 
     // The end of the text. A number running to the end is complete; anything else
     // short of a finished document is an error, reported at the end.
@@ -1563,6 +1685,91 @@ long Parser::run()
     }
     if (state == 9 && top_mode() == MODE_DONE) return 0;
     return -1;
+}
+
+template <bool Check>
+void Parser<Check>::free_frames()
+{
+    frames_free(top_);
+    frames_free(spare_);
+    top_ = spare_ = nullptr;
+}
+
+// Whether the frame reads the value of a member named key.
+bool reads_member(const Frame *f, const symbol *key)
+{
+    if (!f || f->mode != MODE_DICTIONARY || !f->member || f->count % 2 == 0) return false;
+    const atom &k = f->atoms[f->count - 1];
+    return k.type == atomtype_sym && k.value.v_sym == key;
+}
+
+// The value about to be read is the "boxes" or "lines" of the document's "patcher".
+template <bool Check>
+bool Parser<Check>::passing_place() const
+{
+    static symbol *const patcher = gensym("patcher");
+    static symbol *const boxes = gensym("boxes");
+    static symbol *const lines = gensym("lines");
+    const Frame *f = top_;
+    if (!reads_member(f, boxes) && !reads_member(f, lines)) return false;
+    const Frame *root = f->below;
+    return reads_member(root, patcher) && root->below && root->below->mode == MODE_DONE;
+}
+
+// Passes over the array at p: checked whole by the same tables, its entries' places
+// noted, an empty array put in its place. The position after it, or -1 when it does
+// not hold.
+template <bool Check>
+long Parser<Check>::pass(long p)
+{
+    ruv::json::PassedArray array;
+    array.marks.push_back(static_cast<uint32_t>(p));
+    Parser<true> check(r_, reinterpret_cast<const char *>(t_), n_);
+    check.mark_entries(&array.marks);
+    const long checked = check.run(p);
+    check.free_frames();
+    if (checked != 0) return -1;
+    atomarray *placeholder = atomarray_new(0, nullptr);
+    if (!placeholder) {
+        fail(FAIL_MEMORY);
+        return -1;
+    }
+    atomarray_flags(placeholder, ATOMARRAY_FLAG_FREECHILDREN);
+    atom held{};
+    set_obj(&held, placeholder);
+    if (!add(top_, held)) return -1;
+    array.placeholder = reinterpret_cast<object *>(placeholder);
+    passed_->push_back(std::move(array));
+    r_->state = 9;
+    return r_->position;
+}
+
+template <bool Check>
+long Parser<Check>::run_entry(long from, long to, atom *entry)
+{
+    n_ = to;
+    stopped_ = false;
+    pending_high_ = 0;
+    r_->error = 0;
+    r_->failure = FAIL_SYNTAX;
+    r_->depth = 0;
+    r_->escaped = 0;
+    r_->tokenlength = 0;
+    long err = run(from);
+    if (err == 0 && top_ && top_->count == 1) {
+        *entry = top_->atoms[0];
+        top_->count = 0;
+    } else {
+        err = -1;
+    }
+    // The frames go back to the spare ones, with whatever a failed read left in them.
+    while (Frame *f = top_) {
+        top_ = f->below;
+        free_frame_atoms(f);
+        f->below = spare_;
+        spare_ = f;
+    }
+    return err;
 }
 
 }  // namespace
@@ -1584,19 +1791,8 @@ long jsonreader_parse(jsonreader *r, const char *text, atom *result)
 
 namespace {
 
-// The frames linked through below from f on.
-void frames_free(Frame *f)
-{
-    while (f) {
-        Frame *below = f->below;
-        object_free(f);
-        f = below;
-    }
-}
-
-}  // namespace
-
-long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *result)
+long parse_text(jsonreader *r, const char *text, long length, atom *result,
+                std::vector<ruv::json::PassedArray> *passed)
 {
     if (!r || !text || !result || object_isnogood(r)) return -1;
     if (length < 0) length = 0;
@@ -1619,7 +1815,8 @@ long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *re
     r->tokenlength = 0;
     r->tokencapacity = r->token ? k_token_start : 0;
     long err = -1;
-    Parser p(r, text, length);
+    Parser<false> p(r, text, length);
+    p.pass_over(passed);
     if (r->token && p.run() == 0 && p.top_frame()) {
         Frame *done = p.top_frame();
         if (done->count == 1) {
@@ -1668,6 +1865,79 @@ long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *re
     r->escaped = 0;
     r->estimateoff = 0;
     return err;
+}
+
+}  // namespace
+
+long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *result)
+{
+    return parse_text(r, text, length, result, nullptr);
+}
+
+long jsonreader_parse_passing(jsonreader *r, const char *text, long length, atom *result,
+                              std::vector<ruv::json::PassedArray> *passed)
+{
+    if (!passed) return parse_text(r, text, length, result, nullptr);
+    passed->clear();
+    const long err = parse_text(r, text, length, result, passed);
+    if (err == 0) return 0;
+    // The placeholders went with the frames. The text is read again whole, so that the
+    // reader tells the error (the key it was in, the place) as a whole reading does.
+    passed->clear();
+    return parse_text(r, text, length, result, nullptr);
+}
+
+struct jsonentries {
+    jsonreader *reader;
+    Parser<false> parser;
+
+    jsonentries(jsonreader *r, const char *text, long length) : reader(r), parser(r, text, length) {}
+    ~jsonentries()
+    {
+        parser.free_frames();
+        sysmem_freeptr(reader->token);
+        reader->token = nullptr;
+        object_free(reader);
+    }
+};
+
+jsonentries *jsonentries_new(const char *text, long length)
+{
+    jsonreader *r = text && length >= 0 ? jsonreader_new() : nullptr;
+    if (!r) return nullptr;
+    r->text = text;
+    r->length = length;
+    r->token = static_cast<char *>(sysmem_newptr(k_token_start));
+    r->tokencapacity = r->token ? k_token_start : 0;
+    auto *e = r->token ? new (std::nothrow) jsonentries(r, text, length) : nullptr;
+    if (!e) {
+        sysmem_freeptr(r->token);
+        r->token = nullptr;
+        object_free(r);
+    }
+    return e;
+}
+
+void jsonentries_free(jsonentries *e)
+{
+    delete e;
+}
+
+long jsonentries_read(jsonentries *e, const ruv::json::PassedArray &a, long i, atom *entry)
+{
+    if (!e || !entry || i < 0 || i >= a.count()) return -1;
+    entry->type = atomtype_none;
+    entry->value.v_long = 0;
+    jsonreader *r = e->reader;
+    const long from = static_cast<long>(a.marks[static_cast<size_t>(i)]) + 1;
+    const long to = static_cast<long>(a.marks[static_cast<size_t>(i) + 1]);
+    if (from > to || to > r->length) return -1;
+    if (e->parser.run_entry(from, to, entry) == 0) return 0;
+    // Only an object or an array opens the way a document does: anything else in the
+    // checked array is a plain value.
+    entry->type = atomtype_none;
+    entry->value.v_long = 0;
+    return r->failure == FAIL_MEMORY ? -1 : 0;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/messaging/connections.h"
+#include "kernel/text/json_reader_internal.h"
 #include "kernel/text/json_writer_stream.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -591,17 +592,36 @@ namespace {
 // its paste takes it.
 thread_local dictionary *t_given_up = nullptr;
 
+// A document given up whose boxes and cords are still in its text.
+struct EntriesInText {
+    dictionary *patcher = nullptr;  // the patcher dictionary they belong to
+    const ruv::json::PassedDocument *doc = nullptr;
+    jsonentries *reader = nullptr;
+};
+thread_local EntriesInText *t_in_text = nullptr;
+
 // The entries under a key, copied: making a box may change the dictionary. Entries of
 // a document given up are taken out of its array as they are (which then no longer
-// frees them), and each is freed as soon as it has been made, as the array would have
-// freed it; reading them through the getter would first have looked at every entry for
-// a string to turn into a symbol, which the box and cord makers pass over either way.
+// frees them), or read from its text one at a time when the reader left them there,
+// and each is freed as soon as it has been made, as the array would have freed it;
+// reading them through the getter would first have looked at every entry for a
+// string to turn into a symbol, which the box and cord makers pass over either way.
 struct Entries {
     std::vector<atom> atoms;
     bool owned = false;
+    const ruv::json::PassedArray *passed = nullptr;
+    jsonentries *reader = nullptr;
 
-    Entries(dictionary *d, symbol *key, bool take)
+    Entries(dictionary *d, symbol *key, bool take, const EntriesInText *in_text)
     {
+        if (in_text) {
+            passed = in_text->doc->passed_under(d, key);
+            if (passed) {
+                reader = in_text->reader;
+                owned = true;
+                return;
+            }
+        }
         object *array = nullptr;
         if (take && dictionary_getatomarray(d, key, &array) == RUV_ERR_NONE && array) {
             auto *a = reinterpret_cast<atomarray *>(array);
@@ -619,6 +639,18 @@ struct Entries {
         atom *av = nullptr;
         if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || !av || ac < 1) return;
         atoms.assign(av, av + ac);
+    }
+
+    size_t size() const { return passed ? static_cast<size_t>(passed->count()) : atoms.size(); }
+
+    // Entry i, read from the text when it is still there: false when memory ran out.
+    bool get(size_t i, atom &e) const
+    {
+        if (!passed) {
+            e = atoms[i];
+            return true;
+        }
+        return reader && jsonentries_read(reader, *passed, static_cast<long>(i), &e) == 0;
     }
 
     void done(const atom &e) const
@@ -669,13 +701,20 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     jp_bind(s.pound_PD, d);
     const bool take = t_given_up && t_given_up == d;
     if (take) t_given_up = nullptr;
+    const EntriesInText *in_text = take && t_in_text && t_in_text->patcher == d ? t_in_text : nullptr;
+    if (in_text) t_in_text = nullptr;
 
     {
-        Entries boxes(d, s.boxes, take);
-        const size_t n = boxes.atoms.size();
+        Entries boxes(d, s.boxes, take, in_text);
+        const size_t n = boxes.size();
         if (x->boxes && n) room_for(*x->boxes, n);
         if (x->boxids && n) x->boxids->reserve(x->boxids->size() + n);
-        for (atom &e : boxes.atoms) {
+        for (size_t i = 0; i < n; ++i) {
+            atom e{};
+            if (!boxes.get(i, e)) {
+                object_error(reinterpret_cast<object *>(x), "box entry could not be read: out of memory");
+                continue;
+            }
             if (dictionary_of(e)) {
                 atom result{};
                 jpatcher_newobject(x, nullptr, 1, &e, &result);
@@ -686,11 +725,18 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
         }
     }
     {
-        Entries lines(d, s.lines, take);
-        if (x->lines && !lines.atoms.empty()) room_for(*x->lines, lines.atoms.size());
+        Entries lines(d, s.lines, take, in_text);
+        const size_t n = lines.size();
+        if (x->lines && n) room_for(*x->lines, n);
         // Each cord that plugs in enters its receiver in the connection layer's table.
-        if (!lines.atoms.empty()) ruv_messaging::reserve_receivers(lines.atoms.size());
-        for (atom &e : lines.atoms) {
+        if (n) ruv_messaging::reserve_receivers(n);
+        for (size_t i = 0; i < n; ++i) {
+            atom e{};
+            if (!lines.get(i, e)) {
+                object_error(reinterpret_cast<object *>(x),
+                             "patchcord entry could not be read: out of memory");
+                continue;
+            }
             dictionary *entry = dictionary_of(e);
             object *inner = nullptr;
             if (entry && dictionary_getdictionary(entry, s.patchline, &inner) == RUV_ERR_NONE && inner) {
@@ -714,21 +760,49 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     return 0;
 }
 
-jpatcher *jpatcher_new_fromdocument(dictionary *d)
+namespace {
+
+// The patcher of a document given up, made while its patcher dictionary is the one
+// given up (and its entries, when in_text, are read from the text).
+jpatcher *new_fromgivenup(dictionary *d, EntriesInText *in_text)
 {
-    if (!d) return nullptr;
     const JpSyms &s = jp_syms();
     object *inner = nullptr;
     dictionary *pd = d;
     if (dictionary_getdictionary(d, s.patcher, &inner) == RUV_ERR_NONE && inner)
         pd = reinterpret_cast<dictionary *>(inner);
     dictionary *const outer = t_given_up;
+    EntriesInText *const outer_in_text = t_in_text;
     t_given_up = pd;
+    if (in_text) in_text->patcher = pd;
+    t_in_text = in_text;
     atom a;
     atom_setobj(&a, d);
     auto *x = static_cast<jpatcher *>(object_new_typed(s.nobox, s.jpatcher, 1, &a));
     t_given_up = outer;
+    t_in_text = outer_in_text;
     object_free(d);
+    return x;
+}
+
+}  // namespace
+
+jpatcher *jpatcher_new_fromdocument(dictionary *d)
+{
+    if (!d) return nullptr;
+    return new_fromgivenup(d, nullptr);
+}
+
+jpatcher *jpatcher_new_frompassed(ruv::json::PassedDocument &doc)
+{
+    if (!doc.d || !doc.text) return nullptr;
+    EntriesInText in_text;
+    in_text.doc = &doc;
+    in_text.reader = doc.passed.empty() ? nullptr : jsonentries_new(*doc.text, doc.length);
+    dictionary *d = doc.d;
+    doc.d = nullptr;
+    jpatcher *x = new_fromgivenup(d, &in_text);
+    jsonentries_free(in_text.reader);
     return x;
 }
 

@@ -34,6 +34,16 @@ RUV_API void jpatcher_give_back_memory();
 // once the patcher is made. The document is freed in every case; null when no patcher
 // could be made.
 RUV_API jpatcher *jpatcher_new_fromdocument(dictionary *d);
+namespace ruv::json {
+struct PassedDocument;
+}
+// The same from a document whose boxes and cords the reader left in its text: each
+// entry is read from the text as its box or cord is made. The document's dictionary is
+// freed in every case; its text stays the caller's.
+RUV_API jpatcher *jpatcher_new_frompassed(ruv::json::PassedDocument &doc);
+// Reads a patcher document file and makes its top-level patcher, as the program opens
+// a document: null, with the reason on the console, when the file holds no patcher.
+RUV_API jpatcher *jpatcher_readdocument(const char *name, short path);
 
 // Status codes as ruv_err values, for conditional expressions.
 constexpr ruv_err kGenericErr = RUV_ERR_GENERIC;

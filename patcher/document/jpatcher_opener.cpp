@@ -1,6 +1,8 @@
 // The patcher document opener of the loader: a JSON document file becomes a
-// top-level patcher named after its file.
+// top-level patcher named after its file, its boxes and cords made as their entries
+// are read from the file's text.
 
+#include "kernel/text/json_reader_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
@@ -15,18 +17,7 @@ namespace {
 void *open_patcher_document(const char *name, short path, long, long, atom *, long flags)
 {
     if (!name || !*name) return nullptr;
-    dictionary *d = nullptr;
-    if (dictionary_read(name, path, &d) != 0 || !d) {
-        error("%s: cannot read patcher document", name);
-        return nullptr;
-    }
-    object *patcherdict = nullptr;
-    if (dictionary_getdictionary(d, jp_syms().patcher, &patcherdict) != RUV_ERR_NONE || !patcherdict) {
-        error("%s: not a patcher document", name);
-        object_free(d);
-        return nullptr;
-    }
-    jpatcher *x = jpatcher_new_fromdocument(d);
+    jpatcher *x = jpatcher_readdocument(name, path);
     if (!x) return nullptr;
     if (x->boxes && x->boxes->size() >= kLargePatcherBoxes) jpatcher_give_back_memory();
     // Named as every patcher that gets a file: after the file, without its suffix.
@@ -38,6 +29,22 @@ void *open_patcher_document(const char *name, short path, long, long, atom *, lo
 }
 
 }  // namespace
+
+jpatcher *jpatcher_readdocument(const char *name, short path)
+{
+    if (!name) return nullptr;
+    ruv::json::PassedDocument doc;
+    if (dictionary_read_passing(name, path, &doc) != 0 || !doc.d) {
+        error("%s: cannot read patcher document", name);
+        return nullptr;
+    }
+    object *patcherdict = nullptr;
+    if (dictionary_getdictionary(doc.d, jp_syms().patcher, &patcherdict) != RUV_ERR_NONE || !patcherdict) {
+        error("%s: not a patcher document", name);
+        return nullptr;
+    }
+    return jpatcher_new_frompassed(doc);
+}
 
 void jpatcher_register_opener(void)
 {

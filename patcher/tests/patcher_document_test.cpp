@@ -3,17 +3,21 @@
 // first, box ids on making and pasting, reading a document back, and the lock.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "kernel/tests/support/console_capture.h"
+#include "kernel/tests/support/test_files.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -776,12 +780,13 @@ TEST_F(PatcherDocument, AFreedBoxClassIsNoLongerABoxClass)
 }
 
 // The opener gives its document up to the patcher, which frees each box's and cord's
-// entry once it is made: what was made, said, heard at load time and saved is the same
-// as from a document the caller keeps.
+// entry once it is made, and the program's opening function reads each entry from the
+// file's text as its box or cord is made: what was made, said, heard at load time and
+// saved is the same as from a document the caller keeps, and as from the same file
+// read whole and given up; a file that does not read says the same and makes nothing.
 TEST_F(PatcherDocument, ADocumentGivenUpWhileItsPatcherIsMadeOpensAsOneThatIsKept)
 {
-    const std::vector<const char *> documents = {
-        R"({"patcher": {"boxes": [
+    const std::string subpatchers_and_cords = R"({"patcher": {"boxes": [
             {"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "loadbang", "tag": "top-loadbang"}},
             {"box": {"ruvclass": "testsub", "id": "obj-2", "patchers": [
                 {"patcher": {"boxes": [
@@ -790,30 +795,69 @@ TEST_F(PatcherDocument, ADocumentGivenUpWhileItsPatcherIsMadeOpensAsOneThatIsKep
                     "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}}]}},
             {"box": {"ruvclass": "testbox", "id": "obj-3", "inner": "preset", "tag": "top-preset"}}],
             "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0], "order": 1}},
-                      {"patchline": {"source": ["obj-3", 0], "destination": ["obj-1", 0]}}]}})",
+                      {"patchline": {"source": ["obj-3", 0], "destination": ["obj-1", 0]}}]}})";
+    std::string crlf;
+    for (char c : subpatchers_and_cords) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::vector<std::string> documents = {
+        subpatchers_and_cords,
         R"({"patcher": {"boxes": [3, "text", {"nobox": 1}, {"box": {"ruvclass": "testbox", "id": "obj-1"}},
                       {"box": {"ruvclass": "nosuchclass", "id": "obj-2"}}],
             "lines": ["x", {"patchline": 1}, {"patchline": {"source": ["nothere", 0], "destination": ["obj-1", 0]}},
                       {"patchline": {"source": ["obj-1", 0], "destination": ["obj-1", 0]}}]}})",
         R"({"boxes": [{"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "tracker", "tag": "bare"}}]})",
+        // Cords before boxes; the patcher's attributes and groups after both.
+        R"({"patcher": {"lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}],
+            "boxes": [{"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "loadbang", "tag": "first"}},
+                      {"box": {"ruvclass": "testbox", "id": "obj-2", "inner": "tracker", "tag": "second"}}],
+            "rect": [10.0, 20.0, 300.0, 200.0], "title": "after", "default_fontsize": 14.0, "bglocked": 1,
+            "boxgroups": [{"boxes": ["obj-1", "obj-2"]}], "dependency_cache": []}})",
+        "\xef\xbb\xbf" + crlf,
     };
     struct Opened {
         std::vector<std::string> said, heard;
         std::string saved;
         long boxes = -1, lines = -1;
     };
-    auto open = [](const char *text, bool given_up) {
+    // Kept: the caller frees the document; given up: the patcher frees it as it goes;
+    // from the file, read whole and given up as the opener did, or as the opener does.
+    enum class Way { Kept, GivenUp, FileReadWhole, FileAsRead };
+    const std::filesystem::path folder = std::filesystem::path(getenv("HOME")) / "opened_both_ways";
+    std::filesystem::create_directories(folder);
+    const short path = ruvtest::folder_id(folder);
+    auto open = [&](const std::string &text, Way way) {
         Opened o;
-        dictionary *d = parse(text);
-        if (!d) return o;
+        dictionary *d = nullptr;
+        if (way == Way::Kept || way == Way::GivenUp) {
+            d = parse(text.c_str());
+            if (!d) return o;
+        } else {
+            ruvtest::write_file(folder / "doc.json", text);
+        }
         log().clear();
         ConsoleCapture cap;
         jpatcher *p = nullptr;
-        if (given_up) {
-            p = jpatcher_new_fromdocument(d);
-        } else {
-            p = patcher_from(d);
-            object_free(d);
+        switch (way) {
+            case Way::Kept:
+                p = patcher_from(d);
+                object_free(d);
+                break;
+            case Way::GivenUp:
+                p = jpatcher_new_fromdocument(d);
+                break;
+            case Way::FileReadWhole:
+                if (dictionary_read("doc.json", path, &d) != 0 || !d) {
+                    error("doc.json: cannot read patcher document");
+                } else if (object *inner = nullptr;
+                           dictionary_getdictionary(d, S("patcher"), &inner) != RUV_ERR_NONE || !inner) {
+                    error("doc.json: not a patcher document");
+                    object_free(d);
+                } else {
+                    p = jpatcher_new_fromdocument(d);
+                }
+                break;
+            case Way::FileAsRead:
+                p = jpatcher_readdocument("doc.json", path);
+                break;
         }
         o.said = cap.texts();
         o.heard = log();
@@ -828,16 +872,44 @@ TEST_F(PatcherDocument, ADocumentGivenUpWhileItsPatcherIsMadeOpensAsOneThatIsKep
         object_free(p);
         return o;
     };
-    for (const char *text : documents) {
+    auto expect_same = [](const Opened &a, const Opened &b) {
+        EXPECT_EQ(a.boxes, b.boxes);
+        EXPECT_EQ(a.lines, b.lines);
+        EXPECT_EQ(a.said, b.said);
+        EXPECT_EQ(a.heard, b.heard);
+        EXPECT_EQ(a.saved, b.saved);
+    };
+    for (const std::string &text : documents) {
         SCOPED_TRACE(text);
-        const Opened kept = open(text, false);
-        const Opened given_up = open(text, true);
+        const Opened whole = open(text, Way::FileReadWhole);
+        expect_same(open(text, Way::FileAsRead), whole);
+        // Only a file's reader drops a byte-order mark.
+        if (text.rfind("\xef\xbb\xbf", 0) == 0) {
+            EXPECT_GT(whole.boxes, 0);
+            continue;
+        }
+        const Opened kept = open(text, Way::Kept);
         ASSERT_GT(kept.boxes, 0);
-        EXPECT_EQ(given_up.boxes, kept.boxes);
-        EXPECT_EQ(given_up.lines, kept.lines);
-        EXPECT_EQ(given_up.said, kept.said);
-        EXPECT_EQ(given_up.heard, kept.heard);
         EXPECT_FALSE(kept.saved.empty());
-        EXPECT_EQ(given_up.saved, kept.saved);
+        expect_same(open(text, Way::GivenUp), kept);
+    }
+    // Errors anywhere, a box of a missing class before them: the reader's lines, and no
+    // box is made.
+    const std::string errors[] = {
+        R"({"patcher": {"boxes": [{"box": {"ruvclass": "nosuchclass", "id": "obj-1"}},
+            {"box": {"ruvclass": "testbox", "id": "obj-2" "inner": "loadbang"}}]}})",
+        R"({"patcher": {"boxes": [{"box": {"ruvclass": "nosuchclass", "id": "obj-1"}}],
+            "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-1", 0]]}}]}})",
+        R"({"patcher": {"boxes": [{"box": {"ruvclass": "nosuchclass", "id": "obj-1"}}], "title": "x" "y"}})",
+        R"({"patcher": {"boxes": [{"box": {"ruvclass": "nosuchclass", "id": "obj-1"}}, {"box": {"id": "ob)",
+        std::string("{\"patcher\": {\"boxes\": [\x01\x02\xfe\xff\x00\x10", 28),
+        R"({"boxes": [{"box": {"ruvclass": "nosuchclass", "id": "obj-1"}}]})",
+    };
+    for (const std::string &text : errors) {
+        SCOPED_TRACE(text);
+        const Opened whole = open(text, Way::FileReadWhole);
+        EXPECT_EQ(whole.boxes, -1) << "no patcher";
+        EXPECT_FALSE(whole.said.empty());
+        expect_same(open(text, Way::FileAsRead), whole);
     }
 }

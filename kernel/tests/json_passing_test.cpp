@@ -1,0 +1,254 @@
+// Reading a patcher document with its "boxes" and "lines" left in the text: the
+// dictionary of everything else, each entry read back on its own, and the errors,
+// all as a whole reading of the same text gives them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "kernel/text/json_reader_internal.h"
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/dictionary.h"
+#include "ruv/json.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "test_files.h"
+#include "test_json.h"
+
+namespace {
+
+using ruvtest::tree;
+
+struct Read {
+    long result = -1;
+    atom value{};
+    std::string error;
+};
+
+Read read_whole(const std::string &text)
+{
+    Read out;
+    jsonreader *r = jsonreader_new();
+    out.result = jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &out.value);
+    char buf[JSONREADER_ERRORSTRING_SIZE];
+    jsonreader_errorstring(r, text.data(), buf);
+    out.error = buf;
+    object_free(r);
+    return out;
+}
+
+dictionary *patcher_in(dictionary *root)
+{
+    object *p = nullptr;
+    if (root) dictionary_getdictionary(root, gensym("patcher"), &p);
+    return reinterpret_cast<dictionary *>(p);
+}
+
+dictionary *patcher_of(atom &root)
+{
+    return atomisdictionary(&root) ? patcher_in(static_cast<dictionary *>(root.value.v_obj)) : nullptr;
+}
+
+// Reads the text both ways and compares them: the same error, or the same tree once
+// the whole reading's passed arrays are set aside, and each entry read from the text
+// the same as the whole reading's (a plain value, strings too, comes back as none). The number of
+// arrays passed over, of those the dictionary holds.
+long compare_readings(const std::string &text)
+{
+    Read whole = read_whole(text);
+    ruv::json::PassedDocument doc;
+    atom value{};
+    jsonreader *r = jsonreader_new();
+    const long result =
+        jsonreader_parse_passing(r, text.data(), static_cast<long>(text.size()), &value, &doc.passed);
+    char buf[JSONREADER_ERRORSTRING_SIZE];
+    jsonreader_errorstring(r, text.data(), buf);
+    object_free(r);
+    EXPECT_EQ(result, whole.result);
+    EXPECT_EQ(buf, whole.error);
+    if (result != 0 || whole.result != 0) {
+        EXPECT_TRUE(doc.passed.empty()) << "nothing is passed over in a text that does not read";
+        EXPECT_EQ(value.type, atomtype_none);
+        if (whole.result == 0 && whole.value.type == atomtype_obj) object_free(whole.value.value.v_obj);
+        if (result == 0 && value.type == atomtype_obj) object_free(value.value.v_obj);
+        return 0;
+    }
+    if (atomisdictionary(&value)) doc.d = static_cast<dictionary *>(value.value.v_obj);
+    long matched = 0;
+    dictionary *passing = patcher_of(value);
+    dictionary *full = patcher_of(whole.value);
+    jsonentries *entries = jsonentries_new(text.data(), static_cast<long>(text.size()));
+    EXPECT_NE(entries, nullptr);
+    for (const char *key : {"boxes", "lines"}) {
+        const ruv::json::PassedArray *a = doc.passed_under(passing, gensym(key));
+        if (!a) continue;
+        ++matched;
+        long n = 0;
+        atom *held = nullptr;
+        object *array = nullptr;
+        EXPECT_EQ(dictionary_getatomarray(full, gensym(key), &array), RUV_ERR_NONE) << key;
+        if (array) atomarray_getatoms(reinterpret_cast<atomarray *>(array), &n, &held);
+        EXPECT_EQ(a->count(), n) << key << ": one mark between each two entries";
+        for (long i = 0; i < a->count() && i < n; ++i) {
+            atom e{};
+            EXPECT_EQ(jsonentries_read(entries, *a, i, &e), 0) << key << " " << i;
+            if (atomisdictionary(&held[i]) || atomisatomarray(&held[i]))
+                EXPECT_EQ(tree(e), tree(held[i])) << key << " " << i;
+            else
+                EXPECT_EQ(e.type, atomtype_none) << key << " " << i << ": " << tree(held[i]);
+            if (e.type == atomtype_obj) object_free(e.value.v_obj);
+        }
+        // The rest compares with the whole array set aside as the reader set it aside.
+        atomarray *empty = atomarray_new(0, nullptr);
+        atomarray_flags(empty, ATOMARRAY_FLAG_FREECHILDREN);
+        dictionary_appendatomarray(full, gensym(key), reinterpret_cast<object *>(empty));
+    }
+    jsonentries_free(entries);
+    EXPECT_EQ(tree(value), tree(whole.value));
+    if (!doc.d && value.type == atomtype_obj) object_free(value.value.v_obj);
+    if (whole.value.type == atomtype_obj) object_free(whole.value.value.v_obj);
+    return matched;
+}
+
+}  // namespace
+
+TEST(JsonPassing, DocumentsReadTheSameWithTheirBoxesAndCordsLeftInTheText)
+{
+    struct Case {
+        std::string text;
+        long passed;  // of the arrays the dictionary holds
+    } cases[] = {
+        // Subpatchers in boxes, keys before and after the arrays.
+        {R"({"patcher": {"fileversion": 1, "rect": [0.0, 1.5, 640.0, 480.0], "boxes": [
+            {"box": {"id": "obj-1", "text": "+ 1", "patching_rect": [1.0, 2.0, 3.0, 4.0]}},
+            {"box": {"id": "obj-2", "text": "p sub", "patcher": {"boxes": [{"box": {"id": "obj-1"}}], "lines": []}}}],
+            "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}],
+            "dependency_cache": [], "undo": {"stack": [1, 2]}}})",
+         2},
+        // "lines" before "boxes", escapes and keys around and after the patcher.
+        {R"({"before": 1, "patcher": {"lines": [ ], "title": "a\"b\u00e9\ud83d\ude00",
+            "boxes": [{"box": {"text": "x\ty\n", "id": "\u0041"}}]}, "after": [1, {"x": null}]})",
+         2},
+        // Entries that are not dictionaries, and numbers that end at a mark.
+        {R"({"patcher": {"boxes": [3, "text", [1, [2]], true, false, null, {}, -1.5e3, {"box": 1}, 7],
+            "lines": ["x", {"patchline": 1},2.5]}})",
+         2},
+        // Carriage returns, tabs, stray 0xA0 bytes and control bytes between tokens.
+        {"{\r\n\t\"patcher\" :\r\n {\r\n\t\"boxes\" : [\r\n\t\t{ \"box\" : { \"id\" : \"obj-1\" } } "
+         ",\xa0\x01\r\n"
+         "\t\t{}\r\n\t]\r\n }\r\n}\r\n",
+         1},
+        {R"({"patcher": {"boxes": [], "lines": [ ]}})", 2},
+        // Arrays elsewhere are read as they are.
+        {R"({"boxes": [{"box": {}}], "x": {"patcher": {"boxes": [1]}},
+            "patcher": {"sub": {"boxes": [2]}, "boxes": "nope", "lines": {"a": [3]}}})",
+         0},
+        {R"([{"patcher": {"boxes": [1]}}])", 0},
+        // Keys given twice: whichever the dictionary keeps.
+        {R"({"patcher": {"boxes": [1], "boxes": [{"box": {"id": "b"}}]},
+             "patcher": {"boxes": [{"box": {"id": "c"}}], "lines": [{"patchline": {}}]}})",
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(compare_readings(c.text), c.passed);
+    }
+}
+
+TEST(JsonPassing, ErrorsAnywhereAreTheWholeReadingsAndNothingIsPassed)
+{
+    const std::string deep = "{\"patcher\": {\"boxes\": [" + std::string(JSONREADER_MAXDEPTH - 2, '[') +
+                             std::string(JSONREADER_MAXDEPTH - 2, ']') + "]}}";
+    const std::string deepest = "{\"patcher\": {\"boxes\": [" + std::string(JSONREADER_MAXDEPTH - 3, '[') +
+                                std::string(JSONREADER_MAXDEPTH - 3, ']') + "]}}";
+    const std::string texts[] = {
+        R"({"patcher": {"boxes": [{"box": {"id": "obj-1", "text" "+ 1"}}]}})",
+        "{\"patcher\": {\"boxes\": [{\"box\": {\"id\": \"obj-1\"}},\n{\"box\": {\"id\": 01}}]}}",
+        R"({"patcher": {"boxes": [{"box": {"id": "a"}]}})",
+        R"({"patcher": {"boxes": [{"box": {"id": "a"}}}})",
+        R"({"patcher": {"boxes": [{"box": {"id": "a)",
+        R"({"patcher": {"boxes": [1, 2)",
+        R"({"patcher": {"boxes": [1, 2]}, "lines": [)",
+        R"({"patcher": {"lines": ["abc]}})",
+        "{\"patcher\": {\"boxes\": [\"\xff\"]}}",
+        "{\"patcher\": {\"boxes\": [\x80\x81]}}",
+        std::string("{\"patcher\": {\"boxes\": [1, \0 2]}}", 32),
+        R"({"patcher": {"boxes": [1], "lines": [], x}})",
+        R"({"patcher": {"boxes": [1,]}})",
+        R"({"patcher": {"boxes": [tru]}})",
+        R"({"patcher": {"boxes": [1]}} x)",
+        deep,
+    };
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        ASSERT_NE(read_whole(text).result, 0) << "the whole reading refuses it";
+        compare_readings(text);
+    }
+    // One level less reads.
+    EXPECT_EQ(compare_readings(deepest), 1);
+}
+
+class JsonPassingFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = std::filesystem::path(getenv("HOME")) / "json_passing";
+        std::filesystem::create_directories(root_);
+        path_ = ruvtest::folder_id(root_);
+        ASSERT_FALSE(HasFailure());
+    }
+    std::filesystem::path root_;
+    short path_ = 0;
+};
+
+// A file is read as dictionary_read reads it (a byte-order mark dropped, line ends kept)
+// and says the same when it cannot be had.
+TEST_F(JsonPassingFiles, FilesReadAsDictionaryReadReadsThem)
+{
+    ruvtest::write_file(root_ / "bom.json",
+                        "\xef\xbb\xbf{\r\n\"patcher\": {\"boxes\": [{\"box\": {}}, 1]}}\r\n");
+    {
+        ruv::json::PassedDocument doc;
+        ASSERT_EQ(dictionary_read_passing("bom.json", path_, &doc), 0);
+        ASSERT_NE(doc.d, nullptr);
+        ASSERT_NE(doc.text, nullptr);
+        const ruv::json::PassedArray *a = doc.passed_under(patcher_in(doc.d), gensym("boxes"));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->count(), 2);
+        jsonentries *e = jsonentries_new(*doc.text, doc.length);
+        atom first{};
+        ASSERT_EQ(jsonentries_read(e, *a, 0, &first), 0);
+        EXPECT_EQ(tree(first), "{box:{}}");
+        object_free(first.value.v_obj);
+        jsonentries_free(e);
+    }
+    const std::pair<const char *, std::string> files[] = {
+        {"cut.json", "{\"patcher\": {\"boxes\": [{\"box\": {\"id\": \"a"},
+        {"bad.json", "{\"patcher\": {\"boxes\": [{\"box\": {\"id\": \"a\",,}}]}}"},
+        {"binary.json", std::string("\x7f"
+                                    "ELF\x02\x01\x01\0\0\0",
+                                    10)},
+        {"missing.json", ""},
+    };
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name);
+        if (std::string(name) != "missing.json") ruvtest::write_file(root_ / name, bytes);
+        ConsoleCapture whole_cap;
+        dictionary *d = nullptr;
+        const long whole = dictionary_read(name, path_, &d);
+        const std::vector<std::string> said = whole_cap.texts();
+        whole_cap.clear();
+        ConsoleCapture cap;
+        ruv::json::PassedDocument doc;
+        EXPECT_EQ(dictionary_read_passing(name, path_, &doc), whole);
+        EXPECT_EQ(cap.texts(), said);
+        EXPECT_NE(whole, 0);
+        EXPECT_EQ(doc.d, nullptr);
+        EXPECT_EQ(doc.text, nullptr) << "the text of a file that does not read is not held";
+        EXPECT_TRUE(doc.passed.empty());
+        if (d) object_free(d);
+    }
+}
