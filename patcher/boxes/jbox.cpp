@@ -261,6 +261,7 @@ void jbox_forget_class(ruvclass *c)
 {
     std::lock_guard<std::mutex> guard(g_classes_mutex);
     if (box_classes().erase(c)) g_classes_forgotten.fetch_add(1, std::memory_order_release);
+    jpatcher_loadlisteners_classfreed();
 }
 
 bool jbox_valid(const void *x)
@@ -569,6 +570,8 @@ void jbox_ready(jbox *b)
         jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);
     jp_syms().g_ruv_newest_box->thing = b;
     b->state |= JBOX_STATE_READY;
+    // Its object is made: the load-time pass looks at it now, while it is in the caches.
+    if (b->state & kJboxStateUnexamined) jpatcher_loadlisteners_ready(b);
     if (b->textfield) object_attr_setchar(b->textfield, gensym("ready"), 1);
     // A box with a name joins the patcher's names once it is complete.
     if (jbox_varname(b) != jp_syms().empty)
@@ -602,7 +605,9 @@ object *jbox_getobject(jbox *b)
 
 void jbox_set_object(jbox *b, object *inner)
 {
-    if (b) b->inner_object = inner;
+    if (!b) return;
+    b->inner_object = inner;
+    if (inner && inner != reinterpret_cast<object *>(b)) jpatcher_loadlisteners_objectset(b);
 }
 
 char jbox_get_bogus(jbox *b)

@@ -30,6 +30,10 @@ symbol *jbox_prototypename(const jbox *b);
 // Sets the prototype name; null or the empty symbol clears it.
 void jbox_store_prototypename(jbox *b, symbol *name);
 
+// A bit of jbox.state (the box files' own bits are 0x8 and 0x40): the box is listed
+// in its patcher and the load-time pass has not looked at it yet (LoadListeners).
+constexpr char kJboxStateUnexamined = static_cast<char>(0x80);
+
 void jbox_mark_class(ruvclass *c);
 // Whether the class is marked as a box class.
 RUV_API bool jbox_class_marked(ruvclass *c);

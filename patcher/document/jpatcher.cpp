@@ -246,6 +246,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
     x->boxnames = new SymbolMap();
     x->pvars = new ObjectList();
     x->boxids = new BoxIdTable();
+    x->loadlisteners = new LoadListeners();
     x->redrawqueue = sysqelem_new(x, reinterpret_cast<method>(jpatcher_redrawqfn), nullptr, nullptr);
     x->controller = reinterpret_cast<object *>(jpatchercontroller_new(x));
     x->savedserial = 0;
@@ -359,6 +360,8 @@ void jpatcher_free(jpatcher *x)
     x->pvars = nullptr;
     delete x->boxids;
     x->boxids = nullptr;
+    delete x->loadlisteners;
+    x->loadlisteners = nullptr;
     delete x->namechanges;
     x->namechanges = nullptr;
     delete x->newobjlog;
@@ -467,16 +470,17 @@ long jpatcher_getfreed(jpatcher *x)
 
 namespace {
 
-void remove_from(ObjectList *list, object *o)
+bool remove_from(ObjectList *list, object *o)
 {
-    if (!list) return;
+    if (!list) return false;
     for (auto it = list->end(); it != list->begin();) {
         --it;
         if (*it == o) {
             list->erase(it);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 object *nth_newest(const ObjectList *list, long index)
@@ -493,7 +497,10 @@ void jpatcher_linkbox(jpatcher *x, object *box)
     x->boxes->push_back(box);
     // The id table always knows every box, so that new ids are found without a walk.
     // A box made while the patcher frees its boxes is not entered.
-    if (x->boxids && !x->listsbusy && jbox_valid(box)) x->boxids->insert(box);
+    if (jbox_valid(box)) {
+        if (x->boxids && !x->listsbusy) x->boxids->insert(box);
+        jpatcher_loadlisteners_linked(x, box);
+    }
 }
 
 void jpatcher_linkbox_of(jpatcher *x, object *box)
@@ -501,12 +508,13 @@ void jpatcher_linkbox_of(jpatcher *x, object *box)
     if (!box || !x->boxes) return;
     x->boxes->push_back(box);
     if (x->boxids && !x->listsbusy) x->boxids->insert(box);
+    jpatcher_loadlisteners_linked(x, box);
 }
 
 void jpatcher_unlinkbox(jpatcher *x, object *box)
 {
     if (!jpatcher_valid(x) || x->listsbusy) return;
-    remove_from(x->boxes, box);
+    if (remove_from(x->boxes, box)) jpatcher_loadlisteners_unlinked(x, box);
     if (x->boxids && jbox_valid(box)) x->boxids->erase(box);
     if (x->lastobject == box) x->lastobject = nullptr;
 }

@@ -60,6 +60,61 @@ struct jpatcher_cordbounds {
 };
 using CordBoundsList = std::vector<jpatcher_cordbounds>;
 
+// A set of pointers (boxes, classes) by open addressing: the load-time pass asks it of
+// every box of a patcher, so a question costs one probe of a small table.
+class PointerSet {
+public:
+    bool contains(const void *p) const
+    {
+        if (count_ == 0) return false;
+        for (size_t i = home(p);; i = (i + 1) & mask()) {
+            if (slots_[i] == p) return true;
+            if (!slots_[i]) return false;
+        }
+    }
+    void insert(const void *p);
+    void erase(const void *p);
+    void clear()
+    {
+        slots_.clear();
+        count_ = 0;
+    }
+    bool empty() const { return count_ == 0; }
+    template <typename Fn>
+    bool all_of(Fn fn) const
+    {
+        for (const void *p : slots_)
+            if (p && !fn(p)) return false;
+        return true;
+    }
+
+private:
+    size_t mask() const { return slots_.size() - 1; }
+    size_t home(const void *p) const
+    {
+        const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+        return static_cast<size_t>((a * 0x9E3779B97F4A7C15ull) >> 40) & mask();
+    }
+    std::vector<const void *> slots_;
+    size_t count_ = 0;
+};
+
+// What the load-time pass knows of a patcher's boxes without reading them. Each box is
+// looked at once, as it becomes ready (its object made, its records still in the
+// caches): whether it or its object may answer "loadbang" or "aftersnapshotrestore".
+// Those that may are kept; of the others only their classes, which stay silent until
+// code changes a class (the count of changes moves, and the classes are asked again)
+// or frees one. A pass then sends to the boxes kept, and reads no other box, while
+// every box of the patcher was looked at and nothing made the record unsure.
+struct LoadListeners {
+    PointerSet boxes;       // boxes that may answer, or whose object changed since
+    PointerSet silent;      // classes of boxes and objects found to answer neither
+    size_t unexamined = 0;  // boxes listed and not yet looked at
+    uint64_t changes = 0;   // the count of changes at which silent last held
+    uint64_t freed = 0;     // classes freed when silent was begun
+    bool sure = true;       // false once a class of silent may answer, until a full walk
+};
+
 // The patcher record. Lists are kept oldest first, so that "newest first" is a walk
 // from the back and making a box is an append; index 0 of the public functions is
 // the newest element.
@@ -80,6 +135,7 @@ struct _jpatcher {
     ObjectList *views;  // not owned
     object *box;        // the box that shows this patcher, if any
     long loadbang_serial;
+    LoadListeners *loadlisteners;
     void *nextloadbang;
     double rect[4];  // "defrect"; "rect" reads the first held view first
     symbol *title;
@@ -289,6 +345,14 @@ void jpatcher_register_attributes(ruvclass *c);
 void jpatcher_register_notify_methods(ruvclass *c);
 void jpatcher_register_view_methods(ruvclass *c);
 void jpatcher_register_loadbang_methods(ruvclass *c);
+// The load-time pass's record of the patcher's boxes (LoadListeners): a box listed in
+// the patcher, unlisted, made ready (first jbox_ready), and given another object; a
+// class freed.
+void jpatcher_loadlisteners_linked(jpatcher *x, object *box);
+void jpatcher_loadlisteners_unlinked(jpatcher *x, object *box);
+void jpatcher_loadlisteners_ready(jbox *b);
+void jpatcher_loadlisteners_objectset(jbox *b);
+void jpatcher_loadlisteners_classfreed();
 void jpatcher_register_dictionary_methods(ruvclass *c);
 void jpatcher_register_box_methods(ruvclass *c);
 // Deletes the box at once, or, while a message is being delivered (the box may be its

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/answers.h"
 #include "kernel/objects/dispatch_internal.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -114,6 +116,106 @@ void jpatcher_closebang_method(jpatcher *x)
     jpatcher_closebang(x);
 }
 
+// ---- what the load-time pass knows of the boxes ---------------------------------------
+
+// Classes freed so far: a class that the record of a patcher holds may be gone, and is
+// then never read again.
+std::atomic<uint64_t> g_classes_freed{0};
+
+uint64_t changes_now()
+{
+    return ruv_answers::g_changes.load(std::memory_order_acquire);
+}
+
+// What zgetfn finds for an object of the class, which holds no per-object methods.
+bool class_answers(const ruvclass *c, symbol *selector)
+{
+    const messlist *m = ruv_dispatch_internal::fastmess(c, selector);
+    return m && m->fn;
+}
+
+// An object of the class answers neither load-time message whatever object it is.
+bool class_silent(const ruvclass *c)
+{
+    using ruv_dispatch_internal::class_flags;
+    if (!c || (class_flags(c) & CLASS_FLAG_OBJECT_METHODS)) return false;
+    const JpSyms &s = jp_syms();
+    return !class_answers(c, s.loadbang) && !class_answers(c, s.aftersnapshotrestore);
+}
+
+// The two classes that decide whether a box may answer: its own and its object's
+// (null when it holds none; a box holding an object that is not live may answer,
+// since the walk asks it then).
+struct BoxClasses {
+    ruvclass *box = nullptr;
+    ruvclass *inner = nullptr;
+    bool may_answer = false;
+};
+
+BoxClasses classes_of(object *box)
+{
+    using ruv_dispatch_internal::class_of;
+    BoxClasses k;
+    k.box = class_of(box);
+    object *o = box_object(box);
+    if (o) {
+        if (!object_live(o)) {
+            k.may_answer = true;
+            return k;
+        }
+        k.inner = class_of(o);
+    }
+    return k;
+}
+
+// The classes of silent still answer neither message after code changed some class:
+// the record holds again at the count of changes now. False when a class of it was
+// freed (it is not read then) or now answers.
+bool still_silent(LoadListeners &l)
+{
+    const uint64_t now = changes_now();
+    if (l.changes == now) return true;
+    if (l.freed != g_classes_freed.load(std::memory_order_acquire)) return false;
+    if (!l.silent.all_of([](const void *c) { return class_silent(static_cast<const ruvclass *>(c)); }))
+        return false;
+    l.changes = now;
+    return true;
+}
+
+// Notes what a box answers, for a record that is sure: kept when it may answer, else
+// its classes join the silent ones. The last classes found silent are not asked again.
+class Examiner {
+public:
+    void note(LoadListeners &l, object *box, const BoxClasses &k)
+    {
+        if (k.may_answer || !silent(l, k.box) || (k.inner && !silent(l, k.inner))) l.boxes.insert(box);
+    }
+
+private:
+    bool silent(LoadListeners &l, ruvclass *c)
+    {
+        if (c == last_[0] || c == last_[1]) return true;
+        if (!l.silent.contains(c)) {
+            if (!class_silent(c)) return false;
+            l.silent.insert(c);
+        }
+        last_[1] = last_[0];
+        last_[0] = c;
+        return true;
+    }
+    ruvclass *last_[2] = {nullptr, nullptr};
+};
+
+// The record begun afresh, by a walk over every box that found what each answers.
+void begin_record(LoadListeners &l, uint64_t changes)
+{
+    l.boxes.clear();
+    l.silent.clear();
+    l.changes = changes;
+    l.freed = g_classes_freed.load(std::memory_order_acquire);
+    l.sure = true;
+}
+
 // The load-time groups, heard in this order: presets, every other box, then the
 // boxes that start a patch's work.
 enum class LoadGroup : unsigned char { preset, plain, starter };
@@ -177,29 +279,57 @@ private:
 
     void walk()
     {
-        const JpSyms &s = jp_syms();
-        boxes_ = newest_first(x_->boxes);
+        stale_ = false;
         due_.clear();
-        BoxMethods loadbang(s.loadbang), restored(s.aftersnapshotrestore);
+        LoadListeners *l = x_->loadlisteners;
+        // Every box was looked at and the classes of those that answer nothing still
+        // do not: only the boxes kept are read.
+        if (l && l->sure && l->unexamined == 0 && still_silent(*l)) {
+            if (l->boxes.empty()) {
+                boxes_.clear();
+                return;
+            }
+            boxes_ = newest_first(x_->boxes);
+            BoxMethods loadbang(jp_syms().loadbang), restored(jp_syms().aftersnapshotrestore);
+            for (size_t i = 0; i < boxes_.size(); ++i)
+                if (l->boxes.contains(boxes_[i])) look_at(i, loadbang, restored);
+            return;
+        }
+        // Every box read, and the record begun again from what each answers.
+        const uint64_t changes = changes_now();
+        if (l) begin_record(*l, changes);
+        Examiner examiner;
+        boxes_ = newest_first(x_->boxes);
+        BoxMethods loadbang(jp_syms().loadbang), restored(jp_syms().aftersnapshotrestore);
         for (size_t i = 0; i < boxes_.size(); ++i) {
             object *box = boxes_[i];
-            if (!jbox_valid(box)) continue;
-            Due d{i, group_of(class_of_box(box)), loadbang.box.of_live(box), box, nullptr, nullptr};
-            object *o = box_object(box);
-            const bool live = o && object_live(o);
-            if (!d.loadbang && live) {
-                d.loadbang = loadbang.inner.of_live(o);
-                d.loadbang_to = o;
-            }
-            d.restored = restored.box.of_live(box);
-            d.restored_to = box;
-            if (!d.restored && o) {
-                d.restored = live ? restored.inner.of_live(o) : restored.inner.of(o);
-                d.restored_to = o;
-            }
-            if (d.loadbang || d.restored) due_.push_back(d);
+            if (!look_at(i, loadbang, restored) || !l) continue;
+            // A box not yet looked at is noted when it becomes ready.
+            if (!(reinterpret_cast<jbox *>(box)->state & kJboxStateUnexamined))
+                examiner.note(*l, box, classes_of(box));
         }
-        stale_ = false;
+    }
+
+    // What the box at i of the walk is due; false for a box that is not valid.
+    bool look_at(size_t i, BoxMethods &loadbang, BoxMethods &restored)
+    {
+        object *box = boxes_[i];
+        if (!jbox_valid(box)) return false;
+        Due d{i, group_of(class_of_box(box)), loadbang.box.of_live(box), box, nullptr, nullptr};
+        object *o = box_object(box);
+        const bool live = o && object_live(o);
+        if (!d.loadbang && live) {
+            d.loadbang = loadbang.inner.of_live(o);
+            d.loadbang_to = o;
+        }
+        d.restored = restored.box.of_live(box);
+        d.restored_to = box;
+        if (!d.restored && o) {
+            d.restored = live ? restored.inner.of_live(o) : restored.inner.of(o);
+            d.restored_to = o;
+        }
+        if (d.loadbang || d.restored) due_.push_back(d);
+        return true;
     }
 
     // The rest of a loadbang pass after a method ran, each box looked at at its turn.
@@ -235,6 +365,95 @@ private:
 };
 
 }  // namespace
+
+void jpatcher_loadlisteners_linked(jpatcher *x, object *box)
+{
+    LoadListeners *l = x->loadlisteners;
+    if (!l) return;
+    auto *b = reinterpret_cast<jbox *>(box);
+    if (b->state & kJboxStateUnexamined) return;
+    b->state |= kJboxStateUnexamined;
+    ++l->unexamined;
+}
+
+void jpatcher_loadlisteners_unlinked(jpatcher *x, object *box)
+{
+    LoadListeners *l = x->loadlisteners;
+    if (!l) return;
+    auto *b = reinterpret_cast<jbox *>(box);
+    if (b->state & kJboxStateUnexamined) {
+        b->state &= ~kJboxStateUnexamined;
+        --l->unexamined;
+    }
+    l->boxes.erase(box);
+}
+
+void jpatcher_loadlisteners_ready(jbox *b)
+{
+    b->state &= ~kJboxStateUnexamined;
+    jpatcher *x = b->patcher;
+    LoadListeners *l = x ? x->loadlisteners : nullptr;
+    if (!l) return;
+    --l->unexamined;
+    if (!l->sure) return;
+    if (!still_silent(*l)) {
+        l->sure = false;
+        return;
+    }
+    Examiner examiner;
+    examiner.note(*l, reinterpret_cast<object *>(b), classes_of(reinterpret_cast<object *>(b)));
+}
+
+void jpatcher_loadlisteners_objectset(jbox *b)
+{
+    // A box not yet looked at is looked at with its object when it becomes ready.
+    if (b->state & kJboxStateUnexamined) return;
+    jpatcher *x = b->patcher;
+    if (!x || x->listsbusy || !jpatcher_valid(x) || !x->loadlisteners) return;
+    if (x->loadlisteners->sure) x->loadlisteners->boxes.insert(b);
+}
+
+void jpatcher_loadlisteners_classfreed()
+{
+    g_classes_freed.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void PointerSet::insert(const void *p)
+{
+    if (!p) return;
+    if (2 * (count_ + 1) > slots_.size()) {
+        std::vector<const void *> old(slots_.size() ? 2 * slots_.size() : 16, nullptr);
+        old.swap(slots_);
+        count_ = 0;
+        for (const void *q : old)
+            if (q) insert(q);
+    }
+    size_t i = home(p);
+    for (; slots_[i]; i = (i + 1) & mask())
+        if (slots_[i] == p) return;
+    slots_[i] = p;
+    ++count_;
+}
+
+void PointerSet::erase(const void *p)
+{
+    if (count_ == 0 || !p) return;
+    size_t i = home(p);
+    for (; slots_[i] != p; i = (i + 1) & mask())
+        if (!slots_[i]) return;
+    slots_[i] = nullptr;
+    --count_;
+    // The entries after it that were placed past their home slot move back into the gap,
+    // so that every entry stays reachable from its home without markers of removal.
+    for (size_t j = (i + 1) & mask(); slots_[j]; j = (j + 1) & mask()) {
+        const size_t h = home(slots_[j]);
+        const bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
+        if (between) continue;
+        slots_[i] = slots_[j];
+        slots_[j] = nullptr;
+        i = j;
+    }
+}
 
 void jpatcher_loadbang(jpatcher *x)
 {

@@ -10,6 +10,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/registry.h"
@@ -92,6 +93,39 @@ ruvclass *g_listener = nullptr;
 void listener_notify(Listener *, symbol *, symbol *msg, void *, void *)
 {
     if (msg == S("loadbang_internal")) act();
+}
+
+// Object-box classes of the test below, made anew on each run so that what one run
+// teaches a class never reaches the next: one whose objects answer nothing at first,
+// and one whose objects answer "loadbang".
+symbol *g_quiet_name = nullptr;  // the class plain_new makes an object of
+
+void *plain_new(symbol *, long, atom *)
+{
+    return object_alloc(class_findbyname(S("box"), g_quiet_name));
+}
+
+void quiet_loadbang(object *x)
+{
+    log().push_back(std::string("loadbang ") + object_classname(x)->name);
+}
+
+// What a quiet class is taught: the object says which box holds it ("quiet 3" for obj-3).
+void taught_loadbang(object *x)
+{
+    const char *id = jbox_get_id(reinterpret_cast<object *>(jbox_fromobject(x)))->name;
+    log().push_back(std::string("quiet ") + (id + 4));
+}
+
+ruvclass *fresh_class(const char *kind, bool answers)
+{
+    static int n = 0;
+    const std::string name = std::string("loadbang_test_") + kind + "_" + std::to_string(++n);
+    ruvclass *c = class_new(name.c_str(), ruvtest::as_method(plain_new), nullptr, sizeof(object), nullptr,
+                            atomtype_gimme, 0);
+    if (answers) class_addmethod(c, ruvtest::as_method(quiet_loadbang), "loadbang", 0);
+    class_register(S("box"), c);
+    return c;
 }
 
 }  // namespace
@@ -187,6 +221,65 @@ TEST_F(PatcherTest, BoxesFreedOrMadeDuringTheLoadTimePassesAreHeardAsTheyAreAtTh
         object_free(p);
     }
     g_changed = nullptr;
+}
+
+// The passes hear a box by what it and its object answer when the pass runs, however
+// long after the box was made it came to answer: its objects' class taught the
+// method, or the box given another object. The one box that answered from the start
+// is the oldest, heard last: before it nothing has run that would make the rest of
+// the pass look at every box again.
+TEST_F(PatcherTest, BoxesThatCameToAnswerAfterTheyWereMadeAreHeard)
+{
+    jnewobj_initclass();
+    struct Case {
+        const char *change;
+        std::vector<std::string> heard;  // before "loadbang a"
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}},
+        {"class taught", {"quiet 4", "quiet 2"}},
+        {"object given", {"loud"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        ruvclass *quiet = fresh_class("quiet", false);
+        g_quiet_name = quiet->name;
+        const std::string doc = std::string(R"({"patcher": {"boxes": [
+            {"box": {"ruvclass": "testbox", "id": "obj-1", "inner": "tracker", "tag": "a"}},
+            {"box": {"ruvclass": "newobj", "id": "obj-2", "text": ")") +
+                                quiet->name->name + R"("}},
+            {"box": {"ruvclass": "testbox", "id": "obj-3"}},
+            {"box": {"ruvclass": "newobj", "id": "obj-4", "text": ")" +
+                                quiet->name->name + R"("}}]}})";
+        log().clear();
+        jpatcher *p = load(doc.c_str());
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(jpatcher_getboxcount(p), 4);
+        EXPECT_EQ(log(), std::vector<std::string>{"loadbang a"});
+        object *given = nullptr;
+        if (std::string(c.change) == "class taught") {
+            class_addmethod(quiet, ruvtest::as_method(taught_loadbang), "loadbang", 0);
+        } else if (std::string(c.change) == "object given") {
+            ruvclass *loud = fresh_class("loud", true);
+            g_quiet_name = loud->name;
+            given = static_cast<object *>(plain_new(nullptr, 0, nullptr));
+            ASSERT_NE(given, nullptr);
+            jbox_set_object(reinterpret_cast<jbox *>(jpatcher_getboxfromid(p, S("obj-3"))), given);
+        }
+        next_event();
+        log().clear();
+        jpatcher_loadbang(p);
+        std::vector<std::string> heard = c.heard;
+        heard.push_back("loadbang a");
+        for (std::string &line : log())
+            if (line.rfind("loadbang loadbang_test_loud", 0) == 0) line = "loud";
+        EXPECT_EQ(log(), heard);
+        if (given) {
+            jbox_set_object(reinterpret_cast<jbox *>(jpatcher_getboxfromid(p, S("obj-3"))), nullptr);
+            object_free(given);
+        }
+        object_free(p);
+    }
 }
 
 TEST_F(PatcherTest, ClosebangStaysInThePatcherAndFreebangStartsInnermost)
