@@ -224,7 +224,8 @@ TEST(ThemeColorBox, AnUnnamedBoxBangsOnceWhenTheThemeChangesAndNeverOutputs)
 }
 
 // A private interfaces folder with the shipped default theme and a second theme,
-// and the user's themes folder.
+// and the user's themes folder. The second theme's own colour takes a fresh name in
+// each test: a theme's colours stay once loaded, also into later tests.
 class Themes : public ::testing::Test {
 protected:
     void SetUp() override
@@ -235,10 +236,15 @@ protected:
         fs::create_directories(interfaces_ / "themes");
         fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
                       interfaces_ / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
+        static int tests = 0;
+        night_only_ = "test_only_in_night_" + std::to_string(++tests);
         ruvtest::write_file(interfaces_ / "themes/night.ruvtheme",
                             R"({"colors": [{"id": "toolbar_background_active", "oncolor": [0.1, 0.1, 0.1]},
-                                           {"id": "test_only_in_night", "oncolor": [1, 2, 3]}]})");
+                                           {"id": ")" +
+                                night_only_ + R"(", "oncolor": [1, 2, 3]}]})");
+        // The user's folder as at a first start: the tests here save themes into it.
         user_ = ruvtest::settings_folder() / "themes";
+        fs::remove_all(user_);
         fs::create_directories(user_);
         ruvtest::write_file(user_ / "mine.ruvtheme", R"({"colors": []})");
         jcolor_initthemes(ruvtest::folder_id(interfaces_));
@@ -246,6 +252,7 @@ protected:
 
     fs::path interfaces_;
     fs::path user_;
+    std::string night_only_;
 };
 
 TEST_F(Themes, StartUpListsBothFoldersAndLoadsTheShippedDefault)
@@ -271,7 +278,7 @@ TEST_F(Themes, StartUpListsBothFoldersAndLoadsTheShippedDefault)
          {"toolbar_background_active", "menu_background", "ruvwindow_posttext", "patcher_active_tab",
           "scrollbar_fading_nonmouseover", "jed_linenumber_text", "yellowpin"})
         EXPECT_NE(jcolor_lookup(S(name)), nullptr) << name;
-    EXPECT_EQ(jcolor_lookup(S("test_only_in_night")), nullptr);
+    EXPECT_EQ(jcolor_lookup(S(night_only_.c_str())), nullptr);
 }
 
 TEST_F(Themes, LoadingAThemeAnnouncesItsColoursAndAddsNewOnes)
@@ -283,7 +290,7 @@ TEST_F(Themes, LoadingAThemeAnnouncesItsColoursAndAddsNewOnes)
     typedmess(app, S("loadtheme"), 1, night.data());
     EXPECT_EQ(recorder_lines(right), std::vector<std::string>{"bang"});
     EXPECT_EQ(on_of("toolbar_background_active"), (std::vector<double>{0.1, 0.1, 0.1, 1}));
-    EXPECT_EQ(on_of("test_only_in_night"), (std::vector<double>{1 / 255.0, 2 / 255.0, 3 / 255.0, 1}));
+    EXPECT_EQ(on_of(night_only_.c_str()), (std::vector<double>{1 / 255.0, 2 / 255.0, 3 / 255.0, 1}));
     for (object *o : {unnamed, right}) object_free(o);
 }
 
