@@ -269,7 +269,10 @@ TEST(MenuBar, NamesLimitAndKeyPresses)
     model.defineKeyPress(++id, 0, 'Q', 0, 0);
     EXPECT_EQ(model.keyPressFor(id), nullptr) << "no shortcut";
 
+    // The bar is left without the test's menus, for the tests after it in the same process.
     jm_delete(apple);
+    jm_forget(jmenu_lookup(S("tm_edit"))->sysmenu);
+    EXPECT_EQ(model.getMenuCount(), 0);
 }
 
 // Interface definitions read again replace the menus in the bar rather than add to it:
