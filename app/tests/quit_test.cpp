@@ -80,7 +80,7 @@ protected:
         if (!loop_) return;
         // What the windows' closing queued (whether to open the console in their place)
         // runs now, while the windows and the quit are as the test left them, instead of
-        // in a later test's loop.
+        // in a later test's loop; a console it opened goes with the fixture.
         ruvtest::run_loop(50);
         S("ruvapplication")->thing = saved_loop_;
         object_free(&loop_->ob);
@@ -100,6 +100,7 @@ protected:
         return o;
     }
 
+    windowtest::ConsoleAsFound console_;
     LoopRecorder *loop_ = nullptr;
     void *saved_loop_ = nullptr;
     std::vector<long> quits_;

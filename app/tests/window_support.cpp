@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "editor/console/ruvwindowcontroller.h"
+#include "gui_display.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -201,6 +203,21 @@ void free_owner(RecordingOwner *owner)
 RecordingOwner *owner_of(object *wind)
 {
     return static_cast<RecordingOwner *>(object_method(wind, gensym("getowner")));
+}
+
+ConsoleAsFound::ConsoleAsFound() : open_(ruvwindowcontroller_getstandalone() != nullptr) {}
+
+ConsoleAsFound::~ConsoleAsFound()
+{
+    if (open_ || !ruvtest::has_display()) return;
+    ruvtest::run_loop(50);
+    object *console = ruvwindowcontroller_getstandalone();
+    object *view = console ? ruvwindowcontroller_getview(console) : nullptr;
+    object *wind = nullptr;
+    if (view) object_method(view, gensym("getwind"), &wind);
+    if (!wind) return;
+    object_method(wind, gensym("close"));
+    ruvtest::run_loop_until([] { return ruvwindowcontroller_getstandalone() == nullptr; });
 }
 
 }  // namespace windowtest

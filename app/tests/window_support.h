@@ -50,4 +50,19 @@ object *make_window(RecordingOwner *owner);
 void free_owner(RecordingOwner *owner);
 RecordingOwner *owner_of(object *wind);
 
+// The standalone console as the test found it. Closing windows opens the console in
+// their place once the loop runs, when no window with the menu bar is left; one that
+// opened during the test is closed again when this goes, so that it does not stay in
+// front of the windows of later tests.
+class ConsoleAsFound {
+public:
+    ConsoleAsFound();
+    ~ConsoleAsFound();
+    ConsoleAsFound(const ConsoleAsFound &) = delete;
+    ConsoleAsFound &operator=(const ConsoleAsFound &) = delete;
+
+private:
+    bool open_;
+};
+
 }  // namespace windowtest

@@ -138,6 +138,7 @@ protected:
         return w;
     }
 
+    ConsoleAsFound console_;
     std::vector<RecordingOwner *> owners_;
 };
 
