@@ -385,10 +385,12 @@ TEST_F(ApplicationObject, SettingsTakeEffectWithinTheirRanges)
     EXPECT_DOUBLE_EQ(ruvapplication_geteventinterval(), 2.0);
 
     const Lines slop = heard_after("getslop apptest_rec");
+    ASSERT_EQ(slop.size(), 1u);
     send("setslop 0.5");
     EXPECT_EQ(heard_after("getslop apptest_rec"), slop) << "below 1 ms is ignored";
     send("setslop 30");
     EXPECT_EQ(heard_after("getslop apptest_rec"), Lines{"float 30."});
+    send("setslop " + slop[0].substr(6));
 
     for (const char *which : {"poll", "queue", "sysqelem"}) {
         SCOPED_TRACE(which);
@@ -408,10 +410,14 @@ TEST_F(ApplicationObject, SettingsTakeEffectWithinTheirRanges)
     send("refreshrate 0");
     EXPECT_EQ(heard_after("getrefreshrate apptest_rec"), Lines{"float 60."});
 
+    // The settings are left as they were, for the tests after this one in the process.
+    const Lines width = heard_after("getdefaultpatcherwidth apptest_rec");
+    ASSERT_EQ(width.size(), 1u);
     send("setdefaultpatcherwidth 100");
-    EXPECT_EQ(heard_after("getdefaultpatcherwidth apptest_rec"), Lines{"int 600"});
+    EXPECT_EQ(heard_after("getdefaultpatcherwidth apptest_rec"), width) << "only widths above 100 are taken";
     send("setdefaultpatcherwidth 101");
     EXPECT_EQ(heard_after("getdefaultpatcherwidth apptest_rec"), Lines{"int 101"});
+    send("setdefaultpatcherwidth " + width[0].substr(4));
 
     send("setmirrortoconsole 1");
     EXPECT_EQ(ruv_getmirrortoconsole(), 1);
