@@ -1723,10 +1723,15 @@ template <bool Check>
 long Parser<Check>::pass(long p)
 {
     ruv::json::PassedArray array;
-    array.marks.push_back(static_cast<uint32_t>(p));
     Parser<true> check(r_, reinterpret_cast<const char *>(t_), n_);
-    check.mark_entries(&array.marks);
-    const long checked = check.run(p);
+    long checked = -1;
+    try {
+        array.marks.push_back(static_cast<uint32_t>(p));
+        check.mark_entries(&array.marks);
+        checked = check.run(p);
+    } catch (const std::bad_alloc &) {
+        fail(FAIL_MEMORY);
+    }
     check.free_frames();
     if (checked != 0) return -1;
     atomarray *placeholder = atomarray_new(0, nullptr);
@@ -1739,7 +1744,12 @@ long Parser<Check>::pass(long p)
     set_obj(&held, placeholder);
     if (!add(top_, held)) return -1;
     array.placeholder = reinterpret_cast<object *>(placeholder);
-    passed_->push_back(std::move(array));
+    try {
+        passed_->push_back(std::move(array));
+    } catch (const std::bad_alloc &) {
+        fail(FAIL_MEMORY);
+        return -1;  // the placeholder goes with the frame
+    }
     r_->state = 9;
     return r_->position;
 }
@@ -1816,7 +1826,8 @@ long parse_text(jsonreader *r, const char *text, long length, atom *result,
     r->tokencapacity = r->token ? k_token_start : 0;
     long err = -1;
     Parser<false> p(r, text, length);
-    p.pass_over(passed);
+    // The places of entries are kept in 32 bits.
+    if (length <= static_cast<long>(UINT32_MAX)) p.pass_over(passed);
     if (r->token && p.run() == 0 && p.top_frame()) {
         Frame *done = p.top_frame();
         if (done->count == 1) {
