@@ -9,7 +9,9 @@
 #include "ruv/dictionary.h"
 #include "ruv/dictobj.h"
 #include "ruv/msgobjects.h"
+#include "ruv/object.h"
 #include "ruv/post.h"
+#include "ruv/sched.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
@@ -81,29 +83,40 @@ INSTANTIATE_TEST_SUITE_P(
                   }()}}),
     [](const auto &info) { return std::to_string(info.index); });
 
+// The prefixes read the time of the box's scheduler: here one the test drives, so that
+// the time cannot move between the test's reading and the print's.
 TEST_F(BuiltinsTest, PrintTimePrefixes)
 {
+    struct TestScheduler {
+        scheduler *s = scheduler_new();
+        ~TestScheduler() { object_free(s); }
+    } clock;
+    ASSERT_NE(clock.s, nullptr);
+    scheduler_is_run_by_pluginterface(clock.s);
+    auto driven = [&](const Box &box) {
+        object_obex_store(box.obj(), gensym("#S"), reinterpret_cast<object *>(clock.s));
+    };
+
     Box p("print", {A("@time"), A(1), A("@deltatime"), A(1)});
     ASSERT_TRUE(p);
-    double t = 0;
-    scheduler_gettime(scheduler_fromobject(p.obj()), &t);
+    driven(p);
     ConsoleCapture cap;
+    scheduler_settime(clock.s, 1234.5);
     p.send(0, 1);
-    char expected[128];
-    std::snprintf(expected, sizeof expected, "%.1f ms %.1f ms - 1", t, t);
-    ASSERT_EQ(cap.texts().size(), 1u);
-    EXPECT_EQ(cap.texts()[0], expected);
+    scheduler_settime(clock.s, 1240);
+    p.send(0, 2);
+    EXPECT_EQ(cap.texts(), (Texts{"1234.5 ms 1234.5 ms - 1", "1240.0 ms 5.5 ms - 2"}));
 
     Box only("print", {A("@deltatime"), A(1)});
     ASSERT_TRUE(only);
+    driven(only);
     cap.clear();
     only.bang();
     only.bang();
-    Texts lines = cap.texts();
-    ASSERT_EQ(lines.size(), 2u);
-    std::snprintf(expected, sizeof expected, "%.1f ms - bang", t);
-    EXPECT_EQ(lines[0], expected);  // the last time starts at 0
-    EXPECT_EQ(lines[1], "0.0 ms - bang");
+    scheduler_settime(clock.s, 1242.5);
+    only.bang();
+    // The last time starts at 0.
+    EXPECT_EQ(cap.texts(), (Texts{"1240.0 ms - bang", "0.0 ms - bang", "2.5 ms - bang"}));
 }
 
 TEST_F(BuiltinsTest, PrintDictionary)
