@@ -250,12 +250,7 @@ void BM_PatcherSave(benchmark::State &state)
     };
     for (auto _ : state) {
         const auto t0 = clock::now();
-        dictionary *d = nullptr;
-        if (dictionary_read(name, path, &d) != 0 || !d) {
-            state.SkipWithError("the document could not be read");
-            return;
-        }
-        jpatcher *p = jpatcher_new_fromdocument(d);
+        jpatcher *p = jpatcher_readdocument(name, path);
         const auto t1 = clock::now();
         if (!p) {
             state.SkipWithError("the document did not open");
