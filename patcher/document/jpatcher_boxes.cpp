@@ -221,12 +221,17 @@ long jpatcher_newpatchline(jpatcher *x, symbol *, long argc, atom *argv, atom *r
     if (!d) return 0;
     object *inner = nullptr;
     if (dictionary_getdictionary(d, jp_syms().patchline, &inner) != RUV_ERR_NONE || !inner) return 0;
-    atom args[2];
-    atom_setobj(args, x);
-    atom_setobj(args + 1, inner);
-    object *line = jpatchline_make(x, 2, args);
+    object *line = jpatcher_newpatchline_of(x, reinterpret_cast<dictionary *>(inner));
     if (result) atom_setobj(result, line);
     return 0;
+}
+
+object *jpatcher_newpatchline_of(jpatcher *x, dictionary *patchline)
+{
+    atom args[2];
+    atom_setobj(args, x);
+    atom_setobj(args + 1, patchline);
+    return jpatchline_make(x, 2, args);
 }
 
 object *jpatcher_findpatchline(jpatcher *x, object *b1, long outlet, object *b2, long inlet)

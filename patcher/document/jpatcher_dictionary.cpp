@@ -740,8 +740,7 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
             dictionary *entry = dictionary_of(e);
             object *inner = nullptr;
             if (entry && dictionary_getdictionary(entry, s.patchline, &inner) == RUV_ERR_NONE && inner) {
-                atom result{};
-                jpatcher_newpatchline(x, nullptr, 1, &e, &result);
+                jpatcher_newpatchline_of(x, reinterpret_cast<dictionary *>(inner));
             } else {
                 object_error(reinterpret_cast<object *>(x),
                              "patchcord entry holds no patchline dictionary: deleting patchcord");

@@ -392,6 +392,9 @@ void jpatcher_ports_changed(jpatcher *x);
 void jpatcher_ports_free(jpatcher *x);
 void jpatcher_linebounds_note(jpatcher *x, object *line, int64_t slot, const double *hitbounds);
 object *jpatchline_make(jpatcher *x, long argc, atom *argv);
+// The cord of a patchline dictionary (what "newpatchline" makes of an entry holding
+// one), for a patcher and a dictionary the caller has checked.
+object *jpatcher_newpatchline_of(jpatcher *x, dictionary *patchline);
 void jpatcher_register_opener(void);
 void jpatcher_register_name_methods(ruvclass *c);
 void jpatcher_register_save_methods(ruvclass *c);
