@@ -99,13 +99,14 @@ private:
     size_t count_ = 0;
 };
 
-// What the load-time pass knows of a patcher's boxes without reading them. Each box is
-// looked at once, as it becomes ready (its object made, its records still in the
-// caches): whether it or its object may answer "loadbang" or "aftersnapshotrestore".
-// Those that may are kept; of the others only their classes, which stay silent until
-// code changes a class (the count of changes moves, and the classes are asked again)
-// or frees one. A pass then sends to the boxes kept, and reads no other box, while
-// every box of the patcher was looked at and nothing made the record unsure.
+// What the load-time and free-time passes and the walks over subpatchers know of a
+// patcher's boxes without reading them. Each box is looked at once, as it becomes
+// ready (its object made, its records still in the caches): whether it or its object
+// may answer "loadbang", "aftersnapshotrestore", "freebang" or "subpatcher". Those
+// that may are kept; of the others only their classes, which stay silent until code
+// changes a class (the count of changes moves, and the classes are asked again) or
+// frees one. A pass then reads only the boxes kept, while every box of the patcher
+// was looked at and nothing made the record unsure.
 struct LoadListeners {
     PointerSet boxes;       // boxes that may answer, or whose object changed since
     PointerSet silent;      // classes of boxes and objects found to answer neither

@@ -8,6 +8,7 @@
 #include "kernel/objects/dispatch_internal.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/newobj_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
@@ -134,13 +135,18 @@ bool class_answers(const ruvclass *c, symbol *selector)
     return m && m->fn;
 }
 
-// An object of the class answers neither load-time message whatever object it is.
+// An object of the class answers none of the messages the passes over the boxes send
+// or ask ("loadbang", "aftersnapshotrestore", "freebang", "subpatcher"), whatever
+// object it is. An object box answers "subpatcher" with its object only when that is
+// a patcher, whose class answers "loadbang": its own answer keeps no box that its
+// object's class does not keep.
 bool class_silent(const ruvclass *c)
 {
     using ruv_dispatch_internal::class_flags;
     if (!c || (class_flags(c) & CLASS_FLAG_OBJECT_METHODS)) return false;
     const JpSyms &s = jp_syms();
-    return !class_answers(c, s.loadbang) && !class_answers(c, s.aftersnapshotrestore);
+    return !class_answers(c, s.loadbang) && !class_answers(c, s.aftersnapshotrestore) &&
+           !class_answers(c, s.freebang) && (c == s_jnewobj_class || !class_answers(c, s.subpatcher));
 }
 
 // The two classes that decide whether a box may answer: its own and its object's
@@ -205,6 +211,21 @@ private:
     }
     ruvclass *last_[2] = {nullptr, nullptr};
 };
+
+// The patcher's record tells which boxes may answer: every box was looked at and the
+// classes of those that answer nothing still do not.
+bool record_holds(jpatcher *x)
+{
+    LoadListeners *l = x->loadlisteners;
+    return l && l->sure && l->unexamined == 0 && still_silent(*l);
+}
+
+// Whether a walk that reads only the boxes that may answer passes over this one. Such
+// a walk reads every box once code it called has run.
+bool passed_over(jpatcher *x, bool known, bool ran, object *box)
+{
+    return known && !ran && !x->loadlisteners->boxes.contains(box);
+}
 
 // The record begun afresh, by a walk over every box that found what each answers.
 void begin_record(LoadListeners &l, uint64_t changes)
@@ -282,9 +303,8 @@ private:
         stale_ = false;
         due_.clear();
         LoadListeners *l = x_->loadlisteners;
-        // Every box was looked at and the classes of those that answer nothing still
-        // do not: only the boxes kept are read.
-        if (l && l->sure && l->unexamined == 0 && still_silent(*l)) {
+        // Only the boxes kept are read.
+        if (record_holds(x_)) {
             if (l->boxes.empty()) {
                 boxes_.clear();
                 return;
@@ -504,11 +524,17 @@ namespace {
 long freebang_one(jpatcher *p, void *)
 {
     const JpSyms &s = jp_syms();
+    const bool known = record_holds(p);
+    if (known && p->loadlisteners->boxes.empty()) return 0;
+    bool ran = false;
     for (object *box : newest_first(p->boxes)) {
-        if (!jbox_valid(box)) continue;
+        if (passed_over(p, known, ran, box) || !jbox_valid(box)) continue;
         object *o = box_object(box);
         object *target = o && !object_isnogood(o) ? o : box;
-        if (method m = zgetfn(target, s.freebang)) reinterpret_cast<void (*)(object *)>(m)(target);
+        if (method m = zgetfn(target, s.freebang)) {
+            ran = true;
+            reinterpret_cast<void (*)(object *)>(m)(target);
+        }
     }
     return 0;
 }
@@ -570,12 +596,16 @@ bool traverse(jpatcher *x, jpatcher_traverse_fn fn, void *data, long *result, lo
     // A bound on nesting keeps a patcher that holds itself from recursing forever.
     if (depth > 10000) return false;
     const bool childrenfirst = flags & JPATCHER_TRAVERSE_CHILDRENFIRST;
+    const bool known = record_holds(x);
+    if (known && x->loadlisteners->boxes.empty()) return false;
+    bool ran = false;
     for (object *box : newest_first(x->boxes)) {
-        if (!jbox_valid(box)) continue;
+        if (passed_over(x, known, ran, box) || !jbox_valid(box)) continue;
         object *o = subpatcher_holder(box);
         if (!o || object_isnogood(o)) continue;
         long index = 0;
         while (jpatcher *sub = object_subpatcher(o, &index, nullptr)) {
+            ran = true;
             if ((flags & JPATCHER_TRAVERSE_SKIPFILES) && sub->path) continue;
             if (!childrenfirst) {
                 long r = fn(sub, data);

@@ -111,7 +111,7 @@ void quiet_loadbang(object *x)
 }
 
 // What a quiet class is taught: the object says which box holds it ("quiet 3" for obj-3).
-void taught_loadbang(object *x)
+void taught_message(object *x)
 {
     const char *id = jbox_get_id(reinterpret_cast<object *>(jbox_fromobject(x)))->name;
     log().push_back(std::string("quiet ") + (id + 4));
@@ -223,22 +223,24 @@ TEST_F(PatcherTest, BoxesFreedOrMadeDuringTheLoadTimePassesAreHeardAsTheyAreAtTh
     g_changed = nullptr;
 }
 
-// The passes hear a box by what it and its object answer when the pass runs, however
-// long after the box was made it came to answer: its objects' class taught the
-// method, or the box given another object. The one box that answered from the start
-// is the oldest, heard last: before it nothing has run that would make the rest of
-// the pass look at every box again.
+// The load-time and free-time passes hear a box by what it and its object answer when
+// the pass runs, however long after the box was made it came to answer: its objects'
+// class taught the method, or the box given another object. The one box that
+// answered from the start is the oldest, heard last: before it nothing has run that
+// would make the rest of the pass look at every box again.
 TEST_F(PatcherTest, BoxesThatCameToAnswerAfterTheyWereMadeAreHeard)
 {
     jnewobj_initclass();
     struct Case {
         const char *change;
         std::vector<std::string> heard;  // before "loadbang a"
+        std::vector<std::string> freed;  // before "freebang a", as the patcher is freed
     };
     const std::vector<Case> cases = {
-        {"nothing", {}},
-        {"class taught", {"quiet 4", "quiet 2"}},
-        {"object given", {"loud"}},
+        {"nothing", {}, {}},
+        {"class taught loadbang", {"quiet 4", "quiet 2"}, {}},
+        {"class taught freebang", {}, {"quiet 4", "quiet 2"}},
+        {"object given", {"loud"}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.change);
@@ -257,9 +259,10 @@ TEST_F(PatcherTest, BoxesThatCameToAnswerAfterTheyWereMadeAreHeard)
         ASSERT_EQ(jpatcher_getboxcount(p), 4);
         EXPECT_EQ(log(), std::vector<std::string>{"loadbang a"});
         object *given = nullptr;
-        if (std::string(c.change) == "class taught") {
-            class_addmethod(quiet, ruvtest::as_method(taught_loadbang), "loadbang", 0);
-        } else if (std::string(c.change) == "object given") {
+        const std::string change = c.change;
+        if (change.rfind("class taught ", 0) == 0) {
+            class_addmethod(quiet, ruvtest::as_method(taught_message), change.substr(13).c_str(), 0);
+        } else if (change == "object given") {
             ruvclass *loud = fresh_class("loud", true);
             g_quiet_name = loud->name;
             given = static_cast<object *>(plain_new(nullptr, 0, nullptr));
@@ -278,7 +281,11 @@ TEST_F(PatcherTest, BoxesThatCameToAnswerAfterTheyWereMadeAreHeard)
             jbox_set_object(reinterpret_cast<jbox *>(jpatcher_getboxfromid(p, S("obj-3"))), nullptr);
             object_free(given);
         }
+        log().clear();
         object_free(p);
+        std::vector<std::string> freed = c.freed;
+        freed.push_back("freebang a");
+        EXPECT_EQ(log(), freed);
     }
 }
 
