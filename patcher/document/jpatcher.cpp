@@ -246,7 +246,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
     x->boxnames = new SymbolMap();
     x->pvars = new ObjectList();
     x->boxids = new BoxIdTable();
-    x->loadlisteners = new LoadListeners();
+    x->loadlisteners = jpatcher_loadlisteners_new();
     x->redrawqueue = sysqelem_new(x, reinterpret_cast<method>(jpatcher_redrawqfn), nullptr, nullptr);
     x->controller = reinterpret_cast<object *>(jpatchercontroller_new(x));
     x->savedserial = 0;

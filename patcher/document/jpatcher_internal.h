@@ -346,9 +346,10 @@ void jpatcher_register_attributes(ruvclass *c);
 void jpatcher_register_notify_methods(ruvclass *c);
 void jpatcher_register_view_methods(ruvclass *c);
 void jpatcher_register_loadbang_methods(ruvclass *c);
-// The load-time pass's record of the patcher's boxes (LoadListeners): a box listed in
-// the patcher, unlisted, made ready (first jbox_ready), and given another object; a
-// class freed.
+// The record of a patcher's boxes that the passes over them keep (LoadListeners): made
+// with the patcher; a box listed in the patcher, unlisted, made ready (first
+// jbox_ready), and given another object; a class freed.
+LoadListeners *jpatcher_loadlisteners_new();
 void jpatcher_loadlisteners_linked(jpatcher *x, object *box);
 void jpatcher_loadlisteners_unlinked(jpatcher *x, object *box);
 void jpatcher_loadlisteners_ready(jbox *b);

@@ -386,6 +386,14 @@ private:
 
 }  // namespace
 
+LoadListeners *jpatcher_loadlisteners_new()
+{
+    auto *l = new LoadListeners();
+    // Classes freed before the patcher was made hold none of its boxes.
+    l->freed = g_classes_freed.load(std::memory_order_acquire);
+    return l;
+}
+
 void jpatcher_loadlisteners_linked(jpatcher *x, object *box)
 {
     LoadListeners *l = x->loadlisteners;
