@@ -66,6 +66,16 @@ public:
 
     size_t size() const { return count_; }
 
+    // Gives back room a reservation made that the connections did not take (cords
+    // that did not plug in, or that share receivers), as removing them would have.
+    void trim()
+    {
+        if (count_ * 8 >= capacity() || capacity() <= kFirstSlots) return;
+        size_t need = kFirstSlots;
+        while (count_ * 10 > need * 7) need *= 2;
+        resize(need);
+    }
+
     void erase(void *receiver)
     {
         size_t hole = index_of(receiver);
@@ -508,6 +518,12 @@ void ruv_messaging::reserve_receivers(size_t more)
 {
     std::lock_guard<std::mutex> lock(g_inbound_mutex);
     inbound().reserve(inbound().size() + more);
+}
+
+void ruv_messaging::trim_receivers()
+{
+    std::lock_guard<std::mutex> lock(g_inbound_mutex);
+    inbound().trim();
 }
 
 void outlet_disconnect_receiver(void *x)

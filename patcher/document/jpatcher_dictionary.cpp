@@ -747,6 +747,7 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
             }
             lines.done(e);
         }
+        if (n) ruv_messaging::trim_receivers();
     }
     // After the boxes, so that ids changed by a paste are found.
     jboxgroup_restorefromdictionary(x, d);

@@ -318,6 +318,44 @@ TEST_F(PatcherDocument, ACordWritesBackTheKeysItDoesNotHoldItself)
     object_free(p);
 }
 
+// A paste makes room for its cords' receivers and gives back what the cords did not
+// take; connections made before it stay known, so freeing their receiver still cuts
+// them.
+TEST_F(PatcherDocument, ConnectionsMadeBeforeAPasteOfDeadCordsAreStillCutWhenTheirReceiverGoes)
+{
+    jpatcher *p = new_patcher();
+    object *from = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1"})");
+    std::vector<object *> to;
+    for (int i = 0; i < 40; ++i) to.push_back(make_box(p, R"({"ruvclass": "newobj", "text": "+ 1"})"));
+    outlet *o = outlet_nth(jbox_getobject(reinterpret_cast<jbox *>(from)), 0);
+    ASSERT_NE(o, nullptr);
+    for (object *b : to) ASSERT_EQ(outlet_add(o, jbox_getobject(reinterpret_cast<jbox *>(b))), 0);
+
+    std::string doc = R"({"lines": [)";
+    for (int i = 0; i < 3000; ++i)
+        doc += std::string(i ? "," : "") +
+               R"({"patchline": {"source": ["obj-none", 0], "destination": ["obj-gone", 0]}})";
+    doc += "]}";
+    dictionary *paste = parse(doc.c_str());
+    ASSERT_NE(paste, nullptr);
+    {
+        ConsoleCapture cap;
+        ASSERT_EQ(jpatcher_pastefromdictionary(p, paste), 0);
+        EXPECT_EQ(cap.texts().size(), 3000u);
+    }
+    object_free(paste);
+    EXPECT_EQ(jpatcher_getlinecount(p), 0);
+
+    for (size_t i = to.size(); i-- > 0;) {
+        object_free(to[i]);
+        long n = 0;
+        for (dll *c = o->connections; c; c = c->next) ++n;
+        EXPECT_EQ(n, static_cast<long>(i)) << "after freeing receiver " << i;
+    }
+    EXPECT_EQ(outlet_get(o), nullptr);
+    object_free(p);
+}
+
 TEST_F(PatcherDocument, BoxIdsAreUniqueAndPastedCordsJoinTheNewCopies)
 {
     jpatcher *p = new_patcher();
