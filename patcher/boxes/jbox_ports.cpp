@@ -31,15 +31,9 @@ ruv_containers::PointerMap<object *, jbox *> &holders()
     return *table;
 }
 
-// Null for anything but a live object (object_class tests that itself).
-ruvclass *class_of(object *o)
-{
-    return object_class(o);
-}
-
 bool full_header(object *o)
 {
-    ruvclass *c = class_of(o);
+    ruvclass *c = object_class(o);
     return c && !c->smallheader;
 }
 
@@ -71,7 +65,7 @@ object *made_in(object *o)
 bool first_inlet_shown(jbox *b)
 {
     if (b->portsset) return b->drawfirstin != 0;
-    ruvclass *c = class_of(shown(b));
+    ruvclass *c = object_class(shown(b));
     return c && !c->nofirstinlet;
 }
 
@@ -100,7 +94,7 @@ void jbox_io(jbox *b)
 void jbox_iosetup(jbox *b, object *inner)
 {
     if (!b) return;
-    ruvclass *c = class_of(inner);
+    ruvclass *c = object_class(inner);
     b->drawfirstin = c && !c->nofirstinlet ? 1 : 0;
     jbox_io(b);
 }
