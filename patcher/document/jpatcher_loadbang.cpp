@@ -303,26 +303,23 @@ private:
         stale_ = false;
         due_.clear();
         LoadListeners *l = x_->loadlisteners;
-        // Only the boxes kept are read.
-        if (record_holds(x_)) {
-            if (l->boxes.empty()) {
-                boxes_.clear();
-                return;
-            }
-            boxes_ = newest_first(x_->boxes);
-            BoxMethods loadbang(jp_syms().loadbang), restored(jp_syms().aftersnapshotrestore);
-            for (size_t i = 0; i < boxes_.size(); ++i)
-                if (l->boxes.contains(boxes_[i])) look_at(i, loadbang, restored);
+        // Only the boxes kept are read while the record holds; else every box is, and
+        // the record is begun again from what each answers.
+        const bool known = record_holds(x_);
+        if (known && l->boxes.empty()) {
+            boxes_.clear();
             return;
         }
-        // Every box read, and the record begun again from what each answers.
-        const uint64_t changes = changes_now();
-        if (l) begin_record(*l, changes);
+        if (!known && l) begin_record(*l, changes_now());
         Examiner examiner;
         boxes_ = newest_first(x_->boxes);
         BoxMethods loadbang(jp_syms().loadbang), restored(jp_syms().aftersnapshotrestore);
         for (size_t i = 0; i < boxes_.size(); ++i) {
             object *box = boxes_[i];
+            if (known) {
+                if (l->boxes.contains(box)) look_at(i, loadbang, restored);
+                continue;
+            }
             if (!look_at(i, loadbang, restored) || !l) continue;
             // A box not yet looked at is noted when it becomes ready.
             if (!(reinterpret_cast<jbox *>(box)->state & kJboxStateUnexamined))
@@ -437,7 +434,7 @@ void jpatcher_loadlisteners_objectset(jbox *b)
     // A box not yet looked at is looked at with its object when it becomes ready.
     if (b->state & kJboxStateUnexamined) return;
     jpatcher *x = b->patcher;
-    if (!x || x->listsbusy || !jpatcher_valid(x) || !x->loadlisteners) return;
+    if (!x || !jpatcher_valid(x) || x->listsbusy || !x->loadlisteners) return;
     if (x->loadlisteners->sure) x->loadlisteners->boxes.insert(b);
 }
 
