@@ -1944,11 +1944,10 @@ long jsonentries_read(jsonentries *e, const ruv::json::PassedArray &a, long i, a
     const long to = static_cast<long>(a.marks[static_cast<size_t>(i) + 1]);
     if (from > to || to > r->length) return -1;
     if (e->parser.run_entry(from, to, entry) == 0) return 0;
-    // Only an object or an array opens the way a document does: anything else in the
-    // checked array is a plain value.
-    entry->type = atomtype_none;
-    entry->value.v_long = 0;
-    return r->failure == FAIL_MEMORY ? -1 : 0;
+    // Only an object or an array opens the way a document does: an entry of the checked
+    // array refused at its first character is a plain value. One refused further on
+    // was not read, and is not taken for a plain value.
+    return r->failure != FAIL_MEMORY && r->state == 0 ? 0 : -1;
 }
 
 namespace {

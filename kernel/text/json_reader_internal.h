@@ -71,7 +71,7 @@ RUV_API jsonentries *jsonentries_new(const char *text, long length);
 RUV_API void jsonentries_free(jsonentries *e);
 // Entry i of a: 0 with its object (a dictionary or an array, which the caller then
 // owns), or with an atom of type atomtype_none when the entry is a plain value; -1
-// when memory ran out.
+// when it could not be read (memory ran out).
 RUV_API long jsonentries_read(jsonentries *e, const ruv::json::PassedArray &a, long i, atom *entry);
 
 // Reads a JSON file as dictionary_read does (with the same console lines for a file
