@@ -433,9 +433,9 @@ public:
     // Parses from position from (0 for a whole document): 0 when the text holds one
     // document (a checking parser stops at the end of the value at from).
     long run(long from = 0);
-    // The frames left once run is done: the stack from its top, and the spare ones.
+    // The stack left once run is done, from its top; free_frames frees it and the
+    // spare frames.
     Frame *top_frame() const { return top_; }
-    Frame *spare_frames() const { return spare_; }
     void free_frames();
 
     // A building parser passes over the arrays of a patcher document's boxes and cords
@@ -1847,8 +1847,7 @@ long parse_text(jsonreader *r, const char *text, long length, atom *result,
     }
     r->error = err;
     // Frames freed while the error is set free what they hold.
-    frames_free(p.top_frame());
-    frames_free(p.spare_frames());
+    p.free_frames();
 
     // The line and character of the position: the column goes up before each character
     // is looked at; a carriage return, and a line feed not after one, end a line; either
