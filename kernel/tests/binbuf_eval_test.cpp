@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "gui_display.h"
 #include "outlet_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
@@ -231,6 +232,7 @@ TEST(MessageEvaluation, MessagesLongerThanTheBufferAreSkipped)
     binbuf *b = binbuf_from_text("evaltest_r a b c d, e; evaltest_r f;");
     atom buffer[3];
     ConsoleCapture cap(false);
+    ruvtest::AlertAnswers alerts;  // the overflow's, under a display
     eval_internal(b->storage, static_cast<long>(b->valueoffset), 0, nullptr, nullptr, buffer, 3);
     object_free(b);
     EXPECT_EQ(calls(), (Texts{"r anything e", "r anything f"}));

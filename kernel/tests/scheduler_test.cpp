@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "gui_display.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
@@ -807,9 +808,12 @@ TEST_F(SchedulerTest, StopKeyDropsClocksUntilResumeAndAlertsOnce)
     Probe a("a", &log), b("b", &log);
     clock_fset(a.c, 10);
     ConsoleCapture cap;
+    ruvtest::AlertAnswers alerts;
+    // The alert's text: posted without a display, in its window with one.
+    auto alerted = [&] { return ruvtest::has_display() ? alerts.texts() : cap.texts(); };
     sched_stop();
     sched_stop();
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"Choose Resume to restart the scheduler."}));
+    EXPECT_EQ(alerted(), (std::vector<std::string>{"Choose Resume to restart the scheduler."}));
     EXPECT_TRUE(sched_isstopped());
     EXPECT_FALSE(clock_isset(a.c));
     clock_fset(b.c, 10);
@@ -828,7 +832,7 @@ TEST_F(SchedulerTest, StopKeyDropsClocksUntilResumeAndAlertsOnce)
     poll_at(40);
     EXPECT_EQ(log.names, (std::vector<std::string>{"b"}));
     sched_stop();  // a stop after a resume alerts again
-    EXPECT_EQ(cap.texts().size(), 2u);
+    EXPECT_EQ(alerted().size(), 2u);
 }
 
 TEST_F(SchedulerTest, SuspendAndResumeAndTheModalDialogHoldOnTheStopKey)

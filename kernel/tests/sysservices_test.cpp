@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "gui_display.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dictionary.h"
@@ -69,6 +70,7 @@ void run_low_queue()
 
 TEST(Alerts, WithoutADisplayTheTextIsPosted)
 {
+    if (ruvtest::has_display()) GTEST_SKIP() << "runs without a display";
     ConsoleCapture cap;
     ouchstring("Disk %s is full", "one");
     EXPECT_EQ(advise("Quit %d?", 2), 1) << "the first button";
@@ -88,18 +90,20 @@ TEST(Alerts, WithoutADisplayTheTextIsPosted)
 TEST(Alerts, AnotherThreadsWarningWaitsForTheMainThreadAndASecondIsDropped)
 {
     ConsoleCapture cap;
+    ruvtest::AlertAnswers alerts;
+    // The alerts' texts: posted without a display, in their windows with one.
+    auto alerted = [&] { return ruvtest::has_display() ? alerts.texts() : cap.texts(); };
     std::thread([] {
         ouchstring("first %d%%", 1);
         ouchstring("second");
     }).join();
-    EXPECT_TRUE(cap.texts().empty()) << "nothing shows off the main thread";
+    EXPECT_TRUE(alerted().empty()) << "nothing shows off the main thread";
     run_low_queue();
-    EXPECT_EQ(cap.texts(), std::vector<std::string>{"first 1%"})
+    EXPECT_EQ(alerted(), std::vector<std::string>{"first 1%"})
         << "shown as it was, never read as a format again";
-    cap.clear();
     std::thread([] { ouchstring("third"); }).join();
     run_low_queue();
-    EXPECT_EQ(cap.texts(), std::vector<std::string>{"third"}) << "the buffer is free again";
+    EXPECT_EQ(alerted(), (std::vector<std::string>{"first 1%", "third"})) << "the buffer is free again";
 }
 
 TEST(InputState, TicksRiseAndKeysAreUpWithoutAPlatform)

@@ -37,4 +37,30 @@ void run_loop(int milliseconds)
     if (auto *mm = juce::MessageManager::getInstanceWithoutCreating()) mm->runDispatchLoopUntil(milliseconds);
 }
 
+// Runs inside the alert's modal loop, as its timers do.
+struct AlertAnswers::Answerer : juce::Timer {
+    Answerer() { startTimer(20); }
+    ~Answerer() override { stopTimer(); }
+    void timerCallback() override
+    {
+        if (auto *alert = dynamic_cast<juce::AlertWindow *>(juce::Component::getCurrentlyModalComponent())) {
+            texts.push_back(alert->getName().toStdString());  // the alert's title: its text
+            alert->exitModalState(1);
+        }
+    }
+    std::vector<std::string> texts;
+};
+
+AlertAnswers::AlertAnswers()
+{
+    if (has_display()) answerer_ = std::make_unique<Answerer>();
+}
+
+AlertAnswers::~AlertAnswers() = default;
+
+std::vector<std::string> AlertAnswers::texts() const
+{
+    return answerer_ ? answerer_->texts : std::vector<std::string>{};
+}
+
 }  // namespace ruvtest

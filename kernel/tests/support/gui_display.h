@@ -3,6 +3,10 @@
 // loaded), and helpers run the toolkit's message loop while windows settle.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace ruvtest {
 
 // True when the launcher gave this test a display.
@@ -28,5 +32,22 @@ bool run_loop_until(Condition condition, int milliseconds = 3000)
     }
     return condition();
 }
+
+// Alerts as a test meets them. Without a display the kernel posts an alert's text and
+// answers its first button; with one the alert is a modal window, which this answers
+// with its first button while it lives, keeping the alert's text.
+class AlertAnswers {
+public:
+    AlertAnswers();
+    ~AlertAnswers();
+    AlertAnswers(const AlertAnswers &) = delete;
+    AlertAnswers &operator=(const AlertAnswers &) = delete;
+    // The texts of the alerts answered, oldest first (none without a display).
+    std::vector<std::string> texts() const;
+
+private:
+    struct Answerer;
+    std::unique_ptr<Answerer> answerer_;
+};
 
 }  // namespace ruvtest
