@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ruv/class.h"
+#include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/startup.h"
@@ -96,9 +97,12 @@ TEST_F(StartupFolders, ExtensionsLoadTheirBundles)
     write("extensions/lines.txt", "startupfolders_rcv never;\n");
     short path = folder("extensions");
     ASSERT_EQ(path_addpath(path, 0, 0), 0);
-    ASSERT_EQ(class_getifloaded(gensym("box"), gensym("ruvprobe")), nullptr);
+    // This folder's copy of the bundle, which no earlier test in the process can have
+    // loaded as it may have loaded the build's.
+    ASSERT_EQ(external_isloaded("ruvprobe.rvq", path), 0);
 
     EXPECT_EQ(startup_doload(path, STARTUP_FOLDER_EXTENSIONS), 1);
+    EXPECT_NE(external_isloaded("ruvprobe.rvq", path), 0);
     EXPECT_NE(class_getifloaded(gensym("box"), gensym("ruvprobe")), nullptr);
     EXPECT_TRUE(g_received.empty());
 }
