@@ -19,6 +19,7 @@
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
+#include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/systhread.h"
 #include "ruv/systimer.h"
@@ -90,6 +91,9 @@ protected:
         ASSERT_EQ(path_frompathname(folder_.c_str(), &path_, rest), 0);
         owner_ = static_cast<Owner *>(object_alloc(owner_class()));
         owner_->notices = &notices_;
+        // Logical time follows the scheduler clock from here, wherever earlier tests
+        // polled it to: the quiet second is a clock of logical time.
+        scheduler_settime(scheduler_getglobal(), systimer_gettime());
         serve(50ms);
     }
 
