@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "peer_process.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -185,9 +186,12 @@ TEST(BackgroundTask, PurgingAnObjectTakesBackItsQueuedRequests)
     EXPECT_EQ(other.tasks.load(), 1);
 }
 
-TEST(BackgroundTask, TerminatingFreesQueuedRequestsUnrun)
+// The service stops for good when it is terminated: the scenario runs in a process of
+// its own, so that the tests after this one in the same process keep the service.
+// Its exit status tells what went wrong: 1 a queued request ran, 2 a queued message
+// was delivered, 4 new work was taken while stopping.
+RUV_TEST_PEER(background_terminate)
 {
-    // Run last in its own process (each test has one): after this the service is stopped.
     Gate g;
     std::vector<std::string> heard;
     Receiver *obj = receiver(&heard);
@@ -209,10 +213,19 @@ TEST(BackgroundTask, TerminatingFreesQueuedRequestsUnrun)
         backgroundtask_terminate();
         opener.join();
     }
-    EXPECT_EQ(g.tasks.load(), 0);
-    EXPECT_TRUE(heard.empty());
-    EXPECT_EQ(backgroundtask_execute(&g, 1, count_task, nullptr, nullptr, nullptr), -1) << "stopping";
+    int failures = 0;
+    if (g.tasks.load() != 0) failures |= 1;
+    if (!heard.empty()) failures |= 2;
+    if (backgroundtask_execute(&g, 1, count_task, nullptr, nullptr, nullptr) != -1) failures |= 4;
     object_free(obj);
+    return failures;
+}
+
+TEST(BackgroundTask, TerminatingFreesQueuedRequestsUnrun)
+{
+    ruvtest::PeerProcess peer("background_terminate", {}, 30000);
+    EXPECT_EQ(peer.wait(), 0) << "1: a queued request ran, 2: a queued message was delivered, 4: new work "
+                                 "was taken while stopping";
 }
 
 // ---- asynchronous files ------------------------------------------------------------
