@@ -27,6 +27,25 @@ public:
     ~PointerMap() { std::free(slots_); }
 
     size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // Empties the map and gives its memory back.
+    void clear()
+    {
+        std::free(slots_);
+        slots_ = nullptr;
+        mask_ = 0;
+        count_ = 0;
+    }
+
+    // Asks fn of each key, in no set order, until one answers false: whether all answered true.
+    template <typename Fn>
+    bool all_keys(Fn fn) const
+    {
+        for (size_t i = 0; i < capacity(); ++i)
+            if (slots_[i].key && !fn(slots_[i].key)) return false;
+        return true;
+    }
 
     // The value stored for key, or null.
     V *find(K key) const

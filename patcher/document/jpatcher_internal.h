@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/containers/pointer_map.h"
 #include "patcher/document/box_id_table.h"
 #include "ruv/atom.h"
 #include "ruv/jbox.h"
@@ -60,43 +61,24 @@ struct jpatcher_cordbounds {
 };
 using CordBoundsList = std::vector<jpatcher_cordbounds>;
 
-// A set of pointers (boxes, classes) by open addressing: the load-time pass asks it of
-// every box of a patcher, so a question costs one probe of a small table.
+// A set of pointers (boxes, classes): the load-time pass asks it of every box of a
+// patcher, so a question costs one probe of a small table.
 class PointerSet {
 public:
-    bool contains(const void *p) const
-    {
-        if (count_ == 0) return false;
-        for (size_t i = home(p);; i = (i + 1) & mask()) {
-            if (slots_[i] == p) return true;
-            if (!slots_[i]) return false;
-        }
-    }
-    void insert(const void *p);
-    void erase(const void *p);
-    void clear()
-    {
-        slots_.clear();
-        count_ = 0;
-    }
-    bool empty() const { return count_ == 0; }
+    bool contains(const void *p) const { return map_.find(p) != nullptr; }
+    // False when memory ran out and p is not in the set.
+    bool insert(const void *p) { return map_.set(p, 1); }
+    void erase(const void *p) { map_.erase(p); }
+    void clear() { map_.clear(); }
+    bool empty() const { return map_.empty(); }
     template <typename Fn>
     bool all_of(Fn fn) const
     {
-        for (const void *p : slots_)
-            if (p && !fn(p)) return false;
-        return true;
+        return map_.all_keys(fn);
     }
 
 private:
-    size_t mask() const { return slots_.size() - 1; }
-    size_t home(const void *p) const
-    {
-        const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-        return static_cast<size_t>((a * 0x9E3779B97F4A7C15ull) >> 40) & mask();
-    }
-    std::vector<const void *> slots_;
-    size_t count_ = 0;
+    ruv_containers::PointerMap<const void *, char> map_;
 };
 
 // What the load-time and free-time passes and the walks over subpatchers know of a

@@ -194,7 +194,10 @@ class Examiner {
 public:
     void note(LoadListeners &l, object *box, const BoxClasses &k)
     {
-        if (k.may_answer || !silent(l, k.box) || (k.inner && !silent(l, k.inner))) l.boxes.insert(box);
+        if (k.may_answer || !silent(l, k.box) || (k.inner && !silent(l, k.inner))) {
+            // A box the record could not keep leaves it unsure: the passes then read every box.
+            if (!l.boxes.insert(box)) l.sure = false;
+        }
     }
 
 private:
@@ -435,49 +438,12 @@ void jpatcher_loadlisteners_objectset(jbox *b)
     if (b->state & kJboxStateUnexamined) return;
     jpatcher *x = b->patcher;
     if (!x || !jpatcher_valid(x) || x->listsbusy || !x->loadlisteners) return;
-    if (x->loadlisteners->sure) x->loadlisteners->boxes.insert(b);
+    if (x->loadlisteners->sure && !x->loadlisteners->boxes.insert(b)) x->loadlisteners->sure = false;
 }
 
 void jpatcher_loadlisteners_classfreed()
 {
     g_classes_freed.fetch_add(1, std::memory_order_acq_rel);
-}
-
-void PointerSet::insert(const void *p)
-{
-    if (!p) return;
-    if (2 * (count_ + 1) > slots_.size()) {
-        std::vector<const void *> old(slots_.size() ? 2 * slots_.size() : 16, nullptr);
-        old.swap(slots_);
-        count_ = 0;
-        for (const void *q : old)
-            if (q) insert(q);
-    }
-    size_t i = home(p);
-    for (; slots_[i]; i = (i + 1) & mask())
-        if (slots_[i] == p) return;
-    slots_[i] = p;
-    ++count_;
-}
-
-void PointerSet::erase(const void *p)
-{
-    if (count_ == 0 || !p) return;
-    size_t i = home(p);
-    for (; slots_[i] != p; i = (i + 1) & mask())
-        if (!slots_[i]) return;
-    slots_[i] = nullptr;
-    --count_;
-    // The entries after it that were placed past their home slot move back into the gap,
-    // so that every entry stays reachable from its home without markers of removal.
-    for (size_t j = (i + 1) & mask(); slots_[j]; j = (j + 1) & mask()) {
-        const size_t h = home(slots_[j]);
-        const bool between = i <= j ? (i < h && h <= j) : (i < h || h <= j);
-        if (between) continue;
-        slots_[i] = slots_[j];
-        slots_[j] = nullptr;
-        i = j;
-    }
 }
 
 void jpatcher_loadbang(jpatcher *x)
