@@ -11,19 +11,24 @@
 // whole (the JSON text, the temporary file synced and renamed over the document, the
 // folder synced), each save set against the opening of the same document in the same
 // run, and the text alone; milliseconds per thousand boxes for each, so that linear
-// growth shows as a flat column. And the undo manager: pushes, undos and redos of
+// growth shows as a flat column. Each opening size runs three times (one large
+// opening alone swings with the machine's load), and every size but 20,000 also gives
+// its opening against the median opening of 20,000 boxes of the same run
+// (open_over_20000: 15 is linear at 300,000). And the undo manager: pushes, undos and redos of
 // commands of ten invocations.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "kernel/objects/object_pool.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -143,6 +148,21 @@ struct BoxBytes {
     double resident_left_pct = 0;
     double document = 0;  // heap bytes per box of the document read whole, while it is held
 };
+// The opening times of each size measured so far in this run, one per repetition.
+std::map<long, std::vector<double>> &open_times()
+{
+    static std::map<long, std::vector<double>> table;
+    return table;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 std::map<long, BoxBytes> &first_bytes()
 {
     static std::map<long, BoxBytes> table;
@@ -215,6 +235,12 @@ void BM_PatcherOpen(benchmark::State &state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["open_ms"] = open_ms / n;
+    open_times()[boxes].push_back(open_ms / n);
+    constexpr long kLinearBase = 20000;
+    if (boxes != kLinearBase && open_times().count(kLinearBase)) {
+        const double base = median(open_times()[kLinearBase]);
+        if (base > 0) state.counters["open_over_20000"] = open_ms / n / base;
+    }
     state.counters["open_page_faults_per_box"] = faults / n / static_cast<double>(boxes);
     state.counters["free_ms"] = free_ms / n;
     state.counters["bytes_per_box"] = first_bytes()[boxes].open;
@@ -227,7 +253,13 @@ void BM_PatcherOpen(benchmark::State &state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["boxes"] = static_cast<double>(boxes);
 }
-BENCHMARK(BM_PatcherOpen)->Arg(2500)->Arg(20000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatcherOpen)
+    ->Arg(2500)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Opening and saving the same document, timed apart in each iteration.
 void BM_PatcherSave(benchmark::State &state)
