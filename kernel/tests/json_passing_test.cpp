@@ -20,25 +20,9 @@
 
 namespace {
 
+using ruvtest::parse;
+using ruvtest::Parsed;
 using ruvtest::tree;
-
-struct Read {
-    long result = -1;
-    atom value{};
-    std::string error;
-};
-
-Read read_whole(const std::string &text)
-{
-    Read out;
-    jsonreader *r = jsonreader_new();
-    out.result = jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &out.value);
-    char buf[JSONREADER_ERRORSTRING_SIZE];
-    jsonreader_errorstring(r, text.data(), buf);
-    out.error = buf;
-    object_free(r);
-    return out;
-}
 
 dictionary *patcher_in(dictionary *root)
 {
@@ -58,7 +42,7 @@ dictionary *patcher_of(atom &root)
 // arrays passed over, of those the dictionary holds.
 long compare_readings(const std::string &text)
 {
-    Read whole = read_whole(text);
+    Parsed whole = parse(text);
     ruv::json::PassedDocument doc;
     atom value{};
     jsonreader *r = jsonreader_new();
@@ -184,7 +168,7 @@ TEST(JsonPassing, ErrorsAnywhereAreTheWholeReadingsAndNothingIsPassed)
     };
     for (const std::string &text : texts) {
         SCOPED_TRACE(text.substr(0, 80));
-        ASSERT_NE(read_whole(text).result, 0) << "the whole reading refuses it";
+        ASSERT_NE(parse(text).result, 0) << "the whole reading refuses it";
         compare_readings(text);
     }
     // One level less reads.

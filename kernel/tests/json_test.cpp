@@ -72,23 +72,8 @@ std::string write_atom(const atom &a, long *answer = nullptr)
     return text;
 }
 
-struct Parsed {
-    long result = 0;
-    atom value{};
-    std::string error;
-};
-
-Parsed parse(const std::string &text)
-{
-    Parsed p;
-    jsonreader *r = jsonreader_new();
-    p.result = jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &p.value);
-    char buf[JSONREADER_ERRORSTRING_SIZE];
-    jsonreader_errorstring(r, text.data(), buf);
-    p.error = buf;
-    object_free(r);
-    return p;
-}
+using ruvtest::parse;
+using ruvtest::Parsed;
 
 // The tree of a text that must parse; the value is freed.
 std::string parsed_tree(const std::string &text)

@@ -1,5 +1,6 @@
 // JSON helpers the kernel tests share: a dictionary as the JSON writer writes it,
-// a dictionary read from JSON text, and a compact description of a parsed value.
+// a dictionary read from JSON text, what the reader makes of a whole text, and a
+// compact description of a parsed value.
 #pragma once
 
 #include <cstdio>
@@ -39,6 +40,26 @@ inline dictionary *dictionary_from_json(const char *text)
         d = static_cast<dictionary *>(atom_getobj(&result));
     object_free(r);
     return d;
+}
+
+// What the JSON reader makes of a whole text: its answer, the value (an object in it
+// is the caller's to free) and its error text ("error: none" after success).
+struct Parsed {
+    long result = 0;
+    atom value{};
+    std::string error;
+};
+
+inline Parsed parse(const std::string &text)
+{
+    Parsed p;
+    jsonreader *r = jsonreader_new();
+    p.result = jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &p.value);
+    char buf[JSONREADER_ERRORSTRING_SIZE];
+    jsonreader_errorstring(r, text.data(), buf);
+    p.error = buf;
+    object_free(r);
+    return p;
 }
 
 // A compact description of a parsed value: I1 F2.5 S"x" (string object) Y"x" (symbol)
