@@ -244,6 +244,16 @@ ruv_err set_minimized(t_jwind *x, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
+// X refuses windows of no size, and a size that is not a number would be saved with
+// the document: such sizes leave the window as it is (false). The size is the area
+// under the menu bar, as "rect" takes it.
+bool set_window_size(RuvTopLevelWindow *w, double width, double height)
+{
+    if (!usable(width, true) || !usable(height, true)) return false;
+    w->setSize(std::max(1, round_int(width)), std::max(1, round_int(height)) + w->getMenuBarHeightShown());
+    return true;
+}
+
 ruv_err get_size(t_jwind *x, long *ac, atom **av)
 {
     RuvTopLevelWindow *w = native(x);
@@ -258,16 +268,11 @@ ruv_err get_size(t_jwind *x, long *ac, atom **av)
     return RUV_ERR_NONE;
 }
 
-// X refuses windows of no size, and a size that is not a number would be saved with
-// the document: such sizes leave the window as it is.
 ruv_err set_size(t_jwind *x, long ac, atom *av)
 {
     RuvTopLevelWindow *w = native(x);
     if (!w || ac < 2 || !number(av) || !number(av + 1)) return RUV_ERR_GENERIC;
-    const double width = atom_getfloat(av), height = atom_getfloat(av + 1);
-    if (!usable(width, true) || !usable(height, true)) return RUV_ERR_GENERIC;
-    w->setSize(std::max(1, round_int(width)), std::max(1, round_int(height)) + w->getMenuBarHeightShown());
-    return RUV_ERR_NONE;
+    return set_window_size(w, atom_getfloat(av), atom_getfloat(av + 1)) ? RUV_ERR_NONE : RUV_ERR_GENERIC;
 }
 
 ruv_err get_rect(t_jwind *x, long *ac, atom **av)
@@ -975,9 +980,8 @@ void *jwind_new(symbol *, long argc, atom *argv)
             object_attr_getdouble_array(owner, S("windowrect"), 4, r);
         if (r[0] != 0 || r[1] != 0)
             set_window_rect(x, r[0], r[1], r[2], r[3]);
-        else if (usable(r[2], true) && usable(r[3], true))
-            x->wind->setSize(std::max(1, round_int(r[2])),
-                             std::max(1, round_int(r[3])) + x->wind->getMenuBarHeightShown());
+        else
+            set_window_size(x->wind, r[2], r[3]);
     }
     return x;
 }
