@@ -12,9 +12,11 @@
 // folder synced), each save set against the opening of the same document in the same
 // run, and the text alone; milliseconds per thousand boxes for each, so that linear
 // growth shows as a flat column. Each opening size runs three times (one large
-// opening alone swings with the machine's load), and every size but 20,000 also gives
-// its opening against the median opening of 20,000 boxes of the same run
-// (open_over_20000: 15 is linear at 300,000). And the undo manager: pushes, undos and redos of
+// opening alone swings with the machine's load), and every size above 20,000 also sets
+// each of its openings against the median of three openings of 20,000 boxes made just
+// before it, outside the timed part (open_over_20000: 15 is linear at 300,000): the
+// speed of this machine's cores changes from one moment to the next, so a 20,000-box
+// figure from another moment of the run can be off by half. And the undo manager: pushes, undos and redos of
 // commands of ten invocations.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -148,13 +150,6 @@ struct BoxBytes {
     double resident_left_pct = 0;
     double document = 0;  // heap bytes per box of the document read whole, while it is held
 };
-// The opening times of each size measured so far in this run, one per repetition.
-std::map<long, std::vector<double>> &open_times()
-{
-    static std::map<long, std::vector<double>> table;
-    return table;
-}
-
 double median(std::vector<double> v)
 {
     if (v.empty()) return 0;
@@ -169,6 +164,28 @@ std::map<long, BoxBytes> &first_bytes()
     return table;
 }
 
+// The opening of 20,000 boxes the larger sizes are set against: the median of three,
+// each freed again, in milliseconds (0 when the document cannot be had).
+constexpr long kLinearBase = 20000;
+
+double base_opening_ms()
+{
+    const std::string file = document_file(kLinearBase);
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    if (file.empty() || path_frompathname(file.c_str(), &path, name) != 0) return 0;
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        jpatcher *p = jpatcher_readdocument(name, path);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!p) return 0;
+        object_free(p);
+        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    return median(times);
+}
+
 void BM_PatcherOpen(benchmark::State &state)
 {
     internals_initclass();
@@ -181,12 +198,17 @@ void BM_PatcherOpen(benchmark::State &state)
         state.SkipWithError("the document could not be written");
         return;
     }
-    double open_ms = 0, free_ms = 0, faults = 0;
+    double open_ms = 0, free_ms = 0, faults = 0, base_ms = 0;
     using clock = std::chrono::steady_clock;
     auto ms = [](clock::time_point a, clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
     };
     for (auto _ : state) {
+        if (boxes > kLinearBase) {
+            state.PauseTiming();
+            base_ms += base_opening_ms();
+            state.ResumeTiming();
+        }
         const bool first = !first_bytes().count(boxes);
         // The measuring opening starts from what the program keeps between documents.
         if (first) jpatcher_give_back_memory();
@@ -235,12 +257,7 @@ void BM_PatcherOpen(benchmark::State &state)
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["open_ms"] = open_ms / n;
-    open_times()[boxes].push_back(open_ms / n);
-    constexpr long kLinearBase = 20000;
-    if (boxes != kLinearBase && open_times().count(kLinearBase)) {
-        const double base = median(open_times()[kLinearBase]);
-        if (base > 0) state.counters["open_over_20000"] = open_ms / n / base;
-    }
+    if (base_ms > 0) state.counters["open_over_20000"] = open_ms / base_ms;
     state.counters["open_page_faults_per_box"] = faults / n / static_cast<double>(boxes);
     state.counters["free_ms"] = free_ms / n;
     state.counters["bytes_per_box"] = first_bytes()[boxes].open;
