@@ -317,7 +317,17 @@ void jpatcher_class_style_init(ruvclass *c)
         class_attr_setstyle(c, entry.name);
         if (std::string(entry.name) == "bgfillcolor") class_attr_setfill(c, entry.name, 0);
     }
-    for (const char *name : {"locked_bgcolor", "editing_bgcolor"}) class_attr_setstyle(c, name);
+    const struct {
+        const char *name;
+        const char *label;
+    } backgrounds[] = {{"locked_bgcolor", "Locked Patcher Background Color"},
+                       {"editing_bgcolor", "Unlocked Patcher Background Color"}};
+    for (const auto &background : backgrounds) {
+        class_attr_addattr_format(c, background.name, "label", gensym("symbol"), 0, "s",
+                                  gensym(background.label));
+        class_attr_addattr_parse(c, background.name, "preview", gensym("symbol"), 0, "rect_fill");
+        class_attr_setstyle(c, background.name);
+    }
     if (object *j = attr_offset_new("textjustification", gensym("char"), 0, nullptr, nullptr,
                                     static_cast<long>(offsetof(jpatcher, style_textjustification)))) {
         class_addattr(c, j);

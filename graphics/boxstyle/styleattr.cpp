@@ -211,7 +211,8 @@ long class_addstyleattr(ruvclass *c)
         class_addattr(c, parent);
         class_attr_addattr_parse(c, "parentstyle", "category", gensym("symbol"), 0, "Appearance");
         class_attr_addattr_parse(c, "parentstyle", "paint", gensym("long"), 0, "1");
-        class_attr_addattr_parse(c, "parentstyle", "label", gensym("symbol"), 0, "Parent Style");
+        class_attr_addattr_format(c, "parentstyle", "label", gensym("symbol"), 0, "s",
+                                  gensym("Parent Style"));
     }
     class_addmethod(c, reinterpret_cast<method>(style_dumpcolors), "dumpcolors", atomtype_defsym, 0);
     class_addmethod(c, reinterpret_cast<method>(box_dumpstyle), "dumpstyle", 0);

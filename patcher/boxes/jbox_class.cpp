@@ -765,9 +765,14 @@ const BoxAttr kBoxAttrs[] = {
 
 #undef OFF
 
+// A symbol attribute's attribute (a label, a category, an inspector style) is one symbol
+// even when it holds blanks; the others are parsed as atoms.
 void attrattr(ruvclass *c, const char *attr, const char *name, const char *type, const char *value)
 {
-    class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
+    if (!std::strcmp(type, "symbol"))
+        class_attr_addattr_format(c, attr, name, gensym(type), 0, "s", gensym(value));
+    else
+        class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
 
 void add_attribute(ruvclass *c, const BoxAttr &a, long flags)

@@ -440,3 +440,33 @@ TEST_F(BoxAttributes, NeighboursFollowTheListWhileItChangesUnderAWalk)
     EXPECT_EQ(prev(newest), nullptr);
     EXPECT_EQ(next(newest), made[4]);
 }
+
+// What the inspector shows of an attribute is its label whole: one symbol, blanks and all.
+TEST_F(BoxAttributes, LabelsAreOneSymbolEvenWithBlanks)
+{
+    object *b = patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "+ 1"}})");
+    ASSERT_NE(b, nullptr);
+    struct Case {
+        object *of;
+        const char *attribute;
+        const char *label;
+    } const cases[] = {
+        {reinterpret_cast<object *>(p), "locked_bgcolor", "Locked Patcher Background Color"},
+        {reinterpret_cast<object *>(p), "editing_bgcolor", "Unlocked Patcher Background Color"},
+        {reinterpret_cast<object *>(p), "openinpresentation", "Open in Presentation"},
+        {reinterpret_cast<object *>(p), "textjustification", "Text Justification"},
+        {reinterpret_cast<object *>(p), "bgcolor", "Object Background Color"},
+        {b, "parentstyle", "Parent Style"},
+        {b, "textcolor", "Text Color"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attribute);
+        long argc = 0;
+        atom *argv = nullptr;
+        ASSERT_EQ(object_attr_attr_getvalueof(c.of, S(c.attribute), S("label"), &argc, &argv), RUV_ERR_NONE);
+        ASSERT_EQ(argc, 1);
+        EXPECT_EQ(atom_getsym(argv), S(c.label));
+        sysmem_freeptr(argv);
+    }
+    jpatcher_deleteobj(p, b);
+}
