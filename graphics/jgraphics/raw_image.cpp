@@ -24,7 +24,7 @@ public:
 
     ~RawImage() override
     {
-        if (release_) release_(data_, arg_);
+        if (release_) release_(arg_);
     }
 
     std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
@@ -51,13 +51,13 @@ public:
         auto *copy = static_cast<unsigned char *>(std::malloc(bytes ? bytes : 1));
         if (!copy) return nullptr;
         std::memcpy(copy, data_, bytes);
-        return *new RawImage(pixelFormat, width, height, pixel_stride_, line_stride_, copy, free_block,
-                             nullptr);
+        return *new RawImage(pixelFormat, width, height, pixel_stride_, line_stride_, copy, free_block, copy);
     }
 
     std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<RawImageType>(); }
 
-    static void free_block(void *data, void *) { std::free(data); }
+    // The blocks the image allocates itself are handed to their release as its argument.
+    static void free_block(void *block) { std::free(block); }
 
 private:
     const int pixel_stride_, line_stride_;
@@ -101,9 +101,8 @@ juce::ImagePixelData::Ptr RawImageType::create(juce::Image::PixelFormat format, 
     const size_t bytes = size_t(stride) * size_t(width > 0 ? width : 1) * size_t(height > 0 ? height : 1);
     auto *data = static_cast<unsigned char *>(clear ? std::calloc(bytes, 1) : std::malloc(bytes));
     if (!data) return nullptr;
-    return *new RawImage(
-        format, width, height, stride, stride * (width > 0 ? width : 1), data,
-        [](void *d, void *) { std::free(d); }, nullptr);
+    return *new RawImage(format, width, height, stride, stride * (width > 0 ? width : 1), data,
+                         RawImage::free_block, data);
 }
 
 t_jsurface *jgraphics_image_surface_create_for_data(unsigned char *data, long format, long width, long height,

@@ -150,16 +150,14 @@ TEST(ImagePixels, DeviceOffsetMovesTheOriginOfTheGraphics)
     jgraphics_surface_destroy(s);
 }
 
+// Counts its calls; it is handed nothing but its own record.
 struct Released {
     int calls = 0;
-    void *data = nullptr;
 };
 
-void count_release(void *data, void *arg)
+void count_release(void *arg)
 {
-    auto *r = static_cast<Released *>(arg);
-    ++r->calls;
-    r->data = data;
+    ++static_cast<Released *>(arg)->calls;
 }
 
 TEST(ImagePixels, SurfacesOverCallerMemory)
@@ -199,7 +197,6 @@ TEST(ImagePixels, SurfacesOverCallerMemory)
     EXPECT_EQ(released.calls, 0);
     jgraphics_surface_destroy(s);
     EXPECT_EQ(released.calls, 1);
-    EXPECT_EQ(released.data, memory.data());
 
     // A8 pixels sit four bytes apart; RGB24 three.
     std::vector<unsigned char> a8(8 * 2, 0);

@@ -340,8 +340,9 @@ RUV_API void jgraphics_diagonal_line_fill(t_jgraphics *g, double pixels, double 
 // into contexts and the shared surfaces of files.
 // ======================================================================================
 
-// Releases the caller's pixel memory of a surface made over it.
-typedef void (*jgraphics_image_release_fn)(void *data, void *arg);
+// Releases the caller's pixel memory of a surface made over it; it is given the release
+// argument that came with the pixels.
+typedef void (*jgraphics_image_release_fn)(void *arg);
 
 // Wraps the caller's pixels without copying them (A8 pixels sit 4 bytes apart, the
 // value in the first); the release function runs when the pixels are let go. Null
