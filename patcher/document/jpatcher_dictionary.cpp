@@ -550,11 +550,14 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
     {
         long ac = 0;
         atom *av = nullptr;
-        // Taken as the attribute takes them: a step of 1 or less, or no number, would
-        // leave the grid nothing to step by.
+        // A step of 0 turns that axis' grid and snapping off; any other is taken as the
+        // attribute takes it, since a step of 1 or less, or no number, would leave the
+        // grid nothing to step by.
         if (dictionary_getatoms(d, S("gridsize"), &ac, &av) == RUV_ERR_NONE && ac == 2 && av) {
-            for (int i = 0; i < 2; ++i)
-                if (jpatcher_gridsize_usable(atom_getfloat(av + i))) x->gridsize[i] = atom_getfloat(av + i);
+            for (int i = 0; i < 2; ++i) {
+                const double step = atom_getfloat(av + i);
+                if (step == 0 || jpatcher_gridsize_usable(step)) x->gridsize[i] = step;
+            }
         }
     }
     symbol *name = nullptr;

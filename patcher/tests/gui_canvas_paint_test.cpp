@@ -10,6 +10,7 @@
 #include "console_capture.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "gui_display.h"
+#include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/canvas_overlays.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
@@ -218,6 +219,35 @@ TEST_F(GuiCanvasPaint, TheGridTileHoldsWholeCellsAndStaysAlignedWhenZoomedAndScr
     EXPECT_TRUE(colour_at(scrolled, far_line.x, far_line.y, line)) << "line " << k;
     EXPECT_TRUE(colour_at(scrolled, far_between.x, far_between.y, editing().contrasting(0.05f)))
         << "between lines, beside the device area";
+}
+
+// A document can turn one axis' grid off with a step of 0: only the other axis' lines
+// are drawn, and dots (which need both) are not drawn at all.
+TEST_F(GuiCanvasPaint, AnAxisWithAStepOfZeroHasNoGridLines)
+{
+    object_attr_setlong(view, S("grid"), 1);
+    ASSERT_TRUE(canvas->ZoomTo(1));
+    showOrigin();
+    const juce::Colour line = editing().contrasting(0.1f);
+    struct Case {
+        double gx, gy;
+        bool vertical, horizontal;
+    };
+    for (const Case &c : {Case{15, 15, true, true}, Case{0, 15, false, true}, Case{15, 0, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.gx) + " x " + std::to_string(c.gy));
+        patcher->gridsize[0] = c.gx;
+        patcher->gridsize[1] = c.gy;
+        const juce::Image picture = paint();
+        const juce::Point<int> vertical = at(45, 22), horizontal = at(8, 75);
+        EXPECT_EQ(static_cast<bool>(colour_at(picture, vertical.x, vertical.y, line)), c.vertical)
+            << "a vertical line at x = 45";
+        EXPECT_EQ(static_cast<bool>(colour_at(picture, horizontal.x, horizontal.y, line)), c.horizontal)
+            << "a horizontal line at y = 75";
+    }
+    object_attr_setlong(view, S("grid"), 0);
+    const juce::Image dots = paint();
+    const juce::Point<int> crossing = at(15, 75);
+    EXPECT_TRUE(colour_at(dots, crossing.x, crossing.y, editing())) << "no dots without both axes";
 }
 
 TEST_F(GuiCanvasPaint, CordsAndTheDisabledCordsBadgeShowInBothLockStates)

@@ -14,6 +14,7 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatcher_geometry.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -694,16 +695,20 @@ TEST_F(PatcherDocument, LegacyNumbersGiveTheRectAndTheLockAndKeepThePatcherCurre
 // A grid step of 1 or less, or one that is no finite number, would leave the grid
 // nothing to step by (its painting never ended): a document's and a message's are
 // taken only as the attribute takes them.
+// A step of 0 turns that axis' grid and snapping off; any other step is taken only
+// when the grid can step by it.
 TEST_F(PatcherDocument, GridSizesAreTakenOnlyWhenTheGridCanStepByThem)
 {
     struct Case {
         const char *saved;
         double x, y;
+        double snapped_x, snapped_y;  // the point (22, 22) snapped to the grid
     } cases[] = {
-        {"[20, 30]", 20, 30},
-        {"[1e-300, 0.5]", 15, 15},
-        {"[1e999, 40]", 15, 40},
-        {"[-15, 0]", 15, 15},
+        {"[20, 30]", 20, 30, 20, 30},
+        {"[1e-300, 0.5]", 15, 15, 15, 15},
+        {"[1e999, 40]", 15, 40, 15, 40},
+        {"[-15, 0]", 15, 0, 15, 22},
+        {"[0, 15]", 0, 15, 22, 15},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.saved);
@@ -717,6 +722,10 @@ TEST_F(PatcherDocument, GridSizesAreTakenOnlyWhenTheGridCanStepByThem)
         ASSERT_EQ(jpatcher_get_gridsize(reinterpret_cast<object *>(p), &x, &y), 0);
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
+        double sx = 22, sy = 22;
+        jpatcher_snappointtogrid(p, &sx, &sy);
+        EXPECT_EQ(sx, c.snapped_x);
+        EXPECT_EQ(sy, c.snapped_y);
         atom huge[2];
         atom_setfloat(huge, HUGE_VAL);
         atom_setfloat(huge + 1, -HUGE_VAL);

@@ -133,10 +133,15 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
 {
     double gx = 0, gy = 0;
     jpatcher_get_gridsize(owner_.getPatcher(), &gx, &gy);
-    if (gx == 0 || gy == 0) {
+    // An axis with a step of 0 has no grid; the tile still steps along it by the
+    // other axis' step.
+    const bool axisX = gx > 0, axisY = gy > 0;
+    if (!axisX && !axisY) {
         spacingX_ = spacingY_ = 0;
         return;
     }
+    if (!axisX) gx = gy;
+    if (!axisY) gy = gx;
     const double zoom = owner_.getZoomFactor();
     if (!(gx * zoom > 0) || !(gy * zoom > 0)) return;
     const double sx = gx * zoom, sy = gy * zoom;
@@ -151,7 +156,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     const bool lines = view && object_attr_getlong(view, S("grid")) != 0;
     const juce::Colour editing = owner_.getEditingBackgroundColour();
     if (gridBrush_.isValid() && sx == spacingX_ && sy == spacingY_ && lines == brushIsLines_ &&
-        editing == brushColour_)
+        editing == brushColour_ && axisX == brushAxisX_ && axisY == brushAxisY_)
         return;
 
     int w = 0, h = 0;
@@ -162,21 +167,24 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     spacingY_ = sy;
     brushIsLines_ = lines;
     brushColour_ = editing;
+    brushAxisX_ = axisX;
+    brushAxisY_ = axisY;
 
     juce::Image::BitmapData pixels(gridBrush_, juce::Image::BitmapData::writeOnly);
     if (lines) {
         const juce::Colour c = editing.contrasting(0.1f);
-        for (int k = 0;; ++k) {
+        for (int k = 0; axisX; ++k) {
             const int x = static_cast<int>(std::round(k * sx));
             if (x >= w) break;
             for (int y = 0; y < h; ++y) pixels.setPixelColour(x, y, c);
         }
-        for (int j = 0;; ++j) {
+        for (int j = 0; axisY; ++j) {
             const int y = static_cast<int>(std::round(j * sy));
             if (y >= h) break;
             for (int x = 0; x < w; ++x) pixels.setPixelColour(x, y, c);
         }
-    } else {
+    } else if (axisX && axisY) {
+        // Dots stand where lines of both axes would cross.
         const juce::Colour c = editing.contrasting(0.2f);
         for (int j = 0;; ++j) {
             const int y = static_cast<int>(std::round(j * sy));

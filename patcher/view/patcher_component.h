@@ -143,6 +143,8 @@ private:
     double driftX_ = 0, driftY_ = 0;
     juce::Colour brushColour_;
     bool brushIsLines_ = false;
+    // Which axes have a grid: an axis whose step is 0 has none.
+    bool brushAxisX_ = true, brushAxisY_ = true;
 };
 
 // Tab moves the keyboard focus along the boxes' "nextfocus" and "prevfocus" names.
