@@ -1,9 +1,12 @@
 // The console object "ruvwindow": posting from any thread into its queue, the drain
-// on the main thread (a chunk a pass, from its own queue element), line assembly
+// on the main thread (a chunk a pass, from its own queue element or at once from a
+// toolkit message, whichever comes first), line assembly
 // into the row store, the tables of who has posted, its methods and notifications,
 // the overflow notice, and the plain-text echo of every finished line to standard
 // output while no console window shows the rows.
 #include "editor/console/ruvwindow.h"
+
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,9 +24,11 @@
 #include "ruv/class.h"
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
+#include "ruv/eventcontext.h"
 #include "ruv/hashtab.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
+#include "ruv/qelem.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -245,9 +250,37 @@ void taken(char &flag)
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
-void ruvwindow_qset(ruvwindow *x)
+// A finished line belongs on standard output at once, but the drain's element alone
+// waits for the low-priority queue's next service, which keeps to its interval. So a
+// drain request also posts one toolkit message (one at a time) that runs the drain
+// when no pass of the queue has run it first.
+std::atomic<bool> g_drainposted{false};
+
+void ruvwindow_qfn(ruvwindow *x);
+
+void drain_at_once()
+{
+    g_drainposted.store(false, std::memory_order_seq_cst);
+    ruvwindow *x = ruvwindow_get();
+    if (!x || !qelem_isset(x->drain)) return;
+    qelem_unset(x->drain);
+    EventContextScope context(EVENTCONTEXT_CLASS_QUEUE, EVENTCONTEXT_VARIANT_NONE, nullptr,
+                              reinterpret_cast<object *>(x));
+    ruvwindow_qfn(x);
+}
+
+void request_drain(ruvwindow *x)
 {
     request(x->drainrequested, x->drain);
+    if (g_drainposted.exchange(true, std::memory_order_seq_cst)) return;
+    if (!juce::MessageManager::getInstanceWithoutCreating() ||
+        !juce::MessageManager::callAsync(drain_at_once))
+        g_drainposted.store(false, std::memory_order_seq_cst);
+}
+
+void ruvwindow_qset(ruvwindow *x)
+{
+    request_drain(x);
     request(x->updaterequested, x->update);
 }
 
@@ -266,7 +299,7 @@ void ruvwindow_qfn(ruvwindow *x)
             request(x->updaterequested, x->update);
         }
     }
-    if (x->queue->ready() > 0) request(x->drainrequested, x->drain);
+    if (x->queue->ready() > 0) request_drain(x);
 }
 
 void ruvwindow_pvqfn(ruvwindow *x)

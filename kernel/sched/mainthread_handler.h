@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 class MainThreadEventHandler : public juce::MessageListener, public juce::Timer {
 public:
@@ -48,7 +49,10 @@ private:
     char initialised_ = 0;
     double eventInterval_ = 2.0;
     double redrawInterval_ = 33.3333;
-    double lastQueueRun_ = 0, lastRedrawRun_ = 0, lastPoll_ = 0;
+    // Never run counts as long ago: the clock starts with the process, so a first
+    // service that took 0 for its last run would wait out an interval at start-up.
+    static constexpr double kNever = -std::numeric_limits<double>::infinity();
+    double lastQueueRun_ = kNever, lastRedrawRun_ = kNever, lastPoll_ = kNever;
     double deadline_ = 0;  // when the armed timer's service is due (the handler's clock)
     std::atomic<int64_t> services_{0};
 };

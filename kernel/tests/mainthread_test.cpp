@@ -355,6 +355,50 @@ TEST_F(MainThreadTest, ServicesDrainTheConsoleThroughItsQueueElement)
     EXPECT_NE(out.find("row from a service\n"), std::string::npos) << out;
 }
 
+// A finished line needs no pass of the low-priority queue, and so none of its
+// interval: with the queue switched off, a row posted from another thread still
+// reaches standard output from the next few messages of the loop.
+TEST_F(MainThreadTest, APostReachesStandardOutputWithoutAPassOfTheQueue)
+{
+    ruvwindow *console = ruvwindow_get();
+    ASSERT_NE(console, nullptr);
+    testing::internal::CaptureStdout();
+    const long before = ruvwindow_getsize(console);
+    void *saved = sched_disablequeue(reinterpret_cast<void *>(1));
+    std::thread([] { post("row without the queue"); }).join();
+    bool arrived = false;
+    for (int i = 0; i < 20 && !arrived; ++i) {
+        ruvapplication_runfor(0);
+        arrived = ruvwindow_getsize(console) > before;
+    }
+    sched_disablequeue(saved);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(arrived);
+    EXPECT_STREQ(postrow_gettext(ruvwindow_getrow(console, before)), "row without the queue");
+    EXPECT_NE(out.find("row without the queue\n"), std::string::npos) << out;
+}
+
+// The handler's clock starts with the process, and a handler made a moment later has
+// run nothing yet: its first service, the one that serves what start-up queued, runs
+// from the next messages of the loop instead of waiting out the redraw interval
+// (about 33 ms) on a timer.
+TEST_F(MainThreadTest, AFreshHandlersFirstServiceDoesNotWaitNearTheClocksStart)
+{
+    qelem *q = qelem_new(nullptr, as_method(log_queue));
+    const double clock = systimer_gettime();
+    const auto wall = Clock::now();
+    ruvapplication_free();
+    systimer_settime(1.0);
+    qelem_set(q);  // nobody to wake yet
+    ruvapplication_init();
+    for (int i = 0; i < 5 && g_log.empty(); ++i) ruvapplication_runfor(0);
+    systimer_settime(clock + ms_since(wall));
+    EXPECT_EQ(g_log, std::vector<std::string>{"queue"});
+    ASSERT_NE(ruvapplication_get(), nullptr);
+    EXPECT_EQ(gensym("ruvapplication")->thing, ruvapplication_get());
+    qelem_free(q);
+}
+
 TEST_F(MainThreadTest, EventIntervalIsNeverNegative)
 {
     ruvapplication_seteventinterval(-3.0);
