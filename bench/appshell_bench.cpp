@@ -1,7 +1,8 @@
 // The application shell's speed: the Ruv program's headless start-up until its main
-// loop runs, and until the first console line of an empty document (a process per
-// iteration, with a private root; the median of 20 runs), and a message to the
-// application object found at the end of its table against one near its start.
+// loop runs, until the first console line of an empty document, and until the first
+// line a document's patch prints from its load bang (a process per iteration, with a
+// private root; the median of 20 runs), and a message to the application object
+// found at the end of its table against one near its start.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -32,23 +33,56 @@ BENCHMARK(BM_HeadlessStartupToTheMainLoop)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Times the program headless on one document written into a private root, from the
+// process start until its output holds `until` (the first whole line when empty).
+void time_output_of_document(benchmark::State &state, const char *name, const char *text,
+                             const std::string &until, const char *label)
+{
+    const std::string root = std::filesystem::temp_directory_path() /
+                             ("ruv-bench-" + std::string(name) + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root + "/home");
+    const std::string document = root + "/" + name + ".ruvpat";
+    if (std::FILE *f = std::fopen(document.c_str(), "w")) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    for (auto _ : state)
+        state.SetIterationTime(ruvbench::time_program_output(root, {document}, false, until));
+    std::filesystem::remove_all(root);
+    state.SetLabel(label);
+}
+
 // From the process start to the first console line, with an empty document named on
 // the command line.
 void BM_HeadlessStartupToTheFirstConsoleLine(benchmark::State &state)
 {
-    const std::string root =
-        std::filesystem::temp_directory_path() / ("ruv-bench-firstline-" + std::to_string(getpid()));
-    std::filesystem::create_directories(root + "/home");
-    const std::string document = root + "/empty.ruvpat";
-    if (std::FILE *f = std::fopen(document.c_str(), "w")) {
-        std::fputs("{\"patcher\": {\"fileversion\": 1, \"boxes\": [], \"lines\": []}}\n", f);
-        std::fclose(f);
-    }
-    for (auto _ : state) state.SetIterationTime(ruvbench::time_program_output(root, {document}, false, ""));
-    std::filesystem::remove_all(root);
-    state.SetLabel("ms to the first console line");
+    time_output_of_document(state, "empty",
+                            "{\"patcher\": {\"fileversion\": 1, \"boxes\": [], \"lines\": []}}\n", "",
+                            "ms to the first console line");
 }
 BENCHMARK(BM_HeadlessStartupToTheFirstConsoleLine)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
+
+// From the process start to the line a patch prints when it has loaded: [loadbang]
+// into [print ready].
+void BM_HeadlessStartupToTheFirstLineOfAPatch(benchmark::State &state)
+{
+    time_output_of_document(
+        state, "loadbang",
+        R"({"patcher": {"fileversion": 1, "rect": [0.0, 0.0, 300.0, 200.0], "boxes": [)"
+        R"({"box": {"id": "obj-1", "ruvclass": "newobj", "numinlets": 1, "numoutlets": 1,)"
+        R"( "patching_rect": [30.0, 30.0, 70.0, 22.0], "text": "loadbang"}},)"
+        R"({"box": {"id": "obj-2", "ruvclass": "newobj", "numinlets": 1, "numoutlets": 0,)"
+        R"( "patching_rect": [30.0, 70.0, 80.0, 22.0], "text": "print ready"}}],)"
+        R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})"
+        "\n",
+        "ready: bang\n", "ms to the patch's first line");
+}
+BENCHMARK(BM_HeadlessStartupToTheFirstLineOfAPatch)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
