@@ -33,19 +33,14 @@ BENCHMARK(BM_HeadlessStartupToTheMainLoop)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Times the program headless on one document written into a private root, from the
-// process start until its output holds `until` (the first whole line when empty).
-void time_output_of_document(benchmark::State &state, const char *name, const char *text,
+// Times the program headless on a document, from the process start until its output
+// holds `until` (the first whole line when empty), with a private root.
+void time_output_of_document(benchmark::State &state, const char *name, const std::string &document,
                              const std::string &until, const char *label)
 {
     const std::string root = std::filesystem::temp_directory_path() /
                              ("ruv-bench-" + std::string(name) + "-" + std::to_string(getpid()));
     std::filesystem::create_directories(root + "/home");
-    const std::string document = root + "/" + name + ".ruvpat";
-    if (std::FILE *f = std::fopen(document.c_str(), "w")) {
-        std::fputs(text, f);
-        std::fclose(f);
-    }
     for (auto _ : state)
         state.SetIterationTime(ruvbench::time_program_output(root, {document}, false, until));
     std::filesystem::remove_all(root);
@@ -56,9 +51,14 @@ void time_output_of_document(benchmark::State &state, const char *name, const ch
 // the command line.
 void BM_HeadlessStartupToTheFirstConsoleLine(benchmark::State &state)
 {
-    time_output_of_document(state, "empty",
-                            "{\"patcher\": {\"fileversion\": 1, \"boxes\": [], \"lines\": []}}\n", "",
-                            "ms to the first console line");
+    const std::string document =
+        std::filesystem::temp_directory_path() / ("ruv-bench-empty-" + std::to_string(getpid()) + ".ruvpat");
+    if (std::FILE *f = std::fopen(document.c_str(), "w")) {
+        std::fputs("{\"patcher\": {\"fileversion\": 1, \"boxes\": [], \"lines\": []}}\n", f);
+        std::fclose(f);
+    }
+    time_output_of_document(state, "firstline", document, "", "ms to the first console line");
+    std::filesystem::remove(document);
 }
 BENCHMARK(BM_HeadlessStartupToTheFirstConsoleLine)
     ->UseManualTime()
@@ -68,19 +68,11 @@ BENCHMARK(BM_HeadlessStartupToTheFirstConsoleLine)
     ->ReportAggregatesOnly(true);
 
 // From the process start to the line a patch prints when it has loaded: [loadbang]
-// into [print ready].
+// into [print loaded].
 void BM_HeadlessStartupToTheFirstLineOfAPatch(benchmark::State &state)
 {
-    time_output_of_document(
-        state, "loadbang",
-        R"({"patcher": {"fileversion": 1, "rect": [0.0, 0.0, 300.0, 200.0], "boxes": [)"
-        R"({"box": {"id": "obj-1", "ruvclass": "newobj", "numinlets": 1, "numoutlets": 1,)"
-        R"( "patching_rect": [30.0, 30.0, 70.0, 22.0], "text": "loadbang"}},)"
-        R"({"box": {"id": "obj-2", "ruvclass": "newobj", "numinlets": 1, "numoutlets": 0,)"
-        R"( "patching_rect": [30.0, 70.0, 80.0, 22.0], "text": "print ready"}}],)"
-        R"( "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}}]}})"
-        "\n",
-        "ready: bang\n", "ms to the patch's first line");
+    time_output_of_document(state, "patchline", RUV_SOURCE_DIR "/app/tests/fixtures/loaded.ruvpat",
+                            "loaded: bang\n", "ms to the patch's first line");
 }
 BENCHMARK(BM_HeadlessStartupToTheFirstLineOfAPatch)
     ->UseManualTime()

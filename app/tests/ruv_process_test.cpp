@@ -333,6 +333,19 @@ TEST(RuvProcess, ADocumentNamedRelativeToTheWorkingFolderOpensAndRuns)
     EXPECT_NE(index_of(lines, "table: 3 squared 9"), -1) << run.out;
 }
 
+// A document's load bang runs once the document has loaded, and what it prints
+// reaches standard output while the program runs: the quit signal is sent only once
+// the line has arrived, so a line held back until the shutdown's last flush never
+// lets the program end here.
+TEST(RuvProcess, WhatALoadBangPrintsArrivesWhileTheProgramRuns)
+{
+    ProcessRun run = run_ruv({std::string(RUV_FIXTURES_DIR) + "/loaded.ruvpat"}, "loaded: bang\n", SIGTERM);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "loaded: bang"), 1) << run.out;
+    EXPECT_LT(index_of(lines, "Ruv " RUV_VERSION_STRING), index_of(lines, "loaded: bang")) << run.out;
+}
+
 // The outside libraries that only some features use are opened on their first use,
 // not at start-up, and without a display the toolkit's window system is not started:
 // a program that has started and run a first document has mapped none of them.
@@ -374,10 +387,8 @@ TEST(RuvProcess, CommandLineWordsAreTrimmedUnquotedAndOnlyDigitMarkersStop)
         const char *error;  // the one line about a name that cannot be opened, or ""
         bool opens;         // the example runs
     } cases[] = {
-        {{"qzv_ab"}, "Ruv: unable to open qzv_ab", false},
-        {{"docs"}, "Ruv: unable to open docs", false},
-        {{"  \"docs/hello.ruvpat\"  "}, "", true},
-        {{"qzv_12", "docs/hello.ruvpat"}, "", false},
+        {{"qzv_ab"}, "Ruv: unable to open qzv_ab", false}, {{"docs"}, "Ruv: unable to open docs", false},
+        {{"  \"docs/hello.ruvpat\"  "}, "", true},         {{"qzv_12", "docs/hello.ruvpat"}, "", false},
         {{"-anything", "docs/hello.ruvpat"}, "", true},
     };
     for (const auto &c : cases) {
