@@ -119,8 +119,10 @@ std::string plain_code(const std::string &text)
             while (i < n && !(text[i] == '\n' && text[i - 1] != '\\')) i++;
             continue;
         }
-        if (c == '\n') line_start = true;
-        else if (c != ' ' && c != '\t') line_start = false;
+        if (c == '\n')
+            line_start = true;
+        else if (c != ' ' && c != '\t')
+            line_start = false;
         out += (c == '\n' || c == '\t') ? ' ' : c;
         i++;
     }
@@ -176,7 +178,8 @@ HeaderNames header_names()
                 size_t end = s.find_last_not_of(' ');
                 if (end == std::string::npos) continue;
                 if (s[end] == ']') end = s.rfind('[', end);
-                std::string name = ident_before(s, end == std::string::npos ? 0 : end + (s[end] == '[' ? 0 : 1));
+                std::string name =
+                    ident_before(s, end == std::string::npos ? 0 : end + (s[end] == '[' ? 0 : 1));
                 if (!name.empty()) out.exported.insert(name);
             }
         }
@@ -201,7 +204,8 @@ bool in_kernel_namespace(const std::string &name)
     if (i < name.size() && (name[i] == 'N' || name[i] == 'Z')) i++;
     while (i < name.size() && (name[i] == 'K' || name[i] == 'V' || name[i] == 'r')) i++;
     size_t length = 0, digits = i;
-    while (i < name.size() && isdigit((unsigned char)name[i])) length = length * 10 + (size_t)(name[i++] - '0');
+    while (i < name.size() && isdigit((unsigned char)name[i]))
+        length = length * 10 + (size_t)(name[i++] - '0');
     if (i == digits || i + length > name.size()) return false;
     std::string first = name.substr(i, length);
     return first == "ruv" || first.rfind("ruv_", 0) == 0;
@@ -240,6 +244,10 @@ TEST_F(ExportedApi, EveryKernelFunctionIsExportedByItsCName)
     for (const std::string &name : headers_->exported)
         if (!symbols_->count(name)) missing.push_back(name);
     EXPECT_TRUE(missing.empty()) << "declared RUV_API but not exported: " << join(missing);
+    // Functions of the upper layers that callers reach by their C names.
+    for (const char *name : {"jbox_is_selected_in_view", "patcherview_canvas_to_screen",
+                             "patcherview_screen_to_canvas", "patcherview_get_patcher"})
+        EXPECT_TRUE(symbols_->count(name)) << name << " is not exported by its C name";
 }
 
 TEST_F(ExportedApi, InternalHelpersAreNotExported)
@@ -283,9 +291,9 @@ struct StubFramework {
 // Every function the framework takes, with what libruv exports under that name (null
 // for functions of layers not built yet, which must then not be handed).
 const char *const kFrameworkFunctions[] = {
-    "spawn_new",      "spawn_kill",          "sched_idledequeue", "getbytes16",
-    "freebytes16",    "asyncfile_create",    "bitwrap_interp",    "bitwrap_filter_default",
-    "bitwrap_wrap_gworld", "soundfile_info", "sndfile_info",      "sndfile_writeheader",
+    "spawn_new",           "spawn_kill",       "sched_idledequeue", "getbytes16",
+    "freebytes16",         "asyncfile_create", "bitwrap_interp",    "bitwrap_filter_default",
+    "bitwrap_wrap_gworld", "soundfile_info",   "sndfile_info",      "sndfile_writeheader",
 };
 
 void expect_handed_exactly_the_kernel_functions(const StubFramework &stub)
@@ -336,8 +344,8 @@ TEST(Version, NumberPacksTheVersionString)
         long number;
     };
     const Case cases[] = {
-        {"8.0.3", 2051}, {"1.2.3", 0x123}, {"15.15.15", 0xfff}, {"8.16.0", -1},
-        {"8.0", -1},     {"8.0.3x", -1},   {"", -1},            {"-1.0.0", -1},
+        {"8.0.3", 2051}, {"1.2.3", 0x123}, {"15.15.15", 0xfff}, {"8.16.0", -1}, {"8.0", -1},
+        {"8.0.3x", -1},  {"", -1},         {"-1.0.0", -1},
     };
     for (const Case &c : cases) EXPECT_EQ(ruvversion_fromstring(c.text), c.number) << c.text;
     EXPECT_EQ(ruvversion_fromstring(nullptr), -1);

@@ -14,6 +14,7 @@
 
 #include "patcher/view/selectable_component.h"
 #include "ruv/core.h"
+#include "ruv/jbox.h"
 #include "ruv/jgraphics_types.h"
 
 class PatcherComponent;
@@ -218,6 +219,3 @@ private:
     juce::Rectangle<double> lastPlace_;
     double lastZoom_ = 0;
 };
-
-// Whether the box's component is selected in the view (0 in a locked view).
-RUV_API long jbox_is_selected_in_view(object *box, object *view);

@@ -791,6 +791,22 @@ char patcherview_get_locked(object *pv)
     return get_char(pv, "locked");
 }
 
+void patcherview_canvas_to_screen(object *pv, double cx, double cy, long *sx, long *sy)
+{
+    if (!pv) return;
+    using Fn = void (*)(void *, double, double, long *, long *);
+    if (auto fn = reinterpret_cast<Fn>(object_method_direct_getmethod(pv, S("canvastoscreen"))))
+        fn(object_method_direct_getobject(pv, S("canvastoscreen")), cx, cy, sx, sy);
+}
+
+void patcherview_screen_to_canvas(object *pv, long sx, long sy, double *cx, double *cy)
+{
+    if (!pv) return;
+    using Fn = void (*)(void *, long, long, double *, double *);
+    if (auto fn = reinterpret_cast<Fn>(object_method_direct_getmethod(pv, S("screentocanvas"))))
+        fn(object_method_direct_getobject(pv, S("screentocanvas")), sx, sy, cx, cy);
+}
+
 ruv_err patcherview_set_locked(object *pv, char c)
 {
     return set_char(pv, "locked", c);

@@ -13,6 +13,7 @@
 #include "gui_display.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -152,6 +153,15 @@ TEST_F(GuiViewGeometry, PointsConvertBothWaysAndScrollingReachesTheCanvas)
     double cx = 0, cy = 0;
     to_canvas(receiver, sx, sy, &cx, nullptr);  // either out may be null
     to_canvas(receiver, sx, sy, nullptr, &cy);
+    EXPECT_NEAR(cx, 110, 0.5);
+    EXPECT_NEAR(cy, 90, 0.5);
+    // The exported conversions answer the same as the view's own.
+    long px = 0, py = 0;
+    patcherview_canvas_to_screen(view, 110, 90, &px, &py);
+    EXPECT_EQ(px, sx);
+    EXPECT_EQ(py, sy);
+    cx = cy = 0;
+    patcherview_screen_to_canvas(view, sx, sy, &cx, &cy);
     EXPECT_NEAR(cx, 110, 0.5);
     EXPECT_NEAR(cy, 90, 0.5);
 

@@ -230,6 +230,8 @@ RUV_API long jbox_bringtofront(jbox *b);
 RUV_API long jbox_sendtoback(jbox *b);
 RUV_API long jbox_orderafter(jbox *b, object *other);
 RUV_API long jbox_orderbefore(jbox *b, object *other);
+// Whether the box's component is selected in the view (0 in a locked view).
+RUV_API long jbox_is_selected_in_view(object *box, object *view);
 
 RUV_END_C
 

@@ -167,6 +167,11 @@ RUV_API double patcherview_get_zoomfactor(object *pv);
 RUV_API ruv_err patcherview_set_zoomfactor(object *pv, double d);
 RUV_API object *patcherview_get_nextview(object *pv);
 RUV_API object *patcherview_get_patcher(object *pv);
+// A point of the view's canvas in whole screen coordinates, and a screen point on the
+// canvas, through the view's own conversions; the outputs stay as they were when the
+// view has none.
+RUV_API void patcherview_canvas_to_screen(object *pv, double cx, double cy, long *sx, long *sy);
+RUV_API void patcherview_screen_to_canvas(object *pv, long sx, long sy, double *cx, double *cy);
 RUV_API object *patcherview_get_topview(object *pv);
 // The view's drawing context while a box or cord paints in it, else null.
 RUV_API struct _jgraphics *patcherview_get_jgraphics(object *pv);
