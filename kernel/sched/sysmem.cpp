@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/objects/object_pool.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/post.h"
 
 namespace {
@@ -57,6 +59,18 @@ bool is_ours(void *p)
     return tag == kTagLarge || tag == kTagSmall;
 }
 
+// An object's memory is no block of ours: it comes from the small-object pool, or as a
+// live object from the registry, and some of it (the kernel's containers) carries no
+// header at all, so that the bytes before it are the system allocator's or another
+// object's. Both are told by their address alone, before anything of p is read; a
+// call that would free or resize one is refused with a console error.
+bool refused_object(void *p, const char *caller)
+{
+    if (!object_pool_owns(p) && !ruv_registry::contains(p)) return false;
+    error("%s: %p is an object's memory, not a block", caller, p);
+    return true;
+}
+
 void *resizeptr(void *p, long size, bool clear)
 {
     if (!p) return newptr(size, clear);
@@ -64,6 +78,7 @@ void *resizeptr(void *p, long size, bool clear)
         sysmem_freeptr(p);
         return nullptr;
     }
+    if (refused_object(p, "sysmem_resizeptr")) return nullptr;
     if (!is_ours(p)) {
         cpost("sysmem_resizeptr: trying to resize bad ptr %p\n", p);
         return nullptr;
@@ -161,6 +176,7 @@ void *sysmem_resizeptrclear(void *p, long size)
 void sysmem_freeptr(void *p)
 {
     if (!p) return;
+    if (refused_object(p, "sysmem_freeptr")) return;
     if (!is_ours(p)) {
         cpost("sysmem_freeptr: trying to free bad ptr %p\n", p);
         return;

@@ -1,5 +1,6 @@
 // Kernel memory: pointer blocks and their tags, resizing, handles and text
-// appends, the small-block heap behind getbytes16, and what the library keeps hidden.
+// appends, objects refused as blocks, the small-block heap behind getbytes16, and what
+// the library keeps hidden.
 #include "ruv/sysmem.h"
 
 #include <dlfcn.h>
@@ -14,7 +15,12 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "ruv/atomarray.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/object.h"
+#include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "test_atoms.h"
 
@@ -88,6 +94,41 @@ TEST(SysmemPointer, ForeignMemoryIsRefused)
     sysmem_freeptr(foreign.data() + 32);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               hex_ptr_line("sysmem_freeptr: trying to free bad ptr ", foreign.data() + 32));
+}
+
+// An object handed to the block calls is refused with a console error before anything
+// in front of it is read: the kernel's containers carry no block header, so that the
+// bytes there are the system allocator's, and the pool's objects sit between other
+// objects. The object is left whole and is freed as objects are.
+TEST(SysmemPointer, ObjectsAreRefusedWithoutReadingTheirMemory)
+{
+    const struct {
+        const char *what;
+        object *(*make)();
+    } cases[] = {
+        {"a string", [] { return reinterpret_cast<object *>(string_new("kept")); }},
+        {"an atom array", [] { return reinterpret_cast<object *>(atomarray_new(0, nullptr)); }},
+        {"a dictionary", [] { return reinterpret_cast<object *>(dictionary_new()); }},
+        {"a hash table", [] { return reinterpret_cast<object *>(hashtab_new(0)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        object *x = c.make();
+        ASSERT_NE(x, nullptr);
+        char text[2][128];
+        snprintf(text[0], sizeof text[0], "sysmem_freeptr: %p is an object's memory, not a block",
+                 static_cast<void *>(x));
+        snprintf(text[1], sizeof text[1], "sysmem_resizeptr: %p is an object's memory, not a block",
+                 static_cast<void *>(x));
+        ConsoleCapture cap;
+        testing::internal::CaptureStderr();
+        sysmem_freeptr(x);
+        EXPECT_EQ(sysmem_resizeptr(x, 64), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(cap.texts(), (std::vector<std::string>{text[0], text[1]}));
+        EXPECT_FALSE(object_isnogood(x)) << "the object is still whole";
+        object_free(x);
+    }
 }
 
 struct ResizeCase {
