@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/objects/object_registry.h"
+#include "ruv/post.h"
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define RUV_POOL_CHECKED 1
@@ -255,6 +257,14 @@ constinit std::atomic<uint64_t> g_apart_bits{0};
 
 void object_pool_keep_apart(const ruvclass *c)
 {
+    if (!c || ruv_pool::kept_apart(c)) return;
+    // Freeing tells a kept-apart block by its class: objects the class made before took
+    // their blocks elsewhere, and would be freed the wrong way.
+    if (object_registry_holds_instance_of(c) != 0) {
+        error("object_pool_keep_apart: %s has objects already: not kept apart",
+              c->name && c->name->name ? c->name->name : "");
+        return;
+    }
     for (auto &slot : ruv_pool::g_apart) {
         const ruvclass *none = nullptr;
         if (slot.load(std::memory_order_relaxed) == c) return;

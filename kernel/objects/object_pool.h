@@ -37,6 +37,7 @@ RUV_API size_t object_pool_bytes(void);
 RUV_API long object_pool_serves_objects(void);
 // Instances of c take blocks of their own (at most 8 classes; set up when the class is
 // made, before its first instance: their blocks are told from others by their class).
+// A class that has live objects already is refused with a console error.
 RUV_API void object_pool_keep_apart(const struct ruvclass *c);
 RUV_API long object_pool_kept_apart(const struct ruvclass *c);
 

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -32,11 +33,16 @@ std::mutex &trim_mutex()
     return *m;
 }
 
-// Every leaf made, in the order made, for the trim: the table has millions of slots
-// and a handful of leaves. Filled under its mutex; leaves are never freed.
+// Every leaf made, in the order made, with the first address it covers, for the trim
+// and the walks: the table has millions of slots and a handful of leaves. Filled
+// under its mutex; leaves are never freed.
+struct MadeLeaf {
+    Leaf *leaf;
+    uintptr_t base;
+};
 struct Made {
     std::mutex mutex;
-    std::vector<Leaf *> leaves;
+    std::vector<MadeLeaf> leaves;
 };
 
 Made &made()
@@ -72,7 +78,7 @@ T *map_zeroed(size_t bytes, int extra_flags = 0)
 
 // The slot's leaf, made and installed if it is still empty. Made under the list's
 // mutex (once per 16 MB of objects), and noted in the list before it can be seen.
-[[gnu::noinline]] Leaf *leaf_slow(std::atomic<Leaf *> &slot)
+[[gnu::noinline]] Leaf *leaf_slow(std::atomic<Leaf *> &slot, uintptr_t base)
 {
     Made &m = made();
     std::lock_guard<std::mutex> lock(m.mutex);
@@ -80,7 +86,7 @@ T *map_zeroed(size_t bytes, int extra_flags = 0)
     Leaf *fresh = map_zeroed<Leaf>(sizeof(Leaf));
     if (!fresh) return nullptr;
     try {
-        m.leaves.push_back(fresh);
+        m.leaves.push_back({fresh, base});
     } catch (const std::bad_alloc &) {
         munmap(fresh, sizeof(Leaf));
         return nullptr;
@@ -100,7 +106,7 @@ inline std::atomic<uint64_t> *word_for(uintptr_t a, bool create)
     std::atomic<Leaf *> &slot = table[a >> kLeafShift];
     Leaf *l = slot.load(std::memory_order_acquire);
     if (!l) [[unlikely]] {
-        if (!create || !(l = leaf_slow(slot))) return nullptr;
+        if (!create || !(l = leaf_slow(slot, a >> kLeafShift << kLeafShift))) return nullptr;
     }
     return &l->words[(a >> (kBlockShift + 6)) & (kLeafWords - 1)];
 }
@@ -152,6 +158,29 @@ bool side_contains(uintptr_t a)
     return s.set.count(a) != 0;
 }
 
+namespace {
+
+// A copy of the list of leaves, taken under its mutex; false when memory runs out.
+bool made_leaves(std::vector<MadeLeaf> &out)
+{
+    Made &m = made();
+    std::lock_guard<std::mutex> made_lock(m.mutex);
+    try {
+        out = m.leaves;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+bool of_class(uintptr_t a, const ruvclass *c)
+{
+    const auto *x = reinterpret_cast<const object *>(a);
+    return x->magic == OBJECT_MAGIC && x->mlist && reinterpret_cast<const ruvclass *>(x->mlist[-1].sel) == c;
+}
+
+}  // namespace
+
 }  // namespace ruv_registry
 
 using namespace ruv_registry;
@@ -191,18 +220,11 @@ void object_registry_trim(void)
     if (page == 0 || page % sizeof(uint64_t) || sizeof(Leaf) % page) return;
     const size_t words_per_page = page / sizeof(uint64_t);
     std::lock_guard<std::mutex> lock(trim_mutex());
-    std::vector<Leaf *> leaves;
-    {
-        Made &m = made();
-        std::lock_guard<std::mutex> made_lock(m.mutex);
-        try {
-            leaves = m.leaves;
-        } catch (const std::bad_alloc &) {
-            return;  // nothing is given back this time
-        }
-    }
+    std::vector<MadeLeaf> leaves;
+    if (!made_leaves(leaves)) return;  // nothing is given back this time
     g_trim_generation.fetch_add(1, std::memory_order_seq_cst);
-    for (Leaf *l : leaves) {
+    for (const MadeLeaf &made_leaf : leaves) {
+        Leaf *l = made_leaf.leaf;
         // Runs of clear pages go back in one call each.
         size_t run = 0;
         for (size_t p = 0; p <= kLeafWords / words_per_page; ++p) {
@@ -224,4 +246,33 @@ void object_registry_trim(void)
 long object_isnogood(void *x)
 {
     return !object_live(x);
+}
+
+long object_registry_holds_instance_of(const ruvclass *c)
+{
+    if (!c) return 0;
+    std::vector<MadeLeaf> leaves;
+    if (!made_leaves(leaves)) return -1;
+    for (const MadeLeaf &made_leaf : leaves) {
+        for (size_t i = 0; i < kLeafWords; ++i) {
+            uint64_t w = made_leaf.leaf->words[i].load(std::memory_order_acquire);
+            for (; w; w &= w - 1) {
+                const size_t block = i * 64 + static_cast<size_t>(std::countr_zero(w));
+                if (of_class(made_leaf.base + (block << kBlockShift), c)) return 1;
+            }
+        }
+    }
+    std::vector<uintptr_t> side_set;
+    {
+        Side &s = side();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        try {
+            side_set.assign(s.set.begin(), s.set.end());
+        } catch (const std::bad_alloc &) {
+            return -1;
+        }
+    }
+    for (uintptr_t a : side_set)
+        if (of_class(a, c)) return 1;
+    return 0;
 }

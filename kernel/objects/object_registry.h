@@ -85,6 +85,10 @@ inline bool object_live(const void *x)
 // and by freeing just before the memory goes.
 bool object_registry_add(const void *p);
 void object_registry_remove(const void *p);
+// 1 when a live object of class c is registered, 0 when none is, -1 when the walk had
+// no memory to start. It reads every registered object's header: for set-up questions
+// asked once per class, never per object.
+long object_registry_holds_instance_of(const ruvclass *c);
 // Gives back the leaf pages that hold no live object. An object registered while
 // this runs is registered again once it is done, so no bit is lost.
 RUV_API void object_registry_trim(void);

@@ -2,7 +2,7 @@
 // and reused; emptied slabs give their memory back; threads allocating and freeing
 // at once (also each other's blocks) never share a block; objects take their memory
 // from it exactly in the builds where it serves them, and unless their class keeps
-// them apart.
+// them apart, which a class with live objects cannot start to do.
 #include "kernel/objects/object_pool.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
@@ -180,6 +182,45 @@ TEST(ObjectPool, ObjectsTakeTheirMemoryFromItWhereItServesThem)
     dictionary *d = dictionary_new();
     EXPECT_FALSE(object_pool_owns(d)) << "dictionaries, mostly short-lived, stay out of it";
     object_free(d);
+}
+
+// Freeing an object of a class kept apart tells its block by the class: a class that
+// has objects already, whose blocks came from elsewhere, is refused with a console
+// error and its objects are freed as they were made; one whose objects are all gone
+// is kept apart.
+TEST(ObjectPool, AClassWithLiveObjectsIsNotKeptApart)
+{
+    const struct {
+        const char *name;
+        bool live;  // an object of the class is still there when it is asked
+        std::vector<std::string> said;
+    } cases[] = {
+        {"object_pool_test_live",
+         true,
+         {"object_pool_keep_apart: object_pool_test_live has objects already: not kept apart"}},
+        {"object_pool_test_gone", false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ruvclass *k =
+            class_new(c.name, reinterpret_cast<method>(no_new), nullptr, sizeof(object) + 24, nullptr, 0);
+        ASSERT_NE(k, nullptr);
+        auto *before = static_cast<object *>(object_alloc(k));
+        ASSERT_NE(before, nullptr);
+        if (!c.live) {
+            object_free(before);
+            before = nullptr;
+        }
+        ConsoleCapture cap;
+        object_pool_keep_apart(k);
+        EXPECT_EQ(cap.texts(), c.said);
+        EXPECT_EQ(object_pool_kept_apart(k) != 0, !c.live);
+        if (before) object_free(before);
+        auto *after = static_cast<object *>(object_alloc(k));
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(object_pool_owns(after) != 0, c.live && object_pool_serves_objects());
+        object_free(after);
+    }
 }
 
 }  // namespace
