@@ -26,6 +26,8 @@ namespace {
 
 ruvclass *g_dll_class = nullptr;
 std::once_flag g_dll_once;
+// Set by connections_refuse_growth: the table of receivers grows as if memory had run out.
+std::atomic<bool> g_refuse_growth{false};
 
 // The newest incoming connection of each receiver; the rest hang off rnext. Each slot
 // holds the receiver beside its connection, so that a probe reads the table alone: a
@@ -130,6 +132,7 @@ private:
 
     bool resize(size_t fresh)
     {
+        if (fresh > capacity() && g_refuse_growth.load(std::memory_order_relaxed)) return false;
         auto *slots = static_cast<Slot *>(std::calloc(fresh, sizeof(Slot)));
         if (!slots) return false;
         Slot *old = slots_;
@@ -287,19 +290,22 @@ long check(outlet *x, void *receiver, bool verbose, method *typed = nullptr)
     return 1;
 }
 
-void inbound_link(dll *c)
+// False, leaving c out of the chains, when the table has no room for a new receiver.
+bool inbound_link(dll *c)
 {
     std::lock_guard<std::mutex> lock(g_inbound_mutex);
     note_receiver_class(c->receiver);
-    dll **found = inbound().find(c->receiver);
-    dll *head = found ? *found : nullptr;
     c->rprev = nullptr;
+    dll **found = inbound().find(c->receiver);
+    if (!found) {
+        c->rnext = nullptr;
+        return inbound().insert(c);
+    }
+    dll *head = *found;
     c->rnext = head;
     if (head) head->rprev = c;
-    if (found)
-        *found = c;
-    else
-        inbound().insert(c);
+    *found = c;
+    return true;
 }
 
 void inbound_unlink(dll *c)
@@ -320,17 +326,19 @@ void inbound_unlink(dll *c)
     c->rnext = c->rprev = nullptr;
 }
 
-void feeder_add(inlet *in, dll *connection, outlet *x)
+// False when memory for the entry runs out.
+bool feeder_add(inlet *in, dll *connection, outlet *x)
 {
     if (!is_outlet_record(x)) {
         error("inlet: can only be connected to outlets");
-        return;
+        return true;
     }
     dll *f = dll_new(in->feeders);
-    if (!f) return;
+    if (!f) return false;
     f->receiver = connection;
     f->fn = reinterpret_cast<method>(x);
     in->feeders = f;
+    return true;
 }
 
 void feeder_remove(inlet *in, outlet *x)
@@ -362,9 +370,19 @@ long add(outlet *x, void *receiver)
     // The check looked the typed method up already, unless the receiver's own check
     // accepted the type.
     c->fn = x->type ? (typed ? typed : egetfn(receiver, x->type)) : nullptr;
+    // A connection is made whole or not at all: one missing from its receiver's chain
+    // would outlive the receiver, and one missing from its inlet's feeders could not be
+    // broken cleanly. The outlet's list takes it last.
+    const bool linked = inbound_link(c);
+    if (!linked || (is_inlet_record(receiver) && !feeder_add(static_cast<inlet *>(receiver), c, x))) {
+        if (linked) inbound_unlink(c);
+        if (c->next) c->next->prev = nullptr;
+        c->next = nullptr;
+        c->source = nullptr;  // in no chain
+        object_free(c);
+        return 1;
+    }
     x->connections = c;
-    inbound_link(c);
-    if (is_inlet_record(receiver)) feeder_add(static_cast<inlet *>(receiver), c, x);
     refresh_fastconn(x);
     return 0;
 }
@@ -562,4 +580,9 @@ void dll_notify(dll *connection, symbol *key, symbol *selector, long count, atom
     object *monitor = nullptr;
     object_obex_lookup(connection, key, &monitor);
     if (monitor && object_live(monitor)) object_method(monitor, key, selector, count, atoms);
+}
+
+void connections_refuse_growth(long refuse)
+{
+    g_refuse_growth.store(refuse != 0, std::memory_order_relaxed);
 }

@@ -1,9 +1,18 @@
 // What the rest of the library asks of the connection layer beyond the public outlet
 // calls: room for many connections that are about to be made, and giving back what
-// they did not take.
+// they did not take; and, for tests, a table of receivers that cannot grow.
 #pragma once
 
 #include <cstddef>
+
+#include "ruv/core.h"
+
+// While refuse is non-zero the table of receivers cannot grow, as when its memory
+// cannot be had: a connection to a new receiver that needs more room is then refused.
+// Tests of memory running out set it around the connections they make.
+RUV_BEGIN_C
+RUV_API void connections_refuse_growth(long refuse);
+RUV_END_C
 
 namespace ruv_messaging {
 

@@ -1,12 +1,13 @@
 // Outlets and connections: where outlets go in the owner's list, delivery order and
 // the queries of patch cords, the type check at connect time with its console texts,
-// refusals, disconnecting, monitors, the last-message query, and what freeing a
-// receiver or a sender does to the connections between them.
+// refusals (memory running out among them), disconnecting, monitors, the last-message
+// query, and what freeing a receiver or a sender does to the connections between them.
 #include "ruv/outlet.h"
 
 #include <gtest/gtest.h>
 
 #include "console_capture.h"
+#include "kernel/messaging/connections.h"
 #include "outlet_test_support.h"
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
@@ -301,6 +302,54 @@ TEST(OutletCache, NothingIsRecorded)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(atoms, nullptr);
     EXPECT_EQ(stamp, 0);
+}
+
+// Memory running out while connecting leaves no half-made connection: the refused one
+// is in neither the outlet's list, its receiver's chain nor an inlet's feeders, so that
+// sending, connecting the receiver again and freeing it go as for one never connected.
+TEST(OutletConnections, AConnectionRefusedForLackOfMemoryLeavesNothingBehind)
+{
+    const struct {
+        const char *what;
+        bool inlet;  // the receiver is an inlet of its object
+        const char *heard;
+    } cases[] = {{"an object", false, "r int 8"}, {"an inlet", true, "r in1 8"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Objects objs;
+        ConsoleCapture cap;
+        Rec *s = objs.sender("s", "int");
+        Rec *keep = objs.make("outlet_test_int", M_INT, "keep");
+        ASSERT_EQ(outlet_add(s->out, keep), 0);
+        // New receivers, until one needs the table of receivers to grow.
+        std::vector<Rec *> fed;
+        Rec *refused = nullptr;
+        void *receiver = nullptr;
+        connections_refuse_growth(1);
+        for (int i = 0; i < 4096 && !refused; ++i) {
+            Rec *r = c.inlet ? objs.make("outlet_test_numbered", M_INT | M_NUMBERED, "r")
+                             : objs.make("outlet_test_int", M_INT, "r");
+            receiver = c.inlet ? static_cast<void *>(intin(r, 1)) : static_cast<void *>(r);
+            if (outlet_add(s->out, receiver) == 0)
+                fed.push_back(r);
+            else
+                refused = r;
+        }
+        connections_refuse_growth(0);
+        ASSERT_NE(refused, nullptr) << "the table ran out of room";
+        for (Rec *r : fed) object_free(r);
+        outlet_int(s->out, 9);
+        EXPECT_EQ(calls(), (Texts{"keep int 9"}));
+        calls().clear();
+        EXPECT_EQ(outlet_add(s->out, receiver), 0) << "connected once there is room";
+        outlet_int(s->out, 8);
+        EXPECT_EQ(calls(), (Texts{c.heard, "keep int 8"}));
+        calls().clear();
+        object_free(refused);
+        outlet_int(s->out, 7);
+        EXPECT_EQ(calls(), (Texts{"keep int 7"}));
+        EXPECT_EQ(cap.texts(), Texts{});
+    }
 }
 
 // ---- freeing --------------------------------------------------------------------------
