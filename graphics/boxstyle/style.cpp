@@ -138,8 +138,14 @@ struct TailValue {
 // it. Nothing of it is shared: another thread's reads and changes never touch it.
 struct PassCache {
     std::unordered_map<TailKey, TailValue, TailKeyHash> tails;
-    // Set by answers that depend on the asking object itself (fills and dictionaries).
+    // Set by answers that are not kept for other askers: those that depend on the asking
+    // object itself (fills and dictionaries), and walks that named a style no table
+    // holds (one registered under that name later in the pass would answer).
     bool personal = false;
+    // A walk of the pass named a style no table held. Styles are registered through the
+    // tables, which tell the style code nothing: what paint code kept for the generation
+    // may be stale from then on, so every question for it hands out a new one.
+    bool missed_style = false;
     // Renewed whenever what was kept is forgotten.
     unsigned long generation = 0;
     // Colours read for boxes without a style record, by parent, attribute and class:
@@ -174,6 +180,13 @@ void forget_passed_values()
 void answer_is_personal()
 {
     if (t_pass) t_pass->personal = true;
+}
+
+void style_missed()
+{
+    if (!t_pass) return;
+    t_pass->personal = true;
+    t_pass->missed_style = true;
 }
 
 // ---- the inheritance record class ----
@@ -675,7 +688,9 @@ long style_getparent(t_style *s, object *obj, object **parent)
         if (parent) *parent = reinterpret_cast<object *>(g_global);
         return 0;
     }
-    if (parent) *parent = reinterpret_cast<object *>(style_lookup(obj, s->parent));
+    t_style *found = style_lookup(obj, s->parent);
+    if (!found) style_missed();
+    if (parent) *parent = reinterpret_cast<object *>(found);
     return 0;
 }
 
@@ -1040,6 +1055,7 @@ long resolve_from(object *obj, symbol *key, symbol *name, bool own, object *star
         symbol *chosen = chosen_style(candidate, style);
         if (chosen && chosen != style_syms().empty) {
             object *s = reinterpret_cast<object *>(style_lookup(candidate, chosen));
+            if (!s) style_missed();
             if (s && !met(s)) {
                 remember(s);
                 candidate = s;
@@ -1089,7 +1105,9 @@ StylePaintPass::StylePaintPass()
 
 unsigned long style_paint_pass_generation()
 {
-    return t_pass ? t_pass->generation : 0;
+    if (!t_pass) return 0;
+    if (t_pass->missed_style) t_pass->generation = ++t_generation;
+    return t_pass->generation;
 }
 
 namespace {

@@ -10,7 +10,9 @@
 // While a pass is open on this thread, a number that stays the same for as long as
 // nothing changes through the style code, and differs from every earlier one; 0 while
 // no pass is open. Paint code may keep what it read through the style code for as long
-// as this answers the same number.
+// as this answers the same number. Once a read of the pass named a style that no table
+// held, each question answers a new number: a style registered under that name (through
+// the tables, which tell the style code nothing) would change what was read.
 RUV_API unsigned long style_paint_pass_generation();
 
 // The colour object_attr_getjrgba reads for the object's attribute of this name. While

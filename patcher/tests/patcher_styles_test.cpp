@@ -602,4 +602,69 @@ TEST_F(PatcherStyles, APaintPassHandsEachBoxWhatItWouldReadAlone)
     object_free(p);
 }
 
+// A style registered during a paint pass under a name the patcher's chain named before
+// it existed (through the table, which tells the style code nothing) is read by the
+// boxes painted after, as it is read after the pass; and paint code keeping what it
+// read for the pass is told to read again.
+TEST_F(PatcherStyles, AStyleRegisteredDuringAPaintPassIsReadByTheBoxesPaintedAfter)
+{
+    const jrgba green{0, 1, 0, 1};
+    t_style *naming = style_new(S("stylestest_naming"));
+    object_attr_setsym(naming, S("style"), S("stylestest_later"));
+    hashtab_store(style_factorytable(), S("stylestest_naming"), reinterpret_cast<object *>(naming));
+    const struct {
+        const char *what;
+        const char *chosen;  // the patcher's style
+    } cases[] = {
+        {"the patcher's style", "stylestest_later"},
+        {"the parent of the patcher's style", "stylestest_naming"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        jpatcher *p = patcher_from(nullptr);
+        object *a = styled_box(p), *b = styled_box(p);
+        ASSERT_TRUE(a && b);
+        object_attr_setsym(p, S("style"), S(c.chosen));
+        t_style *later = style_new(S("stylestest_later"));
+        atom v[4];
+        jrgba_to_atoms(&green, v);
+        style_setvalueof(later, S("bgcolor"), nullptr, 4, v);
+        inheritab_setflag(reinterpret_cast<object *>(later), S("bgcolor"), 1, 1, 0);
+        auto read_all = [&] {
+            std::vector<jrgba> out;
+            for (object *box : {a, b}) {
+                out.push_back(color_of(box, "bgcolor"));
+                jrgba passed{-1, -1, -1, -1};
+                style_pass_getjrgba(box, S("bgcolor"), &passed);
+                out.push_back(passed);
+            }
+            return out;
+        };
+        std::vector<jrgba> first, after;
+        unsigned long before_generation = 0, after_generation = 0;
+        {
+            const StylePaintPass pass;
+            first = read_all();
+            before_generation = style_paint_pass_generation();
+            hashtab_store(style_factorytable(), S("stylestest_later"), reinterpret_cast<object *>(later));
+            after_generation = style_paint_pass_generation();
+            after = read_all();
+        }
+        EXPECT_FALSE(near(first[0], green)) << "not there yet";
+        EXPECT_NE(before_generation, after_generation);
+        const std::vector<jrgba> alone = read_all();
+        for (size_t k = 0; k < alone.size(); ++k) {
+            EXPECT_TRUE(near(alone[k], green)) << "read " << k << " red " << alone[k].red;
+            EXPECT_TRUE(near(after[k], alone[k])) << "read " << k << " red " << after[k].red;
+        }
+        hashtab_chuckkey(style_factorytable(), S("stylestest_later"));
+        object_free(later);
+        object_free(a);
+        object_free(b);
+        object_free(p);
+    }
+    hashtab_chuckkey(style_factorytable(), S("stylestest_naming"));
+    object_free(naming);
+}
+
 }  // namespace
