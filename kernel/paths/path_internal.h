@@ -97,8 +97,11 @@ uint32_t date_1904(time_t t);
 // Notes from file operations for the global path cache.
 void cache_note_added(const std::string &folder, const std::string &name);
 void cache_note_removed(const std::string &folder, const std::string &name);
-// Notes from the search list: folders added and removed.
+// Notes from the search list: folders added and removed; the list set, whose folders
+// are then read again (what they hold may have changed behind the layer's back, and
+// setting the list is how a caller says so).
 void cache_note_search_changed();
+void cache_note_search_set();
 
 // The registered handler of volumes (positive ids); empty when none.
 path_volumehandler volume_handler();

@@ -186,8 +186,9 @@ int replace_without_building(long list, short path)
 short replace_list(long list, short path, short recursive)
 {
     // Every box a patcher makes sets the default folder to the patcher's and back: most
-    // of the time to what it is already, which needs no new snapshot of the list.
-    if (!recursive) {
+    // of the time to what it is already, which needs no new snapshot of the list. The
+    // search list is set seldom, and setting it reads its folders again.
+    if (!recursive && list != PATH_LIST_SEARCH) {
         const int done = replace_without_building(list, path);
         if (done <= 0) return static_cast<short>(done);
     }
@@ -207,7 +208,7 @@ short replace_list(long list, short path, short recursive)
         t.lists[list] = std::move(entries);
         publish(t, list);
     }
-    if (list == PATH_LIST_SEARCH) cache_note_search_changed();
+    if (list == PATH_LIST_SEARCH) cache_note_search_set();
     return 0;
 }
 

@@ -176,8 +176,9 @@ pathcache_fast *global_cache()
     return global().active.load(std::memory_order_acquire);
 }
 
-// Makes the global cache hold exactly the folders of the search path.
-void sync_global()
+// Makes the global cache hold exactly the folders of the search path; with reread,
+// every folder is read from the disk again, those it held already too.
+void sync_global(bool reread = false)
 {
     Global &g = global();
     std::lock_guard guard(g.lock);
@@ -190,7 +191,7 @@ void sync_global()
         std::vector<short> stale;
         for (auto &[id, rec] : g.cache->folders) {
             auto now = folder_of(id);
-            if (!wanted.count(id) || !now || *now != rec.path) stale.push_back(id);
+            if (reread || !wanted.count(id) || !now || *now != rec.path) stale.push_back(id);
         }
         for (short id : stale) drop_folder_locked(g.cache, id);
     }
@@ -302,6 +303,11 @@ void cache_note_removed(const std::string &folder, const std::string &name)
 void cache_note_search_changed()
 {
     sync_global();
+}
+
+void cache_note_search_set()
+{
+    sync_global(true);
 }
 
 }  // namespace ruv::paths

@@ -1,8 +1,9 @@
 // Tests of locating files: the order of the places a lookup tries (collectives, the
 // calling patcher's folder, the project, the default path, the search path) with the
 // same name in every place, the flags of each lookup function, the fast path cache
-// (same answers as the disk, kept in step with the layer's own file operations), and
-// the lookups of system folders and of moved files.
+// (same answers as the disk, kept in step with the layer's own file operations, and
+// read again when the search path is set), and the lookups of system folders and of
+// moved files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -219,6 +220,34 @@ TEST_P(Lookup, FilesMadeThroughTheLayerAreFoundAtOnce)
         EXPECT_EQ(path_addfile((root_ / "s2" / "outside.txt").c_str()), 0);
     }
     EXPECT_EQ(where("outside.txt", flags), s2_);
+}
+
+// Setting the search path reads its folders again, also when it names the folders it
+// holds already: a file made or removed behind the layer's back is then found or not
+// found, as on the disk.
+TEST_P(Lookup, SettingTheSearchPathReadsItsFoldersAgain)
+{
+    const long flags = LOCATEFILE_SKIP_COLLECTIVES | LOCATEFILE_SKIP_PATCHERFOLDER | LOCATEFILE_SKIP_PROJECT;
+    const struct {
+        const char *what;
+        short recursive;
+    } cases[] = {{"alone", 0}, {"with its subfolders", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(path_build(PATH_LIST_SEARCH, s2_, c.recursive), 0);
+        touch(root_ / "s2" / "behind.txt");
+        fs::remove(root_ / "s2" / "only2.ruvpat");
+        if (GetParam()) {
+            EXPECT_EQ(where("behind.txt", flags), 0) << "the cache answers without the disk";
+            EXPECT_EQ(where("only2.ruvpat", flags), s2_);
+        }
+        path_setsearchpath(s2_, c.recursive);
+        EXPECT_EQ(where("behind.txt", flags), s2_);
+        EXPECT_EQ(where("only2.ruvpat", flags), 0);
+        fs::remove(root_ / "s2" / "behind.txt");
+        touch(root_ / "s2" / "only2.ruvpat");
+        path_setsearchpath(s2_, c.recursive);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DiskAndCache, Lookup, ::testing::Values(false, true),
