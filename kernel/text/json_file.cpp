@@ -101,6 +101,7 @@ long dictionary_read(const char *filename, short path, dictionary **d)
 long dictionary_read_passing(const char *filename, short path, ruv::json::PassedDocument *doc)
 {
     if (!doc || !filename) return -1;
+    doc->names = ruv::json::LocalNames::now();
     const long err = read_parsed(filename, path, &doc->text, &doc->d, &doc->passed);
     doc->length = doc->text ? sysmem_handlesize(doc->text) : 0;
     if (err != 0 || !doc->d) {

@@ -1900,8 +1900,12 @@ long jsonreader_parse_passing(jsonreader *r, const char *text, long length, atom
 struct jsonentries {
     jsonreader *reader;
     Parser<false> parser;
+    ruv::json::LocalNames names;
 
-    jsonentries(jsonreader *r, const char *text, long length) : reader(r), parser(r, text, length) {}
+    jsonentries(jsonreader *r, const char *text, long length, ruv::json::LocalNames n)
+        : reader(r), parser(r, text, length), names(n)
+    {
+    }
     ~jsonentries()
     {
         parser.free_frames();
@@ -1911,7 +1915,7 @@ struct jsonentries {
     }
 };
 
-jsonentries *jsonentries_new(const char *text, long length)
+jsonentries *jsonentries_new(const char *text, long length, ruv::json::LocalNames names)
 {
     jsonreader *r = text && length >= 0 ? jsonreader_new() : nullptr;
     if (!r) return nullptr;
@@ -1919,7 +1923,7 @@ jsonentries *jsonentries_new(const char *text, long length)
     r->length = length;
     r->token = static_cast<char *>(sysmem_newptr(k_token_start));
     r->tokencapacity = r->token ? k_token_start : 0;
-    auto *e = r->token ? new (std::nothrow) jsonentries(r, text, length) : nullptr;
+    auto *e = r->token ? new (std::nothrow) jsonentries(r, text, length, names) : nullptr;
     if (!e) {
         sysmem_freeptr(r->token);
         r->token = nullptr;
@@ -1927,6 +1931,35 @@ jsonentries *jsonentries_new(const char *text, long length)
     }
     return e;
 }
+
+namespace {
+
+// Puts the local-name context in place for a scope, and the one before back after it.
+class ContextScope {
+public:
+    explicit ContextScope(const ruv::json::LocalNames &names) : was_(ruv::json::LocalNames::now())
+    {
+        differs_ = was_.inuse != names.inuse || (names.inuse && was_.number != names.number);
+        if (differs_) set(names);
+    }
+    ~ContextScope()
+    {
+        if (differs_) set(was_);
+    }
+    ContextScope(const ContextScope &) = delete;
+    ContextScope &operator=(const ContextScope &) = delete;
+
+private:
+    static void set(const ruv::json::LocalNames &names)
+    {
+        utils_setcontext(names.number);
+        utils_usecontext(names.inuse);
+    }
+    ruv::json::LocalNames was_;
+    bool differs_ = false;
+};
+
+}  // namespace
 
 void jsonentries_free(jsonentries *e)
 {
@@ -1942,6 +1975,7 @@ long jsonentries_read(jsonentries *e, const ruv::json::PassedArray &a, long i, a
     const long from = static_cast<long>(a.marks[static_cast<size_t>(i)]) + 1;
     const long to = static_cast<long>(a.marks[static_cast<size_t>(i) + 1]);
     if (from > to || to > r->length) return -1;
+    const ContextScope context(e->names);
     if (e->parser.run_entry(from, to, entry) == 0) return 0;
     // Only an object or an array opens the way a document does: an entry of the checked
     // array refused at its first character is a plain value. One refused further on

@@ -14,6 +14,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
+#include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 
 namespace ruv::json {
@@ -27,13 +28,22 @@ struct PassedArray {
     long count() const { return marks.size() < 2 ? 0 : static_cast<long>(marks.size()) - 1; }
 };
 
+// The local-name context ("---" names) in force: whether it is in use, and its number.
+struct LocalNames {
+    long inuse = 0;
+    long number = 0;
+    static LocalNames now() { return {utils_contextinuse(), utils_getcontextnumber()}; }
+};
+
 // A read document: its text, held while entries are still to be read from it, the
-// dictionary of everything else, and the arrays passed over.
+// dictionary of everything else, the arrays passed over, and the local-name context it
+// was read in, which its entries are read in too.
 struct PassedDocument {
     ruv_handle text = nullptr;
     long length = 0;  // of the text that was parsed
     dictionary *d = nullptr;
     std::vector<PassedArray> passed;
+    LocalNames names;
 
     PassedDocument() = default;
     PassedDocument(const PassedDocument &) = delete;
@@ -65,9 +75,11 @@ RUV_API long jsonreader_parse_passing(jsonreader *r, const char *text, long leng
                                       std::vector<ruv::json::PassedArray> *passed);
 
 // Reads the entries of passed arrays of one text, one at a time, with one parser kept
-// warm between them; null when memory is short.
+// warm between them; null when memory is short. Each entry is read in the local-name
+// context given, whatever the context is when it is read: making a box may change it.
 struct jsonentries;
-RUV_API jsonentries *jsonentries_new(const char *text, long length);
+RUV_API jsonentries *jsonentries_new(const char *text, long length,
+                                     ruv::json::LocalNames names = ruv::json::LocalNames::now());
 RUV_API void jsonentries_free(jsonentries *e);
 // Entry i of a: 0 with its object (a dictionary or an array, which the caller then
 // owns), or with an atom of type atomtype_none when the entry is a plain value; -1

@@ -801,7 +801,7 @@ jpatcher *jpatcher_new_frompassed(ruv::json::PassedDocument &doc)
     if (!doc.d || !doc.text) return nullptr;
     EntriesInText in_text;
     in_text.doc = &doc;
-    in_text.reader = doc.passed.empty() ? nullptr : jsonentries_new(*doc.text, doc.length);
+    in_text.reader = doc.passed.empty() ? nullptr : jsonentries_new(*doc.text, doc.length, doc.names);
     dictionary *d = doc.d;
     doc.d = nullptr;
     jpatcher *x = new_fromgivenup(d, &in_text);

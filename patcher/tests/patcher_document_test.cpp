@@ -55,6 +55,38 @@ void latebox_free(LateBox *x)
     if (g_latebox_marked) jbox_free(&x->b);
 }
 
+// A box that changes the local-name context as it is made (as a box loading a device
+// of its own may leave it), and notes the keys of its entry that name a key.
+struct ContextBox {
+    jbox b;
+};
+ruvclass *g_contextbox = nullptr;
+std::vector<std::string> g_context_seen;
+
+void *contextbox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<ContextBox *>(object_alloc(g_contextbox));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) return nullptr;
+    dictionary *d = object_dictionaryarg(argc, argv);
+    long count = 0;
+    symbol **keys = nullptr;
+    if (d && dictionary_getkeys_ordered(d, &count, &keys) == RUV_ERR_NONE) {
+        for (long i = 0; i < count; ++i)
+            if (std::strstr(keys[i]->name, "key")) g_context_seen.push_back(keys[i]->name);
+        dictionary_freekeys(d, count, keys);
+    }
+    atom_long n = 0;
+    if (d && dictionary_getlong(d, S("setcontext"), &n) == RUV_ERR_NONE) utils_setcontext(n);
+    if (d && dictionary_getlong(d, S("usecontext"), &n) == RUV_ERR_NONE) utils_usecontext(n);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void contextbox_free(ContextBox *x)
+{
+    jbox_free(&x->b);
+}
+
 jpatcher *new_patcher()
 {
     return static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
@@ -959,4 +991,61 @@ TEST_F(PatcherDocument, ADocumentGivenUpWhileItsPatcherIsMadeOpensAsOneThatIsKep
         EXPECT_FALSE(whole.said.empty());
         expect_same(open(text, Way::FileAsRead), whole);
     }
+}
+
+// Keys with the local prefix in a document are made in the local-name context the
+// document was opened in, the keys of the boxes made after a box that changed the
+// context too, whether the entries are read as their boxes are made or read whole
+// first.
+TEST_F(PatcherDocument, LocalNamesOfADocumentTakeTheContextItWasOpenedIn)
+{
+    if (!g_contextbox) {
+        g_contextbox =
+            class_new("doctest_contextbox", ruvtest::as_method(contextbox_new),
+                      ruvtest::as_method(contextbox_free), sizeof(ContextBox), nullptr, atomtype_gimme, 0);
+        ASSERT_NE(g_contextbox, nullptr);
+        g_contextbox->flags |= CLASS_FLAG_NEWDICTIONARY;
+        jbox_initclass(g_contextbox, 0);
+        class_register(S("box"), g_contextbox);
+    }
+    const long number_before = utils_getcontextnumber();
+    const long inuse_before = utils_usecontext(0);
+    const struct {
+        const char *what;
+        long inuse, number;  // the context the document is opened in
+        const char *change;  // what the first box does to it
+        std::vector<std::string> seen;
+    } cases[] = {
+        {"opened in it, a box moves it", 1, 12, R"("setcontext": 34)", {"012key"}},
+        {"opened without it, a box starts it", 0, 12, R"("setcontext": 34, "usecontext": 1)", {"---key"}},
+        {"opened in it, a box stops it", 1, 12, R"("usecontext": 0)", {"012key"}},
+    };
+    const std::filesystem::path folder = std::filesystem::path(getenv("HOME")) / "local_names";
+    std::filesystem::create_directories(folder);
+    const short path = ruvtest::folder_id(folder);
+    for (const auto &c : cases) {
+        for (bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (whole ? ", read whole" : ", read as made"));
+            ruvtest::write_file(folder / "doc.json", std::string(R"({"patcher": {"boxes": [
+                {"box": {"ruvclass": "doctest_contextbox", "id": "obj-1", )") +
+                                                         c.change + R"(}},
+                {"box": {"ruvclass": "doctest_contextbox", "id": "obj-2", "---key": 1}}]}})");
+            utils_setcontext(c.number);
+            utils_usecontext(c.inuse);
+            g_context_seen.clear();
+            jpatcher *p = nullptr;
+            dictionary *d = nullptr;
+            if (!whole)
+                p = jpatcher_readdocument("doc.json", path);
+            else if (dictionary_read("doc.json", path, &d) == 0 && d)
+                p = jpatcher_new_fromdocument(d);
+            utils_usecontext(0);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(jpatcher_getboxcount(p), 2);
+            EXPECT_EQ(g_context_seen, c.seen);
+            object_free(p);
+        }
+    }
+    utils_setcontext(number_before);
+    utils_usecontext(inuse_before);
 }
