@@ -1,8 +1,9 @@
 // The live-object registry: the writers' side of the address bitmap (mapping the
 // table of leaves and making leaves on first use, setting and clearing bits, giving
 // back the pages of leaves that hold no live object), the side set for pointers the
-// bitmap cannot hold, and object_isnogood. The layout and the
-// lock-free membership test are described in object_registry.h.
+// bitmap cannot hold, object_isnogood, and the walk over every live object that tells
+// whether a class has any. The layout and the lock-free membership test are described
+// in object_registry.h.
 #include "kernel/objects/object_registry.h"
 
 #include <sys/mman.h>
