@@ -165,7 +165,7 @@ struct DictionaryPeek {
 // place in the answer found by a small table made once.
 class PeekKeys {
 public:
-    static constexpr long kMost = 32;
+    static constexpr long kMost = 40;
     PeekKeys(std::initializer_list<const char *> names);
     long count() const { return count_; }
     symbol *key(long slot) const { return keys_[slot]; }

@@ -182,6 +182,10 @@ const PeekKeys &JboxEntry::keys()
                             "save",
                             "save2",
                             "saved_object_attributes",
+                            "style",
+                            "textjustification",
+                            "textcolor",
+                            "bgcolor",
                             "replaced_args",
                             "orderbefore",
                             "orderfront"};
@@ -334,7 +338,8 @@ long jbox_instancecount(void)
 
 const jbox_extra &jbox_extra_of(const jbox *b)
 {
-    static const jbox_extra kStart{{0, 0, 0, 0}, {1, 1, 1, 1}, nullptr, nullptr, nullptr, nullptr};
+    static const jbox_extra kStart{{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, nullptr,
+                                   nullptr,      nullptr,      nullptr};
     return b->extra ? *b->extra : kStart;
 }
 

@@ -10,6 +10,7 @@
 struct _jbox_extra {
     rect presentation_rect;  // all 0 while the box is not a presentation member
     jrgba color;
+    jrgba bgcolor;          // an object box's own background, read while it is not inherited
     symbol *varname;        // null reads as the empty symbol
     symbol *prototypename;  // null reads as the empty symbol
     char *hint;             // owned, or null
@@ -99,6 +100,11 @@ enum Slot : int {
     kSave,
     kSave2,
     kSavedAttributes,
+    // The style attributes an object box takes from its entry once its object is made.
+    kStyle,
+    kTextJustification,
+    kTextColor,
+    kBgColor,
     // The patcher's, once the box is made.
     kReplacedArgs,
     kOrderBefore,

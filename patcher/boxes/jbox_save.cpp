@@ -15,6 +15,7 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
+#include "ruv/boxstyle.h"
 #include "ruv/class.h"
 #include "ruv/defaults.h"
 #include "ruv/dictionary.h"
@@ -63,6 +64,7 @@ struct SavedAttr {
     symbol *name;
     Fast fast;
     char styleflag;  // the JBOX_STYLESET_* bit of a style attribute, else 0
+    bool style;      // its value may be inherited from the box's style or patcher
     bool array;
     bool hasdefault;
     bool defaultname;
@@ -101,7 +103,7 @@ bool class_saves(ruvclass *c, symbol *name)
 
 SavedAttr describe(ruvclass *c, symbol *name)
 {
-    SavedAttr a{name, kSlow, 0, false, false, false, {}};
+    SavedAttr a{name, kSlow, 0, false, false, false, false, {}};
     static const std::pair<const char *, Fast> kFast[] = {
         {"patching_rect", kPatchingRect}, {"hidden", kHidden},           {"id", kId},
         {"background", kBackground},      {"ignoreclick", kIgnoreclick}, {"presentation", kPresentation},
@@ -118,6 +120,7 @@ SavedAttr describe(ruvclass *c, symbol *name)
             if (name == S(fast)) a.fast = kind;
     }
     object *attribute = class_attr_get(c, name);
+    a.style = attribute_isstyleattr(attribute) != 0;
     a.array = attribute && object_classname(attribute) == S("attr_offset_array");
     a.defaultname = class_attr_attr_get(c, name, S("defaultname")) != nullptr;
     long n = 0;
@@ -185,10 +188,12 @@ bool same_atoms(long ac, const atom *av, const std::vector<atom> &def)
     return true;
 }
 
-// A style attribute not given to the box follows the patcher's defaults.
+// A style attribute not given to the box follows its style or the patcher: the base's
+// own are marked given in the box record, a class's in the box's style record.
 bool inherited(object *o, const SavedAttr &a)
 {
-    return a.styleflag && !(reinterpret_cast<jbox *>(o)->styleset & a.styleflag);
+    if (a.styleflag) return !(reinterpret_cast<jbox *>(o)->styleset & a.styleflag);
+    return a.style && object_attr_getinherited(o, a.name);
 }
 
 bool at_default(object *o, const SavedAttr &a, long ac, const atom *av)

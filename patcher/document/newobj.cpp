@@ -145,11 +145,18 @@ object *make_placeholder()
 
 // The keys an object box reads of its entry besides the box's own, looked up with them
 // (most entries hold only the text).
+using jbox_entry::kBgColor;
+using jbox_entry::kColor;
+using jbox_entry::kFontName;
+using jbox_entry::kFontSize;
 using jbox_entry::kNoEval;
 using jbox_entry::kSave;
 using jbox_entry::kSave2;
 using jbox_entry::kSavedAttributes;
+using jbox_entry::kStyle;
 using jbox_entry::kText;
+using jbox_entry::kTextColor;
+using jbox_entry::kTextJustification;
 
 symbol *entry_key(int slot)
 {
@@ -312,6 +319,28 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
     if (av && av != local) sysmem_freeptr(av);
 }
 
+// The entry's own value of a key (a class's default lent to the entry is what the box
+// holds already) set as the box's attribute.
+void apply_own_entry(jnewobj *x, const JboxEntry &entry, int slot)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (!entry.has(slot) || entry.found[slot].lent || !entry.atoms(slot, ac, av) || ac < 1) return;
+    object_attr_setvalueof(x, entry_key(slot), ac, av);
+}
+
+// The style-governed attributes the box base leaves to the object box, once its object
+// (and so its text) is made. The style comes first: choosing one makes every style
+// value inherited, so the entry's fonts and colour are given again after it.
+void apply_style_entries(jnewobj *x, const JboxEntry &entry)
+{
+    if (entry.has(kStyle) && !entry.found[kStyle].lent) {
+        apply_own_entry(x, entry, kStyle);
+        for (int slot = kFontName; slot <= kColor; ++slot) apply_own_entry(x, entry, slot);
+    }
+    for (int slot : {kTextJustification, kTextColor, kBgColor}) apply_own_entry(x, entry, slot);
+}
+
 void *jnewobj_new(symbol *, long argc, atom *argv)
 {
     dictionary *d = object_dictionaryarg(argc, argv);
@@ -341,6 +370,7 @@ void *jnewobj_new(symbol *, long argc, atom *argv)
         jnewobj_replacetext(x, text_of(d, found[kText]));
     }
     make_inner(x, x->b.patcher, d, found);
+    apply_style_entries(x, entry);
     g_jnewobj_fresh_poundb = 0;
     jp_bind(s.pound_B, savedB);
     jbox_ready(&x->b);
@@ -405,6 +435,28 @@ void jnewobj_updatetextmargins(jnewobj *x, jpatcher *p)
         jpatcher_boxnotify(x->b.patcher, reinterpret_cast<object *>(x), S("textmargins"));
 }
 
+// The box's own background, read by the style getter only while the box holds it.
+ruv_err get_bgcolor(jnewobj *x, void *, long *ac, atom **av)
+{
+    const jrgba &c = jbox_extra_of(&x->b).bgcolor;
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(4, ac, av, &alloc)) return e;
+    const double v[4] = {c.red, c.green, c.blue, c.alpha};
+    for (int i = 0; i < 4; ++i) atom_setfloat(*av + i, v[i]);
+    return RUV_ERR_NONE;
+}
+
+ruv_err set_bgcolor(jnewobj *x, void *, long ac, atom *av)
+{
+    if (ac < 3 || !av) return RUV_ERR_GENERIC;
+    jbox_extra *e = jbox_extra_made(&x->b);
+    if (!e) return RUV_ERR_GENERIC;
+    e->bgcolor = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
+                  ac > 3 ? atom_getfloat(av + 3) : 1.0};
+    jbox_redraw(&x->b);
+    return RUV_ERR_NONE;
+}
+
 // A missing attribute leaves the fallback: the read writes nothing when it fails.
 jrgba colour_of(object *o, symbol *name, jrgba fallback)
 {
@@ -459,6 +511,10 @@ void jnewobj_paint(jnewobj *x, object *view)
     const rect r = rect_for_view(x, view);
     object *patcher = reinterpret_cast<object *>(x->b.patcher);
     jrgba bg = patcher_colour(patcher, false);
+    // A box without a style record holds no colour of its own and chose no style: it
+    // shows the patcher's, which the pass reads once for all such boxes.
+    if (x->b.state & JBOX_STATE_STYLERECORD)
+        style_pass_getjrgba(reinterpret_cast<object *>(x), S("bgcolor"), &bg);
     // Unset, the bars take the patcher's accent colour.
     jrgba bars =
         (x->b.styleset & JBOX_STYLESET_COLOR) ? jbox_extra_of(&x->b).color : patcher_colour(patcher, true);
@@ -525,6 +581,14 @@ void jnewobj_initclass(void)
     // Unset, the text takes the patcher's object text colour.
     class_attr_stylemap(c, "textcolor", "textcolor_inverse");
     class_attr_setstyle(c, "textcolor");
+    // Unset, the background is the patcher's object background colour.
+    class_addattr(c,
+                  attr_offset_array_new("bgcolor", S("float64"), 4, 0, M(get_bgcolor), M(set_bgcolor), 0, 0));
+    class_attr_addattr_parse(c, "bgcolor", "style", S("symbol"), 0, "rgba");
+    class_attr_addattr_parse(c, "bgcolor", "label", S("symbol"), 0, "Background Color");
+    class_attr_addattr_parse(c, "bgcolor", "category", S("symbol"), 0, "Color");
+    class_attr_addattr_parse(c, "bgcolor", "preview", S("symbol"), 0, "rect_fill");
+    class_attr_setstyle(c, "bgcolor");
 
     jnewobj_addstandardtransforms(c);
     class_register(jp_syms().box, c);
