@@ -281,10 +281,10 @@ void make_class()
              "fontface", "0", "char");
     add_attr(
         c, attr_offset_array_new("textcolor", f64, 4, 0, nullptr, nullptr, 0, offsetof(t_comment, textcolor)),
-        "textcolor", nullptr);
+        "textcolor", "0. 0. 0. 1.", "float64");
     add_attr(c,
              attr_offset_array_new("bgcolor", f64, 4, 0, nullptr, nullptr, 0, offsetof(t_comment, bgcolor)),
-             "bgcolor", nullptr);
+             "bgcolor", "0. 0. 0. 0.", "float64");
     for (const char *name : {"textcolor", "bgcolor"})
         class_attr_addattr_parse(c, name, "style", S("symbol"), 0, "rgba");
     class_attr_addattr_parse(c, "patching_rect", "default", f64, 0, "0. 0. 100. 20.");

@@ -89,6 +89,8 @@ void make_class()
         class_attr_addattr_parse(c, name, "save", S("long"), 0, "1");
         class_attr_addattr_parse(c, name, "paint", S("long"), 0, "1");
     }
+    class_attr_addattr_parse(c, "bgcolor", "default", f64, 0, "0.85 0.85 0.85 1.");
+    class_attr_addattr_parse(c, "rounded", "default", f64, 0, "8.");
     class_attr_addattr_parse(c, "patching_rect", "default", f64, 0, "0. 0. 128. 128.");
     class_register(S("box"), c);
     g_class = c;
