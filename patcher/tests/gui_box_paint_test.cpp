@@ -395,6 +395,39 @@ TEST_F(GuiBoxPaint, AnObjectBoxShowsItsTextOverItsBackgroundAndBars)
     object_free(p);
 }
 
+// Colours an object box's entry gives it fill its rectangle and draw its text, bars aside;
+// a box of none shows the patcher's background.
+TEST_F(GuiBoxPaint, AnObjectBoxFillsWithItsOwnBackgroundAndDrawsItsOwnTextColour)
+{
+    jpatcher *p = new_patcher(1);
+    ASSERT_NE(p, nullptr);
+    object *own = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22],
+        "bgcolor": [0.9, 0.3, 0.1, 1.0], "textcolor": [0.1, 0.2, 0.9, 1.0], "color": [0.2, 0.8, 0.3, 1.0]})");
+    object *plain =
+        make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 40, 100, 22]})");
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(plain, nullptr);
+    PatcherComponent *canvas = nullptr;
+    object *view = open_view(p, &canvas);
+    ASSERT_NE(canvas, nullptr);
+    const juce::Image image = snapshot(canvas->boxComponentFromBox(own), "object_box_own_colours");
+    const juce::Image other = snapshot(canvas->boxComponentFromBox(plain), "object_box_patcher_colours");
+    const jrgba bg{0.9, 0.3, 0.1, 1}, text{0.1, 0.2, 0.9, 1}, bars{0.2, 0.8, 0.3, 1};
+    EXPECT_TRUE(near(image.getPixelAt(7 + 95, 7 + 11), bg)) << "the background right of the text";
+    EXPECT_TRUE(near(image.getPixelAt(7 + 95, 7 + 5), bg)) << "below the top bar";
+    EXPECT_TRUE(near(image.getPixelAt(7 + 50, 7 + 1), bars)) << "the bar across the top";
+    int inked = 0;
+    for (int y = 7 + 4; y < 7 + 18; ++y)
+        for (int x = 7 + 4; x < 7 + 40; ++x)
+            if (near(image.getPixelAt(x, y), text)) ++inked;
+    EXPECT_GT(inked, 10) << "the text in the box's own colour";
+    jrgba patcherbg{};
+    object_attr_getjrgba(p, S("bgcolor"), &patcherbg);
+    EXPECT_TRUE(near(other.getPixelAt(7 + 95, 7 + 11), patcherbg)) << "a box of no colour of its own";
+    object_free(view);
+    object_free(p);
+}
+
 // A box is outlined in the selection colour while the canvas's selection holds it.
 TEST_F(GuiBoxPaint, ASelectedBoxIsOutlinedUntilItIsDeselected)
 {
