@@ -147,6 +147,9 @@ object *jpatcher_makejuibogus(jpatcher *x, symbol *classname, dictionary *boxd)
             dictionary_appendatoms(copy, s.patching_rect, 4, r);
         }
     }
+    // Making the box gives its entry the placeholder class's own defaults: what it keeps
+    // to write back is the entry as the document had it.
+    dictionary *kept = dictionary_clone(copy);
     dictionary_appendobject_flags(copy, s.pound_P, reinterpret_cast<object *>(x), ELEMENT_PLAIN);
     dictionary_appendsym(copy, s.realclass, classname);
     atom a;
@@ -154,7 +157,15 @@ object *jpatcher_makejuibogus(jpatcher *x, symbol *classname, dictionary *boxd)
     auto *box = static_cast<object *>(object_new_typed(s.box, gensym("juibogus"), 1, &a));
     dictionary_chuckentry(copy, s.pound_P);
     object_free(copy);
-    if (!box) return nullptr;
+    if (!box) {
+        if (kept) object_free(kept);
+        return nullptr;
+    }
+    auto *placeholder = reinterpret_cast<juibogus *>(box);
+    if (kept) {
+        if (placeholder->kept) object_free(placeholder->kept);
+        placeholder->kept = kept;
+    }
     reinterpret_cast<jbox *>(box)->bogus = 1;
     object_error(box, "%s: no such object", classname->name);
     return box;
