@@ -389,6 +389,12 @@ void make_class()
              attr_offset_array_new("on_remap", f64, 4, 0, nullptr, M(set_remap_attr<kOn>), 0, OFF(scratch)),
              false, true);
 #undef OFF
+    // What a new button starts with is left out of its saved box.
+    for (const char *name : {"filename", "dataname"})
+        class_attr_addattr_parse(c, name, "default", sym, 0, "\"\"");
+    class_attr_addattr_parse(c, "dataindex", "default", lng, 0, "0");
+    class_attr_addattr_parse(c, "togglemode", "default", chr, 0, "0");
+    class_attr_addattr_parse(c, "draggable", "default", chr, 0, "1");
     class_attr_addattr_parse(c, "patching_rect", "default", f64, 0, "0. 0. 200. 200.");
     class_register(S("box"), c);
     g_class = c;
