@@ -1,0 +1,193 @@
+// Every box class saved from a window under the private X server: documents holding
+// boxes at their starting values and boxes that give every saved attribute a value of
+// their own are opened in a window and saved, and every box keeps exactly its keys
+// and values; the same documents opened with no window and saved give the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "editor/components/uiboxes.h"
+#include "gui_display.h"
+#include "ruv/atom.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/internals.h"
+#include "ruv/jmenu.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/loader.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/startup.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+#include "test_files.h"
+#include "test_json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// One document per box class (a placeholder stands for a class that is not there).
+const char *const kDocuments[] = {"newobj",      "comment",  "panel",        "closebutton",
+                                  "clickscreen", "svgcolor", "uiplaceholder"};
+
+// A box's entries, each value as text with numbers compared as numbers (the writer
+// keeps 20 and 20.0 apart, a reader does not).
+using Entries = std::map<std::string, std::string>;
+
+std::string value_text(dictionary *d, symbol *key)
+{
+    if (dictionary_entryisdictionary(d, key)) {
+        object *sub = nullptr;
+        dictionary_getdictionary(d, key, &sub);
+        return ruvtest::json_text(reinterpret_cast<dictionary *>(sub));
+    }
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, key, &ac, &av) != 0) return "(unreadable)";
+    std::string text;
+    for (long i = 0; i < ac; ++i) {
+        char piece[64];
+        if (atom_gettype(av + i) == atomtype_long || atom_gettype(av + i) == atomtype_float)
+            std::snprintf(piece, sizeof piece, "%.6g", atom_getfloat(av + i));
+        else if (atom_gettype(av + i) == atomtype_sym)
+            std::snprintf(piece, sizeof piece, "'%s'", atom_getsym(av + i)->name);
+        else
+            std::snprintf(piece, sizeof piece, "(type %ld)", static_cast<long>(atom_gettype(av + i)));
+        text += (i ? " " : "") + std::string(piece);
+    }
+    return text;
+}
+
+// The boxes of a document by id, each with its entries.
+std::map<std::string, Entries> boxes_of(const std::string &json)
+{
+    std::map<std::string, Entries> boxes;
+    dictionary *doc = ruvtest::dictionary_from_json(json.c_str());
+    if (!doc) return boxes;
+    object *patcher = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getdictionary(doc, S("patcher"), &patcher) == 0 &&
+        dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), S("boxes"), &ac, &av) == 0) {
+        for (long i = 0; i < ac; ++i) {
+            object *wrapper = nullptr, *box = nullptr;
+            wrapper = static_cast<object *>(atom_getobj(av + i));
+            if (!wrapper ||
+                dictionary_getdictionary(reinterpret_cast<dictionary *>(wrapper), S("box"), &box) != 0)
+                continue;
+            auto *d = reinterpret_cast<dictionary *>(box);
+            Entries entries;
+            long n = 0;
+            symbol **keys = nullptr;
+            dictionary_getkeys(d, &n, &keys);
+            for (long k = 0; k < n; ++k) entries[keys[k]->name] = value_text(d, keys[k]);
+            dictionary_freekeys(d, n, keys);
+            boxes[entries["id"]] = entries;
+        }
+    }
+    object_free(doc);
+    return boxes;
+}
+
+class GuiBoxAttributesSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        interface_init();
+        jpatcher_api_init();
+        jmenu_startup();
+        editorboxes_initclass();
+        internals_initclass();
+    }
+
+    // The document of the table to work on next.
+    void take(const char *document)
+    {
+        file_ = std::string(document) + ".ruvpat";
+        original_ = ruvtest::read_file(fs::path(RUV_FIXTURES_DIR) / "box_attributes" / file_);
+    }
+
+    const std::string &file() const { return file_; }
+
+    // The document copied into its own folder and opened, with a window or without.
+    object *open(const char *folder, bool window)
+    {
+        const fs::path copy = fs::path(std::getenv("HOME")) / folder / file();
+        ruvtest::write_file(copy, original_);
+        short path = 0;
+        char name[MAX_FILENAME_CHARS];
+        if (path_frompathname(copy.c_str(), &path, name) != 0) return nullptr;
+        return static_cast<object *>(lowload_type(name, path, RUV_FOURCC('J', 'S', 'O', 'N'), 0, nullptr,
+                                                  window ? 0 : LOWLOAD_INVISIBLE));
+    }
+
+    void check_saves();
+    std::string saved(const char *folder)
+    {
+        return ruvtest::read_file(fs::path(std::getenv("HOME")) / folder / file());
+    }
+
+    std::string file_, original_;
+};
+
+TEST_F(GuiBoxAttributesSave, EveryBoxKeepsItsKeysAndValuesAndNoWindowSavesTheSameBytes)
+{
+    for (const char *document : kDocuments) {
+        SCOPED_TRACE(document);
+        take(document);
+        ASSERT_FALSE(original_.empty());
+        check_saves();
+    }
+}
+
+void GuiBoxAttributesSave::check_saves()
+{
+    object *shown = open("window", true);
+    ASSERT_NE(shown, nullptr);
+    object *view = jpatcher_get_firstview(shown);
+    ASSERT_NE(view, nullptr) << "the document opened in a window";
+    object *wind = nullptr;
+    object_method(view, S("getwind"), &wind);
+    ASSERT_NE(wind, nullptr);
+    ruvtest::run_loop(200);
+    EXPECT_EQ((long)(intptr_t)object_method(wind, S("save")), 0);
+    object_free(shown);
+
+    object *hidden = open("headless", false);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(jpatcher_get_firstview(hidden), nullptr);
+    object_method(hidden, S("write"));
+    object_free(hidden);
+
+    const std::string fromwindow = saved("window");
+    const auto before = boxes_of(original_), after = boxes_of(fromwindow);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(after.size(), before.size()) << fromwindow;
+    for (const auto &[id, entries] : before) {
+        const auto found = after.find(id);
+        ASSERT_NE(found, after.end()) << id;
+        for (const auto &[key, value] : entries) {
+            const auto kept = found->second.find(key);
+            if (kept == found->second.end())
+                ADD_FAILURE() << id << " lost \"" << key << "\"";
+            else
+                EXPECT_EQ(kept->second, value) << id << " \"" << key << "\"";
+        }
+        for (const auto &[key, value] : found->second)
+            if (!entries.count(key)) ADD_FAILURE() << id << " gained \"" << key << "\": " << value;
+    }
+    EXPECT_EQ(saved("headless"), fromwindow) << "saved with no window";
+}
+
+}  // namespace
