@@ -58,7 +58,7 @@ std::string value_text(dictionary *d, symbol *key)
     for (long i = 0; i < ac; ++i) {
         char piece[64];
         if (atom_gettype(av + i) == atomtype_long || atom_gettype(av + i) == atomtype_float)
-            std::snprintf(piece, sizeof piece, "%.6g", atom_getfloat(av + i));
+            std::snprintf(piece, sizeof piece, "%.17g", atom_getfloat(av + i));
         else if (atom_gettype(av + i) == atomtype_sym)
             std::snprintf(piece, sizeof piece, "'%s'", atom_getsym(av + i)->name);
         else

@@ -487,7 +487,9 @@ ruv_err set_textcolor(jbox *b, void *, long ac, atom *av)
     object *field = jbox_textfield(b);
     if (ac < 4 || !av || !field) return RUV_ERR_GENERIC;
     jrgba c{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-    textfield_set_textcolor(field, &c);
+    // The field keeps the colour as given: the colour setter would round it to single
+    // precision, and the box saves what its field holds.
+    object_attr_setdouble_array(field, S("textcolor"), 4, &c.red);
     b->styleset |= JBOX_STYLESET_TEXTCOLOR;
     jbox_redraw(b);
     return RUV_ERR_NONE;
