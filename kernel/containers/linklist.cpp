@@ -372,8 +372,13 @@ bool walk(linklist *x, bool write, Visit &&visit)
     }
     t_walks = record.outer;
     x->walkelem = saved;
-    guard.unlock();
+    // The depth falls under the lock: a removal that saw this walk running asked
+    // for the sweep before the lock came back, so the sweep below sees the request,
+    // and one made once the lock is gone finds the depth lowered and unlinks at once.
+    // Lowered after the unlock, a removal in between could ask for the sweep only
+    // after the sweep had looked, and its element would stay linked and counted.
     depth_ref(x).fetch_sub(1, std::memory_order_acq_rel);
+    guard.unlock();
     linklist_sweep(x);
     return stopped;
 }

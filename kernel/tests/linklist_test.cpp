@@ -1,6 +1,7 @@
 // Tests of the linked list through its C API: insertion and index results,
 // ownership flags, walks that remove elements, searches, sorting and reordering,
-// lock kinds, concurrent appends, the class's methods, and the kernel generator
+// lock kinds, concurrent appends, removals from another thread as a walk ends (also
+// over a hash table's slot list), the class's methods, and the kernel generator
 // that shuffling draws from.
 #include "ruv/linklist.h"
 
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
 #include "ruv/object.h"
 #include "ruv/random.h"
 #include "ruv/symbol.h"
@@ -743,6 +747,129 @@ TEST(LinklistLocks, ReaderWalksRunAlongsideWriters)
     EXPECT_EQ(linklist_getsize(x), 200);
     EXPECT_EQ(walk_depth(x), 0);
     object_free(x);
+}
+
+// Containers of two members whose walks run on linked lists, with one member (the
+// victim) that another thread removes and the test puts back.
+class TwoMembers {
+public:
+    virtual ~TwoMembers() = default;
+    virtual void walk(std::function<void()> visit) = 0;
+    virtual void remove_victim() = 0;
+    virtual void restore_victim() = 0;
+    virtual long size() = 0;
+
+protected:
+    static long call_visit(void *visit)
+    {
+        (*static_cast<std::function<void()> *>(visit))();
+        return 0;
+    }
+};
+
+class ListOfTwo : public TwoMembers {
+public:
+    ListOfTwo() : x_(linklist_new())
+    {
+        linklist_flags(x_, ELEMENT_PLAIN);
+        linklist_append(x_, victim());
+        linklist_append(x_, reinterpret_cast<void *>(2));
+    }
+    ~ListOfTwo() override { object_free(x_); }
+    void walk(std::function<void()> visit) override
+    {
+        linklist_funall(
+            x_, [](void *, void *v) { return call_visit(v); }, &visit);
+    }
+    void remove_victim() override { linklist_chuckobject(x_, victim()); }
+    void restore_victim() override { linklist_append(x_, victim()); }
+    long size() override { return linklist_getsize(x_); }
+
+private:
+    static void *victim() { return reinterpret_cast<void *>(1); }
+    linklist *x_;
+};
+
+// One slot, so that both keys share the slot list that the walk goes over.
+class TableOfTwo : public TwoMembers {
+public:
+    TableOfTwo() : x_(hashtab_new(1))
+    {
+        hashtab_storelong(x_, victim(), 1);
+        hashtab_storelong(x_, gensym("ll_kept"), 2);
+    }
+    ~TableOfTwo() override { object_free(x_); }
+    void walk(std::function<void()> visit) override
+    {
+        hashtab_funall(
+            x_, [](hashtab_entry *, void *v) { return call_visit(v); }, &visit);
+    }
+    void remove_victim() override { hashtab_delete(x_, victim()); }
+    void restore_victim() override { hashtab_storelong(x_, victim(), 1); }
+    long size() override { return hashtab_getsize(x_); }
+
+private:
+    static symbol *victim() { return gensym("ll_victim"); }
+    hashtab *x_;
+};
+
+struct EndOfWalkCase {
+    const char *name;
+    std::unique_ptr<TwoMembers> (*make)();
+};
+
+const EndOfWalkCase kEndOfWalkCases[] = {
+    {"list", [] { return std::unique_ptr<TwoMembers>(new ListOfTwo()); }},
+    {"hash table slot", [] { return std::unique_ptr<TwoMembers>(new TableOfTwo()); }},
+};
+
+// Waits for a word the other thread sets, spinning first so that the answer comes
+// at once, then yielding so that a loaded machine still gets on.
+void await(const std::atomic<long> &word, long value)
+{
+    for (int spins = 0; word.load(std::memory_order_acquire) != value; ++spins)
+        if (spins > 2000) std::this_thread::yield();
+}
+
+TEST(LinklistLocks, ARemovalAsTheWalkEndsIsGoneWhenBothAreDone)
+{
+    // Each round, the walk's last visit sends the other thread off to remove the
+    // victim and then lingers a little longer than the round before, so that the
+    // rounds sweep the removal from inside the walk's last visit across the walk's
+    // end (its last unlock, the fall of its depth, its sweep) to after it. However
+    // the two meet, once both are done the victim must no longer be counted.
+    constexpr long kRounds = 40000;
+    constexpr long kLongestLinger = 256;
+    for (const EndOfWalkCase &c : kEndOfWalkCases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TwoMembers> members = c.make();
+        std::atomic<long> armed{-1}, removed{-1};
+        std::thread remover([&] {
+            for (long round = 0; round < kRounds; ++round) {
+                await(armed, round);
+                members->remove_victim();
+                removed.store(round, std::memory_order_release);
+            }
+        });
+        long stale = 0;
+        for (long round = 0; round < kRounds; ++round) {
+            long visits = 0;
+            members->walk([&] {
+                if (++visits != 2) return;
+                armed.store(round, std::memory_order_release);
+                for (long linger = round % kLongestLinger; linger > 0; --linger)
+                    (void)removed.load(std::memory_order_relaxed);
+            });
+            await(removed, round);
+            if (members->size() != 1) {
+                ++stale;
+                members->walk([] {});  // the next walk's sweep takes it
+            }
+            members->restore_victim();
+        }
+        remover.join();
+        EXPECT_EQ(stale, 0) << "rounds of " << kRounds << " that left the removed victim counted";
+    }
 }
 
 TEST(LinklistLocks, LockKindNoneAndReadOnlyListsStillWork)
