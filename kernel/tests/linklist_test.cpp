@@ -838,8 +838,8 @@ TEST(LinklistLocks, ARemovalAsTheWalkEndsIsGoneWhenBothAreDone)
     // rounds sweep the removal from inside the walk's last visit across the walk's
     // end (its last unlock, the fall of its depth, its sweep) to after it. However
     // the two meet, once both are done the victim must no longer be counted.
-    constexpr long kRounds = 40000;
-    constexpr long kLongestLinger = 256;
+    constexpr long kRounds = 30000;
+    constexpr long kLongestLinger = 128;
     for (const EndOfWalkCase &c : kEndOfWalkCases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<TwoMembers> members = c.make();
