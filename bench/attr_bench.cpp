@@ -1,7 +1,9 @@
 // Attribute speed: setting and reading a field attribute by name
 // (object_attr_setvalueof / object_attr_getvalueof into a caller's array), the same
 // for an attribute with its own storage, and setting through a message named after
-// the attribute (typedmess); operations per second.
+// the attribute (typedmess), and building the one atom of an attribute's label into
+// a block of its own (atom_setformat, as every class's attribute set-up does);
+// operations per second.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -13,6 +15,8 @@
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 
 namespace {
 
@@ -84,5 +88,20 @@ void BM_AttributeMessage(benchmark::State &state)
     object_free(x);
 }
 BENCHMARK(BM_AttributeMessage);
+
+void BM_FormatOneSymbolIntoItsOwnBlock(benchmark::State &state)
+{
+    symbol *label = gensym("Patching Rectangle");
+    for (auto _ : state) {
+        long n = 0;
+        atom *av = nullptr;
+        atom_setformat(&n, &av, "s", label);
+        benchmark::DoNotOptimize(av);
+        sysmem_freeptr(av);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.SetLabel("one-symbol lists");
+}
+BENCHMARK(BM_FormatOneSymbolIntoItsOwnBlock);
 
 }  // namespace

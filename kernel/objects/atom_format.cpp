@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "kernel/text/binbuf_internal.h"
 #include "ruv/atom.h"
@@ -285,14 +285,17 @@ ruv_err atom_setformat_va(long *count, atom **values, const char *format, va_lis
         *count = build_format(*values, *count, format, args);
         return RUV_ERR_NONE;
     }
-    std::vector<atom> work(ATOM_SETFORMAT_MAX);
-    const long n = build_format(work.data(), ATOM_SETFORMAT_MAX, format, args);
+    // Left uninitialised: the letters write every atom they count, and clearing room
+    // for the longest list cost far more than building the one or two atoms of most
+    // formats (every attribute's label, category and style is built this way).
+    const std::unique_ptr<atom[]> work(new atom[ATOM_SETFORMAT_MAX]);
+    const long n = build_format(work.get(), ATOM_SETFORMAT_MAX, format, args);
     *count = 0;
     *values = nullptr;
     if (n == 0) return RUV_ERR_NONE;
     atom *av = new_atoms(n);
     if (!av) return RUV_ERR_OUT_OF_MEMORY;
-    std::memcpy(av, work.data(), sizeof(atom) * static_cast<size_t>(n));
+    std::memcpy(av, work.get(), sizeof(atom) * static_cast<size_t>(n));
     *values = av;
     *count = n;
     return RUV_ERR_NONE;
