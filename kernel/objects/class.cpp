@@ -115,16 +115,17 @@ void readonly_deep(hashtab *t, int depth = 0)
 {
     if (!t || depth > 8) return;
     hashtab_readonly(t, 1);
-    long count = 0;
-    symbol **keys = nullptr;
-    hashtab_getkeys(t, &count, &keys);
-    for (long i = 0; i < count; i++) {
-        void *v = nullptr;
-        hashtab_lookup(t, keys[i], &v);
-        if (v && hashtab_getkeyflags(t, keys[i]) == 0 && !object_isnogood(v) && is_hashtab(v))
-            readonly_deep(static_cast<hashtab *>(v), depth + 1);
-    }
-    if (keys) sysmem_freeptr(keys);
+    // One walk over the entries rather than a look-up of each key: every class and
+    // every method object passes here when registered, and the walk only marks tables.
+    hashtab_funall(
+        t,
+        [](hashtab_entry *e, void *level) -> long {
+            void *v = e->value;
+            if (v && e->flags == 0 && !object_isnogood(v) && is_hashtab(v))
+                readonly_deep(static_cast<hashtab *>(v), *static_cast<int *>(level) + 1);
+            return 0;
+        },
+        &depth);
 }
 
 // An object's extension store and the tables in it stop locking.
