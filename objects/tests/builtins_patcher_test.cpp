@@ -8,8 +8,10 @@
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/json.h"
+#include "ruv/legacyhelpers.h"
 #include "ruv/newobj.h"
 #include "ruv/patcher.h"
+#include "ruv/typedcall.h"
 #include "test_json.h"
 
 namespace {
@@ -116,3 +118,27 @@ TEST_F(PatcherBoxes, AFloatArgumentToAnIntegerOnlyOperatorLeavesAPlaceholder)
 }
 
 }  // namespace
+
+// A box tells whether its object has a method of a name, as a result atom, and the
+// legacy query of object boxes reads the same answer.
+TEST_F(PatcherBoxes, ABoxAnswersWhetherItsObjectUnderstandsAMessage)
+{
+    object *fan = box("t b i 42");
+    ASSERT_NE(fan, nullptr);
+    struct Case {
+        const char *selector;
+        long understood;
+    } const cases[] = {{"bang", 1}, {"int", 1}, {"frobnicate", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.selector);
+        atom selector, result{};
+        atom_setsym(&selector, gensym(c.selector));
+        ASSERT_EQ(object_method_typed(fan, gensym("understands"), 1, &selector, &result), RUV_ERR_NONE);
+        EXPECT_EQ(atom_gettype(&result), atomtype_long);
+        EXPECT_EQ(atom_getlong(&result), c.understood);
+        EXPECT_EQ(newex_knows(fan, gensym(c.selector)), c.understood ? -1 : 0);
+    }
+    atom none{};
+    ASSERT_EQ(object_method_typed(fan, gensym("understands"), 0, nullptr, &none), RUV_ERR_NONE);
+    EXPECT_EQ(atom_getlong(&none), 0) << "nothing asked, nothing understood";
+}

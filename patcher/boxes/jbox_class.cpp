@@ -23,6 +23,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox_text.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -853,6 +854,25 @@ void box_help(jbox *b, symbol *, long, atom *)
     object_openhelp(jbox_getobject(b));
 }
 
+void box_reference(jbox *, symbol *, long, atom *)
+{
+    openrefpage();
+}
+
+void box_openquery(jbox *, symbol *, long, atom *)
+{
+    object_openquery();
+}
+
+// Answers 1 when the box's object has a method of the name the first atom gives, else 0.
+long box_understands(jbox *b, symbol *, long ac, atom *av, atom *rv)
+{
+    object *o = jbox_getobject(b);
+    const long yes = o && ac >= 1 && av && av->type == atomtype_sym && zgetfn(o, av->value.v_sym) ? 1 : 0;
+    if (rv) atom_setlong(rv, yes);
+    return RUV_ERR_NONE;
+}
+
 void box_bpupdate(jbox *b, void *arg)
 {
     object *o = jbox_getobject(b);
@@ -1066,6 +1086,9 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
     if (flags & boxflag_legacycolor) class_addmethod(c, M(box_legacy_color), "color", atomtype_gimme, 0);
     class_addmethod(c, M(box_message), "message", atomtype_gimme, 0);
     class_addmethod(c, M(box_help), "help", atomtype_gimme, 0);
+    class_addmethod(c, M(box_reference), "reference", atomtype_gimme, 0);
+    class_addmethod(c, M(box_openquery), "openquery", atomtype_gimme, 0);
+    class_addmethod(c, M(box_understands), "understands", atomtype_gimmeback, 0);
     class_addmethod(c, M(box_bpupdate), "bpupdate", atomtype_cant, 0);
     class_addmethod(c, M(box_appendtodictionary), "appendtodictionary", atomtype_cant, 0);
     class_addmethod(c, M(box_boxcontextmenu), "boxcontextmenu", atomtype_cant, 0);

@@ -516,7 +516,11 @@ long jbox_get_understanding(object *box, symbol *msg)
     if (!b || !msg) return 0;
     object *o = jbox_getobject(b);
     if (!zgetfn(o, jp_syms().understands)) return 0;
-    return reinterpret_cast<intptr_t>(object_method(o, jp_syms().understands, msg)) ? 1 : 0;
+    // "understands" takes its selector as an atom and answers in a result atom.
+    atom selector, answer{};
+    atom_setsym(&selector, msg);
+    if (object_method_typed(o, jp_syms().understands, 1, &selector, &answer) != RUV_ERR_NONE) return 0;
+    return atom_getlong(&answer) ? 1 : 0;
 }
 
 void jbox_set_prototypename(object *box, symbol *name)
