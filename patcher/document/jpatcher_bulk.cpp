@@ -14,6 +14,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
@@ -90,41 +91,34 @@ long each_marked(jpatcher *x, long argc, atom *argv, bool back_to_front, F fn)
     return 0;
 }
 
-long answer(atom *rv, long result)
+void bulk_bringtofront(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    if (rv) atom_setlong(rv, result);
-    return result;
+    move_marked(x, argc, argv, true);
 }
 
-long bulk_bringtofront(jpatcher *x, symbol *, long argc, atom *argv, atom *rv)
+void bulk_sendtoback(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return answer(rv, move_marked(x, argc, argv, true));
+    move_marked(x, argc, argv, false);
 }
 
-long bulk_sendtoback(jpatcher *x, symbol *, long argc, atom *argv, atom *rv)
+void bulk_bringforward(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return answer(rv, move_marked(x, argc, argv, false));
+    each_marked(x, argc, argv, false, [](jbox *b) { object_method(b, S("bringforward")); });
 }
 
-long bulk_bringforward(jpatcher *x, symbol *, long argc, atom *argv, atom *rv)
+void bulk_sendbackward(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return answer(rv,
-                  each_marked(x, argc, argv, false, [](jbox *b) { object_method(b, S("bringforward")); }));
+    each_marked(x, argc, argv, true, [](jbox *b) { object_method(b, S("sendbackward")); });
 }
 
-long bulk_sendbackward(jpatcher *x, symbol *, long argc, atom *argv, atom *rv)
+void bulk_includebg(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return answer(rv, each_marked(x, argc, argv, true, [](jbox *b) { object_method(b, S("sendbackward")); }));
+    each_marked(x, argc, argv, false, [](jbox *b) { jbox_setbackground(b, 1); });
 }
 
-long bulk_includebg(jpatcher *x, symbol *, long argc, atom *argv, atom *rv)
+void bulk_excludebg(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return answer(rv, each_marked(x, argc, argv, false, [](jbox *b) { jbox_setbackground(b, 1); }));
-}
-
-long bulk_excludebg(jpatcher *x, symbol *, long argc, atom *argv, atom *rv)
-{
-    return answer(rv, each_marked(x, argc, argv, false, [](jbox *b) { jbox_setbackground(b, 0); }));
+    each_marked(x, argc, argv, false, [](jbox *b) { jbox_setbackground(b, 0); });
 }
 
 bool rect_name(symbol *s)
@@ -158,24 +152,24 @@ long shift_boxes(jpatcher *x, long argc, atom *argv, long from)
         jpatcher_box_cleartemp(x);
         for (jbox *b : boxes) jpatcher_box_settemp(x, b, 1);
         for (object *l : *x->lines) {
-            if (jpatchline_get_nummidpoints(l) < 1 || !zgetfn(l, S("offsetmidpoints"))) continue;
+            if (jpatchline_get_nummidpoints(l) < 1) continue;
             object *b1 = jpatchline_get_box1(l), *b2 = jpatchline_get_box2(l);
             if (b1 && b2 && jpatcher_box_checktemp(x, as_box(b1)) && jpatcher_box_checktemp(x, as_box(b2)))
-                object_method(l, S("offsetmidpoints"), &da, &db);
+                jpatchline_offsetmidpoints(l, da, db);
         }
         jpatcher_box_poptemp(x);
     }
     return result;
 }
 
-long bulk_moveboxes(jpatcher *x, symbol *, long argc, atom *argv, atom *rv)
+void bulk_moveboxes(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return answer(rv, shift_boxes(x, argc, argv, 0));
+    shift_boxes(x, argc, argv, 0);
 }
 
-long bulk_sizeboxes(jpatcher *x, symbol *, long argc, atom *argv, atom *rv)
+void bulk_sizeboxes(jpatcher *x, symbol *, long argc, atom *argv)
 {
-    return answer(rv, shift_boxes(x, argc, argv, 2));
+    shift_boxes(x, argc, argv, 2);
 }
 
 void snaptogrid_notify(jpatcher *x)
@@ -331,13 +325,13 @@ object *jpatcher_getjboxfromobj(void *, object *o)
 void jpatcher_register_bulk_methods(ruvclass *c)
 {
     auto M = [](auto f) { return reinterpret_cast<method>(f); };
-    class_addmethod(c, M(bulk_bringtofront), "bringtofront", atomtype_gimmeback, 0);
-    class_addmethod(c, M(bulk_bringforward), "bringforward", atomtype_gimmeback, 0);
-    class_addmethod(c, M(bulk_sendtoback), "sendtoback", atomtype_gimmeback, 0);
-    class_addmethod(c, M(bulk_sendbackward), "sendbackward", atomtype_gimmeback, 0);
-    class_addmethod(c, M(bulk_includebg), "includebg", atomtype_gimmeback, 0);
-    class_addmethod(c, M(bulk_excludebg), "excludebg", atomtype_gimmeback, 0);
-    class_addmethod(c, M(bulk_moveboxes), "moveboxes", atomtype_gimmeback, 0);
-    class_addmethod(c, M(bulk_sizeboxes), "sizeboxes", atomtype_gimmeback, 0);
+    class_addmethod(c, M(bulk_bringtofront), "bringtofront", atomtype_gimme, 0);
+    class_addmethod(c, M(bulk_bringforward), "bringforward", atomtype_gimme, 0);
+    class_addmethod(c, M(bulk_sendtoback), "sendtoback", atomtype_gimme, 0);
+    class_addmethod(c, M(bulk_sendbackward), "sendbackward", atomtype_gimme, 0);
+    class_addmethod(c, M(bulk_includebg), "includebg", atomtype_gimme, 0);
+    class_addmethod(c, M(bulk_excludebg), "excludebg", atomtype_gimme, 0);
+    class_addmethod(c, M(bulk_moveboxes), "moveboxes", atomtype_gimme, 0);
+    class_addmethod(c, M(bulk_sizeboxes), "sizeboxes", atomtype_gimme, 0);
     class_addmethod(c, M(snaptogrid_notify), "snaptogrid_notify", atomtype_cant, 0);
 }

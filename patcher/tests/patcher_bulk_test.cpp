@@ -8,8 +8,11 @@
 
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/sysmem.h"
@@ -57,15 +60,14 @@ protected:
                 if (b == jpatcher_getnthobject(p, i)) out += (out.empty() ? "" : " ") + name;
         return out;
     }
-    long send(const char *message, const char *text)
+    // Sends the patcher the message as a patch does (a message box, thispatcher).
+    void send(const char *message, const char *text)
     {
         long ac = 0;
         atom *av = nullptr;
         atom_setparse(&ac, &av, text);
-        atom rv{};
-        object_method_typed(p, S(message), ac, av, &rv);
+        typedmess(p, S(message), ac, av);
         if (av) sysmem_freeptr(av);
-        return static_cast<long>(atom_getlong(&rv));
     }
     jpatcher *p = nullptr;
     object *view = nullptr;
@@ -87,12 +89,15 @@ TEST_F(Bulk, OrderMessagesMoveTheNamedBoxesTogether)
         const char *message, *boxes, *after;
     };
     const Step steps[] = {
-        {"bringtofront", "A B", "C A B"}, {"sendtoback", "B A", "A B C"},  // their order kept, not the order
-                                                                           // named
-        {"bringforward", "A", "B A C"},   {"sendbackward", "C", "B C A"}, {"bringtofront", "nobody", "B C A"},
+        {"bringtofront", "A B", "C A B"},
+        {"sendtoback", "B A", "A B C"},  // their order kept, not the order
+                                         // named
+        {"bringforward", "A", "B A C"},
+        {"sendbackward", "C", "B C A"},
+        {"bringtofront", "nobody", "B C A"},
     };
     for (const Step &s : steps) {
-        EXPECT_EQ(send(s.message, s.boxes), 0) << s.message;
+        send(s.message, s.boxes);
         EXPECT_EQ(order(), s.after) << s.message << " " << s.boxes;
     }
     // Background boxes go to the ends of their band.
@@ -112,13 +117,13 @@ TEST_F(Bulk, OrderMessagesMoveTheNamedBoxesTogether)
 TEST_F(Bulk, MovingAndSizingByADelta)
 {
     object *a = box("A"), *b = box("B");
-    EXPECT_EQ(send("moveboxes", "patching_rect 10 5 A nobody B"), 0);
+    send("moveboxes", "patching_rect 10 5 A nobody B");
     EXPECT_EQ(rect_of(a), (std::vector<double>{10, 5, 40, 20}));
     EXPECT_EQ(rect_of(b), (std::vector<double>{10, 5, 40, 20}));
-    EXPECT_EQ(send("sizeboxes", "patching_rect -35 4 A"), 0);
+    send("sizeboxes", "patching_rect -35 4 A");
     EXPECT_EQ(rect_of(a), (std::vector<double>{10, 5, 10, 24})) << "the minimum width holds";
-    EXPECT_EQ(send("moveboxes", "patching_rect 10 5"), -1);
-    EXPECT_EQ(send("moveboxes", "window_rect 10 5 A"), -1);
+    send("moveboxes", "patching_rect 10 5");
+    send("moveboxes", "window_rect 10 5 A");
     EXPECT_EQ(rect_of(a), (std::vector<double>{10, 5, 10, 24}));
 
     // The paste offset moves the patching position, and a presentation rectangle
@@ -135,6 +140,47 @@ TEST_F(Bulk, MovingAndSizingByADelta)
     double ratio = 2;
     jpatcher_scalebox(b, &ratio);
     EXPECT_EQ(rect_of(b), (std::vector<double>{34, 16, 80, 40}));
+}
+
+// The bends of a cord between two boxes that move travel with them; a cord with only
+// one end moved keeps its bends.
+TEST_F(Bulk, MovingBothEndsOfACordMovesItsBends)
+{
+    jpatcher *doc = patcher_test::load_fixture("cords.json");
+    ASSERT_NE(doc, nullptr);
+    object *one = jpatcher_getboxfromid(doc, S("obj-1")), *two = jpatcher_getboxfromid(doc, S("obj-2")),
+           *three = jpatcher_getboxfromid(doc, S("obj-3"));
+    ASSERT_TRUE(one && two && three);
+    object *both = nullptr, *half = nullptr;
+    for (object *l = jpatcher_get_firstline(reinterpret_cast<object *>(doc)); l;
+         l = jpatchline_get_nextline(l))
+        (jpatchline_get_box1(l) == one ? both : half) = l;
+    ASSERT_TRUE(both && half);
+    atom bends[2];
+    atom_setfloat(bends, 50), atom_setfloat(bends + 1, 90);
+    for (object *l : {both, half})
+        ASSERT_EQ(object_attr_setvalueof(l, S("midpoints"), 2, bends), RUV_ERR_NONE);
+
+    atom message[6];
+    atom_setsym(message, S("patching_rect"));
+    atom_setfloat(message + 1, 10), atom_setfloat(message + 2, 5);
+    atom_setobj(message + 3, one), atom_setobj(message + 4, two), atom_setobj(message + 5, three);
+    typedmess(doc, S("moveboxes"), 6, message);
+
+    struct Case {
+        object *line;
+        double x, y;
+    } const cases[] = {{both, 60, 95}, {half, 50, 90}};
+    for (const Case &c : cases) {
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(object_attr_getvalueof(c.line, S("midpoints"), &ac, &av), RUV_ERR_NONE);
+        ASSERT_EQ(ac, 2);
+        EXPECT_DOUBLE_EQ(atom_getfloat(av), c.x);
+        EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), c.y);
+        sysmem_freeptr(av);
+    }
+    object_free(doc);
 }
 
 TEST_F(Bulk, TheNewObjectLogAndBoxListeners)
