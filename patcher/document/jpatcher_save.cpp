@@ -232,5 +232,7 @@ long savetohandle_method(jpatcher *x, ruv_handle *text)
 void jpatcher_register_save_methods(ruvclass *c)
 {
     class_addmethod(c, reinterpret_cast<method>(write_method), "write", 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_dirty), "dirty", 0);
+    class_addmethod(c, reinterpret_cast<method>(jpatcher_clean), "clean", 0);
     class_addmethod(c, reinterpret_cast<method>(savetohandle_method), "savetohandle", atomtype_cant, 0);
 }

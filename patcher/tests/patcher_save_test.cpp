@@ -19,6 +19,7 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/json.h"
@@ -272,6 +273,11 @@ TEST_F(SaveTest, DirtyZeroMarksTheDocumentAsSavedUntilTheNextEdit)
     EXPECT_EQ(object_attr_getlong(p, S("dirty")), 0);
     edit();
     EXPECT_EQ(jpatcher_getdirty(p), 1);
+    // The messages a patch sends: "clean" as setting it to 0; "dirty" keeps the edits.
+    typedmess(p, S("dirty"), 0, nullptr);
+    EXPECT_EQ(jpatcher_getdirty(p), 1);
+    typedmess(p, S("clean"), 0, nullptr);
+    EXPECT_EQ(jpatcher_getdirty(p), 0);
     object_free(p);
 }
 
