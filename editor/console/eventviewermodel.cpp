@@ -11,6 +11,7 @@
 #include "editor/console/postrow.h"
 #include "editor/console/ruvwindow.h"
 #include "ruv/atom.h"
+#include "ruv/atomarray.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/fontmap.h"
@@ -19,6 +20,7 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/ruvpcre.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
@@ -157,11 +159,14 @@ void RuvWindowEventViewerModel::checkForRegularExpression()
     regularExpression = nullptr;
     const int n = textFilter.length();
     if (n > 2 && textFilter.startsWithChar('/') && textFilter.endsWithChar('/')) {
-        atom pattern;
-        atom_setsym(&pattern, gensym(textFilter.substring(1, n - 1).toRawUTF8()));
-        // Without the pattern class (or for a bad pattern) the filter stays a plain text.
-        regularExpression =
-            static_cast<object *>(object_new_typed(gensym("nobox"), gensym("ruvpcre"), 1, &pattern));
+        // A pattern that does not compile (its error is posted) leaves the filter a
+        // plain text.
+        ruvpcre_init();
+        t_ruvpcre *pattern = ruvpcre_new(nullptr, nullptr);
+        if (pattern && ruvpcre_set(pattern, textFilter.substring(1, n - 1).toRawUTF8()) == 0)
+            regularExpression = reinterpret_cast<object *>(pattern);
+        else if (pattern)
+            object_free(pattern);
     }
 }
 
@@ -178,12 +183,11 @@ void RuvWindowEventViewerModel::setTextFilter(const juce::String &text)
 bool RuvWindowEventViewerModel::matches(const char *text) const
 {
     if (regularExpression) {
-        object *result = nullptr;
-        long start = 0;
-        object_method(regularExpression, gensym("execute"), const_cast<char *>(text), &result, &start);
-        if (!result) return false;
-        object_free(result);
-        return true;
+        atomarray *found = nullptr;
+        const long matched =
+            ruvpcre_execute(reinterpret_cast<t_ruvpcre *>(regularExpression), text, &found, nullptr);
+        if (found) object_free(found);
+        return matched == 0;
     }
     return contains_folded(text, lowerFilter);
 }
