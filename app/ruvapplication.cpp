@@ -13,6 +13,7 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jcommand.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -227,6 +228,8 @@ void ruv_overdrive(long flag)
     char next = flag ? 1 : 0;
     char old = __atomic_exchange_n(&g_ruv_overdrive, next, __ATOMIC_ACQ_REL);
     sched_preempt(old, next);
+    // The Overdrive menu item shows the state, however it was set.
+    jmenu_command_setstate(gensym("overdrive"), next);
 }
 
 // ---- debug statistics ------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include "ruv/fontinfo.h"
 #include "ruv/fontmap.h"
 #include "ruv/ipc.h"
+#include "ruv/jcommand.h"
 #include "ruv/loader.h"
 #include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
@@ -121,15 +122,18 @@ void lockoverdrive(AppObject *x, long n)
     const long value = (g_lockpreempt > 0 && n == 0 && on) ? 1 : n;
     ++g_lockpreempt;
     preempt(x, value);
+    // While a lock holds it, the user cannot switch overdrive.
+    jmenu_command_enable(gensym("overdrive"), 0);
 }
 
 void unlockoverdrive(AppObject *x, long n)
 {
     if (g_lockpreempt <= 0) return;
     --g_lockpreempt;
-    if (g_lockpreempt == 0)
+    if (g_lockpreempt == 0) {
         preempt(x, g_savepreempt);
-    else
+        jmenu_command_enable(gensym("overdrive"), 1);
+    } else
         preempt(x, (n && overdrive_now(x)) ? 0 : 1);
 }
 

@@ -19,6 +19,7 @@
 #include "ruv/boxcolor.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jcommand.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
 #include "ruv/msgdebug.h"
@@ -507,6 +508,21 @@ TEST_F(ApplicationObject, TheOverdriveLockRestoresWhatWasThere)
     EXPECT_EQ(ruv_getoverdrive(), 1);
     object_method(x, S("unlockoverdrive"), (void *)1);
     EXPECT_EQ(ruv_getoverdrive(), 0) << "the last unlock restores the state before the first lock";
+
+    // The Overdrive command's check mark follows the state, whoever set it.
+    t_jcommand *command = jcommand_lookup(S("overdrive"));
+    if (!command)  // the interface file is not read here: the command as it defines it
+        command = jcommand_new(S("overdrive"), S("Overdrive"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(command, nullptr);
+    object_method(x, S("lockoverdrive"), (void *)1);
+    EXPECT_EQ(jcommand_getcheckstate(command), 1);
+    object_method(x, S("unlockoverdrive"), (void *)0);
+    EXPECT_EQ(jcommand_getcheckstate(command), 0);
+    send("preempt 1");
+    EXPECT_EQ(jcommand_getcheckstate(command), 1);
+    send("preempt 0");
+    EXPECT_EQ(jcommand_getcheckstate(command), 0);
 }
 
 TEST_F(ApplicationObject, TraceCommandsDriveTheMessageDebuggerUnderTheOverdriveLock)
