@@ -14,6 +14,7 @@
 #include "app/shell/appobject.h"
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
+#include "graphics/jgraphics/plain_x11.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/jmouse.h"
@@ -119,6 +120,7 @@ RuvTopLevelWindow::RuvTopLevelWindow(_jwind *jwind, object *owner)
 {
     // The application's look is the toolkit's default from the first window on.
     RuvLookAndFeel::installAsDefault();
+    plainx_keep_focus();
     sendLookAndFeelChange();
     setWantsKeyboardFocus(false);
     setUsingNativeTitleBar(true);
@@ -297,9 +299,9 @@ void RuvTopLevelWindow::broughtToFront()
     DocumentWindow::broughtToFront();
     // The window has reached the screen: the focus asked for can be taken now.
     if (focusWhenShown_ && isShowing())
-        if (juce::ComponentPeer *peer = getPeer(); peer && !peer->isFocused()) {
+        if (juce::ComponentPeer *peer = getPeer()) {
             focusWhenShown_ = false;
-            peer->grabFocus();
+            if (!plainx_take_focus(*peer) && !peer->isFocused()) peer->grabFocus();
         }
     AppObject *a = app();
     if (jwind_ && a && a->activewindow != &jwind_->ob) activeWindowStatusChanged();
@@ -462,6 +464,7 @@ void RuvTopLevelWindow::makeInvisible(long)
     clearContentComponent();
     freeCascadeSlot();
     cocoa_utils_window_removed(this);
+    plainx_focus_front_soon();
 }
 
 void RuvTopLevelWindow::updateComponent()

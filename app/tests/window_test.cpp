@@ -16,6 +16,7 @@
 #include "app/shell/appobject.h"
 #include "app/toplevelwindow.h"
 #include "console_capture.h"
+#include "graphics/jgraphics/plain_x11.h"
 #include "gui_display.h"
 #include "message_recorder.h"
 #include "pictures.h"
@@ -33,6 +34,7 @@
 #include "ruv/typedcall.h"
 #include "test_json.h"
 #include "window_support.h"
+#include "x_input.h"
 
 using namespace windowtest;
 
@@ -574,6 +576,72 @@ TEST_F(GuiWindow, ShowingAWindowActivatesItAndTellsTheCommandTarget)
     object_method(wb, S("invis"), (void *)0);
     EXPECT_NE(object_attr_getobj(app, S("activewindow")), wb);
     EXPECT_EQ(jwind_fromsyswind(object_method(wa, S("getsyswind"))), wa);
+}
+
+// Content that takes the keys, as a canvas does, and keeps the key codes it was given.
+struct KeyRecorder : juce::Component {
+    KeyRecorder() { setWantsKeyboardFocus(true); }
+    bool keyPressed(const juce::KeyPress &key) override
+    {
+        keys.push_back(key.getKeyCode());
+        return true;
+    }
+    std::vector<int> keys;
+};
+
+// The private server runs no window manager: the window brought to the front must take
+// the X input focus itself, and when the focused window goes, the one left in front
+// must take it, or key presses reach none of our windows until a click.
+TEST_F(GuiWindow, WithoutAWindowManagerTheFrontWindowHoldsTheFocusAndGetsTheKeys)
+{
+    ASSERT_FALSE(plainx_window_manager_running());
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    RecordingOwner *a = owner(), *b = owner();
+    object *wa = window(a), *wb = window(b);
+    KeyRecorder *keysA = new KeyRecorder, *keysB = new KeyRecorder;
+    delete a->content;
+    a->content = keysA;
+    delete b->content;
+    b->content = keysB;
+    auto focused = [](object *w) {
+        const auto handle = reinterpret_cast<uintptr_t>(native(w)->getPeer()->getNativeHandle());
+        return ruvtest::run_loop_until([&] { return plainx_focused_window() == handle; });
+    };
+    // A key typed through the server reaches the recorder, once.
+    auto reaches = [&](KeyRecorder *r, unsigned long keysym, int code) {
+        r->keys.clear();
+        input.key(keysym, true);
+        input.key(keysym, false);
+        return ruvtest::run_loop_until([&] { return !r->keys.empty(); }) && r->keys == std::vector<int>{code};
+    };
+    // The pointer rests on no window, so that only the focus can say where keys go.
+    input.move(1270, 1010);
+
+    object_method(wa, S("vis"));
+    EXPECT_TRUE(focused(wa)) << "a window shown takes the focus";
+    EXPECT_TRUE(reaches(keysA, 'a', 'a'));
+    object_method(wb, S("vis"));
+    EXPECT_TRUE(focused(wb)) << "a window shown in front of another takes the focus from it";
+    EXPECT_TRUE(reaches(keysB, 'b', 'b'));
+    EXPECT_EQ(keysA->keys, std::vector<int>{'a'}) << "the window behind gets no more keys";
+    object_method(wa, S("bringtofront"));
+    EXPECT_TRUE(focused(wa)) << "a window brought to the front takes the focus";
+    EXPECT_TRUE(reaches(keysA, 'c', 'c'));
+
+    // Closing the focused window leaves the focus on the root window: the window left
+    // in front takes it back.
+    keysA = nullptr;
+    EXPECT_EQ((long)(intptr_t)object_method(wa, S("close")), 0);
+    EXPECT_TRUE(focused(wb)) << "the window left in front takes the focus";
+    EXPECT_TRUE(reaches(keysB, 'd', 'd'));
+    // So does hiding it.
+    object *wc = window(owner());
+    object_method(wc, S("vis"));
+    EXPECT_TRUE(focused(wc));
+    object_method(wc, S("invis"), (void *)0);
+    EXPECT_TRUE(focused(wb)) << "the window left in front takes the focus when the focused one hides";
+    EXPECT_TRUE(reaches(keysB, 'e', 'e'));
 }
 
 TEST_F(GuiWindow, AWindowAboveAllScreensMovesDownUntilItsTitleStripIsInside)

@@ -7,6 +7,34 @@
 #include <mutex>
 #include <type_traits>
 
+namespace {
+
+template <typename Function>
+bool load(void *library, Function &fn, const char *symbol)
+{
+    fn = library ? reinterpret_cast<Function>(dlsym(library, symbol)) : nullptr;
+    return fn != nullptr;
+}
+
+// The shape extension is optional: without it windows keep their rectangles.
+void load_shape(RuvX11 &x)
+{
+    void *library = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL);
+    Bool (*query)(Display *, int *, int *) = nullptr;
+    int event = 0, error = 0;
+    const bool all = load(library, query, "XShapeQueryExtension") &&
+                     load(library, x.shapeCombineRectangles, "XShapeCombineRectangles") &&
+                     load(library, x.shapeCombineMask, "XShapeCombineMask") &&
+                     load(library, x.shapeGetRectangles, "XShapeGetRectangles") &&
+                     query(x.display, &event, &error);
+    if (all) return;
+    x.shapeCombineRectangles = nullptr;
+    x.shapeCombineMask = nullptr;
+    x.shapeGetRectangles = nullptr;
+}
+
+}  // namespace
+
 RuvX11 *ruv_x11()
 {
     static RuvX11 x;
@@ -14,19 +42,20 @@ RuvX11 *ruv_x11()
     std::call_once(once, [] {
         const char *name = getenv("DISPLAY");
         if (!name || !*name) return;
-        void *library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return;
-        auto get = [library](auto &fn, const char *symbol) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(library, symbol));
-            return fn != nullptr;
-        };
-        const bool all = get(x.openDisplay, "XOpenDisplay") &&
-                         get(x.defaultRootWindow, "XDefaultRootWindow") &&
-                         get(x.queryPointer, "XQueryPointer") && get(x.warpPointer, "XWarpPointer") &&
-                         get(x.flush, "XFlush") && get(x.internAtom, "XInternAtom") &&
-                         get(x.getWindowProperty, "XGetWindowProperty") && get(x.free, "XFree") &&
-                         get(x.queryKeymap, "XQueryKeymap") && get(x.keysymToKeycode, "XKeysymToKeycode");
+        void *l = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        const bool all =
+            load(l, x.openDisplay, "XOpenDisplay") && load(l, x.defaultRootWindow, "XDefaultRootWindow") &&
+            load(l, x.queryPointer, "XQueryPointer") && load(l, x.warpPointer, "XWarpPointer") &&
+            load(l, x.flush, "XFlush") && load(l, x.internAtom, "XInternAtom") &&
+            load(l, x.getWindowProperty, "XGetWindowProperty") && load(l, x.free, "XFree") &&
+            load(l, x.queryKeymap, "XQueryKeymap") && load(l, x.keysymToKeycode, "XKeysymToKeycode") &&
+            load(l, x.sync, "XSync") && load(l, x.defaultScreen, "XDefaultScreen") &&
+            load(l, x.getSelectionOwner, "XGetSelectionOwner") &&
+            load(l, x.getInputFocus, "XGetInputFocus") && load(l, x.setInputFocus, "XSetInputFocus") &&
+            load(l, x.getWindowAttributes, "XGetWindowAttributes") && load(l, x.getImage, "XGetImage") &&
+            load(l, x.setErrorHandler, "XSetErrorHandler");
         if (all) x.display = x.openDisplay(nullptr);
+        if (x.display) load_shape(x);
     });
     return x.display ? &x : nullptr;
 }

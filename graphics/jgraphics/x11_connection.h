@@ -1,10 +1,14 @@
-// A connection of our own to the X server, for what the toolkit does not tell: the
-// pointer and key state of the whole server, moving the pointer, and properties of
-// the root window. The X library is opened on first use and only when there is a
-// display, so that a run without one never loads it.
+// A connection of our own to the X server, for what the toolkit does not tell or do:
+// the pointer and key state of the whole server, moving the pointer, properties of
+// the root window, the input focus, and the shape of windows. The X libraries are
+// opened on first use and only when there is a display, so that a run without one
+// never loads them.
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "ruv/core.h"
 
 struct RuvX11 {
     Display *display = nullptr;
@@ -20,8 +24,20 @@ struct RuvX11 {
     int (*free)(void *) = nullptr;
     int (*queryKeymap)(Display *, char[32]) = nullptr;
     KeyCode (*keysymToKeycode)(Display *, KeySym) = nullptr;
+    int (*sync)(Display *, Bool) = nullptr;
+    int (*defaultScreen)(Display *) = nullptr;
+    Window (*getSelectionOwner)(Display *, Atom) = nullptr;
+    int (*getInputFocus)(Display *, Window *, int *) = nullptr;
+    int (*setInputFocus)(Display *, Window, int, Time) = nullptr;
+    Status (*getWindowAttributes)(Display *, Window, XWindowAttributes *) = nullptr;
+    XImage *(*getImage)(Display *, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+    // The shape extension (libXext): null where the library or the server lacks it.
+    void (*shapeCombineRectangles)(Display *, Window, int, int, int, XRectangle *, int, int, int) = nullptr;
+    void (*shapeCombineMask)(Display *, Window, int, int, int, Pixmap, int) = nullptr;
+    XRectangle *(*shapeGetRectangles)(Display *, Window, int, int *, int *) = nullptr;
 };
 
 // The connection, or null without a display (or when the library or a call of it
 // is missing).
-RuvX11 *ruv_x11();
+RUV_API RuvX11 *ruv_x11();
