@@ -57,12 +57,13 @@ public:
     int getPopupMenuBorderSize() override { return menuBorderSize(); }
     juce::Font getPopupMenuFont() override { return defaultMenuFont(); }
     void drawPopupMenuBackground(juce::Graphics &g, int width, int height) override;
+    void preparePopupMenuWindow(juce::Component &window) override { prepareMenuWindow(window); }
     void getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
                                    int &idealWidth, int &idealHeight) override;
-    void drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool isSeparator, bool isActive,
-                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String &text,
-                           const juce::String &shortcutKeyText, const juce::Drawable *icon,
-                           const juce::Colour *textColour) override;
+    void drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<int> &area, bool isSeparator,
+                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                           const juce::String &text, const juce::String &shortcutKeyText,
+                           const juce::Drawable *icon, const juce::Colour *textColour) override;
 
     // ---- scroll bars ----
     void drawScrollbarButton(juce::Graphics &, juce::ScrollBar &, int, int, int, bool, bool, bool) override {}

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/jgraphics/plain_x11.h"
+
 namespace {
 
 // Temporary desktop windows that neither take keys nor clicks, above the others.
@@ -123,11 +125,31 @@ void MyBubbleComponent::updateBounds(juce::Point<int> tip, juce::Rectangle<int> 
     body_ = body - bounds.getPosition();
     tip_ = tip - bounds.getPosition();
     setBounds(bounds);
+    reshape();
     repaint();
+}
+
+juce::Path MyBubbleComponent::outline() const
+{
+    juce::Path path;
+    if (showBubble_) path.addRoundedRectangle(body_.toFloat(), static_cast<float>(round_));
+    if (useCircle_) {
+        const float r = static_cast<float>(circleRadius_);
+        path.addEllipse(static_cast<float>(tip_.x) - r, static_cast<float>(tip_.y) - r, 2 * r, 2 * r);
+    }
+    return path;
+}
+
+// Where nothing composites the bubble's window, the corners and the margin around
+// the body would show black: the window is cut to the body and the circle.
+void MyBubbleComponent::reshape()
+{
+    if (isOnDesktop()) plainx_shape_window(*this, outline());
 }
 
 void MyBubbleComponent::paint(juce::Graphics &g)
 {
+    plainx_paint_beneath(*this, g);
     if (showBubble_) {
         const auto body = bodyArea();
         g.setGradientFill(juce::ColourGradient(fill_, body.getX(), body.getY(), fill2_, body.getX(),
@@ -169,6 +191,7 @@ void MyBubbleContentComponent::present()
     if (!isOnDesktop()) {
         addToDesktop(kBubbleWindowFlags);
         setAlwaysOnTop(true);
+        reshape();
     }
     if (fadeIn_ > 0) {
         setAlpha(0.0f);

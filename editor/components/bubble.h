@@ -76,6 +76,10 @@ public:
 protected:
     // The size the content needs inside the margins.
     virtual juce::Point<int> getContentSize() = 0;
+    // What the bubble paints on: its body and its circle, in component coordinates.
+    juce::Path outline() const;
+    // Cuts a desktop bubble's window to its outline where nothing composites it.
+    void reshape();
     // The body's rectangle inside the component.
     juce::Rectangle<float> bodyArea() const;
     int getMinimumWidth() const { return minimumWidth_; }

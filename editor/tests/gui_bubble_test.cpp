@@ -1,12 +1,16 @@
 // Where bubbles go, on the launcher's private X server (one 1280 × 1024 display):
 // next to a point of an area such as a box, above or below the area and never over
 // it, moved to the other side where the display's edge or the bias says so; and
-// beside a rectangle, on the side with the most room.
+// beside a rectangle, on the side with the most room. Without a compositing manager
+// a bubble's corners, margin and translucent circle show the window beneath it.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/components/bubble.h"
+#include "graphics/jgraphics/plain_x11.h"
 #include "gui_display.h"
+#include "pictures.h"
+#include "x_input.h"
 
 namespace {
 
@@ -93,6 +97,72 @@ TEST_F(GuiBubble, BesideARectangleTheBubbleTakesTheSideWithTheMostRoom)
         EXPECT_EQ(bubble.getBodyBounds(), juce::Rectangle<int>(c.body.x, c.body.y, 100, 20));
         EXPECT_FALSE(bubble.getUseCircle()) << "beside a rectangle the bubble has no circle";
     }
+}
+
+// An opaque window of one colour.
+struct Backdrop : juce::Component {
+    Backdrop() { setOpaque(true); }
+    void paint(juce::Graphics &g) override { g.fillAll(juce::Colour(0xff00a000)); }
+};
+
+TEST_F(GuiBubble, WithoutACompositorTheEdgesShowTheWindowBeneathInsteadOfBlack)
+{
+    ASSERT_FALSE(plainx_compositor_running());
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    input.move(1270, 1010);
+    constexpr uint32_t kGreen = 0x00a000, kFill = 0xfff0b0;
+    Backdrop backdrop;
+    backdrop.setBounds(100, 100, 400, 300);
+    backdrop.addToDesktop(0);
+    backdrop.setVisible(true);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return input.pixel(300, 250) == kGreen; }));
+
+    auto *bubble = new MyBubbleMessageComponent;
+    bubble->setFadeTimes(0, 0);
+    bubble->setRound(6);
+    bubble->setColours(juce::Colour(kFill | 0xff000000u), juce::Colour(kFill | 0xff000000u),
+                       juce::Colours::grey);
+    bubble->setUseCircle(true, 3, 3, MyBubbleComponent::kCircleAtTop, false);
+    bubble->showAt(205, 251, {200, 250, 100, 20}, "bang: starts");
+    const juce::Rectangle<int> bounds = bubble->getScreenBounds(), body = bubble->getBodyBounds();
+    const juce::Point<int> tip = bubble->getTip();
+    ASSERT_TRUE(backdrop.getScreenBounds().contains(bounds));
+    EXPECT_TRUE(ruvtest::run_loop_until([&] {
+        return input.pixel(body.getX() + 3, body.getCentreY()) == kFill;
+    })) << "the bubble is on screen";
+
+    // What the screen shows around the bubble, for a person to look at.
+    const juce::Rectangle<int> around = bounds.expanded(4);
+    juce::Image picture(juce::Image::RGB, around.getWidth(), around.getHeight(), false);
+    for (int y = 0; y < around.getHeight(); ++y)
+        for (int x = 0; x < around.getWidth(); ++x)
+            picture.setPixelAt(x, y,
+                               juce::Colour(input.pixel(around.getX() + x, around.getY() + y) | 0xff000000u));
+    ruvtest::write_picture(picture, "bubble_without_compositor.png");
+    auto at = [&](juce::Point<int> p) {
+        return picture.getPixelAt(p.x - around.getX(), p.y - around.getY());
+    };
+
+    EXPECT_EQ(at(bounds.getTopLeft()).getARGB() & 0xffffff, kGreen) << "the margin is cut away";
+    EXPECT_EQ(at(body.getTopLeft()).getARGB() & 0xffffff, kGreen) << "so is the corner outside the rounding";
+    // No pixel of the body's rounded corners, partly covered ones too, comes out dark:
+    // they blend the grey outline and the fill with the green beneath.
+    const juce::Rectangle<int> corners[] = {
+        body.withSize(6, 6), body.withLeft(body.getRight() - 6).withHeight(6),
+        body.withTop(body.getBottom() - 6).withWidth(6),
+        body.withTrimmedLeft(body.getWidth() - 6).withTrimmedTop(body.getHeight() - 6)};
+    for (const juce::Rectangle<int> &corner : corners)
+        for (int y = corner.getY(); y < corner.getBottom(); ++y)
+            for (int x = corner.getX(); x < corner.getRight(); ++x) {
+                const juce::Colour c = at({x, y});
+                EXPECT_GE(c.getRed() + c.getGreen() + c.getBlue(), 150) << "dark pixel at " << x << ", " << y;
+            }
+    // The half-transparent red circle over the inlet lets the green through.
+    const juce::Colour circle = at(tip);
+    EXPECT_GT(circle.getRed(), 90);
+    EXPECT_GT(circle.getGreen(), 40) << "the circle blends with the window beneath";
+    bubble->fadeOutAndDelete();
 }
 
 }  // namespace

@@ -7,7 +7,26 @@
 
 #include "editor/components/drawableremapper.h"
 #include "graphics/jgraphics/jfont_internal.h"
+#include "graphics/jgraphics/plain_x11.h"
 #include "ruv/prefs.h"
+
+namespace {
+
+constexpr float kCornerRadius = 3.0f;
+
+// Cuts each rounded menu window to its corners as it takes its size.
+struct MenuWindowShaper : juce::ComponentListener {
+    void componentMovedOrResized(juce::Component &window, bool, bool wasResized) override
+    {
+        if (!wasResized) return;
+        juce::Path outline;
+        outline.addRoundedRectangle(window.getLocalBounds().toFloat(), kCornerRadius);
+        plainx_shape_window(window, outline);
+    }
+    void componentBeingDeleted(juce::Component &window) override { window.removeComponentListener(this); }
+};
+
+}  // namespace
 
 void PopupMenuLook::registerColours(juce::LookAndFeel &lf)
 {
@@ -37,8 +56,16 @@ void PopupMenuLook::drawBackground(juce::LookAndFeel &lf, juce::Graphics &g, int
         g.setColour(lf.findColour(juce::PopupMenu::textColourId));
         g.drawRect(0, 0, width, height, 1);
     } else {
-        g.fillRoundedRectangle(0.0f, 0.0f, float(width), float(height), 3.0f);
+        g.fillRoundedRectangle(0.0f, 0.0f, float(width), float(height), kCornerRadius);
     }
+}
+
+void PopupMenuLook::prepareMenuWindow(juce::Component &window) const
+{
+    if (menuStyle == 2) return;
+    static MenuWindowShaper shaper;
+    window.addComponentListener(&shaper);
+    shaper.componentMovedOrResized(window, false, true);
 }
 
 void PopupMenuLook::idealItemSize(const juce::Font &menuFont, const juce::String &text, bool isSeparator,

@@ -30,6 +30,9 @@ public:
     int menuWindowFlags() const;
     static int menuBorderSize() { return 1; }
     void drawBackground(juce::LookAndFeel &lf, juce::Graphics &g, int width, int height) const;
+    // A menu window with rounded corners is cut to them where nothing composites it,
+    // whatever size it takes.
+    void prepareMenuWindow(juce::Component &window) const;
     void idealItemSize(const juce::Font &menuFont, const juce::String &text, bool isSeparator,
                        int standardItemHeight, int &width, int &height) const;
     void drawItem(juce::LookAndFeel &lf, juce::Graphics &g, const juce::Rectangle<int> &area,

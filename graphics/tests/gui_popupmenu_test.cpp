@@ -3,7 +3,8 @@
 // it should be and at the size it was measured, a click on an item through XTEST
 // (from a second thread while the menu's loop runs) answers that item, the colours on
 // the screen are the menu's, highlights reach the item callback, and a press outside
-// the menu, or closing all menus, answers 0.
+// the menu, or closing all menus, answers 0; nothing composites the menu's window, so
+// its rounded corners are cut away to show the window beneath.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/jpopupmenu_internal.h"
+#include "gui_display.h"
 #include "ruv/jpopupmenu.h"
 #include "x_input.h"
 
@@ -241,6 +243,33 @@ TEST_F(GuiPopupMenu, APressOutsideOrClosingAllAnswersZero)
     closer.startTimer(50);
     const ruvtest::MenuWindowWatch watch;
     EXPECT_EQ(jpopupmenu_popup(menu, 0, 300, 300), 0);
+}
+
+TEST_F(GuiPopupMenu, TheRoundedCornersShowTheWindowBeneath)
+{
+    struct Backdrop : juce::Component {
+        Backdrop() { setOpaque(true); }
+        void paint(juce::Graphics &g) override { g.fillAll(juce::Colour(0xff00a000)); }
+    } backdrop;
+    backdrop.setBounds(50, 50, 500, 400);
+    backdrop.addToDesktop(0);
+    backdrop.setVisible(true);
+    ruvtest::run_loop(200);
+    uint32_t corner = 0, edge = 0;
+    const long answer = run([&] { return jpopupmenu_popup(menu, 0, 100, 100); },
+                            [&](const ruvtest::MenuWindowWatch &w) {
+                                const juce::Rectangle<int> b = w.wait();
+                                std::this_thread::sleep_for(300ms);
+                                corner = x.pixel(b.getX(), b.getY());
+                                edge = x.pixel(b.getX(), b.getCentreY());
+                                x.move(1000, 900);
+                                x.button(1, true);
+                                std::this_thread::sleep_for(60ms);
+                                x.button(1, false);
+                            });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(corner, 0x00a000u) << "the corner outside the rounding shows the window beneath";
+    EXPECT_NE(edge, 0x00a000u) << "the straight edge is the menu's";
 }
 
 TEST_F(GuiPopupMenu, AsynchronousFormAnswersLater)
