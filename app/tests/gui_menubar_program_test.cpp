@@ -1,9 +1,9 @@
 // The Ruv program with the menu bar under the launcher's private X server: the
 // document's window carries the bar above its canvas, and Ctrl key presses typed
 // through the X server run the menus' commands: new (an untitled window appears),
-// close (closing the last window opens the console in its place) and quit (the
-// program ends by itself). A quit signal ends it in order without asking about
-// unsaved changes.
+// close (the window left in front takes the keys; closing the last window opens the
+// console in its place) and quit (the program ends by itself). A quit signal ends it in order without asking
+// about unsaved changes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -111,6 +111,8 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     std::string &tree = program.tree;
     EXPECT_EQ(program.window[2].str() + "x" + program.window[3].str(), "300x292");
     EXPECT_EQ(program.window[4].str() + "," + program.window[5].str(), "100,42");
+    // The match points into the tree, which later looks overwrite.
+    const std::string documentWindow = program.window[1].str();
     auto keys = [&](const char *combination) { program.keys(combination); };
     // A new untitled patcher opens in a window of its own, with the bar.
     keys("ctrl+n");
@@ -120,23 +122,37 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
         return tree.find("\"Untitled1\"") != std::string::npos;
     })) << tree;
 
+    // The X window that holds the input focus, waited for until it is the one given.
+    std::string focus;
+    auto focused = [&](const std::string &window) {
+        const unsigned long wanted = std::stoul(window, nullptr, 16);
+        return wait_for([&] {
+            if (run_program({"/usr/bin/xdotool", "getwindowfocus"}, root / "focus.txt", 20000) != 0)
+                return false;
+            focus = read_text_file(root / "focus.txt");
+            return !focus.empty() && std::stoul(focus) == wanted;
+        });
+    };
+    // No window manager gives the document's window the keys back: it takes them itself
+    // as the window in front of it closes, with the pointer on no window of ours.
+    EXPECT_EQ(run_program({"/usr/bin/xdotool", "mousemove", "1270", "1010"}, root / "xdotool.out", 20000), 0);
+    keys("ctrl+w");
+    EXPECT_TRUE(focused(documentWindow)) << "the focus is on " << focus;
     // Closing both windows would leave no menu to open a document or quit from: the
-    // console opens in their place.
+    // console opens in their place, with the keys.
     keys("ctrl+w");
-    // No window manager gives the document's window the keys back: a click on its
-    // canvas does.
-    EXPECT_EQ(run_program({"/usr/bin/xdotool", "mousemove", "250", "200", "click", "1"}, root / "xdotool.out",
-                          20000),
-              0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    keys("ctrl+w");
+    const std::regex console(R"((0x[0-9a-f]+) "Ruv Console")");
+    std::string consoleWindow;
     EXPECT_TRUE(wait_for([&] {
         if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt", 20000) != 0) return false;
         tree = read_text_file(root / "tree.txt");
-        return tree.find("\"Ruv Console\"") != std::string::npos &&
-               tree.find("\"menus_boxes") == std::string::npos &&
+        std::smatch found;
+        if (!std::regex_search(tree, found, console)) return false;
+        consoleWindow = found[1].str();
+        return tree.find("\"menus_boxes") == std::string::npos &&
                tree.find("\"Untitled1\"") == std::string::npos;
     })) << tree;
+    EXPECT_TRUE(!consoleWindow.empty() && focused(consoleWindow)) << "the focus is on " << focus;
 
     // Nothing was changed, so the quit from the console's menu asks nothing.
     keys("ctrl+q");
