@@ -8,8 +8,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "ruv/core.h"
-
 struct RuvX11 {
     Display *display = nullptr;
     Display *(*openDisplay)(const char *) = nullptr;
@@ -40,4 +38,4 @@ struct RuvX11 {
 
 // The connection, or null without a display (or when the library or a call of it
 // is missing).
-RUV_API RuvX11 *ruv_x11();
+RuvX11 *ruv_x11();
