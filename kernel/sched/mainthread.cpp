@@ -4,6 +4,7 @@
 #include "kernel/sched/mainthread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <shared_mutex>
@@ -12,7 +13,6 @@
 #include "ruv/mainthread.h"
 #include "ruv/qelem.h"
 #include "ruv/sched.h"
-#include "ruv/systimer.h"
 
 namespace {
 
@@ -36,9 +36,12 @@ double wait_for(char flag, double now, double last, double interval)
 
 }  // namespace
 
+// Real time, not the scheduler clock: that clock can be set (a transport, an audio
+// engine taking over), and an armed wait measured on it would stretch by as much.
 double mainthread_now()
 {
-    return systimer_gettime();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // ---- the handler -------------------------------------------------------------------

@@ -23,7 +23,7 @@ void sysqelem_unset_matching(bool (*match)(method fn, void *owner, void *arg), v
 // True while elements wait in the low-priority queue.
 bool queue_haswaiting();
 
-// The handler's clock in milliseconds (the scheduler clock).
+// The handler's clock in milliseconds: monotonic real time, which no one sets.
 double mainthread_now();
 
 // A nameless class of small-header records (validity through the live-object

@@ -3,7 +3,7 @@
 // (low-priority queue, redraw queue, scheduler poll), throttles across services,
 // overdrive holding the poll back, the redraw interval, nested loops started from a
 // deferred call, the redraw queue's own rules, and the console rows each service
-// writes out.
+// writes out, and a scheduler clock set back delaying none of the waits.
 #include "ruv/mainthread.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +337,48 @@ TEST_F(MainThreadTest, NoRedrawCallbackRunsWhileTheRedrawQueueIsLocked)
     EXPECT_EQ(g_redraws, 1);
     object_free(probe);
     object_free(g_other_redraw);
+}
+
+// Sets the scheduler clock ten minutes back for its lifetime, as a document's
+// transport may; then on by as much again, so that later tests find it counting on.
+struct ClockSetBack {
+    static constexpr double kBack = 600000.0;
+    ClockSetBack() { systimer_settime(systimer_gettime() - kBack); }
+    ~ClockSetBack() { systimer_settime(systimer_gettime() + kBack); }
+};
+
+// The waits between services, and between passes of a spaced redraw queue, are kept
+// in real time: a clock set back while one is armed must not hold it back as long.
+TEST_F(MainThreadTest, SettingTheSchedulerClockBackDelaysNoWaitingService)
+{
+    ruvapplication_seteventinterval(200.0);
+    qelem *q = qelem_new(nullptr, as_method(log_queue));
+    qelem_set(q);
+    ASSERT_TRUE(run_until([] { return g_log.size() == 1; }));
+    qelem_set(q);  // within the interval: its service waits on the timer
+    {
+        ClockSetBack back;
+        EXPECT_TRUE(run_until([] { return g_log.size() == 2; }, 5000)) << "the queue's service";
+    }
+    qelem_free(q);
+    ruvapplication_seteventinterval(RUVAPPLICATION_EVENTINTERVAL);
+
+    g_redraws = 0;
+    object *e = sysqelem_new(nullptr, as_method(count_redraw), nullptr, nullptr);
+    const double saved_rate = sysqelem_getflushrate();
+    sysqelem_setflushrate(-100.0);  // at most one pass per 100 ms
+    sysqelem_set(e);
+    sysqelem_dequeue();
+    ASSERT_EQ(g_redraws, 1);
+    {
+        ClockSetBack back;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        sysqelem_set(e);
+        sysqelem_dequeue();
+        EXPECT_EQ(g_redraws, 2) << "the redraw pass";
+    }
+    sysqelem_setflushrate(saved_rate);
+    object_free(e);
 }
 
 // ---- console rows --------------------------------------------------------------------
