@@ -1,6 +1,7 @@
 // Tests of the file dialogs' provider layer: cancelled without a provider or while
 // suppressed, the next-dialog settings reaching the provider once, the folder
 // remembered per dialog key, and those folders kept in "ruvdialogpaths.txt".
+// Each test ends the second after a dialog in which the stop key stays ignored.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -102,8 +103,24 @@ protected:
     {
         dialog_setprovider(nullptr);
         dialog_setsuppress(0);
+        end_the_stop_key_hold();
         std::error_code ec;
         fs::remove_all(root_, ec);
+    }
+
+    // A dialog that closed keeps the stop key ignored for a second more, through a
+    // clock on the global scheduler that only a poll runs: run it at the time a second
+    // on, then put the time back, so that no later test finds the clock or its effect.
+    static void end_the_stop_key_hold()
+    {
+        scheduler *g = scheduler_getglobal();
+        double now = 0;
+        scheduler_gettime(g, &now);
+        double later = now + 1001;
+        sched_takepoll(1, &later);
+        scheduler_settime(g, now);
+        EXPECT_EQ(scheduler_getclkset(nullptr), nullptr);
+        EXPECT_TRUE(sched_stopkey_enabled());
     }
     fs::path root_;
     short a_ = 0, b_ = 0;
