@@ -3,6 +3,7 @@
 // thread's event handler without it, a MIDI packet waking the thread, the report of
 // a refused real-time policy, stopping from inside a callback, and the audio
 // engine's takeover. Waits are generous: the tests must hold on a loaded machine.
+// Each test leaves the clock reading on as if it had never been set.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -70,6 +71,9 @@ class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        clock_at_start_ = systimer_gettime();
+        current_at_start_ = systimer_getcurrenttime();
+        real_start_ = std::chrono::steady_clock::now();
         sched_restart();
         ruv_overdrive(0);
         ASSERT_FALSE(systimer_isrunning());
@@ -85,7 +89,14 @@ protected:
         ruv_overdrive(0);
         sched_start();    // clears the closing flag ...
         systimer_stop();  // ... without leaving the thread running
+        // The tests set the clock: it reads on from where it was, as if never set.
+        std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - real_start_;
+        systimer_settime(clock_at_start_ + elapsed.count());
+        systimer_setcurrenttime(current_at_start_);
     }
+
+    double clock_at_start_ = 0, current_at_start_ = 0;
+    std::chrono::steady_clock::time_point real_start_;
 };
 
 TEST_F(TimerTest, ClockReadsTheTimeItWasSetToAndCountsOn)
