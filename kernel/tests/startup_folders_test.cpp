@@ -1,6 +1,7 @@
 // Start-up folders: an "init" folder's message files reach the objects bound to their
 // first word, in name order, sub-folders included and "disabled" ones skipped; an
-// "extensions" folder's bundles are loaded.
+// "extensions" folder's bundles are loaded. Each test takes its folders off the search
+// path and out of the private HOME again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -48,6 +49,13 @@ protected:
         g_received.clear();
     }
 
+    void TearDown() override
+    {
+        for (short path : added_) path_remove(PATH_LIST_SEARCH, path, 0);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
     void write(const fs::path &relative, const std::string &text)
     {
         fs::create_directories((root_ / relative).parent_path());
@@ -62,6 +70,7 @@ protected:
     }
 
     fs::path root_;
+    std::vector<short> added_;  // folders put on the search path
 };
 
 TEST_F(StartupFolders, InitFilesReachTheirReceiversInNameOrderSkippingDisabled)
@@ -91,19 +100,22 @@ TEST_F(StartupFolders, InitFilesReachTheirReceiversInNameOrderSkippingDisabled)
 TEST_F(StartupFolders, ExtensionsLoadTheirBundles)
 {
     fs::create_directories(root_ / "extensions");
-    fs::copy(fs::path(RUV_BUNDLES_DIR) / "ruvprobe.rvq", root_ / "extensions" / "ruvprobe.rvq",
+    // A bundle whose class only this test loads: a bundle's class stays for the rest of
+    // the process, and one of another test's bundles loaded from here would be found
+    // there in place of the build's.
+    fs::copy(fs::path(RUV_BUNDLES_DIR) / "ruvextprobe.rvq", root_ / "extensions" / "ruvextprobe.rvq",
              fs::copy_options::recursive);
     // A message file is no start-up file of an extensions folder.
     write("extensions/lines.txt", "startupfolders_rcv never;\n");
     short path = folder("extensions");
     ASSERT_EQ(path_addpath(path, 0, 0), 0);
-    // This folder's copy of the bundle, which no earlier test in the process can have
-    // loaded as it may have loaded the build's.
-    ASSERT_EQ(external_isloaded("ruvprobe.rvq", path), 0);
+    added_.push_back(path);
+    ASSERT_EQ(external_isloaded("ruvextprobe.rvq", path), 0);
+    ASSERT_EQ(class_getifloaded(gensym("box"), gensym("ruvextprobe")), nullptr);
 
     EXPECT_EQ(startup_doload(path, STARTUP_FOLDER_EXTENSIONS), 1);
-    EXPECT_NE(external_isloaded("ruvprobe.rvq", path), 0);
-    EXPECT_NE(class_getifloaded(gensym("box"), gensym("ruvprobe")), nullptr);
+    EXPECT_NE(external_isloaded("ruvextprobe.rvq", path), 0);
+    EXPECT_NE(class_getifloaded(gensym("box"), gensym("ruvextprobe")), nullptr);
     EXPECT_TRUE(g_received.empty());
 }
 
