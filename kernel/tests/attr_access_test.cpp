@@ -23,6 +23,7 @@
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "test_atoms.h"
 
 namespace {
@@ -128,7 +129,13 @@ struct AccessFixture : ::testing::Test {
         x = new_probe();
         g_heard.clear();
     }
-    void TearDown() override { object_free(x); }
+    // The class's attributes, and so their changed flags, are shared by every probe:
+    // a flag left raised would be the next test's.
+    void TearDown() override
+    {
+        object_attr_cleanall(x);
+        object_free(x);
+    }
 
     std::string read(const char *name, long *status = nullptr)
     {
