@@ -35,6 +35,15 @@ void remoteruvpathsync_settransport(const pathsync_transport *transport)
     s.remote = nullptr;
 }
 
+long remoteruvpathsync_gettransport(pathsync_transport *out)
+{
+    if (!out) return 0;
+    PathSync &s = sync();
+    std::lock_guard guard(s.lock);
+    *out = s.transport;
+    return s.have_transport ? 1 : 0;
+}
+
 void *remoteruvpathsync_getremoteobject(void)
 {
     PathSync &s = sync();

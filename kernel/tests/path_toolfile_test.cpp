@@ -180,8 +180,16 @@ long send_remote(void *remote, symbol *message, long argc, atom *argv, atom *)
     return 0;
 }
 
+// The remote-call layer registers its transport once per process: the test puts back
+// whatever transport it found, so that later tests still reach the other process.
 TEST(RemotePathSync, TheRemoteObjectIsGotOnceAndReused)
 {
+    pathsync_transport found{};
+    const bool had = remoteruvpathsync_gettransport(&found) != 0;
+    remoteruvpathsync_settransport(nullptr);
+    pathsync_transport seen{};
+    EXPECT_EQ(remoteruvpathsync_gettransport(&seen), 0);
+    EXPECT_EQ(seen.get, nullptr);
     EXPECT_NE(remoteruvpathsync_notify(gensym("pathchanged"), "/a", 1), 0) << "no transport yet";
     pathsync_transport none{url_none, get_remote, send_remote};
     remoteruvpathsync_settransport(&none);
@@ -195,7 +203,10 @@ TEST(RemotePathSync, TheRemoteObjectIsGotOnceAndReused)
     EXPECT_EQ(g_gets, 1);
     EXPECT_EQ(g_sent, (std::vector<std::string>{"get local:ruv-test ruvpathsync", "pathchanged /a/b 3",
                                                 "pathremoved /c 0"}));
-    remoteruvpathsync_settransport(nullptr);
+    ASSERT_EQ(remoteruvpathsync_gettransport(&seen), 1);
+    EXPECT_EQ(seen.get, &get_remote);
+    EXPECT_EQ(seen.method_typed, &send_remote);
+    remoteruvpathsync_settransport(had ? &found : nullptr);
 }
 
 }  // namespace

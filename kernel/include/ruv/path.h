@@ -572,6 +572,8 @@ typedef struct _pathsync_transport {
     long (*method_typed)(void *remote, symbol *message, long argc, atom *argv, atom *result);
 } pathsync_transport;
 RUV_API void remoteruvpathsync_settransport(const pathsync_transport *transport);
+// Copies the transport in use into *out: 1, or 0 (and *out emptied) when there is none.
+RUV_API long remoteruvpathsync_gettransport(pathsync_transport *out);
 // The remote object of the other process (got once, then reused); null when none.
 RUV_API void *remoteruvpathsync_getremoteobject(void);
 // Sends one path notification: message, the path's name and an integer. 0 when sent.
