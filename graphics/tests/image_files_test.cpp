@@ -2,7 +2,7 @@
 // files through a temporary copy that never stays behind), the shared surfaces of
 // files, PNG files with their pixel density read back chunk by chunk, JPEG files,
 // bundle resources, the outside picture service and video library through fakes, and
-// the table of readable types.
+// the table of readable types. Each test leaves no file and no fake behind.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -52,6 +52,11 @@ protected:
         folder_ = fs::path(getenv("HOME")) / "images";
         fs::create_directories(folder_);
         id_ = ruvtest::folder_id(folder_);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
     }
 
     // The files of the folder that temporary copies of the collective's files go to.
@@ -403,8 +408,14 @@ void library_dispose(FakeLibrary *)
     g_movie_calls.push_back("dispose");
 }
 
+// The fake answers only while a test holds it on: its classes and the engine's entry
+// points stay bound for the rest of the process, and a movie class that kept answering
+// would read every later test's file that no reader of images takes as a movie.
+bool g_video_library_on = false;
+
 void *movie_new(symbol *, long, atom *)
 {
+    if (!g_video_library_on) return nullptr;
     auto *m = static_cast<FakeMovie *>(object_alloc(class_findbyname(gensym("box"), gensym("tzl.movie"))));
     m->library = static_cast<FakeLibrary *>(object_alloc(g_library_class));
     return m;
@@ -461,13 +472,24 @@ void install_fake_video_library()
     gensym("tazzle")->thing = object_alloc(engine);
 }
 
+struct FakeVideoLibrary {
+    FakeVideoLibrary()
+    {
+        install_fake_video_library();
+        g_video_library_on = true;
+    }
+    ~FakeVideoLibrary() { g_video_library_on = false; }
+    FakeVideoLibrary(const FakeVideoLibrary &) = delete;
+    FakeVideoLibrary &operator=(const FakeVideoLibrary &) = delete;
+};
+
 TEST_F(ImageFiles, VideoLibraryReadsTheFirstFrameThroughItsMovieObject)
 {
     ruvtest::write_file(folder_ / "clip.mov", "frames");
     const std::string clip = (folder_ / "clip.mov").string();
     EXPECT_EQ(jgraphics_image_surface_create_from_tzl_movie(nullptr), nullptr);
 
-    install_fake_video_library();
+    FakeVideoLibrary library;
     g_movie_calls.clear();
     t_jsurface *frame = jgraphics_image_surface_create_from_tzl_movie(clip.c_str());
     ASSERT_NE(frame, nullptr);
