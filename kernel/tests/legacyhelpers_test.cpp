@@ -162,8 +162,15 @@ TEST(LegacyBoxes, NewexKnowsAsksOnlyObjectBoxes)
 
 TEST(LegacyWrappers, TimeClocksPathsAndRetiredCalls)
 {
-    EXPECT_EQ(gettime(), static_cast<long>(clock_returntime()));
-    EXPECT_EQ(getschedtime(), gettime());
+    // Outside a poll the time reads on with the clock, never back: each read lies
+    // between the reads around it, however long a loaded machine takes between them.
+    const long before = static_cast<long>(clock_returntime());
+    const long now = gettime();
+    const long schedtime = getschedtime();
+    const long after = static_cast<long>(clock_returntime());
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, schedtime);
+    EXPECT_LE(schedtime, after);
     EXPECT_EQ(getexttime(), 0);
     EXPECT_EQ(clock_getextfmt(), 0);
     EXPECT_EQ(defvolume(), path_getdefault());
