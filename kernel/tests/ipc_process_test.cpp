@@ -2,7 +2,8 @@
 // semaphores, fresh and shared blocks, launching from an argument text (words as
 // the program receives them, no shell, no inherited descriptors), running,
 // reaping and killing, finding processes by their executable, the word size of
-// their code, and the watcher's call when a process ends.
+// their code, and the watcher's call when a process ends; a peer process of a test
+// keeping out of the first process's settings folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "peer_process.h"
 #include "ruv/ipc.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
 #include "ruv/sysmem.h"
 #include "test_files.h"
 
@@ -149,6 +152,30 @@ RUV_TEST_PEER(argument_dump)
             out << "inherited " << entry.path() << "\n";
     }
     return 0;
+}
+
+// Each file of a folder and its bytes.
+std::map<std::string, std::string> contents_of(const fs::path &folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        files[it->path().string()] = it->is_regular_file() ? read_file(it->path()) : std::string("(folder)");
+    return files;
+}
+
+TEST(Processes, APeerProcessLeavesTheSettingsFolderAsItWas)
+{
+    char folder[MAX_PATH_CHARS];
+    ASSERT_EQ(path_standardfolder(PATH_FOLDER_PREFERENCES, folder), 0);
+    const auto before = contents_of(folder);
+    const fs::path scratch = scratch_folder("ruv-peer-settings");
+    ruvtest::PeerProcess peer("argument_dump", {(scratch / "args").string(), (scratch / "none").string()});
+    ASSERT_EQ(peer.wait(), 0);
+    EXPECT_TRUE(fs::exists(scratch / "args")) << "the peer ran";
+    EXPECT_EQ(contents_of(folder), before);
+    fs::remove_all(scratch);
 }
 
 TEST(Processes, ArgumentsReachTheProgramAsWordsWithoutAShell)

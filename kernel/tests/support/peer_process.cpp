@@ -32,9 +32,14 @@ PeerRegistration::PeerRegistration(const char *name, PeerMain fn)
     peers()[name] = fn;
 }
 
+bool asked_to_run_peer(int argc, char **argv)
+{
+    return argc >= 2 && std::strncmp(argv[1], kOption, std::strlen(kOption)) == 0;
+}
+
 bool run_peer_if_asked(int argc, char **argv, int *status)
 {
-    if (argc < 2 || std::strncmp(argv[1], kOption, std::strlen(kOption)) != 0) return false;
+    if (!asked_to_run_peer(argc, argv)) return false;
     const auto it = peers().find(argv[1] + std::strlen(kOption));
     if (it == peers().end()) {
         *status = 127;

@@ -20,6 +20,9 @@ struct PeerRegistration {
     PeerRegistration(const char *name, PeerMain fn);
 };
 
+// True when argv[1] names a peer ("--ruv-test-peer=NAME").
+bool asked_to_run_peer(int argc, char **argv);
+
 // Runs the peer named by argv[1] ("--ruv-test-peer=NAME") with the arguments after
 // it; false when argv names no peer (the program runs its tests).
 bool run_peer_if_asked(int argc, char **argv, int *status);

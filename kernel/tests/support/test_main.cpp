@@ -1,5 +1,6 @@
 // The main of every test program: makes sure the tests run with a private HOME, starts
-// the kernel once, runs the tests GoogleTest selects and shuts the kernel down.
+// the kernel once, runs the tests GoogleTest selects and shuts the kernel down; or runs
+// a peer that a test asked for, with a kernel folder of its own.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -63,23 +64,59 @@ private:
     bool ok_ = false;
 };
 
+// A peer process is started by a test with the same private HOME. Its kernel gets a
+// root of its own inside it, removed as the peer ends: the settings a kernel writes as
+// it shuts down would otherwise become those of every later test of the first process.
+class PeerRoot {
+public:
+    explicit PeerRoot(const char *home)
+    {
+        std::string pattern = std::string(home) + "/peer-XXXXXX";
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~PeerRoot()
+    {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    PeerRoot(const PeerRoot &) = delete;
+    PeerRoot &operator=(const PeerRoot &) = delete;
+
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Every folder of the kernel (settings, documents, temporary files ...) lives inside
+// `root`, which lies inside the private HOME.
+void start_kernel(const char *root)
+{
+    path_setruvroot(root);
+    ruv_early_startup();
+    ruvtest::prepare_display();
+}
+
+int run_peer(int argc, char **argv)
+{
+    PeerRoot root(getenv("RUV_TEST_HOME"));
+    if (root.path().empty()) return 1;
+    start_kernel(root.path().c_str());
+    int status = 0;
+    ruvtest::run_peer_if_asked(argc, argv, &status);
+    ruv_shutdown();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     PrivateHome home;
     if (!home.ok()) return 1;
-    // Every folder of the kernel (settings, documents, temporary files ...) lives
-    // inside the private HOME.
-    path_setruvroot(getenv("RUV_TEST_HOME"));
-    ruv_early_startup();
-    ruvtest::prepare_display();
     // Run as the other side of a test between two processes.
-    int status = 0;
-    if (ruvtest::run_peer_if_asked(argc, argv, &status)) {
-        ruv_shutdown();
-        return status;
-    }
+    if (ruvtest::asked_to_run_peer(argc, argv)) return run_peer(argc, argv);
+    start_kernel(getenv("RUV_TEST_HOME"));
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
     ruv_shutdown();
