@@ -75,6 +75,10 @@ protected:
     {
         gensym("prefstest_target")->thing = nullptr;
         object_free(receiver_);
+        // The files the tests wrote, so that the settings folder is as the test found it.
+        std::error_code ec;
+        for (const auto &e : fs::directory_iterator(settings_folder(), ec))
+            if (e.path().filename().string().rfind("prefstest_", 0) == 0) fs::remove(e.path(), ec);
     }
     object *receiver_ = nullptr;
 };
