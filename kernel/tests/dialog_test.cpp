@@ -258,6 +258,9 @@ TEST_F(Dialogs, RememberedFoldersAreKeptInTheDialogPathsFile)
     ASSERT_EQ(path_standardfolder(PATH_FOLDER_PREFERENCES, folder), 0);
     fs::path file = fs::path(folder) / DIALOGPATHS_FILENAME;
     fs::create_directories(file.parent_path());
+    // The file as the test found it, put back at the end.
+    const bool existed = fs::exists(file);
+    const std::string found = existed ? ruvtest::read_file(file) : std::string();
     // What the previous run left: one folder that still exists, one that is gone.
     std::ofstream(file) << "ruv setdialogpath zzzz \"" << (root_ / "b").string() << "\";\n"
                         << "ruv setdialogpath gone /no/such/folder/anywhere;\n";
@@ -277,6 +280,10 @@ TEST_F(Dialogs, RememberedFoldersAreKeptInTheDialogPathsFile)
     // A folder that is gone for now stays in the file: it may come back.
     EXPECT_NE(written.find("ruv setdialogpath gone /no/such/folder/anywhere;\n"), std::string::npos)
         << written;
+    if (existed)
+        ruvtest::write_file(file, found);
+    else
+        fs::remove(file);
 }
 
 }  // namespace
