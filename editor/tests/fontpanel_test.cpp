@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/shell/appobject.h"
@@ -84,6 +85,23 @@ TestView *new_view(std::vector<object *> targets)
     return v;
 }
 
+// The panel is one per process and reads its font files when it is made, and a test
+// writes them: each test starts and ends with no panel and no font files, so that none
+// sees the fonts another chose.
+void forget_fontpanel()
+{
+    short folder = 0;
+    if (preferences_path("", 0, &folder) == 0 && folder) {
+        for (const char *name :
+             {FONTPANEL_RECENTFILE, FONTPANEL_FAVORITEFILE, FONTPANEL_FAVORITEFILE ".broken"}) {
+            char full[MAX_PATH_CHARS];
+            std::error_code ec;
+            if (path_toabsolutesystempath(folder, name, full) == 0) fs::remove(full, ec);
+        }
+    }
+    object_free(fontpanel_getinstance());
+}
+
 void notify_attr(object *sender, const char *name)
 {
     object_notify(sender, S("attr_modified"), object_attr_get(sender, S(name)));
@@ -97,6 +115,7 @@ protected:
         appobject_init();
         app = appobject_get();
         ASSERT_NE(app, nullptr);
+        forget_fontpanel();
         ASSERT_NE(fontpanel_getinstance(), nullptr);  // made at start-up, it hears the application
         a = shown.box("@ruvclass comment @fontname Arial @fontsize 12");
         b = shown.box("@ruvclass comment @fontname Arial @fontsize 14");
@@ -117,6 +136,7 @@ protected:
         atom_setobj(t + 1, b);
         fontpanel_settarget(2, t);
     }
+    void TearDown() override { forget_fontpanel(); }
     std::string undo_name() { return jpatchercontroller_topundoname(controller) ?: ""; }
 
     ShownPatcher shown{false};
@@ -252,7 +272,17 @@ TEST_F(FontPanel, AClientWindowTakesTheFontItIsGiven)
     object_free(w);
 }
 
-TEST(FontPanelFiles, ABrokenFontFileIsKeptAsideWithOneLine)
+namespace {
+
+class FontPanelFiles : public ::testing::Test {
+protected:
+    void SetUp() override { forget_fontpanel(); }
+    void TearDown() override { forget_fontpanel(); }
+};
+
+}  // namespace
+
+TEST_F(FontPanelFiles, ABrokenFontFileIsKeptAsideWithOneLine)
 {
     short folder = 0;
     ASSERT_EQ(preferences_path("", 1, &folder), 0);
