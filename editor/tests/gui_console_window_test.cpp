@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/appobject.h"
@@ -60,6 +63,35 @@ std::string text_of(object *label)
 
 const std::string kArrow = "  \xe2\x96\xbe";
 
+// Closes the standalone console, as its window's close box does. Once shown, it is
+// shown again by every later post while its start-up option is on.
+void close_standalone()
+{
+    object *console = ruvwindowcontroller_getstandalone();
+    object *view = console ? ruvwindowcontroller_getview(console) : nullptr;
+    object *wind = nullptr;
+    if (view) object_method(view, S("getwind"), &wind);
+    if (wind)
+        object_method(wind, S("close"));
+    else if (console)
+        object_free(console);  // its window already gone
+    ruvtest::run_loop_until([] { return ruvwindowcontroller_getstandalone() == nullptr; });
+}
+
+// The preferences file as a test found it (its text, or none).
+std::optional<std::string> preferences_file(fs::path *where)
+{
+    short folder = 0;
+    char full[MAX_PATH_CHARS];
+    if (preferences_path("", 1, &folder) != 0 ||
+        path_toabsolutesystempath(folder, "ruvpreferences.ruvpref", full))
+        return std::nullopt;
+    *where = full;
+    std::ifstream in(*where, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 class GuiConsoleWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,11 +105,35 @@ protected:
         run_all();
         object_method(ruvwindow_get(), S("clear"));
         run_all();
+        close_standalone();
+        // The tests set the console's preferences and its start-up flag, and moving the
+        // window saves the preferences: the next test (and the programs it runs) finds
+        // them as they were.
+        file = preferences_file(&file_path);
+        startupwind = g_ruv_startupwind;
+        for (const char *name : kSetPreferences) {
+            long ac = 0;
+            atom *av = nullptr;
+            preferences_getatoms(S(name), &ac, &av);
+            saved.emplace_back(name, std::vector<atom>(av, av + ac));
+            sysmem_freeptr(av);
+        }
     }
     void TearDown() override
     {
         if (controller) object_free(controller);
         for (object *o : made) object_free(o);
+        if (!ruvtest::has_display()) return;
+        close_standalone();
+        for (auto &[name, value] : saved)
+            preferences_setatoms(S(name), static_cast<long>(value.size()), value.data());
+        g_ruv_startupwind = startupwind;
+        run_all();
+        std::error_code ec;
+        if (file)
+            std::ofstream(file_path, std::ios::binary | std::ios::trunc) << *file;
+        else if (!file_path.empty())
+            fs::remove(file_path, ec);
     }
     // A side-bar controller shown in its view, the view 400 wide and 300 high.
     void sidebar()
@@ -136,6 +192,13 @@ protected:
     object *box = nullptr;
     RuvWindowEventViewerModel *model = nullptr;
     std::vector<object *> made;
+    static constexpr const char *kSetPreferences[] = {"ruvwindow_rect", "ruvwindow_queuesize",
+                                                      "ruvwindow_dequeuesize", "ruvwindow_fontsize",
+                                                      "ruvatstartup"};
+    std::vector<std::pair<const char *, std::vector<atom>>> saved;
+    char startupwind = 0;
+    std::optional<std::string> file;
+    fs::path file_path;
 };
 
 }  // namespace
