@@ -21,6 +21,7 @@ std::string g_text;       // the in-process store
 long g_writes = 0;        // writes through this layer
 long g_contextdepth = 0;  // nested paste contexts
 const systemclip_backend *g_backend = nullptr;
+long g_numberoffset = 0;  // added to the source's own change numbers (see setbackend)
 
 // The X selection needs a display and the toolkit's message loop, which serves other
 // programs' requests while we own it.
@@ -109,12 +110,22 @@ long systemclip_clear(void)
     return -1;
 }
 
-long systemclip_changenumber(void)
+namespace {
+
+// The change number of the clipboard in use, counted by that clipboard alone.
+long source_changenumber()
 {
     if (g_backend && g_backend->changenumber) return g_backend->changenumber();
     // Other programs' copies change the selection's owner.
     if (use_selection()) return g_writes + xselection_foreignchanges();
     return g_writes;
+}
+
+}  // namespace
+
+long systemclip_changenumber(void)
+{
+    return source_changenumber() + g_numberoffset;
 }
 
 long systemclip_privatechangenumber(void)
@@ -139,5 +150,10 @@ long systemclip_patchercontextdepth(void)
 
 void systemclip_setbackend(const systemclip_backend *backend)
 {
+    const long before = systemclip_changenumber();
     g_backend = backend;
+    // Each clipboard counts its own changes, so the new one's count could equal a
+    // number that an answer about the old one's content was kept against: numbering
+    // goes on from the old clipboard's last number instead.
+    g_numberoffset = before + 1 - source_changenumber();
 }

@@ -197,11 +197,13 @@ long changenumber()
     return g_change;
 }
 
+// Set until the fixture's TearDown, after the test's own variables are gone.
+const systemclip_backend backend{counting_gettext, nullptr, changenumber, nullptr};
+
 }  // namespace
 
 TEST_F(Clip, AnswersComeFromTheCacheUntilTheClipboardChanges)
 {
-    const systemclip_backend backend{counting_gettext, nullptr, changenumber, nullptr};
     systemclip_setbackend(&backend);
     g_backend_text = "hello";
     ++g_change;
@@ -219,7 +221,6 @@ TEST_F(Clip, AnswersComeFromTheCacheUntilTheClipboardChanges)
 
 TEST_F(Clip, TextOverTheLimitIsRefusedWithAConsoleLine)
 {
-    const systemclip_backend backend{counting_gettext, nullptr, changenumber, nullptr};
     systemclip_setbackend(&backend);
     g_backend_text.assign(static_cast<size_t>(CLIPBOARD_MAXTEXT) + 1, ' ');
     g_backend_text[0] = '{';
@@ -233,6 +234,20 @@ TEST_F(Clip, TextOverTheLimitIsRefusedWithAConsoleLine)
                   "clipboard text of 67108865 bytes is over the limit of 67108864 bytes: not read"});
     g_backend_text.clear();
     g_backend_text.shrink_to_fit();
+}
+
+TEST_F(Clip, AnAnswerAboutOneClipboardIsNotKeptForTheNextAtTheSameChangeNumber)
+{
+    put("plain text");
+    EXPECT_EQ(datatypes(), 1);
+    // Another clipboard, whose own count of changes is where the first one's was.
+    g_change = systemclip_changenumber();
+    g_backend_text = R"({"boxes" : []})";
+    systemclip_setbackend(&backend);
+    EXPECT_EQ(datatypes(), 5);
+    EXPECT_EQ(count(), 0);
+    systemclip_setbackend(nullptr);
+    EXPECT_EQ(datatypes(), 1) << "the first clipboard's text again";
 }
 
 TEST(SystemClip, HeadlessTextRoundTripsAndEveryWriteMovesTheChangeNumber)
