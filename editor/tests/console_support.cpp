@@ -1,9 +1,13 @@
-// The console tests' source class, notification listener and queue runner.
+// The console tests' source class, notification listener, queue runner and the
+// closing of the standalone console.
 #include "console_support.h"
 
 #include <gtest/gtest.h>
 
+#include "editor/console/ruvwindowcontroller.h"
+#include "gui_display.h"
 #include "ruv/class.h"
+#include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/qelem.h"
 #include "ruv/registry.h"
@@ -113,6 +117,21 @@ std::vector<std::string> store_texts(long from)
     for (long i = from; i < ruvwindow_getsize(x); ++i)
         out.emplace_back(postrow_gettext(ruvwindow_getrow(x, i)));
     return out;
+}
+
+void close_standalone()
+{
+    // A window closed just now opens the console once the loop runs.
+    ruvtest::run_loop(50);
+    object *console = ruvwindowcontroller_getstandalone();
+    object *view = console ? ruvwindowcontroller_getview(console) : nullptr;
+    object *wind = nullptr;
+    if (view) object_method(view, gensym("getwind"), &wind);
+    if (wind)
+        object_method(wind, gensym("close"));
+    else if (console)
+        object_free(console);  // its window already gone
+    ruvtest::run_loop_until([] { return ruvwindowcontroller_getstandalone() == nullptr; });
 }
 
 }  // namespace consoletest

@@ -1,6 +1,6 @@
 // Shared pieces of the console tests: a source class whose objects post (with an
 // optional "info" answer), a listener that records the console's notifications,
-// and running the low-priority queue pass by pass.
+// running the low-priority queue pass by pass, and closing the standalone console.
 #pragma once
 
 #include <string>
@@ -48,5 +48,11 @@ std::string run_all();
 
 // The texts of the store's rows from index `from` on.
 std::vector<std::string> store_texts(long from);
+
+// Closes the standalone console, as its window's close box does, and runs the loop
+// until it is gone. The last window with the menu bar to go opens the console (with a
+// display), and once shown it is shown again by later posts while its start-up
+// option is on: a test that closes windows leaves it as it found it.
+void close_standalone();
 
 }  // namespace consoletest

@@ -97,6 +97,8 @@ protected:
         jclue_shutdown();
         jclue_writetext(0, "", "");
         run_all();
+        // The clue window was the last with the menu bar: its going opens the console.
+        if (ruvtest::has_display()) close_standalone();
     }
 };
 

@@ -63,21 +63,6 @@ std::string text_of(object *label)
 
 const std::string kArrow = "  \xe2\x96\xbe";
 
-// Closes the standalone console, as its window's close box does. Once shown, it is
-// shown again by every later post while its start-up option is on.
-void close_standalone()
-{
-    object *console = ruvwindowcontroller_getstandalone();
-    object *view = console ? ruvwindowcontroller_getview(console) : nullptr;
-    object *wind = nullptr;
-    if (view) object_method(view, S("getwind"), &wind);
-    if (wind)
-        object_method(wind, S("close"));
-    else if (console)
-        object_free(console);  // its window already gone
-    ruvtest::run_loop_until([] { return ruvwindowcontroller_getstandalone() == nullptr; });
-}
-
 // The preferences file as a test found it (its text, or none).
 std::optional<std::string> preferences_file(fs::path *where)
 {

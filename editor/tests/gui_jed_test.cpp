@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console_support.h"
 #include "editor/texteditor/jed.h"
 #include "editor/texteditor/jed_internal.h"
 #include "editor/texteditor/jedframe.h"
@@ -82,6 +83,8 @@ protected:
     {
         if (x_ && !object_isnogood(x_)) object_free(x_);
         if (owner_) object_free(owner_);
+        // The editor's window was the last with the menu bar: its going opens the console.
+        if (ruvtest::has_display()) consoletest::close_standalone();
     }
     // A shown editor of the owner, its text set and the code editor focused.
     void open(const char *text)
