@@ -6,13 +6,15 @@
 # Tests whose suite name begins with "Gui" (and every test when RUV_TEST_DISPLAY=1) get a
 # private X server: the launcher starts an Xvfb of their own on a free display number,
 # reachable only through a local socket and a cookie in the private HOME, and stops it
-# when the test ends. Every other test runs with no display at all.
+# when the test ends: the launcher returns only once that server is gone. Every other
+# test runs with no display at all.
 #
 # Each program gets RUV_BUNDLES_DIR (the built bundles), RUV_FIXTURES_DIR (its
-# tests/fixtures/), RUV_PROGRAM (the built Ruv program) and RUV_SOURCE_DIR (the
-# source tree) as string macros. ctest runs every test through ruv-test-env, which
-# gives it a fresh private HOME (and working directory) under test-home/ in the build
-# tree, named after the program and the test, and the sanitizer options.
+# tests/fixtures/), RUV_PROGRAM (the built Ruv program), RUV_SOURCE_DIR (the
+# source tree) and RUV_TEST_ENV (the launcher below) as string macros. ctest runs
+# every test through ruv-test-env, which gives it a fresh private HOME (and working
+# directory) under test-home/ in the build tree, named after the program and the
+# test, and the sanitizer options.
 
 find_package(GTest CONFIG REQUIRED)
 include(GoogleTest)
@@ -86,13 +88,55 @@ fi
 # The server's display number is chosen here, not with -displayfd: in that mode the
 # server takes no lock file, so servers started at the same moment all took :0. A
 # number whose lock another server holds makes ours exit at once, and the next one is
-# tried. Our cookie is the only way in, so an answer on the number is our server's.
+# tried.
 run="$home/.run"
 auth="$home/.Xauthority"
 xvfb=
-trap 'if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; fi' EXIT
+number=
+# Whether $xvfb is still our server. Once the shell has reaped it, its process id can
+# belong to any other process (ids wrap around quickly on a busy machine), and one that
+# has exited but is not reaped yet has an empty command line; the cookie file named on
+# the command line is this test's own.
+ours() {
+    [ -n "$xvfb" ] || return 1
+    case $(tr '\0' ' ' 2>/dev/null <"/proc/$xvfb/cmdline") in
+        *" -auth $auth "*) return 0 ;;
+    esac
+    return 1
+}
+# The process id in the lock file of our display number, if any.
+lock_holder() {
+    holder=
+    read -r holder 2>/dev/null <"/tmp/.X$number-lock" || true
+    echo "$holder"
+}
+# Stops our server and waits until it is gone, so that its number, lock file and
+# socket are free again when this returns. A server still exiting after ten seconds is
+# killed, and the lock file and socket that it could not remove go with it.
+stop_server() {
+    [ -n "$xvfb" ] || return 0
+    if ours; then kill "$xvfb" 2>/dev/null || true; fi
+    waited=0
+    while ours && [ $waited -lt 200 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    if ours; then
+        kill -KILL "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+        if [ "$(lock_holder)" = "$xvfb" ]; then rm -f "/tmp/.X11-unix/X$number" "/tmp/.X$number-lock"; fi
+    fi
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=
+}
+trap 'stop_server' EXIT
 trap 'exit 130' INT TERM
-number=$(( $(od -An -N2 -tu2 /dev/urandom) % 4000 + 200 ))
+# RUV_TEST_FIRST_DISPLAY (for the launcher's own tests) names the first number tried.
+if [ -n "${RUV_TEST_FIRST_DISPLAY:-}" ]; then
+    number=$((RUV_TEST_FIRST_DISPLAY - 1))
+else
+    number=$(( $(od -An -N2 -tu2 /dev/urandom) % 4000 + 200 ))
+fi
 attempts=0
 while :; do
     if [ $attempts -ge 50 ]; then
@@ -104,29 +148,37 @@ while :; do
     number=$((number + 1))
     : >"$auth"
     xauth -q -f "$auth" add ":$number" . "$(mcookie)"
-    Xvfb ":$number" -noreset -nolisten tcp -nolisten local -auth "$auth" -screen 0 1280x1024x24 \
-        >"$run/xvfb.log" 2>&1 &
+    # Should this script be killed (by a time-out, say) before it can stop the server,
+    # the server is told to end as its parent goes.
+    setpriv --pdeathsig TERM Xvfb ":$number" -noreset -nolisten tcp -nolisten local -auth "$auth" \
+        -screen 0 1280x1024x24 >"$run/xvfb.log" 2>&1 &
     xvfb=$!
+    # The number is ours only once the lock file names our server (it takes the lock
+    # before it listens). Before that, a client could reach another test's server on
+    # the same number: a slow or stopped one that never answers would hold this
+    # script forever. The time allowed is for a loaded machine; no answer ever hangs.
     tries=0
-    while kill -0 "$xvfb" 2>/dev/null && [ $tries -lt 400 ]; do
-        if DISPLAY=":$number" XAUTHORITY="$auth" xprop -root -len 0 _NET_SUPPORTED >/dev/null 2>&1; then
+    while ours && [ $tries -lt 1200 ]; do
+        if [ "$(lock_holder)" = "$xvfb" ] &&
+            DISPLAY=":$number" XAUTHORITY="$auth" timeout 10 xprop -root -len 0 _NET_SUPPORTED >/dev/null 2>&1; then
             break 2
         fi
         tries=$((tries + 1))
-        sleep 0.025
+        sleep 0.05
     done
-    # A server that found its number taken has already exited: neither the kill nor
-    # its exit status may end this script (set -e) before the next number is tried.
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-    xvfb=
+    # A server that found its number taken has already exited; one that never
+    # answered is stopped before the next number is tried.
+    stop_server
 done
 export DISPLAY=":$number" XAUTHORITY="$auth"
 # The server keeps its atoms while no client is connected (-noreset above). There is no
 # window manager: the window-protocol atoms that the toolkit only looks up
 # (and would find missing) are interned here.
-xprop -root -f _RUV_TEST_ATOMS 32a -set _RUV_TEST_ATOMS \
-    "WM_PROTOCOLS,WM_TAKE_FOCUS,WM_DELETE_WINDOW,_NET_WM_PING,WM_CHANGE_STATE,WM_STATE,_NET_WM_WINDOW_TYPE,_NET_WM_WINDOW_TYPE_NORMAL,_NET_WM_STATE,_NET_WM_STATE_HIDDEN,_NET_WM_NAME,_NET_SUPPORTED,_NET_FRAME_EXTENTS,_MOTIF_WM_HINTS"
+if ! timeout 10 xprop -root -f _RUV_TEST_ATOMS 32a -set _RUV_TEST_ATOMS \
+    "WM_PROTOCOLS,WM_TAKE_FOCUS,WM_DELETE_WINDOW,_NET_WM_PING,WM_CHANGE_STATE,WM_STATE,_NET_WM_WINDOW_TYPE,_NET_WM_WINDOW_TYPE_NORMAL,_NET_WM_STATE,_NET_WM_STATE_HIDDEN,_NET_WM_NAME,_NET_SUPPORTED,_NET_FRAME_EXTENTS,_MOTIF_WM_HINTS"; then
+    echo "ruv-test-env: the private X server on :$number stopped answering" >&2
+    exit 1
+fi
 umask 022
 cd "$home"
 set +e
@@ -181,7 +233,8 @@ function(ruv_add_test_program folder)
         RUV_BUNDLES_DIR="${RUV_BUNDLE_OUTPUT_DIR}"
         RUV_FIXTURES_DIR="${tests_dir}/fixtures"
         RUV_PROGRAM="$<TARGET_FILE:Ruv>"
-        RUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+        RUV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        RUV_TEST_ENV="${RUV_TEST_ENV}")
     set_target_properties(${target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
         # gtest_discover_tests runs discovery and every test through this launcher.

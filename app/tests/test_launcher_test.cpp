@@ -1,0 +1,123 @@
+// The launcher that runs every test (ruv-test-env) with a private X server: it neither
+// waits on another test's server that holds the display number it tries, nor returns
+// before its own server is gone, even one stuck on its way out, whose lock file and
+// socket then go too.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "program_run.h"
+#include "test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lock_file(int number)
+{
+    return "/tmp/.X" + std::to_string(number) + "-lock";
+}
+
+std::string socket_file(int number)
+{
+    return "/tmp/.X11-unix/X" + std::to_string(number);
+}
+
+// A display number outside the range the launcher picks from.
+int spare_display()
+{
+    for (int n = 5000; n < 6000; ++n)
+        if (!fs::exists(lock_file(n)) && !fs::exists(socket_file(n))) return n;
+    return -1;
+}
+
+class TestLauncher : public testing::Test {
+protected:
+    void SetUp() override { folder_ = ruvtest::scratch_folder("ruv-launcher"); }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    // Starts a shell script of these lines, run by the launcher as a test named Gui*.
+    pid_t launch(const std::string &lines)
+    {
+        const fs::path script = folder_ / "launched.sh";
+        std::ofstream(script) << "#!/bin/sh\n" << lines;
+        fs::permissions(script, fs::perms::owner_all);
+        return ruvtest::start_program({RUV_TEST_ENV, script.string(), "--gtest_filter=GuiLauncher.Run"},
+                                      folder_ / "launcher.out");
+    }
+    std::string output() { return ruvtest::read_text_file(folder_ / "launcher.out"); }
+    fs::path folder_;
+};
+
+// The time allowed the launcher is for a loaded machine.
+constexpr int kPatience = 60000;
+
+}  // namespace
+
+TEST_F(TestLauncher, ItsServerIsGoneWhenItReturnsAlsoOneStuckOnItsWayOut)
+{
+    const fs::path facts = folder_ / "server.txt";
+    // The server's display number and process, then the server stopped: it cannot
+    // exit when asked.
+    const pid_t launcher = launch("n=${DISPLAY#:}\nread -r pid </tmp/.X$n-lock\necho \"$n $pid\" >" +
+                                  facts.string() + "\nkill -STOP \"$pid\"\n");
+    ASSERT_GT(launcher, 0);
+    const int status = ruvtest::finish_program(launcher, kPatience);
+    int number = -1;
+    pid_t server = -1;
+    std::istringstream(ruvtest::read_text_file(facts)) >> number >> server;
+    if (status < 0) {  // the launcher still waits on its server
+        if (server > 0) kill(server, SIGKILL);
+        ruvtest::finish_program(launcher);
+    }
+    ASSERT_GT(server, 0) << output();
+    EXPECT_EQ(status, 0) << output();
+    EXPECT_FALSE(fs::exists(lock_file(number)));
+    EXPECT_FALSE(fs::exists(socket_file(number)));
+    const std::string cmdline = ruvtest::read_text_file("/proc/" + std::to_string(server) + "/cmdline");
+    EXPECT_EQ(cmdline.find("Xvfb"), std::string::npos) << "the server still runs";
+}
+
+TEST_F(TestLauncher, AnotherServerOnTheNumberItTriesDoesNotHoldItUp)
+{
+    const int number = spare_display();
+    ASSERT_GT(number, 0);
+    const std::string display = ":" + std::to_string(number);
+    const fs::path auth = folder_ / "other.auth";
+    std::ofstream(auth).close();
+    ASSERT_EQ(ruvtest::run_program({"/usr/bin/xauth", "-q", "-f", auth.string(), "add", display, ".",
+                                    "0123456789abcdef0123456789abcdef"},
+                                   folder_ / "xauth.out"),
+              0);
+    const pid_t other = ruvtest::start_program(
+        {"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-auth", auth.string(), "-screen", "0", "64x64x24"},
+        folder_ / "other.out");
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(ruvtest::wait_for([&] { return fs::exists(socket_file(number)); }));
+    kill(other, SIGSTOP);  // it takes connections but never answers them
+
+    const fs::path shown = folder_ / "display.txt";
+    setenv("RUV_TEST_FIRST_DISPLAY", std::to_string(number).c_str(), 1);
+    const pid_t launcher = launch("echo \"$DISPLAY\" >" + shown.string() + "\n");
+    unsetenv("RUV_TEST_FIRST_DISPLAY");
+    ASSERT_GT(launcher, 0);
+    const int status = ruvtest::finish_program(launcher, kPatience);
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    if (status < 0) ruvtest::finish_program(launcher);  // let go by the other server's end
+    std::error_code ec;
+    fs::remove(lock_file(number), ec);
+    fs::remove(socket_file(number), ec);
+
+    EXPECT_EQ(status, 0) << output();
+    EXPECT_EQ(ruvtest::read_text_file(shown), ":" + std::to_string(number + 1) + "\n") << "the next number";
+}
