@@ -237,8 +237,14 @@ TEST_F(ConsoleModelTest, TimeStampsByAge)
     model.filterChanged();
     Postrow *row = model.getRow(0);
     ASSERT_NE(row, nullptr);
-    double now = 0;
-    clock_getftime(&now);
+    // Ages read on a clock the test holds still: on the running one a row exactly five
+    // minutes old is older by the time it is shown.
+    scheduler *still = scheduler_new();
+    ASSERT_NE(still, nullptr);
+    scheduler_is_run_by_pluginterface(still);
+    const double now = 1e7;
+    scheduler_settime(still, now);
+    scheduler *previous = scheduler_set(still);
     const struct {
         double seconds;
         const char *text;
@@ -248,6 +254,8 @@ TEST_F(ConsoleModelTest, TimeStampsByAge)
         row->time = now - c.seconds * 1000;
         EXPECT_EQ(model.getTimeStampForRow(0), c.text) << c.seconds;
     }
+    scheduler_set(previous);
+    object_free(still);
 }
 
 TEST_F(ConsoleModelTest, GesturesGoToTheBox)
