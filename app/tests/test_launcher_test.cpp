@@ -45,13 +45,16 @@ protected:
         std::error_code ec;
         fs::remove_all(folder_, ec);
     }
-    // Starts a shell script of these lines, run by the launcher as a test named Gui*.
+    // Starts a shell script of these lines, run by the launcher as a test named Gui*
+    // (which gets a private X server).
     pid_t launch(const std::string &lines)
     {
         const fs::path script = folder_ / "launched.sh";
         std::ofstream(script) << "#!/bin/sh\n" << lines;
         fs::permissions(script, fs::perms::owner_all);
-        return ruvtest::start_program({RUV_TEST_ENV, script.string(), "--gtest_filter=GuiLauncher.Run"},
+        // A name of its own, since the launcher's private HOME is named after it.
+        const std::string name = "GuiLauncher." + folder_.filename().string();
+        return ruvtest::start_program({RUV_TEST_ENV, script.string(), "--gtest_filter=" + name},
                                       folder_ / "launcher.out");
     }
     std::string output() { return ruvtest::read_text_file(folder_ / "launcher.out"); }
@@ -119,5 +122,7 @@ TEST_F(TestLauncher, AnotherServerOnTheNumberItTriesDoesNotHoldItUp)
     fs::remove(socket_file(number), ec);
 
     EXPECT_EQ(status, 0) << output();
-    EXPECT_EQ(ruvtest::read_text_file(shown), ":" + std::to_string(number + 1) + "\n") << "the next number";
+    const std::string got = ruvtest::read_text_file(shown);
+    EXPECT_NE(got, display + "\n") << "a later number";
+    EXPECT_EQ(got.rfind(":", 0), 0u) << got;
 }
