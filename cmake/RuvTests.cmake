@@ -156,14 +156,13 @@ while :; do
     # The number is ours only once the lock file names our server (it takes the lock
     # before it listens). Before that, a client could reach another test's server on
     # the same number: a slow or stopped one that never answers would hold this
-    # script forever. The time allowed is for a loaded machine; no answer ever hangs.
-    tries=0
-    while ours && [ $tries -lt 1200 ]; do
+    # script forever. A minute is allowed, for a loaded machine; no answer ever hangs.
+    since=$(date +%s)
+    while ours && [ $(($(date +%s) - since)) -lt 60 ]; do
         if [ "$(lock_holder)" = "$xvfb" ] &&
             DISPLAY=":$number" XAUTHORITY="$auth" timeout 10 xprop -root -len 0 _NET_SUPPORTED >/dev/null 2>&1; then
             break 2
         fi
-        tries=$((tries + 1))
         sleep 0.05
     done
     # A server that found its number taken has already exited; one that never

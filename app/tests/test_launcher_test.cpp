@@ -29,12 +29,21 @@ std::string socket_file(int number)
     return "/tmp/.X11-unix/X" + std::to_string(number);
 }
 
-// A display number outside the range the launcher picks from.
-int spare_display()
+// A display number from `from` on, outside the range the launcher picks from, that
+// no server holds.
+int spare_display(int from)
 {
-    for (int n = 5000; n < 6000; ++n)
+    for (int n = from; n < 7000; ++n)
         if (!fs::exists(lock_file(n)) && !fs::exists(socket_file(n))) return n;
     return -1;
+}
+
+// The process id in the number's lock file, or -1.
+pid_t lock_holder(int number)
+{
+    pid_t pid = -1;
+    std::istringstream(ruvtest::read_text_file(lock_file(number))) >> pid;
+    return pid;
 }
 
 class TestLauncher : public testing::Test {
@@ -92,20 +101,33 @@ TEST_F(TestLauncher, ItsServerIsGoneWhenItReturnsAlsoOneStuckOnItsWayOut)
 
 TEST_F(TestLauncher, AnotherServerOnTheNumberItTriesDoesNotHoldItUp)
 {
-    const int number = spare_display();
-    ASSERT_GT(number, 0);
-    const std::string display = ":" + std::to_string(number);
+    // Another server on a free number, made sure of by its lock file: runs of this test
+    // side by side can pick the same one.
     const fs::path auth = folder_ / "other.auth";
     std::ofstream(auth).close();
-    ASSERT_EQ(ruvtest::run_program({"/usr/bin/xauth", "-q", "-f", auth.string(), "add", display, ".",
-                                    "0123456789abcdef0123456789abcdef"},
-                                   folder_ / "xauth.out"),
-              0);
-    const pid_t other = ruvtest::start_program(
-        {"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-auth", auth.string(), "-screen", "0", "64x64x24"},
-        folder_ / "other.out");
+    int number = -1;
+    pid_t other = -1;
+    for (int tries = 0; tries < 20 && other < 0; ++tries) {
+        number = spare_display(5000 + 50 * tries);
+        ASSERT_GT(number, 0);
+        const std::string display = ":" + std::to_string(number);
+        ASSERT_EQ(ruvtest::run_program({"/usr/bin/xauth", "-q", "-f", auth.string(), "add", display, ".",
+                                        "0123456789abcdef0123456789abcdef"},
+                                       folder_ / "xauth.out"),
+                  0);
+        other = ruvtest::start_program({"/usr/bin/Xvfb", display, "-nolisten", "tcp", "-auth", auth.string(),
+                                        "-screen", "0", "64x64x24"},
+                                       folder_ / "other.out");
+        ASSERT_GT(other, 0);
+        const bool up = ruvtest::wait_for(
+            [&] { return lock_holder(number) == other && fs::exists(socket_file(number)); }, kPatience);
+        if (!up) {
+            kill(other, SIGKILL);
+            ruvtest::finish_program(other);
+            other = -1;
+        }
+    }
     ASSERT_GT(other, 0);
-    ASSERT_TRUE(ruvtest::wait_for([&] { return fs::exists(socket_file(number)); }));
     kill(other, SIGSTOP);  // it takes connections but never answers them
 
     const fs::path shown = folder_ / "display.txt";
@@ -115,14 +137,17 @@ TEST_F(TestLauncher, AnotherServerOnTheNumberItTriesDoesNotHoldItUp)
     ASSERT_GT(launcher, 0);
     const int status = ruvtest::finish_program(launcher, kPatience);
     kill(other, SIGKILL);
-    waitpid(other, nullptr, 0);
+    ruvtest::finish_program(other);
     if (status < 0) ruvtest::finish_program(launcher);  // let go by the other server's end
-    std::error_code ec;
-    fs::remove(lock_file(number), ec);
-    fs::remove(socket_file(number), ec);
+    // Killed, the server leaves its files; once it is gone they can be another's.
+    if (lock_holder(number) == other) {
+        std::error_code ec;
+        fs::remove(socket_file(number), ec);
+        fs::remove(lock_file(number), ec);
+    }
 
     EXPECT_EQ(status, 0) << output();
     const std::string got = ruvtest::read_text_file(shown);
-    EXPECT_NE(got, display + "\n") << "a later number";
+    EXPECT_NE(got, ":" + std::to_string(number) + "\n") << "a later number";
     EXPECT_EQ(got.rfind(":", 0), 0u) << got;
 }
