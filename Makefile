@@ -3,9 +3,7 @@
 #   make run     install what is missing, build build/release, run Ruv on the first
 #                examples/*.ruvpat (or with no document when there is none)
 #   make test    install what is missing, build build/test (Debug, sanitizers) and run
-#                every test with ctest (a test that fails is run once more: the run
-#                fails only when it fails twice, so a rare clash on a loaded machine
-#                does not hide the rest; every first failure is still a fault to fix)
+#                every test with ctest; a test that fails once fails the run
 #   make bench   build the benchmarks in build/release and run them
 #   make fuzz    build the fuzz targets with clang in build/fuzz and run each for
 #                FUZZ_SECONDS (default 180) on its seed corpus (fuzz/corpus/<name>)
@@ -51,7 +49,7 @@ build-test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
 test: build-test
-	cd $(TEST_DIR) && ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ruv_run_benchmarks
