@@ -57,7 +57,7 @@ bench: deps $(RELEASE_DIR)/build.ninja
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 180
 FUZZERS := json_reader atomlexer binbuf_file dictionary_syntax patcher_document image_filedata \
-	remote_message
+	remote_message svg_text
 
 $(FUZZ_DIR)/build.ninja:
 	@scripts/install-deps-fuzz

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     ruv_early_startup();
     // The kernel frees what it holds at exit, so the leak check then sees only leaks.
-    std::atexit(ruv_shutdown_kernel);
+    std::atexit(ruv_shutdown);
     return 0;
 }
 
