@@ -261,3 +261,6 @@ endforeach()
 if(TARGET app_tests)
     target_link_libraries(app_tests PRIVATE X11)
 endif()
+
+# The fuzz targets, each run once over its seed corpus.
+include("${PROJECT_SOURCE_DIR}/fuzz/replay/RuvFuzzReplay.cmake")
