@@ -13,7 +13,7 @@
 
 #include "kernel/objects/object_registry.h"
 #include "ruv/post.h"
-#if defined(__SANITIZE_ADDRESS__)
+#if RUV_ADDRESS_CHECKED
 #include <sanitizer/asan_interface.h>
 #define RUV_POOL_CHECKED 1
 #define RUV_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))

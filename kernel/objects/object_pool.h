@@ -18,6 +18,19 @@
 
 #include "ruv/core.h"
 
+// Address-checked builds: GCC says so with __SANITIZE_ADDRESS__, clang only through
+// __has_feature (the fuzz targets are built with clang).
+#if defined(__SANITIZE_ADDRESS__)
+#define RUV_ADDRESS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUV_ADDRESS_CHECKED 1
+#endif
+#endif
+#ifndef RUV_ADDRESS_CHECKED
+#define RUV_ADDRESS_CHECKED 0
+#endif
+
 RUV_BEGIN_C
 
 // Largest block the pool serves.
@@ -51,7 +64,7 @@ RUV_END_C
 // object_alloc, which asks both for every object it makes.
 namespace ruv_pool {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if RUV_ADDRESS_CHECKED
 constexpr bool kServesObjects = false;
 #else
 constexpr bool kServesObjects = true;

@@ -5,6 +5,7 @@
 // them apart, which a class with live objects cannot start to do.
 #include "kernel/objects/object_pool.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if RUV_ADDRESS_CHECKED
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -57,7 +58,7 @@ TEST(ObjectPool, BlocksOfEverySizeAreAlignedDistinctAndReused)
         if (blocks.empty()) continue;
         unsigned char *first = blocks.front();
         object_pool_release(first);
-#if defined(__SANITIZE_ADDRESS__)
+#if RUV_ADDRESS_CHECKED
         EXPECT_TRUE(__asan_address_is_poisoned(first)) << "a free slot is out of bounds for the checker";
 #endif
         EXPECT_EQ(object_pool_allocate(c.asked), first) << "a freed block serves the next ask of its size";
@@ -221,6 +222,24 @@ TEST(ObjectPool, AClassWithLiveObjectsIsNotKeptApart)
         EXPECT_EQ(object_pool_owns(after) != 0, c.live && object_pool_serves_objects());
         object_free(after);
     }
+}
+
+// The address checker's runtime, when it is in the process, must see every object's
+// memory (a pool slot would hide a read after free, and the leak checker does not scan
+// the pool's mapping): whichever compiler built the tree, and whatever it defines.
+TEST(ObjectPool, AddressCheckedProcessesKeepObjectsOutOfIt)
+{
+    const bool checked = dlsym(RTLD_DEFAULT, "__asan_init") != nullptr;
+    EXPECT_EQ(RUV_ADDRESS_CHECKED != 0, checked);
+    if (!checked) return;
+    EXPECT_FALSE(object_pool_serves_objects());
+    ruvclass *c = class_new("object_pool_test_checked", reinterpret_cast<method>(no_new), nullptr,
+                            sizeof(object) + 40, nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    auto *x = static_cast<object *>(object_alloc(c));
+    ASSERT_NE(x, nullptr);
+    EXPECT_FALSE(object_pool_owns(x));
+    object_free(x);
 }
 
 }  // namespace
