@@ -288,11 +288,18 @@ double jbox_iowidth(jbox *b)
 
 namespace {
 
+// Places in whole units, kept as doubles: a document may put a box beyond any integer
+// (or, through its sizes, at no number at all, which sorts as 0).
 struct Placed {
     dll *connection;
-    atom_long x;
-    atom_long y;
+    double x;
+    double y;
 };
+
+double whole(double v)
+{
+    return std::isnan(v) ? 0.0 : std::trunc(v);
+}
 
 Placed place(dll *c)
 {
@@ -317,7 +324,7 @@ Placed place(dll *c)
         x += box->patching_rect.x;
         y = box->patching_rect.y;
     }
-    return {c, static_cast<atom_long>(std::trunc(x)), static_cast<atom_long>(std::trunc(y))};
+    return {c, whole(x), whole(y)};
 }
 
 }  // namespace

@@ -185,6 +185,37 @@ TEST_F(DocumentRunTest, EveryKindOfBoxIsMadeAndTheCordsFireRightToLeft)
     object_free(p);
 }
 
+// However far out a document places the receivers, cords still fire by place: right
+// to left, then bottom to top (a place beyond any integer once overflowed the sort).
+TEST_F(DocumentRunTest, CordsToBoxesPlacedFarOutFireByPlace)
+{
+    dictionary *d = patcher_test::parse(R"({"patcher": {"boxes": [
+        {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "patchrun_rec src 1 0",
+                 "patching_rect": [10, 0, 100, 22]}},
+        {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "patchrun_rec low 0 0",
+                 "patching_rect": [200, 2e86, 100, 22]}},
+        {"box": {"id": "obj-3", "ruvclass": "newobj", "text": "patchrun_rec right 0 0",
+                 "patching_rect": [1e300, 20, 100, 22]}},
+        {"box": {"id": "obj-4", "ruvclass": "newobj", "text": "patchrun_rec left 0 0",
+                 "patching_rect": [-1e300, 20, 100, 22]}},
+        {"box": {"id": "obj-5", "ruvclass": "newobj", "text": "patchrun_rec near 0 0",
+                 "patching_rect": [200, 20, 100, 22]}}],
+        "lines": [{"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0]}},
+                  {"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0]}},
+                  {"patchline": {"source": ["obj-1", 0], "destination": ["obj-4", 0]}},
+                  {"patchline": {"source": ["obj-1", 0], "destination": ["obj-5", 0]}}]}})");
+    ASSERT_NE(d, nullptr);
+    atom a;
+    atom_setobj(&a, d);
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    object_free(d);
+    ASSERT_NE(p, nullptr);
+    object_method(inner(p, "obj-1"), S("bang"));
+    EXPECT_EQ(heard(),
+              (std::vector<std::string>{"src bang", "right bang", "low bang", "near bang", "left bang"}));
+    object_free(p);
+}
+
 TEST_F(DocumentRunTest, ObjectBoxTextCases)
 {
     ConsoleCapture cap;
