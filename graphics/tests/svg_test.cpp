@@ -65,6 +65,9 @@ TEST(Svg, ReadsTextAndRefusesWhatTheReadersCannotTake)
          svg_doc("<!-- <g><g> --><rect title=\"<g>\" width=\"2\" height=\"3\" fill=\"red\"/>" +
                  std::string("<![CDATA[<g><g>]]>")),
          true, 2, 3, nullptr},
+        {"a processing instruction before text inside an element",
+         svg_doc("<desc><?note x?>words</desc><rect width=\"4\" height=\"5\" fill=\"red\"/>"), true, 4, 5,
+         nullptr},
         {"a UTF-8 sequence cut at the end", svg_doc("<rect width=\"1\" height=\"1\"/>") + "\xf0", false, 0, 0,
          "jsvg_create_from_xmlstring: SVG text is not valid UTF-8"},
         {"over 16 MB", svg_doc(std::string(16 * 1024 * 1024, ' ')), false, 0, 0,
