@@ -6,9 +6,10 @@
 //
 // The kernel stays up between inputs, and each input must give back what it made:
 // every patcher and the scheduler each top-level patcher owns, and the console rows
-// its boxes post (dropped, not kept). An input then leaves the heap as it found it
-// once the kernel's caches are warm, so the fuzzer's leak check after each input stays
-// on and costs nothing, and a finding replays alone as it happened in the run.
+// its boxes post (dropped, not kept). Once the kernel's caches are warm an input then
+// mostly leaves the heap as it found it: the fuzzer's leak check after each input
+// (a second run and a scan of the heap whenever more blocks were made than freed)
+// is rarely needed and stays on, and a finding replays alone as it happened.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
