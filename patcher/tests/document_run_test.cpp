@@ -189,7 +189,7 @@ TEST_F(DocumentRunTest, EveryKindOfBoxIsMadeAndTheCordsFireRightToLeft)
 // to left, then bottom to top (a place beyond any integer once overflowed the sort).
 TEST_F(DocumentRunTest, CordsToBoxesPlacedFarOutFireByPlace)
 {
-    dictionary *d = patcher_test::parse(R"({"patcher": {"boxes": [
+    jpatcher *p = patcher_test::open_document(R"({"patcher": {"boxes": [
         {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "patchrun_rec src 1 0",
                  "patching_rect": [10, 0, 100, 22]}},
         {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "patchrun_rec low 0 0",
@@ -204,11 +204,6 @@ TEST_F(DocumentRunTest, CordsToBoxesPlacedFarOutFireByPlace)
                   {"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0]}},
                   {"patchline": {"source": ["obj-1", 0], "destination": ["obj-4", 0]}},
                   {"patchline": {"source": ["obj-1", 0], "destination": ["obj-5", 0]}}]}})");
-    ASSERT_NE(d, nullptr);
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
     ASSERT_NE(p, nullptr);
     object_method(inner(p, "obj-1"), S("bang"));
     EXPECT_EQ(heard(),

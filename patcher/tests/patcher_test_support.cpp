@@ -372,18 +372,23 @@ object *make_box(jpatcher *p, const char *json)
     return err ? nullptr : static_cast<object *>(atom_getobj(&result));
 }
 
-jpatcher *load_fixture(const char *name)
+jpatcher *open_document(const char *json)
 {
-    std::ifstream in(std::string(RUV_FIXTURES_DIR "/view/") + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    dictionary *d = parse(text.str().c_str());
+    dictionary *d = parse(json);
     if (!d) return nullptr;
     atom a;
     atom_setobj(&a, d);
     auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
     object_free(d);
     return p;
+}
+
+jpatcher *load_fixture(const char *name)
+{
+    std::ifstream in(std::string(RUV_FIXTURES_DIR "/view/") + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return open_document(text.str().c_str());
 }
 
 void PatcherTest::SetUp()

@@ -40,6 +40,8 @@ std::vector<std::string> keys_of(dictionary *d);
 dictionary *write_patcher(jpatcher *p, dictionary **outer);
 // A box made from a box dictionary written as JSON.
 object *make_box(jpatcher *p, const char *json);
+// A patcher opened from a document written as JSON (null when it does not parse).
+jpatcher *open_document(const char *json);
 // A patcher made from a document in the view fixtures folder (null when it does not parse).
 jpatcher *load_fixture(const char *name);
 // Moves the global scheduler's logical time on a millisecond a poll, running what its
