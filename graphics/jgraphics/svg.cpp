@@ -333,7 +333,13 @@ void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, const rect *r, long flags,
     if (flags & JGRAPHICS_SVG_CONTENTAREA) {
         if (auto *composite = dynamic_cast<juce::DrawableComposite *>(svg->drawable.get()))
             source = composite->getContentArea();
-        if (source.isEmpty()) return;
+        // The clip is the content area in whole units: one that no integer rectangle can
+        // hold (a view box placed billions of units out) has nothing to show.
+        constexpr float kLimit = float(1 << 30);
+        const auto within = [](float v) { return v > -kLimit && v < kLimit; };
+        if (source.isEmpty() || !within(source.getX()) || !within(source.getY()) ||
+            !within(source.getRight()) || !within(source.getBottom()))
+            return;
         toolkit->saveState();
         toolkit->addTransform(device);
         toolkit->addTransform(placement.getTransformToFit(source, target));

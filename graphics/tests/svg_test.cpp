@@ -163,6 +163,21 @@ TEST(Svg, TheViewBoxFlagFitsAndClipsToTheViewBox)
     jsvg_destroy(svg);
 }
 
+// A view box billions of units out has no clip in whole units: fitted to it, the
+// drawing shows nothing (the clip's integers once overflowed).
+TEST(Svg, AViewBoxBeyondTheIntegersShowsNothingFitted)
+{
+    const std::string text =
+        svg_doc("<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#ff0000\"/>", "88888888880 0 10 10");
+    t_jsvg *svg = jsvg_create_from_xmlstring(text.c_str());
+    ASSERT_NE(svg, nullptr);
+    const rect target{0, 0, 20, 20};
+    Canvas canvas(20, 20);
+    jgraphics_draw_jsvg(canvas.g, svg, &target, JGRAPHICS_SVG_CONTENTAREA, 1.0);
+    EXPECT_TRUE(pixel_near(canvas.surface, 10, 10, kClear));
+    jsvg_destroy(svg);
+}
+
 TEST(Svg, RendersUnderTheUserMatrix)
 {
     t_jsvg *svg = jsvg_create_from_xmlstring(kRedSquare.c_str());
