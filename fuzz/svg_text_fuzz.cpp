@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jsvg.h"
 #include "ruv/startup.h"
@@ -14,6 +15,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     ruv_early_startup();
     // The kernel frees what it holds at exit, so the leak check then sees only leaks.
+    // Its exit empties the toolkit's list of what is deleted at shutdown, which the
+    // first font of a drawing's text would make: made after the exit handler, the list
+    // would be destroyed before it. A font made first puts the list in place.
+    jfont_destroy(jfont_create("Arial", 0, 0, 12));
     std::atexit(ruv_shutdown);
     return 0;
 }
