@@ -21,6 +21,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/linklist.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -292,13 +293,10 @@ void append_instance_attributes(object *o, dictionary *d)
     dictionary_appenddictionary(d, S("instance_attributes"), reinterpret_cast<object *>(sub));
 }
 
+// The patcher's own "imprint" attribute, of its class or of that patcher alone.
 bool patcher_imprints(jpatcher *p)
 {
-    static symbol *imprint = S("imprint");
-    if (!p) return false;
-    // Asked once: a patcher class without the attribute never imprints.
-    static const bool known = class_attr_get(object_class(p), imprint) != nullptr;
-    return known && object_attr_getlong(p, imprint) != 0;
+    return p && jpatcher_get_imprint(reinterpret_cast<object *>(p)) != 0;
 }
 
 void append_attributes(jbox *b, dictionary *d)

@@ -271,6 +271,21 @@ TEST_F(BoxAttributes, TheSavedFormWritesItsKeysInOrderAndLeavesDefaultsOut)
     EXPECT_EQ(jbox_isdefaultattribute(b, S("patching_rect")), 0) << "no default: always written";
 }
 
+// A patcher that imprints (its own "imprint" attribute on) writes every saved attribute
+// of its boxes, defaults included.
+TEST_F(BoxAttributes, AnImprintingPatcherWritesEverySavedAttribute)
+{
+    object *b = box();
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(object_addattr_parse(p, "imprint", S("long"), 0, "1"), RUV_ERR_NONE);
+    dictionary *d = dictionary_new();
+    jbox_appendtodictionary(reinterpret_cast<jbox *>(b), d);
+    const std::vector<std::string> keys = patcher_test::keys_of(d);
+    for (const char *key : {"hidden", "background", "ignoreclick", "presentation"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key << " at its default";
+    object_free(d);
+}
+
 }  // namespace
 
 namespace {
