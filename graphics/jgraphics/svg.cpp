@@ -149,14 +149,27 @@ private:
     std::unique_ptr<juce::MessageManagerLock> lock_;
 };
 
-t_jsvg *svg_from_text(const juce::String &text, bool lock)
+t_jsvg *svg_from_text(const juce::String &text, bool lock, const char *caller)
 {
     std::unique_ptr<juce::XmlElement> element = juce::XmlDocument::parse(text);
     if (!element) return nullptr;
     std::unique_ptr<MessageLoopLock> guard;
     if (lock) guard = std::make_unique<MessageLoopLock>();
+    std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromSVG(*element);
+    // The toolkit keeps a drawing's parts in whole units: one that reaches past what an
+    // integer rectangle can hold overflows as soon as it is drawn.
+    if (drawable) {
+        constexpr float kLimit = float(1 << 30);
+        const juce::Rectangle<float> bounds = drawable->getDrawableBounds();
+        const auto within = [](float v) { return v > -kLimit && v < kLimit; };
+        if (!within(bounds.getX()) || !within(bounds.getY()) || !within(bounds.getRight()) ||
+            !within(bounds.getBottom())) {
+            error("%s: SVG drawing reaching more than 2^30 units out refused", caller);
+            return nullptr;
+        }
+    }
     auto *svg = new t_jsvg;
-    svg->drawable = juce::Drawable::createFromSVG(*element);
+    svg->drawable = std::move(drawable);
     return svg;
 }
 
@@ -180,7 +193,8 @@ t_jsvg *svg_from_native_file(const std::string &native)
     if (!juce::File(native).loadFileAsData(bytes)) return nullptr;
     const std::string_view text(static_cast<const char *>(bytes.getData()), bytes.getSize());
     if (!jsvg_text_acceptable(text, "jsvg_create_from_file")) return nullptr;
-    return svg_from_text(juce::String::fromUTF8(text.data(), int(text.size())), true);
+    return svg_from_text(juce::String::fromUTF8(text.data(), int(text.size())), true,
+                         "jsvg_create_from_file");
 }
 
 // The drawings of the cache by the full path of their file. Entries are plain, so the
@@ -259,7 +273,8 @@ t_jsvg *jsvg_create_from_xmlstring(const char *xml)
     if (!xml) return nullptr;
     const std::string_view text(xml);
     if (!jsvg_text_acceptable(text, "jsvg_create_from_xmlstring")) return nullptr;
-    return svg_from_text(juce::String::fromUTF8(text.data(), int(text.size())), false);
+    return svg_from_text(juce::String::fromUTF8(text.data(), int(text.size())), false,
+                         "jsvg_create_from_xmlstring");
 }
 
 t_jsvg *jsvg_create_from_resource(const char *bundle, const char *resname)

@@ -72,6 +72,9 @@ TEST(Svg, ReadsTextAndRefusesWhatTheReadersCannotTake)
          "jsvg_create_from_xmlstring: SVG text is not valid UTF-8"},
         {"over 16 MB", svg_doc(std::string(16 * 1024 * 1024, ' ')), false, 0, 0,
          "jsvg_create_from_xmlstring: SVG text larger than 16 MB refused"},
+        {"a path reaching billions of units out",
+         svg_doc("<path d=\"M0 20 L10 20 Q15 24 20 2777777770 Z\" fill=\"#000\"/>"), false, 0, 0,
+         "jsvg_create_from_xmlstring: SVG drawing reaching more than 2^30 units out refused"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
