@@ -149,6 +149,15 @@ private:
     std::unique_ptr<juce::MessageManagerLock> lock_;
 };
 
+// Whether an integer rectangle, as the toolkit keeps a drawing's parts and clips, can
+// hold the area with room to spare.
+bool within_whole_units(const juce::Rectangle<float> &area)
+{
+    constexpr float kLimit = float(1 << 30);
+    const auto within = [](float v) { return v > -kLimit && v < kLimit; };
+    return within(area.getX()) && within(area.getY()) && within(area.getRight()) && within(area.getBottom());
+}
+
 t_jsvg *svg_from_text(const juce::String &text, bool lock, const char *caller)
 {
     std::unique_ptr<juce::XmlElement> element = juce::XmlDocument::parse(text);
@@ -158,15 +167,9 @@ t_jsvg *svg_from_text(const juce::String &text, bool lock, const char *caller)
     std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromSVG(*element);
     // The toolkit keeps a drawing's parts in whole units: one that reaches past what an
     // integer rectangle can hold overflows as soon as it is drawn.
-    if (drawable) {
-        constexpr float kLimit = float(1 << 30);
-        const juce::Rectangle<float> bounds = drawable->getDrawableBounds();
-        const auto within = [](float v) { return v > -kLimit && v < kLimit; };
-        if (!within(bounds.getX()) || !within(bounds.getY()) || !within(bounds.getRight()) ||
-            !within(bounds.getBottom())) {
-            error("%s: SVG drawing reaching more than 2^30 units out refused", caller);
-            return nullptr;
-        }
+    if (drawable && !within_whole_units(drawable->getDrawableBounds())) {
+        error("%s: SVG drawing reaching more than 2^30 units out refused", caller);
+        return nullptr;
     }
     auto *svg = new t_jsvg;
     svg->drawable = std::move(drawable);
@@ -350,11 +353,7 @@ void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, const rect *r, long flags,
             source = composite->getContentArea();
         // The clip is the content area in whole units: one that no integer rectangle can
         // hold (a view box placed billions of units out) has nothing to show.
-        constexpr float kLimit = float(1 << 30);
-        const auto within = [](float v) { return v > -kLimit && v < kLimit; };
-        if (source.isEmpty() || !within(source.getX()) || !within(source.getY()) ||
-            !within(source.getRight()) || !within(source.getBottom()))
-            return;
+        if (source.isEmpty() || !within_whole_units(source)) return;
         toolkit->saveState();
         toolkit->addTransform(device);
         toolkit->addTransform(placement.getTransformToFit(source, target));
