@@ -585,7 +585,7 @@ void jnewobj_initclass(void)
     class_addattr(c,
                   attr_offset_array_new("bgcolor", S("float64"), 4, 0, M(get_bgcolor), M(set_bgcolor), 0, 0));
     class_attr_addattr_parse(c, "bgcolor", "style", S("symbol"), 0, "rgba");
-    class_attr_addattr_parse(c, "bgcolor", "label", S("symbol"), 0, "Background Color");
+    class_attr_addattr_format(c, "bgcolor", "label", S("symbol"), 0, "s", S("Background Color"));
     class_attr_addattr_parse(c, "bgcolor", "category", S("symbol"), 0, "Color");
     class_attr_addattr_parse(c, "bgcolor", "preview", S("symbol"), 0, "rect_fill");
     class_attr_setstyle(c, "bgcolor");

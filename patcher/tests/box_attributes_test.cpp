@@ -473,6 +473,7 @@ TEST_F(BoxAttributes, LabelsAreOneSymbolEvenWithBlanks)
         {reinterpret_cast<object *>(p), "bgcolor", "Object Background Color"},
         {b, "parentstyle", "Parent Style"},
         {b, "textcolor", "Text Color"},
+        {b, "bgcolor", "Background Color"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.attribute);
