@@ -768,14 +768,9 @@ const BoxAttr kBoxAttrs[] = {
 
 #undef OFF
 
-// A symbol attribute's attribute (a label, a category, an inspector style) is one symbol
-// even when it holds blanks; the others are parsed as atoms.
 void attrattr(ruvclass *c, const char *attr, const char *name, const char *type, const char *value)
 {
-    if (!std::strcmp(type, "symbol"))
-        class_attr_addattr_format(c, attr, name, gensym(type), 0, "s", gensym(value));
-    else
-        class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
+    jpatcher_class_attrattr(c, attr, name, type, value);
 }
 
 void add_attribute(ruvclass *c, const BoxAttr &a, long flags)

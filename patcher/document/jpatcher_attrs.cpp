@@ -866,17 +866,23 @@ const AttrSpec kAttributes[] = {
 
 #undef OFF
 
-// A symbol attribute's attribute (a label, a category, an inspector style) is one symbol
-// even when it holds blanks; the others are parsed as atoms.
 void add_attrattr(ruvclass *c, const char *attr, const char *name, const char *type, const char *value)
 {
-    if (!std::strcmp(type, "symbol"))
+    jpatcher_class_attrattr(c, attr, name, type, value);
+}
+
+}  // namespace
+
+void jpatcher_class_attrattr(ruvclass *c, const char *attr, const char *name, const char *type,
+                             const char *value)
+{
+    // A label or a category is shown whole: one symbol, blanks and all. The others
+    // (lists of choices among them) are parsed as atoms.
+    if (!std::strcmp(name, "label") || !std::strcmp(name, "category"))
         class_attr_addattr_format(c, attr, name, gensym(type), 0, "s", gensym(value));
     else
         class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
-
-}  // namespace
 
 void jpatcher_register_attributes(ruvclass *c)
 {

@@ -425,6 +425,10 @@ int64_t jpatcher_getsavedserial(jpatcher *x);
 // The document as it stands counts as saved: each controller's top serial number over
 // the patcher and the subpatchers saved with it ("dirty" set to 0 does this too).
 void jpatcher_marksaved(jpatcher *x);
+// Gives a class's attribute an attribute of its own from text: a label or a category
+// as one symbol, anything else parsed as atoms.
+void jpatcher_class_attrattr(ruvclass *c, const char *attr, const char *name, const char *type,
+                             const char *value);
 // What the box writes of itself when asked "appendtodictionary" (its saved form), in a
 // new dictionary; null when none can be made.
 dictionary *jbox_savedform(object *box);

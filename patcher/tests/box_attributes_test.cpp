@@ -484,5 +484,15 @@ TEST_F(BoxAttributes, LabelsAreOneSymbolEvenWithBlanks)
         EXPECT_EQ(atom_getsym(argv), S(c.label));
         sysmem_freeptr(argv);
     }
+    // Lists of choices stay lists.
+    for (const auto &[attribute, count] :
+         {std::pair<const char *, long>{"fontface", 4}, {"textjustification", 3}}) {
+        SCOPED_TRACE(attribute);
+        long argc = 0;
+        atom *argv = nullptr;
+        ASSERT_EQ(object_attr_attr_getvalueof(b, S(attribute), S("enumvals"), &argc, &argv), RUV_ERR_NONE);
+        EXPECT_EQ(argc, count);
+        sysmem_freeptr(argv);
+    }
     jpatcher_deleteobj(p, b);
 }
