@@ -3,6 +3,7 @@
 // the label of a double-click action.
 #include "ruv/internals.h"
 
+#include "objects/ui/valueboxes.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/msgobjects.h"
@@ -69,4 +70,6 @@ void internals_initclass(void)
     // stripnote
     random_initclass();
     // seq
+    // The boxes that hold a value or send at a click.
+    valueboxes_initclass();
 }

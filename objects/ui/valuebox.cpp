@@ -3,7 +3,16 @@
 // clients never disagree about what a value box holds.
 #include "objects/ui/valuebox.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "ruv/attr.h"
+#include "ruv/color.h"
+#include "ruv/dictionary.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
@@ -97,4 +106,123 @@ void valuebox_initclass(ruvclass *c)
     class_addmethod(c, M(valuebox_send), "bang", 0);
     class_addmethod(c, M(value_getvalueof), "getvalueof", atomtype_cant, 0);
     class_addmethod(c, M(value_setvalueof), "setvalueof", atomtype_cant, 0);
+}
+
+void valuebox_addcolor(ruvclass *c, const char *name, long offset, const char *label, const char *deflt)
+{
+    symbol *f64 = gensym("float64");
+    class_addattr(c, attr_offset_array_new(name, f64, 4, 0, nullptr, M(jgraphics_attr_setrgba), 0, offset));
+    class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, "rgba");
+    class_attr_addattr_parse(c, name, "category", gensym("symbol"), 0, "Color");
+    class_attr_addattr_format(c, name, "label", gensym("symbol"), 0, "s", gensym(label));
+    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "default", f64, 0, deflt);
+}
+
+void valuebox_addnumber(ruvclass *c, const char *name, const char *type, long offset, const char *label,
+                        const char *deflt)
+{
+    symbol *t = gensym(type);
+    class_addattr(c, attr_offset_new(name, t, 0, nullptr, nullptr, offset));
+    class_attr_addattr_format(c, name, "label", gensym("symbol"), 0, "s", gensym(label));
+    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "default", t, 0, deflt);
+}
+
+bool valuebox_face(jbox *b, object *view, t_jgraphics **g, rect *r)
+{
+    *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
+    return *g && jbox_get_rect_for_view(&b->ob, view, r) == RUV_ERR_NONE;
+}
+
+void valuebox_paint_frame(t_jgraphics *g, const rect &r, const valuebox_frame &frame)
+{
+    jgraphics_set_source_jrgba(g, &frame.bgcolor);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_fill(g);
+    jgraphics_set_source_jrgba(g, &frame.bordercolor);
+    jgraphics_set_line_width(g, 1);
+    jgraphics_rectangle(g, 0.5, 0.5, r.width - 1, r.height - 1);
+    jgraphics_stroke(g);
+}
+
+ruvclass *valuebox_class_new(const char *name, method maker, long size, long boxflags, bool holds_value)
+{
+    ruvclass *c = class_new(name, maker, M(jbox_free), size, nullptr, atomtype_gimme, 0);
+    if (!c) return nullptr;
+    c->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, boxflags);
+    class_set_ui(c, 1);
+    if (holds_value) valuebox_initclass(c);
+    return c;
+}
+
+void valuebox_class_register(ruvclass *c, const char *patching_rect)
+{
+    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, patching_rect);
+    class_register(gensym("box"), c);
+}
+
+outlet *valuebox_box_new(jbox *b, long boxflags, long argc, atom *argv)
+{
+    if (jbox_new(b, boxflags, argc, argv) != RUV_ERR_NONE) {
+        object_free(b);
+        return nullptr;
+    }
+    b->inner_object = &b->ob;
+    return outlet_new(b, nullptr);
+}
+
+void valuebox_box_ready(jbox *b, long argc, atom *argv)
+{
+    attr_dictionary_process(b, object_dictionaryarg(argc, argv));
+    jbox_ready(b);
+}
+
+void valuebox_frame_init(valuebox_frame *f)
+{
+    f->bgcolor = {0.93, 0.93, 0.93, 1};
+    f->bordercolor = {0.5, 0.5, 0.5, 1};
+}
+
+void valuebox_addframe(ruvclass *c, long offset)
+{
+    valuebox_addcolor(c, "bgcolor", offset + static_cast<long>(offsetof(valuebox_frame, bgcolor)),
+                      "Background Color", "0.93 0.93 0.93 1.");
+    valuebox_addcolor(c, "bordercolor", offset + static_cast<long>(offsetof(valuebox_frame, bordercolor)),
+                      "Border Color", "0.5 0.5 0.5 1.");
+}
+
+void valuebox_stdargs_square(dictionary *d, symbol *, long argc, atom *argv)
+{
+    if (!d || argc < 2 || !argv) return;
+    const double size = argc > 2 ? atom_getfloat(argv + 2) : 20;
+    atom r[4];
+    atom_setfloat(r, atom_getfloat(argv));
+    atom_setfloat(r + 1, atom_getfloat(argv + 1));
+    atom_setfloat(r + 2, size);
+    atom_setfloat(r + 3, size);
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+}
+
+bool valuebox_vertical(const rect &r)
+{
+    return r.height > r.width;
+}
+
+long valuebox_step_at(const rect &r, double px, double py, long steps)
+{
+    if (steps <= 1) return 0;
+    const bool vertical = valuebox_vertical(r);
+    const double length = (vertical ? r.height : r.width) - 4;
+    const double along = vertical ? r.height - 2 - py : px - 2;
+    const double f = length > 0 ? along / length : 0;
+    return std::clamp(static_cast<long>(std::lround(f * static_cast<double>(steps - 1))), 0L, steps - 1);
+}
+
+double valuebox_step_fraction(long step, long steps)
+{
+    return steps > 1 ? static_cast<double>(step) / static_cast<double>(steps - 1) : 0;
 }

@@ -7,6 +7,8 @@
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/jbox.h"
+#include "ruv/jgraphics.h"
+#include "ruv/outlet.h"
 
 struct t_valuebox;
 
@@ -47,3 +49,49 @@ long valuebox_value(t_valuebox *x, atom *out);
 // make the class one that holds a value when it is registered). A class that treats
 // one of these its own way adds its method after this one.
 void valuebox_initclass(ruvclass *c);
+
+// ---- what the value box classes share besides the value ----
+
+// A box class with the box base, a face and a dictionary constructor; with
+// holds_value, also the shared value messages (valuebox_initclass). Its free function
+// is the box's own (jbox_free), since every box record begins with the box base.
+ruvclass *valuebox_class_new(const char *name, method maker, long size, long boxflags, bool holds_value);
+// Gives the class its default rectangle and registers it among the "box" classes.
+void valuebox_class_register(ruvclass *c, const char *patching_rect);
+
+// The box base of a new box object and its one outlet; on failure the object is freed
+// and the answer is null.
+outlet *valuebox_box_new(jbox *b, long boxflags, long argc, atom *argv);
+// The attributes of the box's dictionary, then the box is ready.
+void valuebox_box_ready(jbox *b, long argc, atom *argv);
+
+// Adds a saved, repainting attribute to a box class: a colour (four doubles, style
+// "rgba") or one number ("long", "float64"), with its default as text.
+void valuebox_addcolor(ruvclass *c, const char *name, long offset, const char *label, const char *deflt);
+void valuebox_addnumber(ruvclass *c, const char *name, const char *type, long offset, const char *label,
+                        const char *deflt);
+
+// The background and border every one of these boxes paints first.
+struct valuebox_frame {
+    jrgba bgcolor;
+    jrgba bordercolor;
+};
+void valuebox_frame_init(valuebox_frame *f);
+// Adds "bgcolor" and "bordercolor" for the frame at that offset of the box record.
+void valuebox_addframe(ruvclass *c, long offset);
+
+// The box's face on a view: the graphics context and the box's size there; false when
+// the view has nothing to paint on.
+bool valuebox_face(jbox *b, object *view, t_jgraphics **g, rect *r);
+// Fills the whole face with the background and draws its one-pixel border.
+void valuebox_paint_frame(t_jgraphics *g, const rect &r, const valuebox_frame &frame);
+
+// Legacy lines give these boxes "x y size": a square at that place.
+void valuebox_stdargs_square(dictionary *d, symbol *classname, long argc, atom *argv);
+
+// Sliders lie along their longer side, growing rightwards or upwards: the step out of
+// steps (0 … steps - 1) under a point of the box, and the fraction along the track
+// where a step sits.
+bool valuebox_vertical(const rect &r);
+long valuebox_step_at(const rect &r, double px, double py, long steps);
+double valuebox_step_fraction(long step, long steps);

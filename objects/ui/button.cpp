@@ -1,0 +1,136 @@
+// The button box: a click or any message sends "bang", and the button lights for a
+// tenth of a second so that a user sees each one.
+#include <algorithm>
+#include <cstddef>
+
+#include "objects/ui/valuebox.h"
+#include "objects/ui/valueboxes.h"
+#include "ruv/attr.h"
+#include "ruv/dictionary.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/sched.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+constexpr double kLitMs = 100;
+
+struct t_button {
+    jbox b;
+    outlet *out;
+    ruv_clock *unlight;
+    char lit;
+    valuebox_frame frame;
+    jrgba outlinecolor;
+    jrgba blinkcolor;
+};
+
+ruvclass *g_class = nullptr;
+
+void button_unlight(t_button *x)
+{
+    x->lit = 0;
+    jbox_redraw(&x->b);
+}
+
+void button_bang(t_button *x)
+{
+    x->lit = 1;
+    jbox_redraw(&x->b);
+    clock_fdelay(x->unlight, kLitMs);
+    outlet_bang(x->out);
+}
+
+void button_anything(t_button *x, symbol *, long, atom *)
+{
+    button_bang(x);
+}
+
+void button_int(t_button *x, long)
+{
+    button_bang(x);
+}
+
+void button_float(t_button *x, double)
+{
+    button_bang(x);
+}
+
+long button_mousedown(t_button *x, object *, double, double, long)
+{
+    button_bang(x);
+    return 1;
+}
+
+void button_paint(t_button *x, object *view)
+{
+    t_jgraphics *g = nullptr;
+    rect r{};
+    if (!valuebox_face(&x->b, view, &g, &r)) return;
+    valuebox_paint_frame(g, r, x->frame);
+    const double side = std::min(r.width, r.height);
+    const double ring = std::max(1.0, side * 0.1);
+    const double d = side * 0.7;
+    const double left = (r.width - d) / 2, top = (r.height - d) / 2;
+    if (x->lit) {
+        jgraphics_set_source_jrgba(g, &x->blinkcolor);
+        jgraphics_ellipse(g, left, top, d, d);
+        jgraphics_fill(g);
+    }
+    jgraphics_set_source_jrgba(g, &x->outlinecolor);
+    jgraphics_set_line_width(g, ring);
+    jgraphics_ellipse(g, left, top, d, d);
+    jgraphics_stroke(g);
+}
+
+void *button_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<t_button *>(object_alloc(g_class));
+    if (!x) return nullptr;
+    x->lit = 0;
+    valuebox_frame_init(&x->frame);
+    x->outlinecolor = {0.4, 0.4, 0.4, 1};
+    x->blinkcolor = {1, 0.8, 0.2, 1};
+    x->unlight = nullptr;
+    if (!(x->out = valuebox_box_new(&x->b, 0, argc, argv))) return nullptr;
+    x->unlight = clock_new(x, M(button_unlight));
+    valuebox_box_ready(&x->b, argc, argv);
+    return x;
+}
+
+void button_free(t_button *x)
+{
+    if (x->unlight) object_free(x->unlight);
+    jbox_free(&x->b);
+}
+
+}  // namespace
+
+void button_initclass(void)
+{
+    if (g_class) return;
+    ruvclass *c = valuebox_class_new("button", M(button_new), sizeof(t_button), 0, false);
+    if (!c) return;
+    c->freefn = M(button_free);  // the box base goes with its clock
+    class_addmethod(c, M(button_bang), "bang", 0);
+    class_addmethod(c, M(button_int), "int", atomtype_long, 0);
+    class_addmethod(c, M(button_float), "float", atomtype_float, 0);
+    class_addmethod(c, M(button_anything), "list", atomtype_gimme, 0);
+    class_addmethod(c, M(button_anything), "anything", atomtype_gimme, 0);
+    class_addmethod(c, M(button_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, M(button_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, M(valuebox_stdargs_square), "stdargs", atomtype_cant, 0);
+    valuebox_addframe(c, offsetof(t_button, frame));
+    valuebox_addcolor(c, "outlinecolor", offsetof(t_button, outlinecolor), "Outline Color", "0.4 0.4 0.4 1.");
+    valuebox_addcolor(c, "blinkcolor", offsetof(t_button, blinkcolor), "Blink Color", "1. 0.8 0.2 1.");
+    valuebox_class_register(c, "0. 0. 24. 24.");
+    g_class = c;
+}
