@@ -264,7 +264,7 @@ const ValueCase kCases[] = {
          mouse(b, "mousedrag", 20, 7);
          mouse(b, "mousedrag", 20, 12);
      },
-     {"o0 int 0", "modified", "o0 int 3", "modified", "o0 int -2", "modified"}},
+     {"o0 int 0", "o0 int 3", "modified", "o0 int -2", "modified"}},
     {"number: digits go with Return or Tab, Escape gives them up",
      "number",
      {},

@@ -44,6 +44,7 @@ struct t_number {
     double value;  // whole for "number"
     bool floating;
     valuebox_frame frame;
+    jrgba textcolor;  // its own: the box has no text field to hold one
     // Typing in a locked view: the characters so far, shown in place of the value.
     char typed[kTypedMax + 1];
     char typing;
@@ -142,8 +143,7 @@ void number_paint(t_number *x, object *view)
     rect r{};
     if (!valuebox_face(&x->v.b, view, &g, &r)) return;
     valuebox_paint_frame(g, r, x->frame);
-    jrgba ink{0, 0, 0, 1};
-    object_attr_getjrgba(x, gensym("textcolor"), &ink);
+    const jrgba &ink = x->textcolor;
     jgraphics_set_source_jrgba(g, &ink);
     const double mid = r.height / 2, half = std::min(4.0, r.height / 4);
     jgraphics_move_to(g, 3, mid - half);
@@ -199,7 +199,8 @@ long number_mousedown(t_number *x, object *, double px, double py, long)
     x->dragy = py;
     x->dragvalue = x->value;
     x->dragstep = digit_step(x, px);
-    change_to(x, x->value);
+    // A click sends the value again; nothing changed, so clients hear nothing.
+    valuebox_send(&x->v);
     return 1;
 }
 
@@ -274,6 +275,7 @@ void *number_new(ruvclass *c, long argc, atom *argv)
     x->typing = 0;
     x->typed[0] = 0;
     valuebox_frame_init(&x->frame);
+    x->textcolor = {0, 0, 0, 1};
     valuebox_init(&x->v, &kNumberKind);
     if (!(x->out = valuebox_box_new(&x->v.b, kBoxFlags, argc, argv))) return nullptr;
     valuebox_box_ready(&x->v.b, argc, argv);
@@ -305,6 +307,7 @@ void numberbox_makeclass(const char *name, bool floating)
     class_addmethod(c, M(number_key), "key", atomtype_cant, 0);
     class_addmethod(c, M(number_focuslost), "focuslost", atomtype_cant, 0);
     valuebox_addframe(c, offsetof(t_number, frame));
+    valuebox_addcolor(c, "textcolor", offsetof(t_number, textcolor), "Text Color", "0. 0. 0. 1.");
     valuebox_class_register(c, "0. 0. 50. 22.");
     slot = c;
 }

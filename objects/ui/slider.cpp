@@ -27,7 +27,7 @@ struct t_slider {
     outlet *out;
     long value;
     long size;
-    double thickness;  // of the knob, in pixels along the track
+    double thickness;  // of the knob along the track, in percent of half the box's breadth
     long knobshape;
     valuebox_frame frame;
     jrgba knobcolor;
@@ -103,7 +103,8 @@ void slider_paint(t_slider *x, object *view)
     valuebox_paint_frame(g, r, x->frame);
     const bool vertical = valuebox_vertical(r);
     const double length = (vertical ? r.height : r.width) - 4;
-    const double knob = std::clamp(x->thickness / 100 * 8, 2.0, std::max(2.0, length / 2));
+    const double cross = vertical ? r.width : r.height;
+    const double knob = std::clamp(cross * x->thickness / 50, 3.0, std::max(3.0, length / 2));
     const double at = 2 + valuebox_step_fraction(x->value, x->size) * (length - knob);
     jgraphics_set_source_jrgba(g, &x->knobcolor);
     if (vertical)
@@ -119,7 +120,7 @@ void *slider_new(symbol *, long argc, atom *argv)
     if (!x) return nullptr;
     x->value = 0;
     x->size = 128;
-    x->thickness = 100;
+    x->thickness = 50;
     x->knobshape = 0;
     valuebox_frame_init(&x->frame);
     x->knobcolor = {0.3, 0.3, 0.3, 1};
@@ -142,7 +143,7 @@ void slider_initclass(void)
     class_addmethod(c, M(slider_mousedrag), "mousedrag", atomtype_cant, 0);
     class_addmethod(c, M(slider_mouseup), "mouseup", atomtype_cant, 0);
     valuebox_addnumber(c, "size", "long", offsetof(t_slider, size), "Range", "128");
-    valuebox_addnumber(c, "thickness", "float64", offsetof(t_slider, thickness), "Knob Thickness", "100.");
+    valuebox_addnumber(c, "thickness", "float64", offsetof(t_slider, thickness), "Knob Thickness", "50.");
     valuebox_addnumber(c, "knobshape", "long", offsetof(t_slider, knobshape), "Knob Shape", "0");
     valuebox_addframe(c, offsetof(t_slider, frame));
     valuebox_addcolor(c, "knobcolor", offsetof(t_slider, knobcolor), "Knob Color", "0.3 0.3 0.3 1.");
