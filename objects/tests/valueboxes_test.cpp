@@ -143,6 +143,15 @@ const ValueCase kCases[] = {
      },
      {"o0 int 5", "modified", "o0 int 2", "modified", "o0 int -2", "modified", "o0 int 3", "modified",
       "o0 int 3"}},
+    {"number: whole numbers keep every digit, floats beyond their range are refused",
+     "number",
+     {},
+     [](Box &b) {
+         b.send(0, static_cast<atom_long>(9007199254740993LL));
+         b.send(0, 1e19);
+         b.bang();
+     },
+     {"o0 int 9007199254740993", "modified", "o0 int 9007199254740993"}},
     {"number: set only keeps, a non-finite float or a word changes nothing",
      "number",
      {},
@@ -285,6 +294,20 @@ const ValueCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ValueBoxes, ::testing::ValuesIn(kCases));
+
+// The kernel takes a box class that answers "getvalueof" and "setvalueof" for one
+// that holds a value; the button holds none.
+TEST_F(InPatcher, TheValueBoxClassesAreValueHolding)
+{
+    for (const char *name : {"number", "flonum", "toggle", "radiogroup", "slider", "rslider"}) {
+        ruvclass *c = class_findbyname(gensym("box"), gensym(name));
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_TRUE(c->flags & CLASS_FLAG_PARAMETER) << name;
+    }
+    ruvclass *button = class_findbyname(gensym("box"), gensym("button"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->flags & CLASS_FLAG_PARAMETER);
+}
 
 // A float box steps by the digit under the press: tenths under the first decimal.
 TEST_F(InPatcher, FlonumDragStepsByTheDigitPressed)

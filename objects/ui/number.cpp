@@ -3,6 +3,7 @@
 // drag changes it (a float by the digit pressed), a click sends it, and typed digits
 // are sent with Return or Tab and given up with Escape.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -41,7 +42,8 @@ constexpr long kBoxFlags = boxflag_fontattrs | boxflag_canhilite;
 struct t_number {
     t_valuebox v;
     outlet *out;
-    double value;  // whole for "number"
+    double value;     // a float box's value
+    atom_long whole;  // a whole-number box's value, kept whole to its last digit
     bool floating;
     valuebox_frame frame;
     jrgba textcolor;  // its own: the box has no text field to hold one
@@ -51,6 +53,7 @@ struct t_number {
     // The drag under way: where it began, the value then and the step of one pixel.
     double dragy;
     double dragvalue;
+    atom_long dragwhole;
     double dragstep;
 };
 
@@ -66,8 +69,10 @@ t_number *N(t_valuebox *x)
 std::string float_text(double f)
 {
     char b[64];
-    std::snprintf(b, sizeof b, "%.6f", f);
+    // Beyond the digits a box can show, the exponent form says how large it is.
+    std::snprintf(b, sizeof b, std::fabs(f) < 1e15 ? "%.6f" : "%g", f);
     std::string s = b;
+    if (s.find_first_of("en") != std::string::npos) return s;
     if (s.find('.') != std::string::npos)
         while (s.back() == '0') s.pop_back();
     if (s == "-0.") s = "0.";
@@ -78,7 +83,7 @@ std::string value_text(const t_number *x)
 {
     if (x->floating) return float_text(x->value);
     char b[32];
-    std::snprintf(b, sizeof b, "%lld", static_cast<long long>(x->value));
+    std::snprintf(b, sizeof b, "%lld", static_cast<long long>(x->whole));
     return b;
 }
 
@@ -88,11 +93,17 @@ bool number_store(t_valuebox *v, long ac, atom *av)
     if (ac < 1 || !av || (av->type != atomtype_long && av->type != atomtype_float)) return false;
     double f = atom_getfloat(av);
     if (!std::isfinite(f)) return false;
-    if (!x->floating) {
-        f = av->type == atomtype_long ? static_cast<double>(av->value.v_long) : std::trunc(f);
-        if (f > 9.2e18 || f < -9.2e18) return false;
+    if (x->floating) {
+        x->value = f;
+        return true;
     }
-    x->value = f;
+    if (av->type == atomtype_long) {
+        x->whole = av->value.v_long;
+        return true;
+    }
+    // Floats beyond the whole numbers' range have no whole value to show.
+    if (f >= 9.2e18 || f <= -9.2e18) return false;
+    x->whole = static_cast<atom_long>(std::trunc(f));
     return true;
 }
 
@@ -103,7 +114,7 @@ long number_read(t_valuebox *v, atom *out, long max)
     if (x->floating)
         atom_setfloat(out, x->value);
     else
-        atom_setlong(out, static_cast<atom_long>(x->value));
+        atom_setlong(out, x->whole);
     return 1;
 }
 
@@ -113,18 +124,22 @@ void number_send(t_valuebox *v)
     if (x->floating)
         outlet_float(x->out, x->value);
     else
-        outlet_int(x->out, static_cast<atom_long>(x->value));
+        outlet_int(x->out, x->whole);
 }
 
 const valuebox_kind kNumberKind = {number_store, number_read, number_send};
 
-void change_to(t_number *x, double f)
+void change_to_float(t_number *x, double f)
 {
     atom a;
-    if (x->floating)
-        atom_setfloat(&a, f);
-    else
-        atom_setlong(&a, static_cast<atom_long>(f));
+    atom_setfloat(&a, f);
+    valuebox_change(&x->v, 1, &a);
+}
+
+void change_to_whole(t_number *x, atom_long n)
+{
+    atom a;
+    atom_setlong(&a, n);
     valuebox_change(&x->v, 1, &a);
 }
 
@@ -198,6 +213,7 @@ long number_mousedown(t_number *x, object *, double px, double py, long)
     x->typing = 0;
     x->dragy = py;
     x->dragvalue = x->value;
+    x->dragwhole = x->whole;
     x->dragstep = digit_step(x, px);
     // A click sends the value again; nothing changed, so clients hear nothing.
     valuebox_send(&x->v);
@@ -207,11 +223,16 @@ long number_mousedown(t_number *x, object *, double px, double py, long)
 long number_mousedrag(t_number *x, object *, double, double py, long)
 {
     const double pixels = std::round(x->dragy - py);
+    if (!x->floating) {
+        const atom_long next = x->dragwhole + static_cast<atom_long>(pixels);
+        if (next != x->whole) change_to_whole(x, next);
+        return 1;
+    }
     double next = x->dragvalue + pixels * x->dragstep;
     // Steps of a tenth and below add up without the float's own error showing; the
     // digits below the one pressed stay as they were.
     if (x->dragstep < 1) next = std::round(next * 1e6) / 1e6;
-    if (next != x->value) change_to(x, next);
+    if (next != x->value) change_to_float(x, next);
     return 1;
 }
 
@@ -236,8 +257,14 @@ long number_key(t_number *x, object *, long code, long, long character)
         const std::string typed = x->typed;
         stop_typing(x);
         char *end = nullptr;
-        const double f = std::strtod(typed.c_str(), &end);
-        if (end != typed.c_str() && std::isfinite(f)) change_to(x, x->floating ? f : std::trunc(f));
+        if (x->floating) {
+            const double f = std::strtod(typed.c_str(), &end);
+            if (end != typed.c_str() && std::isfinite(f)) change_to_float(x, f);
+        } else {
+            errno = 0;
+            const long long n = std::strtoll(typed.c_str(), &end, 10);
+            if (end != typed.c_str() && errno == 0) change_to_whole(x, static_cast<atom_long>(n));
+        }
         return 1;
     }
     if (code == kBackspace || code == kDelete) {
@@ -272,6 +299,7 @@ void *number_new(ruvclass *c, long argc, atom *argv)
     if (!x) return nullptr;
     x->floating = c == g_flonum;
     x->value = 0;
+    x->whole = 0;
     x->typing = 0;
     x->typed[0] = 0;
     valuebox_frame_init(&x->frame);
