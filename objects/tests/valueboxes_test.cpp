@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builtins_support.h"
+#include "ruv/attr.h"
 #include "ruv/jbox.h"
 #include "ruv/jfont.h"
 #include "ruv/jpatcher_api.h"
@@ -239,6 +240,35 @@ const ValueCase kCases[] = {
      },
      {"o0 list 12 15", "modified", "o0 list 10 29", "modified", "o0 list 13 14", "o0 list 17 17",
       "modified"}},
+    {"a range made smaller holds the value kept within it",
+     "slider",
+     {},
+     [](Box &b) {
+         b.send(0, 90);
+         object_attr_setlong(b.obj(), gensym("size"), 50);
+         Log::get().add(value_of(b));
+         b.bang();
+     },
+     {"o0 int 90", "modified", "value 49", "o0 int 49"}},
+    {"rslider: moving the range moves the ends into it",
+     "rslider",
+     {},
+     [](Box &b) {
+         b.list(0, {A(10), A(100)});
+         object_attr_setlong(b.obj(), gensym("min"), 20);
+         object_attr_setlong(b.obj(), gensym("size"), 50);
+         Log::get().add(value_of(b));
+     },
+     {"o0 list 10 100", "modified", "value 20 69"}},
+    {"radiogroup: fewer check boxes keep the bits they still have",
+     "radiogroup",
+     {A("@itemtype"), A(1), A("@size"), A(3)},
+     [](Box &b) {
+         b.send(0, 7);
+         object_attr_setlong(b.obj(), gensym("size"), 2);
+         Log::get().add(value_of(b));
+     },
+     {"o0 int 7", "modified", "value 3"}},
     {"rslider: 0 … 127 unless given",
      "rslider",
      {},

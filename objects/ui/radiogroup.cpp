@@ -52,6 +52,13 @@ bool checkboxes(const t_radiogroup *x)
     return x->itemtype == 1;
 }
 
+// The items may be fewer than when the value was kept: the value is read within them.
+long current(const t_radiogroup *x)
+{
+    const long n = items(x);
+    return checkboxes(x) ? x->value & static_cast<long>((1LL << n) - 1) : std::clamp(x->value, 0L, n - 1);
+}
+
 bool radiogroup_store(t_valuebox *v, long ac, atom *av)
 {
     if (ac < 1 || !av || (av->type != atomtype_long && av->type != atomtype_float)) return false;
@@ -71,20 +78,20 @@ bool radiogroup_store(t_valuebox *v, long ac, atom *av)
 long radiogroup_read(t_valuebox *v, atom *out, long max)
 {
     if (max < 1) return 0;
-    atom_setlong(out, RG(v)->value);
+    atom_setlong(out, current(RG(v)));
     return 1;
 }
 
 void radiogroup_send(t_valuebox *v)
 {
-    outlet_int(RG(v)->out, RG(v)->value);
+    outlet_int(RG(v)->out, current(RG(v)));
 }
 
 const valuebox_kind kKind = {radiogroup_store, radiogroup_read, radiogroup_send};
 
 bool item_on(const t_radiogroup *x, long i)
 {
-    return checkboxes(x) ? ((x->value >> i) & 1) != 0 : x->value == i;
+    return checkboxes(x) ? ((current(x) >> i) & 1) != 0 : current(x) == i;
 }
 
 long radiogroup_mousedown(t_radiogroup *x, object *view, double, double py, long)
@@ -94,7 +101,7 @@ long radiogroup_mousedown(t_radiogroup *x, object *view, double, double py, long
     const long n = items(x);
     const long i = std::clamp(static_cast<long>(py / (r.height / static_cast<double>(n))), 0L, n - 1);
     atom a;
-    atom_setlong(&a, checkboxes(x) ? x->value ^ (1L << i) : i);
+    atom_setlong(&a, checkboxes(x) ? current(x) ^ (1L << i) : i);
     valuebox_change(&x->v, 1, &a);
     return 1;
 }

@@ -44,10 +44,31 @@ bool is_number(const atom &a)
     return (a.type == atomtype_long || a.type == atomtype_float) && std::isfinite(atom_getfloat(&a));
 }
 
+long steps(const t_rslider *x)
+{
+    return std::max(1L, x->size);
+}
+
+long top(const t_rslider *x)
+{
+    return x->min + steps(x) - 1;
+}
+
 long clip(const t_rslider *x, const atom &a)
 {
-    const double top = static_cast<double>(x->min) + static_cast<double>(std::max(1L, x->size) - 1);
-    return static_cast<long>(std::clamp(std::trunc(atom_getfloat(&a)), static_cast<double>(x->min), top));
+    const double f = std::trunc(atom_getfloat(&a));
+    return static_cast<long>(std::clamp(f, static_cast<double>(x->min), static_cast<double>(top(x))));
+}
+
+// The range may move after the ends were kept: the ends are read within it.
+long low(const t_rslider *x)
+{
+    return std::clamp(x->low, x->min, top(x));
+}
+
+long high(const t_rslider *x)
+{
+    return std::clamp(x->high, x->min, top(x));
 }
 
 // One number puts both ends there; two give the ends in either order.
@@ -64,8 +85,8 @@ bool rslider_store(t_valuebox *v, long ac, atom *av)
 long rslider_read(t_valuebox *v, atom *out, long max)
 {
     if (max < 2) return 0;
-    atom_setlong(out, R(v)->low);
-    atom_setlong(out + 1, R(v)->high);
+    atom_setlong(out, low(R(v)));
+    atom_setlong(out + 1, high(R(v)));
     return 2;
 }
 
@@ -82,12 +103,12 @@ long step_at(t_rslider *x, object *view, double px, double py)
 {
     rect r{};
     if (jbox_get_rect_for_view(&x->v.b.ob, view, &r) != RUV_ERR_NONE) return x->min;
-    return x->min + valuebox_step_at(r, px, py, x->size);
+    return x->min + valuebox_step_at(r, px, py, steps(x));
 }
 
 void change_ends(t_rslider *x, long a, long b)
 {
-    if (std::min(a, b) == x->low && std::max(a, b) == x->high) return;
+    if (std::min(a, b) == low(x) && std::max(a, b) == high(x)) return;
     atom ends[2];
     atom_setlong(ends, a);
     atom_setlong(ends + 1, b);
@@ -116,9 +137,9 @@ void rslider_paint(t_rslider *x, object *view)
     const bool vertical = valuebox_vertical(r);
     const double length = (vertical ? r.height : r.width) - 4;
     // Each step owns an equal share of the track, so that low = high still shows.
-    const double share = length / static_cast<double>(std::max(1L, x->size));
-    const double from = 2 + static_cast<double>(x->low - x->min) * share;
-    const double extent = static_cast<double>(x->high - x->low + 1) * share;
+    const double share = length / static_cast<double>(steps(x));
+    const double from = 2 + static_cast<double>(low(x) - x->min) * share;
+    const double extent = static_cast<double>(high(x) - low(x) + 1) * share;
     jgraphics_set_source_jrgba(g, &x->fgcolor);
     if (vertical)
         jgraphics_rectangle(g, 2, r.height - from - extent, r.width - 4, extent);
@@ -138,7 +159,6 @@ void *rslider_new(symbol *, long argc, atom *argv)
     valuebox_init(&x->v, &kKind);
     if (!(x->out = valuebox_box_new(&x->v.b, 0, argc, argv))) return nullptr;
     valuebox_box_ready(&x->v.b, argc, argv);
-    x->size = std::max(1L, x->size);
     x->low = x->high = x->min;
     return x;
 }

@@ -40,13 +40,24 @@ t_slider *SL(t_valuebox *x)
     return reinterpret_cast<t_slider *>(x);
 }
 
+// The range may shrink after a value was kept: the value is read within it.
+long steps(const t_slider *x)
+{
+    return std::max(1L, x->size);
+}
+
+long current(const t_slider *x)
+{
+    return std::clamp(x->value, 0L, steps(x) - 1);
+}
+
 bool slider_store(t_valuebox *v, long ac, atom *av)
 {
     if (ac < 1 || !av || (av->type != atomtype_long && av->type != atomtype_float)) return false;
     const double f = atom_getfloat(av);
     if (!std::isfinite(f)) return false;
     t_slider *x = SL(v);
-    const double top = static_cast<double>(std::max(1L, x->size) - 1);
+    const double top = static_cast<double>(steps(x) - 1);
     x->value = static_cast<long>(std::clamp(std::trunc(f), 0.0, top));
     return true;
 }
@@ -54,13 +65,13 @@ bool slider_store(t_valuebox *v, long ac, atom *av)
 long slider_read(t_valuebox *v, atom *out, long max)
 {
     if (max < 1) return 0;
-    atom_setlong(out, SL(v)->value);
+    atom_setlong(out, current(SL(v)));
     return 1;
 }
 
 void slider_send(t_valuebox *v)
 {
-    outlet_int(SL(v)->out, SL(v)->value);
+    outlet_int(SL(v)->out, current(SL(v)));
 }
 
 const valuebox_kind kKind = {slider_store, slider_read, slider_send};
@@ -69,8 +80,8 @@ void move_to_point(t_slider *x, object *view, double px, double py)
 {
     rect r{};
     if (jbox_get_rect_for_view(&x->v.b.ob, view, &r) != RUV_ERR_NONE) return;
-    const long step = valuebox_step_at(r, px, py, x->size);
-    if (step == x->value) return;
+    const long step = valuebox_step_at(r, px, py, steps(x));
+    if (step == current(x)) return;
     atom a;
     atom_setlong(&a, step);
     valuebox_change(&x->v, 1, &a);
@@ -105,7 +116,7 @@ void slider_paint(t_slider *x, object *view)
     const double length = (vertical ? r.height : r.width) - 4;
     const double cross = vertical ? r.width : r.height;
     const double knob = std::clamp(cross * x->thickness / 50, 3.0, std::max(3.0, length / 2));
-    const double at = 2 + valuebox_step_fraction(x->value, x->size) * (length - knob);
+    const double at = 2 + valuebox_step_fraction(current(x), steps(x)) * (length - knob);
     jgraphics_set_source_jrgba(g, &x->knobcolor);
     if (vertical)
         jgraphics_rectangle(g, 2, r.height - at - knob, r.width - 4, knob);
@@ -127,7 +138,6 @@ void *slider_new(symbol *, long argc, atom *argv)
     valuebox_init(&x->v, &kKind);
     if (!(x->out = valuebox_box_new(&x->v.b, 0, argc, argv))) return nullptr;
     valuebox_box_ready(&x->v.b, argc, argv);
-    x->size = std::max(1L, x->size);
     return x;
 }
 
