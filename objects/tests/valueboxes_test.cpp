@@ -314,6 +314,19 @@ const ValueCase kCases[] = {
          b.bang();
      },
      {"o0 int 42", "modified", "o0 int -7", "modified", "o0 int -7"}},
+    {"number: typed digits go when the box loses the focus or is clicked",
+     "number",
+     {},
+     [](Box &b) {
+         keys(b, {'5', '1'});
+         auto lost = reinterpret_cast<long (*)(object *, object *)>(zgetfn(b.obj(), gensym("focuslost")));
+         ASSERT_NE(lost, nullptr);
+         lost(b.obj(), nullptr);
+         keys(b, {'6'});
+         mouse(b, "mousedown", 20, 10);
+         mouse(b, "mousedrag", 20, 9);
+     },
+     {"o0 int 51", "modified", "o0 int 6", "modified", "o0 int 7", "modified"}},
     {"flonum: typed with a point",
      "flonum",
      {},

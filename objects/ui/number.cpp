@@ -208,15 +208,40 @@ double digit_step(t_number *x, double px)
     return std::pow(10.0, places);
 }
 
+void stop_typing(t_number *x)
+{
+    if (!x->typing) return;
+    x->typing = 0;
+    jbox_redraw(&x->v.b);
+}
+
+// What was typed becomes the value and goes out; false when nothing was being typed.
+bool commit_typed(t_number *x)
+{
+    if (!x->typing) return false;
+    const std::string typed = x->typed;
+    stop_typing(x);
+    char *end = nullptr;
+    if (x->floating) {
+        const double f = std::strtod(typed.c_str(), &end);
+        if (end != typed.c_str() && std::isfinite(f)) change_to_float(x, f);
+    } else {
+        errno = 0;
+        const long long n = std::strtoll(typed.c_str(), &end, 10);
+        if (end != typed.c_str() && errno == 0) change_to_whole(x, static_cast<atom_long>(n));
+    }
+    return true;
+}
+
 long number_mousedown(t_number *x, object *, double px, double py, long)
 {
-    x->typing = 0;
+    const bool typed = commit_typed(x);
     x->dragy = py;
     x->dragvalue = x->value;
     x->dragwhole = x->whole;
     x->dragstep = digit_step(x, px);
     // A click sends the value again; nothing changed, so clients hear nothing.
-    valuebox_send(&x->v);
+    if (!typed) valuebox_send(&x->v);
     return 1;
 }
 
@@ -236,15 +261,8 @@ long number_mousedrag(t_number *x, object *, double, double py, long)
     return 1;
 }
 
-void stop_typing(t_number *x)
-{
-    if (!x->typing) return;
-    x->typing = 0;
-    jbox_redraw(&x->v.b);
-}
-
 // Digits, a sign and (for a float) a point build the number; Return or Tab send it,
-// Escape gives it up.
+// as does a click anywhere; Escape gives it up.
 long number_key(t_number *x, object *, long code, long, long character)
 {
     if (code == kEscape) {
@@ -252,21 +270,7 @@ long number_key(t_number *x, object *, long code, long, long character)
         stop_typing(x);
         return was;
     }
-    if (code == kReturn || code == kTab || character == '\r' || character == '\n') {
-        if (!x->typing) return 0;
-        const std::string typed = x->typed;
-        stop_typing(x);
-        char *end = nullptr;
-        if (x->floating) {
-            const double f = std::strtod(typed.c_str(), &end);
-            if (end != typed.c_str() && std::isfinite(f)) change_to_float(x, f);
-        } else {
-            errno = 0;
-            const long long n = std::strtoll(typed.c_str(), &end, 10);
-            if (end != typed.c_str() && errno == 0) change_to_whole(x, static_cast<atom_long>(n));
-        }
-        return 1;
-    }
+    if (code == kReturn || code == kTab || character == '\r' || character == '\n') return commit_typed(x);
     if (code == kBackspace || code == kDelete) {
         if (!x->typing) return 0;
         const size_t n = std::strlen(x->typed);
@@ -289,7 +293,7 @@ long number_key(t_number *x, object *, long code, long, long character)
 
 long number_focuslost(t_number *x, object *)
 {
-    stop_typing(x);
+    commit_typed(x);
     return 0;
 }
 
