@@ -338,6 +338,25 @@ const ValueCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ValueBoxes, ::testing::ValuesIn(kCases));
 
+// The colour chooser's opacity slider is typed with a lone "@" among its settings:
+// every setting around it still takes.
+TEST_F(InPatcher, ASliderTakesItsSettingsAroundALoneAt)
+{
+    ConsoleCapture cap;
+    Box b("slider", {A("@thickness"), A(25), A("@size"), A(101), A("@knobshape"), A(3), A("@bgcolor"), A(0),
+                     A(0), A(0), A(0), A("@"), A("@knobcolor"), A(0.6), A(0.6), A(0.6), A(1.)});
+    ASSERT_TRUE(b);
+    EXPECT_EQ(cap.texts(), Texts{});
+    EXPECT_EQ(object_attr_getlong(b.obj(), gensym("size")), 101);
+    EXPECT_EQ(object_attr_getlong(b.obj(), gensym("knobshape")), 3);
+    EXPECT_EQ(object_attr_getfloat(b.obj(), gensym("thickness")), 25);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(b.obj(), gensym("knobcolor"), &ac, &av), RUV_ERR_NONE);
+    EXPECT_EQ(atoms_text(ac, av), " 0.6 0.6 0.6 1.0");
+    sysmem_freeptr(av);
+}
+
 // The kernel takes a box class that answers "getvalueof" and "setvalueof" for one
 // that holds a value; the button holds none.
 TEST_F(InPatcher, TheValueBoxClassesAreValueHolding)
