@@ -15,13 +15,13 @@
 #include <string>
 
 #include "app/shell/appobject.h"
-#include "editor/components/svgbutton.h"
-#include "editor/components/uiboxes.h"
 #include "editor/console/console.h"
 #include "editor/console/eventviewercomponent.h"
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindowcontroller.h"
 #include "kernel/tests/support/gui_display.h"
+#include "objects/ui/svgcolor.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/jsvg.h"

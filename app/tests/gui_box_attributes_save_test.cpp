@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "editor/components/uiboxes.h"
 #include "gui_display.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"

@@ -10,8 +10,8 @@
 
 #include "app/jucewind.h"
 #include "app/toplevelwindow.h"
-#include "editor/components/uiboxes.h"
 #include "gui_display.h"
+#include "objects/ui/uiboxes.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcher_toolbar.h"

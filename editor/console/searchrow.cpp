@@ -15,7 +15,7 @@
 #include "editor/console/ruvwindow.h"
 #include "editor/console/ruvwindowcontroller.h"
 #include "editor/console/searchrow_internal.h"
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "pictures.h"
 #include "ruv/atom.h"

@@ -15,7 +15,7 @@
 #include "app/shell/appobject.h"
 #include "box_view_support.h"
 #include "console_capture.h"
-#include "editor/components/uiboxes.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -2,7 +2,7 @@
 // boundaries, its texts and attributes; the click screen calling its listener
 // directly and never a freed one; and, under the private X server, a label over a
 // rounded panel painted in a patcher view (pictures/label_over_panel.png).
-#include "editor/components/uiboxes.h"
+#include "objects/ui/uiboxes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "box_view_support.h"
 #include "graphics/jgraphics/clickscreen.h"
 #include "gui_display.h"
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -5,28 +5,30 @@
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/components/clue.h"
 #include "editor/components/fontpanel.h"
-#include "editor/components/uiboxes.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindowcontroller.h"
 #include "editor/texteditor/jed.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/boxcolor.h"
 #include "ruv/charset.h"
 #include "ruv/collective.h"
+#include "ruv/defaults.h"
 #include "ruv/defer.h"
+#include "ruv/dialogs.h"
 #include "ruv/eventcontext.h"
 #include "ruv/fontinfo.h"
 #include "ruv/globalsymbol.h"
-#include "ruv/ipc.h"
 #include "ruv/internals.h"
+#include "ruv/ipc.h"
 #include "ruv/itm.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
@@ -36,19 +38,17 @@
 #include "ruv/patcher.h"
 #include "ruv/patcherview.h"
 #include "ruv/path.h"
-#include "ruv/defaults.h"
-#include "ruv/dialogs.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
-#include "ruv/recentfiles.h"
 #include "ruv/proxy.h"
+#include "ruv/recentfiles.h"
+#include "ruv/ruvpcre.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysmenu.h"
-#include "ruv/systhread.h"
-#include "ruv/ruvpcre.h"
 #include "ruv/sysservices.h"
+#include "ruv/systhread.h"
 #include "ruv/translation.h"
 #include "ruv/userhistory.h"
 #include "ruv/workspace.h"
@@ -202,7 +202,8 @@ StartupStep g_main_steps[] = {
          ruvwindowcontroller_initclass();
          fontpanel_getinstance();
          // The platform panel shows the targets' font once the main loop runs.
-         defer_low(nullptr, reinterpret_cast<method>(+[](void *, symbol *, long, atom *) { fontpanel_refresh(); }),
+         defer_low(nullptr,
+                   reinterpret_cast<method>(+[](void *, symbol *, long, atom *) { fontpanel_refresh(); }),
                    nullptr, 0, nullptr);
      },
      nullptr},
@@ -259,16 +260,16 @@ bool g_main_started = false;
 // The order of the shutdown, by the names of the steps whose work it undoes: the
 // console first (what is still queued is written out), the kernel's workers, then
 // what is saved (preferences, dialog folders, search paths, recent files), the
-// scheduler, the temporary files, the threads; the toolkit and the registries last. Steps not named here are undone
-// after these, in the reverse of their start order.
+// scheduler, the temporary files, the threads; the toolkit and the registries last. Steps not named here are
+// undone after these, in the reverse of their start order.
 constexpr const char *kShutdownOrder[] = {
-    "ruvwindow_initclass",  // rows still queued are written first; later posts go straight out
-    "ruvapplication_init",  // the application's loop object, before the kernel goes
-    "patcherview_initjuce", // the toolkit side, once the console is closed
-    "ruvremote_init",       // the remote-object server, while the objects it serves exist
-    "itm_initclass",        // the transports' scheduler clocks, before the scheduler goes
-    "obex_init",            // background workers, parameters, reference pages, projects
-    "preferences_load",     // the preference file written, clients told
+    "ruvwindow_initclass",   // rows still queued are written first; later posts go straight out
+    "ruvapplication_init",   // the application's loop object, before the kernel goes
+    "patcherview_initjuce",  // the toolkit side, once the console is closed
+    "ruvremote_init",        // the remote-object server, while the objects it serves exist
+    "itm_initclass",         // the transports' scheduler clocks, before the scheduler goes
+    "obex_init",             // background workers, parameters, reference pages, projects
+    "preferences_load",      // the preference file written, clients told
     "simpleprefs_init",
     "defaults_init",        // the user's object defaults
     "fileutils_init",       // "ruvdialogpaths.txt"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "patcher/boxes/jbox_group_component.h"
 #include "patcher/boxes/jbox_group_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/jbox_group_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui_display.h"
-#include "patcher/boxes/jbox_group_component.h"
+#include "patcher/view/components/jbox_group_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
 #include "pictures.h"

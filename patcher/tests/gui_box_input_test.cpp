@@ -8,7 +8,7 @@
 
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "gui_display.h"
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "gui_display.h"
-#include "patcher/boxes/box_component.h"
 #include "patcher/boxes/box_layer.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"

@@ -10,7 +10,7 @@
 
 #include "editor/components/clue.h"
 #include "gui_display.h"
-#include "patcher/boxes/textfield_component.h"
+#include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher_test_support.h"

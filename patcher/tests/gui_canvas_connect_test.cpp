@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gui_display.h"
-#include "patcher/boxes/patchline_handle_component.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/patchline_handle_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patchline_component.h"
 #include "patcher_test_support.h"

@@ -11,8 +11,8 @@
 #include "ruv/jgraphics_types.h"
 #include "patcher/document/jpatchercontroller_internal.h"
 // clang-format on
-#include "editor/components/uiboxes.h"
 #include "gui_display.h"
+#include "objects/ui/uiboxes.h"
 #include "patcher/view/canvas_snap.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"

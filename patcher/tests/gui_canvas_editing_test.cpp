@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui_display.h"
-#include "patcher/boxes/box_sizing_component.h"
+#include "patcher/view/components/box_sizing_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher_test_support.h"

@@ -11,7 +11,7 @@
 
 #include "app/interface/jcolor_juce.h"
 #include "gui_display.h"
-#include "patcher/boxes/patcher_tabbed_component.h"
+#include "patcher/view/components/patcher_tabbed_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher_test_support.h"

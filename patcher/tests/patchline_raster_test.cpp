@@ -17,9 +17,9 @@
 #include <limits>
 #include <string>
 
-#include "patcher/boxes/jpatchline_raster.h"
-#include "patcher/boxes/jpatchline_strokes.h"
 #include "patcher/tests/test_paths.h"
+#include "patcher/view/components/jpatchline_raster.h"
+#include "patcher/view/components/jpatchline_strokes.h"
 
 namespace {
 
@@ -119,7 +119,8 @@ TEST(CordRaster, FillsAsTheToolkitsFillsInTurnDo)
     static const juce::Path upright = polygon({{30.4f, 2}, {30.7f, 2}, {30.7f, 48}, {30.4f, 48}});
     // Sides within one row, slanting past the pixel edges where a clip of whole pixels
     // cuts them.
-    static const juce::Path sliver = polygon({{19.3f, 10.1f}, {40.6f, 10.1f}, {39.1f, 10.9f}, {20.9f, 10.9f}});
+    static const juce::Path sliver =
+        polygon({{19.3f, 10.1f}, {40.6f, 10.1f}, {39.1f, 10.9f}, {20.9f, 10.9f}});
     // Two bars across each other in one path, the same way round: where they cross
     // the winding is two, as where a join folds over itself. (Their edges cross on
     // pixel corners: where two edges of overlapping parts cross inside one pixel, the

@@ -3,9 +3,9 @@
 // cords and their handles, the hover state over cords, and the cord deleter of
 // locked views.
 #include "graphics/jgraphics/jmouse_internal.h"
-#include "patcher/boxes/box_component.h"
-#include "patcher/boxes/patchline_handle_component.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/components/patchline_handle_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/patchline_component.h"

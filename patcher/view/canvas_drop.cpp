@@ -4,8 +4,8 @@
 // hint tooltips a locked view shows for the box under the mouse.
 #include <cmath>
 
-#include "patcher/boxes/box_component.h"
 #include "patcher/view/canvas_snap.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/dispatch.h"
 #include "ruv/jdrag.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "ruv/core.h"
 
 // Which edges follow the mouse while a box is resized.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"

@@ -9,8 +9,8 @@
 
 #include "app/shell/appobject_runtime.h"
 #include "graphics/jgraphics/jmouse_internal.h"
-#include "patcher/boxes/box_component.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/patchline_component.h"

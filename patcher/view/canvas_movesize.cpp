@@ -9,8 +9,8 @@
 #include <unordered_set>
 
 #include "graphics/jgraphics/jmouse_internal.h"
-#include "patcher/boxes/box_sizing_component.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/box_sizing_component.h"
 #include "patcher/view/dragover_badge.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"

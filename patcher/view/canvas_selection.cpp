@@ -4,8 +4,8 @@
 // through the patcher's controller.
 #include <algorithm>
 
-#include "patcher/boxes/box_sizing_component.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/box_sizing_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"

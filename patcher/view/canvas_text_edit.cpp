@@ -1,7 +1,7 @@
 // The canvas's part in editing a box's text: opening an edit on a box, closing it and
 // finding the box again after its text made it anew, and the selection and caret of
 // the text being edited.
-#include "patcher/boxes/textfield_component.h"
+#include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/msgdebug.h"
 #include "ruv/object.h"

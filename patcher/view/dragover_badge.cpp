@@ -2,7 +2,7 @@
 // asked of the accepting object once.
 #include "patcher/view/dragover_badge.h"
 
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "ruv/dispatch.h"
 #include "ruv/jsvg.h"
 #include "ruv/object.h"

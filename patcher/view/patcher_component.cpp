@@ -3,10 +3,10 @@
 // traverser and the shared look and feel of canvases.
 #include "patcher/view/patcher_component.h"
 
-#include "patcher/boxes/box_sizing_component.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/canvas_overlays.h"
 #include "patcher/view/canvas_snap.h"
+#include "patcher/view/components/box_sizing_component.h"
 #include "patcher/view/dragover_badge.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/attr.h"

@@ -13,10 +13,10 @@
 
 #include "app/lookandfeel.h"
 #include "editor/components/drag_recipient.h"
-#include "patcher/view/box_component.h"
 #include "patcher/view/canvas_connect.h"
 #include "patcher/view/canvas_gesture.h"
 #include "patcher/view/canvas_listeners.h"
+#include "patcher/view/component_factories.h"
 #include "patcher/view/patcher_viewport.h"
 #include "patcher/view/selection_set.h"
 #include "patcher/view/zoom.h"

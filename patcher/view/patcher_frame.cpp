@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "patcher/boxes/patcher_tabbed_component.h"
+#include "patcher/view/components/patcher_tabbed_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame_parts.h"
 #include "ruv/attr.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "patcher/boxes/patcher_tabbed_component.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/patcher_tabbed_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcher_toolbar.h"

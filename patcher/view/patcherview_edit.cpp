@@ -4,8 +4,8 @@
 // for typing at once.
 #include <cmath>
 
-#include "patcher/boxes/box_component.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"

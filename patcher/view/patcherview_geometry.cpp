@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "patcher/boxes/patcher_tabbed_component.h"
+#include "patcher/view/components/patcher_tabbed_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcherview_internal.h"

@@ -9,9 +9,9 @@
 
 #include "app/interface/jcolor_juce.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
-#include "patcher/boxes/box_component.h"
 #include "patcher/boxes/jpatchline_internal.h"
-#include "patcher/boxes/patchline_handle_component.h"
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/components/patchline_handle_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"

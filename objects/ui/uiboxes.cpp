@@ -1,6 +1,6 @@
 // Registering the editor's small user-interface box classes at start-up, and putting
 // the icons shipped with the application where boxes find them by name.
-#include "editor/components/uiboxes.h"
+#include "objects/ui/uiboxes.h"
 
 #include "graphics/jgraphics/clickscreen.h"
 #include "ruv/path.h"

@@ -2,14 +2,14 @@
 // global look, mouse-over, mouse-down, on and off) recolour a copy of the box's SVG
 // file for the state the component is in; the box keeps one component per patcher
 // view, forgotten when that view lets it go.
-#include "editor/components/svgbutton.h"
+#include "objects/ui/svgcolor.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
 
-#include "editor/components/uiboxes.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -1,5 +1,5 @@
 // The factories of box and cord components.
-#include "patcher/view/box_component.h"
+#include "patcher/view/component_factories.h"
 
 #include "patcher/view/patcher_component.h"
 #include "ruv/jbox.h"

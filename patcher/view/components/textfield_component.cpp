@@ -2,7 +2,7 @@
 // drawing context in canvas units that the view holds only while it draws, and the
 // in-place edit: the editor's set-up from the field and the box, the change hook that
 // lets the box grow while typing, and the hand-back at the end.
-#include "patcher/boxes/textfield_component.h"
+#include "patcher/view/components/textfield_component.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "objects/ui/textfield_internal.h"
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"

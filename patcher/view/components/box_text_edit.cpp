@@ -4,8 +4,8 @@
 // box as it changes.
 #include <algorithm>
 
-#include "patcher/boxes/box_component.h"
-#include "patcher/boxes/textfield_component.h"
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"

@@ -3,8 +3,8 @@
 // and the changes of text and selection reported to the field as they happen.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "patcher/boxes/box_component.h"
-#include "patcher/boxes/textfield_component.h"
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"

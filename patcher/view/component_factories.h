@@ -1,7 +1,7 @@
 // The two factories that make the canvas components of boxes and cords.
 #pragma once
 
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patchline_component.h"
 #include "patcher/view/zoom.h"
 #include "ruv/core.h"

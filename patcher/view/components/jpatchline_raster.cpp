@@ -11,7 +11,7 @@
 // toolkit draws that image once at a whole-pixel offset, which keeps its clip and blending.
 // A cord's own body and outline are taken straight from their edges as they are laid out,
 // without the paths a cord keeps for later paints.
-#include "patcher/boxes/jpatchline_raster.h"
+#include "patcher/view/components/jpatchline_raster.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
-#include "patcher/boxes/jpatchline_strokes.h"
+#include "patcher/view/components/jpatchline_strokes.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
-#include "patcher/boxes/box_component.h"
 #include "patcher/boxes/jbox_internal.h"
-#include "patcher/boxes/textfield_component.h"
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
 #include "ruv/color.h"

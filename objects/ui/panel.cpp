@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <mutex>
 
-#include "editor/components/uiboxes.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -1,6 +1,6 @@
 // Cord end handles: where they sit along the cord's drawn path, what they hit, how
 // they look, and the mouse events they pass on to the canvas.
-#include "patcher/boxes/patchline_handle_component.h"
+#include "patcher/view/components/patchline_handle_component.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Box components: their place and margin on the canvas, opacity and image
 // buffering, the lock state and what it changes, contained components and progress
 // bars, and the relay of plain mouse events to the patcher's box listeners.
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 
 #include "patcher/boxes/box_layer.h"
 #include "patcher/boxes/jbox_internal.h"
-#include "patcher/boxes/textfield_component.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/components/clue.h"
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"

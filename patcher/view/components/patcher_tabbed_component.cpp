@@ -2,7 +2,7 @@
 // views they show, activating the current tab's view and returning the keyboard
 // focus to where it was in that tab, the tab buttons with the "?" menu, the tab bar's
 // context menu, and its background.
-#include "patcher/boxes/patcher_tabbed_component.h"
+#include "patcher/view/components/patcher_tabbed_component.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "graphics/jgraphics/jmouse_internal.h"
-#include "patcher/boxes/box_component.h"
-#include "patcher/boxes/textfield_component.h"
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -1,8 +1,8 @@
 // Sizing handles of selected boxes: their size by zoom, their place on the box's
 // edge, their look and cursor, and their presses handed to the canvas.
-#include "patcher/boxes/box_sizing_component.h"
+#include "patcher/view/components/box_sizing_component.h"
 
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/jbox.h"
 #include "ruv/jgraphics.h"

@@ -1,14 +1,14 @@
 // The close button: a filled circle with a cross in the theme's toolbar colours, and
 // the "closebutton" box that puts one in each patcher view showing it and tells its
 // attached objects "mousedown" when one is clicked.
-#include "editor/components/closebutton.h"
+#include "objects/ui/closebutton.h"
 
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include "app/interface/jcolor_juce.h"
-#include "editor/components/uiboxes.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "editor/components/uiboxes.h"
 #include "graphics/jgraphics/jfont_internal.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

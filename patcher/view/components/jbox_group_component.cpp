@@ -2,7 +2,7 @@
 // group's boxes in the canvas's view, its colour contrasts with the editing
 // background, and it moves between the tools and hide-when-dragging layers as the
 // group is selected.
-#include "patcher/boxes/jbox_group_component.h"
+#include "patcher/view/components/jbox_group_component.h"
 
 #include "patcher/boxes/jbox_group_internal.h"
 #include "patcher/view/patcher_component.h"
