@@ -8,6 +8,7 @@
 
 #include "builtins_support.h"
 #include "ruv/attr.h"
+#include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
@@ -117,6 +118,9 @@ TEST_F(SavedForm, AnAttributeSetAndResetToItsDefaultIsLeftOut)
         EXPECT_NE(set, before);
         EXPECT_NE(set.find(c.text), std::string::npos);
         ASSERT_EQ(object_attr_setvalueof(plain, gensym(c.name), 1, &c.off), 0);
+        // Into the background and out again leaves the box at the back of the others;
+        // the document lists it first, at the front, where it stood.
+        jbox_bringtofront(reinterpret_cast<jbox *>(plain));
         EXPECT_EQ(saved(), before);
     }
 }

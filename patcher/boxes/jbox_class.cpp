@@ -991,6 +991,8 @@ void jbox_setbackground(jbox *b, char on)
 {
     if (!b || b->background == (on ? 1 : 0)) return;
     b->background = on ? 1 : 0;
+    // The band it joins keeps it at its back, so the boxes drawn above it stay so.
+    jbox_sendtoback(b);
     tell(b, S("background"));
 }
 

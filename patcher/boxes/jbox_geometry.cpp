@@ -93,17 +93,25 @@ bool inside_rounded(double x, double y, double w, double h, double c)
     return dx * dx + dy * dy <= c * c;
 }
 
-// ---- the drawing order over the patcher's box list (back first) ----
+// ---- the drawing order over the patcher's box list ----
+// The list is kept oldest first and walked from its newest box (firstobject, then
+// nextobject) it runs back to front, so a position in the drawing order (0 at the
+// back) counts from the list's end.
 
 ObjectList *list_of(jbox *b)
 {
     return b && b->patcher && jpatcher_valid(b->patcher) ? b->patcher->boxes : nullptr;
 }
 
+size_t index_at(const ObjectList *list, long position)
+{
+    return list->size() - 1 - static_cast<size_t>(position);
+}
+
 long position_of(ObjectList *list, object *o)
 {
-    auto it = std::find(list->begin(), list->end(), o);
-    return it == list->end() ? -1 : static_cast<long>(it - list->begin());
+    auto it = std::find(list->rbegin(), list->rend(), o);
+    return it == list->rend() ? -1 : static_cast<long>(it - list->rbegin());
 }
 
 long band_count(ObjectList *list)
@@ -114,12 +122,12 @@ long band_count(ObjectList *list)
     return n;
 }
 
-// Moves the element at `from` to `to` (both positions in the list as it stands),
+// Moves the box at position `from` to position `to` (both in the order as it stands),
 // rotating only the stretch between them.
 void move_to(ObjectList *list, long from, long to)
 {
     if (from == to) return;
-    auto base = list->begin();
+    auto base = list->rbegin();
     if (from < to)
         std::rotate(base + from, base + from + 1, base + to + 1);
     else
@@ -253,7 +261,7 @@ long order_step(jbox *b, int step)
     const long at = position_of(list, reinterpret_cast<object *>(b));
     const long there = at + step;
     if (at < 0 || there < 0 || there >= static_cast<long>(list->size())) return -1;
-    return order_relative(b, (*list)[static_cast<size_t>(there)], step > 0);
+    return order_relative(b, (*list)[index_at(list, there)], step > 0);
 }
 
 long order_increment(jbox *b)

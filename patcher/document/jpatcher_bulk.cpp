@@ -55,7 +55,7 @@ long move_marked(jpatcher *x, long argc, atom *argv, bool front)
     with_marked(x, argc, argv, [&] {
         ObjectList &list = *x->boxes;
         ObjectList bg_in, bg_out, fg_in, fg_out;
-        for (object *o : list) {
+        for (object *o : back_to_front(list)) {
             const bool in = jpatcher_box_checktemp(x, as_box(o)) != 0;
             if (in) moved.push_back(o);
             (as_box(o)->background ? (in ? bg_in : bg_out) : (in ? fg_in : fg_out)).push_back(o);
@@ -68,7 +68,7 @@ long move_marked(jpatcher *x, long argc, atom *argv, bool front)
         } else {
             add(bg_in), add(bg_out), add(fg_in), add(fg_out);
         }
-        list.swap(out);
+        list.assign(out.rbegin(), out.rend());
     });
     for (object *o : moved) jpatcher_boxnotify(x, o, S("zorder"));
     return 0;
@@ -81,7 +81,7 @@ long each_marked(jpatcher *x, long argc, atom *argv, bool back_to_front, F fn)
 {
     if (!jpatcher_valid(x) || !x->boxes) return -1;
     with_marked(x, argc, argv, [&] {
-        const ObjectList walk = back_to_front ? *x->boxes : newest_first(x->boxes);
+        const ObjectList walk = back_to_front ? ::back_to_front(*x->boxes) : ObjectList(*x->boxes);
         for (object *o : walk) {
             if (!jpatcher_box_checktemp(x, as_box(o))) continue;
             jpatcher_box_settemp(x, as_box(o), 0);

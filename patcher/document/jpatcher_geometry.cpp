@@ -57,7 +57,7 @@ rect rect_of(jbox *b, symbol *kind)
     return r;
 }
 
-// The patcher's boxes back to front, as a box set.
+// The patcher's boxes front to back (oldest first), as a box set.
 std::vector<atom> all_boxes(jpatcher *p)
 {
     std::vector<atom> v;
@@ -437,23 +437,16 @@ long jpatcher_nearestbox(jpatcher *p, object *view, long count, atom *boxes, obj
     if (!p || !boxes || count <= 0) return p ? 0 : -1;
     symbol *kind = kind_for(view);
     // The frontmost box that holds the point wins; else the nearest, earliest first.
-    jbox *front = nullptr;
-    size_t frontrank = 0;
     std::unordered_set<jbox *> holding;
     for (long k = 0; k < count; ++k)
         if (jbox *b = as_box(boxes[k]); b && contains(rect_of(b, kind), x, y)) holding.insert(b);
     if (!holding.empty() && p->boxes) {
-        for (size_t r = 0; r < p->boxes->size(); ++r) {
-            auto *b = reinterpret_cast<jbox *>((*p->boxes)[r]);
-            if (holding.count(b) && (!front || r >= frontrank)) {
-                front = b;
-                frontrank = r;
+        // The list runs front to back.
+        for (object *o : *p->boxes)
+            if (holding.count(reinterpret_cast<jbox *>(o))) {
+                *found = o;
+                return 0;
             }
-        }
-        if (front) {
-            *found = obj(front);
-            return 0;
-        }
     }
     double best = kFar;
     for (long k = 0; k < count; ++k) {
@@ -893,9 +886,9 @@ long jpatcher_sortboxes_byzorder(jpatcher *p, long frontfirst, long count, atom 
         if (marked.count(reinterpret_cast<jbox *>(b)) && n < count) atom_setobj(&boxes[n++], b);
     };
     if (frontfirst)
-        for (auto it = p->boxes->rbegin(); it != p->boxes->rend(); ++it) put(*it);
-    else
         for (object *b : *p->boxes) put(b);
+    else
+        for (auto it = p->boxes->rbegin(); it != p->boxes->rend(); ++it) put(*it);
     return 0;
 }
 

@@ -100,7 +100,8 @@ struct LoadListeners {
 
 // The patcher record. Lists are kept oldest first, so that "newest first" is a walk
 // from the back and making a box is an append; index 0 of the public functions is
-// the newest element.
+// the newest element. Newest first, the box list is the drawing order from the back:
+// a new box starts behind the others, and the front is the list's oldest end.
 struct _jpatcher {
     object ob;
     void *obex;
@@ -317,6 +318,12 @@ inline ObjectList newest_first(const ObjectList *list)
 {
     if (!list) return {};
     return ObjectList(list->rbegin(), list->rend());
+}
+
+// The boxes in drawing order, the backmost first.
+inline ObjectList back_to_front(const ObjectList &boxes)
+{
+    return newest_first(&boxes);
 }
 
 // The patcher currently bound to "#P" and to "#B" (the patcher and box being built).

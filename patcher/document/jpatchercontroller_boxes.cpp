@@ -602,8 +602,8 @@ invocation *jpatchercontroller_create_newobjects_invocation(jpatchercontroller *
     for (object *b : given) jpatcher_box_settemp(p, reinterpret_cast<jbox *>(b), 1);
     std::vector<atom> args(1);
     atom_setlong(&args[0], flags);
-    const ObjectList &list = *p->boxes;  // back to front
-    for (size_t i = list.size(); i-- > 0;) {
+    const ObjectList &list = *p->boxes;  // front to back
+    for (size_t i = 0; i < list.size(); ++i) {
         object *b = list[i];
         if (!jpatcher_box_checktemp(p, reinterpret_cast<jbox *>(b))) continue;
         dictionary *inner = box_dictionary(b);
@@ -614,8 +614,8 @@ invocation *jpatchercontroller_create_newobjects_invocation(jpatchercontroller *
         }
         dictionary_deleteentry(inner, S("orderbefore"));
         dictionary_deleteentry(inner, S("orderfront"));
-        if (i + 1 < list.size())
-            dictionary_appendsym(inner, S("orderbefore"), jbox_get_id(list[i + 1]));
+        if (i > 0)
+            dictionary_appendsym(inner, S("orderbefore"), jbox_get_id(list[i - 1]));
         else
             dictionary_appendlong(inner, S("orderfront"), 1);
         dictionary_appenddictionary(entry, jp_syms().box, reinterpret_cast<object *>(inner));

@@ -252,7 +252,7 @@ long ctl_setzorder(jpatchercontroller *c, symbol *, long argc, atom *argv)
             atom *succ = argv + 2 * i + 1;
             if (!(succ->type == atomtype_sym && succ->value.v_sym == jp_syms().empty))
                 next = jpatcher_boxfromatom(c->patcher, succ);
-            if (jbox_get_prevobject(box) == next) continue;
+            if (jbox_get_nextobject(box) == next) continue;
             if (!next && succ->type == atomtype_sym && succ->value.v_sym != jp_syms().empty) continue;
             jbox_orderbefore(reinterpret_cast<jbox *>(box), next);
             changed = true;

@@ -67,7 +67,7 @@ void append_array(dictionary *d, symbol *key, std::vector<atom> &items)
     dictionary_appendatomarray(d, key, reinterpret_cast<object *>(a));
 }
 
-// Boxes back to front, as a document lists them, so a paste keeps their stacking order.
+// Boxes front to back, as a document lists them, so a paste keeps their stacking order.
 std::vector<object *> in_list_order(jpatcher *p, const std::vector<object *> &boxes)
 {
     jpatcher_box_pushtemp(p);
@@ -608,7 +608,7 @@ long jpatcher_replace(jpatcher *x, symbol *, long argc, atom *argv)
         const rect pr = box_rect(box, jp_syms().patching_rect),
                    sr = box_rect(box, jp_syms().presentation_rect);
         const bool inpresentation = jbox_get_presentation(box) != 0;
-        object *front = jbox_get_prevobject(box);
+        object *front = jbox_get_nextobject(box);
         dictionary_deleteentry(tmpl, jp_syms().id);
         dictionary_appendsym(tmpl, jp_syms().id, jbox_idsymbol(b));
         if (jbox_varname(b) != jp_syms().empty) {

@@ -230,7 +230,7 @@ void savezorders(jpatchercontroller *c, long list, const std::vector<object *> &
     for (object *b : boxes) {
         symbol *id = jbox_get_id(b);
         if (!id) continue;
-        object *next = jbox_get_prevobject(b);  // the box drawn just in front
+        object *next = jbox_get_nextobject(b);  // the box drawn just in front
         atom a[2];
         atom_setsym(a, id);
         atom_setsym(a + 1, next ? jbox_get_id(next) : jp_syms().empty);

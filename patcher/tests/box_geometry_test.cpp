@@ -3,6 +3,7 @@
 // a patcher's boxes with the background band.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
@@ -300,76 +302,153 @@ TEST_F(Geometry, HitTestOverOneBox)
 
 namespace {
 
+// The boxes of a patcher as the list walk gives them, back to front; a background
+// box is marked "*".
 std::string order_of(jpatcher *p, const std::vector<std::pair<object *, std::string>> &names)
 {
     std::string out;
-    const long n = jpatcher_getboxcount(p);
-    for (long i = n - 1; i >= 0; --i) {  // index 0 is the newest, the front
-        object *o = jpatcher_getnthobject(p, i);
+    for (object *o = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); o; o = jbox_get_nextobject(o))
         for (const auto &[box, name] : names)
-            if (box == o) out += (out.empty() ? "" : " ") + name;
+            if (box == o)
+                out += (out.empty() ? "" : " ") + name + (reinterpret_cast<jbox *>(o)->background ? "*" : "");
+    return out;
+}
+
+std::vector<std::string> words(const std::string &text)
+{
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        if (end > at) out.push_back(text.substr(at, end - at));
+        at = end + 1;
     }
     return out;
 }
 
 }  // namespace
 
-TEST_F(Geometry, DrawingOrderKeepsTheBackgroundBand)
+// Every order move on a fresh patcher whose boxes stand as the case lists them, back
+// to front ("*": in the background), sent to one box or, as a patch sends it, to the
+// patcher with the boxes' names.
+TEST_F(Geometry, DrawingOrderKeepsTheBackgroundBandBelowTheRest)
 {
-    object *b1 = make_box(p, R"({"ruvclass": "testbox", "background": 1})");
-    object *b2 = make_box(p, R"({"ruvclass": "testbox", "background": 1})");
-    object *f1 = make_box(p, R"({"ruvclass": "testbox"})");
-    object *f2 = make_box(p, R"({"ruvclass": "testbox"})");
-    const std::vector<std::pair<object *, std::string>> names{{b1, "B1"}, {b2, "B2"}, {f1, "F1"}, {f2, "F2"}};
-    ASSERT_EQ(order_of(p, names), "B1 B2 F1 F2");
-
-    struct Step {
-        object *box;
+    struct Case {
+        const char *list;
+        const char *to;  // a box's name, or "patcher"
         const char *message;
-        object *other;
         long answer;
         const char *after;
     };
-    const Step steps[] = {
-        {b1, "bringtofront", nullptr, 0, "B2 B1 F1 F2"},
-        {f2, "sendtoback", nullptr, 0, "B2 B1 F2 F1"},
-        {f2, "sendbackward", nullptr, 0, "B2 B1 F2 F1"},  // stays above the band
-        {b1, "bringforward", nullptr, 0, "B2 B1 F2 F1"},  // stays in the band
-        {b1, "sendbackward", nullptr, 0, "B1 B2 F2 F1"},
-        {b1, "sendbackward", nullptr, -1, "B1 B2 F2 F1"},  // at position 0
-        {f2, "bringforward", nullptr, 0, "B1 B2 F1 F2"},
-        {f1, "orderafter", f2, 0, "B1 B2 F2 F1"},
-        {f1, "orderbefore", b2, 0, "B1 F1 B2 F2"},
-        {f1, "orderafter", nullptr, 0, "B1 B2 F1 F2"},   // as sendtoback
-        {b1, "orderbefore", nullptr, 0, "B2 B1 F1 F2"},  // as bringtofront
-        {f1, "orderincrement", nullptr, 0, "B2 B1 F2 F1"},
-        {f1, "orderincrement", nullptr, -1, "B2 B1 F2 F1"},  // at the front
-        {b2, "orderdecrement", nullptr, -1, "B2 B1 F2 F1"},  // at the back
-        {f2, "orderdecrement", nullptr, 0, "B2 F2 B1 F1"},
+    const Case cases[] = {
+        {"B1* B2* F1 F2", "B1", "bringtofront", 0, "B2* B1* F1 F2"},
+        {"B1* B2* F1 F2", "F1", "bringtofront", 0, "B1* B2* F2 F1"},
+        {"B1* B2* F1 F2", "F2", "sendtoback", 0, "B1* B2* F2 F1"},
+        {"B1* B2* F1 F2", "B2", "sendtoback", 0, "B2* B1* F1 F2"},
+        {"B1* B2* F1 F2", "B1", "bringforward", 0, "B2* B1* F1 F2"},
+        {"B1* B2* F1 F2", "B2", "bringforward", 0, "B1* B2* F1 F2"},  // the top of its band
+        {"B1* B2* F1 F2", "F1", "bringforward", 0, "B1* B2* F2 F1"},
+        {"B1* B2* F1 F2", "F2", "bringforward", 0, "B1* B2* F1 F2"},
+        {"B1* B2* F1 F2", "F2", "sendbackward", 0, "B1* B2* F2 F1"},
+        {"B1* B2* F1 F2", "F1", "sendbackward", 0, "B1* B2* F1 F2"},  // stays above the band
+        {"B1* B2* F1 F2", "B2", "sendbackward", 0, "B2* B1* F1 F2"},
+        {"B1* B2* F1 F2", "B1", "sendbackward", -1, "B1* B2* F1 F2"},  // at the back
+        {"B1* B2* F1 F2", "B2", "canmoveforward", 0, "B1* B2* F1 F2"},
+        {"B1* B2* F1 F2", "B1", "canmoveforward", 1, "B1* B2* F1 F2"},
+        {"B1* B2* F1 F2", "F2", "canmoveforward", 0, "B1* B2* F1 F2"},
+        {"B1* B2* F1 F2", "F1", "canmoveforward", 1, "B1* B2* F1 F2"},
+        {"B1* B2* F1 F2", "F1", "canmovebackward", 0, "B1* B2* F1 F2"},
+        {"B1* B2* F1 F2", "F2", "canmovebackward", 1, "B1* B2* F1 F2"},
+        {"B1* B2* F1 F2", "B1", "canmovebackward", 0, "B1* B2* F1 F2"},
+        {"B1* B2* F1 F2", "B2", "canmovebackward", 1, "B1* B2* F1 F2"},
+        {"B1* B2* F1 F2", "F1", "orderafter F2", 0, "B1* B2* F2 F1"},
+        {"B1* B2* F1 F2", "F1", "orderbefore B2", 0, "B1* F1 B2* F2"},
+        {"B1* B2* F1 F2", "F2", "orderafter", 0, "B1* B2* F2 F1"},   // none: as sendtoback
+        {"B1* B2* F1 F2", "B1", "orderbefore", 0, "B2* B1* F1 F2"},  // none: as bringtofront
+        {"B1* B2* F1 F2", "F1", "orderincrement", 0, "B1* B2* F2 F1"},
+        {"B1* B2* F1 F2", "F2", "orderincrement", -1, "B1* B2* F1 F2"},  // at the front
+        {"B1* B2* F1 F2", "B1", "orderdecrement", -1, "B1* B2* F1 F2"},  // at the back
+        {"B1* B2* F1 F2", "F1", "orderdecrement", 0, "B1* F1 B2* F2"},
+        // Into the background and out of it: to the back of the new band.
+        {"B1* B2* F1 F2", "F2", "background 1", 0, "F2* B1* B2* F1"},
+        {"B1* B2* F1 F2", "B2", "background 0", 0, "B1* B2 F1 F2"},
+        {"B1* B2* F1 F2", "B1", "background 0", 0, "B2* B1 F1 F2"},
+        // The patcher's messages keep the named boxes' order among themselves.
+        {"A B C", "patcher", "bringtofront A B", 0, "C A B"},
+        {"A B C", "patcher", "bringtofront B A", 0, "C A B"},
+        {"A B C", "patcher", "sendtoback C B", 0, "B C A"},
+        {"A B C", "patcher", "bringforward A B", 0, "C A B"},
+        {"A B C", "patcher", "sendbackward B C", 0, "B C A"},
+        {"A B C", "patcher", "bringtofront nobody", 0, "A B C"},
+        {"B1* B2* F1 F2", "patcher", "bringtofront B1 F1", 0, "B2* B1* F2 F1"},
+        {"B1* B2* F1 F2", "patcher", "sendtoback B2 F2", 0, "B2* B1* F2 F1"},
+        {"A B C", "patcher", "includebg C", 0, "C* A B"},
+        {"A B C", "patcher", "includebg A B", 0, "A* B* C"},
+        {"B1* B2* F1 F2", "patcher", "excludebg B1", 0, "B2* B1 F1 F2"},
     };
-    for (const Step &s : steps) {
-        recordingview_notices(view).clear();
-        const bool relative = !std::strcmp(s.message, "orderafter") || !std::strcmp(s.message, "orderbefore");
-        const long answer = relative ? reinterpret_cast<long>(object_method(s.box, S(s.message), s.other))
-                                     : reinterpret_cast<long>(object_method(s.box, S(s.message)));
-        EXPECT_EQ(answer, s.answer) << s.message;
-        EXPECT_EQ(order_of(p, names), s.after) << s.message;
-        if (s.answer == 0) {
-            EXPECT_EQ(notices_about(s.box), std::vector<std::string>{"zorder"}) << s.message;
+    for (const Case &k : cases) {
+        const std::string about = std::string(k.list) + ": " + k.to + " " + k.message;
+        // Each new box goes behind the others: the list is made from its front.
+        std::vector<std::pair<object *, std::string>> names;
+        const std::vector<std::string> listed = words(k.list);
+        for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+            const bool bg = it->back() == '*';
+            const std::string name = bg ? it->substr(0, it->size() - 1) : *it;
+            const std::string json = R"({"ruvclass": "testbox", "varname": ")" + name +
+                                     R"(", "background": )" + (bg ? "1" : "0") + "}";
+            names.emplace_back(make_box(p, json.c_str()), name);
         }
+        ASSERT_EQ(order_of(p, names), k.list) << about;
+        auto named = [&](const std::string &name) -> object * {
+            for (const auto &[b, n] : names)
+                if (n == name) return b;
+            return nullptr;
+        };
+        recordingview_notices(view).clear();
+        const std::vector<std::string> w = words(k.message);
+        object *target = named(k.to);
+        long answer = 0;
+        if (!target) {
+            long ac = 0;
+            atom *av = nullptr;
+            atom_setparse(&ac, &av, k.message + w[0].size());
+            typedmess(reinterpret_cast<object *>(p), S(w[0].c_str()), ac, av);
+            if (av) sysmem_freeptr(av);
+        } else if (w[0] == "background") {
+            object_attr_setlong(target, S("background"), std::stol(w[1]));
+        } else if (w[0] == "orderafter" || w[0] == "orderbefore") {
+            answer = reinterpret_cast<long>(
+                object_method(target, S(w[0].c_str()), w.size() > 1 ? named(w[1]) : nullptr));
+        } else {
+            answer = reinterpret_cast<long>(object_method(target, S(w[0].c_str())));
+        }
+        EXPECT_EQ(answer, k.answer) << about;
+        EXPECT_EQ(order_of(p, names), k.after) << about;
+        if (target && answer == 0 && w[0].rfind("canmove", 0) != 0) {
+            EXPECT_EQ(notices_about(target).front(), "zorder") << about;
+        }
+        for (const auto &[b, n] : names) object_free(b);
     }
+}
 
-    // What the queries foresee, and boxes of another patcher.
+// Order moves that name a box of another patcher, or a box gone from the list.
+TEST_F(Geometry, DrawingOrderRefusesBoxesOutsideThePatcher)
+{
+    object *b1 = make_box(p, R"({"ruvclass": "testbox", "background": 1})");
+    object *f1 = make_box(p, R"({"ruvclass": "testbox"})");
+    object *f2 = make_box(p, R"({"ruvclass": "testbox"})");
     jpatcher *other = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
     object *stranger = make_box(other, R"({"ruvclass": "testbox"})");
     EXPECT_EQ(jbox_orderafter(reinterpret_cast<jbox *>(f1), stranger), -1);
     EXPECT_EQ(jbox_orderbefore(reinterpret_cast<jbox *>(f1), stranger), -1);
     object_free(other);
-    object_free(b2);
-    ASSERT_EQ(order_of(p, names), "F2 B1 F1");
-    EXPECT_EQ(reinterpret_cast<long>(object_method(f1, S("canmoveforward"))), 0);
-    EXPECT_EQ(reinterpret_cast<long>(object_method(f1, S("canmovebackward"))), 1);
-    EXPECT_EQ(reinterpret_cast<long>(object_method(f2, S("canmovebackward"))), 0);
+    // A box out of its patcher's list answers no move.
+    jpatcher_unlinkbox(p, f2);
+    EXPECT_EQ(reinterpret_cast<long>(object_method(f2, S("bringtofront"))), -1);
+    EXPECT_EQ(reinterpret_cast<long>(object_method(f2, S("canmoveforward"))), 0);
+    jpatcher_linkbox(p, f2);
+    object_free(b1);
+    object_free(f1);
+    object_free(f2);
 }
 
 // An object box re-made from an entry that names its stacking place goes there, and
@@ -381,7 +460,7 @@ TEST_F(Geometry, AnObjectBoxEntryPlacesTheBoxAndPutsBackItsReplacedArguments)
     object *behind = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "orderbefore": "obj-a"})");
     ASSERT_TRUE(a && b && behind);
     const std::vector<std::pair<object *, std::string>> names{{a, "A"}, {b, "B"}, {behind, "C"}};
-    EXPECT_EQ(order_of(p, names), "C A B");
+    EXPECT_EQ(order_of(p, names), "B C A") << "just behind A";
 
     dictionary *entry =
         patcher_test::parse(R"({"ruvclass": "newobj", "text": "+ 1", "replaced_args": {"text": "+ 2"}})");

@@ -106,7 +106,7 @@ protected:
         return r;
     }
     long send(const char *message, const char *text) { return send(ctl(), message, text); }
-    // Box names front to back.
+    // Box names back to front.
     static std::string order(jpatcher *x)
     {
         std::string out;
@@ -115,6 +115,11 @@ protected:
             out += (out.empty() ? "" : " ") + std::string(v && *v->name ? v->name : jbox_get_id(b)->name);
         }
         return out;
+    }
+    // The box `k` places behind the frontmost.
+    static object *from_front(jpatcher *x, long k)
+    {
+        return jpatcher_getnthobject(x, jpatcher_getboxcount(x) - 1 - k);
     }
     static rect at(object *b)
     {
@@ -141,9 +146,9 @@ TEST_F(Edits, EveryEditUndoesToTheDocumentBeforeAndRedoesToTheOneAfter)
         {"alignboxes_specific", "patching_rect align_right A B C"},
         {"alignboxes_specific", "patching_rect align_middle A C"},
         {"distribute", "patching_rect distribute_vertically A B C"},
-        {"bringtofront", "A"},
-        {"sendtoback", "C B"},
-        {"bringforward", "A"},
+        {"bringtofront", "C"},
+        {"sendtoback", "B A"},
+        {"bringforward", "C"},
         {"includebg", "B"},
         {"hide", "A B"},
         {"ignoreclick", "C"},
@@ -301,12 +306,12 @@ TEST_F(Edits, StackingOrderComesBackAfterUndoAndACycleOfPairsEnds)
 {
     p = fresh(4);
     EXPECT_EQ(order(p), "D C B A");
-    send("bringtofront", "A B");
+    send("bringtofront", "C D");
     EXPECT_EQ(order(p), "B A D C");
     jpatchercontroller_undo(ctl());
     EXPECT_EQ(order(p), "D C B A");
-    send("sendtoback", "D");
-    EXPECT_EQ(order(p), "C B A D");
+    send("sendtoback", "A");
+    EXPECT_EQ(order(p), "A D C B");
     jpatchercontroller_undo(ctl());
     EXPECT_EQ(order(p), "D C B A");
     // Each box asked to stand behind the other: the passes end.
@@ -383,10 +388,11 @@ TEST_F(Edits, CopyPastePasteLandsFifteenThenThirtyAwayAndCutPasteInPlace)
         SCOPED_TRACE(offset);
         g_now += 1000;
         ASSERT_EQ(jpatchercontroller_paste(c), 0);
-        object *newest = jpatcher_getnthobject(p, 0), *second = jpatcher_getnthobject(p, 1);
-        EXPECT_DOUBLE_EQ(at(second).x, a.x + offset);
-        EXPECT_DOUBLE_EQ(at(second).y, a.y + offset);
-        EXPECT_NE(jpatcher_findpatchline(p, second, 0, newest, 0), nullptr)
+        // The copies stand in front, in the order of the boxes copied.
+        object *copy_a = from_front(p, 0), *copy_b = from_front(p, 1);
+        EXPECT_DOUBLE_EQ(at(copy_a).x, a.x + offset);
+        EXPECT_DOUBLE_EQ(at(copy_a).y, a.y + offset);
+        EXPECT_NE(jpatcher_findpatchline(p, copy_a, 0, copy_b, 0), nullptr)
             << "the cord between them came too";
     }
     EXPECT_EQ(jpatcher_getboxcount(p), 7);
@@ -404,7 +410,7 @@ TEST_F(Edits, CopyPastePasteLandsFifteenThenThirtyAwayAndCutPasteInPlace)
     g_now += 1000;
     ASSERT_EQ(jpatchercontroller_paste(c), 0);
     EXPECT_EQ(jpatcher_getboxcount(p), 3);
-    object *pasted = jpatcher_getnthobject(p, 1);
+    object *pasted = from_front(p, 0);
     EXPECT_DOUBLE_EQ(at(pasted).x, a.x);
     EXPECT_DOUBLE_EQ(at(pasted).y, a.y);
     jpatchercontroller_undo(c);
@@ -441,7 +447,7 @@ TEST_F(Edits, DuplicateMakesOffsetCopiesAndReplaceKeepsIdPlaceNameAndCords)
     atom_setobj(&b, box("B"));
     const rect r = at(box("B"));
     ASSERT_EQ(jpatchercontroller_duplicateboxes(c, 1, &b), 0);
-    object *copy = jpatcher_getnthobject(p, 0);
+    object *copy = from_front(p, 0);
     EXPECT_DOUBLE_EQ(at(copy).x, r.x + 15);
     EXPECT_STREQ(jpatchercontroller_topundoname(c), "dup");
     jpatchercontroller_undo(c);

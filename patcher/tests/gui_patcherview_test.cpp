@@ -188,8 +188,9 @@ TEST_F(GuiPatcherView, AViewWithoutHolderHoldsOneComponentPerBoxAndCordInItsLaye
         << "the canvas takes the patcher's rect";
     EXPECT_EQ(c->getBoxComponents().size(), 5u);
     EXPECT_EQ(c->getLineComponents().size(), 2u);
-    EXPECT_EQ(layer_ids(c->getBackgroundBoxLayer()), (std::vector<std::string>{"obj-1", "obj-5"}));
-    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-2", "obj-3", "obj-4"}));
+    // The document lists its boxes front to back.
+    EXPECT_EQ(layer_ids(c->getBackgroundBoxLayer()), (std::vector<std::string>{"obj-5", "obj-1"}));
+    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-4", "obj-3", "obj-2"}));
     EXPECT_EQ(c->getPatchlineLayer()->getNumChildComponents(), 2);
     for (juce::Component *layer : c->getWorldComponent()->getChildren())
         EXPECT_EQ(layer->getBounds(), juce::Rectangle<int>(0, 0, 65536, 65536));
@@ -234,11 +235,11 @@ TEST_F(GuiPatcherView, LayersAndBoxesFollowTheLockedAndPresentationStates)
         bool patchingtools;
     };
     const Case cases[] = {
-        {0, 0, unlocked, {"obj-2", "obj-3", "obj-4"}, 2, true},
-        {1, 0, locked, {"obj-2", "obj-4"}, 1, true},  // hidden on lock: obj-3 and the second cord
+        {0, 0, unlocked, {"obj-4", "obj-3", "obj-2"}, 2, true},
+        {1, 0, locked, {"obj-4", "obj-2"}, 1, true},  // hidden on lock: obj-3 and the second cord
         {1, 1, locked, {"obj-4"}, 0, false},
         {0, 1, unlocked, {"obj-4"}, 0, false},
-        {0, 0, unlocked, {"obj-2", "obj-3", "obj-4"}, 2, true},
+        {0, 0, unlocked, {"obj-4", "obj-3", "obj-2"}, 2, true},
     };
     for (const Case &k : cases) {
         object_attr_setlong(view, S("locked"), k.locked);
@@ -392,33 +393,37 @@ TEST_F(GuiPatcherView, NotificationsMakeMoveAndRemoveComponents)
     PatcherComponent *c = canvas_of(view);
     ASSERT_NE(c, nullptr);
 
-    // A new box goes to the front of the box layer and leaves nothing selected.
+    // A new box stands behind the others: its component goes directly behind the first
+    // box in front of it that is not in the background (obj-5 is, obj-4 not). It leaves
+    // nothing selected.
     atom a;
     atom_setobj(&a, box(p, "obj-2"));
     object_attr_setvalueof(view, S("selectedboxes"), 1, &a);
     object *b = make_box(
         p, R"({"id": "obj-9", "ruvclass": "testbox", "inner": "tracker", "patching_rect": [1, 2, 3, 4]})");
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-2", "obj-3", "obj-4", "obj-9"}));
+    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-9", "obj-4", "obj-3", "obj-2"}));
     EXPECT_EQ(c->getBoxSelection().size(), 0);
 
-    // Into the background: a background box whose next box (obj-4) is not in the
-    // background goes to the front of the background layer.
+    // Into the background: to the back of the band in the list; its next box (obj-9) is
+    // not in the background, so the component goes to the front of the background layer.
     object_attr_setlong(box(p, "obj-3"), S("background"), 1);
-    EXPECT_EQ(layer_ids(c->getBackgroundBoxLayer()), (std::vector<std::string>{"obj-1", "obj-5", "obj-3"}));
-    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-2", "obj-4", "obj-9"}));
-    // A box whose next box (obj-5) is in the background goes behind the first later
-    // box that is not (obj-9), or to the front when there is none.
-    c->boxComponentFromBox(box(p, "obj-4"))->toFront(false);
-    jpatcher_boxnotify(p, box(p, "obj-4"), S("zorder"));
-    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-2", "obj-4", "obj-9"}));
-    c->boxComponentFromBox(box(p, "obj-4"))->toBack();
-    object_attr_setlong(b, S("background"), 1);
-    jpatcher_boxnotify(p, box(p, "obj-4"), S("zorder"));
-    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-2", "obj-4"}));
-    EXPECT_EQ(layer_ids(c->getBackgroundBoxLayer()),
-              (std::vector<std::string>{"obj-1", "obj-5", "obj-3", "obj-9"}));
-    object_attr_setlong(b, S("background"), 0);
+    EXPECT_EQ(layer_ids(c->getBackgroundBoxLayer()), (std::vector<std::string>{"obj-5", "obj-1", "obj-3"}));
+    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-9", "obj-4", "obj-2"}));
+    // A box whose next box (obj-5) is in the background goes behind the first later box
+    // that is not (obj-4); obj-2, whose next box obj-1 is the last and in the
+    // background, goes to the front.
+    c->boxComponentFromBox(b)->toFront(false);
+    jpatcher_boxnotify(p, b, S("zorder"));
+    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-9", "obj-4", "obj-2"}));
+    c->boxComponentFromBox(box(p, "obj-2"))->toBack();
+    jpatcher_boxnotify(p, box(p, "obj-2"), S("zorder"));
+    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-9", "obj-4", "obj-2"}));
+    // Out of the background: the component leaves the background layer for its place
+    // in the list, behind obj-4.
+    object_attr_setlong(box(p, "obj-3"), S("background"), 0);
+    EXPECT_EQ(layer_ids(c->getBackgroundBoxLayer()), (std::vector<std::string>{"obj-5", "obj-1"}));
+    EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-9", "obj-3", "obj-4", "obj-2"}));
 
     // Moving a box moves its component.
     double r[4] = {200, 200, 60, 20};

@@ -51,14 +51,20 @@ protected:
         names.emplace_back(b, name);
         return b;
     }
-    // Back to front.
+    // Back to front: the list from the newest box.
     std::string order()
     {
         std::string out;
-        for (long i = jpatcher_getboxcount(p) - 1; i >= 0; --i)
+        for (long i = 0; i < jpatcher_getboxcount(p); ++i)
             for (const auto &[b, name] : names)
                 if (b == jpatcher_getnthobject(p, i)) out += (out.empty() ? "" : " ") + name;
         return out;
+    }
+    object *named(const std::string &name)
+    {
+        for (const auto &[b, n] : names)
+            if (n == name) return b;
+        return nullptr;
     }
     // Sends the patcher the message as a patch does (a message box, thispatcher).
     void send(const char *message, const char *text)
@@ -84,7 +90,7 @@ std::vector<double> rect_of(object *b)
 
 TEST_F(Bulk, OrderMessagesMoveTheNamedBoxesTogether)
 {
-    box("A"), box("B"), box("C");
+    box("C"), box("B"), box("A");  // a new box goes to the back
     struct Step {
         const char *message, *boxes, *after;
     };
@@ -109,9 +115,9 @@ TEST_F(Bulk, OrderMessagesMoveTheNamedBoxesTogether)
     send("bringtofront", "H B");
     EXPECT_EQ(order(), "G H C A B");
     send("excludebg", "H");
-    EXPECT_EQ(reinterpret_cast<jbox *>(names.back().first)->background, 0);
+    EXPECT_EQ(reinterpret_cast<jbox *>(named("H"))->background, 0);
     send("includebg", "A");
-    EXPECT_EQ(reinterpret_cast<jbox *>(names[0].first)->background, 1);
+    EXPECT_EQ(reinterpret_cast<jbox *>(named("A"))->background, 1);
 }
 
 TEST_F(Bulk, MovingAndSizingByADelta)

@@ -185,7 +185,8 @@ protected:
         return m;
     }
     // "class text @ x y" of every box as the patcher saves it (a class that does not
-    // exist here keeps its name and text), oldest first.
+    // exist here keeps its name and text), front to back: the last box brought to the
+    // front comes first.
     std::vector<std::string> boxes()
     {
         std::vector<std::string> out;
@@ -346,7 +347,7 @@ TEST_F(Drops, MessagesAttributesAndFilesMakeMessageBoxesOnePerItem)
          nullptr,
          0,
          0,
-         {"message read \"/tmp/a b\" @ 30 40", "message read /tmp/c @ 55 65"}},
+         {"message read /tmp/c @ 55 65", "message read \"/tmp/a b\" @ 30 40"}},
         {"attribute", {"size"}, g_attr, 0, 1, {"message size $1 $2 @ 30 40"}},
         {"attribute", {"size"}, g_attr, 1, 1, {"message sendbox size $1 $2 @ 30 40"}},
         {"attribute", {"size"}, g_attr, 1, 2, {"message sendbox size 3 0.5 @ 30 40"}},
@@ -475,7 +476,7 @@ TEST_F(Drops, PatcherFilesArePastedAtTheDropPointOneStepApartOrMadeIntoBoxes)
     ASSERT_EQ(keep_action(d, 2), S("drag_patcher_insert"));
     dragdrop(d, 100, 50);
     EXPECT_EQ(boxes(),
-              (std::vector<std::string>{"testbox  @ 100 50", "testbox  @ 115 65", "testbox  @ 130 80"}));
+              (std::vector<std::string>{"testbox  @ 130 80", "testbox  @ 115 65", "testbox  @ 100 50"}));
     for (int i = 0; i < 3; ++i) jpatchercontroller_undo(ctl());
     EXPECT_TRUE(boxes().empty()) << "each file one undo step";
 

@@ -74,8 +74,8 @@ TEST_F(PatcherGeometry, PointsSnapToTheGridWithHalvesAwayFromZero)
 
 TEST_F(PatcherGeometry, HitTestsFindTheFrontBoxThatAnswers)
 {
-    object *back = box_at(100, 100, 100, 60);
     object *front = box_at(120, 110, 100, 60);
+    object *back = box_at(100, 100, 100, 60);  // a new box goes behind the others
     long code = -1, extra = -1;
     object *hit = nullptr;
     EXPECT_EQ(jpatcher_hittest(p, view, &code, &hit, &extra, 150, 140), 0);
@@ -190,7 +190,8 @@ TEST_F(PatcherGeometry, SortsKeepOrReverseEqualPositions)
     }
     std::vector<atom> set = set_of({c, a, b});
     EXPECT_EQ(jpatcher_sortboxes_byzorder(p, 1, 3, set.data()), 0);
-    EXPECT_EQ(set[0].value.v_obj, c) << "the newest box is in front";
+    EXPECT_EQ(set[0].value.v_obj, a) << "the oldest box is in front";
+    EXPECT_EQ(set[2].value.v_obj, c);
     EXPECT_EQ(jpatcher_string_cmpfn("abc", "abd"), 1);
     EXPECT_EQ(jpatcher_string_cmpfn("abd", "abc"), 0);
     EXPECT_EQ(jpatcher_string_cmpfn("ab", "abc"), 1);

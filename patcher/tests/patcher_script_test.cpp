@@ -281,7 +281,7 @@ TEST_F(Script, BoxesMoveSizeHideAndTakeMessages)
     script("background b 1");
     EXPECT_EQ(jbox_get_background(box("b")), 1);
     script("bringtofront a");
-    EXPECT_EQ(jpatcher_getnthobject(p, 0), box("a"));
+    EXPECT_EQ(jpatcher_get_lastobject(reinterpret_cast<object *>(p)), box("a")) << "the front";
     script("send a 5");
     script("send a 1 2 3");
     script("send a hello there");

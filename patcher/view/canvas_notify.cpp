@@ -93,17 +93,18 @@ void PatcherComponent::boxnotify_zorder(object *box)
     jbox *b = as_box(box);
     placeBoxComponent(c, b->background);
     // The box in front of this one in the drawing order (the patcher's box list runs
-    // back to front); while the view fills itself no later box has a component yet.
+    // front to back); while the view fills itself, back first, no box in front has a
+    // component yet.
     juce::Component *in_front = nullptr;
     if (!populating_) {
         auto *p = reinterpret_cast<jpatcher *>(patcher_);
         const ObjectList &list = *p->boxes;
-        auto it = std::find(list.begin(), list.end(), box);
-        if (it != list.end() && ++it != list.end()) {
+        auto it = std::find(list.rbegin(), list.rend(), box);  // walking back to front
+        if (it != list.rend() && ++it != list.rend()) {
             const bool bg = b->background, next_bg = as_box(*it)->background;
             if (!bg && next_bg) {
-                while (it != list.end() && as_box(*it)->background) ++it;
-                if (it != list.end()) in_front = boxComponentFromBox(*it);
+                while (it != list.rend() && as_box(*it)->background) ++it;
+                if (it != list.rend()) in_front = boxComponentFromBox(*it);
             } else if (!(bg && !next_bg)) {
                 in_front = boxComponentFromBox(*it);
             }

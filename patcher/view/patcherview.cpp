@@ -76,7 +76,7 @@ void populate(patcherview *x)
     PatcherComponent *canvas = x->canvas;
     canvas->setPopulating(true);
     if (p->boxes)
-        for (object *box : ObjectList(*p->boxes)) canvas->boxnotify_newobject(box);
+        for (object *box : back_to_front(*p->boxes)) canvas->boxnotify_newobject(box);
     canvas->setPopulating(false);
     if (p->lines)
         for (object *line : ObjectList(*p->lines)) canvas->linenotify_newobject(line);
