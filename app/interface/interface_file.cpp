@@ -16,6 +16,7 @@
 #include "ruv/jcolor.h"
 #include "ruv/jcommand.h"
 #include "ruv/jmenu.h"
+#include "ruv/jpatchercontroller.h"
 #include "ruv/json.h"
 #include "ruv/jtoolbar.h"
 #include "ruv/object.h"
@@ -38,6 +39,17 @@ bool s_initialised = false;
 symbol *S(const char *s)
 {
     return gensym(s);
+}
+
+// Undo steps of command edits are named by what the menus show for them.
+symbol *interface_label(symbol *name, long kind)
+{
+    if (kind == JPATCHERCONTROLLER_LABEL_MENU) {
+        t_jmenu *menu = jmenu_lookup(name);
+        return menu ? menu->label : nullptr;
+    }
+    t_jcommand *command = jcommand_lookup(name);
+    return command ? jcommand_getlabel(command) : nullptr;
 }
 
 std::string suffixed(const char *key, const char *suffix)
@@ -174,6 +186,7 @@ dictionary *jmenu_interface_getdictionary(void)
 
 void jmenu_shutdown(void)
 {
+    jpatchercontroller_setlabelsource(nullptr);
     // The bar shows the menus' platform menus: it goes first.
     jm_shutdown();
     if (s_menubar) object_free(s_menubar);
@@ -195,6 +208,7 @@ void interface_init(void)
     }
     jmenu_init();
     jmenu_interface_fromfile("ruvinterface.json", folder);
+    jpatchercontroller_setlabelsource(interface_label);
     jcolor_initthemes(folder);
     // The platform's application menu items run these by their four-character codes.
     jmenu_command_setid(S("quit"), (long)RUV_FOURCC('q', 'u', 'i', 't'));

@@ -32,6 +32,7 @@
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "shipped_interface.h"
 #include "x_input.h"
 
 namespace fs = std::filesystem;
@@ -76,15 +77,7 @@ protected:
     void SetUp() override
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-        char resources[MAX_PATH_CHARS];
-        ASSERT_EQ(path_standardfolder(PATH_FOLDER_RESOURCES, resources), 0);
-        const fs::path interfaces = fs::path(resources) / "interfaces";
-        fs::create_directories(interfaces / "themes");
-        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json",
-                      interfaces / "ruvinterface.json", fs::copy_options::overwrite_existing);
-        fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
-                      interfaces / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
-        interface_init();
+        ASSERT_TRUE(apptest::read_shipped_interface());
         jpatcher_api_init();
         jmenu_startup();
     }

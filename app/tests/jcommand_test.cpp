@@ -21,6 +21,7 @@
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "shipped_interface.h"
 #include "test_files.h"
 #include "test_json.h"
 
@@ -274,17 +275,9 @@ TEST(InterfaceFile, SectionsAreReadInOrderAndTheDictionaryIsKept)
 
 TEST(InterfaceFile, TheShippedFileDefinesTheCommandsOthersName)
 {
-    char resources[MAX_PATH_CHARS];
-    ASSERT_EQ(path_standardfolder(PATH_FOLDER_RESOURCES, resources), 0);
-    const fs::path interfaces = fs::path(resources) / "interfaces";
-    fs::create_directories(interfaces / "themes");
-    fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json", interfaces / "ruvinterface.json",
-                  fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(RUV_SOURCE_DIR) / "interfaces/themes/default.ruvtheme",
-                  interfaces / "themes/default.ruvtheme", fs::copy_options::overwrite_existing);
     // Read twice: every command is defined again, and the newer records win their
     // names and the fixed ids of the platform's own menu items alike.
-    interface_init();
+    ASSERT_TRUE(apptest::read_shipped_interface());
     interface_init();
     for (const char *name : {"new",
                              "open",

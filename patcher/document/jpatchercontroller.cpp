@@ -24,6 +24,7 @@ namespace {
 
 ruvclass *s_controller_class = nullptr;
 jpatchercontroller_clock_fn g_clock = nullptr;
+jpatchercontroller_label_fn g_labels = nullptr;
 
 double now()
 {
@@ -187,6 +188,11 @@ void jpatchercontroller_setclock(jpatchercontroller_clock_fn fn)
     g_clock = fn;
 }
 
+void jpatchercontroller_setlabelsource(jpatchercontroller_label_fn source)
+{
+    g_labels = source;
+}
+
 // ---- transactions ----
 
 long jpatchercontroller_begintransaction(jpatchercontroller *c, const char *name)
@@ -269,24 +275,28 @@ long jpatchercontroller_begintransaction_localized(jpatchercontroller *c, symbol
 
 namespace {
 
-// A command's label. Without a command table of the interface the command's own
-// name stands for it: an empty name would let unrelated edits merge.
-std::string command_label(symbol *command)
+// The text the interface shows for a command or menu. Without one the bare name
+// stands for it: an empty name would let unrelated edits merge.
+std::string label_of(symbol *name, long kind)
 {
-    return command && command->name ? command->name : "";
+    if (!name || !name->name) return "";
+    symbol *label = g_labels ? g_labels(name, kind) : nullptr;
+    return label && label->name && *label->name ? label->name : name->name;
 }
 
 }  // namespace
 
 long jpatchercontroller_begintransaction_command(jpatchercontroller *c, symbol *command)
 {
-    return jpatchercontroller_begintransaction(c, command_label(command).c_str());
+    return jpatchercontroller_begintransaction(c,
+                                               label_of(command, JPATCHERCONTROLLER_LABEL_COMMAND).c_str());
 }
 
 long jpatchercontroller_begintransaction_submenu_command(jpatchercontroller *c, symbol *menu, symbol *command)
 {
-    std::string name = command_label(menu);
-    if (command && *command->name) name += (name.empty() ? "" : " ") + command_label(command);
+    std::string name = label_of(menu, JPATCHERCONTROLLER_LABEL_MENU);
+    if (command && *command->name)
+        name += (name.empty() ? "" : " ") + label_of(command, JPATCHERCONTROLLER_LABEL_COMMAND);
     if (name.size() > 2047) name.resize(2047);
     return jpatchercontroller_begintransaction(c, name.c_str());
 }

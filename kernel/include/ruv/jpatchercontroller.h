@@ -75,4 +75,12 @@ RUV_API void jpatchercontroller_notifyloadfinished(jpatchercontroller *c);
 typedef double (*jpatchercontroller_clock_fn)(void);
 RUV_API void jpatchercontroller_setclock(jpatchercontroller_clock_fn now);
 
+// Where the names of edits made by commands come from: the text shown for a command
+// (kind JPATCHERCONTROLLER_LABEL_COMMAND) or a menu (JPATCHERCONTROLLER_LABEL_MENU),
+// or null when there is none. The application registers it once it has read its
+// interface; without it, or without a text, the bare name names the edit.
+enum { JPATCHERCONTROLLER_LABEL_COMMAND = 0, JPATCHERCONTROLLER_LABEL_MENU = 1 };
+typedef symbol *(*jpatchercontroller_label_fn)(symbol *name, long kind);
+RUV_API void jpatchercontroller_setlabelsource(jpatchercontroller_label_fn source);
+
 RUV_END_C
