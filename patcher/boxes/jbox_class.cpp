@@ -1,8 +1,8 @@
 // What jbox_initclass gives a box class: the extension store slot, the box
 // attributes every box shares (rectangles, names, flags, font, colour, texts, ports)
 // with the setters that tell the patcher, some only for the creation flags that ask
-// for them, and the box messages (legacy colour, forwarding, help, notifications,
-// the context menu's items, the caption and focus requests).
+// for them, and the box messages (legacy colour, forwarding, help, subpatchers,
+// notifications, the context menu's items, the caption and focus requests).
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -868,6 +868,16 @@ long box_understands(jbox *b, symbol *, long ac, atom *av, atom *rv)
     return RUV_ERR_NONE;
 }
 
+// The message form: the subpatcher at the index the first atom gives (0 without one),
+// as the class's protocol answers it (an object box's is the patcher it holds).
+long box_subpatcher_message(jbox *b, symbol *, long ac, atom *av, atom *rv)
+{
+    long index = ac >= 1 && av ? atom_getlong(av) : 0;
+    jpatcher *sub = index >= 0 ? object_subpatcher(reinterpret_cast<object *>(b), &index, nullptr) : nullptr;
+    if (rv) atom_setobj(rv, sub);
+    return RUV_ERR_NONE;
+}
+
 void box_bpupdate(jbox *b, void *arg)
 {
     object *o = jbox_getobject(b);
@@ -1086,6 +1096,11 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
     class_addmethod(c, M(box_reference), "reference", atomtype_gimme, 0);
     class_addmethod(c, M(box_openquery), "openquery", atomtype_gimme, 0);
     class_addmethod(c, M(box_understands), "understands", atomtype_gimmeback, 0);
+    // Walks call the protocol method directly with their data; a message reaches the
+    // typed form. A class that holds subpatchers itself replaces the protocol method.
+    if (messlist *own = class_fastmess(c, S("subpatcher")); !own || !own->fn)
+        class_addmethod(c, M(jbox_subpatcher), "subpatcher", atomtype_cant, 0);
+    class_addtypedwrapper(c, M(box_subpatcher_message), "subpatcher", atomtype_gimmeback, 0);
     class_addmethod(c, M(box_bpupdate), "bpupdate", atomtype_cant, 0);
     class_addmethod(c, M(box_appendtodictionary), "appendtodictionary", atomtype_cant, 0);
     class_addmethod(c, M(box_boxcontextmenu), "boxcontextmenu", atomtype_cant, 0);
@@ -1100,3 +1115,10 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
 }
 
 #undef M
+
+void *jbox_subpatcher(jbox *b, long index, void *data)
+{
+    object *o = b ? b->inner_object : nullptr;
+    if (!o || o == reinterpret_cast<object *>(b) || object_isnogood(o)) return nullptr;
+    return object_subpatcher(o, &index, data);
+}

@@ -36,6 +36,11 @@ void jbox_store_prototypename(jbox *b, symbol *name);
 constexpr char kJboxStateUnexamined = static_cast<char>(0x80);
 
 void jbox_mark_class(ruvclass *c);
+
+// The box base's "subpatcher" protocol method (index, walk data): the subpatchers of
+// the box's object when that is not the box. Walks that know it forwards ask the
+// object's class, not the box's, whether a box may hold subpatchers.
+void *jbox_subpatcher(jbox *b, long index, void *data);
 // Whether the class is marked as a box class.
 RUV_API bool jbox_class_marked(ruvclass *c);
 // Called as a class is freed: a later class at the same address is not a box class

@@ -629,9 +629,21 @@ symbol *jpatcher_newobjid(jpatcher *x)
 jpatcher *object_subpatcher(object *o, long *index, void *data)
 {
     if (!o || !index || object_isnogood(o)) return nullptr;
-    method m = zgetfn(o, jp_syms().subpatcher);
+    symbol *selector = jp_syms().subpatcher;
+    method m = zgetfn(o, selector);
     if (!m) return nullptr;
-    void *p = reinterpret_cast<void *(*)(void *, long, void *)>(m)(o, (*index)++, data);
+    void *p = nullptr;
+    messlist *entry = object_mess(o, selector);
+    if (entry && entry->fn == m && static_cast<unsigned char>(entry->types[0]) == atomtype_gimmeback) {
+        // A class that answers the message form only: the index as its first atom.
+        atom at, result;
+        atom_setlong(&at, (*index)++);
+        atom_setobj(&result, nullptr);
+        object_method_typedfun(o, entry, selector, 1, &at, &result);
+        p = atom_getobj(&result);
+    } else {
+        p = reinterpret_cast<void *(*)(void *, long, void *)>(m)(o, (*index)++, data);
+    }
     return jpatcher_valid(p) ? static_cast<jpatcher *>(p) : nullptr;
 }
 
@@ -655,7 +667,9 @@ object *jpatcher_getboxfromid_ex(jpatcher *x, symbol *id, jpatcher **subpatcher)
         object *b = jpatcher_getboxfromid(x, gensym(text.substr(0, dot).c_str()));
         if (!b) return nullptr;
         object *inner = jbox_getobject(reinterpret_cast<jbox *>(b));
-        if (!inner || !zgetfn(inner, jp_syms().subpatcher)) return b;
+        // A box that is its own object and only forwards to it holds none.
+        method holds = inner ? zgetfn(inner, jp_syms().subpatcher) : nullptr;
+        if (!holds || holds == reinterpret_cast<method>(jbox_subpatcher)) return b;
         long index = n - 1;
         jpatcher *sub = object_subpatcher(inner, &index, nullptr);
         if (!sub) return nullptr;

@@ -31,8 +31,9 @@ object *box_object(object *box)
     return b->inner_object && b->inner_object != box ? b->inner_object : nullptr;
 }
 
-// What a box's subpatchers are asked of: an object box holds them itself (its inner
-// object is the subpatcher), any other box through its object.
+// What a box's subpatchers are asked of: the box itself, which answers through its
+// object unless its class holds them (an object box's object is the subpatcher), and
+// with the walk's data.
 object *subpatcher_holder(object *box)
 {
     if (zgetfn(box, jp_syms().subpatcher)) return box;
@@ -135,6 +136,14 @@ bool class_answers(const ruvclass *c, symbol *selector)
     return m && m->fn;
 }
 
+// Whether the class's boxes may hold subpatchers of their own: the box base's method
+// only forwards to the box's object, whose class is asked on its own.
+bool class_holds_subpatchers(const ruvclass *c)
+{
+    const messlist *m = ruv_dispatch_internal::fastmess(c, jp_syms().subpatcher);
+    return m && m->fn && m->fn != reinterpret_cast<method>(jbox_subpatcher);
+}
+
 // An object of the class answers none of the messages the passes over the boxes send
 // or ask ("loadbang", "aftersnapshotrestore", "freebang", "subpatcher"), whatever
 // object it is. An object box answers "subpatcher" with its object only when that is
@@ -146,7 +155,7 @@ bool class_silent(const ruvclass *c)
     if (!c || (class_flags(c) & CLASS_FLAG_OBJECT_METHODS)) return false;
     const JpSyms &s = jp_syms();
     return !class_answers(c, s.loadbang) && !class_answers(c, s.aftersnapshotrestore) &&
-           !class_answers(c, s.freebang) && (c == s_jnewobj_class || !class_answers(c, s.subpatcher));
+           !class_answers(c, s.freebang) && (c == s_jnewobj_class || !class_holds_subpatchers(c));
 }
 
 // The two classes that decide whether a box may answer: its own and its object's
