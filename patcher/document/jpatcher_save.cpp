@@ -3,7 +3,8 @@
 // the document and renames it over the old one only when every byte is on the disk,
 // so that a failed or interrupted save leaves the old document whole. A successful
 // save records the serial numbers the document is clean at and tells the savebang
-// objects of the saved tree.
+// objects of the saved tree. "write" saves to the document's own file, "writeas" to one
+// the save dialog names.
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,8 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/defer.h"
+#include "ruv/dialogs.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatchercontroller.h"
@@ -109,17 +112,57 @@ long write_atomically(const char *name, short path, long type, const char *text,
     return err;
 }
 
+// The patcher whose file holds x: x itself, or the nearest patcher around it that has
+// a file of its own (the outermost when none has).
+jpatcher *file_owner(jpatcher *x)
+{
+    jpatcher *owner = x;
+    while (!jpatcher_hasownfile(owner) && jpatcher_getparentpatcher(owner))
+        owner = jpatcher_getparentpatcher(owner);
+    return owner;
+}
+
 long jpatcher_write(jpatcher *x)
 {
     if (!jpatcher_valid(x)) return -1;
-    jpatcher *owner = x;
-    while (owner && !jpatcher_hasownfile(owner) && jpatcher_getparentpatcher(owner))
-        owner = jpatcher_getparentpatcher(owner);
-    if (!owner || !jpatcher_hasownfile(owner) || !owner->path) {
+    jpatcher *owner = file_owner(x);
+    if (!jpatcher_hasownfile(owner) || !owner->path) {
         object_error(reinterpret_cast<object *>(x), "write: the patcher has no file to save to");
         return -1;
     }
     return jpatcher_saveto(x, nullptr, owner->filename->name, static_cast<short>(owner->path), 1);
+}
+
+bool named(symbol *s)
+{
+    return s && s->name && *s->name;
+}
+
+// Saves the document under the name and folder the save dialog answers, starting at
+// its own file. Without a display, or while dialogs are suppressed, the dialog answers
+// cancelled at once and nothing is written.
+void writeas_now(jpatcher *x, symbol *, long, atom *)
+{
+    if (!jpatcher_valid(x)) return;
+    jpatcher *owner = file_owner(x);
+    char name[MAX_FILENAME_CHARS];
+    if (named(owner->filename))
+        std::snprintf(name, sizeof name, "%s", owner->filename->name);
+    else
+        std::snprintf(name, sizeof name, "%s.ruvpat", named(owner->name) ? owner->name->name : "Untitled");
+    short folder = static_cast<short>(owner->path);
+    if (folder) saveasdialog_pathset(folder, 1);
+    long type = static_cast<long>(jpatcher_filetype(owner));
+    long types[1] = {type};
+    dialog_setkey(static_cast<long>(RUV_FOURCC('r', 's', 'a', 'v')));
+    if (saveasdialog_extended(name, &folder, &type, types, 1) != 0) return;
+    jpatcher_saveto(x, nullptr, name, folder, 1);
+}
+
+// A dialog runs on the main thread: sent from elsewhere it waits for it.
+void writeas_method(jpatcher *x)
+{
+    defer(x, reinterpret_cast<method>(writeas_now), nullptr, 0, nullptr);
 }
 
 }  // namespace
@@ -232,6 +275,7 @@ long savetohandle_method(jpatcher *x, ruv_handle *text)
 void jpatcher_register_save_methods(ruvclass *c)
 {
     class_addmethod(c, reinterpret_cast<method>(write_method), "write", 0);
+    class_addmethod(c, reinterpret_cast<method>(writeas_method), "writeas", 0);
     class_addmethod(c, reinterpret_cast<method>(jpatcher_dirty), "dirty", 0);
     class_addmethod(c, reinterpret_cast<method>(jpatcher_clean), "clean", 0);
     class_addmethod(c, reinterpret_cast<method>(savetohandle_method), "savetohandle", atomtype_cant, 0);

@@ -1,6 +1,7 @@
 // The patcher shows itself through its views: "vis" and "front" make a window view
-// when none owns a window and tell the views to show, "makeview" makes a view, and
-// the view lookups by index and by kind, and the boxes readied for the first showing.
+// when none owns a window and tell the views to show, "makeview" makes a view,
+// "select" gives the shown view the keyboard focus, and the view lookups by index and
+// by kind, and the boxes readied for the first showing.
 #include <cstdlib>
 
 #include "app/shell/platform.h"
@@ -55,6 +56,20 @@ void patcher_frontnocheck(jpatcher *x)
 object *patcher_makeview(jpatcher *x, object *owner)
 {
     return jpatcher_makeview(x, owner);
+}
+
+// The first of the patcher's views that is shown takes the keyboard focus.
+void deferred_select(jpatcher *x, symbol *, long, atom *)
+{
+    static symbol *select = gensym("select");
+    object *view = jpatcher_getview(x, 1);
+    if (view && zgetfn(view, select)) object_method(view, select);
+}
+
+// After the events queued now, which may still change what is shown.
+void patcher_select(jpatcher *x)
+{
+    if (jpatcher_valid(x)) defer_low(x, reinterpret_cast<method>(deferred_select), nullptr, 0, nullptr);
 }
 
 }  // namespace
@@ -160,4 +175,5 @@ void jpatcher_register_view_methods(ruvclass *c)
     class_addmethod(c, reinterpret_cast<method>(patcher_front), "front", 0);
     class_addmethod(c, reinterpret_cast<method>(patcher_frontnocheck), "frontnocheck", 0);
     class_addmethod(c, reinterpret_cast<method>(patcher_makeview), "makeview", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(patcher_select), "select", 0);
 }

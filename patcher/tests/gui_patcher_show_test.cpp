@@ -1,8 +1,9 @@
 // Patchers showing themselves under the launcher's private X server: documents the
 // loader opens to be seen get a view and hidden loads none, a subpatcher saved open
-// shows itself, "vis", "front" and "makeview", the view lookups, and the size rules
-// boxes read before the first showing take once shown.
+// shows itself, "vis", "front", "makeview" and "select", the view lookups, and the
+// size rules boxes read before the first showing take once shown.
 #include "gui_display.h"
+#include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -161,4 +162,25 @@ TEST_F(GuiPatcherShow, OneWindowViewPerShowingAndClosingTheLastViewFreesThePatch
     EXPECT_FALSE(object_isnogood(p)) << "another view is left";
     object_method(first, S("close"));
     EXPECT_TRUE(object_isnogood(p)) << "closing the last view frees the patcher";
+}
+
+TEST_F(GuiPatcherShow, SelectGivesTheShownCanvasTheKeyboardFocus)
+{
+    jpatcher *patchers[2] = {};
+    PatcherComponent *canvases[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        patchers[i] = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(patchers[i], nullptr);
+        object *view = jpatcher_vis(patchers[i]);
+        ASSERT_TRUE(shown(view));
+        object_method(view, S("patchercomponent"), &canvases[i]);
+        ASSERT_NE(canvases[i], nullptr);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] { return canvases[i]->isShowing(); }));
+    }
+    // The other window has the focus; "select" takes it to this patcher's canvas.
+    canvases[1]->grabKeyboardFocus();
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return canvases[1]->hasKeyboardFocus(true); }));
+    object_method(patchers[0], S("select"));
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return canvases[0]->hasKeyboardFocus(true); }));
+    for (jpatcher *p : patchers) object_free(p);
 }

@@ -3,20 +3,26 @@
 // "extension", "view" to one or every view, "imbed", the context menu of a patcher
 // outside a box, and the class-wide placeholder colour.
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "console_capture.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/dialogs.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/json.h"
+#include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
+#include "ruv/path.h"
 #include "ruv/prefs.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
+#include "test_files.h"
 
 namespace {
 
@@ -243,3 +249,84 @@ TEST_F(PatcherMessages, ThePlaceholderColourIsOneForEveryPatcher)
 }
 
 }  // namespace
+
+namespace {
+
+// What the save dialog was asked, and the answer it gives: a name in a folder, or
+// cancelled when the name is empty.
+struct SaveDialog {
+    std::string proposed;
+    short startfolder = 0;
+    int asked = 0;
+    std::string answer;
+    short folder = 0;
+} g_dialog;
+
+short answer_save(const dialog_request *request, char *name, short *path, long *type)
+{
+    ++g_dialog.asked;
+    g_dialog.proposed = name;
+    g_dialog.startfolder = request->defaultpath;
+    if (g_dialog.answer.empty()) return 1;
+    std::snprintf(name, MAX_FILENAME_CHARS, "%s", g_dialog.answer.c_str());
+    *path = g_dialog.folder;
+    if (type) *type = 0;
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(PatcherMessages, WriteasSavesTheDocumentWhereTheSaveDialogSays)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = ruvtest::scratch_folder("ruv-writeas");
+    g_dialog = SaveDialog{};
+    g_dialog.folder = ruvtest::folder_id(folder);
+    dialog_provider provider{nullptr, answer_save, nullptr};
+    dialog_setprovider(&provider);
+
+    // Cancelled: nothing is written and the patcher keeps no name.
+    object_method(p, S("writeas"));
+    EXPECT_EQ(g_dialog.asked, 1);
+    EXPECT_EQ(g_dialog.proposed, "Untitled.ruvpat");
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    // A subpatcher saves the document that holds it, which takes the chosen name.
+    g_dialog.answer = "chosen.ruvpat";
+    object_method(deep, S("writeas"));
+    ASSERT_TRUE(fs::exists(folder / "chosen.ruvpat"));
+    EXPECT_EQ(jpatcher_get_filename(reinterpret_cast<object *>(p)), S("chosen.ruvpat"));
+
+    // The next dialog starts at the document's file.
+    g_dialog.answer.clear();
+    object_method(p, S("writeas"));
+    EXPECT_EQ(g_dialog.proposed, "chosen.ruvpat");
+    EXPECT_EQ(g_dialog.startfolder, g_dialog.folder);
+
+    // Without a dialog the message returns at once and writes nothing.
+    dialog_setprovider(nullptr);
+    object_method(mid, S("writeas"));
+    EXPECT_EQ(g_dialog.asked, 3);
+    fs::remove_all(folder);
+}
+
+TEST_F(PatcherMessages, SelectFocusesTheFirstShownViewOnceTheQueueRuns)
+{
+    object *hidden = recordingview_new(0), *shown = recordingview_new(1), *later = recordingview_new(1);
+    for (object *v : {hidden, shown, later}) jpatcher_linkview(p, v);
+    auto selects = [](object *v) {
+        size_t n = 0;
+        for (const patcher_test::Notice &notice : recordingview_notices(v)) n += notice.kind == "select";
+        return n;
+    };
+    object_method(p, S("select"));
+    EXPECT_EQ(selects(shown), 0u) << "it waits for the low-priority queue";
+    for (int i = 0; i < 50 && selects(shown) == 0; ++i) ruvapplication_runfor(10);
+    EXPECT_EQ(selects(shown), 1u);
+    EXPECT_EQ(selects(hidden), 0u);
+    EXPECT_EQ(selects(later), 0u);
+    for (object *v : {hidden, shown, later}) {
+        jpatcher_unlinkview(p, v);
+        object_free(v);
+    }
+}

@@ -284,6 +284,11 @@ void view_dragactive(RecordingView *x, long on)
     x->notices->push_back({"dragactive", std::to_string(on), nullptr});
 }
 
+void view_select(RecordingView *x)
+{
+    x->notices->push_back({"select", "", nullptr});
+}
+
 void register_view()
 {
     if (g_view) return;
@@ -297,6 +302,7 @@ void register_view()
     class_addmethod(g_view, as_method(view_begineditbox), "begineditbox", atomtype_gimme, 0);
     class_addmethod(g_view, as_method(view_insertboxtext), "insertboxtext", atomtype_cant, 0);
     class_addmethod(g_view, as_method(view_dragactive), "dragactive", atomtype_cant, 0);
+    class_addmethod(g_view, as_method(view_select), "select", 0);
     class_addattr(g_view, attr_offset_new("patcher", S("object"), 0, nullptr, nullptr,
                                           offsetof(RecordingView, patcher)));
     class_addattr(g_view, attribute_new("selectedboxes", S("object"), 0, as_method(view_getselection<0>),

@@ -1,4 +1,4 @@
-// Showing, hiding, closing and activating a patcher view, its title, and the
+// Showing, hiding, closing, activating and focusing a patcher view, its title, and the
 // window messages it hands to its holder.
 #include <cstdint>
 #include <string>
@@ -63,6 +63,12 @@ void choose_focus(patcherview *x, juce::Component *holder_focus)
         }
     }
     if (target && target->isShowing()) target->grabKeyboardFocus();
+}
+
+// The canvas takes the keyboard focus when it is on the screen.
+void view_select(patcherview *x)
+{
+    if (x->canvas && x->canvas->isShowing()) x->canvas->grabKeyboardFocus();
 }
 
 void view_vis(patcherview *x)
@@ -328,6 +334,7 @@ void patcherview_register_show_methods(ruvclass *c)
     class_addmethod(c, reinterpret_cast<method>(view_makevisible), "makevisible", 0);
     class_addmethod(c, reinterpret_cast<method>(view_invis), "invis", 0);
     class_addmethod(c, reinterpret_cast<method>(view_activate), "activate", atomtype_long, 0);
+    class_addmethod(c, reinterpret_cast<method>(view_select), "select", 0);
     class_addmethod(c, reinterpret_cast<method>(view_close), "close", 0);
     class_addmethod(c, reinterpret_cast<method>(view_hidewindow), "hidewindow", 0);
     class_addmethod(c, reinterpret_cast<method>(view_wclose), "wclose", 0);
