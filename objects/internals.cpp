@@ -70,6 +70,8 @@ void internals_initclass(void)
     // stripnote
     random_initclass();
     // seq
-    // The boxes that hold a value or send at a click.
+    // The boxes of the user interface: those that hold a value or send at a click, and
+    // the message box.
     valueboxes_initclass();
+    message_initclass();
 }

@@ -340,21 +340,12 @@ void *legacy_pop(jpatcher *x, symbol *, long, atom *)
     return x;
 }
 
-// The standard keys of a legacy object box line: x, y, width, font number, text.
-void legacy_stdargs(jpatcher *x, dictionary *d, symbol *s, long argc, atom *argv)
+using StdArgs = void (*)(dictionary *, symbol *, long, atom *);
+
+bool class_has_stdargs(ruvclass *c)
 {
-    if (s == S("newobj")) dictionary_appendlong(d, S("donewobj"), 1);
-    atom r[4];
-    atom_setfloat(r + 0, static_cast<float>(atom_getfloat(argv + 0)));
-    atom_setfloat(r + 1, static_cast<float>(atom_getfloat(argv + 1)));
-    atom_setfloat(r + 2, static_cast<float>(atom_getfloat(argv + 2)));
-    atom_setfloat(r + 3, 0.0);
-    dictionary_appendatoms(d, jp_syms().patching_rect, 4, r);
-    const long fontnumber = atom_getlong(argv + 3);
-    const double size = fontinfo_getsize(static_cast<double>(fontnumber & 0xffff));
-    if (size > 0) dictionary_appendfloat(d, S("fontsize"), size);
-    dictionary_appendlong(d, S("linecount"), x->legacylinecount);
-    if (argc > 4) dictionary_appendstring(d, jp_syms().text, text_of_atoms(argc - 4, argv + 4).c_str());
+    method m = class_method(c, S("stdargs"));
+    return m && m != reinterpret_cast<method>(method_false);
 }
 
 bool text_is_subpatcher(long argc, atom *argv)
@@ -363,6 +354,25 @@ bool text_is_subpatcher(long argc, atom *argv)
 }
 
 }  // namespace
+
+void jnewobj_stdargs(dictionary *d, symbol *s, long argc, atom *argv)
+{
+    if (!d || argc < 3 || !argv) return;
+    if (s == S("newobj")) dictionary_appendlong(d, S("donewobj"), 1);
+    atom r[4];
+    for (int k = 0; k < 3; ++k) atom_setfloat(r + k, static_cast<float>(atom_getfloat(argv + k)));
+    atom_setfloat(r + 3, 0.0);
+    dictionary_appendatoms(d, jp_syms().patching_rect, 4, r);
+    if (argc > 3) {
+        const long fontnumber = atom_getlong(argv + 3);
+        const double size = fontinfo_getsize(static_cast<double>(fontnumber & 0xffff));
+        if (size > 0) dictionary_appendfloat(d, S("fontsize"), size);
+    }
+    auto *patcher = static_cast<object *>(jp_syms().pound_P->thing);
+    if (patcher && jpatcher_valid(patcher))
+        dictionary_appendlong(d, S("linecount"), reinterpret_cast<jpatcher *>(patcher)->legacylinecount);
+    if (argc > 4) dictionary_appendstring(d, jp_syms().text, text_of_atoms(argc - 4, argv + 4).c_str());
+}
 
 object *jpatcher_newinstance(jpatcher *x, symbol *s, long argc, atom *argv)
 {
@@ -388,7 +398,7 @@ object *jpatcher_newinstance(jpatcher *x, symbol *s, long argc, atom *argv)
     if (!d) return nullptr;
     if (objectbox) {
         dictionary_appendsym(d, js.ruvclass, S("newobj"));
-        legacy_stdargs(x, d, s, argc, argv);
+        jnewobj_stdargs(d, s, argc, argv);
         // The text made no object yet: the box makes it from its text.
         dictionary_deleteentry(d, S("donewobj"));
         if (text_is_subpatcher(argc, argv) && g_pending_subpatcher && jpatcher_valid(g_pending_subpatcher)) {
@@ -404,6 +414,13 @@ object *jpatcher_newinstance(jpatcher *x, symbol *s, long argc, atom *argv)
             }
             drop_pending_subpatcher();
         }
+    } else if (ruvclass *c = class_findbyname_casefree(S("box"), cls); c && class_has_stdargs(c)) {
+        // A class that reads legacy lines itself takes the whole line.
+        dictionary_appendsym(d, js.ruvclass, c->name);
+        void *saved = js.pound_P->thing;
+        js.pound_P->thing = x;
+        reinterpret_cast<StdArgs>(class_method(c, S("stdargs")))(d, c->name, argc, argv);
+        js.pound_P->thing = saved;
     } else {
         dictionary_appendsym(d, js.ruvclass, cls);
         atom r[4];

@@ -86,6 +86,11 @@ RUV_API void substitute_set(symbol *name, long argc, atom *argv);
 RUV_API const char *substitute_lookup(symbol *name, const char *text);
 // The words typed into object boxes, newest first (at most 20), as one list.
 RUV_API long jnewobj_history(long max, symbol **words);
+// The standard keys of a legacy box line "x y width font-number text...": the
+// patching rectangle (height 0: the box fits its text), the font size of the font
+// number, the line count of the patcher bound to "#P", and the text. A class's
+// "stdargs" method can be this function.
+RUV_API void jnewobj_stdargs(dictionary *d, symbol *s, long argc, atom *argv);
 
 // ---- cord messages of the patcher ----
 

@@ -1,0 +1,325 @@
+// The message box in a patcher without a window: what its outlet and the receivers its
+// ";" lines name get for each contents and message in, "set", "append" and "prepend"
+// (also while its own evaluation runs), the guard against boxes triggering
+// themselves, contents of any size, legacy "#P message" lines, the saved form read
+// back, and a document with message boxes run by the program without a display.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builtins_support.h"
+#include "program_run.h"
+#include "ruv/attr.h"
+#include "ruv/binbuf.h"
+#include "ruv/dictionary.h"
+#include "ruv/fontinfo.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/newobj.h"
+#include "ruv/patcher.h"
+#include "ruv/sysmem.h"
+#include "test_files.h"
+
+namespace {
+
+using namespace builtins_test;
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+class MessageBox : public BuiltinsTest {
+protected:
+    void SetUp() override
+    {
+        BuiltinsTest::SetUp();
+        jpatcher_api_init();
+        jnewobj_initclass();
+        patcher_ = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher_, nullptr);
+        receiver_ = static_cast<Recorder *>(object_alloc(recorder_class()));
+        std::snprintf(receiver_->name, sizeof receiver_->name, "r");
+        S("msgtest_r")->thing = receiver_;
+    }
+    void TearDown() override
+    {
+        S("msgtest_r")->thing = nullptr;
+        S("msgtest_self")->thing = nullptr;
+        if (patcher_) object_free(patcher_);
+        if (receiver_) object_free(receiver_);
+        BuiltinsTest::TearDown();
+    }
+    // A message box made as a document's box is, from its saved keys.
+    object *made(dictionary *box)
+    {
+        dictionary *entry = dictionary_new();
+        dictionary_appenddictionary(entry, S("box"), reinterpret_cast<object *>(box));
+        atom a, result{};
+        atom_setobj(&a, entry);
+        const long err = jpatcher_newobject(patcher_, nullptr, 1, &a, &result);
+        object_free(entry);
+        return err ? nullptr : static_cast<object *>(atom_getobj(&result));
+    }
+    object *message(const char *text)
+    {
+        dictionary *box = dictionary_new();
+        dictionary_appendsym(box, S("ruvclass"), S("message"));
+        dictionary_appendstring(box, S("text"), text);
+        atom r[4];
+        for (int i = 0; i < 4; ++i) atom_setfloat(r + i, i < 2 ? 10 : i == 2 ? 80 : 22);
+        dictionary_appendatoms(box, S("patching_rect"), 4, r);
+        object *b = made(box);
+        EXPECT_NE(b, nullptr) << text;
+        if (b) {
+            EXPECT_EQ(object_classname(b), S("message")) << text;
+        }
+        return b;
+    }
+    static std::string text(object *box)
+    {
+        symbol *s = object_attr_getsym(box, S("text"));
+        return s ? s->name : "(none)";
+    }
+    static Texts take()
+    {
+        Texts t = log();
+        Log::get().clear();
+        return t;
+    }
+
+    jpatcher *patcher_ = nullptr;
+    Recorder *receiver_ = nullptr;
+};
+
+struct Case {
+    const char *contents;
+    const char *selector;
+    std::vector<atom> in;
+    Texts heard;
+};
+
+TEST_F(MessageBox, SendsItsContentsTypedByTheirFirstAtomWithDollarArguments)
+{
+    const Case cases[] = {
+        {"1 2 3", "bang", {}, {"o0 list 1 2 3"}},
+        {"7", "bang", {}, {"o0 int 7"}},
+        {"2.5", "bang", {}, {"o0 float 2.5"}},
+        {"foo 1 x", "bang", {}, {"o0 foo 1 x"}},
+        {"1, 2 3, go", "bang", {}, {"o0 int 1", "o0 list 2 3", "o0 go"}},
+        {"setrange $1 $2", "list", {A(5), A(6)}, {"o0 setrange 5 6"}},
+        {"setrange $1 $2", "int", {A(5)}, {"o0 setrange 5 0"}},
+        {"$1 $2", "float", {A(1.5)}, {"o0 list 1.5 0"}},
+        {"$1", "foo", {A(3)}, {"o0 foo"}},
+        {"$2", "foo", {A(3)}, {"o0 int 3"}},
+        {"$1", "symbol", {A("bar")}, {"o0 bar"}},
+        {"a; msgtest_r b 1", "bang", {}, {"o0 a", "r b 1"}},
+        {"; msgtest_r 1 2, 3", "int", {A(9)}, {"r list 1 2", "r int 3"}},
+        {"; msgtest_r $1; msgtest_r x $3", "list", {A(4), A(5), A(6)}, {"r int 4", "r x 6"}},
+        {"", "bang", {}, {}},
+    };
+    for (const Case &c : cases) {
+        Box box(message(c.contents));
+        ASSERT_TRUE(box) << c.contents;
+        Log::get().clear();
+        box.message(0, c.selector, c.in);
+        EXPECT_EQ(take(), c.heard) << c.contents << " <- " << c.selector;
+        EXPECT_EQ(text(box.obj()), c.contents) << "shown as typed";
+    }
+    ConsoleCapture cap;
+    Box unbound(message("; msgtest_nobody x; msgtest_r y"));
+    unbound.bang();
+    EXPECT_EQ(take(), Texts{"r y"});
+    EXPECT_EQ(cap.texts(), Texts{"msgtest_nobody: no such object"});
+}
+
+TEST_F(MessageBox, SetAppendAndPrependChangeTheContentsSilently)
+{
+    Box box(message("1 2"));
+    ASSERT_TRUE(box);
+    struct Step {
+        const char *selector;
+        std::vector<atom> in;
+        const char *shown;
+        Texts heard;  // at a bang afterwards
+    };
+    const Step steps[] = {
+        {"append", {A(3)}, "1 2 3", {"o0 list 1 2 3"}},
+        {"prepend", {A("go")}, "go 1 2 3", {"o0 go 1 2 3"}},
+        {"set", {A("a"), A("$1")}, "a $1", {"o0 a 0"}},
+        {"append", {A(";"), A("msgtest_r"), A("z")}, "a $1;\rmsgtest_r z", {"o0 a 0", "r z"}},
+        {"set", {}, "", {}},
+        {"append", {A("b")}, "b", {"o0 b"}},
+    };
+    for (const Step &s : steps) {
+        Log::get().clear();
+        box.message(0, s.selector, s.in);
+        EXPECT_EQ(take(), Texts{}) << s.selector << ": nothing is sent";
+        EXPECT_EQ(text(box.obj()), s.shown) << s.selector;
+        box.bang();
+        EXPECT_EQ(take(), s.heard) << s.selector;
+    }
+}
+
+TEST_F(MessageBox, ARunningEvaluationKeepsTheContentsItStartedWith)
+{
+    Box box(message("first; msgtest_self set gone; msgtest_self append more; msgtest_r still $1"));
+    ASSERT_TRUE(box);
+    S("msgtest_self")->thing = box.obj();
+    box.send(0, 8);
+    EXPECT_EQ(take(), (Texts{"o0 first", "r still 8"}));
+    EXPECT_EQ(text(box.obj()), "gone more");
+    box.bang();
+    EXPECT_EQ(take(), Texts{"o0 gone more"});
+}
+
+TEST_F(MessageBox, ABoxTriggeringItselfStopsAtTheGuard)
+{
+    // Through a cord from its outlet to its inlet, and through ";" lines naming it
+    // (twice each: the guard must not let every level start again).
+    for (const char *contents : {"bang", "; msgtest_self bang; msgtest_self bang"}) {
+        object *b = message(contents);
+        ASSERT_NE(b, nullptr);
+        const bool cord = !std::strcmp(contents, "bang");
+        EXPECT_TRUE(!cord || jpatcher_doconnectobj(patcher_, b, 0, b, 0)) << "a cord to itself";
+        S("msgtest_self")->thing = b;
+        ConsoleCapture cap;
+        typedmess(b, S("bang"), 0, nullptr);
+        const Texts said = cap.texts();
+        ASSERT_FALSE(said.empty()) << contents;
+        EXPECT_NE(said.front().find("stack overflow"), std::string::npos) << contents;
+        S("msgtest_self")->thing = nullptr;
+        object_free(b);
+    }
+    Box after(message("ok"));
+    after.bang();
+    EXPECT_EQ(take(), Texts{"o0 ok"}) << "evaluations run again afterwards";
+}
+
+TEST_F(MessageBox, ContentsOfAnySizeEvaluate)
+{
+    std::vector<atom> big;
+    std::string shown;
+    for (int i = 0; i < 20000; ++i) {
+        big.push_back(A(i % 10));
+        shown += (i ? " " : "") + std::to_string(i % 10);
+    }
+    Box box(message(""));
+    ASSERT_TRUE(box);
+    box.message(0, "set", big);
+    dictionary *saved = dictionary_new();
+    jbox_appendtodictionary(reinterpret_cast<jbox *>(box.obj()), saved);
+    const char *t = nullptr;
+    EXPECT_EQ(dictionary_getstring(saved, S("text"), &t), RUV_ERR_NONE);
+    EXPECT_EQ(std::string(t ? t : ""), shown) << "saved whole";
+    object_free(saved);
+    box.bang();
+    const Texts heard = take();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], "o0 list " + shown);
+}
+
+// A box made from a legacy line, as pasted text makes it.
+object *from_legacy(jpatcher *p, const std::string &line)
+{
+    binbuf *b = binbuf_new();
+    ruv_handle h = sysmem_newhandle(static_cast<long>(line.size()));
+    std::memcpy(*h, line.data(), line.size());
+    binbuf_text(b, h, static_cast<long>(line.size()));
+    sysmem_freehandle(h);
+    const long before = jpatcher_getboxcount(p);
+    jpatcher_pastefrombinbuf(p, b, 0);
+    object_free(b);
+    return jpatcher_getboxcount(p) == before + 1 ? jpatcher_get_firstobject(reinterpret_cast<object *>(p))
+                                                 : nullptr;
+}
+
+TEST_F(MessageBox, LegacyLinesKeepTheRectangleFontAndText)
+{
+    struct Legacy {
+        std::string line;
+        double x, width;
+        const char *text;
+        std::vector<atom> in;
+        Texts heard;
+    };
+    const Legacy cases[] = {
+        {"#P message 20 30 80 9 setrange \\$1 \\$2;",
+         20,
+         80,
+         "setrange $1 $2",
+         {A(1), A(2)},
+         {"o0 setrange 1 2"}},
+        {"#P message 40 50 120 9 \\; msgtest_r go;", 40, 120, "; msgtest_r go", {}, {"r go"}},
+    };
+    for (const Legacy &c : cases) {
+        object *b = from_legacy(patcher_, c.line);
+        ASSERT_NE(b, nullptr) << c.line;
+        ASSERT_EQ(object_classname(b), S("message"));
+        EXPECT_EQ(text(b), c.text);
+        rect r{};
+        jbox_get_patching_rect(b, &r);
+        EXPECT_EQ(r.x, c.x);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_GT(r.height, 0) << "the box takes its text's height";
+        EXPECT_EQ(jbox_get_fontsize(b), fontinfo_getsize(9));
+        Box box(b);
+        Log::get().clear();
+        box.list(0, c.in);
+        if (c.in.empty()) {
+            Log::get().clear();
+            box.bang();
+        }
+        EXPECT_EQ(take(), c.heard) << c.line;
+    }
+}
+
+TEST_F(MessageBox, TheSavedFormReadsBackWithItsDollarArguments)
+{
+    struct Saved {
+        const char *contents;
+        Texts heard;  // from the list 5 6
+    };
+    for (const auto &[contents, heard] :
+         {Saved{"setrange $1 $2", {"o0 setrange 5 6"}}, Saved{"$1 is", {"o0 list 5 is"}},
+          Saved{"$2; msgtest_r $1", {"o0 int 6", "r int 5"}}}) {
+        object *b = message(contents);
+        ASSERT_NE(b, nullptr);
+        atom colour[4];
+        for (int i = 0; i < 4; ++i) atom_setfloat(colour + i, i == 3 ? 1 : 0.25 * i);
+        object_attr_setvalueof(b, S("bgcolor"), 4, colour);
+        dictionary *saved = dictionary_new();
+        jbox_appendtodictionary(reinterpret_cast<jbox *>(b), saved);
+        const char *t = nullptr;
+        ASSERT_EQ(dictionary_getstring(saved, S("text"), &t), RUV_ERR_NONE) << contents;
+        EXPECT_STREQ(t, contents);
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms(saved, S("bgcolor"), &ac, &av), RUV_ERR_NONE);
+        ASSERT_EQ(ac, 4);
+        EXPECT_EQ(atom_getfloat(av + 2), 0.5);
+        object_free(b);
+        Box again(made(saved));
+        ASSERT_TRUE(again) << contents;
+        EXPECT_EQ(text(again.obj()), contents);
+        again.list(0, {A(5), A(6)});
+        EXPECT_EQ(take(), heard) << contents;
+    }
+}
+
+TEST(MessageBoxDocument, RunsWithoutAWindow)
+{
+    const std::string doc = std::string(RUV_FIXTURES_DIR) + "/documents/message_box.ruvpat";
+    const std::string out = run_program_until(doc, "print: done");
+    EXPECT_EQ(out.find("no such object"), std::string::npos) << out;
+    const char *const lines[] = {"\nprint: hello 0\n", "\nprint: 1 2\n", "\nprint: named there\n",
+                                 "\nprint: done\n"};
+    size_t at = 0;
+    for (const char *line : lines) {
+        const size_t found = out.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " in order in:\n" << out;
+        if (found != std::string::npos) at = found;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+// The message box "message": message text that it sends when clicked in a locked view,
+// banged or sent anything. Its contents are kept parsed; an evaluation sends up to the
+// first ";" out of its outlet and each later ";" line to the object bound to the
+// line's first word, with $N the N-th atom received. "set", "append" and "prepend"
+// change the contents at once and silently; an evaluation that is running keeps the
+// contents it started with. The text is typed in place like an object box's.
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/boxstyle/style_paint_pass.h"
+#include "objects/internals_util.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/binbuf.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/internals.h"
+#include "ruv/jbox.h"
+#include "ruv/jgraphics.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/post.h"
+#include "ruv/sched.h"
+#include "ruv/string.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/textfield.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+using ruv::internals::as_method;
+
+constexpr long kBoxFlags = boxflag_textfield | boxflag_fontattrs;
+// How long a click keeps the box lit.
+constexpr double kLitMs = 100;
+// Arguments an evaluation can address ($1 to $9).
+constexpr long kArguments = 9;
+// Evaluations nested on one thread. Lines after a ";" reach their receivers directly,
+// not through an outlet and its stack guard: boxes naming each other stop here.
+constexpr long kMaxNesting = 256;
+thread_local long t_nesting = 0;
+// Set once the limit was met: every evaluation refuses until the outermost one ends,
+// so that boxes naming each other several times do not start again at each level.
+thread_local bool t_unwinding = false;
+
+struct t_message {
+    jbox b;
+    outlet *out;
+    // The parsed contents; replaced whole, never changed in place, so that an
+    // evaluation reading one is never disturbed.
+    binbuf *contents;
+    // Contents replaced while an evaluation ran, freed when the last one ends.
+    std::vector<binbuf *> *retired;
+    long running;
+    ruv_clock *unlight;
+    jrgba bgcolor;
+    char lit;
+    // Set while the box puts its own text into its text field.
+    char showing;
+};
+
+ruvclass *g_class = nullptr;
+
+object *field_of(t_message *x)
+{
+    return jbox_get_textfield(&x->b.ob);
+}
+
+std::string field_text(t_message *x)
+{
+    object *field = field_of(x);
+    char *text = nullptr;
+    if (field) object_method(field, gensym("gettextptr"), &text, nullptr);
+    return text ? text : "";
+}
+
+// The contents become b; the old ones wait for the evaluations still reading them.
+void replace_contents(t_message *x, binbuf *b)
+{
+    binbuf *old = x->contents;
+    x->contents = b;
+    if (!old) return;
+    if (x->running > 0)
+        x->retired->push_back(old);
+    else
+        object_free(old);
+}
+
+binbuf *parse(const std::string &text)
+{
+    binbuf *b = binbuf_new();
+    if (!b || text.empty()) return b;
+    ruv_handle h = sysmem_newhandle(static_cast<long>(text.size()));
+    if (!h) return b;
+    std::memcpy(*h, text.data(), text.size());
+    binbuf_text(b, h, static_cast<long>(text.size()));
+    sysmem_freehandle(h);
+    return b;
+}
+
+// The contents read again from the text the field shows.
+void read_field(t_message *x)
+{
+    if (binbuf *b = parse(field_text(x))) replace_contents(x, b);
+}
+
+// The field shows the contents in their text form.
+void show_contents(t_message *x)
+{
+    object *field = field_of(x);
+    if (!field) return;
+    std::string text;
+    ruv_handle h = sysmem_newhandle(0);
+    long size = 0;
+    if (h && x->contents && binbuf_totext(x->contents, h, &size) == 0 && size > 0)
+        text.assign(*h, static_cast<size_t>(size));
+    if (h) sysmem_freehandle(h);
+    x->showing = 1;
+    object_method(field, gensym("settext"), text.c_str());
+    x->showing = 0;
+    jbox_redraw(&x->b);
+}
+
+void evaluate(t_message *x, long argc, atom *argv)
+{
+    binbuf *b = x->contents;
+    if (!b || !b->count) return;
+    if (t_unwinding) return;
+    if (t_nesting >= kMaxNesting) {
+        t_unwinding = true;
+        object_error(&x->b.ob, "stack overflow");
+        return;
+    }
+    ++t_nesting;
+    ++x->running;
+    binbuf_eval_dynamic(b, argc, argv, x->out, 0);
+    if (--t_nesting == 0) t_unwinding = false;
+    if (--x->running > 0) return;
+    for (binbuf *old : *x->retired) object_free(old);
+    x->retired->clear();
+}
+
+void message_bang(t_message *x)
+{
+    evaluate(x, 0, nullptr);
+}
+
+void message_int(t_message *x, atom_long n)
+{
+    atom a;
+    atom_setlong(&a, n);
+    evaluate(x, 1, &a);
+}
+
+void message_float(t_message *x, double f)
+{
+    atom a;
+    atom_setfloat(&a, f);
+    evaluate(x, 1, &a);
+}
+
+// A list and a symbol address their atoms from $1.
+void message_list(t_message *x, symbol *, long argc, atom *argv)
+{
+    evaluate(x, argc, argv);
+}
+
+// Any other message: its selector is $1.
+void message_anything(t_message *x, symbol *s, long argc, atom *argv)
+{
+    atom args[kArguments];
+    atom_setsym(args, s);
+    long n = 1;
+    for (long i = 0; i < argc && n < kArguments; ++i) args[n++] = argv[i];
+    evaluate(x, n, args);
+}
+
+// The given atoms with the conversion of typed text ("$1", ";", ",").
+binbuf *converted(long argc, atom *argv)
+{
+    binbuf *b = binbuf_new();
+    if (!b || argc <= 0) return b;
+    std::vector<atom> copy(argv, argv + argc);
+    binbuf_append(b, nullptr, argc, copy.data());
+    return b;
+}
+
+void append_all(binbuf *to, binbuf *from)
+{
+    long n = 0;
+    atom *av = nullptr;
+    if (!from || binbuf_copyatoms(from, &n, &av) != RUV_ERR_NONE) return;
+    if (n > 0) binbuf_insq(to, n, av, 0, 0);
+    if (av) sysmem_freeptr(av);
+}
+
+void message_set(t_message *x, symbol *, long argc, atom *argv)
+{
+    if (binbuf *b = converted(argc, argv)) {
+        replace_contents(x, b);
+        show_contents(x);
+    }
+}
+
+void message_append(t_message *x, symbol *, long argc, atom *argv)
+{
+    binbuf *b = binbuf_new();
+    if (!b) return;
+    append_all(b, x->contents);
+    binbuf *more = converted(argc, argv);
+    append_all(b, more);
+    if (more) object_free(more);
+    replace_contents(x, b);
+    show_contents(x);
+}
+
+void message_prepend(t_message *x, symbol *, long argc, atom *argv)
+{
+    binbuf *b = converted(argc, argv);
+    if (!b) return;
+    append_all(b, x->contents);
+    replace_contents(x, b);
+    show_contents(x);
+}
+
+// The end of an edit, and text set by the editor's undo: the contents follow the text.
+void message_enter(t_message *x)
+{
+    read_field(x);
+}
+
+// Text that changes while no edit runs (scripts, attributes) is the new contents; what
+// is being typed becomes them only when the edit ends.
+void message_textchanged(t_message *x)
+{
+    object *field = field_of(x);
+    if (x->showing || !field || object_attr_getchar(field, gensym("isediting"))) return;
+    read_field(x);
+}
+
+ruv_err text_get(t_message *x, object *, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (!ac || !av) return RUV_ERR_GENERIC;
+    if (ruv_err e = atom_alloc(ac, av, &alloc)) return e;
+    atom_setsym(*av, gensym(field_text(x).c_str()));
+    return RUV_ERR_NONE;
+}
+
+ruv_err text_set(t_message *x, object *, long ac, atom *av)
+{
+    object *field = field_of(x);
+    if (!field || ac <= 0 || !av) return RUV_ERR_NONE;
+    std::string text;
+    object *o =
+        ac == 1 && atom_gettype(av) == atomtype_obj ? static_cast<object *>(atom_getobj(av)) : nullptr;
+    if (ac == 1 && atom_gettype(av) == atomtype_sym) {
+        text = atom_getsym(av)->name;
+    } else if (o && !object_isnogood(o) && object_classname(o) == gensym("string")) {
+        const char *given = string_getptr(reinterpret_cast<string *>(o));
+        text = given ? given : "";
+    } else {
+        char *t = nullptr;
+        long size = 0;
+        if (atom_gettext(ac, av, &size, &t, 0) == RUV_ERR_NONE && t) text = t;
+        sysmem_freeptr(t);
+    }
+    x->showing = 1;
+    object_method(field, gensym("settext"), text.c_str());
+    x->showing = 0;
+    read_field(x);
+    return RUV_ERR_NONE;
+}
+
+void message_unlight(t_message *x)
+{
+    x->lit = 0;
+    jbox_redraw(&x->b);
+}
+
+long message_mousedown(t_message *x, object *, double, double, long)
+{
+    x->lit = 1;
+    jbox_redraw(&x->b);
+    clock_fdelay(x->unlight, kLitMs);
+    evaluate(x, 0, nullptr);
+    return 1;
+}
+
+void message_paint(t_message *x, object *view)
+{
+    auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
+    rect r{};
+    if (!g || jbox_get_rect_for_view(&x->b.ob, view, &r) != RUV_ERR_NONE) return;
+    jrgba fill = x->bgcolor;
+    static symbol *const bgcolor = gensym("bgcolor");
+    style_pass_getjrgba(&x->b.ob, bgcolor, &fill);
+    if (x->lit) {
+        // Lit: the same hue, darker, so the text stays readable on it.
+        fill.red *= 0.6;
+        fill.green *= 0.6;
+        fill.blue *= 0.6;
+    }
+    jgraphics_rectangle_rounded(g, 0.5, 0.5, r.width - 1, r.height - 1, 5, 5);
+    jgraphics_set_source_jrgba(g, &fill);
+    jgraphics_fill(g);
+}
+
+// The text is saved as it is shown.
+void message_jsave(t_message *x, dictionary *d)
+{
+    const std::string text = field_text(x);
+    if (d && !text.empty()) dictionary_appendstring(d, gensym("text"), text.c_str());
+}
+
+// Legacy lines give x, y, width, font number and the text.
+void message_stdargs(dictionary *d, symbol *s, long argc, atom *argv)
+{
+    jnewobj_stdargs(d, s, argc, argv);
+}
+
+void set_field_rules(object *field)
+{
+    // Typed in an unlocked view and fitted to its width like an object box; Return
+    // ends the typing and a click in a locked view goes to the box.
+    object_attr_setchar(field, gensym("editwhenunlocked"), 1);
+    object_attr_setchar(field, gensym("autofixwidth"), 1);
+    object_attr_setchar(field, gensym("editonclick"), 0);
+    object_attr_setchar(field, gensym("wantsreturn"), 0);
+}
+
+void *message_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<t_message *>(object_alloc(g_class));
+    if (!x) return nullptr;
+    x->out = nullptr;
+    x->contents = nullptr;
+    x->retired = new std::vector<binbuf *>();
+    x->running = 0;
+    x->lit = x->showing = 0;
+    x->bgcolor = {0.867, 0.867, 0.867, 1.0};
+    x->unlight = nullptr;
+    if (jbox_new(&x->b, kBoxFlags, argc, argv) != RUV_ERR_NONE) {
+        delete x->retired;
+        x->retired = nullptr;
+        object_free(x);
+        return nullptr;
+    }
+    x->b.inner_object = &x->b.ob;
+    x->out = outlet_new(x, nullptr);
+    x->unlight = clock_new(x, as_method(message_unlight));
+    if (object *field = field_of(x)) set_field_rules(field);
+    dictionary *d = object_dictionaryarg(argc, argv);
+    attr_dictionary_process(x, d);
+    read_field(x);
+    // A legacy line gives no height: the box takes its text's.
+    if (x->b.patching_rect.height <= 0)
+        if (object *field = field_of(x))
+            textfield_sizeboxtofittext(field, gensym("patching_rect"), x->b.patching_rect.width,
+                                       x->b.patching_rect.width);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void message_free(t_message *x)
+{
+    if (x->unlight) clock_free(x->unlight);
+    x->unlight = nullptr;
+    jbox_free(&x->b);
+    if (x->contents) object_free(x->contents);
+    x->contents = nullptr;
+    if (x->retired)
+        for (binbuf *old : *x->retired) object_free(old);
+    delete x->retired;
+    x->retired = nullptr;
+}
+
+void add_saved(ruvclass *c, object *a, const char *name)
+{
+    if (!a || class_addattr(c, a) != RUV_ERR_NONE) {
+        if (a) object_free(a);
+        return;
+    }
+    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+}
+
+void make_class()
+{
+    ruvclass *c = class_new("message", as_method(message_new), as_method(message_free), sizeof(t_message),
+                            nullptr, atomtype_gimme, 0);
+    if (!c) return;
+    c->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(c, kBoxFlags);
+    class_addmethod(c, as_method(message_bang), "bang", 0);
+    class_addmethod(c, as_method(message_int), "int", atomtype_long, 0);
+    class_addmethod(c, as_method(message_float), "float", atomtype_float, 0);
+    class_addmethod(c, as_method(message_list), "list", atomtype_gimme, 0);
+    class_addmethod(c, as_method(message_list), "symbol", atomtype_gimme, 0);
+    class_addmethod(c, as_method(message_anything), "anything", atomtype_gimme, 0);
+    class_addmethod(c, as_method(message_set), "set", atomtype_gimme, 0);
+    class_addmethod(c, as_method(message_append), "append", atomtype_gimme, 0);
+    class_addmethod(c, as_method(message_prepend), "prepend", atomtype_gimme, 0);
+    class_addmethod(c, as_method(message_enter), "enter", atomtype_cant, 0);
+    class_addmethod(c, as_method(message_textchanged), "textchanged", atomtype_cant, 0);
+    class_addmethod(c, as_method(message_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, as_method(message_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, as_method(message_stdargs), "stdargs", atomtype_cant, 0);
+    class_addmethod(c, as_method(message_jsave), "jsave", atomtype_cant, 0);
+    if (object *a = attr_offset_new("text", gensym("symbol"), 0, as_method(text_get), as_method(text_set), 0))
+        class_addattr(c, a);
+    add_saved(c,
+              attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                    static_cast<long>(offsetof(t_message, bgcolor))),
+              "bgcolor");
+    class_attr_addattr_parse(c, "bgcolor", "style", gensym("symbol"), 0, "rgba");
+    class_attr_addattr_parse(c, "bgcolor", "label", gensym("symbol"), 0, "\"Background Color\"");
+    class_attr_addattr_parse(c, "bgcolor", "category", gensym("symbol"), 0, "Color");
+    class_attr_addattr_parse(c, "bgcolor", "default", gensym("float64"), 0, "0.867 0.867 0.867 1.");
+    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0. 0. 50. 22.");
+    class_register(gensym("box"), c);
+    g_class = c;
+}
+
+}  // namespace
+
+void message_initclass(void)
+{
+    if (g_class || class_findbyname(gensym("box"), gensym("message"))) return;
+    make_class();
+}
