@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "graphics/jgraphics/jpopupmenu_internal.h"
 #include "message_recorder.h"
 #include "ruv/atom.h"
+#include "ruv/binbuf.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -26,6 +28,7 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "test_files.h"
 #include "test_json.h"
 
 using apptest::recorder_lines;
@@ -326,6 +329,29 @@ TEST(MenuBar, MenusReadAgainTakeTheEarlierOnesPlaces)
     // The bar is left as the test found it, for the tests after it in the same process.
     for (const char *id : {"tr_file", "tr_edit"}) object_free(jmenu_lookup(S(id)));
     EXPECT_EQ(model.getMenuBarNames().size(), first.size() - 2);
+}
+
+// The key commands shipped in the application's "init" folder, read as start-up reads
+// them: each single key inserts its box.
+TEST(KeyCommands, TheShippedKeysInsertTheirBoxes)
+{
+    ASSERT_NE(S("ruv")->thing, nullptr);
+    const std::string text = ruvtest::read_file(RUV_SOURCE_DIR "/init/ruv-keycommands.txt");
+    ASSERT_FALSE(text.empty());
+    binbuf *b = binbuf_new();
+    ruv_handle h = sysmem_newhandle(static_cast<long>(text.size()));
+    std::memcpy(*h, text.data(), text.size());
+    binbuf_text(b, h, static_cast<long>(text.size()));
+    sysmem_freehandle(h);
+    binbuf_eval(b, 0, nullptr, nullptr);
+    object_free(b);
+    const std::map<std::string, std::string> keys = {{"newobj", "n"}, {"message", "m"}, {"button", "b"},
+                                                     {"toggle", "t"}, {"number", "i"},  {"flonum", "f"},
+                                                     {"comment", "c"}};
+    for (const auto &[cls, key] : keys) {
+        symbol *found = interface_lookupinsertobj(S(cls.c_str()));
+        EXPECT_EQ(found ? found->name : "(none)", key) << cls;
+    }
 }
 
 TEST(KeyCommands, DefineLookUpAndInstructions)
