@@ -18,6 +18,7 @@
 #include "ruv/newobj.h"
 #include "ruv/patcher.h"
 #include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 #include "test_files.h"
 
 namespace {
@@ -305,6 +306,45 @@ TEST_F(MessageBox, TheSavedFormReadsBackWithItsDollarArguments)
         again.list(0, {A(5), A(6)});
         EXPECT_EQ(take(), heard) << contents;
     }
+}
+
+TEST_F(MessageBox, EveryAttributeOfTheCreationTextIsReadBackAndSaved)
+{
+    object *b = newobject_sprintf(reinterpret_cast<object *>(patcher_), "%s",
+                                  "@ruvclass message @patching_rect 10. 10. 120. 24. @bgcolor 0.2 0.5 0.8 1. "
+                                  "@textcolor 1. 1. 0.5 1. @fontname Arial @fontsize 14. @fontface 1 "
+                                  "@text \"hello 1\"");
+    ASSERT_NE(b, nullptr);
+    dictionary *saved = dictionary_new();
+    jbox_appendtodictionary(reinterpret_cast<jbox *>(b), saved);
+    const std::pair<const char *, const char *> keys[] = {{"patching_rect", "10. 10. 120. 24."},
+                                                          {"bgcolor", "0.2 0.5 0.8 1."},
+                                                          {"textcolor", "1. 1. 0.5 1."},
+                                                          {"fontname", "Arial"},
+                                                          {"fontsize", "14."},
+                                                          {"fontface", "1"},
+                                                          {"text", "\"hello 1\""}};
+    for (const auto &[key, value] : keys) {
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms(saved, S(key), &ac, &av), RUV_ERR_NONE) << key;
+        char *t = nullptr;
+        long size = 0;
+        atom_gettext(ac, av, &size, &t, 0);
+        EXPECT_STREQ(t, value) << key;
+        sysmem_freeptr(t);
+        long rac = 0;
+        atom *rav = nullptr;
+        if (std::strcmp(key, "text") != 0) {
+            ASSERT_EQ(object_attr_getvalueof(b, S(key), &rac, &rav), RUV_ERR_NONE) << key;
+            t = nullptr;
+            atom_gettext(rac, rav, &size, &t, 0);
+            EXPECT_STREQ(t, value) << key << " read back";
+            sysmem_freeptr(t);
+            sysmem_freeptr(rav);
+        }
+    }
+    object_free(saved);
 }
 
 TEST(MessageBoxDocument, RunsWithoutAWindow)

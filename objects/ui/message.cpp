@@ -358,6 +358,11 @@ void *message_new(symbol *, long argc, atom *argv)
     if (object *field = field_of(x)) set_field_rules(field);
     dictionary *d = object_dictionaryarg(argc, argv);
     attr_dictionary_process(x, d);
+    // The box base read the text colour before its field existed to hold it.
+    long ac = 0;
+    atom *av = nullptr;
+    if (d && dictionary_getatoms(d, gensym("textcolor"), &ac, &av) == RUV_ERR_NONE && ac >= 4)
+        object_attr_setvalueof(x, gensym("textcolor"), ac, av);
     read_field(x);
     // A legacy line gives no height: the box takes its text's.
     if (x->b.patching_rect.height <= 0)
