@@ -633,7 +633,8 @@ jpatcher *object_subpatcher(object *o, long *index, void *data)
     method m = zgetfn(o, selector);
     if (!m) return nullptr;
     void *p = nullptr;
-    messlist *entry = object_mess(o, selector);
+    // Every box answers through the box base's method: its kind needs no look-up.
+    messlist *entry = m != reinterpret_cast<method>(jbox_subpatcher) ? object_mess(o, selector) : nullptr;
     if (entry && entry->fn == m && static_cast<unsigned char>(entry->types[0]) == atomtype_gimmeback) {
         // A class that answers the message form only: the index as its first atom.
         atom at, result;
