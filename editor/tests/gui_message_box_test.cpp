@@ -10,8 +10,8 @@
 
 #include "box_view_support.h"
 #include "gui_display.h"
-#include "patcher/boxes/box_component.h"
-#include "patcher/boxes/textfield_component.h"
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "pictures.h"
 #include "ruv/atom.h"

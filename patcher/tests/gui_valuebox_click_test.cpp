@@ -7,7 +7,7 @@
 
 #include "canvas_window.h"
 #include "gui_display.h"
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
