@@ -192,6 +192,21 @@ TEST_F(GuiPatcherView, AViewWithoutHolderHoldsOneComponentPerBoxAndCordInItsLaye
     EXPECT_EQ(layer_ids(c->getBackgroundBoxLayer()), (std::vector<std::string>{"obj-5", "obj-1"}));
     EXPECT_EQ(layer_ids(c->getBoxLayer()), (std::vector<std::string>{"obj-4", "obj-3", "obj-2"}));
     EXPECT_EQ(c->getPatchlineLayer()->getNumChildComponents(), 2);
+    // Order moves rearrange the box layer as the list then stands, back to front.
+    auto listed = [p] {
+        std::vector<std::string> out;
+        for (object *o = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); o;
+             o = jbox_get_nextobject(o))
+            if (!jbox_get_background(o)) out.push_back(jbox_get_id(o)->name);
+        return out;
+    };
+    for (auto [id, move] : {std::pair{"obj-2", "sendtoback"}, std::pair{"obj-3", "bringtofront"},
+                            std::pair{"obj-4", "bringforward"}, std::pair{"obj-4", "sendbackward"},
+                            std::pair{"obj-3", "orderdecrement"}}) {
+        object_method(box(p, id), S(move));
+        EXPECT_EQ(layer_ids(c->getBoxLayer()), listed()) << move << " " << id;
+    }
+    EXPECT_EQ(listed(), (std::vector<std::string>{"obj-2", "obj-4", "obj-3"}));
     for (juce::Component *layer : c->getWorldComponent()->getChildren())
         EXPECT_EQ(layer->getBounds(), juce::Rectangle<int>(0, 0, 65536, 65536));
     bool self = true, children = true;
