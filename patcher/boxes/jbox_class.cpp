@@ -1001,7 +1001,7 @@ void jbox_setbackground(jbox *b, char on)
 {
     if (!b || b->background == (on ? 1 : 0)) return;
     b->background = on ? 1 : 0;
-    // The band it joins keeps it at its back, so the boxes drawn above it stay so.
+    // A box joining or leaving the background goes to the back of the band it joins.
     jbox_sendtoback(b);
     tell(b, S("background"));
 }
