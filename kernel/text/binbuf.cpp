@@ -4,6 +4,7 @@
 // binbuf with the atom lexer.
 #include "ruv/binbuf.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <mutex>
@@ -177,7 +178,9 @@ long parse_into(binbuf *b, ruv_handle h, long length, bool separators_as_symbols
     }
     t_binbuf_error = false;
     ruv_text::TokenBuffer token;
-    std::vector<atom> batch(BINBUF_BATCH);
+    // Every atom takes at least one byte of the text: a short text (a box's) needs a
+    // batch of its own length, not the whole batch cleared.
+    std::vector<atom> batch(static_cast<size_t>(std::min<long>(BINBUF_BATCH, n + 1)));
     char *cursor = const_cast<char *>(text);
     atom_long position = 0;
     long k = 0;
@@ -209,7 +212,7 @@ long parse_into(binbuf *b, ruv_handle h, long length, bool separators_as_symbols
         atom &a = batch[static_cast<size_t>(k)];
         if (separators_as_symbols && a.type == atomtype_comma) atom_setsym(&a, gensym(","));
         if (separators_as_symbols && a.type == atomtype_semi) atom_setsym(&a, gensym(";"));
-        if (++k == BINBUF_BATCH && !flush()) return 1;
+        if (++k == static_cast<long>(batch.size()) && !flush()) return 1;
     }
     return flush() ? 0 : 1;
 }

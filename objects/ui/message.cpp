@@ -11,6 +11,7 @@
 
 #include "graphics/boxstyle/style_paint_pass.h"
 #include "objects/internals_util.h"
+#include "objects/ui/textfield_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
@@ -19,6 +20,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
 #include "ruv/jbox.h"
+#include "ruv/jbox_text.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
@@ -55,12 +57,17 @@ struct t_message {
     // The parsed contents; replaced whole, never changed in place, so that an
     // evaluation reading one is never disturbed.
     binbuf *contents;
-    // Contents replaced while an evaluation ran, freed when the last one ends.
+    // Contents replaced while an evaluation ran, freed when the last one ends (made
+    // with the first of them).
     std::vector<binbuf *> *retired;
     long running;
+    // Made at the first click.
     ruv_clock *unlight;
     jrgba bgcolor;
     char lit;
+    // The field's text changed: the contents are read from it before they are next
+    // used, so that a document opens without parsing every box.
+    char stale;
     // Set while the box puts its own text into its text field.
     char showing;
 };
@@ -86,9 +93,10 @@ void replace_contents(t_message *x, binbuf *b)
     binbuf *old = x->contents;
     x->contents = b;
     if (!old) return;
-    if (x->running > 0)
+    if (x->running > 0) {
+        if (!x->retired) x->retired = new std::vector<binbuf *>();
         x->retired->push_back(old);
-    else
+    } else
         object_free(old);
 }
 
@@ -107,7 +115,21 @@ binbuf *parse(const std::string &text)
 // The contents read again from the text the field shows.
 void read_field(t_message *x)
 {
+    x->stale = 0;
     if (binbuf *b = parse(field_text(x))) replace_contents(x, b);
+}
+
+bool editing(object *field)
+{
+    static symbol *const isediting = gensym("isediting");
+    return field && object_attr_getchar(field, isediting);
+}
+
+// What is being typed becomes the contents only when the edit ends.
+binbuf *contents(t_message *x)
+{
+    if (x->stale && !editing(field_of(x))) read_field(x);
+    return x->contents;
 }
 
 // The field shows the contents in their text form.
@@ -129,7 +151,7 @@ void show_contents(t_message *x)
 
 void evaluate(t_message *x, long argc, atom *argv)
 {
-    binbuf *b = x->contents;
+    binbuf *b = contents(x);
     if (!b || !b->count) return;
     if (t_unwinding) return;
     if (t_nesting >= kMaxNesting) {
@@ -142,6 +164,7 @@ void evaluate(t_message *x, long argc, atom *argv)
     binbuf_eval_dynamic(b, argc, argv, x->out, 0);
     if (--t_nesting == 0) t_unwinding = false;
     if (--x->running > 0) return;
+    if (!x->retired) return;
     for (binbuf *old : *x->retired) object_free(old);
     x->retired->clear();
 }
@@ -212,7 +235,7 @@ void message_append(t_message *x, symbol *, long argc, atom *argv)
 {
     binbuf *b = binbuf_new();
     if (!b) return;
-    append_all(b, x->contents);
+    append_all(b, contents(x));
     binbuf *more = converted(argc, argv);
     append_all(b, more);
     if (more) object_free(more);
@@ -224,15 +247,22 @@ void message_prepend(t_message *x, symbol *, long argc, atom *argv)
 {
     binbuf *b = converted(argc, argv);
     if (!b) return;
-    append_all(b, x->contents);
+    append_all(b, contents(x));
     replace_contents(x, b);
     show_contents(x);
+}
+
+// Each key typed: the contents still unread are what the box held before the edit.
+void message_settext(t_message *x, const char *text)
+{
+    if (x->stale) read_field(x);
+    jbox_settext(&x->b, text);
 }
 
 // The end of an edit, and text set by the editor's undo: the contents follow the text.
 void message_enter(t_message *x)
 {
-    read_field(x);
+    x->stale = 1;
 }
 
 // Text that changes while no edit runs (scripts, attributes) is the new contents; what
@@ -240,8 +270,8 @@ void message_enter(t_message *x)
 void message_textchanged(t_message *x)
 {
     object *field = field_of(x);
-    if (x->showing || !field || object_attr_getchar(field, gensym("isediting"))) return;
-    read_field(x);
+    if (x->showing || !field || editing(field)) return;
+    x->stale = 1;
 }
 
 ruv_err text_get(t_message *x, object *, long *ac, atom **av)
@@ -274,7 +304,7 @@ ruv_err text_set(t_message *x, object *, long ac, atom *av)
     x->showing = 1;
     object_method(field, gensym("settext"), text.c_str());
     x->showing = 0;
-    read_field(x);
+    x->stale = 1;
     return RUV_ERR_NONE;
 }
 
@@ -288,7 +318,10 @@ long message_mousedown(t_message *x, object *, double, double, long)
 {
     x->lit = 1;
     jbox_redraw(&x->b);
-    clock_fdelay(x->unlight, kLitMs);
+    // On the box's own scheduler, whichever is current at the click.
+    if (!x->unlight)
+        x->unlight = clock_new_withscheduler(x, as_method(message_unlight), scheduler_fromobject(x));
+    if (x->unlight) clock_fdelay(x->unlight, kLitMs);
     evaluate(x, 0, nullptr);
     return 1;
 }
@@ -325,14 +358,36 @@ void message_stdargs(dictionary *d, symbol *s, long argc, atom *argv)
     jnewobj_stdargs(d, s, argc, argv);
 }
 
-void set_field_rules(object *field)
+// Whether the field holds the text already: a string is the field's from the start,
+// and most entries carry the class's starting colour.
+bool holds_text(t_message *x, const atom *a)
 {
-    // Typed in an unlocked view and fitted to its width like an object box; Return
-    // ends the typing and a click in a locked view goes to the box.
-    object_attr_setchar(field, gensym("editwhenunlocked"), 1);
-    object_attr_setchar(field, gensym("autofixwidth"), 1);
-    object_attr_setchar(field, gensym("editonclick"), 0);
-    object_attr_setchar(field, gensym("wantsreturn"), 0);
+    if (atom_gettype(a) == atomtype_obj) return true;
+    return atom_gettype(a) == atomtype_sym && field_text(x) == atom_getsym(a)->name;
+}
+
+bool same_colour(const jrgba &c, const atom *av)
+{
+    return atom_getfloat(av) == c.red && atom_getfloat(av + 1) == c.green &&
+           atom_getfloat(av + 2) == c.blue && atom_getfloat(av + 3) == c.alpha;
+}
+
+// The attributes of the entry that the box base does not read: the box's own, and the
+// text colour, which the base read before the field that holds it existed. Asked by
+// name: a document of many boxes opens without each of them walking every key.
+void apply_attributes(t_message *x, dictionary *d)
+{
+    if (!d) return;
+    static symbol *const text = gensym("text"), *const bgcolor = gensym("bgcolor");
+    static symbol *const keys[] = {bgcolor, gensym("textcolor"), gensym("textjustification"), text};
+    for (symbol *key : keys) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || ac <= 0) continue;
+        if (key == text && ac == 1 && holds_text(x, av)) continue;
+        if (key == bgcolor && ac == 4 && same_colour(x->bgcolor, av)) continue;
+        object_attr_setvalueof(x, key, ac, av);
+    }
 }
 
 void *message_new(symbol *, long argc, atom *argv)
@@ -341,29 +396,20 @@ void *message_new(symbol *, long argc, atom *argv)
     if (!x) return nullptr;
     x->out = nullptr;
     x->contents = nullptr;
-    x->retired = new std::vector<binbuf *>();
+    x->retired = nullptr;
     x->running = 0;
+    x->stale = 1;
     x->lit = x->showing = 0;
     x->bgcolor = {0.867, 0.867, 0.867, 1.0};
     x->unlight = nullptr;
     if (jbox_new(&x->b, kBoxFlags, argc, argv) != RUV_ERR_NONE) {
-        delete x->retired;
-        x->retired = nullptr;
         object_free(x);
         return nullptr;
     }
     x->b.inner_object = &x->b.ob;
     x->out = outlet_new(x, nullptr);
-    x->unlight = clock_new(x, as_method(message_unlight));
-    if (object *field = field_of(x)) set_field_rules(field);
-    dictionary *d = object_dictionaryarg(argc, argv);
-    attr_dictionary_process(x, d);
-    // The box base read the text colour before its field existed to hold it.
-    long ac = 0;
-    atom *av = nullptr;
-    if (d && dictionary_getatoms(d, gensym("textcolor"), &ac, &av) == RUV_ERR_NONE && ac >= 4)
-        object_attr_setvalueof(x, gensym("textcolor"), ac, av);
-    read_field(x);
+    textfield_set_boxtext(field_of(x));
+    apply_attributes(x, object_dictionaryarg(argc, argv));
     // A legacy line gives no height: the box takes its text's.
     if (x->b.patching_rect.height <= 0)
         if (object *field = field_of(x))
@@ -413,6 +459,7 @@ void make_class()
     class_addmethod(c, as_method(message_append), "append", atomtype_gimme, 0);
     class_addmethod(c, as_method(message_prepend), "prepend", atomtype_gimme, 0);
     class_addmethod(c, as_method(message_enter), "enter", atomtype_cant, 0);
+    class_addmethod(c, as_method(message_settext), "settext", atomtype_cant, 0);
     class_addmethod(c, as_method(message_textchanged), "textchanged", atomtype_cant, 0);
     class_addmethod(c, as_method(message_mousedown), "mousedown", atomtype_cant, 0);
     class_addmethod(c, as_method(message_paint), "paint", atomtype_cant, 0);

@@ -70,33 +70,56 @@ const BoxKeys &box_keys()
 
 using BoxEntry = JboxEntry;
 
-// Whether the class has a "nextfocus" attribute, kept for the few classes asked last
-// until a method or an attribute is added anywhere: every box asks it of its class.
-bool class_has_nextfocus(ruvclass *c)
+// An answer about a class, kept for the few classes asked last until a method or an
+// attribute is added anywhere: every box made asks it of its class. Each question (each
+// type of answer) keeps its own.
+template <typename Answer>
+bool kept_class_answer(ruvclass *c, Answer answer)
 {
     struct Kept {
         ruvclass *c = nullptr;
         uint64_t changes = 0;
-        bool has = false;
+        bool yes = false;
     };
     constexpr int kKept = 4;
     thread_local Kept kept[kKept];
     thread_local int next = 0;
     const uint64_t changes = ruv_answers::g_changes.load(std::memory_order_acquire);
     for (const Kept &k : kept)
-        if (k.c == c && k.changes == changes) return k.has;
-    const bool has = class_attr_get(c, box_keys().nextfocus) != nullptr;
-    kept[next] = {c, changes, has};
+        if (k.c == c && k.changes == changes) return k.yes;
+    const bool yes = answer(c);
+    kept[next] = {c, changes, yes};
     next = (next + 1) % kKept;
-    return has;
+    return yes;
 }
 
-// The flag of an object box (newobj: whether it is one) that an entry's key names,
+// Whether the class has a "nextfocus" attribute.
+bool class_has_nextfocus(ruvclass *c)
+{
+    return kept_class_answer(c,
+                             [](ruvclass *k) { return class_attr_get(k, box_keys().nextfocus) != nullptr; });
+}
+
+// Whether the class's flags (hidden, background, ignoreclick, presentation) are the
+// box base's own attributes, not ones the class made in their place.
+bool class_keeps_base_flags(ruvclass *c)
+{
+    return kept_class_answer(c, [](ruvclass *k) {
+        static symbol *const jboxattr = gensym("jboxattr");
+        for (const char *name : {"hidden", "background", "ignoreclick", "presentation"})
+            if (!k || !class_attr_attr_get(k, gensym(name), jboxattr)) return false;
+        return true;
+    });
+}
+
+// The flag of a box (newobj: whether it is an object box) that an entry's key names,
 // when that flag's setter only stores it while the box is being made (no view or
-// client can hear of it yet).
+// client can hear of it yet): an object box's, and any box's whose class kept the
+// base's attributes.
 char *plain_flag(jbox *b, bool newobj, int slot)
 {
-    if (!newobj || (b->state & JBOX_STATE_READY)) return nullptr;
+    if ((b->state & JBOX_STATE_READY) || (!newobj && !class_keeps_base_flags(object_class(b))))
+        return nullptr;
     switch (slot) {
         case kPresentation:
             return &b->presentation;
