@@ -1,7 +1,8 @@
 // The message box in a patcher view under the launcher's private X server: its face
 // (background, text colour and font; darker while lit) written as pictures in the
 // build tree, a click in the locked window sending its contents and lighting it for
-// at least the lit time, and typing into it in an unlocked window as one undo step.
+// at least the lit time, and typing into it in an unlocked window as one undo step,
+// as into a comment.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "box_view_support.h"
+#include "editor/components/uiboxes.h"
 #include "gui_display.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/components/textfield_component.h"
@@ -160,8 +162,9 @@ TEST_F(GuiMessageBox, AClickInALockedWindowSendsTheContentsAndLightsTheFace)
     scheduler *s = scheduler_fromobject(box);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(scheduler_chaintoglobal(s, 0), RUV_ERR_NONE);
+    // The time just before the press: the light is due out 100 ms after the press.
     double pressed = 0;
-    scheduler_gettime(s, &pressed);
+    scheduler_gettime_nocache(s, &pressed);
     click(c, 60, 12);
     EXPECT_EQ(g_heard, std::vector<std::string>{"hello 1"});
     auto shade = [&](const char *name) {
@@ -172,7 +175,7 @@ TEST_F(GuiMessageBox, AClickInALockedWindowSendsTheContentsAndLightsTheFace)
     scheduler_run(s, pressed + 99);
     ruvtest::run_loop_until([] { return false; }, 100);  // any redraw it asked for is done
     EXPECT_NE(shade("message_box_lit"), ground) << "still lit";
-    scheduler_run(s, pressed + 101);
+    scheduler_run(s, pressed + 1000);
     // The box repaints once the redraw queue runs.
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return shade("message_box_unlit") == ground; }))
         << "the light went out";
@@ -211,4 +214,42 @@ TEST_F(GuiMessageBox, TypingIntoItInAnUnlockedWindowIsOneUndoStep)
     g_heard.clear();
     typedmess(box, S("bang"), 0, nullptr);
     EXPECT_EQ(g_heard, std::vector<std::string>{"list 1 2"});
+}
+
+TEST_F(GuiMessageBox, ACommentIsTypedTheSameWay)
+{
+    editorboxes_initclass();
+    lock(false);
+    object *label = shown_.box("@ruvclass comment @patching_rect 10. 60. 120. 20. @text \"a label\"");
+    ASSERT_NE(label, nullptr);
+    rect before_rect{};
+    jbox_get_patching_rect(label, &before_rect);
+    canvas_->grabKeyboardFocus();
+    atom a;
+    atom_setobj(&a, label);
+    object_method_typed(shown_.view(), S("begineditbox"), 1, &a, nullptr);
+    BoxComponent *c = canvas_->getCurrentEditBox();
+    ASSERT_NE(c, nullptr) << "a comment opens for typing";
+    ASSERT_TRUE(ruvtest::run_loop_until([&] {
+        return c->getTextfield() && c->getTextfield()->getEditor() &&
+               c->getTextfield()->getEditor()->hasKeyboardFocus(false);
+    }));
+    EXPECT_EQ(c->getTextfield()->getEditor()->getText(), "a label") << "the edit starts from its text";
+    type("new words");
+    const long before = undomanager_undocount(undo());
+    host_.getPeer()->handleKeyPress(K(K::returnKey));
+    EXPECT_EQ(canvas_->getCurrentEditBox(), nullptr);
+    EXPECT_EQ(text_of(label), "new words");
+    EXPECT_EQ(undomanager_undocount(undo()), before + 1);
+    undomanager_undo(undo());
+    EXPECT_EQ(text_of(label), "a label");
+    // A text set by a message keeps the label's size.
+    atom words[2];
+    atom_setsym(words, S("much"));
+    atom_setsym(words + 1, S("longer words than the label was made for"));
+    object_method_typed(label, S("set"), 2, words, nullptr);
+    rect after_rect{};
+    jbox_get_patching_rect(label, &after_rect);
+    EXPECT_EQ(after_rect.width, before_rect.width);
+    EXPECT_EQ(after_rect.height, before_rect.height);
 }

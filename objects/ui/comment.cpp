@@ -1,6 +1,7 @@
 // The text label box "comment": one text in a font and colour over a filled
 // background, with "set" to change the text and "setwithtruncation" to fit a text and
-// a suffix into a width. Registered only when no other "comment" class exists.
+// a suffix into a width, typed in place in an unlocked view like an object box.
+// Registered only when no other "comment" class exists.
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/dispatch.h"
 #include "ruv/class.h"
 #include "ruv/jbox.h"
 #include "ruv/jfont.h"
@@ -74,9 +76,38 @@ t_jfont *make_font(t_comment *x)
                         x->fontsize > 0 ? x->fontsize : 12.0);
 }
 
+object *field_of(t_comment *x)
+{
+    return jbox_get_textfield(&x->b.ob);
+}
+
+bool editing(t_comment *x)
+{
+    object *field = field_of(x);
+    return field && object_attr_getchar(field, S("isediting"));
+}
+
+// The text field holds what the in-place editor starts from and what an undo puts
+// back; the label paints its own text.
 void set_text(t_comment *x, std::string text)
 {
     *x->text = std::move(text);
+    if (object *field = field_of(x)) object_method(field, S("settext"), x->text->c_str());
+    jbox_redraw(&x->b);
+}
+
+// Each key typed: the field follows the editor.
+void comment_settext(t_comment *x, const char *text)
+{
+    if (object *field = field_of(x)) object_method(field, S("settext"), text ? text : "");
+}
+
+// The end of an edit, and the text an undo puts back.
+void comment_enter(t_comment *x)
+{
+    object *field = field_of(x);
+    const char *text = field ? static_cast<const char *>(object_method(field, S("getptr"))) : nullptr;
+    *x->text = text ? text : "";
     jbox_redraw(&x->b);
 }
 
@@ -203,7 +234,7 @@ void comment_paint(t_comment *x, object *view)
         jgraphics_rectangle(g, 0, 0, r.width, r.height);
         jgraphics_fill(g);
     }
-    if (x->text->empty()) return;
+    if (x->text->empty() || editing(x)) return;
     t_jfont *font = make_font(x);
     if (!font) return;
     // A label one line high never wraps: its text runs on, clipped by the box.
@@ -231,15 +262,27 @@ void *comment_new(symbol *, long argc, atom *argv)
     x->fontface = 0;
     x->textcolor = {0, 0, 0, 1};
     x->bgcolor = {0, 0, 0, 0};
-    if (jbox_new(&x->b, 66, argc, argv) != RUV_ERR_NONE) {
+    if (jbox_new(&x->b, 66 | boxflag_textfield, argc, argv) != RUV_ERR_NONE) {
         delete x->text;
         x->text = nullptr;
         object_free(x);
         return nullptr;
     }
     x->b.inner_object = &x->b.ob;
+    object *field = field_of(x);
+    if (field) {
+        // Typed in an unlocked view as one undoable step, like an object box; shown
+        // by the label's own painting, never by the field's.
+        object_attr_setchar(field, S("editwhenunlocked"), 1);
+        object_attr_setchar(field, S("editonclick"), 0);
+        object_attr_setchar(field, S("wantsreturn"), 0);
+        object_attr_setchar(field, S("visible"), 0);
+    }
     attr_dictionary_process(x, object_dictionaryarg(argc, argv));
     jbox_ready(&x->b);
+    // The label keeps its size as given: its text changing fits nothing.
+    if (field) object_attr_setchar(field, S("ready"), 0);
+    set_text(x, *x->text);
     return x;
 }
 
@@ -271,6 +314,8 @@ void make_class()
     class_addmethod(c, M(comment_paint), "paint", atomtype_cant, 0);
     class_addmethod(c, M(comment_set), "set", atomtype_gimme, 0);
     class_addmethod(c, M(comment_setwithtruncation), "setwithtruncation", atomtype_gimme, 0);
+    class_addmethod(c, M(comment_settext), "settext", atomtype_cant, 0);
+    class_addmethod(c, M(comment_enter), "enter", atomtype_cant, 0);
     symbol *f64 = S("float64");
     add_attr(c, attr_offset_new("text", S("symbol"), 0, M(text_get), M(text_set), 0), "text", nullptr);
     add_attr(c, attr_offset_new("fontname", S("symbol"), 0, nullptr, nullptr, offsetof(t_comment, fontname)),
