@@ -4,6 +4,7 @@
 #include "ruv/internals.h"
 
 #include "objects/ui/valueboxes.h"
+#include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/msgobjects.h"
@@ -74,4 +75,6 @@ void internals_initclass(void)
     // the message box.
     valueboxes_initclass();
     message_initclass();
+    // The box classes with a face.
+    uiclasses_initclass();
 }

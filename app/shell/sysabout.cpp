@@ -214,7 +214,6 @@ void sysabout_getversion(char *text)
 void sysabout_show(void)
 {
     register_class();
-    sysabout_standins_initclass();
     if (!g_about) g_about = static_cast<SysAbout *>(sysabout_new());
     if (!g_about) return;
     if (!g_about->patcher) g_about->patcher = build_patcher(g_about);

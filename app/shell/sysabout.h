@@ -19,10 +19,6 @@ RUV_API object *sysabout_getpatcher(void);
 
 RUV_END_C
 
-// The stand-ins of the About window's button and message box, registered only when
-// the box namespace has no classes of those names.
-void sysabout_standins_initclass(void);
-
 namespace appobject {
 // Makes the support information once, bound to "#ruv:supportinfo", with the keys
 // that never change.

@@ -1,0 +1,483 @@
+// The box classes with a face that windows built in code and users' patchers make by
+// name: the text button, the pop-up menu, the tab bar, the picture and the attribute
+// box. Tables of (box, messages in, what the outlets send); the clicks and drags a
+// view hands the boxes; the notices attached clients hear; pictures found or not; and
+// every attribute of the creation texts read back and saved. Faces are written to
+// pictures/ of the build tree.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "builtins_support.h"
+#include "graphics/jgraphics/jgraphics_internal.h"
+#include "pictures.h"
+#include "ruv/attr.h"
+#include "ruv/dictionary.h"
+#include "ruv/jbox.h"
+#include "ruv/jgraphics.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/registry.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+using namespace builtins_test;
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// Sends "selector atoms..." parsed from the text straight to the box.
+void send(object *box, const std::string &message)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(atom_setparse(&ac, &av, message.c_str()), RUV_ERR_NONE) << message;
+    ASSERT_GT(ac, 0) << message;
+    symbol *selector =
+        av[0].type == atomtype_sym ? av[0].value.v_sym : S(av[0].type == atomtype_long ? "int" : "float");
+    const long skip = av[0].type == atomtype_sym ? 1 : 0;
+    typedmess(box, selector, ac - skip, av + skip);
+    sysmem_freeptr(av);
+}
+
+// A view that draws into an image and answers whether it is locked.
+struct View {
+    object ob;
+    char locked;
+    char presentation;
+    object *jgraphics;
+};
+
+ruvclass *view_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("faceboxes_test_view", nullptr, nullptr, sizeof(View), nullptr, 0);
+        class_addattr(k, attr_offset_new("locked", S("char"), 0, nullptr, nullptr, offsetof(View, locked)));
+        class_addattr(
+            k, attr_offset_new("presentation", S("char"), 0, nullptr, nullptr, offsetof(View, presentation)));
+        class_addattr(
+            k, attr_offset_new("jgraphics", S("object"), 0, nullptr, nullptr, offsetof(View, jgraphics)));
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The notices an attached client hears, as "message" or "attr_modified name".
+struct Client {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+void client_notify(Client *x, symbol *, symbol *msg, void *, void *data)
+{
+    std::string text = msg->name;
+    if (msg == S("attr_modified") && data) {
+        if (symbol *name = static_cast<symbol *>(object_method(static_cast<object *>(data), S("getname"))))
+            text += std::string(" ") + name->name;
+    }
+    if (msg != S("free")) x->heard->push_back(text);
+}
+
+ruvclass *client_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("faceboxes_test_client", nullptr, nullptr, sizeof(Client), nullptr, 0);
+        class_addmethod(k, ruvtest::as_method(client_notify), "notify", atomtype_cant, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+class FaceBoxes : public BuiltinsTest {
+protected:
+    void SetUp() override
+    {
+        BuiltinsTest::SetUp();
+        jpatcher_api_init();
+        patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher, nullptr);
+    }
+    void TearDown() override
+    {
+        for (Client *c : clients) {
+            delete c->heard;
+            object_free(c);
+        }
+        object_free(patcher);
+        BuiltinsTest::TearDown();
+    }
+    object *make(const std::string &text) { return newobject_sprintf(patcher, "@ruvclass %s", text.c_str()); }
+    // A client attached to the box; its notices are in the vector.
+    std::vector<std::string> &listen(object *box)
+    {
+        auto *c = static_cast<Client *>(object_alloc(client_class()));
+        c->heard = new std::vector<std::string>();
+        clients.push_back(c);
+        if (object_attach_byptr(c, box) != RUV_ERR_NONE) {
+            object_register(S("nobox"), symbol_unique(), box);
+            object_attach_byptr(c, box);
+        }
+        return *c->heard;
+    }
+    object *patcher = nullptr;
+    std::vector<Client *> clients;
+};
+
+struct FaceCase {
+    const char *label;
+    const char *box;
+    std::vector<std::string> messages;
+    Texts expected;
+};
+
+class FaceMessages : public FaceBoxes, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(FaceMessages, MessagesInAndOut)
+{
+    const FaceCase &c = GetParam();
+    ConsoleCapture cap;
+    object *made = make(c.box);
+    ASSERT_NE(made, nullptr) << c.label;
+    Box b(made);
+    for (const std::string &m : c.messages) send(made, m);
+    EXPECT_EQ(log(), c.expected) << c.label;
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{}) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, FaceMessages,
+    ::testing::Values(
+        FaceCase{"a text button bangs for a bang or any number",
+                 "textbutton @text go",
+                 {"bang", "int 3", "float 2.5"},
+                 {"o0 bang", "o0 bang", "o0 bang"}},
+        FaceCase{"a toggling text button flips on a bang, follows a number, and set is silent",
+                 "textbutton @mode 1",
+                 {"bang", "bang", "int 5", "set 0", "bang"},
+                 {"o0 int 1", "o0 int 0", "o0 int 1", "o0 int 1"}},
+        FaceCase{
+            "a menu sends the item, then its index; set is silent; indexes outside change nothing",
+            "umenu",
+            {"append fbo", "append rtt", "append ctt", "set 1", "bang", "int 2", "int 7", "int -1", "bang"},
+            {"o1 symbol rtt", "o0 int 1", "o1 symbol ctt", "o0 int 2", "o1 symbol ctt", "o0 int 2"}},
+        FaceCase{"menu items go out as their own messages, a dash entry as a dash",
+                 "umenu",
+                 {"append 1 2", "append go 3", "append 7", "append \\\\-", "int 0", "int 1", "int 2", "int 3",
+                  "int 4"},
+                 {"o1 list 1 2", "o0 int 0", "o1 go 3", "o0 int 1", "o1 int 7", "o0 int 2", "o1 symbol -",
+                  "o0 int 3"}},
+        FaceCase{"a menu chooses by an item's text; after clear it has nothing to send",
+                 "umenu",
+                 {"append fbo", "append rtt", "symbol rtt", "symbol none", "clear", "bang", "int 0"},
+                 {"o1 symbol rtt", "o0 int 1"}},
+        FaceCase{"a tab bar sends the name, then the index; set and tabs outside change nothing out",
+                 "tab @tabs Basic Layout Recent \"All \xe2\x96\xbe\"",
+                 {"int 1", "int 5", "int -1", "symbol \"All \xe2\x96\xbe\"", "set 0", "bang", "symbol Other"},
+                 {"o1 symbol Layout", "o0 int 1", "o1 symbol All \xe2\x96\xbe", "o0 int 3", "o1 symbol Basic",
+                  "o0 int 0"}}));
+
+TEST_F(FaceBoxes, AMenuTellsItsClientsOfEachChangeThatGoesOutAndAnswersItsActiveIndex)
+{
+    object *menu = make("umenu @patching_rect 5 24 130 20");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(object_attr_getlong(menu, S("activeindex")), -1) << "nothing chosen yet";
+    std::vector<std::string> &heard = listen(menu);
+    for (const char *m : {"append \"(Objects:)\"", "append line", "append <separator>", "set 1"})
+        send(menu, m);
+    EXPECT_EQ(object_attr_getlong(menu, S("activeindex")), 1);
+    EXPECT_EQ(heard, std::vector<std::string>{}) << "set is silent";
+    send(menu, "int 0");
+    send(menu, "int 9");
+    EXPECT_EQ(object_attr_getlong(menu, S("activeindex")), 0);
+    EXPECT_EQ(heard, std::vector<std::string>{"modified"});
+    atom v[2];
+    atom_setlong(v, 1);
+    EXPECT_EQ(object_attr_setvalueof(menu, S("activeindex"), 1, v), RUV_ERR_GENERIC) << "read only";
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_getvalueof(menu, &ac, &av), RUV_ERR_NONE);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getlong(av), 0);
+    sysmem_freeptr(av);
+    send(menu, "clear");
+    EXPECT_EQ(object_attr_getlong(menu, S("activeindex")), -1);
+}
+
+// Drives a box's mouse methods as a view does.
+long mouse(object *box, const char *what, object *view, double x, double y)
+{
+    using Fn = long (*)(object *, object *, double, double, long);
+    method fn = zgetfn(box, S(what));
+    EXPECT_NE(fn, nullptr) << what;
+    return fn ? reinterpret_cast<Fn>(fn)(box, view, x, y, 0) : 0;
+}
+
+struct DragHeard {
+    std::vector<std::string> calls;
+};
+
+void drag_callback(void *arg, object *, symbol *tab, double offset)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "%s %g", tab ? tab->name : "(none)", offset);
+    static_cast<DragHeard *>(arg)->calls.push_back(text);
+}
+
+TEST_F(FaceBoxes, ATabBarChosenByClickTellsItsClientsAndItsDragCallback)
+{
+    object *tabs = make(
+        "tab @patching_rect 0 0 400 30 @tabs Basic Layout Recent All @mode 1 @valign 1 "
+        "@segmented 1 @colorselectedtext 1");
+    ASSERT_NE(tabs, nullptr);
+    Box b(tabs);
+    std::vector<std::string> &heard = listen(tabs);
+    DragHeard drag;
+    using SetCallback = void (*)(object *, void (*)(void *, object *, symbol *, double), void *);
+    reinterpret_cast<SetCallback>(zgetfn(tabs, S("setdragcallback")))(tabs, drag_callback, &drag);
+    auto *view = static_cast<View *>(object_alloc(view_class()));
+    view->locked = 1;
+    object *v = &view->ob;
+
+    mouse(tabs, "mousedown", v, 250, 10);  // the third tab, 100 wide each
+    EXPECT_EQ(object_attr_getlong(tabs, S("activetab")), 2);
+    EXPECT_EQ(object_attr_getsym(tabs, S("activetabname")), S("Recent"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"attr_modified activetab", "attr_modified activetabname"}));
+    EXPECT_EQ(log(), (Texts{"o1 symbol Recent", "o0 int 2"}));
+    mouse(tabs, "mousedrag", v, 260, 12);
+    mouse(tabs, "mousedrag", v, 270, 12);  // still over the same tab: told once
+    mouse(tabs, "mousedrag", v, 330, 12);
+    mouse(tabs, "mouseup", v, 330, 12);
+    EXPECT_EQ(drag.calls, (std::vector<std::string>{"Recent 200", "All 300", "(none) 0"}));
+    EXPECT_EQ(object_attr_getlong(tabs, S("activetab")), 2) << "a drag chooses nothing";
+
+    mouse(tabs, "mousedown", v, 500, 10);  // outside the tabs
+    EXPECT_EQ(object_attr_getlong(tabs, S("activetab")), 2);
+    object_free(view);
+}
+
+TEST_F(FaceBoxes, ATextButtonClickIsAReleaseOverItAfterAPressThatItsClientsHear)
+{
+    object *button = make("textbutton @patching_rect 0 0 100 20 @text Save");
+    ASSERT_NE(button, nullptr);
+    Box b(button);
+    std::vector<std::string> &heard = listen(button);
+    auto *view = static_cast<View *>(object_alloc(view_class()));
+    view->locked = 1;
+    object *v = &view->ob;
+    mouse(button, "mouseup", v, 5, 5);
+    EXPECT_EQ(log(), Texts{}) << "a release without a press is no click";
+    mouse(button, "mousedown", v, 5, 5);
+    EXPECT_EQ(heard, std::vector<std::string>{"mousedown"});
+    mouse(button, "mouseup", v, 6, 5);
+    EXPECT_EQ(log(), Texts{"o0 bang"});
+    mouse(button, "mousedown", v, 5, 5);
+    mouse(button, "mousedrag", v, 150, 5);
+    mouse(button, "mouseup", v, 150, 5);
+    EXPECT_EQ(log(), Texts{"o0 bang"}) << "released away from the button";
+    EXPECT_EQ(heard, (std::vector<std::string>{"mousedown", "mousedown"}));
+    object_free(view);
+}
+
+TEST_F(FaceBoxes, AnAttributeBoxSendsToTheObjectItFeedsOrToItsBox)
+{
+    object *shown = make("tab @patching_rect 100 100 200 24 @varname shown");
+    object *attr = make("attrui @patching_rect 100 50 150 22 @attr fontsize @varname attr");
+    object *boxonly = make("attrui @patching_rect 300 50 150 22 @attr hidden @varname boxonly");
+    object *trigger = newobject_sprintf(patcher, "@ruvclass newobj @text \"t b\" @varname trigger");
+    object *plain = make("attrui @attr anything");
+    ASSERT_TRUE(shown && attr && boxonly && plain && trigger);
+    for (const char *from : {"attr", "boxonly"}) {
+        atom line[5];
+        atom_setsym(line, S("connect"));
+        atom_setsym(line + 1, S(from));
+        atom_setlong(line + 2, 0);
+        atom_setsym(line + 3, S(std::string(from) == "attr" ? "shown" : "trigger"));
+        atom_setlong(line + 4, 0);
+        typedmess(patcher, S("script"), 5, line);
+    }
+    ASSERT_NE(jpatcher_get_firstline(patcher), nullptr);
+    Box a(attr), h(boxonly), p(plain);
+    send(attr, "int 15");
+    EXPECT_EQ(object_attr_getfloat(shown, S("fontsize")), 15);
+    send(attr, "bang");
+    EXPECT_EQ(log(), (Texts{"o0 fontsize 15", "o0 fontsize 15.0"}));
+    Log::get().clear();
+    send(plain, "list 1 2");
+    send(plain, "go on");
+    EXPECT_EQ(log(), (Texts{"o0 anything 1 2", "o0 anything go on"})) << "nothing fed: the plain message";
+    Log::get().clear();
+
+    // Typed in a locked view: Return sends, Escape drops what was typed.
+    using Key = long (*)(object *, object *, long, long, long);
+    auto key = reinterpret_cast<Key>(zgetfn(attr, S("key")));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key(attr, nullptr, '2', 0, '2'), 0) << "not typing before a click";
+    mouse(attr, "mousedown", nullptr, 90, 5);
+    for (char c : std::string("21")) key(attr, nullptr, c, 0, c);
+    key(attr, nullptr, -7, 0, 8);  // backspace
+    key(attr, nullptr, '0', 0, '0');
+    key(attr, nullptr, -4, 0, 13);  // return
+    mouse(attr, "mousedown", nullptr, 90, 5);
+    key(attr, nullptr, '9', 0, '9');
+    key(attr, nullptr, -3, 0, 27);  // escape
+    key(attr, nullptr, -4, 0, 13);
+    EXPECT_EQ(log(), Texts{"o0 fontsize 20"});
+    EXPECT_EQ(object_attr_getfloat(shown, S("fontsize")), 20);
+    Log::get().clear();
+
+    // "hidden" belongs to the object box, not to the trigger inside it.
+    send(boxonly, "int 1");
+    EXPECT_EQ(log(), Texts{"o0 sendbox hidden 1"});
+}
+
+// A picture file of one colour in the test's home.
+std::string write_png(const char *name, juce::Colour colour, int w, int h)
+{
+    juce::Image image(juce::Image::ARGB, w, h, true);
+    image.clear(image.getBounds(), colour);
+    const std::string path = std::string(getenv("HOME") ? getenv("HOME") : "/tmp") + "/" + name;
+    juce::File file(path);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    juce::PNGImageFormat().writeImageToStream(image, out);
+    return path;
+}
+
+juce::Image paint(object *box, int w, int h, const char *picture)
+{
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, w, h);
+    t_jgraphics *g = jgraphics_create(surface);
+    auto *view = static_cast<View *>(object_alloc(view_class()));
+    view->locked = 1;
+    view->jgraphics = reinterpret_cast<object *>(g);
+    object_method(box, S("paint"), view);
+    object_free(view);
+    jgraphics_destroy(g);
+    juce::Image image = surface->image.createCopy();
+    jgraphics_surface_destroy(surface);
+    ruvtest::write_picture(image, picture);
+    return image;
+}
+
+TEST_F(FaceBoxes, APictureComesFromItsFullPathOrTheSearchPathAndIsFittedToTheBox)
+{
+    const std::string red = write_png("faceboxes_red.png", juce::Colours::red, 10, 20);
+    const std::string svg = std::string(getenv("HOME")) + "/faceboxes_blue.svg";
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                          "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#0000ff\"/></svg>";
+    ConsoleCapture cap;
+    object *natural = make("fpic @patching_rect 0 0 40 40 @pic " + red);
+    object *fitted = make("fpic @patching_rect 0 0 40 40 @autofit 1 @pic " + red);
+    object *aspect = make("fpic @patching_rect 0 0 40 40 @autofit 1 @forceaspect 1 @pic " + red);
+    object *drawing = make("fpic @patching_rect 0 0 40 40 @autofit 1 @pic " + svg);
+    ASSERT_TRUE(natural && fitted && aspect && drawing);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{});
+    const juce::Image n = paint(natural, 40, 40, "fpic_natural.png");
+    EXPECT_EQ(n.getPixelAt(5, 10), juce::Colours::red);
+    EXPECT_EQ(n.getPixelAt(20, 10).getAlpha(), 0u) << "its own size from the top left";
+    const juce::Image f = paint(fitted, 40, 40, "fpic_autofit.png");
+    EXPECT_EQ(f.getPixelAt(35, 35), juce::Colours::red);
+    const juce::Image a = paint(aspect, 40, 40, "fpic_forceaspect.png");
+    EXPECT_EQ(a.getPixelAt(20, 20), juce::Colours::red);
+    EXPECT_EQ(a.getPixelAt(3, 20).getAlpha(), 0u) << "half as wide as high, centred";
+    const juce::Image d = paint(drawing, 40, 40, "fpic_svg.png");
+    EXPECT_EQ(d.getPixelAt(35, 35), juce::Colours::blue);
+
+    // Along the search path, by name.
+    short home = 0;
+    char file[1024];
+    ASSERT_EQ(path_frompathname(getenv("HOME"), &home, file), 0);
+    path_addpath(home, 0, 0);
+    object_attr_setsym(natural, S("pic"), S("faceboxes_red.png"));
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{});
+    object_attr_setsym(natural, S("pic"), S("faceboxes_missing.png"));
+    const std::string longname(3000, 'a');
+    send(natural, "pic " + longname);
+    EXPECT_EQ(object_attr_getsym(natural, S("pic")), S("faceboxes_missing.png")) << "a long name is refused";
+    std::vector<std::string> rows;
+    for (const CapturedRow &r : cap.rows()) rows.push_back(r.source + ": " + r.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{"fpic: can't find faceboxes_missing.png",
+                                              "fpic: picture name too long"}));
+}
+
+// The texts windows built in code make these boxes from: each attribute given is
+// accepted (no console line), reads back, and is saved with the box unless it holds
+// the class's default.
+TEST_F(FaceBoxes, EveryAttributeOfTheCreationTextsIsAcceptedReadBackAndSaved)
+{
+    struct Made {
+        const char *text;
+        std::vector<const char *> keys;
+    };
+    const Made made[] = {
+        {"textbutton @varname about_tb @patching_rect 240 0 227 20 @text \"Copy support information to "
+         "clipboard\" @selectioncolor 0.55 0.55 0.55 1 @bgcolor 0 0 0 0 @textcolor 0.8 0.8 0.8 1 @color 0.96 "
+         "0.82 0.15 1 @bgcolor 0 0 0 0 @fontname Arial",
+         {"text", "selectioncolor", "bgcolor", "textcolor", "color", "fontname", "patching_rect"}},
+        {"textbutton @text \"Drop a Folder / Soundfile\" @fontname Lato @fontsize 24 @fontface 1 "
+         "@ignoreclick 1 "
+         "@patching_rect 0 0 400 300 @textcolor 1.0 1.0 1.0 1.0",
+         {"text", "fontname", "fontsize", "fontface", "ignoreclick", "textcolor"}},
+        {"textbutton @patching_rect 0 0 20 20 @fontlink 1 @underline 1 @spacing_x 0 @spacing_y 0 "
+         "@bordercolor 0 0 0 "
+         "0 @bgovercolor 0 0 0 0 @bgoveroncolor 0 0 0 0 @bgoncolor 0 0 0 0 @textoncolor 0.27 0.35 0.47 1 "
+         "@textovercolor 0.4 0.5 0.65 1 @fontsize 12.754705 @fontface 3",
+         {"fontlink", "underline", "spacing_x", "spacing_y", "bordercolor", "bgovercolor", "bgoveroncolor",
+          "bgoncolor", "textoncolor", "textovercolor", "fontsize", "fontface"}},
+        {"umenu @patching_rect 270 7 64 17 @fontsize 14 @bgfillcolor_type 1 @bgcolor 0.2 0.2 0.2 1",
+         {"fontsize", "bgfillcolor_type", "bgcolor"}},
+        {"umenu @autopopulate 1 @depth 2 @prefix /tmp", {"autopopulate", "depth", "prefix"}},
+        {"tab @patching_rect 0. 0. 400 30 @fontsize 11.6 @fontname Arial @fontface 1 @tabs Basic Layout "
+         "Recent \"All \xe2\x96\xbe\" @mode 1 @valign 1 @segmented 1 @colorselectedtext 1 @annotation_name "
+         "\"View Selector\" @annotation \"Use this tab\" @tabcolor 0.3 0.3 0.3 1 @htabcolor 0.5 0.5 0.9 1",
+         {"fontsize", "fontname", "fontface", "tabs", "mode", "valign", "segmented", "colorselectedtext",
+          "annotation_name", "tabcolor", "htabcolor"}},
+        {"fpic @patching_rect 14 11 23 23 @autofit 1 @forceaspect 1 @embed 1",
+         {"autofit", "forceaspect", "embed"}},
+        {"attrui @patching_position 10 10 @attr fontsize", {"attr"}},
+    };
+    for (const Made &m : made) {
+        ConsoleCapture cap;
+        object *box = make(m.text);
+        ASSERT_NE(box, nullptr) << m.text;
+        EXPECT_EQ(cap.texts(), std::vector<std::string>{}) << m.text;
+        dictionary *d = dictionary_new();
+        jbox_appendtodictionary(reinterpret_cast<jbox *>(box), d);
+        dictionary *saved = d;
+        dictionary *inner = nullptr;
+        if (dictionary_getdictionary(d, S("box"), reinterpret_cast<object **>(&inner)) == RUV_ERR_NONE &&
+            inner)
+            saved = inner;
+        for (const char *key : m.keys) {
+            // A value equal to the class's default is left out of the saved form.
+            EXPECT_TRUE(dictionary_hasentry(saved, S(key)) || jbox_isdefaultattribute(box, S(key)))
+                << key << " of " << m.text;
+            long ac = 0;
+            atom *av = nullptr;
+            EXPECT_EQ(object_attr_getvalueof(box, S(key), &ac, &av), RUV_ERR_NONE) << key;
+            EXPECT_GT(ac, 0) << key << " of " << m.text;
+            if (av) sysmem_freeptr(av);
+        }
+        object_free(d);
+    }
+    object *tabs = make("tab @tabs Basic \"All \xe2\x96\xbe\"");
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(tabs, S("tabs"), &ac, &av), RUV_ERR_NONE);
+    ASSERT_EQ(ac, 2);
+    EXPECT_EQ(atom_getsym(av + 1), S("All \xe2\x96\xbe")) << "a quoted name is one tab";
+    sysmem_freeptr(av);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The attribute box "attrui": shows the name of the attribute "attr" and its value in
+// the object its outlet feeds, and sends "attr value" to that object for each value
+// received or typed ("sendbox attr value" when only the object's box has the
+// attribute). A click in a locked view starts typing a value: Return or Tab sends
+// it, Escape drops it.
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "objects/ui/boxface.h"
+#include "objects/ui/uiclasses.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/jbox.h"
+#include "ruv/jfont.h"
+#include "ruv/jgraphics.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+struct AttrUI {
+    jbox b;
+    outlet *out;
+    symbol *attr;
+    std::string *typed;
+    char typing;
+    symbol *fontname;
+    double fontsize;
+    char fontface;
+    jrgba bgcolor, textcolor, valuecolor;
+};
+
+ruvclass *g_class = nullptr;
+
+#define FIELD(f) static_cast<long>(offsetof(AttrUI, f))
+const boxface::Attr kAttrs[] = {
+    {"attr", "symbol", 0, FIELD(attr), nullptr, nullptr, "Attribute"},
+    {"fontname", "symbol", 0, FIELD(fontname), "Arial", "font", "Font Name"},
+    {"fontsize", "float64", 0, FIELD(fontsize), "12.", nullptr, "Font Size"},
+    {"fontface", "char", 0, FIELD(fontface), "0", nullptr, "Font Style"},
+    {"bgcolor", "float64", 4, FIELD(bgcolor), "0.9 0.9 0.9 1.", "rgba", "Background Color"},
+    {"textcolor", "float64", 4, FIELD(textcolor), "0. 0. 0. 1.", "rgba", "Text Color"},
+    {"valuecolor", "float64", 4, FIELD(valuecolor), "0.15 0.2 0.5 1.", "rgba", "Value Color"},
+};
+#undef FIELD
+
+// Key codes of the keys typing reacts to.
+constexpr long kEscape = -3, kReturn = -4, kTab = -5, kBackspace = -7;
+
+struct Target {
+    object *fed = nullptr;
+    bool box = false;  // only the box has the attribute
+};
+
+bool has_attr(object *o, symbol *name)
+{
+    return o && !object_isnogood(o) && object_attr_get(o, name) != nullptr;
+}
+
+// The first object fed by the outlet that has the attribute, or else whose box has it.
+Target target(AttrUI *x)
+{
+    Target found;
+    object *patcher = jbox_get_patcher(&x->b.ob);
+    if (!patcher || !x->attr || !*x->attr->name) return found;
+    for (object *l = jpatcher_get_firstline(patcher); l; l = jpatchline_get_nextline(l)) {
+        if (jpatchline_get_box1(l) != &x->b.ob || jpatchline_get_outletnum(l) != 0) continue;
+        object *box = jpatchline_get_box2(l);
+        if (object *inner = jbox_get_object(box); has_attr(inner, x->attr)) return Target{inner, false};
+        if (!found.fed && has_attr(box, x->attr)) found = Target{box, true};
+    }
+    return found;
+}
+
+std::string value_text(AttrUI *x)
+{
+    const Target t = target(x);
+    if (!t.fed) return "";
+    long ac = 0;
+    atom *av = nullptr;
+    std::string text;
+    if (object_attr_getvalueof(t.fed, x->attr, &ac, &av) == RUV_ERR_NONE) text = boxface::atoms_text(ac, av);
+    if (av) sysmem_freeptr(av);
+    return text;
+}
+
+void send_value(AttrUI *x, long ac, atom *av)
+{
+    if (!x->attr || !*x->attr->name) return;
+    if (target(x).box) {
+        std::vector<atom> args(static_cast<size_t>(ac) + 1);
+        atom_setsym(args.data(), x->attr);
+        for (long i = 0; i < ac; ++i) args[static_cast<size_t>(i) + 1] = av[i];
+        outlet_anything(x->out, gensym("sendbox"), static_cast<long>(args.size()), args.data());
+    } else {
+        outlet_anything(x->out, x->attr, ac, av);
+    }
+    jbox_redraw(&x->b);
+}
+
+void attrui_int(AttrUI *x, atom_long n)
+{
+    atom a;
+    atom_setlong(&a, n);
+    send_value(x, 1, &a);
+}
+
+void attrui_float(AttrUI *x, double f)
+{
+    atom a;
+    atom_setfloat(&a, f);
+    send_value(x, 1, &a);
+}
+
+void attrui_list(AttrUI *x, symbol *, long ac, atom *av)
+{
+    send_value(x, ac, av);
+}
+
+// Any other message is a value beginning with a word: "symbol s" is the word alone.
+void attrui_anything(AttrUI *x, symbol *s, long ac, atom *av)
+{
+    std::vector<atom> value(static_cast<size_t>(ac) + 1);
+    atom_setsym(value.data(), s);
+    for (long i = 0; i < ac; ++i) value[static_cast<size_t>(i) + 1] = av[i];
+    send_value(x, static_cast<long>(value.size()), value.data());
+}
+
+void attrui_symbol(AttrUI *x, symbol *s)
+{
+    atom a;
+    atom_setsym(&a, s);
+    send_value(x, 1, &a);
+}
+
+// Sends the value the fed object holds now.
+void attrui_bang(AttrUI *x)
+{
+    const Target t = target(x);
+    if (!t.fed) return;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(t.fed, x->attr, &ac, &av) == RUV_ERR_NONE && ac > 0) send_value(x, ac, av);
+    if (av) sysmem_freeptr(av);
+}
+
+void send_typed(AttrUI *x)
+{
+    const std::string text = std::move(*x->typed);
+    x->typed->clear();
+    x->typing = 0;
+    long ac = 0;
+    atom *av = nullptr;
+    if (!text.empty() && atom_setparse(&ac, &av, text.c_str()) == RUV_ERR_NONE && ac > 0)
+        send_value(x, ac, av);
+    if (av) sysmem_freeptr(av);
+    jbox_redraw(&x->b);
+}
+
+long attrui_mousedown(AttrUI *x, object *, double, double, long)
+{
+    x->typing = 1;
+    x->typed->clear();
+    jbox_redraw(&x->b);
+    return 1;
+}
+
+long attrui_key(AttrUI *x, object *, long code, long, long character)
+{
+    if (!x->typing) return 0;
+    if (code == kReturn || code == kTab) {
+        send_typed(x);
+    } else if (code == kEscape) {
+        x->typing = 0;
+        x->typed->clear();
+    } else if (code == kBackspace) {
+        // Whole UTF-8 characters go.
+        while (!x->typed->empty() && (static_cast<unsigned char>(x->typed->back()) & 0xC0) == 0x80)
+            x->typed->pop_back();
+        if (!x->typed->empty()) x->typed->pop_back();
+    } else if (character >= 32 && character != 127) {
+        *x->typed += juce::String::charToString(static_cast<juce::juce_wchar>(character)).toStdString();
+    } else {
+        return 0;
+    }
+    jbox_redraw(&x->b);
+    return 1;
+}
+
+void attrui_paint(AttrUI *x, object *view)
+{
+    auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
+    if (!g) return;
+    const rect r = boxface::local_rect(&x->b.ob, view);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_set_source_jrgba(g, &x->bgcolor);
+    jgraphics_fill(g);
+    t_jfont *f = boxface::font(x->fontname, x->fontsize, x->fontface);
+    const double half = r.width / 2;
+    boxface::draw_text(g, f, x->attr ? x->attr->name : "", rect{4, 0, half - 6, r.height},
+                       JGRAPHICS_TEXT_JUSTIFICATION_LEFT, x->textcolor);
+    const std::string value = x->typing ? *x->typed + "|" : value_text(x);
+    boxface::draw_text(g, f, value.c_str(), rect{half, 0, half - 4, r.height},
+                       JGRAPHICS_TEXT_JUSTIFICATION_LEFT, x->valuecolor);
+    if (f) jfont_destroy(f);
+}
+
+void *attrui_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<AttrUI *>(object_alloc(g_class));
+    if (!x) return nullptr;
+    x->attr = gensym("");
+    x->typed = new std::string();
+    x->typing = 0;
+    if (!boxface::open_box(&x->b, argc, argv)) {
+        delete x->typed;
+        x->typed = nullptr;
+        object_free(x);
+        return nullptr;
+    }
+    x->out = outlet_new(x, nullptr);
+    boxface::close_box(&x->b, kAttrs, argc, argv);
+    return x;
+}
+
+void attrui_free(AttrUI *x)
+{
+    jbox_free(&x->b);
+    delete x->typed;
+    x->typed = nullptr;
+}
+
+const boxface::Method kMethods[] = {
+    {"paint", M(attrui_paint), atomtype_cant},
+    {"mousedown", M(attrui_mousedown), atomtype_cant},
+    {"key", M(attrui_key), atomtype_cant},
+    {"bang", M(attrui_bang), 0},
+    {"int", M(attrui_int), atomtype_long},
+    {"float", M(attrui_float), atomtype_float},
+    {"list", M(attrui_list), atomtype_gimme},
+    {"symbol", M(attrui_symbol), atomtype_sym},
+    {"anything", M(attrui_anything), atomtype_gimme},
+};
+
+void make_class()
+{
+    ruvclass *c = boxface::new_class("attrui", M(attrui_new), M(attrui_free), sizeof(AttrUI), boxflag_color,
+                                     kMethods, kAttrs);
+    if (!c) return;
+    boxface::register_class(c, "0. 0. 150. 22.");
+    g_class = c;
+}
+
+}  // namespace
+
+void attrui_initclass(void)
+{
+    if (!g_class) make_class();
+}

@@ -1,0 +1,104 @@
+// What the box classes with a face share: their saved attributes declared from one
+// table (each saved with the box, repainting it when set, its default applied when
+// an instance is made), their font, and one line of text drawn inside a rectangle.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "ruv/class.h"
+#include "ruv/jbox.h"
+#include "ruv/jfont.h"
+#include "ruv/jgraphics.h"
+
+namespace boxface {
+
+// One attribute kept in the instance at `offset`. `type` is "float64", "long",
+// "char" or "symbol"; `size` 0 is one value, more an array of that many (a colour is
+// "float64" with 4 and the style "rgba"). `def` is the default's text.
+struct Attr {
+    const char *name;
+    const char *type;
+    long size;
+    long offset;
+    const char *def;
+    const char *style;
+    const char *label;
+};
+
+// The font attributes every face has: fontname, fontsize, fontface, at these offsets.
+struct FontFields {
+    long fontname, fontsize, fontface;
+};
+
+// Adds the attributes to the class.
+void add(ruvclass *c, const Attr *attrs, size_t count);
+// Sets each attribute of the instance to its default.
+void defaults(void *x, const Attr *attrs, size_t count);
+
+template <size_t N>
+void add(ruvclass *c, const Attr (&attrs)[N])
+{
+    add(c, attrs, N);
+}
+template <size_t N>
+void defaults(void *x, const Attr (&attrs)[N])
+{
+    defaults(x, attrs, N);
+}
+
+// One message of a face's class: its name, the function and its argument kind
+// (atomtype_cant for calls from the view, 0 for none).
+struct Method {
+    const char *name;
+    method fn;
+    long type;
+};
+
+// The class of a box with a face, made from a box dictionary, with the box attributes
+// of the flags, the messages and the attributes. Register it with register_class
+// once its own further attributes are added.
+ruvclass *new_class(const char *name, method make, method free, long size, long boxflags,
+                    const Method *methods, size_t nmethods, const Attr *attrs, size_t nattrs);
+template <size_t M, size_t A>
+ruvclass *new_class(const char *name, method make, method free, long size, long boxflags,
+                    const Method (&methods)[M], const Attr (&attrs)[A])
+{
+    return new_class(name, make, free, size, boxflags, methods, M, attrs, A);
+}
+// Registers the class among the "box" classes with its new boxes' patching rectangle.
+void register_class(ruvclass *c, const char *rect);
+
+// The box record of a new box that takes its own first inlet: false when it could
+// not be made (the caller frees what it made and the object).
+bool open_box(jbox *b, long argc, atom *argv);
+// Sets the attributes to their defaults, then to those the box was made with, and
+// makes the box ready.
+void close_box(jbox *b, const Attr *attrs, size_t count, long argc, atom *argv);
+template <size_t N>
+void close_box(jbox *b, const Attr (&attrs)[N], long argc, atom *argv)
+{
+    close_box(b, attrs, N, argc, argv);
+}
+
+// Answers of attribute getters: one number or one symbol into the getter's atoms.
+ruv_err answer_long(long *ac, atom **av, atom_long value);
+ruv_err answer_sym(long *ac, atom **av, symbol *value);
+// The setter of an attribute that follows the box's state and is never set itself.
+ruv_err read_only(void *x, void *attr, long ac, atom *av);
+// The atoms as one text, as they are typed.
+std::string atoms_text(long ac, atom *av);
+
+// The font of the face: its name (Arial when empty), size (12 when not positive)
+// and face (bit 0 bold, bit 1 italic). Destroy with jfont_destroy.
+t_jfont *font(symbol *name, double size, long face);
+
+// Draws the text on one line inside the rectangle, cut with an ellipsis when it does
+// not fit; `justification` is a JGRAPHICS_TEXT_JUSTIFICATION_ value.
+void draw_text(t_jgraphics *g, t_jfont *f, const char *text, const rect &r, long justification,
+               const jrgba &colour);
+
+// The box's patching rectangle as a rectangle at the origin, for painting in the view.
+rect local_rect(object *box, object *view);
+
+}  // namespace boxface
