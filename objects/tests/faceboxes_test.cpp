@@ -481,3 +481,65 @@ TEST_F(FaceBoxes, EveryAttributeOfTheCreationTextsIsAcceptedReadBackAndSaved)
 }
 
 }  // namespace
+
+namespace {
+
+int pixels_near(const juce::Image &image, juce::Colour colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            const juce::Colour c = image.getPixelAt(x, y);
+            if (std::abs(c.getRed() - colour.getRed()) < 40 &&
+                std::abs(c.getGreen() - colour.getGreen()) < 40 &&
+                std::abs(c.getBlue() - colour.getBlue()) < 40 && c.getAlpha() > 200)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(FaceBoxes, FacesPaintTheirColoursAndTheirText)
+{
+    object *button = make(
+        "textbutton @patching_rect 0 0 100 20 @text Save @rounded 0 @border 0 "
+        "@bgcolor 0 0 1 1 @bgovercolor 0 1 0 1 @selectioncolor 1 0 0 1 @textcolor 1 1 1 1");
+    ASSERT_NE(button, nullptr);
+    juce::Image face = paint(button, 100, 20, "textbutton.png");
+    EXPECT_EQ(face.getPixelAt(2, 2), juce::Colours::blue);
+    EXPECT_GT(pixels_near(face, juce::Colours::white), 15) << "the text";
+    mouse(button, "mouseenter", nullptr, 5, 5);
+    EXPECT_EQ(paint(button, 100, 20, "textbutton_over.png").getPixelAt(2, 2), juce::Colour(0xff00ff00));
+    mouse(button, "mousedown", nullptr, 5, 5);
+    EXPECT_EQ(paint(button, 100, 20, "textbutton_pressed.png").getPixelAt(2, 2), juce::Colours::red);
+    mouse(button, "mouseup", nullptr, 5, 5);
+    mouse(button, "mouseleave", nullptr, 200, 5);
+    EXPECT_EQ(paint(button, 100, 20, "textbutton_left.png").getPixelAt(2, 2), juce::Colours::blue);
+
+    object *menu = make("umenu @patching_rect 0 0 100 20 @bgcolor 0.2 0.2 0.2 1 @textcolor 1 1 0 1");
+    ASSERT_NE(menu, nullptr);
+    for (const char *m : {"append fbo", "append rtt", "set 1"}) send(menu, m);
+    face = paint(menu, 100, 20, "umenu.png");
+    EXPECT_EQ(face.getPixelAt(50, 2), juce::Colour::fromFloatRGBA(0.2f, 0.2f, 0.2f, 1));
+    EXPECT_GT(pixels_near(face, juce::Colours::yellow), 10) << "the chosen item";
+    send(menu, "clear");
+    EXPECT_EQ(pixels_near(paint(menu, 100, 20, "umenu_empty.png"), juce::Colours::yellow), 0);
+
+    object *tabs = make(
+        "tab @patching_rect 0 0 300 24 @tabs a b c @segmented 1 @tabcolor 0.5 0.5 0.5 1 "
+        "@htabcolor 0 0 1 1 @textcolor 0 0 0 1 @colorselectedtext 1 @selectedtextcolor 1 1 1 1");
+    ASSERT_NE(tabs, nullptr);
+    send(tabs, "set 1");
+    face = paint(tabs, 300, 24, "tab.png");
+    EXPECT_EQ(face.getPixelAt(110, 2), juce::Colours::blue);
+    EXPECT_EQ(face.getPixelAt(20, 2), juce::Colour::fromFloatRGBA(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(face.getPixelAt(220, 2), juce::Colour::fromFloatRGBA(0.5f, 0.5f, 0.5f, 1));
+
+    object *attr =
+        make("attrui @patching_rect 0 0 150 22 @attr fontsize @bgcolor 1 1 1 1 @textcolor 0 0 0 1");
+    ASSERT_NE(attr, nullptr);
+    face = paint(attr, 150, 22, "attrui.png");
+    EXPECT_EQ(face.getPixelAt(140, 2), juce::Colours::white);
+    EXPECT_GT(pixels_near(face, juce::Colours::black), 10) << "the attribute's name";
+}
+
+}  // namespace
