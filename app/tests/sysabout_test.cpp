@@ -15,6 +15,8 @@
 #include "app/toplevelwindow.h"
 #include "console_capture.h"
 #include "gui_display.h"
+#include "patcher/boxes/box_component.h"
+#include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -36,6 +38,7 @@
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
 #include "test_json.h"
+#include "x_input.h"
 
 namespace {
 
@@ -376,6 +379,29 @@ TEST_F(GuiAboutWindow, OpensCentredOnTheDisplayWithTheAboutObjectAsItsOwner)
                                    display.y + display.height / 2 - 222 - bar, 492, 444.0 + bar}));
     ruvtest::run_loop(50);
     EXPECT_EQ(cap.texts(), std::vector<std::string>{}) << "the window's flags are taken without complaint";
+}
+
+TEST_F(GuiAboutWindow, AClickOnTheButtonInTheWindowCopiesTheSupportInformation)
+{
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok()) << "the launcher's X server and the XTEST extension";
+    send_app("about");
+    object *p = sysabout_getpatcher();
+    ASSERT_NE(p, nullptr);
+    object *view = jpatcher_get_firstview(p);
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *button = canvas->boxComponentFromBox(box_named(p, "about_tb"));
+    ASSERT_NE(button, nullptr);
+    systemclip_puttext("before", 6);
+    ruvtest::run_loop(100);
+    ruvtest::click_middle(input, *button);
+    ruvtest::run_loop(100);
+    dictionary *d = ruvtest::dictionary_from_json(clipboard_text().c_str());
+    ASSERT_NE(d, nullptr) << clipboard_text();
+    EXPECT_EQ(keys_of(d).front(), "version");
+    object_free(d);
 }
 
 }  // namespace

@@ -2,13 +2,19 @@
 // name: the text button, the pop-up menu, the tab bar, the picture and the attribute
 // box. Tables of (box, messages in, what the outlets send); the clicks and drags a
 // view hands the boxes; the notices attached clients hear; pictures found or not; and
-// every attribute of the creation texts read back and saved. Faces are written to
+// every attribute of the creation texts read back and saved; a menu's items chosen
+// with a click under the test launcher's private X server. Faces are written to
 // pictures/ of the build tree.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "builtins_support.h"
@@ -19,12 +25,17 @@
 #include "ruv/jbox.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpopupmenu.h"
+#include "ruv/loader.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/registry.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_files.h"
+#include "test_json.h"
+#include "x_input.h"
 
 namespace {
 
@@ -540,6 +551,188 @@ TEST_F(FaceBoxes, FacesPaintTheirColoursAndTheirText)
     face = paint(attr, 150, 22, "attrui.png");
     EXPECT_EQ(face.getPixelAt(140, 2), juce::Colours::white);
     EXPECT_GT(pixels_near(face, juce::Colours::black), 10) << "the attribute's name";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceBoxes, AnAutoPopulatedMenuListsItsPrefixFolder)
+{
+    const std::string folder = std::string(getenv("HOME")) + "/faceboxes_menu";
+    juce::File(folder).createDirectory();
+    for (const char *name : {"b.txt", "a.ruvpat", "c.png"})
+        juce::File(folder + "/" + name).replaceWithText("x");
+    object *menu = make("umenu @autopopulate 1 @depth 1 @prefix " + folder);
+    ASSERT_NE(menu, nullptr);
+    Box b(menu);
+    for (const char *m : {"int 0", "int 2", "int 3"}) send(menu, m);
+    EXPECT_EQ(log(), (Texts{"o1 symbol a.ruvpat", "o0 int 0", "o1 symbol c.png", "o0 int 2"}));
+    Log::get().clear();
+    juce::File(folder + "/d.txt").replaceWithText("x");
+    object_attr_setsym(menu, S("prefix"), S(folder.c_str()));
+    send(menu, "int 3");
+    EXPECT_EQ(log(), (Texts{"o1 symbol d.txt", "o0 int 3"})) << "read again when the prefix is set";
+}
+
+// A view whose canvas starts at (100, 50) on the screen.
+struct ShiftedView {
+    object ob;
+};
+
+void shiftedview_canvastoscreen(ShiftedView *, long *x, long *y, double cx, double cy)
+{
+    *x = long(cx) + 100;
+    *y = long(cy) + 50;
+}
+
+ruvclass *shifted_view_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k =
+            class_new("faceboxes_test_shiftedview", nullptr, nullptr, sizeof(ShiftedView), nullptr, 0);
+        class_addmethod(k, ruvtest::as_method(shiftedview_canvastoscreen), "canvastoscreen", atomtype_cant,
+                        0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+// The launcher gives suites named Gui* a private X server.
+class GuiFaceBoxes : public FaceBoxes {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        FaceBoxes::SetUp();
+        ASSERT_TRUE(x.ok()) << "the launcher's X server and the XTEST extension";
+        jpopupmenu_setitemcallback(
+            [](void *data, const char *, long id, long enabled, long, long, void *) {
+                auto *self = static_cast<GuiFaceBoxes *>(data);
+                if (enabled) self->enabled_seen.insert(id);
+                self->highlighted.store(id);
+            },
+            this);
+        x.move(5, 5);
+    }
+    void TearDown() override
+    {
+        jpopupmenu_setitemcallback(nullptr, nullptr);
+        if (driver.joinable()) driver.join();
+        FaceBoxes::TearDown();
+    }
+    ruvtest::XInput x;
+    std::atomic<long> highlighted{0};
+    std::set<long> enabled_seen;  // main thread only
+    std::thread driver;
+};
+
+TEST_F(GuiFaceBoxes, AClickOnAMenuPopsItsItemsAndTheOneChosenGoesOut)
+{
+    using namespace std::chrono_literals;
+    object *menu = make("umenu @patching_rect 40 60 130 20");
+    ASSERT_NE(menu, nullptr);
+    Box b(menu);
+    std::vector<std::string> &heard = listen(menu);
+    for (const char *m : {"append \"(Objects:)\"", "append line", "append <separator>", "append metro"})
+        send(menu, m);
+    object *view = static_cast<object *>(object_alloc(shifted_view_class()));
+    const ruvtest::MenuWindowWatch watch;
+    driver = std::thread([&] {
+        const juce::Rectangle<int> shown = watch.wait();
+        std::this_thread::sleep_for(100ms);
+        // Down the menu until the last item lights up.
+        for (int y = shown.getY() + 2; y < shown.getBottom() && highlighted != 4; y += 2) {
+            x.move(shown.getCentreX(), y);
+            std::this_thread::sleep_for(10ms);
+        }
+        std::this_thread::sleep_for(100ms);
+        x.button(1, true);
+        std::this_thread::sleep_for(60ms);
+        x.button(1, false);
+    });
+    mouse(menu, "mousedown", view, 5, 5);
+    driver.join();
+    object_free(view);
+    EXPECT_EQ(enabled_seen.count(1), 0u) << "the greyed entry is not enabled";
+    EXPECT_EQ(enabled_seen.count(2), 1u) << "passed on the way down";
+    EXPECT_EQ(log(), (Texts{"o1 symbol metro", "o0 int 3"}));
+    EXPECT_EQ(heard, std::vector<std::string>{"modified"});
+    EXPECT_EQ(object_attr_getlong(menu, S("activeindex")), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The boxes of a document's patcher, in their order.
+std::vector<dictionary *> boxes_of(dictionary *doc)
+{
+    std::vector<dictionary *> out;
+    object *patcher = nullptr;
+    if (!doc || dictionary_getdictionary(doc, S("patcher"), &patcher) != RUV_ERR_NONE || !patcher) return out;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), S("boxes"), &ac, &av) != RUV_ERR_NONE)
+        return out;
+    for (long i = 0; i < ac; ++i) {
+        auto *entry = static_cast<object *>(atom_getobj(av + i));
+        object *box = nullptr;
+        if (entry && dictionary_getdictionary(reinterpret_cast<dictionary *>(entry), S("box"), &box) == 0 &&
+            box)
+            out.push_back(reinterpret_cast<dictionary *>(box));
+    }
+    return out;
+}
+
+// A key's saved value as text.
+std::string saved_value(dictionary *box, symbol *key)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(box, key, &ac, &av) != RUV_ERR_NONE) return "(missing)";
+    char *text = nullptr;
+    long size = 0;
+    std::string out;
+    if (atom_gettext(ac, av, &size, &text, 0) == RUV_ERR_NONE && text) out = text;
+    if (text) sysmem_freeptr(text);
+    return out;
+}
+
+TEST_F(FaceBoxes, ADocumentOfEachBoxOpensAndSavesEveryKeyItWasSavedWith)
+{
+    const std::string file = RUV_FIXTURES_DIR "/documents/faceboxes.ruvpat";
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
+    ConsoleCapture cap;
+    auto *doc = static_cast<object *>(fileload(name, path));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{});
+    char **h = nullptr;
+    ASSERT_EQ(jpatcher_savetohandle(reinterpret_cast<jpatcher *>(doc), &h), 0);
+    const std::string saved(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
+    sysmem_freehandle(h);
+    object_free(doc);
+
+    dictionary *before = ruvtest::dictionary_from_json(ruvtest::read_file(file).c_str());
+    dictionary *after = ruvtest::dictionary_from_json(saved.c_str());
+    ASSERT_TRUE(before && after) << saved;
+    const std::vector<dictionary *> was = boxes_of(before), is = boxes_of(after);
+    ASSERT_EQ(was.size(), 5u);
+    ASSERT_EQ(is.size(), was.size());
+    for (size_t i = 0; i < was.size(); ++i) {
+        long n = 0;
+        symbol **keys = nullptr;
+        ASSERT_EQ(dictionary_getkeys(was[i], &n, &keys), RUV_ERR_NONE);
+        for (long k = 0; k < n; ++k)
+            EXPECT_EQ(saved_value(is[i], keys[k]), saved_value(was[i], keys[k]))
+                << keys[k]->name << " of " << saved_value(was[i], S("ruvclass"));
+        if (keys) sysmem_freeptr(keys);
+    }
+    object_free(before);
+    object_free(after);
 }
 
 }  // namespace
