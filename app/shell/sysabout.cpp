@@ -14,6 +14,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jbox.h"
 #include "ruv/jmouse.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/json.h"
@@ -67,18 +68,18 @@ bool has_box_class(const char *name)
 
 // The first box of a class with no registered name would be refused by the patcher
 // with a console line each time the window opens; the window shows without it.
-void add_box(object *patcher, const char *ruvclass, const char *format, ...)
+object *add_box(object *patcher, const char *ruvclass, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 
-void add_box(object *patcher, const char *ruvclass, const char *format, ...)
+object *add_box(object *patcher, const char *ruvclass, const char *format, ...)
 {
-    if (!has_box_class(ruvclass)) return;
+    if (!has_box_class(ruvclass)) return nullptr;
     char text[2048];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    newobject_sprintf(patcher, "@ruvclass %s %s", ruvclass, text);
+    return newobject_sprintf(patcher, "@ruvclass %s %s", ruvclass, text);
 }
 
 void send_window(object *patcher, const char *a, const char *b)
@@ -147,7 +148,10 @@ object *build_patcher(SysAbout *x)
         p, "comment",
         "@patching_rect 24 364 464 60 @text \"%s\" @fontname \"%s\" @fontsize 11 @textcolor 0.8 0.8 0.8 1",
         kLegalNotice, font);
-    add_box(p, "svgcolor", "@patching_rect 0 0 492 444 @filename aboutbox.svg @draggable 0 @freesize 1");
+    // The picture is the window's background: drawn under the text and the button.
+    if (object *picture = add_box(
+            p, "svgcolor", "@patching_rect 0 0 492 444 @filename aboutbox.svg @draggable 0 @freesize 1"))
+        jbox_setbackground(reinterpret_cast<jbox *>(picture), 1);
     return p;
 }
 

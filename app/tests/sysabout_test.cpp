@@ -256,6 +256,10 @@ TEST_F(AboutWindow, HoldsTheButtonAndTheHiddenMessageJoinedByAHiddenCord)
     if (class_findbyname(S("box"), S("svgcolor"))) expected.push_back("svgcolor");
     // The patcher lists its boxes from the last added.
     EXPECT_EQ(box_classes(p), std::vector<std::string>(expected.rbegin(), expected.rend()));
+    // The picture covering the window is drawn under the text and the button.
+    for (object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
+        if (object_classname(jbox_get_object(b)) == S("svgcolor"))
+            EXPECT_EQ(object_attr_getlong(b, S("background")), 1);
 }
 
 TEST_F(AboutWindow, ClickingTheButtonCopiesTheSupportInformation)

@@ -329,7 +329,9 @@ TEST_F(FaceBoxes, AnAttributeBoxSendsToTheObjectItFeedsOrToItsBox)
     EXPECT_EQ(log(), (Texts{"o0 anything 1 2", "o0 anything go on"})) << "nothing fed: the plain message";
     Log::get().clear();
 
-    // Typed in a locked view: Return sends, Escape drops what was typed.
+    // Typed in a locked view, which gives the keys only to a box that can take them:
+    // Return sends, Escape drops what was typed.
+    EXPECT_EQ(object_attr_getchar(attr, S("canhilite")), 1);
     using Key = long (*)(object *, object *, long, long, long);
     auto key = reinterpret_cast<Key>(zgetfn(attr, S("key")));
     ASSERT_NE(key, nullptr);

@@ -176,6 +176,8 @@ long attrui_mousedown(AttrUI *x, object *, double, double, long)
 {
     x->typing = 1;
     x->typed->clear();
+    // Keys go to the box that has the focus.
+    jbox_grabfocus(&x->b);
     jbox_redraw(&x->b);
     return 1;
 }
@@ -227,7 +229,7 @@ void *attrui_new(symbol *, long argc, atom *argv)
     x->attr = gensym("");
     x->typed = new std::string();
     x->typing = 0;
-    if (!boxface::open_box(&x->b, argc, argv)) {
+    if (!boxface::open_box(&x->b, argc, argv, boxflag_canhilite)) {
         delete x->typed;
         x->typed = nullptr;
         object_free(x);

@@ -68,9 +68,9 @@ void register_class(ruvclass *c, const char *rect)
     class_register(gensym("box"), c);
 }
 
-bool open_box(jbox *b, long argc, atom *argv)
+bool open_box(jbox *b, long argc, atom *argv, long flags)
 {
-    if (jbox_new(b, boxflag_nooutline | boxflag_growboth, argc, argv) != RUV_ERR_NONE) return false;
+    if (jbox_new(b, boxflag_nooutline | boxflag_growboth | flags, argc, argv) != RUV_ERR_NONE) return false;
     b->inner_object = &b->ob;
     return true;
 }

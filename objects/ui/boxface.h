@@ -69,9 +69,10 @@ ruvclass *new_class(const char *name, method make, method free, long size, long 
 // Registers the class among the "box" classes with its new boxes' patching rectangle.
 void register_class(ruvclass *c, const char *rect);
 
-// The box record of a new box that takes its own first inlet: false when it could
-// not be made (the caller frees what it made and the object).
-bool open_box(jbox *b, long argc, atom *argv);
+// The box record of a new box that takes its own first inlet, with the box flags
+// given beside its own (boxflag_canhilite for a box that takes keys in a locked view):
+// false when it could not be made (the caller frees what it made and the object).
+bool open_box(jbox *b, long argc, atom *argv, long flags = 0);
 // Sets the attributes to their defaults, then to those the box was made with, and
 // makes the box ready.
 void close_box(jbox *b, const Attr *attrs, size_t count, long argc, atom *argv);

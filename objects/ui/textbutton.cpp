@@ -66,7 +66,7 @@ const boxface::Attr kAttrs[] = {
     {"underline", "long", 0, FIELD(underline), "0", "onoff", "Underline"},
     {"fontlink", "long", 0, FIELD(fontlink), "0", "onoff", "Link Style"},
     {"bgfillcolor_type", "long", 0, FIELD(bgfillcolor_type), "0", nullptr, nullptr},
-    {"spacing_x", "float64", 0, FIELD(spacing_x), "4.", nullptr, "Horizontal Spacing"},
+    {"spacing_x", "float64", 0, FIELD(spacing_x), "2.", nullptr, "Horizontal Spacing"},
     {"spacing_y", "float64", 0, FIELD(spacing_y), "0.", nullptr, "Vertical Spacing"},
     {"rounded", "float64", 0, FIELD(rounded), "6.", nullptr, "Rounded Corners"},
     {"border", "float64", 0, FIELD(border), "1.", nullptr, "Border Width"},
