@@ -37,8 +37,9 @@ symbol *S(const char *s)
 }
 
 // One document per box class (a placeholder stands for a class that is not there).
-const char *const kDocuments[] = {"newobj",      "comment",  "panel",        "closebutton",
-                                  "clickscreen", "svgcolor", "uiplaceholder"};
+const char *const kDocuments[] = {"newobj",      "comment",  "panel",         "closebutton",
+                                  "clickscreen", "svgcolor", "uiplaceholder", "textbutton",
+                                  "umenu",       "tab",      "fpic",          "attrui"};
 
 // A box's entries, each value as text with numbers compared as numbers (the writer
 // keeps 20 and 20.0 apart, a reader does not).

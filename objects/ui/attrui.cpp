@@ -49,7 +49,7 @@ ruvclass *g_class = nullptr;
 
 #define FIELD(f) static_cast<long>(offsetof(AttrUI, f))
 const boxface::Attr kAttrs[] = {
-    {"attr", "symbol", 0, FIELD(attr), nullptr, nullptr, "Attribute"},
+    {"attr", "symbol", 0, FIELD(attr), "\"\"", nullptr, "Attribute"},
     {"fontname", "symbol", 0, FIELD(fontname), "Arial", "font", "Font Name"},
     {"fontsize", "float64", 0, FIELD(fontsize), "12.", nullptr, "Font Size"},
     {"fontface", "char", 0, FIELD(fontface), "0", nullptr, "Font Style"},

@@ -15,7 +15,8 @@ namespace boxface {
 
 // One attribute kept in the instance at `offset`. `type` is "float64", "long",
 // "char" or "symbol"; `size` 0 is one value, more an array of that many (a colour is
-// "float64" with 4 and the style "rgba"). `def` is the default's text.
+// "float64" with 4 and the style "rgba"). `def` is the default's text ("\"\"" for the
+// empty symbol).
 struct Attr {
     const char *name;
     const char *type;

@@ -168,6 +168,7 @@ void make_class()
     class_addattr(c, attr_offset_new("pic", gensym("symbol"), 0, nullptr, M(pic_set),
                                      static_cast<long>(offsetof(FPic, pic))));
     class_attr_addattr_parse(c, "pic", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "pic", "default", gensym("symbol"), 0, "\"\"");
     class_attr_addattr_parse(c, "pic", "style", gensym("symbol"), 0, "file");
     boxface::register_class(c, "0. 0. 100. 100.");
     g_class = c;

@@ -65,7 +65,7 @@ const boxface::Attr kAttrs[] = {
     {"valign", "long", 0, FIELD(valign), "0", nullptr, "Vertical Alignment"},
     {"segmented", "long", 0, FIELD(segmented), "0", "onoff", "Segmented"},
     {"colorselectedtext", "long", 0, FIELD(colorselectedtext), "0", "onoff", "Colour Chosen Text"},
-    {"annotation_name", "symbol", 0, FIELD(annotation_name), nullptr, nullptr, "Annotation Name"},
+    {"annotation_name", "symbol", 0, FIELD(annotation_name), "\"\"", nullptr, "Annotation Name"},
 };
 #undef FIELD
 
@@ -297,6 +297,7 @@ void make_class()
                                            static_cast<long>(offsetof(Tab, tabs))));
     class_attr_addattr_parse(c, "tabs", "save", lng, 0, "1");
     class_attr_addattr_parse(c, "tabs", "paint", lng, 0, "1");
+    class_attr_addattr_parse(c, "tabs", "default", sym, 0, "one two three");
     class_addattr(c, attr_offset_new("activetab", lng, 0, M(activetab_get), M(activetab_set),
                                      static_cast<long>(offsetof(Tab, active))));
     class_addattr(

@@ -47,7 +47,7 @@ ruvclass *g_class = nullptr;
 #define FIELD(f) static_cast<long>(offsetof(TextButton, f))
 const boxface::Attr kAttrs[] = {
     {"text", "symbol", 0, FIELD(text), "Button", nullptr, "Text"},
-    {"texton", "symbol", 0, FIELD(texton), "Button On", nullptr, "Text On"},
+    {"texton", "symbol", 0, FIELD(texton), "\"Button On\"", nullptr, "Text On"},
     {"fontname", "symbol", 0, FIELD(fontname), "Arial", "font", "Font Name"},
     {"fontsize", "float64", 0, FIELD(fontsize), "12.", nullptr, "Font Size"},
     {"fontface", "char", 0, FIELD(fontface), "0", nullptr, "Font Style"},

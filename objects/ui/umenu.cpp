@@ -315,9 +315,11 @@ void make_class()
     class_addattr(c, attr_offset_new("prefix", gensym("symbol"), 0, nullptr, M(prefix_set),
                                      static_cast<long>(offsetof(UMenu, prefix))));
     class_attr_addattr_parse(c, "prefix", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "prefix", "default", gensym("symbol"), 0, "\"\"");
     class_addattr(c, attr_offset_new("autopopulate", gensym("long"), 0, nullptr, M(autopopulate_set),
                                      static_cast<long>(offsetof(UMenu, autopopulate))));
     class_attr_addattr_parse(c, "autopopulate", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "autopopulate", "default", gensym("long"), 0, "0");
     class_addattr(c, attr_offset_new("activeindex", gensym("long"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
                                      M(activeindex_get), M(boxface::read_only),
                                      static_cast<long>(offsetof(UMenu, chosen))));
