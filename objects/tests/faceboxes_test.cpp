@@ -738,3 +738,27 @@ TEST_F(FaceBoxes, ADocumentOfEachBoxOpensAndSavesEveryKeyItWasSavedWith)
 }
 
 }  // namespace
+
+namespace {
+
+// Dropping an attribute on a patcher makes an object box of the text "attrui", as
+// typing the name into an object box does; a box class named by an object box's
+// text makes a box of that class, the rest of the text giving its attributes.
+TEST_F(FaceBoxes, AnObjectBoxNamingABoxClassIsABoxOfThatClass)
+{
+    ConsoleCapture cap;
+    object *attr = newobject_sprintf(patcher, "@ruvclass newobj @text attrui @patching_rect 10 10 150 22");
+    object *menu = newobject_sprintf(patcher, "@ruvclass newobj @text \"umenu @fontsize 14 @depth 2\"");
+    object *plain = newobject_sprintf(patcher, "@ruvclass newobj @text \"t b\"");
+    ASSERT_TRUE(attr && menu && plain);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{});
+    EXPECT_EQ(object_classname(attr), S("attrui"));
+    EXPECT_EQ(object_attr_getsym(attr, S("ruvclass")), S("attrui"));
+    EXPECT_EQ(object_classname(menu), S("umenu"));
+    EXPECT_EQ(object_attr_getfloat(menu, S("fontsize")), 14);
+    EXPECT_EQ(object_attr_getlong(menu, S("depth")), 2);
+    EXPECT_EQ(object_classname(plain), S("newobj"));
+    EXPECT_STREQ(object_classname(jbox_get_object(plain))->name, "trigger");
+}
+
+}  // namespace

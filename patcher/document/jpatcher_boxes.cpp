@@ -2,6 +2,8 @@
 // dictionaries by class name in the patcher's class namespace (with "#P" bound),
 // cords from cord dictionaries or from two boxes, finding and removing them (a box
 // removed by a message while a delivery runs goes once it has returned).
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "kernel/containers/dictionary_internal.h"
@@ -19,6 +21,8 @@
 #include "ruv/outlet.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
 
 namespace {
 
@@ -51,6 +55,33 @@ void apply_replaced_args(dictionary *d)
     dictionary_deleteentry(d, replaced);
 }
 
+// The box class an object box's text names, as when the name is typed into an object
+// box: a box cannot be held inside an object box, so the entry becomes one of that
+// class, the rest of the text giving its attributes. Null for any other text.
+ruvclass *named_box_class(jpatcher *x, dictionary *boxd)
+{
+    const char *text = nullptr;
+    if (dictionary_getstring(boxd, jp_syms().text, &text) != RUV_ERR_NONE || !text || !*text) return nullptr;
+    size_t n = 0;
+    while (text[n] && text[n] != ' ' && text[n] != '\t' && text[n] != '\n' && text[n] != '\r') ++n;
+    if (n == 0 || n >= 256) return nullptr;
+    char word[256];
+    std::memcpy(word, text, n);
+    word[n] = 0;
+    ruvclass *c = class_findbyname_casefree(x->classnamespace, gensym(word));
+    if (!c || c == s_jnewobj_class || !(c->flags & CLASS_FLAG_UI) || !(c->flags & CLASS_FLAG_NEWDICTIONARY))
+        return nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    if (atom_setparse(&ac, &av, text) == RUV_ERR_NONE && ac > 1)
+        attr_args_dictionary(boxd, static_cast<short>(std::min<long>(ac - 1, 32767)), av + 1);
+    if (av) sysmem_freeptr(av);
+    dictionary_deleteentry(boxd, jp_syms().text);
+    dictionary_deleteentry(boxd, jp_syms().ruvclass);
+    dictionary_appendsym(boxd, jp_syms().ruvclass, c->name);
+    return c;
+}
+
 // The box; mayorder comes back false when the entry is known to hold neither of the
 // keys that place a box in the stacking order.
 object *make_box(jpatcher *x, symbol *classname, dictionary *boxd, bool &mayorder)
@@ -60,6 +91,8 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd, bool &mayorde
     // The class found here is the one made below: it is not looked up by name again.
     ruvclass *c = class_findbyname_casefree(x->classnamespace, classname);
     if (!c) return nullptr;
+    if (c == s_jnewobj_class)
+        if (ruvclass *named = named_box_class(x, boxd)) c = named;
     if (c == s_jnewobj_class) {
         // An object box's entry is read for "#P" by the box base alone: it hears of the
         // patcher directly.
