@@ -7,6 +7,7 @@
 // pictures/ of the build tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -221,6 +222,11 @@ TEST_F(FaceBoxes, AMenuTellsItsClientsOfEachChangeThatGoesOutAndAnswersItsActive
     ASSERT_EQ(ac, 1);
     EXPECT_EQ(atom_getlong(av), 0);
     sysmem_freeptr(av);
+    Box b(menu);
+    atom_setlong(v, 2);
+    EXPECT_EQ(object_setvalueof(menu, 1, v), RUV_ERR_NONE);
+    EXPECT_EQ(log(), (Texts{"o1 symbol <separator>", "o0 int 2"})) << "setvalueof sets and sends";
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "modified"), 2);
     send(menu, "clear");
     EXPECT_EQ(object_attr_getlong(menu, S("activeindex")), -1);
 }
