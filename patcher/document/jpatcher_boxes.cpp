@@ -55,31 +55,21 @@ void apply_replaced_args(dictionary *d)
     dictionary_deleteentry(d, replaced);
 }
 
-// The box class an object box's text names, as when the name is typed into an object
-// box: a box cannot be held inside an object box, so the entry becomes one of that
-// class, the rest of the text giving its attributes. Null for any other text.
-ruvclass *named_box_class(jpatcher *x, dictionary *boxd)
+// The entry of an object box whose text names a box class, made an entry of that
+// class as when the name is typed into an object box: the rest of the text gives its
+// attributes.
+void retype_entry(dictionary *boxd, ruvclass *c)
 {
     const char *text = nullptr;
-    if (dictionary_getstring(boxd, jp_syms().text, &text) != RUV_ERR_NONE || !text || !*text) return nullptr;
-    size_t n = 0;
-    while (text[n] && text[n] != ' ' && text[n] != '\t' && text[n] != '\n' && text[n] != '\r') ++n;
-    if (n == 0 || n >= 256) return nullptr;
-    char word[256];
-    std::memcpy(word, text, n);
-    word[n] = 0;
-    ruvclass *c = class_findbyname_casefree(x->classnamespace, gensym(word));
-    if (!c || c == s_jnewobj_class || !(c->flags & CLASS_FLAG_UI) || !(c->flags & CLASS_FLAG_NEWDICTIONARY))
-        return nullptr;
     long ac = 0;
     atom *av = nullptr;
-    if (atom_setparse(&ac, &av, text) == RUV_ERR_NONE && ac > 1)
+    if (dictionary_getstring(boxd, jp_syms().text, &text) == RUV_ERR_NONE && text &&
+        atom_setparse(&ac, &av, text) == RUV_ERR_NONE && ac > 1)
         attr_args_dictionary(boxd, static_cast<short>(std::min<long>(ac - 1, 32767)), av + 1);
     if (av) sysmem_freeptr(av);
     dictionary_deleteentry(boxd, jp_syms().text);
     dictionary_deleteentry(boxd, jp_syms().ruvclass);
     dictionary_appendsym(boxd, jp_syms().ruvclass, c->name);
-    return c;
 }
 
 // The box; mayorder comes back false when the entry is known to hold neither of the
@@ -91,8 +81,6 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd, bool &mayorde
     // The class found here is the one made below: it is not looked up by name again.
     ruvclass *c = class_findbyname_casefree(x->classnamespace, classname);
     if (!c) return nullptr;
-    if (c == s_jnewobj_class)
-        if (ruvclass *named = named_box_class(x, boxd)) c = named;
     if (c == s_jnewobj_class) {
         // An object box's entry is read for "#P" by the box base alone: it hears of the
         // patcher directly.
@@ -101,9 +89,18 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd, bool &mayorde
         making = {boxd, x};
         atom a;
         atom_setobj(&a, boxd);
+        const bool offered = jnewobj_offer_named_boxclass(true);
         auto *made = static_cast<object *>(object_new_typed_of(c, c->name, 1, &a, 0));
+        jnewobj_offer_named_boxclass(offered);
         const JboxMaking told = making;
         making = outer;
+        // A box class named by the text (an object box cannot hold a box) makes a box
+        // of that class instead.
+        if (ruvclass *named = jnewobj_take_named_boxclass()) {
+            if (made) object_free(made);
+            retype_entry(boxd, named);
+            return make_box(x, named->name, boxd, mayorder);
+        }
         // As if the entry had been given "#P": one of its own goes (so does any, when
         // the class never reached the box base, which then told nothing).
         if (told.hadkey || told.entry == boxd) dictionary_chuckentry(boxd, s.pound_P);

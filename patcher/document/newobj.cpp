@@ -126,6 +126,9 @@ object *make_subpatcher(jnewobj *x, jpatcher *p, dictionary *boxd)
 }
 
 // The text as one message to the new-object table: the first word is the class.
+bool g_offer_named = false;
+ruvclass *g_named_boxclass = nullptr;
+
 object *make_from_text(long ac, atom *av)
 {
     if (ac < 1 || !g_ruv_qnewobj) return nullptr;
@@ -281,9 +284,13 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
     }
     ruvclass *innerclass = inner ? object_class(inner) : nullptr;
     if (inner && (jbox_valid(inner) || (innerclass && (innerclass->flags & CLASS_FLAG_UI)))) {
-        // A box cannot live inside an object box (it belongs to the patcher's list).
-        object_error(reinterpret_cast<object *>(x), "%s: cannot be held in an object box",
-                     object_classname(inner)->name);
+        // A box cannot live inside an object box (it belongs to the patcher's list):
+        // the maker that takes the class makes a box of it instead.
+        if (g_offer_named && innerclass && (innerclass->flags & CLASS_FLAG_NEWDICTIONARY))
+            g_named_boxclass = innerclass;
+        else
+            object_error(reinterpret_cast<object *>(x), "%s: cannot be held in an object box",
+                         object_classname(inner)->name);
         object_free(inner);
         inner = nullptr;
     }
@@ -556,6 +563,20 @@ long jnewobj_mousedoubleclick(jnewobj *x, object *view, double px, double py, lo
 }
 
 }  // namespace
+
+bool jnewobj_offer_named_boxclass(bool on)
+{
+    const bool was = g_offer_named;
+    g_offer_named = on;
+    return was;
+}
+
+ruvclass *jnewobj_take_named_boxclass(void)
+{
+    ruvclass *c = g_named_boxclass;
+    g_named_boxclass = nullptr;
+    return c;
+}
 
 bool jnewobj_valid(const void *x)
 {

@@ -16,6 +16,12 @@ struct jnewobj {
 };
 
 extern ruvclass *s_jnewobj_class;
+// Whether the maker of the next object boxes takes the box class their text names in
+// place of the message "cannot be held in an object box"; answers the setting it
+// replaces. The class is then taken, and cleared, with jnewobj_take_named_boxclass
+// once the object box is made. Main thread.
+bool jnewobj_offer_named_boxclass(bool on);
+ruvclass *jnewobj_take_named_boxclass(void);
 bool jnewobj_valid(const void *x);
 // Replaces the box's text (no re-evaluation); the text may be the box's own.
 void jnewobj_replacetext(jnewobj *x, const char *text);
