@@ -10,10 +10,10 @@
 
 #include "app/jm_menubar.h"
 #include "app/jucewind_internal.h"
-#include "app/lookandfeel.h"
 #include "app/shell/appobject.h"
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
+#include "graphics/jgraphics/lookandfeel.h"
 #include "graphics/jgraphics/plain_x11.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"

@@ -2,7 +2,7 @@
 // widths, table headers with sort triangles, outlined buttons, scroll-bar thumbs,
 // list rows and section headers, with theme colours read at paint time. The
 // pictures go to build/test/pictures/lookandfeel_*.png.
-#include "app/lookandfeel.h"
+#include "graphics/jgraphics/lookandfeel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The drawable remapper on a small drawing made in code: colour maps with exact
 // matching, gradient fill descriptions stored as they are, clearing, a new source,
 // and copies that are independent of each other and of the source.
-#include "editor/components/drawableremapper.h"
+#include "graphics/jgraphics/drawableremapper.h"
 
 #include <gtest/gtest.h>
 

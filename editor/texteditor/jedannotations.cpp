@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/interface/jcolor_juce.h"
 #include "app/jm_menu.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "ruv/dictionary.h"
 #include "ruv/symbol.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "ruv/atom.h"
 #include "ruv/clipboard.h"
 #include "ruv/compression.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/interface/jcolor_juce.h"
 #include "editor/texteditor/tokenisers.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/lookandfeel.h"
+#include "graphics/jgraphics/lookandfeel.h"
 #include "ruv/jpopupmenu.h"
 
 namespace juce {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "editor/components/drawableremapper.h"
+#include "graphics/jgraphics/drawableremapper.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "graphics/jgraphics/plain_x11.h"
 #include "ruv/prefs.h"

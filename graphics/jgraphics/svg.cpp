@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/components/drawableremapper.h"
+#include "graphics/jgraphics/drawableremapper.h"
 #include "graphics/jgraphics/file_access.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/svg_internal.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/components/drawableremapper.h"
+#include "graphics/jgraphics/drawableremapper.h"
 #include "ruv/core.h"
 #include "ruv/jgraphics_types.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "gui_display.h"
 #include "patcher/view/components/patcher_tabbed_component.h"
 #include "patcher/view/patcher_component.h"

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "app/interface/jcolor_juce.h"
 #include "editor/components/bubble.h"
 #include "editor/components/clue.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "patcher/view/canvas_snap.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"

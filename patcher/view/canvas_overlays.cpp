@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/interface/jcolor_juce.h"
 #include "app/shell/platform.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"

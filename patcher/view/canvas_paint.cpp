@@ -4,7 +4,7 @@
 // of whole cells repeated over the visible area; over them, the rubber band.
 #include <cmath>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"

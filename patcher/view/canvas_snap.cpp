@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"

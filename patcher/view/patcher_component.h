@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/lookandfeel.h"
 #include "editor/components/drag_recipient.h"
+#include "graphics/jgraphics/lookandfeel.h"
 #include "patcher/view/canvas_connect.h"
 #include "patcher/view/canvas_gesture.h"
 #include "patcher/view/canvas_listeners.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/interface/jcolor_juce.h"
 #include "app/jucewind.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/zoom.h"

@@ -4,8 +4,8 @@
 // when the mouse nears an unpinned toolbar, the pin button and the edit menu.
 #include "patcher/view/patcher_toolbar.h"
 
-#include "app/interface/jcolor_juce.h"
 #include "app/jucewind.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"

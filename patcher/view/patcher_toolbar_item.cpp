@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/view/patcher_toolbar.h"
 #include "ruv/atom.h"

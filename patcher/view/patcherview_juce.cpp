@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/lookandfeel.h"
+#include "graphics/jgraphics/lookandfeel.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"

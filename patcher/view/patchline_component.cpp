@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/view/components/box_component.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/lookandfeel.h"
+#include "graphics/jgraphics/lookandfeel.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame_parts.h"

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/jmouse_internal.h"

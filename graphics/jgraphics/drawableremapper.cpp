@@ -1,6 +1,6 @@
 // Recolouring a copy of a drawing: the map from a source colour's ARGB value to a fill
 // description, or a single colour for every visible solid colour.
-#include "editor/components/drawableremapper.h"
+#include "graphics/jgraphics/drawableremapper.h"
 
 #include "graphics/boxstyle/boxstyle_internal.h"
 #include "ruv/atom.h"

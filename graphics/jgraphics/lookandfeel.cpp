@@ -1,11 +1,11 @@
 // The application look and feel (see lookandfeel.h): every colour is an interface
 // colour asked for by name while painting.
-#include "app/lookandfeel.h"
+#include "graphics/jgraphics/lookandfeel.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/interface/jcolor_juce.h"
+#include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
@@ -61,8 +61,8 @@ void RuvLookAndFeel::drawPopupMenuBackground(juce::Graphics &g, int width, int h
     drawBackground(*this, g, width, height);
 }
 
-void RuvLookAndFeel::getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
-                                               int &idealWidth, int &idealHeight)
+void RuvLookAndFeel::getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator,
+                                               int standardMenuItemHeight, int &idealWidth, int &idealHeight)
 {
     idealItemSize(getPopupMenuFont(), text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
 }
@@ -72,8 +72,8 @@ void RuvLookAndFeel::drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<
                                        const juce::String &text, const juce::String &shortcutKeyText,
                                        const juce::Drawable *icon, const juce::Colour *textColour)
 {
-    drawItem(*this, g, area, getPopupMenuFont(), isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
-             shortcutKeyText, icon, textColour);
+    drawItem(*this, g, area, getPopupMenuFont(), isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
+             text, shortcutKeyText, icon, textColour);
 }
 
 RuvLookAndFeel::~RuvLookAndFeel()

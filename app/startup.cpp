@@ -1,6 +1,7 @@
-// The kernel's early start-up as one ordered table of steps, and the shutdown that
-// undoes, in reverse, what the steps that ran can undo. Steps of layers that do not
-// exist yet are added to the table where they belong as those layers arrive.
+// The program's start-up as one ordered table of steps, from the kernel's up to the
+// editor's, and the shutdown that undoes, in reverse, what the steps that ran can undo.
+// It sits at the top because it names every layer; steps of layers that do not exist
+// yet are added to the table where they belong as those layers arrive.
 #include "ruv/startup.h"
 
 #include <clocale>
