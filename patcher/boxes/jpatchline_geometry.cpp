@@ -11,7 +11,7 @@
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/jpatchline_animation.h"
 #include "patcher/boxes/jpatchline_internal.h"
-#include "patcher/view/components/jpatchline_strokes.h"
+#include "patcher/boxes/jpatchline_strokes.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/jpatchline.h"

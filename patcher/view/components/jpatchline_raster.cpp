@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
-#include "patcher/view/components/jpatchline_strokes.h"
+#include "patcher/boxes/jpatchline_strokes.h"
 
 namespace {
 

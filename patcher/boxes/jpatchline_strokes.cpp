@@ -4,7 +4,7 @@
 // 1.25 and 0.75 from the path, so that the path is flattened and its turns measured
 // once instead of stroking the path and then stroking the body's many points again.
 // For a single paint the same edges are laid out into plain lists instead of paths.
-#include "patcher/view/components/jpatchline_strokes.h"
+#include "patcher/boxes/jpatchline_strokes.h"
 
 #include <juce_graphics/juce_graphics.h>
 
