@@ -17,6 +17,7 @@
 #include "editor/components/clue.h"
 #include "editor/console/console.h"
 #include "kernel/objects/class_internal.h"
+#include "kernel/system/apphooks.h"
 #include "ruv/atom.h"
 #include "ruv/boxstyle.h"
 #include "ruv/class.h"
@@ -763,3 +764,18 @@ void ruv_unlockoverdrive(void *, long flag)
 {
     if (auto *x = reinterpret_cast<AppObject *>(appobject_get())) appobject::unlockoverdrive(x, flag);
 }
+
+namespace {
+
+// What the kernel's services below ask of the application, answered from the library's
+// load on.
+const AppHooks kAppHooks = {
+    appobject_get,
+    [] { return const_cast<const char *>(g_ruvapp_commandline); },
+    [] { return g_ruv_quit; },
+    [](long lock) { lock ? ruv_lockoverdrive(nullptr, 0) : ruv_unlockoverdrive(nullptr, 0); },
+    [](object *obj) { object_reveal(obj, 1); },
+};
+[[maybe_unused]] const bool g_apphooks_installed = (apphooks_set(&kAppHooks), true);
+
+}  // namespace

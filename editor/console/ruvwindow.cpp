@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "editor/console/console.h"
+#include "kernel/sched/postsink.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
@@ -512,6 +513,15 @@ int64_t console_rowcount(long kind)
     if (kind < POST_KIND_ERROR || kind > POST_KIND_BUG) return 0;
     return g_kindcounts[kind].load(std::memory_order_relaxed);
 }
+
+namespace {
+
+// The kernel posts through the console from the moment the library is loaded, as it
+// did when it called the console itself.
+const PostSink kConsoleSink = {object_poststring, object_consolepurge, ruvwindowcontroller_showstandalone};
+[[maybe_unused]] const bool g_sink_installed = (postsink_set(&kConsoleSink), true);
+
+}  // namespace
 
 // ---- the console's life ------------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "editor/console/console.h"
+#include "kernel/sched/postsink.h"
 #include "ruv/byteorder.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -92,7 +92,7 @@ void postdictionary(dictionary *d)
         // Rows hold no trailing line ends; the listeners get the same text.
         size_t len = std::strlen(*h);
         while (len > 0 && ((*h)[len - 1] == '\n' || (*h)[len - 1] == '\r')) (*h)[--len] = 0;
-        object_poststring(nullptr, POST_KIND_POST, POST_FLAGS_TEXT, *h);
+        postsink_string(nullptr, POST_KIND_POST, POST_FLAGS_TEXT, *h);
         post_dispatch(nullptr, *h);
     }
     object_free(w);

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/appobject.h"
 #include "kernel/ipc/ipc_internal.h"
 #include "kernel/ipc/remote_internal.h"
+#include "kernel/system/apphooks.h"
 #include "ruv/atom.h"
 #include "ruv/atomlexer.h"
 #include "ruv/attr.h"
@@ -539,8 +539,9 @@ long ruvserver_stop(object *server)
 symbol *ruvserver_getremoteurl(void)
 {
     if (g_server) return g_server->url;
-    if (!g_ruvapp_commandline) return nullptr;
-    const char *switch_at = std::strstr(g_ruvapp_commandline, "/zqk ");
+    const char *commandline = apphooks_commandline();
+    if (!commandline) return nullptr;
+    const char *switch_at = std::strstr(commandline, "/zqk ");
     if (!switch_at) return nullptr;
     std::string rest = switch_at + 5;
     char token[READATOM_BUFSIZE];

@@ -6,9 +6,8 @@
 
 #include <atomic>
 
-#include "app/shell/appobject.h"
-#include "editor/console/console.h"
 #include "kernel/messaging/outlet_internal.h"
+#include "kernel/system/apphooks.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
@@ -93,7 +92,7 @@ object *highlight(t_msg_stack *x)
     object *cord = jpatcher_linefromobjects(reinterpret_cast<jpatcher *>(patcher), n->sender, n->receiver,
                                             n->outletindex, n->inletindex);
     if (!cord) return nullptr;
-    object_reveal(n->sender, 1);
+    apphooks_reveal(n->sender);
     object_method_long(cord, gensym("pulsate"), 1, nullptr);
     if (object *wiretap = jpatchline_get_wiretap(cord)) n->watchpoint = wiretap_get_id(wiretap);
     return cord;
@@ -213,7 +212,7 @@ void message_debug_pop_outlet(t_msg_stack *x, outlet *)
         g.ignorebreaks.store(false);
         check_menu(false);
         redraw_watchpoints();
-        ruv_unlockoverdrive(nullptr, 0);
+        apphooks_lockoverdrive(false);
     }
 }
 
@@ -240,7 +239,7 @@ void msg_stack_traceloop(t_msg_stack *x)
 
     object_method(loop, gensym("run"));
 
-    if (g_ruv_quit) {
+    if (apphooks_quitting()) {
         g.step.store(false);
         g.abort.store(true);
     } else if (cord && !object_isnogood(cord)) {
@@ -303,7 +302,7 @@ void trace_enable(long state)
 {
     const bool on = state != 0;
     if (on == g.trace.load()) return;
-    if (on) ruv_lockoverdrive(nullptr, 0);
+    if (on) apphooks_lockoverdrive(true);
     if (!on && g.inloop.load() && g.step.load()) {
         // Stopped: run the chain to its end; trace goes off when the stack empties.
         msg_debug_autocontinue();
@@ -314,5 +313,5 @@ void trace_enable(long state)
     outlet_trace_set(on ? 1 : 0);
     check_menu(on);
     redraw_watchpoints();
-    if (!on) ruv_unlockoverdrive(nullptr, 0);
+    if (!on) apphooks_lockoverdrive(false);
 }

@@ -12,13 +12,13 @@
 #include <mutex>
 #include <new>
 
-#include "editor/console/console.h"
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/messaging/registry_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_pool.h"
 #include "kernel/objects/object_registry.h"
+#include "kernel/sched/postsink.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -431,7 +431,7 @@ void free_live(object *x)
         // outlive it.
         ruv_registry::forget_registration(x);
         if (obex_store_of_live(x)) obex_store_release(x);
-        object_consolepurge(x);
+        postsink_purge(x);
         release_memory(x);
         return;
     }
@@ -439,7 +439,7 @@ void free_live(object *x)
     obex_store *st = obex_store_of_live(x);
     if (st && !object_release_canfree(x)) return;  // other owners remain
     // Rows of any object that posted forget it, whether or not it asked for the purge.
-    object_consolepurge(x);
+    postsink_purge(x);
     // Only a store holds clients to tell.
     if (st) object_notify(x, s_willfree(), nullptr);
 

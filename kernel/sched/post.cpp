@@ -9,7 +9,7 @@
 #include <memory>
 #include <new>
 
-#include "editor/console/console.h"
+#include "kernel/sched/postsink.h"
 #include "ruv/atom.h"
 #include "ruv/translation.h"
 
@@ -17,6 +17,7 @@ namespace {
 
 std::atomic<int64_t> g_errorcount{0};
 std::atomic<post_obtrusive_fn> g_obtrusive{nullptr};
+constinit std::atomic<const PostSink *> g_sink{nullptr};
 
 // POST_BUFSIZE bytes for the formatter plus one that is always 0.
 struct PostBuffer {
@@ -47,7 +48,7 @@ void strip_line_ends(char *text)
 // Its line ends are already off.
 void deliver(object *obj, long kind, const char *text)
 {
-    object_poststring(obj, kind, POST_FLAGS_TEXT, text);
+    postsink_string(obj, kind, POST_FLAGS_TEXT, text);
     switch (kind) {
         case POST_KIND_POST:
             post_dispatch(obj, text);
@@ -214,7 +215,32 @@ void post_getpos(short *x, short *y)
 
 void post_mayshow(void)
 {
-    if (g_ruv_startupwind) ruvwindowcontroller_showstandalone();
+    if (g_ruv_startupwind) postsink_showstandalone();
+}
+
+void postsink_set(const PostSink *sink)
+{
+    g_sink.store(sink, std::memory_order_release);
+}
+
+void postsink_string(object *obj, long kind, long flags, const char *text)
+{
+    if (const PostSink *sink = g_sink.load(std::memory_order_acquire)) {
+        sink->poststring(obj, kind, flags, text);
+        return;
+    }
+    std::fprintf(stdout, "%s\n", text ? text : "");
+    std::fflush(stdout);
+}
+
+void postsink_purge(object *obj)
+{
+    if (const PostSink *sink = g_sink.load(std::memory_order_acquire)) sink->purge(obj);
+}
+
+void postsink_showstandalone()
+{
+    if (const PostSink *sink = g_sink.load(std::memory_order_acquire)) sink->showstandalone();
 }
 
 int64_t errorcount_get(void)

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "app/shell/appobject.h"
+#include "kernel/system/apphooks.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
@@ -101,7 +101,7 @@ t_ruvworkspace *ruvworkspace_getglobal(void)
     g_global = static_cast<t_ruvworkspace *>(workspace_new());
     if (!g_global) return nullptr;
     // The application object only points at it: the quit task frees it.
-    if (object *app = appobject_get())
+    if (object *app = apphooks_appobject())
         object_obex_storeflags(app, s_workspace(), &g_global->ob, ELEMENT_KEEP);
     static std::once_flag installed;
     std::call_once(installed, [] { quittask_install(shutdown_task, nullptr); });
@@ -196,7 +196,7 @@ void ruvworkspace_shutdown(void)
     if (!g_global) return;
     t_ruvworkspace *x = g_global;
     g_global = nullptr;
-    if (object *app = appobject_get()) object_obex_chuck(app, s_workspace());
+    if (object *app = apphooks_appobject()) object_obex_chuck(app, s_workspace());
     object_free(x);
 }
 
