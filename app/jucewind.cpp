@@ -17,6 +17,7 @@
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
 #include "app/toplevelwindow.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -1119,3 +1120,16 @@ void jwind_notifyprocessactive(long flag)
         if (t_jwind *x = at(i); x && alive(x->assoc))
             object_method(x->assoc, S("processactive"), (void *)(intptr_t)flag);
 }
+
+namespace {
+
+// A new untitled patcher takes the windows' next untitled name, and patchers make
+// windows only where there is a display.
+[[maybe_unused]] const bool g_hooks_installed = [] {
+    PatcherHooks &hooks = patcher_hooks();
+    hooks.next_untitled = jwind_nextuntitled;
+    hooks.has_display = ruv_platform_hasdisplay;
+    return true;
+}();
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/animator/patcheranimator_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/dispatch.h"
 #include "ruv/qelem.h"
@@ -141,3 +142,10 @@ void jpatcheranimator_free(jpatcheranimator *a)
     }
     destroy(a);
 }
+
+namespace {
+
+// A patcher frees its animator with itself, from below.
+[[maybe_unused]] const bool g_hooks_installed = (patcher_hooks().animator_free = jpatcheranimator_free, true);
+
+}  // namespace

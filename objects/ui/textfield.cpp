@@ -15,6 +15,7 @@
 #include "graphics/boxstyle/style_paint_pass.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "objects/ui/textfield_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -734,3 +735,11 @@ double jbox_maxonscreenwidth_forview(object *box, object *view)
     jbox_get_rect_for_view(box, view, &r);
     return visible.x + visible.width - r.x - 5;
 }
+
+namespace {
+
+// Boxes of the model read a text field's margins on every paint, from below.
+[[maybe_unused]] const bool g_hooks_installed =
+    (patcher_hooks().textfield_textmargins = textfield_textmargins, true);
+
+}  // namespace

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 
-#include "editor/animator/patcheranimator_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "ruv/attr.h"
@@ -371,7 +371,8 @@ void jpatcher_free(jpatcher *x)
     jpatcher_free_messages_state(x);
     jpatcher_toolbarmods_free(x);
     // After the cords, whose animations it runs.
-    jpatcheranimator_free(x->animator);
+    if (auto free_animator = patcher_hooks().animator_free; free_animator && x->animator)
+        free_animator(x->animator);
     x->animator = nullptr;
     if (x->controller) object_free(x->controller);
     x->controller = nullptr;

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
-#include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -922,7 +922,7 @@ void jpatcher_register_attributes(ruvclass *c)
 
 void jpatcher_quittask(void)
 {
-    patcherview_freeall();
+    if (auto freeall = patcher_hooks().view_freeall) freeall();
     jgraphics_cleanup();
     if (!g_globalpatchernames) return;
     object_unregister(g_globalpatchernames);

@@ -7,8 +7,8 @@
 
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
-#include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -353,7 +353,8 @@ namespace {
 // its record, which is what its attributes read.
 bool view_shows_presentation(object *view)
 {
-    if (const patcherview *v = patcherview_cast(view)) return v->presentation != 0;
+    if (auto fn = patcher_hooks().view_presentation)
+        if (int presentation = fn(view); presentation >= 0) return presentation != 0;
     return view && object_attr_get(view, jp_syms().presentation) &&
            object_attr_getchar(view, jp_syms().presentation);
 }
@@ -791,7 +792,8 @@ ruv_err patcherview_set_visible(object *pv, char c)
 
 char patcherview_get_locked(object *pv)
 {
-    if (const patcherview *v = patcherview_cast(pv)) return v->locked;
+    if (auto fn = patcher_hooks().view_locked)
+        if (int locked = fn(pv); locked >= 0) return char(locked);
     return get_char(pv, "locked");
 }
 
@@ -818,7 +820,8 @@ ruv_err patcherview_set_locked(object *pv, char c)
 
 char patcherview_get_presentation(object *pv)
 {
-    if (const patcherview *v = patcherview_cast(pv)) return v->presentation;
+    if (auto fn = patcher_hooks().view_presentation)
+        if (int presentation = fn(pv); presentation >= 0) return char(presentation);
     return get_char(pv, "presentation");
 }
 
@@ -839,7 +842,8 @@ ruv_err patcherview_set_rect(object *pv, rect *r)
 
 double patcherview_get_zoomfactor(object *pv)
 {
-    if (const patcherview *v = patcherview_cast(pv)) return patcherview_zoom(v);
+    double zoom = 1;
+    if (auto fn = patcher_hooks().view_zoom; fn && fn(pv, &zoom)) return zoom;
     return pv && !object_isnogood(pv) ? object_attr_getfloat(pv, jp_syms().zoomfactor) : 0;
 }
 
@@ -865,7 +869,8 @@ object *patcherview_get_topview(object *pv)
 
 struct _jgraphics *patcherview_get_jgraphics(object *pv)
 {
-    if (const patcherview *v = patcherview_cast(pv)) return v->jgraphics;
+    struct _jgraphics *g = nullptr;
+    if (auto fn = patcher_hooks().view_jgraphics; fn && fn(pv, &g)) return g;
     return reinterpret_cast<struct _jgraphics *>(get_obj(pv, "jgraphics"));
 }
 

@@ -4,7 +4,7 @@
 // by kind, and the boxes readied for the first showing.
 #include <cstdlib>
 
-#include "app/shell/platform.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -80,7 +80,8 @@ object *jpatcher_vis_imp(jpatcher *x, long front)
     bool windowed = false;
     for (object *v : *x->views) windowed = windowed || view_owns_window(v);
     // Windows need a display; without one the patcher runs as it is, unseen.
-    if (!windowed && ruv_platform_hasdisplay()) jpatcher_makeview(x, nullptr);
+    if (auto display = patcher_hooks().has_display; !windowed && display && display())
+        jpatcher_makeview(x, nullptr);
     jpatcher_runvismessages(x);
     if (front)
         for (object *v : ObjectList(*x->views))

@@ -13,12 +13,11 @@
 
 #include "graphics/boxstyle/style_paint_pass.h"
 #include "kernel/containers/dictionary_internal.h"
-#include "objects/ui/textfield_internal.h"
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "patcher/document/newobj_internal.h"
-#include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -500,10 +499,11 @@ jrgba patcher_colour(object *patcher, bool accent)
 rect rect_for_view(jnewobj *x, object *view)
 {
     rect r{};
-    if (const patcherview *v = patcherview_cast(view)) {
-        const jbox &b = x->b;
-        return v->presentation && b.presentation ? jbox_presentation_rect(&b) : b.patching_rect;
-    }
+    if (auto fn = patcher_hooks().view_presentation)
+        if (int presentation = fn(view); presentation >= 0) {
+            const jbox &b = x->b;
+            return presentation && b.presentation ? jbox_presentation_rect(&b) : b.patching_rect;
+        }
     jbox_get_rect_for_view(reinterpret_cast<object *>(x), view, &r);
     return r;
 }
@@ -527,7 +527,8 @@ void jnewobj_paint(jnewobj *x, object *view)
         (x->b.styleset & JBOX_STYLESET_COLOR) ? jbox_extra_of(&x->b).color : patcher_colour(patcher, true);
     if (x->creationfailed) jcolor_getcolor(S("object_bogus_color"), &bg, &bars);
     double m[4] = {4, 4, 4, 4};
-    if (x->b.textfield && !textfield_textmargins(x->b.textfield, m))
+    auto margins = patcher_hooks().textfield_textmargins;
+    if (x->b.textfield && !(margins && margins(x->b.textfield, m)))
         object_attr_getdouble_array(x->b.textfield, S("textmargins"), 4, m);
     const double top = m[1] > 4 ? m[1] - 1 : m[1], bottom = m[3] > 4 ? m[3] - 1 : m[3];
     jgraphics_set_source_jrgba(g, &bg);

@@ -1,0 +1,34 @@
+// What the patcher model asks of the layers above it, which it may not include: the
+// built-in text field, the canvas's patcher views, the editor's animator and the
+// application. Each of them fills in its entries as the library loads, before
+// anything runs; an entry left empty makes the model take its general path (a view's
+// attributes instead of its record) or do nothing.
+#pragma once
+
+#include "ruv/core.h"
+#include "ruv/jpatcheranimator.h"
+
+struct _jgraphics;
+
+struct PatcherHooks {
+    // A patcher view's state straight from its record, since every box asks for it on
+    // every paint: -1 (or false) when the object is not a patcher view.
+    int (*view_presentation)(object *view);
+    int (*view_locked)(object *view);
+    bool (*view_zoom)(object *view, double *zoom);
+    bool (*view_jgraphics)(object *view, struct _jgraphics **g);
+    // Frees every patcher view (shutdown, while the toolkit can still close windows).
+    void (*view_freeall)();
+    // A text field's margins (left, top, right, bottom); false, and nothing written,
+    // when the object is not a text field.
+    bool (*textfield_textmargins)(object *field, double margins[4]);
+    // Frees a patcher's animator and its tasks without calling them.
+    void (*animator_free)(jpatcheranimator *a);
+    // The name of the next untitled patcher.
+    symbol *(*next_untitled)();
+    // Whether windows can be shown.
+    bool (*has_display)();
+};
+
+// The one table, filled in by the layers above.
+RUV_API PatcherHooks &patcher_hooks();

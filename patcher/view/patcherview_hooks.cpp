@@ -1,0 +1,32 @@
+// The patcher view's answers to the model below it: its state read straight from its
+// record, and freeing every view at shutdown.
+#include "patcher/document/jpatcher_hooks.h"
+#include "patcher/view/patcherview_internal.h"
+
+namespace {
+
+[[maybe_unused]] const bool g_installed = [] {
+    PatcherHooks &hooks = patcher_hooks();
+    hooks.view_presentation = [](object *view) {
+        const patcherview *v = patcherview_cast(view);
+        return v ? int(v->presentation) : -1;
+    };
+    hooks.view_locked = [](object *view) {
+        const patcherview *v = patcherview_cast(view);
+        return v ? int(v->locked) : -1;
+    };
+    hooks.view_zoom = [](object *view, double *zoom) {
+        const patcherview *v = patcherview_cast(view);
+        if (v) *zoom = patcherview_zoom(v);
+        return v != nullptr;
+    };
+    hooks.view_jgraphics = [](object *view, struct _jgraphics **g) {
+        const patcherview *v = patcherview_cast(view);
+        if (v) *g = v->jgraphics;
+        return v != nullptr;
+    };
+    hooks.view_freeall = patcherview_freeall;
+    return true;
+}();
+
+}  // namespace
