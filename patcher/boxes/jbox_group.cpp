@@ -6,8 +6,6 @@
 
 #include "patcher/boxes/jbox_group_internal.h"
 #include "patcher/document/jpatcher_internal.h"
-#include "patcher/view/components/jbox_group_component.h"
-#include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -101,7 +99,7 @@ void attach_view(jboxgroup *g, object *view)
 
 void detach_view(jboxgroup *g, object *view)
 {
-    if (BoxGroupComponent *c = jboxgroup_component_for(g, view)) delete c;
+    if (BoxGroupComponent *c = jboxgroup_component_for(g, view)) jboxgroup_faces().destroy(c);
     auto it = std::find(g->views->begin(), g->views->end(), view);
     if (it == g->views->end()) return;
     g->views->erase(it);
@@ -140,15 +138,15 @@ void group_notify(jboxgroup *g, symbol *, symbol *msg, void *sender, void *data)
         BoxGroupComponent *had = jboxgroup_component_for(g, from);
         const bool selected = jboxgroup_intersects_selection(g, from) != 0;
         if (selected) jboxgroup_show(g, from);
-        if (had && had == jboxgroup_component_for(g, from)) had->setSelected(selected);
+        if (had && had == jboxgroup_component_for(g, from)) jboxgroup_faces().set_selected(had, selected);
     } else if (view_attr(data, "locked")) {
         BoxGroupComponent *c = jboxgroup_component_for(g, from);
         if (!c) return;
         if (object_attr_getlong(from, S("locked"))) {
-            c->fade();
+            jboxgroup_faces().fade(c);
         } else {
             // Locking cleared the selection without telling each box.
-            c->setSelected(jboxgroup_intersects_selection(g, from) != 0);
+            jboxgroup_faces().set_selected(c, jboxgroup_intersects_selection(g, from) != 0);
             jboxgroup_updaterect(g, from);
             jboxgroup_show(g, from);
         }
@@ -281,11 +279,17 @@ void append_groups(dictionary *d, const std::vector<jboxgroup *> &groups)
 
 // ---- internal ------------------------------------------------------------------
 
+BoxGroupFaces &jboxgroup_faces()
+{
+    static constinit BoxGroupFaces faces{};
+    return faces;
+}
+
 BoxGroupComponent *jboxgroup_component_for(jboxgroup *g, object *view)
 {
     if (!is_group(g) || !view) return nullptr;
     for (BoxGroupComponent *c : *g->components)
-        if (c->getView() == view) return c;
+        if (jboxgroup_faces().view(c) == view) return c;
     return nullptr;
 }
 
@@ -314,7 +318,7 @@ void jboxgroup_renumber(object *patcher)
     long i = 1;
     for (jboxgroup *g : groups_of(patcher)) {
         g->index = i++;
-        for (BoxGroupComponent *c : *g->components) c->repaint();
+        for (BoxGroupComponent *c : *g->components) jboxgroup_faces().repaint(c);
     }
 }
 
@@ -362,7 +366,8 @@ void jboxgroup_free(jboxgroup *g)
     delete g->boxes;
     g->boxes = nullptr;
     // Each component takes itself out of the list as it goes.
-    for (BoxGroupComponent *c : std::vector<BoxGroupComponent *>(*g->components)) delete c;
+    for (BoxGroupComponent *c : std::vector<BoxGroupComponent *>(*g->components))
+        jboxgroup_faces().destroy(c);
     delete g->components;
     g->components = nullptr;
     for (object *v : *g->views)
@@ -387,7 +392,7 @@ long jboxgroup_newforpatcherview(object *view, object *patcher, long count, atom
     if (view && !object_isnogood(view)) {
         attach_view(g, view);
         jboxgroup_show(g, view);
-        if (BoxGroupComponent *c = jboxgroup_component_for(g, view)) c->setSelected(true);
+        if (BoxGroupComponent *c = jboxgroup_component_for(g, view)) jboxgroup_faces().set_selected(c, true);
     }
     return 0;
 }
@@ -548,15 +553,15 @@ void jboxgroup_updaterect(jboxgroup *g, object *view)
         !(span.width > 0) || !(span.height > 0))
         return;
     if (BoxGroupComponent *c = jboxgroup_component_for(g, view)) {
-        c->setBoxes(*g->boxes);
+        jboxgroup_faces().set_boxes(c, *g->boxes);
         return;
     }
     void *canvas = nullptr;
-    if (!zgetfn(view, S("patchercomponent"))) return;
+    if (!jboxgroup_faces().make || !zgetfn(view, S("patchercomponent"))) return;
     object_method(view, S("patchercomponent"), &canvas);
     if (!canvas) return;
     attach_view(g, view);
-    g->components->push_back(new BoxGroupComponent(static_cast<PatcherComponent *>(canvas), g, *g->boxes));
+    g->components->push_back(jboxgroup_faces().make(canvas, g, *g->boxes));
 }
 
 void jboxgroup_show(jboxgroup *g, object *view)
@@ -564,7 +569,7 @@ void jboxgroup_show(jboxgroup *g, object *view)
     if (!is_group(g) || !view) return;
     jboxgroup_updaterect(g, view);
     BoxGroupComponent *c = jboxgroup_component_for(g, view);
-    if (c && !object_attr_getlong(view, S("locked"))) c->show();
+    if (c && !object_attr_getlong(view, S("locked"))) jboxgroup_faces().show(c);
 }
 
 void *jboxgroup_componentforpatcherview(jboxgroup *g, object *view)

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "patcher/boxes/jbox_group_internal.h"
-#include "patcher/view/components/jbox_group_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -141,3 +141,23 @@ void BoxGroupComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
          {r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight()})
         g.fillRect(juce::Rectangle<float>(s, s).withCentre(p).constrainedWithin(r));
 }
+
+namespace {
+
+// The group records below keep these frames through the table.
+[[maybe_unused]] const bool g_faces_installed = [] {
+    BoxGroupFaces &faces = jboxgroup_faces();
+    faces.make = [](void *canvas, jboxgroup *g, const std::vector<object *> &boxes) {
+        return new BoxGroupComponent(static_cast<PatcherComponent *>(canvas), g, boxes);
+    };
+    faces.destroy = [](BoxGroupComponent *c) { delete c; };
+    faces.view = [](BoxGroupComponent *c) { return c->getView(); };
+    faces.set_selected = [](BoxGroupComponent *c, bool selected) { c->setSelected(selected); };
+    faces.set_boxes = [](BoxGroupComponent *c, const std::vector<object *> &boxes) { c->setBoxes(boxes); };
+    faces.show = [](BoxGroupComponent *c) { c->show(); };
+    faces.fade = [](BoxGroupComponent *c) { c->fade(); };
+    faces.repaint = [](BoxGroupComponent *c) { c->repaint(); };
+    return true;
+}();
+
+}  // namespace
