@@ -262,5 +262,9 @@ if(TARGET app_tests)
     target_link_libraries(app_tests PRIVATE X11)
 endif()
 
+# Each folder includes only its own layer and those below (the script names them).
+add_test(NAME layers.IncludesPointDown COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-layers" "${PROJECT_SOURCE_DIR}")
+set_tests_properties(layers.IncludesPointDown PROPERTIES LABELS layers TIMEOUT 300)
+
 # The fuzz targets, each run once over its seed corpus.
 include("${PROJECT_SOURCE_DIR}/fuzz/replay/RuvFuzzReplay.cmake")
