@@ -16,6 +16,8 @@
 
 namespace boxface {
 
+namespace {
+
 void add(ruvclass *c, const Attr *attrs, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -48,6 +50,8 @@ void defaults(void *x, const Attr *attrs, size_t count)
         if (av) sysmem_freeptr(av);
     }
 }
+
+}  // namespace
 
 ruvclass *new_class(const char *name, method make, method free, long size, long boxflags,
                     const Method *methods, size_t nmethods, const Attr *attrs, size_t nattrs)

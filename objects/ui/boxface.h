@@ -27,27 +27,6 @@ struct Attr {
     const char *label;
 };
 
-// The font attributes every face has: fontname, fontsize, fontface, at these offsets.
-struct FontFields {
-    long fontname, fontsize, fontface;
-};
-
-// Adds the attributes to the class.
-void add(ruvclass *c, const Attr *attrs, size_t count);
-// Sets each attribute of the instance to its default.
-void defaults(void *x, const Attr *attrs, size_t count);
-
-template <size_t N>
-void add(ruvclass *c, const Attr (&attrs)[N])
-{
-    add(c, attrs, N);
-}
-template <size_t N>
-void defaults(void *x, const Attr (&attrs)[N])
-{
-    defaults(x, attrs, N);
-}
-
 // One message of a face's class: its name, the function and its argument kind
 // (atomtype_cant for calls from the view, 0 for none).
 struct Method {
