@@ -97,7 +97,7 @@ void client_notify(Client *x, symbol *, symbol *msg, void *, void *data)
         if (symbol *name = static_cast<symbol *>(object_method(static_cast<object *>(data), S("getname"))))
             text += std::string(" ") + name->name;
     }
-    if (msg != S("free")) x->heard->push_back(text);
+    x->heard->push_back(text);
 }
 
 ruvclass *client_class()
@@ -304,6 +304,8 @@ TEST_F(FaceBoxes, ATextButtonClickIsAReleaseOverItAfterAPressThatItsClientsHear)
     EXPECT_EQ(log(), Texts{"o0 bang"}) << "released away from the button";
     EXPECT_EQ(heard, (std::vector<std::string>{"mousedown", "mousedown"}));
     object_free(view);
+    object_free(button);
+    EXPECT_EQ(heard.back(), "free") << "its clients hear it go";
 }
 
 TEST_F(FaceBoxes, AnAttributeBoxSendsToTheObjectItFeedsOrToItsBox)
