@@ -362,6 +362,47 @@ TEST_F(FaceBoxes, AnAttributeBoxSendsToTheObjectItFeedsOrToItsBox)
     EXPECT_EQ(log(), Texts{"o0 sendbox hidden 1"});
 }
 
+// Boxes fed by attribute boxes: "underline" of a text button is on or off, "mode" one
+// of two choices.
+struct FedButton {
+    object *button = nullptr, *onoff = nullptr, *choice = nullptr;
+};
+
+FedButton fed_button(object *patcher)
+{
+    FedButton f;
+    f.button = newobject_sprintf(patcher, "@ruvclass textbutton @patching_rect 200 200 100 20 @varname fed");
+    f.onoff = newobject_sprintf(patcher,
+                                "@ruvclass attrui @patching_rect 40 60 150 22 @attr underline @varname a1");
+    f.choice =
+        newobject_sprintf(patcher, "@ruvclass attrui @patching_rect 40 60 150 22 @attr mode @varname a2");
+    for (const char *from : {"a1", "a2"}) {
+        atom line[5];
+        atom_setsym(line, S("connect"));
+        atom_setsym(line + 1, S(from));
+        atom_setlong(line + 2, 0);
+        atom_setsym(line + 3, S("fed"));
+        atom_setlong(line + 4, 0);
+        typedmess(patcher, S("script"), 5, line);
+    }
+    return f;
+}
+
+TEST_F(FaceBoxes, AClickOnAnAttributeBoxFlipsAnOnOffAttribute)
+{
+    const FedButton f = fed_button(patcher);
+    ASSERT_TRUE(f.button && f.onoff && f.choice);
+    Box b(f.onoff);
+    mouse(f.onoff, "mousedown", nullptr, 90, 5);
+    EXPECT_EQ(object_attr_getlong(f.button, S("underline")), 1);
+    mouse(f.onoff, "mousedown", nullptr, 90, 5);
+    EXPECT_EQ(object_attr_getlong(f.button, S("underline")), 0);
+    EXPECT_EQ(log(), (Texts{"o0 underline 1", "o0 underline 0"}));
+    using Key = long (*)(object *, object *, long, long, long);
+    EXPECT_EQ(reinterpret_cast<Key>(zgetfn(f.onoff, S("key")))(f.onoff, nullptr, '1', 0, '1'), 0)
+        << "no typing for an on/off attribute";
+}
+
 // A picture file of one colour in the test's home.
 std::string write_png(const char *name, juce::Colour colour, int w, int h)
 {
@@ -632,6 +673,27 @@ protected:
         if (driver.joinable()) driver.join();
         FaceBoxes::TearDown();
     }
+    // Presses the box in the view; once its menu shows, moves down it until the item
+    // lights up and clicks it.
+    void click_and_choose(object *box, object *view, long id)
+    {
+        using namespace std::chrono_literals;
+        const ruvtest::MenuWindowWatch watch;
+        driver = std::thread([&] {
+            const juce::Rectangle<int> shown = watch.wait();
+            std::this_thread::sleep_for(100ms);
+            for (int y = shown.getY() + 2; y < shown.getBottom() && highlighted != id; y += 2) {
+                x.move(shown.getCentreX(), y);
+                std::this_thread::sleep_for(10ms);
+            }
+            std::this_thread::sleep_for(100ms);
+            x.button(1, true);
+            std::this_thread::sleep_for(60ms);
+            x.button(1, false);
+        });
+        mouse(box, "mousedown", view, 5, 5);
+        driver.join();
+    }
     ruvtest::XInput x;
     std::atomic<long> highlighted{0};
     std::set<long> enabled_seen;  // main thread only
@@ -640,7 +702,6 @@ protected:
 
 TEST_F(GuiFaceBoxes, AClickOnAMenuPopsItsItemsAndTheOneChosenGoesOut)
 {
-    using namespace std::chrono_literals;
     object *menu = make("umenu @patching_rect 40 60 130 20");
     ASSERT_NE(menu, nullptr);
     Box b(menu);
@@ -648,28 +709,25 @@ TEST_F(GuiFaceBoxes, AClickOnAMenuPopsItsItemsAndTheOneChosenGoesOut)
     for (const char *m : {"append \"(Objects:)\"", "append line", "append <separator>", "append metro"})
         send(menu, m);
     object *view = static_cast<object *>(object_alloc(shifted_view_class()));
-    const ruvtest::MenuWindowWatch watch;
-    driver = std::thread([&] {
-        const juce::Rectangle<int> shown = watch.wait();
-        std::this_thread::sleep_for(100ms);
-        // Down the menu until the last item lights up.
-        for (int y = shown.getY() + 2; y < shown.getBottom() && highlighted != 4; y += 2) {
-            x.move(shown.getCentreX(), y);
-            std::this_thread::sleep_for(10ms);
-        }
-        std::this_thread::sleep_for(100ms);
-        x.button(1, true);
-        std::this_thread::sleep_for(60ms);
-        x.button(1, false);
-    });
-    mouse(menu, "mousedown", view, 5, 5);
-    driver.join();
+    click_and_choose(menu, view, 4);
     object_free(view);
     EXPECT_EQ(enabled_seen.count(1), 0u) << "the greyed entry is not enabled";
     EXPECT_EQ(enabled_seen.count(2), 1u) << "passed on the way down";
     EXPECT_EQ(log(), (Texts{"o1 symbol metro", "o0 int 3"}));
     EXPECT_EQ(heard, std::vector<std::string>{"modified"});
     EXPECT_EQ(object_attr_getlong(menu, S("activeindex")), 3);
+}
+
+TEST_F(GuiFaceBoxes, AClickOnAnAttributeBoxOfChoicesPopsThemUp)
+{
+    const FedButton f = fed_button(patcher);
+    ASSERT_TRUE(f.button && f.onoff && f.choice);
+    Box b(f.choice);
+    object *view = static_cast<object *>(object_alloc(shifted_view_class()));
+    click_and_choose(f.choice, view, 2);
+    object_free(view);
+    EXPECT_EQ(log(), Texts{"o0 mode 1"}) << "the second choice, by its place";
+    EXPECT_EQ(object_attr_getlong(f.button, S("mode")), 1);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The attribute box "attrui": shows the name of the attribute "attr" and its value in
 // the object its outlet feeds, and sends "attr value" to that object for each value
 // received or typed ("sendbox attr value" when only the object's box has the
-// attribute). A click in a locked view starts typing a value: Return or Tab sends
-// it, Escape drops it.
+// attribute). A click in a locked view flips an on/off attribute, pops up the choices
+// of an attribute that has a few, and otherwise starts typing a value: Return or Tab
+// sends it, Escape drops it.
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpopupmenu.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/symbol.h"
@@ -172,8 +174,66 @@ void send_typed(AttrUI *x)
     jbox_redraw(&x->b);
 }
 
-long attrui_mousedown(AttrUI *x, object *, double, double, long)
+// The atoms of one of the fed attribute's own attributes ("style", "enumvals").
+std::vector<atom> attr_of_attr(const Target &t, symbol *attr, const char *name)
 {
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<atom> out;
+    if (object_attr_attr_getvalueof(t.fed, attr, gensym(name), &ac, &av) == RUV_ERR_NONE && av)
+        out.assign(av, av + ac);
+    if (av) sysmem_freeptr(av);
+    return out;
+}
+
+// A click on an on/off attribute flips it.
+bool flip(AttrUI *x, const Target &t)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    atom_long on = 0;
+    if (object_attr_getvalueof(t.fed, x->attr, &ac, &av) == RUV_ERR_NONE && ac > 0) on = atom_getlong(av);
+    if (av) sysmem_freeptr(av);
+    attrui_int(x, on ? 0 : 1);
+    return true;
+}
+
+// A click on an attribute of a few choices pops them up: the one chosen goes out,
+// as its word ("enum") or as its place among them ("enumindex").
+bool choose(AttrUI *x, const Target &t, object *view, bool byindex)
+{
+    const std::vector<atom> choices = attr_of_attr(t, x->attr, "enumvals");
+    if (choices.empty()) return false;
+    const std::string now = value_text(x);
+    t_jpopupmenu *menu = jpopupmenu_create();
+    if (!menu) return true;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        atom a = choices[i];
+        const std::string text = boxface::atoms_text(1, &a);
+        const bool current = byindex ? now == std::to_string(i) : now == text;
+        jpopupmenu_additem(menu, static_cast<long>(i) + 1, text.c_str(), nullptr, current, 0, nullptr);
+    }
+    const long id = jpopupmenu_popup_nearbox(menu, &x->b.ob, view, 0);
+    jpopupmenu_destroy(menu);
+    if (id <= 0 || object_isnogood(&x->b.ob)) return true;
+    if (byindex) {
+        attrui_int(x, id - 1);
+    } else {
+        atom a = choices[static_cast<size_t>(id - 1)];
+        send_value(x, 1, &a);
+    }
+    return true;
+}
+
+long attrui_mousedown(AttrUI *x, object *view, double, double, long)
+{
+    if (const Target t = target(x); t.fed) {
+        const std::vector<atom> style = attr_of_attr(t, x->attr, "style");
+        symbol *s = !style.empty() && style[0].type == atomtype_sym ? style[0].value.v_sym : nullptr;
+        if (s == gensym("onoff") && flip(x, t)) return 1;
+        if ((s == gensym("enum") || s == gensym("enumindex")) && choose(x, t, view, s == gensym("enumindex")))
+            return 1;
+    }
     x->typing = 1;
     x->typed->clear();
     // Keys go to the box that has the focus.

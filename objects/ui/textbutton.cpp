@@ -243,6 +243,7 @@ void make_class()
     ruvclass *c = boxface::new_class("textbutton", M(textbutton_new), M(textbutton_free), sizeof(TextButton),
                                      boxflag_color, kMethods, kAttrs);
     if (!c) return;
+    class_attr_addattr_parse(c, "mode", "enumvals", gensym("atom"), 0, "Button Toggle");
     boxface::register_class(c, "0. 0. 100. 20.");
     g_class = c;
 }
