@@ -15,11 +15,14 @@
 #include "ruv/fontinfo.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/loader.h"
 #include "ruv/newobj.h"
 #include "ruv/patcher.h"
+#include "ruv/path.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "test_files.h"
+#include "test_json.h"
 
 namespace {
 
@@ -310,10 +313,11 @@ TEST_F(MessageBox, TheSavedFormReadsBackWithItsDollarArguments)
 
 TEST_F(MessageBox, EveryAttributeOfTheCreationTextIsReadBackAndSaved)
 {
-    object *b = newobject_sprintf(reinterpret_cast<object *>(patcher_), "%s",
-                                  "@ruvclass message @patching_rect 10. 10. 120. 24. @bgcolor 0.2 0.5 0.8 1. "
-                                  "@textcolor 1. 1. 0.5 1. @fontname Arial @fontsize 14. @fontface 1 "
-                                  "@text \"hello 1\"");
+    object *b = newobject_sprintf(
+        reinterpret_cast<object *>(patcher_), "%s",
+        "@ruvclass message @patching_rect 10. 10. 120. 24. @bgcolor 0.2 0.5 0.8 1. "
+        "@textcolor 1. 1. 0.5 1. @fontname Arial @fontsize 14. @fontface 1 @textjustification 1 "
+        "@text \"hello 1\"");
     ASSERT_NE(b, nullptr);
     dictionary *saved = dictionary_new();
     jbox_appendtodictionary(reinterpret_cast<jbox *>(b), saved);
@@ -323,6 +327,7 @@ TEST_F(MessageBox, EveryAttributeOfTheCreationTextIsReadBackAndSaved)
                                                           {"fontname", "Arial"},
                                                           {"fontsize", "14."},
                                                           {"fontface", "1"},
+                                                          {"textjustification", "1"},
                                                           {"text", "\"hello 1\""}};
     for (const auto &[key, value] : keys) {
         long ac = 0;
@@ -345,6 +350,60 @@ TEST_F(MessageBox, EveryAttributeOfTheCreationTextIsReadBackAndSaved)
         }
     }
     object_free(saved);
+}
+
+// The entry of the document's message box: the patcher's saved form, or the file's.
+dictionary *message_entry(dictionary *doc)
+{
+    object *patcher = nullptr;
+    long n = 0;
+    atom *boxes = nullptr;
+    if (!doc || dictionary_getdictionary(doc, S("patcher"), &patcher) != RUV_ERR_NONE ||
+        dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), S("boxes"), &n, &boxes) != RUV_ERR_NONE)
+        return nullptr;
+    for (long i = 0; i < n; ++i) {
+        object *entry = nullptr, *box = nullptr;
+        if (atom_gettype(boxes + i) != atomtype_obj) continue;
+        entry = static_cast<object *>(atom_getobj(boxes + i));
+        if (dictionary_getdictionary(reinterpret_cast<dictionary *>(entry), S("box"), &box) != RUV_ERR_NONE)
+            continue;
+        symbol *cls = nullptr;
+        if (dictionary_getsym(reinterpret_cast<dictionary *>(box), S("ruvclass"), &cls) == RUV_ERR_NONE &&
+            cls == S("message"))
+            return reinterpret_cast<dictionary *>(box);
+    }
+    return nullptr;
+}
+
+TEST_F(MessageBox, ADocumentOpenedAndSavedGivesBackItsKeys)
+{
+    const std::string file = std::string(RUV_FIXTURES_DIR) + "/documents/message_box.ruvpat";
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
+    auto *p = static_cast<jpatcher *>(fileload(name, path));
+    ASSERT_NE(p, nullptr);
+    dictionary *saved = dictionary_new();
+    jpatcher_appendtodictionary(p, saved);
+    dictionary *original = ruvtest::dictionary_from_json(ruvtest::read_file(file).c_str());
+    dictionary *was = message_entry(original), *now = message_entry(saved);
+    ASSERT_TRUE(was && now);
+    for (const char *key : {"id", "text", "bgcolor", "patching_rect"}) {
+        long ac = 0, bc = 0;
+        atom *av = nullptr, *bv = nullptr;
+        ASSERT_EQ(dictionary_getatoms(was, S(key), &ac, &av), RUV_ERR_NONE) << key;
+        ASSERT_EQ(dictionary_getatoms(now, S(key), &bc, &bv), RUV_ERR_NONE) << key;
+        char *a = nullptr, *b = nullptr;
+        long size = 0;
+        atom_gettext(ac, av, &size, &a, 0);
+        atom_gettext(bc, bv, &size, &b, 0);
+        EXPECT_STREQ(a, b) << key;
+        sysmem_freeptr(a);
+        sysmem_freeptr(b);
+    }
+    object_free(original);
+    object_free(saved);
+    object_free(p);
 }
 
 TEST(MessageBoxDocument, RunsWithoutAWindow)

@@ -38,7 +38,7 @@ namespace {
 
 using ruv::internals::as_method;
 
-constexpr long kBoxFlags = boxflag_textfield | boxflag_fontattrs;
+constexpr long kBoxFlags = boxflag_textfield | boxflag_fontattrs | boxflag_textjustification;
 // How long a click keeps the box lit.
 constexpr double kLitMs = 100;
 // Arguments an evaluation can address ($1 to $9).
