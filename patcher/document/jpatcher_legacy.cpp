@@ -348,6 +348,16 @@ bool class_has_stdargs(ruvclass *c)
     return m && m != reinterpret_cast<method>(method_false);
 }
 
+// A line's standard keys read with the patcher it fills as "#P".
+void stdargs_in(jpatcher *x, StdArgs read, dictionary *d, symbol *s, long argc, atom *argv)
+{
+    const JpSyms &js = jp_syms();
+    void *saved = js.pound_P->thing;
+    js.pound_P->thing = x;
+    read(d, s, argc, argv);
+    js.pound_P->thing = saved;
+}
+
 bool text_is_subpatcher(long argc, atom *argv)
 {
     return argc > 4 && (is_sym(argv[4], "p") || is_sym(argv[4], "patcher"));
@@ -398,7 +408,7 @@ object *jpatcher_newinstance(jpatcher *x, symbol *s, long argc, atom *argv)
     if (!d) return nullptr;
     if (objectbox) {
         dictionary_appendsym(d, js.ruvclass, S("newobj"));
-        jnewobj_stdargs(d, s, argc, argv);
+        stdargs_in(x, jnewobj_stdargs, d, s, argc, argv);
         // The text made no object yet: the box makes it from its text.
         dictionary_deleteentry(d, S("donewobj"));
         if (text_is_subpatcher(argc, argv) && g_pending_subpatcher && jpatcher_valid(g_pending_subpatcher)) {
@@ -417,10 +427,7 @@ object *jpatcher_newinstance(jpatcher *x, symbol *s, long argc, atom *argv)
     } else if (ruvclass *c = class_findbyname_casefree(S("box"), cls); c && class_has_stdargs(c)) {
         // A class that reads legacy lines itself takes the whole line.
         dictionary_appendsym(d, js.ruvclass, c->name);
-        void *saved = js.pound_P->thing;
-        js.pound_P->thing = x;
-        reinterpret_cast<StdArgs>(class_method(c, S("stdargs")))(d, c->name, argc, argv);
-        js.pound_P->thing = saved;
+        stdargs_in(x, reinterpret_cast<StdArgs>(class_method(c, S("stdargs"))), d, c->name, argc, argv);
     } else {
         dictionary_appendsym(d, js.ruvclass, cls);
         atom r[4];
