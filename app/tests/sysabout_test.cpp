@@ -15,7 +15,7 @@
 #include "app/toplevelwindow.h"
 #include "console_capture.h"
 #include "gui_display.h"
-#include "patcher/boxes/box_component.h"
+#include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -257,9 +257,10 @@ TEST_F(AboutWindow, HoldsTheButtonAndTheHiddenMessageJoinedByAHiddenCord)
     // The patcher lists its boxes from the last added.
     EXPECT_EQ(box_classes(p), std::vector<std::string>(expected.rbegin(), expected.rend()));
     // The picture covering the window is drawn under the text and the button.
-    for (object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b))
-        if (object_classname(jbox_get_object(b)) == S("svgcolor"))
-            EXPECT_EQ(object_attr_getlong(b, S("background")), 1);
+    for (object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
+        if (object_classname(jbox_get_object(b)) != S("svgcolor")) continue;
+        EXPECT_EQ(object_attr_getlong(b, S("background")), 1);
+    }
 }
 
 TEST_F(AboutWindow, ClickingTheButtonCopiesTheSupportInformation)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "box_view_support.h"
-#include "editor/components/uiboxes.h"
+#include "objects/ui/uiboxes.h"
 #include "gui_display.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/components/textfield_component.h"
