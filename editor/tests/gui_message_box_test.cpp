@@ -1,8 +1,8 @@
 // The message box in a patcher view under the launcher's private X server: its face
 // (background, text colour and font; darker while lit) written as pictures in the
 // build tree, a click in the locked window sending its contents and lighting it for
-// at least the lit time, and typing into it in an unlocked window as one undo step,
-// as into a comment.
+// at least the lit time, typing into it in an unlocked window as one undo step (as
+// into a comment), and one inserted by its key command open for typing.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -121,6 +121,14 @@ protected:
             host_.getPeer()->handleKeyPress(
                 K(c == ' ' ? K::spaceKey : juce::CharacterFunctions::toUpperCase(c), 0, c));
     }
+    // Whether the box's editor takes the keys, once the window has handed it the focus.
+    static bool typing_into(BoxComponent *c)
+    {
+        return ruvtest::run_loop_until([&] {
+            return c->getTextfield() && c->getTextfield()->getEditor() &&
+                   c->getTextfield()->getEditor()->hasKeyboardFocus(false);
+        });
+    }
     undomanager *undo()
     {
         auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(shown_.patcher()));
@@ -192,10 +200,7 @@ TEST_F(GuiMessageBox, TypingIntoItInAnUnlockedWindowIsOneUndoStep)
     object_method_typed(shown_.view(), S("begineditbox"), 1, &a, nullptr);
     BoxComponent *c = canvas_->getCurrentEditBox();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(ruvtest::run_loop_until([&] {
-        return c->getTextfield() && c->getTextfield()->getEditor() &&
-               c->getTextfield()->getEditor()->hasKeyboardFocus(false);
-    }));
+    ASSERT_TRUE(typing_into(c));
     type("set $1 3");
     typedmess(box, S("bang"), 0, nullptr);
     EXPECT_EQ(g_heard, std::vector<std::string>{"list 1 2"}) << "what is being typed is not sent yet";
@@ -230,10 +235,7 @@ TEST_F(GuiMessageBox, ACommentIsTypedTheSameWay)
     object_method_typed(shown_.view(), S("begineditbox"), 1, &a, nullptr);
     BoxComponent *c = canvas_->getCurrentEditBox();
     ASSERT_NE(c, nullptr) << "a comment opens for typing";
-    ASSERT_TRUE(ruvtest::run_loop_until([&] {
-        return c->getTextfield() && c->getTextfield()->getEditor() &&
-               c->getTextfield()->getEditor()->hasKeyboardFocus(false);
-    }));
+    ASSERT_TRUE(typing_into(c));
     EXPECT_EQ(c->getTextfield()->getEditor()->getText(), "a label") << "the edit starts from its text";
     type("new words");
     const long before = undomanager_undocount(undo());
@@ -252,4 +254,25 @@ TEST_F(GuiMessageBox, ACommentIsTypedTheSameWay)
     jbox_get_patching_rect(label, &after_rect);
     EXPECT_EQ(after_rect.width, before_rect.width);
     EXPECT_EQ(after_rect.height, before_rect.height);
+}
+
+TEST_F(GuiMessageBox, TheInsertKeyMakesOneOpenForTyping)
+{
+    lock(false);
+    canvas_->grabKeyboardFocus();
+    atom where[3];
+    atom_setsym(where, S("message"));
+    atom_setfloat(where + 1, 40);
+    atom_setfloat(where + 2, 120);
+    object_method_typed(shown_.view(), S("insertobj"), 3, where, nullptr);
+    BoxComponent *c = canvas_->getCurrentEditBox();
+    ASSERT_NE(c, nullptr) << "open for typing";
+    EXPECT_EQ(object_classname(c->getBox()), S("message"));
+    ASSERT_TRUE(typing_into(c));
+    object *box = c->getBox();
+    outlet_add(outlet_nth(box, 0), listener_);
+    type("go 1");
+    host_.getPeer()->handleKeyPress(K(K::returnKey));
+    typedmess(box, S("bang"), 0, nullptr);
+    EXPECT_EQ(g_heard, std::vector<std::string>{"go 1"});
 }
