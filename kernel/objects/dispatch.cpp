@@ -710,7 +710,12 @@ method zgetfn(void *vx, symbol *selector)
     const uint64_t now = ruv_answers::g_changes.load(std::memory_order_acquire);
     Lacking &memo = lacking_slot(c, selector);
     if (memo.cls == c && memo.selector == selector && memo.changes == now) return nullptr;
-    if (messlist *m = fastmess(c, selector)) return m->fn;
+    // Only the function is wanted: a class whose method objects are still to be made
+    // answers from its list, which holds the same entries, without making them.
+    messlist *m = !ruv_dispatch_internal::method_table(c) && c->messcount > CLASS_FASTMESS_SCAN_LIMIT
+                      ? ruv_dispatch_internal::scan_list(c, selector)
+                      : fastmess(c, selector);
+    if (m) return m->fn;
     memo = {c, selector, now};
     return nullptr;
 }

@@ -290,6 +290,34 @@ TEST(ClassMethods, AShortClassMakesItsMethodObjectsWhenOneIsAskedFor)
     EXPECT_NE(class_getmethod_object(c, S("two")), nullptr);
 }
 
+// Asking whether an object answers a message (zgetfn) wants only the function: a
+// long registered class answers from its list and leaves its method objects to the
+// first look-up that needs them, as the application's class of hundreds is asked at
+// start-up.
+TEST(ClassMethods, AskingForAFunctionLeavesTheMethodObjectsUnmade)
+{
+    ruvclass *c = new_class(unique("fnonly"));
+    for (int i = 0; i < 25; i++) class_addmethod(c, as_method(thing_a), ("f" + std::to_string(i)).c_str(), 0);
+    class_addmethod(c, as_method(thing_b), "f7", 0);
+    ASSERT_EQ(class_register(S("nobox"), c), 0);
+    object *x = static_cast<object *>(object_alloc(c));
+    ASSERT_NE(x, nullptr);
+
+    EXPECT_EQ(zgetfn(x, S("f7")), as_method(thing_b)) << "the replacing entry";
+    EXPECT_EQ(zgetfn(x, S("f24")), as_method(thing_a));
+    EXPECT_EQ(zgetfn(x, S("nosuch")), nullptr);
+    EXPECT_EQ(c->methodobjects, nullptr);
+
+    // A message's look-up makes them, and the answers stay the same.
+    messlist *m = class_fastmess(c, S("f7"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(c->methodobjects, nullptr);
+    EXPECT_FALSE(in_list(c, m));
+    EXPECT_EQ(zgetfn(x, S("f7")), as_method(thing_b));
+    EXPECT_EQ(zgetfn(x, S("nosuch")), nullptr);
+    object_free(x);
+}
+
 TEST(ClassMethods, StickyMethodAttributesReachOnlyTheMethodsAddedWhileSet)
 {
     ruvclass *c = new_class(unique("stickylater"));

@@ -15,6 +15,7 @@
 #include "ruv/newobj.h"
 #include "ruv/patchertabs.h"
 #include "ruv/patcherview.h"
+#include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/textfield.h"
 
@@ -188,11 +189,13 @@ void jpatcher_registerfileformats(void)
     static symbol *suffix = gensym(".json"), *type = gensym("JSON");
     object *app = static_cast<object *>(application->thing);
     if (!app || object_isnogood(app) || !zgetfn(app, fileformat)) return;
-    // The application object takes the row as atoms, through the typed path.
+    // The row the application object's "fileformat" message takes, handed to the table
+    // directly: a message would make every method object of the application's class,
+    // which nothing else at start-up asks for.
     atom row[2];
     atom_setsym(row, suffix);
     atom_setsym(row + 1, type);
-    typedmess(app, fileformat, 2, row);
+    fileformat_addatoms(2, row);
 }
 
 // The classes of subsystems 5 to 16 register here, each at its place in the order;
