@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor/console/console.h"
+#include "kernel/sched/postsink.h"
 #include "objects/internals_util.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -196,7 +196,7 @@ void print_postname(Print *x, symbol **out)
 
 void print_dblclick(Print *)
 {
-    ruvwindowcontroller_showstandalone();
+    postsink_showstandalone();
 }
 
 void print_enumerate(Print *, long *count, symbol ***items)
@@ -213,7 +213,7 @@ void print_enumerate(Print *, long *count, symbol ***items)
 
 void print_itemchosen(Print *x, long index)
 {
-    if (index == 0) ruvwindow_showoutput(reinterpret_cast<object *>(x));
+    if (index == 0) postsink_showoutput(reinterpret_cast<object *>(x));
 }
 
 void print_assist(Print *, void *, long kind, long index, char *text)

@@ -516,9 +516,10 @@ int64_t console_rowcount(long kind)
 
 namespace {
 
-// The kernel posts through the console from the moment the library is loaded, as it
-// did when it called the console itself.
-const PostSink kConsoleSink = {object_poststring, object_consolepurge, ruvwindowcontroller_showstandalone};
+// The kernel and the built-in objects reach the console through these from the moment
+// the library is loaded, as they did when they called it themselves.
+const PostSink kConsoleSink = {object_poststring, object_consolepurge, ruvwindowcontroller_showstandalone,
+                               ruvwindow_showoutput, console_sourcename};
 [[maybe_unused]] const bool g_sink_installed = (postsink_set(&kConsoleSink), true);
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "kernel/sched/postsink.h"
 #include "ruv/atom.h"
+#include "ruv/symbol.h"
 #include "ruv/translation.h"
 
 namespace {
@@ -241,6 +242,17 @@ void postsink_purge(object *obj)
 void postsink_showstandalone()
 {
     if (const PostSink *sink = g_sink.load(std::memory_order_acquire)) sink->showstandalone();
+}
+
+void postsink_showoutput(object *obj)
+{
+    if (const PostSink *sink = g_sink.load(std::memory_order_acquire)) sink->showoutput(obj);
+}
+
+symbol *postsink_sourcename(object *obj)
+{
+    if (const PostSink *sink = g_sink.load(std::memory_order_acquire)) return sink->sourcename(obj);
+    return gensym("");
 }
 
 int64_t errorcount_get(void)

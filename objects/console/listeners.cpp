@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/console/console.h"
+#include "kernel/sched/postsink.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/msgobjects.h"
@@ -84,7 +84,7 @@ void dispatch_to_subscribers(object *obj, const char *text)
     av.reserve(kMaxSubscriberAtoms);
     if (obj) {
         char prefix[512];
-        std::snprintf(prefix, sizeof prefix, "%s:", console_sourcename(obj)->name);
+        std::snprintf(prefix, sizeof prefix, "%s:", postsink_sourcename(obj)->name);
         atom a;
         atom_setsym(&a, gensym(prefix));
         av.push_back(a);
