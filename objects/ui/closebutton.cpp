@@ -1,13 +1,10 @@
-// The close button: a filled circle with a cross in the theme's toolbar colours, and
-// the "closebutton" box that puts one in each patcher view showing it and tells its
-// attached objects "mousedown" when one is clicked.
-#include "objects/ui/closebutton.h"
-
+// The "closebutton" box: it puts a close button (made by the canvas) in each patcher
+// view showing it and tells its attached objects "mousedown" when one is clicked.
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
-#include "graphics/jgraphics/jcolor_juce.h"
+#include "objects/ui/faces.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -16,50 +13,6 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
-
-void CloseButtonBoxListener::buttonClicked(juce::Button *)
-{
-    if (owner_ && !object_isnogood(owner_)) object_method(owner_, gensym("click"));
-}
-
-CloseButton::CloseButton(const juce::String &name) : juce::Button(name)
-{
-    setWantsKeyboardFocus(false);
-    setMouseClickGrabsKeyboardFocus(false);
-    setBroughtToFrontOnMouseClick(false);
-}
-
-CloseButton::~CloseButton()
-{
-    if (boxListener_) removeListener(boxListener_.get());
-}
-
-void CloseButton::setColours(juce::Colour, juce::Colour, juce::Colour)
-{
-    repaint();
-}
-
-void CloseButton::setOwner(object *owner)
-{
-    if (boxListener_) removeListener(boxListener_.get());
-    boxListener_ = std::make_unique<CloseButtonBoxListener>(owner);
-    addListener(boxListener_.get());
-}
-
-void CloseButton::paintButton(juce::Graphics &g, bool, bool)
-{
-    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
-    juce::Path circle;
-    circle.addEllipse(0, 0, w, h);
-    circle.setUsingNonZeroWinding(false);
-    g.setColour(jcolor_juce("toolbar_enabled_off", juce::Colour(0xff8c8c8c)));
-    g.fillPath(circle);
-    // The inset is taken from the width for both axes.
-    const float i = 0.3f * w;
-    g.setColour(jcolor_juce("toolbar_background_active", juce::Colours::white));
-    g.drawLine(i, i, w - i, h - i, 1.0f);
-    g.drawLine(w - i, i, i, h - i, 1.0f);
-}
 
 // ---- the box ---------------------------------------------------------------------------
 
@@ -73,7 +26,7 @@ method M(F fn)
 
 struct ViewButton {
     object *view;
-    juce::Component::SafePointer<CloseButton> button;
+    void *button;  // the view's component
 };
 
 struct t_closebutton {
@@ -85,12 +38,11 @@ ruvclass *g_class = nullptr;
 
 void closebutton_newpatcherview(t_closebutton *x, object *view)
 {
-    if (!view) return;
-    auto *button = new CloseButton(juce::String());
-    button->setOwner(&x->b.ob);
-    button->setVisible(true);
+    const UiFaces &faces = ui_faces();
+    if (!view || !faces.closebutton_new) return;
+    void *button = faces.closebutton_new(&x->b.ob);
     if (!object_method(view, gensym("setcontainedcomponent"), x, button)) {
-        delete button;
+        faces.closebutton_free(button);
         return;
     }
     x->buttons->push_back({view, button});
