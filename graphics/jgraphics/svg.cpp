@@ -149,11 +149,11 @@ private:
     std::unique_ptr<juce::MessageManagerLock> lock_;
 };
 
-// Whether an integer rectangle, as the toolkit keeps a drawing's parts and clips, can
-// hold the area with room to spare.
+// Whether the area lies within the whole units the toolkit keeps a drawing's parts and
+// clips in: a quarter of the integers' range, so that their sums and differences hold.
 bool within_whole_units(const juce::Rectangle<float> &area)
 {
-    constexpr float kLimit = float(1 << 30);
+    constexpr float kLimit = float(1 << 29);
     const auto within = [](float v) { return v > -kLimit && v < kLimit; };
     return within(area.getX()) && within(area.getY()) && within(area.getRight()) && within(area.getBottom());
 }
@@ -165,10 +165,10 @@ t_jsvg *svg_from_text(const juce::String &text, bool lock, const char *caller)
     std::unique_ptr<MessageLoopLock> guard;
     if (lock) guard = std::make_unique<MessageLoopLock>();
     std::unique_ptr<juce::Drawable> drawable = juce::Drawable::createFromSVG(*element);
-    // The toolkit keeps a drawing's parts in whole units: one that reaches past what an
-    // integer rectangle can hold overflows as soon as it is drawn.
+    // The toolkit keeps a drawing's parts in whole units and cuts each at the edge of
+    // what those can hold: a drawing reaching further out would not be drawn whole.
     if (drawable && !within_whole_units(drawable->getDrawableBounds())) {
-        error("%s: SVG drawing reaching more than 2^30 units out refused", caller);
+        error("%s: SVG drawing reaching more than 2^29 units out refused", caller);
         return nullptr;
     }
     auto *svg = new t_jsvg;

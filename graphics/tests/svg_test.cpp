@@ -74,7 +74,16 @@ TEST(Svg, ReadsTextAndRefusesWhatTheReadersCannotTake)
          "jsvg_create_from_xmlstring: SVG text larger than 16 MB refused"},
         {"a path reaching billions of units out",
          svg_doc("<path d=\"M0 20 L10 20 Q15 24 20 2777777770 Z\" fill=\"#000\"/>"), false, 0, 0,
-         "jsvg_create_from_xmlstring: SVG drawing reaching more than 2^30 units out refused"},
+         "jsvg_create_from_xmlstring: SVG drawing reaching more than 2^29 units out refused"},
+        {"a path 600 million units out, where the toolkit would cut it",
+         svg_doc("<path d=\"M0 0 L10 10 L600000000 10 Z\" fill=\"#000\"/>"), false, 0, 0,
+         "jsvg_create_from_xmlstring: SVG drawing reaching more than 2^29 units out refused"},
+        {"a path a million million units out",
+         svg_doc("<path d=\"M1e12 0 L1e12 10 L1000000000010 10 Z\" fill=\"#000\"/>"), false, 0, 0,
+         "jsvg_create_from_xmlstring: SVG drawing reaching more than 2^29 units out refused"},
+        {"a path across both ends of the integers",
+         svg_doc("<path d=\"M-1e12 0 L1e12 10 L0 10 Z\" fill=\"#000\"/>"), false, 0, 0,
+         "jsvg_create_from_xmlstring: SVG drawing reaching more than 2^29 units out refused"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
