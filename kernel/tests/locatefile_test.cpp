@@ -255,6 +255,7 @@ INSTANTIATE_TEST_SUITE_P(DiskAndCache, Lookup, ::testing::Values(false, true),
 
 TEST(LocateSystemFolders, SupportThenApplicationThenSupportsSupportThenSearchPath)
 {
+    const ruvtest::RootKept kept;
     fs::path root = scratch_folder("ruv-sysname");
     ASSERT_FALSE(root.empty());
     ASSERT_EQ(path_setruvroot(root.c_str()), 0);
@@ -286,7 +287,6 @@ TEST(LocateSystemFolders, SupportThenApplicationThenSupportsSupportThenSearchPat
     ASSERT_EQ(path_sysnameinpath("docs", &id), 0);
     EXPECT_EQ(id, docs);
     path_remove(PATH_LIST_SEARCH, docs, 0);
-    path_setruvroot("");
     fs::remove_all(root);
 }
 

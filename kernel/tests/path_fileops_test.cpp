@@ -51,12 +51,9 @@ protected:
         path_setruvroot((root_ / "root").c_str());
     }
 
-    void TearDown() override
-    {
-        path_setruvroot("");
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
 
+    const ruvtest::RootKept kept_;
     fs::path root_;
     short a_ = 0, b_ = 0;
 };

@@ -49,9 +49,10 @@ protected:
                 path_remove(PATH_LIST_SEARCH, id, 0);
         for (short id : list_of(PATH_LIST_HELP)) path_remove(PATH_LIST_HELP, id, 0);
         for (short id : list_of(PATH_LIST_STARTUP)) path_remove(PATH_LIST_STARTUP, id, 0);
-        path_setruvroot("");
         fs::remove_all(root_);
     }
+
+    const ruvtest::RootKept kept_;
 
     short id(const char *rel) { return ruvtest::folder_id(root_ / rel); }
 

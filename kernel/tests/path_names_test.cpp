@@ -38,11 +38,7 @@ protected:
         prefs_ = home_ / ".config" / "Ruv";
     }
 
-    void TearDown() override
-    {
-        path_setruvroot("");
-        fs::remove_all(root_);
-    }
+    void TearDown() override { fs::remove_all(root_); }
 
     std::string conform(const std::string &src, long style, long type, short *rc = nullptr)
     {
@@ -52,6 +48,7 @@ protected:
         return out;
     }
 
+    const ruvtest::RootKept kept_;
     fs::path root_, res_, home_, prefs_;
 };
 

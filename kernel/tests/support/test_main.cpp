@@ -6,13 +6,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "gui_display.h"
 #include "peer_process.h"
 #include "ruv/path.h"
 #include "ruv/startup.h"
+#include "test_files.h"
 
 namespace {
 
@@ -88,6 +91,33 @@ private:
     std::string path_;
 };
 
+// The tests of one program share the kernel's settings folder: what a test, or a program
+// it runs on the same root, writes there would become the settings of every later test
+// (the order of which is shuffled at will). Each test leaves the folder as it found it.
+class SettingsKeptPerTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        char folder[MAX_PATH_CHARS];
+        if (path_standardfolder(PATH_FOLDER_PREFERENCES, folder) == 0)
+            kept_ = std::make_unique<ruvtest::FolderKept>(folder);
+    }
+    // With RUV_TEST_SETTINGS_REPORT set, each name put back is listed on standard error.
+    void OnTestEnd(const ::testing::TestInfo &info) override
+    {
+        if (!kept_) return;
+        const std::vector<std::string> changed = kept_->restore();
+        kept_.reset();
+        if (!getenv("RUV_TEST_SETTINGS_REPORT")) return;
+        for (const std::string &name : changed)
+            std::fprintf(stderr, "settings put back after %s.%s: %s\n", info.test_suite_name(), info.name(),
+                         name.c_str());
+    }
+
+private:
+    std::unique_ptr<ruvtest::FolderKept> kept_;
+};
+
 // Every folder of the kernel (settings, documents, temporary files ...) lives inside
 // `root`, which lies inside the private HOME.
 void start_kernel(const char *root)
@@ -118,6 +148,7 @@ int main(int argc, char **argv)
     if (ruvtest::asked_to_run_peer(argc, argv)) return run_peer(argc, argv);
     start_kernel(getenv("RUV_TEST_HOME"));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SettingsKeptPerTest);
     int result = RUN_ALL_TESTS();
     ruv_shutdown();
     return result;
