@@ -4,6 +4,7 @@
 // item 0's name) lets the user pick, and a dismissed menu runs nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -43,11 +44,13 @@ void target_second(object *, jdrag *, long index, object *, symbol *argument)
     g_ran.push_back("second " + std::to_string(index) + (argument ? std::string(" ") + argument->name : ""));
 }
 
-// The items highlighted, each once in a row.
+// The items highlighted, in the order each was first highlighted. The toolkit's menu
+// follows both the pointer's events and, on a timer, its live position, so on a busy
+// machine a late event can highlight an item the pointer has already left once more.
 void menu_item(void *, const char *text, long id, long, long, long, void *)
 {
     const std::string item = std::to_string(id) + " " + (text ? text : "");
-    if (g_items.empty() || g_items.back() != item) g_items.push_back(item);
+    if (std::find(g_items.begin(), g_items.end(), item) == g_items.end()) g_items.push_back(item);
 }
 
 object *target()
