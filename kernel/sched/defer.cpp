@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "kernel/sched/mainthread.h"
+#include "kernel/sched/queue_links.h"
 #include "ruv/class.h"
 #include "ruv/eventcontext.h"
 #include "ruv/mainthread.h"

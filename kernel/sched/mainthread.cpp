@@ -1,7 +1,7 @@
 // The main-thread event handler: pending flags raised from any thread, one service
 // arranged at a time on the toolkit's message thread, each kind of work kept to its
 // interval; and the toolkit's message manager brought up on the main thread.
-#include "kernel/sched/mainthread.h"
+#include "ruv/mainthread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <shared_mutex>
 
 #include "kernel/sched/mainthread_handler.h"
-#include "ruv/mainthread.h"
+#include "kernel/sched/queue_links.h"
 #include "ruv/qelem.h"
 #include "ruv/sched.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "kernel/sched/mainthread.h"
+#include "kernel/sched/queue_links.h"
 #include "kernel/sched/scheduler_internal.h"
 #include "ruv/defer.h"
 #include "ruv/eventcontext.h"

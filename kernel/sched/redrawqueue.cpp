@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "kernel/sched/mainthread.h"
+#include "kernel/sched/queue_links.h"
 #include "ruv/class.h"
 #include "ruv/eventcontext.h"
 #include "ruv/linklist.h"

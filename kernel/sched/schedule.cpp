@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/sched/mainthread.h"
+#include "kernel/sched/queue_links.h"
 #include "ruv/defer.h"
 #include "ruv/lockfreequeue.h"
 #include "ruv/object.h"

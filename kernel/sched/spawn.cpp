@@ -3,7 +3,7 @@
 // the run. A freed receiver's task is removed with its pending clock or element.
 #include <cstdint>
 
-#include "kernel/sched/mainthread.h"
+#include "kernel/sched/queue_links.h"
 #include "ruv/defer.h"
 #include "ruv/object.h"
 #include "ruv/post.h"

@@ -15,8 +15,8 @@
 #include <set>
 #include <sstream>
 
+#include "headless_run.h"
 #include "loadbang_fixture.h"
-#include "program_run.h"
 #include "ruv/atomarray.h"
 #include "ruv/msgobjects.h"
 #include "test_files.h"

@@ -9,8 +9,8 @@
 
 #include "builtins_support.h"
 #include "expr_support.h"
+#include "headless_run.h"
 #include "loadbang_fixture.h"
-#include "program_run.h"
 #include "ruv/msgobjects.h"
 #include "ruv/path.h"
 

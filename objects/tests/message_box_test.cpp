@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builtins_support.h"
-#include "program_run.h"
+#include "headless_run.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
 #include "ruv/dictionary.h"

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "headless_run.h"
 #include "loadbang_fixture.h"
-#include "program_run.h"
 #include "ruv/dictionary.h"
 #include "ruv/json.h"
 #include "test_files.h"

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "canvas_window.h"
 #include "gui_display.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
@@ -21,6 +20,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "shown_canvas.h"
 #include "test_atoms.h"
 
 using namespace patcher_test;

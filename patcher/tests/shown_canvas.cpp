@@ -1,5 +1,5 @@
-// The shown patcher of canvas_window.h.
-#include "canvas_window.h"
+// The shown patcher of shown_canvas.h.
+#include "shown_canvas.h"
 
 #include "gui_display.h"
 #include "ruv/atom.h"

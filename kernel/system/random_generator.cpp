@@ -1,11 +1,11 @@
 // The kernel's pseudo-random generator: the minimal standard multiplicative
 // generator (16807 modulo 2^31 - 1, by Schrage's method) behind a 32-entry
 // shuffle table, on the kernel-wide state (rerand) or on the caller's (ran1s).
-#include "ruv/random.h"
-
 #include <cstdint>
 #include <ctime>
 #include <mutex>
+
+#include "ruv/random.h"
 
 namespace {
 
