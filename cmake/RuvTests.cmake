@@ -90,6 +90,10 @@ fi
 # number whose lock another server holds makes ours exit at once, and the next one is
 # tried.
 run="$home/.run"
+# Each step of the start, with the time, so that a run that hangs shows where.
+note() {
+    printf '%s %s\n' "$(date +%T.%N)" "$*" >>"$run/launcher.log"
+}
 auth="$home/.Xauthority"
 xvfb=
 number=
@@ -145,6 +149,7 @@ while :; do
         exit 1
     fi
     attempts=$((attempts + 1))
+    note "attempt $attempts: display :$((number + 1))"
     number=$((number + 1))
     : >"$auth"
     xauth -q -f "$auth" add ":$number" . "$(mcookie)"
@@ -167,8 +172,10 @@ while :; do
     done
     # A server that found its number taken has already exited; one that never
     # answered is stopped before the next number is tried.
+    note "display :$number did not answer; stopping its server"
     stop_server
 done
+note "display :$number answers"
 export DISPLAY=":$number" XAUTHORITY="$auth"
 # The server keeps its atoms while no client is connected (-noreset above). There is no
 # window manager: the window-protocol atoms that the toolkit only looks up
@@ -181,8 +188,10 @@ fi
 umask 022
 cd "$home"
 set +e
+note "running $1"
 "$@"
 status=$?
+note "the test program ended with status $status"
 exit $status
 ]=])
 file(CHMOD "${RUV_TEST_ENV}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -118,13 +119,34 @@ private:
     std::unique_ptr<ruvtest::FolderKept> kept_;
 };
 
+// Under the launcher, the steps before the first test join its log of the start, so
+// that a program that never reaches its tests shows which step it is stuck in.
+void note(const char *step)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    if (!home) return;
+    const std::string log = std::string(home) + "/.run/launcher.log";
+    if (FILE *f = std::fopen(log.c_str(), "a")) {
+        timespec now{};
+        timespec_get(&now, TIME_UTC);
+        tm local{};
+        localtime_r(&now.tv_sec, &local);
+        std::fprintf(f, "%02d:%02d:%02d.%09ld %s\n", local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec,
+                     step);
+        std::fclose(f);
+    }
+}
+
 // Every folder of the kernel (settings, documents, temporary files ...) lives inside
 // `root`, which lies inside the private HOME.
 void start_kernel(const char *root)
 {
+    note("the test program starts its kernel");
     path_setruvroot(root);
     ruv_early_startup();
+    note("the test program opens the display, if it has one");
     ruvtest::prepare_display();
+    note("the test program runs its tests");
 }
 
 int run_peer(int argc, char **argv)
