@@ -82,7 +82,7 @@ TEST_F(GuiTingeByName, TingeOnlyWhileVisibleAndShowtingeShowsTheWindowFirst)
     ASSERT_EQ(tinges().size(), 1u);
     double x = 0, y = 0, w = 0, h = 0;
     tinges().front()->getBoundsCanvasRelative(x, y, w, h);
-    EXPECT_EQ(std::vector<double>({x + 4, y + 4, w - 8, h - 8}), std::vector<double>({30, 30, 230, 93}))
+    EXPECT_EQ(std::vector<double>({x + 4, y + 4, w - 8, h - 8}), std::vector<double>({30, 30, 230, 92}))
         << "one tinge over both named boxes";
 
     object_method(view_, S("invis"));

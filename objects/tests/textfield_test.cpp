@@ -5,7 +5,6 @@
 // into an image, and a text field made without an owner.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -183,27 +182,6 @@ TEST_F(TextField, TheBoxFitsItsTextWithItsWidthHeld)
         }
         object_free(b);
     }
-}
-
-// A rectangle set on a text box takes the height of its text, taller or shorter than
-// asked, and at least the width of its longest word.
-TEST_F(TextField, TheBoxTakesTheHeightOfItsText)
-{
-    TextBox *b = box(100);
-    object_method(field(b), S("settext"), "hello");
-    const double line = std::ceil(measured_height(b, "hello", 92) - 0.0001) + 6;
-    for (double asked : {100.0, 4.0, line + 1}) {
-        double r[4] = {10, 10, 100, asked};
-        object_attr_setdouble_array(reinterpret_cast<object *>(b), S("patching_rect"), 4, r);
-        EXPECT_EQ(rect_of(b).height, line) << asked;
-        EXPECT_EQ(rect_of(b).width, 100) << asked;
-    }
-    double narrow[4] = {10, 10, 12, 50};
-    object_attr_setdouble_array(reinterpret_cast<object *>(b), S("patching_rect"), 4, narrow);
-    double minw = 0, w = 12, h = 50;
-    object_method(field(b), S("getlayoutinfo"), reinterpret_cast<void *>(1), &w, &h, nullptr, &minw, nullptr);
-    EXPECT_EQ(rect_of(b).width, std::max(12.0, minw)) << "no narrower than one character";
-    object_free(b);
 }
 
 TEST_F(TextField, WithoutWrappingALongParagraphStaysOnOneLine)

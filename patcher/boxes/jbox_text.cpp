@@ -72,14 +72,14 @@ struct Layout {
     long lines = 0;
 };
 
-Layout lay_out(jbox *b, double width, double height, double *minheight = nullptr, long flag = 0)
+Layout lay_out(jbox *b, double width, double height)
 {
     Layout l;
     l.width = width;
     l.height = height;
-    double least = 0;
-    object_method(jbox_textfield(b), S("getlayoutinfo"), reinterpret_cast<void *>(flag), &l.width, &l.height,
-                  &l.lines, &l.minwidth, minheight ? minheight : &least);
+    double minheight = 0;
+    object_method(jbox_textfield(b), S("getlayoutinfo"), reinterpret_cast<void *>(0L), &l.width, &l.height,
+                  &l.lines, &l.minwidth, &minheight);
     return l;
 }
 
@@ -176,19 +176,6 @@ void jbox_settextjustification(jbox *b, long value)
     const long old = object_attr_getlong(jbox_textfield(b), S("justification"));
     object_attr_setlong(jbox_textfield(b), S("justification"), (old & ~7L) | kFieldJustification[value]);
     if (field_editing(b)) object_method(jbox_textfield(b), S("textchanged"));
-}
-
-void jbox_fit_rect_to_text(jbox *b, rect *r)
-{
-    if (!b || !r || !jbox_textfield(b) || b->growboth) return;
-    // Measured as the field fits the box to its text, so that the two agree.
-    double minheight = 0;
-    Layout l = lay_out(b, r->width, r->height, &minheight, 1);
-    if (l.minwidth > r->width) {
-        r->width = l.minwidth;
-        l = lay_out(b, r->width, r->height, &minheight, 1);
-    }
-    r->height = std::max(l.height, minheight);
 }
 
 void jbox_measuretext(jbox *b, symbol *which, long *lines, double *ratio)

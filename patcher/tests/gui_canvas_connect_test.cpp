@@ -45,8 +45,7 @@ constexpr int kCmd = juce::ModifierKeys::ctrlModifier;
 constexpr int kAlt = juce::ModifierKeys::altModifier;
 constexpr int kLeft = juce::ModifierKeys::leftButtonModifier;
 
-// "io I O": an object with I inlets and O outlets, a name short enough that its box
-// holds its text on one line.
+// "connports I O": an object with I inlets and O outlets.
 struct Ports {
     object ob;
 };
@@ -96,7 +95,7 @@ void register_ports()
     jbogus_initclass();
     jnewobj_initclass();
     if (g_ports) return;
-    g_ports = class_new("io", reinterpret_cast<method>(ports_new), nullptr, sizeof(Ports), nullptr,
+    g_ports = class_new("connports", reinterpret_cast<method>(ports_new), nullptr, sizeof(Ports), nullptr,
                         atomtype_gimme, 0);
     class_addmethod(g_ports, reinterpret_cast<method>(stdinletinfo), "inletinfo", atomtype_cant, 0);
     class_register(S("box"), g_ports);
@@ -123,9 +122,9 @@ std::string document(const std::vector<BoxSpec> &boxes, const std::vector<std::s
     for (size_t k = 0; k < boxes.size(); ++k) {
         const BoxSpec &b = boxes[k];
         json += std::string(k ? "," : "") + R"({"box": {"id": ")" + b.name + R"(", "varname": ")" + b.name +
-                R"(", "ruvclass": "newobj", "text": "io )" + std::to_string(b.inlets) + " " +
+                R"(", "ruvclass": "newobj", "text": "connports )" + std::to_string(b.inlets) + " " +
                 std::to_string(b.outlets) + R"(", "patching_rect": [)" + std::to_string(b.x) + ", " +
-                std::to_string(b.y) + ", " + std::to_string(b.width) + ", 23]}}";
+                std::to_string(b.y) + ", " + std::to_string(b.width) + ", 22]}}";
     }
     json += R"(], "lines": [)";
     for (size_t k = 0; k < lines.size(); ++k) json += (k ? "," : "") + lines[k];
@@ -619,7 +618,7 @@ TEST_F(GuiCanvasConnect, ALockedViewThatAllowsItOffersADeleterOverTheCordUnderTh
 TEST_F(GuiCanvasConnect, HandlesSitAlongTheCordNearItsEndsAndShortCordsStillGetBoth)
 {
     // "b" 200 below "a": a long straight cord; "c" 4 below "d": a cord of 4 units.
-    open(document({{"a", 60, 40}, {"b", 60, 263}, {"d", 200, 40}, {"c", 200, 67}},
+    open(document({{"a", 60, 40}, {"b", 60, 262}, {"d", 200, 40}, {"c", 200, 66}},
                   {cord("a", 0, "b", 0), cord("d", 0, "c", 0)}));
     struct Case {
         const char *from, *to;

@@ -64,9 +64,9 @@ void register_ports()
 
 const char *kPatcher = R"({"patcher": {"rect": [40, 50, 400, 300],
  "boxes": [
-    {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [60, 60, 90, 23]}},
-    {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [60, 200, 90, 23]}},
-    {"box": {"id": "obj-3", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [0, 250, 80, 23]}}],
+    {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [60, 60, 90, 22]}},
+    {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [60, 200, 90, 22]}},
+    {"box": {"id": "obj-3", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [0, 250, 40, 22]}}],
  "lines": [
     {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0],
                    "midpoints": [70, 100, 200, 100, 200, 150, 70, 150]}}]}})";

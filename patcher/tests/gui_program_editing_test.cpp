@@ -72,7 +72,7 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
         args.insert(args.begin(), "/usr/bin/xdotool");
         return run_program(args, root / "xdotool.out");
     };
-    // Drag "print moved" (200, 20, 80 x 23) by (60, 40).
+    // Drag "print moved" (200, 20, 80 x 22) by (60, 40).
     std::vector<std::string> drag = {"mousemove"};
     for (const auto &s : at(240, 31)) drag.push_back(s);
     for (const char *s : {"sleep", "0.2", "mousedown", "1", "sleep", "0.1"}) drag.push_back(s);
@@ -92,7 +92,7 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     EXPECT_EQ(run_program({"/usr/bin/import", "-window", window, picture.string()}, root / "import.out"), 0)
         << read_text_file(root / "import.out");
 
-    // Ctrl-double-click "loadbang" (20, 20, 60 x 23): its bang prints and writes the patch.
+    // Ctrl-double-click "loadbang" (20, 20, 60 x 22): its bang prints and writes the patch.
     std::vector<std::string> click = {"mousemove"};
     for (const auto &s : at(50, 31)) click.push_back(s);
     for (const char *s :
@@ -106,12 +106,12 @@ TEST(GuiProgramEditing, ADraggedBoxMovesAndADoubleClickedBoxsPatchPrintsAndSaves
     kill(ruv, SIGTERM);
     EXPECT_EQ(finish_program(ruv), 0);
     const std::string saved = read_text_file(document);
-    // Moved by (60, 40) its bottom edge would lie 3 below the top of "t write b" (80);
+    // Moved by (60, 40) its bottom edge would lie 2 below the top of "t write b" (80);
     // object snapping, on by default, keeps it the box snap margin of 2 above instead.
     const std::regex moved(
-        R"re("id"\s*:\s*"obj-5"[\s\S]*?"patching_rect"\s*:\s*\[\s*260\.0\s*,\s*55\.0\s*,\s*80\.0\s*,\s*23\.0\s*\])re");
+        R"re("id"\s*:\s*"obj-5"[\s\S]*?"patching_rect"\s*:\s*\[\s*260\.0\s*,\s*56\.0\s*,\s*80\.0\s*,\s*22\.0\s*\])re");
     const std::regex placed(
-        R"re("patching_rect"\s*:\s*\[\s*260\.0\s*,\s*55\.0\s*,\s*80\.0\s*,\s*23\.0\s*\][\s\S]*?"id"\s*:\s*"obj-5")re");
+        R"re("patching_rect"\s*:\s*\[\s*260\.0\s*,\s*56\.0\s*,\s*80\.0\s*,\s*22\.0\s*\][\s\S]*?"id"\s*:\s*"obj-5")re");
     EXPECT_TRUE(std::regex_search(saved, moved) || std::regex_search(saved, placed)) << saved;
     EXPECT_EQ(count_of(read_text_file(out), "clicked: bang"), 2u) << read_text_file(out);
 }
