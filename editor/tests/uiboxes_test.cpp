@@ -235,3 +235,23 @@ TEST(GuiLabelBoxes, ALabelOverARoundedPanelPaintsItsTextAndBackgrounds)
     EXPECT_EQ(box_pixel(r, rc, 20, 20), juce::Colours::blue);
     EXPECT_EQ(box_pixel(r, rc, 1, 1), juce::Colours::white) << "the corner is cut round";
 }
+
+TEST(GuiLabelBoxes, APanelDrawsItsBorderAndItsGradient)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    editorboxes_initclass();
+    ShownPatcher shown(true);
+    object *panel = shown.box(
+        "@ruvclass panel @patching_rect 0. 0. 60. 60. @rounded 0 @mode 1 @grad1 1 0 0 1 @grad2 0 0 1 1 "
+        "@border 4 @bordercolor 0 1 0 1");
+    ASSERT_NE(panel, nullptr);
+    BoxComponent *pc = shown.component(panel);
+    ASSERT_NE(pc, nullptr);
+    const juce::Image p = snapshot(pc, "panel_border_gradient");
+    EXPECT_EQ(box_pixel(p, pc, 1, 30), juce::Colours::lime) << "the border";
+    const juce::Colour top = box_pixel(p, pc, 30, 6), bottom = box_pixel(p, pc, 30, 54);
+    EXPECT_GT(top.getRed(), 200) << "grad1 at the top";
+    EXPECT_LT(top.getBlue(), 55);
+    EXPECT_GT(bottom.getBlue(), 200) << "grad2 at the bottom";
+    EXPECT_LT(bottom.getRed(), 55);
+}
