@@ -16,6 +16,7 @@
 #include "graphics/boxstyle/style_paint_pass.h"
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/objects/answers.h"
+#include "kernel/sched/thread_scratch.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -505,7 +506,7 @@ t_inheritab *style_inheritab(object *obj)
     // Room for the boxes of a large patcher too: with fewer places than boxes every read
     // of a paint missed and went to the store.
     constexpr uintptr_t kKept = 2048;
-    thread_local Kept kept[kKept] = {};
+    Kept *kept = ruv_thread::scratch<Kept, Kept, kKept>();
     Kept &k = kept[((reinterpret_cast<uintptr_t>(obj) >> 4) * 0x9E3779B97F4A7C15ull >> 53) & (kKept - 1)];
     if (k.obj == obj && k.record && !object_isnogood(k.record) && k.record->owner == obj) return k.record;
     object *record = nullptr;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/objects/object_registry.h"
+#include "kernel/sched/thread_scratch.h"
 #include "kernel/text/binbuf_internal.h"
 #include "ruv/atomlexer.h"
 #include "ruv/dispatch.h"
@@ -66,8 +67,8 @@ const char *class_text(void *obj)
 
 char *thread_buffer(int which)
 {
-    thread_local char buffers[2][k_text_buffer];
-    return buffers[which];
+    struct TextBuffers;
+    return ruv_thread::scratch<TextBuffers, char, 2 * k_text_buffer>() + which * k_text_buffer;
 }
 
 void write_text(char *out, const char *text)

@@ -468,6 +468,29 @@ TEST(Atom, TextBuffersAreThreadOwned)
     EXPECT_STREQ(first, "2");
 }
 
+// A thread's two text buffers are its own from its first call on: the text of an atom
+// and the text of a typed value stay apart, also on a thread that starts after others
+// have ended.
+TEST(Atom, TextOfAnAtomAndOfAValueKeepApartOnAFreshThread)
+{
+    for (int round = 0; round < 2; ++round) {
+        std::string texts[2];
+        bool apart = false;
+        std::thread([&] {
+            atom one = along(41);
+            atom two = along(42);
+            const char *atom_text = atom_string(&one);
+            const char *value_text = attostr(atomtype_long, &two.value);
+            apart = atom_text != value_text;
+            texts[0] = atom_text;
+            texts[1] = value_text;
+        }).join();
+        EXPECT_TRUE(apart);
+        EXPECT_EQ(texts[0], "41");
+        EXPECT_EQ(texts[1], "42");
+    }
+}
+
 TEST(Atom, LongSymbolTextsAreCutInAppendAtom)
 {
     const std::string text(40000, 'k');
