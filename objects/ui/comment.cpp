@@ -12,8 +12,9 @@
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
-#include "ruv/dispatch.h"
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
@@ -124,6 +125,12 @@ ruv_err text_set(t_comment *x, object *, long ac, atom *av)
 {
     set_text(x, atoms_text(ac, av));
     return RUV_ERR_NONE;
+}
+
+// Saved as a string, after the attributes: a symbol would cut a long text.
+void comment_jsave(t_comment *x, dictionary *d)
+{
+    if (d && !x->text->empty()) dictionary_appendstring(d, S("text"), x->text->c_str());
 }
 
 void comment_set(t_comment *x, symbol *, long ac, atom *av)
@@ -278,7 +285,15 @@ void *comment_new(symbol *, long argc, atom *argv)
         object_attr_setchar(field, S("wantsreturn"), 0);
         object_attr_setchar(field, S("visible"), 0);
     }
-    attr_dictionary_process(x, object_dictionaryarg(argc, argv));
+    dictionary *d = object_dictionaryarg(argc, argv);
+    // The attributes read a string as a symbol, cut at a symbol's length: a text saved
+    // as a string is taken whole from it before they turn it into one.
+    const char *saved = nullptr;
+    const bool whole = d && dictionary_entryisstring(d, S("text")) &&
+                       dictionary_getstring(d, S("text"), &saved) == RUV_ERR_NONE;
+    std::string text = whole && saved ? saved : "";
+    attr_dictionary_process(x, d);
+    if (whole) *x->text = std::move(text);
     jbox_ready(&x->b);
     // The label keeps its size as given: its text changing fits nothing.
     if (field) object_attr_setchar(field, S("ready"), 0);
@@ -316,6 +331,7 @@ void make_class()
     class_addmethod(c, M(comment_setwithtruncation), "setwithtruncation", atomtype_gimme, 0);
     class_addmethod(c, M(comment_settext), "settext", atomtype_cant, 0);
     class_addmethod(c, M(comment_enter), "enter", atomtype_cant, 0);
+    class_addmethod(c, M(comment_jsave), "jsave", atomtype_cant, 0);
     symbol *f64 = S("float64");
     add_attr(c, attr_offset_new("text", S("symbol"), 0, M(text_get), M(text_set), 0), "text", nullptr);
     add_attr(c, attr_offset_new("fontname", S("symbol"), 0, nullptr, nullptr, offsetof(t_comment, fontname)),

@@ -381,6 +381,9 @@ void apply_attributes(t_message *x, dictionary *d)
     static symbol *const text = gensym("text"), *const bgcolor = gensym("bgcolor");
     static symbol *const keys[] = {bgcolor, gensym("textcolor"), gensym("textjustification"), text};
     for (symbol *key : keys) {
+        // A text saved as a string is the field's already, whole: reading it as atoms
+        // would turn it into a symbol, cut at a symbol's length.
+        if (key == text && dictionary_entryisstring(d, text)) continue;
         long ac = 0;
         atom *av = nullptr;
         if (dictionary_getatoms(d, key, &ac, &av) != RUV_ERR_NONE || ac <= 0) continue;
