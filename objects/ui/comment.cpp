@@ -202,18 +202,22 @@ t_jfont *fallback_font(t_comment *x)
 // One line, in runs: what the font has in it, the rest in the fallback font.
 void draw_line(t_comment *x, t_jgraphics *g, t_jfont *font, double height)
 {
+    // Read by fixed-width characters: indexing the UTF-8 text walks it from its start
+    // each time, which a long label would pay for at every character.
     const juce::String text = juce::String::fromUTF8(x->text->c_str());
+    const juce::CharPointer_UTF32 chars = text.toUTF32();
+    const int length = static_cast<int>(chars.length());
     const juce::Font &face = jfont_juce_font(font);
     t_jfont *fallback = nullptr;
     double left = kInset;
     int start = 0;
-    while (start < text.length()) {
-        const bool own = has_glyph(face, text[start]);
+    while (start < length) {
+        const bool own = has_glyph(face, chars[start]);
         int end = start + 1;
-        while (end < text.length() && has_glyph(face, text[end]) == own) ++end;
+        while (end < length && has_glyph(face, chars[end]) == own) ++end;
         if (!own && !fallback) fallback = fallback_font(x);
         t_jfont *f = own || !fallback ? font : fallback;
-        const juce::String run = text.substring(start, end);
+        const juce::String run(chars + start, chars + end);
         if (t_jtextlayout *layout = jtextlayout_create()) {
             jtextlayout_set(layout, run.toRawUTF8(), f, left, kInset, 1e6, height,
                             JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP,
