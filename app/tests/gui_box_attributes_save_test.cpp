@@ -1,7 +1,8 @@
 // Every box class saved from a window under the private X server: documents holding
 // boxes at their starting values and boxes that give every saved attribute a value of
 // their own are opened in a window and saved, and every box keeps exactly its keys
-// and values; the same documents opened with no window and saved give the same bytes.
+// and values; the same documents opened with no window and saved give the same bytes,
+// also when their boxes hold texts longer than a symbol, which come back whole.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -133,6 +134,7 @@ protected:
                                                   window ? 0 : LOWLOAD_INVISIBLE));
     }
 
+    void save_in_window();
     void check_saves();
     std::string saved(const char *folder)
     {
@@ -152,7 +154,48 @@ TEST_F(GuiBoxAttributesSave, EveryBoxKeepsItsKeysAndValuesAndNoWindowSavesTheSam
     }
 }
 
-void GuiBoxAttributesSave::check_saves()
+// Each class whose text lives in a text field, with a text too long for a symbol.
+TEST_F(GuiBoxAttributesSave, TextsLongerThanASymbolComeBackWholeFromAWindow)
+{
+    const char *const classes[] = {"message", "comment", "newobj"};
+    auto long_text = [](const std::string &ruvclass) {
+        std::string text = ruvclass == "newobj" ? "print long" : ruvclass;
+        while (text.size() < 50000) text += " w" + std::to_string(text.size());
+        return text;
+    };
+    file_ = "long_texts.ruvpat";
+    original_ = "{\"patcher\": {\"fileversion\": 1, \"rect\": [100, 100, 640, 480], \"boxes\": [";
+    for (const char *c : classes)
+        original_ += std::string(c == classes[0] ? "" : ", ") + "{\"box\": {\"id\": \"" + c +
+                     "\", \"ruvclass\": \"" + c + "\", \"text\": \"" + long_text(c) +
+                     "\", \"patching_rect\": [20, 20, 200, 22]}}";
+    original_ += "], \"lines\": []}}";
+    // Only the texts are compared: a box in a window takes the height its text wraps to.
+    save_in_window();
+    dictionary *doc = ruvtest::dictionary_from_json(saved("window").c_str());
+    ASSERT_NE(doc, nullptr);
+    object *patcher = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(doc, S("patcher"), &patcher), 0);
+    ASSERT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), S("boxes"), &ac, &av), 0);
+    ASSERT_EQ(ac, 3);
+    for (long i = 0; i < ac; ++i) {
+        object *box = nullptr;
+        dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(av + i)), S("box"), &box);
+        ASSERT_NE(box, nullptr);
+        const char *id = "", *text = "";
+        dictionary_getstring(reinterpret_cast<dictionary *>(box), S("id"), &id);
+        dictionary_getstring(reinterpret_cast<dictionary *>(box), S("text"), &text);
+        // Sizes first: a failure shows how much was lost, not two copies of the text.
+        const std::string got = text, want = long_text(id);
+        EXPECT_EQ(got.size(), want.size()) << id;
+        EXPECT_TRUE(got == want) << id << ": the text differs";
+    }
+    object_free(doc);
+}
+
+void GuiBoxAttributesSave::save_in_window()
 {
     object *shown = open("window", true);
     ASSERT_NE(shown, nullptr);
@@ -164,6 +207,11 @@ void GuiBoxAttributesSave::check_saves()
     ruvtest::run_loop(200);
     EXPECT_EQ((long)(intptr_t)object_method(wind, S("save")), 0);
     object_free(shown);
+}
+
+void GuiBoxAttributesSave::check_saves()
+{
+    save_in_window();
 
     object *hidden = open("headless", false);
     ASSERT_NE(hidden, nullptr);
