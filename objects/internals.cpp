@@ -3,7 +3,6 @@
 // the label of a double-click action.
 #include "ruv/internals.h"
 
-#include "objects/ui/valueboxes.h"
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -71,10 +70,6 @@ void internals_initclass(void)
     // stripnote
     random_initclass();
     // seq
-    // The boxes of the user interface: those that hold a value or send at a click, and
-    // the message box.
-    valueboxes_initclass();
-    message_initclass();
-    // The box classes with a face.
+    // The interface boxes.
     uiclasses_initclass();
 }

@@ -110,93 +110,12 @@ ruvclass *heard_class()
     return c;
 }
 
-// The window's hidden message box needs a "message" class. This program registers
-// none of its own yet, so while none is registered the tests bring the least that
-// the window uses of one: its text evaluated on "bang", the first line out of its
-// outlet, each ";" line to the receiver it names.
-struct TestMessage {
-    jbox b;
-    outlet *out;
-    symbol *text;
-};
-ruvclass *g_test_message = nullptr;
-
-void *test_message_new(symbol *, long argc, atom *argv)
-{
-    auto *x = static_cast<TestMessage *>(object_alloc(g_test_message));
-    x->text = S("");
-    if (jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.inner_object = &x->b.ob;
-    x->out = outlet_new(x, nullptr);
-    attr_dictionary_process(x, object_dictionaryarg(argc, argv));
-    jbox_ready(&x->b);
-    return x;
-}
-
-void test_message_free(TestMessage *x)
-{
-    jbox_free(&x->b);
-}
-
-void test_message_line(TestMessage *x, object *to, long n, atom *av)
-{
-    if (n <= 0) return;
-    symbol *selector = av[0].type == atomtype_sym ? av[0].value.v_sym : S(n > 1 ? "list" : "int");
-    const long skip = av[0].type == atomtype_sym ? 1 : 0;
-    if (to)
-        typedmess(to, selector, n - skip, av + skip);
-    else
-        outlet_anything(x->out, selector, (short)(n - skip), av + skip);
-}
-
-void test_message_bang(TestMessage *x)
-{
-    long ac = 0;
-    atom *av = nullptr;
-    if (atom_setparse(&ac, &av, x->text->name) != RUV_ERR_NONE || !av) return;
-    long start = 0;
-    for (long i = 0; i <= ac; ++i) {
-        if (i < ac && av[i].type != atomtype_semi) continue;
-        if (start == 0) {
-            test_message_line(x, nullptr, i, av);
-        } else if (i > start) {
-            symbol *name = av[start].type == atomtype_sym ? av[start].value.v_sym : S("?");
-            auto *to = static_cast<object *>(name->thing);
-            if (!to || object_isnogood(to))
-                object_error(&x->b.ob, "%s: no such object", name->name);
-            else
-                test_message_line(x, to, i - start - 1, av + start + 1);
-        }
-        start = i + 1;
-    }
-    sysmem_freeptr(av);
-}
-
-void register_test_message()
-{
-    if (class_findbyname(S("box"), S("message"))) return;
-    ruvclass *c =
-        class_new("message", ruvtest::as_method(test_message_new), ruvtest::as_method(test_message_free),
-                  (long)sizeof(TestMessage), nullptr, atomtype_gimme, 0);
-    c->flags |= CLASS_FLAG_NEWDICTIONARY;
-    jbox_initclass(c, 0);
-    class_addmethod(c, ruvtest::as_method(test_message_bang), "bang", 0);
-    class_addattr(
-        c, attr_offset_new("text", S("symbol"), 0, nullptr, nullptr, (long)offsetof(TestMessage, text)));
-    class_register(S("box"), c);
-    g_test_message = c;
-}
-
 class AboutWindow : public testing::Test {
 protected:
     void SetUp() override
     {
         jpatcher_api_init();
         internals_initclass();
-        register_test_message();
     }
     void TearDown() override
     {

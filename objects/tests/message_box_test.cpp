@@ -9,6 +9,7 @@
 
 #include "builtins_support.h"
 #include "headless_run.h"
+#include "legacy_paste.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
 #include "ruv/dictionary.h"
@@ -223,21 +224,6 @@ TEST_F(MessageBox, ContentsOfAnySizeEvaluate)
     EXPECT_EQ(heard[0], "o0 list " + shown);
 }
 
-// A box made from a legacy line, as pasted text makes it.
-object *from_legacy(jpatcher *p, const std::string &line)
-{
-    binbuf *b = binbuf_new();
-    ruv_handle h = sysmem_newhandle(static_cast<long>(line.size()));
-    std::memcpy(*h, line.data(), line.size());
-    binbuf_text(b, h, static_cast<long>(line.size()));
-    sysmem_freehandle(h);
-    const long before = jpatcher_getboxcount(p);
-    jpatcher_pastefrombinbuf(p, b, 0);
-    object_free(b);
-    return jpatcher_getboxcount(p) == before + 1 ? jpatcher_get_firstobject(reinterpret_cast<object *>(p))
-                                                 : nullptr;
-}
-
 TEST_F(MessageBox, LegacyLinesKeepTheRectangleFontAndText)
 {
     struct Legacy {
@@ -257,7 +243,7 @@ TEST_F(MessageBox, LegacyLinesKeepTheRectangleFontAndText)
         {"#P message 40 50 120 9 \\; msgtest_r go;", 40, 120, "; msgtest_r go", {}, {"r go"}},
     };
     for (const Legacy &c : cases) {
-        object *b = from_legacy(patcher_, c.line);
+        object *b = paste_legacy(patcher_, c.line);
         ASSERT_NE(b, nullptr) << c.line;
         ASSERT_EQ(object_classname(b), S("message"));
         EXPECT_EQ(text(b), c.text);

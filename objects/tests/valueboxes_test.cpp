@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "builtins_support.h"
+#include "legacy_paste.h"
 #include "ruv/attr.h"
+#include "ruv/fontinfo.h"
 #include "ruv/jbox.h"
 #include "ruv/jfont.h"
 #include "ruv/jpatcher_api.h"
@@ -404,6 +406,52 @@ TEST_F(InPatcher, ToggleAndButtonTakeASquareFromTheirArguments)
         EXPECT_EQ(r.y, 20) << name;
         EXPECT_EQ(r.width, 15) << name;
         EXPECT_EQ(r.height, 15) << name;
+    }
+}
+
+// Legacy lines reach each class's "stdargs": toggle and button "x y size" make a
+// square; number and flonum "x y width font ..." keep the place, width and font
+// size, at the box's own height; a message box's "x y width font text" keeps its text.
+TEST_F(InPatcher, LegacyLinesMakeTheBoxesWithTheirRectangles)
+{
+    struct Legacy {
+        const char *line;
+        const char *classname;
+        rect r;  // height 0: whatever the box's text takes, but some
+        double fontsize;
+    };
+    const double legacy9 = fontinfo_getsize(9);
+    const Legacy cases[] = {
+        {"#P toggle 30 40 15;", "toggle", {30, 40, 15, 15}, 0},
+        {"#P button 35 45 18;", "button", {35, 45, 18, 18}, 0},
+        {"#P toggle 30 40;", "toggle", {30, 40, 20, 20}, 0},
+        {"#P number 50 60 35 9 0 0 0 3 0 0 0 221 221 221 222 222 222 0 0 0;",
+         "number",
+         {50, 60, 35, 22},
+         legacy9},
+        {"#P flonum 55 65 40 9 0 0 0 3 0 0 0 221 221 221 222 222 222 0 0 0;",
+         "flonum",
+         {55, 65, 40, 22},
+         legacy9},
+        {"#P message 20 30 80 9 go 1;", "message", {20, 30, 80, 0}, legacy9},
+    };
+    for (const Legacy &c : cases) {
+        object *b = paste_legacy(reinterpret_cast<jpatcher *>(patcher_), c.line);
+        ASSERT_NE(b, nullptr) << c.line;
+        EXPECT_EQ(object_classname(jbox_get_object(b)), gensym(c.classname)) << c.line;
+        rect r{};
+        jbox_get_patching_rect(b, &r);
+        EXPECT_EQ(r.x, c.r.x) << c.line;
+        EXPECT_EQ(r.y, c.r.y) << c.line;
+        EXPECT_EQ(r.width, c.r.width) << c.line;
+        if (c.r.height > 0) {
+            EXPECT_EQ(r.height, c.r.height) << c.line;
+        } else {
+            EXPECT_GT(r.height, 0) << c.line;
+        }
+        if (c.fontsize > 0) {
+            EXPECT_EQ(jbox_get_fontsize(b), c.fontsize) << c.line;
+        }
     }
 }
 

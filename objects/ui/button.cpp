@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
-#include "objects/ui/valueboxes.h"
 #include "ruv/attr.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"

@@ -1,7 +1,7 @@
 // The float number box "flonum": the number box holding a float, shown without its
 // trailing zeros, whose vertical drag steps by the digit pressed.
 #include "objects/ui/number_internal.h"
-#include "objects/ui/valueboxes.h"
+#include "objects/ui/uiclasses.h"
 
 void flonum_initclass(void)
 {

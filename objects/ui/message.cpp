@@ -12,6 +12,7 @@
 #include "graphics/boxstyle/style_paint_pass.h"
 #include "objects/internals_util.h"
 #include "objects/ui/textfield_internal.h"
+#include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"

@@ -12,12 +12,13 @@
 #include <string>
 
 #include "objects/ui/number_internal.h"
+#include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
-#include "objects/ui/valueboxes.h"
 #include "ruv/attr.h"
 #include "ruv/color.h"
 #include "ruv/dictionary.h"
 #include "ruv/jfont.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/symbol.h"
@@ -38,6 +39,8 @@ constexpr double kArrowWidth = 9, kTextInset = 3;
 constexpr size_t kTypedMax = 32;
 // Typing reaches a box that can take the keyboard focus in a locked view.
 constexpr long kBoxFlags = boxflag_fontattrs | boxflag_canhilite;
+// The height of a box a legacy line makes: the class's own.
+constexpr double kLegacyHeight = 22;
 
 struct t_number {
     t_valuebox v;
@@ -324,6 +327,22 @@ void *flonum_new(symbol *, long argc, atom *argv)
     return number_new(g_flonum, argc, argv);
 }
 
+// Legacy lines give x, y, width and font number, then settings this box does not
+// keep; the height is the box's own, since the lines do not give one.
+void number_stdargs(dictionary *d, symbol *s, long argc, atom *argv)
+{
+    if (!d || argc < 3 || !argv) return;
+    jnewobj_stdargs(d, s, std::min(argc, 4L), argv);
+    static symbol *const key = gensym("patching_rect");
+    atom r[4];
+    long n = 4;
+    atom *rp = r;
+    if (dictionary_copyatoms(d, key, &n, &rp) != RUV_ERR_NONE || n != 4) return;
+    atom_setfloat(r + 3, kLegacyHeight);
+    dictionary_deleteentry(d, key);
+    dictionary_appendatoms(d, key, 4, r);
+}
+
 }  // namespace
 
 void numberbox_makeclass(const char *name, bool floating)
@@ -338,6 +357,7 @@ void numberbox_makeclass(const char *name, bool floating)
     class_addmethod(c, M(number_mousedrag), "mousedrag", atomtype_cant, 0);
     class_addmethod(c, M(number_key), "key", atomtype_cant, 0);
     class_addmethod(c, M(number_focuslost), "focuslost", atomtype_cant, 0);
+    class_addmethod(c, M(number_stdargs), "stdargs", atomtype_cant, 0);
     valuebox_addframe(c, offsetof(t_number, frame));
     valuebox_addcolor(c, "textcolor", offsetof(t_number, textcolor), "Text Color", "0. 0. 0. 1.");
     valuebox_class_register(c, "0. 0. 50. 22.");

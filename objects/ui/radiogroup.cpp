@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
-#include "objects/ui/valueboxes.h"
 #include "ruv/attr.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"

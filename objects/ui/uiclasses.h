@@ -1,7 +1,16 @@
-// Registration of the box classes with a face that the built-in objects provide:
-// each registers its class among the "box" classes once.
+// Registration of the interface box classes the built-in objects provide: the boxes
+// that hold a value or send at a click, the message box, and the boxes with a face
+// that windows are built of. Each registers its class among the "box" classes once.
 #pragma once
 
+void number_initclass(void);
+void flonum_initclass(void);
+void toggle_initclass(void);
+void button_initclass(void);
+void radiogroup_initclass(void);
+void slider_initclass(void);
+void rslider_initclass(void);
+void message_initclass(void);
 void textbutton_initclass(void);
 void umenu_initclass(void);
 void tab_initclass(void);

@@ -30,8 +30,6 @@ RUV_API void through_initclass(void);
 RUV_API void pack_initclass(void);
 RUV_API void unpack_initclass(void);
 RUV_API void trigger_initclass(void);
-// The message box ("message"), a box class of the user interface.
-RUV_API void message_initclass(void);
 
 // ---- shared conventions ----------------------------------------------------
 
