@@ -52,9 +52,7 @@ ruvclass *g_class = nullptr;
 #define FIELD(f) static_cast<long>(offsetof(AttrUI, f))
 const boxface::Attr kAttrs[] = {
     {"attr", "symbol", 0, FIELD(attr), "\"\"", nullptr, "Attribute"},
-    {"fontname", "symbol", 0, FIELD(fontname), "Arial", "font", "Font Name"},
-    {"fontsize", "float64", 0, FIELD(fontsize), "12.", nullptr, "Font Size"},
-    {"fontface", "char", 0, FIELD(fontface), "0", nullptr, "Font Style"},
+    BOXFACE_FONT_ATTRS(FIELD),
     {"bgcolor", "float64", 4, FIELD(bgcolor), "0.9 0.9 0.9 1.", "rgba", "Background Color"},
     {"textcolor", "float64", 4, FIELD(textcolor), "0. 0. 0. 1.", "rgba", "Text Color"},
     {"valuecolor", "float64", 4, FIELD(valuecolor), "0.15 0.2 0.5 1.", "rgba", "Value Color"},
@@ -266,9 +264,9 @@ long attrui_key(AttrUI *x, object *, long code, long, long character)
 
 void attrui_paint(AttrUI *x, object *view)
 {
-    auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
-    if (!g) return;
-    const rect r = boxface::local_rect(&x->b.ob, view);
+    t_jgraphics *g = nullptr;
+    rect r{};
+    if (!boxface::face(&x->b.ob, view, &g, &r)) return;
     jgraphics_rectangle(g, 0, 0, r.width, r.height);
     jgraphics_set_source_jrgba(g, &x->bgcolor);
     jgraphics_fill(g);

@@ -10,6 +10,7 @@
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -18,7 +19,21 @@ namespace boxface {
 
 namespace {
 
-void add(ruvclass *c, const Attr *attrs, size_t count)
+void defaults(void *x, const Attr *attrs, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (!attrs[i].def) continue;
+        long ac = 0;
+        atom *av = nullptr;
+        if (atom_setparse(&ac, &av, attrs[i].def) == RUV_ERR_NONE && av)
+            object_attr_setvalueof(x, gensym(attrs[i].name), ac, av);
+        if (av) sysmem_freeptr(av);
+    }
+}
+
+}  // namespace
+
+void add_attrs(ruvclass *c, const Attr *attrs, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         const Attr &a = attrs[i];
@@ -39,20 +54,6 @@ void add(ruvclass *c, const Attr *attrs, size_t count)
     }
 }
 
-void defaults(void *x, const Attr *attrs, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        if (!attrs[i].def) continue;
-        long ac = 0;
-        atom *av = nullptr;
-        if (atom_setparse(&ac, &av, attrs[i].def) == RUV_ERR_NONE && av)
-            object_attr_setvalueof(x, gensym(attrs[i].name), ac, av);
-        if (av) sysmem_freeptr(av);
-    }
-}
-
-}  // namespace
-
 ruvclass *new_class(const char *name, method make, method free, long size, long boxflags,
                     const Method *methods, size_t nmethods, const Attr *attrs, size_t nattrs)
 {
@@ -62,7 +63,7 @@ ruvclass *new_class(const char *name, method make, method free, long size, long 
     jbox_initclass(c, boxflags);
     for (size_t i = 0; i < nmethods; ++i)
         class_addmethod(c, methods[i].fn, methods[i].name, methods[i].type, 0);
-    add(c, attrs, nattrs);
+    add_attrs(c, attrs, nattrs);
     return c;
 }
 
@@ -79,9 +80,24 @@ bool open_box(jbox *b, long argc, atom *argv, long flags)
     return true;
 }
 
+outlet *open_box_with_outlet(jbox *b, long boxflags, long argc, atom *argv)
+{
+    if (jbox_new(b, boxflags, argc, argv) != RUV_ERR_NONE) {
+        object_free(b);
+        return nullptr;
+    }
+    b->inner_object = &b->ob;
+    return outlet_new(b, nullptr);
+}
+
 void close_box(jbox *b, const Attr *attrs, size_t count, long argc, atom *argv)
 {
     defaults(b, attrs, count);
+    close_box(b, argc, argv);
+}
+
+void close_box(jbox *b, long argc, atom *argv)
+{
     attr_dictionary_process(b, object_dictionaryarg(argc, argv));
     jbox_ready(b);
 }
@@ -144,6 +160,25 @@ rect local_rect(object *box, object *view)
     jbox_get_rect_for_view(box, view, &r);
     r.x = r.y = 0;
     return r;
+}
+
+bool face(object *box, object *view, t_jgraphics **g, rect *r)
+{
+    *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
+    if (!*g) return false;
+    *r = local_rect(box, view);
+    return true;
+}
+
+void paint_frame(t_jgraphics *g, const rect &r, const jrgba &fill, const jrgba &border)
+{
+    jgraphics_set_source_jrgba(g, &fill);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_fill(g);
+    jgraphics_set_source_jrgba(g, &border);
+    jgraphics_set_line_width(g, 1);
+    jgraphics_rectangle(g, 0.5, 0.5, r.width - 1, r.height - 1);
+    jgraphics_stroke(g);
 }
 
 }  // namespace boxface

@@ -1,6 +1,7 @@
-// What the box classes with a face share: their saved attributes declared from one
-// table (each saved with the box, repainting it when set, its default applied when
-// an instance is made), their font, and one line of text drawn inside a rectangle.
+// What the box classes with a face share: their class set-up, their saved attributes
+// declared from one table (each saved with the box, repainting it when set, its
+// default applied when an instance is made), their font, their frame, and one line
+// of text drawn inside a rectangle.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include "ruv/jbox.h"
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
+#include "ruv/outlet.h"
 
 namespace boxface {
 
@@ -26,6 +28,15 @@ struct Attr {
     const char *style;
     const char *label;
 };
+
+// The rows of a face's font, for a record with fontname, fontsize and fontface, whose
+// offsets `field` gives.
+// clang-format off
+#define BOXFACE_FONT_ATTRS(field)                                                    \
+    {"fontname", "symbol", 0, field(fontname), "Arial", "font", "Font Name"},        \
+    {"fontsize", "float64", 0, field(fontsize), "12.", nullptr, "Font Size"},        \
+    {"fontface", "char", 0, field(fontface), "0", nullptr, "Font Style"}
+// clang-format on
 
 // One message of a face's class: its name, the function and its argument kind
 // (atomtype_cant for calls from the view, 0 for none).
@@ -46,6 +57,8 @@ ruvclass *new_class(const char *name, method make, method free, long size, long 
 {
     return new_class(name, make, free, size, boxflags, methods, M, attrs, A);
 }
+// Adds the attributes to the class, as new_class does.
+void add_attrs(ruvclass *c, const Attr *attrs, size_t count);
 // Registers the class among the "box" classes with its new boxes' patching rectangle.
 void register_class(ruvclass *c, const char *rect);
 
@@ -53,6 +66,10 @@ void register_class(ruvclass *c, const char *rect);
 // given beside its own (boxflag_canhilite for a box that takes keys in a locked view):
 // false when it could not be made (the caller frees what it made and the object).
 bool open_box(jbox *b, long argc, atom *argv, long flags = 0);
+// The box record of a new box with exactly those box flags that takes its own first
+// inlet, and the box's one outlet; on failure the object is freed and the answer is
+// null.
+outlet *open_box_with_outlet(jbox *b, long boxflags, long argc, atom *argv);
 // Sets the attributes to their defaults, then to those the box was made with, and
 // makes the box ready.
 void close_box(jbox *b, const Attr *attrs, size_t count, long argc, atom *argv);
@@ -61,6 +78,8 @@ void close_box(jbox *b, const Attr (&attrs)[N], long argc, atom *argv)
 {
     close_box(b, attrs, N, argc, argv);
 }
+// The same for a box whose attributes start as its maker set them.
+void close_box(jbox *b, long argc, atom *argv);
 
 // Answers of attribute getters: one number or one symbol into the getter's atoms.
 ruv_err answer_long(long *ac, atom **av, atom_long value);
@@ -81,5 +100,10 @@ void draw_text(t_jgraphics *g, t_jfont *f, const char *text, const rect &r, long
 
 // The box's patching rectangle as a rectangle at the origin, for painting in the view.
 rect local_rect(object *box, object *view);
+// The view's graphics context and the box's rectangle at the origin there; false when
+// the view has nothing to paint on.
+bool face(object *box, object *view, t_jgraphics **g, rect *r);
+// Fills the whole face and draws its one-pixel border.
+void paint_frame(t_jgraphics *g, const rect &r, const jrgba &fill, const jrgba &border);
 
 }  // namespace boxface

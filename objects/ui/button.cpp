@@ -74,7 +74,7 @@ void button_paint(t_button *x, object *view)
 {
     t_jgraphics *g = nullptr;
     rect r{};
-    if (!valuebox_face(&x->b, view, &g, &r)) return;
+    if (!boxface::face(&x->b.ob, view, &g, &r)) return;
     valuebox_paint_frame(g, r, x->frame);
     const double side = std::min(r.width, r.height);
     const double ring = std::max(1.0, side * 0.1);
@@ -100,9 +100,9 @@ void *button_new(symbol *, long argc, atom *argv)
     x->outlinecolor = {0.4, 0.4, 0.4, 1};
     x->blinkcolor = {1, 0.8, 0.2, 1};
     x->unlight = nullptr;
-    if (!(x->out = valuebox_box_new(&x->b, 0, argc, argv))) return nullptr;
+    if (!(x->out = boxface::open_box_with_outlet(&x->b, 0, argc, argv))) return nullptr;
     x->unlight = clock_new(x, M(button_unlight));
-    valuebox_box_ready(&x->b, argc, argv);
+    boxface::close_box(&x->b, argc, argv);
     return x;
 }
 
@@ -131,6 +131,6 @@ void button_initclass(void)
     valuebox_addframe(c, offsetof(t_button, frame));
     valuebox_addcolor(c, "outlinecolor", offsetof(t_button, outlinecolor), "Outline Color", "0.4 0.4 0.4 1.");
     valuebox_addcolor(c, "blinkcolor", offsetof(t_button, blinkcolor), "Blink Color", "1. 0.8 0.2 1.");
-    valuebox_class_register(c, "0. 0. 24. 24.");
+    boxface::register_class(c, "0. 0. 24. 24.");
     g_class = c;
 }

@@ -139,9 +139,9 @@ rect placement(const FPic *x, const rect &box, double w, double h)
 
 void fpic_paint(FPic *x, object *view)
 {
-    auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
-    if (!g) return;
-    const rect box = boxface::local_rect(&x->b.ob, view);
+    t_jgraphics *g = nullptr;
+    rect box{};
+    if (!boxface::face(&x->b.ob, view, &g, &box)) return;
     if (x->surface) {
         const double w = static_cast<double>(jgraphics_image_surface_get_width(x->surface));
         const double h = static_cast<double>(jgraphics_image_surface_get_height(x->surface));

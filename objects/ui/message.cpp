@@ -6,11 +6,13 @@
 // contents it started with. The text is typed in place like an object box's.
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "graphics/boxstyle/style_paint_pass.h"
 #include "objects/internals_util.h"
+#include "objects/ui/boxface.h"
 #include "objects/ui/textfield_internal.h"
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
@@ -329,9 +331,9 @@ long message_mousedown(t_message *x, object *, double, double, long)
 
 void message_paint(t_message *x, object *view)
 {
-    auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
+    t_jgraphics *g = nullptr;
     rect r{};
-    if (!g || jbox_get_rect_for_view(&x->b.ob, view, &r) != RUV_ERR_NONE) return;
+    if (!boxface::face(&x->b.ob, view, &g, &r)) return;
     jrgba fill = x->bgcolor;
     static symbol *const bgcolor = gensym("bgcolor");
     style_pass_getjrgba(&x->b.ob, bgcolor, &fill);
@@ -406,12 +408,7 @@ void *message_new(symbol *, long argc, atom *argv)
     x->lit = x->showing = 0;
     x->bgcolor = {0.867, 0.867, 0.867, 1.0};
     x->unlight = nullptr;
-    if (jbox_new(&x->b, kBoxFlags, argc, argv) != RUV_ERR_NONE) {
-        object_free(x);
-        return nullptr;
-    }
-    x->b.inner_object = &x->b.ob;
-    x->out = outlet_new(x, nullptr);
+    if (!(x->out = boxface::open_box_with_outlet(&x->b, kBoxFlags, argc, argv))) return nullptr;
     textfield_set_boxtext(field_of(x));
     apply_attributes(x, object_dictionaryarg(argc, argv));
     // A legacy line gives no height: the box takes its text's.
@@ -436,51 +433,39 @@ void message_free(t_message *x)
     x->retired = nullptr;
 }
 
-void add_saved(ruvclass *c, object *a, const char *name)
-{
-    if (!a || class_addattr(c, a) != RUV_ERR_NONE) {
-        if (a) object_free(a);
-        return;
-    }
-    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
-}
+const boxface::Method kMethods[] = {
+    {"bang", as_method(message_bang), 0},
+    {"int", as_method(message_int), atomtype_long},
+    {"float", as_method(message_float), atomtype_float},
+    {"list", as_method(message_list), atomtype_gimme},
+    {"symbol", as_method(message_list), atomtype_gimme},
+    {"anything", as_method(message_anything), atomtype_gimme},
+    {"set", as_method(message_set), atomtype_gimme},
+    {"append", as_method(message_append), atomtype_gimme},
+    {"prepend", as_method(message_prepend), atomtype_gimme},
+    {"enter", as_method(message_enter), atomtype_cant},
+    {"settext", as_method(message_settext), atomtype_cant},
+    {"textchanged", as_method(message_textchanged), atomtype_cant},
+    {"mousedown", as_method(message_mousedown), atomtype_cant},
+    {"paint", as_method(message_paint), atomtype_cant},
+    {"stdargs", as_method(message_stdargs), atomtype_cant},
+    {"jsave", as_method(message_jsave), atomtype_cant},
+};
+
+const boxface::Attr kColour = {
+    "bgcolor", "float64",         4, static_cast<long>(offsetof(t_message, bgcolor)), "0.867 0.867 0.867 1.",
+    "rgba",    "Background Color"};
 
 void make_class()
 {
-    ruvclass *c = class_new("message", as_method(message_new), as_method(message_free), sizeof(t_message),
-                            nullptr, atomtype_gimme, 0);
+    ruvclass *c = boxface::new_class("message", as_method(message_new), as_method(message_free),
+                                     sizeof(t_message), kBoxFlags, kMethods, std::size(kMethods), nullptr, 0);
     if (!c) return;
-    c->flags |= CLASS_FLAG_NEWDICTIONARY;
-    jbox_initclass(c, kBoxFlags);
-    class_addmethod(c, as_method(message_bang), "bang", 0);
-    class_addmethod(c, as_method(message_int), "int", atomtype_long, 0);
-    class_addmethod(c, as_method(message_float), "float", atomtype_float, 0);
-    class_addmethod(c, as_method(message_list), "list", atomtype_gimme, 0);
-    class_addmethod(c, as_method(message_list), "symbol", atomtype_gimme, 0);
-    class_addmethod(c, as_method(message_anything), "anything", atomtype_gimme, 0);
-    class_addmethod(c, as_method(message_set), "set", atomtype_gimme, 0);
-    class_addmethod(c, as_method(message_append), "append", atomtype_gimme, 0);
-    class_addmethod(c, as_method(message_prepend), "prepend", atomtype_gimme, 0);
-    class_addmethod(c, as_method(message_enter), "enter", atomtype_cant, 0);
-    class_addmethod(c, as_method(message_settext), "settext", atomtype_cant, 0);
-    class_addmethod(c, as_method(message_textchanged), "textchanged", atomtype_cant, 0);
-    class_addmethod(c, as_method(message_mousedown), "mousedown", atomtype_cant, 0);
-    class_addmethod(c, as_method(message_paint), "paint", atomtype_cant, 0);
-    class_addmethod(c, as_method(message_stdargs), "stdargs", atomtype_cant, 0);
-    class_addmethod(c, as_method(message_jsave), "jsave", atomtype_cant, 0);
     if (object *a = attr_offset_new("text", gensym("symbol"), 0, as_method(text_get), as_method(text_set), 0))
         class_addattr(c, a);
-    add_saved(c,
-              attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
-                                    static_cast<long>(offsetof(t_message, bgcolor))),
-              "bgcolor");
-    class_attr_addattr_parse(c, "bgcolor", "style", gensym("symbol"), 0, "rgba");
-    class_attr_addattr_parse(c, "bgcolor", "label", gensym("symbol"), 0, "\"Background Color\"");
+    boxface::add_attrs(c, &kColour, 1);
     class_attr_addattr_parse(c, "bgcolor", "category", gensym("symbol"), 0, "Color");
-    class_attr_addattr_parse(c, "bgcolor", "default", gensym("float64"), 0, "0.867 0.867 0.867 1.");
-    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0. 0. 50. 22.");
-    class_register(gensym("box"), c);
+    boxface::register_class(c, "0. 0. 50. 22.");
     g_class = c;
 }
 

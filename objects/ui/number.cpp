@@ -132,34 +132,17 @@ void number_send(t_valuebox *v)
 
 const valuebox_kind kNumberKind = {number_store, number_read, number_send};
 
-void change_to_float(t_number *x, double f)
-{
-    atom a;
-    atom_setfloat(&a, f);
-    valuebox_change(&x->v, 1, &a);
-}
-
-void change_to_whole(t_number *x, atom_long n)
-{
-    atom a;
-    atom_setlong(&a, n);
-    valuebox_change(&x->v, 1, &a);
-}
-
 t_jfont *box_font(t_number *x)
 {
     const jbox &b = x->v.b;
-    return jfont_create(b.fontname && *b.fontname->name ? b.fontname->name : "Arial",
-                        (b.fontface & 2) ? JGRAPHICS_FONT_SLANT_ITALIC : JGRAPHICS_FONT_SLANT_NORMAL,
-                        (b.fontface & 1) ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL,
-                        b.fontsize > 0 ? b.fontsize : 12.0);
+    return boxface::font(b.fontname, b.fontsize, b.fontface);
 }
 
 void number_paint(t_number *x, object *view)
 {
     t_jgraphics *g = nullptr;
     rect r{};
-    if (!valuebox_face(&x->v.b, view, &g, &r)) return;
+    if (!boxface::face(&x->v.b.ob, view, &g, &r)) return;
     valuebox_paint_frame(g, r, x->frame);
     const jrgba &ink = x->textcolor;
     jgraphics_set_source_jrgba(g, &ink);
@@ -227,11 +210,11 @@ bool commit_typed(t_number *x)
     char *end = nullptr;
     if (x->floating) {
         const double f = std::strtod(typed.c_str(), &end);
-        if (end != typed.c_str() && std::isfinite(f)) change_to_float(x, f);
+        if (end != typed.c_str() && std::isfinite(f)) valuebox_change_float(&x->v, f);
     } else {
         errno = 0;
         const long long n = std::strtoll(typed.c_str(), &end, 10);
-        if (end != typed.c_str() && errno == 0) change_to_whole(x, static_cast<atom_long>(n));
+        if (end != typed.c_str() && errno == 0) valuebox_change_long(&x->v, static_cast<atom_long>(n));
     }
     return true;
 }
@@ -253,14 +236,14 @@ long number_mousedrag(t_number *x, object *, double, double py, long)
     const double pixels = std::round(x->dragy - py);
     if (!x->floating) {
         const atom_long next = x->dragwhole + static_cast<atom_long>(pixels);
-        if (next != x->whole) change_to_whole(x, next);
+        if (next != x->whole) valuebox_change_long(&x->v, next);
         return 1;
     }
     double next = x->dragvalue + pixels * x->dragstep;
     // Steps of a tenth and below add up without the float's own error showing; the
     // digits below the one pressed stay as they were.
     if (x->dragstep < 1) next = std::round(next * 1e6) / 1e6;
-    if (next != x->value) change_to_float(x, next);
+    if (next != x->value) valuebox_change_float(&x->v, next);
     return 1;
 }
 
@@ -312,8 +295,8 @@ void *number_new(ruvclass *c, long argc, atom *argv)
     valuebox_frame_init(&x->frame);
     x->textcolor = {0, 0, 0, 1};
     valuebox_init(&x->v, &kNumberKind);
-    if (!(x->out = valuebox_box_new(&x->v.b, kBoxFlags, argc, argv))) return nullptr;
-    valuebox_box_ready(&x->v.b, argc, argv);
+    if (!(x->out = boxface::open_box_with_outlet(&x->v.b, kBoxFlags, argc, argv))) return nullptr;
+    boxface::close_box(&x->v.b, argc, argv);
     return x;
 }
 
@@ -360,7 +343,7 @@ void numberbox_makeclass(const char *name, bool floating)
     class_addmethod(c, M(number_stdargs), "stdargs", atomtype_cant, 0);
     valuebox_addframe(c, offsetof(t_number, frame));
     valuebox_addcolor(c, "textcolor", offsetof(t_number, textcolor), "Text Color", "0. 0. 0. 1.");
-    valuebox_class_register(c, "0. 0. 50. 22.");
+    boxface::register_class(c, "0. 0. 50. 22.");
     slot = c;
 }
 

@@ -77,9 +77,7 @@ bool radiogroup_store(t_valuebox *v, long ac, atom *av)
 
 long radiogroup_read(t_valuebox *v, atom *out, long max)
 {
-    if (max < 1) return 0;
-    atom_setlong(out, current(RG(v)));
-    return 1;
+    return valuebox_read_long(out, max, current(RG(v)));
 }
 
 void radiogroup_send(t_valuebox *v)
@@ -100,9 +98,7 @@ long radiogroup_mousedown(t_radiogroup *x, object *view, double, double py, long
     if (jbox_get_rect_for_view(&x->v.b.ob, view, &r) != RUV_ERR_NONE) return 0;
     const long n = items(x);
     const long i = std::clamp(static_cast<long>(py / (r.height / static_cast<double>(n))), 0L, n - 1);
-    atom a;
-    atom_setlong(&a, checkboxes(x) ? current(x) ^ (1L << i) : i);
-    valuebox_change(&x->v, 1, &a);
+    valuebox_change_long(&x->v, checkboxes(x) ? current(x) ^ (1L << i) : i);
     return 1;
 }
 
@@ -110,7 +106,7 @@ void radiogroup_paint(t_radiogroup *x, object *view)
 {
     t_jgraphics *g = nullptr;
     rect r{};
-    if (!valuebox_face(&x->v.b, view, &g, &r)) return;
+    if (!boxface::face(&x->v.b.ob, view, &g, &r)) return;
     jgraphics_set_source_jrgba(g, &x->bgcolor);
     jgraphics_rectangle(g, 0, 0, r.width, r.height);
     jgraphics_fill(g);
@@ -147,8 +143,8 @@ void *radiogroup_new(symbol *, long argc, atom *argv)
     x->elementcolor = {0.4, 0.4, 0.4, 1};
     x->activecolor = {0.2, 0.2, 0.2, 1};
     valuebox_init(&x->v, &kKind);
-    if (!(x->out = valuebox_box_new(&x->v.b, 0, argc, argv))) return nullptr;
-    valuebox_box_ready(&x->v.b, argc, argv);
+    if (!(x->out = boxface::open_box_with_outlet(&x->v.b, 0, argc, argv))) return nullptr;
+    boxface::close_box(&x->v.b, argc, argv);
     return x;
 }
 
@@ -166,6 +162,6 @@ void radiogroup_initclass(void)
     valuebox_addcolor(c, "bgcolor", offsetof(t_radiogroup, bgcolor), "Background Color", "0.93 0.93 0.93 1.");
     valuebox_addcolor(c, "elementcolor", offsetof(t_radiogroup, elementcolor), "Off Color", "0.4 0.4 0.4 1.");
     valuebox_addcolor(c, "activecolor", offsetof(t_radiogroup, activecolor), "On Color", "0.2 0.2 0.2 1.");
-    valuebox_class_register(c, "0. 0. 20. 36.");
+    boxface::register_class(c, "0. 0. 20. 36.");
     g_class = c;
 }

@@ -132,7 +132,7 @@ void rslider_paint(t_rslider *x, object *view)
 {
     t_jgraphics *g = nullptr;
     rect r{};
-    if (!valuebox_face(&x->v.b, view, &g, &r)) return;
+    if (!boxface::face(&x->v.b.ob, view, &g, &r)) return;
     valuebox_paint_frame(g, r, x->frame);
     const bool vertical = valuebox_vertical(r);
     const double length = (vertical ? r.height : r.width) - 4;
@@ -157,8 +157,8 @@ void *rslider_new(symbol *, long argc, atom *argv)
     valuebox_frame_init(&x->frame);
     x->fgcolor = {0.3, 0.3, 0.3, 1};
     valuebox_init(&x->v, &kKind);
-    if (!(x->out = valuebox_box_new(&x->v.b, 0, argc, argv))) return nullptr;
-    valuebox_box_ready(&x->v.b, argc, argv);
+    if (!(x->out = boxface::open_box_with_outlet(&x->v.b, 0, argc, argv))) return nullptr;
+    boxface::close_box(&x->v.b, argc, argv);
     x->low = x->high = x->min;
     return x;
 }
@@ -177,6 +177,6 @@ void rslider_initclass(void)
     valuebox_addnumber(c, "size", "long", offsetof(t_rslider, size), "Range", "128");
     valuebox_addframe(c, offsetof(t_rslider, frame));
     valuebox_addcolor(c, "fgcolor", offsetof(t_rslider, fgcolor), "Range Color", "0.3 0.3 0.3 1.");
-    valuebox_class_register(c, "0. 0. 140. 20.");
+    boxface::register_class(c, "0. 0. 140. 20.");
     g_class = c;
 }

@@ -64,9 +64,7 @@ bool slider_store(t_valuebox *v, long ac, atom *av)
 
 long slider_read(t_valuebox *v, atom *out, long max)
 {
-    if (max < 1) return 0;
-    atom_setlong(out, current(SL(v)));
-    return 1;
+    return valuebox_read_long(out, max, current(SL(v)));
 }
 
 void slider_send(t_valuebox *v)
@@ -82,9 +80,7 @@ void move_to_point(t_slider *x, object *view, double px, double py)
     if (jbox_get_rect_for_view(&x->v.b.ob, view, &r) != RUV_ERR_NONE) return;
     const long step = valuebox_step_at(r, px, py, steps(x));
     if (step == current(x)) return;
-    atom a;
-    atom_setlong(&a, step);
-    valuebox_change(&x->v, 1, &a);
+    valuebox_change_long(&x->v, step);
 }
 
 long slider_mousedown(t_slider *x, object *view, double px, double py, long)
@@ -110,7 +106,7 @@ void slider_paint(t_slider *x, object *view)
 {
     t_jgraphics *g = nullptr;
     rect r{};
-    if (!valuebox_face(&x->v.b, view, &g, &r)) return;
+    if (!boxface::face(&x->v.b.ob, view, &g, &r)) return;
     valuebox_paint_frame(g, r, x->frame);
     const bool vertical = valuebox_vertical(r);
     const double length = (vertical ? r.height : r.width) - 4;
@@ -136,8 +132,8 @@ void *slider_new(symbol *, long argc, atom *argv)
     valuebox_frame_init(&x->frame);
     x->knobcolor = {0.3, 0.3, 0.3, 1};
     valuebox_init(&x->v, &kKind);
-    if (!(x->out = valuebox_box_new(&x->v.b, 0, argc, argv))) return nullptr;
-    valuebox_box_ready(&x->v.b, argc, argv);
+    if (!(x->out = boxface::open_box_with_outlet(&x->v.b, 0, argc, argv))) return nullptr;
+    boxface::close_box(&x->v.b, argc, argv);
     return x;
 }
 
@@ -157,6 +153,6 @@ void slider_initclass(void)
     valuebox_addnumber(c, "knobshape", "long", offsetof(t_slider, knobshape), "Knob Shape", "0");
     valuebox_addframe(c, offsetof(t_slider, frame));
     valuebox_addcolor(c, "knobcolor", offsetof(t_slider, knobcolor), "Knob Color", "0.3 0.3 0.3 1.");
-    valuebox_class_register(c, "0. 0. 20. 140.");
+    boxface::register_class(c, "0. 0. 20. 140.");
     g_class = c;
 }

@@ -53,9 +53,7 @@ ruvclass *g_class = nullptr;
 
 #define FIELD(f) static_cast<long>(offsetof(Tab, f))
 const boxface::Attr kAttrs[] = {
-    {"fontname", "symbol", 0, FIELD(fontname), "Arial", "font", "Font Name"},
-    {"fontsize", "float64", 0, FIELD(fontsize), "12.", nullptr, "Font Size"},
-    {"fontface", "char", 0, FIELD(fontface), "0", nullptr, "Font Style"},
+    BOXFACE_FONT_ATTRS(FIELD),
     {"tabcolor", "float64", 4, FIELD(tabcolor), "0.8 0.8 0.8 1.", "rgba", "Tab Color"},
     {"htabcolor", "float64", 4, FIELD(htabcolor), "0.45 0.55 0.7 1.", "rgba", "Chosen Tab Color"},
     {"textcolor", "float64", 4, FIELD(textcolor), "0. 0. 0. 1.", "rgba", "Text Color"},
@@ -218,9 +216,9 @@ void tab_free(Tab *x)
 
 void tab_paint(Tab *x, object *view)
 {
-    auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
-    if (!g) return;
-    const rect r = boxface::local_rect(&x->b.ob, view);
+    t_jgraphics *g = nullptr;
+    rect r{};
+    if (!boxface::face(&x->b.ob, view, &g, &r)) return;
     const double w = tab_width(x, r), gap = x->segmented ? 0 : kGap;
     t_jfont *f = boxface::font(x->fontname, x->fontsize, x->fontface);
     for (long i = 0; i < count(x); ++i) {

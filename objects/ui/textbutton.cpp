@@ -48,9 +48,7 @@ ruvclass *g_class = nullptr;
 const boxface::Attr kAttrs[] = {
     {"text", "symbol", 0, FIELD(text), "Button", nullptr, "Text"},
     {"texton", "symbol", 0, FIELD(texton), "\"Button On\"", nullptr, "Text On"},
-    {"fontname", "symbol", 0, FIELD(fontname), "Arial", "font", "Font Name"},
-    {"fontsize", "float64", 0, FIELD(fontsize), "12.", nullptr, "Font Size"},
-    {"fontface", "char", 0, FIELD(fontface), "0", nullptr, "Font Style"},
+    BOXFACE_FONT_ATTRS(FIELD),
     {"bgcolor", "float64", 4, FIELD(bgcolor), "0.8 0.8 0.8 1.", "rgba", "Background Color"},
     {"bgovercolor", "float64", 4, FIELD(bgovercolor), "0.86 0.86 0.86 1.", "rgba", "Background Over Color"},
     {"bgoncolor", "float64", 4, FIELD(bgoncolor), "0.55 0.55 0.55 1.", "rgba", "Background On Color"},
@@ -107,9 +105,9 @@ const jrgba &ink(const TextButton *x)
 
 void textbutton_paint(TextButton *x, object *view)
 {
-    auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
-    if (!g) return;
-    const rect r = boxface::local_rect(&x->b.ob, view);
+    t_jgraphics *g = nullptr;
+    rect r{};
+    if (!boxface::face(&x->b.ob, view, &g, &r)) return;
     // A link shows its text alone, like a link on a page.
     if (!x->fontlink) {
         const double corner = x->rounded > 0 ? std::min(x->rounded, std::min(r.width, r.height) / 2) : 0;

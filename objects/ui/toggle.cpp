@@ -49,9 +49,7 @@ bool toggle_store(t_valuebox *v, long ac, atom *av)
 
 long toggle_read(t_valuebox *v, atom *out, long max)
 {
-    if (max < 1) return 0;
-    atom_setlong(out, T(v)->on);
-    return 1;
+    return valuebox_read_long(out, max, T(v)->on);
 }
 
 void toggle_send(t_valuebox *v)
@@ -63,9 +61,7 @@ const valuebox_kind kKind = {toggle_store, toggle_read, toggle_send};
 
 void toggle_flip(t_toggle *x)
 {
-    atom a;
-    atom_setlong(&a, !x->on);
-    valuebox_change(&x->v, 1, &a);
+    valuebox_change_long(&x->v, !x->on);
 }
 
 long toggle_mousedown(t_toggle *x, object *, double, double, long)
@@ -78,7 +74,7 @@ void toggle_paint(t_toggle *x, object *view)
 {
     t_jgraphics *g = nullptr;
     rect r{};
-    if (!valuebox_face(&x->v.b, view, &g, &r)) return;
+    if (!boxface::face(&x->v.b.ob, view, &g, &r)) return;
     valuebox_paint_frame(g, r, x->frame);
     const double side = std::min(r.width, r.height);
     const double inset = side * 0.2;
@@ -101,8 +97,8 @@ void *toggle_new(symbol *, long argc, atom *argv)
     x->uncheckedcolor = {0, 0, 0, 0};
     x->thickness = 12;
     valuebox_init(&x->v, &kKind);
-    if (!(x->out = valuebox_box_new(&x->v.b, 0, argc, argv))) return nullptr;
-    valuebox_box_ready(&x->v.b, argc, argv);
+    if (!(x->out = boxface::open_box_with_outlet(&x->v.b, 0, argc, argv))) return nullptr;
+    boxface::close_box(&x->v.b, argc, argv);
     return x;
 }
 
@@ -122,6 +118,6 @@ void toggle_initclass(void)
     valuebox_addcolor(c, "uncheckedcolor", offsetof(t_toggle, uncheckedcolor), "Uncheck Color",
                       "0. 0. 0. 0.");
     valuebox_addnumber(c, "thickness", "float64", offsetof(t_toggle, thickness), "Thickness", "12.");
-    valuebox_class_register(c, "0. 0. 24. 24.");
+    boxface::register_class(c, "0. 0. 24. 24.");
     g_class = c;
 }

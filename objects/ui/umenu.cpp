@@ -53,9 +53,7 @@ ruvclass *g_class = nullptr;
 
 #define FIELD(f) static_cast<long>(offsetof(UMenu, f))
 const boxface::Attr kAttrs[] = {
-    {"fontname", "symbol", 0, FIELD(fontname), "Arial", "font", "Font Name"},
-    {"fontsize", "float64", 0, FIELD(fontsize), "12.", nullptr, "Font Size"},
-    {"fontface", "char", 0, FIELD(fontface), "0", nullptr, "Font Style"},
+    BOXFACE_FONT_ATTRS(FIELD),
     {"bgcolor", "float64", 4, FIELD(bgcolor), "0.86 0.86 0.86 1.", "rgba", "Background Color"},
     {"textcolor", "float64", 4, FIELD(textcolor), "0. 0. 0. 1.", "rgba", "Text Color"},
     {"arrowcolor", "float64", 4, FIELD(arrowcolor), "0.3 0.3 0.3 1.", "rgba", "Arrow Color"},
@@ -102,9 +100,7 @@ bool store(t_valuebox *v, long ac, atom *av)
 
 long read(t_valuebox *v, atom *out, long max)
 {
-    if (max < 1) return 0;
-    atom_setlong(out, self(v)->chosen);
-    return 1;
+    return valuebox_read_long(out, max, self(v)->chosen);
 }
 
 // The item goes out first as its own message ("symbol fbo", "list 1 2", "go 3"),
@@ -136,9 +132,7 @@ const valuebox_kind kKind = {store, read, send};
 
 void choose(UMenu *x, long index)
 {
-    atom a;
-    atom_setlong(&a, index);
-    valuebox_change(&x->v, 1, &a);
+    valuebox_change_long(&x->v, index);
 }
 
 void clear_items(UMenu *x)
@@ -245,9 +239,9 @@ void umenu_symbol(UMenu *x, symbol *s)
 
 void umenu_paint(UMenu *x, object *view)
 {
-    auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
-    if (!g) return;
-    const rect r = boxface::local_rect(&x->v.b.ob, view);
+    t_jgraphics *g = nullptr;
+    rect r{};
+    if (!boxface::face(&x->v.b.ob, view, &g, &r)) return;
     jgraphics_rectangle_rounded(g, 0, 0, r.width, r.height, 4, 4);
     jgraphics_set_source_jrgba(g, &x->bgcolor);
     jgraphics_fill(g);

@@ -26,16 +26,12 @@ method M(F fn)
 
 void value_int(t_valuebox *x, long n)
 {
-    atom a;
-    atom_setlong(&a, n);
-    valuebox_change(x, 1, &a);
+    valuebox_change_long(x, n);
 }
 
 void value_float(t_valuebox *x, double f)
 {
-    atom a;
-    atom_setfloat(&a, f);
-    valuebox_change(x, 1, &a);
+    valuebox_change_float(x, f);
 }
 
 void value_list(t_valuebox *x, symbol *, long ac, atom *av)
@@ -87,6 +83,27 @@ bool valuebox_change(t_valuebox *x, long ac, atom *av)
     return true;
 }
 
+bool valuebox_change_long(t_valuebox *x, atom_long n)
+{
+    atom a;
+    atom_setlong(&a, n);
+    return valuebox_change(x, 1, &a);
+}
+
+bool valuebox_change_float(t_valuebox *x, double f)
+{
+    atom a;
+    atom_setfloat(&a, f);
+    return valuebox_change(x, 1, &a);
+}
+
+long valuebox_read_long(atom *out, long max, atom_long n)
+{
+    if (max < 1) return 0;
+    atom_setlong(out, n);
+    return 1;
+}
+
 void valuebox_send(t_valuebox *x)
 {
     if (x->kind) x->kind->send(x);
@@ -110,75 +127,30 @@ void valuebox_initclass(ruvclass *c)
 
 void valuebox_addcolor(ruvclass *c, const char *name, long offset, const char *label, const char *deflt)
 {
-    symbol *f64 = gensym("float64");
-    class_addattr(c, attr_offset_array_new(name, f64, 4, 0, nullptr, M(jgraphics_attr_setrgba), 0, offset));
-    class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, "rgba");
+    const boxface::Attr a = {name, "float64", 4, offset, deflt, "rgba", label};
+    boxface::add_attrs(c, &a, 1);
     class_attr_addattr_parse(c, name, "category", gensym("symbol"), 0, "Color");
-    class_attr_addattr_format(c, name, "label", gensym("symbol"), 0, "s", gensym(label));
-    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, name, "default", f64, 0, deflt);
 }
 
 void valuebox_addnumber(ruvclass *c, const char *name, const char *type, long offset, const char *label,
                         const char *deflt)
 {
-    symbol *t = gensym(type);
-    class_addattr(c, attr_offset_new(name, t, 0, nullptr, nullptr, offset));
-    class_attr_addattr_format(c, name, "label", gensym("symbol"), 0, "s", gensym(label));
-    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
-    class_attr_addattr_parse(c, name, "default", t, 0, deflt);
-}
-
-bool valuebox_face(jbox *b, object *view, t_jgraphics **g, rect *r)
-{
-    *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
-    return *g && jbox_get_rect_for_view(&b->ob, view, r) == RUV_ERR_NONE;
+    const boxface::Attr a = {name, type, 0, offset, deflt, nullptr, label};
+    boxface::add_attrs(c, &a, 1);
 }
 
 void valuebox_paint_frame(t_jgraphics *g, const rect &r, const valuebox_frame &frame)
 {
-    jgraphics_set_source_jrgba(g, &frame.bgcolor);
-    jgraphics_rectangle(g, 0, 0, r.width, r.height);
-    jgraphics_fill(g);
-    jgraphics_set_source_jrgba(g, &frame.bordercolor);
-    jgraphics_set_line_width(g, 1);
-    jgraphics_rectangle(g, 0.5, 0.5, r.width - 1, r.height - 1);
-    jgraphics_stroke(g);
+    boxface::paint_frame(g, r, frame.bgcolor, frame.bordercolor);
 }
 
 ruvclass *valuebox_class_new(const char *name, method maker, long size, long boxflags, bool holds_value)
 {
-    ruvclass *c = class_new(name, maker, M(jbox_free), size, nullptr, atomtype_gimme, 0);
+    ruvclass *c = boxface::new_class(name, maker, M(jbox_free), size, boxflags, nullptr, 0, nullptr, 0);
     if (!c) return nullptr;
-    c->flags |= CLASS_FLAG_NEWDICTIONARY;
-    jbox_initclass(c, boxflags);
     class_set_ui(c, 1);
     if (holds_value) valuebox_initclass(c);
     return c;
-}
-
-void valuebox_class_register(ruvclass *c, const char *patching_rect)
-{
-    class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, patching_rect);
-    class_register(gensym("box"), c);
-}
-
-outlet *valuebox_box_new(jbox *b, long boxflags, long argc, atom *argv)
-{
-    if (jbox_new(b, boxflags, argc, argv) != RUV_ERR_NONE) {
-        object_free(b);
-        return nullptr;
-    }
-    b->inner_object = &b->ob;
-    return outlet_new(b, nullptr);
-}
-
-void valuebox_box_ready(jbox *b, long argc, atom *argv)
-{
-    attr_dictionary_process(b, object_dictionaryarg(argc, argv));
-    jbox_ready(b);
 }
 
 void valuebox_frame_init(valuebox_frame *f)

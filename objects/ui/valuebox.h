@@ -4,6 +4,7 @@
 // out, so windows built of boxes can follow what their user does with them.
 #pragma once
 
+#include "objects/ui/boxface.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/jbox.h"
@@ -39,10 +40,15 @@ void valuebox_init(t_valuebox *x, const valuebox_kind *kind);
 bool valuebox_set(t_valuebox *x, long ac, atom *av);
 // Keeps, shows and sends the value, then tells the attached clients "modified".
 bool valuebox_change(t_valuebox *x, long ac, atom *av);
+// The same with one number as the value.
+bool valuebox_change_long(t_valuebox *x, atom_long n);
+bool valuebox_change_float(t_valuebox *x, double f);
 // Sends the value as it is (a "bang"): no change, so no "modified".
 void valuebox_send(t_valuebox *x);
 // The value now held, at most VALUEBOX_MAXATOMS atoms into out; answers the count.
 long valuebox_value(t_valuebox *x, atom *out);
+// A kind's reader of a value that is one whole number.
+long valuebox_read_long(atom *out, long max, atom_long n);
 
 // Adds the shared messages to a value box class: "int", "float" and "list" change the
 // value, "set" only sets it, "bang" sends it, and "getvalueof"/"setvalueof" (which
@@ -55,15 +61,10 @@ void valuebox_initclass(ruvclass *c);
 // A box class with the box base, a face and a dictionary constructor; with
 // holds_value, also the shared value messages (valuebox_initclass). Its free function
 // is the box's own (jbox_free), since every box record begins with the box base.
+// The box class set-up, its registration (boxface::register_class), the box record
+// and outlet of a new box (boxface::open_box_with_outlet, boxface::close_box) and the
+// frame's painting (boxface::face, boxface::paint_frame) are those of every face.
 ruvclass *valuebox_class_new(const char *name, method maker, long size, long boxflags, bool holds_value);
-// Gives the class its default rectangle and registers it among the "box" classes.
-void valuebox_class_register(ruvclass *c, const char *patching_rect);
-
-// The box base of a new box object and its one outlet; on failure the object is freed
-// and the answer is null.
-outlet *valuebox_box_new(jbox *b, long boxflags, long argc, atom *argv);
-// The attributes of the box's dictionary, then the box is ready.
-void valuebox_box_ready(jbox *b, long argc, atom *argv);
 
 // Adds a saved, repainting attribute to a box class: a colour (four doubles, style
 // "rgba") or one number ("long", "float64"), with its default as text.
@@ -79,10 +80,6 @@ struct valuebox_frame {
 void valuebox_frame_init(valuebox_frame *f);
 // Adds "bgcolor" and "bordercolor" for the frame at that offset of the box record.
 void valuebox_addframe(ruvclass *c, long offset);
-
-// The box's face on a view: the graphics context and the box's size there; false when
-// the view has nothing to paint on.
-bool valuebox_face(jbox *b, object *view, t_jgraphics **g, rect *r);
 // Fills the whole face with the background and draws its one-pixel border.
 void valuebox_paint_frame(t_jgraphics *g, const rect &r, const valuebox_frame &frame);
 
