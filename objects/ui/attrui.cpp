@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
@@ -29,11 +30,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 struct AttrUI {
     jbox b;
@@ -306,21 +303,21 @@ void attrui_free(AttrUI *x)
 }
 
 const boxface::Method kMethods[] = {
-    {"paint", M(attrui_paint), atomtype_cant},
-    {"mousedown", M(attrui_mousedown), atomtype_cant},
-    {"key", M(attrui_key), atomtype_cant},
-    {"bang", M(attrui_bang), 0},
-    {"int", M(attrui_int), atomtype_long},
-    {"float", M(attrui_float), atomtype_float},
-    {"list", M(attrui_list), atomtype_gimme},
-    {"symbol", M(attrui_symbol), atomtype_sym},
-    {"anything", M(attrui_anything), atomtype_gimme},
+    {"paint", as_method(attrui_paint), atomtype_cant},
+    {"mousedown", as_method(attrui_mousedown), atomtype_cant},
+    {"key", as_method(attrui_key), atomtype_cant},
+    {"bang", as_method(attrui_bang), 0},
+    {"int", as_method(attrui_int), atomtype_long},
+    {"float", as_method(attrui_float), atomtype_float},
+    {"list", as_method(attrui_list), atomtype_gimme},
+    {"symbol", as_method(attrui_symbol), atomtype_sym},
+    {"anything", as_method(attrui_anything), atomtype_gimme},
 };
 
 void make_class()
 {
-    ruvclass *c = boxface::new_class("attrui", M(attrui_new), M(attrui_free), sizeof(AttrUI), boxflag_color,
-                                     kMethods, kAttrs);
+    ruvclass *c = boxface::new_class("attrui", as_method(attrui_new), as_method(attrui_free), sizeof(AttrUI),
+                                     boxflag_color, kMethods, kAttrs);
     if (!c) return;
     boxface::register_class(c, "0. 0. 150. 22.");
     g_class = c;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
 #include "ruv/attr.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 constexpr double kLitMs = 100;
 
@@ -101,7 +98,7 @@ void *button_new(symbol *, long argc, atom *argv)
     x->blinkcolor = {1, 0.8, 0.2, 1};
     x->unlight = nullptr;
     if (!(x->out = boxface::open_box_with_outlet(&x->b, 0, argc, argv))) return nullptr;
-    x->unlight = clock_new(x, M(button_unlight));
+    x->unlight = clock_new(x, as_method(button_unlight));
     boxface::close_box(&x->b, argc, argv);
     return x;
 }
@@ -117,17 +114,17 @@ void button_free(t_button *x)
 void button_initclass(void)
 {
     if (g_class) return;
-    ruvclass *c = valuebox_class_new("button", M(button_new), sizeof(t_button), 0, false);
+    ruvclass *c = valuebox_class_new("button", as_method(button_new), sizeof(t_button), 0, false);
     if (!c) return;
-    c->freefn = M(button_free);  // the box base goes with its clock
-    class_addmethod(c, M(button_bang), "bang", 0);
-    class_addmethod(c, M(button_int), "int", atomtype_long, 0);
-    class_addmethod(c, M(button_float), "float", atomtype_float, 0);
-    class_addmethod(c, M(button_anything), "list", atomtype_gimme, 0);
-    class_addmethod(c, M(button_anything), "anything", atomtype_gimme, 0);
-    class_addmethod(c, M(button_paint), "paint", atomtype_cant, 0);
-    class_addmethod(c, M(button_mousedown), "mousedown", atomtype_cant, 0);
-    class_addmethod(c, M(valuebox_stdargs_square), "stdargs", atomtype_cant, 0);
+    c->freefn = as_method(button_free);  // the box base goes with its clock
+    class_addmethod(c, as_method(button_bang), "bang", 0);
+    class_addmethod(c, as_method(button_int), "int", atomtype_long, 0);
+    class_addmethod(c, as_method(button_float), "float", atomtype_float, 0);
+    class_addmethod(c, as_method(button_anything), "list", atomtype_gimme, 0);
+    class_addmethod(c, as_method(button_anything), "anything", atomtype_gimme, 0);
+    class_addmethod(c, as_method(button_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, as_method(button_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, as_method(valuebox_stdargs_square), "stdargs", atomtype_cant, 0);
     valuebox_addframe(c, offsetof(t_button, frame));
     valuebox_addcolor(c, "outlinecolor", offsetof(t_button, outlinecolor), "Outline Color", "0.4 0.4 0.4 1.");
     valuebox_addcolor(c, "blinkcolor", offsetof(t_button, blinkcolor), "Blink Color", "1. 0.8 0.2 1.");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 // A name, with the folder it is looked up in, fits the lookup's buffers.
 constexpr size_t kMaxName = 2047;
@@ -159,13 +156,14 @@ void fpic_paint(FPic *x, object *view)
     }
 }
 
-const boxface::Method kMethods[] = {{"paint", M(fpic_paint), atomtype_cant}};
+const boxface::Method kMethods[] = {{"paint", as_method(fpic_paint), atomtype_cant}};
 
 void make_class()
 {
-    ruvclass *c = boxface::new_class("fpic", M(fpic_new), M(fpic_free), sizeof(FPic), 0, kMethods, kAttrs);
+    ruvclass *c = boxface::new_class("fpic", as_method(fpic_new), as_method(fpic_free), sizeof(FPic), 0,
+                                     kMethods, kAttrs);
     if (!c) return;
-    class_addattr(c, attr_offset_new("pic", gensym("symbol"), 0, nullptr, M(pic_set),
+    class_addattr(c, attr_offset_new("pic", gensym("symbol"), 0, nullptr, as_method(pic_set),
                                      static_cast<long>(offsetof(FPic, pic))));
     class_attr_addattr_parse(c, "pic", "save", gensym("long"), 0, "1");
     class_attr_addattr_parse(c, "pic", "default", gensym("symbol"), 0, "\"\"");

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "objects/internals_util.h"
 #include "objects/ui/number_internal.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 // Key codes of the keys the box answers besides characters.
 constexpr long kEscape = -3, kReturn = -4, kTab = -5, kDelete = -6, kBackspace = -7;
@@ -332,15 +329,15 @@ void numberbox_makeclass(const char *name, bool floating)
 {
     ruvclass *&slot = floating ? g_flonum : g_number;
     if (slot) return;
-    ruvclass *c = valuebox_class_new(name, floating ? M(flonum_new) : M(number_new_int), sizeof(t_number),
-                                     kBoxFlags, true);
+    ruvclass *c = valuebox_class_new(name, floating ? as_method(flonum_new) : as_method(number_new_int),
+                                     sizeof(t_number), kBoxFlags, true);
     if (!c) return;
-    class_addmethod(c, M(number_paint), "paint", atomtype_cant, 0);
-    class_addmethod(c, M(number_mousedown), "mousedown", atomtype_cant, 0);
-    class_addmethod(c, M(number_mousedrag), "mousedrag", atomtype_cant, 0);
-    class_addmethod(c, M(number_key), "key", atomtype_cant, 0);
-    class_addmethod(c, M(number_focuslost), "focuslost", atomtype_cant, 0);
-    class_addmethod(c, M(number_stdargs), "stdargs", atomtype_cant, 0);
+    class_addmethod(c, as_method(number_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, as_method(number_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, as_method(number_mousedrag), "mousedrag", atomtype_cant, 0);
+    class_addmethod(c, as_method(number_key), "key", atomtype_cant, 0);
+    class_addmethod(c, as_method(number_focuslost), "focuslost", atomtype_cant, 0);
+    class_addmethod(c, as_method(number_stdargs), "stdargs", atomtype_cant, 0);
     valuebox_addframe(c, offsetof(t_number, frame));
     valuebox_addcolor(c, "textcolor", offsetof(t_number, textcolor), "Text Color", "0. 0. 0. 1.");
     boxface::register_class(c, "0. 0. 50. 22.");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
 #include "ruv/attr.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 constexpr long kMaxItems = 62;  // the check boxes' bits fit one value
 
@@ -153,10 +150,10 @@ void *radiogroup_new(symbol *, long argc, atom *argv)
 void radiogroup_initclass(void)
 {
     if (g_class) return;
-    ruvclass *c = valuebox_class_new("radiogroup", M(radiogroup_new), sizeof(t_radiogroup), 0, true);
+    ruvclass *c = valuebox_class_new("radiogroup", as_method(radiogroup_new), sizeof(t_radiogroup), 0, true);
     if (!c) return;
-    class_addmethod(c, M(radiogroup_paint), "paint", atomtype_cant, 0);
-    class_addmethod(c, M(radiogroup_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, as_method(radiogroup_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, as_method(radiogroup_mousedown), "mousedown", atomtype_cant, 0);
     valuebox_addnumber(c, "itemtype", "long", offsetof(t_radiogroup, itemtype), "Item Type", "0");
     valuebox_addnumber(c, "size", "long", offsetof(t_radiogroup, size), "Number of Items", "2");
     valuebox_addcolor(c, "bgcolor", offsetof(t_radiogroup, bgcolor), "Background Color", "0.93 0.93 0.93 1.");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
 #include "ruv/attr.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 struct t_rslider {
     t_valuebox v;
@@ -168,11 +165,11 @@ void *rslider_new(symbol *, long argc, atom *argv)
 void rslider_initclass(void)
 {
     if (g_class) return;
-    ruvclass *c = valuebox_class_new("rslider", M(rslider_new), sizeof(t_rslider), 0, true);
+    ruvclass *c = valuebox_class_new("rslider", as_method(rslider_new), sizeof(t_rslider), 0, true);
     if (!c) return;
-    class_addmethod(c, M(rslider_paint), "paint", atomtype_cant, 0);
-    class_addmethod(c, M(rslider_mousedown), "mousedown", atomtype_cant, 0);
-    class_addmethod(c, M(rslider_mousedrag), "mousedrag", atomtype_cant, 0);
+    class_addmethod(c, as_method(rslider_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, as_method(rslider_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, as_method(rslider_mousedrag), "mousedrag", atomtype_cant, 0);
     valuebox_addnumber(c, "min", "long", offsetof(t_rslider, min), "Minimum", "0");
     valuebox_addnumber(c, "size", "long", offsetof(t_rslider, size), "Range", "128");
     valuebox_addframe(c, offsetof(t_rslider, frame));

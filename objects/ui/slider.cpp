@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
 #include "ruv/attr.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 struct t_slider {
     t_valuebox v;
@@ -142,12 +139,12 @@ void *slider_new(symbol *, long argc, atom *argv)
 void slider_initclass(void)
 {
     if (g_class) return;
-    ruvclass *c = valuebox_class_new("slider", M(slider_new), sizeof(t_slider), 0, true);
+    ruvclass *c = valuebox_class_new("slider", as_method(slider_new), sizeof(t_slider), 0, true);
     if (!c) return;
-    class_addmethod(c, M(slider_paint), "paint", atomtype_cant, 0);
-    class_addmethod(c, M(slider_mousedown), "mousedown", atomtype_cant, 0);
-    class_addmethod(c, M(slider_mousedrag), "mousedrag", atomtype_cant, 0);
-    class_addmethod(c, M(slider_mouseup), "mouseup", atomtype_cant, 0);
+    class_addmethod(c, as_method(slider_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, as_method(slider_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, as_method(slider_mousedrag), "mousedrag", atomtype_cant, 0);
+    class_addmethod(c, as_method(slider_mouseup), "mouseup", atomtype_cant, 0);
     valuebox_addnumber(c, "size", "long", offsetof(t_slider, size), "Range", "128");
     valuebox_addnumber(c, "thickness", "float64", offsetof(t_slider, thickness), "Knob Thickness", "50.");
     valuebox_addnumber(c, "knobshape", "long", offsetof(t_slider, knobshape), "Knob Shape", "0");

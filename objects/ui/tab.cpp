@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
@@ -25,11 +26,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 using DragCallback = void (*)(void *, object *, symbol *, double);
 
@@ -274,33 +271,33 @@ long tab_mouseup(Tab *x, object *, double, double, long)
 }
 
 const boxface::Method kMethods[] = {
-    {"paint", M(tab_paint), atomtype_cant},
-    {"mousedown", M(tab_mousedown), atomtype_cant},
-    {"mousedrag", M(tab_mousedrag), atomtype_cant},
-    {"mouseup", M(tab_mouseup), atomtype_cant},
-    {"int", M(tab_int), atomtype_long},
-    {"set", M(tab_set), atomtype_long},
-    {"symbol", M(tab_symbol), atomtype_sym},
-    {"bang", M(tab_bang), 0},
-    {"setdragcallback", M(tab_setdragcallback), atomtype_cant},
+    {"paint", as_method(tab_paint), atomtype_cant},
+    {"mousedown", as_method(tab_mousedown), atomtype_cant},
+    {"mousedrag", as_method(tab_mousedrag), atomtype_cant},
+    {"mouseup", as_method(tab_mouseup), atomtype_cant},
+    {"int", as_method(tab_int), atomtype_long},
+    {"set", as_method(tab_set), atomtype_long},
+    {"symbol", as_method(tab_symbol), atomtype_sym},
+    {"bang", as_method(tab_bang), 0},
+    {"setdragcallback", as_method(tab_setdragcallback), atomtype_cant},
 };
 
 void make_class()
 {
-    ruvclass *c =
-        boxface::new_class("tab", M(tab_new), M(tab_free), sizeof(Tab), boxflag_color, kMethods, kAttrs);
+    ruvclass *c = boxface::new_class("tab", as_method(tab_new), as_method(tab_free), sizeof(Tab),
+                                     boxflag_color, kMethods, kAttrs);
     if (!c) return;
     symbol *sym = gensym("symbol"), *lng = gensym("long");
-    class_addattr(c, attr_offset_array_new("tabs", sym, 1024, 0, M(tabs_get), M(tabs_set), 0,
+    class_addattr(c, attr_offset_array_new("tabs", sym, 1024, 0, as_method(tabs_get), as_method(tabs_set), 0,
                                            static_cast<long>(offsetof(Tab, tabs))));
     class_attr_addattr_parse(c, "tabs", "save", lng, 0, "1");
     class_attr_addattr_parse(c, "tabs", "paint", lng, 0, "1");
     class_attr_addattr_parse(c, "tabs", "default", sym, 0, "one two three");
-    class_addattr(c, attr_offset_new("activetab", lng, 0, M(activetab_get), M(activetab_set),
+    class_addattr(c, attr_offset_new("activetab", lng, 0, as_method(activetab_get), as_method(activetab_set),
                                      static_cast<long>(offsetof(Tab, active))));
-    class_addattr(
-        c, attr_offset_new("activetabname", sym, ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET, M(activetabname_get),
-                           M(boxface::read_only), static_cast<long>(offsetof(Tab, active))));
+    class_addattr(c, attr_offset_new("activetabname", sym, ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
+                                     as_method(activetabname_get), as_method(boxface::read_only),
+                                     static_cast<long>(offsetof(Tab, active))));
     boxface::register_class(c, "0. 0. 200. 24.");
     g_class = c;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 struct TextButton {
     jbox b;
@@ -224,22 +221,22 @@ void textbutton_mouseleave(TextButton *x, object *, double, double, long)
 }
 
 const boxface::Method kMethods[] = {
-    {"paint", M(textbutton_paint), atomtype_cant},
-    {"mousedown", M(textbutton_mousedown), atomtype_cant},
-    {"mousedrag", M(textbutton_mousedrag), atomtype_cant},
-    {"mouseup", M(textbutton_mouseup), atomtype_cant},
-    {"mouseenter", M(textbutton_mouseenter), atomtype_cant},
-    {"mouseleave", M(textbutton_mouseleave), atomtype_cant},
-    {"bang", M(textbutton_bang), 0},
-    {"int", M(textbutton_int), atomtype_long},
-    {"float", M(textbutton_float), atomtype_float},
-    {"set", M(textbutton_set), atomtype_long},
+    {"paint", as_method(textbutton_paint), atomtype_cant},
+    {"mousedown", as_method(textbutton_mousedown), atomtype_cant},
+    {"mousedrag", as_method(textbutton_mousedrag), atomtype_cant},
+    {"mouseup", as_method(textbutton_mouseup), atomtype_cant},
+    {"mouseenter", as_method(textbutton_mouseenter), atomtype_cant},
+    {"mouseleave", as_method(textbutton_mouseleave), atomtype_cant},
+    {"bang", as_method(textbutton_bang), 0},
+    {"int", as_method(textbutton_int), atomtype_long},
+    {"float", as_method(textbutton_float), atomtype_float},
+    {"set", as_method(textbutton_set), atomtype_long},
 };
 
 void make_class()
 {
-    ruvclass *c = boxface::new_class("textbutton", M(textbutton_new), M(textbutton_free), sizeof(TextButton),
-                                     boxflag_color, kMethods, kAttrs);
+    ruvclass *c = boxface::new_class("textbutton", as_method(textbutton_new), as_method(textbutton_free),
+                                     sizeof(TextButton), boxflag_color, kMethods, kAttrs);
     if (!c) return;
     class_attr_addattr_parse(c, "mode", "enumvals", gensym("atom"), 0, "Button Toggle");
     boxface::register_class(c, "0. 0. 100. 20.");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
 #include "ruv/attr.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 struct t_toggle {
     t_valuebox v;
@@ -107,12 +104,12 @@ void *toggle_new(symbol *, long argc, atom *argv)
 void toggle_initclass(void)
 {
     if (g_class) return;
-    ruvclass *c = valuebox_class_new("toggle", M(toggle_new), sizeof(t_toggle), 0, true);
+    ruvclass *c = valuebox_class_new("toggle", as_method(toggle_new), sizeof(t_toggle), 0, true);
     if (!c) return;
-    class_addmethod(c, M(toggle_flip), "bang", 0);
-    class_addmethod(c, M(toggle_paint), "paint", atomtype_cant, 0);
-    class_addmethod(c, M(toggle_mousedown), "mousedown", atomtype_cant, 0);
-    class_addmethod(c, M(valuebox_stdargs_square), "stdargs", atomtype_cant, 0);
+    class_addmethod(c, as_method(toggle_flip), "bang", 0);
+    class_addmethod(c, as_method(toggle_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, as_method(toggle_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, as_method(valuebox_stdargs_square), "stdargs", atomtype_cant, 0);
     valuebox_addframe(c, offsetof(t_toggle, frame));
     valuebox_addcolor(c, "checkedcolor", offsetof(t_toggle, checkedcolor), "Check Color", "0.2 0.2 0.2 1.");
     valuebox_addcolor(c, "uncheckedcolor", offsetof(t_toggle, uncheckedcolor), "Uncheck Color",

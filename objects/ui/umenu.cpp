@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
@@ -30,11 +31,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 struct UMenu {
     t_valuebox v;
@@ -295,27 +292,29 @@ long umenu_mousedown(UMenu *x, object *view, double, double, long)
 }
 
 const boxface::Method kMethods[] = {
-    {"paint", M(umenu_paint), atomtype_cant},    {"mousedown", M(umenu_mousedown), atomtype_cant},
-    {"append", M(umenu_append), atomtype_gimme}, {"clear", M(umenu_clear), 0},
-    {"symbol", M(umenu_symbol), atomtype_sym},
+    {"paint", as_method(umenu_paint), atomtype_cant},
+    {"mousedown", as_method(umenu_mousedown), atomtype_cant},
+    {"append", as_method(umenu_append), atomtype_gimme},
+    {"clear", as_method(umenu_clear), 0},
+    {"symbol", as_method(umenu_symbol), atomtype_sym},
 };
 
 void make_class()
 {
-    ruvclass *c = boxface::new_class("umenu", M(umenu_new), M(umenu_free), sizeof(UMenu), boxflag_color,
-                                     kMethods, kAttrs);
+    ruvclass *c = boxface::new_class("umenu", as_method(umenu_new), as_method(umenu_free), sizeof(UMenu),
+                                     boxflag_color, kMethods, kAttrs);
     if (!c) return;
     valuebox_initclass(c);
-    class_addattr(c, attr_offset_new("prefix", gensym("symbol"), 0, nullptr, M(prefix_set),
+    class_addattr(c, attr_offset_new("prefix", gensym("symbol"), 0, nullptr, as_method(prefix_set),
                                      static_cast<long>(offsetof(UMenu, prefix))));
     class_attr_addattr_parse(c, "prefix", "save", gensym("long"), 0, "1");
     class_attr_addattr_parse(c, "prefix", "default", gensym("symbol"), 0, "\"\"");
-    class_addattr(c, attr_offset_new("autopopulate", gensym("long"), 0, nullptr, M(autopopulate_set),
+    class_addattr(c, attr_offset_new("autopopulate", gensym("long"), 0, nullptr, as_method(autopopulate_set),
                                      static_cast<long>(offsetof(UMenu, autopopulate))));
     class_attr_addattr_parse(c, "autopopulate", "save", gensym("long"), 0, "1");
     class_attr_addattr_parse(c, "autopopulate", "default", gensym("long"), 0, "0");
     class_addattr(c, attr_offset_new("activeindex", gensym("long"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
-                                     M(activeindex_get), M(boxface::read_only),
+                                     as_method(activeindex_get), as_method(boxface::read_only),
                                      static_cast<long>(offsetof(UMenu, chosen))));
     boxface::register_class(c, "0. 0. 100. 22.");
     g_class = c;

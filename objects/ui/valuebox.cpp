@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "objects/internals_util.h"
 #include "ruv/attr.h"
 #include "ruv/color.h"
 #include "ruv/dictionary.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 void value_int(t_valuebox *x, long n)
 {
@@ -116,13 +113,13 @@ long valuebox_value(t_valuebox *x, atom *out)
 
 void valuebox_initclass(ruvclass *c)
 {
-    class_addmethod(c, M(value_int), "int", atomtype_long, 0);
-    class_addmethod(c, M(value_float), "float", atomtype_float, 0);
-    class_addmethod(c, M(value_list), "list", atomtype_gimme, 0);
-    class_addmethod(c, M(value_set), "set", atomtype_gimme, 0);
-    class_addmethod(c, M(valuebox_send), "bang", 0);
-    class_addmethod(c, M(value_getvalueof), "getvalueof", atomtype_cant, 0);
-    class_addmethod(c, M(value_setvalueof), "setvalueof", atomtype_cant, 0);
+    class_addmethod(c, as_method(value_int), "int", atomtype_long, 0);
+    class_addmethod(c, as_method(value_float), "float", atomtype_float, 0);
+    class_addmethod(c, as_method(value_list), "list", atomtype_gimme, 0);
+    class_addmethod(c, as_method(value_set), "set", atomtype_gimme, 0);
+    class_addmethod(c, as_method(valuebox_send), "bang", 0);
+    class_addmethod(c, as_method(value_getvalueof), "getvalueof", atomtype_cant, 0);
+    class_addmethod(c, as_method(value_setvalueof), "setvalueof", atomtype_cant, 0);
 }
 
 void valuebox_addcolor(ruvclass *c, const char *name, long offset, const char *label, const char *deflt)
@@ -146,7 +143,8 @@ void valuebox_paint_frame(t_jgraphics *g, const rect &r, const valuebox_frame &f
 
 ruvclass *valuebox_class_new(const char *name, method maker, long size, long boxflags, bool holds_value)
 {
-    ruvclass *c = boxface::new_class(name, maker, M(jbox_free), size, boxflags, nullptr, 0, nullptr, 0);
+    ruvclass *c =
+        boxface::new_class(name, maker, as_method(jbox_free), size, boxflags, nullptr, 0, nullptr, 0);
     if (!c) return nullptr;
     class_set_ui(c, 1);
     if (holds_value) valuebox_initclass(c);
