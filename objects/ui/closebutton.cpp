@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "objects/internals_util.h"
 #include "objects/ui/faces.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
@@ -18,11 +19,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 struct ViewButton {
     object *view;
@@ -90,15 +87,15 @@ void closebutton_free(t_closebutton *x)
 
 void make_class()
 {
-    ruvclass *c = class_new("closebutton", M(closebutton_new), M(closebutton_free), sizeof(t_closebutton),
-                            nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_new("closebutton", as_method(closebutton_new), as_method(closebutton_free),
+                            sizeof(t_closebutton), nullptr, atomtype_gimme, 0);
     c->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
-    class_addmethod(c, M(closebutton_newpatcherview), "newpatcherview", atomtype_cant, 0);
-    class_addmethod(c, M(closebutton_freepatcherview), "freepatcherview", atomtype_cant, 0);
-    class_addmethod(c, M(closebutton_nothing), "patcherview_vis", atomtype_cant, 0);
-    class_addmethod(c, M(closebutton_nothing), "patcherview_invis", atomtype_cant, 0);
-    class_addmethod(c, M(closebutton_click), "click", atomtype_cant, 0);
+    class_addmethod(c, as_method(closebutton_newpatcherview), "newpatcherview", atomtype_cant, 0);
+    class_addmethod(c, as_method(closebutton_freepatcherview), "freepatcherview", atomtype_cant, 0);
+    class_addmethod(c, as_method(closebutton_nothing), "patcherview_vis", atomtype_cant, 0);
+    class_addmethod(c, as_method(closebutton_nothing), "patcherview_invis", atomtype_cant, 0);
+    class_addmethod(c, as_method(closebutton_click), "click", atomtype_cant, 0);
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0 0 13 13");
     class_register(gensym("box"), c);
     g_class = c;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graphics/jgraphics/jfont_internal.h"
+#include "objects/internals_util.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 symbol *S(const char *s)
 {
@@ -326,18 +323,19 @@ void add_attr(ruvclass *c, object *a, const char *name, const char *def, const c
 void make_class()
 {
     if (class_findbyname(S("box"), S("comment"))) return;
-    ruvclass *c =
-        class_new("comment", M(comment_new), M(comment_free), sizeof(t_comment), nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_new("comment", as_method(comment_new), as_method(comment_free), sizeof(t_comment),
+                            nullptr, atomtype_gimme, 0);
     c->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
-    class_addmethod(c, M(comment_paint), "paint", atomtype_cant, 0);
-    class_addmethod(c, M(comment_set), "set", atomtype_gimme, 0);
-    class_addmethod(c, M(comment_setwithtruncation), "setwithtruncation", atomtype_gimme, 0);
-    class_addmethod(c, M(comment_settext), "settext", atomtype_cant, 0);
-    class_addmethod(c, M(comment_enter), "enter", atomtype_cant, 0);
-    class_addmethod(c, M(comment_jsave), "jsave", atomtype_cant, 0);
+    class_addmethod(c, as_method(comment_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, as_method(comment_set), "set", atomtype_gimme, 0);
+    class_addmethod(c, as_method(comment_setwithtruncation), "setwithtruncation", atomtype_gimme, 0);
+    class_addmethod(c, as_method(comment_settext), "settext", atomtype_cant, 0);
+    class_addmethod(c, as_method(comment_enter), "enter", atomtype_cant, 0);
+    class_addmethod(c, as_method(comment_jsave), "jsave", atomtype_cant, 0);
     symbol *f64 = S("float64");
-    add_attr(c, attr_offset_new("text", S("symbol"), 0, M(text_get), M(text_set), 0), "text", nullptr);
+    add_attr(c, attr_offset_new("text", S("symbol"), 0, as_method(text_get), as_method(text_set), 0), "text",
+             nullptr);
     add_attr(c, attr_offset_new("fontname", S("symbol"), 0, nullptr, nullptr, offsetof(t_comment, fontname)),
              "fontname", "Arial");
     add_attr(c, attr_offset_new("fontsize", f64, 0, nullptr, nullptr, offsetof(t_comment, fontsize)),

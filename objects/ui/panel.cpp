@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "objects/internals_util.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 symbol *S(const char *s)
 {
@@ -114,11 +111,11 @@ void panel_free(t_panel *x)
 void make_class()
 {
     if (class_findbyname(S("box"), S("panel"))) return;
-    ruvclass *c =
-        class_new("panel", M(panel_new), M(panel_free), sizeof(t_panel), nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_new("panel", as_method(panel_new), as_method(panel_free), sizeof(t_panel), nullptr,
+                            atomtype_gimme, 0);
     c->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
-    class_addmethod(c, M(panel_paint), "paint", atomtype_cant, 0);
+    class_addmethod(c, as_method(panel_paint), "paint", atomtype_cant, 0);
     symbol *f64 = S("float64");
     const struct {
         const char *name;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "objects/internals_util.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using ruv::internals::as_method;
 
 symbol *S(const char *s)
 {
@@ -341,52 +338,57 @@ void add_attr(ruvclass *c, object *a, bool save, bool paint = false)
 
 void make_class()
 {
-    ruvclass *c = class_new("svgcolor", M(svgcolor_new), M(svgcolor_free), sizeof(t_svgcolor), nullptr,
-                            atomtype_gimme, 0);
+    ruvclass *c = class_new("svgcolor", as_method(svgcolor_new), as_method(svgcolor_free), sizeof(t_svgcolor),
+                            nullptr, atomtype_gimme, 0);
     c->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
-    for (const char *name : kListNames) class_addmethod(c, M(remap_message), name, atomtype_gimme, 0);
-    class_addmethod(c, M(svgcolor_clear), "clear", atomtype_gimme, 0);
-    class_addmethod(c, M(svgcolor_getremap), "getremap", atomtype_cant, 0);
-    class_addmethod(c, M(svgcolor_int), "int", atomtype_long, 0);
-    class_addmethod(c, M(svgcolor_getname), "getname", atomtype_cant, 0);
-    class_addmethod(c, M(svgcolor_dictionary), "dictionary", atomtype_sym, 0);
-    class_addmethod(c, M(svgcolor_pulsate), "pulsate", atomtype_long, 0);
-    class_addmethod(c, M(svgcolor_reload), "reload", 0);
-    class_addmethod(c, M(svgcolor_patcherview_vis), "patcherview_vis", atomtype_cant, 0);
-    class_addmethod(c, M(svgcolor_patcherview_invis), "patcherview_invis", atomtype_cant, 0);
-    class_addmethod(c, M(svgcolor_newpatcherview), "newpatcherview", atomtype_cant, 0);
-    class_addmethod(c, M(svgcolor_freepatcherview), "freepatcherview", atomtype_cant, 0);
+    for (const char *name : kListNames) class_addmethod(c, as_method(remap_message), name, atomtype_gimme, 0);
+    class_addmethod(c, as_method(svgcolor_clear), "clear", atomtype_gimme, 0);
+    class_addmethod(c, as_method(svgcolor_getremap), "getremap", atomtype_cant, 0);
+    class_addmethod(c, as_method(svgcolor_int), "int", atomtype_long, 0);
+    class_addmethod(c, as_method(svgcolor_getname), "getname", atomtype_cant, 0);
+    class_addmethod(c, as_method(svgcolor_dictionary), "dictionary", atomtype_sym, 0);
+    class_addmethod(c, as_method(svgcolor_pulsate), "pulsate", atomtype_long, 0);
+    class_addmethod(c, as_method(svgcolor_reload), "reload", 0);
+    class_addmethod(c, as_method(svgcolor_patcherview_vis), "patcherview_vis", atomtype_cant, 0);
+    class_addmethod(c, as_method(svgcolor_patcherview_invis), "patcherview_invis", atomtype_cant, 0);
+    class_addmethod(c, as_method(svgcolor_newpatcherview), "newpatcherview", atomtype_cant, 0);
+    class_addmethod(c, as_method(svgcolor_freepatcherview), "freepatcherview", atomtype_cant, 0);
 
     symbol *sym = S("symbol"), *lng = S("long"), *chr = S("char"), *f64 = S("float64");
 #define OFF(f) static_cast<long>(offsetof(t_svgcolor, f))
-    add_attr(c, attr_offset_new("filename", sym, 0, nullptr, M(set_filename), OFF(filename)), true, true);
+    add_attr(c, attr_offset_new("filename", sym, 0, nullptr, as_method(set_filename), OFF(filename)), true,
+             true);
     add_attr(c, attr_offset_new("dataname", sym, 0, nullptr, nullptr, OFF(dataname)), true);
     add_attr(c, attr_offset_new("dataindex", lng, 0, nullptr, nullptr, OFF(dataindex)), true);
-    add_attr(c, attr_offset_new("togglemode", chr, 0, nullptr, M(set_togglemode), OFF(togglemode)), true);
+    add_attr(c, attr_offset_new("togglemode", chr, 0, nullptr, as_method(set_togglemode), OFF(togglemode)),
+             true);
     add_attr(c, attr_offset_new("dragrole", sym, 0, nullptr, nullptr, OFF(dragrole)), false);
     add_attr(c, attr_offset_new("draggable", chr, 0, nullptr, nullptr, OFF(draggable)), true);
     class_attr_addattr_parse(c, "draggable", "style", sym, 0, "onoff");
     class_attr_addattr_parse(c, "draggable", "label", sym, 0, "Draggable");
-    add_attr(c, attr_offset_new("freesize", chr, 0, nullptr, M(set_freesize), OFF(freesize)), false);
-    add_attr(c, attr_offset_new("visible", chr, 0, nullptr, M(set_visible), OFF(visible)), false);
+    add_attr(c, attr_offset_new("freesize", chr, 0, nullptr, as_method(set_freesize), OFF(freesize)), false);
+    add_attr(c, attr_offset_new("visible", chr, 0, nullptr, as_method(set_visible), OFF(visible)), false);
     add_attr(c, attr_offset_new("bordersize", lng, 0, nullptr, nullptr, OFF(bordersize)), false, true);
-    add_attr(
-        c, attr_offset_new("drawcontentarea", chr, 0, nullptr, M(set_drawcontentarea), OFF(drawcontentarea)),
-        false);
     add_attr(c,
-             attr_offset_array_new("off_remap", f64, 4, 0, nullptr, M(set_remap_attr<kOff>), 0, OFF(scratch)),
-             false, true);
+             attr_offset_new("drawcontentarea", chr, 0, nullptr, as_method(set_drawcontentarea),
+                             OFF(drawcontentarea)),
+             false);
     add_attr(c,
-             attr_offset_array_new("mouseover_remap", f64, 4, 0, nullptr, M(set_remap_attr<kMouseOver>), 0,
+             attr_offset_array_new("off_remap", f64, 4, 0, nullptr, as_method(set_remap_attr<kOff>), 0,
                                    OFF(scratch)),
              false, true);
     add_attr(c,
-             attr_offset_array_new("mousedown_remap", f64, 4, 0, nullptr, M(set_remap_attr<kMouseDown>), 0,
-                                   OFF(scratch)),
+             attr_offset_array_new("mouseover_remap", f64, 4, 0, nullptr,
+                                   as_method(set_remap_attr<kMouseOver>), 0, OFF(scratch)),
              false, true);
     add_attr(c,
-             attr_offset_array_new("on_remap", f64, 4, 0, nullptr, M(set_remap_attr<kOn>), 0, OFF(scratch)),
+             attr_offset_array_new("mousedown_remap", f64, 4, 0, nullptr,
+                                   as_method(set_remap_attr<kMouseDown>), 0, OFF(scratch)),
+             false, true);
+    add_attr(c,
+             attr_offset_array_new("on_remap", f64, 4, 0, nullptr, as_method(set_remap_attr<kOn>), 0,
+                                   OFF(scratch)),
              false, true);
 #undef OFF
     // What a new button starts with is left out of its saved box.
