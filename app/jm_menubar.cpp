@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/toplevelwindow.h"
+#include "graphics/jgraphics/desktop.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
 #include "ruv/jmenu.h"
@@ -425,3 +426,15 @@ long jm_isupdating(void)
 {
     return s_updating ? 1 : 0;
 }
+
+namespace {
+
+// The canvas and the editor refresh the bar and take its commands through the desktop.
+[[maybe_unused]] const bool g_desktop_installed = [] {
+    DesktopHooks &hooks = desktop_hooks();
+    hooks.menubar_update = jm_update;
+    hooks.menubar_commandmanager = jm_getcommandmanager;
+    return true;
+}();
+
+}  // namespace

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/components/clue.h"
 #include "editor/components/fontpanel.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindowcontroller.h"
 #include "editor/texteditor/jed.h"
 #include "objects/ui/uiboxes.h"
+#include "patcher/view/components/clue.h"
 #include "ruv/boxcolor.h"
 #include "ruv/charset.h"
 #include "ruv/collective.h"

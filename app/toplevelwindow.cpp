@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/jm_menubar.h"
+#include "app/jucewind.h"
 #include "app/jucewind_internal.h"
 #include "app/shell/appobject.h"
 #include "app/shell/appobject_internal.h"
@@ -527,4 +528,10 @@ bool RuvTopLevelWindow::externalEditorEnabled() const
 {
     symbol *path = has_attribute(owner_, "filepath") ? object_attr_getsym(owner_, S("filepath")) : nullptr;
     return path && path->name && *path->name;
+}
+
+bool RuvTopLevelWindow::isActiveDocumentWindow() const
+{
+    auto *self = const_cast<RuvTopLevelWindow *>(this);
+    return jwind_isactivenonfloatingwindow(self) || jwind_isfloating(self);
 }

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "patcher/view/frame_window.h"
 #include "ruv/core.h"
 
 struct _jwind;
@@ -16,16 +17,6 @@ extern "C" RUV_API char g_ruv_inside_titleset;
 // The owner answers "getcomponent" and "getframecomponent" by filling an out
 // argument (juce::Component **): the component the window shows, and the frame
 // component (a PatcherFrameGeometry) that the constrainer asks about the canvas.
-
-// What a window frame tells the constrainer: where its canvas lies for given window
-// bounds, and the window bounds that give a canvas its bounds. The owner's frame
-// component (its "getframecomponent" answer) implements it.
-class PatcherFrameGeometry {
-public:
-    virtual ~PatcherFrameGeometry() = default;
-    virtual juce::Rectangle<int> getPatcherComponentBoundsForWindowBounds(juce::Rectangle<int> window) = 0;
-    virtual juce::Rectangle<int> getBoundsForPatcherComponentBounds(juce::Rectangle<int> canvas) = 0;
-};
 
 class RuvTopLevelWindow;
 
@@ -49,7 +40,9 @@ private:
     bool userResizing_ = false;
 };
 
-class RUV_API RuvTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdater {
+class RUV_API RuvTopLevelWindow : public juce::DocumentWindow,
+                                  public PatcherFrameWindow,
+                                  private juce::AsyncUpdater {
 public:
     // Extra style bits the platform layer honours beyond the toolkit's own.
     enum { kFloatingStyle = 0x800, kNoTitleStyle = 0x1000, kHudStyle = 0x2000 };
@@ -104,6 +97,8 @@ public:
     void updateBackgroundColor();
     juce::Colour getOwnerBackgroundColor() const;
     bool externalEditorEnabled() const;
+    bool isActiveDocumentWindow() const override;
+    bool isEdgeBeingDragged() const override { return constrainer_.isUserResizing(); }
 
     // State without a native counterpart here: the document-edited mark and the file
     // the window stands for.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/interface/jcommand_internal.h"
-#include "editor/components/clue.h"
+#include "patcher/view/components/clue.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"

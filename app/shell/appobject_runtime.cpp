@@ -31,8 +31,6 @@
 #include "ruv/typedcall.h"
 
 char g_ruv_flush = 1;
-char g_ruv_autoboxedit_patching = 0;
-char g_ruv_selecttextonclick_patching = 0;
 char g_ruv_statusitemoff = 0;
 
 namespace appobject {

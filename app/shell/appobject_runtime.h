@@ -2,14 +2,12 @@
 // as the message table refers to them.
 #pragma once
 
+#include "patcher/view/canvas_settings.h"
 #include "ruv/core.h"
 
 struct AppObject;
 
-// Read by the canvas and by the drawing layers.
 RUV_API extern char g_ruv_flush;
-RUV_API extern char g_ruv_autoboxedit_patching;
-RUV_API extern char g_ruv_selecttextonclick_patching;
 RUV_API extern char g_ruv_statusitemoff;
 
 namespace appobject {

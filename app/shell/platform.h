@@ -3,9 +3,12 @@
 // windows, the keyboard and mouse state, standard folders, locale facts, a relaunch
 // and the facts of this process and system. Without a display every call answers
 // without opening a connection to one (alerts post their text and answer the first
-// button, key states are up, window lists are empty).
+// button, key states are up, window lists are empty). Whether there is a display and
+// the scroll bar preference are the desktop's own facts (desktop.h), which the layers
+// below ask too; the menu bar and the font panel reach those layers through its table.
 #pragma once
 
+#include "graphics/jgraphics/desktop.h"
 #include "ruv/core.h"
 
 RUV_BEGIN_C
@@ -81,7 +84,6 @@ RUV_API void cocoa_utils_getpreferredlanguage(char **code, char **name);
 RUV_API void cocoa_utils_getnameforlanguagecode(const char *code, char **name);
 // 1 = Sunday ... 7 = Saturday, from the current locale.
 RUV_API long cocoa_utils_getfirstweekday(void);
-RUV_API long cocoa_utils_getscrollbarpreference(void);
 RUV_API long cocoa_utils_runninglion(void);
 RUV_API void cocoa_utils_editmenustatus(void);
 
@@ -102,8 +104,6 @@ RUV_END_C
 
 // Inside the layer: this application is the one in front (never without a display).
 bool ruv_platform_isforeground();
-// Inside the layer: a display is named, so the toolkit's desktop may be asked.
-bool ruv_platform_hasdisplay();
 
 #ifdef __cplusplus
 namespace juce {

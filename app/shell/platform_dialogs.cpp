@@ -258,7 +258,8 @@ static juce::Component *component_of_native(void *view)
 {
     if (!view) return nullptr;
     for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
-        if (juce::ComponentPeer *peer = juce::ComponentPeer::getPeer(i); peer && peer->getNativeHandle() == view)
+        if (juce::ComponentPeer *peer = juce::ComponentPeer::getPeer(i);
+            peer && peer->getNativeHandle() == view)
             return &peer->getComponent();
     return nullptr;
 }
@@ -436,3 +437,16 @@ void cocoa_utils_popup(juce::PopupMenu *menu, void *, long, long, long *position
     if (find_index(*menu, id, &index) && position) *position = index;
     if (command) *command = id;
 }
+
+namespace {
+
+// The editor's font panel object drives this panel through the desktop.
+[[maybe_unused]] const bool g_desktop_installed = [] {
+    DesktopHooks &hooks = desktop_hooks();
+    hooks.fontpanel_show = cocoa_utils_fontpanel_show;
+    hooks.fontpanel_isvisible = cocoa_utils_fontpanel_isvisible;
+    hooks.fontpanel_setselection = cocoa_utils_fontpanel_setselection;
+    return true;
+}();
+
+}  // namespace

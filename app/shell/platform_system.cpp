@@ -212,12 +212,6 @@ long cocoa_utils_getfirstweekday(void)
     return first >= 1 && first <= 7 ? first : 1;
 }
 
-// Scroll bars are always shown; there is no overlay style to follow.
-long cocoa_utils_getscrollbarpreference(void)
-{
-    return 1;
-}
-
 long cocoa_utils_runninglion(void)
 {
     return 0;

@@ -5,7 +5,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "app/shell/platform.h"
@@ -32,12 +31,6 @@ long index_of(void *view)
 bool g_menubar_shown = true;
 
 }  // namespace
-
-bool ruv_platform_hasdisplay()
-{
-    const char *display = getenv("DISPLAY");
-    return display && *display;
-}
 
 bool ruv_platform_isforeground()
 {

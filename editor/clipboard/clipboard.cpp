@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/jucewind.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/atomlexer.h"
 #include "ruv/attr.h"
@@ -387,7 +387,7 @@ void clip_newfrom(Clipboard *x)
     jpatchercontroller_paste(c);
     jpatchercontroller_endtransaction(c);
     if (!jpatcher_is_patcher(p)) return;
-    object_attr_setsym(p, gensym("name"), jwind_nextuntitled());
+    if (auto untitled = patcher_hooks().next_untitled) object_attr_setsym(p, gensym("name"), untitled());
     object_attr_setlong(p, gensym("locked"), 0);
     object_method(p, gensym("vis"));
     loadbang_patcher(p);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell/platform.h"
+#include "graphics/jgraphics/desktop.h"
 #include "kernel/prefs/prefs_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -109,7 +109,7 @@ FontInfo info_of(object *t)
 
 void platform_update(t_fontpanel *x)
 {
-    if (!cocoa_utils_fontpanel_isvisible()) return;
+    if (!desktop_fontpanel_isvisible()) return;
     const std::vector<object *> targets = live_targets(x);
     if (targets.empty()) return;
     const FontInfo first = info_of(targets.front());
@@ -121,7 +121,7 @@ void platform_update(t_fontpanel *x)
         if (other.size != first.size) mixed |= 4;
     }
     if (first.name && first.name != S(""))
-        cocoa_utils_fontpanel_setselection(first.name->name, first.colour, first.fixed, mixed, first.size);
+        desktop_fontpanel_setselection(first.name->name, first.colour, first.fixed, mixed, first.size);
 }
 
 // ---- targets and views ------------------------------------------------------------------
@@ -276,7 +276,7 @@ void from_application(t_fontpanel *x, symbol *attribute)
         if (ac > 0 && av) changed = setattr_on_targets(x, S("textcolor"), ac, av);
         if (av) sysmem_freeptr(av);
     } else if (attribute == S("quitting")) {
-        if (object_attr_getlong(a, attribute)) cocoa_utils_fontpanel_show(0);
+        if (object_attr_getlong(a, attribute)) desktop_fontpanel_show(0);
         return;
     }
     if (changed) tell_fontinfochanged(x);
@@ -307,13 +307,13 @@ void fontpanel_notify(t_fontpanel *x, symbol *, symbol *message, void *sender, v
 
 void fontpanel_show_method(t_fontpanel *x)
 {
-    cocoa_utils_fontpanel_show(1);
+    desktop_fontpanel_show(1);
     if (!x->targets->empty()) platform_update(x);
 }
 
 void fontpanel_hide_method(t_fontpanel *)
 {
-    cocoa_utils_fontpanel_show(0);
+    desktop_fontpanel_show(0);
 }
 
 void fontpanel_set_method(t_fontpanel *x, long count, atom *atoms, object *view)

@@ -13,10 +13,10 @@
 #include <mutex>
 #include <vector>
 
-#include "app/shell/platform.h"
 #include "editor/console/eventviewercomponent.h"
 #include "editor/console/eventviewermodel.h"
 #include "editor/console/ruvwindow.h"
+#include "graphics/jgraphics/desktop.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

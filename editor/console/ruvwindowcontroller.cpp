@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/platform.h"
 #include "editor/components/fontpanel.h"
 #include "editor/console/eventviewercomponent.h"
 #include "editor/console/eventviewermodel.h"
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindow.h"
+#include "graphics/jgraphics/desktop.h"
 #include "kernel/prefs/prefs_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"

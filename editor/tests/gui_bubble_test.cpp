@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/components/bubble.h"
 #include "graphics/jgraphics/plain_x11.h"
 #include "gui_display.h"
+#include "patcher/view/components/bubble.h"
 #include "pictures.h"
 #include "x_input.h"
 

@@ -14,9 +14,9 @@
 
 #include "app/shell/appobject.h"
 #include "console_support.h"
-#include "editor/components/clue.h"
 #include "gui_display.h"
 #include "objects/ui/uiboxes.h"
+#include "patcher/view/components/clue.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/components/drag_recipient.h"
 #include "gui_display.h"
+#include "patcher/view/components/drag_recipient.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/jucewind.h"
 #include "editor/components/fontpanel.h"
 #include "editor/texteditor/jed_internal.h"
 #include "editor/texteditor/jedframe.h"

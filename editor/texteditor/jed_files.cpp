@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/jucewind.h"
 #include "editor/texteditor/jed_internal.h"
 #include "editor/texteditor/jedframe.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "ruv/binbuf.h"
 #include "ruv/charset.h"
 #include "ruv/dialogs.h"
@@ -184,8 +184,8 @@ long jed_openfile(const char *name, short path)
     long mapped = 0;
     if (!packed || (fileformat_type(name, &mapped) == 0 && mapped == kText))
         setfilename(x, name, path);
-    else
-        object_attr_setsym(x, S("title"), jwind_nextuntitled());
+    else if (auto untitled = patcher_hooks().next_untitled)
+        object_attr_setsym(x, S("title"), untitled());
     updatesyntax(x);
     const long status = settext(x, *text, nullptr);
     openwindow(x);

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/jm_menu.h"
+#include "graphics/jgraphics/desktop.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "ruv/dictionary.h"
 #include "ruv/symbol.h"
@@ -156,7 +156,7 @@ JedCodeAnnotationComponent::JedCodeAnnotationComponent(juce::CodeDocument &docum
     : editor_(std::make_unique<JedCodeEditorComponent>(document, tokeniser))
 {
     addAndMakeVisible(*editor_);
-    if (auto *commands = static_cast<juce::ApplicationCommandManager *>(jm_getcommandmanager()))
+    if (auto *commands = static_cast<juce::ApplicationCommandManager *>(desktop_menubar_commandmanager()))
         editor_->setCommandManager(commands);
     resized();
     editor_->addJedListener(this);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/components/clue.h"
 #include "gui_display.h"
+#include "patcher/view/components/clue.h"
 #include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"

@@ -4,9 +4,9 @@
 // its box, the clue texts, and the mouse-near look and resize cursors of cords.
 #include <string>
 
-#include "editor/components/bubble.h"
-#include "editor/components/clue.h"
 #include "gui_display.h"
+#include "patcher/view/components/bubble.h"
+#include "patcher/view/components/clue.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
 #include "pictures.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/components/drag_recipient.h"
 #include "gui_display.h"
+#include "patcher/view/components/drag_recipient.h"
 #include "patcher/view/patcher_toolbar.h"
 #include "patcher_test_support.h"
 #include "pictures.h"

@@ -2,8 +2,8 @@
 // box's object (locked views, boxes in unlocked use, command-clicks) or edits the
 // patcher; selection by click and shift-click, text editing on a second click,
 // moving and sizing by drags, alt-drag duplication, and the hover answers.
-#include "app/shell/appobject_runtime.h"
 #include "graphics/jgraphics/jmouse_internal.h"
+#include "patcher/view/canvas_settings.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/patchline_component.h"

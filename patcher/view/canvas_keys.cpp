@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/shell/appobject_runtime.h"
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/canvas_settings.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "editor/components/bubble.h"
-#include "editor/components/clue.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "patcher/view/canvas_snap.h"
+#include "patcher/view/components/bubble.h"
+#include "patcher/view/components/clue.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"

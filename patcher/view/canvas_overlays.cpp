@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/shell/platform.h"
+#include "graphics/jgraphics/desktop.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/prefs.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "editor/components/bubble.h"
-#include "editor/components/clue.h"
 #include "patcher/view/canvas_snap.h"
+#include "patcher/view/components/bubble.h"
+#include "patcher/view/components/clue.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/zoom.h"
 #include "ruv/atom.h"

@@ -11,12 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "editor/components/drag_recipient.h"
 #include "graphics/jgraphics/lookandfeel.h"
 #include "patcher/view/canvas_connect.h"
 #include "patcher/view/canvas_gesture.h"
 #include "patcher/view/canvas_listeners.h"
 #include "patcher/view/component_factories.h"
+#include "patcher/view/components/drag_recipient.h"
 #include "patcher/view/patcher_viewport.h"
 #include "patcher/view/selection_set.h"
 #include "patcher/view/zoom.h"

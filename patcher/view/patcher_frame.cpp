@@ -403,8 +403,8 @@ void PatcherFrameComponent::layout(int drawerWidthOverride)
     bool storeWidth = false;
     // Ctrl held while the user drags the window's edge sizes the drawer, not the canvas.
     if (drawerShown && juce::ModifierKeys::currentModifiers.isCommandDown()) {
-        auto *window = dynamic_cast<RuvTopLevelWindow *>(getTopLevelComponent());
-        if (window && window->getPatcherConstrainer().isUserResizing()) drawerAbsorbs = storeWidth = true;
+        auto *window = dynamic_cast<PatcherFrameWindow *>(getTopLevelComponent());
+        if (window && window->isEdgeBeingDragged()) drawerAbsorbs = storeWidth = true;
     }
 
     const int cw = C.getWidth();

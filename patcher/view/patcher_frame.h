@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/toplevelwindow.h"
+#include "patcher/view/frame_window.h"
 #include "ruv/core.h"
 #include "ruv/jgraphics_types.h"
 

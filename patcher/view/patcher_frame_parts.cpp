@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "app/jucewind.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
@@ -22,7 +21,8 @@ bool patcher_frame_window_is_active(const juce::Component &c)
     if (!top) return false;
     if (auto *window = dynamic_cast<juce::TopLevelWindow *>(top); window && window->isActiveWindow())
         return true;
-    return jwind_isactivenonfloatingwindow(top) || jwind_isfloating(top);
+    auto *document = dynamic_cast<const PatcherFrameWindow *>(top);
+    return document && document->isActiveDocumentWindow();
 }
 
 // ---- positioner ----------------------------------------------------------------------------

@@ -4,10 +4,6 @@
 
 #include "patcher/view/patcher_frame.h"
 
-// Whether the window holding c is the one the user works in: the active window, the
-// active document window, or a floating one.
-bool patcher_frame_window_is_active(const juce::Component &c);
-
 class PatcherFrameComponent::FocusContainer : public juce::Component, private juce::FocusChangeListener {
 public:
     explicit FocusContainer(PatcherFrameComponent &owner);

@@ -4,8 +4,8 @@
 // when the mouse nears an unpinned toolbar, the pin button and the edit menu.
 #include "patcher/view/patcher_toolbar.h"
 
-#include "app/jucewind.h"
 #include "graphics/jgraphics/jcolor_juce.h"
+#include "patcher/view/frame_window.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -367,11 +367,7 @@ void PatcherToolbarComponent::updateTimer()
 
 bool PatcherToolbarComponent::isWindowActive() const
 {
-    juce::Component *top = getTopLevelComponent();
-    if (!top) return false;
-    if (auto *window = dynamic_cast<juce::TopLevelWindow *>(top); window && window->isActiveWindow())
-        return true;
-    return jwind_isactivenonfloatingwindow(top) || jwind_isfloating(top);
+    return patcher_frame_window_is_active(*this);
 }
 
 bool PatcherToolbarComponent::captionWouldBeOverTabs()

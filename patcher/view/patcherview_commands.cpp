@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/jm_menu.h"
+#include "graphics/jgraphics/desktop.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcherview_internal.h"
@@ -73,7 +73,7 @@ void refresh(patcherview *x)
 {
     // The window's toolbar buttons show the commands' states as the menus do.
     if (PatcherFrameComponent *frame = frame_of(x)) frame->invalidateToolbar();
-    jm_update();
+    desktop_menubar_update();
 }
 
 void queue_refresh(patcherview *x)
@@ -374,8 +374,8 @@ long toolbarcommandvisible(patcherview *x, symbol *c, long flag)
 }
 
 constexpr const char *kCut = "cut", *kCopy = "copy", *kCopyCompressed = "copycompressed", *kPaste = "paste",
-                     *kDup = "dup", *kClr = "clr", *kUndo = "undo", *kRedo = "redo", *kSelectAll = "selectall",
-                     *kLock = "lock";
+                     *kDup = "dup", *kClr = "clr", *kUndo = "undo", *kRedo = "redo",
+                     *kSelectAll = "selectall", *kLock = "lock";
 
 template <const char *const *Name>
 void add_command(ruvclass *c, method handler, method enabler, long flags = 0)

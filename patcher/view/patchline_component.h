@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/components/bubble.h"
+#include "patcher/view/components/bubble.h"
 #include "patcher/view/selectable_component.h"
 #include "patcher/view/zoom.h"
 #include "ruv/core.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "editor/components/clue.h"
 #include "patcher/view/components/box_component.h"
+#include "patcher/view/components/clue.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"

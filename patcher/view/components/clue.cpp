@@ -1,6 +1,6 @@
 // The clue window (see clue.h): the class "jclue", the clue table read from
 // "ruvclues.json", the window's place and its start-up option. Main thread only.
-#include "editor/components/clue.h"
+#include "patcher/view/components/clue.h"
 
 #include <algorithm>
 #include <string>

@@ -2,12 +2,12 @@
 // toolkit description names, the interest questions, hovering (asked again every
 // 500 ms while no action is registered), exits, drops and failed drops, for drags
 // made inside the program, files and texts from other programs alike.
-#include "editor/components/drag_recipient.h"
+#include "patcher/view/components/drag_recipient.h"
 
 #include <cstdint>
 #include <string>
 
-#include "editor/components/clue.h"
+#include "patcher/view/components/clue.h"
 #include "ruv/atom.h"
 #include "ruv/charset.h"
 #include "ruv/dispatch.h"

@@ -1,7 +1,7 @@
 // Bubbles (see bubble.h): where a bubble goes beside a point or a rectangle, the
 // rounded body with its optional connection circle, the desktop placement and fades,
 // and the message bubble's text and activity mark.
-#include "editor/components/bubble.h"
+#include "patcher/view/components/bubble.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,38 @@
+// The desktop as the drawing layers and those above them see it: whether there is a
+// display at all, the platform's scroll bar preference, and the services of the
+// application's desktop shell, which sits above them and fills in its entries as the
+// library loads (the menu bar's command states and command manager, the font panel).
+// Until the shell fills an entry in, its request does nothing and its answer is none.
+// Main thread only.
+#pragma once
+
+#include "ruv/core.h"
+
+// A display is named, so the toolkit's desktop may be asked.
+bool ruv_platform_hasdisplay();
+
+RUV_BEGIN_C
+// Scroll bars are always shown (1); there is no overlay style to follow.
+RUV_API long cocoa_utils_getscrollbarpreference(void);
+RUV_END_C
+
+struct DesktopHooks {
+    // The menu bar asks its commands for their enabled and ticked states again.
+    void (*menubar_update)();
+    // The menu bar's juce::ApplicationCommandManager, or null.
+    void *(*menubar_commandmanager)();
+    void (*fontpanel_show)(long show);
+    long (*fontpanel_isvisible)();
+    void (*fontpanel_setselection)(const char *fontname, const double *rgba, long fixedwidthonly,
+                                   long multiple, double size);
+};
+
+// The one table, filled in by the shell.
+RUV_API DesktopHooks &desktop_hooks();
+
+void desktop_menubar_update();
+void *desktop_menubar_commandmanager();
+void desktop_fontpanel_show(long show);
+bool desktop_fontpanel_isvisible();
+void desktop_fontpanel_setselection(const char *fontname, const double *rgba, long fixedwidthonly,
+                                    long multiple, double size);
