@@ -1,15 +1,16 @@
-// The SVG button box "svgcolor" and its component: five lists of colour pairs (the
-// global look, mouse-over, mouse-down, on and off) recolour a copy of the box's SVG
-// file for the state the component is in; the box keeps one component per patcher
-// view, forgotten when that view lets it go.
-#include "objects/ui/svgcolor.h"
-
+// The SVG button box "svgcolor": five lists of colour pairs (the global look,
+// mouse-over, mouse-down, on and off) recolour a copy of the box's SVG file for the
+// state its button is in. The canvas makes the buttons; the box keeps one per patcher
+// view, forgotten when that view lets it go, and tells each of its settings.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "objects/internals_util.h"
+#include "objects/ui/faces.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -18,7 +19,6 @@
 #include "ruv/dictobj.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
-#include "ruv/jsvg.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/registry.h"
@@ -35,10 +35,10 @@ symbol *S(const char *s)
 }
 
 constexpr int kLists = 5;
-constexpr int kPairs = 8;
+constexpr int kPairs = kSvgRemapPairs;
+// In the order of the lists' numbers.
 const char *const kListNames[kLists] = {"remap_global", "remap_mouseover", "remap_mousedown", "remap_on",
                                         "remap_off"};
-enum { kGlobal = 0, kMouseOver = 1, kMouseDown = 2, kOn = 3, kOff = 4 };
 
 struct RemapList {
     long count;
@@ -48,7 +48,7 @@ struct RemapList {
 
 struct ViewComponent {
     object *view;
-    juce::Component::SafePointer<SvgButtonComponent> component;
+    void *watch;  // on the view's button, which the view deletes
 };
 
 struct t_svgcolor {
@@ -67,23 +67,25 @@ struct t_svgcolor {
 
 ruvclass *g_class = nullptr;
 
-t_svgcolor *as_svgcolor(object *o)
+// Tells every button still there; the buttons come only with the canvas's table.
+void each_component(t_svgcolor *x, int setting, long value = 0, symbol *filename = nullptr)
 {
-    return o && !object_isnogood(o) && object_classname(o) == S("svgcolor")
-               ? reinterpret_cast<t_svgcolor *>(o)
-               : nullptr;
-}
-
-template <typename F>
-void each_component(t_svgcolor *x, F f)
-{
-    for (ViewComponent &v : *x->components)
-        if (SvgButtonComponent *c = v.component.getComponent()) f(*c);
+    for (ViewComponent &v : *x->components) ui_faces().svgbutton_set(v.watch, setting, value, filename);
 }
 
 void repaint_all(t_svgcolor *x)
 {
-    each_component(x, [](SvgButtonComponent &c) { c.repaint(); });
+    each_component(x, kSvgRepaint);
+}
+
+// Forgets the buttons of the view (of every view without one).
+void forget_components(t_svgcolor *x, object *view)
+{
+    auto &v = *x->components;
+    auto gone = std::stable_partition(v.begin(), v.end(),
+                                      [view](const ViewComponent &e) { return view && e.view != view; });
+    for (auto it = gone; it != v.end(); ++it) ui_faces().svgbutton_forget(it->watch);
+    v.erase(gone, v.end());
 }
 
 bool same(const jrgba &a, const jrgba &b)
@@ -152,7 +154,7 @@ void svgcolor_getremap(t_svgcolor *x, long index, long *count, jrgba *sources, j
 void svgcolor_int(t_svgcolor *x, long n)
 {
     x->value = n;
-    each_component(x, [n](SvgButtonComponent &c) { c.setState(static_cast<int>(n)); });
+    each_component(x, kSvgState, n);
     jbox_redraw(&x->b);
 }
 
@@ -179,38 +181,40 @@ void svgcolor_pulsate(t_svgcolor *x, long on)
     const char flag = on ? 1 : 0;
     if (flag == x->pulsing) return;
     x->pulsing = flag;
-    each_component(x, [flag](SvgButtonComponent &c) { flag ? c.startPulsing() : c.stopPulsing(); });
+    each_component(x, kSvgPulsing, flag);
 }
 
 void svgcolor_reload(t_svgcolor *x)
 {
-    each_component(x, [](SvgButtonComponent &c) { c.reload(); });
+    each_component(x, kSvgReload);
 }
 
 void svgcolor_newpatcherview(t_svgcolor *x, object *view)
 {
-    if (!view) return;
-    auto *c = new SvgButtonComponent(&x->b.ob, view, x->filename);
-    c->setVisible(x->visible != 0);
+    const UiFaces &faces = ui_faces();
+    if (!view || !faces.svgbutton_new) return;
+    void *c = faces.svgbutton_new(&x->b.ob, view, x->filename);
+    void *watch = faces.svgbutton_watch(c);
+    faces.svgbutton_set(watch, kSvgVisible, x->visible, nullptr);
     if (!object_method(view, S("setcontainedcomponent"), x, c)) {
-        delete c;
+        faces.svgbutton_forget(watch);
+        faces.svgbutton_free(c);
         return;
     }
-    x->components->push_back({view, c});
-    c->setToggleMode(x->togglemode != 0);
-    c->setState(static_cast<int>(x->value));
-    c->setKeepProportions(!x->freesize);
-    c->setDrawContentArea(x->drawcontentarea != 0);
-    if (x->pulsing) c->startPulsing();
-    c->repaint();
+    x->components->push_back({view, watch});
+    const std::pair<int, long> settings[] = {{kSvgToggleMode, x->togglemode},
+                                             {kSvgState, x->value},
+                                             {kSvgKeepProportions, !x->freesize},
+                                             {kSvgDrawContentArea, x->drawcontentarea}};
+    for (const auto &[setting, value] : settings) faces.svgbutton_set(watch, setting, value, nullptr);
+    if (x->pulsing) faces.svgbutton_set(watch, kSvgPulsing, 1, nullptr);
+    faces.svgbutton_set(watch, kSvgRepaint, 0, nullptr);
 }
 
 // The view deletes the component with the box's component there: the box forgets it.
 void svgcolor_freepatcherview(t_svgcolor *x, object *view)
 {
-    auto &v = *x->components;
-    v.erase(std::remove_if(v.begin(), v.end(), [view](const ViewComponent &e) { return e.view == view; }),
-            v.end());
+    if (view) forget_components(x, view);
 }
 
 void svgcolor_patcherview_vis(t_svgcolor *x, object *view)
@@ -233,41 +237,37 @@ void svgcolor_patcherview_invis(t_svgcolor *x, object *view)
 ruv_err set_filename(t_svgcolor *x, object *, long ac, atom *av)
 {
     x->filename = ac > 0 && av ? atom_getsym(av) : S("");
-    each_component(x, [x](SvgButtonComponent &c) { c.setFilename(x->filename); });
+    each_component(x, kSvgFilename, 0, x->filename);
     return RUV_ERR_NONE;
 }
 
 ruv_err set_togglemode(t_svgcolor *x, object *, long ac, atom *av)
 {
     x->togglemode = ac > 0 && av && atom_getlong(av) ? 1 : 0;
-    each_component(x, [x](SvgButtonComponent &c) { c.setToggleMode(x->togglemode != 0); });
+    each_component(x, kSvgToggleMode, x->togglemode);
     return RUV_ERR_NONE;
 }
 
 ruv_err set_visible(t_svgcolor *x, object *, long ac, atom *av)
 {
     x->visible = ac > 0 && av && atom_getlong(av) ? 1 : 0;
-    each_component(x, [x](SvgButtonComponent &c) { c.setVisible(x->visible != 0); });
+    each_component(x, kSvgVisible, x->visible);
     return RUV_ERR_NONE;
 }
 
 ruv_err set_drawcontentarea(t_svgcolor *x, object *, long ac, atom *av)
 {
     x->drawcontentarea = ac > 0 && av && atom_getlong(av) ? 1 : 0;
-    each_component(x, [x](SvgButtonComponent &c) {
-        c.setDrawContentArea(x->drawcontentarea != 0);
-        c.repaint();
-    });
+    each_component(x, kSvgDrawContentArea, x->drawcontentarea);
+    repaint_all(x);
     return RUV_ERR_NONE;
 }
 
 ruv_err set_freesize(t_svgcolor *x, object *, long ac, atom *av)
 {
     x->freesize = ac > 0 && av && atom_getlong(av) ? 1 : 0;
-    each_component(x, [x](SvgButtonComponent &c) {
-        c.setKeepProportions(!x->freesize);
-        c.repaint();
-    });
+    each_component(x, kSvgKeepProportions, !x->freesize);
+    repaint_all(x);
     return RUV_ERR_NONE;
 }
 
@@ -320,6 +320,7 @@ void svgcolor_free(t_svgcolor *x)
     jbox_free(&x->b);
     if (x->held) dictobj_release(x->held);
     x->held = nullptr;
+    forget_components(x, nullptr);
     delete x->components;
     x->components = nullptr;
 }
@@ -375,19 +376,19 @@ void make_class()
                              OFF(drawcontentarea)),
              false);
     add_attr(c,
-             attr_offset_array_new("off_remap", f64, 4, 0, nullptr, as_method(set_remap_attr<kOff>), 0,
-                                   OFF(scratch)),
+             attr_offset_array_new("off_remap", f64, 4, 0, nullptr, as_method(set_remap_attr<kSvgRemapOff>),
+                                   0, OFF(scratch)),
              false, true);
     add_attr(c,
              attr_offset_array_new("mouseover_remap", f64, 4, 0, nullptr,
-                                   as_method(set_remap_attr<kMouseOver>), 0, OFF(scratch)),
+                                   as_method(set_remap_attr<kSvgRemapMouseOver>), 0, OFF(scratch)),
              false, true);
     add_attr(c,
              attr_offset_array_new("mousedown_remap", f64, 4, 0, nullptr,
-                                   as_method(set_remap_attr<kMouseDown>), 0, OFF(scratch)),
+                                   as_method(set_remap_attr<kSvgRemapMouseDown>), 0, OFF(scratch)),
              false, true);
     add_attr(c,
-             attr_offset_array_new("on_remap", f64, 4, 0, nullptr, as_method(set_remap_attr<kOn>), 0,
+             attr_offset_array_new("on_remap", f64, 4, 0, nullptr, as_method(set_remap_attr<kSvgRemapOn>), 0,
                                    OFF(scratch)),
              false, true);
 #undef OFF
@@ -403,195 +404,6 @@ void make_class()
 }
 
 }  // namespace
-
-// ---- the component ---------------------------------------------------------------------------
-
-SvgButtonComponent::SvgButtonComponent(object *box, object *view, symbol *filename)
-    : box_(box), view_(view), filename_(filename)
-{
-    setWantsKeyboardFocus(false);
-    setMouseClickGrabsKeyboardFocus(false);
-    load(false);
-}
-
-SvgButtonComponent::~SvgButtonComponent()
-{
-    stopTimer();
-}
-
-// The cached drawing is copied: another box reloading the same file drops the cache's.
-void SvgButtonComponent::load(bool again)
-{
-    if (again) {
-        if (!drawing_) return;
-        jsvg_uncache_drawable(filename_);
-    }
-    void *found = nullptr;
-    if (filename_ && filename_ != S("")) jsvg_load_drawable(filename_, &found);
-    auto *cached = static_cast<juce::Drawable *>(found);
-    if (again && !cached) return;
-    drawing_ = cached ? cached->createCopy() : nullptr;
-    if (again || !remapper_)
-        remapper_ = std::make_unique<DrawableRemapper>(drawing_.get());
-    else
-        remapper_->setDrawable(drawing_.get());
-    copy_.reset();
-    copyKey_.clear();
-    repaint();
-}
-
-void SvgButtonComponent::setFilename(symbol *filename)
-{
-    filename_ = filename;
-    load(false);
-}
-
-void SvgButtonComponent::reload()
-{
-    load(true);
-}
-
-void SvgButtonComponent::setState(int state)
-{
-    if (state == state_) return;
-    state_ = state;
-    repaint();
-}
-
-void SvgButtonComponent::startPulsing()
-{
-    opacity_ = 1.0f;
-    pulseStep_ = 0.05f;
-    startTimer(50);
-}
-
-void SvgButtonComponent::stopPulsing()
-{
-    stopTimer();
-}
-
-void SvgButtonComponent::timerCallback()
-{
-    opacity_ -= pulseStep_;
-    if (opacity_ <= 0.5f || opacity_ >= 1.0f) pulseStep_ = -pulseStep_;
-    repaint();
-}
-
-void SvgButtonComponent::mouseEnter(const juce::MouseEvent &)
-{
-    over_ = true;
-    object_notify(box_, S("mouseenter"), nullptr);
-    repaint();
-}
-
-void SvgButtonComponent::mouseExit(const juce::MouseEvent &)
-{
-    over_ = false;
-    repaint();
-    object_notify(box_, S("mouseleave"), nullptr);
-}
-
-void SvgButtonComponent::mouseDown(const juce::MouseEvent &)
-{
-    down_ = true;
-    repaint();
-    object_notify(box_, S("mousedown"), nullptr);
-}
-
-void SvgButtonComponent::mouseUp(const juce::MouseEvent &e)
-{
-    down_ = false;
-    if (toggleMode_) state_ = state_ ? 0 : 1;
-    repaint();
-    if (!e.mouseWasDraggedSinceMouseDown()) object_notify(box_, S("mouseup"), nullptr);
-}
-
-const juce::Drawable *SvgButtonComponent::remapped()
-{
-    if (!drawing_ || !remapper_ || !as_svgcolor(box_)) return nullptr;
-    struct Asked {
-        long count = 0;
-        jrgba source[kPairs], destination[kPairs];
-    };
-    auto ask = [this](int list, Asked &a) {
-        a.count = 0;
-        object_method(box_, S("getremap"), reinterpret_cast<void *>(static_cast<long>(list)), &a.count,
-                      a.source, a.destination);
-        a.count = std::clamp(a.count, 0L, static_cast<long>(kPairs));
-    };
-    Asked global, state;
-    ask(kGlobal, global);
-    bool asked = false;
-    if (down_) {
-        ask(kMouseDown, state);
-        asked = true;
-    }
-    if (over_ && (state.count == 0 || !down_)) {
-        ask(kMouseOver, state);
-        asked = true;
-    }
-    if (state_ && (!asked || state.count == 0 || !over_)) {
-        ask(kOn, state);
-        asked = true;
-    }
-    if (state.count == 0) ask(kOff, state);
-
-    std::vector<double> key;
-    key.reserve(static_cast<size_t>(global.count + state.count) * 8 + 1);
-    auto add = [&key](const Asked &a) {
-        for (long i = 0; i < a.count; ++i)
-            for (const jrgba *c : {&a.source[i], &a.destination[i]})
-                key.insert(key.end(), {c->red, c->green, c->blue, c->alpha});
-    };
-    add(global);
-    key.push_back(-1);  // where the state's pairs begin
-    add(state);
-    if (copy_ && key == copyKey_) return copy_.get();
-
-    auto colour = [](const jrgba &c) {
-        return juce::Colour::fromFloatRGBA(static_cast<float>(c.red), static_cast<float>(c.green),
-                                           static_cast<float>(c.blue), static_cast<float>(c.alpha));
-    };
-    remapper_->clear();
-    // The state's pairs go on top of the global ones.
-    for (const Asked *a : {&global, &state})
-        for (long i = 0; i < a->count; ++i)
-            remapper_->setMapColor(colour(a->source[i]), colour(a->destination[i]));
-    copy_ = remapper_->createRemappedCopy();
-    copyKey_ = std::move(key);
-    return copy_.get();
-}
-
-void SvgButtonComponent::paint(juce::Graphics &g)
-{
-    const juce::Drawable *copy = remapped();
-    if (!copy) return;
-    const auto *composite = dynamic_cast<const juce::DrawableComposite *>(drawing_.get());
-    const bool contentArea = drawContentArea_ && composite;
-    const juce::Rectangle<float> source =
-        contentArea ? composite->getContentArea() : drawing_->getDrawableBounds();
-    if (source.isEmpty()) return;
-    const t_svgcolor *x = as_svgcolor(box_);
-    const float b = x ? static_cast<float>(x->bordersize) : 0.0f;
-    const float w = static_cast<float>(getWidth()), h = static_cast<float>(getHeight());
-    juce::Rectangle<float> target =
-        keepProportions_
-            ? juce::Rectangle<float>(b, b, std::min(w - 2 * b, h - 2 * b), std::min(w - 2 * b, h - 2 * b))
-            : juce::Rectangle<float>(b, b, w - 2 * b, h - 2 * b);
-    if (target.isEmpty()) return;
-    const juce::AffineTransform fit =
-        juce::RectanglePlacement(juce::RectanglePlacement::centred).getTransformToFit(source, target);
-    if (contentArea) {
-        juce::Graphics::ScopedSaveState saved(g);
-        g.addTransform(fit);
-        g.reduceClipRegion(
-            juce::Rectangle<int>(static_cast<int>(source.getX()), static_cast<int>(source.getY()),
-                                 static_cast<int>(source.getWidth()), static_cast<int>(source.getHeight())));
-        copy->draw(g, opacity_);
-    } else {
-        copy->draw(g, opacity_, fit);
-    }
-}
 
 void svgcolor_initclass(void)
 {

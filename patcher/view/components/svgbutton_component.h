@@ -1,6 +1,6 @@
 // The SVG button box's component: an SVG drawing recoloured by the box's remap lists
 // for the mouse and toggle state, pulsing on request, telling the box of mouse
-// enter, leave, down and up.
+// enter, leave, down and up. The box reaches it through the table of faces.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
