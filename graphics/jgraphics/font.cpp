@@ -332,7 +332,19 @@ bool jfont_ellipsified(const juce::Font &font, const juce::String &text, double 
     }
     const juce::String ellipsis = juce::String::charToString(static_cast<juce::juce_wchar>(0x2026));
     const double e = font.getStringWidthFloat(ellipsis);
-    for (int n = text.length() - 1; n >= 0; --n) {
+    // Measuring every prefix of a long text would take time growing with its square:
+    // the glyph positions, laid out once, pass over the prefixes too wide to fit. A
+    // prefix is as wide as the position after it but for one pair's kerning, less than
+    // the font's height.
+    int n = text.length() - 1;
+    juce::Array<int> glyphs;
+    juce::Array<float> positions;
+    font.getGlyphPositions(text, glyphs, positions);
+    if (positions.size() == text.length() + 1) {
+        const double reach = width - e + font.getHeight();
+        while (n > 0 && positions[n] > reach) --n;
+    }
+    for (; n >= 0; --n) {
         const juce::String cut = text.substring(0, n);
         if (font.getStringWidthFloat(cut) + e <= width) {
             out = cut + ellipsis;

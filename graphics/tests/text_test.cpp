@@ -166,6 +166,32 @@ TEST(Font, EllipsifyKeepsWhatFitsAndShortensTheRest)
     EXPECT_EQ(std::strlen(buf), 5u);
 }
 
+// A text far longer than its room (a label of tens of thousands of characters) keeps the
+// longest start that fits with the ellipsis, in the time of a short one.
+TEST(Font, EllipsifyKeepsTheLongestStartThatFitsOfALongText)
+{
+    Font f(jfont_create("Arial", 0, 0, 12));
+    std::string text = "label";
+    while (text.size() < 40000) text += " w" + std::to_string(text.size());
+    double ellipsis = 0;
+    jfont_text_measure(f.f, "\xe2\x80\xa6", &ellipsis, nullptr);
+    for (double room : {20.0, 100.0, 640.0}) {
+        std::vector<char> buf(text.begin(), text.end());
+        buf.push_back(0);
+        jfont_ellipsifytext(f.f, buf.data(), static_cast<long>(buf.size()), room);
+        const std::string got = buf.data();
+        ASSERT_GE(got.size(), 3u) << room;
+        ASSERT_EQ(got.substr(got.size() - 3), "\xe2\x80\xa6") << room;
+        const std::string start = got.substr(0, got.size() - 3);
+        ASSERT_EQ(text.compare(0, start.size(), start), 0) << room;
+        double kept = 0, longer = 0;
+        jfont_text_measure(f.f, start.c_str(), &kept, nullptr);
+        jfont_text_measure(f.f, text.substr(0, start.size() + 1).c_str(), &longer, nullptr);
+        EXPECT_LE(kept + ellipsis, room) << start;
+        EXPECT_GT(longer + ellipsis, room) << start;
+    }
+}
+
 TEST(TextLayout, EmptyRectanglesWrappingAndLineCounts)
 {
     Font f(jfont_create("Arial", 0, 0, 12));
