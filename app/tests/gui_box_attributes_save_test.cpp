@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -154,10 +155,11 @@ TEST_F(GuiBoxAttributesSave, EveryBoxKeepsItsKeysAndValuesAndNoWindowSavesTheSam
     }
 }
 
-// Each class whose text lives in a text field, with a text too long for a symbol.
+// Each class whose text lives in a text field, and the text button's label, with a text
+// too long for a symbol.
 TEST_F(GuiBoxAttributesSave, TextsLongerThanASymbolComeBackWholeFromAWindow)
 {
-    const char *const classes[] = {"message", "comment", "newobj"};
+    const char *const classes[] = {"message", "comment", "newobj", "textbutton"};
     auto long_text = [](const std::string &ruvclass) {
         std::string text = ruvclass == "newobj" ? "print long" : ruvclass;
         while (text.size() < 50000) text += " w" + std::to_string(text.size());
@@ -179,7 +181,7 @@ TEST_F(GuiBoxAttributesSave, TextsLongerThanASymbolComeBackWholeFromAWindow)
     atom *av = nullptr;
     ASSERT_EQ(dictionary_getdictionary(doc, S("patcher"), &patcher), 0);
     ASSERT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), S("boxes"), &ac, &av), 0);
-    ASSERT_EQ(ac, 3);
+    ASSERT_EQ(ac, static_cast<long>(std::size(classes)));
     for (long i = 0; i < ac; ++i) {
         object *box = nullptr;
         dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(av + i)), S("box"), &box);

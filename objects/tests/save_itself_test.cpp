@@ -55,7 +55,7 @@ TEST_F(BuiltinsTest, APatchSavesItselfThroughThispatcherWrite)
 }
 
 // The saving patch with one more box of each class whose text lives in a text field,
-// each holding a text too long for a symbol.
+// and a text button, each holding a text too long for a symbol.
 TEST_F(BuiltinsTest, BoxTextsLongerThanASymbolComeBackWholeFromASave)
 {
     struct Case {
@@ -63,7 +63,8 @@ TEST_F(BuiltinsTest, BoxTextsLongerThanASymbolComeBackWholeFromASave)
     };
     const Case cases[] = {{"long-message", "message", "word"},
                           {"long-comment", "comment", "note"},
-                          {"long-newobj", "newobj", "print long"}};
+                          {"long-newobj", "newobj", "print long"},
+                          {"long-textbutton", "textbutton", "label"}};
     auto long_text = [](const char *start) {
         std::string text = start;
         while (text.size() < 50000) text += " w" + std::to_string(text.size());

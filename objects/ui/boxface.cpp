@@ -17,9 +17,7 @@
 
 namespace boxface {
 
-namespace {
-
-void defaults(void *x, const Attr *attrs, size_t count)
+void set_defaults(void *x, const Attr *attrs, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
         if (!attrs[i].def) continue;
@@ -31,27 +29,27 @@ void defaults(void *x, const Attr *attrs, size_t count)
     }
 }
 
-}  // namespace
+void add_attr(ruvclass *c, const Attr &a, method get, method set)
+{
+    const bool rgba = a.style && !std::strcmp(a.style, "rgba");
+    if (!set && rgba) set = reinterpret_cast<method>(jgraphics_attr_setrgba);
+    object *attr = a.size > 0
+                       ? attr_offset_array_new(a.name, gensym(a.type), a.size, 0, get, set, 0, a.offset)
+                       : attr_offset_new(a.name, gensym(a.type), 0, get, set, a.offset);
+    if (!attr || class_addattr(c, attr) != RUV_ERR_NONE) {
+        if (attr) object_free(attr);
+        return;
+    }
+    class_attr_addattr_parse(c, a.name, "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, a.name, "paint", gensym("long"), 0, "1");
+    if (a.def) class_attr_addattr_parse(c, a.name, "default", gensym(a.type), 0, a.def);
+    if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
+    if (a.label) class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym(a.label));
+}
 
 void add_attrs(ruvclass *c, const Attr *attrs, size_t count)
 {
-    for (size_t i = 0; i < count; ++i) {
-        const Attr &a = attrs[i];
-        const bool rgba = a.style && !std::strcmp(a.style, "rgba");
-        method setter = rgba ? reinterpret_cast<method>(jgraphics_attr_setrgba) : nullptr;
-        object *attr = a.size > 0 ? attr_offset_array_new(a.name, gensym(a.type), a.size, 0, nullptr, setter,
-                                                          0, a.offset)
-                                  : attr_offset_new(a.name, gensym(a.type), 0, nullptr, setter, a.offset);
-        if (!attr || class_addattr(c, attr) != RUV_ERR_NONE) {
-            if (attr) object_free(attr);
-            continue;
-        }
-        class_attr_addattr_parse(c, a.name, "save", gensym("long"), 0, "1");
-        class_attr_addattr_parse(c, a.name, "paint", gensym("long"), 0, "1");
-        if (a.def) class_attr_addattr_parse(c, a.name, "default", gensym(a.type), 0, a.def);
-        if (a.style) class_attr_addattr_parse(c, a.name, "style", gensym("symbol"), 0, a.style);
-        if (a.label) class_attr_addattr_format(c, a.name, "label", gensym("symbol"), 0, "s", gensym(a.label));
-    }
+    for (size_t i = 0; i < count; ++i) add_attr(c, attrs[i], nullptr, nullptr);
 }
 
 ruvclass *new_class(const char *name, method make, method free, long size, long boxflags,
@@ -92,7 +90,7 @@ outlet *open_box_with_outlet(jbox *b, long boxflags, long argc, atom *argv)
 
 void close_box(jbox *b, const Attr *attrs, size_t count, long argc, atom *argv)
 {
-    defaults(b, attrs, count);
+    set_defaults(b, attrs, count);
     close_box(b, argc, argv);
 }
 
@@ -100,6 +98,23 @@ void close_box(jbox *b, long argc, atom *argv)
 {
     attr_dictionary_process(b, object_dictionaryarg(argc, argv));
     jbox_ready(b);
+}
+
+bool saved_string(dictionary *d, symbol *key, std::string *text)
+{
+    const char *saved = nullptr;
+    if (!d || !dictionary_entryisstring(d, key) || dictionary_getstring(d, key, &saved) != RUV_ERR_NONE)
+        return false;
+    *text = saved ? saved : "";
+    return true;
+}
+
+void save_whole(dictionary *d, symbol *key, const std::string &text)
+{
+    symbol *saved = nullptr;
+    if (d && dictionary_getsym(d, key, &saved) == RUV_ERR_NONE && saved &&
+        std::strlen(saved->name) < text.size())
+        dictionary_appendstring(d, key, text.c_str());
 }
 
 ruv_err answer_long(long *ac, atom **av, atom_long value)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/jbox.h"
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
@@ -59,6 +60,11 @@ ruvclass *new_class(const char *name, method make, method free, long size, long 
 }
 // Adds the attributes to the class, as new_class does.
 void add_attrs(ruvclass *c, const Attr *attrs, size_t count);
+// Adds one attribute that the getter and setter keep (its offset unused), with the
+// attributes of attributes add_attrs gives.
+void add_attr(ruvclass *c, const Attr &attr, method get, method set);
+// Sets the attributes to their defaults.
+void set_defaults(void *x, const Attr *attrs, size_t count);
 // Registers the class among the "box" classes with its new boxes' patching rectangle.
 void register_class(ruvclass *c, const char *rect);
 
@@ -80,6 +86,13 @@ void close_box(jbox *b, const Attr (&attrs)[N], long argc, atom *argv)
 }
 // The same for a box whose attributes start as its maker set them.
 void close_box(jbox *b, long argc, atom *argv);
+
+// The text a dictionary entry saved as a string holds, whole: attributes read a string
+// as a symbol, cut at a symbol's length. False when the entry is no string.
+bool saved_string(dictionary *d, symbol *key, std::string *text);
+// After a box saved a text attribute, its whole text as a string in place of a symbol
+// that could not hold all of it.
+void save_whole(dictionary *d, symbol *key, const std::string &text);
 
 // Answers of attribute getters: one number or one symbol into the getter's atoms.
 ruv_err answer_long(long *ac, atom **av, atom_long value);

@@ -10,6 +10,7 @@
 
 #include "graphics/jgraphics/jfont_internal.h"
 #include "objects/internals_util.h"
+#include "objects/ui/boxface.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -287,12 +288,9 @@ void *comment_new(symbol *, long argc, atom *argv)
         object_attr_setchar(field, S("visible"), 0);
     }
     dictionary *d = object_dictionaryarg(argc, argv);
-    // The attributes read a string as a symbol, cut at a symbol's length: a text saved
-    // as a string is taken whole from it before they turn it into one.
-    const char *saved = nullptr;
-    const bool whole = d && dictionary_entryisstring(d, S("text")) &&
-                       dictionary_getstring(d, S("text"), &saved) == RUV_ERR_NONE;
-    std::string text = whole && saved ? saved : "";
+    // Taken whole before the attributes turn a string into a symbol.
+    std::string text;
+    const bool whole = boxface::saved_string(d, S("text"), &text);
     attr_dictionary_process(x, d);
     if (whole) *x->text = std::move(text);
     jbox_ready(&x->b);

@@ -4,6 +4,8 @@
 // attached clients "mousedown" at each press.
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <string>
 
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
@@ -11,12 +13,14 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/jbox.h"
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
@@ -27,7 +31,8 @@ using ruv::internals::as_method;
 struct TextButton {
     jbox b;
     outlet *out;
-    symbol *text, *texton;
+    // Kept whole: a symbol holds a text only up to its length.
+    std::string *text, *texton;
     symbol *fontname;
     double fontsize;
     char fontface;
@@ -43,8 +48,6 @@ ruvclass *g_class = nullptr;
 
 #define FIELD(f) static_cast<long>(offsetof(TextButton, f))
 const boxface::Attr kAttrs[] = {
-    {"text", "symbol", 0, FIELD(text), "Button", nullptr, "Text"},
-    {"texton", "symbol", 0, FIELD(texton), "\"Button On\"", nullptr, "Text On"},
     BOXFACE_FONT_ATTRS(FIELD),
     {"bgcolor", "float64", 4, FIELD(bgcolor), "0.8 0.8 0.8 1.", "rgba", "Background Color"},
     {"bgovercolor", "float64", 4, FIELD(bgovercolor), "0.86 0.86 0.86 1.", "rgba", "Background Over Color"},
@@ -67,24 +70,66 @@ const boxface::Attr kAttrs[] = {
     {"border", "float64", 0, FIELD(border), "1.", nullptr, "Border Width"},
 };
 #undef FIELD
+// The two texts, read and set as symbols.
+const boxface::Attr kTexts[] = {
+    {"text", "symbol", 0, 0, "Button", nullptr, "Text"},
+    {"texton", "symbol", 0, 0, "\"Button On\"", nullptr, "Text On"},
+};
+
+template <std::string *TextButton::*Text>
+ruv_err text_get(TextButton *x, object *, long *ac, atom **av)
+{
+    if (!ac || !av) return RUV_ERR_GENERIC;
+    return boxface::answer_sym(ac, av, gensym((x->*Text)->c_str()));
+}
+
+// A string (a saved text) is taken whole; any other first atom as a symbol.
+template <std::string *TextButton::*Text>
+ruv_err text_set(TextButton *x, object *, long ac, atom *av)
+{
+    if (ac < 1 || !av) return RUV_ERR_NONE;
+    const char *text =
+        atomisstring(av) ? string_getptr(static_cast<string *>(atom_getobj(av))) : atom_getsym(av)->name;
+    *(x->*Text) = text ? text : "";
+    return RUV_ERR_NONE;
+}
 
 void *textbutton_new(symbol *, long argc, atom *argv)
 {
     auto *x = static_cast<TextButton *>(object_alloc(g_class));
     if (!x) return nullptr;
     x->state = x->pressed = x->over = 0;
+    x->text = new std::string();
+    x->texton = new std::string();
     if (!boxface::open_box(&x->b, argc, argv)) {
         object_free(x);
         return nullptr;
     }
     x->out = outlet_new(x, nullptr);
+    boxface::set_defaults(x, kTexts, std::size(kTexts));
+    // Taken whole before the attributes turn a saved string into a symbol.
+    dictionary *d = object_dictionaryarg(argc, argv);
+    std::string text, texton;
+    const bool whole = boxface::saved_string(d, gensym("text"), &text);
+    const bool wholeon = boxface::saved_string(d, gensym("texton"), &texton);
     boxface::close_box(&x->b, kAttrs, argc, argv);
+    if (whole) *x->text = std::move(text);
+    if (wholeon) *x->texton = std::move(texton);
     return x;
 }
 
 void textbutton_free(TextButton *x)
 {
     jbox_free(&x->b);
+    delete x->text;
+    delete x->texton;
+    x->text = x->texton = nullptr;
+}
+
+void textbutton_jsave(TextButton *x, dictionary *d)
+{
+    boxface::save_whole(d, gensym("text"), *x->text);
+    boxface::save_whole(d, gensym("texton"), *x->texton);
 }
 
 const jrgba &background(const TextButton *x)
@@ -124,12 +169,12 @@ void textbutton_paint(TextButton *x, object *view)
         jgraphics_set_source_jrgba(g, &x->selectioncolor);
         jgraphics_fill(g);
     }
-    symbol *text = x->state && x->mode ? x->texton : x->text;
+    const std::string &text = *(x->state && x->mode ? x->texton : x->text);
     t_jfont *f = boxface::font(x->fontname, x->fontsize, x->fontface);
     if (!f) return;
     if (x->underline) jfont_set_underline(f, 1);
     const rect inner{x->spacing_x, x->spacing_y, r.width - 2 * x->spacing_x, r.height - 2 * x->spacing_y};
-    boxface::draw_text(g, f, text ? text->name : "", inner, JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED, ink(x));
+    boxface::draw_text(g, f, text.c_str(), inner, JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED, ink(x));
     jfont_destroy(f);
 }
 
@@ -231,13 +276,21 @@ const boxface::Method kMethods[] = {
     {"int", as_method(textbutton_int), atomtype_long},
     {"float", as_method(textbutton_float), atomtype_float},
     {"set", as_method(textbutton_set), atomtype_long},
+    {"jsave", as_method(textbutton_jsave), atomtype_cant},
 };
 
 void make_class()
 {
-    ruvclass *c = boxface::new_class("textbutton", as_method(textbutton_new), as_method(textbutton_free),
-                                     sizeof(TextButton), boxflag_color, kMethods, kAttrs);
+    ruvclass *c =
+        boxface::new_class("textbutton", as_method(textbutton_new), as_method(textbutton_free),
+                           sizeof(TextButton), boxflag_color, kMethods, std::size(kMethods), nullptr, 0);
     if (!c) return;
+    // The texts first, where the saved form has them.
+    boxface::add_attr(c, kTexts[0], as_method(text_get<&TextButton::text>),
+                      as_method(text_set<&TextButton::text>));
+    boxface::add_attr(c, kTexts[1], as_method(text_get<&TextButton::texton>),
+                      as_method(text_set<&TextButton::texton>));
+    boxface::add_attrs(c, kAttrs, std::size(kAttrs));
     class_attr_addattr_parse(c, "mode", "enumvals", gensym("atom"), 0, "Button Toggle");
     boxface::register_class(c, "0. 0. 100. 20.");
     g_class = c;
