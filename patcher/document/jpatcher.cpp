@@ -369,6 +369,7 @@ void jpatcher_free(jpatcher *x)
     jpatcher_forget_boxlisteners(x);
     x->listsbusy = 0;
     jpatcher_free_messages_state(x);
+    jpatcher_free_links_state(x);
     jpatcher_toolbarmods_free(x);
     // After the cords, whose animations it runs.
     if (auto free_animator = patcher_hooks().animator_free; free_animator && x->animator)
@@ -738,12 +739,15 @@ void jpatcher_initclass(void)
     jpatcher_register_box_methods(c);
     jpatcher_register_connect_methods(c);
     jpatcher_register_legacy_methods(c);
+    jpatcher_register_legacy_line_methods(c);
     jpatcher_register_name_methods(c);
     jpatcher_register_save_methods(c);
     jpatcher_register_mark_methods(c);
     jpatcher_register_bulk_methods(c);
     jpatcher_register_view_methods(c);
     jpatcher_register_own_messages(c);
+    jpatcher_register_context_methods(c);
+    jpatcher_register_link_methods(c);
     jpatcher_register_script_methods(c);
     jpatcher_register_window_methods(c);
     jpatcher_end_message_marks(c);

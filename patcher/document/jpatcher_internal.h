@@ -272,6 +272,8 @@ struct _jpatcher {
     object *givenid_box;
     dictionary *givenid_entry;
     BoxIdKey givenid_key;
+    // The DSP chain the patcher was given ("setdspchain"); it counts the patcher.
+    object *dspchain;
 };
 
 // The symbols of the patcher layer, made once by jpatcher_syms_init.
@@ -395,6 +397,17 @@ void jpatcher_register_lock_messages(ruvclass *c);
 void jpatcher_register_own_messages(ruvclass *c);
 void jpatcher_end_message_marks(ruvclass *c);
 void jpatcher_free_messages_state(jpatcher *x);
+// The context queries (jpatcher_context.cpp), the links other parts reach the patcher
+// through (jpatcher_links.cpp) and the legacy line messages (jpatcher_legacy_lines.cpp).
+void jpatcher_register_context_methods(ruvclass *c);
+void jpatcher_register_link_methods(ruvclass *c);
+void jpatcher_register_legacy_line_methods(ruvclass *c);
+void jpatcher_free_links_state(jpatcher *x);
+// The global flag that keeps legacy "pop" from showing subpatchers.
+long jpatcher_getdontshowsubpatcher(void);
+// Up to n boxes nearest below the box's bottom centre, kept in the order found.
+long jpatcher_getneighbors(jpatcher *x, object *box, long flags, long n, symbol **excluded, long *count,
+                           atom **result);
 // "excludetoolbaritem" and "includetoolbaritem", the lists' saved form and their end.
 void jpatcher_register_toolbaritem_messages(ruvclass *c);
 // The drag and drop hooks and the drop handlers (jpatcher_drag.cpp).

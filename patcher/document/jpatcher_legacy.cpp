@@ -144,7 +144,8 @@ bool is_box_selector(symbol *s)
 
 bool is_other_patcher_selector(symbol *s)
 {
-    for (const char *n : {"connect", "fasten", "pop", "window", "hidden", "background", "noclick", "origin"})
+    for (const char *n : {"connect", "fasten", "pop", "window", "hidden", "background", "noclick", "origin",
+                          "lcolor", "brgb", "brgba", "scalefonts"})
         if (s == gensym(n)) return true;
     return false;
 }
@@ -279,9 +280,16 @@ void *legacy_box(jpatcher *x, symbol *s, long argc, atom *argv)
 
 void *legacy_fasten(jpatcher *x, symbol *s, long argc, atom *argv)
 {
-    // The bends of the cord are the cord's own routing here.
     if (argc < 4) return nullptr;
-    jpatcher_connect(x, s, 4, argv);
+    object *before = x->lastline;
+    if (jpatcher_connect(x, s, 4, argv) != 0 || x->lastline == before || !x->lastline) return nullptr;
+    // The atoms after the ends are the bends, in pairs; an odd last one has no partner.
+    const long pairs = (argc - 4) / 2;
+    if (pairs < 1) return nullptr;
+    std::vector<atom> points(static_cast<size_t>(2 * pairs));
+    for (long k = 0; k < 2 * pairs; ++k)
+        atom_setlong(&points[static_cast<size_t>(k)], atom_getlong(argv + 4 + k));
+    object_attr_setvalueof(x->lastline, gensym("midpoints"), 2 * pairs, points.data());
     return nullptr;
 }
 
@@ -321,11 +329,14 @@ void legacy_window(jpatcher *x, long argc, atom *argv)
 
 // Ends the subpatcher the text was filling: the patcher and box that were being
 // built when it was made are current again.
-void *legacy_pop(jpatcher *x, symbol *, long, atom *)
+void *legacy_pop(jpatcher *x, symbol *, long argc, atom *argv)
 {
     const JpSyms &s = jp_syms();
     jp_bind(s.pound_P, x->parentpatcher);
     jp_bind(s.pound_B, x->parentbox);
+    const bool show = argc > 0 && atom_getlong(argv) != 0 && !jpatcher_getdontshowsubpatcher() &&
+                      !gensym("inhibit_subpatcher_vis")->thing && g_paste_depth == 0;
+    if (show && zgetfn(x, s.vis)) object_method(x, s.vis);
     x->importing = 0;
     x->legacyimport = 0;
     if (g_paste_depth > 0) {
