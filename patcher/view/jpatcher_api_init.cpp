@@ -10,6 +10,7 @@
 #include "ruv/clipboard.h"
 #include "ruv/dispatch.h"
 #include "ruv/ipc.h"
+#include "ruv/jbpatcher.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/newobj.h"
@@ -213,6 +214,7 @@ void jpatcher_api_init(void)
     patcherview_initjuce();
     textfield_initclass();
     jpatchline_initclass();
+    jbpatcher_initclass();
     jbogus_initclass();
     jnewobj_initclass();
     patcherview_initclass();

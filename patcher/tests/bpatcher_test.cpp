@@ -1,0 +1,298 @@
+// The embedded patcher box: loading a patcher file by name, the console lines of a
+// failed load, embedding and un-embedding, reloading on new arguments, the same-named
+// document beside a text file, taking out a nested embedded patcher, the legacy line,
+// the saved form, the context menu texts and the transform back to a subpatcher box.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console_capture.h"
+#include "patcher_test_support.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/patcher_context.h"
+#include "ruv/path.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+#include "test_atoms.h"
+#include "test_files.h"
+
+namespace {
+
+using ruvtest::S;
+
+const char *kVoice = R"({"patcher": {"boxes": [
+    {"box": {"ruvclass": "testbox", "id": "a", "patching_rect": [0, 0, 20, 20]}},
+    {"box": {"ruvclass": "testbox", "id": "b", "patching_rect": [0, 40, 20, 20]}}]}})";
+
+// A file whose top level holds one embedded bpatcher of three boxes, 200 by 90.
+const char *kOuter = R"({"patcher": {"boxes": [
+    {"box": {"ruvclass": "testbox", "id": "x", "patching_rect": [300, 0, 20, 20]}},
+    {"box": {"ruvclass": "bpatcher", "id": "held", "embed": 1, "patching_rect": [0, 0, 200, 90],
+      "patcher": {"boxes": [
+        {"box": {"ruvclass": "testbox", "id": "p", "patching_rect": [0, 0, 20, 20]}},
+        {"box": {"ruvclass": "testbox", "id": "q", "patching_rect": [0, 30, 20, 20]}},
+        {"box": {"ruvclass": "testbox", "id": "r", "patching_rect": [0, 60, 20, 20]}}]}}}]}})";
+
+class Bpatcher : public patcher_test::PatcherTest {
+protected:
+    void SetUp() override
+    {
+        PatcherTest::SetUp();
+        folder = ruvtest::scratch_folder("bpatcher");
+        ruvtest::write_file(folder / "voice.ruvpat", kVoice);
+        ruvtest::write_file(folder / "outer.ruvpat", kOuter);
+        ruvtest::write_file(folder / "twin.txt", "not a patcher");
+        ruvtest::write_file(folder / "twin.ruvpat", kVoice);
+        id = ruvtest::folder_id(folder);
+        saved = path_getdefault();
+        path_setdefault(id, 0);
+        p = jpatcher_new(nullptr, 0, nullptr);
+        ASSERT_NE(p, nullptr);
+        object_method(p, S("filename"), "host.ruvpat", reinterpret_cast<void *>(static_cast<long>(id)));
+    }
+    void TearDown() override
+    {
+        object_free(p);
+        path_setdefault(saved, 0);
+        std::filesystem::remove_all(folder);
+        PatcherTest::TearDown();
+    }
+    object *bpatcher(const std::string &json) { return patcher_test::make_box(p, json.c_str()); }
+    static jpatcher *inner_of(object *box)
+    {
+        object *o = jbox_getobject(reinterpret_cast<jbox *>(box));
+        return jpatcher_is_patcher(o) ? reinterpret_cast<jpatcher *>(o) : nullptr;
+    }
+    std::filesystem::path folder;
+    short id = 0, saved = 0;
+    jpatcher *p = nullptr;
+};
+
+TEST_F(Bpatcher, AFileByNameBecomesTheBoxsObjectAsAnAbstractionInsideIt)
+{
+    ConsoleCapture cap;
+    object *box =
+        bpatcher(R"({"ruvclass": "bpatcher", "name": "voice.ruvpat", "patching_rect": [5, 5, 150, 80]})");
+    ASSERT_NE(box, nullptr);
+    jpatcher *in = inner_of(box);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(in), 2);
+    EXPECT_EQ(jpatcher_get_box(reinterpret_cast<object *>(in)), box);
+    EXPECT_EQ(jpatcher_getparentpatcher(in), p);
+    EXPECT_EQ(jpatcher_get_filename(reinterpret_cast<object *>(in)), S("voice.ruvpat"));
+    EXPECT_EQ(object_attr_getsym(box, S("name")), S("voice.ruvpat"));
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{});
+    EXPECT_EQ(jpatcher_getboxcount(p), 1) << "the inner patcher's boxes stay inside it";
+
+    char buffer[64];
+    jpatcher_getdescription(in, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "bpatcher voice.ruvpat");
+    object *view = reinterpret_cast<object *(*)(object *)>(zgetfn(box, S("getboxview")))(box);
+    if (view) object_free(view);
+}
+
+TEST_F(Bpatcher, AFileFoundNowhereLeavesNoPatcherAndKeepsTheName)
+{
+    ConsoleCapture cap;
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "nothere.ruvpat"})");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(inner_of(box), nullptr);
+    EXPECT_EQ(jbox_getobject(reinterpret_cast<jbox *>(box)), box);
+    EXPECT_EQ(object_attr_getsym(box, S("name")), S("nothere.ruvpat"));
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{"bpatcher: error loading patcher nothere.ruvpat"});
+    EXPECT_EQ(reinterpret_cast<object *(*)(object *)>(zgetfn(box, S("getboxview")))(box), nullptr);
+
+    // A name far longer than a file name is searched cut, never overrun.
+    cap.clear();
+    const std::string huge(5000, 'w');
+    object_attr_setsym(box, S("name"), gensym(huge.c_str()));
+    ASSERT_EQ(cap.texts(1).size(), 1u);
+    EXPECT_EQ(cap.texts(1)[0].rfind("bpatcher: error loading patcher www", 0), 0u);
+    EXPECT_EQ(inner_of(box), nullptr);
+}
+
+TEST_F(Bpatcher, ATextFileNameIsReplacedByTheSameNamedDocumentBesideIt)
+{
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "twin.txt"})");
+    ASSERT_NE(box, nullptr);
+    jpatcher *in = inner_of(box);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(in), 2);
+    EXPECT_EQ(object_attr_getsym(box, S("name")), S("twin.ruvpat"));
+}
+
+TEST_F(Bpatcher, EmbeddingKeepsTheContentsInTheDocumentAndUnembeddingReloadsTheFile)
+{
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "voice.ruvpat"})");
+    ASSERT_NE(box, nullptr);
+    jpatcher *in = inner_of(box);
+    ASSERT_NE(in, nullptr);
+    patcher_test::make_box(in, R"({"ruvclass": "testbox", "patching_rect": [50, 0, 20, 20]})");
+    object_attr_setlong(box, S("embed"), 1);
+    EXPECT_EQ(inner_of(box), in) << "the contents stay";
+    EXPECT_EQ(jpatcher_getboxcount(in), 3);
+
+    // The saved document holds them under the box and gives them back.
+    dictionary *outer = nullptr;
+    dictionary *pd = patcher_test::write_patcher(p, &outer);
+    ASSERT_NE(pd, nullptr);
+    dictionary *copy = dictionary_new();
+    dictionary_appenddictionary(copy, S("patcher"), reinterpret_cast<object *>(dictionary_clone(pd)));
+    object_free(outer);
+    atom a;
+    atom_setobj(&a, copy);
+    auto *reopened = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    object_free(copy);
+    ASSERT_NE(reopened, nullptr);
+    object *again = jpatcher_getnthobject(reopened, 0);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(inner_of(again), nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(again)), 3);
+    EXPECT_EQ(object_attr_getlong(again, S("embed")), 1);
+    object_free(reopened);
+
+    // Embedded, new arguments only wait for a reload.
+    ConsoleCapture cap;
+    atom arg;
+    atom_setlong(&arg, 9);
+    object_attr_setvalueof(box, S("args"), 1, &arg);
+    EXPECT_EQ(cap.texts(1), std::vector<std::string>{"args will be updated when patcher is reloaded"});
+    EXPECT_EQ(inner_of(box), in);
+
+    object_attr_setlong(box, S("embed"), 0);
+    ASSERT_NE(inner_of(box), nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 2) << "the file again";
+}
+
+TEST_F(Bpatcher, NewArgumentsReloadAFileLoadedBox)
+{
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "voice.ruvpat"})");
+    ASSERT_NE(box, nullptr);
+    jpatcher *first = inner_of(box);
+    ASSERT_NE(first, nullptr);
+    patcher_test::make_box(first, R"({"ruvclass": "testbox", "patching_rect": [50, 0, 20, 20]})");
+    atom args[2];
+    atom_setlong(args, 7);
+    atom_setsym(args + 1, S("x"));
+    object_attr_setvalueof(box, S("args"), 2, args);
+    ASSERT_NE(inner_of(box), nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 2) << "loaded afresh";
+}
+
+TEST_F(Bpatcher, ExtractShowsTheNestedEmbeddedPatcherAtItsSize)
+{
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "outer.ruvpat", "extract": 1,
+        "patching_rect": [10, 20, 50, 50]})");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(inner_of(box), nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 3);
+    rect r{};
+    jbox_get_patching_rect(box, &r);
+    EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>{10, 20, 200, 90}));
+}
+
+TEST_F(Bpatcher, TheLegacyLineGivesRectangleOffsetNameFlagsAndArguments)
+{
+    ruvclass *c = class_findbyname(S("box"), S("bpatcher"));
+    ASSERT_NE(c, nullptr);
+    auto stdargs =
+        reinterpret_cast<void (*)(dictionary *, symbol *, long, atom *)>(class_method(c, S("stdargs")));
+    ASSERT_NE(stdargs, nullptr);
+    std::vector<atom> av(11);
+    const long numbers[] = {10, 20, 100, 60, 5, 6};
+    for (int k = 0; k < 6; ++k) atom_setlong(&av[static_cast<size_t>(k)], numbers[k]);
+    atom_setsym(&av[6], S("voice.ruvpat"));
+    atom_setlong(&av[7], 7);  // border, embed and no scroll
+    atom_setlong(&av[8], 3);
+    atom_setsym(&av[9], S("y"));
+    atom_setlong(&av[10], 4);
+    dictionary *d = dictionary_new();
+    stdargs(d, S("bpatcher"), 11, av.data());
+    EXPECT_EQ(patcher_test::keys_of(d), (std::vector<std::string>{"patching_rect", "offset", "name", "border",
+                                                                  "embed", "noscroll", "args"}));
+    long n = 0;
+    atom *got = nullptr;
+    dictionary_getatoms(d, S("args"), &n, &got);
+    EXPECT_EQ(n, 3);
+    object_free(d);
+
+    // Too few atoms set nothing.
+    d = dictionary_new();
+    stdargs(d, S("bpatcher"), 5, av.data());
+    EXPECT_EQ(patcher_test::keys_of(d), std::vector<std::string>{});
+    object_free(d);
+}
+
+using Menu = void (*)(object *, long *, char **);
+
+std::vector<std::string> menu_of(object *box)
+{
+    auto menu = reinterpret_cast<Menu>(zgetfn(box, S("contextmenu")));
+    char *labels[2] = {nullptr, nullptr};
+    long index = 0;
+    menu(box, &index, labels);
+    std::vector<std::string> out;
+    for (long k = 0; k < index; ++k) {
+        out.push_back(labels[k]);
+        sysmem_freeptr(labels[k]);
+    }
+    return out;
+}
+
+TEST_F(Bpatcher, TheContextMenuNamesTheFileOrTheEmbeddedPatcher)
+{
+    object *file = bpatcher(R"({"ruvclass": "bpatcher", "name": "voice.ruvpat"})");
+    object *embedded = bpatcher(R"({"ruvclass": "bpatcher", "name": "voice.ruvpat", "embed": 1})");
+    object *empty = bpatcher(R"({"ruvclass": "bpatcher"})");
+    ASSERT_TRUE(file && embedded && empty);
+    EXPECT_EQ(menu_of(file),
+              (std::vector<std::string>{"Open Original voice.ruvpat", "New View of voice.ruvpat"}));
+    EXPECT_EQ(menu_of(embedded), (std::vector<std::string>{"New Patcher With Contents of Embedded Patcher",
+                                                           "New View of Embedded Patcher"}));
+    EXPECT_EQ(menu_of(empty), std::vector<std::string>{});
+}
+
+TEST_F(Bpatcher, TheTransformGivesASubpatcherBoxOfTheSameContents)
+{
+    struct Case {
+        const char *json;
+        std::vector<std::string> keys;
+        const char *text;
+    };
+    const Case cases[] = {
+        {R"({"ruvclass": "bpatcher", "name": "voice.ruvpat", "embed": 1})",
+         {"ruvclass", "text", "patcher"},
+         "patcher"},
+        {R"({"ruvclass": "bpatcher", "name": "voice.ruvpat"})", {"ruvclass", "text"}, "voice.ruvpat"},
+        {R"({"ruvclass": "bpatcher"})", {"ruvclass"}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        object *box = bpatcher(c.json);
+        ASSERT_NE(box, nullptr);
+        using Transform = long (*)(object *, symbol *, dictionary **);
+        dictionary *d = nullptr;
+        reinterpret_cast<Transform>(zgetfn(box, S("transform_topatcher")))(box, S("transform_topatcher"), &d);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(patcher_test::keys_of(d), c.keys);
+        if (c.text) {
+            const char *text = nullptr;
+            symbol *word = nullptr;
+            if (dictionary_getstring(d, S("text"), &text) != RUV_ERR_NONE) {
+                dictionary_getsym(d, S("text"), &word);
+                text = word ? word->name : "";
+            }
+            EXPECT_STREQ(text, c.text);
+        }
+        object_free(d);
+    }
+}
+
+}  // namespace
