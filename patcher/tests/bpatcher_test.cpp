@@ -296,3 +296,35 @@ TEST_F(Bpatcher, TheTransformGivesASubpatcherBoxOfTheSameContents)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Bpatcher, ThePatcherBackgroundShowsThroughTheBoxByItsBackgroundMode)
+{
+    object *box =
+        bpatcher(R"({"ruvclass": "bpatcher", "name": "voice.ruvpat", "bgcolor": [0.2, 0.3, 0.4, 0.5]})");
+    ASSERT_NE(box, nullptr);
+    jpatcher *in = inner_of(box);
+    ASSERT_NE(in, nullptr);
+    struct Case {
+        long mode;
+        jrgba expected;
+    };
+    const jrgba start{0.9, 0.8, 0.7, 1.0};
+    for (const Case c : {Case{1, start}, Case{2, {0.2, 0.3, 0.4, 0.5}}, Case{0, {0.9, 0.8, 0.7, 0.0}}}) {
+        SCOPED_TRACE(c.mode);
+        object_attr_setlong(box, S("bgmode"), c.mode);
+        jrgba colour = start;
+        jpatcher_bgcolor_override(in, &colour);
+        EXPECT_DOUBLE_EQ(colour.red, c.expected.red);
+        EXPECT_DOUBLE_EQ(colour.green, c.expected.green);
+        EXPECT_DOUBLE_EQ(colour.blue, c.expected.blue);
+        EXPECT_DOUBLE_EQ(colour.alpha, c.expected.alpha);
+    }
+    // A subpatcher in an object box shows no background of its box.
+    jrgba colour = start;
+    jpatcher_bgcolor_override(p, &colour);
+    EXPECT_DOUBLE_EQ(colour.alpha, 1.0);
+}
+
+}  // namespace
