@@ -6,6 +6,7 @@
 // head of their chain, and readers walk chains with acquire loads.
 #include "ruv/symbol.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -575,15 +576,9 @@ long symbol_compare(symbol *a, symbol *b)
 long symbolarray_sort(long ac, symbol **av)
 {
     if (ac <= 1 || !av) return 0;
-    linklist *list = linklist_new();
-    if (!list) return -1;
-    linklist_flags(list, ELEMENT_PLAIN);
-    for (long i = 0; i < ac; ++i) linklist_append(list, av[i]);
-    linklist_sort(list, [](void *a, void *b) -> long {
-        return symbol_compare(static_cast<symbol *>(a), static_cast<symbol *>(b));
-    });
-    linklist_makearray(list, reinterpret_cast<void **>(av), ac);
-    linklist_chuck(list);
+    // Stable, as the list merge sort it stands for: equal texts keep their order.
+    std::stable_sort(av, av + ac,
+                     [](symbol *a, symbol *b) { return b && (!a || std::strcmp(a->name, b->name) < 0); });
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -119,10 +120,12 @@ long nametab_makealiases(symbol *filename)
 
 namespace {
 
-bool contains_ci(const std::string &text, const std::string &part, bool prefix)
+bool contains_ci(std::string_view text, std::string_view part, bool prefix)
 {
     if (part.size() > text.size()) return false;
-    auto eq = [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); };
+    // ASCII case only: the table is searched on every key typed into a box.
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; };
+    auto eq = [&](char a, char b) { return lower(a) == lower(b); };
     if (prefix) return std::equal(part.begin(), part.end(), text.begin(), eq);
     return std::search(text.begin(), text.end(), part.begin(), part.end(), eq) != text.end();
 }

@@ -150,11 +150,15 @@ void userhistory_search(symbol *historyclass, const char *substring, long *count
     userhistory_init();
     linklist *l = list_of(historyclass, false);
     if (!l) return;
+    // One pass over the list: asking for each index would walk it again every time.
+    std::vector<t_historyentry *> all(static_cast<size_t>(linklist_getsize(l)));
+    const long got = all.empty() ? 0
+                                 : linklist_makearray(l, reinterpret_cast<void **>(all.data()),
+                                                      static_cast<long>(all.size()));
+    all.resize(static_cast<size_t>(got > 0 ? got : 0));
     std::vector<t_historyentry *> found;
-    for (long i = 0, n = linklist_getsize(l); i < n; ++i) {
-        auto *e = static_cast<t_historyentry *>(linklist_getindex(l, i));
+    for (t_historyentry *e : all)
         if (!substring || std::strstr(e->text->name, substring)) found.push_back(e);
-    }
     if (found.empty()) return;
     auto *block = static_cast<t_historyentry *>(
         sysmem_newptr(static_cast<long>(sizeof(t_historyentry) * found.size())));

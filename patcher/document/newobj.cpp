@@ -29,6 +29,7 @@
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/legacy.h"
+#include "ruv/newobj_info.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/string.h"
@@ -421,14 +422,6 @@ void jnewobj_jsave(jnewobj *x, dictionary *d)
     jbox_append_object_attributes(inner, d);
 }
 
-void jnewobj_postname(jnewobj *x, symbol **out)
-{
-    if (!out) return;
-    *out = nullptr;
-    object *inner = x->b.inner_object;
-    if (inner && !object_isnogood(inner)) *out = object_classname(inner);
-}
-
 // Text margins: 4 at the sides, and above and below 4, or 6 in a patcher of tall
 // object boxes. The field is made when first asked for and takes them then.
 void jnewobj_updatetextmargins(jnewobj *x, jpatcher *p)
@@ -595,7 +588,7 @@ void jnewobj_initclass(void)
     c->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0xa82800);
     class_addmethod(c, M(jnewobj_jsave), "jsave", atomtype_cant, 0);
-    class_addmethod(c, M(jnewobj_postname), "postname", atomtype_cant, 0);
+    jnewobj_add_info_methods(c);
     class_addmethod(c, M(jnewobj_subpatcher), "subpatcher", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_mousedoubleclick), "mousedoubleclick", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_updatetextmargins), "updatetextmargins", atomtype_cant, 0);

@@ -22,6 +22,7 @@
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "ruv/userhistory.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ object *jnewobj_settext(object *box, const char *text)
     if (!jpatcher_valid(p)) return box;
     const std::string word = first_word(text);
     history_add(text);
+    if (!word.empty()) userhistory_add(gensym("newobj"), gensym(word.c_str()), gensym("object"), gensym(""));
 
     if (keeps_object(x, word)) {
         jnewobj_replacetext(x, text);
