@@ -388,6 +388,7 @@ void jpatcher_free(jpatcher *x)
         auto it = patcherids().find(x->patcherid);
         if (it != patcherids().end() && it->second == x) patcherids().erase(it);
     }
+    jpatcher_dependencies_free(x);
     --g_instances;
     if (large) jpatcher_give_back_memory();
     // The scheduler the patcher owns is freed by the object layer after this.
@@ -750,6 +751,7 @@ void jpatcher_initclass(void)
     jpatcher_register_link_methods(c);
     jpatcher_register_script_methods(c);
     jpatcher_register_window_methods(c);
+    jpatcher_register_dependency_methods(c);
     jpatcher_end_message_marks(c);
     jpatcher_class_style_init(c);
     class_register(jp_syms().nobox, c);

@@ -21,6 +21,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jboxgroup.h"
+#include "ruv/jpatcher_dependencies.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
@@ -342,6 +343,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     if (x->helpsidebarclosed) dictionary_appendlong(p, S("helpsidebarclosed"), 1);
     if (x->workspacedisabled) dictionary_appendlong(p, S("workspacedisabled"), 1);
     if (x->isolateaudio) dictionary_appendlong(p, S("isolateaudio"), 1);
+    jpatcher_savedependencies(x, p);
     if (x->globalpatchername && x->globalpatchername != s.empty)
         dictionary_appendsym(p, S("globalpatchername"), x->globalpatchername);
     if (x->defaultfocusbox && x->defaultfocusbox != s.empty)
@@ -547,6 +549,7 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
                             "tags",
                             "isolateaudio"})
         apply(x, d, key);
+    jpatcher_restoredependencies(x, d);
     {
         long ac = 0;
         atom *av = nullptr;
@@ -807,6 +810,11 @@ jpatcher *jpatcher_new_frompassed(ruv::json::PassedDocument &doc)
     jpatcher *x = new_fromgivenup(d, &in_text);
     jsonentries_free(in_text.reader);
     return x;
+}
+
+void jpatcher_appendobjectarray(dictionary *d, symbol *key, std::vector<atom> &items)
+{
+    append_object_array(d, key, items);
 }
 
 namespace {

@@ -274,6 +274,9 @@ struct _jpatcher {
     BoxIdKey givenid_key;
     // The DSP chain the patcher was given ("setdspchain"); it counts the patcher.
     object *dspchain;
+    struct jpatcher_dependencies *dependencies;  // the explicit ones; null while none
+    struct _dependencylist *dependencylist;      // the computed one, made on first request
+    object *filewatcher;                         // the watch of the patcher's own file
 };
 
 // The symbols of the patcher layer, made once by jpatcher_syms_init.
@@ -452,6 +455,16 @@ void jpatcher_class_attrattr(ruvclass *c, const char *attr, const char *name, co
 // What the box writes of itself when asked "appendtodictionary" (its saved form), in a
 // new dictionary; null when none can be made.
 dictionary *jbox_savedform(object *box);
+// Appends an array of the object atoms, which it owns from then on.
+void jpatcher_appendobjectarray(dictionary *d, symbol *key, std::vector<atom> &items);
+// Dependencies (jpatcher_dependencies.cpp), the workspace messages, find and file list,
+// and the watch of the patcher's own file.
+void jpatcher_register_dependency_methods(ruvclass *c);
+void jpatcher_dependencies_free(jpatcher *x);
+void jpatcher_register_find_methods(ruvclass *c);
+void jpatcher_register_workspace_methods(ruvclass *c);
+void jpatcher_register_filewatch_methods(ruvclass *c);
+void jpatcher_filewatch_free(jpatcher *x);
 // Writes the patcher's document text (the JSON of its dictionary form, byte for byte)
 // to the writer, making each box's and cord's form only as the text reaches it.
 ruv_err jpatcher_writesavedform(jpatcher *x, jsonwriter *w);

@@ -124,6 +124,7 @@ void jpatchercontroller_initclass(void)
     for (const Direct &d : direct) class_addmethod(c, d.fn, d.name, atomtype_cant, 0);
     jpatchercontroller_register_geometry(c);
     jpatchercontroller_register_attrs(c);
+    jpatchercontroller_register_dependencies(c);
     jpatchercontroller_register_boxes(c);
     jpatchercontroller_register_paste(c);
     jpatchercontroller_register_text(c);

@@ -1,7 +1,7 @@
 // The controller's attribute edits (boxes, cords, the patcher, bound objects, the
 // parameter banks, defaults), snapshot edits through an object's snapshot list, box
 // group edits through the patcher's first view, and the edits this system has no
-// layer for (dependencies, parameters by name, parameter mappings), which refuse.
+// layer for (parameters by name, parameter mappings), which refuse.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -576,21 +576,6 @@ long jpatchercontroller_setdefaults(jpatchercontroller *c, long count, atom *box
     return 0;
 }
 
-long jpatchercontroller_adddependency(jpatchercontroller *, symbol *, symbol *)
-{
-    return -1;
-}
-
-long jpatchercontroller_removedependencyat(jpatchercontroller *, long)
-{
-    return -1;
-}
-
-long jpatchercontroller_cleardependencies(jpatchercontroller *)
-{
-    return -1;
-}
-
 namespace {
 
 long snapshot_call(jpatchercontroller *c, const char *message, object *o, std::vector<atom> rest)
@@ -722,10 +707,6 @@ void jpatchercontroller_register_attrs(ruvclass *c)
         {"setpatcherattr", ctl_setpatcherattr},
         {"setglobalattr", ctl_setglobalattr},
         {"setparameterattr", ctl_setparameterattr},
-        {"adddependency", ctl_refused},
-        {"setdependency", ctl_refused},
-        {"removedependency", ctl_refused},
-        {"restoredependencies", ctl_refused},
         {"replacesnapshot", ctl_replacesnapshot},
         {"addsnapshot", ctl_addsnapshot},
         {"deletesnapshot", ctl_deletesnapshot},

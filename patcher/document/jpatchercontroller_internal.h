@@ -111,6 +111,7 @@ long send(jpatchercontroller *c, const char *message, std::vector<atom> &args);
 // Registration of each edit family's list messages on the controller class.
 void jpatchercontroller_register_geometry(ruvclass *c);
 void jpatchercontroller_register_attrs(ruvclass *c);
+void jpatchercontroller_register_dependencies(ruvclass *c);
 void jpatchercontroller_register_boxes(ruvclass *c);
 void jpatchercontroller_register_paste(ruvclass *c);
 void jpatchercontroller_register_text(ruvclass *c);

@@ -200,7 +200,7 @@ TEST_F(Edits, RefusedInputAnswersAndLeavesNoStep)
         {"setglobalattr", "nobody_bound_here title 1 x", -1},
         {"setparameterattr", "volume min 1 0", -1},
         {"setparameterbanks_state", "x", -1},
-        {"adddependency", "x", -1},
+        {"removedependency", "0", -1},
         {"boxgroup_create", "A B", -1},  // no view to group in
         {"boxgroup_delete", "A", -1},
         {"mapping_state", "x", -1},

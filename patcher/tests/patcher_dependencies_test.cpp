@@ -1,0 +1,285 @@
+// A patcher's explicit dependencies: documents read and written again as a table of
+// cases, the "dependency" message's edits each one undoable step that undo and redo
+// take back and bring again, and the texts of its two dumps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "kernel/tests/support/console_capture.h"
+#include "patcher_test_support.h"
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatcher_dependencies.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/sysmem.h"
+#include "test_atoms.h"
+#include "test_json.h"
+
+using patcher_test::PatcherTest;
+using ruvtest::S;
+
+namespace {
+
+double g_now = 0;
+double test_clock()
+{
+    return g_now;
+}
+
+// The explicit entries as "name:type" words.
+std::string listed(jpatcher *p)
+{
+    std::string out;
+    for (long i = 0, n = jpatcher_getnumdependencies(p); i < n; ++i) {
+        symbol *name = nullptr;
+        long type = 0;
+        EXPECT_EQ(jpatcher_getdependencyat(p, i, &name, &type), 0);
+        out += (out.empty() ? "" : " ") + std::string(name->name) + ":" +
+               jpatcher_dependency_typesym(type)->name;
+    }
+    return out;
+}
+
+// JSON text without its layout (the names compared hold no blanks).
+std::string squeezed(std::string text)
+{
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
+    return text;
+}
+
+// The "dependencies" entry the patcher writes, as JSON without layout; "" when none
+// is written.
+std::string written(jpatcher *p)
+{
+    dictionary *outer = nullptr;
+    dictionary *d = patcher_test::write_patcher(p, &outer);
+    std::string text;
+    if (d && dictionary_hasentry(d, S("dependencies"))) {
+        dictionary *only = dictionary_new();
+        symbol *keys[] = {S("dependencies"), nullptr};
+        dictionary_copyentries(d, only, keys);
+        text = squeezed(ruvtest::json_text(only));
+        object_free(only);
+    }
+    object_free(outer);
+    return text;
+}
+
+class Dependencies : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        PatcherTest::SetUp();
+        jpatchercontroller_setclock(test_clock);
+        g_now = 10000;
+    }
+    void TearDown() override
+    {
+        for (jpatcher *x : patchers) object_free(x);
+        jpatchercontroller_setclock(nullptr);
+        PatcherTest::TearDown();
+    }
+    jpatcher *open(const std::string &patcher_json)
+    {
+        jpatcher *x = patcher_test::open_document((R"({"patcher": )" + patcher_json + "}").c_str());
+        if (x) patchers.push_back(x);
+        return x;
+    }
+    jpatcher *fresh()
+    {
+        auto *x = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        patchers.push_back(x);
+        return x;
+    }
+    static void message(jpatcher *x, const char *text)
+    {
+        g_now += 1000;
+        long n = 0;
+        atom *av = nullptr;
+        atom_setparse(&n, &av, text);
+        typedmess(x, S("dependency"), n, av);
+        if (av) sysmem_freeptr(av);
+    }
+    static jpatchercontroller *ctl(jpatcher *x)
+    {
+        return reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(x)));
+    }
+    std::vector<jpatcher *> patchers;
+};
+
+TEST_F(Dependencies, DocumentsReadAndWrittenKeepOneEntryPerNameAndType)
+{
+    const struct {
+        const char *dependencies;  // the document's "dependencies" value, or null for none
+        const char *listed;
+        const char *written;
+    } cases[] = {
+        {R"([{"name": "a.zzq", "type": "TEXT"}, {"name": "a.zzq", "type": "TEXT"}])", "a.zzq:TEXT",
+         R"({"dependencies": [{"name": "a.zzq", "type": "TEXT"}]})"},
+        {R"([{"name": "a.zzq", "type": "TEXT"}, {"name": "a.zzq", "type": "JSON"}])", "a.zzq:TEXT a.zzq:JSON",
+         R"({"dependencies": [{"name": "a.zzq", "type": "TEXT"}, {"name": "a.zzq", "type": "JSON"}]})"},
+        {R"([{"name": "media", "type": "fold"}, 3, {"type": "TEXT"}, {"name": "b.json", "type": "JSON"}])",
+         "media:fold b.json:JSON",
+         R"({"dependencies": [{"name": "media", "type": "fold"}, {"name": "b.json", "type": "JSON"}]})"},
+        {R"([])", "", ""},
+        {nullptr, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dependencies ? c.dependencies : "(none)");
+        std::string doc = R"({"boxes": [], "lines": [])";
+        if (c.dependencies) doc += std::string(R"(, "dependencies": )") + c.dependencies;
+        jpatcher *p = open(doc + "}");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(listed(p), c.listed);
+        EXPECT_EQ(written(p), squeezed(c.written));
+    }
+}
+
+TEST_F(Dependencies, AReadDocumentWithoutTheKeyDropsTheEntriesThePatcherHad)
+{
+    jpatcher *p = fresh();
+    ASSERT_EQ(jpatcher_adddependency(p, S("a.zzq"), RUV_FOURCC('T', 'E', 'X', 'T')), 0);
+    dictionary *d = ruvtest::dictionary_from_json(R"({"boxes": [], "lines": []})");
+    jpatcher_fromdictionary(p, d);
+    object_free(d);
+    EXPECT_EQ(jpatcher_getnumdependencies(p), 0);
+}
+
+TEST_F(Dependencies, AddingFindsTakenNamesWithTypeZeroMatchingAny)
+{
+    jpatcher *p = fresh();
+    EXPECT_EQ(jpatcher_adddependency(p, S("a.zzq"), RUV_FOURCC('T', 'E', 'X', 'T')), 0);
+    EXPECT_EQ(jpatcher_adddependency(p, S("a.zzq"), RUV_FOURCC('T', 'E', 'X', 'T')), -1);
+    EXPECT_EQ(jpatcher_adddependency(p, S("a.zzq"), 0), -1);
+    EXPECT_EQ(jpatcher_adddependency(p, S("a.zzq"), RUV_FOURCC('J', 'S', 'O', 'N')), 0);
+    symbol *name = S("left");
+    long type = 7;
+    EXPECT_EQ(jpatcher_getdependencyat(p, 2, &name, &type), -1);
+    EXPECT_EQ(name, nullptr);
+    EXPECT_EQ(type, 0);
+}
+
+TEST_F(Dependencies, EachEditIsOneStepThatUndoAndRedoTakeBackAndBringAgain)
+{
+    const struct {
+        const char *before;  // edits made first, one message each, ";" between
+        const char *edit;
+        const char *after;
+    } cases[] = {
+        {"", "add a.zzq", "a.zzq:"},
+        {"", "addfolder media", "media:fold"},
+        {"add a.zzq; addfolder media; add b.zzq", "remove media", "a.zzq: b.zzq:"},
+        {"add a.zzq; addfolder media; add b.zzq", "removeat 0", "media:fold b.zzq:"},
+        {"add a.zzq; addfolder media; add b.zzq", "removeat 2", "a.zzq: media:fold"},
+        {"add a.zzq; addfolder media", "clear", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit);
+        jpatcher *p = fresh();
+        std::string before = c.before;
+        for (size_t at = 0; !before.empty();) {
+            const size_t end = before.find(';', at);
+            message(p, before.substr(at, end == std::string::npos ? std::string::npos : end - at).c_str());
+            if (end == std::string::npos) break;
+            at = end + 2;
+        }
+        const std::string start = listed(p);
+        message(p, c.edit);
+        EXPECT_EQ(listed(p), c.after);
+        EXPECT_TRUE(jpatcher_getdirty(p));
+        jpatchercontroller_undo(ctl(p));
+        EXPECT_EQ(listed(p), start);
+        jpatchercontroller_redo(ctl(p));
+        EXPECT_EQ(listed(p), c.after);
+    }
+}
+
+TEST_F(Dependencies, EditsThatFindNothingLeaveTheListAndNoStep)
+{
+    for (const char *edit : {"removeat 5", "removeat -1", "remove nothere", "remove", "add", "addfolder",
+                             "clear", "nonsense a"}) {
+        SCOPED_TRACE(edit);
+        jpatcher *p = fresh();
+        message(p, edit);
+        EXPECT_EQ(listed(p), "");
+        EXPECT_FALSE(jpatchercontroller_canundo(ctl(p)));
+    }
+    jpatcher *p = fresh();
+    message(p, "add a.zzq");
+    message(p, "add a.zzq");  // taken
+    EXPECT_EQ(listed(p), "a.zzq:");
+    jpatchercontroller_undo(ctl(p));
+    EXPECT_EQ(listed(p), "");
+    EXPECT_FALSE(jpatchercontroller_canundo(ctl(p)));
+}
+
+TEST_F(Dependencies, DumpPostsTheExplicitEntriesWithTheirTypes)
+{
+    jpatcher *p = fresh();
+    message(p, "addfolder media");
+    jpatcher_adddependency(p, S("b.json"), RUV_FOURCC('J', 'S', 'O', 'N'));
+    ConsoleCapture cap;
+    message(p, "dump");
+    EXPECT_EQ(cap.texts(),
+              (std::vector<std::string>{"patcher dependencies:", "  media (fold)", "  b.json (JSON)"}));
+}
+
+// An object that says it reads a file only from its folder.
+struct Reader {
+    object ob;
+};
+
+void reader_fileusage(Reader *, void *usage)
+{
+    fileusage_addfile(usage, DEPENDENCY_FLAG_FROMONLYFOLDER, "notes-for-dump.txt", 0);
+}
+
+void *reader_new()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("deptest_reader", reinterpret_cast<method>(reader_new), nullptr,
+                                sizeof(Reader), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(reader_fileusage), "fileusage", atomtype_cant, 0);
+        class_register(S("box"), k);
+        return k;
+    }();
+    return object_alloc(c);
+}
+
+TEST_F(Dependencies, DumpallNamesBothFlagsOfAFileThatIsExplicitAndFromItsFolderOnly)
+{
+    object_free(reader_new());  // registers the class
+    jpatcher *p = fresh();
+    patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "deptest_reader"}})");
+    jpatcher_adddependency(p, S("notes-for-dump.txt"), RUV_FOURCC('T', 'E', 'X', 'T'));
+    ConsoleCapture cap;
+    message(p, "dumpall");
+    std::tm local{};
+    const std::time_t zero = 0;
+    localtime_r(&zero, &local);
+    char date[64];
+    std::snprintf(date, sizeof date, "    diskfilemodtime=%.4d-%.2d-%.2d %.2d:%.2d:%.2d",
+                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                  local.tm_sec);
+    EXPECT_EQ(cap.texts(),
+              (std::vector<std::string>{"dependencies: 1 total", "  name=notes-for-dump.txt", "    type=0",
+                                        "    flags=DEPENDENCY_FLAG_EXPLICIT, DEPENDENCY_FLAG_FROMONLYFOLDER",
+                                        date, "    diskfilesize=0", "    sources=[jpatcher]"}));
+    // The list is kept until it is cleared; a new one is made on the next request.
+    dependencylist *first = jpatcher_getdependencylist(p);
+    EXPECT_EQ(jpatcher_getdependencylist(p), first);
+    message(p, "cleardependencylist");
+    EXPECT_EQ(dependencylist_getsize(jpatcher_getdependencylist(p)), 1);
+}
+
+}  // namespace
