@@ -120,12 +120,15 @@ void jpatcher_fileusage(jpatcher *x, void *usage)
         jpatcher_getdependencyat(x, i, &name, &type);
         if (name) fileusage_addfile(usage, DEPENDENCY_FLAG_EXPLICIT, name->name, 0);
     }
+    static symbol *subpatcher = S("subpatcher");
     for (object *box : newest_first(x->boxes)) {
         object *o = jbox_get_object(box);
-        if (!o || object_isnogood(o)) continue;
-        dependencylist_addobject(usage, o);
+        if (o && object_isnogood(o)) o = nullptr;
+        if (o) dependencylist_addobject(usage, o);
+        // A box that holds subpatchers itself answers for them; else its object does.
+        object *holder = zgetfn(box, subpatcher) ? box : o;
         long index = 0;
-        while (jpatcher *sub = object_subpatcher(o, &index, nullptr))
+        while (jpatcher *sub = holder ? object_subpatcher(holder, &index, nullptr) : nullptr)
             dependencylist_addobject(usage, reinterpret_cast<object *>(sub));
     }
 }

@@ -5,6 +5,7 @@
 // attributes instead of its record) or do nothing.
 #pragma once
 
+#include "ruv/atom.h"
 #include "ruv/core.h"
 #include "ruv/jpatcheranimator.h"
 
@@ -28,6 +29,9 @@ struct PatcherHooks {
     symbol *(*next_untitled)();
     // Whether windows can be shown.
     bool (*has_display)();
+    // Shows boxes in a patcher view, tinged (patcherview_showboxes).
+    void *(*view_showboxes)(object *view, long count, atom *boxes, atom *actions, long first, long second,
+                            long tinge, long keep);
 };
 
 // The one table, filled in by the layers above.

@@ -2,6 +2,7 @@
 // record, and freeing every view at shutdown.
 #include "patcher/document/jpatcher_hooks.h"
 #include "patcher/view/patcherview_internal.h"
+#include "ruv/patcherview.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ namespace {
         return v != nullptr;
     };
     hooks.view_freeall = patcherview_freeall;
+    hooks.view_showboxes = patcherview_showboxes;
     return true;
 }();
 
