@@ -19,6 +19,7 @@
 #include "editor/texteditor/jed.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/view/components/clue.h"
+#include "ruv/bitwrap.h"
 #include "ruv/boxcolor.h"
 #include "ruv/charset.h"
 #include "ruv/collective.h"
@@ -45,6 +46,7 @@
 #include "ruv/recentfiles.h"
 #include "ruv/ruvpcre.h"
 #include "ruv/sched.h"
+#include "ruv/sketch_image.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysmenu.h"
@@ -85,6 +87,8 @@ void locale_stop()
 void objects_start()
 {
     if (obex_init() != RUV_ERR_NONE) hate("kernel start-up: the object layer did not start");
+    // The image buffer class belongs to the graphics layer, which the kernel cannot name.
+    sketch_image_init();
 }
 
 void charset_start()
@@ -216,6 +220,7 @@ StartupStep g_main_steps[] = {
     {"preferences_restore", "preferences", preferences_restore, nullptr},
     // The legacy box colours the user saved ("ruvboxcolors.txt").
     {"boxcolor_init", "colours", boxcolor_init, nullptr},
+    {"bitwrap_init", "resampler", bitwrap_init, bitwrap_quit},
     // The user's search path ("ruvsearchpaths.ruvpref"), saved again at shutdown.
     {"path_loadsearchpath", "paths", [] { path_loadsearchpath(); }, [] { path_savesearchpath(); }},
     {"recent_init", "preferences", recent_init, recent_shutdown},
