@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "graphics/jgraphics/file_access.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -244,11 +245,7 @@ long read_file(t_sketch_image *x, symbol *name)
 {
     char found[MAX_PATH_CHARS];
     short path = 0;
-    long type = 0;
-    // Names from messages are looked up along the search path, never taken as paths.
-    const bool plain = std::strchr(name->name, '/') == nullptr && std::strlen(name->name) < MAX_PATH_CHARS;
-    if (plain) std::strncpy(found, name->name, sizeof found - 1), found[sizeof found - 1] = '\0';
-    if (!plain || !*name->name || locatefile_extended(found, &path, &type, nullptr, 0) != 0) {
+    if (!ruv_jgraphics::locate_by_name(name->name, found, &path)) {
         error("sketch_image: can't find file %s", name->name);
         return -1;
     }

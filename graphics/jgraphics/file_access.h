@@ -3,6 +3,7 @@
 // read ends.
 #pragma once
 
+#include <cstring>
 #include <string>
 
 #include "ruv/path.h"
@@ -46,5 +47,16 @@ private:
     short path_ = 0;
     char name_[MAX_PATH_CHARS] = {};
 };
+
+// A file named in a message, looked up by name along the search path only: a name
+// that holds a folder separator is never taken as a path. True with `found` (room
+// for MAX_PATH_CHARS) and `path` set.
+inline bool locate_by_name(const char *name, char *found, short *path)
+{
+    if (!name || !*name || std::strchr(name, '/') || std::strlen(name) >= MAX_PATH_CHARS) return false;
+    std::strcpy(found, name);
+    long type = 0;
+    return locatefile_extended(found, path, &type, nullptr, 0) == 0;
+}
 
 }  // namespace ruv_jgraphics

@@ -13,6 +13,7 @@
 #include "ruv/jbpatcher.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatchercontroller.h"
+#include "ruv/mgraphics.h"
 #include "ruv/newobj.h"
 #include "ruv/patchertabs.h"
 #include "ruv/patcherview.h"
@@ -209,6 +210,7 @@ void jpatcher_api_init(void)
     jpatchercontroller_initclass();
     jpatcher_initclass();
     patchertabimpl_initclass();
+    mgraphics_initclass();
     style_initclass();
     jgraphics_init();
     patcherview_initjuce();
