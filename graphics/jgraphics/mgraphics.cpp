@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/file_access.h"
+#include "graphics/jgraphics/safe_number.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -903,12 +904,7 @@ void mgraphics_initclass(void)
 
 void mgraphics_doubles_from_atoms(long argc, const atom *argv, long count, double *out)
 {
-    const double huge = std::ldexp(1.0, 1023), tiny = std::ldexp(1.0, -1021);
-    for (long i = 0; i < count && i < argc; ++i) {
-        const double v = atom_getfloat(argv + i);
-        const double m = std::fabs(v);
-        out[i] = (!std::isfinite(v) || m >= huge || (v != 0 && m < tiny)) ? 0.0 : v;
-    }
+    for (long i = 0; i < count && i < argc; ++i) out[i] = ruv_jgraphics::safe_number(atom_getfloat(argv + i));
 }
 
 void *mgraphics_new(symbol *, long argc, atom *argv)

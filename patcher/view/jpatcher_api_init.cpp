@@ -18,6 +18,7 @@
 #include "ruv/patchertabs.h"
 #include "ruv/patcherview.h"
 #include "ruv/path.h"
+#include "ruv/qd.h"
 #include "ruv/symbol.h"
 #include "ruv/textfield.h"
 
@@ -215,6 +216,7 @@ void jpatcher_api_init(void)
     jgraphics_init();
     patcherview_initjuce();
     textfield_initclass();
+    qd_initclass();
     jpatchline_initclass();
     jbpatcher_initclass();
     jbogus_initclass();
