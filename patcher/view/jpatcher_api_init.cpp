@@ -12,6 +12,7 @@
 #include "ruv/ipc.h"
 #include "ruv/jbpatcher.h"
 #include "ruv/jgraphics.h"
+#include "ruv/jgraphics_tester.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/mgraphics.h"
 #include "ruv/newobj.h"
@@ -217,6 +218,7 @@ void jpatcher_api_init(void)
     patcherview_initjuce();
     textfield_initclass();
     qd_initclass();
+    jgraphics_tester_initclass();
     jpatchline_initclass();
     jbpatcher_initclass();
     jbogus_initclass();
