@@ -380,10 +380,8 @@ void jgraphics_push_group(t_jgraphics *g)
     jgraphics_save(g);
     g->saved.back()->group = true;
     const juce::AffineTransform &d = g->state->device_transform;
-    // The painted area: the nominal one of borrowed graphics, else the image's own.
-    const bool nominal = g->surface->nominal_width > 0 || g->surface->nominal_height > 0;
-    const float w = static_cast<float>(nominal ? g->surface->nominal_width : g->surface->image.getWidth()),
-                h = static_cast<float>(nominal ? g->surface->nominal_height : g->surface->image.getHeight());
+    const float w = static_cast<float>(g->surface->nominal_width),
+                h = static_cast<float>(g->surface->nominal_height);
     const float gw = d.mat00 * w + d.mat01 * h + d.mat02, gh = d.mat10 * w + d.mat11 * h + d.mat12;
     t_jsurface *group = jgraphics_image_surface_create(
         JGRAPHICS_FORMAT_ARGB32, jgraphics_round(std::max(gw, 1.0f)), jgraphics_round(std::max(gh, 1.0f)));

@@ -19,19 +19,18 @@ namespace {
 constexpr int kCell = 128;
 constexpr int kColumns = 8;
 
-// One sample on white in a cell of its own, as the box paints it: black source.
+// One sample on white in a cell of its own, as a box paints it: through a context
+// around the toolkit graphics of the cell, with a black source.
 juce::Image paint_sample(long n)
 {
-    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, kCell, kCell);
-    t_jgraphics *g = jgraphics_create(s);
-    jgraphics_set_source_rgba(g, 1, 1, 1, 1);
-    jgraphics_paint(g);
+    juce::Image cell(juce::Image::ARGB, kCell, kCell, true);
+    juce::Graphics toolkit(cell);
+    toolkit.fillAll(juce::Colours::white);
+    t_jgraphics *g = jgraphics_create_internal(toolkit, juce::AffineTransform(), kCell, kCell);
     jgraphics_set_source_rgba(g, 0, 0, 0, 1);
     jgraphics_tester_getsample(n)(g, kCell, kCell);
     jgraphics_destroy(g);
-    juce::Image copy = s->image.createCopy();
-    jgraphics_surface_destroy(s);
-    return copy;
+    return cell;
 }
 
 void place_picture()
