@@ -5,6 +5,7 @@
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jinlet.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
 #include "ruv/msgobjects.h"
@@ -48,6 +49,7 @@ void c_qnew_builtins(void)
     c_addmess(as_method(qnew_vpatcher), gensym("vpatcher"), atomtype_long, atomtype_long, atomtype_long,
               atomtype_long, 0);
     c_addmess(as_method(qpicture_new), gensym("picture"), atomtype_gimme, 0);
+    c_addmess(as_method(comlet_new), gensym("comlet"), atomtype_gimme, 0);
     c_addmess(as_method(qnew_float), gensym("f"), atomtype_deffloat, 0);
     c_addmess(as_method(qnew_float), gensym("float"), atomtype_deffloat, 0);
     c_addmess(as_method(qnew_unpack), gensym("unpack"), atomtype_gimme, 0);

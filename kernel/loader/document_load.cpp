@@ -99,7 +99,8 @@ void *open_device_document(const char *name, short path, long, long, atom *, lon
     ruv_handle bytes = nullptr;
     if (loader_loadvrvd_tohandle(name, path, &bytes) != 0) return nullptr;
     // The same unwrapping as for a document a host hands over as bytes.
-    void *made = lowload_jpatcher_fromvrvd_data(name, *bytes, sysmem_handlesize(bytes), flags | LOWLOAD_NESTED);
+    void *made =
+        lowload_jpatcher_fromvrvd_data(name, *bytes, sysmem_handlesize(bytes), flags | LOWLOAD_NESTED);
     sysmem_freehandle(bytes);
     return made;
 }
@@ -262,7 +263,8 @@ void *nameload_unique(const char *name, long argc, atom *argv, short show, short
     long count = 0;
     argpad(argc, argv, &count, args);
     long flags = (show ? 0 : LOWLOAD_INVISIBLE) | (reuse ? LOWLOAD_UNIQUE : 0);
-    return lowload_type(found, path, type ? type : ruv_loader::document_type(found, path), count, args, flags);
+    return lowload_type(found, path, type ? type : ruv_loader::document_type(found, path), count, args,
+                        flags);
 }
 
 void *nameload(const char *name, long argc, atom *argv, short unique)
@@ -281,7 +283,8 @@ short dropload(const char *name, short path)
         if (!g_ready && !ruv_startup_phase2_done()) {
             // Opened by loader_setready(1), or by the main loop's first pass once the
             // second start-up phase is over.
-            if (g_deferred.empty()) defer_low(nullptr, reinterpret_cast<method>(open_when_ready), nullptr, 0, nullptr);
+            if (g_deferred.empty())
+                defer_low(nullptr, reinterpret_cast<method>(open_when_ready), nullptr, 0, nullptr);
             g_deferred.push_back({name, path});
             return 1;
         }
@@ -351,4 +354,55 @@ void loader_removetoplevel(void *document)
             g_toplevel.erase(it);
             return;
         }
+}
+
+// ---- abstractions ----
+
+namespace {
+
+// The files of the abstractions being loaded on this thread, outermost first: a file
+// met again there would load itself without end.
+thread_local std::vector<std::string> t_abstraction_chain;
+
+bool has_patcher_suffix(const std::string &name)
+{
+    for (const char *suffix : {".ruvpat", ".json"}) {
+        const size_t n = strlen(suffix);
+        if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void *ruv_loader::load_abstraction(const char *name, long argc, atom *argv, bool *found)
+{
+    if (found) *found = false;
+    if (!name || !*name || strchr(name, '/')) return nullptr;
+    const std::string given = name;
+    char file[MAX_PATH_CHARS];
+    short path = 0;
+    long type = 0;
+    long types[TYPELIST_SIZE];
+    short ntypes = 0;
+    typelist_make(types, TYPELIST_PATCHERS, &ntypes);
+    const std::string candidate = has_patcher_suffix(given) ? given : given + ".ruvpat";
+    if (candidate.size() >= sizeof file) return nullptr;
+    strcpy(file, candidate.c_str());
+    if (locatefile_extended(file, &path, &type, types, ntypes) != 0) return nullptr;
+    if (found) *found = true;
+    const std::string whole = full_name(file, path);
+    for (const std::string &loading : t_abstraction_chain)
+        if (loading == whole) {
+            error("%s: loads itself: not loaded again", file);
+            return nullptr;
+        }
+    atom args[10];
+    long count = 0;
+    argpad(argc, argv, &count, args);
+    t_abstraction_chain.push_back(whole);
+    void *made = lowload_type(file, path, type ? type : ruv_loader::document_type(file, path), count, args,
+                              LOWLOAD_INVISIBLE | LOWLOAD_ABSTRACTION);
+    t_abstraction_chain.pop_back();
+    return made;
 }

@@ -235,6 +235,10 @@ void *newload(symbol *classname, long argc, atom *argv)
     static symbol *const box = gensym("box");
     ruvclass *c = class_findbyname(box, classname);
     if (!c) {
+        // A patcher document of that name stands for a class of its own.
+        bool found = false;
+        void *made = ruv_loader::load_abstraction(classname->name, argc, argv, &found);
+        if (found) return made;
         error("%s: no such object", classname->name);
         return nullptr;
     }

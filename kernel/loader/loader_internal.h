@@ -51,6 +51,11 @@ std::string type_text(long type);
 // at its first bytes (a patcher). 0 when none of them tells.
 long document_type(const char *name, short path);
 
+// A patcher document named `name` (or `name` with the patcher suffix) along the search
+// path loaded as an abstraction with the arguments; *found says whether there was such
+// a file. A file already in the chain of abstractions being loaded is refused (null).
+void *load_abstraction(const char *name, long argc, atom *argv, bool *found);
+
 // "%s: cannot open document of type %s".
 void cannot_open(const char *name, long type);
 

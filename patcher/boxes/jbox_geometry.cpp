@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jinlet_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -329,19 +330,14 @@ void jbox_setrect(jbox *b, symbol *which, double x, double y, double width, doub
         return;
     rect *changed = rect_to_change(b, which);
     if (!changed) return;
+    const double oldx = changed->x;
     *changed = r;
     const bool patching = which == jp_syms().patching_rect;
     if (patching) jbox_io(b);
     if ((b->state & JBOX_STATE_READY) && b->patcher)
         jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), which);
-    if (patching && b->patcher && b->patcher->box) {
-        symbol *cn = object_classname(b);
-        if (cn == S("inlet") || cn == S("outlet")) {
-            // Inlet and outlet boxes show their numbers, which follow their order.
-            jbox_redraw(b);
-            jbox_redrawpeers(b);
-        }
-    }
+    // An inlet or outlet box moved sideways may give its port another place.
+    if (patching && r.x != oldx && jinlet_isportbox(b)) jinlet_moved(b);
 }
 
 ruv_err jbox_setrect_fromatoms(jbox *b, symbol *which, long argc, atom *argv)

@@ -4,16 +4,23 @@
 // of an outlet's connections by receiver position, and the connection checks.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "kernel/containers/pointer_map.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/inlet.h"
+#include "ruv/internals.h"
+#include "ruv/jinlet.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -129,9 +136,10 @@ bool jbox_setinlet_madein(jbox *b, object *inner)
         object_method(inner, sym_imbed(), b);
         // What the object names now is its own business.
         madehere = false;
-        // A patcher takes its box but not its ports: those follow its inlet and
-        // outlet boxes like any object's.
-        if (!jpatcher_is_patcher(inner)) return false;
+        // A patcher sets up its box itself: no first inlet of its own, its ports
+        // those of its inlet and outlet boxes.
+        if (jpatcher_is_patcher(inner)) jbox_followpatcherports(b);
+        return false;
     }
     jbox_iosetup(b, inner);
     return madehere;
@@ -465,4 +473,211 @@ long jbox_io_isconnected(jbox *b, long index, long outlets)
         }
     }
     return 0;
+}
+
+// ---- ports that follow a patcher's inlet and outlet boxes --------------------------
+
+void jbox_renumbercords(jbox *b)
+{
+    if (!b || !b->patcher || !jpatcher_valid(b->patcher) || !b->patcher->lines) return;
+    auto *self = reinterpret_cast<object *>(b);
+    const long first = first_inlet_shown(b) ? 0 : 1;
+    bool changed = false;
+    for (object *l : *b->patcher->lines) {
+        jpatchline *line = jpatchline_cast(l);
+        if (!line) continue;
+        bool moved = false;
+        if (line->box2 == self && line->i && line->i != shown(b)) {
+            const long at = jbox_getinletindex(b, line->i);
+            if (at > 0 && at - first != line->inletnum) {
+                line->inletnum = at - first;
+                moved = true;
+            }
+        }
+        if (line->box1 == self && line->o) {
+            const long at = jbox_getoutletindex(b, line->o);
+            if (at > 0 && at - 1 != line->outletnum) {
+                line->outletnum = at - 1;
+                moved = true;
+            }
+        }
+        if (moved) {
+            jpatchline_changed(line);
+            changed = true;
+        }
+    }
+    if (changed) jpatcher_ports_changed(b->patcher);
+}
+
+void jbox_followpatcherports(jbox *b)
+{
+    if (!b) return;
+    object *o = b->inner_object;
+    if (o && jpatcher_is_patcher(o)) {
+        b->portsset = 1;
+        b->drawfirstin = 0;
+        jpatcher_orderports(reinterpret_cast<jpatcher *>(o));
+    }
+    jbox_dynlet_update(b);
+}
+
+void jbox_inlet(jbox *b, inlet *)
+{
+    jbox_followpatcherports(b);
+}
+
+void jbox_outlet(jbox *b, outlet *)
+{
+    jbox_followpatcherports(b);
+}
+
+void jbox_moveinlet(jbox *b, inlet *)
+{
+    jbox_followpatcherports(b);
+}
+
+void jbox_moveoutlet(jbox *b, outlet *)
+{
+    jbox_followpatcherports(b);
+}
+
+void jbox_dynlet_begin(jbox *)
+{
+    critical_enter(nullptr);
+}
+
+void jbox_dynlet_update(jbox *b)
+{
+    if (!b) return;
+    jbox_io(b);
+    jbox_renumbercords(b);
+    if (b->patcher && jpatcher_valid(b->patcher) && (b->state & JBOX_STATE_READY))
+        jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), gensym("inletoutlet"));
+    jbox_redraw(b);
+}
+
+void jbox_dynlet_end(jbox *b)
+{
+    jbox_dynlet_update(b);
+    critical_exit(nullptr);
+}
+
+// ---- assistance texts ----------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kAssistText = 512;
+constexpr size_t kAssistPart = 128;
+
+// Appends to a text of kAssistText bytes, cutting what does not fit.
+void append(char *text, const char *more)
+{
+    const size_t used = std::strlen(text);
+    if (used + 1 >= kAssistText || !more) return;
+    std::snprintf(text + used, kAssistText - used, "%s", more);
+}
+
+const char *name_of(symbol *s)
+{
+    return s && s->name ? s->name : "";
+}
+
+bool skipped_selector(const char *s)
+{
+    // Every class of boxes is given "sendbox" when it registers: it says nothing of it.
+    if (std::strcmp(s, "preset") == 0 || std::strcmp(s, "sendbox") == 0) return true;
+    return (std::strncmp(s, "ft", 2) == 0 || std::strncmp(s, "in", 2) == 0) && s[2] >= '0' && s[2] <= '9';
+}
+
+// The typed selectors of the object's class, "a,b,c,d..." after the fourth.
+std::string selector_list(object *o)
+{
+    ruvclass *c = object_class(o);
+    std::string list;
+    if (!c || !c->mlist) return list;
+    int names = 0;
+    for (long k = 1; k + 1 < c->messcount; ++k) {
+        const messlist &m = c->mlist[k];
+        if (!m.sel || m.types[0] == atomtype_cant || skipped_selector(name_of(m.sel))) continue;
+        if (names) list += ",";
+        list += name_of(m.sel);
+        if (++names == 4) {
+            list += "...";
+            break;
+        }
+    }
+    return list;
+}
+
+void describe_from_box(jbox *b, object *o, long kind, long index, char *text, const char *description)
+{
+    text[0] = 0;
+    if (!*description) return;
+    char prefix[kAssistPart] = "";
+    symbol *varname = jbox_varname(b);
+    if (varname && *name_of(varname)) std::snprintf(prefix, sizeof prefix, "(%s) ", name_of(varname));
+    char type[kAssistPart] = "";
+    if (kind == 2) {
+        outlet *out = jbox_getoutlet(b, index);
+        if (out && out->type && *name_of(out->type))
+            std::snprintf(type, sizeof type, "(%s)", name_of(out->type));
+        std::snprintf(text, kAssistText, "%s %soutlet %ld %s", description, prefix, index + 1, type);
+        return;
+    }
+    if (index > 0) {
+        void *in = jbox_getinlet(b, index);
+        if (in && inlet_isinlet(in)) {
+            symbol *sel = static_cast<inlet *>(in)->selector;
+            if (sel && *name_of(sel)) std::snprintf(type, sizeof type, "(%s)", name_of(sel));
+        }
+        std::snprintf(text, kAssistText, "%s %sinlet %ld %s", description, prefix, index + 1, type);
+        return;
+    }
+    const bool patcher = jpatcher_is_patcher(o) || object_classname(o) == gensym("patcher");
+    const std::string list = patcher ? std::string() : selector_list(o);
+    if (list.empty())
+        std::snprintf(text, kAssistText, "%s %sinlet 1", description, prefix);
+    else
+        std::snprintf(text, kAssistText, "%s %sinlet 1 (%s)", description, prefix, list.c_str());
+}
+
+}  // namespace
+
+void assist_getstring(jbox *b, long kind, long index, char *text, char *inletinfo)
+{
+    if (!b || !text || !b->inner_object || object_isnogood(b->inner_object)) return;
+    object *o = b->inner_object;
+    char description[kAssistText] = "";
+    symbol *d = object_attr_getsym(b, gensym("description"));
+    std::snprintf(description, sizeof description, "%s", name_of(d));
+    char work[kAssistText] = "";
+    static symbol *const assist = gensym("assist"), *const info = gensym("inletinfo");
+    if (method fn = zgetfn(o, assist)) {
+        if (*description) {
+            symbol *varname = jbox_varname(b);
+            append(work, description);
+            if (varname && *name_of(varname)) {
+                append(work, " (");
+                append(work, name_of(varname));
+                append(work, ")");
+            }
+            append(work, ": ");
+        }
+        // The object writes into a buffer of its own, as large as any object expects:
+        // what it says is cut to fit.
+        char said[ASSIST_BUFSIZE] = "";
+        using assist_fn = void (*)(object *, jbox *, long, long, char *);
+        reinterpret_cast<assist_fn>(fn)(o, b, kind, index, said);
+        said[sizeof said - 1] = 0;
+        append(work, said);
+        if (kind == 1 && inletinfo) {
+            *inletinfo = 0;
+            using info_fn = void (*)(object *, jbox *, long, char *);
+            if (method f = zgetfn(o, info)) reinterpret_cast<info_fn>(f)(o, b, index, inletinfo);
+        }
+    } else {
+        describe_from_box(b, o, kind, index, work, description);
+        if (kind == 1 && inletinfo) *inletinfo = 0;
+    }
+    std::memcpy(text, work, std::strlen(work) + 1);
 }

@@ -21,6 +21,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/fontinfo.h"
+#include "ruv/jinlet.h"
 #include "ruv/jpatchercontroller_edits.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
@@ -240,6 +241,8 @@ bool check_text(std::vector<LegacyMessage> &msgs, std::vector<Verdict> &verdicts
                 return false;
             }
             levels.emplace_back();
+        } else if (m.receiver == pound_N && !m.atoms.empty() && is_sym(m.atoms[0], "comlet")) {
+            v = Verdict::send;
         } else {
             v = Verdict::refuse_receiver;
         }
@@ -511,6 +514,9 @@ long jpatcher_pastefrombinbuf(jpatcher *x, binbuf *b, long flag)
                 legacy_window(target, static_cast<long>(m.atoms.size()) - 1, m.atoms.data() + 1);
             else
                 typedmess(target, sel, static_cast<long>(m.atoms.size()) - 1, m.atoms.data() + 1);
+        } else if (is_sym(m.atoms[0], "comlet")) {
+            // "#N comlet words": the comment of the next inlet or outlet box.
+            comlet_new(m.atoms[0].value.v_sym, static_cast<long>(m.atoms.size()) - 1, m.atoms.data() + 1);
         } else {
             // "#N vpatcher x y w h": a subpatcher that the following lines fill.
             jpatcher_new(S("vpatcher"), 4, m.atoms.data() + 1);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "patcher/document/jinlet_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -538,6 +539,8 @@ void jpatcher_register_own_messages(ruvclass *c)
     jpatcher_register_drag_messages(c);
     class_addmethod(c, M(msg_patcher), "patcher", atomtype_gimme, 0);
     class_addmethod(c, M(msg_patcher), "p", atomtype_gimme, 0);
+    class_addmethod(c, M(jpatcher_assist), "assist", atomtype_cant, 0);
+    class_addmethod(c, M(jpatcher_inletinfo), "inletinfo", atomtype_cant, 0);
     class_addmethod(c, M(msg_filename), "filename", atomtype_cant, 0);
     class_addmethod(c, M(msg_path), "path", 0);
     class_addmethod(c, M(msg_extension), "extension", atomtype_cant, 0);

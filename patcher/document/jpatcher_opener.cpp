@@ -4,6 +4,7 @@
 
 #include "kernel/text/json_reader_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/patcher_args.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -14,14 +15,26 @@
 
 namespace {
 
-void *open_patcher_document(const char *name, short path, long, long, atom *, long flags)
+thread_local const PatcherArgsScope *t_args = nullptr;
+
+void *open_patcher_document(const char *name, short path, long, long argc, atom *argv, long flags)
 {
     if (!name || !*name) return nullptr;
-    jpatcher *x = jpatcher_readdocument(name, path);
+    const bool abstraction = (flags & LOWLOAD_ABSTRACTION) != 0;
+    jpatcher *x = nullptr;
+    {
+        PatcherArgsScope args(abstraction ? argc : 0, abstraction ? argv : nullptr);
+        x = jpatcher_readdocument(name, path);
+    }
     if (!x) return nullptr;
     if (x->boxes && x->boxes->size() >= kLargePatcherBoxes) jpatcher_give_back_memory();
     // Named as every patcher that gets a file: after the file, without its suffix.
     object_method(x, gensym("filename"), name, reinterpret_cast<void *>(static_cast<long>(path)));
+    // An abstraction belongs to the box that holds it: no window, not a document.
+    if (abstraction) {
+        object_method(x, gensym("setclass"));
+        return x;
+    }
     loader_addtoplevel(x, name, path);
     // Documents opened to be seen get their window; hidden loads stay unseen.
     if (!(flags & LOWLOAD_INVISIBLE)) jpatcher_vis(x);
@@ -29,6 +42,31 @@ void *open_patcher_document(const char *name, short path, long, long, atom *, lo
 }
 
 }  // namespace
+
+PatcherArgsScope::PatcherArgsScope(long ac, const atom *av) : outer(t_args), argc(0)
+{
+    for (long i = 0; i < 10 && av && i < ac; ++i) argv[argc++] = av[i];
+    t_args = this;
+}
+
+PatcherArgsScope::~PatcherArgsScope()
+{
+    t_args = outer;
+}
+
+void patcher_args_replace(long ac, atom *av)
+{
+    const PatcherArgsScope *args = t_args;
+    if (!args || !args->argc || !av) return;
+    for (long i = 0; i < ac; ++i) {
+        atom &a = av[i];
+        if (a.type != atomtype_sym || !a.value.v_sym) continue;
+        const char *t = a.value.v_sym->name;
+        if (t[0] != '#' || t[1] < '0' || t[1] > '9' || t[2]) continue;
+        const long n = t[1] - '0';
+        if (n < args->argc) a = args->argv[n];
+    }
+}
 
 jpatcher *jpatcher_readdocument(const char *name, short path)
 {

@@ -18,6 +18,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
 #include "patcher/document/newobj_internal.h"
+#include "patcher/document/patcher_args.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -258,6 +259,7 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
             av = nullptr;
             atom_setparse(&ac, &av, x->text);
         }
+        patcher_args_replace(ac, av);
     }
     const symbol *ns = p && p->classnamespace ? p->classnamespace : jp_syms().box;
 

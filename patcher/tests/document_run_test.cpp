@@ -219,13 +219,13 @@ TEST_F(DocumentRunTest, ObjectBoxTextCases)
     struct Case {
         const char *id;
         const char *innerclass;
-        long failed, inlets, outlets;
+        long failed, inlets, outlets;  // inlets -1: not counted
     } cases[] = {
         {"obj-1", "patchrun_rec", 0, 1, 1},  // an object with one outlet
         {"obj-4", "patchrun_rec", 0, 2, 0},  // its proxy inlet counts after the first
-        {"obj-6", "jbogus", 1, 0, 3},        // missing class: outlets grown to the cord's
+        {"obj-6", "jbogus", 1, -1, 3},       // missing class: outlets grown to the cord's
         {"obj-7", "jbogus", 0, 1, 1},        // empty text: one inlet, one outlet, not failed
-        {"obj-8", "jpatcher", 0, 1, 0},      // "p": a subpatcher
+        {"obj-8", "jpatcher", 0, 0, 0},      // "p": a subpatcher without inlet or outlet boxes
     };
     for (const Case &c : cases) {
         auto *b = reinterpret_cast<jbox *>(box(p, c.id));
@@ -233,7 +233,7 @@ TEST_F(DocumentRunTest, ObjectBoxTextCases)
         EXPECT_EQ(object_classname(jbox_get_object(box(p, c.id))), S(c.innerclass)) << c.id;
         EXPECT_EQ(jnewobj_creationfailed(box(p, c.id)), c.failed) << c.id;
         EXPECT_EQ(jbox_numoutlets(b), c.outlets) << c.id;
-        if (c.inlets) {
+        if (c.inlets >= 0) {
             EXPECT_EQ(jbox_numinlets(b), c.inlets) << c.id;
         }
     }

@@ -62,7 +62,8 @@ void register_ports()
     class_register(S("box"), g_ports);
 }
 
-const char *kPatcher = R"({"patcher": {"rect": [40, 50, 400, 300],
+// The window stands far enough from the screen's left edge for a bubble left of obj-1.
+const char *kPatcher = R"({"patcher": {"rect": [240, 50, 400, 300],
  "boxes": [
     {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [60, 60, 90, 22]}},
     {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "hoverports", "patching_rect": [60, 200, 90, 22]}},
@@ -170,7 +171,7 @@ TEST_F(GuiCanvasHover, PortsHighlightAndShowTheirAssistanceSoonerForTheNextPortO
     EXPECT_EQ(jclue_lasttext(), "Drag to connect from this inlet");
     EXPECT_EQ(assistance_->getPendingDelay(), 750);
     ASSERT_TRUE(ruvtest::run_loop_until([this] { return bubble() && bubble()->isVisible(); }));
-    EXPECT_EQ(bubble()->getText(), "takes 0");
+    EXPECT_EQ(bubble()->getText(), "hoverports: takes 0");
     EXPECT_FALSE(bubble()->getCircleCold()) << "the left inlet is hot";
     EXPECT_EQ(bubble()->getCirclePlace(), MyBubbleComponent::kCircleAtTop);
     EXPECT_TRUE(bubble()->getShowBubble());
@@ -299,7 +300,7 @@ TEST_F(GuiCanvasHover, TheCommandKeyPresentationAndTheAssistancePreferenceEachHo
     ASSERT_TRUE(ruvtest::run_loop_until([this] { return bubble() != nullptr; }));
     EXPECT_FALSE(bubble()->getShowBubble());
     EXPECT_EQ(jclue_lastheadline(), "hoverports");
-    EXPECT_EQ(jclue_lasttext(), "takes 1");
+    EXPECT_EQ(jclue_lasttext(), "hoverports: takes 1");
     moveTo(body());
     EXPECT_EQ(jclue_lasttext(), "");
     preferences_setlong(S("assistance"), before);

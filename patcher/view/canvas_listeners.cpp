@@ -16,6 +16,7 @@
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
+#include "ruv/jinlet.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchline.h"
 #include "ruv/newobj.h"
@@ -48,21 +49,16 @@ bool assistance_on()
     return preferences_getlong(gensym("assistance")) != 0;
 }
 
-// The object's assistance text for an inlet (kind 1) or outlet (kind 2), and whether
-// an inlet is cold.
+// The box's assistance text for an inlet (kind 1) or outlet (kind 2), and whether an
+// inlet is cold.
 std::string assistance_text(object *box, long kind, long index, bool &cold)
 {
     cold = false;
-    object *o = jbox_get_object(box);
-    if (!o || object_isnogood(o)) return {};
+    if (!box || object_isnogood(box) || !jbox_get_object(box)) return {};
     char text[ASSIST_BUFSIZE] = {0};
-    if (zgetfn(o, ps_assist)) object_method(o, ps_assist, box, kind, index, text);
-    text[sizeof text - 1] = 0;
-    if (kind == ASSIST_INLET && zgetfn(o, gensym("inletinfo"))) {
-        char flag = 0;
-        object_method(o, gensym("inletinfo"), box, index, &flag);
-        cold = flag != 0;
-    }
+    char flag = 0;
+    assist_getstring(reinterpret_cast<jbox *>(box), kind, index, text, &flag);
+    cold = kind == ASSIST_INLET && flag != 0;
     return text;
 }
 

@@ -13,6 +13,7 @@
 #include "ruv/jbpatcher.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jgraphics_tester.h"
+#include "ruv/jinlet.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/mgraphics.h"
 #include "ruv/newobj.h"
@@ -217,6 +218,8 @@ void jpatcher_api_init(void)
     jgraphics_init();
     patcherview_initjuce();
     textfield_initclass();
+    jinlet_initclass();
+    joutlet_initclass();
     qd_initclass();
     jgraphics_tester_initclass();
     jpatchline_initclass();

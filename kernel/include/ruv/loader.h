@@ -5,11 +5,11 @@
 // the outside API framework, with the program's version number.
 #pragma once
 
+#include <stdint.h>
+
 #include "ruv/core.h"
 #include "ruv/legacy.h"
 #include "ruv/sysfile.h"
-
-#include <stdint.h>
 
 RUV_BEGIN_C
 
@@ -61,8 +61,7 @@ RUV_API symbol *classfilename_getproperty(symbol *filename, symbol *property);
 
 // An opener of one document type: makes (or hands on) what the document holds and
 // answers it, or null when it could not. `flags` are the LOWLOAD_* flags.
-typedef void *(*loader_opener_fn)(const char *name, short path, long type, long argc, atom *argv,
-                                  long flags);
+typedef void *(*loader_opener_fn)(const char *name, short path, long type, long argc, atom *argv, long flags);
 // Registers the opener of a type (a second registration replaces the first; null
 // removes it). Types without one give "%s: cannot open document of type %s".
 RUV_API void loader_registeropener(long type, loader_opener_fn fn);
@@ -70,9 +69,10 @@ RUV_API loader_opener_fn loader_getopener(long type);
 
 // Flags of lowload_type.
 enum {
-    LOWLOAD_NESTED = 0x1,     // a load inside another one: no load-bang bracket of its own
-    LOWLOAD_INVISIBLE = 0x2,  // the document is made without showing a window
-    LOWLOAD_UNIQUE = 0x4      // an open top-level document of that file is brought forward
+    LOWLOAD_NESTED = 0x1,      // a load inside another one: no load-bang bracket of its own
+    LOWLOAD_INVISIBLE = 0x2,   // the document is made without showing a window
+    LOWLOAD_UNIQUE = 0x4,      // an open top-level document of that file is brought forward
+    LOWLOAD_ABSTRACTION = 0x8  // a patcher used as an object in another: no window, not top-level
 };
 
 // Loads a document of a known type through its opener, inside the load bracket.

@@ -1,0 +1,21 @@
+// The arguments of an abstraction while its patcher is read from its file: the words
+// "#1" to "#9" of its boxes' texts (and of the subpatchers inside it) read them, "#0"
+// its instance number. A document opened on its own binds none.
+#pragma once
+
+#include "ruv/core.h"
+
+class PatcherArgsScope {
+public:
+    PatcherArgsScope(long argc, const atom *argv);
+    ~PatcherArgsScope();
+    PatcherArgsScope(const PatcherArgsScope &) = delete;
+    PatcherArgsScope &operator=(const PatcherArgsScope &) = delete;
+
+    const PatcherArgsScope *outer;
+    long argc;
+    atom argv[10];
+};
+
+// Replaces the words "#0" to "#9" of a box's text by the bound arguments.
+void patcher_args_replace(long ac, atom *av);
