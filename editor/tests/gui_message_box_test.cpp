@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "box_view_support.h"
-#include "objects/ui/uiboxes.h"
 #include "gui_display.h"
+#include "objects/ui/uiboxes.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/components/textfield_component.h"
 #include "patcher/view/patcher_component.h"
@@ -187,6 +187,20 @@ TEST_F(GuiMessageBox, AClickInALockedWindowSendsTheContentsAndLightsTheFace)
     // The box repaints once the redraw queue runs.
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return shade("message_box_unlit") == ground; }))
         << "the light went out";
+
+    // Clicks in quick succession: lit until 100 ms after the last.
+    double first = 0;
+    scheduler_gettime_nocache(s, &first);
+    click(c, 60, 12);
+    scheduler_run(s, first + 60);
+    click(c, 60, 12);
+    scheduler_run(s, first + 150);
+    ruvtest::run_loop_until([] { return false; }, 100);
+    EXPECT_NE(shade("message_box_lit_again"), ground) << "still lit after the second click";
+    scheduler_run(s, first + 2000);
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return shade("message_box_unlit_again") == ground; }))
+        << "the light went out after the second click";
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"hello 1", "hello 1", "hello 1"}));
 }
 
 TEST_F(GuiMessageBox, TypingIntoItInAnUnlockedWindowIsOneUndoStep)

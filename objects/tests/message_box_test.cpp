@@ -4,6 +4,7 @@
 // themselves, contents of any size, legacy "#P message" lines, the saved form read
 // back, and a document with message boxes run by the program without a display.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,68 @@ TEST_F(MessageBox, SetAppendAndPrependChangeTheContentsSilently)
         EXPECT_EQ(text(box.obj()), s.shown) << s.selector;
         box.bang();
         EXPECT_EQ(take(), s.heard) << s.selector;
+    }
+}
+
+// The text field a view or the typing asks for, whatever the box did before: it holds
+// the contents' text and takes typing like an object box's text.
+TEST_F(MessageBox, ItsTextFieldHoldsTheContentsAndIsTypedLikeAnObjectBox)
+{
+    struct Step {
+        const char *what;
+        std::function<void(Box &)> before;
+        const char *shown;
+    };
+    const Step steps[] = {
+        {"nothing", [](Box &) {}, "1 2 3"},
+        {"a bang", [](Box &b) { b.bang(); }, "1 2 3"},
+        {"a click",
+         [](Box &b) {
+             using Press = long (*)(object *, object *, double, double, long);
+             auto press = reinterpret_cast<Press>(zgetfn(b.obj(), S("mousedown")));
+             ASSERT_NE(press, nullptr);
+             press(b.obj(), nullptr, 5, 5, 0);
+         },
+         "1 2 3"},
+        {"a save",
+         [](Box &b) {
+             dictionary *d = dictionary_new();
+             jbox_appendtodictionary(reinterpret_cast<jbox *>(b.obj()), d);
+             const char *saved = nullptr;
+             EXPECT_EQ(dictionary_getstring(d, S("text"), &saved), RUV_ERR_NONE);
+             EXPECT_STREQ(saved, "1 2 3");
+             object_free(d);
+         },
+         "1 2 3"},
+        {"an append", [](Box &b) { b.message(0, "append", {A(4)}); }, "1 2 3 4"},
+        {"a text colour",
+         [](Box &b) {
+             atom c[4];
+             for (int i = 0; i < 4; ++i) atom_setfloat(c + i, i == 3 ? 1 : 0.5);
+             object_attr_setvalueof(b.obj(), S("textcolor"), 4, c);
+         },
+         "1 2 3"},
+    };
+    for (const Step &s : steps) {
+        Box box(message("1 2 3"));
+        ASSERT_TRUE(box) << s.what;
+        s.before(box);
+        Log::get().clear();
+        object *field = jbox_get_textfield(box.obj());
+        ASSERT_NE(field, nullptr) << s.what;
+        char *shown = nullptr;
+        object_method(field, S("gettextptr"), &shown, nullptr);
+        EXPECT_STREQ(shown, s.shown) << s.what;
+        const std::pair<const char *, char> rules[] = {{"editwhenunlocked", 1},
+                                                       {"autofixwidth", 1},
+                                                       {"editonclick", 0},
+                                                       {"wantsreturn", 0},
+                                                       {"ready", 1}};
+        for (const auto &[rule, value] : rules)
+            EXPECT_EQ(object_attr_getchar(field, S(rule)), value) << s.what << ": " << rule;
+        EXPECT_EQ(text(box.obj()), s.shown) << s.what;
+        box.bang();
+        EXPECT_EQ(take(), Texts{std::string("o0 list ") + s.shown}) << s.what;
     }
 }
 

@@ -64,8 +64,14 @@ struct t_message {
     // with the first of them).
     std::vector<binbuf *> *retired;
     long running;
-    // Made at the first click.
+    // The text until the text field is first needed (most boxes of a document opened
+    // without a window never need it); the field holds it from then on.
+    std::string *text;
+    // Made at the first click, and set once for clicks in quick succession: each click
+    // moves only the time the face goes out, which the clock looks at when it fires.
     ruv_clock *unlight;
+    double unlit_at;
+    char armed;
     jrgba bgcolor;
     char lit;
     // The field's text changed: the contents are read from it before they are next
@@ -77,6 +83,7 @@ struct t_message {
 
 ruvclass *g_class = nullptr;
 
+// The text field, made if it is still to be made.
 object *field_of(t_message *x)
 {
     return jbox_get_textfield(&x->b.ob);
@@ -84,10 +91,17 @@ object *field_of(t_message *x)
 
 std::string field_text(t_message *x)
 {
-    object *field = field_of(x);
+    object *field = x->b.textfield;
+    if (!field) return x->text ? *x->text : std::string();
     char *text = nullptr;
-    if (field) object_method(field, gensym("gettextptr"), &text, nullptr);
+    object_method(field, gensym("gettextptr"), &text, nullptr);
     return text ? text : "";
+}
+
+// What the text field starts with when it is made.
+const char *message_fieldtext(t_message *x)
+{
+    return x->text ? x->text->c_str() : nullptr;
 }
 
 // The contents become b; the old ones wait for the evaluations still reading them.
@@ -131,7 +145,7 @@ bool editing(object *field)
 // What is being typed becomes the contents only when the edit ends.
 binbuf *contents(t_message *x)
 {
-    if (x->stale && !editing(field_of(x))) read_field(x);
+    if (x->stale && !editing(x->b.textfield)) read_field(x);
     return x->contents;
 }
 
@@ -272,7 +286,7 @@ void message_enter(t_message *x)
 // is being typed becomes them only when the edit ends.
 void message_textchanged(t_message *x)
 {
-    object *field = field_of(x);
+    object *field = x->b.textfield;
     if (x->showing || !field || editing(field)) return;
     x->stale = 1;
 }
@@ -313,18 +327,34 @@ ruv_err text_set(t_message *x, object *, long ac, atom *av)
 
 void message_unlight(t_message *x)
 {
+    x->armed = 0;
+    // A click since the clock was set: lit until its own time is over.
+    if (x->unlit_at > clock_getnominaltime(x->unlight)) {
+        clock_fset(x->unlight, x->unlit_at);
+        x->armed = 1;
+        return;
+    }
     x->lit = 0;
     jbox_redraw(&x->b);
 }
 
 long message_mousedown(t_message *x, object *, double, double, long)
 {
-    x->lit = 1;
-    jbox_redraw(&x->b);
+    if (!x->lit) {
+        x->lit = 1;
+        jbox_redraw(&x->b);
+    }
     // On the box's own scheduler, whichever is current at the click.
     if (!x->unlight)
         x->unlight = clock_new_withscheduler(x, as_method(message_unlight), scheduler_fromobject(x));
-    if (x->unlight) clock_fdelay(x->unlight, kLitMs);
+    if (x->unlight) {
+        // Counted from the time of the clock's scheduler, as a delay would be.
+        double now = 0;
+        scheduler_gettime(clock_getscheduler(x->unlight), &now);
+        x->unlit_at = now + kLitMs;
+        if (!x->armed) clock_fset(x->unlight, x->unlit_at);
+        x->armed = 1;
+    }
     evaluate(x, 0, nullptr);
     return 1;
 }
@@ -408,9 +438,15 @@ void *message_new(symbol *, long argc, atom *argv)
     x->lit = x->showing = 0;
     x->bgcolor = {0.867, 0.867, 0.867, 1.0};
     x->unlight = nullptr;
+    x->unlit_at = 0;
+    x->armed = 0;
+    // Read before the box is made: whatever needs the field from then on finds its text.
+    dictionary *d = object_dictionaryarg(argc, argv);
+    const char *text = nullptr;
+    x->text = new std::string(
+        d && dictionary_getstring(d, gensym("text"), &text) == RUV_ERR_NONE && text ? text : "");
     if (!(x->out = boxface::open_box_with_outlet(&x->b, kBoxFlags, argc, argv))) return nullptr;
-    textfield_set_boxtext(field_of(x));
-    apply_attributes(x, object_dictionaryarg(argc, argv));
+    apply_attributes(x, d);
     // A legacy line gives no height: the box takes its text's.
     if (x->b.patching_rect.height <= 0)
         if (object *field = field_of(x))
@@ -431,6 +467,8 @@ void message_free(t_message *x)
         for (binbuf *old : *x->retired) object_free(old);
     delete x->retired;
     x->retired = nullptr;
+    delete x->text;
+    x->text = nullptr;
 }
 
 const boxface::Method kMethods[] = {
@@ -450,6 +488,7 @@ const boxface::Method kMethods[] = {
     {"paint", as_method(message_paint), atomtype_cant},
     {"stdargs", as_method(message_stdargs), atomtype_cant},
     {"jsave", as_method(message_jsave), atomtype_cant},
+    {"fieldtext", as_method(message_fieldtext), atomtype_cant},
 };
 
 const boxface::Attr kColour = {

@@ -628,15 +628,6 @@ int textfield_visible(object *field)
     return reinterpret_cast<const t_textfield *>(field)->visible ? 1 : 0;
 }
 
-bool textfield_set_boxtext(object *field)
-{
-    if (!field || !g_class || object_isnogood(field) || object_class(field) != g_class) return false;
-    auto *x = reinterpret_cast<t_textfield *>(field);
-    x->editwhenunlocked = x->autofixwidth = 1;
-    x->editonclick = x->wantsreturn = 0;
-    return true;
-}
-
 void textfield_initclass(void)
 {
     if (g_class) return;

@@ -166,6 +166,21 @@ constexpr char kStateFieldLater = 0x8;
 // A bit of jbox.state: the box's entry named attributes to freeze once it is ready.
 constexpr char kStateFrozenPending = 0x40;
 
+// Answers a box class that keeps its own text until its field is first needed.
+symbol *fieldtext_sym()
+{
+    static symbol *const s = gensym("fieldtext");
+    return s;
+}
+
+// The text that box keeps for its field.
+const char *later_text(jbox *b)
+{
+    using Text = const char *(*)(jbox *);
+    auto text = reinterpret_cast<Text>(zgetfn(reinterpret_cast<object *>(b), fieldtext_sym()));
+    return text ? text(b) : nullptr;
+}
+
 void make_textfield(jbox *b, const char *text)
 {
     atom owner;
@@ -254,17 +269,19 @@ object *jbox_textfield(jbox *b)
     if (!b->textfield && (b->state & kStateFieldLater)) {
         b->state &= ~kStateFieldLater;
         void *saved_newest = g_ruv_newest;
-        make_textfield(b, reinterpret_cast<jnewobj *>(b)->text);
+        const bool newobj = object_class(b) == s_jnewobj_class;
+        make_textfield(b, newobj ? reinterpret_cast<jnewobj *>(b)->text : later_text(b));
         g_ruv_newest = saved_newest;
-        // An object box's text is typed in an unlocked view and fits its width;
-        // Return ends the typing and a click in a locked view goes to the object.
+        // An object box's text (and the text of a box typed like one) is typed in an
+        // unlocked view and fits its width; Return ends the typing and a click in a
+        // locked view goes to the object.
         if (object *field = b->textfield) {
             object_attr_setchar(field, gensym("editwhenunlocked"), 1);
             object_attr_setchar(field, gensym("autofixwidth"), 1);
             object_attr_setchar(field, gensym("editonclick"), 0);
             object_attr_setchar(field, gensym("wantsreturn"), 0);
         }
-        if (b->textfield && b->patcher) object_method(b, gensym("updatetextmargins"), b->patcher);
+        if (newobj && b->textfield && b->patcher) object_method(b, gensym("updatetextmargins"), b->patcher);
         if (b->textfield && (b->state & JBOX_STATE_READY))
             object_attr_setchar(b->textfield, gensym("ready"), 1);
     }
@@ -504,7 +521,8 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
         style_init_new_box(b, c);
     else
         object_style_init(reinterpret_cast<object *>(b));
-    if ((flags & boxflag_textfield) && c && c == s_jnewobj_class) {
+    // Most documents show few of their boxes' fields: those that can are made when needed.
+    if ((flags & boxflag_textfield) && c && (c == s_jnewobj_class || zgetfn(b, fieldtext_sym()))) {
         b->state |= kStateFieldLater;
     } else if (flags & boxflag_textfield) {
         const char *text = nullptr;
