@@ -16,9 +16,8 @@
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
-#include "ruv/sysservices.h"
 #include "ruv/sysmem.h"
-
+#include "ruv/sysservices.h"
 
 namespace {
 
@@ -258,15 +257,17 @@ struct StorageSource {
 void *aeval(long n, atom *atoms, long argc, atom *argv, void *receiver)
 {
     if (n <= 0 || !atoms) return nullptr;
-    atom local[257] = {};
-    atom *buffer = atom_dynamic_start(local, 257, n + 1);
+    // Written before it is read: left uncleared, as evaluating a short message should
+    // cost no more than its atoms.
+    atom local[257];
+    atom *buffer = n + 1 <= 257 ? local : atom_dynamic_start(nullptr, 0, n + 1);
     if (!buffer) {
         error("out of memory evaluating a message");
         return nullptr;
     }
     AtomSource src{n, atoms};
     void *result = evaluate(src, argc, argv, receiver, buffer, n + 1, Walk::atoms);
-    atom_dynamic_end(local, buffer);
+    if (buffer != local) sysmem_freeptr(buffer);
     return result;
 }
 
@@ -298,15 +299,16 @@ void *binbuf_eval_dynamic(binbuf *b, long argc, atom *argv, void *receiver, long
     atom padded[k_padded];
     pad_arguments(argc, argv, padded);
     if (capacity <= 0) capacity = static_cast<long>(b->count) + 20;
-    atom local[256] = {};
-    atom *buffer = atom_dynamic_start(local, 256, capacity);
+    // Written before it is read, as above.
+    atom local[256];
+    atom *buffer = capacity <= 256 ? local : atom_dynamic_start(nullptr, 0, capacity);
     if (!buffer) {
         error("out of memory evaluating a message");
         return nullptr;
     }
     void *result = eval_internal(b->storage, static_cast<long>(b->valueoffset), k_padded, padded, receiver,
                                  buffer, capacity);
-    atom_dynamic_end(local, buffer);
+    if (buffer != local) sysmem_freeptr(buffer);
     return result;
 }
 
