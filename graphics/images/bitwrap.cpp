@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -49,6 +50,9 @@ struct Taps {
     size_t first;
     int count;
 };
+
+// Four channels side by side, weighed together.
+typedef float Pixel4 __attribute__((vector_size(16)));
 
 struct Contributions {
     std::vector<Taps> taps;
@@ -221,18 +225,21 @@ long bitwrap_interp(const bitwrap_buffer *src, bitwrap_buffer *dst, bitwrap_filt
     std::unique_ptr<float[]> mid(new (std::nothrow) float[static_cast<size_t>(dw) * sh * 4]);
     if (!mid) return -1;
 
+    // Each source row is widened to floats once; a tap then weighs a whole pixel.
+    std::unique_ptr<Pixel4[]> row(new (std::nothrow) Pixel4[static_cast<size_t>(sw)]);
+    if (!row) return -1;
     for (long y = 0; y < sh; ++y) {
-        const unsigned char *row = src->data + y * src->rowbytes;
+        const unsigned char *in = src->data + y * src->rowbytes;
+        for (long j = 0; j < sw; ++j, in += 4)
+            row[j] = Pixel4{float(in[0]), float(in[1]), float(in[2]), float(in[3])};
         float *out = mid.get() + static_cast<size_t>(y) * dw * 4;
         for (long i = 0; i < dw; ++i, out += 4) {
             const Taps &t = across.taps[static_cast<size_t>(i)];
-            float acc[4] = {0, 0, 0, 0};
-            for (int k = 0; k < t.count; ++k) {
-                const unsigned char *p = row + across.source[t.first + k] * 4;
-                const float w = across.weight[t.first + k];
-                for (int c = 0; c < 4; ++c) acc[c] += static_cast<float>(p[c]) * w;
-            }
-            for (int c = 0; c < 4; ++c) out[c] = acc[c];
+            const long *source = across.source.data() + t.first;
+            const float *weight = across.weight.data() + t.first;
+            Pixel4 acc = {0, 0, 0, 0};
+            for (int k = 0; k < t.count; ++k) acc += row[source[k]] * weight[k];
+            std::memcpy(out, &acc, sizeof acc);
         }
     }
 

@@ -14,8 +14,10 @@
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
+#include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
+#include "ruv/registry.h"
 #include "ruv/sketch_image.h"
 #include "ruv/symbol.h"
 #include "surface_pixels.h"
@@ -412,6 +414,62 @@ TEST(Mgraphics, DrawsImagesAndRecolouredDrawings)
         static_cast<object *>(object_new_typed(gensym("nobox"), gensym("mgraphics_svg"), 1, &missing));
     EXPECT_EQ(cap.texts(), std::vector<std::string>{"could not locate svg file: no-such-drawing.svg"});
     object_free(none);
+}
+
+// An object of the outside video library's namespace that hands out a new 4 × 2
+// green surface each time it is asked: the caller owns it (the leak check sees one
+// that is not released).
+struct FakeFrame {
+    object ob;
+};
+t_jsurface *fake_frame_surface(FakeFrame *)
+{
+    t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 4, 2);
+    const jrgba green{0, 1, 0, 1};
+    for (long y = 0; y < 2; ++y)
+        for (long x = 0; x < 4; ++x) jgraphics_image_surface_set_pixel(s, x, y, &green);
+    return s;
+}
+
+TEST(Mgraphics, FindsImagesInTheVideoLibrarysNamespaceOnlyWhenThereAreSome)
+{
+    Drawer d({L(8), L(8)});
+    long status = 0;
+    {
+        // Nothing registered: the name is taken as a file for a temporary image buffer,
+        // which stays blank at its default size.
+        ConsoleCapture cap;
+        atom rv = d.ask("pattern_create_for_surface", {asym("tzl_matrix"), asym("frame")}, &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(cap.texts(), std::vector<std::string>{"sketch_image: can't find file frame"});
+        auto *blank = static_cast<t_mgraphics_pattern *>(atom_getobj(&rv));
+        EXPECT_EQ(jgraphics_image_surface_get_width(jgraphics_pattern_get_surface(blank->pattern)), 32);
+        object_free(blank);
+    }
+
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("mgraphicstest_frame", nullptr, nullptr, sizeof(FakeFrame), nullptr, 0);
+        class_addmethod(k, as_method(fake_frame_surface), "get_image_surface", atomtype_cant, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *frame = static_cast<FakeFrame *>(object_alloc(c));
+    object_register(gensym("tazzle"), gensym("frame"), frame);
+    for (auto args :
+         {std::vector<atom>{asym("frame")}, std::vector<atom>{asym("tzl_matrix"), asym("frame")}}) {
+        atom rv = d.ask("pattern_create_for_surface", args, &status);
+        ASSERT_EQ(status, 0);
+        auto *pattern = static_cast<t_mgraphics_pattern *>(atom_getobj(&rv));
+        t_jsurface *s = jgraphics_pattern_get_surface(pattern->pattern);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(jgraphics_image_surface_get_width(s), 4);
+        object_free(pattern);
+    }
+    d.send("image_surface_draw_fast", {asym("frame")});
+    EXPECT_TRUE(pixel_near(d.x->surface, 3, 1, kGreen));
+    EXPECT_TRUE(pixel_near(d.x->surface, 5, 1, kClear));
+    object_unregister(frame);
+    object_free(frame);
 }
 
 TEST(Mgraphics, AnImageBufferTakesItsPixelsUnpremultiplied)
