@@ -36,7 +36,8 @@ ruvclass *g_class = nullptr;
 
 struct Names {
     symbol *sketch_image, *sketch, *fsaa, *blendpixels, *blendchannel, *red, *green, *blue, *alpha,
-        *mgraphics, *mgraphics_pattern, *get_surface_private, *getsurface;
+        *mgraphics, *mgraphics_pattern, *get_surface_private, *getsurface, *lock, *getinfo, *setinfo,
+        *getdata, *char_type, *tonamedmatrix;
 };
 Names g_names;
 
@@ -487,11 +488,64 @@ long m_scale(t_sketch_image *x, symbol *, long argc, atom *argv)
     return 0;
 }
 
-// Named matrices live in the outside video library; without it there are none.
-long m_namedmatrix(t_sketch_image *, symbol *, long argc, atom *argv)
+// The matrix registered under the name in the outside video library, or null while
+// the library is not bound or has no such matrix.
+object *named_matrix(symbol *name)
 {
-    if (!name_at(argc, argv, 0, nullptr) || !obex_tzl_init()) return -1;
-    return -1;
+    if (!name || !obex_tzl_init()) return nullptr;
+    auto find = reinterpret_cast<void *(*)(symbol *)>(obex_tzl_entry(TZL_ENTRY_OBJECT_FINDREGISTERED));
+    return find ? static_cast<object *>(find(name)) : nullptr;
+}
+
+// Copies between the buffer and a locked 4-plane char matrix, pixel bytes blue,
+// green, red, alpha against cells alpha, red, green, blue.
+long exchange(t_sketch_image *x, object *m, bool into_matrix)
+{
+    sketch_matrix_info info{};
+    if (into_matrix) {
+        object_method(m, g_names.getinfo, &info);
+        info.type = g_names.char_type;
+        info.planes = 4;
+        info.dimcount = 2;
+        info.width = x->width;
+        info.height = x->height;
+        object_method(m, g_names.setinfo, &info);
+    }
+    info = sketch_matrix_info{};
+    object_method(m, g_names.getinfo, &info);
+    unsigned char *cells = nullptr;
+    object_method(m, g_names.getdata, &cells);
+    if (!cells || info.type != g_names.char_type || info.planes != 4 || info.width < 1 || info.height < 1)
+        return -1;
+    if (!into_matrix) {
+        sketch_image_size(x, info.width, info.height);
+        if (x->width != info.width || x->height != info.height) return -1;
+    }
+    Pixels p(x->surface);
+    if (!p) return -1;
+    const long w = std::min(x->width, info.width), h = std::min(x->height, info.height);
+    for (long y = 0; y < h; ++y) {
+        unsigned char *cell = cells + y * info.rowbytes;
+        for (long i = 0; i < w; ++i, cell += 4) {
+            unsigned char *px = p.at(i, y);
+            if (into_matrix) {
+                cell[0] = px[kAlpha], cell[1] = px[kRed], cell[2] = px[kGreen], cell[3] = px[kBlue];
+            } else {
+                px[kAlpha] = cell[0], px[kRed] = cell[1], px[kGreen] = cell[2], px[kBlue] = cell[3];
+            }
+        }
+    }
+    return 0;
+}
+
+long m_namedmatrix(t_sketch_image *x, symbol *s, long argc, atom *argv)
+{
+    object *m = named_matrix(name_at(argc, argv, 0, nullptr));
+    if (!m) return -1;
+    void *was = object_method(m, g_names.lock, reinterpret_cast<void *>(1));
+    const long result = exchange(x, m, s == g_names.tonamedmatrix);
+    object_method(m, g_names.lock, was);
+    return result;
 }
 
 void *m_getsurface(t_sketch_image *x)
@@ -549,9 +603,10 @@ void sketch_image_free(t_sketch_image *x)
 void make_class()
 {
     const char *const texts[] = {
-        "sketch_image", "sketch", "fsaa",  "blendpixels", "blendchannel",      "red",
-        "green",        "blue",   "alpha", "mgraphics",   "mgraphics_pattern", "get_surface_private",
-        "getsurface"};
+        "sketch_image", "sketch", "fsaa",    "blendpixels", "blendchannel",      "red",
+        "green",        "blue",   "alpha",   "mgraphics",   "mgraphics_pattern", "get_surface_private",
+        "getsurface",   "lock",   "getinfo", "setinfo",     "getdata",           "char",
+        "tonamedmatrix"};
     symbol **slots[] = {&g_names.sketch_image,
                         &g_names.sketch,
                         &g_names.fsaa,
@@ -564,7 +619,13 @@ void make_class()
                         &g_names.mgraphics,
                         &g_names.mgraphics_pattern,
                         &g_names.get_surface_private,
-                        &g_names.getsurface};
+                        &g_names.getsurface,
+                        &g_names.lock,
+                        &g_names.getinfo,
+                        &g_names.setinfo,
+                        &g_names.getdata,
+                        &g_names.char_type,
+                        &g_names.tonamedmatrix};
     for (size_t i = 0; i < sizeof texts / sizeof *texts; ++i) *slots[i] = gensym(texts[i]);
 
     ruvclass *c = class_new("sketch_image", M(sketch_image_new), M(sketch_image_free), sizeof(t_sketch_image),

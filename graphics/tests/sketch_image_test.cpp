@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
 #include "ruv/bitwrap.h"
+#include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
@@ -309,6 +311,120 @@ TEST(SketchImage, TakesItsPixelsFromAnotherBuffer)
     object_free(stranger);
     EXPECT_EQ(other.x->width, 4);
     EXPECT_EQ(other.rgba(0, 0), (Bytes{0, 0, 0, 255}));
+}
+
+// A named matrix of a stand-in video library, bound to "tazzle" with the library's
+// twelve entry points; the matrix pads each row by 8 bytes.
+struct FakeMatrix {
+    object ob;
+    long locked;
+    sketch_matrix_info info;
+    std::vector<unsigned char> *cells;
+    std::vector<std::string> *calls;
+};
+FakeMatrix *g_matrix = nullptr;
+
+void *matrix_lock(FakeMatrix *m, long on)
+{
+    m->calls->push_back("lock " + std::to_string(on));
+    const long was = m->locked;
+    m->locked = on;
+    return reinterpret_cast<void *>(was);
+}
+void matrix_getinfo(FakeMatrix *m, sketch_matrix_info *info)
+{
+    *info = m->info;
+}
+void matrix_setinfo(FakeMatrix *m, sketch_matrix_info *info)
+{
+    m->calls->push_back("setinfo " + std::string(info->type->name) + " " + std::to_string(info->planes) +
+                        " " + std::to_string(info->width) + "x" + std::to_string(info->height));
+    m->info = *info;
+    m->info.rowbytes = info->width * 4 + 8;
+    m->cells->assign(static_cast<size_t>(m->info.rowbytes * info->height), 0);
+}
+void matrix_getdata(FakeMatrix *m, unsigned char **out)
+{
+    *out = m->cells->data();
+}
+void *find_matrix(symbol *name)
+{
+    return name == gensym("m") ? g_matrix : nullptr;
+}
+void other_entry() {}
+
+void bind_fake_video_library()
+{
+    ruvclass *engine = class_new("sketchtest_tazzle", nullptr, nullptr, sizeof(object), nullptr, 0);
+    const char *const entries[] = {"exp_tzl_object_method",
+                                   "exp_tzl_object_getmethod",
+                                   "exp_tzl_object_findregistered",
+                                   "exp_ruv_tzl_obex_tzlob_get",
+                                   "exp_ruv_tzl_method_is_attr",
+                                   "exp_ruv_tzl_method_is_undocumented",
+                                   "exp_ruv_tzl_method_is_groupreference",
+                                   "exp_ruv_tzl_obex_attrlist_get",
+                                   "exp_tzl_mop_ioproc_tosym",
+                                   "exp_ruv_tzl_classex_get",
+                                   "exp_ruv_defer_method",
+                                   "exp_ruv_tzl_usurp_method"};
+    for (int i = 0; i < 12; ++i)
+        class_addmethod(engine, i == 2 ? ruvtest::as_method(find_matrix) : ruvtest::as_method(other_entry),
+                        entries[i], atomtype_cant, 0);
+    gensym("tazzle")->thing = object_alloc(engine);
+}
+
+TEST(SketchImage, ExchangesPixelsWithNamedMatrices)
+{
+    Image im({A::L(2), A::L(2)});
+    EXPECT_EQ(im.send("tonamedmatrix", {A::S("m")}), -1);  // no video library yet
+
+    bind_fake_video_library();
+    ruvclass *c = class_new("sketchtest_matrix", nullptr, nullptr, sizeof(FakeMatrix), nullptr, 0);
+    class_addmethod(c, ruvtest::as_method(matrix_lock), "lock", atomtype_cant, 0);
+    class_addmethod(c, ruvtest::as_method(matrix_getinfo), "getinfo", atomtype_cant, 0);
+    class_addmethod(c, ruvtest::as_method(matrix_setinfo), "setinfo", atomtype_cant, 0);
+    class_addmethod(c, ruvtest::as_method(matrix_getdata), "getdata", atomtype_cant, 0);
+    class_register(gensym("nobox"), c);
+    std::vector<unsigned char> cells;
+    std::vector<std::string> calls;
+    g_matrix = static_cast<FakeMatrix *>(object_alloc(c));
+    g_matrix->locked = 7;
+    g_matrix->info = sketch_matrix_info{gensym("char"), 4, 2, 0, 0, 0};
+    g_matrix->cells = &cells;
+    g_matrix->calls = &calls;
+
+    im.put(0, 0, {10, 20, 30, 40});
+    im.put(1, 1, {50, 60, 70, 80});
+    EXPECT_EQ(im.send("tonamedmatrix", {A::S("m")}), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"lock 1", "setinfo char 4 2x2", "lock 7"}));
+    ASSERT_EQ(cells.size(), 32u);
+    EXPECT_EQ((std::vector<int>(cells.begin(), cells.begin() + 4)), (std::vector<int>{40, 10, 20, 30}));
+    EXPECT_EQ((std::vector<int>(cells.begin() + 20, cells.begin() + 24)), (std::vector<int>{80, 50, 60, 70}));
+    EXPECT_EQ((std::vector<int>(cells.begin() + 4, cells.begin() + 8)), (std::vector<int>{255, 0, 0, 0}));
+
+    // Back from a matrix of 3 by 1: the buffer takes its size.
+    g_matrix->info.width = 3;
+    g_matrix->info.height = 1;
+    const unsigned char row[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    std::copy(row, row + 12, cells.begin());
+    EXPECT_EQ(im.send("fromnamedmatrix", {A::S("m")}), 0);
+    ASSERT_EQ(im.x->width, 3);
+    ASSERT_EQ(im.x->height, 1);
+    EXPECT_EQ(im.rgba(0, 0), (Bytes{2, 3, 4, 1}));
+    EXPECT_EQ(im.rgba(2, 0), (Bytes{10, 11, 12, 9}));
+
+    // Only char matrices of 4 planes, and only registered ones.
+    EXPECT_EQ(im.send("fromnamedmatrix", {A::S("elsewhere")}), -1);
+    g_matrix->info.planes = 3;
+    EXPECT_EQ(im.send("fromnamedmatrix", {A::S("m")}), -1);
+    g_matrix->info.planes = 4;
+    g_matrix->info.type = gensym("long");
+    EXPECT_EQ(im.send("fromnamedmatrix", {A::S("m")}), -1);
+    EXPECT_EQ(im.x->width, 3);
+    EXPECT_EQ(g_matrix->locked, 7);
+    object_free(g_matrix);
+    g_matrix = nullptr;
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ typedef struct Rect {
     short right;
 } Rect;
 
+#ifdef __cplusplus
+static_assert(sizeof(Rect) == 8, "Rect layout");
+#endif
+
 typedef struct _qd {
     object ob;
     double pen_h, pen_v;
