@@ -28,6 +28,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "test_files.h"
+#include "video_library_fake.h"
 
 namespace fs = std::filesystem;
 using namespace imagetest;
@@ -431,7 +432,6 @@ void *library_object_of(FakeMovie *m)
 {
     return m->library;
 }
-void engine_other(void *) {}
 
 void install_fake_video_library()
 {
@@ -451,25 +451,10 @@ void install_fake_video_library()
                   sizeof(FakeMovie), nullptr, atomtype_gimme, 0);
     class_register(gensym("box"), movie);
 
-    const char *const names[] = {"exp_tzl_object_method",
-                                 "exp_tzl_object_getmethod",
-                                 "exp_tzl_object_findregistered",
-                                 "exp_ruv_tzl_obex_tzlob_get",
-                                 "exp_ruv_tzl_method_is_attr",
-                                 "exp_ruv_tzl_method_is_undocumented",
-                                 "exp_ruv_tzl_method_is_groupreference",
-                                 "exp_ruv_tzl_obex_attrlist_get",
-                                 "exp_tzl_mop_ioproc_tosym",
-                                 "exp_ruv_tzl_classex_get",
-                                 "exp_ruv_defer_method",
-                                 "exp_ruv_tzl_usurp_method"};
-    ruvclass *engine = class_new("imagetest_tazzle", nullptr, nullptr, sizeof(object), nullptr, 0);
-    for (int i = 0; i < 12; ++i)
-        class_addmethod(engine,
-                        reinterpret_cast<method>(
-                            i == 3 ? reinterpret_cast<void (*)(void *)>(library_object_of) : engine_other),
-                        names[i], atomtype_cant, 0);
-    gensym("tazzle")->thing = object_alloc(engine);
+    method entries[TZL_ENTRY_COUNT] = {};
+    entries[TZL_ENTRY_OBEX_TZLOB_GET] =
+        reinterpret_cast<method>(reinterpret_cast<void (*)(void *)>(library_object_of));
+    ruvtest::bind_video_library("imagetest_tazzle", entries);
 }
 
 struct FakeVideoLibrary {

@@ -21,6 +21,7 @@
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "test_atoms.h"
+#include "video_library_fake.h"
 
 namespace {
 
@@ -351,27 +352,11 @@ void *find_matrix(symbol *name)
 {
     return name == gensym("m") ? g_matrix : nullptr;
 }
-void other_entry() {}
-
 void bind_fake_video_library()
 {
-    ruvclass *engine = class_new("sketchtest_tazzle", nullptr, nullptr, sizeof(object), nullptr, 0);
-    const char *const entries[] = {"exp_tzl_object_method",
-                                   "exp_tzl_object_getmethod",
-                                   "exp_tzl_object_findregistered",
-                                   "exp_ruv_tzl_obex_tzlob_get",
-                                   "exp_ruv_tzl_method_is_attr",
-                                   "exp_ruv_tzl_method_is_undocumented",
-                                   "exp_ruv_tzl_method_is_groupreference",
-                                   "exp_ruv_tzl_obex_attrlist_get",
-                                   "exp_tzl_mop_ioproc_tosym",
-                                   "exp_ruv_tzl_classex_get",
-                                   "exp_ruv_defer_method",
-                                   "exp_ruv_tzl_usurp_method"};
-    for (int i = 0; i < 12; ++i)
-        class_addmethod(engine, i == 2 ? ruvtest::as_method(find_matrix) : ruvtest::as_method(other_entry),
-                        entries[i], atomtype_cant, 0);
-    gensym("tazzle")->thing = object_alloc(engine);
+    method entries[TZL_ENTRY_COUNT] = {};
+    entries[TZL_ENTRY_OBJECT_FINDREGISTERED] = ruvtest::as_method(find_matrix);
+    ruvtest::bind_video_library("sketchtest_tazzle", entries);
 }
 
 TEST(SketchImage, ExchangesPixelsWithNamedMatrices)

@@ -26,6 +26,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "test_atoms.h"
+#include "video_library_fake.h"
 
 namespace {
 
@@ -1196,18 +1197,7 @@ method tzl_object_getmethod(void *, symbol *)
 }
 void tzl_other(void *) {}
 
-const char *const kTzlNames[] = {"exp_tzl_object_method",
-                                 "exp_tzl_object_getmethod",
-                                 "exp_tzl_object_findregistered",
-                                 "exp_ruv_tzl_obex_tzlob_get",
-                                 "exp_ruv_tzl_method_is_attr",
-                                 "exp_ruv_tzl_method_is_undocumented",
-                                 "exp_ruv_tzl_method_is_groupreference",
-                                 "exp_ruv_tzl_obex_attrlist_get",
-                                 "exp_tzl_mop_ioproc_tosym",
-                                 "exp_ruv_tzl_classex_get",
-                                 "exp_ruv_defer_method",
-                                 "exp_ruv_tzl_usurp_method"};
+const auto &kTzlNames = ruvtest::kVideoLibraryEntryNames;
 
 TEST(DispatchVideoLibrary, BindsOnlyWhenAllTwelveEntryPointsExist)
 {
