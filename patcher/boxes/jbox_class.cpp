@@ -23,6 +23,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox_text.h"
+#include "ruv/jinlet.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -1108,6 +1109,9 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
     class_addmethod(c, M(box_notify), "notify", atomtype_cant, 0);
     class_addmethod(c, M(box_startprogress), "startprogress", atomtype_cant, 0);
     class_addmethod(c, M(box_stopprogress), "stopprogress", atomtype_cant, 0);
+    class_addmethod(c, M(jbox_dynlet_begin), "dynlet_begin", atomtype_cant, 0);
+    class_addmethod(c, M(jbox_dynlet_end), "dynlet_end", atomtype_cant, 0);
+    class_addmethod(c, M(jbox_dynlet_update), "dynlet_update", atomtype_cant, 0);
     jbox_add_geometry_methods(c);
     jbox_add_text_methods(c, flags);
     jbox_mark_class(c);

@@ -83,6 +83,12 @@ void register_rec()
     class_register(S("box"), g_rec);
 }
 
+std::string comment_of(object *box)
+{
+    symbol *s = object_attr_getsym(box, S("comment"));
+    return s ? s->name : "";
+}
+
 std::string rect_json(double x, double y)
 {
     return "[" + std::to_string(x) + ", " + std::to_string(y) + ", 30, 30]";
@@ -287,6 +293,23 @@ TEST_F(SubpatcherPorts, DeletingAnInletOrOutletBoxDeletesTheOuterCordsAtItsPortO
     EXPECT_EQ(heard(), (std::vector<std::string>{"src 4", "a 4", "sink 4"}));
 }
 
+// ---- ports that change at run time ----
+
+TEST_F(SubpatcherPorts, AnObjectChangingItsOutletsBetweenDynletMessagesKeepsItsCordsOnTheirOutlets)
+{
+    object *src = rec(outer, "src", 100, 20), *sink = rec(outer, "sink", 100, 200);
+    connect(outer, src, 0, sink, 0);
+    object *cord = jpatcher_findpatchline(outer, src, 0, sink, 0);
+    ASSERT_NE(cord, nullptr);
+    object_method(src, S("dynlet_begin"));
+    outlet_new(jbox_get_object(src), nullptr);  // a new first outlet
+    object_method(src, S("dynlet_end"));
+    EXPECT_EQ(jbox_numoutlets(reinterpret_cast<jbox *>(src)), 2);
+    EXPECT_EQ(jpatchline_get_outletnum(cord), 1) << "the cord stays on the outlet it was drawn from";
+    send_int(src, 6);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"src 6", "sink 6"}));
+}
+
 // ---- saved form ----
 
 TEST_F(SubpatcherPorts, InletAndOutletBoxesSaveTheirCommentAndIndex)
@@ -311,6 +334,28 @@ TEST_F(SubpatcherPorts, InletAndOutletBoxesSaveTheirCommentAndIndex)
         EXPECT_EQ(index, s.index);
         object_free(d);
     }
+    // Read back, the ports keep their order and comments and nothing is refused.
+    {
+        ConsoleCapture cap;
+        dictionary *saved = nullptr;
+        patcher_test::write_patcher(outer, &saved);
+        ASSERT_NE(saved, nullptr);
+        atom a;
+        atom_setobj(&a, saved);
+        auto *again = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+        object_free(saved);
+        ASSERT_NE(again, nullptr);
+        auto *box = reinterpret_cast<jbox *>(jpatcher_getboxfromid(again, jbox_get_id(holder)));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(jbox_numinlets(box), 2);
+        EXPECT_EQ(jbox_numoutlets(box), 1);
+        auto *inside = reinterpret_cast<jpatcher *>(jbox_get_object(reinterpret_cast<object *>(box)));
+        EXPECT_EQ(comment_of(jpatcher_inletbox_at(inside, 1)), "freq");
+        EXPECT_EQ(comment_of(jpatcher_inletbox_at(inside, 0)), "");
+        EXPECT_EQ(comment_of(jpatcher_outletbox_at(inside, 0)), "left out");
+        EXPECT_EQ(cap.texts(), std::vector<std::string>{});
+        object_free(again);
+    }
     // In a patcher in no box the index is 0.
     jpatcher *loose = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
     object *alone = make_box(loose, R"({"ruvclass": "outlet", "patching_rect": [0, 0, 30, 30]})");
@@ -325,12 +370,6 @@ rect rect_of(object *box)
     rect r{};
     jbox_get_patching_rect(box, &r);
     return r;
-}
-
-std::string comment_of(object *box)
-{
-    symbol *s = object_attr_getsym(box, S("comment"));
-    return s ? s->name : "";
 }
 
 TEST_F(SubpatcherPorts, ALegacyComletNamesTheNextInletBoxOnly)
