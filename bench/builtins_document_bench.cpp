@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/counting_sink.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -28,48 +29,20 @@
 
 namespace {
 
-// "docbench_sink": a box that counts the integers reaching it.
-struct Sink {
-    object ob;
-    int64_t count;
-    atom_long last;
-    void *obex;
-};
-
-ruvclass *g_sink = nullptr;
-
-void sink_int(Sink *x, atom_long n)
-{
-    ++x->count;
-    x->last = n;
-}
-
-void *sink_new(symbol *)
-{
-    return object_alloc(g_sink);
-}
-
-template <typename F>
-method as_method(F *fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using Sink = ruvbench::CountingSink;
 
 void setup()
 {
     internals_initclass();
     jpatcher_api_init();
     jnewobj_initclass();
-    if (g_sink) return;
-    g_sink = class_new("docbench_sink", as_method(sink_new), nullptr, sizeof(Sink), nullptr, atomtype_defsym, 0);
-    class_obexoffset_set(g_sink, offsetof(Sink, obex));
-    class_addmethod(g_sink, as_method(sink_int), "int", atomtype_long, 0);
-    class_register(gensym("box"), g_sink);
+    ruvbench::register_counting_sink("docbench_sink");
 }
 
 // A patcher document text: object boxes "obj-1" ... with the texts, and the cords
 // (source box, destination box) from outlet 0 to inlet 0, counted from 1.
-std::string document_text(const std::vector<std::string> &texts, const std::vector<std::pair<long, long>> &cords)
+std::string document_text(const std::vector<std::string> &texts,
+                          const std::vector<std::pair<long, long>> &cords)
 {
     std::string text = "{\"patcher\": {\"fileversion\": 1, \"classnamespace\": \"box\", \"boxes\": [\n";
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -83,9 +56,10 @@ std::string document_text(const std::vector<std::string> &texts, const std::vect
     text += "], \"lines\": [\n";
     for (size_t i = 0; i < cords.size(); ++i) {
         char entry[160];
-        std::snprintf(entry, sizeof entry,
-                      "%s{\"patchline\": {\"source\": [\"obj-%ld\", 0], \"destination\": [\"obj-%ld\", 0]}}\n",
-                      i ? "," : "", cords[i].first, cords[i].second);
+        std::snprintf(
+            entry, sizeof entry,
+            "%s{\"patchline\": {\"source\": [\"obj-%ld\", 0], \"destination\": [\"obj-%ld\", 0]}}\n",
+            i ? "," : "", cords[i].first, cords[i].second);
         text += entry;
     }
     text += "]}}\n";

@@ -36,7 +36,10 @@ ruvclass *g_container_class = nullptr;
 void inlet_int(inlet *x, atom_long n)
 {
     if (!x->selector) {
-        if (x->target)
+        // An inlet chained to an outlet (a subpatcher's) passes straight through it.
+        if (is_outlet_record(x->target))
+            outlet_int(static_cast<outlet *>(x->target), n);
+        else if (x->target)
             reinterpret_cast<void (*)(void *, atom_long)>(getfn(x->target, g_sym.int_))(x->target, n);
     } else if (x->selector == g_sym.int_) {
         reinterpret_cast<void (*)(void *, atom_long)>(x->fn)(x->target, n);
@@ -50,7 +53,9 @@ void inlet_int(inlet *x, atom_long n)
 void inlet_float(inlet *x, double f)
 {
     if (!x->selector) {
-        if (x->target)
+        if (is_outlet_record(x->target))
+            outlet_float(static_cast<outlet *>(x->target), f);
+        else if (x->target)
             reinterpret_cast<void (*)(void *, double)>(getfn(x->target, g_sym.float_))(x->target, f);
     } else if (x->selector == g_sym.float_) {
         reinterpret_cast<void (*)(void *, double)>(x->fn)(x->target, f);
@@ -89,7 +94,10 @@ const char *name_of(symbol *s)
 void inlet_bang(inlet *x)
 {
     if (!x->selector) {
-        if (x->target) reinterpret_cast<bang_fn>(getfn(x->target, g_sym.bang))(x->target);
+        if (is_outlet_record(x->target))
+            outlet_bang(static_cast<outlet *>(x->target));
+        else if (x->target)
+            reinterpret_cast<bang_fn>(getfn(x->target, g_sym.bang))(x->target);
     } else if (x->selector == g_sym.bang) {
         reinterpret_cast<bang_fn>(x->fn)(x->target);
     } else {
