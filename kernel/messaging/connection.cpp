@@ -416,17 +416,20 @@ bool live_outlet(outlet *x)
 void ruv_messaging::refresh_fastconn(outlet *x)
 {
     dll *c = x->connections;
-    const bool single = c && !c->next && c->flags == 0 && c->fn && x->kind != KIND_OTHER &&
-                        c->fn != reinterpret_cast<method>(nullfn);
+    const bool alone = c && !c->next && c->flags == 0;
+    const bool single = alone && c->fn && x->kind != KIND_OTHER && c->fn != reinterpret_cast<method>(nullfn);
+    // An untyped outlet into an inlet record (a subpatcher's port) hands its numbers
+    // straight to the record, whose methods take any.
+    const bool through = alone && x->kind == KIND_OTHER && is_inlet_record(c->receiver);
     // A send on another thread reads the method first: it never pairs a new receiver
     // with an old method.
     __atomic_store_n(&x->fast_fn, method{nullptr}, __ATOMIC_RELEASE);
-    if (!single) {
+    if (!single && !through) {
         x->fast_receiver = nullptr;
         return;
     }
     x->fast_receiver = c->receiver;
-    __atomic_store_n(&x->fast_fn, c->fn, __ATOMIC_RELEASE);
+    __atomic_store_n(&x->fast_fn, single ? c->fn : through_marker(), __ATOMIC_RELEASE);
 }
 
 // ---- connection records -------------------------------------------------------------

@@ -689,38 +689,64 @@ __attribute__((always_inline)) inline void *walk(outlet *x, Passes passes, Call 
 __attribute__((noinline)) void *bang_walk(outlet *x)
 {
     return walk(
-        x, [](dll *c) __attribute__((always_inline)) { return flagged(c, g_sym.bang, 0, nullptr); },
-        [](dll *c) __attribute__((always_inline)) { reinterpret_cast<bang_fn>(c->fn)(c->receiver); });
+        x, [](dll * c) __attribute__((always_inline)) { return flagged(c, g_sym.bang, 0, nullptr); },
+        [](dll * c) __attribute__((always_inline)) { reinterpret_cast<bang_fn>(c->fn)(c->receiver); });
 }
 
 __attribute__((noinline)) void *int_walk(outlet *x, atom_long n)
 {
     return walk(
-        x, [n](dll *c) __attribute__((always_inline)) { return flagged_long(c, n); },
-        [n](dll *c) __attribute__((always_inline)) { reinterpret_cast<long_fn>(c->fn)(c->receiver, n); });
+        x, [n](dll * c) __attribute__((always_inline)) { return flagged_long(c, n); },
+        [n](dll * c) __attribute__((always_inline)) { reinterpret_cast<long_fn>(c->fn)(c->receiver, n); });
 }
 
 __attribute__((noinline)) void *float_walk(outlet *x, double v)
 {
     return walk(
-        x, [v](dll *c) __attribute__((always_inline)) { return flagged_float(c, v); },
-        [v](dll *c) __attribute__((always_inline)) { reinterpret_cast<float_fn>(c->fn)(c->receiver, v); });
+        x, [v](dll * c) __attribute__((always_inline)) { return flagged_float(c, v); },
+        [v](dll * c) __attribute__((always_inline)) { reinterpret_cast<float_fn>(c->fn)(c->receiver, v); });
 }
 
 __attribute__((noinline)) void *list_walk(outlet *x, long count, atom *atoms)
 {
     return walk(
-        x,
-        [count, atoms](dll *c) __attribute__((always_inline)) {
-            return flagged(c, g_sym.list, count, atoms);
-        },
-        [count, atoms](dll *c) __attribute__((always_inline)) { deliver_list(c, true, count, atoms); });
+        x, [ count,
+             atoms ](dll * c) __attribute__((always_inline)) { return flagged(c, g_sym.list, count, atoms); },
+        [ count, atoms ](dll * c) __attribute__((always_inline)) { deliver_list(c, true, count, atoms); });
 }
 // clang-format on
 
 inline method single(const outlet *x)
 {
     return __atomic_load_n(&x->fast_fn, __ATOMIC_ACQUIRE);
+}
+
+// An untyped outlet whose only connection is an inlet record, while the checks the
+// fast path skips are not in use (the image of an int outlet's flags word, but
+// untyped) and the stack has room: that record; else null.
+inline inlet *through(const outlet *x)
+{
+    if (single(x) != through_marker()) return nullptr;
+    const uint64_t untyped = g_hot.expect[KIND_INT].load(std::memory_order_relaxed) & ~uint64_t{0xff00};
+    if (flags_word(x) != untyped || stack_pointer() <= t_delivery.stacklimit) return nullptr;
+    return static_cast<inlet *>(x->fast_receiver);
+}
+
+// The outlet a record passes on through (a subpatcher's inlet to its inlet box's
+// outlet, an outlet box's inlet to the subpatcher's outlet), skipping a few more that
+// only pass on, so that a chain of subpatchers costs one send per patcher; null when
+// the record does something else. The few: a cord that brings a port back to itself
+// must still reach the stack guard.
+inline outlet *passed_on(inlet *r)
+{
+    if (r->selector || !is_outlet_record(r->target)) return nullptr;
+    auto *o = static_cast<outlet *>(r->target);
+    for (int skipped = 0; skipped < 8; ++skipped) {
+        inlet *next = through(o);
+        if (!next || next->selector || !is_outlet_record(next->target)) break;
+        o = static_cast<outlet *>(next->target);
+    }
+    return o;
 }
 
 }  // namespace
@@ -741,7 +767,18 @@ void *outlet_bang(outlet *x)
 
 void *outlet_int(outlet *x, atom_long n)
 {
-    if (__builtin_expect(x == nullptr || !fast(x, KIND_INT), 0)) return int_general(x, n);
+    if (__builtin_expect(x == nullptr || !fast(x, KIND_INT), 0)) {
+        inlet *r = x ? through(x) : nullptr;
+        if (!r) return int_general(x, n);
+        ++t_delivery.depth;
+        // A subpatcher's inlet passes on through its outlet.
+        if (outlet *o = passed_on(r))
+            outlet_int(o, n);
+        else
+            inlet_int(r, n);
+        fast_end();
+        return sent();
+    }
     method fn = single(x);
     if (__builtin_expect(!fn, 0)) return int_walk(x, n);
     ++t_delivery.depth;
@@ -752,7 +789,17 @@ void *outlet_int(outlet *x, atom_long n)
 
 void *outlet_float(outlet *x, double v)
 {
-    if (__builtin_expect(x == nullptr || !fast(x, KIND_FLOAT), 0)) return float_general(x, v);
+    if (__builtin_expect(x == nullptr || !fast(x, KIND_FLOAT), 0)) {
+        inlet *r = x ? through(x) : nullptr;
+        if (!r) return float_general(x, v);
+        ++t_delivery.depth;
+        if (outlet *o = passed_on(r))
+            outlet_float(o, v);
+        else
+            inlet_float(r, v);
+        fast_end();
+        return sent();
+    }
     method fn = single(x);
     if (__builtin_expect(!fn, 0)) return float_walk(x, v);
     ++t_delivery.depth;

@@ -105,4 +105,11 @@ void disconnect_live_receiver(object *x, ruvclass *c);
 void inlet_int(inlet *x, atom_long n);
 void inlet_float(inlet *x, double f);
 
+// What the single-connection cache of an untyped outlet holds when its only
+// connection is an inlet record: its numbers go straight to the record.
+inline method through_marker()
+{
+    return reinterpret_cast<method>(&inlet_int);
+}
+
 }  // namespace ruv_messaging

@@ -4,6 +4,7 @@
 // the outer cords keeping their ends, and what an inlet or outlet box saves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,6 +59,14 @@ void rec_int(Rec *x, atom_long n)
     outlet_int(x->out, n);
 }
 
+void rec_float(Rec *x, double f)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", f);
+    heard().push_back(std::string(x->tag->name) + " " + text);
+    outlet_float(x->out, f);
+}
+
 void *rec_new(symbol *, long ac, atom *av)
 {
     auto *x = static_cast<Rec *>(object_alloc(g_rec));
@@ -80,6 +89,7 @@ void register_rec()
     if (g_rec) return;
     g_rec = class_new("ports_rec", as_method(rec_new), nullptr, sizeof(Rec), nullptr, atomtype_gimme, 0);
     class_addmethod(g_rec, as_method(rec_int), "int", atomtype_long, 0);
+    class_addmethod(g_rec, as_method(rec_float), "float", atomtype_float, 0);
     class_register(S("box"), g_rec);
 }
 
@@ -228,6 +238,46 @@ TEST_F(SubpatcherPorts, AMessageIntoInletNLeavesTheNthInletBoxAndOutletBoxesSend
     send_int(src0, 1);
     send_int(src1, 2);
     EXPECT_EQ(heard(), (std::vector<std::string>{"src0 1", "a 1", "sink 1", "src1 2", "b 2", "sink 2"}));
+}
+
+// Subpatchers that only pass their messages on, one after the other and in a ring.
+TEST_F(SubpatcherPorts, MessagesPassThroughChainsOfSubpatchersAndARingOfThemStopsAtTheStackGuard)
+{
+    auto passing = [&](double y) {
+        object *b =
+            make_box(outer, (std::string(R"({"ruvclass": "newobj", "text": "p", "patching_rect": [300, )") +
+                             std::to_string(y) + ", 60, 22]}")
+                                .c_str());
+        auto *inside = reinterpret_cast<jpatcher *>(jbox_get_object(b));
+        object *in = make_box(inside, R"({"ruvclass": "inlet", "patching_rect": [10, 10, 30, 30]})");
+        object *out = make_box(inside, R"({"ruvclass": "outlet", "patching_rect": [10, 100, 30, 30]})");
+        EXPECT_EQ(jpatcher_connectobj(inside, in, 0, out, 0, 0, 0, 0), 0);
+        return b;
+    };
+    object *src = rec(outer, "src", 300, 0);
+    object *previous = src;
+    for (int k = 0; k < 20; ++k) {
+        object *b = passing(30 + 30 * k);
+        connect(outer, previous, 0, b, 0);
+        previous = b;
+    }
+    object *sink = rec(outer, "sink", 300, 700);
+    connect(outer, previous, 0, sink, 0);
+    for (atom_long n : {1, 2}) send_int(src, n);
+    outlet_float(reinterpret_cast<Rec *>(jbox_get_object(src))->out, 2.5);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"src 1", "sink 1", "src 2", "sink 2", "sink 2.5"}));
+
+    // Two of them corded into a ring: the send ends.
+    object *a = passing(800), *b = passing(830);
+    connect(outer, a, 0, b, 0);
+    connect(outer, b, 0, a, 0);
+    object *feed = rec(outer, "feed", 300, 900);
+    connect(outer, feed, 0, a, 0);
+    heard().clear();
+    ConsoleCapture cap;
+    send_int(feed, 9);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"feed 9"}));
+    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"stack overflow"}));
 }
 
 TEST_F(SubpatcherPorts, MovingAnInletBoxRenumbersAndTheOuterCordsKeepTheirEnds)
