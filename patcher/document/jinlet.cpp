@@ -23,6 +23,7 @@
 #include "ruv/jcolor.h"
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -382,6 +383,13 @@ long portbox_mousedoubleclick(jinletbox *x, object *, double, double, long)
     jbox *holder = holder_of(x->b.patcher);
     if (!holder || !holder->patcher || !jpatcher_valid(holder->patcher)) return 0;
     object_method(holder->patcher, jp_syms().vis);
+    // The box the port leads to is tinged in the holding patcher's first view.
+    if (object *view = jpatcher_get_firstview(reinterpret_cast<object *>(holder->patcher))) {
+        atom box;
+        atom_setobj(&box, holder);
+        object_method(view, S("tinge"), reinterpret_cast<void *>(1L), &box, nullptr, nullptr, nullptr,
+                      nullptr);
+    }
     return 1;
 }
 
