@@ -21,6 +21,7 @@
 #include "ruv/inlet.h"
 #include "ruv/jinlet.h"
 #include "ruv/jpatchline.h"
+#include "ruv/legacy.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -449,6 +450,21 @@ TEST_F(SubpatcherPorts, ALegacyComletNamesTheNextInletBoxOnly)
     EXPECT_EQ(rect_of(out).x, 10);
     EXPECT_EQ(rect_of(out).y, 200);
     EXPECT_EQ(comment_of(out), "out");
+    object_free(p);
+
+    // The creator's own "comlet" row keeps the words the same way.
+    p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(g_ruv_qnewobj, nullptr);
+    atom words[2];
+    atom_setsym(words, S("left"));
+    atom_setlong(words + 1, 2);
+    typedmess(g_ruv_qnewobj, S("comlet"), 2, words);
+    text = ruvtest::binbuf_from_text("#P inlet 30 40 20;\r");
+    ASSERT_EQ(jpatcher_pastefrombinbuf(p, text, 1), 0);
+    object_free(text);
+    ASSERT_EQ(jpatcher_getboxcount(p), 1);
+    EXPECT_EQ(comment_of(jpatcher_getnthobject(p, 0)), "left 2");
+    EXPECT_EQ(rect_of(jpatcher_getnthobject(p, 0)).width, 20);
     object_free(p);
 }
 
