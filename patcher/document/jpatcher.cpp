@@ -753,6 +753,7 @@ void jpatcher_initclass(void)
     jpatcher_register_window_methods(c);
     jpatcher_register_dependency_methods(c);
     jpatcher_register_find_methods(c);
+    jpatcher_register_workspace_methods(c);
     jpatcher_end_message_marks(c);
     jpatcher_class_style_init(c);
     class_register(jp_syms().nobox, c);

@@ -439,7 +439,7 @@ void jpatcher_register_tab_methods(ruvclass *c);
 // The patcher notification delivered from the main thread's low-priority queue.
 void jpatcher_patchernotify_deferred(jpatcher *x, symbol *s);
 // Calls fn on every live patcher, top-level or not.
-void jpatcher_eachpatcher(void (*fn)(jpatcher *p, void *data), void *data);
+RUV_API void jpatcher_eachpatcher(void (*fn)(jpatcher *p, void *data), void *data);
 // The patcher registered under a global patcher name, or null.
 jpatcher *jpatcher_globalpatcher(symbol *name);
 // Keeps the name table in step with a box's "varname_set", "varname_unset" and "free".

@@ -30,11 +30,8 @@ using ruvtest::S;
 
 namespace {
 
-double g_now = 0;
-double test_clock()
-{
-    return g_now;
-}
+using patcher_test::test_clock;
+double &g_now = patcher_test::test_now();
 
 // The explicit entries as "name:type" words.
 std::string listed(jpatcher *p)

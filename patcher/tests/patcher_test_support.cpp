@@ -397,6 +397,17 @@ jpatcher *load_fixture(const char *name)
     return open_document(text.str().c_str());
 }
 
+double &test_now()
+{
+    static double now = 0;
+    return now;
+}
+
+double test_clock()
+{
+    return test_now();
+}
+
 void PatcherTest::SetUp()
 {
     jpatcher_api_init();

@@ -48,6 +48,11 @@ jpatcher *load_fixture(const char *name);
 // clocks queue for the main thread after each (cord animations run on it).
 void advance(double ms);
 
+// A clock for the editing controller that the test moves (jpatchercontroller_setclock),
+// so that edits merge or stay apart as the test says.
+double &test_now();
+double test_clock();
+
 class PatcherTest : public ::testing::Test {
 protected:
     void SetUp() override;
