@@ -4,12 +4,12 @@
 #include "ruv/jpatcher_find.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -34,8 +34,11 @@ struct Needle {
 size_t copy_cut(char *to, const char *from, bool lower)
 {
     size_t n = 0;
-    for (; from[n] && n < JPATCHER_FIND_MAXTEXT; ++n)
-        to[n] = lower ? static_cast<char>(std::tolower(static_cast<unsigned char>(from[n]))) : from[n];
+    // Lowered byte by byte in ASCII: the bytes of other UTF-8 characters stay as they are.
+    for (; from[n] && n < JPATCHER_FIND_MAXTEXT; ++n) {
+        const char c = from[n];
+        to[n] = lower && c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
     to[n] = 0;
     return n;
 }
@@ -60,6 +63,8 @@ struct AtomArray {
     }
 };
 
+using GetTextFn = long (*)(object *field, char **text, long *capacity);
+
 struct FindWalk {
     jpatcher *top;
     Needle needle;
@@ -71,6 +76,8 @@ struct FindWalk {
     jpatcher *lastsub = nullptr;
     long lastpair = -1;
     char scratch[JPATCHER_FIND_MAXTEXT + 1];
+    ruvclass *fieldclass = nullptr;
+    GetTextFn gettext = nullptr;
 };
 
 bool matches(FindWalk &w, const char *candidate)
@@ -85,23 +92,31 @@ bool matches(FindWalk &w, const char *candidate)
     return std::strstr(text, w.needle.text) != nullptr;
 }
 
-const char *box_text(object *box)
+// The text of the box's text field. The text fields of one walk are mostly of one
+// class: its method is looked up once for all of them.
+const char *box_text(FindWalk &w, object *box)
 {
     static symbol *gettextptr = S("gettextptr");
-    object *tf = jbox_get_textfield(box);
+    object *tf = jbox_textfield(reinterpret_cast<jbox *>(box));
     if (!tf) return nullptr;
+    ruvclass *c = object_class(tf);
+    if (c != w.fieldclass) {
+        w.fieldclass = c;
+        w.gettext = reinterpret_cast<GetTextFn>(zgetfn(tf, gettextptr));
+    }
     char *text = nullptr;
-    object_method(tf, gettextptr, &text, nullptr);
+    if (w.gettext) w.gettext(tf, &text, nullptr);
     return text;
 }
 
 bool box_matches(FindWalk &w, object *box)
 {
-    if ((w.flags & JPATCHER_FIND_CLASSNAME) && matches(w, object_classname(jbox_get_object(box))->name))
+    if ((w.flags & JPATCHER_FIND_CLASSNAME) &&
+        matches(w, object_classname(reinterpret_cast<jbox *>(box)->inner_object)->name))
         return true;
-    if ((w.flags & JPATCHER_FIND_TEXT) && matches(w, box_text(box))) return true;
+    if ((w.flags & JPATCHER_FIND_TEXT) && matches(w, box_text(w, box))) return true;
     if (w.flags & JPATCHER_FIND_VARNAME) {
-        symbol *name = jbox_get_varname(box);
+        symbol *name = jbox_varname(reinterpret_cast<jbox *>(box));
         if (name && name->name[0] && matches(w, name->name)) return true;
     }
     return false;
@@ -127,9 +142,11 @@ long pair_of(FindWalk &w, jpatcher *sub)
 long find_cb(void *data, object *box)
 {
     auto &w = *static_cast<FindWalk *>(data);
-    // The box walk hands over boxes without an object too; they hold nothing to find.
-    if (!jbox_get_object(box) || !box_matches(w, box)) return 0;
-    jpatcher *in = jbox_get_patcher(box) ? reinterpret_cast<jpatcher *>(jbox_get_patcher(box)) : nullptr;
+    // The walk hands over live boxes only, so their records are read straight; boxes
+    // without an object hold nothing to find.
+    auto *b = reinterpret_cast<jbox *>(box);
+    if (!b->inner_object || !box_matches(w, box)) return 0;
+    jpatcher *in = b->patcher;
     if (!in || in == w.top) {
         atom a;
         atom_setsym(&a, jbox_get_id(box));
