@@ -327,6 +327,7 @@ void jpatcher_free(jpatcher *x)
         object_method(x->assoc, gensym("pclose"), x);
     jpatcher_patchernotify(x, s.free);
     jpatcher_tabs_free(x);
+    jpatcher_filewatch_free(x);
 
     delete x->views;
     x->views = nullptr;
@@ -754,6 +755,7 @@ void jpatcher_initclass(void)
     jpatcher_register_dependency_methods(c);
     jpatcher_register_find_methods(c);
     jpatcher_register_workspace_methods(c);
+    jpatcher_register_filewatch_methods(c);
     jpatcher_end_message_marks(c);
     jpatcher_class_style_init(c);
     class_register(jp_syms().nobox, c);

@@ -13,6 +13,7 @@
 #include "ruv/class.h"
 #include "ruv/collective.h"
 #include "ruv/dispatch.h"
+#include "ruv/filewatcherclient.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -204,6 +205,7 @@ void msg_filename(jpatcher *x, const char *file, long path)
     }
     jpatcher_patchernotify(x, S("filepath"));
     jpatcher_patchernotify(x, S("title"));
+    jpatcher_filewatch_update(x);
 }
 
 long msg_extension(jpatcher *, char *buffer, long size)

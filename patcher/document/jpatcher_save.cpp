@@ -21,6 +21,7 @@
 #include "ruv/dialogs.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/filewatcherclient.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/json.h"
 #include "ruv/object.h"
@@ -245,6 +246,8 @@ long jpatcher_saveto(jpatcher *x, object *view, const char *name, short path, lo
         return err;
     }
 
+    // The patcher's own watch does not report the change this save made.
+    if (samefile) filewatcherclient_ownsave(jpatcher_getfilewatcher(x));
     x->legacyimport = 0;
     if (x->editedabstraction || samefile || !jpatcher_getparentpatcher(x)) {
         // Through the patcher's own "filename", so that its name, and with it the

@@ -1,0 +1,277 @@
+// Patchers follow their files on disk: boxes of a test class that each hold a patcher
+// read from one file, and count their reloads, share one watch of the file; a file
+// rewritten in place or renamed over reloads every box that holds it, and keeps
+// reloading the others when one box goes; a patcher's own save reloads the other
+// boxes but not its own; a file that disappears leaves the boxes as they are, with a
+// console line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console_capture.h"
+#include "patcher/document/jpatcher_internal.h"
+#include "patcher_test_support.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/filewatcherclient.h"
+#include "ruv/jbox.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/mainthread.h"
+#include "ruv/object.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/sched.h"
+#include "ruv/systimer.h"
+#include "test_atoms.h"
+#include "test_files.h"
+
+using patcher_test::PatcherTest;
+using ruvtest::S;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A box that holds the patcher of a file and reads it again when told the file changed.
+struct Loader {
+    jbox b;
+    jpatcher *sub;
+    symbol *file;
+    short path;
+    long reloads;
+};
+
+ruvclass *g_loader = nullptr;
+
+jpatcher *load(Loader *x)
+{
+    jpatcher *p = jpatcher_readdocument(x->file->name, x->path);
+    if (!p) return nullptr;
+    object_attr_setobj(p, S("box"), x);
+    object_method(p, S("filename"), x->file->name, reinterpret_cast<void *>(static_cast<long>(x->path)));
+    return p;
+}
+
+void *loader_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<Loader *>(object_alloc(g_loader));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) return nullptr;
+    dictionary *d = object_dictionaryarg(argc, argv);
+    atom_long vol = 0;
+    dictionary_getsym(d, S("file"), &x->file);
+    dictionary_getlong(d, S("vol"), &vol);
+    x->path = static_cast<short>(vol);
+    x->reloads = 0;
+    x->sub = load(x);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void loader_free(Loader *x)
+{
+    if (x->sub) object_free(x->sub);
+    jbox_free(&x->b);
+}
+
+void loader_pupdate(Loader *x, object *, jpatcher *)
+{
+    ++x->reloads;
+    // A file that cannot be read leaves the box with what it had.
+    if (jpatcher *fresh = load(x)) {
+        if (x->sub) object_free(x->sub);
+        x->sub = fresh;
+    }
+}
+
+void *loader_subpatcher(Loader *x, long index, void *)
+{
+    return index == 0 ? x->sub : nullptr;
+}
+
+void register_loader()
+{
+    if (g_loader) return;
+    g_loader = class_new("watchtest_loader", reinterpret_cast<method>(loader_new),
+                         reinterpret_cast<method>(loader_free), sizeof(Loader), nullptr, atomtype_gimme, 0);
+    g_loader->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(g_loader, 0);
+    class_addmethod(g_loader, reinterpret_cast<method>(loader_pupdate), "pupdate", atomtype_cant, 0);
+    class_addmethod(g_loader, reinterpret_cast<method>(loader_subpatcher), "subpatcher", atomtype_cant, 0);
+    class_register(S("box"), g_loader);
+}
+
+// Serves the main thread as the running program does, until the condition holds or
+// the time is up; answers the condition.
+template <typename Cond>
+bool serve_until(Cond cond, std::chrono::milliseconds most)
+{
+    const auto end = Clock::now() + most;
+    while (Clock::now() < end) {
+        systimer_setcurrenttime(systimer_gettime());
+        ruvapplication_triggerschedpoll();
+        ruvapplication_runfor(5);
+        if (cond()) return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return cond();
+}
+
+std::string document(int boxes)
+{
+    std::string text = R"({"patcher": {"boxes": [)";
+    for (int i = 0; i < boxes; ++i)
+        text += std::string(i ? "," : "") + R"({"box": {"ruvclass": "testbox", "id": "obj-)" +
+                std::to_string(i + 1) + R"("}})";
+    return text + R"(], "lines": []}})";
+}
+
+class FileWatch : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        PatcherTest::SetUp();
+        register_loader();
+        const char *home = getenv("HOME");
+        ASSERT_NE(home, nullptr);
+        folder = std::filesystem::path(home) /
+                 ("watched-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        write(document(1));
+        vol = ruvtest::folder_id(folder);
+        top = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        scheduler_settime(scheduler_getglobal(), systimer_gettime());
+        managers = filewatchermanager_count();
+    }
+    void TearDown() override
+    {
+        object_free(top);
+        EXPECT_EQ(filewatchermanager_count(), managers) << "every watch went with its last client";
+        std::filesystem::remove_all(folder);
+        PatcherTest::TearDown();
+    }
+    void write(const std::string &text) { std::ofstream(folder / "abs.ruvpat") << text; }
+    // As editors save: a new file renamed over the old one.
+    void write_and_rename(const std::string &text)
+    {
+        std::ofstream(folder / ".abs.ruvpat.new") << text;
+        std::filesystem::rename(folder / ".abs.ruvpat.new", folder / "abs.ruvpat");
+    }
+    Loader *box()
+    {
+        const std::string json =
+            R"({"ruvclass": "watchtest_loader", "file": "abs.ruvpat", "vol": )" + std::to_string(vol) + "}";
+        auto *x = reinterpret_cast<Loader *>(patcher_test::make_box(top, json.c_str()));
+        EXPECT_NE(x, nullptr);
+        EXPECT_NE(x ? x->sub : nullptr, nullptr);
+        return x;
+    }
+    static long boxes_of(Loader *x) { return x->sub ? jpatcher_getboxcount(x->sub) : -1; }
+    std::filesystem::path folder;
+    short vol = 0;
+    jpatcher *top = nullptr;
+    long managers = 0;
+};
+
+TEST_F(FileWatch, BoxesOfOneFileShareOneWatchAndAllReloadWhenItIsRewritten)
+{
+    Loader *a = box();
+    Loader *b = box();
+    EXPECT_EQ(filewatchermanager_count(), managers + 1);
+    EXPECT_EQ(filewatcherclient_getkey(jpatcher_getfilewatcher(a->sub)),
+              filewatchermanager_key(vol, "abs.ruvpat"));
+
+    const struct {
+        const char *how;
+        bool rename;
+        int boxes;
+    } saves[] = {{"written in place", false, 2}, {"renamed over", true, 3}};
+    long expected = 0;
+    for (const auto &s : saves) {
+        SCOPED_TRACE(s.how);
+        ++expected;
+        if (s.rename)
+            write_and_rename(document(s.boxes));
+        else
+            write(document(s.boxes));
+        EXPECT_TRUE(serve_until([&] { return a->reloads == expected && b->reloads == expected; }, 10s));
+        EXPECT_EQ(boxes_of(a), s.boxes);
+        EXPECT_EQ(boxes_of(b), s.boxes);
+        // The reloaded patchers watch the file again, through the same watch.
+        EXPECT_EQ(filewatchermanager_count(), managers + 1);
+    }
+
+    // One box goes; the other keeps the watch.
+    jpatcher_deleteobj(top, reinterpret_cast<object *>(a));
+    EXPECT_EQ(filewatchermanager_count(), managers + 1);
+    write(document(4));
+    EXPECT_TRUE(serve_until([&] { return b->reloads == 3; }, 10s));
+    EXPECT_EQ(boxes_of(b), 4);
+}
+
+TEST_F(FileWatch, APatchersOwnSaveReloadsTheOtherBoxesOnly)
+{
+    Loader *saver = box();
+    Loader *other = box();
+    ASSERT_EQ(jpatcher_saveto(saver->sub, nullptr, "abs.ruvpat", vol, 0), 0);
+    EXPECT_TRUE(serve_until([&] { return other->reloads == 1; }, 10s));
+    // The relay reached every client by now: the saver's own was passed over.
+    EXPECT_EQ(saver->reloads, 0);
+}
+
+TEST_F(FileWatch, AFileThatDisappearsLeavesTheBoxesAsTheyAreWithAConsoleLine)
+{
+    Loader *a = box();
+    jpatcher *before = a->sub;
+    ConsoleCapture cap;
+    std::filesystem::remove(folder / "abs.ruvpat");
+    const std::string line =
+        (folder / "abs.ruvpat").string() + " can no longer be read; what was loaded from it stays as it is";
+    EXPECT_TRUE(serve_until([&] { return !cap.texts().empty(); }, 10s));
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{line});
+    EXPECT_EQ(a->reloads, 0);
+    EXPECT_EQ(a->sub, before);
+    // Back again, it is read again.
+    write(document(2));
+    EXPECT_TRUE(serve_until([&] { return a->reloads == 1; }, 10s));
+    EXPECT_EQ(boxes_of(a), 2);
+    EXPECT_EQ(cap.texts().size(), 1u);
+}
+
+TEST_F(FileWatch, APatcherWithoutAFolderOfItsOwnOrAFileWatchesNothing)
+{
+    const struct {
+        const char *name;
+        long path;
+    } cases[] = {{"abs.ruvpat", 0}, {"abs.ruvpat", 3}, {"", static_cast<long>(vol)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        object_method(p, S("filename"), c.name, reinterpret_cast<void *>(c.path));
+        EXPECT_EQ(jpatcher_getfilewatcher(p), nullptr);
+        object_free(p);
+    }
+    // Renamed to another file, the patcher leaves the old watch for the new one.
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    object_method(p, S("filename"), "abs.ruvpat", reinterpret_cast<void *>(static_cast<long>(vol)));
+    EXPECT_EQ(filewatchermanager_count(), managers + 1);
+    object_method(p, S("filename"), "other.ruvpat", reinterpret_cast<void *>(static_cast<long>(vol)));
+    EXPECT_EQ(filewatchermanager_count(), managers + 1);
+    EXPECT_EQ(filewatcherclient_getkey(jpatcher_getfilewatcher(p)),
+              filewatchermanager_key(vol, "other.ruvpat"));
+    object_method(p, S("releaseresources"));
+    EXPECT_EQ(jpatcher_getfilewatcher(p), nullptr);
+    EXPECT_EQ(filewatchermanager_count(), managers);
+    object_free(p);
+}
+
+}  // namespace
