@@ -543,6 +543,14 @@ void *jnewobj_subpatcher(jnewobj *x, long index, void *)
     return index == 0 && jpatcher_valid(inner) ? inner : nullptr;
 }
 
+// The box reloads what it holds as if its own text were entered again: a patcher file
+// it was made from is read anew (the box is made again, with its id and cords).
+void jnewobj_pupdate(jnewobj *x, object *, object *)
+{
+    const std::string text = x->text ? x->text : "";
+    jnewobj_settext(reinterpret_cast<object *>(x), text.c_str());
+}
+
 // A double click reaches the object inside the box.
 long jnewobj_mousedoubleclick(jnewobj *x, object *view, double px, double py, long modifiers)
 {
@@ -592,6 +600,7 @@ void jnewobj_initclass(void)
     class_addmethod(c, M(jnewobj_jsave), "jsave", atomtype_cant, 0);
     jnewobj_add_info_methods(c);
     class_addmethod(c, M(jnewobj_subpatcher), "subpatcher", atomtype_cant, 0);
+    class_addmethod(c, M(jnewobj_pupdate), "pupdate", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_mousedoubleclick), "mousedoubleclick", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_updatetextmargins), "updatetextmargins", atomtype_cant, 0);
     class_addmethod(c, M(jnewobj_paint), "paint", atomtype_cant, 0);

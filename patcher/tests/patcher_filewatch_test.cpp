@@ -274,4 +274,56 @@ TEST_F(FileWatch, APatcherWithoutAFolderOfItsOwnOrAFileWatchesNothing)
     object_free(p);
 }
 
+// An object box naming a patcher file on the search path holds that file's patcher
+// and reads it again when the file changes: the box is made again, keeping its id
+// and its cords.
+class AbstractionWatch : public FileWatch {
+protected:
+    void SetUp() override
+    {
+        FileWatch::SetUp();
+        ASSERT_EQ(path_addnamed(PATH_LIST_SEARCH, folder.c_str(), 0, 0), 0);
+        write(abstraction(1));
+    }
+    void TearDown() override
+    {
+        path_remove(PATH_LIST_SEARCH, vol, 0);
+        FileWatch::TearDown();
+    }
+    // An outlet box and `extra` boxes more.
+    static std::string abstraction(int extra)
+    {
+        std::string text = R"({"patcher": {"boxes": [{"box": {"ruvclass": "outlet", "id": "obj-1"}})";
+        for (int i = 0; i < extra; ++i)
+            text += R"(, {"box": {"ruvclass": "testbox", "id": "obj-)" + std::to_string(i + 2) + R"("}})";
+        return text + R"(], "lines": []}})";
+    }
+    static long held_boxes(object *box)
+    {
+        object *o = box ? jbox_get_object(box) : nullptr;
+        return o && object_classname(o) == S("jpatcher")
+                   ? jpatcher_getboxcount(reinterpret_cast<jpatcher *>(o))
+                   : -1;
+    }
+};
+
+TEST_F(AbstractionWatch, AnObjectBoxOfAPatcherFileReloadsItKeepingItsIdAndCords)
+{
+    object *abs = patcher_test::make_box(top, R"({"ruvclass": "newobj", "id": "abs", "text": "abs"})");
+    object *after =
+        patcher_test::make_box(top, R"({"ruvclass": "testbox", "id": "after", "inner": "tracker"})");
+    ASSERT_EQ(held_boxes(abs), 2);
+    ASSERT_NE(jpatcher_doconnectobj(top, abs, 0, after, 0), nullptr);
+    // A box of another class holding the same file shares the watch.
+    Loader *loader = box();
+    EXPECT_EQ(filewatchermanager_count(), managers + 1);
+
+    write_and_rename(abstraction(3));
+    EXPECT_TRUE(serve_until(
+        [&] { return held_boxes(jpatcher_getboxfromid(top, S("abs"))) == 4 && loader->reloads == 1; }, 10s));
+    EXPECT_EQ(boxes_of(loader), 4);
+    EXPECT_EQ(jpatcher_getlinecount(top), 1);
+    EXPECT_EQ(filewatchermanager_count(), managers + 1);
+}
+
 }  // namespace
