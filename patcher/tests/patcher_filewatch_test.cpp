@@ -276,7 +276,7 @@ TEST_F(FileWatch, APatcherWithoutAFolderOfItsOwnOrAFileWatchesNothing)
 
 // An object box naming a patcher file on the search path holds that file's patcher
 // and reads it again when the file changes: the box is made again, keeping its id
-// and its cords.
+// and its cords; a patcher box showing the file reads it again in place.
 class AbstractionWatch : public FileWatch {
 protected:
     void SetUp() override
@@ -307,20 +307,27 @@ protected:
     }
 };
 
-TEST_F(AbstractionWatch, AnObjectBoxOfAPatcherFileReloadsItKeepingItsIdAndCords)
+TEST_F(AbstractionWatch, ObjectAndPatcherBoxesOfAFileReloadItKeepingIdsAndCords)
 {
     object *abs = patcher_test::make_box(top, R"({"ruvclass": "newobj", "id": "abs", "text": "abs"})");
     object *after =
         patcher_test::make_box(top, R"({"ruvclass": "testbox", "id": "after", "inner": "tracker"})");
     ASSERT_EQ(held_boxes(abs), 2);
     ASSERT_NE(jpatcher_doconnectobj(top, abs, 0, after, 0), nullptr);
-    // A box of another class holding the same file shares the watch.
+    // A patcher box showing the file and a box of a class of the test's share the watch.
+    object *shown =
+        patcher_test::make_box(top, R"({"ruvclass": "bpatcher", "id": "shown", "name": "abs.ruvpat"})");
+    ASSERT_EQ(held_boxes(shown), 2);
     Loader *loader = box();
     EXPECT_EQ(filewatchermanager_count(), managers + 1);
 
     write_and_rename(abstraction(3));
     EXPECT_TRUE(serve_until(
-        [&] { return held_boxes(jpatcher_getboxfromid(top, S("abs"))) == 4 && loader->reloads == 1; }, 10s));
+        [&] {
+            return held_boxes(jpatcher_getboxfromid(top, S("abs"))) == 4 && held_boxes(shown) == 4 &&
+                   loader->reloads == 1;
+        },
+        10s));
     EXPECT_EQ(boxes_of(loader), 4);
     EXPECT_EQ(jpatcher_getlinecount(top), 1);
     EXPECT_EQ(filewatchermanager_count(), managers + 1);
