@@ -121,10 +121,11 @@ TEST_F(GuiTingeByName, AtMostTheFirst256BoxesFoundAreHighlighted)
     std::vector<std::string> names;
     for (int i = 0; i < 300; ++i) {
         names.push_back("many" + std::to_string(i));
-        // Box i lies at y = 200 + 10 i, so the tinge's height tells how many it spans.
+        // Box i lies at y = 200 + 22 i, one line high, so the tinge's height tells how
+        // many it spans.
         ASSERT_NE(
-            newobject_sprintf(doc_, "@ruvclass newobj @text \"t b\" @varname %s @patching_rect 30 %d 40 10",
-                              names.back().c_str(), 200 + 10 * i),
+            newobject_sprintf(doc_, "@ruvclass newobj @text \"t b\" @varname %s @patching_rect 30 %d 40 22",
+                              names.back().c_str(), 200 + 22 * i),
             nullptr);
     }
     std::vector<const char *> words{"tingedoc"};
@@ -134,7 +135,7 @@ TEST_F(GuiTingeByName, AtMostTheFirst256BoxesFoundAreHighlighted)
     double x = 0, y = 0, w = 0, h = 0;
     tinges().front()->getBoundsCanvasRelative(x, y, w, h);
     EXPECT_EQ(y + 4, 200);
-    EXPECT_EQ(h - 8, 256 * 10);
+    EXPECT_EQ(h - 8, 256 * 22);
 }
 
 }  // namespace

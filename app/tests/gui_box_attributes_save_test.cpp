@@ -197,6 +197,50 @@ TEST_F(GuiBoxAttributesSave, TextsLongerThanASymbolComeBackWholeFromAWindow)
     object_free(doc);
 }
 
+// Boxes whose saved heights are not those of their texts: from a window and without
+// one they take the same heights, their texts' heights, and save the same bytes.
+TEST_F(GuiBoxAttributesSave, TextBoxesTakeTheHeightsOfTheirTextsWithOrWithoutAWindow)
+{
+    struct Box {
+        const char *ruvclass, *text;
+        double width, height, expected;
+    };
+    const Box boxes[] = {
+        {"newobj", "print hello", 75, 22, 22}, {"newobj", "print hello", 75, 100, 22},
+        {"newobj", "print hello", 75, 4, 22},  {"newobj", "loadbang", 60, 22, 22},
+        {"newobj", "pack 3 4 5", 50, 22, 35},  {"message", "hello", 50, 22, 22},
+        {"message", "hello", 50, 60, 22},      {"comment", "a note", 100, 20, 20},
+        {"comment", "a note", 100, 3, 10},     {"comment", "a note on two lines", 80, 50, 50},
+    };
+    file_ = "text_heights.ruvpat";
+    original_ = "{\"patcher\": {\"fileversion\": 1, \"rect\": [100, 100, 640, 480], \"boxes\": [";
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        const Box &b = boxes[i];
+        original_ += std::string(i ? ", " : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i + 1) +
+                     "\", \"ruvclass\": \"" + b.ruvclass + "\", \"text\": \"" + b.text +
+                     "\", \"patching_rect\": [20, " + std::to_string(20 + 40 * i) + ", " +
+                     std::to_string(b.width) + ", " + std::to_string(b.height) + "]}}";
+    }
+    original_ += "], \"lines\": []}}";
+    save_in_window();
+    object *hidden = open("headless", false);
+    ASSERT_NE(hidden, nullptr);
+    object_method(hidden, S("write"));
+    object_free(hidden);
+    const std::string fromwindow = saved("window");
+    EXPECT_EQ(saved("headless"), fromwindow) << "saved with no window";
+    const auto after = boxes_of(fromwindow);
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        const Box &b = boxes[i];
+        const std::string id = "obj-" + std::to_string(i + 1);
+        char rect[128];
+        std::snprintf(rect, sizeof rect, "20 %.17g %.17g %.17g", 20.0 + 40 * i, b.width, b.expected);
+        const auto found = after.find("'" + id + "'");
+        ASSERT_NE(found, after.end()) << id;
+        EXPECT_EQ(found->second.at("patching_rect"), rect) << b.ruvclass << " \"" << b.text << "\"";
+    }
+}
+
 void GuiBoxAttributesSave::save_in_window()
 {
     object *shown = open("window", true);

@@ -348,7 +348,9 @@ TEST(RuvProcess, WhatALoadBangPrintsArrivesWhileTheProgramRuns)
 
 // The outside libraries that only some features use are opened on their first use,
 // not at start-up, and without a display the toolkit's window system is not started:
-// a program that has started and run a first document has mapped none of them.
+// a program that has started and run a first document has mapped none of them but
+// the font libraries and the image and XML libraries they link, which the document's
+// boxes lay their texts out with as they are read.
 TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
 {
     const char *home = getenv("RUV_TEST_HOME");
@@ -361,9 +363,8 @@ TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
                              [&](pid_t pid) { maps = read_all("/proc/" + std::to_string(pid) + "/maps"); });
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_NE(maps.find("libruv.so"), std::string::npos) << maps;
-    for (const char *library :
-         {"libcrypto.so", "libicuuc.so", "libicui18n.so", "libpng16.so", "libjpeg.so", "libfreetype.so",
-          "libfontconfig.so", "libexpat.so", "libpcre2-8.so", "libyaml-0.so", "libX11.so"})
+    for (const char *library : {"libcrypto.so", "libicuuc.so", "libicui18n.so", "libjpeg.so", "libpcre2-8.so",
+                                "libyaml-0.so", "libX11.so"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
 }
 

@@ -4,6 +4,8 @@
 // of installed fonts by full name and fixed-width queries, which the toolkit cannot
 // answer itself, and the fonts of boxes.
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
 #include <cstring>
@@ -166,7 +168,74 @@ void drop_style_variants(std::vector<juce::String> &names)
     }
 }
 
+// The line height (ascent plus descent, as the toolkit measures it) of the face drawn
+// for the family, per unit of its em, read from the face's file; 0 when it cannot be.
+double face_height_per_em(const juce::String &family)
+{
+    if (!fontconfig_ready()) return 0;
+    static FT_Library library = nullptr;
+    static const bool freetype = FT_Init_FreeType(&library) == 0;
+    if (!freetype) return 0;
+    FcPattern *pattern = FcPatternCreate();
+    if (!pattern) return 0;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.toRawUTF8()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    double ratio = 0;
+    if (FcPattern *match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8 *file = nullptr;
+        int index = 0;
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        FT_Face face = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+            FT_New_Face(library, reinterpret_cast<const char *>(file), index, &face) == 0) {
+            if (face->units_per_EM > 0 && face->ascender > face->descender)
+                ratio = static_cast<double>(face->ascender - face->descender) / face->units_per_EM;
+            FT_Done_Face(face);
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return ratio;
+}
+
+// The toolkit height of a font whose em is one unit. The toolkit's point height on
+// this system is the face's ascent, where documents were laid out with the em as the
+// size: text at size 12 would stand a tenth larger than the boxes made for it, and a
+// line of it would no longer fit their height. Answers are kept for the run.
+double height_per_em(const juce::Font &font)
+{
+    static std::mutex lock;
+    static auto *known = new std::unordered_map<std::string, double>();
+    const juce::String family = font.getTypefaceName();
+    const std::string key = family.toStdString();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (auto found = known->find(key); found != known->end()) return found->second;
+    }
+    double ratio = face_height_per_em(family);
+    // Without the face's file, the toolkit's own points.
+    if (!(ratio > 0)) {
+        const juce::Typeface::Ptr face = font.getTypefacePtr();
+        const float points = face ? face->getHeightToPointsFactor() : 0.0f;
+        ratio = points > 0 ? 1.0 / points : 1.0;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    return known->emplace(key, ratio).first->second;
+}
+
 }  // namespace
+
+juce::Font jfont_sized(const juce::Font &font, double size)
+{
+    return font.withHeight(static_cast<float>(size * kFontScale * height_per_em(font)));
+}
+
+double jfont_size_of(const juce::Font &font)
+{
+    return font.getHeight() / height_per_em(font) / kFontScale;
+}
 
 juce::String jfont_resolve_family(const char *family)
 {
@@ -187,8 +256,7 @@ juce::String jfont_resolve_family(const char *family)
 juce::Font jfont_make_juce_font(const char *family, bool italic, bool bold, double size)
 {
     const int style = (italic ? juce::Font::italic : 0) | (bold ? juce::Font::bold : 0);
-    juce::Font font(jfont_resolve_family(family), 12.0f, style);
-    return font.withPointHeight(static_cast<float>(size * kFontScale));
+    return jfont_sized(juce::Font(jfont_resolve_family(family), 12.0f, style), size);
 }
 
 const juce::Font &jfont_juce_font(const t_jfont *f)
@@ -231,7 +299,10 @@ long jfont_isequalto(t_jfont *a, t_jfont *b)
 
 void jfont_set_family(t_jfont *f, symbol *family)
 {
-    if (f && family) f->font.setTypefaceName(jfont_resolve_family(family->name));
+    if (!f || !family) return;
+    const double size = jfont_size_of(f->font);
+    f->font.setTypefaceName(jfont_resolve_family(family->name));
+    f->font = jfont_sized(f->font, size);
 }
 
 symbol *jfont_get_family(t_jfont *f)
@@ -261,12 +332,12 @@ long jfont_get_weight(t_jfont *f)
 
 void jfont_set_font_size(t_jfont *f, double size)
 {
-    if (f) f->font = f->font.withPointHeight(static_cast<float>(size * kFontScale));
+    if (f) f->font = jfont_sized(f->font, size);
 }
 
 double jfont_get_font_size(t_jfont *f)
 {
-    return f ? f->font.getHeightInPoints() / kFontScale : 0.0;
+    return f ? jfont_size_of(f->font) : 0.0;
 }
 
 void jfont_set_underline(t_jfont *f, long underline)

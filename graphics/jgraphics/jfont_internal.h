@@ -19,6 +19,9 @@ struct _jfont {
 // look drawn once directly.
 struct t_textpicture {
     float sx = 0, sy = 0, fx = 0, fy = 0;
+    // Whether the pixel row holding the layout's origin is odd: the toolkit rounds a
+    // glyph's row half to even, so a glyph half a pixel down lands by that parity.
+    int oddrow = 0;
     uint32_t argb = 0;
     juce::Image image;
     int x = 0, y = 0;     // the image's corner from the pixel holding the layout's origin
@@ -37,8 +40,11 @@ struct _jtextlayout {
 // matching chooses for it. Answers are kept for the run.
 juce::String jfont_resolve_family(const char *family);
 // The toolkit font of the family, slant and weight (non-zero: italic, bold) at the
-// point height size.
+// size, which is the em of its face.
 juce::Font jfont_make_juce_font(const char *family, bool italic, bool bold, double size);
+// The font at another size (its face's em), and the size of a font.
+RUV_API juce::Font jfont_sized(const juce::Font &font, double size);
+RUV_API double jfont_size_of(const juce::Font &font);
 // The toolkit font of a font; a plain default font for null.
 RUV_API const juce::Font &jfont_juce_font(const t_jfont *f);
 // The text to show in the width: the text itself when it fits (true), else its

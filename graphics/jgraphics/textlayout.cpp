@@ -58,7 +58,9 @@ bool make_picture(const t_jtextlayout &l, t_textpicture &p)
     for (const juce::PositionedGlyph &glyph : l.glyphs)
         margin = std::max(margin, glyph.getBounds().getHeight());
     const double x0 = std::floor(p.fx + (box.getX() - margin) * p.sx) - 1;
-    const double y0 = std::floor(p.fy + (box.getY() - margin) * p.sy) - 1;
+    double y0 = std::floor(p.fy + (box.getY() - margin) * p.sy) - 1;
+    // The picture's rows keep the parity of the rows it is drawn at.
+    if ((static_cast<long>(y0) + p.oddrow) % 2 != 0) y0 -= 1;
     const double x1 = std::ceil(p.fx + (box.getRight() + margin) * p.sx) + 1;
     const double y1 = std::ceil(p.fy + (box.getBottom() + margin) * p.sy) + 1;
     if (!(x1 - x0 > 0 && y1 - y0 > 0) || (x1 - x0) * (y1 - y0) > static_cast<double>(kMostPicturePixels))
@@ -108,9 +110,11 @@ bool draw_from_picture(t_jtextlayout &l, juce::Graphics &toolkit, const juce::Af
     key.sy = t.mat11;
     key.fx = ox - ix;
     key.fy = oy - iy;
+    key.oddrow = static_cast<long>(iy) % 2 != 0 ? 1 : 0;
     key.argb = fill.colour.getARGB();
     auto found = std::find_if(l.pictures.begin(), l.pictures.end(), [&](const t_textpicture &p) {
-        return p.sx == key.sx && p.sy == key.sy && p.fx == key.fx && p.fy == key.fy && p.argb == key.argb;
+        return p.sx == key.sx && p.sy == key.sy && p.fx == key.fx && p.fy == key.fy &&
+               p.oddrow == key.oddrow && p.argb == key.argb;
     });
     if (found == l.pictures.end()) {
         if (l.pictures.size() >= kMostPictures) l.pictures.erase(l.pictures.begin());
@@ -152,7 +156,7 @@ bool valid_index(const t_jtextlayout *l, long index)
 void jgraphics_select_font_face(t_jgraphics *g, const char *family, long slant, long weight)
 {
     if (!g) return;
-    const double size = g->state->font.getHeightInPoints() / jgraphics_getfontscale();
+    const double size = jfont_size_of(g->state->font);
     g->state->font = jfont_make_juce_font(family, slant != 0, weight != 0, size);
 }
 
@@ -163,8 +167,7 @@ void jgraphics_select_jfont(t_jgraphics *g, t_jfont *f)
 
 void jgraphics_set_font_size(t_jgraphics *g, double size)
 {
-    if (g)
-        g->state->font = g->state->font.withPointHeight(static_cast<float>(size * jgraphics_getfontscale()));
+    if (g) g->state->font = jfont_sized(g->state->font, size);
 }
 
 void jgraphics_set_underline(t_jgraphics *g, long underline)

@@ -21,9 +21,11 @@ namespace {
 
 using namespace ruvtest;
 
-juce::Font sans(double points, int style = juce::Font::plain)
+// A size is the face's em: Liberation Sans stands 1854 units above its baseline and
+// 434 below, 2048 to the em, and the toolkit's height is the two together.
+juce::Font sans(double size, int style = juce::Font::plain)
 {
-    return juce::Font("Liberation Sans", 12.0f, style).withPointHeight(static_cast<float>(points));
+    return juce::Font("Liberation Sans", 12.0f, style).withHeight(static_cast<float>(size * 2288.0 / 2048.0));
 }
 
 double width_of(const juce::Font &f, const char *utf8)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "boxes_in_patcher.h"
 #include "builtins_support.h"
 #include "headless_run.h"
 #include "legacy_paste.h"
@@ -35,15 +36,11 @@ symbol *S(const char *s)
     return gensym(s);
 }
 
-class MessageBox : public BuiltinsTest {
+class MessageBox : public BoxesInPatcher {
 protected:
     void SetUp() override
     {
-        BuiltinsTest::SetUp();
-        jpatcher_api_init();
-        jnewobj_initclass();
-        patcher_ = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
-        ASSERT_NE(patcher_, nullptr);
+        BoxesInPatcher::SetUp();
         receiver_ = static_cast<Recorder *>(object_alloc(recorder_class()));
         std::snprintf(receiver_->name, sizeof receiver_->name, "r");
         S("msgtest_r")->thing = receiver_;
@@ -53,19 +50,9 @@ protected:
         S("msgtest_r")->thing = nullptr;
         S("msgtest_self")->thing = nullptr;
         if (patcher_) object_free(patcher_);
+        patcher_ = nullptr;
         if (receiver_) object_free(receiver_);
-        BuiltinsTest::TearDown();
-    }
-    // A message box made as a document's box is, from its saved keys.
-    object *made(dictionary *box)
-    {
-        dictionary *entry = dictionary_new();
-        dictionary_appenddictionary(entry, S("box"), reinterpret_cast<object *>(box));
-        atom a, result{};
-        atom_setobj(&a, entry);
-        const long err = jpatcher_newobject(patcher_, nullptr, 1, &a, &result);
-        object_free(entry);
-        return err ? nullptr : static_cast<object *>(atom_getobj(&result));
+        BoxesInPatcher::TearDown();
     }
     object *message(const char *text)
     {
@@ -94,7 +81,6 @@ protected:
         return t;
     }
 
-    jpatcher *patcher_ = nullptr;
     Recorder *receiver_ = nullptr;
 };
 

@@ -203,13 +203,19 @@ TEST_F(TextField, WithoutWrappingALongParagraphStaysOnOneLine)
     object_free(b);
 }
 
-TEST_F(TextField, ABoxWithoutAVisibleViewDoesNotResize)
+// Sized the same with a window and without one: what a document holds must not
+// depend on whether it was seen.
+TEST_F(TextField, ABoxWithoutAVisibleViewResizesAsAShownOne)
 {
-    TextBox *b = box(100, false);
-    object_attr_setchar(field(b), S("editwhenunlocked"), 1);
-    object_method(field(b), S("settext"), "one\ntwo\nthree\nfour");
-    EXPECT_EQ(rect_of(b).height, 22);
-    object_free(b);
+    TextBox *hidden = box(100, false), *shown = box(100, true);
+    for (TextBox *b : {hidden, shown}) {
+        object_attr_setchar(field(b), S("editwhenunlocked"), 1);
+        object_method(field(b), S("settext"), "one\ntwo\nthree\nfour");
+    }
+    EXPECT_GT(rect_of(shown).height, 22);
+    EXPECT_EQ(rect_of(hidden).height, rect_of(shown).height);
+    object_free(hidden);
+    object_free(shown);
 }
 
 TEST_F(TextField, AChangeOfMarginsEmptiesTheCache)

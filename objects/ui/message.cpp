@@ -104,6 +104,14 @@ const char *message_fieldtext(t_message *x)
     return x->text ? x->text->c_str() : nullptr;
 }
 
+// As high above and below the text as an object box, so that a message and an object
+// box of one line stand equally high: set when the field is made.
+void message_updatetextmargins(t_message *x, object *)
+{
+    double margins[4] = {4, 4, 4, 4};
+    if (x->b.textfield) object_attr_setdouble_array(x->b.textfield, gensym("textmargins"), 4, margins);
+}
+
 // The contents become b; the old ones wait for the evaluations still reading them.
 void replace_contents(t_message *x, binbuf *b)
 {
@@ -489,6 +497,7 @@ const boxface::Method kMethods[] = {
     {"stdargs", as_method(message_stdargs), atomtype_cant},
     {"jsave", as_method(message_jsave), atomtype_cant},
     {"fieldtext", as_method(message_fieldtext), atomtype_cant},
+    {"updatetextmargins", as_method(message_updatetextmargins), atomtype_cant},
 };
 
 const boxface::Attr kColour = {

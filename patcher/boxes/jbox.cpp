@@ -281,7 +281,10 @@ object *jbox_textfield(jbox *b)
             object_attr_setchar(field, gensym("editonclick"), 0);
             object_attr_setchar(field, gensym("wantsreturn"), 0);
         }
-        if (newobj && b->textfield && b->patcher) object_method(b, gensym("updatetextmargins"), b->patcher);
+        // An object box and a class that sets its field's margins as one does.
+        if (b->textfield && b->patcher &&
+            (newobj || zgetfn(reinterpret_cast<object *>(b), gensym("updatetextmargins"))))
+            object_method(b, gensym("updatetextmargins"), b->patcher);
         if (b->textfield && (b->state & JBOX_STATE_READY))
             object_attr_setchar(b->textfield, gensym("ready"), 1);
     }
@@ -484,7 +487,9 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
     b->fontname = p->fontname;
     b->fontsize = static_cast<double>(static_cast<float>(p->fontsize));
     b->fontface = static_cast<char>(p->fontface);
-    b->state = jpatcher_visibleviewcount_of(p) < 1 ? JBOX_STATE_TEXTDEFERRED : 0;
+    // Sized by its text at once, shown or not: a document read without a window must
+    // hold the same rectangles as one read with a window.
+    b->state = 0;
 
     BoxIdKey given_id = 0;
     const bool newobj = c && c == s_jnewobj_class;
@@ -609,6 +614,9 @@ void jbox_ready(jbox *b)
         jbox_process_frozen_pendingattrs(b);
     }
     object_obex_autostimulate_set(b, 1);
+    // The rectangles read from the entry were set before the box had its text: the
+    // size rules apply before anyone is told of the box.
+    if (!(b->state & JBOX_STATE_READY)) jbox_validaterects(b);
     // The patcher of a box not yet ready is the one jbox_new checked.
     if (!(b->state & JBOX_STATE_READY) && systhread_ismainthread())
         jpatcher_doboxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);

@@ -317,6 +317,7 @@ void jbox_checksize(jbox *b, symbol *which, rect *r)
         r->width = std::min(r->width, w);
         r->height = std::min(r->height, h);
     }
+    jbox_fit_rect_to_text(b, r);
 }
 
 void jbox_setrect(jbox *b, symbol *which, double x, double y, double width, double height)

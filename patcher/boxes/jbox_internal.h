@@ -73,6 +73,10 @@ bool jbox_hiddenby(const jbox *b, const JboxViewHiding &h);
 void jbox_add_geometry_methods(ruvclass *c);
 // The box's text messages ("settext", "bfixwidth", "reline" and the font-change ones).
 void jbox_add_text_methods(ruvclass *c, long flags);
+// Fits a proposed rectangle to the box's text: at least as wide as its widest word
+// needs, and exactly as high as the text laid out in it. Nothing for a box without a
+// text field or one that grows both ways.
+void jbox_fit_rect_to_text(jbox *b, rect *r);
 
 // The keys of a box's entry that the box base reads, in the order it applies them,
 // then those an object box reads: one walk over the entry finds them all.

@@ -72,15 +72,20 @@ struct Layout {
     long lines = 0;
 };
 
-Layout lay_out(jbox *b, double width, double height)
+Layout lay_out_in(object *field, double width, double height, long flag = 0, double *minheight = nullptr)
 {
     Layout l;
     l.width = width;
     l.height = height;
-    double minheight = 0;
-    object_method(jbox_textfield(b), S("getlayoutinfo"), reinterpret_cast<void *>(0L), &l.width, &l.height,
-                  &l.lines, &l.minwidth, &minheight);
+    double least = 0;
+    object_method(field, S("getlayoutinfo"), reinterpret_cast<void *>(flag), &l.width, &l.height, &l.lines,
+                  &l.minwidth, minheight ? minheight : &least);
     return l;
+}
+
+Layout lay_out(jbox *b, double width, double height)
+{
+    return lay_out_in(jbox_textfield(b), width, height);
 }
 
 rect rect_of(jbox *b, symbol *which)
@@ -176,6 +181,24 @@ void jbox_settextjustification(jbox *b, long value)
     const long old = object_attr_getlong(jbox_textfield(b), S("justification"));
     object_attr_setlong(jbox_textfield(b), S("justification"), (old & ~7L) | kFieldJustification[value]);
     if (field_editing(b)) object_method(jbox_textfield(b), S("textchanged"));
+}
+
+void jbox_fit_rect_to_text(jbox *b, rect *r)
+{
+    if (!b || !r || b->growboth) return;
+    // An object box makes its field once it is validated or ready: its text is known
+    // from then on.
+    object *field =
+        (b->state & (JBOX_STATE_READY | JBOX_STATE_VALIDATING)) ? jbox_textfield(b) : b->textfield;
+    if (!field) return;
+    // Measured as the field fits the box to its text, so that the two agree.
+    double minheight = 0;
+    Layout l = lay_out_in(field, r->width, r->height, 1, &minheight);
+    if (l.minwidth > r->width) {
+        r->width = l.minwidth;
+        l = lay_out_in(field, r->width, r->height, 1, &minheight);
+    }
+    r->height = std::max(l.height, minheight);
 }
 
 void jbox_measuretext(jbox *b, symbol *which, long *lines, double *ratio)

@@ -14,6 +14,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/jbox.h"
 #include "ruv/jgraphics.h"
 #include "ruv/object.h"
 #include "ruv/patchertabs.h"
@@ -503,6 +504,8 @@ ruv_err set_tallnewobj(jpatcher *x, void *, long ac, atom *av)
         if (zgetfn(b, margins)) object_method(b, margins, x);
         double r[4] = {0, 0, 0, 0};
         if (object_attr_getdouble_array(b, rect, 4, r) == 4) object_attr_setdouble_array(b, rect, 4, r);
+        // The same rectangle again is a pure move to the size rules: they are applied.
+        jbox_validaterects(reinterpret_cast<jbox *>(b));
         jpatcher_update_lines_of_box(x, b);
         jbox_redraw(reinterpret_cast<jbox *>(b));
     }

@@ -375,8 +375,10 @@ TEST_F(BoxAttributes, AnObjectBoxTakesItsSavedRectangleAsTheAttributeWould)
         const char *expect;
     } cases[] = {
         {"[5, 6, 40, 22]", "5 6 40 22"},
-        {"[5, 6]", "5 6 0 0"},
-        {"[\"five\", 6, 40, 22]", "0 0 0 0"},
+        // Then the size rules: as wide as one character, as high as the two lines its
+        // text takes there.
+        {"[5, 6]", "5 6 18 35"},
+        {"[\"five\", 6, 40, 22]", "0 0 18 35"},
     };
     object *first = patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "+ 1"}})");
     ASSERT_NE(first, nullptr);
@@ -425,7 +427,9 @@ TEST_F(BoxAttributes, ABoxMadeAfterItsClassChangedSeesTheChange)
     rect->filterset = nullptr;
     object_free(filter);
     ASSERT_NE(clipped, nullptr);
-    EXPECT_EQ(value_of(clipped, "patching_rect"), "5 6 10 10");
+    // Clipped to 10 by 10, then as wide as one character and as high as the two lines
+    // its text takes there.
+    EXPECT_EQ(value_of(clipped, "patching_rect"), "5 6 18 35");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/jgraphics/jfont_internal.h"
 #include "gui_display.h"
 #include "patcher/view/components/clue.h"
 #include "patcher/view/components/textfield_component.h"
@@ -539,7 +540,7 @@ TEST_F(GuiBoxTextEdit, TheEditorTakesTheBoxsFontAndLockingTheViewEndsTheEdit)
     EXPECT_TRUE(font.isBold());
     EXPECT_TRUE(font.isItalic());
     EXPECT_EQ(font.getTypefaceName(), "Liberation Mono") << "a box without a font name edits in Courier";
-    EXPECT_NEAR(font.getHeightInPoints(), 14.0f * static_cast<float>(jgraphics_getfontscale()), 0.01);
+    EXPECT_NEAR(jfont_size_of(font), 14.0 * jgraphics_getfontscale(), 0.01);
     object_attr_setlong(view, S("locked"), 1);
     EXPECT_EQ(editing(), nullptr);
 }

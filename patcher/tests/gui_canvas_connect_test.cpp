@@ -45,7 +45,8 @@ constexpr int kCmd = juce::ModifierKeys::ctrlModifier;
 constexpr int kAlt = juce::ModifierKeys::altModifier;
 constexpr int kLeft = juce::ModifierKeys::leftButtonModifier;
 
-// "connports I O": an object with I inlets and O outlets.
+// "io I O": an object with I inlets and O outlets, a name short enough that its box
+// holds its text on one line.
 struct Ports {
     object ob;
 };
@@ -95,7 +96,7 @@ void register_ports()
     jbogus_initclass();
     jnewobj_initclass();
     if (g_ports) return;
-    g_ports = class_new("connports", reinterpret_cast<method>(ports_new), nullptr, sizeof(Ports), nullptr,
+    g_ports = class_new("io", reinterpret_cast<method>(ports_new), nullptr, sizeof(Ports), nullptr,
                         atomtype_gimme, 0);
     class_addmethod(g_ports, reinterpret_cast<method>(stdinletinfo), "inletinfo", atomtype_cant, 0);
     class_register(S("box"), g_ports);
@@ -122,7 +123,7 @@ std::string document(const std::vector<BoxSpec> &boxes, const std::vector<std::s
     for (size_t k = 0; k < boxes.size(); ++k) {
         const BoxSpec &b = boxes[k];
         json += std::string(k ? "," : "") + R"({"box": {"id": ")" + b.name + R"(", "varname": ")" + b.name +
-                R"(", "ruvclass": "newobj", "text": "connports )" + std::to_string(b.inlets) + " " +
+                R"(", "ruvclass": "newobj", "text": "io )" + std::to_string(b.inlets) + " " +
                 std::to_string(b.outlets) + R"(", "patching_rect": [)" + std::to_string(b.x) + ", " +
                 std::to_string(b.y) + ", " + std::to_string(b.width) + ", 22]}}";
     }

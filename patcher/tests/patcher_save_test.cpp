@@ -187,14 +187,14 @@ TEST_F(SaveTest, SavedValuesAwayFromTheDefaultsReadBackAndSaveAgain)
         {R"("hidden": 1)", "hidden", "1"},
         {R"("background": 1)", "background", "1"},
         {R"("ignoreclick": 1)", "ignoreclick", "1"},
-        {R"("presentation": 1, "presentation_rect": [5.0, 6.0, 70.0, 22.0])", "presentation_rect",
-         "5. 6. 70. 22."},
+        {R"("presentation": 1, "presentation_rect": [5.0, 6.0, 100.0, 22.0])", "presentation_rect",
+         "5. 6. 100. 22."},
         {R"("presentation": 1)", "presentation", "1"},
         {R"("hint": "press me")", "hint", "\"press me\""},
         {R"("fontsize": 14.0)", "fontsize", "14."},
         {R"("fontname": "Courier")", "fontname", "Courier"},
         {R"("varname": "named")", "varname", "named"},
-        {R"("rect": [30.0, 40.0, 50.0, 22.0])", "patching_rect", "30. 40. 50. 22."},
+        {R"("rect": [30.0, 40.0, 100.0, 22.0])", "patching_rect", "30. 40. 100. 22."},
     };
     std::string json = R"({"patcher": {"fileversion": 1, "boxes": [)";
     for (size_t i = 0; i < std::size(cases); ++i)
