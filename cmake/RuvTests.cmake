@@ -97,16 +97,23 @@ note() {
 auth="$home/.Xauthority"
 xvfb=
 number=
+started=
+# The start time (clock ticks after boot) of process $1 while it runs; nothing once it
+# has exited. The name in parentheses comes first in its stat line.
+start_time() {
+    stat=
+    read -r stat 2>/dev/null <"/proc/$1/stat" || true
+    set -- ${stat##*") "}
+    if [ $# -ge 20 ] && [ "$1" != Z ]; then echo "${20}"; fi
+}
 # Whether $xvfb is still our server. Once the shell has reaped it, its process id can
-# belong to any other process (ids wrap around quickly on a busy machine), and one that
-# has exited but is not reaped yet has an empty command line; the cookie file named on
-# the command line is this test's own.
+# belong to any other process (ids wrap around quickly on a busy machine), but not with
+# the start time it had when we started it. Its command line tells nothing until the
+# forked shell has gone on to run the server, which on a loaded machine can come after
+# our first look: taken for another's then, the server was never stopped and waited
+# for forever.
 ours() {
-    [ -n "$xvfb" ] || return 1
-    case $(tr '\0' ' ' 2>/dev/null <"/proc/$xvfb/cmdline") in
-        *" -auth $auth "*) return 0 ;;
-    esac
-    return 1
+    [ -n "$xvfb" ] && [ -n "$started" ] && [ "$(start_time "$xvfb")" = "$started" ]
 }
 # The process id in the lock file of our display number, if any.
 lock_holder() {
@@ -132,6 +139,7 @@ stop_server() {
     fi
     wait "$xvfb" 2>/dev/null || true
     xvfb=
+    started=
 }
 trap 'stop_server' EXIT
 trap 'exit 130' INT TERM
@@ -158,6 +166,7 @@ while :; do
     setpriv --pdeathsig TERM Xvfb ":$number" -noreset -nolisten tcp -nolisten local -auth "$auth" \
         -screen 0 1280x1024x24 >"$run/xvfb.log" 2>&1 &
     xvfb=$!
+    started=$(start_time "$xvfb")
     # The number is ours only once the lock file names our server (it takes the lock
     # before it listens). Before that, a client could reach another test's server on
     # the same number: a slow or stopped one that never answers would hold this

@@ -1,7 +1,7 @@
 // The launcher that runs every test (ruv-test-env) with a private X server: it neither
-// waits on another test's server that holds the display number it tries, nor returns
-// before its own server is gone, even one stuck on its way out, whose lock file and
-// socket then go too.
+// waits on another test's server that holds the display number it tries, nor takes its
+// own server for another's while that is slow to start, nor returns before its own
+// server is gone, even one stuck on its way out, whose lock file and socket then go too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -67,11 +67,27 @@ protected:
                                       folder_ / "launcher.out");
     }
     std::string output() { return ruvtest::read_text_file(folder_ / "launcher.out"); }
+    // Waits for the launcher as long as a loaded machine may need; should it still run
+    // then, it and its children (its server) are killed: -1.
+    int finish(pid_t launcher);
     fs::path folder_;
 };
 
 // The time allowed the launcher is for a loaded machine.
 constexpr int kPatience = 60000;
+
+int TestLauncher::finish(pid_t launcher)
+{
+    const int status = ruvtest::finish_program(launcher, kPatience);
+    if (status >= 0) return status;
+    // Killed first, it starts no other server meanwhile.
+    const std::string pid = std::to_string(launcher);
+    std::istringstream children(ruvtest::read_text_file("/proc/" + pid + "/task/" + pid + "/children"));
+    kill(launcher, SIGKILL);
+    for (pid_t child; children >> child;) kill(child, SIGKILL);
+    ruvtest::finish_program(launcher);
+    return -1;
+}
 
 }  // namespace
 
@@ -150,4 +166,31 @@ TEST_F(TestLauncher, AnotherServerOnTheNumberItTriesDoesNotHoldItUp)
     const std::string got = ruvtest::read_text_file(shown);
     EXPECT_NE(got, ":" + std::to_string(number) + "\n") << "a later number";
     EXPECT_EQ(got.rfind(":", 0), 0u) << got;
+}
+
+TEST_F(TestLauncher, ItsServerIsWaitedForWhileItIsStillOnItsWayToStart)
+{
+    // The launcher's server starts through a stand-in that first shows another
+    // command line for a second, as a forked shell does until it runs the server.
+    const fs::path bin = folder_ / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "setpriv") << "#!/bin/sh\n"
+                                      "if [ $# -gt 0 ]; then RUV_LATER=\"$*\" exec /bin/sh \"$0\"; fi\n"
+                                      "sleep 1\n"
+                                      "exec /usr/bin/setpriv $RUV_LATER\n";
+    fs::permissions(bin / "setpriv", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    // What the test sees, and the launcher's notes of its start so far.
+    const fs::path shown = folder_ / "display.txt", notes = folder_ / "notes.txt";
+    const pid_t launcher = launch("echo \"$DISPLAY\" >" + shown.string() +
+                                  "\ncp \"$HOME/.run/launcher.log\" " + notes.string() + "\n");
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_GT(launcher, 0);
+    EXPECT_EQ(finish(launcher), 0) << output();
+    EXPECT_EQ(ruvtest::read_text_file(shown).rfind(":", 0), 0u) << output();
+    // The first server was the one used.
+    const std::string log = ruvtest::read_text_file(notes);
+    EXPECT_EQ(ruvtest::count_of(log, "attempt"), 1u) << log;
+    EXPECT_EQ(ruvtest::count_of(log, "did not answer"), 0u) << log;
 }
