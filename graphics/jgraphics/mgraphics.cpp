@@ -593,7 +593,9 @@ long r_fill_extents(t_mgraphics *x, symbol *, long, atom *, atom *rv)
 
 void m_redraw(t_mgraphics *x)
 {
-    if (x->owner && !object_isnogood(x->owner)) jbox_redraw(reinterpret_cast<jbox *>(x->owner));
+    // Only a box has a face to redraw.
+    if (x->owner && !object_isnogood(x->owner) && class_is_box(object_class(x->owner)))
+        jbox_redraw(reinterpret_cast<jbox *>(x->owner));
 }
 
 void m_parentpaint(t_mgraphics *x)

@@ -472,6 +472,61 @@ TEST(Mgraphics, FindsImagesInTheVideoLibrarysNamespaceOnlyWhenThereAreSome)
     object_free(frame);
 }
 
+// An owner that paints a green square and counts its paints and the views it got.
+struct Painter {
+    object ob;
+    int paints;
+    object *view;
+};
+t_mgraphics *g_painted_by = nullptr;
+void painter_paint(Painter *p, object *view)
+{
+    ++p->paints;
+    p->view = view;
+    // The owner's drawing goes to the context the scripted object was handed.
+    jgraphics_set_source_rgba(g_painted_by->g, 0, 1, 0, 1);
+    jgraphics_rectangle(g_painted_by->g, 0, 0, 4, 4);
+    jgraphics_fill(g_painted_by->g);
+    jgraphics_scale(g_painted_by->g, 3, 3);  // undone by the restore around the paint
+}
+
+TEST(Mgraphics, PaintsThroughItsOwnerOnlyWithAContextAndAView)
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("mgraphicstest_painter", nullptr, nullptr, sizeof(Painter), nullptr, 0);
+        class_addmethod(k, as_method(painter_paint), "paint", atomtype_cant, 0);
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    auto *owner = static_cast<Painter *>(object_alloc(c));
+    owner->paints = 0;
+    Drawer canvas({L(10), L(10)});
+    Drawer d({aobj(owner)});
+    g_painted_by = d.x;
+    object *view = &canvas.x->ob;  // any object stands for the view here
+
+    d.send("parentpaint");
+    EXPECT_EQ(owner->paints, 0) << "no context yet";
+    d.x->g = canvas.x->g;
+    d.send("parentpaint");
+    EXPECT_EQ(owner->paints, 0) << "no view yet";
+    d.x->view = view;
+    d.send("parentpaint");
+    EXPECT_EQ(owner->paints, 1);
+    EXPECT_EQ(owner->view, view);
+    EXPECT_TRUE(pixel_near(canvas.x->surface, 2, 2, kGreen));
+    t_jmatrix m;
+    jgraphics_get_matrix(canvas.x->g, &m);
+    EXPECT_EQ(m.xx, 1);
+    // An owner that is no box has nothing to redraw; the own surface is cleared.
+    d.send("redraw");
+    canvas.send("clear_surface");
+    EXPECT_TRUE(pixel_near(canvas.x->surface, 2, 2, kClear));
+    d.x->g = nullptr;
+    d.x->view = nullptr;
+    object_free(owner);
+}
+
 TEST(Mgraphics, AnImageBufferTakesItsPixelsUnpremultiplied)
 {
     Drawer d({L(3), L(2)});
