@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,10 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "test_atoms.h"
+#include "test_files.h"
 #include "video_library_fake.h"
 
 namespace {
@@ -292,6 +297,29 @@ TEST(SketchImage, RefusesWhatItCannotMakeOrFind)
     }
     EXPECT_EQ(im.send("fromnamedmatrix", {A::S("m")}), -1);
     EXPECT_EQ(im.send("tonamedmatrix", {A::S("m")}), -1);
+}
+
+TEST(SketchImage, ReadsAFileFoundByName)
+{
+    const std::filesystem::path folder = std::filesystem::path(getenv("HOME")) / "pictures";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(RUV_SOURCE_DIR) + "/app/resources/prototypes1.png",
+                               folder / "prototypes1.png");
+    const short before = path_getdefault();
+    path_setdefault(ruvtest::folder_id(folder), 0);
+    for (bool at_creation : {false, true}) {
+        std::unique_ptr<Image> im = at_creation
+                                        ? std::make_unique<Image>(std::vector<atom>{A::S("prototypes1.png")})
+                                        : std::make_unique<Image>();
+        if (!at_creation) {
+            EXPECT_EQ(im->send("read", {A::S("prototypes1.png")}), 0);
+        }
+        ASSERT_EQ(im->x->width, 96);
+        ASSERT_EQ(im->x->height, 64);
+        EXPECT_EQ(im->rgba(0, 0)[3], 0);  // the picture's transparent corner
+        EXPECT_EQ(im->rgba(50, 60), (Bytes{90, 190, 90, 255}));
+    }
+    path_setdefault(before, 0);
 }
 
 TEST(SketchImage, TakesItsPixelsFromAnotherBuffer)
