@@ -25,6 +25,7 @@ struct Owner {
     pt last_down;
     long last_modifiers;
     int downs;
+    double wheel_x, wheel_y;
 };
 
 uint32_t g_now = 1000;
@@ -49,6 +50,13 @@ long owner_hittest(Owner *, t_jdesktopui *, long px, long)
     return px < 10;
 }
 
+void owner_mousewheel(Owner *o, t_jdesktopui *, pt where, long, double dx, double dy)
+{
+    o->last_down = where;
+    o->wheel_x = dx;
+    o->wheel_y = dy;
+}
+
 void owner_mousedown(Owner *o, t_jdesktopui *, pt where, long modifiers)
 {
     ++o->downs;
@@ -65,6 +73,7 @@ ruvclass *owner_class(bool with_hittest)
                   sizeof(Owner), nullptr, 0);
     class_addmethod(c, ruvtest::as_method(owner_paint), "paint", atomtype_cant, 0);
     class_addmethod(c, ruvtest::as_method(owner_mousedown), "mousedown", atomtype_cant, 0);
+    class_addmethod(c, ruvtest::as_method(owner_mousewheel), "mousewheel", atomtype_cant, 0);
     if (with_hittest) class_addmethod(c, ruvtest::as_method(owner_hittest), "hittest", atomtype_cant, 0);
     class_register(gensym("nobox"), c);
     return c;
