@@ -3,6 +3,8 @@
 // numbers outside the samples, a gradient pattern that shows once it has two colour
 // stops, and the same figure at every size when it scales itself. The pictures go to
 // pictures/jgraphics_tester_*.png in the build tree.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gui_display.h"
@@ -14,8 +16,10 @@
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
 #include "ruv/typedcall.h"
 #include "test_atoms.h"
+#include "test_files.h"
 
 using namespace patcher_test;
 using ruvtest::S;
@@ -139,6 +143,43 @@ TEST_F(GuiJgraphicsTesterBox, ScalesItsFigureToTheBoxWhenAsked)
         EXPECT_FALSE(marked(at(im, side / 2, 8))) << side;
         EXPECT_FALSE(dark(at(im, side / 2, side / 2))) << side;
     }
+}
+
+TEST_F(GuiJgraphicsTesterBox, ReadsAnImageOrAnSvgDrawingFoundByNameLater)
+{
+    const std::filesystem::path folder = std::filesystem::path(getenv("HOME")) / "media";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(RUV_SOURCE_DIR) + "/app/resources/prototypes1.png",
+                               folder / "prototypes1.png");
+    ruvtest::write_file(folder / "Square.SVG",
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                        "<rect width=\"10\" height=\"10\" fill=\"#0000ff\"/></svg>");
+    const short before = path_getdefault();
+    path_setdefault(ruvtest::folder_id(folder), 0);
+
+    // The image is stretched over the box: its band of green (x 48 to 63 of 96) at
+    // the box's 56 of 128 (y 60 of 64 at 120).
+    send("read", {ruvtest::asym("prototypes1.png")});
+    const juce::Image soon = picture("read_pending");
+    EXPECT_FALSE(marked(at(soon, 75, 120))) << "read on the low-priority queue, not at once";
+    ruvtest::run_loop(100);
+    const juce::Image image = picture("read_image");
+    const juce::Colour band = at(image, 75, 120);
+    EXPECT_GT(band.getGreen(), 150);
+    EXPECT_LT(band.getRed(), 130);
+
+    // An SVG drawing (any case of ".svg") fills the box's height, copies side by side.
+    send("read", {ruvtest::asym("Square.SVG")});
+    ruvtest::run_loop(100);
+    const juce::Image svg = picture("read_svg");
+    EXPECT_GT(at(svg, 64, 64).getBlue(), 230);
+    EXPECT_LT(at(svg, 64, 64).getRed(), 25);
+
+    // A file that is not there changes nothing.
+    send("read", {ruvtest::asym("nowhere.png")});
+    ruvtest::run_loop(100);
+    EXPECT_GT(at(picture("read_missing"), 64, 64).getBlue(), 230);
+    path_setdefault(before, 0);
 }
 
 }  // namespace
