@@ -5,6 +5,7 @@
 // documents are unwrapped here and their patcher handed to the patcher opener.
 // Every top-level load runs inside the load bracket (load bangs wait for its end) and
 // a loading event context that says which document is being built.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -49,8 +50,9 @@ struct TopLevel {
 std::mutex g_toplevel_lock;
 std::vector<TopLevel> g_toplevel;
 
-long g_argpad_counter = 0;
-std::mutex g_argpad_lock;
+// Counts the argument lists padded: every message text evaluated takes one, so a
+// lock-free count.
+std::atomic<long> g_argpad_counter{0};
 
 constexpr long kPatcherSniffBytes = 256;
 
@@ -157,12 +159,7 @@ loader_opener_fn loader_getopener(long type)
 void argpad(long argc, atom *argv, long *count, atom *out)
 {
     if (!out) return;
-    long n;
-    {
-        std::lock_guard guard(g_argpad_lock);
-        n = ++g_argpad_counter;
-    }
-    atom_setlong(&out[0], n);
+    atom_setlong(&out[0], g_argpad_counter.fetch_add(1, std::memory_order_relaxed) + 1);
     long given = (argv && argc > 0) ? (argc < 9 ? argc : 9) : 0;
     for (long i = 1; i < 10; i++) {
         if (i <= given)
