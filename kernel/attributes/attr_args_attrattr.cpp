@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 
+#include "kernel/attributes/attr_deferred.h"
 #include "kernel/objects/typedcall_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -87,6 +88,14 @@ ruv_err object_attr_add(void *x, const char *attrname, object *attribute)
 {
     if (!attribute) return RUV_ERR_GENERIC;
     return adopt(attribute, object_attr_addattr(x, gensym(attrname ? attrname : ""), attribute));
+}
+
+// The class attribute that keeps an attribute of its own for later, or null when
+// it is to be added at once (no such attribute, or no name to keep it by).
+object *keeps_for_later(ruvclass *c, const char *attrname, const char *name)
+{
+    if (!c || !attrname || !name || !*name) return nullptr;
+    return class_attr_get(c, gensym(attrname));
 }
 
 const char *class_name_of(void *x)
@@ -268,21 +277,31 @@ ruv_err object_addattr_format(void *x, const char *name, symbol *type, long flag
 ruv_err class_attr_addattr_atoms(ruvclass *c, const char *attrname, const char *name, symbol *type,
                                  long flags, long count, atom *values)
 {
+    if (object *a = keeps_for_later(c, attrname, name);
+        a && ruv_attr_deferred::defer_atoms(a, gensym(name), type, flags, count, values))
+        return RUV_ERR_NONE;
     return class_attr_add(c, attrname, attribute_new_atoms(name, type, flags, count, values));
 }
 ruv_err class_attr_addattr_parse(ruvclass *c, const char *attrname, const char *name, symbol *type,
                                  long flags, const char *text)
 {
+    if (object *a = keeps_for_later(c, attrname, name);
+        a && ruv_attr_deferred::defer_parse(a, gensym(name), type, flags, text))
+        return RUV_ERR_NONE;
     return class_attr_add(c, attrname, new_parse(name, type, flags, text));
 }
 ruv_err class_attr_addattr_format(ruvclass *c, const char *attrname, const char *name, symbol *type,
                                   long flags, const char *format, ...)
 {
+    Built b;
     va_list args;
     va_start(args, format);
-    object *a = new_va(name, type, flags, format, args);
+    atom_setformat_va(&b.count, &b.values, format, args);
     va_end(args);
-    return class_attr_add(c, attrname, a);
+    if (object *a = keeps_for_later(c, attrname, name);
+        a && ruv_attr_deferred::defer_atoms(a, gensym(name), type, flags, b.count, b.values))
+        return RUV_ERR_NONE;
+    return class_attr_add(c, attrname, attribute_new_atoms(name, type, flags, b.count, b.values));
 }
 
 ruv_err object_attr_addattr_atoms(void *x, const char *attrname, const char *name, symbol *type, long flags,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/attributes/attr_deferred.h"
 #include "kernel/attributes/attr_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -178,6 +179,7 @@ void report_unknown_type(const symbol *type)
 
 void free_filters(attr *a)
 {
+    ruv_attr_deferred::drop(&a->ob);
     object *get = a->filterget, *set = a->filterset;
     a->filterget = a->filterset = nullptr;
     if (get && !object_isnogood(get)) object_free(get);
@@ -397,13 +399,19 @@ long msg_setmethod(attr *a, symbol *which, method fn)
 long msg_setflags(attr *a, long flags)
 {
     if (!a) return RUV_ERR_INVALID_PTR;
-    a->flags = static_cast<uint64_t>(flags);
+    using ruv_attr_deferred::ATTR_FLAG_DEFERRED_ATTRS;
+    std::atomic_ref<uint64_t> f(a->flags);
+    uint64_t old = f.load(std::memory_order_relaxed);
+    while (!f.compare_exchange_weak(
+        old, (static_cast<uint64_t>(flags) & ~ATTR_FLAG_DEFERRED_ATTRS) | (old & ATTR_FLAG_DEFERRED_ATTRS),
+        std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    }
     return RUV_ERR_NONE;
 }
 
 long msg_getflags(attr *a)
 {
-    return a ? static_cast<long>(a->flags) : 0;
+    return a ? static_cast<long>(a->flags & ~ruv_attr_deferred::ATTR_FLAG_DEFERRED_ATTRS) : 0;
 }
 
 // Dollar arguments 1 to n for the value, n between 1 and 9: a value of up to four

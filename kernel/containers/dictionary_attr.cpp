@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/attributes/attr_deferred.h"
 #include "kernel/containers/dictionary_internal.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/typedcall_internal.h"
@@ -177,12 +178,12 @@ void class_buildprototype(ruvclass *c)
         object *attribute = class_attr_get(c, names[i]);
         if (!attribute) continue;
         // A named default's value lives with the object defaults, which learn of it here.
-        if (object_attr_get(attribute, s_defaultname)) defaults_register(c, attribute);
-        if (!object_attr_get(attribute, s_default)) continue;
+        // Asked without making the attribute's attributes that are kept for later.
+        if (ruv_attr_deferred::has(attribute, s_defaultname)) defaults_register(c, attribute);
+        if (!ruv_attr_deferred::has(attribute, s_default)) continue;
         if (!proto && !(proto = dictionary_prototypefromclass(c))) break;
         Built b;
-        if (object_attr_getvalueof(attribute, s_default, &b.count, &b.values) != RUV_ERR_NONE || b.count <= 0)
-            continue;
+        if (!ruv_attr_deferred::value(attribute, s_default, &b.count, &b.values) || b.count <= 0) continue;
         if (b.count == 1)
             dictionary_appendatom(proto, names[i], b.values);
         else

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/attributes/attr_deferred.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
@@ -704,7 +705,7 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
         symbol *style = gensym("style"), *parentstyle = gensym("parentstyle");
         for_each_value(c->attributes, [&](symbol *name, void *attribute) {
             if (name == style || name == parentstyle || object_isnogood(attribute)) return;
-            if (!class_attr_attr_get(c, name, style) ||
+            if (!ruv_attr_deferred::has(static_cast<object *>(attribute), style) ||
                 !attribute_isstyleattr(static_cast<object *>(attribute)))
                 return;
             if (!stylenames) stylenames = hashtab_new(0);

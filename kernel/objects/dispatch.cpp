@@ -197,12 +197,12 @@ messlist *lookup_registered(object *x, ruvclass *c, symbol *selector)
 }
 
 // An attribute is found in the class's table or in the object's own (kept in its
-// store): with neither there, no selector names one, which spares the look-up to
-// the messages that fall through to "anything" (every box the new-object table
-// makes by class name).
+// store, or kept by an attribute to be made into it): with none there, no selector
+// names one, which spares the look-up to the messages that fall through to
+// "anything" (every box the new-object table makes by class name).
 inline bool may_have_attributes(object *x, const ruvclass *c)
 {
-    return c->attributes || obex_store_of_live(x);
+    return c->attributes || c->deferredattrs || obex_store_of_live(x);
 }
 
 // Everything after the class's own methods: attributes, registered-object

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/attributes/attr_deferred.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
@@ -335,6 +336,7 @@ obex_rare *obex_rare_of(obex_store *st, long make)
 
 hashtab *obex_own_attributes_of_live(object *x)
 {
+    ruv_attr_deferred::realize(x);
     obex_store *st = store_of(x);
     obex_rare *rare = st ? obex_rare_of(st, 0) : nullptr;
     return rare ? reinterpret_cast<hashtab *>(rare->slot_attributes) : nullptr;
@@ -382,6 +384,7 @@ obex_store *object_obex_enforce(void *x)
 ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
 {
     if (!key) return RUV_ERR_INVALID_PTR;
+    if (key == keys().attributes && object_live(x)) ruv_attr_deferred::realize(static_cast<object *>(x));
     obex_store *st = object_obex_enforce(x);
     if (!st) return RUV_ERR_GENERIC;
     const Slot kind = slot_kind(key);
@@ -444,6 +447,7 @@ ruv_err object_obex_storesym(void *x, symbol *key, symbol *value)
 ruv_err object_obex_lookup(void *x, symbol *key, object **value)
 {
     if (value) *value = nullptr;
+    if (key == keys().attributes && object_live(x)) ruv_attr_deferred::realize(static_cast<object *>(x));
     obex_store *st = store_if_live(x);
     if (!st || !key) return RUV_ERR_GENERIC;
     if (const Slot kind = slot_kind(key); kind != Slot::none) {

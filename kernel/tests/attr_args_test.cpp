@@ -4,8 +4,10 @@
 // convenience constructors and the frozen, disabled and invisible states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_capture.h"
@@ -384,3 +386,156 @@ TEST_F(AttrArgsTest, DisabledAndInvisibleStatesArePerObject)
 }
 
 }  // namespace
+
+// ---- attributes of class attributes ------------------------------------------------------
+
+// A class of its own for each case, with two attributes and the attributes of their
+// attributes added the ways a class set-up adds them.
+struct KeptAttrs {
+    ruvclass *c = nullptr;
+    object *width = nullptr, *name = nullptr;
+    explicit KeptAttrs(const char *classname)
+    {
+        c = class_new(classname, nullptr, nullptr, sizeof(Probe), nullptr, 0);
+        class_obexoffset_set(c, offsetof(Probe, obex));
+        add_offset(c, "width", "long", ATTR_FLAG_USER_NOSET, offsetof(Probe, width));
+        add_offset(c, "name", "symbol", 0, offsetof(Probe, name));
+        width = class_attr_get(c, S("width"));
+        name = class_attr_get(c, S("name"));
+        class_attr_addattr_parse(c, "width", "label", S("symbol"), 0, "first label");
+        class_attr_addattr_format(c, "width", "label", S("symbol"), 0, "s", S("Width of the box"));
+        class_attr_addattr_parse(c, "width", "default", S("long"), 0, "64");
+        class_attr_addattr_parse(c, "width", "order", S("long"), 0, "7.9");
+        class_attr_addattr_parse(c, "width", "range", S("float64"), 0, "0 1000");
+        atom choices[3];
+        atom_setsym(choices, S("narrow"));
+        atom_setlong(choices + 1, 2);
+        atom_setfloat(choices + 2, 0.5);
+        class_attr_addattr_atoms(c, "width", "enumvals", S("atom"), 0, 3, choices);
+        class_attr_addattr_parse(c, "name", "default", S("atom"), 0, "plain 3");
+        class_attr_addattr_parse(c, "name", "style", S("symbol"), 0, "text");
+    }
+    ~KeptAttrs() { class_free(c); }
+    static std::string text(object *attribute, const char *which)
+    {
+        long n = 0;
+        atom *av = nullptr;
+        if (object_attr_getvalueof(attribute, S(which), &n, &av) != RUV_ERR_NONE) return "(none)";
+        std::string t = ruvtest::atoms_text(n, av);
+        sysmem_freeptr(av);
+        return t;
+    }
+};
+
+TEST(ClassAttributeAttributes, AnswerWhatTheyWereGivenWhereverTheyAreFirstAskedFor)
+{
+    const struct {
+        const char *attribute, *which, *text;
+    } rows[] = {
+        {"width", "label", "\"Width of the box\""},  // the later add replaces the earlier
+        {"width", "default", "64"},
+        {"width", "order", "7"},  // a long holds what the text's number rounds to
+        {"width", "range", "0. 1000."},
+        {"width", "enumvals", "narrow 2 0.5"},
+        {"name", "default", "plain 3"},
+        {"name", "style", "text"},
+        {"name", "label", "(none)"},
+    };
+    // Registration reads the defaults and the styles; reading them before or after it,
+    // and reading one attribute's before the other's, answers the same.
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered ? "registered first" : "read first");
+        KeptAttrs k(registered ? "kept_attrs_registered" : "kept_attrs_read");
+        if (registered) {
+            ASSERT_EQ(class_register(S("nobox"), k.c), RUV_ERR_NONE);
+            dictionary *proto = dictionary_prototypefromclass(k.c);
+            ASSERT_NE(proto, nullptr);
+            atom_long width = 0;
+            EXPECT_EQ(dictionary_getlong(proto, S("width"), &width), RUV_ERR_NONE);
+            EXPECT_EQ(width, 64);
+            long n = 0;
+            atom *av = nullptr;
+            ASSERT_EQ(dictionary_getatoms(proto, S("name"), &n, &av), RUV_ERR_NONE);
+            EXPECT_EQ(ruvtest::atoms_text(n, av), "plain 3");
+        }
+        for (const auto &row : rows)
+            EXPECT_EQ(KeptAttrs::text(class_attr_get(k.c, S(row.attribute)), row.which), row.text)
+                << row.attribute << " " << row.which;
+        long count = 0;
+        symbol **names = nullptr;
+        ASSERT_EQ(object_attr_getnames(k.width, &count, &names), RUV_ERR_NONE);
+        std::vector<std::string> got;
+        for (long i = 0; i < count; ++i) got.push_back(names[i]->name);
+        sysmem_freeptr(names);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, (std::vector<std::string>{"default", "enumvals", "label", "order", "range"}));
+        // The attribute's flags are those it was made with.
+        EXPECT_EQ(attr_getflags(k.width), ATTR_FLAG_USER_NOSET);
+    }
+}
+
+TEST(ClassAttributeAttributes, LaterAddsAndObjectCopiesKeepTheOrderOfTheAdds)
+{
+    KeptAttrs k("kept_attrs_order");
+    // One made and added at once after the kept ones replaces the kept one of its name.
+    ASSERT_EQ(class_attr_addattr(k.c, S("width"), attribute_new_parse("label", S("symbol"), 0, "added")),
+              RUV_ERR_NONE);
+    EXPECT_EQ(KeptAttrs::text(k.width, "label"), "added");
+    EXPECT_EQ(KeptAttrs::text(k.width, "default"), "64");
+    // An object's own copy of a class attribute whose attributes are still kept has them.
+    auto *x = static_cast<Probe *>(object_alloc(k.c));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_attr_addattr_parse(x, "name", "label", S("symbol"), 0, "mine"), RUV_ERR_NONE);
+    object *own = object_attr_get_own(x, S("name"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(KeptAttrs::text(own, "label"), "mine");
+    EXPECT_EQ(KeptAttrs::text(own, "style"), "text");
+    EXPECT_EQ(KeptAttrs::text(k.name, "label"), "(none)");
+    object_free(x);
+    // Flags set meanwhile are those read back, and the kept attributes stay.
+    KeptAttrs fresh("kept_attrs_flags");
+    ASSERT_EQ(attr_setflags(fresh.name, ATTR_FLAG_NOSET), RUV_ERR_NONE);
+    EXPECT_EQ(attr_getflags(fresh.name), ATTR_FLAG_NOSET);
+    EXPECT_EQ(KeptAttrs::text(fresh.name, "style"), "text");
+}
+
+TEST(ClassAttributeAttributes, ThreadsAskingAtOnceEachSeeThemWhole)
+{
+    constexpr int kAttributes = 40, kThreads = 8;
+    ruvclass *c = class_new("kept_attrs_threads", nullptr, nullptr, sizeof(Probe), nullptr, 0);
+    for (int i = 0; i < kAttributes; ++i) {
+        const std::string name = "a" + std::to_string(i);
+        add_offset(c, name.c_str(), "long", 0, offsetof(Probe, width));
+        for (const char *which : {"label", "category", "order", "save", "paint", "basic"})
+            class_attr_addattr_parse(c, name.c_str(), which, S("long"), 0, std::to_string(i).c_str());
+    }
+    ASSERT_EQ(class_register(S("nobox"), c), RUV_ERR_NONE);
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kAttributes; ++i) {
+                // Each thread starts at another attribute, so that some are being made
+                // by one thread while another asks.
+                const int k = (i + t * 5) % kAttributes;
+                object *a = class_attr_get(c, S(("a" + std::to_string(k)).c_str()));
+                long count = 0;
+                symbol **names = nullptr;
+                object_attr_getnames(a, &count, &names);
+                sysmem_freeptr(names);
+                if (count != 6 || object_attr_getlong(a, S("basic")) != k) wrong[t]++;
+            }
+        });
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+    class_free(c);
+}
+
+TEST(ClassAttributeAttributes, AClassFreedBeforeAnyoneAskedFreesThemToo)
+{
+    // Run under the address sanitizer, which reports what is left behind.
+    for (int round = 0; round < 3; ++round) {
+        KeptAttrs k(("kept_attrs_unasked_" + std::to_string(round)).c_str());
+        if (round == 1) EXPECT_EQ(KeptAttrs::text(k.name, "style"), "text");
+    }
+}

@@ -139,6 +139,7 @@ typedef struct ruvclass {
     long size;                      // instance size in bytes, header included
     char smallheader;               // instances have only the two-word header
     char nofirstinlet;              // no leftmost inlet of the object's own
+    char deferredattrs;             // kernel's: some instance keeps attributes to make later
     symbol *filename;               // file the class came from (at first the class name)
     messlist *newentry;             // constructor entry {name, function, types}
     method menufn;                  // legacy menu function: stored and copied only

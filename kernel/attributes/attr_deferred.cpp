@@ -1,0 +1,243 @@
+// Attributes of class attributes kept as a list until first asked for: the list, the
+// mark on the attribute that it has one, making the list into the attribute's own
+// table, and the two questions class registration asks without making it.
+#include "kernel/attributes/attr_deferred.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/object_internal.h"
+#include "kernel/objects/typedcall_internal.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/hashtab.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace ruv_attr_deferred {
+
+namespace {
+
+using ruv_typedcall::Built;
+
+struct Kept {
+    symbol *name;
+    symbol *type;
+    long flags;
+    bool parse;  // text holds what atom_setparse reads
+    std::string text;
+    std::vector<atom> atoms;  // numbers and symbols
+};
+
+// Recursive: making the attributes adds them to x, whose table asks for x's list
+// again (and finds it being made).
+std::recursive_mutex &lock()
+{
+    static auto *m = new std::recursive_mutex;
+    return *m;
+}
+
+std::unordered_map<const object *, std::vector<Kept>> &kept()
+{
+    static auto *k = new std::unordered_map<const object *, std::vector<Kept>>;
+    return *k;
+}
+
+// The objects whose lists are being made on this thread.
+thread_local std::vector<const object *> t_making;
+
+uint64_t &flags_of(const object *x)
+{
+    return ruv_attr::as_attr(const_cast<object *>(x))->flags;
+}
+
+void mark(object *x, bool on)
+{
+    std::atomic_ref<uint64_t> f(flags_of(x));
+    if (on)
+        f.fetch_or(ATTR_FLAG_DEFERRED_ATTRS, std::memory_order_release);
+    else
+        f.fetch_and(~ATTR_FLAG_DEFERRED_ATTRS, std::memory_order_release);
+}
+
+// The list kept last: a class's set-up gives one attribute all of its attributes in
+// a row. Under the lock; the map's elements stay where they are as it grows.
+const object *g_last = nullptr;
+std::vector<Kept> *g_last_list = nullptr;
+
+bool keep(object *attribute, Kept &&k)
+{
+    if (!k.name || !k.name->name || !*k.name->name) return false;
+    std::lock_guard<std::recursive_mutex> hold(lock());
+    if (attribute != g_last || !has_deferred(attribute)) {
+        if (!ruv_attr::is_attribute(attribute)) return false;
+        // An attribute that has a table of its own already adds to it at once.
+        if (!has_deferred(attribute) && obex_own_attributes_of_live(attribute)) return false;
+        g_last = attribute;
+        g_last_list = &kept()[attribute];
+        if (ruvclass *c = ruv_dispatch_internal::class_of(attribute))
+            __atomic_store_n(&c->deferredattrs, 1, __ATOMIC_RELEASE);
+        mark(attribute, true);
+    }
+    g_last_list->push_back(std::move(k));
+    return true;
+}
+
+// What leaves the map is no longer the list kept last.
+void forget(std::unordered_map<const object *, std::vector<Kept>>::iterator it)
+{
+    if (it->first == g_last) {
+        g_last = nullptr;
+        g_last_list = nullptr;
+    }
+    kept().erase(it);
+}
+
+object *make(const Kept &k)
+{
+    if (!k.parse)
+        return attribute_new_atoms(k.name->name, k.type, k.flags, static_cast<long>(k.atoms.size()),
+                                   k.atoms.empty() ? nullptr : const_cast<atom *>(k.atoms.data()));
+    return attribute_new_parse(k.name->name, k.type, k.flags, k.text.c_str());
+}
+
+// The last kept entry of that name: a later add replaces an earlier one.
+const Kept *find(const std::vector<Kept> &list, symbol *name)
+{
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->name == name) return &*it;
+    return nullptr;
+}
+
+// Whether the class of x, whose own table is still to be made, has the attribute.
+bool class_attribute(object *x, symbol *name)
+{
+    ruvclass *c = ruv_dispatch_internal::class_of(x);
+    void *found = nullptr;
+    return c && c->attributes && hashtab_lookup(c->attributes, name, &found) == RUV_ERR_NONE && found;
+}
+
+}  // namespace
+
+bool defer_parse(object *attribute, symbol *name, symbol *type, long flags, const char *text)
+{
+    return keep(attribute, Kept{name, type, flags, true, text ? text : "", {}});
+}
+
+bool defer_atoms(object *attribute, symbol *name, symbol *type, long flags, long count, const atom *values)
+{
+    if (count < 0 || (count > 0 && !values)) return false;
+    for (long i = 0; i < count; ++i) {
+        const short t = values[i].type;
+        if (t != atomtype_long && t != atomtype_float && t != atomtype_sym) return false;
+    }
+    return keep(attribute, Kept{name, type, flags, false, {}, std::vector<atom>(values, values + count)});
+}
+
+bool has_deferred(const object *x)
+{
+    if (!x) return false;
+    const ruvclass *c = ruv_dispatch_internal::class_of(x);
+    if (!c || !__atomic_load_n(&c->deferredattrs, __ATOMIC_ACQUIRE)) return false;
+    std::atomic_ref<uint64_t> f(flags_of(x));
+    return (f.load(std::memory_order_acquire) & ATTR_FLAG_DEFERRED_ATTRS) != 0;
+}
+
+void realize_slow(object *x)
+{
+    std::lock_guard<std::recursive_mutex> hold(lock());
+    if (!has_deferred(x)) return;
+    for (const object *o : t_making)
+        if (o == x) return;
+    std::vector<Kept> list;
+    if (auto it = kept().find(x); it != kept().end()) {
+        list = std::move(it->second);
+        forget(it);
+    }
+    t_making.push_back(x);
+    for (const Kept &k : list) {
+        object *a = make(k);
+        if (a && object_addattr(x, a) != RUV_ERR_NONE) object_free(a);
+    }
+    t_making.pop_back();
+    // Cleared last: another thread that saw the mark waits on the lock until the
+    // table is whole.
+    mark(x, false);
+}
+
+bool has(object *x, symbol *name)
+{
+    if (!x || !name) return false;
+    {
+        // While x keeps a list it has no table of its own.
+        std::lock_guard<std::recursive_mutex> hold(lock());
+        if (has_deferred(x)) {
+            auto it = kept().find(x);
+            if (it != kept().end() && find(it->second, name)) return true;
+            return class_attribute(x, name);
+        }
+    }
+    return object_attr_get(x, name) != nullptr;
+}
+
+bool value(object *x, symbol *name, long *count, atom **values)
+{
+    *count = 0;
+    *values = nullptr;
+    if (!x || !name) return false;
+    object *made = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock());
+        if (has_deferred(x)) {
+            auto it = kept().find(x);
+            const Kept *k = it != kept().end() ? find(it->second, name) : nullptr;
+            if (!k) return false;
+            // An atom attribute answers the atoms it was given.
+            if (k->type == gensym("atom")) {
+                Built b;
+                if (k->parse) {
+                    atom_setparse(&b.count, &b.values, k->text.c_str());
+                } else if (!k->atoms.empty()) {
+                    const long n = static_cast<long>(k->atoms.size());
+                    b.values = static_cast<atom *>(sysmem_newptr(n * static_cast<long>(sizeof(atom))));
+                    if (!b.values) return false;
+                    std::copy(k->atoms.begin(), k->atoms.end(), b.values);
+                    b.count = n;
+                }
+                *count = b.count;
+                *values = b.values;
+                b.count = 0;
+                b.values = nullptr;
+                return true;
+            }
+            if (!(made = make(*k))) return false;
+        }
+    }
+    if (!made) {
+        if (!object_attr_get(x, name)) return false;
+        return object_attr_getvalueof(x, name, count, values) == RUV_ERR_NONE;
+    }
+    // The attribute the list would make answers as it would in the table.
+    const method get = ruv_attr::reader(ruv_attr::as_attr(made));
+    const bool ok = get && reinterpret_cast<attr_getter>(get)(x, made, count, values) == RUV_ERR_NONE;
+    object_free(made);
+    return ok;
+}
+
+void drop(object *x)
+{
+    if (!has_deferred(x)) return;
+    std::lock_guard<std::recursive_mutex> hold(lock());
+    if (auto it = kept().find(x); it != kept().end()) forget(it);
+    mark(x, false);
+}
+
+}  // namespace ruv_attr_deferred

@@ -1,0 +1,46 @@
+// Attributes of class attributes made when first asked for. A box class gives each of
+// its hundred or more attributes a label, a category, a style, a default and marks,
+// and the program starts with every box class defined; most of those classes never
+// make an object in a run, and nothing reads their attributes' attributes. A class
+// attribute keeps what its set-up added as a list until anything reads or changes
+// the attribute's own table of attributes; the list then becomes the table, in the
+// order it was added, exactly as if it had been added at once.
+#pragma once
+
+#include <cstdint>
+
+#include "ruv/core.h"
+
+namespace ruv_attr_deferred {
+
+// The mark, among an attribute's flags, that some of its attributes are still kept:
+// "getflags" never shows it and "setflags" never changes it.
+inline constexpr uint64_t ATTR_FLAG_DEFERRED_ATTRS = uint64_t{1} << 63;
+
+// Keeps an attribute of the class attribute attribute for later: made from text by
+// atom_setparse, or from the atoms given (numbers and symbols only). False, keeping
+// nothing, when attribute is not an attribute of ours or name is empty: the caller
+// then adds it at once.
+bool defer_parse(object *attribute, symbol *name, symbol *type, long flags, const char *text);
+bool defer_atoms(object *attribute, symbol *name, symbol *type, long flags, long count, const atom *values);
+
+// Makes the attributes kept for x, when it has any; any thread. Everything that reads
+// or changes an object's own table of attributes calls it first.
+void realize_slow(object *x);
+bool has_deferred(const object *x);
+inline void realize(object *x)
+{
+    if (has_deferred(x)) realize_slow(x);
+}
+
+// Whether x has the attribute name of its own, kept or made, without making those
+// kept: what class registration asks of every attribute of a class.
+bool has(object *x, symbol *name);
+// The value of x's attribute name as its getter answers it, without making those
+// kept; false when x has no such attribute. The caller frees *values.
+bool value(object *x, symbol *name, long *count, atom **values);
+
+// Forgets what is kept for x, which is being freed.
+void drop(object *x);
+
+}  // namespace ruv_attr_deferred
