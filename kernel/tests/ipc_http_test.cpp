@@ -264,7 +264,9 @@ TEST(HttpRequest, AnswersReachTheReceiverWithTheirRealStatus)
     }
 
     // Nobody answers: status 0 and no body.
-    const long port = free_port();
+    const ruvtest::RefusedPort refused;
+    const long port = refused.port();
+    ASSERT_GT(port, 0);
     object *jurl = new_jurl();
     object *receiver = new_receiver();
     dictionary *d = request_for("http://127.0.0.1:" + std::to_string(port) + "/");
@@ -374,7 +376,8 @@ TEST(MessageWrapper, TextTravelsBothWaysOrIsDropped)
     object_free(wrapper);
 
     // Nobody listens: every text is dropped after one failed attempt.
-    object *lonely = ipcwrapper_new(owner, free_port());
+    const ruvtest::RefusedPort refused;
+    object *lonely = ipcwrapper_new(owner, refused.port());
     EXPECT_EQ((long)(intptr_t)object_method(lonely, gensym("connect")), 0);
     const auto start = Clock::now();
     object_method(lonely, gensym("sendmessage"), (void *)"lost");

@@ -348,7 +348,8 @@ TEST(RemoteServer, CallsWithoutAnIdOrServerFailAtOnce)
     EXPECT_EQ(atom_gettype(&result), atomtype_none);
     object_free(empty);
     // Nobody listens here.
-    EXPECT_EQ(remote_object_get(tcp_address(free_port()).c_str(), gensym("x"), 0, nullptr), nullptr);
+    const ruvtest::RefusedPort refused;
+    EXPECT_EQ(remote_object_get(tcp_address(refused.port()).c_str(), gensym("x"), 0, nullptr), nullptr);
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0);
 }
 

@@ -1,6 +1,6 @@
 // Helpers of the connection and remote-object tests: connection objects made and
-// driven by their messages, a free loopback port, two neighbouring ports held for a
-// server pair, and a catcher object whose
+// driven by their messages, a free loopback port, a port held refusing connections, two
+// neighbouring ports held for a server pair, and a catcher object whose
 // "handleconnection" hands accepted connections to the test thread.
 #pragma once
 
@@ -52,6 +52,35 @@ inline long free_port()
     close(fd);
     return ntohs(a.sin_port);
 }
+
+// A loopback port that refuses connections for as long as this lives: bound and not
+// listening, so that no other server (another test's, run at the same time) can take it
+// between the moment a port is found free and the moment a connection is tried.
+class RefusedPort {
+public:
+    RefusedPort()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &size) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~RefusedPort()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    RefusedPort(const RefusedPort &) = delete;
+    RefusedPort &operator=(const RefusedPort &) = delete;
+    long port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    long port_ = 0;
+};
 
 // Two neighbouring loopback ports held for the life of a test: bound open to reuse and
 // not listening, so that a server (ours, or another process's) still listens on them,

@@ -505,13 +505,14 @@ TEST_F(LegacyLines, ScaleFactorsAreClampedKeptApartAndANonFiniteOneChangesNothin
     object *b = jpatcher_getboxfromid(p, S("b"));
     auto scale = [&](double f) { call<void>(p, "scale", f); };
     auto rect_of = [&] { return values(b, "patching_rect"); };
+    // An object box's height follows its one line of text whatever the factor.
     scale(20);  // clamped to 10: ratio 10
-    EXPECT_EQ(rect_of(), (std::vector<double>{100, 600, 400, 200}));
+    EXPECT_EQ(rect_of(), (std::vector<double>{100, 600, 400, 22}));
     scale(5);  // ratio 0.5
-    EXPECT_EQ(rect_of(), (std::vector<double>{50, 300, 200, 100}));
+    EXPECT_EQ(rect_of(), (std::vector<double>{50, 300, 200, 22}));
     for (double bad : {NAN, INFINITY, -INFINITY}) {
         scale(bad);
-        EXPECT_EQ(rect_of(), (std::vector<double>{50, 300, 200, 100}));
+        EXPECT_EQ(rect_of(), (std::vector<double>{50, 300, 200, 22}));
     }
     const double font = values(b, "fontsize").at(0);
     typedmess(p, S("scalefonts"), 1, std::vector<atom>{afloat(2)}.data());
