@@ -2,7 +2,9 @@
 // boxes at their starting values and boxes that give every saved attribute a value of
 // their own are opened in a window and saved, and every box keeps exactly its keys
 // and values; the same documents opened with no window and saved give the same bytes,
-// also when their boxes hold texts longer than a symbol, which come back whole.
+// also when their boxes hold texts longer than a symbol, which come back whole; text
+// boxes take their texts' heights either way, and the first example keeps its boxes'
+// rectangles.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -238,6 +240,29 @@ TEST_F(GuiBoxAttributesSave, TextBoxesTakeTheHeightsOfTheirTextsWithOrWithoutAWi
         const auto found = after.find("'" + id + "'");
         ASSERT_NE(found, after.end()) << id;
         EXPECT_EQ(found->second.at("patching_rect"), rect) << b.ruvclass << " \"" << b.text << "\"";
+    }
+}
+
+// The first example saves the same from a window as without one, every box at the
+// rectangle it was given.
+TEST_F(GuiBoxAttributesSave, TheFirstExampleKeepsItsRectanglesWithOrWithoutAWindow)
+{
+    file_ = "hello.ruvpat";
+    original_ = ruvtest::read_file(fs::path(RUV_SOURCE_DIR) / "examples" / file_);
+    ASSERT_FALSE(original_.empty());
+    save_in_window();
+    object *hidden = open("headless", false);
+    ASSERT_NE(hidden, nullptr);
+    object_method(hidden, S("write"));
+    object_free(hidden);
+    const std::string fromwindow = saved("window");
+    EXPECT_EQ(saved("headless"), fromwindow) << "saved with no window";
+    const auto before = boxes_of(original_), after = boxes_of(fromwindow);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto &[id, entries] : before) {
+        const auto found = after.find(id);
+        ASSERT_NE(found, after.end()) << id;
+        EXPECT_EQ(found->second.at("patching_rect"), entries.at("patching_rect")) << id;
     }
 }
 

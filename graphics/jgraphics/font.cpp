@@ -208,11 +208,18 @@ double height_per_em(const juce::Font &font)
 {
     static std::mutex lock;
     static auto *known = new std::unordered_map<std::string, double>();
+    // Fonts are made for every box's text: most ask for the family asked for last.
+    thread_local juce::String last_family;
+    thread_local double last_ratio = 0;
     const juce::String family = font.getTypefaceName();
+    if (last_ratio > 0 && family == last_family) return last_ratio;
     const std::string key = family.toStdString();
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (auto found = known->find(key); found != known->end()) return found->second;
+        if (auto found = known->find(key); found != known->end()) {
+            last_family = family;
+            return last_ratio = found->second;
+        }
     }
     double ratio = face_height_per_em(family);
     // Without the face's file, the toolkit's own points.
@@ -222,7 +229,8 @@ double height_per_em(const juce::Font &font)
         ratio = points > 0 ? 1.0 / points : 1.0;
     }
     std::lock_guard<std::mutex> guard(lock);
-    return known->emplace(key, ratio).first->second;
+    last_family = family;
+    return last_ratio = known->emplace(key, ratio).first->second;
 }
 
 }  // namespace
