@@ -138,6 +138,8 @@ protected:
     }
 
     void save_in_window();
+    // The document saved from a window, checked to be what it saves without one.
+    std::string saved_with_and_without_a_window();
     void check_saves();
     std::string saved(const char *folder)
     {
@@ -224,13 +226,7 @@ TEST_F(GuiBoxAttributesSave, TextBoxesTakeTheHeightsOfTheirTextsWithOrWithoutAWi
                      std::to_string(b.width) + ", " + std::to_string(b.height) + "]}}";
     }
     original_ += "], \"lines\": []}}";
-    save_in_window();
-    object *hidden = open("headless", false);
-    ASSERT_NE(hidden, nullptr);
-    object_method(hidden, S("write"));
-    object_free(hidden);
-    const std::string fromwindow = saved("window");
-    EXPECT_EQ(saved("headless"), fromwindow) << "saved with no window";
+    const std::string fromwindow = saved_with_and_without_a_window();
     const auto after = boxes_of(fromwindow);
     for (size_t i = 0; i < std::size(boxes); ++i) {
         const Box &b = boxes[i];
@@ -250,13 +246,7 @@ TEST_F(GuiBoxAttributesSave, TheFirstExampleKeepsItsRectanglesWithOrWithoutAWind
     file_ = "hello.ruvpat";
     original_ = ruvtest::read_file(fs::path(RUV_SOURCE_DIR) / "examples" / file_);
     ASSERT_FALSE(original_.empty());
-    save_in_window();
-    object *hidden = open("headless", false);
-    ASSERT_NE(hidden, nullptr);
-    object_method(hidden, S("write"));
-    object_free(hidden);
-    const std::string fromwindow = saved("window");
-    EXPECT_EQ(saved("headless"), fromwindow) << "saved with no window";
+    const std::string fromwindow = saved_with_and_without_a_window();
     const auto before = boxes_of(original_), after = boxes_of(fromwindow);
     ASSERT_EQ(after.size(), before.size());
     for (const auto &[id, entries] : before) {
@@ -280,17 +270,23 @@ void GuiBoxAttributesSave::save_in_window()
     object_free(shown);
 }
 
-void GuiBoxAttributesSave::check_saves()
+std::string GuiBoxAttributesSave::saved_with_and_without_a_window()
 {
     save_in_window();
-
     object *hidden = open("headless", false);
-    ASSERT_NE(hidden, nullptr);
+    EXPECT_NE(hidden, nullptr);
+    if (!hidden) return {};
     EXPECT_EQ(jpatcher_get_firstview(hidden), nullptr);
     object_method(hidden, S("write"));
     object_free(hidden);
-
     const std::string fromwindow = saved("window");
+    EXPECT_EQ(saved("headless"), fromwindow) << "saved with no window";
+    return fromwindow;
+}
+
+void GuiBoxAttributesSave::check_saves()
+{
+    const std::string fromwindow = saved_with_and_without_a_window();
     const auto before = boxes_of(original_), after = boxes_of(fromwindow);
     ASSERT_FALSE(before.empty());
     ASSERT_EQ(after.size(), before.size()) << fromwindow;
@@ -307,7 +303,6 @@ void GuiBoxAttributesSave::check_saves()
         for (const auto &[key, value] : found->second)
             if (!entries.count(key)) ADD_FAILURE() << id << " gained \"" << key << "\": " << value;
     }
-    EXPECT_EQ(saved("headless"), fromwindow) << "saved with no window";
 }
 
 }  // namespace
