@@ -6,6 +6,7 @@
 #include "ruv/jinlet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -105,10 +106,17 @@ jinletbox *box_of_outlet(outlet *o)
     return x && x->port_out == o ? x : nullptr;
 }
 
+// A box's x for ordering: a document may give a place that is no number.
+double place_of(const jinletbox *x)
+{
+    const double v = x->b.patching_rect.x;
+    return std::isnan(v) ? 0.0 : v;
+}
+
 // Whether a goes before b: further left, or at the same x the newer.
 bool before(const jinletbox *a, const jinletbox *b)
 {
-    const double ax = a->b.patching_rect.x, bx = b->b.patching_rect.x;
+    const double ax = place_of(a), bx = place_of(b);
     if (ax != bx) return ax < bx;
     return a->serial > b->serial;
 }
@@ -284,8 +292,12 @@ void free_port(jinletbox *x)
     if (x->port_in) {
         inlet *r = x->port_in;
         x->port_in = nullptr;
-        // The patcher's store, when its first record keeps it, moves to the next one.
-        inlet_delete(r);
+        // The patcher's store, when its first record keeps it, moves to the next one;
+        // the cords at the record are gone already.
+        if (r->obex)
+            inlet_delete(r);
+        else
+            object_free(r);
     }
     if (x->port_out) {
         outlet *o = x->port_out;

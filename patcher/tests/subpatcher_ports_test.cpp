@@ -4,6 +4,7 @@
 // the outer cords keeping their ends, and what an inlet or outlet box saves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -189,6 +190,19 @@ TEST_F(SubpatcherPorts, InletsAndOutletsRunLeftToRightByTheirBoxesTheNewerFirstA
             EXPECT_EQ(jbox_numinlets(held()) + jbox_numoutlets(held()), 0);
         }
     }
+}
+
+// A place that is no number orders as 0.
+TEST_F(SubpatcherPorts, AnInletBoxPlacedAtNoNumberOrdersAsAtZero)
+{
+    object *ten = port("inlet", 10), *odd = port("inlet", 100), *five = port("inlet", 5);
+    atom r[4];
+    atom_setfloat(r, std::nan(""));
+    for (int k = 1; k < 4; ++k) atom_setfloat(r + k, k == 1 ? 10.0 : 30.0);
+    object_attr_setvalueof(odd, S("patching_rect"), 4, r);
+    EXPECT_EQ(jinlet_getindex(odd), 1);
+    EXPECT_EQ(jinlet_getindex(five), 2);
+    EXPECT_EQ(jinlet_getindex(ten), 3);
 }
 
 // A subpatcher box once showed an inlet of the patcher object itself.
