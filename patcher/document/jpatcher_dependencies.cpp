@@ -350,6 +350,29 @@ void jpatcher_dependency(jpatcher *x, symbol *, long argc, atom *argv)
     }
 }
 
+void jpatcher_dependencycache_entries(jpatcher *x, std::vector<atom> &items)
+{
+    dependencylist *list = jpatcher_getdependencylist(x);
+    for (long i = 0, n = dependencylist_getsize(list); i < n; ++i) {
+        const dependency_entry *e = dependencylist_getindex(list, i);
+        // Files found on disk only; compiled externals are listed apart, by class.
+        if (!e || !e->path || !e->name) continue;
+        if (!(e->flags & DEPENDENCY_FLAG_EXPLICIT) && e->type == FILETYPE_BUNDLE) continue;
+        dictionary *entry = dictionary_new();
+        if (!entry) continue;
+        dictionary_appendsym(entry, S("name"), e->name);
+        char folder[MAX_PATH_CHARS];
+        if (e->path < 0 && path_topathname(e->path, "", folder) == 0 && folder[0])
+            dictionary_appendsym(entry, S("bootpath"), gensym(folder));
+        dictionary_appendsym(entry, S("type"), jpatcher_dependency_typesym(e->type));
+        if (!(e->flags & (DEPENDENCY_FLAG_EXPLICIT | DEPENDENCY_FLAG_FROMONLYFOLDER)))
+            dictionary_appendlong(entry, S("implicit"), 1);
+        atom a;
+        atom_setobj(&a, entry);
+        items.push_back(a);
+    }
+}
+
 void jpatcher_dependencies_free(jpatcher *x)
 {
     delete x->dependencies;

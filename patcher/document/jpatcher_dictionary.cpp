@@ -260,6 +260,7 @@ void collect_externals(jpatcher *x, std::vector<ruvclass *> &found, std::set<ruv
 void append_dependency_cache(jpatcher *x, dictionary *d)
 {
     std::vector<atom> items;
+    jpatcher_dependencycache_entries(x, items);
     if (x->classnamespace == jp_syms().box) {
         std::vector<ruvclass *> classes;
         std::set<ruvclass *> seen;

@@ -461,6 +461,8 @@ void jpatcher_appendobjectarray(dictionary *d, symbol *key, std::vector<atom> &i
 // and the watch of the patcher's own file.
 void jpatcher_register_dependency_methods(ruvclass *c);
 void jpatcher_dependencies_free(jpatcher *x);
+// The entries of the document's "dependency_cache" for the files the patcher uses.
+void jpatcher_dependencycache_entries(jpatcher *x, std::vector<atom> &items);
 void jpatcher_register_find_methods(ruvclass *c);
 void jpatcher_register_workspace_methods(ruvclass *c);
 void jpatcher_register_filewatch_methods(ruvclass *c);

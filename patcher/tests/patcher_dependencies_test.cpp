@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "kernel/tests/support/test_files.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -236,9 +239,13 @@ struct Reader {
     object ob;
 };
 
+// Where the reader says its second file lies (0: it names none).
+short g_reader_folder = 0;
+
 void reader_fileusage(Reader *, void *usage)
 {
     fileusage_addfile(usage, DEPENDENCY_FLAG_FROMONLYFOLDER, "notes-for-dump.txt", 0);
+    if (g_reader_folder) fileusage_addfile(usage, 0, "data.zzq", g_reader_folder);
 }
 
 void *reader_new()
@@ -277,6 +284,32 @@ TEST_F(Dependencies, DumpallNamesBothFlagsOfAFileThatIsExplicitAndFromItsFolderO
     EXPECT_EQ(jpatcher_getdependencylist(p), first);
     message(p, "cleardependencylist");
     EXPECT_EQ(dependencylist_getsize(jpatcher_getdependencylist(p)), 1);
+}
+
+TEST_F(Dependencies, TheDependencyCacheListsTheFilesFoundOnDisk)
+{
+    object_free(reader_new());
+    const std::filesystem::path folder = ruvtest::scratch_folder("depcache");
+    std::ofstream(folder / "data.zzq") << "x";
+    g_reader_folder = ruvtest::folder_id(folder);
+    jpatcher *p = fresh();
+    patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "deptest_reader"}})");
+    jpatcher_adddependency(p, S("missing.zzq"), 0);
+    dictionary *outer = nullptr;
+    dictionary *d = patcher_test::write_patcher(p, &outer);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, S("dependency_cache"), &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    auto *entry = static_cast<dictionary *>(atom_getobj(av));
+    EXPECT_EQ(patcher_test::keys_of(entry),
+              (std::vector<std::string>{"name", "bootpath", "type", "implicit"}));
+    symbol *bootpath = nullptr;
+    dictionary_getsym(entry, S("bootpath"), &bootpath);
+    EXPECT_EQ(std::filesystem::path(bootpath->name), folder);
+    object_free(outer);
+    g_reader_folder = 0;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
