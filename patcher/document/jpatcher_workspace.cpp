@@ -255,6 +255,16 @@ void jpatcher_restorefromruvworkspace_initpatcher(jpatcher *p, dictionary *d)
     restored_ids().insert(p->patcherid);
     if (symbol *name = dict_sym(d, "name")) object_attr_setsym(p, S("name"), name);
     jpatcher_restorefromruvworkspace_initpatcher_withdictionary(p, d);
+    // The subpatchers read with the document find their entries too, whether or not
+    // their boxes ask as they load.
+    long result = 0;
+    jpatcher_traverse_flags(
+        p,
+        [](jpatcher *sub, void *top) {
+            if (sub != top) jpatcher_restorefromruvworkspace_initsubpatcher(sub);
+            return 0L;
+        },
+        p, &result, 0);
 }
 
 void jpatcher_dorestorefromruvworkspace(dictionary *d)

@@ -177,6 +177,93 @@ TEST_F(Workspace, ARestoreReopensTheFileAndReplaysTheEditsOfItsLog)
     object_free(d);
 }
 
+TEST_F(Workspace, ASubpatchersEditsComeBackFromItsOwnLog)
+{
+    std::ofstream(folder / "nest.ruvpat") << R"({"patcher": {"boxes": [
+        {"box": {"ruvclass": "testsub", "id": "holder", "patchers": [
+            {"patcher": {"boxes": [{"box": {"ruvclass": "testbox", "id": "obj-1", "varname": "B"}}]}}]}}],
+        "lines": []}})";
+    auto inner_of = [](jpatcher *p) {
+        long index = 0;
+        return object_subpatcher(jpatcher_getboxfromid(p, S("holder")), &index, nullptr);
+    };
+    auto *p = static_cast<jpatcher *>(fileload("nest.ruvpat", vol));
+    ASSERT_NE(p, nullptr);
+    object *view = patcher_test::recordingview_new(1);
+    jpatcher_linkview(p, view);
+    jpatcher *sub = inner_of(p);
+    ASSERT_NE(sub, nullptr);
+    send(sub, "hide", "B");
+    sched_dequeue();
+    const std::string log = log_name(sub);
+    ASSERT_NE(log, "");
+    dictionary *d = dictionary_new();
+    jpatcher_getruvworkspacedata(p, d);
+    const std::string text = ruvtest::read_file(logs_folder() / log);
+    jpatcher_unlinkview(p, view);
+    object_free(view);
+    object_free(p);
+    std::ofstream(logs_folder() / log) << text;
+
+    jpatcher_restorefromruvworkspace(d, 1);
+    auto *r = static_cast<jpatcher *>(loader_findtoplevelwindow("nest.ruvpat", vol));
+    ASSERT_NE(r, nullptr);
+    owned.push_back(reinterpret_cast<object *>(r));
+    jpatcher *rsub = inner_of(r);
+    ASSERT_NE(rsub, nullptr);
+    EXPECT_EQ(object_attr_getlong(jpatcher_getboxfromvarname(rsub, S("B")), S("hidden")), 1);
+    EXPECT_EQ(log_name(rsub), log);
+    object_free(d);
+}
+
+TEST_F(Workspace, WhatAPatcherWritesFollowsItsFileItsEditsAndItsSubpatchers)
+{
+    auto keys = [](jpatcher *p) {
+        dictionary *d = dictionary_new();
+        jpatcher_getruvworkspacedata(p, d);
+        std::vector<std::string> k = patcher_test::keys_of(d);
+        object_free(d);
+        return k;
+    };
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    owned.push_back(reinterpret_cast<object *>(p));
+    object_attr_setsym(p, S("name"), S("Untitled 7"));
+    EXPECT_EQ(keys(p), std::vector<std::string>{}) << "no window: nothing";
+    object *view = patcher_test::recordingview_new(1);
+    jpatcher_linkview(p, view);
+    EXPECT_EQ(keys(p), std::vector<std::string>{}) << "a clean untitled patcher: nothing";
+    patcher_test::make_box(p, R"({"ruvclass": "testbox", "varname": "A"})");
+    send(p, "hide", "A");
+    sched_dequeue();
+    EXPECT_EQ(keys(p), (std::vector<std::string>{"name", "logfilename", "savedserialnumber", "views"}));
+
+    // A subpatcher writes under its box path.
+    auto *f = static_cast<jpatcher *>(fileload("doc.ruvpat", vol));
+    ASSERT_NE(f, nullptr);
+    owned.push_back(reinterpret_cast<object *>(f));
+    object *fview = patcher_test::recordingview_new(1);
+    jpatcher_linkview(f, fview);
+    object *holder = patcher_test::make_box(
+        f, R"({"ruvclass": "testsub", "id": "holder", "patchers": [{"patcher": {"boxes": []}}]})");
+    ASSERT_NE(holder, nullptr);
+    dictionary *d = dictionary_new();
+    jpatcher_getruvworkspacedata(f, d);
+    EXPECT_EQ(patcher_test::keys_of(d),
+              (std::vector<std::string>{"filepath", "savedserialnumber", "views", "subpatchers"}));
+    object *subs = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("subpatchers"), &subs), 0);
+    long index = 0;
+    jpatcher *sub = object_subpatcher(holder, &index, nullptr);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(patcher_test::keys_of(reinterpret_cast<dictionary *>(subs)),
+              std::vector<std::string>{jpatcher_get_boxpath(sub)->name});
+    object_free(d);
+    jpatcher_unlinkview(f, fview);
+    jpatcher_unlinkview(p, view);
+    object_free(fview);
+    object_free(view);
+}
+
 TEST_F(Workspace, RestoresThatCannotGoOnSayWhy)
 {
     const std::string missing = (folder / "gone" / "nothere.ruvpat").string();
