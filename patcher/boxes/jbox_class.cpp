@@ -1113,6 +1113,7 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
     class_addmethod(c, M(jbox_dynlet_end), "dynlet_end", atomtype_cant, 0);
     class_addmethod(c, M(jbox_dynlet_update), "dynlet_update", atomtype_cant, 0);
     jbox_add_geometry_methods(c);
+    jbox_add_drag_methods(c);
     jbox_add_text_methods(c, flags);
     jbox_mark_class(c);
     return RUV_ERR_NONE;

@@ -71,6 +71,10 @@ bool jbox_hiddenby(const jbox *b, const JboxViewHiding &h);
 
 // The drawing order messages of every box class.
 void jbox_add_geometry_methods(ruvclass *c);
+// The drag messages and drop actions every box answers.
+void jbox_add_drag_methods(ruvclass *c);
+// The view of the drop the box is taking part in, or null.
+object *jbox_get_dropview(jbox *b);
 // The box's text messages ("settext", "bfixwidth", "reline" and the font-change ones).
 void jbox_add_text_methods(ruvclass *c, long flags);
 // Fits a proposed rectangle to the box's text: at least as wide as its widest word

@@ -325,14 +325,7 @@ TEST_F(GuiCanvasDrop, ANameDraggedOntoTheCanvasMakesItsBoxWhereItIsDroppedAsOneU
 
     const juce::Point<int> from = source.getScreenBounds().getCentre();
     const juce::Point<int> to = canvas->localPointToGlobal(at(200, 150));
-    input.move(from.x, from.y);
-    ruvtest::run_loop(60);
-    input.button(1, true);
-    ruvtest::run_loop(30);
-    for (int step = 1; step <= 6; ++step) {
-        input.move(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6);
-        ruvtest::run_loop(40);
-    }
+    ruvtest::press_and_move(input, from, to);
     EXPECT_TRUE(canvas->getDragAndDropActive()) << "the canvas shows it would take the drag";
     input.button(1, false);
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return !source.isDragAndDropActive(); }));

@@ -31,6 +31,12 @@ RUV_API long jdrag_matchdragrole(jdrag *d, symbol *role, long flags);
 RUV_API void jdrag_add(jdrag *d, object *o, symbol *message, const char *description, void *argument);
 RUV_API void jdrag_add_iterated(jdrag *d, object *o, symbol *message, const char *description,
                                 void *argument);
+// The standard actions of a drop onto an object: "drag_newobj_message" (read item 0
+// into it with the message) and, when the object sits in a box of an unlocked patcher,
+// "drag_jbox_connect" (connect a message box holding the message and the item).
+RUV_API void jdrag_object_add(jdrag *d, object *o, symbol *message);
+// The same for a box: "drag_jbox_message", then "drag_jbox_connect" when unlocked.
+RUV_API void jdrag_box_add(jdrag *d, object *box, symbol *message);
 // The name of item index ("" without one), in a buffer shared by all calls.
 RUV_API const char *jdrag_getitemstring(jdrag *d, long index, long quote, long quoteflags);
 // The names of all items, one symbol atom each, in a new array (sysmem_freeptr).

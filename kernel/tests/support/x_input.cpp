@@ -147,4 +147,16 @@ void click_middle(XInput &input, juce::Component &c, int button)
     run_loop(100);
 }
 
+void press_and_move(XInput &input, juce::Point<int> from, juce::Point<int> to)
+{
+    input.move(from.x, from.y);
+    run_loop(60);
+    input.button(1, true);
+    run_loop(30);
+    for (int step = 1; step <= 6; ++step) {
+        input.move(from.x + (to.x - from.x) * step / 6, from.y + (to.y - from.y) * step / 6);
+        run_loop(40);
+    }
+}
+
 }  // namespace ruvtest

@@ -59,5 +59,8 @@ private:
 // A click through the X server at the middle of the component, with the main loop run
 // between the steps so that the toolkit sees the move, the press and the release.
 void click_middle(XInput &input, juce::Component &c, int button = 1);
+// Presses button 1 at `from` and moves to `to` in six steps with the loop run between
+// them, so that a drag starts and hovers there; the button stays down.
+void press_and_move(XInput &input, juce::Point<int> from, juce::Point<int> to);
 
 }  // namespace ruvtest

@@ -314,8 +314,19 @@ private:
     juce::RectangleList<int> valid_;
 };
 
+void *BoxComponent::getDragReference()
+{
+    return canvas_.getView();
+}
+
+void BoxComponent::itemDropped(const SourceDetails &details)
+{
+    setRecipientComponent(this);
+    DragRecipient::itemDropped(details);
+}
+
 BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
-    : SelectableComponent(canvas.getZoomController()), canvas_(canvas), box_(box)
+    : SelectableComponent(canvas.getZoomController()), DragRecipient(this), canvas_(canvas), box_(box)
 {
     jbox *b = B(box);
     if (b->opaque) setOpaque(true);

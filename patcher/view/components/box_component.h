@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/components/drag_recipient.h"
 #include "patcher/view/selectable_component.h"
 #include "ruv/core.h"
 #include "ruv/jbox.h"
@@ -20,10 +21,16 @@
 class PatcherComponent;
 class TextfieldComponent;
 
-class RUV_API BoxComponent : public SelectableComponent, public juce::TooltipClient {
+class RUV_API BoxComponent : public SelectableComponent, public juce::TooltipClient, public DragRecipient {
 public:
     BoxComponent(PatcherComponent &canvas, object *box);
     ~BoxComponent() override;
+
+    // Drags over the box go to the box, with the view as their reference; a box that
+    // takes none of a drag leaves it to the canvas below.
+    object *getDragReceiver() override { return box_; }
+    void *getDragReference() override;
+    void itemDropped(const SourceDetails &details) override;
 
     object *getBox() const { return box_; }
     object *getObject() const override { return box_; }

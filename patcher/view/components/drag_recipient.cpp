@@ -245,8 +245,12 @@ void DragRecipient::filesDropped(const juce::StringArray &files, int x, int y)
     const juce::Point<int> screen =
         recipient_ ? recipient_->localPointToGlobal(juce::Point<int>(x, y)) : juce::Point<int>(x, y);
     object_method(drag, S("setglobalcoords"), word(screen.x), word(screen.y));
+    // A drop may replace what the component shows and with it the component.
+    juce::Component::SafePointer<juce::Component> alive(recipient_);
+    const bool watched = recipient_ != nullptr;
     if (has(receiver_, "dragdrop"))
         object_method(receiver_, S("dragdrop"), drag, reference_, nullptr, word(x), word(y));
+    if (watched && !alive) return;
     fileDragExit(files);
 }
 
