@@ -153,6 +153,9 @@ RUV_API void jbox_set_object(jbox *b, object *inner);
 RUV_API char jbox_get_bogus(jbox *b);
 RUV_API void jbox_getdrawparams(jbox *b, object *view, struct _jboxdrawparams *params);
 RUV_API void jbox_redraw(jbox *b);
+// Puts a box above the box, connected to inlet `inlet`, that sends the message or sets
+// the attribute `name`, as one undoable edit "insertobject".
+RUV_API void jbox_quickref_makeobject(object *box, object *view, long inlet, symbol *name);
 RUV_API void jbox_redrawcontents(jbox *b);
 RUV_API void jbox_redraw_imp(jbox *b, char kind);
 RUV_API void jbox_redrawpeers(jbox *b);
