@@ -29,6 +29,7 @@
 #include "ruv/jcolor.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatcher_classfactory.h"
 #include "ruv/legacy.h"
 #include "ruv/newobj_info.h"
 #include "ruv/object.h"
@@ -130,13 +131,16 @@ object *make_subpatcher(jnewobj *x, jpatcher *p, dictionary *boxd)
 bool g_offer_named = false;
 ruvclass *g_named_boxclass = nullptr;
 
-object *make_from_text(long ac, atom *av)
+object *make_from_text(jpatcher *p, long ac, atom *av)
 {
-    if (ac < 1 || !g_ruv_qnewobj) return nullptr;
+    // A patcher of another namespace makes its boxes' objects from that namespace.
+    object *factory = jpatcher_getclassfactory(p);
+    if (!factory || object_isnogood(factory)) factory = g_ruv_qnewobj;
+    if (ac < 1 || !factory) return nullptr;
     symbol *cls = word_of(av[0]);
     if (!cls || cls == jp_syms().empty) return nullptr;
     g_ruv_newest = nullptr;
-    void *made = typedmess(g_ruv_qnewobj, cls, ac - 1, av + 1);
+    void *made = typedmess(factory, cls, ac - 1, av + 1);
     object *o = static_cast<object *>(g_ruv_newest ? g_ruv_newest : made);
     g_ruv_newest = nullptr;
     return o && !object_isnogood(o) ? o : nullptr;
@@ -282,7 +286,7 @@ void make_inner(jnewobj *x, jpatcher *p, dictionary *boxd, const DictionaryPeek 
         if (separated)
             object_error(reinterpret_cast<object *>(x), "object box has comma or semicolon");
         else
-            inner = make_from_text(ac, av);
+            inner = make_from_text(p, ac, av);
     }
     ruvclass *innerclass = inner ? object_class(inner) : nullptr;
     if (inner && (jbox_valid(inner) || (innerclass && (innerclass->flags & CLASS_FLAG_UI)))) {

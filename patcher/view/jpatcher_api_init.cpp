@@ -14,6 +14,7 @@
 #include "ruv/jgraphics.h"
 #include "ruv/jgraphics_tester.h"
 #include "ruv/jinlet.h"
+#include "ruv/jpatcher_classfactory.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/mgraphics.h"
 #include "ruv/newobj.h"
@@ -212,6 +213,7 @@ void jpatcher_api_init(void)
     undomanager_initclass();
     jpatchercontroller_initclass();
     jpatcher_initclass();
+    jpatcher_classfactory_initclass();
     patchertabimpl_initclass();
     mgraphics_initclass();
     style_initclass();
