@@ -127,6 +127,7 @@ bool plugin_ports(jpatchline *x, outlet *o, void *in)
     if (o->connections && o->connections->next) jbox_sort_outlet(b1, o);
     jpatchline_straightenends(x);
     jpatchline_changed(x);
+    jpatchline_patchlineupdate(reinterpret_cast<object *>(x), 1);
     return true;
 }
 
@@ -142,6 +143,7 @@ bool plugin(jpatchline *x)
 void unplug(jpatchline *x)
 {
     if (x->connected) {
+        if (x->o && x->i) jpatchline_patchlineupdate(reinterpret_cast<object *>(x), 0);
         if (x->o && x->i && !x->disabled) outlet_rm(x->o, x->i);
         x->o = nullptr;
         x->i = nullptr;
@@ -462,6 +464,7 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
 
     auto *x = static_cast<jpatchline *>(object_alloc(s_jpatchline_class));
     if (!x) return nullptr;
+    x->lastorder = -1;
     x->patcher = p;
     x->box1 = b1;
     x->outletnum = out;
@@ -863,4 +866,15 @@ void jpatchline_setcolor(object *l, const jrgba *c)
         def && def[0] == c->red && def[1] == c->green && def[2] == c->blue && def[3] == c->alpha;
     x->owncolor = isdefault ? 0 : 1;
     notify(x, gensym("color"));
+}
+
+long jpatchline_plugin(object *l)
+{
+    jpatchline *x = as_line(l);
+    return x && plugin(x) ? 0 : -1;
+}
+
+void jpatchline_unplug(object *l)
+{
+    if (jpatchline *x = as_line(l)) unplug(x);
 }

@@ -95,6 +95,8 @@ struct _jpatchline {
     char listed;
     // The cord's place in its patcher's table of cord bounds.
     int64_t hitslot;
+    // Its place among its outlet's connections when last told, -1 before.
+    int64_t lastorder;
 };
 using jpatchline = _jpatchline;
 

@@ -54,6 +54,19 @@ RUV_API long jpatchline_lineup(object *line);
 // user-interface event the loose end slides on for "wiggletime" milliseconds.
 // 0 on success; on failure the caller frees the cord.
 RUV_API long jpatchline_completeconnection(object *line, object *box, long index);
+// Connects the cord's outlet to its inlet (placeholders grow the ports); 0, or -1.
+RUV_API long jpatchline_plugin(object *line);
+// Removes the connection and leaves the cord unconnected.
+RUV_API void jpatchline_unplug(object *line);
+// Tells the source and then the destination object ("patchlineupdate") that the
+// connection was removed (kind 0), made (1) or moved in its outlet's order (2, only
+// when it did), and the patcher "linedisconnected" or "lineconnected". 0, or -1
+// without both boxes.
+RUV_API long jpatchline_patchlineupdate(object *line, long kind);
+// The cord's own colour (when it has one), "disabled" and "hidden", in a new
+// dictionary; applied back to a cord from such a dictionary.
+RUV_API dictionary *jpatchline_getformatting(object *line);
+RUV_API void jpatchline_applyformatting(object *line, dictionary *d);
 RUV_API long jpatchline_completeconnection_animated(object *line, object *box, long index, long ms);
 
 // Animations run by the patcher's animator: a wobble of ms milliseconds; the loose
