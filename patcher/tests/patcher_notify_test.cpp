@@ -77,9 +77,10 @@ TEST_F(Viewed, BoxAndCordChangesReachTheViewInOrder)
                                        "boxnotify patching_rect",  // a moves
                                        "linenotify linechanged",   // and its cord follows
                                        "patchernotify title",
-                                       "boxnotify free",          // b
-                                       "linenotify linechanged",  // its cord is unplugged
-                                       "linenotify free",         // and freed
+                                       "boxnotify free",               // b
+                                       "linenotify linedisconnected",  // its cord lets go
+                                       "linenotify linechanged",       // is unplugged
+                                       "linenotify free",              // and freed
                                    }));
     EXPECT_EQ(notices()[0].about, a);
     EXPECT_EQ(notices()[3].about, line);

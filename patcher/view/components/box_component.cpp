@@ -314,20 +314,10 @@ private:
     juce::RectangleList<int> valid_;
 };
 
-void *BoxComponent::getDragReference()
-{
-    return canvas_.getView();
-}
-
-void BoxComponent::itemDropped(const SourceDetails &details)
-{
-    setRecipientComponent(this);
-    DragRecipient::itemDropped(details);
-}
-
 BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
-    : SelectableComponent(canvas.getZoomController()), DragRecipient(this), canvas_(canvas), box_(box)
+    : SelectableComponent(canvas.getZoomController()), canvas_(canvas), box_(box)
 {
+    drop_ = box_drop_new(*this);
     jbox *b = B(box);
     if (b->opaque) setOpaque(true);
     if (b->useimagebuffer) setBuffered(true);
@@ -353,6 +343,8 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, object *box)
 
 BoxComponent::~BoxComponent()
 {
+    box_drop_free(drop_);
+    drop_ = nullptr;
     for (auto &[name, layer] : layers_) object_free(layer);
     layers_.clear();
     watcher_.reset();

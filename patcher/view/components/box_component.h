@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "editor/components/drag_recipient.h"
 #include "patcher/view/selectable_component.h"
 #include "ruv/core.h"
 #include "ruv/jbox.h"
@@ -20,17 +19,37 @@
 
 class PatcherComponent;
 class TextfieldComponent;
+class BoxDropRecipient;
 
-class RUV_API BoxComponent : public SelectableComponent, public juce::TooltipClient, public DragRecipient {
+class RUV_API BoxComponent : public SelectableComponent,
+                             public juce::TooltipClient,
+                             public juce::DragAndDropTarget,
+                             public juce::FileDragAndDropTarget,
+                             public juce::TextDragAndDropTarget {
 public:
     BoxComponent(PatcherComponent &canvas, object *box);
     ~BoxComponent() override;
 
-    // Drags over the box go to the box, with the view as their reference; a box that
-    // takes none of a drag leaves it to the canvas below.
-    object *getDragReceiver() override { return box_; }
-    void *getDragReference() override;
+    // Drags over the box go to the box, with the view as their reference, through the
+    // drop recipient the component keeps; a box that takes none of a drag leaves it to
+    // the canvas below.
+    object *getDragReceiver() const { return box_; }
+    void *getDragReference() const;
+    bool isInterestedInDragSource(const SourceDetails &details) override;
+    void itemDragEnter(const SourceDetails &details) override;
+    void itemDragMove(const SourceDetails &details) override;
+    void itemDragExit(const SourceDetails &details) override;
     void itemDropped(const SourceDetails &details) override;
+    bool isInterestedInFileDrag(const juce::StringArray &files) override;
+    void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+    void fileDragMove(const juce::StringArray &files, int x, int y) override;
+    void fileDragExit(const juce::StringArray &files) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
+    bool isInterestedInTextDrag(const juce::String &text) override;
+    void textDragEnter(const juce::String &text, int x, int y) override;
+    void textDragMove(const juce::String &text, int x, int y) override;
+    void textDragExit(const juce::String &text) override;
+    void textDropped(const juce::String &text, int x, int y) override;
 
     object *getBox() const { return box_; }
     object *getObject() const override { return box_; }
@@ -197,6 +216,8 @@ private:
 
     PatcherComponent &canvas_;
     object *box_;
+    // Made with the component, freed with it (box_drop.cpp).
+    BoxDropRecipient *drop_ = nullptr;
     std::unique_ptr<MouseRelay> mouseRelay_;
     std::unique_ptr<TextfieldComponent> textfield_;
     juce::Component::SafePointer<juce::Component> contained_;
@@ -226,3 +247,8 @@ private:
     juce::Rectangle<double> lastPlace_;
     double lastZoom_ = 0;
 };
+
+// The drop recipient of a box component: turns the toolkit's drags over the component
+// into drag messages to its box.
+BoxDropRecipient *box_drop_new(BoxComponent &component);
+void box_drop_free(BoxDropRecipient *recipient);
