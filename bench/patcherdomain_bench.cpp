@@ -72,7 +72,7 @@ method M(F f)
 void register_domain()
 {
     if (g_node) return;
-    jnewobj_initclass();
+    jpatcher_api_init();
     g_node = class_new("bnode", M(node_new), M(node_free), sizeof(Node), nullptr, atomtype_gimme, 0);
     class_obexoffset_set(g_node, offsetof(Node, obex));
     class_addmethod(g_node, M(node_getdomain), "patcherdomain_getdomain", atomtype_cant, 0);
@@ -87,8 +87,8 @@ void register_domain()
 // A patcher of n boxes of the text, in rows, without cords.
 jpatcher *boxes(long n, bool domain)
 {
-    std::string text =
-        std::string("{\"patcher\": {\"classnamespace\": \"") + (domain ? kSpace : "box") + "\", \"boxes\": [";
+    std::string text = std::string("{\"patcher\": {\"fileversion\": 1, \"classnamespace\": \"") +
+                       (domain ? kSpace : "box") + "\", \"boxes\": [";
     for (long i = 0; i < n; ++i)
         text += std::string(i ? "," : "") + "{\"box\": {\"ruvclass\": \"newobj\", \"text\": \"" +
                 (domain ? "bnode" : "+ 1") + "\", \"patching_rect\": [" + std::to_string(20 + (i % 40) * 70) +
@@ -102,6 +102,7 @@ void BM_ConnectChain(benchmark::State &state)
     register_domain();
     const long n = state.range(0);
     const bool domain = state.range(1) != 0;
+    long cords = 0;
     for (auto _ : state) {
         state.PauseTiming();
         jpatcher *p = boxes(n, domain);
@@ -109,13 +110,20 @@ void BM_ConnectChain(benchmark::State &state)
         for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); b;
              b = jbox_get_nextobject(b))
             list.push_back(b);
+        if (!p) state.SkipWithError("no patcher");
+        if (list.size() < 2) state.SkipWithError("no boxes");
         state.ResumeTiming();
         for (size_t i = 1; i < list.size(); ++i) jpatcher_connectobj(p, list[i - 1], 0, list[i], 0, 0, 0, 0);
         state.PauseTiming();
+        cords = 0;
+        for (object *l = jpatcher_get_firstline(reinterpret_cast<object *>(p)); l;
+             l = jpatchline_get_nextline(l))
+            ++cords;
         object_free(p);
         state.ResumeTiming();
     }
     state.SetLabel(domain ? "domain" : "plain");
+    state.counters["cords"] = static_cast<double>(cords);
     state.counters["ms_per_chain"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
