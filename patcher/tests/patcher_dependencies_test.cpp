@@ -12,6 +12,7 @@
 
 #include "kernel/tests/support/console_capture.h"
 #include "kernel/tests/support/test_files.h"
+#include "patcher/document/jpatcher_internal.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -309,6 +310,65 @@ TEST_F(Dependencies, TheDependencyCacheListsTheFilesFoundOnDisk)
     EXPECT_EQ(std::filesystem::path(bootpath->name), folder);
     object_free(outer);
     g_reader_folder = 0;
+    std::filesystem::remove_all(folder);
+}
+
+// A project that records what the patcher hands it.
+struct Project {
+    object ob;
+};
+std::vector<std::string> g_project_heard;
+
+void project_add(Project *, long path, const char *name)
+{
+    char full[MAX_PATH_CHARS];
+    path_topathname(static_cast<short>(path), name, full);
+    g_project_heard.push_back(std::string("add ") + full);
+}
+
+void project_addfolder(Project *, long path)
+{
+    char full[MAX_PATH_CHARS];
+    path_topathname(static_cast<short>(path), "", full);
+    g_project_heard.push_back(std::string("addfolder ") + full);
+}
+
+void project_update(Project *)
+{
+    g_project_heard.push_back("update");
+}
+
+TEST_F(Dependencies, APatcherWithAProjectHandsItsDependenciesToTheProjectAndWritesNone)
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("deptest_project", nullptr, nullptr, sizeof(Project), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(project_add), "add", atomtype_cant, 0);
+        class_addmethod(k, reinterpret_cast<method>(project_addfolder), "addfolder", atomtype_cant, 0);
+        class_addmethod(k, reinterpret_cast<method>(project_update), "update", atomtype_cant, 0);
+        return k;
+    }();
+    const std::filesystem::path folder = ruvtest::scratch_folder("depproject");
+    std::filesystem::create_directories(folder / "media");
+    std::ofstream(folder / "clip.zzq") << "x";
+    const short vol = ruvtest::folder_id(folder);
+    ASSERT_EQ(path_addnamed(PATH_LIST_SEARCH, folder.c_str(), 1, 0), 0);
+    auto *project = static_cast<object *>(object_alloc(c));
+    jpatcher *p = fresh();
+    p->project = project;
+    g_project_heard.clear();
+    dictionary *d = ruvtest::dictionary_from_json(
+        R"({"boxes": [], "dependencies": [{"name": "media", "type": "fold"}, {"name": "clip.zzq", "type": "TEXT"},
+            {"name": "nowhere.zzq", "type": "TEXT"}]})");
+    jpatcher_fromdictionary(p, d);
+    object_free(d);
+    EXPECT_EQ(g_project_heard, (std::vector<std::string>{"addfolder " + (folder / "media").string(),
+                                                         "add " + (folder / "clip.zzq").string(), "update"}));
+    EXPECT_EQ(jpatcher_getnumdependencies(p), 0);
+    jpatcher_adddependency(p, S("kept.zzq"), 0);
+    EXPECT_EQ(written(p), "") << "the project keeps the files";
+    p->project = nullptr;
+    object_free(project);
+    path_remove(PATH_LIST_SEARCH, vol, 1);
     std::filesystem::remove_all(folder);
 }
 
