@@ -15,6 +15,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatcher_find.h"
+#include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
@@ -215,6 +216,35 @@ TEST_F(ListFiles, AbstractionsAreListedOnceEachSortedWithTheirPaths)
     object_free(ed);
     object_free(p);
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(ListFiles, ExternalsAreListedOnceEachAfterTheAbstractionsWithTheirFolders)
+{
+    short bundles = 0;
+    char rest[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(RUV_BUNDLES_DIR, &bundles, rest), 0);
+    ASSERT_EQ(external_load("ruvprobe.rvq", bundles, S("ruvprobe")), 0);
+    jed_initclass();
+    jpatcher *p = patcher_test::open_document(R"({"patcher": {"name": "ext.ruvpat", "boxes": [
+        {"box": {"ruvclass": "newobj", "id": "one", "text": "ruvprobe 1"}},
+        {"box": {"ruvclass": "newobj", "id": "two", "text": "ruvprobe 2"}},
+        {"box": {"ruvclass": "testbox", "id": "three", "inner": "tracker"}}]}})");
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(object_classname(jbox_get_object(jpatcher_getboxfromid(p, S("one")))), S("ruvprobe"));
+    object_method(p, S("listfiles"));
+    object *ed = editor_titled(S("File List (ext.ruvpat)"));
+    ASSERT_NE(ed, nullptr);
+    char *text = nullptr;
+    object_method(ed, S("gettext"), &text);
+    ASSERT_NE(text, nullptr);
+    std::string line = "Gub64 Object   ruvprobe.rvq";  // the probe class has a "dsp64" method
+    line.append(std::string("ruvprobe.rvq").size() + 19 - line.size(), ' ');
+    EXPECT_EQ(std::string(text), "Externals and subpatcher files for ext.ruvpat:\n" + line +
+                                     std::filesystem::path(RUV_BUNDLES_DIR).lexically_normal().string() +
+                                     "\n");
+    sysmem_freeptr(text);
+    object_free(ed);
+    object_free(p);
 }
 
 }  // namespace
