@@ -174,7 +174,29 @@ object *editor_titled(symbol *title)
     return found;
 }
 
-class ListFiles : public PatcherTest {};
+class ListFiles : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        PatcherTest::SetUp();
+        jed_initclass();
+    }
+    // What "listfiles" puts in the window of that title ("(no window)" without one);
+    // whether the window is left clean goes to *clean.
+    static std::string listed(jpatcher *p, const char *title, bool *clean)
+    {
+        object_method(p, S("listfiles"));
+        object *ed = editor_titled(S(title));
+        if (!ed) return "(no window)";
+        char *text = nullptr;
+        object_method(ed, S("gettext"), &text);
+        std::string out = text ? text : "(no text)";
+        if (text) sysmem_freeptr(text);
+        *clean = object_attr_getchar(ed, S("dirty")) == 0;
+        object_free(ed);
+        return out;
+    }
+};
 
 TEST_F(ListFiles, AbstractionsAreListedOnceEachSortedWithTheirPaths)
 {
@@ -192,16 +214,11 @@ TEST_F(ListFiles, AbstractionsAreListedOnceEachSortedWithTheirPaths)
                             abstraction("alpha-long-name.ruvpat", "alpha-long-name.ruvpat") + R"(]}},
         {"box": {"ruvclass": "testsub", "id": "Y", "patchers": [)" +
                             abstraction("zeta.ruvpat", "zeta.ruvpat") + R"(]}}]}})";
-    jed_initclass();
     jpatcher *p = patcher_test::open_document(doc.c_str());
     ASSERT_NE(p, nullptr);
     ASSERT_STREQ(jpatcher_get_name(reinterpret_cast<object *>(p))->name, "top.ruvpat");
-    object_method(p, S("listfiles"));
-    object *ed = editor_titled(S("File List (top.ruvpat)"));
-    ASSERT_NE(ed, nullptr);
-    char *text = nullptr;
-    object_method(ed, S("gettext"), &text);
-    ASSERT_NE(text, nullptr);
+    bool clean = false;
+    const std::string text = listed(p, "File List (top.ruvpat)", &clean);
     const std::string base = folder.string() + "/";
     const std::string longest = "alpha-long-name.ruvpat";
     auto line = [&](const std::string &name) {
@@ -209,11 +226,8 @@ TEST_F(ListFiles, AbstractionsAreListedOnceEachSortedWithTheirPaths)
         l.append(longest.size() + 19 - l.size(), ' ');
         return l + base + name + "\n";
     };
-    EXPECT_EQ(std::string(text),
-              "Externals and subpatcher files for top.ruvpat:\n" + line(longest) + line("zeta.ruvpat"));
-    EXPECT_EQ(object_attr_getchar(ed, S("dirty")), 0);
-    sysmem_freeptr(text);
-    object_free(ed);
+    EXPECT_EQ(text, "Externals and subpatcher files for top.ruvpat:\n" + line(longest) + line("zeta.ruvpat"));
+    EXPECT_TRUE(clean);
     object_free(p);
     std::filesystem::remove_all(folder);
 }
@@ -224,26 +238,18 @@ TEST_F(ListFiles, ExternalsAreListedOnceEachAfterTheAbstractionsWithTheirFolders
     char rest[MAX_FILENAME_CHARS];
     ASSERT_EQ(path_frompathname(RUV_BUNDLES_DIR, &bundles, rest), 0);
     ASSERT_EQ(external_load("ruvprobe.rvq", bundles, S("ruvprobe")), 0);
-    jed_initclass();
     jpatcher *p = patcher_test::open_document(R"({"patcher": {"name": "ext.ruvpat", "boxes": [
         {"box": {"ruvclass": "newobj", "id": "one", "text": "ruvprobe 1"}},
         {"box": {"ruvclass": "newobj", "id": "two", "text": "ruvprobe 2"}},
         {"box": {"ruvclass": "testbox", "id": "three", "inner": "tracker"}}]}})");
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(object_classname(jbox_get_object(jpatcher_getboxfromid(p, S("one")))), S("ruvprobe"));
-    object_method(p, S("listfiles"));
-    object *ed = editor_titled(S("File List (ext.ruvpat)"));
-    ASSERT_NE(ed, nullptr);
-    char *text = nullptr;
-    object_method(ed, S("gettext"), &text);
-    ASSERT_NE(text, nullptr);
+    bool clean = false;
+    const std::string text = listed(p, "File List (ext.ruvpat)", &clean);
     std::string line = "Gub64 Object   ruvprobe.rvq";  // the probe class has a "dsp64" method
     line.append(std::string("ruvprobe.rvq").size() + 19 - line.size(), ' ');
-    EXPECT_EQ(std::string(text), "Externals and subpatcher files for ext.ruvpat:\n" + line +
-                                     std::filesystem::path(RUV_BUNDLES_DIR).lexically_normal().string() +
-                                     "\n");
-    sysmem_freeptr(text);
-    object_free(ed);
+    EXPECT_EQ(text, "Externals and subpatcher files for ext.ruvpat:\n" + line +
+                        std::filesystem::path(RUV_BUNDLES_DIR).lexically_normal().string() + "\n");
     object_free(p);
 }
 
