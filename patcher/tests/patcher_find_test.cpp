@@ -232,6 +232,17 @@ TEST_F(ListFiles, AbstractionsAreListedOnceEachSortedWithTheirPaths)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(ListFiles, APatcherThatUsesNoFilesShowsTheHeadingOnly)
+{
+    jpatcher *p = patcher_test::open_document(R"({"patcher": {"name": "plain.ruvpat", "boxes": [
+        {"box": {"ruvclass": "testbox", "id": "one", "inner": "tracker"}}]}})");
+    ASSERT_NE(p, nullptr);
+    bool clean = false;
+    EXPECT_EQ(listed(p, "File List (plain.ruvpat)", &clean),
+              "Externals and subpatcher files for plain.ruvpat:\n");
+    object_free(p);
+}
+
 TEST_F(ListFiles, ExternalsAreListedOnceEachAfterTheAbstractionsWithTheirFolders)
 {
     short bundles = 0;
