@@ -56,7 +56,7 @@ std::vector<inlet *> proxies(object *o)
 
 object *shown(jbox *b)
 {
-    return b ? jbox_getobject(b) : nullptr;
+    return b && !b->noports ? jbox_getobject(b) : nullptr;
 }
 
 // Boxes whose ports were set up here (jbox_setinlet) follow their drawfirstin byte;
@@ -516,6 +516,9 @@ void jbox_followpatcherports(jbox *b)
     if (o && jpatcher_is_patcher(o)) {
         b->portsset = 1;
         b->drawfirstin = 0;
+        static symbol *const noimbed = gensym("##noimbedinoutlets##");
+        object *ignored = nullptr;
+        b->noports = object_obex_lookup(b, noimbed, &ignored) == RUV_ERR_NONE ? 1 : 0;
         jpatcher_orderports(reinterpret_cast<jpatcher *>(o));
     }
     jbox_dynlet_update(b);

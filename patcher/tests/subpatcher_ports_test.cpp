@@ -232,6 +232,19 @@ TEST_F(SubpatcherPorts, ABoxHoldingAPatcherWithoutInletOrOutletBoxesHasNoPorts)
     object_free(doc);
 }
 
+TEST_F(SubpatcherPorts, ABoxThatHostsAPatcherWithoutItsPortsShowsNone)
+{
+    port("inlet", 20);
+    port("outlet", 20);
+    ASSERT_EQ(jbox_numinlets(held()), 1);
+    object_obex_store(holder, S("##noimbedinoutlets##"), nullptr);
+    jbox_followpatcherports(held());
+    EXPECT_EQ(jbox_numinlets(held()), 0);
+    EXPECT_EQ(jbox_numoutlets(held()), 0);
+    port("inlet", 60);
+    EXPECT_EQ(jbox_numinlets(held()), 0) << "nor does a new inlet box give it one";
+}
+
 // ---- messages ----
 
 TEST_F(SubpatcherPorts, AMessageIntoInletNLeavesTheNthInletBoxAndOutletBoxesSendOut)

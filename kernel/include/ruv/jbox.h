@@ -103,6 +103,9 @@ typedef struct _jbox {
     // Set once jbox_setinlet gave the box its inner object: its first inlet then
     // follows drawfirstin (in what was padding, so the record keeps its size).
     char portsset;
+    // Set for a box that holds a patcher without showing its inlets and outlets (its
+    // extension store holds "##noimbedinoutlets##"): it has no ports. Also padding.
+    char noports;
 } jbox;
 
 // What a box of a multitouch class gets, by address, with its "mt_" mouse messages.
