@@ -5,6 +5,7 @@
 // comments, which grow both ways, keep the size they are given.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "boxes_in_patcher.h"
 #include "objects/ui/uiboxes.h"
@@ -117,6 +118,56 @@ TEST_F(TextBoxHeight, ANewTextGivesTheHeightOfTheNewText)
         EXPECT_EQ(rect_of(box).height, c.expected);
         EXPECT_EQ(rect_of(box).width, c.width);
         jpatcher_deleteobj(patcher_, box);
+    }
+}
+
+// Boxes read one after another are measured before they make their fields: each stands
+// as high as its own field then makes it, whatever box was measured before it (another
+// class, margins, font size or text), in a patcher of tall object boxes and in one of
+// standard ones.
+TEST_F(TextBoxHeight, BoxesReadInTurnStandAsHighAsTheirOwnFieldsMakeThem)
+{
+    struct Case {
+        const char *ruvclass, *text;
+        double width, fontsize, expected, tallexpected;
+    };
+    const Case cases[] = {
+        {"newobj", "print hello", 75, 0, 22, 26},
+        {"message", "hello", 50, 0, 22, 22},
+        {"newobj", "print out", 70, 0, 22, 26},
+        {"newobj", "print out", 70, 14, 24, 28},
+        {"message", "one two three four five", 80, 0, 49, 49},
+        {"message", "one two three four five", 80, 14, 0, 0},
+        {"newobj", "pack 3 4 5", 50, 0, 35, 39},
+        {"newobj", "", 60, 0, 22, 26},
+        {"message", "", 50, 0, 22, 22},
+    };
+    for (const long tall : {1L, 0L}) {
+        object_attr_setlong(patcher_, gensym("tallnewobj"), tall);
+        const auto named = [tall](const Case &c) {
+            return std::string(c.ruvclass) + " \"" + c.text + "\" at " + std::to_string(c.fontsize) +
+                   (tall ? ", tall" : "");
+        };
+        std::vector<object *> boxes;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(named(c));
+            object *box = made(c.ruvclass, c.text, c.width, 30, c.fontsize);
+            ASSERT_NE(box, nullptr);
+            const double read = rect_of(box).height;
+            const double expected = tall ? c.tallexpected : c.expected;
+            if (expected > 0) EXPECT_EQ(read, expected);
+            boxes.push_back(box);
+        }
+        // Their own fields, made now, measure them again.
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(named(cases[i]));
+            const double read = rect_of(boxes[i]).height;
+            ASSERT_NE(jbox_get_textfield(boxes[i]), nullptr);
+            set_height(boxes[i], read + 40);
+            EXPECT_EQ(rect_of(boxes[i]).height, read);
+            EXPECT_EQ(rect_of(boxes[i]).width, cases[i].width);
+            jpatcher_deleteobj(patcher_, boxes[i]);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -73,9 +74,9 @@ struct t_textfield {
     double emheight;
     symbol *emptytext;
     object *editview;
-    t_jfont *cfont;
-    // What the cached font was made from: the owner's font name, size and face, and
-    // the underline flag.
+    // Whether the measurement below holds, and what its font was made from: the
+    // owner's font name, size and face, and the underline flag.
+    char cvalid;
     symbol *cname;
     double csize;
     long cface;
@@ -122,8 +123,80 @@ symbol *S(const char *t)
 
 void empty_cache(t_textfield *x)
 {
-    jfont_destroy(x->cfont);
-    x->cfont = nullptr;
+    x->cvalid = 0;
+}
+
+// What a font measures that does not depend on the text, and what texts measure in it,
+// kept for the run by what the font is made from: a document of many boxes in a few
+// fonts makes each font once, and lays out each distinct text once, when it is read.
+struct FontKey {
+    symbol *name;
+    double size;
+    long face;
+    char underline;
+    bool operator==(const FontKey &o) const
+    {
+        return name == o.name && size == o.size && face == o.face && underline == o.underline;
+    }
+};
+
+struct FontMetrics {
+    bool made;
+    double emwidth, emheight, lineheight;
+};
+
+struct TextKey {
+    FontKey font;
+    bool whitespace;
+    double wrap;
+    std::string text;
+    bool operator==(const TextKey &o) const
+    {
+        return font == o.font && whitespace == o.whitespace && wrap == o.wrap && text == o.text;
+    }
+};
+
+struct TextMeasure {
+    double width, height;
+    long lines;
+};
+
+struct FontKeyHash {
+    size_t operator()(const FontKey &k) const
+    {
+        size_t h = std::hash<const void *>()(k.name);
+        h = h * 31 + std::hash<double>()(k.size);
+        return h * 31 + static_cast<size_t>(k.face * 2 + k.underline);
+    }
+};
+
+struct TextKeyHash {
+    size_t operator()(const TextKey &k) const
+    {
+        size_t h = FontKeyHash()(k.font) * 31 + std::hash<std::string>()(k.text);
+        return (h * 31 + std::hash<double>()(k.wrap)) * 2 + (k.whitespace ? 1 : 0);
+    }
+};
+
+// Bounds the texts kept: a run that types many distinct texts starts the table again.
+constexpr size_t kMostTexts = 8192;
+
+std::mutex &measure_lock()
+{
+    static auto *lock = new std::mutex();
+    return *lock;
+}
+
+std::unordered_map<FontKey, FontMetrics, FontKeyHash> &font_metrics()
+{
+    static auto *table = new std::unordered_map<FontKey, FontMetrics, FontKeyHash>();
+    return *table;
+}
+
+std::unordered_map<TextKey, TextMeasure, TextKeyHash> &text_measures()
+{
+    static auto *table = new std::unordered_map<TextKey, TextMeasure, TextKeyHash>();
+    return *table;
 }
 
 void forget_layout(t_textfield *x)
@@ -414,16 +487,55 @@ void hand_out_cache(t_textfield *x, double *width, double *height, long *numline
     if (minheight) *minheight = x->cminheight;
 }
 
+// The metrics of the field's font; the font is made (into *font) only when they are
+// not known yet.
+FontMetrics metrics_of(t_textfield *x, const FontKey &key, t_jfont **font)
+{
+    {
+        std::lock_guard<std::mutex> guard(measure_lock());
+        if (auto found = font_metrics().find(key); found != font_metrics().end()) return found->second;
+    }
+    if (!*font) *font = textfield_createfont(x);
+    if (!*font) return {false, 0, 0, 0};
+    double emw = 0, emh = 0;
+    jfont_get_em_dimensions(*font, &emw, &emh);
+    t_jgraphics_font_extents e{};
+    jfont_extents(*font, &e);
+    const FontMetrics m{true, up(emw), up(emh), e.height};
+    std::lock_guard<std::mutex> guard(measure_lock());
+    return font_metrics().emplace(key, m).first->second;
+}
+
+// The text measured in the field's font at the wrap width, laid out only the first time.
+TextMeasure measure_of(t_textfield *x, const FontKey &key, long flag, double wrap, const char *text,
+                       t_jfont **font)
+{
+    TextKey tk{key, flag != 0, wrap, text};
+    {
+        std::lock_guard<std::mutex> guard(measure_lock());
+        if (auto found = text_measures().find(tk); found != text_measures().end()) return found->second;
+    }
+    if (!*font) *font = textfield_createfont(x);
+    TextMeasure t{0, 0, 0};
+    if (!*font) return t;
+    jfont_text_measuretext_wrapped(*font, text, flag, &t.width, &t.height, &t.lines, wrap);
+    std::lock_guard<std::mutex> guard(measure_lock());
+    if (text_measures().size() >= kMostTexts) text_measures().clear();
+    text_measures().emplace(std::move(tk), t);
+    return t;
+}
+
 void textfield_getlayoutinfo(t_textfield *x, long flag, double *width, double *height, long *numlines,
                              double *minwidth, double *minheight)
 {
     static symbol *const fontface = gensym("fontface");
-    symbol *name = x->owner ? jbox_get_fontname(x->owner) : nullptr;
-    const double size = x->owner ? jbox_get_fontsize(x->owner) : 0;
-    const long face = x->owner ? static_cast<long>(object_attr_getchar(x->owner, fontface)) : 0;
-    // The same font asked for again with nothing else changed: the cached answer,
-    // without making the font (which is what the comparison of fonts would find).
-    if (x->cfont && name == x->cname && size == x->csize && face == x->cface &&
+    // Without an owner there is no font to measure with.
+    if (!x->owner) return;
+    symbol *name = jbox_get_fontname(x->owner);
+    const double size = jbox_get_fontsize(x->owner);
+    const long face = static_cast<long>(object_attr_getchar(x->owner, fontface));
+    // The same font asked for again with nothing else changed: the cached answer.
+    if (x->cvalid && name == x->cname && size == x->csize && face == x->cface &&
         x->underline == x->cunderline && (x->cflag != 0) == (flag != 0) && !frozen_text(x)) {
         const double w = width ? std::max(*width, x->emwidth) : x->emwidth;
         const double wrap = x->wordwrap ? w - x->textmargins[0] - x->textmargins[2] : kNoWrap;
@@ -432,8 +544,10 @@ void textfield_getlayoutinfo(t_textfield *x, long flag, double *width, double *h
             return;
         }
     }
-    t_jfont *font = textfield_createfont(x);
-    if (!font) return;
+    const FontKey key{name, size, face, x->underline};
+    t_jfont *font = nullptr;
+    const FontMetrics metrics = metrics_of(x, key, &font);
+    if (!metrics.made) return;
     const char *text = x->text;
     if (const char *frozen = frozen_text(x))
         if (std::strlen(frozen) > std::strlen(x->text)) {
@@ -441,44 +555,32 @@ void textfield_getlayoutinfo(t_textfield *x, long flag, double *width, double *h
             empty_cache(x);
         }
     const long k = count_newlines(text);
-    // The em of the cached font is the one measured with it.
-    if (!x->cfont || !jfont_isequalto(font, x->cfont)) {
-        double emw = 0, emh = 0;
-        jfont_get_em_dimensions(font, &emw, &emh);
-        x->emwidth = up(emw);
-        x->emheight = up(emh);
-    }
+    x->emwidth = metrics.emwidth;
+    x->emheight = metrics.emheight;
     double w = width ? std::max(*width, x->emwidth) : x->emwidth;
     double h = height ? std::max(*height, x->emheight) : x->emheight;
     const double wrap = x->wordwrap ? w - x->textmargins[0] - x->textmargins[2] : kNoWrap;
-    const bool hit =
-        x->cfont && (x->cflag != 0) == (flag != 0) && jfont_isequalto(font, x->cfont) && wrap == x->cwrap;
-    if (hit) {
-        jfont_destroy(font);
-    } else {
-        empty_cache(x);
-        long lines = 0;
-        jfont_text_measuretext_wrapped(font, text, flag, &w, &h, &lines, wrap);
-        w = std::max(w, x->emwidth);
-        h = std::max(h, x->emheight);
-        if (k > 0) {
-            t_jgraphics_font_extents e{};
-            jfont_extents(font, &e);
-            h += static_cast<double>(k) * e.height;
-        }
+    const bool hit = x->cvalid && (x->cflag != 0) == (flag != 0) && name == x->cname && size == x->csize &&
+                     face == x->cface && x->underline == x->cunderline && wrap == x->cwrap;
+    if (!hit) {
+        const TextMeasure t = measure_of(x, key, flag, wrap, text, &font);
+        w = std::max(t.width, x->emwidth);
+        h = std::max(t.height, x->emheight);
+        if (k > 0) h += static_cast<double>(k) * metrics.lineheight;
         x->cwidth = up(w) + x->textmargins[0] + x->textmargins[2];
         x->cheight = up(h) + x->textmargins[1] + x->textmargins[3];
-        x->clines = lines;
+        x->clines = t.lines;
         x->cminwidth = x->emwidth + x->textmargins[0] + x->textmargins[2];
         x->cminheight = x->emheight + x->textmargins[1] + x->textmargins[3];
         x->cflag = flag ? 1 : 0;
         x->cwrap = wrap;
-        x->cfont = font;
+        x->cvalid = 1;
         x->cname = name;
         x->csize = size;
         x->cface = face;
         x->cunderline = x->underline;
     }
+    jfont_destroy(font);
     if (width) *width = x->cwidth;
     if (height) *height = x->cheight;
     if (numlines) *numlines = x->clines;
@@ -597,6 +699,15 @@ void *textfield_new(symbol *, long argc, atom *argv)
     return x;
 }
 
+// A field that measures for boxes whose own field is not made yet serves each in turn:
+// it forgets what it measured for the last.
+void textfield_measurefor(t_textfield *x, object *owner)
+{
+    x->owner = owner;
+    empty_cache(x);
+    forget_layout(x);
+}
+
 void textfield_free(t_textfield *x)
 {
     empty_cache(x);
@@ -686,6 +797,7 @@ void textfield_initclass(void)
     m(textfield_createfont, "createfont");
     m(textfield_paint, "paint");
     m(textfield_getlayoutinfo, "getlayoutinfo");
+    m(textfield_measurefor, "measurefor");
     m(textfield_notify, "notify");
     m(textfield_appendtodictionary, "appendtodictionary");
     class_register(S("nobox"), c);

@@ -291,6 +291,37 @@ object *jbox_textfield(jbox *b)
     return b->textfield;
 }
 
+object *jbox_measuring_field(jbox *b)
+{
+    if (!b || b->textfield || !(b->state & kStateFieldLater)) return b ? b->textfield : nullptr;
+    // Opening a document measures every box with text: one field, set up in turn as
+    // each box's own would be when made, measures for those that have none yet.
+    thread_local object *scratch = nullptr;
+    static symbol *const measurefor = gensym("measurefor"), *const settext = gensym("settext"),
+                         *const margins = gensym("textmargins"), *const update = gensym("updatetextmargins");
+    void *saved_newest = g_ruv_newest;
+    if (!scratch) {
+        make_textfield(b, nullptr);
+        scratch = b->textfield;
+        b->textfield = nullptr;
+        g_ruv_newest = saved_newest;
+        if (!scratch) return nullptr;
+    } else {
+        object_method(scratch, measurefor, b);
+    }
+    const bool newobj = object_class(b) == s_jnewobj_class;
+    const char *text = newobj ? reinterpret_cast<jnewobj *>(b)->text : later_text(b);
+    object_method(scratch, settext, text ? text : "");
+    double made[4] = {4, 3, 4, 3};
+    object_attr_setdouble_array(scratch, margins, 4, made);
+    if (b->patcher && (newobj || zgetfn(reinterpret_cast<object *>(b), update))) {
+        b->textfield = scratch;
+        object_method(b, update, b->patcher);
+        b->textfield = nullptr;
+    }
+    return scratch;
+}
+
 void jbox_mark_class(ruvclass *c)
 {
     std::lock_guard<std::mutex> guard(g_classes_mutex);

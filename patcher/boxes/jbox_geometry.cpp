@@ -49,7 +49,8 @@ bool size_limit(jbox *b, symbol *name, double *w, double *h)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (object_attr_attr_getvalueof(b, S("patching_size"), name, &ac, &av) != RUV_ERR_NONE) return false;
+    static symbol *const patching_size = gensym("patching_size");
+    if (object_attr_attr_getvalueof(b, patching_size, name, &ac, &av) != RUV_ERR_NONE) return false;
     const bool ok = ac >= 2 && av;
     if (ok) {
         *w = atom_getfloat(av);
@@ -303,17 +304,19 @@ void jbox_checksize(jbox *b, symbol *which, rect *r)
         r->height == current->height)
         return;
     if (which == jp_syms().presentation_rect && !b->presentation && r->width == 0 && r->height == 0) return;
+    // Every box read from a document is checked: the names are made once.
+    static symbol *const oksize = gensym("oksize"), *const least = gensym("min"), *const most = gensym("max");
     object *o = jbox_getobject(b);
-    if (zgetfn(o, S("oksize"))) {
-        const long answer = reinterpret_cast<long>(object_method(o, S("oksize"), b, r, which));
+    if (zgetfn(o, oksize)) {
+        const long answer = reinterpret_cast<long>(object_method(o, oksize, b, r, which));
         if (!answer) return;
     }
     double w = 0, h = 0;
-    if (size_limit(b, S("min"), &w, &h)) {
+    if (size_limit(b, least, &w, &h)) {
         r->width = std::max(r->width, w);
         r->height = std::max(r->height, h);
     }
-    if (size_limit(b, S("max"), &w, &h)) {
+    if (size_limit(b, most, &w, &h)) {
         r->width = std::min(r->width, w);
         r->height = std::min(r->height, h);
     }

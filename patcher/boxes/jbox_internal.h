@@ -50,6 +50,10 @@ extern "C" void jbox_forget_class(ruvclass *c);
 // field is made only at the first request (a view, an attribute): a large patcher with
 // no window holds none.
 object *jbox_textfield(jbox *b);
+// A field that measures the box's text as its own field would, without making it: the
+// box's field when it has one, else one shared field set up for the box (until the
+// next call), or null for a box without text.
+object *jbox_measuring_field(jbox *b);
 void jbox_set_hint_text(jbox *b, const char *text);
 void jbox_set_annotation_text(jbox *b, const char *text);
 // "saved_object_attributes" and "frozen_object_attributes" of an object shown in a

@@ -186,10 +186,10 @@ void jbox_settextjustification(jbox *b, long value)
 void jbox_fit_rect_to_text(jbox *b, rect *r)
 {
     if (!b || !r || b->growboth) return;
-    // An object box makes its field once it is validated or ready: its text is known
-    // from then on.
+    // An object box has its text once it is validated or ready: it is measured from then
+    // on, without making its field for it.
     object *field =
-        (b->state & (JBOX_STATE_READY | JBOX_STATE_VALIDATING)) ? jbox_textfield(b) : b->textfield;
+        (b->state & (JBOX_STATE_READY | JBOX_STATE_VALIDATING)) ? jbox_measuring_field(b) : b->textfield;
     if (!field) return;
     // Measured as the field fits the box to its text, so that the two agree.
     double minheight = 0;
