@@ -264,6 +264,16 @@ void RuvTopLevelWindow::setContentScreenBounds(juce::Rectangle<int> area)
 
 bool RuvTopLevelWindow::keyPressed(const juce::KeyPress &key)
 {
+    // The menu commands run for the window recorded in front. The toolkit records a
+    // change of front window only on a later pass of its own, so keys typed into a
+    // window that has just come to the front would run for the one before it: the
+    // window that has the keys is in front.
+    AppObject *a = app();
+    if (jwind_ && a && a->activewindow != &jwind_->ob && isShowing()) {
+        if (auto *before = alive(a->activewindow) ? jwind_gettoplevel(a->activewindow) : nullptr)
+            before->noteActive(false);
+        noteActive(true);
+    }
     auto *manager = static_cast<juce::ApplicationCommandManager *>(jm_getcommandmanager());
     if (manager && manager->getKeyMappings()->keyPressed(key, this)) return true;
     return DocumentWindow::keyPressed(key);
@@ -311,11 +321,15 @@ void RuvTopLevelWindow::broughtToFront()
 void RuvTopLevelWindow::activeWindowStatusChanged()
 {
     DocumentWindow::activeWindowStatusChanged();
+    noteActive(isActiveWindow());
+}
+
+void RuvTopLevelWindow::noteActive(bool now)
+{
     if (!jwind_) return;
     AppObject *a = app();
     object *target = alive(jwind_->commandtarget) ? jwind_->commandtarget : nullptr;
     // The command target hears of changes only.
-    const bool now = isActiveWindow();
     const bool changed = (jwind_->active != 0) != now;
     if (now) {
         jwind_->active = 1;

@@ -124,6 +124,8 @@ private:
     void freeCascadeSlot();
     void applyTitleBar();
     void noticeFullScreen();
+    // Records this window as the one in front, or as no longer in front.
+    void noteActive(bool active);
 
     _jwind *jwind_;
     object *owner_;

@@ -2,8 +2,9 @@
 // window shows the shipped menus along its top (pictures/menubar_window.png), and
 // Ctrl key presses sent through the X server run their commands for the window in
 // front only while the menus show them enabled: lock, select all, copy, undo and
-// redo, new, and paste into the new window. A submenu shows enabled only while one of
-// its commands can run.
+// redo, new, and paste into the new window, also for a window that has just come to the
+// front and not yet been recorded there. A submenu shows enabled only while one of its
+// commands can run.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,9 @@
 #include "app/jm_menu.h"
 #include "app/jm_menubar.h"
 #include "app/jucewind.h"
+#include "app/shell/appobject_internal.h"
 #include "app/toplevelwindow.h"
+#include "graphics/jgraphics/plain_x11.h"
 #include "gui_display.h"
 #include "patcher/view/patcher_component.h"
 #include "pictures.h"
@@ -103,6 +106,21 @@ object *open_document(const char *file)
     return static_cast<object *>(fileload(name, path));
 }
 
+// A document opened from the fixtures, its first view and that view's window (each
+// null when it is missing).
+struct Shown {
+    object *patcher = nullptr, *view = nullptr, *wind = nullptr;
+};
+
+Shown show_document(const char *file)
+{
+    Shown shown;
+    shown.patcher = open_document(file);
+    if (shown.patcher) shown.view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(shown.patcher), 0);
+    if (shown.view) object_method(shown.view, S("getwind"), &shown.wind);
+    return shown;
+}
+
 double box_x(object *patcher, const char *id)
 {
     double r[4] = {0, 0, 0, 0};
@@ -114,12 +132,9 @@ double box_x(object *patcher, const char *id)
 TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
 {
     ASSERT_TRUE(input.ok());
-    object *patcher = open_document("menus_boxes.ruvpat");
-    ASSERT_NE(patcher, nullptr);
-    object *view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0);
-    ASSERT_NE(view, nullptr);
-    object *wind = nullptr;
-    object_method(view, S("getwind"), &wind);
+    const Shown shown = show_document("menus_boxes.ruvpat");
+    object *patcher = shown.patcher, *view = shown.view, *wind = shown.wind;
+    ASSERT_NE(wind, nullptr);
     RuvTopLevelWindow *w = jwind_gettoplevel(wind);
     ASSERT_NE(w, nullptr);
     object *app = static_cast<object *>(S("ruv")->thing);
@@ -210,6 +225,57 @@ TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
         EXPECT_TRUE(ruvtest::run_loop_until([&] { return jpatcher_get_count(newpatcher) == 2; }));
         object_free(newpatcher);
     }
+    object_free(patcher);
+}
+
+// The keys go to the window that has them, also while the record of the window in
+// front still names the one before it (the toolkit notes the change on a later pass).
+TEST_F(GuiMenuBar, KeysRunTheirCommandForTheWindowThatHasThemWhileAnotherIsRecordedInFront)
+{
+    ASSERT_TRUE(input.ok());
+    const Shown shown = show_document("menus_boxes.ruvpat");
+    object *patcher = shown.patcher, *view = shown.view, *wind = shown.wind;
+    ASSERT_NE(wind, nullptr);
+    auto *app = static_cast<object *>(S("ruv")->thing);
+    auto *record = reinterpret_cast<AppObject *>(app);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return record->activewindow == wind; }));
+    press({ruvtest::kControlL, kKeyN});
+    object *other = nullptr;
+    ASSERT_TRUE(ruvtest::run_loop_until([&] {
+        other = record->activewindow;
+        return other && other != wind;
+    }));
+    object *otherview = static_cast<object *>(object_method(other, S("getassoc")));
+    ASSERT_NE(otherview, nullptr);
+    auto *otherpatcher = static_cast<object *>(object_attr_getobj(otherview, S("patcher")));
+
+    const struct {
+        const char *keys;  // the window that has the keys
+        object *front, *stale;
+        object *frontview, *staleview;
+    } cases[] = {{"the new window", other, wind, otherview, view},
+                 {"the document's window", wind, other, view, otherview}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        // Unlocking a view gives its canvas the keys: done before the keys are given.
+        for (object *v : {view, otherview}) object_attr_setlong(v, S("locked"), 0);
+        // The window in front has the X input focus and its canvas the keys.
+        RuvTopLevelWindow *front = jwind_gettoplevel(c.front);
+        front->toFront(true);
+        ASSERT_TRUE(ruvtest::run_loop_until([&] {
+            juce::ComponentPeer *peer = front->getPeer();
+            return peer && plainx_take_focus(*peer) && record->activewindow == c.front;
+        }));
+        object_method(c.frontview, S("select"));
+        record->activewindow = c.stale;
+        // Ctrl+E locks the view of the window that has the keys, and only that one.
+        press({ruvtest::kControlL, kKeyE});
+        EXPECT_TRUE(
+            ruvtest::run_loop_until([&] { return object_attr_getlong(c.frontview, S("locked")) == 1; }));
+        EXPECT_EQ(object_attr_getlong(c.staleview, S("locked")), 0);
+        EXPECT_EQ(record->activewindow, c.front);
+    }
+    if (otherpatcher) object_free(otherpatcher);
     object_free(patcher);
 }
 
