@@ -10,9 +10,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/patcher_args.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -138,12 +141,51 @@ void free_inner(jbpatcher *x, object *next)
 
 object *extract_nested(jbpatcher *x, object *patcher);
 
+// The cords at the box, taken off their ports while the inner patcher changes so that
+// the old patcher's inlet and outlet boxes leave them alone.
+std::vector<jpatchline *> unplug_cords(jbpatcher *x)
+{
+    std::vector<jpatchline *> kept;
+    jpatcher *p = container(x);
+    if (!p || !jpatcher_valid(p) || !p->lines) return kept;
+    auto *self = reinterpret_cast<object *>(x);
+    for (object *l : *p->lines) {
+        jpatchline *line = jpatchline_cast(l);
+        if (!line || (line->box1 != self && line->box2 != self)) continue;
+        if (line->connected && line->o && line->i && !line->disabled) outlet_rm(line->o, line->i);
+        line->o = nullptr;
+        line->i = nullptr;
+        line->connected = 0;
+        kept.push_back(line);
+    }
+    return kept;
+}
+
+// Each cord goes back to the port of its number on the new patcher; one whose port
+// the new patcher lacks goes.
+void replug_cords(jbpatcher *x, const std::vector<jpatchline *> &kept)
+{
+    jpatcher *p = container(x);
+    if (kept.empty() || !p || !jpatcher_valid(p)) return;
+    auto *self = reinterpret_cast<jbox *>(x);
+    for (jpatchline *line : kept) {
+        const bool fits =
+            (line->box2 != reinterpret_cast<object *>(x) || line->inletnum < jbox_numinlets(self)) &&
+            (line->box1 != reinterpret_cast<object *>(x) || line->outletnum < jbox_numoutlets(self));
+        auto *l = reinterpret_cast<object *>(line);
+        if (!fits || jpatchline_completeconnection_animated(l, nullptr, 0, 0) != 0) object_free(l);
+    }
+    jpatcher_ports_changed(p);
+}
+
 void setpatcher(jbpatcher *x, object *o)
 {
     if (o && o == x->patcher) return;
     static symbol *const freeview = S("freecontainedview"), *rebuild = S("rebuildcontainedview");
     if (jpatcher_valid(o)) {
+        std::vector<jpatchline *> cords;
         if (x->loaded) {
+            cords = unplug_cords(x);
             tell_views(x, freeview);
             free_inner(x, o);
         }
@@ -162,6 +204,7 @@ void setpatcher(jbpatcher *x, object *o)
         if (has_name(x))
             object_method(o, S("filename"), x->name->name,
                           reinterpret_cast<void *>(static_cast<long>(x->embed ? 0 : x->path)));
+        replug_cords(x, cords);
         return;
     }
     if (x->loaded) {
@@ -205,7 +248,12 @@ object *patcher_from(jbpatcher *x, dictionary *d)
     jp_bind(s.pound_P, container(x));
     atom a;
     atom_setobj(&a, pd);
-    auto *o = static_cast<object *>(object_new_typed(s.nobox, s.jpatcher, 1, &a));
+    object *o = nullptr;
+    {
+        // "#1" in the boxes' texts reads the box's first argument, as in an abstraction.
+        PatcherArgsScope scope(count, args);
+        o = static_cast<object *>(object_new_typed(s.nobox, s.jpatcher, 1, &a));
+    }
     jp_bind(s.pound_P, saved);
     if (made) object_free(made);
     return o;

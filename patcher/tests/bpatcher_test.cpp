@@ -1,7 +1,9 @@
 // The embedded patcher box: loading a patcher file by name, the console lines of a
 // failed load, embedding and un-embedding, reloading on new arguments, the same-named
 // document beside a text file, taking out a nested embedded patcher, the legacy line,
-// the saved form, the context menu texts and the transform back to a subpatcher box.
+// the saved form, the context menu texts and the transform back to a subpatcher box;
+// messages through the inner patcher's inlet and outlet boxes, its "#1" arguments, and
+// the outer cords that stay on their ports while the inner patcher changes.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,7 +16,10 @@
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/patcher.h"
 #include "ruv/patcher_context.h"
 #include "ruv/path.h"
@@ -40,6 +45,75 @@ const char *kOuter = R"({"patcher": {"boxes": [
         {"box": {"ruvclass": "testbox", "id": "q", "patching_rect": [0, 30, 20, 20]}},
         {"box": {"ruvclass": "testbox", "id": "r", "patching_rect": [0, 60, 20, 20]}}]}}}]}})";
 
+// Two inlet boxes each feeding a recorder named by the patcher's arguments, each
+// recorder feeding an outlet box; the one-port file has only the left pair.
+const char *kRelay2 = R"({"patcher": {"boxes": [
+    {"box": {"ruvclass": "inlet", "id": "il", "patching_rect": [10, 10, 30, 30]}},
+    {"box": {"ruvclass": "inlet", "id": "ir", "patching_rect": [100, 10, 30, 30]}},
+    {"box": {"ruvclass": "newobj", "id": "l", "text": "bp_rec #1 left", "patching_rect": [10, 80, 60, 22]}},
+    {"box": {"ruvclass": "newobj", "id": "r", "text": "bp_rec #2 right", "patching_rect": [100, 80, 60, 22]}},
+    {"box": {"ruvclass": "outlet", "id": "ol", "patching_rect": [10, 200, 30, 30]}},
+    {"box": {"ruvclass": "outlet", "id": "or", "patching_rect": [100, 200, 30, 30]}}],
+  "lines": [{"patchline": {"source": ["il", 0], "destination": ["l", 0]}},
+            {"patchline": {"source": ["ir", 0], "destination": ["r", 0]}},
+            {"patchline": {"source": ["l", 0], "destination": ["ol", 0]}},
+            {"patchline": {"source": ["r", 0], "destination": ["or", 0]}}]}})";
+
+const char *kRelay1 = R"({"patcher": {"boxes": [
+    {"box": {"ruvclass": "inlet", "id": "il", "patching_rect": [10, 10, 30, 30]}},
+    {"box": {"ruvclass": "newobj", "id": "l", "text": "bp_rec #1 only", "patching_rect": [10, 80, 60, 22]}},
+    {"box": {"ruvclass": "outlet", "id": "ol", "patching_rect": [10, 200, 30, 30]}}],
+  "lines": [{"patchline": {"source": ["il", 0], "destination": ["l", 0]}},
+            {"patchline": {"source": ["l", 0], "destination": ["ol", 0]}}]}})";
+
+// ---- a recording object: "bp_rec words..." notes each int it passes on ----
+
+std::vector<std::string> &heard()
+{
+    static std::vector<std::string> list;
+    return list;
+}
+
+struct Rec {
+    object ob;
+    std::string *tag;
+    outlet *out;
+};
+
+ruvclass *g_rec = nullptr;
+
+void rec_int(Rec *x, atom_long n)
+{
+    heard().push_back(*x->tag + ": " + std::to_string(n));
+    outlet_int(x->out, n);
+}
+
+void *rec_new(symbol *, long ac, atom *av)
+{
+    auto *x = static_cast<Rec *>(object_alloc(g_rec));
+    if (!x) return nullptr;
+    char *text = nullptr;
+    long size = 0;
+    x->tag = new std::string(ac > 0 && atom_gettext(ac, av, &size, &text, 0) == 0 && text ? text : "");
+    if (text) sysmem_freeptr(text);
+    x->out = outlet_new(x, nullptr);
+    return x;
+}
+
+void rec_free(Rec *x)
+{
+    delete x->tag;
+}
+
+void register_rec()
+{
+    if (g_rec) return;
+    g_rec = class_new("bp_rec", reinterpret_cast<method>(rec_new), reinterpret_cast<method>(rec_free),
+                      sizeof(Rec), nullptr, atomtype_gimme, 0);
+    class_addmethod(g_rec, reinterpret_cast<method>(rec_int), "int", atomtype_long, 0);
+    class_register(S("box"), g_rec);
+}
+
 class Bpatcher : public patcher_test::PatcherTest {
 protected:
     void SetUp() override
@@ -50,6 +124,10 @@ protected:
         ruvtest::write_file(folder / "outer.ruvpat", kOuter);
         ruvtest::write_file(folder / "twin.txt", "not a patcher");
         ruvtest::write_file(folder / "twin.ruvpat", kVoice);
+        ruvtest::write_file(folder / "relay2.ruvpat", kRelay2);
+        ruvtest::write_file(folder / "relay1.ruvpat", kRelay1);
+        register_rec();
+        heard().clear();
         id = ruvtest::folder_id(folder);
         saved = path_getdefault();
         path_setdefault(id, 0);
@@ -69,6 +147,16 @@ protected:
     {
         object *o = jbox_getobject(reinterpret_cast<jbox *>(box));
         return jpatcher_is_patcher(o) ? reinterpret_cast<jpatcher *>(o) : nullptr;
+    }
+    object *rec(const char *tag, double y)
+    {
+        return patcher_test::make_box(p, (std::string(R"({"ruvclass": "newobj", "text": "bp_rec )") + tag +
+                                          R"(", "patching_rect": [300, )" + std::to_string(y) + ", 60, 22]}")
+                                             .c_str());
+    }
+    static void send_int(object *box, atom_long n)
+    {
+        rec_int(reinterpret_cast<Rec *>(jbox_getobject(reinterpret_cast<jbox *>(box))), n);
     }
     std::filesystem::path folder;
     short id = 0, saved = 0;
@@ -325,6 +413,102 @@ TEST_F(Bpatcher, ThePatcherBackgroundShowsThroughTheBoxByItsBackgroundMode)
     jrgba colour = start;
     jpatcher_bgcolor_override(p, &colour);
     EXPECT_DOUBLE_EQ(colour.alpha, 1.0);
+}
+
+// ---- messages and cords ----
+
+TEST_F(Bpatcher, MessagesPassThroughTheInnerInletAndOutletBoxesWithTheArgumentsReadInside)
+{
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "relay2.ruvpat", "args": [7, "tone"]})");
+    ASSERT_NE(box, nullptr);
+    auto *b = reinterpret_cast<jbox *>(box);
+    EXPECT_EQ(jbox_numinlets(b), 2);
+    EXPECT_EQ(jbox_numoutlets(b), 2);
+    object *src0 = rec("src0", 0), *src1 = rec("src1", 30), *sink0 = rec("sink0", 300),
+           *sink1 = rec("sink1", 330);
+    ASSERT_TRUE(src0 && src1 && sink0 && sink1);
+    ASSERT_EQ(jpatcher_connectobj(p, src0, 0, box, 0, 0, 0, 0), 0);
+    ASSERT_EQ(jpatcher_connectobj(p, src1, 0, box, 1, 0, 0, 0), 0);
+    ASSERT_EQ(jpatcher_connectobj(p, box, 0, sink0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(jpatcher_connectobj(p, box, 1, sink1, 0, 0, 0, 0), 0);
+    send_int(src0, 1);
+    send_int(src1, 2);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"src0: 1", "7 left: 1", "sink0: 1", "src1: 2",
+                                                 "tone right: 2", "sink1: 2"}));
+
+    // Without arguments the words read 0.
+    heard().clear();
+    object *plain = bpatcher(R"({"ruvclass": "bpatcher", "name": "relay2.ruvpat"})");
+    ASSERT_NE(plain, nullptr);
+    object *src2 = rec("src2", 60);
+    ASSERT_EQ(jpatcher_connectobj(p, src2, 0, plain, 0, 0, 0, 0), 0);
+    send_int(src2, 3);
+    EXPECT_EQ(heard(), (std::vector<std::string>{"src2: 3", "0 left: 3"}));
+}
+
+// A change of the inner patcher once freed every outer cord with the old inlet and
+// outlet boxes.
+TEST_F(Bpatcher, OuterCordsKeepTheirPortsWhenTheInnerPatcherChanges)
+{
+    struct Step {
+        const char *what;
+        void (*change)(object *box);
+        long cords;
+        std::vector<std::string> heard;
+    };
+    const Step steps[] = {
+        {"new arguments reload",
+         [](object *box) {
+             atom a[2];
+             atom_setlong(a, 5);
+             atom_setlong(a + 1, 6);
+             object_attr_setvalueof(box, S("args"), 2, a);
+         },
+         4,
+         {"src0: 1", "5 left: 1", "sink0: 1", "src1: 2", "6 right: 2", "sink1: 2"}},
+        {"embedding keeps the patcher",
+         [](object *box) { object_attr_setlong(box, S("embed"), 1); },
+         4,
+         {"src0: 1", "5 left: 1", "sink0: 1", "src1: 2", "6 right: 2", "sink1: 2"}},
+        {"un-embedding reloads the file",
+         [](object *box) { object_attr_setlong(box, S("embed"), 0); },
+         4,
+         {"src0: 1", "5 left: 1", "sink0: 1", "src1: 2", "6 right: 2", "sink1: 2"}},
+        {"the same file again",
+         [](object *box) { object_method(box, S("pupdate"), nullptr, nullptr); },
+         4,
+         {"src0: 1", "5 left: 1", "sink0: 1", "src1: 2", "6 right: 2", "sink1: 2"}},
+        {"a file with fewer ports keeps the cords it has ports for",
+         [](object *box) { object_method(box, S("replace"), S("relay1.ruvpat")); },
+         2,
+         {"src0: 1", "5 only: 1", "sink0: 1", "src1: 2"}},
+        {"and a file with more ports gets no cords back",
+         [](object *box) { object_method(box, S("replace"), S("relay2.ruvpat")); },
+         2,
+         {"src0: 1", "5 left: 1", "sink0: 1", "src1: 2"}},
+    };
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "relay2.ruvpat", "args": [1, 2]})");
+    ASSERT_NE(box, nullptr);
+    object *src0 = rec("src0", 0), *src1 = rec("src1", 30), *sink0 = rec("sink0", 300),
+           *sink1 = rec("sink1", 330);
+    ASSERT_EQ(jpatcher_connectobj(p, src0, 0, box, 0, 0, 0, 0), 0);
+    ASSERT_EQ(jpatcher_connectobj(p, src1, 0, box, 1, 0, 0, 0), 0);
+    ASSERT_EQ(jpatcher_connectobj(p, box, 0, sink0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(jpatcher_connectobj(p, box, 1, sink1, 0, 0, 0, 0), 0);
+    object *kept = jpatcher_findpatchline(p, src0, 0, box, 0);
+    ASSERT_NE(kept, nullptr);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        ConsoleCapture cap;
+        step.change(box);
+        EXPECT_EQ(cap.texts(1), std::vector<std::string>{});
+        EXPECT_EQ(jpatcher_getlinecount(p), step.cords);
+        EXPECT_EQ(jpatcher_findpatchline(p, src0, 0, box, 0), kept) << "the same cord";
+        heard().clear();
+        send_int(src0, 1);
+        send_int(src1, 2);
+        EXPECT_EQ(heard(), step.heard);
+    }
 }
 
 }  // namespace
