@@ -23,6 +23,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatcher_geometry.h"
 #include "ruv/json.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
@@ -534,10 +535,16 @@ long hittest(jbpatcher *x, object *, double, double)
     return x->loaded || !x->clickthrough ? 1 : 0;
 }
 
-long mousedoubleclick(jbpatcher *x, object *, double, double, long)
+// A double click on a box inside is that box's; one on the patcher's empty ground
+// opens the patcher. Until the box holds a view of the patcher, the outer view says
+// which rectangles count.
+long mousedoubleclick(jbpatcher *x, object *view, double px, double py, long)
 {
     jpatcher *p = inner(x);
     if (!p) return 0;
+    object *hit = nullptr;
+    if (view) jpatcher_hittest(p, view, nullptr, &hit, nullptr, px - x->offset[0], py - x->offset[1]);
+    if (hit) return 0;
     object_method(p, jp_syms().vis);
     return 1;
 }

@@ -511,4 +511,50 @@ TEST_F(Bpatcher, OuterCordsKeepTheirPortsWhenTheInnerPatcherChanges)
     }
 }
 
+// ---- double click ----
+
+// A double click once opened the patcher even on a box inside it.
+TEST_F(Bpatcher, ADoubleClickOpensThePatcherOnlyWhereItHitsNoBoxInside)
+{
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "voice.ruvpat", "offset": [100, 50]})");
+    ASSERT_NE(box, nullptr);
+    jpatcher *in = inner_of(box);
+    ASSERT_NE(in, nullptr);
+    object *outerview = patcher_test::recordingview_new(1), *innerview = patcher_test::recordingview_new(1);
+    jpatcher_linkview(p, outerview);
+    jpatcher_linkview(in, innerview);
+    using Click = long (*)(object *, object *, double, double, long);
+    auto click = reinterpret_cast<Click>(zgetfn(box, S("mousedoubleclick")));
+    struct Case {
+        const char *what;
+        double x, y;
+        long answer;
+        bool opened;
+    };
+    // The inner boxes lie at 0 0 and 0 40, 20 by 20, shown 100 right and 50 down.
+    const Case cases[] = {
+        {"on the first box", 105, 55, 0, false},
+        {"on the second box", 119, 99, 0, false},
+        {"between them", 110, 80, 1, true},
+        {"where the boxes would be without the offset", 5, 5, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        patcher_test::recordingview_notices(innerview).clear();
+        EXPECT_EQ(click(box, outerview, c.x, c.y, 0), c.answer);
+        bool opened = false;
+        for (const patcher_test::Notice &n : patcher_test::recordingview_notices(innerview))
+            opened = opened || (n.kind == "patchernotify" && n.what == "vis");
+        EXPECT_EQ(opened, c.opened);
+    }
+    jpatcher_unlinkview(in, innerview);
+    jpatcher_unlinkview(p, outerview);
+    object_free(innerview);
+    object_free(outerview);
+
+    object *empty = bpatcher(R"({"ruvclass": "bpatcher"})");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(click(empty, nullptr, 5, 5, 0), 0) << "nothing to open";
+}
+
 }  // namespace
