@@ -22,8 +22,11 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jdrag.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatcher_geometry.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/json.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
@@ -75,6 +78,11 @@ struct jbpatcher {
     long filetype;
     object *extractedouter;
     char extract;
+    // The name the inner patcher was loaded under, and the one whose contents were
+    // just put back by undo: when the name itself comes back next, they stay rather
+    // than the file's.
+    symbol *loadedname;
+    symbol *restoredname;
     // What a box showing a patcher view keeps of the view.
     double offset[2];
     char clickthrough;
@@ -193,6 +201,7 @@ void setpatcher(jbpatcher *x, object *o)
         if (x->extract) o = extract_nested(x, o);
         x->patcher = o;
         x->loaded = 1;
+        x->loadedname = x->name;
         jbox_setinlet(&x->b, o);
         if (x->embed) object_attr_setsym(o, S("name"), S("bpatcher"));
         tell_views(x, rebuild);
@@ -214,6 +223,7 @@ void setpatcher(jbpatcher *x, object *o)
     }
     jbox_setinlet(&x->b, reinterpret_cast<object *>(x));
     x->loaded = 0;
+    x->loadedname = nullptr;
     if (o) object_error(reinterpret_cast<object *>(x), "what was loaded is not a patcher!");
 }
 
@@ -298,9 +308,26 @@ bool in_container_folder_or_path(jbpatcher *x, const char *file, short path)
     return locatefile_extended(name, &found, &type, nullptr, 0) == 0 && found == path;
 }
 
-void doreplace(jbpatcher *x, symbol *name, bool)
+jpatchercontroller *controller_of(jbpatcher *x)
 {
-    if (x->loaded) tell_views(x, S("freecontainedview"));
+    jpatcher *p = container(x);
+    return p && jpatcher_valid(p) ? reinterpret_cast<jpatchercontroller *>(
+                                        jpatcher_get_controller(reinterpret_cast<object *>(p)))
+                                  : nullptr;
+}
+
+void doreplace(jbpatcher *x, symbol *name, bool saveundo)
+{
+    if (x->loaded) {
+        tell_views(x, S("freecontainedview"));
+        // Undoing the edit under way brings back these very contents, not the file's.
+        jpatchercontroller *c = saveundo ? controller_of(x) : nullptr;
+        if (c && jpatchercontroller_insidetransaction(c)) {
+            atom self;
+            atom_setobj(&self, x);
+            jpatchercontroller_saveattr(c, 0, 1, &self, S("patcherdictionary"));
+        }
+    }
     if (!name || name == jp_syms().empty || name == none_name()) {
         x->name = none_name();
         setpatcher(x, nullptr);
@@ -403,7 +430,10 @@ ruv_err get_patcherdictionary(jbpatcher *x, void *, long *ac, atom **av)
     char alloc = 0;
     if (atom_alloc(ac, av, &alloc) != RUV_ERR_NONE) return RUV_ERR_GENERIC;
     dictionary *d = dictionary_new();
-    if (d && inner(x)) jpatcher_appendtodictionary(inner(x), d);
+    if (d && inner(x)) {
+        jpatcher_appendtodictionary(inner(x), d);
+        if (x->loadedname) dictionary_appendsym(d, S("bpatchername"), x->loadedname);
+    }
     atom_setobj(*av, d);
     return RUV_ERR_NONE;
 }
@@ -413,7 +443,12 @@ ruv_err set_patcherdictionary(jbpatcher *x, void *, long ac, atom *av)
     if (ac != 1 || !av || av->type != atomtype_obj) return RUV_ERR_GENERIC;
     void *o = av->value.v_obj;
     if (!o || object_isnogood(o) || object_classname(o) != jp_syms().dictionary) return RUV_ERR_GENERIC;
-    fromdictionary(x, static_cast<dictionary *>(o));
+    auto *d = static_cast<dictionary *>(o);
+    symbol *name = nullptr;
+    if (dictionary_getsym(d, S("bpatchername"), &name) != RUV_ERR_NONE) name = nullptr;
+    fromdictionary(x, d);
+    if (name && inner(x)) x->loadedname = name;
+    x->restoredname = name;
     return RUV_ERR_NONE;
 }
 
@@ -429,7 +464,9 @@ void notify(jbpatcher *x, symbol *s, symbol *msg, void *sender, void *data)
         symbol *name = attr_getname(static_cast<object *>(data));
         if (sender == x) {
             if (name == S("name")) {
-                doreplace(x, x->name, x->embed || edited_abstraction(x));
+                symbol *restored = x->restoredname;
+                x->restoredname = nullptr;
+                if (restored != x->name) doreplace(x, x->name, x->embed || edited_abstraction(x));
             } else if (name == S("args")) {
                 if (x->embed || edited_abstraction(x))
                     object_error_obtrusive(reinterpret_cast<object *>(x),
@@ -482,6 +519,33 @@ void msg_setpatcher(jbpatcher *x, object *o)
 const char *pname(jbpatcher *x)
 {
     return has_name(x) ? x->name->name : "bpatcher";
+}
+
+long acceptsdrag_unlocked(jbpatcher *x, jdrag *d, object *)
+{
+    if (!d || (!jdrag_matchdragrole(d, S("patcher"), 0) && !jdrag_matchdragrole(d, S("helpfile"), 0)))
+        return 0;
+    jdrag_add(d, reinterpret_cast<object *>(x), S("drag_replace"), "Set Patcher", nullptr);
+    return 1;
+}
+
+// The dropped file becomes the name through the containing patcher's controller, so
+// that one undo brings back the patcher that was there.
+void drag_replace(jbpatcher *x, jdrag *d, long index)
+{
+    const char *item = d ? jdrag_getitemstring(d, index, 0, 0) : nullptr;
+    if (!item || !*item) return;
+    atom self, value;
+    atom_setobj(&self, x);
+    atom_setsym(&value, gensym(item));
+    jpatchercontroller *c = controller_of(x);
+    if (!c) {
+        object_attr_setvalueof(x, S("name"), 1, &value);
+        return;
+    }
+    jpatchercontroller_begintransaction(c, "dragpatcher");
+    jpatchercontroller_setattr(c, 1, &self, S("name"), -1, 1, &value);
+    jpatchercontroller_endtransaction(c);
 }
 
 object *dragtarget(jbpatcher *x, long which)
@@ -777,6 +841,8 @@ void make_class()
     class_addmethod(c, M(msg_setpatcher), "setpatcher", atomtype_cant, 0);
     class_addmethod(c, M(pname), "pname", atomtype_cant, 0);
     class_addmethod(c, M(contextmenu), "contextmenu", atomtype_cant, 0);
+    class_addmethod(c, M(acceptsdrag_unlocked), "acceptsdrag_unlocked", atomtype_cant, 0);
+    class_addmethod(c, M(drag_replace), "drag_replace", atomtype_cant, 0);
     class_addmethod(c, M(dragtarget), "dragtarget", atomtype_cant, 0);
     class_addmethod(c, M(updatepath), "updatepath", atomtype_cant, 0);
     class_addmethod(c, M(getfilesquery), "getfilesquery", atomtype_cant, 0);

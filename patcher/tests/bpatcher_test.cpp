@@ -15,7 +15,10 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jdrag.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/jpatchline.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -555,6 +558,86 @@ TEST_F(Bpatcher, ADoubleClickOpensThePatcherOnlyWhereItHitsNoBoxInside)
     object *empty = bpatcher(R"({"ruvclass": "bpatcher"})");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(click(empty, nullptr, 5, 5, 0), 0) << "nothing to open";
+}
+
+// ---- drops and undo ----
+
+// A drag of one item with this role and name.
+jdrag *dragged(const char *role, const char *name)
+{
+    atom a;
+    atom_setsym(&a, S(name));
+    jdrag *d = jdrag_filedrag(1, &a, nullptr);
+    if (d) object_attr_setsym(jdrag_getobject(d, 0), S("dragrole"), S(role));
+    return d;
+}
+
+TEST_F(Bpatcher, APatcherFileDroppedOnTheBoxReplacesItsPatcherUndoably)
+{
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "voice.ruvpat"})");
+    ASSERT_NE(box, nullptr);
+    using Accepts = long (*)(object *, jdrag *, object *);
+    auto accepts = reinterpret_cast<Accepts>(zgetfn(box, S("acceptsdrag_unlocked")));
+    ASSERT_NE(accepts, nullptr);
+    struct Case {
+        const char *role;
+        long accepted;
+    };
+    for (const Case c : {Case{"patcher", 1}, Case{"helpfile", 1}, Case{"file", 0}, Case{"color", 0}}) {
+        SCOPED_TRACE(c.role);
+        jdrag *d = dragged(c.role, "relay1.ruvpat");
+        ASSERT_NE(d, nullptr);
+        jdrag_clearactions(d);
+        EXPECT_EQ(accepts(box, d, nullptr), c.accepted);
+        ASSERT_EQ(jdrag_actioncount(d), c.accepted);
+        if (c.accepted) {
+            symbol *message = nullptr;
+            const char *label = nullptr;
+            jdrag_getaction(d, 0, &message, &label, nullptr);
+            EXPECT_EQ(message, S("drag_replace"));
+            EXPECT_STREQ(label, "Set Patcher");
+        }
+    }
+
+    jdrag *d = dragged("patcher", "relay1.ruvpat");
+    ASSERT_NE(d, nullptr);
+    object_method(box, S("drag_replace"), d, nullptr);
+    EXPECT_EQ(object_attr_getsym(box, S("name")), S("relay1.ruvpat"));
+    ASSERT_NE(inner_of(box), nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 3);
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(jpatchercontroller_topundoname(c), "dragpatcher");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(object_attr_getsym(box, S("name")), S("voice.ruvpat"));
+    ASSERT_NE(inner_of(box), nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 2);
+    jpatchercontroller_redo(c);
+    EXPECT_EQ(object_attr_getsym(box, S("name")), S("relay1.ruvpat"));
+}
+
+// Replacing an embedded patcher once lost its edited contents for good.
+TEST_F(Bpatcher, UndoingANewNameOfAnEmbeddedBoxBringsBackItsOwnContents)
+{
+    object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "voice.ruvpat", "embed": 1})");
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(inner_of(box), nullptr);
+    patcher_test::make_box(inner_of(box), R"({"ruvclass": "testbox", "patching_rect": [50, 0, 20, 20]})");
+    ASSERT_EQ(jpatcher_getboxcount(inner_of(box)), 3);
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(p)));
+    ASSERT_NE(c, nullptr);
+    atom self, value;
+    atom_setobj(&self, box);
+    atom_setsym(&value, S("relay1.ruvpat"));
+    ASSERT_EQ(jpatchercontroller_setattr(c, 1, &self, S("name"), -1, 1, &value), 0);
+    ASSERT_NE(inner_of(box), nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 3) << "relay1's three boxes";
+    EXPECT_NE(jpatcher_getboxfromid(inner_of(box), S("il")), nullptr);
+    jpatchercontroller_undo(c);
+    ASSERT_NE(inner_of(box), nullptr);
+    EXPECT_EQ(jpatcher_getboxfromid(inner_of(box), S("il")), nullptr);
+    EXPECT_EQ(jpatcher_getboxcount(inner_of(box)), 3) << "the embedded contents with the box added";
+    EXPECT_EQ(object_attr_getsym(box, S("name")), S("voice.ruvpat"));
 }
 
 }  // namespace
