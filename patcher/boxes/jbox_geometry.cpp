@@ -311,6 +311,11 @@ void jbox_checksize(jbox *b, symbol *which, rect *r)
         const long answer = reinterpret_cast<long>(object_method(o, oksize, b, r, which));
         if (!answer) return;
     }
+    // A box asked for no width (placed by its position alone) takes its text's.
+    const bool nowidth = r->width <= 0;
+    // Until the box is validated its text may not be known: the width stays unset for
+    // the check that follows, which then knows the text.
+    if (nowidth && !(b->state & (JBOX_STATE_READY | JBOX_STATE_VALIDATING))) return;
     double w = 0, h = 0;
     if (size_limit(b, least, &w, &h)) {
         r->width = std::max(r->width, w);
@@ -320,7 +325,7 @@ void jbox_checksize(jbox *b, symbol *which, rect *r)
         r->width = std::min(r->width, w);
         r->height = std::min(r->height, h);
     }
-    jbox_fit_rect_to_text(b, r);
+    jbox_fit_rect_to_text(b, r, nowidth);
 }
 
 void jbox_setrect(jbox *b, symbol *which, double x, double y, double width, double height)

@@ -84,7 +84,8 @@ void jbox_add_text_methods(ruvclass *c, long flags);
 // Fits a proposed rectangle to the box's text: at least as wide as its widest word
 // needs, and exactly as high as the text laid out in it. Nothing for a box without a
 // text field or one that grows both ways.
-void jbox_fit_rect_to_text(jbox *b, rect *r);
+// With onelinewidth, a box asked for no width first widens to its text on one line.
+void jbox_fit_rect_to_text(jbox *b, rect *r, bool onelinewidth = false);
 
 // The keys of a box's entry that the box base reads, in the order it applies them,
 // then those an object box reads: one walk over the entry finds them all.

@@ -118,12 +118,19 @@ dictionary *box_dictionary(const Plan &plan, double x, double y)
     dictionary *d = dictionary_new();
     if (!d) return nullptr;
     dictionary_appendsym(d, S("ruvclass"), plan.ruvclass);
-    atom at[2];
+    atom at[4];
     atom_setfloat(at, x);
     atom_setfloat(at + 1, y);
-    dictionary_appendatoms(d, S("patching_position"), 2, at);
+    if (plan.ruvclass == S("message")) {
+        // No width asked: the message box takes its text's, on one line.
+        atom_setfloat(at + 2, 0);
+        atom_setfloat(at + 3, 0);
+        dictionary_appendatoms(d, S("patching_rect"), 4, at);
+        dictionary_appendstring(d, S("text"), plan.text.c_str());
+    } else {
+        dictionary_appendatoms(d, S("patching_position"), 2, at);
+    }
     if (plan.attr) dictionary_appendsym(d, S("attr"), plan.attr);
-    if (plan.ruvclass == S("message")) dictionary_appendstring(d, S("text"), plan.text.c_str());
     return d;
 }
 

@@ -183,7 +183,10 @@ void jbox_settextjustification(jbox *b, long value)
     if (field_editing(b)) object_method(jbox_textfield(b), S("textchanged"));
 }
 
-void jbox_fit_rect_to_text(jbox *b, rect *r)
+// Wide enough for any one line of box text.
+constexpr double kOneLine = 1e6;
+
+void jbox_fit_rect_to_text(jbox *b, rect *r, bool onelinewidth)
 {
     if (!b || !r || b->growboth) return;
     // An object box has its text once it is validated or ready: it is measured from then
@@ -193,6 +196,8 @@ void jbox_fit_rect_to_text(jbox *b, rect *r)
     if (!field) return;
     // Measured as the field fits the box to its text, so that the two agree.
     double minheight = 0;
+    if (onelinewidth)
+        r->width = std::max(r->width, lay_out_in(field, kOneLine, r->height, 1, &minheight).width);
     Layout l = lay_out_in(field, r->width, r->height, 1, &minheight);
     if (l.minwidth > r->width) {
         r->width = l.minwidth;
