@@ -133,6 +133,8 @@ TEST_F(TextBoxHeight, BoxesReadInTurnStandAsHighAsTheirOwnFieldsMakeThem)
     };
     const Case cases[] = {
         {"newobj", "print hello", 75, 0, 22, 26},
+        {"newobj", "hello", 50, 0, 22, 26},
+        // The same text in the same width, with other margins.
         {"message", "hello", 50, 0, 22, 22},
         {"newobj", "print out", 70, 0, 22, 26},
         {"newobj", "print out", 70, 14, 24, 28},
