@@ -375,10 +375,9 @@ TEST_F(BoxAttributes, AnObjectBoxTakesItsSavedRectangleAsTheAttributeWould)
         const char *expect;
     } cases[] = {
         {"[5, 6, 40, 22]", "5 6 40 22"},
-        // Then the size rules: as wide as one character, as high as the two lines its
-        // text takes there.
-        {"[5, 6]", "5 6 18 35"},
-        {"[\"five\", 6, 40, 22]", "0 0 18 35"},
+        // Then the size rules: a box given no width takes its text's, on one line.
+        {"[5, 6]", "5 6 26 22"},
+        {"[\"five\", 6, 40, 22]", "0 0 26 22"},
     };
     object *first = patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "+ 1"}})");
     ASSERT_NE(first, nullptr);
