@@ -330,6 +330,23 @@ TEST_F(Domains, InletAndOutletHelpers)
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(outlet_nth(o, 0), nullptr);
     object_free(o);
+
+    // The inlets likewise, the object itself being the first: 3 inlets are 2 proxies.
+    o = static_cast<object *>(object_alloc(g_plain));
+    void **in = nullptr;
+    ASSERT_EQ(patcherdomain_makeinlets(o, 3, &in, nullptr), 0);
+    void *proxy = in[0];
+    ASSERT_EQ(patcherdomain_inlets_resize(o, 5, &in, 3), 0);
+    EXPECT_EQ(in[0], proxy) << "a kept inlet stays where it was";
+    EXPECT_NE(in[3], nullptr);
+    EXPECT_EQ(in[4], nullptr);
+    ASSERT_EQ(patcherdomain_inlets_resize(o, 2, &in, 5), 0);
+    EXPECT_EQ(in[0], proxy);
+    EXPECT_EQ(in[1], nullptr);
+    EXPECT_EQ(patcherdomain_inlets_resize(o, -1, &in, 2), -1) << "a count below 0 changes nothing";
+    EXPECT_EQ(in[0], proxy);
+    patcherdomain_freeinlets(o, in);
+    object_free(o);
 }
 
 TEST_F(Domains, TheDomainFunctionsAreFoundByName)
