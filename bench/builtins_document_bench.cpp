@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/chain_timing.h"
 #include "bench/support/counting_sink.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -92,13 +93,6 @@ jpatcher *open_document(const char *file, const std::string &text, long boxes, l
     return p;
 }
 
-object *inner(jpatcher *p, long index)
-{
-    const std::string id = "obj-" + std::to_string(index);
-    object *box = jpatcher_getboxfromid(p, gensym(id.c_str()));
-    return box ? jbox_get_object(box) : nullptr;
-}
-
 void BM_DocumentOperatorChain(benchmark::State &state)
 {
     setup();
@@ -112,20 +106,7 @@ void BM_DocumentOperatorChain(benchmark::State &state)
         state.SkipWithError("the document did not open whole");
         return;
     }
-    object *first = inner(p, 1);
-    auto *sink = reinterpret_cast<Sink *>(inner(p, hops + 1));
-    atom a;
-    atom_long n = 0;
-    for (auto _ : state) {
-        atom_setlong(&a, n++);
-        typedmess(first, gensym("int"), 1, &a);
-    }
-    if (!sink || sink->count != static_cast<int64_t>(state.iterations()) || sink->last != n - 1)
-        state.SkipWithError("the chain lost messages");
-    // An inverted rate: seconds per hop, shown with its prefix (7.3ns).
-    state.counters["time_per_hop"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(hops),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ruvbench::time_chain(state, p, hops + 1, hops);
     object_free(p);
 }
 BENCHMARK(BM_DocumentOperatorChain)->Arg(1000)->Iterations(1000000)->Unit(benchmark::kMillisecond);
@@ -146,8 +127,8 @@ void BM_DocumentSendToReceivers(benchmark::State &state)
         state.SkipWithError("the document did not open whole");
         return;
     }
-    object *send = inner(p, 1);
-    auto *sink = reinterpret_cast<Sink *>(inner(p, 2));
+    object *send = ruvbench::box_object(p, 1);
+    auto *sink = reinterpret_cast<Sink *>(ruvbench::box_object(p, 2));
     atom one;
     atom_setlong(&one, 1);
     for (auto _ : state) typedmess(send, gensym("int"), 1, &one);

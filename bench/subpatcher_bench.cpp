@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/chain_timing.h"
 #include "bench/support/counting_sink.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -101,13 +102,6 @@ struct Folder {
     }
 };
 
-object *inner(jpatcher *p, long index)
-{
-    const std::string id = "obj-" + std::to_string(index);
-    object *box = jpatcher_getboxfromid(p, gensym(id.c_str()));
-    return box ? jbox_get_object(box) : nullptr;
-}
-
 // Sends integers into box 1 of the chain and counts them at the sink, the last box.
 void run_chain(benchmark::State &state, const std::vector<std::string> &boxes, long hops)
 {
@@ -120,20 +114,7 @@ void run_chain(benchmark::State &state, const std::vector<std::string> &boxes, l
         if (p) object_free(p);
         return;
     }
-    object *first = inner(p, 1);
-    auto *sink = reinterpret_cast<Sink *>(inner(p, count));
-    atom a;
-    atom_long n = 0;
-    for (auto _ : state) {
-        atom_setlong(&a, n++);
-        typedmess(first, gensym("int"), 1, &a);
-    }
-    if (!sink || sink->count != static_cast<int64_t>(state.iterations()) || sink->last != n - 1)
-        state.SkipWithError("the chain lost messages");
-    // An inverted rate: seconds per hop, shown with its prefix (7.3ns).
-    state.counters["time_per_hop"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(hops),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ruvbench::time_chain(state, p, count, hops);
     object_free(p);
 }
 
