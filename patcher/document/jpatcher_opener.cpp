@@ -11,6 +11,7 @@
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
 #include "ruv/post.h"
 
 namespace {
@@ -24,7 +25,12 @@ void *open_patcher_document(const char *name, short path, long, long argc, atom 
     jpatcher *x = nullptr;
     {
         PatcherArgsScope args(abstraction ? argc : 0, abstraction ? argv : nullptr);
+        // The boxes are made before the patcher takes its file's name: the document's
+        // folder is where they look first (for an abstraction beside it, among others).
+        const short saved = path_getdefault();
+        path_setdefault(path, 0);
         x = jpatcher_readdocument(name, path);
+        path_setdefault(saved, 0);
     }
     if (!x) return nullptr;
     if (x->boxes && x->boxes->size() >= kLargePatcherBoxes) jpatcher_give_back_memory();

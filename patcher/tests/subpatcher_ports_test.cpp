@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "ruv/jinlet.h"
 #include "ruv/jpatchline.h"
 #include "ruv/legacy.h"
+#include "ruv/loader.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -699,6 +702,29 @@ TEST_F(Abstractions, ABoxNamingAPatcherFileLoadsItWithTheArgumentsAndItsPortsCar
                   std::string(object_attr_getsym(box, S("description"))->name) + ": \"value\"");
         for (object *o : {box, src, sink}) object_free(o);
     }
+}
+
+TEST_F(SubpatcherPorts, AnAbstractionBesideItsDocumentIsFoundThereOffTheSearchPath)
+{
+    const char *home = std::getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(home) / "beside";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "beside_inner.ruvpat")
+        << R"({"patcher": {"boxes": [{"box": {"ruvclass": "inlet", "id": "obj-1", "patching_rect": [10, 10, 30, 30]}}]}})";
+    std::ofstream(folder / "beside_outer.ruvpat")
+        << R"({"patcher": {"boxes": [{"box": {"ruvclass": "newobj", "id": "obj-1", "text": "beside_inner", "patching_rect": [10, 10, 90, 22]}}]}})";
+    short path = 0;
+    char name[MAX_FILENAME_CHARS] = "";
+    ASSERT_EQ(path_frompathname((folder / "beside_outer.ruvpat").c_str(), &path, name), 0);
+    auto *p = static_cast<jpatcher *>(fileload(name, path));
+    ASSERT_NE(p, nullptr);
+    object *box = jpatcher_getboxfromid(p, S("obj-1"));
+    ASSERT_NE(box, nullptr);
+    object *o = jbox_get_object(box);
+    EXPECT_EQ(o ? object_classname(o) : nullptr, S("jpatcher")) << "not found beside the document";
+    EXPECT_EQ(jbox_numinlets(reinterpret_cast<jbox *>(box)), 1);
+    object_free(p);
 }
 
 TEST_F(Abstractions, AFileThatLoadsItselfIsRefusedWithAPlaceholderAndANameFoundNowhereStaysOne)
