@@ -23,6 +23,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jdrag.h"
+#include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatcher_geometry.h"
 #include "ruv/jpatchercontroller.h"
@@ -583,6 +584,23 @@ long answer_true(jbpatcher *)
     return 1;
 }
 
+// Until the box shows its patcher inside it, it shows where it stands: its background
+// and a frame.
+void bpatcher_paint(jbpatcher *x, object *view)
+{
+    auto *g = patcherview_get_jgraphics(view);
+    if (!g) return;
+    rect r{};
+    jbox_get_rect_for_view(&x->b.ob, view, &r);
+    jgraphics_set_source_rgba(g, x->bgcolor[0], x->bgcolor[1], x->bgcolor[2], x->bgcolor[3]);
+    jgraphics_rectangle(g, 0, 0, r.width, r.height);
+    jgraphics_fill(g);
+    jgraphics_set_source_rgba(g, 0.5, 0.5, 0.5, 1);
+    jgraphics_set_line_width(g, 1);
+    jgraphics_rectangle(g, 0.5, 0.5, r.width - 1, r.height - 1);
+    jgraphics_stroke(g);
+}
+
 object *getboxview(jbpatcher *x)
 {
     jpatcher *p = inner(x);
@@ -850,6 +868,7 @@ void make_class()
     for (const char *name : {"candisplayview", "defaultvisibility", "hideobjecttransforms"})
         class_addmethod(c, M(answer_true), name, atomtype_cant, 0);
     class_addmethod(c, M(getboxview), "getboxview", atomtype_cant, 0);
+    class_addmethod(c, M(bpatcher_paint), "paint", atomtype_cant, 0);
     class_addmethod(c, M(getmenuclassname), "getmenuclassname", atomtype_cant, 0);
     class_addmethod(c, M(mousedoubleclick), "mousedoubleclick", atomtype_cant, 0);
     class_addmethod(c, M(hittest), "hittest", atomtype_cant, 0);
