@@ -846,3 +846,21 @@ TEST_F(GuiBoxPaint, AfterAZoomABufferedBoxShowsItsEarlierImageUntilItIsDrawnAgai
     object_free(view);
     object_free(p);
 }
+
+TEST_F(GuiBoxPaint, ABpatcherShowsItsBackgroundInsideAFrame)
+{
+    jpatcher *p = new_patcher(1);
+    ASSERT_NE(p, nullptr);
+    object *box = make_box(
+        p, R"({"ruvclass": "bpatcher", "patching_rect": [0, 0, 80, 40], "bgcolor": [1.0, 0.0, 0.0, 1.0]})");
+    ASSERT_NE(box, nullptr);
+    PatcherComponent *canvas = nullptr;
+    open_view(p, &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *c = canvas->boxComponentFromBox(box);
+    ASSERT_NE(c, nullptr);
+    const juce::Image image = snapshot(c, "bpatcher");
+    EXPECT_TRUE(near(image.getPixelAt(7 + 40, 7 + 20), jrgba{1, 0, 0, 1})) << "the background";
+    EXPECT_TRUE(near(image.getPixelAt(7 + 0, 7 + 20), jrgba{0.5, 0.5, 0.5, 1})) << "the frame's left side";
+    EXPECT_TRUE(near(image.getPixelAt(7 + 40, 7 + 39), jrgba{0.5, 0.5, 0.5, 1})) << "the frame's bottom";
+}
