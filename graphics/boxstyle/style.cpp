@@ -545,6 +545,8 @@ void style_initclass(void)
             if (!object_isnogood(app)) object_attach_byptr(g_global, app);
     }
     quittask_install(reinterpret_cast<quittask_fn>(free_everything), nullptr);
+    // The factory and library styles, once, before any patcher opens.
+    style_restorelibrary();
 }
 
 // ---- style objects ----

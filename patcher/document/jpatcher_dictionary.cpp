@@ -28,6 +28,7 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
 jpatcher *g_jpatcher_savebegin = nullptr;
@@ -297,6 +298,29 @@ bool should_write_visible(jpatcher *x)
     return object_method(x->box, displaycontaining) == nullptr;
 }
 
+// The "styles" list: one dictionary per style of the patcher's own table, by name.
+void append_local_styles(jpatcher *x, dictionary *p)
+{
+    auto *po = reinterpret_cast<object *>(x);
+    long n = 0;
+    symbol **names = nullptr;
+    style_getnames(po, &n, &names);
+    if (n < 1 || !names) return;
+    std::vector<atom> entries;
+    for (long i = 0; i < n; ++i) {
+        t_style *st = style_lookup(po, names[i]);
+        dictionary *e = st ? dictionary_new() : nullptr;
+        if (!e) continue;
+        dictionary_appendsym(e, S("name"), names[i]);
+        style_appendtodictionary(st, e);
+        atom a;
+        atom_setobj(&a, e);
+        entries.push_back(a);
+    }
+    sysmem_freeptr(names);
+    if (!entries.empty()) append_object_array(p, S("styles"), entries);
+}
+
 void fill_patcher_dictionary(jpatcher *x, dictionary *p)
 {
     const JpSyms &s = jp_syms();
@@ -338,6 +362,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     if (object_attr_get(x, S("style")))
         dictionary_appendsym(p, S("style"), object_attr_getsym(x, S("style")));
     dictionary_appendsym(p, S("subpatcher_template"), x->subpatcher_template);
+    append_local_styles(x, p);
     jpatcher_stylecolors_appendtodictionary(reinterpret_cast<object *>(x), p);
     if (!x->showrootpatcherontab) dictionary_appendlong(p, S("showrootpatcherontab"), 0);
     if (jpatcher_has_tabentry(x)) dictionary_appendlong(p, S("showontab"), jpatcher_showontab_flag(x));
@@ -688,6 +713,43 @@ void room_for(ObjectList &list, size_t more)
 
 }  // namespace
 
+namespace {
+
+// Names of a document's styles that differ from the patcher's, with their definitions.
+using DifferingStyles = std::vector<std::pair<symbol *, dictionary *>>;
+
+DifferingStyles merge_document_styles(jpatcher *x, dictionary *d)
+{
+    DifferingStyles differing;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, S("styles"), &ac, &av) != RUV_ERR_NONE || !av) return differing;
+    for (long i = 0; i < ac; ++i) {
+        dictionary *entry = dictionary_of(av[i]);
+        if (!entry) continue;
+        long differs = 0;
+        style_mergetopatcher(reinterpret_cast<object *>(x), entry, &differs);
+        symbol *name = nullptr;
+        if (differs && dictionary_getsym(entry, S("name"), &name) == RUV_ERR_NONE && name)
+            differing.emplace_back(name, entry);
+    }
+    return differing;
+}
+
+void keep_document_look(jpatcher *x, const DifferingStyles &differing, const atom &made)
+{
+    auto *box = static_cast<object *>(atom_gettype(&made) == atomtype_obj ? atom_getobj(&made) : nullptr);
+    if (!box || object_isnogood(box) || !object_attr_get(box, S("style"))) return;
+    symbol *style = object_attr_getsym(box, S("style"));
+    for (const auto &[name, definition] : differing)
+        if (name == style) {
+            style_applydifferences(reinterpret_cast<object *>(x), box, name, definition);
+            return;
+        }
+}
+
+}  // namespace
+
 long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
 {
     if (!jpatcher_valid(x) || !d) return -1;
@@ -711,6 +773,9 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     const EntriesInText *in_text = take && t_in_text && t_in_text->patcher == d ? t_in_text : nullptr;
     if (in_text) t_in_text = nullptr;
 
+    // The document's styles join the patcher's; where the document defines a name the
+    // patcher already has differently, its boxes of that style keep the document's look.
+    const DifferingStyles differing = merge_document_styles(x, d);
     {
         Entries boxes(d, s.boxes, take, in_text);
         const size_t n = boxes.size();
@@ -725,6 +790,7 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
             if (dictionary_of(e)) {
                 atom result{};
                 jpatcher_newobject(x, nullptr, 1, &e, &result);
+                if (!differing.empty()) keep_document_look(x, differing, result);
             } else {
                 object_error(reinterpret_cast<object *>(x), "box entry is not a dictionary: not made");
             }

@@ -12,6 +12,7 @@
 RUV_BEGIN_C
 
 typedef struct _style t_style;
+typedef struct _jpopupmenu t_jpopupmenu;
 
 // The in-memory record of a fill.
 typedef struct _fillspec {
@@ -142,6 +143,41 @@ RUV_API t_jpattern *jgraphics_attr_setfill(object *obj, t_jgraphics *g, symbol *
 RUV_API t_jpattern *jgraphics_attr_setfill_transformed(object *obj, t_jgraphics *g, symbol *attr,
                                                        const rect *r, dictionary *mods);
 RUV_API void fillspec_transform(t_fillspec *fs, dictionary *mods);
+
+// ---- style files and the style library ----
+
+RUV_API t_style *style_fromdictionary(dictionary *d);
+RUV_API void style_appendtodictionary(t_style *s, dictionary *d);
+// Every file whose name contains ".ruvstyle" in the folder and its subfolders.
+RUV_API void style_loadstylesfromfolder(short path, long factory, long greenroom);
+RUV_API void style_restorelibrary(void);
+// The preferences "styles" folder (made when missing), 0 without a preferences folder.
+RUV_API short style_prefslibrarypath(void);
+// The same, after styles of the older shared location were moved into it.
+RUV_API short style_getlibrarypath(void);
+RUV_API void style_fixup(short dest);
+
+// ---- the style menu, patcher-local styles and merging ----
+
+// Menu item ids (the caller's flags are ORed in).
+enum { STYLE_MENU_NONE = 1, STYLE_MENU_LOCAL = 2000, STYLE_MENU_LIBRARY = 4000, STYLE_MENU_FACTORY = 6000 };
+
+// The names of the styles of obj's context, sorted; no object gives the library's.
+// The caller frees *names with sysmem_freeptr (null when there are none).
+RUV_API void style_getnames(object *obj, long *count, symbol ***names);
+RUV_API t_jpopupmenu *style_getmenu(object *obj, symbol *current, long idflags, long *row, long *section);
+// The menu text of a style, valid until the next call on this thread.
+RUV_API void style_menutitle(object *ctx, symbol *name, const char **title);
+RUV_API void style_handlemenu(object *obj, long id, symbol **name);
+RUV_API void style_merge(object *obj, symbol **name);
+RUV_API symbol *style_uniquename(object *obj, symbol *name);
+RUV_API void style_copy_internal(object *unused, t_style *src, t_style *dst, long markdefined);
+RUV_API long style_equal(t_style *a, t_style *b);
+RUV_API long style_color_equal(const atom *a, const atom *b);
+RUV_API long atom_approx_equal(const atom *a, const atom *b);
+RUV_API long style_diff_equal(long count1, atom *atoms1, long count2, atom *atoms2);
+RUV_API void style_mergetopatcher(object *patcher, dictionary *d, long *differs);
+RUV_API void style_applydifferences(object *patcher, object *box, symbol *name, dictionary *d);
 
 // ---- default style values and the patcher's style colours ----
 
