@@ -440,12 +440,16 @@ void cocoa_utils_popup(juce::PopupMenu *menu, void *, long, long, long *position
 
 namespace {
 
-// The editor's font panel object drives this panel through the desktop.
+// The editor's font panel object and the colour panel object drive these panels
+// through the desktop.
 [[maybe_unused]] const bool g_desktop_installed = [] {
     DesktopHooks &hooks = desktop_hooks();
     hooks.fontpanel_show = cocoa_utils_fontpanel_show;
     hooks.fontpanel_isvisible = cocoa_utils_fontpanel_isvisible;
     hooks.fontpanel_setselection = cocoa_utils_fontpanel_setselection;
+    hooks.colorpanel_init = cocoa_utils_colorpanel_init;
+    hooks.colorpanel_show = cocoa_utils_colorpanel_show;
+    hooks.colorpanel_setcolor = cocoa_utils_colorpanel_setcolor;
     return true;
 }();
 

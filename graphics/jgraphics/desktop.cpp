@@ -53,3 +53,18 @@ void desktop_fontpanel_setselection(const char *fontname, const double *rgba, lo
     if (g_hooks.fontpanel_setselection)
         g_hooks.fontpanel_setselection(fontname, rgba, fixedwidthonly, multiple, size);
 }
+
+void desktop_colorpanel_init(object *receiver)
+{
+    if (g_hooks.colorpanel_init) g_hooks.colorpanel_init(receiver);
+}
+
+void desktop_colorpanel_show(const double *rgba, long showsalpha)
+{
+    if (g_hooks.colorpanel_show) g_hooks.colorpanel_show(rgba, showsalpha);
+}
+
+void desktop_colorpanel_setcolor(const double *rgba)
+{
+    if (g_hooks.colorpanel_setcolor) g_hooks.colorpanel_setcolor(rgba);
+}

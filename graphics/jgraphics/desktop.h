@@ -25,6 +25,11 @@ struct DesktopHooks {
     long (*fontpanel_isvisible)();
     void (*fontpanel_setselection)(const char *fontname, const double *rgba, long fixedwidthonly,
                                    long multiple, double size);
+    // The colour panel window: its receiver ("colorchanged", "panelclosing"), showing it
+    // with a colour and the opacity control, and setting its colour.
+    void (*colorpanel_init)(object *receiver);
+    void (*colorpanel_show)(const double *rgba, long showsalpha);
+    void (*colorpanel_setcolor)(const double *rgba);
 };
 
 // The one table, filled in by the shell.
@@ -36,3 +41,6 @@ void desktop_fontpanel_show(long show);
 bool desktop_fontpanel_isvisible();
 void desktop_fontpanel_setselection(const char *fontname, const double *rgba, long fixedwidthonly,
                                     long multiple, double size);
+void desktop_colorpanel_init(object *receiver);
+void desktop_colorpanel_show(const double *rgba, long showsalpha);
+void desktop_colorpanel_setcolor(const double *rgba);

@@ -9,6 +9,9 @@
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
+#include "ruv/boxstyle.h"
+#include "ruv/color.h"
+#include "ruv/colorpanel.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
@@ -209,6 +212,44 @@ void PatcherComponent::notifySelectionChanged(symbol *type)
     if (type == gensym("patchline"))
         for (SelectableComponent *c : lineSelection_.items())
             if (auto *line = dynamic_cast<PatchlineComponent *>(c)) line->updateBadge();
+    colorpanel_notify_selection_changed(this);
+}
+
+namespace {
+
+bool colour_attribute(object *o, symbol *name, jrgba *colour)
+{
+    return name && name != gensym("") && object_attr_get(o, name) &&
+           object_attr_getjrgba(o, name, colour) == RUV_ERR_NONE;
+}
+
+// The colour panel asks a canvas for its selection's colour through this.
+[[maybe_unused]] const bool g_selection_colour_installed = [] {
+    colorpanel_setselectioncolorquery([](void *canvas, jrgba *colour) -> long {
+        return static_cast<PatcherComponent *>(canvas)->getColorOfSelection(colour);
+    });
+    return true;
+}();
+
+}  // namespace
+
+long PatcherComponent::getColorOfSelection(jrgba *colour) const
+{
+    if (!colour) return 0;
+    for (SelectableComponent *c : lineSelection_.items())
+        if (object *line = c ? c->getObject() : nullptr) {
+            if (colour_attribute(line, gensym("color"), colour)) return 1;
+        }
+    for (SelectableComponent *c : boxSelection_.items()) {
+        object *box = c ? c->getObject() : nullptr;
+        if (!box) continue;
+        symbol *named = object_attr_get(box, gensym("colorattrname")) ? object_attr_getsym(box, gensym("colorattrname"))
+                                                                        : nullptr;
+        if (colour_attribute(box, named, colour) || colour_attribute(box, gensym("color"), colour) ||
+            colour_attribute(box, object_attr_attrname_forstylemap(box, gensym("color")), colour))
+            return 1;
+    }
+    return 0;
 }
 
 // ---- sizing handles ----

@@ -7,6 +7,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/boxstyle.h"
+#include "ruv/colorpanel.h"
 #include "ruv/clipboard.h"
 #include "ruv/dispatch.h"
 #include "ruv/ipc.h"
@@ -224,6 +225,7 @@ void jpatcher_api_init(void)
     joutlet_initclass();
     qd_initclass();
     jgraphics_tester_initclass();
+    colorpanel_initclass();
     jpatchline_initclass();
     jbpatcher_initclass();
     jbogus_initclass();

@@ -446,6 +446,10 @@ public:
     void addBoxesToSelection(long count, atom *atoms);
     void addLinesToSelection(long count, atom *atoms);
     bool isBoxSelected(object *box) const;
+    // 0 when nothing is selected; else 1 and the colour of the first selected cord, or
+    // else of the first selected box (the attribute its "colorattrname" names, else
+    // "color", else the one its style map names for "color").
+    long getColorOfSelection(jrgba *colour) const;
     long boxselectcount() const { return boxSelection_.size(); }
     long lineselectcount() const { return lineSelection_.size(); }
     long getHiddenBoxes(long *count, atom **atoms);
