@@ -226,6 +226,7 @@ void jpatcher_api_init(void)
     qd_initclass();
     jgraphics_tester_initclass();
     colorpanel_initclass();
+    filldemo_initclass();
     jpatchline_initclass();
     jbpatcher_initclass();
     jbogus_initclass();

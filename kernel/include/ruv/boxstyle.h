@@ -179,6 +179,14 @@ RUV_API long style_diff_equal(long count1, atom *atoms1, long count2, atom *atom
 RUV_API void style_mergetopatcher(object *patcher, dictionary *d, long *differs);
 RUV_API void style_applydifferences(object *patcher, object *box, symbol *name, dictionary *d);
 
+// ---- the fill editor box ("filldemo") ----
+
+RUV_API void filldemo_initclass(void);
+RUV_API void filldemo_paint(object *box, object *view);
+RUV_API void filldemo_mousedown(object *box, object *view, pt p, long modifiers);
+RUV_API void filldemo_mousedrag(object *box, object *view, pt p, long modifiers);
+RUV_API void filldemo_mouseup(object *box, object *view, pt p, long modifiers);
+
 // ---- default style values and the patcher's style colours ----
 
 RUV_API void style_resetdefault(void);
