@@ -614,7 +614,7 @@ ruv_err style_setvalueof(t_style *s, symbol *attr, symbol *classname, long argc,
     return RUV_ERR_NONE;
 }
 
-long style_getvalueof(t_style *s, symbol *key, symbol *, symbol *classname, long *argc, atom **argv,
+long style_getvalueof(t_style *s, symbol *key, symbol *name, symbol *classname, long *argc, atom **argv,
                       object *obj)
 {
     if (!s || !argc || !argv || !(inheritab_getflags(reinterpret_cast<object *>(s), key) & 1) || !s->values)
@@ -652,7 +652,9 @@ long style_getvalueof(t_style *s, symbol *key, symbol *, symbol *classname, long
         bool want_dict = !prepared;
         if (want_dict && obj) {
             object *a1 = object_attr_get(obj, key);
-            want_dict = object_attr_getfill(obj, key) ||
+            // A fill attribute whose style name is another (a "bgcolor" mapped to
+            // "bgfillcolor") asks for the fill too.
+            want_dict = object_attr_getfill(obj, key) || (name && name != key && object_attr_getfill(obj, name)) ||
                         (a1 && style_attrinfo_find(a1) && style_attrinfo_find(a1)->fill);
         } else if (want_dict) {
             want_dict = true;

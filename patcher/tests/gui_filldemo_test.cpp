@@ -149,6 +149,18 @@ TEST_F(GuiFillDemo, AngleAndPointsFollowEachOther)
     EXPECT_DOUBLE_EQ(points()[2], 1.0);
 }
 
+TEST_F(GuiFillDemo, WithoutAFillOfItsOwnItShowsTheGradientItsStyleGives)
+{
+    object *plain = make_box(patcher, R"({"box": {"ruvclass": "filldemo", "editmode": 1}})");
+    ASSERT_NE(plain, nullptr);
+    t_fillspec fs{};
+    ASSERT_EQ(object_attr_getfillspec(plain, S("bgcolor"), &fs), 0);
+    EXPECT_EQ(fs.gradient, 1) << "the global style's gradient, not its solid colour";
+    EXPECT_DOUBLE_EQ(fs.proportion, 0.39);
+    EXPECT_DOUBLE_EQ(object_attr_getfloat(plain, S("proportion")), 0.39) << "read into the box's record";
+    EXPECT_EQ(object_attr_getinherited(plain, S("bgcolor")), 1);
+}
+
 TEST_F(GuiFillDemo, OutsideEditModeOnlyTheFillIsPaintedAndTheMouseChangesNothing)
 {
     set_points({0.1, 0.5, 0.9, 0.5});
