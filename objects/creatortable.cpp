@@ -56,6 +56,9 @@ void c_qnew_builtins(void)
     c_addmess(as_method(select_new), gensym("select"), atomtype_gimme, 0);
     c_addmess(as_method(select_new), gensym("sel"), atomtype_gimme, 0);
     c_addmess(as_method(vtable_new), gensym("vtable"), atomtype_gimme, 0);
+    c_addmess(as_method(swap_new), gensym("swap"), atomtype_gimme, 0);
+    c_addmess(as_method(swap_new), gensym("fswap"), atomtype_gimme, 0);
+    c_addmess(as_method(setclock_new), gensym("setclock"), atomtype_gimme, 0);
 }
 
 long qnew_getclass(void)

@@ -42,7 +42,8 @@ void internals_initclass(void)
     accum_initclass();
     // active
     bag_initclass();
-    // bangbang, change
+    bangbang_initclass();
+    change_initclass();
     closebang_initclass();
     error_initclass();
     expr_initclass();
@@ -67,7 +68,7 @@ void internals_initclass(void)
     // toolfile
     route_initclass();
     switch_initclass();
-    // stripnote
+    stripnote_initclass();
     random_initclass();
     // seq
     // The interface boxes.

@@ -562,6 +562,14 @@ void sched_purgeobject(object *obj)
         }
     }
     clock_discard(owners);
+    // What is still set waits in a clock set that an object fires itself: it must not
+    // fire for an owner that is gone either.
+    std::vector<ruv_clock *> inset;
+    sched_members_lock();
+    for (ruv_clock *c = sched_owned_first(obj); c; c = c->owned_next)
+        if (ld(c->list)) inset.push_back(c);
+    sched_members_unlock();
+    for (ruv_clock *c : inset) clock_unset(c);
 }
 
 void sched_freeownedscheduler(object *obj)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -299,6 +300,35 @@ private:
     std::vector<Recorder *> recorders_;
     std::vector<outlet *> feeds_;
 };
+
+// A built-in object made through the legacy creator "#N", as a legacy patcher line
+// makes it; null when the creator makes nothing.
+inline object *from_creator(const char *name, std::vector<atom> args)
+{
+    auto *creator = static_cast<object *>(gensym("#N")->thing);
+    if (!creator) return nullptr;
+    return static_cast<object *>(
+        typedmess(creator, gensym(name), static_cast<long>(args.size()), args.data()));
+}
+
+// One row of a table of messages into a built-in object and what its outlets send.
+struct BoxCase {
+    const char *label;
+    const char *classname;
+    std::vector<atom> args;
+    long outlets;
+    std::function<void(Box &)> drive;
+    Texts expected;
+};
+
+// Drives the box made for the row and compares what its outlets sent.
+inline void check_case(const BoxCase &c, Box &b)
+{
+    ASSERT_TRUE(b) << c.label;
+    EXPECT_EQ(b.outlets(), c.outlets) << c.label;
+    c.drive(b);
+    EXPECT_EQ(Log::get().texts(), c.expected) << c.label;
+}
 
 // Clears the log before and after each test.
 class BuiltinsTest : public ::testing::Test {

@@ -9,14 +9,6 @@ namespace {
 
 using namespace builtins_test;
 
-object *from_creator(const char *name, std::vector<atom> args)
-{
-    auto *creator = static_cast<object *>(gensym("#N")->thing);
-    if (!creator) return nullptr;
-    return static_cast<object *>(
-        typedmess(creator, gensym(name), static_cast<long>(args.size()), args.data()));
-}
-
 TEST_F(BuiltinsTest, CreatorRowsMakeTheLegacyObjects)
 {
     Box f(from_creator("float", {A(2.5)}));

@@ -11,14 +11,7 @@ namespace {
 
 using namespace builtins_test;
 
-struct GateCase {
-    const char *label;
-    const char *classname;
-    std::vector<atom> args;
-    long outlets;
-    std::function<void(Box &)> drive;
-    Texts expected;
-};
+using GateCase = BoxCase;
 
 class Gates : public BuiltinsTest, public ::testing::WithParamInterface<GateCase> {};
 
@@ -26,10 +19,7 @@ TEST_P(Gates, MessagesInAndOut)
 {
     const GateCase &c = GetParam();
     Box b(c.classname, c.args);
-    ASSERT_TRUE(b) << c.label;
-    EXPECT_EQ(b.outlets(), c.outlets) << c.label;
-    c.drive(b);
-    EXPECT_EQ(log(), c.expected) << c.label;
+    check_case(c, b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gate, Gates,

@@ -34,6 +34,9 @@ RUV_API void expr_initclass(void);
 RUV_API void ifthen_initclass(void);
 RUV_API void key_initclass(void);
 RUV_API void keyup_initclass(void);
+RUV_API void bangbang_initclass(void);
+RUV_API void change_initclass(void);
+RUV_API void stripnote_initclass(void);
 
 // ---- key events ----
 
@@ -56,8 +59,24 @@ RUV_API void *float_new(double f);
 RUV_API void *select_new(symbol *s, long argc, atom *argv);
 RUV_API void *vtable_new(symbol *s, long argc, atom *argv);
 RUV_API void *qpicture_new(symbol *s, long argc, atom *argv);
+// "swap" and "fswap" (the creation name tells them apart).
+RUV_API void *swap_new(symbol *s, long argc, atom *argv);
 // Answers 0: the creator class is always built from its set-up.
 RUV_API long qnew_getclass(void);
+
+// ---- time bases ----
+
+// The creator row "setclock": name, mode name ("pass", "add", "ext", "interp", "mul",
+// "smpte"), factor.
+RUV_API void *setclock_new(symbol *s, long argc, atom *argv);
+// Clock calls on the time base of a setclock (an object of class "setclock"); given
+// none they are the scheduler's own. A delay that is not finite changes nothing.
+RUV_API void setclock_fdelay(void *setclock, void *clock, double delay);
+RUV_API void setclock_delay(void *setclock, void *clock, long delay);
+RUV_API void setclock_unset(void *setclock, void *clock);
+RUV_API double setclock_fgettime(void *setclock);
+RUV_API void setclock_getftime(void *setclock, double *time);
+RUV_API long setclock_gettime(void *setclock);
 
 // ---- table access ----
 
