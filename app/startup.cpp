@@ -36,6 +36,7 @@
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
 #include "ruv/msgdebug.h"
+#include "ruv/msgobjects.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/patcherview.h"
@@ -197,6 +198,8 @@ StartupStep g_main_steps[] = {
     {"jpatcher_api_init", "patcher", jpatcher_api_init, jpatcher_quittask},
     // Started by the patcher layer's registrations; here for its place in the shutdown.
     {"patcherview_initjuce", "patcher view", patcherview_initjuce, patcherview_uninitjuce},
+    // The marker class of documents opened once.
+    {"onecopy_init", "patcher", onecopy_init, nullptr},
     // The box that shows the console list inside a patcher.
     {"ruvviewerbox_initclass", "console", ruvviewerbox_initclass, nullptr},
     // The small boxes the editor builds its own windows from (labels, panels, icons).

@@ -59,6 +59,7 @@ void c_qnew_builtins(void)
     c_addmess(as_method(swap_new), gensym("swap"), atomtype_gimme, 0);
     c_addmess(as_method(swap_new), gensym("fswap"), atomtype_gimme, 0);
     c_addmess(as_method(setclock_new), gensym("setclock"), atomtype_gimme, 0);
+    c_addmess(as_method(opened_new), gensym("opened"), atomtype_defsym, atomtype_defsym, 0);
 }
 
 long qnew_getclass(void)

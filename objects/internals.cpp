@@ -6,6 +6,7 @@
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/loader.h"
 #include "ruv/msgobjects.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
@@ -40,7 +41,7 @@ void internals_initclass(void)
     through_initclass();
     abs_initclass();
     accum_initclass();
-    // active
+    active_initclass();
     bag_initclass();
     bangbang_initclass();
     change_initclass();
@@ -60,7 +61,7 @@ void internals_initclass(void)
     // noteout, midiparse, midiout, pgmin, pgmout, polyin, polyout, rtin, sysexin,
     // touchin, touchout
     pack_initclass();
-    // pcontrol
+    pcontrol_initclass();
     pvar_initclass();
     unpack_initclass();
     trigger_initclass();
@@ -73,4 +74,6 @@ void internals_initclass(void)
     // seq
     // The interface boxes.
     uiclasses_initclass();
+    // Files the loader does not open itself go to the "opened" objects.
+    loader_setunopenedhandler(opened_load);
 }

@@ -56,6 +56,8 @@ std::atomic<long> g_argpad_counter{0};
 
 constexpr long kPatcherSniffBytes = 256;
 
+std::atomic<loader_unopened_fn> g_unopened{nullptr};
+
 std::string full_name(const char *name, short path)
 {
     char full[MAX_PATH_CHARS];
@@ -146,6 +148,17 @@ void cannot_open(const char *name, long type)
 
 }  // namespace ruv_loader
 
+void loader_setunopenedhandler(loader_unopened_fn fn)
+{
+    g_unopened.store(fn, std::memory_order_release);
+}
+
+long loader_unopened(const char *name, short path, long type)
+{
+    loader_unopened_fn fn = g_unopened.load(std::memory_order_acquire);
+    return fn && name ? fn(name, path, type) : 0;
+}
+
 void loader_registeropener(long type, loader_opener_fn fn)
 {
     openers().set(type, fn);
@@ -195,7 +208,8 @@ void *lowload_type(const char *name, short path, long type, long argc, atom *arg
     loader_opener_fn opener = loader_getopener(type);
     if (!opener && type == FILETYPE_DEVICE) opener = open_device_document;
     if (!opener) {
-        ruv_loader::cannot_open(name, type);
+        // A patch may handle documents of its own kinds; only unclaimed ones are errors.
+        if (!loader_unopened(name, path, type)) ruv_loader::cannot_open(name, type);
         return nullptr;
     }
     return open_with(opener, name, path, type, argc, argv, flags);

@@ -18,7 +18,7 @@ namespace {
 
 thread_local const PatcherArgsScope *t_args = nullptr;
 
-void *open_patcher_document(const char *name, short path, long, long argc, atom *argv, long flags)
+void *open_patcher_document(const char *name, short path, long type, long argc, atom *argv, long flags)
 {
     if (!name || !*name) return nullptr;
     const bool abstraction = (flags & LOWLOAD_ABSTRACTION) != 0;
@@ -32,7 +32,12 @@ void *open_patcher_document(const char *name, short path, long, long argc, atom 
         x = jpatcher_readdocument(name, path);
         path_setdefault(saved, 0);
     }
-    if (!x) return nullptr;
+    if (!x) {
+        // A document asked for by name that did not load may still be one a patch
+        // handles itself.
+        if (!abstraction) loader_unopened(name, path, type);
+        return nullptr;
+    }
     if (x->boxes && x->boxes->size() >= kLargePatcherBoxes) jpatcher_give_back_memory();
     // Named as every patcher that gets a file: after the file, without its suffix.
     object_method(x, gensym("filename"), name, reinterpret_cast<void *>(static_cast<long>(path)));

@@ -90,6 +90,14 @@ RUV_API void *fileload_unique_args(const char *name, short path, long argc, atom
 RUV_API void *nameload(const char *name, long argc, atom *argv, short unique);
 RUV_API void *nameload_unique(const char *name, long argc, atom *argv, short show, short reuse);
 
+// Files the loader was asked to open and did not open itself (of a type no opener
+// takes, or a patcher document that failed to load) go to the handler that a higher
+// layer sets at start-up; it answers 1 when something took the file. Without a
+// handler, or when nothing took it, loader_unopened answers 0.
+typedef long (*loader_unopened_fn)(const char *name, short path, long type);
+RUV_API void loader_setunopenedhandler(loader_unopened_fn fn);
+RUV_API long loader_unopened(const char *name, short path, long type);
+
 // Opens a document dropped or named on the command line by its type (collectives,
 // bundles, patchers, device documents and the openers of later layers). Non-zero when
 // it was opened or handed on.

@@ -37,6 +37,8 @@ RUV_API void keyup_initclass(void);
 RUV_API void bangbang_initclass(void);
 RUV_API void change_initclass(void);
 RUV_API void stripnote_initclass(void);
+RUV_API void pcontrol_initclass(void);
+RUV_API void active_initclass(void);
 
 // ---- key events ----
 
@@ -77,6 +79,20 @@ RUV_API void setclock_unset(void *setclock, void *clock);
 RUV_API double setclock_fgettime(void *setclock);
 RUV_API void setclock_getftime(void *setclock, double *time);
 RUV_API long setclock_gettime(void *setclock);
+
+// ---- files and windows ----
+
+// The creator row "opened": a type filter (four characters, none for any type) and a
+// patcher to open when a file arrives.
+RUV_API void *opened_new(symbol *type, symbol *patcher);
+// Hands a file the loader did not open itself to every opened object whose filter
+// takes its type, newest first: 1 when one took it, else 0.
+RUV_API long opened_load(const char *name, short path, long type);
+// Registers the marker class "onecopy" (main start-up).
+RUV_API void onecopy_init(void);
+// Loads the document unless a copy of it is open already, and shows it; the document,
+// or null.
+RUV_API void *onecopy_fileload(const char *name, short path);
 
 // ---- table access ----
 
