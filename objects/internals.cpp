@@ -32,7 +32,7 @@ void internals_initclass(void)
     if (done) return;
     done = true;
     // Classes of later layers take their place in this order as they arrive.
-    // menubar (with its auxiliary classes)
+    menubar_initclass();
     loadbang_initclass();
     send_initclass();
     receive_initclass();

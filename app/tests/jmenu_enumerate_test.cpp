@@ -378,6 +378,8 @@ namespace {
 TEST(WindowMenuReport, ACustomMenuBarHearsThePlaceOfTheChosenWindowCommand)
 {
     object *bar = apptest::recorder_new();
+    // The receiver the built-in objects bound to the name comes back afterwards.
+    void *receiver = S("menubar")->thing;
     S("menubar")->thing = bar;
     t_jmenu *m = menu("te_reportmenu");
     for (const char *name : {"te_report_a", "te_report_b"})
@@ -392,7 +394,7 @@ TEST(WindowMenuReport, ACustomMenuBarHearsThePlaceOfTheChosenWindowCommand)
     typedmess(appobject_get(), S("hidesubs"), 1, &id);
     EXPECT_EQ(apptest::recorder_lines(bar), std::vector<std::string>{"windowmenuindex 2"})
         << "only a known item, and only when an id is given";
-    S("menubar")->thing = nullptr;
+    S("menubar")->thing = receiver;
     object_free(bar);
     jmenu_free(m);
 }

@@ -38,6 +38,8 @@ RUV_API void bangbang_initclass(void);
 RUV_API void change_initclass(void);
 RUV_API void stripnote_initclass(void);
 RUV_API void pcontrol_initclass(void);
+// Registers "menubar", its item class and the receiver bound to "menubar".
+RUV_API void menubar_initclass(void);
 RUV_API void active_initclass(void);
 
 // ---- key events ----
