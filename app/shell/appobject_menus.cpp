@@ -20,6 +20,7 @@
 #include "ruv/recentfiles.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "ruv/windowitem.h"
 
 namespace {
 
@@ -46,13 +47,13 @@ std::vector<ListedWindow> &window_list()
     return list;
 }
 
-long collect_window(object *, void *arg, object *window)
+// Wraps every window the menu lists (shown and listed ones) in an item.
+long collect_window(void *, void *arg, void *window)
 {
-    if (!live(window)) return 0;
-    if (!object_attr_getlong(window, S("listwindow")) || !object_attr_getlong(window, S("visible"))) return 0;
-    symbol *title = object_attr_getsym(window, S("title"));
-    auto *out = static_cast<std::vector<ListedWindow> *>(arg);
-    out->push_back({title && *title->name ? title->name : "<untitled>", window, 0});
+    auto *w = static_cast<object *>(window);
+    if (!live(w)) return 0;
+    if (!object_attr_getlong(w, S("listwindow")) || !object_attr_getlong(w, S("visible"))) return 0;
+    if (t_windowitem *item = windowitem_new(w, nullptr)) linklist_append(static_cast<linklist *>(arg), item);
     return 0;
 }
 
@@ -109,14 +110,17 @@ void listwindows(AppObject *, t_jmenu *menu, t_jcommand *command)
     std::vector<ListedWindow> &list = window_list();
     list.clear();
     jmenu_clearenums(menu, command);
-    ruvclass *c = class_findbyname(S("nobox"), S("jwind"));
-    method iterate = c ? class_method(c, S("iterate")) : nullptr;
-    if (iterate) {
-        using IterateFn = long (*)(object *, void *, object *);
-        reinterpret_cast<void (*)(void *, IterateFn, void *)>(iterate)(nullptr, collect_window, &list);
+    linklist *items = linklist_new();
+    if (!items) return;
+    windowlist_traverse(collect_window, items);
+    linklist_sort(items, windowitem_comparetitles);
+    char title[512];
+    for (long i = 0, n = linklist_getsize(items); i < n; ++i) {
+        auto *item = static_cast<t_windowitem *>(linklist_getindex(items, i));
+        windowitem_makemenutitle(item, title);
+        list.push_back({title, item->window, 0});
     }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ListedWindow &a, const ListedWindow &b) { return a.title < b.title; });
+    object_free(items);
     for (ListedWindow &w : list) w.id = jmenu_addenum(menu, command, w.title.c_str());
     cocoa_utils_updatewindowsmenu();
 }
