@@ -15,5 +15,7 @@ RUV_API void svgcolor_initclass(void);
 RUV_API void closebutton_initclass(void);
 // All of the above and the click screen.
 RUV_API void editorboxes_initclass(void);
+// The play indicator.
+RUV_API void playcircle_initclass(void);
 
 RUV_END_C

@@ -3,6 +3,7 @@
 // patcher document opener of the loader.
 #include <atomic>
 
+#include "objects/ui/uiboxes.h"
 #include "patcher/boxes/box_layer.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcherview_internal.h"
@@ -227,6 +228,7 @@ void jpatcher_api_init(void)
     jgraphics_tester_initclass();
     colorpanel_initclass();
     filldemo_initclass();
+    playcircle_initclass();
     jpatchline_initclass();
     jbpatcher_initclass();
     jbogus_initclass();

@@ -1,0 +1,48 @@
+// The toolkit components of the dictionary view, the results list and the play
+// indicator. The boxes sit below the canvas and the editor, which fill in the makers as
+// the library loads; until then a box shows no component. A view deletes the
+// components it takes, so a box keeps a watch on each: a watch whose component is gone
+// answers none.
+#pragma once
+
+#include "ruv/core.h"
+
+struct UiBoxFaces {
+    // Watches on components (any of the ones below).
+    void *(*watch)(void *component);
+    void *(*watched)(void *watch);  // the component, or none once it is gone
+    void (*forget)(void *watch);
+    void (*free_component)(void *component);  // one that no view took
+
+    // The play circle: state 0 play symbol, 1 pause symbol; progress 0 to 1.
+    void *(*playcircle_new)(object *owner);
+    void (*playcircle_set)(void *component, long state, double progress);
+    void (*playcircle_setstate)(void *component, long state);
+    void (*playcircle_setprogress)(void *component, double progress);
+
+    // The dictionary view: the tree of the box's dictionary, built again on request.
+    void *(*dictview_new)(object *box);
+    void (*dictview_rebuild)(void *component, dictionary *d);
+
+    // The results list: rows asked of the controller.
+    void *(*results_new)(object *box, object *controller);
+    void (*results_refresh)(void *component);
+    void (*results_repaintrow)(void *component, long row);
+    // The row's rectangle on the screen (x, y, width, height); 0 when there is none.
+    long (*results_rowscreenrect)(void *component, long row, double *rect);
+    // The selected rows in ascending order into rows (room for max); answers how many
+    // rows are selected.
+    long (*results_getselected)(void *component, long *rows, long max);
+    void (*results_setselected)(void *component, const long *rows, long count);
+};
+
+// The one table, filled in by the layers above.
+RUV_API UiBoxFaces &ui_box_faces();
+
+// The component a watch is on, or none.
+void *ui_box_component(void *watch);
+// Hands the view the box's new component and watches it in place of the one watched
+// so far; a view that takes none leaves it to be freed here (false).
+bool ui_box_hand_over(object *box, object *view, void *component, void **watch);
+// Drops the watch (none afterwards).
+void ui_box_forget(void **watch);
