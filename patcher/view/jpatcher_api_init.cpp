@@ -228,6 +228,7 @@ void jpatcher_api_init(void)
     jgraphics_tester_initclass();
     colorpanel_initclass();
     filldemo_initclass();
+    dictionaryview_initclass();
     playcircle_initclass();
     jpatchline_initclass();
     jbpatcher_initclass();
