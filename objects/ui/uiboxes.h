@@ -15,8 +15,9 @@ RUV_API void svgcolor_initclass(void);
 RUV_API void closebutton_initclass(void);
 // All of the above and the click screen.
 RUV_API void editorboxes_initclass(void);
-// The dictionary view and the play indicator.
+// The dictionary view, the results list and the play indicator.
 RUV_API void dictionaryview_initclass(void);
+RUV_API void results_initclass(void);
 RUV_API void playcircle_initclass(void);
 
 RUV_END_C

@@ -229,6 +229,7 @@ void jpatcher_api_init(void)
     colorpanel_initclass();
     filldemo_initclass();
     dictionaryview_initclass();
+    results_initclass();
     playcircle_initclass();
     jpatchline_initclass();
     jbpatcher_initclass();
