@@ -1,0 +1,291 @@
+// The web view's page bridge and history: how link payloads become atoms and where
+// they go, the history's stack of pages for back and forward, and its XML file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "builtins_support.h"
+#include "objects/ui/jweb_internal.h"
+#include "ruv/jweb.h"
+#include "ruv/linklist.h"
+
+namespace {
+
+using namespace builtins_test;
+
+std::string atom_of(const char *text)
+{
+    atom a;
+    const long answer = make_atom(&a, text);
+    const char *kind = a.type == atomtype_long ? "int" : a.type == atomtype_float ? "float" : "symbol";
+    return std::string(kind) + " " + atom_text(a) + " " + std::to_string(answer);
+}
+
+TEST(JwebMakeAtom, TextsBecomeNumbersOnlyWhenEveryCharacterIsOne)
+{
+    struct Case {
+        const char *text, *atom;
+    };
+    const Case cases[] = {
+        {"5", "int 5 1"},       {"-5", "int -5 1"},        {"-.5", "float -0.5 1"},
+        {"2.5", "float 2.5 1"}, {"12.", "float 12.0 1"},   {"1.2.3", "symbol 1.2.3 1"},
+        {"5-", "symbol 5- 1"},  {"-", "symbol - 1"},       {".", "symbol . 1"},
+        {"-.", "symbol -. 1"},  {"a", "symbol a 1"},       {"fast", "symbol fast 1"},
+        {"", "symbol '' 0"},    {"0x10", "symbol 0x10 1"}, {"1e5", "symbol 1e5 1"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(atom_of(c.text), c.atom) << c.text;
+}
+
+// An outlet whose messages are logged as "o0 selector atoms".
+class JwebBridge : public BuiltinsTest {
+protected:
+    void SetUp() override
+    {
+        BuiltinsTest::SetUp();
+        source = static_cast<object *>(object_alloc(feeder_class()));
+        out = outlet_new(source, nullptr);
+        recorder = static_cast<Recorder *>(object_alloc(recorder_class()));
+        std::snprintf(recorder->name, sizeof recorder->name, "o0");
+        outlet_add(out, recorder);
+        app = static_cast<Recorder *>(object_alloc(recorder_class()));
+        std::snprintf(app->name, sizeof app->name, "ruv");
+        saved_app = gensym("ruv")->thing;
+        gensym("ruv")->thing = app;
+    }
+    void TearDown() override
+    {
+        gensym("ruv")->thing = saved_app;
+        object_free(source);
+        object_free(recorder);
+        object_free(app);
+        BuiltinsTest::TearDown();
+    }
+    object *source = nullptr;
+    outlet *out = nullptr;
+    Recorder *recorder = nullptr;
+    Recorder *app = nullptr;
+    void *saved_app = nullptr;
+};
+
+TEST_F(JwebBridge, PayloadsSplitAtUnescapedSlashesIntoDecodedAtoms)
+{
+    struct Case {
+        const char *scheme, *payload;
+        Texts log;
+    };
+    const Case cases[] = {
+        {"ruvmessage", "play/1/2.5/fast", {"o0 ruvmessage play 1 2.5 fast"}},
+        {"ruvmessage", "a%2Fb/c", {"o0 ruvmessage a/b c"}},
+        {"ruvmessage", "a\\/b", {"o0 ruvmessage a\\/b"}},
+        {"ruvmessage", "two+words/x%20y", {"o0 ruvmessage two words x y"}},
+        {"ruvmessage", "a/b/", {"o0 ruvmessage a b"}},
+        {"ruvmessage", "a//b", {"o0 ruvmessage a '' b"}},
+        {"ruvmessage", "/a", {"o0 ruvmessage /a"}},
+        {"ruvmessage", "", {"o0 ruvmessage ''"}},
+        {"ruv", "5", {"ruv ''"}},
+        {"ruv", "newjpatcher/3", {"ruv newjpatcher 3"}},
+        {"ruv", "a/", {"ruv a"}},
+    };
+    for (const Case &c : cases) {
+        Log::get().clear();
+        jweb_doruvmessage(out, c.scheme, c.payload);
+        EXPECT_EQ(log(), c.log) << c.scheme << ":" << c.payload;
+    }
+}
+
+TEST_F(JwebBridge, PayloadsBeyondTheBridgesBoundsAreRefusedWhole)
+{
+    ConsoleCapture capture;
+    const std::string longest(1023, 'x');
+    jweb_doruvmessage(out, "ruvmessage", longest.c_str());
+    EXPECT_EQ(log().size(), 1u);
+    Log::get().clear();
+    // A payload one byte longer, even ending in the middle of a character, is dropped.
+    const std::string over = std::string(1022, 'x') + "\xc3\xa9";
+    jweb_doruvmessage(out, "ruvmessage", over.c_str());
+    std::string parts;
+    for (int i = 0; i < 1025; ++i) parts += "a/";
+    parts.pop_back();
+    jweb_doruvmessage(out, "ruvmessage", parts.substr(0, 1023).c_str());  // 512 parts: fine
+    EXPECT_EQ(log().size(), 1u);
+    EXPECT_EQ(capture.texts(1), Texts{"jweb: a ruvmessage link of more than 1023 bytes is ignored"});
+}
+
+// ---- history ---------------------------------------------------------------------------
+
+struct History {
+    t_jweb web{};
+    History() { web.record = 1; }
+    ~History()
+    {
+        if (web.history) object_free(web.history);
+        if (web.stack) object_free(web.stack);
+    }
+    void visit(const char *url, const char *title = "")
+    {
+        char buf[2048];
+        std::snprintf(buf, sizeof buf, "%s", url);
+        jweb_history_add(&web, buf, gensym(title));
+    }
+    std::string back()
+    {
+        web.record = 0;  // the box loads the page it steps to without pushing it
+        symbol *s = jweb_history_back(&web);
+        return s ? s->name : "(none)";
+    }
+    std::string forward()
+    {
+        web.record = 0;
+        symbol *s = jweb_history_forward(&web);
+        return s ? s->name : "(none)";
+    }
+    std::string stack() const
+    {
+        std::string out;
+        for (long i = 0; web.stack && i < linklist_getsize(web.stack); ++i)
+            out += std::string(i ? " " : "") + static_cast<symbol *>(linklist_getindex(web.stack, i))->name;
+        return out + " @" + std::to_string(web.position);
+    }
+    std::string entries() const
+    {
+        std::string out;
+        for (long i = 0; web.history && i < linklist_getsize(web.history); ++i) {
+            auto *e = static_cast<t_jweb_history *>(linklist_getindex(web.history, i));
+            out += std::string(i ? " " : "") + e->url->name + "x" + std::to_string(e->views);
+        }
+        return out;
+    }
+    bool can_back()
+    {
+        char b = 9;
+        jweb_history_canback(&web, &b);
+        return b;
+    }
+    bool can_forward()
+    {
+        char b = 9;
+        jweb_history_canforward(&web, &b);
+        return b;
+    }
+};
+
+TEST(JwebHistory, VisitsRecordEntriesAndPushPages)
+{
+    jweb_history_init();
+    History h;
+    h.visit("http://host");
+    h.visit("file:///a/b/c.html");
+    h.visit("file:///a/b/c.html");  // again at once: one visit, one push
+    EXPECT_EQ(h.stack(), "file:///a/b/c.html http://host/ @0");
+    EXPECT_EQ(h.entries(), "file:///a/b/c.htmlx1 http://host/x1");
+    h.visit("http://host/");
+    EXPECT_EQ(h.entries(), "http://host/x2 file:///a/b/c.htmlx1");
+}
+
+TEST(JwebHistory, BackAndForwardStepAlongTheStackAndANewPageCutsWhatWasAhead)
+{
+    jweb_history_init();
+    History h;
+    EXPECT_FALSE(h.can_back());
+    EXPECT_EQ(h.back(), "(none)");
+    for (const char *u : {"a:///1", "a:///2", "a:///3"}) {
+        h.web.record = 1;
+        h.visit(u);
+    }
+    EXPECT_TRUE(h.can_back());
+    EXPECT_FALSE(h.can_forward());
+    EXPECT_EQ(h.back(), "a:///2");
+    h.visit("a:///2");  // the load of the page stepped to is not pushed
+    EXPECT_EQ(h.stack(), "a:///3 a:///2 a:///1 @1");
+    EXPECT_TRUE(h.can_forward());
+    EXPECT_EQ(h.back(), "a:///1");
+    EXPECT_EQ(h.back(), "(none)");
+    EXPECT_FALSE(h.can_back());
+    EXPECT_EQ(h.forward(), "a:///2");
+    h.visit("a:///2");
+    h.web.record = 1;
+    h.visit("a:///4");
+    EXPECT_EQ(h.stack(), "a:///4 a:///2 a:///1 @0");
+    EXPECT_FALSE(h.can_forward());
+    EXPECT_EQ(h.forward(), "(none)");
+}
+
+class JwebHistoryFile : public BuiltinsTest {
+protected:
+    void SetUp() override
+    {
+        BuiltinsTest::SetUp();
+        jweb_history_init();
+        folder = std::filesystem::temp_directory_path() / ("jweb_history_test_" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        const char *old = std::getenv("XDG_DATA_HOME");
+        saved = old ? old : "";
+        had = old != nullptr;
+        setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (had)
+            setenv("XDG_DATA_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        std::filesystem::remove_all(folder);
+        BuiltinsTest::TearDown();
+    }
+    std::string read(const char *name)
+    {
+        std::ifstream in(folder / "Ostrel" / name);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void write(History &h, const char *name)
+    {
+        atom a;
+        atom_setsym(&a, gensym(name));
+        jweb_history_write(&h.web, gensym("writehistory"), 1, &a);
+    }
+    std::filesystem::path folder;
+    std::string saved;
+    bool had = false;
+};
+
+TEST_F(JwebHistoryFile, TheHistoryIsWrittenNewestFirstIntoTheHistoryFolder)
+{
+    History h;
+    write(h, "_documentation");  // no history yet: nothing
+    EXPECT_FALSE(std::filesystem::exists(folder / "Ostrel" / "jweb_documentation_history.xml"));
+    h.visit("file:///x/one.html", "One");
+    h.visit("file:///x/two.html", "Two & more");
+    write(h, "_documentation");
+    const std::string xml = read("jweb_documentation_history.xml");
+    const size_t two =
+        xml.find("<history_entry url=\"file:///x/two.html\" title=\"Two &amp; more\" views=\"1\"");
+    const size_t one = xml.find("<history_entry url=\"file:///x/one.html\" title=\"One\" views=\"1\"");
+    EXPECT_NE(xml.find("encoding=\"utf-8\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<jweb_history>"), std::string::npos) << xml;
+    ASSERT_NE(two, std::string::npos) << xml;
+    ASSERT_NE(one, std::string::npos) << xml;
+    EXPECT_LT(two, one);
+    write(h, "_default");
+    EXPECT_TRUE(std::filesystem::exists(folder / "Ostrel" / "jweb_history.xml"));
+}
+
+TEST_F(JwebHistoryFile, OnlyBareFileNamesAreWritten)
+{
+    History h;
+    h.visit("file:///x/one.html", "One");
+    ConsoleCapture capture;
+    write(h, "../escaped.xml");
+    write(h, "mine.xml");
+    EXPECT_FALSE(std::filesystem::exists(folder / "escaped.xml"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Ostrel" / "mine.xml"));
+    EXPECT_EQ(capture.texts(1), Texts{"writehistory: ../escaped.xml is not a plain file name"});
+}
+
+}  // namespace
