@@ -30,6 +30,10 @@ struct DesktopHooks {
     void (*colorpanel_init)(object *receiver);
     void (*colorpanel_show)(const double *rgba, long showsalpha);
     void (*colorpanel_setcolor)(const double *rgba);
+    // A component (juce::Component) put inside a host's native window, and the host
+    // given the keyboard focus back.
+    void (*add_as_child_window)(void *component, unsigned long host);
+    void (*make_parent_key_window)(void *component);
 };
 
 // The one table, filled in by the shell.

@@ -7,6 +7,7 @@
 #include "patcher/boxes/box_layer.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcherview_internal.h"
+#include "patcher/view/vellwind.h"
 #include "ruv/boxstyle.h"
 #include "ruv/colorpanel.h"
 #include "ruv/clipboard.h"
@@ -228,6 +229,7 @@ void jpatcher_api_init(void)
     jgraphics_tester_initclass();
     colorpanel_initclass();
     filldemo_initclass();
+    vellwind_initclass();
     dictionaryview_initclass();
     results_initclass();
     playcircle_initclass();
