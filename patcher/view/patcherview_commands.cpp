@@ -8,6 +8,7 @@
 #include "graphics/jgraphics/desktop.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
+#include "patcher/view/patcherview_command_table.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -31,12 +32,6 @@ namespace {
 symbol *S(const char *s)
 {
     return gensym(s);
-}
-
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
 }
 
 // Commands that act on the root view of the view's holder.
@@ -123,15 +118,6 @@ long dispatch(patcherview *x, symbol *s, long argc, atom *argv, atom *rv)
     if (rv) *rv = result;
     queue_refresh(target);
     return (long)atom_getlong(&result);
-}
-
-// The method of one command name: called as a typed message it has its selector;
-// called plainly (object_method with no arguments) it knows its name itself.
-template <const char *const *Name>
-long dispatch_named(patcherview *x, symbol *s, long argc, atom *argv, atom *rv)
-{
-    if (!s || s != gensym(*Name)) return dispatch(x, gensym(*Name), 0, nullptr, rv);
-    return dispatch(x, s, argc, argv, rv);
 }
 
 long updatecommand(patcherview *x, symbol *s, long *)
@@ -377,14 +363,18 @@ constexpr const char *kCut = "cut", *kCopy = "copy", *kCopyCompressed = "copycom
                      *kDup = "dup", *kClr = "clr", *kUndo = "undo", *kRedo = "redo",
                      *kSelectAll = "selectall", *kLock = "lock";
 
-template <const char *const *Name>
-void add_command(ruvclass *c, method handler, method enabler, long flags = 0)
+}  // namespace
+
+long patcherview_dispatch_command(patcherview *x, symbol *s, long argc, atom *argv, atom *rv)
 {
-    class_addcommand(c, handler, enabler, M(dispatch_named<Name>), *Name);
-    if (flags) (*s_flags)[S(*Name)] = flags;
+    return dispatch(x, s, argc, argv, rv);
 }
 
-}  // namespace
+void patcherview_set_command_flags(symbol *name, long flags)
+{
+    if (!s_flags) s_flags = new std::unordered_map<symbol *, long>();
+    (*s_flags)[name] = flags;
+}
 
 long patcherview_always_enable(void *, symbol *)
 {
@@ -409,6 +399,8 @@ void patcherview_register_commands(ruvclass *c)
     add_command<&kRedo>(c, M(cmd_redo), M(en_redo));
     add_command<&kSelectAll>(c, M(cmd_selectall), M(en_selectall));
     add_command<&kLock>(c, M(cmd_lock), M(en_lock));
+    patcherview_register_arrange_commands(c);
+    patcherview_register_zoom_commands(c);
     class_addmethod(c, M(dispatch), "command", atomtype_gimmeback, 0);
     class_addmethod(c, M(updatecommand), "updatecommand", atomtype_cant, 0);
     class_addmethod(c, M(commandupdate), "commandupdate", 0);
