@@ -56,7 +56,7 @@ symbol *nth(const std::vector<symbol *> &names, long i)
     return i >= 0 && i < static_cast<long>(names.size()) ? names[static_cast<size_t>(i)] : nullptr;
 }
 
-// The sorted keys of a dictionary (the caller frees them with sysmem_freeptr).
+// The keys of a dictionary, sorted by name.
 std::vector<symbol *> sorted_keys(dictionary *d)
 {
     std::vector<symbol *> out;
@@ -69,15 +69,27 @@ std::vector<symbol *> sorted_keys(dictionary *d)
     return out;
 }
 
-// One value of a style as the comparison reads it: into four prepared atoms, so that
-// a fill dictionary answers its "color".
-long prepared_value(t_style *s, symbol *attr, symbol *key, atom (&room)[4])
+// One value of a style as the comparison reads it, as the style's value getter hands
+// it into four prepared atoms: a fill dictionary answers its "color".
+long prepared_value(dictionary *per_class, symbol *key, atom (&room)[4])
 {
-    long n = 4;
-    atom *p = room;
-    for (atom &a : room) atom_setlong(&a, 0);
-    if (style_getvalueof(s, attr, nullptr, key, &n, &p, nullptr) != 0) return -1;
-    return n;
+    long n = 0;
+    atom *v = nullptr;
+    if (dictionary_getatoms(per_class, key, &n, &v) != RUV_ERR_NONE || !v) return -1;
+    if (n == 1 && atom_gettype(v) == atomtype_obj) {
+        auto *d = static_cast<object *>(atom_getobj(v));
+        if (!d || object_classname(d) != style_syms().dictionary) return -1;
+        for (atom &a : room) atom_setfloat(&a, 0);
+        atom_setfloat(room + 3, 1);
+        long cn = 0;
+        atom *cv = nullptr;
+        if (dictionary_getatoms(reinterpret_cast<dictionary *>(d), style_syms().color, &cn, &cv) == RUV_ERR_NONE)
+            for (long i = 0; i < cn && i < 4; ++i) room[i] = cv[i];
+        return 4;
+    }
+    const long k = n < 4 ? n : 4;
+    for (long i = 0; i < k; ++i) room[i] = v[i];
+    return k;
 }
 
 bool values_equal(long na, const atom *a, long nb, const atom *b)
@@ -299,12 +311,25 @@ long style_equal(t_style *a, t_style *b)
             if (da != db) return 0;
             continue;
         }
+        // Values count only where the style marks the attribute defined.
+        const bool defined_a = (inheritab_getflags(reinterpret_cast<object *>(a), attr) & 1) != 0;
+        const bool defined_b = (inheritab_getflags(reinterpret_cast<object *>(b), attr) & 1) != 0;
+        const atom_long count = dictionary_getentrycount(da);
+        if (count != dictionary_getentrycount(db)) return 0;
+        if (count == 1) {
+            // One class, or "default": the usual case, without sorting.
+            atom va[4], vb[4];
+            const long na = defined_a ? prepared_value(da, dictionary_getorderedkey(da, 0), va) : -1;
+            const long nb = defined_b ? prepared_value(db, dictionary_getorderedkey(db, 0), vb) : -1;
+            if (na != nb || (na >= 0 && !values_equal(na, va, nb, vb))) return 0;
+            continue;
+        }
         const std::vector<symbol *> ka = sorted_keys(da), kb = sorted_keys(db);
         if (ka.size() != kb.size()) return 0;
         for (size_t i = 0; i < ka.size(); ++i) {
             atom va[4], vb[4];
-            const long na = prepared_value(a, attr, ka[i], va);
-            const long nb = prepared_value(b, attr, kb[i], vb);
+            const long na = defined_a ? prepared_value(da, ka[i], va) : -1;
+            const long nb = defined_b ? prepared_value(db, kb[i], vb) : -1;
             if (na < 0 || nb < 0) {
                 if (na != nb) return 0;
                 continue;

@@ -443,6 +443,12 @@ TEST_F(StyleLibrary, EqualityOfStyles)
         {"fills of other colours", with(R"("bgfillcolor": {"color": [1, 0, 0, 1]})"),
          with(R"("bgfillcolor": {"color": [0, 0, 1, 1]})"), 0},
         {"names", with(R"("fontname": ["Arial"])"), with(R"("fontname": ["Courier"])"), 0},
+        {"classes in another order",
+         R"({"multi": 1, "newobj": {"bgcolor": [1, 0, 0, 1]}, "message": {"bgcolor": [0, 1, 0, 1]}})",
+         R"({"multi": 1, "message": {"bgcolor": [0, 1, 0, 1]}, "newobj": {"bgcolor": [1, 0, 0, 1]}})", 1},
+        {"one class's value differs",
+         R"({"multi": 1, "newobj": {"bgcolor": [1, 0, 0, 1]}, "message": {"bgcolor": [0, 1, 0, 1]}})",
+         R"({"multi": 1, "message": {"bgcolor": [0, 1, 0, 1]}, "newobj": {"bgcolor": [1, 0, 1, 1]}})", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
