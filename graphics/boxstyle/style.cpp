@@ -296,6 +296,7 @@ void make_style_class()
     class_addmethod(c, reinterpret_cast<method>(style_attrlookup), "style_attrlookup", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(style_getparent), "style_getparent", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(style_setvalueof), "style_setvalueof", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(style_appendtodictionary), "appendtodictionary", atomtype_cant, 0);
     class_register(style_syms().nobox, c);
     g_style_class = c;
 }

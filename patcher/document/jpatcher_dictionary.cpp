@@ -298,29 +298,6 @@ bool should_write_visible(jpatcher *x)
     return object_method(x->box, displaycontaining) == nullptr;
 }
 
-// The "styles" list: one dictionary per style of the patcher's own table, by name.
-void append_local_styles(jpatcher *x, dictionary *p)
-{
-    auto *po = reinterpret_cast<object *>(x);
-    long n = 0;
-    symbol **names = nullptr;
-    style_getnames(po, &n, &names);
-    if (n < 1 || !names) return;
-    std::vector<atom> entries;
-    for (long i = 0; i < n; ++i) {
-        t_style *st = style_lookup(po, names[i]);
-        dictionary *e = st ? dictionary_new() : nullptr;
-        if (!e) continue;
-        dictionary_appendsym(e, S("name"), names[i]);
-        style_appendtodictionary(st, e);
-        atom a;
-        atom_setobj(&a, e);
-        entries.push_back(a);
-    }
-    sysmem_freeptr(names);
-    if (!entries.empty()) append_object_array(p, S("styles"), entries);
-}
-
 void fill_patcher_dictionary(jpatcher *x, dictionary *p)
 {
     const JpSyms &s = jp_syms();
@@ -362,7 +339,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     if (object_attr_get(x, S("style")))
         dictionary_appendsym(p, S("style"), object_attr_getsym(x, S("style")));
     dictionary_appendsym(p, S("subpatcher_template"), x->subpatcher_template);
-    append_local_styles(x, p);
+    jpatcher_appendstyles(x, p, nullptr);
     jpatcher_stylecolors_appendtodictionary(reinterpret_cast<object *>(x), p);
     if (!x->showrootpatcherontab) dictionary_appendlong(p, S("showrootpatcherontab"), 0);
     if (jpatcher_has_tabentry(x)) dictionary_appendlong(p, S("showontab"), jpatcher_showontab_flag(x));
@@ -399,6 +376,29 @@ void apply_onopen(char *field, dictionary *d, const char *key)
 }
 
 }  // namespace
+
+void jpatcher_appendstyles(jpatcher *x, dictionary *p, const std::vector<symbol *> *only)
+{
+    auto *po = reinterpret_cast<object *>(x);
+    long n = 0;
+    symbol **names = nullptr;
+    style_getnames(po, &n, &names);
+    if (n < 1 || !names) return;
+    std::vector<atom> entries;
+    for (long i = 0; i < n; ++i) {
+        if (only && std::find(only->begin(), only->end(), names[i]) == only->end()) continue;
+        t_style *st = style_lookup(po, names[i]);
+        dictionary *e = st ? dictionary_new() : nullptr;
+        if (!e) continue;
+        dictionary_appendsym(e, S("name"), names[i]);
+        style_appendtodictionary(st, e);
+        atom a;
+        atom_setobj(&a, e);
+        entries.push_back(a);
+    }
+    sysmem_freeptr(names);
+    if (!entries.empty()) append_object_array(p, S("styles"), entries);
+}
 
 void jpatcher_appendappversiontodictionary(dictionary *d)
 {

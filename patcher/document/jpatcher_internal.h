@@ -336,6 +336,9 @@ object *jp_bound(symbol *s);
 void jp_bind(symbol *s, void *value);
 
 // Helpers shared by the patcher's files.
+// Appends the "styles" list: one dictionary per style of the patcher's own table, or
+// only those of the names given; nothing when there are none.
+void jpatcher_appendstyles(jpatcher *x, dictionary *d, const std::vector<symbol *> *only);
 void jpatcher_register_attributes(ruvclass *c);
 void jpatcher_register_notify_methods(ruvclass *c);
 void jpatcher_register_view_methods(ruvclass *c);

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatchercontroller_internal.h"
 #include "ruv/atomarray.h"
+#include "ruv/attr.h"
 #include "ruv/binbuf.h"
 #include "ruv/class.h"
 #include "ruv/clipboard.h"
@@ -26,6 +28,7 @@
 #include "ruv/prefs.h"
 #include "ruv/sysmem.h"
 #include "ruv/systemclip.h"
+#include "ruv/typedcall.h"
 
 using namespace jpc;
 
@@ -278,6 +281,14 @@ long jpatchercontroller_copytodictionary(jpatchercontroller *c, long count, atom
         sysmem_freeptr(lines);
     }
     append_array(d, jp_syms().lines, cords);
+    // The patcher's own styles the boxes name go with them, so that a paste elsewhere
+    // keeps their look.
+    std::vector<symbol *> named;
+    for (object *b : ordered)
+        if (object_attr_get(b, S("style")))
+            if (symbol *style = object_attr_getsym(b, S("style")); style && style != S(""))
+                named.push_back(style);
+    if (!named.empty()) jpatcher_appendstyles(c->patcher, d, &named);
     object *v = jpatcher_getnthview(c->patcher, 0);
     if (v && zgetfn(v, S("appendgroupstodictionary")))
         object_method(v, S("appendgroupstodictionary"), d,

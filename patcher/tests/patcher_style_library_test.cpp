@@ -24,9 +24,12 @@
 #include "ruv/class.h"
 #include "ruv/color.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/json.h"
 #include "ruv/linklist.h"
 #include "ruv/object.h"
@@ -281,6 +284,11 @@ TEST_F(StyleLibrary, TheDictionaryFormReadsAndWritesBack)
     EXPECT_NE(text.find(R"("fontsize":[12.5])"), std::string::npos) << text;
     EXPECT_NE(text.find(R"("bgfillcolor":{"type":"gradient")"), std::string::npos) << text;
     EXPECT_NE(text.find(R"("parentstyle":"base","name":"look","multi":0)"), std::string::npos) << text;
+    // The style answers the message too.
+    dictionary *by_message = dictionary_new();
+    object_method(s, S("appendtodictionary"), by_message);
+    EXPECT_EQ(json_of(by_message), text);
+    object_free(by_message);
     // Read again and written, it writes the same; it lacks what the form left out.
     t_style *again = style_fromdictionary(out);
     EXPECT_EQ(style_equal(s, again), 0) << "the undeclared attribute is gone";
@@ -535,6 +543,34 @@ TEST_F(StyleLibrary, DocumentsWriteTheirStylesAndPastedBoxesKeepTheirLook)
     if (local) sysmem_freeptr(local);
     EXPECT_EQ(localnames, (std::vector<std::string>{"fresh", "mine"}));
     object_free(p);
+}
+
+TEST_F(StyleLibrary, CopiedBoxesTakeThePatchersStylesTheyNameToAnotherPatcher)
+{
+    jpatcher *from = new_patcher();
+    put_local(from, R"({"name": "mine", "default": {"bgcolor": [0.0, 0.0, 1.0, 1.0]}})");
+    put_local(from, R"({"name": "unused", "default": {"bgcolor": [0.0, 1.0, 0.0, 1.0]}})");
+    object *box = make_box(from, R"({"box": {"ruvclass": "stylelibtestbox", "style": "mine"}})");
+    ASSERT_NE(box, nullptr);
+    auto *controller = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(from)));
+    ASSERT_NE(controller, nullptr);
+    atom a;
+    atom_setobj(&a, box);
+    dictionary *copied = nullptr;
+    ASSERT_EQ(jpatchercontroller_copytodictionary(controller, 1, &a, &copied), 0);
+    const std::string text = json_of(copied);
+    EXPECT_NE(text.find(R"("styles":[{"name":"mine")"), std::string::npos) << text;
+    EXPECT_EQ(text.find("unused"), std::string::npos) << "only the styles the boxes name: " << text;
+
+    jpatcher *to = new_patcher();
+    jpatcher_pastefromdictionary(to, copied);
+    object_free(copied);
+    object *pasted = jpatcher_get_firstobject(reinterpret_cast<object *>(to));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(object_attr_getsym(pasted, S("style")), S("mine"));
+    EXPECT_DOUBLE_EQ(colour_of(pasted, "bgcolor").blue, 1.0) << "the look came along";
+    object_free(to);
+    object_free(from);
 }
 
 }  // namespace
