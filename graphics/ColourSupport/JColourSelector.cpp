@@ -130,14 +130,14 @@ public:
         lastHue_ = owner_.hue;
         const int w = getWidth() - 2 * edge_, h = getHeight() - 2 * edge_;
         if (w <= 0 || h <= 0) return;
-        const juce::Rectangle<int> clip = g.getClipBounds().getIntersection({edge_, edge_, w, h});
-        for (int y = clip.getY() & ~1; y < clip.getBottom(); y += 2)
-            for (int x = clip.getX() & ~1; x < clip.getRight(); x += 2) {
-                const float s = std::clamp(static_cast<float>(x - edge_) / w, 0.0f, 1.0f);
-                const float v = 1.0f - std::clamp(static_cast<float>(y - edge_) / h, 0.0f, 1.0f);
-                g.setColour(juce::Colour(owner_.hue, s, v, 1.0f));
-                g.fillRect(x, y, 2, 2);
-            }
+        // The cells are made once per hue and size, then drawn where the clip asks.
+        if (!field_.isValid() || fieldHue_ != owner_.hue || field_.getWidth() != getWidth() ||
+            field_.getHeight() != getHeight())
+            makeField(w, h);
+        g.saveState();
+        g.reduceClipRegion(edge_, edge_, w, h);
+        g.drawImageAt(field_, 0, 0);
+        g.restoreState();
     }
     void resized() override { placeMarker(); }
     void mouseDown(const juce::MouseEvent &e) override { mouseDrag(e); }
@@ -154,6 +154,20 @@ public:
     }
 
 private:
+    // Cells of 2 by 2 pixels from even coordinates: saturation across, brightness down.
+    void makeField(int w, int h)
+    {
+        fieldHue_ = owner_.hue;
+        field_ = juce::Image(juce::Image::RGB, getWidth(), getHeight(), false);
+        juce::Image::BitmapData pixels(field_, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < getHeight(); ++y)
+            for (int x = 0; x < getWidth(); ++x) {
+                const int cx = x & ~1, cy = y & ~1;
+                const float s = std::clamp(static_cast<float>(cx - edge_) / w, 0.0f, 1.0f);
+                const float v = 1.0f - std::clamp(static_cast<float>(cy - edge_) / h, 0.0f, 1.0f);
+                pixels.setPixelColour(x, y, juce::Colour(fieldHue_, s, v, 1.0f));
+            }
+    }
     void placeMarker()
     {
         const int w = getWidth() - 2 * edge_, h = getHeight() - 2 * edge_;
@@ -163,6 +177,8 @@ private:
     JColourSelector &owner_;
     int edge_;
     float lastHue_ = -1;
+    float fieldHue_ = -1;
+    juce::Image field_;
     Marker marker_;
 };
 

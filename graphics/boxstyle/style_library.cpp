@@ -268,8 +268,8 @@ void style_fixup(short dest)
         // Whatever could not be moved (a file that failed, a folder inside) keeps the
         // folder: deleting it would delete the user's styles with it.
         if (path_folder_is_essentially_empty(old)) path_deletefolder(ruv, "styles");
+        if (path_folder_is_essentially_empty(ruv)) path_deletefolder(packages, "Ruv");
     }
-    if (path_folder_is_essentially_empty(ruv)) path_deletefolder(packages, "Ruv");
 }
 
 short style_getlibrarypath(void)

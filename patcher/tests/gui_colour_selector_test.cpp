@@ -88,6 +88,14 @@ TEST_F(GuiColourSelector, LaysOutItsPartsAndSevenRowsOfSwatches)
     // The first swatch is black, the second white, in checks overlaid with their colours.
     EXPECT_EQ(image.getPixelAt(20, 268).getBrightness(), 0.0f);
     EXPECT_GT(image.getPixelAt(55, 268).getBrightness(), 0.99f);
+    // The field inside its gap of 7: the hue at full saturation and brightness top right,
+    // black at the bottom.
+    const juce::Colour pure(selector.hue, 1.0f, 1.0f, 1.0f), corner = image.getPixelAt(4 + 247 - 8, 38 + 7);
+    EXPECT_NEAR(corner.getRed(), pure.getRed(), 4);
+    EXPECT_NEAR(corner.getGreen(), pure.getGreen(), 4);
+    EXPECT_NEAR(corner.getBlue(), pure.getBlue(), 4);
+    EXPECT_LT(image.getPixelAt(4 + 8, 38 + 100 - 8).getBrightness(), 0.03f);
+    EXPECT_EQ(image.getPixelAt(4 + 3, 38 + 50), image.getPixelAt(2, 38 + 50)) << "the gap shows the background";
 }
 
 TEST_F(GuiColourSelector, ColoursBroadcastsAndDisplayModes)
