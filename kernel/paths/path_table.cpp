@@ -314,9 +314,14 @@ void path_shutdown(void)
     ruv_paths_free_global_cache();
 }
 
+// The default list's first folder, so that a caller saving the default and setting it
+// back later restores that folder itself; 0 only while the list is empty.
 short path_getdefault(void)
 {
-    return PATH_DEFAULT;
+    PathTable &t = table();
+    std::shared_lock guard(t.lock);
+    const auto &defaults = t.lists[PATH_LIST_DEFAULT];
+    return defaults.empty() ? PATH_DEFAULT : defaults.front().id;
 }
 
 short path_setdefault(short path, short recursive)

@@ -351,6 +351,22 @@ TEST_F(PathTree, SettingTheDefaultFolderLeavesItAloneInTheList)
     ASSERT_EQ(path_setdefault(rootId_, 0), 0);
 }
 
+// A caller saving the default and setting it back later gets the same folder back,
+// even when the list meanwhile holds another folder first.
+TEST_F(PathTree, TheDefaultAnswersItsFirstFolderSoItCanBeRestored)
+{
+    const short sub = folder_id(root_ / "sub"), inner = folder_id(root_ / "sub" / "inner");
+    ASSERT_EQ(path_setdefault(sub, 0), 0);
+    const short saved = path_getdefault();
+    EXPECT_EQ(saved, sub);
+    ASSERT_EQ(path_setdefault(inner, 0), 0);
+    EXPECT_EQ(path_getdefault(), inner);
+    ASSERT_EQ(path_setdefault(saved, 0), 0);
+    EXPECT_EQ(path_getdefault(), sub);
+    ASSERT_EQ(path_remove(PATH_LIST_DEFAULT, sub, 1), 0);
+    EXPECT_EQ(path_getdefault(), PATH_DEFAULT);
+}
+
 TEST(NameTable, MapsObjectNamesToFiles)
 {
     nametab_add(gensym("nt_object"), gensym("nt_file"), nullptr, 0);

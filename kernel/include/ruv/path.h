@@ -56,7 +56,8 @@ RUV_API void path_init(void);
 // Forgets every folder, the default path and the search path.
 RUV_API void path_shutdown(void);
 
-// The default path id (0) and the folder it stands for.
+// The id of the default list's first folder (0 while the list is empty), which
+// path_setdefault takes back to restore that folder.
 RUV_API short path_getdefault(void);
 // Makes the folder `path` (and with recursive 1 its subfolders) the default path.
 // 0, or -1 for an id the table does not know.
