@@ -152,7 +152,7 @@ void jgraphics_matrix_from_juce(const juce::AffineTransform &t, t_jmatrix *out);
 void jgraphics_transform_point(const juce::AffineTransform &t, double *x, double *y);
 
 // The shared checkerboard pattern, made on first use; no reference added.
-t_jpattern *jgraphics_shared_pattern(void);
+RUV_API t_jpattern *jgraphics_shared_pattern(void);
 
 // A context for painting a component: `transform` maps the box's coordinates to the
 // component's graphics, width and height are the painted area.

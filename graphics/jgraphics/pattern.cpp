@@ -4,6 +4,7 @@
 
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/svg_internal.h"
+#include "ruv/sysservices.h"
 
 _jpattern::~_jpattern() = default;
 
@@ -231,6 +232,13 @@ t_jpattern *jgraphics_shared_pattern(void)
 void jgraphics_init(void)
 {
     jgraphics_initpatterns();
+    // The shared patterns go at shutdown with the other quit tasks, whoever started
+    // the drawing layer.
+    static const bool installed = [] {
+        quittask_install([](void *) { jgraphics_cleanup(); }, nullptr);
+        return true;
+    }();
+    (void)installed;
 }
 
 void jgraphics_cleanup(void)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ruv/sysservices.h"
 #include "surface_pixels.h"
 
 namespace {
@@ -609,3 +610,15 @@ TEST(BadInput, ShapesReachingFarOutsideAnyPixelPaintWhatShows)
 }
 
 }  // namespace
+
+// Starting the drawing layer installs its own quit task: the shared pattern is let go
+// at shutdown (made anew on the next use), while a holder keeps its reference.
+TEST(ImageSource, SharedPatternGoesWithTheQuitTasks)
+{
+    jgraphics_init();
+    t_jpattern *held = jgraphics_pattern_reference(jgraphics_shared_pattern());
+    quittask_exec();
+    t_jpattern *after = jgraphics_shared_pattern();
+    EXPECT_NE(after, held);
+    jgraphics_pattern_destroy(held);
+}

@@ -926,7 +926,6 @@ void jpatcher_register_attributes(ruvclass *c)
 void jpatcher_quittask(void)
 {
     if (auto freeall = patcher_hooks().view_freeall) freeall();
-    jgraphics_cleanup();
     if (!g_globalpatchernames) return;
     object_unregister(g_globalpatchernames);
     object_free(g_globalpatchernames);
