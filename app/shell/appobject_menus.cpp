@@ -1,8 +1,10 @@
 // The application object's enumerated menus and what their items do: the recent
 // files and projects (a choice opens the file at that place in its list), the Window
 // menu (the listed windows sorted by title; a choice brings one to the front), and
-// the report of a Window-menu command's place to the custom menu bar.
+// the report of a Window-menu command's place to the custom menu bar; the colour and
+// font lists, and the snippet menus of the three patcher kinds.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,12 +13,17 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
+#include "ruv/hashtab.h"
 #include "ruv/jmenu.h"
+#include "ruv/jmenu_enumerate.h"
+#include "ruv/json.h"
 #include "ruv/jmouse.h"
 #include "ruv/linklist.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
 #include "ruv/recentfiles.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
@@ -80,9 +87,150 @@ void open_recent(long argc, atom *argv, short (*open)(long))
     eventcontext_set(saved);
 }
 
+// ---- snippets ---------------------------------------------------------------------------
+
+// The "type" of a snippet file's "patcher" > "snippetinfo"; empty when a level is missing.
+std::string snippet_type(const char *name, short path)
+{
+    dictionary *d = nullptr;
+    if (dictionary_read(name, path, &d) != 0 || !d) return "";
+    std::string type;
+    object *patcher = nullptr, *info = nullptr;
+    const char *text = nullptr;
+    if (dictionary_getdictionary(d, S("patcher"), &patcher) == RUV_ERR_NONE && patcher &&
+        dictionary_getdictionary((dictionary *)patcher, S("snippetinfo"), &info) == RUV_ERR_NONE && info &&
+        dictionary_getstring((dictionary *)info, S("type"), &text) == RUV_ERR_NONE && text)
+        type = text;
+    object_free(d);
+    return type;
+}
+
+bool is_snippet(const char *name)
+{
+    return std::strstr(name, ".ruvsnip") != nullptr;
+}
+
+long box_filter(long, const char *name, short path)
+{
+    if (std::strstr(name, ".ruvpat")) return 0;
+    if (is_snippet(name) && snippet_type(name, path).empty()) return 0;
+    return 1;
+}
+
+long gen_filter(long type, const char *name, short path, long gentype, const char *snippettype)
+{
+    if (type == gentype) return 0;
+    if (is_snippet(name) && snippet_type(name, path) == snippettype) return 0;
+    return 1;
+}
+
+long dsp_filter(long type, const char *name, short path)
+{
+    return gen_filter(type, name, path, RUV_FOURCC('y', 'D', 'S', 'P'), "yazaudio");
+}
+
+long tzl_filter(long type, const char *name, short path)
+{
+    return gen_filter(type, name, path, RUV_FOURCC('y', 'T', 'Z', 'L'), "yaztazzle");
+}
+
+struct SnippetKind {
+    const char *kind;
+    jmenu_enumfilter filter;
+    hashtab *files;
+};
+
+SnippetKind g_snippets[] = {
+    {"box", box_filter, nullptr},
+    {"dsp.yaz", dsp_filter, nullptr},
+    {"tzl.yaz", tzl_filter, nullptr},
+};
+
+// What a folder of snippets is called in the menu: after the folder it lies in.
+std::string snippet_label(short folder, short *location)
+{
+    char name[MAX_FILENAME_CHARS] = "";
+    short parent = 0;
+    *location = 0;
+    if (path_getname(folder, name, &parent) != 0) return "";
+    *location = parent;
+    if (parent && parent == path_userruvfolder()) return "User Snippets";
+    if (parent && parent == path_getsupportpath()) return "Q31";
+    char parentname[MAX_FILENAME_CHARS] = "";
+    if (path_getname(parent, parentname, nullptr) != 0) return name;
+    return parentname;
+}
+
+void list_snippets(SnippetKind &k, t_jmenu *menu, t_jcommand *command)
+{
+    if (!menu || !command) return;
+    if (k.files) object_free(k.files);
+    k.files = hashtab_new(0);
+    jmenu_clearenums(menu, command);
+    // The user's own folder; package folders join when packages are kept.
+    std::vector<short> folders;
+    short snippets = 0;
+    if (const short user = path_userruvfolder(); user && path_getpath(user, "snippets", &snippets) == 0)
+        folders.push_back(snippets);
+    for (short folder : folders) {
+        short location = 0;
+        const std::string label = snippet_label(folder, &location);
+        const std::string id =
+            "enumeratepath_" + label + "_" + k.kind + "_" + std::to_string(location);
+        t_jmenu *sub = jmenu_lookup(S(id.c_str()));
+        if (!sub)
+            sub = jmenu_new(S(id.c_str()), S(label.c_str()), S(""), nullptr, nullptr, nullptr, nullptr, nullptr,
+                            0, 0, 0, nullptr);
+        if (!sub) continue;
+        // Clearing the menu took the holder of a submenu made before.
+        bool held = false;
+        for (long i = 0; menu->items && i < linklist_getsize(menu->items); ++i)
+            held = held || static_cast<t_jmenuitem *>(linklist_getindex(menu->items, i))->submenu == sub;
+        if (!held) jmenu_addsubmenu(menu, sub, command);
+        jmenu_enumerate_path(sub, command, folder, JMENU_ENUM_SUBFOLDERS | JMENU_ENUM_STRIPSUFFIX, k.filter, 0,
+                             k.files, k.kind);
+    }
+}
+
 }  // namespace
 
 namespace appobject {
+
+// The legacy colour list: 17 items without text (their icons are the platform's).
+void listcolors(AppObject *, t_jmenu *menu, t_jcommand *command)
+{
+    if (!menu || !command) return;
+    jmenu_clearenums(menu, command);
+    for (int i = 0; i < 17; ++i) jmenu_addenum(menu, command, "");
+}
+
+// Fonts are chosen in the font panel: the menu lists nothing.
+void listfonts(AppObject *, t_jmenu *menu, t_jcommand *command)
+{
+    if (menu && command) jmenu_clearenums(menu, command);
+}
+
+void listclippings_box(AppObject *, t_jmenu *menu, t_jcommand *command)
+{
+    list_snippets(g_snippets[0], menu, command);
+}
+
+void listclippings_dsp(AppObject *, t_jmenu *menu, t_jcommand *command)
+{
+    list_snippets(g_snippets[1], menu, command);
+}
+
+void listclippings_tzl(AppObject *, t_jmenu *menu, t_jcommand *command)
+{
+    list_snippets(g_snippets[2], menu, command);
+}
+
+long snippet_file(const char *kind, long id, symbol **name, short *path, long *type)
+{
+    for (SnippetKind &k : g_snippets)
+        if (!std::strcmp(k.kind, kind)) return jmenu_enumerate_getfile(k.files, id, type, name, path, nullptr);
+    return -1;
+}
 
 void listrecent(AppObject *, t_jmenu *menu, t_jcommand *command)
 {

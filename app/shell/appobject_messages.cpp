@@ -6,6 +6,8 @@
 // nothing.
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/shell/appobject.h"
 #include "app/shell/appobject_internal.h"
@@ -14,6 +16,7 @@
 #include "app/shell/debugger.h"
 #include "app/shell/platform.h"
 #include "app/shell/sysabout.h"
+#include "editor/components/fontpanel.h"
 #include "editor/console/console.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/system/apphooks.h"
@@ -26,6 +29,7 @@
 #include "ruv/fontmap.h"
 #include "ruv/ipc.h"
 #include "ruv/jcommand.h"
+#include "ruv/legacyhelpers.h"
 #include "ruv/loader.h"
 #include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
@@ -220,6 +224,128 @@ void resetdefaultstyle(AppObject *, symbol *, long, atom *)
     style_resetdefault();
 }
 
+// "objectfile <object> <file> [help]": where an object name is defined.
+void objectfile(AppObject *, symbol *objectname, symbol *filename, symbol *helpname, symbol *)
+{
+    nametab_add(objectname, filename, helpname && *helpname->name ? helpname : nullptr, 0);
+}
+
+// Content sniffers made by message: "definesniffer <type> <text>" gives a file whose
+// suffix is not registered that type when its first bytes are the text.
+struct TextSniffer {
+    long type;
+    std::string head;
+};
+std::vector<TextSniffer> &text_sniffers()
+{
+    static auto *list = new std::vector<TextSniffer>();
+    return *list;
+}
+long sniff_text(const char *, const unsigned char *head, long size)
+{
+    for (const TextSniffer &t : text_sniffers())
+        if ((size_t)size >= t.head.size() && !std::memcmp(head, t.head.data(), t.head.size())) return t.type;
+    return 0;
+}
+
+void definesniffer(AppObject *x, symbol *, long argc, atom *argv)
+{
+    long type = 0;
+    if (argc < 2 || atom_gettype(argv) != atomtype_sym || atom_gettype(argv + 1) != atomtype_sym ||
+        fileformat_symtofiletype(atom_getsym(argv), &type) != 0 || !*atom_getsym(argv + 1)->name) {
+        object_error((object *)x, "definesniffer: needs a file type and the text its files begin with");
+        return;
+    }
+    if (text_sniffers().empty()) fileformat_definesniffer(sniff_text);
+    text_sniffers().push_back({type, atom_getsym(argv + 1)->name});
+}
+
+// "definekind <kind> <types...>"
+void definekind(AppObject *x, symbol *, long argc, atom *argv)
+{
+    if (argc < 1 || atom_gettype(argv) != atomtype_sym) {
+        object_error((object *)x, "definekind: needs a kind name and its file types");
+        return;
+    }
+    std::vector<long> types;
+    for (long i = 1; i < argc; ++i) {
+        long type = 0;
+        if (atom_gettype(argv + i) == atomtype_sym && fileformat_symtofiletype(atom_getsym(argv + i), &type) == 0)
+            types.push_back(type);
+    }
+    filekind_define(atom_getsym(argv)->name, (long)types.size(), types.data());
+}
+
+void dumpkinds(AppObject *)
+{
+    filekind_dump();
+}
+
+void favoritefont(AppObject *, symbol *name)
+{
+    fontpanel_addfavorite(name);
+}
+
+// "oblist <category> <class>": the class joins the category.
+void oblist(AppObject *, symbol *category, symbol *classname, symbol *)
+{
+    finder_symaddclass(nullptr, category, classname);
+}
+
+// The folder a path text names, or 0.
+short folder_named(symbol *text)
+{
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    if (!text || !*text->name || std::strlen(text->name) >= MAX_PATH_CHARS) return 0;
+    if (path_frompathname(text->name, &path, name) != 0 || name[0]) return 0;
+    return path;
+}
+
+// The first folder becomes the search path; the others join it.
+void set_searchpath(long argc, atom *argv, short recursive)
+{
+    bool first = true;
+    for (long i = 0; i < argc; ++i) {
+        if (atom_gettype(argv + i) != atomtype_sym) continue;
+        const short folder = folder_named(atom_getsym(argv + i));
+        if (!folder) {
+            error("setsearchpath: %s: no such folder", atom_getsym(argv + i)->name);
+            continue;
+        }
+        if (first)
+            path_setsearchpath(folder, recursive);
+        else
+            path_addpath(folder, recursive, 0);
+        first = false;
+    }
+}
+
+void setsearchpath(AppObject *, symbol *, long argc, atom *argv)
+{
+    set_searchpath(argc, argv, 1);
+}
+
+void setsearchpath_nonrecursive(AppObject *, symbol *, long argc, atom *argv)
+{
+    set_searchpath(argc, argv, 0);
+}
+
+void sethelppath(AppObject *, symbol *text)
+{
+    if (const short folder = folder_named(text)) path_sethelppath(folder, 1);
+}
+
+void addfiletosearchpath(AppObject *, symbol *file)
+{
+    if (std::strlen(file->name) < MAX_PATH_CHARS) path_addfile(file->name);
+}
+
+void removefilefromsearchpath(AppObject *, symbol *file)
+{
+    if (std::strlen(file->name) < MAX_PATH_CHARS) path_removefile(file->name);
+}
+
 void fontinfo(AppObject *, long number, symbol *name)
 {
     fontinfo_add(nullptr, (short)number, name->name);
@@ -239,6 +365,7 @@ void sendapppath(AppObject *, symbol *receiver)
 // "startruvserver [port or name]": the remote-object server, when there is none yet.
 void startruvserver(AppObject *, symbol *, long argc, atom *argv)
 {
+    cpost("ruv_startruvserver\n");
     if (ruvserver_get()) return;
     object *server = ruvserver_new();
     if (server) ruvserver_start(server, nullptr, argc, argv);
@@ -316,6 +443,13 @@ enum Args : unsigned char {
     kSymSymSymOpt,
     kSymSymSymOptSymOpt,
     kIntSym,
+    kIntInt,
+    kIntOptIntOpt,
+    kThreeInts,
+    kSymOptIntOpt,
+    kFloats2,
+    kFloats3,
+    kFloats4,
     kFiveInts,
     kAtoms,
     kAtomsReturn,
@@ -495,33 +629,33 @@ const Row kRows[] = {
     {"quitnow", kAtoms, M(quitnow), true},
     {"clean", kNone, M(clean), false},
     {"copysupportinfotoclipboard", kNone, M(supportinfo), true},
-    {"showdoc", kAtoms, M(later), true},
-    {"opendoc", kAtoms, M(later), true},
-    {"openweb", kAtoms, M(later), true},
-    {"reference", kAtoms, M(later), true},
-    {"docintro", kAtoms, M(later), true},
-    {"docnew", kAtoms, M(later), true},
-    {"docvell", kAtoms, M(later), true},
-    {"shortcuts", kAtoms, M(later), true},
-    {"keycommands", kAtoms, M(later), true},
-    {"ruvindex", kAtoms, M(later), true},
-    {"gubindex", kAtoms, M(later), true},
-    {"tzlindex", kAtoms, M(later), true},
-    {"doctesting", kAtoms, M(later), true},
-    {"supportpage", kAtoms, M(later), true},
-    {"communitypage", kAtoms, M(later), true},
-    {"launchbrowser", kAtoms, M(later), false},
-    {"launch_browser", kAtoms, M(later), true},
-    {"htmlref", kAtoms, M(later), false},
-    {"html_ref", kAtoms, M(later), true},
-    {"openhelp", kSymSymOpt, M(later), true},
+    {"showdoc", kAtoms, M(showdoc), true},
+    {"opendoc", kAtoms, M(showdoc), true},
+    {"openweb", kAtoms, M(openweb), true},
+    {"reference", kAtoms, M(reference), true},
+    {"docintro", kAtoms, M(docintro), true},
+    {"docnew", kAtoms, M(docvignette), true},
+    {"docvell", kAtoms, M(docvignette), true},
+    {"shortcuts", kAtoms, M(docvignette), true},
+    {"keycommands", kAtoms, M(docvignette), true},
+    {"ruvindex", kAtoms, M(doctutorial), true},
+    {"gubindex", kAtoms, M(doctutorial), true},
+    {"tzlindex", kAtoms, M(doctutorial), true},
+    {"doctesting", kAtoms, M(doctesting), true},
+    {"supportpage", kAtoms, M(supportpage), true},
+    {"communitypage", kAtoms, M(supportpage), true},
+    {"launchbrowser", kAtoms, M(launchbrowser), false},
+    {"launch_browser", kAtoms, M(launchbrowser), true},
+    {"htmlref", kAtoms, M(htmlref), false},
+    {"html_ref", kAtoms, M(htmlref), true},
+    {"openhelp", kSymSymOpt, M(openhelp_message), true},
     {"showtour", kSym, M(later), true},
     {"startuptour", kAtoms, M(later), true},
     {"forcestartuptour", kAtoms, M(later), true},
-    {"jargon", kAtoms, M(later), true},
-    {"definejargon", kAtoms, M(later), true},
-    {"killjargon", kNone, M(later), true},
-    {"openrefbar", kSym, M(later), true},
+    {"jargon", kAtoms, M(jargon), true},
+    {"definejargon", kAtoms, M(definejargon), true},
+    {"killjargon", kNone, M(killjargon), true},
+    {"openrefbar", kSym, M(openrefbar_message), true},
     {"setrefgensourcepath", kSymOpt, M(later), true},
     {"setrefgendestinationpath", kSymOpt, M(later), true},
     {"setrefgentestpath", kSymOpt, M(later), true},
@@ -529,28 +663,28 @@ const Row kRows[] = {
     {"refgen", kAtoms, M(accept), true},
     {"ref_generate", kAtoms, M(accept), true},
     {"defaultgen", kAtoms, M(accept), true},
-    {"classnamehelpcategory", kSymSym, M(later), true},
-    {"texthelpcategory", kSymSym, M(later), true},
-    {"taghelpcategory", kSymSym, M(later), true},
-    {"generalhelpcategory", kSymSym, M(later), true},
-    {"categoryhelp", kSymSymSym, M(later), true},
-    {"checkpatcherversion", kCallOnly, M(later), true},
+    {"classnamehelpcategory", kSymSym, M(classnamehelpcategory), true},
+    {"texthelpcategory", kSymSym, M(texthelpcategory), true},
+    {"taghelpcategory", kSymSym, M(taghelpcategory), true},
+    {"generalhelpcategory", kSymSym, M(generalhelpcategory), true},
+    {"categoryhelp", kSymSymSym, M(categoryhelp), true},
+    {"checkpatcherversion", kCallOnly, M(checkpatcherversion), true},
     {"updatemenu", kCallOnly, M(updatemenu), true},
     {"refreshmenu", kCallOnly, M(refreshmenu), true},
     {"updatecommand", kCallOnly, M(updatecommand), true},
     {"listrecent", kCallOnly, M(listrecent), true},
     {"listrecentprojects", kCallOnly, M(listrecentprojects), true},
     {"listtemplates", kCallOnly, M(later), true},
-    {"listcolors", kCallOnly, M(later), true},
-    {"listfonts", kCallOnly, M(later), true},
+    {"listcolors", kCallOnly, M(listcolors), true},
+    {"listfonts", kCallOnly, M(listfonts), true},
     {"listeditors", kCallOnly, M(later), true},
     {"listwindows", kCallOnly, M(listwindows), true},
     {"listextras", kCallOnly, M(later), true},
     {"listextras_packages", kCallOnly, M(later), true},
     {"listexamples", kCallOnly, M(later), true},
-    {"listclippings_box", kCallOnly, M(later), true},
-    {"listclippings_dsp.yaz", kCallOnly, M(later), true},
-    {"listclippings_tzl.yaz", kCallOnly, M(later), true},
+    {"listclippings_box", kCallOnly, M(listclippings_box), true},
+    {"listclippings_dsp.yaz", kCallOnly, M(listclippings_dsp), true},
+    {"listclippings_tzl.yaz", kCallOnly, M(listclippings_tzl), true},
     {"listskinfiles", kCallOnly, M(later), true},
     {"listcolorfiles", kCallOnly, M(later), true},
     {"dbupdated", kCallOnly, M(dbupdated), true},
@@ -564,11 +698,11 @@ const Row kRows[] = {
     {"hidemenubar", kNone, M(hidemenubar), false},
     {"showmenubar", kNone, M(showmenubar), false},
     {"editmenustatus", kNone, M(accept), true},
-    {"objectfile", kSymSymSymOptSymOpt, M(later), false},
+    {"objectfile", kSymSymSymOptSymOpt, M(objectfile), false},
     {"fileformat", kAtoms, M(fileformat), false},
-    {"definesniffer", kAtoms, M(later), true},
-    {"definekind", kAtoms, M(later), true},
-    {"dumpkinds", kNone, M(later), true},
+    {"definesniffer", kAtoms, M(definesniffer), true},
+    {"definekind", kAtoms, M(definekind), true},
+    {"dumpkinds", kNone, M(dumpkinds), true},
     {"definesubstitution", kAtoms, M(definesubstitution), true},
     {"fontmap", kSymSym, M(fontmap), true},
     {"genericfontmap", kSymSym, M(genericfontmap), true},
@@ -577,72 +711,72 @@ const Row kRows[] = {
     {"fontinfo", kIntSym, M(fontinfo), true},
     {"fontinfomake", kSym, M(accept), true},
     {"fontinfomakecode", kSym, M(accept), true},
-    {"favoritefont", kSym, M(later), true},
-    {"oblist", kSymSymSymOpt, M(later), true},
+    {"favoritefont", kSym, M(favoritefont), true},
+    {"oblist", kSymSymSymOpt, M(oblist), true},
     {"addobjecttocategory", kSymSym, M(later), true},
     {"setbadgeforcategory", kSymSym, M(later), true},
-    {"setsearchpath", kAtoms, M(later), true},
-    {"setsearchpath_nonrecursive", kAtoms, M(later), true},
-    {"sethelppath", kSymOpt, M(later), true},
+    {"setsearchpath", kAtoms, M(setsearchpath), true},
+    {"setsearchpath_nonrecursive", kAtoms, M(setsearchpath_nonrecursive), true},
+    {"sethelppath", kSymOpt, M(sethelppath), true},
     {"setactionpath", kSymOpt, M(accept), true},
-    {"addfiletosearchpath", kSym, M(later), true},
-    {"removefilefromsearchpath", kSym, M(later), true},
+    {"addfiletosearchpath", kSym, M(addfiletosearchpath), true},
+    {"removefilefromsearchpath", kSym, M(removefilefromsearchpath), true},
     {"sendapppath", kSym, M(sendapppath), false},
     {"exportobjects", kSymOpt, M(later), true},
-    {"makevrvd", kAtoms, M(later), true},
-    {"openvrvd", kAtoms, M(later), true},
-    {"ruvpat_to_ruvsnip", kAtoms, M(later), true},
-    {"reveal", kAtoms, M(later), true},
-    {"reveal_resources", kAtoms, M(later), true},
-    {"reportnonfactoryexternals", kAtoms, M(later), true},
-    {"paths", kAtoms, M(later), false},
-    {"externs", kAtoms, M(later), false},
-    {"formats", kAtoms, M(later), true},
-    {"dumppathcache", kAtoms, M(later), false},
+    {"makevrvd", kAtoms, M(makevrvd), true},
+    {"openvrvd", kAtoms, M(openvrvd), true},
+    {"ruvpat_to_ruvsnip", kAtoms, M(ruvpat_to_ruvsnip), true},
+    {"reveal", kAtoms, M(reveal), true},
+    {"reveal_resources", kAtoms, M(reveal_resources), true},
+    {"reportnonfactoryexternals", kNone, M(reportnonfactoryexternals), true},
+    {"paths", kNone, M(paths), false},
+    {"externs", kNone, M(externs), false},
+    {"formats", kNone, M(formats), true},
+    {"dumppathcache", kNone, M(dumppathcache), false},
     {"startruvserver", kAtoms, M(startruvserver), true},
     {"stopruvserver", kAtoms, M(stopruvserver), true},
-    {"handleremotesend", kAtoms, M(later), true},
-    {"sendtonamed", kAtoms, M(later), true},
-    {"midi", kAtoms, M(later), false},
+    {"handleremotesend", kAtoms, M(handleremotesend), true},
+    {"sendtonamed", kAtoms, M(sendtonamed), true},
+    {"midi", kAtoms, M(midi), false},
     {"midilist", kAtoms, M(later), true},
-    {"dspstatus", kAtoms, M(later), false},
+    {"dspstatus", kAtoms, M(dspstatus), false},
     {"savetheme", kAtoms, M(savetheme), false},
     {"loadtheme", kAtoms, M(loadtheme), false},
     {"setcolor", kAtoms, M(setcolor), false},
     {"setdefaultstylecolor", kAtoms, M(setdefaultstylecolor), false},
     {"resetdefaultstyle", kAtoms, M(resetdefaultstyle), false},
-    {"vstscan_getprogress", kAtoms, M(later), false},
-    {"vstscan_gettooltip", kAtoms, M(later), false},
-    {"size", kAtoms, M(later), false},
-    {"counter", kAtoms, M(counter), false},
-    {"reset", kAtoms, M(reset), false},
-    {"goto", kAtoms, M(later), false},
-    {"pupdate", kAtoms, M(later), false},
-    {"printsymvalue", kAtoms, M(later), false},
-    {"printproperty", kAtoms, M(later), true},
-    {"takedump", kAtoms, M(later), false},
-    {"printthreads", kAtoms, M(later), false},
-    {"printqueue", kAtoms, M(later), false},
-    {"findertest", kAtoms, M(later), false},
-    {"pathtest", kAtoms, M(later), false},
-    {"test2floats", kAtoms, M(later), false},
-    {"test3floats", kAtoms, M(later), false},
-    {"test4floats", kAtoms, M(later), false},
-    {"test5floats", kAtoms, M(later), false},
-    {"testdialog", kAtoms, M(later), false},
+    {"vstscan_getprogress", kCallOnly, M(vstscan_getprogress), false},
+    {"vstscan_gettooltip", kCallOnly, M(vstscan_gettooltip), false},
+    {"size", kNone, M(size), false},
+    {"counter", kNone, M(counter), false},
+    {"reset", kNone, M(reset), false},
+    {"goto", kThreeInts, M(goto_date), false},
+    {"pupdate", kIntInt, M(pupdate), false},
+    {"printsymvalue", kSym, M(printsymvalue), false},
+    {"printproperty", kSymSym, M(printproperty), true},
+    {"takedump", kNone, M(takedump), false},
+    {"printthreads", kNone, M(accept), false},
+    {"printqueue", kNone, M(printqueue), false},
+    {"findertest", kNone, M(findertest), false},
+    {"pathtest", kSymOptIntOpt, M(pathtest), false},
+    {"test2floats", kFloats2, M(test2floats), false},
+    {"test3floats", kFloats3, M(test3floats), false},
+    {"test4floats", kFloats4, M(test4floats), false},
+    {"test5floats", kAtoms, M(test5floats), false},
+    {"testdialog", kSymSym, M(testdialog), false},
     {"testing_dialogsuppress", kInt, M(testing_dialogsuppress), true},
-    {"testschedulepurge", kAtoms, M(later), true},
-    {"membench", kAtoms, M(later), false},
+    {"testschedulepurge", kNone, M(testschedulepurge), true},
+    {"membench", kNone, M(membench), false},
     {"mempagetest", kAtoms, M(mempagetest), false},
     {"debugbreak", kAtoms, M(debugbreak), false},
     {"crash", kAtoms, M(crash), false},
-    {"within_freeobject", kAtoms, M(later), false},
+    {"within_freeobject", kCallOnly, M(within_freeobject_message), false},
     {"loadbangsuspend", kAtoms, M(loadbangsuspend), false},
     {"loadbangresume", kAtoms, M(loadbangresume), false},
-    {"getpattr_separator", kAtoms, M(later), false},
-    {"hidecursor", kAtoms, M(later), false},
-    {"showcursor", kAtoms, M(later), false},
-    {"movecursor", kAtoms, M(later), false},
+    {"getpattr_separator", kCallOnly, M(getpattr_separator), false},
+    {"hidecursor", kNone, M(hidecursor), false},
+    {"showcursor", kNone, M(showcursor), false},
+    {"movecursor", kIntOptIntOpt, M(movecursor), false},
     {"newobj_border", kAtoms, M(later), true},
     {"clearruvwindow", kAtoms, M(clearruvwindow), false},
     {"v2", kAtoms, M(accept), false},
@@ -725,6 +859,27 @@ void add_row(ruvclass *c, const Row &r)
             break;
         case kIntSym:
             class_addmethod(c, r.fn, r.name, L, S, 0);
+            break;
+        case kIntInt:
+            class_addmethod(c, r.fn, r.name, L, L, 0);
+            break;
+        case kIntOptIntOpt:
+            class_addmethod(c, r.fn, r.name, DL, DL, 0);
+            break;
+        case kThreeInts:
+            class_addmethod(c, r.fn, r.name, L, L, L, 0);
+            break;
+        case kSymOptIntOpt:
+            class_addmethod(c, r.fn, r.name, DS, DL, 0);
+            break;
+        case kFloats2:
+            class_addmethod(c, r.fn, r.name, F, F, 0);
+            break;
+        case kFloats3:
+            class_addmethod(c, r.fn, r.name, F, F, F, 0);
+            break;
+        case kFloats4:
+            class_addmethod(c, r.fn, r.name, F, F, F, F, 0);
             break;
         case kFiveInts:
             class_addmethod(c, r.fn, r.name, L, L, L, L, L, 0);

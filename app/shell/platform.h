@@ -79,6 +79,10 @@ RUV_API void cocoa_utils_usersharedfolderpath(short *path);
 // process id, then asks the application object to quit. 0, or -1 when the helper is
 // missing or cannot be started.
 RUV_API long cocoa_utils_relaunchruv(void);
+// Hands one argument (an address or a folder) to the desktop's opener, "xdg-open" found
+// on PATH, as a single argument of its own, never through a shell, and waits for it.
+// 0, the opener's non-zero exit status, or -1 when it could not be started.
+RUV_API long cocoa_utils_openwithdesktop(const char *argument);
 // New blocks (UTF-8) the caller frees with sysmem_freeptr.
 RUV_API void cocoa_utils_getpreferredlanguage(char **code, char **name);
 RUV_API void cocoa_utils_getnameforlanguagecode(const char *code, char **name);

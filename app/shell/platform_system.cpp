@@ -3,11 +3,13 @@
 // weekday, and the relaunch through a helper program of our own.
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unicode/ucal.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +187,20 @@ long cocoa_utils_relaunchruv(void)
     if (posix_spawn(&child, helper.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
     if (object *app = (object *)gensym("ruv")->thing) typedmess(app, gensym("quit"), 0, nullptr);
     return 0;
+}
+
+long cocoa_utils_openwithdesktop(const char *argument)
+{
+    if (!argument) return -1;
+    std::string opener = "xdg-open", given = argument;
+    std::vector<char *> argv = {opener.data(), given.data(), nullptr};
+    pid_t child = -1;
+    if (posix_spawnp(&child, opener.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return -1;
 }
 
 // ---- locale and preferences ---------------------------------------------------------------

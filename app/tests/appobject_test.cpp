@@ -295,9 +295,9 @@ TEST_F(ApplicationObject, MessagesAreRegisteredInTableOrderWithTheirTypes)
         {"savetheme", "8 ", false},
         {"makevrvd", "8 ", true},
         {"testing_dialogsuppress", "1 ", true},
-        {"printproperty", "8 ", true},
+        {"printproperty", "3 3 ", true},
         {"newobj_border", "8 ", true},
-        {"size", "8 ", false},
+        {"size", "", false},
         {"crash", "8 ", false},
         {"v2", "8 ", false},
     };

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,13 @@
 #include "console_capture.h"
 #include "gui_display.h"
 #include "message_recorder.h"
+#include "x_input.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
 #include "ruv/internals.h"
 #include "ruv/jmenu.h"
 #include "ruv/jpatcher_api.h"
@@ -397,6 +402,295 @@ TEST(WindowMenuReport, ACustomMenuBarHearsThePlaceOfTheChosenWindowCommand)
     S("menubar")->thing = receiver;
     object_free(bar);
     jmenu_free(m);
+}
+
+}  // namespace
+
+// ---- menus from folders, providers and lists -------------------------------------------
+
+namespace {
+
+struct FolderFixture {
+    FolderFixture()
+    {
+        root = fs::temp_directory_path() / ("ruv-enumfolder-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        for (const char *f : {"alpha.ruvpat", "notes.dat", ".hidden.ruvpat", "sub/beta.ruvpat", "sub/skip.dat",
+                              "empty/inner/none.dat"}) {
+            fs::create_directories((root / f).parent_path());
+            std::ofstream(root / f) << "{}";
+        }
+        char name[MAX_FILENAME_CHARS];
+        path_frompathname(root.c_str(), &id, name);
+    }
+    ~FolderFixture() { fs::remove_all(root); }
+    fs::path root;
+    short id = 0;
+};
+
+// Names in the menu, a submenu as "name>[its names]".
+std::string shown(t_jmenu *m)
+{
+    std::string out;
+    for (t_jmenuitem *item : items(m)) {
+        if (!out.empty()) out += " ";
+        if (item->submenu)
+            out += std::string(item->submenu->label->name) + ">[" + shown(item->submenu) + "]";
+        else
+            out += jmenuitem_gettext(item)->name;
+    }
+    return out;
+}
+
+t_jcommand *plain_enum(const char *message)
+{
+    if (t_jcommand *c = jcommand_lookup(S(message))) return c;
+    return jcommand_new(S(message), S(message), nullptr, S("te_nofiller"), S("te_fill"), nullptr, nullptr, nullptr,
+                        0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+}
+
+long leave_out_notes(long, const char *name, short)
+{
+    return std::string(name) == "notes.dat";
+}
+
+TEST(FolderMenus, ListTheFolderWithTheAskedFlagsMasksAndFilters)
+{
+    FolderFixture f;
+    fileformat_init();
+    const struct {
+        const char *what;
+        long flags;
+        long mask;
+        jmenu_enumfilter filter;
+        const char *menu;
+    } cases[] = {
+        {"every entry, folders as items", 0, 0, nullptr, "alpha.ruvpat empty notes.dat sub"},
+        {"patchers, suffix off, dots after", JMENU_ENUM_STRIPSUFFIX | JMENU_ENUM_ELLIPSIS, TYPELIST_PATCHERS,
+         nullptr, "alpha..."},
+        {"with subfolders that list something", JMENU_ENUM_SUBFOLDERS | JMENU_ENUM_STRIPSUFFIX, TYPELIST_PATCHERS,
+         nullptr, "alpha sub>[beta]"},
+        {"a filter leaves entries out", 0, 0, leave_out_notes, "alpha.ruvpat empty sub"},
+    };
+    t_jcommand *c = plain_enum("te_folderlist");
+    t_jmenu *m = menu("te_foldermenu", JMENU_FLAG_MADE);
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        jmenu_enumerate_path(m, c, f.id, k.flags, k.filter, k.mask, nullptr, "te");
+        EXPECT_EQ(shown(m), k.menu);
+    }
+    // Flag 8 adds to what is there.
+    jmenu_enumerate_path(m, c, f.id, JMENU_ENUM_KEEPITEMS | JMENU_ENUM_STRIPSUFFIX, nullptr, TYPELIST_PATCHERS,
+                         nullptr, "te");
+    EXPECT_EQ(shown(m), "alpha.ruvpat empty sub alpha");
+    // A folder that cannot be opened lists nothing.
+    jmenu_enumerate_path(m, c, PATH_NONE, 0, nullptr, 0, nullptr, "te");
+    EXPECT_EQ(shown(m), "");
+    jmenu_free(m);
+}
+
+TEST(FolderMenus, KeepEachListedFileUnderItsItemsId)
+{
+    FolderFixture f;
+    t_jcommand *c = plain_enum("te_filetable");
+    t_jmenu *m = menu("te_filetablemenu", JMENU_FLAG_MADE);
+    hashtab *table = hashtab_new(0);
+    jmenu_enumerate_path(m, c, f.id, JMENU_ENUM_SUBFOLDERS, nullptr, TYPELIST_PATCHERS, table, "tt");
+    ASSERT_EQ(items(m).size(), 2u);
+    long type = 0;
+    symbol *name = nullptr;
+    short path = 0;
+    void *data = reinterpret_cast<void *>(1);
+    ASSERT_EQ(jmenu_enumerate_getfile(table, (long)items(m)[0]->id, &type, &name, &path, &data), 0);
+    EXPECT_EQ(name, S("alpha.ruvpat"));
+    EXPECT_EQ(path, f.id);
+    EXPECT_EQ(data, nullptr);
+    short sub = 0;
+    ASSERT_EQ(path_getpath(f.id, "sub", &sub), 0);
+    ASSERT_EQ(jmenu_enumerate_getfilebyname(table, S("beta.ruvpat"), &type, &name, &path, nullptr), 0);
+    EXPECT_EQ(path, sub) << "a file of a submenu keeps its own folder";
+    EXPECT_EQ(jmenu_enumerate_getfilebyname(table, S("nothing.ruvpat"), &type, &name, &path, nullptr), -1);
+    EXPECT_NE(jmenu_enumerate_getfile(table, 999999, &type, &name, &path, nullptr), 0);
+    object_free(table);
+    jmenu_free(m);
+}
+
+long provide(long i, void *arg, char *text, void **data)
+{
+    auto *names = static_cast<std::vector<std::string> *>(arg);
+    if (i >= (long)names->size()) return 0;
+    std::snprintf(text, 512, "%s", (*names)[i].c_str());
+    *data = i == 1 ? arg : nullptr;
+    return 1;
+}
+
+TEST(FolderMenus, AProviderFillsTheMenuUntilItAnswersNothing)
+{
+    std::vector<std::string> names{"red", "green", "blue"};
+    t_jcommand *c = plain_enum("te_provided");
+    t_jmenu *m = menu("te_providedmenu", JMENU_FLAG_MADE);
+    jmenu_addenum(m, c, "old");
+    hashtab *table = hashtab_new(0);
+    jmenu_enumerate_data(m, c, nullptr, provide, &names, table);
+    EXPECT_EQ(texts(m), names);
+    void *data = nullptr;
+    EXPECT_EQ(jmenu_enumerate_getfile(table, (long)items(m)[1]->id, nullptr, nullptr, nullptr, &data), 0);
+    EXPECT_EQ(data, &names);
+    EXPECT_NE(jmenu_enumerate_getfile(table, (long)items(m)[0]->id, nullptr, nullptr, nullptr, &data), 0)
+        << "only items with data are kept";
+    object_free(table);
+    jmenu_free(m);
+}
+
+TEST(FolderMenus, ACommandKnowsTheFoldersItWatches)
+{
+    FolderFixture f;
+    short sub = 0;
+    ASSERT_EQ(path_getpath(f.id, "sub", &sub), 0);
+    t_jcommand *c = plain_enum("te_watching");
+    EXPECT_EQ(jcommand_iswatchingpath(c, f.id), 0);
+    jcommand_watchpath(c, f.id, 0);
+    EXPECT_EQ(jcommand_iswatchingpath(c, f.id), 1);
+    EXPECT_EQ(jcommand_iswatchingpath(c, sub), 0);
+    EXPECT_EQ(jcommand_iswatchingpath(plain_enum("te_notwatching"), f.id), 0);
+}
+
+TEST(ProxyPopup, WithoutAWindowShowsNothingAndLeavesTheNameAsItWas)
+{
+    symbol *names[] = {S("A"), S("-"), S("(B"), S("C")};
+    void *before = S("__jmenu_proxy__")->thing;
+    EXPECT_EQ(jmenu_proxy_popup(4, names, nullptr, 0, 0), -1);
+    Fill owner({});
+    EXPECT_EQ(jmenu_proxy_popup(4, names, &owner.x->ob, 0, 0), -1) << "an owner without a window";
+    EXPECT_EQ(S("__jmenu_proxy__")->thing, before);
+}
+
+// ---- the application object's lists ----------------------------------------------------------
+
+t_jcommand *app_enum(const char *message, const char *enummsg)
+{
+    if (t_jcommand *c = jcommand_lookup(S(message))) return c;
+    return jcommand_new(S(message), S(message), nullptr, S("ruv"), S(enummsg), nullptr, nullptr, nullptr, 0, 0,
+                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+}
+
+TEST(ApplicationLists, ColoursGiveSeventeenEmptyItemsAndFontsNone)
+{
+    t_jmenu *colours = menu("te_colours");
+    jmenu_add(colours, app_enum("te_colour", "listcolors"));
+    jmenu_command_invalidate(S("te_colour"), colours, nullptr);
+    EXPECT_EQ(texts(colours), std::vector<std::string>(17, ""));
+    t_jmenu *fonts = menu("te_fonts");
+    jmenu_add(fonts, app_enum("te_font", "listfonts"));
+    EXPECT_TRUE(texts(fonts).empty());
+    jmenu_free(colours);
+    jmenu_free(fonts);
+}
+
+TEST(ApplicationLists, SnippetMenusListTheUsersSnippetsOfEachKind)
+{
+    char user[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_standardfolder(PATH_FOLDER_USERPRODUCT, user), 0);
+    const fs::path snippets = fs::path(user) / "snippets";
+    fs::remove_all(snippets);
+    auto snippet = [](const char *type) {
+        return std::string("{\"patcher\": {\"snippetinfo\": {\"type\": \"") + type + "\"}, \"boxes\": []}}";
+    };
+    const struct {
+        const char *file;
+        std::string text;
+    } files[] = {
+        {"plain.ruvpat", "{}"},
+        {"boxes.ruvsnip", "{\"patcher\": {\"boxes\": []}}"},
+        {"audio.ruvsnip", snippet("yazaudio")},
+        {"video.ruvsnip", snippet("yaztazzle")},
+        {"tone.yaz.dsp", "{}"},
+        {"notes.dat", "x"},
+        {"more/deep.ruvpat", "{}"},
+    };
+    for (const auto &f : files) {
+        fs::create_directories((snippets / f.file).parent_path());
+        std::ofstream(snippets / f.file) << f.text;
+    }
+    fileformat_init();
+    const struct {
+        const char *enummsg;
+        const char *menu;
+    } kinds[] = {
+        {"listclippings_box", "User Snippets>[boxes more>[deep] plain]"},
+        {"listclippings_dsp.yaz", "User Snippets>[audio]"},
+        {"listclippings_tzl.yaz", "User Snippets>[video]"},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.enummsg);
+        const std::string id = std::string("te_") + k.enummsg;
+        t_jmenu *m = menu((id + "_menu").c_str());
+        jmenu_add(m, app_enum(id.c_str(), k.enummsg));
+        jmenu_command_invalidate(S(id.c_str()), m, nullptr);
+        EXPECT_EQ(shown(m), k.menu);
+        jmenu_free(m);
+    }
+    fs::remove_all(snippets);
+}
+
+}  // namespace
+
+// ---- the proxy popup on screen ----------------------------------------------------------------
+
+namespace {
+
+// Presses keys in the menu once it is shown (its window is the modal component).
+void press_in_proxy(std::vector<int> keys)
+{
+    juce::Timer::callAfterDelay(50, [keys] {
+        juce::Component *menu = juce::Component::getCurrentlyModalComponent();
+        if (!menu) {
+            press_in_proxy(keys);
+            return;
+        }
+        for (int key : keys) menu->keyPressed(juce::KeyPress(key));
+    });
+}
+
+TEST(GuiProxyPopup, AnswersThePositionOfTheChosenNameAndLeavesNoTrace)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    jpatcher_api_init();
+    internals_initclass();
+    object *doc = open_document("loaded.ruvpat");
+    ASSERT_NE(doc, nullptr);
+    object *view = jpatcher_get_firstview(doc);
+    ASSERT_NE(view, nullptr);
+    // A command of the program's own named "invoke" is neither replaced nor reached.
+    t_jcommand *invoke = jcommand_lookup(S("invoke"));
+    if (!invoke)
+        invoke = jcommand_new(S("invoke"), S("Invoke"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    // A pointer resting on an item would take over from the keys.
+    input.move(0, 0);
+    ruvtest::run_loop(50);
+
+    symbol *names[] = {S("A"), S("-"), S("(B"), S("C")};
+    const int down = juce::KeyPress::downKey, enter = juce::KeyPress::returnKey;
+    const struct {
+        const char *what;
+        std::vector<int> keys;
+        long chosen;
+    } cases[] = {
+        {"the first name", {down, enter}, 0},
+        {"past the separator and the disabled name", {down, down, enter}, 3},
+        {"dismissed", {juce::KeyPress::escapeKey}, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        press_in_proxy(c.keys);
+        EXPECT_EQ(jmenu_proxy_popup(4, names, view, 0, 0), c.chosen);
+        EXPECT_EQ(S("__jmenu_proxy__")->thing, nullptr) << "unbound afterwards";
+        EXPECT_EQ(jcommand_lookup(S("invoke")), invoke);
+    }
+    object_free(doc);
 }
 
 }  // namespace

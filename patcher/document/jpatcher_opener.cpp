@@ -18,6 +18,20 @@ namespace {
 
 thread_local const PatcherArgsScope *t_args = nullptr;
 
+// A document that says which version made it lets the application warn when that
+// version is newer than this one.
+void warn_if_newer(dictionary *patcher)
+{
+    object *version = nullptr;
+    atom_long major = 0;
+    if (dictionary_getdictionary(patcher, jp_syms().appversion, &version) != RUV_ERR_NONE || !version ||
+        dictionary_getlong(reinterpret_cast<dictionary *>(version), jp_syms().major, &major) != RUV_ERR_NONE)
+        return;
+    auto *app = static_cast<object *>(gensym("ruv")->thing);
+    if (app && !object_isnogood(app) && zgetfn(app, gensym("checkpatcherversion")))
+        object_method(app, gensym("checkpatcherversion"), reinterpret_cast<void *>(static_cast<long>(major)));
+}
+
 void *open_patcher_document(const char *name, short path, long type, long argc, atom *argv, long flags)
 {
     if (!name || !*name) return nullptr;
@@ -49,6 +63,34 @@ void *open_patcher_document(const char *name, short path, long type, long argc, 
     loader_addtoplevel(x, name, path);
     // Documents opened to be seen get their window; hidden loads stay unseen.
     if (!(flags & LOWLOAD_INVISIBLE)) jpatcher_vis(x);
+    return x;
+}
+
+// A patcher document held in memory (the patcher inside a device document): the
+// patcher is made under the given name and left for the caller to show.
+void *open_patcher_data(const char *name, const char *data, long size, long)
+{
+    if (!data || size <= 0) return nullptr;
+    jsonreader *reader = jsonreader_new();
+    if (!reader) return nullptr;
+    atom result{};
+    const long err = jsonreader_parse_len(reader, data, size, &result);
+    object_free(reader);
+    dictionary *d = err == 0 && atomisdictionary(&result) ? static_cast<dictionary *>(atom_getobj(&result)) : nullptr;
+    if (!d) {
+        if (err == 0 && result.type == atomtype_obj && atom_getobj(&result)) object_free(atom_getobj(&result));
+        error("%s: not a patcher document", name ? name : "");
+        return nullptr;
+    }
+    object *patcherdict = nullptr;
+    if (dictionary_getdictionary(d, jp_syms().patcher, &patcherdict) != RUV_ERR_NONE || !patcherdict) {
+        object_free(d);
+        error("%s: not a patcher document", name ? name : "");
+        return nullptr;
+    }
+    warn_if_newer(reinterpret_cast<dictionary *>(patcherdict));
+    jpatcher *x = jpatcher_new_fromdocument(d);
+    if (x && name && *name) object_attr_setsym(x, gensym("name"), gensym(name));
     return x;
 }
 
@@ -92,6 +134,7 @@ jpatcher *jpatcher_readdocument(const char *name, short path)
         error("%s: not a patcher document", name);
         return nullptr;
     }
+    warn_if_newer(reinterpret_cast<dictionary *>(patcherdict));
     return jpatcher_new_frompassed(doc);
 }
 
@@ -100,4 +143,5 @@ void jpatcher_register_opener(void)
     loader_registeropener(RUV_FOURCC('J', 'S', 'O', 'N'), open_patcher_document);
     loader_registeropener(RUV_FOURCC('T', 'E', 'X', 'T'), open_patcher_document);
     loader_registeropener(RUV_FOURCC('r', 'u', 'v', 'b'), open_patcher_document);
+    loader_registerdataopener(RUV_FOURCC('J', 'S', 'O', 'N'), open_patcher_data);
 }
