@@ -30,6 +30,8 @@
 #include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
+#include "ruv/qelem.h"
+#include "ruv/attr.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -286,6 +288,39 @@ TEST_F(BrowserRequests, MissingOrOverlongNamesAreRefusedWithTheirMessagesErrors)
     EXPECT_EQ(texts[2], "reference is in the Ruv search path.");
 }
 
+TEST_F(BrowserRequests, TheReferenceOfTheActiveWindowIsItsOwnWhenItHasOne)
+{
+    struct Window {
+        object ob;
+    };
+    static Lines asked;
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("apphelp_window", nullptr, nullptr, (long)sizeof(Window), nullptr, 0);
+        class_addmethod(
+            k, ruvtest::as_method(+[](Window *, symbol *s) { asked.push_back(std::string("reference ") + s->name); }),
+            "reference", atomtype_cant, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    auto *window = static_cast<object *>(object_alloc(c));
+    auto *saved = static_cast<object *>(object_attr_getobj(app(), S("activewindow")));
+    object_attr_setobj(app(), S("activewindow"), window);
+    send("reference");
+    object_attr_setobj(app(), S("activewindow"), saved);
+    object_free(window);
+    EXPECT_EQ(asked, Lines{"reference reference"});
+    EXPECT_TRUE(g_requests.empty()) << "no browser request";
+}
+
+TEST(HelpPatchers, AreAskedForFromTheLowPriorityQueue)
+{
+    ConsoleCapture cap;
+    send("openhelp", {asym("apphelp_thing")});
+    EXPECT_TRUE(cap.texts().empty()) << "not at once";
+    sched_dequeue();
+    EXPECT_EQ(cap.texts(), Lines{"no help file found for apphelp_thing"});
+}
+
 // ---- jargon -----------------------------------------------------------------------------
 
 TEST(Jargon, TheClueWindowShowsTheLatestDefinitionOfAWord)
@@ -490,6 +525,7 @@ object *new_listener()
         ruvclass *k = class_new("apphelp_listener", nullptr, nullptr, (long)sizeof(Heard), nullptr, 0);
         class_addmethod(k, ruvtest::as_method(heard_anything), "anything", atomtype_gimme, 0);
         class_addmethod(k, ruvtest::as_method(heard_anything), "tune", atomtype_gimme, 0);
+        class_addmethod(k, ruvtest::as_method(heard_anything), "status", atomtype_gimme, 0);
         class_addmethod(k, ruvtest::as_method(heard_secret), "secret", atomtype_cant, 0);
         class_register(S("nobox"), k);
         return k;
@@ -512,6 +548,13 @@ TEST(Forwarding, MessagesReachNamedObjectsOnlyAsMessages)
     // Not a bus: a remote send does not reach it.
     send("handleremotesend", {asym("apphelp_named"), asym("tune"), along(2)});
     EXPECT_EQ(g_heard, (Lines{"tune 440 hz", "tune 1"}));
+    // The audio engine's object answers its status.
+    g_heard.clear();
+    void *dsp = S("dsp")->thing;
+    S("dsp")->thing = listener;
+    send("dspstatus");
+    S("dsp")->thing = dsp;
+    EXPECT_EQ(g_heard, Lines{"status"});
     S("#SM")->thing = nullptr;
     S("apphelp_named")->thing = nullptr;
     object_free(listener);
