@@ -124,7 +124,7 @@ void convert_folder(short source, short target)
         const std::string snippet = replace_suffix(name, ".ruvsnip");
         if (path_copyfile(source, name, target) != 0) continue;
         if (path_renamefile(name, target, snippet.c_str()) != 0) continue;
-        auto *patcher = static_cast<object *>(fileload(snippet.c_str(), target));
+        auto *patcher = static_cast<object *>(fileload_type(snippet.c_str(), target, FILETYPE_JSON));
         if (!live(patcher)) continue;
         object_method(patcher, S("vis"));
         jpatcher_saveto(reinterpret_cast<jpatcher *>(patcher), nullptr, snippet.c_str(), target, 0);

@@ -22,7 +22,9 @@
 #include "patcher/view/components/clue.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/dialogs.h"
 #include "ruv/dictionary.h"
+#include "ruv/json.h"
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
 #include "ruv/jpatcher_api.h"
@@ -500,6 +502,96 @@ TEST_F(DeviceDocuments, OpenAsATestDevicePatcher)
     ConsoleCapture broken;
     send("openvrvd", {asym("broken.vrvd")});
     EXPECT_EQ(broken.texts(), Lines{"broken.vrvd: not a valid device document"});
+}
+
+// A dialog provider that answers with what the test sets, and counts what it was asked.
+struct Answers {
+    short folder = 0;
+    long opens = 0;
+};
+Answers g_answers;
+
+class Dialogs {
+public:
+    Dialogs()
+    {
+        g_answers = Answers{};
+        dialog_provider p{};
+        p.openfile = [](const dialog_request *, char *, short *, long *) -> short {
+            ++g_answers.opens;
+            return 1;
+        };
+        p.choosefolder = [](const dialog_request *, short *path) -> short {
+            if (!g_answers.folder) return 1;
+            *path = g_answers.folder;
+            return 0;
+        };
+        dialog_setprovider(&p);
+    }
+    ~Dialogs() { dialog_setprovider(nullptr); }
+};
+
+TEST_F(DeviceDocuments, WithoutAFileTheOpenDialogAsksAndACancelStops)
+{
+    Dialogs dialogs;
+    const struct {
+        const char *what;
+        const char *selector;
+        std::vector<atom> args;
+    } cases[] = {
+        {"one atom that is no kind", "makevrvd", {asym("synth.json")}},
+        {"a kind alone", "makevrvd", {asym("i")}},
+        {"no device document named", "openvrvd", {}},
+        {"the empty name", "openvrvd", {asym("")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const long before = g_answers.opens;
+        ConsoleCapture cap;
+        send(c.selector, c.args);
+        EXPECT_EQ(g_answers.opens, before + 1);
+        EXPECT_EQ(cap.texts(), Lines{});
+    }
+    EXPECT_FALSE(fs::exists(scratch_.dir / "synth.vrvd"));
+}
+
+TEST_F(DeviceDocuments, AFolderOfPatchersBecomesSnippetsInANewFolderOnTheDesktop)
+{
+    Dialogs dialogs;
+    char desktoptext[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_standardfolder(PATH_FOLDER_DESKTOP, desktoptext), 0);
+    const fs::path desktop = desktoptext;
+    fs::create_directories(desktop);
+    fs::remove_all(desktop / "Converted Snippets");
+    fs::remove_all(desktop / "Converted Snippets 1");
+    const fs::path source = scratch_.dir / "patchers";
+    write_file(source / "first.json", patcher_);
+    write_file(source / "inner" / "second.json", patcher_);
+    write_file(source / "notes.dat", "x");
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(source.c_str(), &g_answers.folder, name), 0);
+    send("ruvpat_to_ruvsnip");
+    send("ruvpat_to_ruvsnip");
+    for (const char *made : {"Converted Snippets", "Converted Snippets 1"}) {
+        SCOPED_TRACE(made);
+        std::vector<std::string> names;
+        for (const auto &e : fs::recursive_directory_iterator(desktop / made))
+            names.push_back(fs::relative(e.path(), desktop / made).string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"first.ruvsnip", "inner", "inner/second.ruvsnip"}));
+        dictionary *d = nullptr;
+        short folder = 0;
+        ASSERT_EQ(path_frompathname((desktop / made).c_str(), &folder, name), 0);
+        ASSERT_EQ(dictionary_read("first.ruvsnip", folder, &d), 0);
+        EXPECT_TRUE(dictionary_hasentry(d, S("patcher"))) << "saved as a patcher document";
+        object_free(d);
+    }
+    fs::remove_all(desktop / "Converted Snippets");
+    fs::remove_all(desktop / "Converted Snippets 1");
+    // A cancelled folder dialog makes nothing.
+    g_answers.folder = 0;
+    send("ruvpat_to_ruvsnip");
+    EXPECT_FALSE(fs::exists(desktop / "Converted Snippets"));
 }
 
 // ---- forwarding ---------------------------------------------------------------------------
