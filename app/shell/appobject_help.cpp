@@ -194,6 +194,13 @@ void reference(AppObject *x, symbol *s, long, atom *)
     browser_request(S(""), nullptr, 0);
 }
 
+// "showunibrowser" / "openunibrowser" [route]
+void showunibrowser(AppObject *, symbol *, long argc, atom *argv)
+{
+    symbol *route = first_symbol(argc, argv);
+    browser_request(route ? route : S(""), nullptr, 0);
+}
+
 void docintro(AppObject *, symbol *, long, atom *)
 {
     browser_request(S(""), nullptr, 0);

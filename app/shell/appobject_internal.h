@@ -112,6 +112,7 @@ void browser_request(symbol *route, symbol *mode, long newwindow);
 void showdoc(AppObject *x, symbol *s, long argc, atom *argv);
 void openweb(AppObject *x, symbol *s, long argc, atom *argv);
 void reference(AppObject *x, symbol *s, long argc, atom *argv);
+void showunibrowser(AppObject *x, symbol *s, long argc, atom *argv);
 void docintro(AppObject *x, symbol *s, long argc, atom *argv);
 void docvignette(AppObject *x, symbol *s, long argc, atom *argv);
 void doctutorial(AppObject *x, symbol *s, long argc, atom *argv);

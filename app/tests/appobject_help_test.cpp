@@ -236,6 +236,8 @@ TEST_F(BrowserRequests, EachPageAsksForItsRoute)
         Lines requests;
     } cases[] = {
         {"the home", "docintro", {}, false, {"||0"}},
+        {"the browser", "showunibrowser", {}, false, {"||0"}},
+        {"the browser at a page", "openunibrowser", {asym("#packages")}, false, {"#packages||0"}},
         {"the reference without a window", "reference", {}, false, {"||0"}},
         {"a vignette", "docnew", {}, false, {"#documentation/docnew.ruvvig.xml||0"}},
         {"another vignette", "keycommands", {}, false, {"#documentation/keycommands.ruvvig.xml||0"}},
