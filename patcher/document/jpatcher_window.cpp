@@ -1,9 +1,10 @@
 // The patcher's "window" message: the legacy line count and font, window commands
 // forwarded to the first view, and, while the patcher has no view, "getsize"
 // answered from the default rectangle and every other command kept, in order, to
-// run when the patcher is shown.
+// run when the patcher is shown; and "wclose", which closes the patcher's windows.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
@@ -150,7 +151,19 @@ long jpatcher_vismessagecount(jpatcher *x)
     return cmd ? undoable_command_getdocount(cmd) : 0;
 }
 
+// Closes the patcher's windows (pcontrol's "close"): each view in a window of its own
+// closes it.
+static void patcher_wclose(jpatcher *x)
+{
+    std::vector<object *> views;
+    for (long i = 0, n = jpatcher_getviewcount(x); i < n; ++i)
+        if (object *v = jpatcher_getnthview(x, i)) views.push_back(v);
+    for (object *v : views)
+        if (!object_isnogood(v)) object_method(v, S("wclose"));
+}
+
 void jpatcher_register_window_methods(ruvclass *c)
 {
     class_addmethod(c, reinterpret_cast<method>(patcher_window), "window", atomtype_gimme, 0);
+    class_addmethod(c, reinterpret_cast<method>(patcher_wclose), "wclose", 0);
 }
