@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,11 @@
 #include "ruv/jdialog.h"
 #include "ruv/jmenu.h"
 #include "ruv/linklist.h"
+#include "ruv/loader.h"
 #include "ruv/msgobjects.h"
+#include "ruv/newobj.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysmenu.h"
 #include "shipped_interface.h"
@@ -23,6 +29,7 @@
 namespace {
 
 using namespace builtins_test;
+namespace fs = std::filesystem;
 
 class MenubarObject : public BuiltinsTest {
 protected:
@@ -203,6 +210,72 @@ TEST_F(MenubarObject, SuppressedEditorChangesNothing)
     EXPECT_EQ(saved(b), before);
     // No box to edit over: the editor does not open either.
     EXPECT_EQ(jdialog_boxeditorwindow(nullptr, nullptr, "menubar script", "x", 0, nullptr), -1);
+}
+
+// A document holding a menubar with its script saves the script with the box, and
+// opened from that save it saves the same bytes again.
+TEST_F(MenubarObject, ADocumentKeepsTheScriptThroughASave)
+{
+    jpatcher_api_init();
+    jnewobj_initclass();
+    auto open = [](const std::string &file) {
+        short path = 0;
+        char name[MAX_FILENAME_CHARS];
+        if (path_frompathname(file.c_str(), &path, name) != 0) return static_cast<jpatcher *>(nullptr);
+        return static_cast<jpatcher *>(
+            lowload_type(name, path, RUV_FOURCC('J', 'S', 'O', 'N'), 0, nullptr, LOWLOAD_INVISIBLE));
+    };
+    auto save = [](jpatcher *p) {
+        char **h = nullptr;
+        if (jpatcher_savetohandle(p, &h) != 0 || !h) return std::string();
+        std::string text(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
+        sysmem_freehandle(h);
+        return text;
+    };
+    ConsoleCapture cap;
+    jpatcher *first = open(RUV_FIXTURES_DIR "/menubar_box.ruvpat");
+    ASSERT_NE(first, nullptr);
+    const std::string saved = save(first);
+    object_free(first);
+    for (const char *kept : {"\"about\", \"My\", \"App\"", "\"(Reset\"", "\"Export/E\""})
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+    const fs::path copy = fs::path(std::getenv("HOME")) / "menubar_saved.ruvpat";
+    {
+        std::ofstream out(copy, std::ios::binary);
+        out << saved;
+    }
+    jpatcher *again = open(copy.string());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(save(again), saved);
+    object_free(again);
+    EXPECT_EQ(cap.texts(1), Texts{});
+}
+
+// Item texts come from documents: any length is kept whole, and only a text longer
+// than two characters gives up its last two for a shortcut.
+TEST_F(MenubarObject, ItemTextsOfAnyLengthAreKept)
+{
+    const std::string longtext(5000, 'x');
+    Box b("menubar", {A(6)});
+    ASSERT_TRUE(b);
+    b.direct("about", {A("App")});
+    b.direct("file", {A(1), A((longtext + "/L").c_str())});
+    b.direct("file", {A(2), A("/E")});
+    b.direct("file", {A(3), A("A/B")});
+    b.direct("end");
+    const std::string text = saved(b);
+    EXPECT_NE(text.find("#X file 1 " + longtext + "/L;"), std::string::npos);
+    EXPECT_NE(text.find("#X file 2 /E;"), std::string::npos);
+    EXPECT_NE(text.find("#X file 3 A/B;"), std::string::npos);
+    b.send(0, 1);
+    EXPECT_NE(item_labelled("customfilemenu", longtext.c_str()), nullptr);
+    EXPECT_NE(item_labelled("customfilemenu", "/E"), nullptr);
+    t_jmenuitem *a = item_labelled("customfilemenu", "A");
+    ASSERT_NE(a, nullptr);
+    t_jshortcut key{};
+    jcommand_getshortcut(a->command, &key);
+    EXPECT_EQ(key.key, 'B');
+    b.send(0, 0);
 }
 
 }  // namespace
