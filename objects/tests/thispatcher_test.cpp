@@ -70,9 +70,8 @@ TEST_F(BuiltinsTest, ThispatcherWindowMessagesWaitForTheQueue)
     EXPECT_TRUE(cap.rows().empty());
     EXPECT_EQ(jpatcher_vismessagecount(p), 0);
     for (int i = 0; i < 100 && jpatcher_vismessagecount(p) < 1; ++i) ruvapplication_runfor(5);
-    Texts heard = cap.texts();
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_NE(heard[0].find("wclose"), std::string::npos) << heard[0];
+    // The patcher closes its windows on "wclose" (it has none here) and keeps "window".
+    EXPECT_EQ(cap.texts(), Texts{});
     EXPECT_EQ(jpatcher_vismessagecount(p), 1);
     object_free(p);
 }
