@@ -37,6 +37,11 @@ void *qnew_unpack(symbol *, long argc, atom *argv)
     return object_new_typed(gensym("box"), gensym("unpack"), argc, argv);
 }
 
+void *qnew_stripnote()
+{
+    return object_new_typed(gensym("box"), gensym("stripnote"), 0, nullptr);
+}
+
 bool is_tabledata(object *o)
 {
     return o && !object_isnogood(o) && object_classname(o) == gensym("tabledata");
@@ -56,6 +61,7 @@ void c_qnew_builtins(void)
     c_addmess(as_method(select_new), gensym("select"), atomtype_gimme, 0);
     c_addmess(as_method(select_new), gensym("sel"), atomtype_gimme, 0);
     c_addmess(as_method(vtable_new), gensym("vtable"), atomtype_gimme, 0);
+    c_addmess(as_method(qnew_stripnote), gensym("stripnote"), 0);
     c_addmess(as_method(swap_new), gensym("swap"), atomtype_gimme, 0);
     c_addmess(as_method(swap_new), gensym("fswap"), atomtype_gimme, 0);
     c_addmess(as_method(setclock_new), gensym("setclock"), atomtype_gimme, 0);

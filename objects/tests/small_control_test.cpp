@@ -195,6 +195,17 @@ TEST_F(BuiltinsTest, SwapWarnsOfExtraArguments)
     EXPECT_EQ(log(), (Texts{"o1 int 0", "o0 int 1"}));
 }
 
+// Older documents reach stripnote through the legacy creator too.
+TEST_F(BuiltinsTest, StripnoteIsARowOfTheCreator)
+{
+    Box b(from_creator("stripnote", {}));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(object_classname(b.obj()), gensym("stripnote"));
+    b.send(1, 90);
+    b.send(0, 61);
+    EXPECT_EQ(log(), (Texts{"o1 int 90", "o0 int 61"}));
+}
+
 TEST_F(BuiltinsTest, SmallControlAssistTexts)
 {
     Box bb("bangbang", {A(3)});
