@@ -424,6 +424,7 @@ void ruv_messaging::refresh_fastconn(outlet *x)
     // A send on another thread reads the method first: it never pairs a new receiver
     // with an old method.
     __atomic_store_n(&x->fast_fn, method{nullptr}, __ATOMIC_RELEASE);
+    topology_changed();
     if (!single && !through) {
         x->fast_receiver = nullptr;
         return;

@@ -55,6 +55,10 @@ struct alignas(64) Hot {
     std::atomic<int32_t> overflow;  // threads unwinding from an overflow + disabled patchers
     std::atomic<uint32_t> epoch;    // changes when a class starts using proxies
     std::atomic<bool> trace;
+    // Changes with every change of connections, records' targets, outlets' flags and
+    // the values above: what was worked out from them before is out of date. Never 0,
+    // the stamp of an outlet that kept nothing.
+    std::atomic<uint64_t> topology;
 };
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the flags word image assumes little-endian");
@@ -76,7 +80,8 @@ Hot g_hot = {{0, image(KIND_BANG, key_of(0)), image(KIND_INT, key_of(0)), image(
               image(KIND_LIST, key_of(0))},
              0,
              0,
-             false};
+             false,
+             1};
 
 std::atomic_flag g_expect_lock = ATOMIC_FLAG_INIT;
 
@@ -92,6 +97,7 @@ void update_expect()
     for (unsigned k = KIND_BANG; k <= KIND_LIST; ++k)
         g_hot.expect[k].store(slow ? ~uint64_t{0} : image(k, key), std::memory_order_release);
     g_expect_lock.clear(std::memory_order_release);
+    topology_changed();
 }
 
 void overflow_add(int32_t n)
@@ -652,7 +658,13 @@ void ruv_messaging::refresh_fastkey(outlet *x)
     // The epoch first: a class flag set before the epoch moved is then seen.
     const uint32_t epoch = g_hot.epoch.load(std::memory_order_acquire);
     const uint32_t key = uses_proxies(x->owner) ? 0 : key_of(epoch);
-    __atomic_store_n(&x->fastkey, key, __ATOMIC_RELAXED);
+    // Every send on the general path comes here: only a change counts.
+    if (__atomic_exchange_n(&x->fastkey, key, __ATOMIC_RELAXED) != key) topology_changed();
+}
+
+void ruv_messaging::topology_changed()
+{
+    g_hot.topology.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void ruv_messaging::proxies_changed()
@@ -721,23 +733,28 @@ inline method single(const outlet *x)
     return __atomic_load_n(&x->fast_fn, __ATOMIC_ACQUIRE);
 }
 
-// An untyped outlet whose only connection is an inlet record, while the checks the
-// fast path skips are not in use (the image of an int outlet's flags word, but
-// untyped) and the stack has room: that record; else null.
+// Whether the checks the fast path skips are not in use for an untyped outlet (its
+// flags word is the image of an int outlet's, but untyped) and the stack has room.
+inline bool untyped_fast(const outlet *x)
+{
+    const uint64_t untyped = g_hot.expect[KIND_INT].load(std::memory_order_relaxed) & ~uint64_t{0xff00};
+    return flags_word(x) == untyped && stack_pointer() > t_delivery.stacklimit;
+}
+
+// An untyped outlet whose only connection is an inlet record, while untyped_fast holds:
+// that record; else null.
 inline inlet *through(const outlet *x)
 {
-    if (single(x) != through_marker()) return nullptr;
-    const uint64_t untyped = g_hot.expect[KIND_INT].load(std::memory_order_relaxed) & ~uint64_t{0xff00};
-    if (flags_word(x) != untyped || stack_pointer() <= t_delivery.stacklimit) return nullptr;
+    if (single(x) != through_marker() || !untyped_fast(x)) return nullptr;
     return static_cast<inlet *>(x->fast_receiver);
 }
 
 // The outlet a record passes on through (a subpatcher's inlet to its inlet box's
-// outlet, an outlet box's inlet to the subpatcher's outlet), skipping a few more that
-// only pass on, so that a chain of subpatchers costs one send per patcher; null when
-// the record does something else. The few: a cord that brings a port back to itself
-// must still reach the stack guard.
-inline outlet *passed_on(inlet *r)
+// outlet, an outlet box's inlet to the subpatcher's outlet), skipping more that only
+// pass on, so that a chain of subpatchers costs one send per few patchers; null when
+// the record does something else. Skipping uses no stack; the limit is for a cord
+// that brings a port back to itself, which must still reach the stack guard.
+outlet *passed_on(inlet *r)
 {
     if (r->selector || !is_outlet_record(r->target)) return nullptr;
     auto *o = static_cast<outlet *>(r->target);
@@ -746,6 +763,36 @@ inline outlet *passed_on(inlet *r)
         if (!next || next->selector || !is_outlet_record(next->target)) break;
         o = static_cast<outlet *>(next->target);
     }
+    return o;
+}
+
+// Taken by whoever keeps an answer of passed_on in an outlet; one who finds it taken
+// keeps nothing.
+std::atomic_flag g_pass_lock = ATOMIC_FLAG_INIT;
+
+// Where a number sent to x ends up, as kept in x while nothing it was worked out from
+// changed, when the checks the fast path skips are not in use; else null.
+inline outlet *kept_pass(const outlet *x)
+{
+    if (__atomic_load_n(&x->pass_stamp, __ATOMIC_ACQUIRE) != g_hot.topology.load(std::memory_order_relaxed))
+        return nullptr;
+    return untyped_fast(x) ? __atomic_load_n(&x->pass_to, __ATOMIC_RELAXED) : nullptr;
+}
+
+// passed_on for the record r that x passes its numbers to, kept in x for the next
+// number. Kept only when nothing changed while it was worked out: a keeper that
+// started before a change keeps nothing after it.
+__attribute__((noinline)) outlet *pass_and_keep(outlet *x, inlet *r)
+{
+    const uint64_t stamp = g_hot.topology.load(std::memory_order_acquire);
+    outlet *o = passed_on(r);
+    if (!o || g_pass_lock.test_and_set(std::memory_order_acquire)) return o;
+    if (g_hot.topology.load(std::memory_order_acquire) == stamp) {
+        __atomic_store_n(&x->pass_stamp, uint64_t{0}, __ATOMIC_RELAXED);
+        __atomic_store_n(&x->pass_to, o, __ATOMIC_RELAXED);
+        __atomic_store_n(&x->pass_stamp, stamp, __ATOMIC_RELEASE);
+    }
+    g_pass_lock.clear(std::memory_order_release);
     return o;
 }
 
@@ -768,11 +815,17 @@ void *outlet_bang(outlet *x)
 void *outlet_int(outlet *x, atom_long n)
 {
     if (__builtin_expect(x == nullptr || !fast(x, KIND_INT), 0)) {
+        if (outlet *o = x ? kept_pass(x) : nullptr) {
+            ++t_delivery.depth;
+            outlet_int(o, n);
+            fast_end();
+            return sent();
+        }
         inlet *r = x ? through(x) : nullptr;
         if (!r) return int_general(x, n);
         ++t_delivery.depth;
         // A subpatcher's inlet passes on through its outlet.
-        if (outlet *o = passed_on(r))
+        if (outlet *o = pass_and_keep(x, r))
             outlet_int(o, n);
         else
             inlet_int(r, n);
@@ -790,10 +843,16 @@ void *outlet_int(outlet *x, atom_long n)
 void *outlet_float(outlet *x, double v)
 {
     if (__builtin_expect(x == nullptr || !fast(x, KIND_FLOAT), 0)) {
+        if (outlet *o = x ? kept_pass(x) : nullptr) {
+            ++t_delivery.depth;
+            outlet_float(o, v);
+            fast_end();
+            return sent();
+        }
         inlet *r = x ? through(x) : nullptr;
         if (!r) return float_general(x, v);
         ++t_delivery.depth;
-        if (outlet *o = passed_on(r))
+        if (outlet *o = pass_and_keep(x, r))
             outlet_float(o, v);
         else
             inlet_float(r, v);

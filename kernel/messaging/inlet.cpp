@@ -391,7 +391,9 @@ inlet *inlet_insert_after(object *holder, void *target, symbol *selector, symbol
 
 void inlet_to(inlet *x, void *target)
 {
-    if (x) x->target = target;
+    if (!x) return;
+    x->target = target;
+    topology_changed();
 }
 
 void inlet_chain(inlet *x)
@@ -451,6 +453,7 @@ void inlet_free(inlet *x)
 {
     // Nothing may keep delivering into a record that is gone.
     outlet_disconnect_receiver(x);
+    topology_changed();
     // The target may be gone already (an inlet that forwards to its holder's own
     // outlet, freed first): only a live proxy is told.
     if (x->target && object_live(x->target) && is_proxy(x->target)) proxy_forget_record(x->target, x);

@@ -280,6 +280,7 @@ void outlet_enable(outlet *x, long on)
     else
         x->flags = static_cast<char>(x->flags | OUTLET_FLAG_DISABLED);
     refresh_fastkey(x);
+    topology_changed();
 }
 
 // ---- the last-message record -----------------------------------------------------------
@@ -336,6 +337,7 @@ void outlet_free(outlet *x)
     outlet_disconnect_receiver(x);
     if (x->feeder && object_live(x->feeder) && x->feeder->target == x) x->feeder->target = nullptr;
     x->feeder = nullptr;
+    topology_changed();
     if (object *owner = x->owner; owner && object_live(owner) && has_full_header(owner)) {
         outlet **link = &owner->outlets;
         while (*link && *link != x) link = &(*link)->next;

@@ -93,6 +93,9 @@ void refresh_fastkey(outlet *x);
 void refresh_fastconn(outlet *x);
 // A class has started using proxies: every outlet's key must be recomputed.
 void proxies_changed();
+// Connections, a record's target or an outlet's flags changed: where numbers pass
+// through to, as outlets keep it, is worked out again.
+void topology_changed();
 
 // outlet_freeall and inlet_freeall for an object that freeing has just found live
 // and of full header, without testing it again.

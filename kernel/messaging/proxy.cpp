@@ -157,7 +157,10 @@ long proxy_checkin(Proxy *p, symbol *type)
 // into freed memory.
 void proxy_free(Proxy *p)
 {
-    if (p->record && !object_isnogood(p->record) && p->record->target == p) p->record->target = nullptr;
+    if (p->record && !object_isnogood(p->record) && p->record->target == p) {
+        p->record->target = nullptr;
+        topology_changed();
+    }
     p->record = nullptr;
     if (t_active == p) t_active = nullptr;
 }

@@ -1,10 +1,14 @@
 // Inlet records: numbered inlets and their range check, what each kind of record does
 // with each message (and the texts of wrong ones), the check typed outlets ask of
 // them, the queries, where the holder's extension store lives as records come and go,
-// retargeting, and chained inlets telling the objects upstream that cords changed.
+// retargeting, chained inlets telling the objects upstream that cords changed, and
+// numbers through long chains of them following every change of the chain.
 #include "ruv/inlet.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "console_capture.h"
 #include "outlet_test_support.h"
@@ -284,6 +288,92 @@ TEST(InletChain, MessagesPassThroughAndCordChangesReachTheObjectsUpstream)
     inlet *bad = inlet4(sub, inside, nullptr, nullptr);
     inlet_chain(bad);
     EXPECT_EQ(cap.texts(), (Texts{"inlet_chain: the inlet's target is not an outlet"}));
+}
+
+// A chain of records that only pass numbers on, as the ports of nested subpatchers do:
+// the sender's untyped outlet into record 0, record k forwarding to outlet k, outlet k
+// into record k + 1, the last outlet into `end`. Longer than what one send skips.
+struct PassChain {
+    static constexpr int kLength = 20;
+    using Change = void (*)(PassChain &);
+    Objects objs;
+    Rec *up = objs.sender("up", nullptr);
+    Rec *end = objs.make("inlet_test_all", kAll, "end");
+    Rec *side = objs.make("inlet_test_all", kAll, "side");
+    std::vector<outlet *> outs;
+    std::vector<inlet *> records;
+    Change during = nullptr;  // made by `end` when it hears the first number
+
+    PassChain()
+    {
+        outlet *previous = up->out;
+        for (int k = 0; k < kLength; ++k) {
+            Rec *stage = objs.make(rec_class("inlet_test_stage", 0), "stage");
+            outs.push_back(outlet_new(stage, nullptr));
+            records.push_back(inlet4(stage, outs.back(), nullptr, nullptr));
+            inlet_chain(records.back());
+            EXPECT_EQ(outlet_add(previous, records.back()), 0);
+            previous = outs.back();
+        }
+        EXPECT_EQ(outlet_add(previous, end), 0);
+        end->arg = this;
+        end->hook = [](Rec *x, const std::string &) {
+            auto *chain = static_cast<PassChain *>(x->arg);
+            if (Change c = chain->during) {
+                chain->during = nullptr;
+                c(*chain);
+            }
+        };
+    }
+};
+
+TEST(InletChain, NumbersThroughAChainOfPortsFollowEveryChangeOfIt)
+{
+    struct Case {
+        const char *what;
+        PassChain::Change change;
+        bool while_sending;  // made by the receiver while the first number is delivered
+        Texts heard;
+    };
+    const Texts none;
+    const std::vector<Case> cases = {
+        {"nothing changes", [](PassChain &) {}, false, {"end int 2", "end float 2.5"}},
+        {"a cord inside goes elsewhere",
+         [](PassChain &c) {
+             outlet_rm(c.outs[9], c.records[10]);
+             outlet_add(c.outs[9], c.side);
+         },
+         false,
+         {"side int 2", "side float 2.5"}},
+        {"a cord inside goes elsewhere while a number arrives",
+         [](PassChain &c) {
+             outlet_rm(c.outs[2], c.records[3]);
+             outlet_add(c.outs[2], c.side);
+         },
+         true,
+         {"side int 2", "side float 2.5"}},
+        {"a second cord inside",
+         [](PassChain &c) { outlet_add(c.outs[12], c.side); },
+         false,
+         {"side int 2", "end int 2", "side float 2.5", "end float 2.5"}},
+        {"a record forwards elsewhere", [](PassChain &c) { inlet_to(c.records[5], c.side); }, false,
+         {"side int 2", "side float 2.5"}},
+        {"an outlet inside is disabled", [](PassChain &c) { outlet_enable(c.outs[3], 0); }, false, none},
+        {"an outlet inside is freed", [](PassChain &c) { object_free(c.outs[14]); }, false, none},
+        {"a record inside is freed", [](PassChain &c) { object_free(c.records[7]); }, true, none},
+        {"the last cord goes", [](PassChain &c) { outlet_rm(c.outs.back(), c.end); }, false, none},
+    };
+    for (const Case &tc : cases) {
+        PassChain chain;
+        if (tc.while_sending) chain.during = tc.change;
+        outlet_int(chain.up->out, 1);
+        EXPECT_EQ(calls(), (Texts{"end int 1"})) << tc.what;
+        if (!tc.while_sending) tc.change(chain);
+        calls().clear();
+        outlet_int(chain.up->out, 2);
+        outlet_float(chain.up->out, 2.5);
+        EXPECT_EQ(calls(), tc.heard) << tc.what;
+    }
 }
 
 }  // namespace

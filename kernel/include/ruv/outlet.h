@@ -53,11 +53,15 @@ typedef struct outlet {
     symbol *type;           // declared type, or null for an untyped outlet
     struct inlet *feeder;   // the inlet whose target this outlet is (inlet_chain)
     struct outlet *next;    // next outlet of the same owner
-    symbol *last_selector;  // last-message record
+    symbol *last_selector;  // last-message record (with last_atoms and last_stamp below)
     atom last_atom;
     int64_t last_count;
-    atom *last_atoms;  // owned, when last_count > 1
-    int64_t last_stamp;
+    // Where a number sent here ends up after the records that only pass it on (the
+    // ports of subpatchers), and the state of the connections that answer was read in;
+    // an answer of an older state is not used. Beside the flags, which a send reads
+    // with them.
+    struct outlet *pass_to;
+    uint64_t pass_stamp;
     char flags;  // OUTLET_FLAG_*
     // Kept by delivery: which sending entry the cached methods serve (from the type),
     // and the key that lets a send skip the checks that do not apply to this outlet.
@@ -68,6 +72,8 @@ typedef struct outlet {
     // one connection without monitor flags (fast_fn null otherwise).
     void *fast_receiver;
     method fast_fn;
+    atom *last_atoms;  // owned, when last_count > 1
+    int64_t last_stamp;
 } outlet;
 
 // ---- creation ------------------------------------------------------------------
@@ -259,9 +265,9 @@ RUV_END_C
 
 #ifdef __cplusplus
 static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 48 &&
-                  offsetof(outlet, last_atom) == 64 && offsetof(outlet, flags) == 104 &&
-                  offsetof(outlet, fastkey) == 108 && offsetof(outlet, fast_fn) == 120 &&
-                  sizeof(outlet) == 128,
+                  offsetof(outlet, last_atom) == 64 && offsetof(outlet, pass_to) == 88 &&
+                  offsetof(outlet, flags) == 104 && offsetof(outlet, fastkey) == 108 &&
+                  offsetof(outlet, fast_fn) == 120 && sizeof(outlet) == 144,
               "outlet layout");
 static_assert(offsetof(dll, next) == 32 && offsetof(dll, flags) == 64, "connection layout");
 #endif
