@@ -23,8 +23,10 @@
 #include "ruv/internals.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/patcher.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 #include "test_atoms.h"
 
 namespace builtins_test {
@@ -48,6 +50,16 @@ inline atom A(double f)
 inline atom A(const char *s)
 {
     return ruvtest::asym(s);
+}
+
+// The patcher's document text as it saves it; empty when it cannot be saved.
+inline std::string saved_text(jpatcher *p)
+{
+    char **h = nullptr;
+    if (jpatcher_savetohandle(p, &h) != 0 || !h) return {};
+    std::string text(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
+    sysmem_freehandle(h);
+    return text;
 }
 
 inline std::string float_text(double f)

@@ -53,14 +53,7 @@ protected:
         return patcher_;
     }
 
-    std::string saved()
-    {
-        char **h = nullptr;
-        if (jpatcher_savetohandle(patcher_, &h) != 0 || !h) return {};
-        std::string text(*h, static_cast<size_t>(sysmem_handlesize(h) - 1));
-        sysmem_freehandle(h);
-        return text;
-    }
+    std::string saved() { return saved_text(patcher_); }
 
     object *box_with_id(const char *id)
     {

@@ -12,6 +12,7 @@
 #include "kernel/objects/answers.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/newobj_internal.h"
 #include "ruv/atom.h"
@@ -266,6 +267,9 @@ JboxMaking &jbox_making()
 object *jbox_textfield(jbox *b)
 {
     if (!b) return nullptr;
+    // Whoever asks for the field may change the text or its font: the box is sized as
+    // it was read first.
+    jbox_sizenow(b);
     if (!b->textfield && (b->state & kStateFieldLater)) {
         b->state &= ~kStateFieldLater;
         void *saved_newest = g_ruv_newest;
@@ -601,6 +605,17 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
     return RUV_ERR_NONE;
 }
 
+// A box with text in a patcher with no view, in a program with no display: its size
+// waits until it is needed.
+bool size_later(const jbox *b)
+{
+    if (!b->textfield && !(b->state & kStateFieldLater)) return false;
+    jpatcher *p = b->patcher;
+    if (p->views && !p->views->empty()) return false;
+    auto display = patcher_hooks().has_display;
+    return !display || !display();
+}
+
 }  // namespace
 
 ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv)
@@ -646,8 +661,14 @@ void jbox_ready(jbox *b)
     }
     object_obex_autostimulate_set(b, 1);
     // The rectangles read from the entry were set before the box had its text: the
-    // size rules apply before anyone is told of the box.
-    if (!(b->state & JBOX_STATE_READY)) jbox_validaterects(b);
+    // size rules apply before anyone is told of the box, or, for a box with text that
+    // nothing can show, when its size is first needed.
+    if (!(b->state & JBOX_STATE_READY)) {
+        if (size_later(b))
+            b->state |= JBOX_STATE_TEXTDEFERRED;
+        else
+            jbox_validaterects(b);
+    }
     // The patcher of a box not yet ready is the one jbox_new checked.
     if (!(b->state & JBOX_STATE_READY) && systhread_ismainthread())
         jpatcher_doboxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().newobject);

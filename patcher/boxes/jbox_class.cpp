@@ -106,12 +106,14 @@ ruv_err set_patching_rect(jbox *b, void *, long ac, atom *av)
 
 ruv_err get_presentation_rect(jbox *b, void *, long *ac, atom **av)
 {
+    jbox_sizenow(b);
     const rect &r = b->presentation ? jbox_presentation_rect(b) : b->patching_rect;
     return doubles(ac, av, &r.x, 4);
 }
 
 ruv_err get_patching_rect(jbox *b, void *, long *ac, atom **av)
 {
+    jbox_sizenow(b);
     return doubles(ac, av, &b->patching_rect.x, 4);
 }
 
@@ -167,21 +169,25 @@ ruv_err pair_of(const rect &r, long from, long *ac, atom **av)
 
 ruv_err get_patching_position(jbox *b, void *, long *ac, atom **av)
 {
+    jbox_sizenow(b);
     return pair_of(b->patching_rect, 0, ac, av);
 }
 
 ruv_err get_patching_size(jbox *b, void *, long *ac, atom **av)
 {
+    jbox_sizenow(b);
     return pair_of(b->patching_rect, 2, ac, av);
 }
 
 ruv_err get_presentation_position(jbox *b, void *, long *ac, atom **av)
 {
+    jbox_sizenow(b);
     return pair_of(b->presentation ? jbox_presentation_rect(b) : b->patching_rect, 0, ac, av);
 }
 
 ruv_err get_presentation_size(jbox *b, void *, long *ac, atom **av)
 {
+    jbox_sizenow(b);
     return pair_of(b->presentation ? jbox_presentation_rect(b) : b->patching_rect, 2, ac, av);
 }
 

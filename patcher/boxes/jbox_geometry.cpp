@@ -297,8 +297,9 @@ void add_order_messages(ruvclass *c)
 void jbox_checksize(jbox *b, symbol *which, rect *r)
 {
     if (!b || !r) return;
+    jbox_sizenow(b);
     const rect *current = rect_of(b, which);
-    if (!current || (b->state & JBOX_STATE_TEXTDEFERRED)) return;
+    if (!current) return;
     const bool settled = (b->state & JBOX_STATE_READY) && !(b->state & JBOX_STATE_VALIDATING);
     if (settled && current->width > 0 && current->height > 0 && r->width == current->width &&
         r->height == current->height)
@@ -331,6 +332,9 @@ void jbox_checksize(jbox *b, symbol *which, rect *r)
 void jbox_setrect(jbox *b, symbol *which, double x, double y, double width, double height)
 {
     if (!b) return;
+    // A box kept unsized takes its own size first, so that a change made now starts
+    // from the rectangles it would have had.
+    jbox_sizenow(b);
     const rect *current = rect_of(b, which);
     if (!current) return;
     rect r{x, y, width, height};
@@ -352,6 +356,7 @@ void jbox_setrect(jbox *b, symbol *which, double x, double y, double width, doub
 ruv_err jbox_setrect_fromatoms(jbox *b, symbol *which, long argc, atom *argv)
 {
     if (!b || argc < 1 || !argv) return RUV_ERR_GENERIC;
+    jbox_sizenow(b);
     const rect *current = rect_of(b, which);
     if (!current) return RUV_ERR_GENERIC;
     rect r = *current;
@@ -367,12 +372,14 @@ ruv_err jbox_setrect_fromatoms(jbox *b, symbol *which, long argc, atom *argv)
 void jbox_getrect(jbox *b, symbol *which, rect *r)
 {
     if (!b || !r) return;
+    jbox_sizenow(b);
     if (const rect *current = rect_of(b, which)) *r = *current;
 }
 
 void jbox_validaterects(jbox *b)
 {
-    if (!b || (b->state & JBOX_STATE_TEXTDEFERRED)) return;
+    if (!b) return;
+    b->state &= ~JBOX_STATE_TEXTDEFERRED;
     b->state |= JBOX_STATE_VALIDATING;
     rect r = b->patching_rect;
     jbox_setrect(b, jp_syms().patching_rect, r.x, r.y, r.width, r.height);
@@ -388,6 +395,7 @@ void jbox_setpresentation(jbox *b, char on)
     if (!b) return;
     on = on ? 1 : 0;
     if (b->presentation == on) return;
+    jbox_sizenow(b);
     b->presentation = on;
     if (on) {
         const rect r = b->patching_rect;
@@ -401,12 +409,14 @@ void jbox_setpresentation(jbox *b, char on)
 
 long jbox_intersectsrect(jbox *b, symbol *which, rect *r)
 {
+    jbox_sizenow(b);
     const rect *mine = b && r ? rect_of(b, which) : nullptr;
     return mine && jgraphics_rectintersectsrect(mine, r) ? 1 : 0;
 }
 
 long jbox_intersectspt(jbox *b, symbol *which, pt *p)
 {
+    jbox_sizenow(b);
     const rect *mine = b && p ? rect_of(b, which) : nullptr;
     return mine && inside(p->x, p->y, *mine) ? 1 : 0;
 }
@@ -472,6 +482,7 @@ void jbox_hittest(jbox *b, object *view, long modifiers, long *result, long *ind
         slop_y -= zoom - 1;
     }
 
+    jbox_sizenow(b);
     const rect &box = presentation ? jbox_presentation_rect(b) : b->patching_rect;
     x -= box.x;
     y -= box.y;

@@ -54,6 +54,15 @@ object *jbox_textfield(jbox *b);
 // box's field when it has one, else one shared field set up for the box (until the
 // next call), or null for a box without text.
 object *jbox_measuring_field(jbox *b);
+// A box read into a patcher that nothing shows, with no display to show it on, keeps
+// its rectangles as read (JBOX_STATE_TEXTDEFERRED) until something needs their size:
+// measuring text starts the font system, which a patch that only runs never needs.
+// Sizes a box so kept now, as it would have been sized when made; the rest is
+// untouched. Every reader and writer of a box's size calls it first.
+inline void jbox_sizenow(jbox *b)
+{
+    if (b && (b->state & JBOX_STATE_TEXTDEFERRED)) jbox_validaterects(b);
+}
 void jbox_set_hint_text(jbox *b, const char *text);
 void jbox_set_annotation_text(jbox *b, const char *text);
 // "saved_object_attributes" and "frozen_object_attributes" of an object shown in a

@@ -223,6 +223,9 @@ long jbox_getoutletindex(jbox *b, outlet *out)
 ruv_err jbox_ioplacement(jbox *b, object *view, long index, rect *r, double *extra, long outlets)
 {
     if (!b || !r) return RUV_ERR_GENERIC;
+    // Ports are spread over the box as sized: cords, their bends and the order of the
+    // connections from one outlet follow them.
+    jbox_sizenow(b);
     const long n = outlets ? jbox_numoutlets(b) : jbox_numinlets(b);
     if (index < 0 || index >= n) return RUV_ERR_GENERIC;
     jpatcher *p = b->patcher;

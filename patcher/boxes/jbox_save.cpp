@@ -497,6 +497,8 @@ void jbox_process_frozen_pendingattrs(jbox *b)
 void jbox_appendtodictionary(jbox *b, dictionary *d)
 {
     if (!b || !d) return;
+    // What is written is the box as sized, kept unsized or not.
+    jbox_sizenow(b);
     const JpSyms &s = jp_syms();
     const ClassPlan &plan = plan_of(object_class(b));
     symbol *realclass = nullptr;

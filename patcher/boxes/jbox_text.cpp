@@ -290,6 +290,8 @@ void jbox_fontfixwidth(jbox *b, symbol *which, long lines, double ratio)
 void jbox_prepareforfontchanges(jbox *b)
 {
     static symbol *const key = S("boxtextmeasurements"), *const measuretext = S("measuretext");
+    // Sized in the font it was read with, before the font changes.
+    jbox_sizenow(b);
     if (!b || !(b->state & JBOX_STATE_READY) || !zgetfn(b, measuretext)) return;
     Measurements *m = measurements_new();
     if (!m) return;

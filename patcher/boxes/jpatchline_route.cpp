@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "patcher/boxes/astar_internal.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "ruv/class.h"
 #include "ruv/sysmem.h"
@@ -46,6 +47,8 @@ Obstacles *route_init(jpatchline *x)
 {
     auto *o = new Obstacles();
     std::vector<IRect> boxes, margins;
+    // The route is laid around the boxes as sized.
+    for (object *ob : *x->patcher->boxes) jbox_sizenow(reinterpret_cast<jbox *>(ob));
     const rect r1 = x->box1 ? reinterpret_cast<jbox *>(x->box1)->patching_rect : rect{};
     const rect r2 = x->box2 ? reinterpret_cast<jbox *>(x->box2)->patching_rect : rect{};
     for (object *ob : *x->patcher->boxes) {

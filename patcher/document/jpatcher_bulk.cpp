@@ -208,8 +208,9 @@ void jpatcher_offsetobject(jpatcher *x, object *box)
     const double ox = x->offset[0], oy = x->offset[1];
     if (ox == 0 && oy == 0) return;
     jbox *b = as_box(box);
-    jbox_setrect(b, jp_syms().patching_rect, b->patching_rect.x + ox, b->patching_rect.y + oy,
-                 b->patching_rect.width, b->patching_rect.height);
+    rect p{};
+    jbox_getrect(b, jp_syms().patching_rect, &p);
+    jbox_setrect(b, jp_syms().patching_rect, p.x + ox, p.y + oy, p.width, p.height);
     const rect r = jbox_presentation_rect(b);
     if (r.width != 0 && r.height != 0)
         jbox_setrect(b, jp_syms().presentation_rect, r.x + ox, r.y + oy, r.width, r.height);

@@ -211,7 +211,7 @@ long jpatcher_boxverticalposition(jpatcher *p, long above, long top, long *count
     return keep_if(count, boxes, [&](const atom &a) {
         jbox *b = as_box(a);
         if (!b) return false;
-        const rect r = b->patching_rect;
+        const rect r = rect_of(b, jp_syms().patching_rect);
         const double edge = top ? r.y : r.y + r.height;
         return above ? edge < y : edge >= y;
     });
