@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -29,6 +30,12 @@ KnownFilter g_filters[] = {
     {bitwrap_bspline_filter, 2.0, nullptr},  {bitwrap_mitchell_filter, 2.0, nullptr},
     {bitwrap_lanczos3_filter, 3.0, nullptr},
 };
+
+// The tables are there from bitwrap_init to bitwrap_quit; each is sampled when it is
+// first asked for, so that a program that never rescales an image never samples one
+// (the seven take 1.4 MB and most of the start-up's arithmetic).
+std::mutex g_tables_lock;
+bool g_tables_on = false;
 
 KnownFilter *known(bitwrap_filter f)
 {
@@ -181,12 +188,14 @@ double *bitwrap_kernelgen(bitwrap_filter filter, double support)
 
 void bitwrap_init(void)
 {
-    for (KnownFilter &k : g_filters)
-        if (!k.table) k.table = bitwrap_kernelgen(k.filter, k.support);
+    std::lock_guard<std::mutex> guard(g_tables_lock);
+    g_tables_on = true;
 }
 
 void bitwrap_quit(void)
 {
+    std::lock_guard<std::mutex> guard(g_tables_lock);
+    g_tables_on = false;
     for (KnownFilter &k : g_filters) {
         sysmem_freeptr(k.table);
         k.table = nullptr;
@@ -202,7 +211,11 @@ void bitwrap_filter_support(bitwrap_filter filter, double *support, double **tab
 {
     if (KnownFilter *k = known(filter)) {
         if (support) *support = k->support;
-        if (table) *table = k->table;
+        if (table) {
+            std::lock_guard<std::mutex> guard(g_tables_lock);
+            if (g_tables_on && !k->table) k->table = bitwrap_kernelgen(k->filter, k->support);
+            *table = k->table;
+        }
         return;
     }
     if (table) *table = support ? bitwrap_kernelgen(filter, *support) : nullptr;

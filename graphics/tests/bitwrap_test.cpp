@@ -163,6 +163,10 @@ TEST_F(Bitwrap, TablesSampleEachKnownFilterOverItsSupport)
         for (long i : {0L, 4096L, last / 2, last})
             EXPECT_DOUBLE_EQ(table[i], k.filter(static_cast<double>(i) / BITWRAP_TABLE_RESOLUTION))
                 << k.name << " entry " << i;
+        // Sampled once: asked again, the same table.
+        double *again = nullptr;
+        bitwrap_filter_support(k.filter, nullptr, &again);
+        EXPECT_EQ(again, table) << k.name;
     }
     EXPECT_EQ(bitwrap_filter_default(nullptr, nullptr), bitwrap_mitchell_filter);
 

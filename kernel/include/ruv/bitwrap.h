@@ -53,6 +53,8 @@ RUV_API bitwrap_filter bitwrap_filter_default(void *unused1, void *unused2);
 RUV_API void bitwrap_filter_support(bitwrap_filter filter, double *support, double **table);
 // support × 16,384 + 1 samples of the filter (sysmem_freeptr), or null.
 RUV_API double *bitwrap_kernelgen(bitwrap_filter filter, double support);
+// The seven filters' tables are there from bitwrap_init to bitwrap_quit, each sampled
+// when it is first asked for.
 RUV_API void bitwrap_init(void);
 RUV_API void bitwrap_quit(void);
 // Not supported here: posts a bug line and answers -1.
