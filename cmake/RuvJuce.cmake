@@ -21,7 +21,9 @@ set(RUV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics ju
 # patched like the others, but not declared available, so that the modules above
 # compile as they do without them.
 set(RUV_JUCE_PARTIAL_MODULES juce_gui_extra)
-set(RUV_JUCE_PARTIAL_SOURCES "${PROJECT_SOURCE_DIR}/third_party/juce-code-editor/juce_code_editor.cpp")
+set(RUV_JUCE_PARTIAL_SOURCES "${PROJECT_SOURCE_DIR}/third_party/juce-code-editor/juce_code_editor.cpp"
+    # the XEmbed host that shows the web view's page
+    "${PROJECT_SOURCE_DIR}/third_party/juce-xembed/juce_xembed.cpp")
 set(RUV_JUCE_COPIED_MODULES ${RUV_JUCE_MODULES} ${RUV_JUCE_PARTIAL_MODULES})
 
 find_program(RUV_PATCH_PROGRAM patch REQUIRED)
@@ -122,6 +124,13 @@ target_compile_definitions(ruv_juce_config INTERFACE
 foreach(module IN LISTS RUV_JUCE_MODULES)
     target_compile_definitions(ruv_juce_config INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
+# The windows route XEmbed events to the host component only when the extra GUI
+# module is declared available to the GUI module's own translation unit; of the extra
+# module only the code editor and the XEmbed host are compiled (above), and its web
+# browser stays off.
+set_source_files_properties("${RUV_JUCE_PATCHED_DIR}/juce_gui_basics/juce_gui_basics.cpp"
+    "${PROJECT_SOURCE_DIR}/third_party/juce-xembed/juce_xembed.cpp"
+    PROPERTIES COMPILE_DEFINITIONS JUCE_MODULE_AVAILABLE_juce_gui_extra=1)
 
 # The modules' own translation units, as the JUCE package lists them.
 set(ruv_juce_sources)

@@ -10,7 +10,7 @@ struct t_jweb {
     symbol *url;
     symbol *shown_url;
     symbol *title;
-    linklist *components;  // watches on the web components, one per view
+    void *components;  // std::vector of the web components by view (the views own them)
     char pending;
     char scrollbars;
     char res_report;

@@ -34,6 +34,19 @@ struct UiBoxFaces {
     // rows are selected.
     long (*results_getselected)(void *component, long *rows, long max);
     void (*results_setselected)(void *component, const long *rows, long count);
+
+    // The web view: a page shown in the view (with its wrapper, or none when the
+    // platform's view could not be made), driven by the box.
+    void *(*web_new)(object *box, object *view);
+    void (*web_navigate)(void *component, const char *url);
+    void (*web_reload)(void *component);
+    void (*web_show)(void *component, long visible);
+    long (*web_isvisible)(void *component);
+    long (*web_haswrapper)(void *component);
+    // Find: forward (1) or back (0); a text other than the last searched starts anew.
+    void (*web_search)(void *component, const char *text, long forward);
+    // Editing: 0 cut, 1 copy, 2 paste, 3 select all; with ask, only whether it can.
+    long (*web_edit)(void *component, long action, long ask);
 };
 
 // The one table, filled in by the layers above.

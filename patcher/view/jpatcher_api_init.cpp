@@ -17,6 +17,7 @@
 #include "ruv/jgraphics.h"
 #include "ruv/jgraphics_tester.h"
 #include "ruv/jinlet.h"
+#include "ruv/jweb.h"
 #include "ruv/jpatcher_classfactory.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/mgraphics.h"
@@ -223,6 +224,7 @@ void jpatcher_api_init(void)
     jgraphics_init();
     patcherview_initjuce();
     textfield_initclass();
+    jweb_initclass();
     jinlet_initclass();
     joutlet_initclass();
     qd_initclass();

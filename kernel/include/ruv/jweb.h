@@ -31,4 +31,13 @@ RUV_API short jweb_history_getpath(void);
 
 RUV_API void jweb_initclass(void);
 
+// What the page reports to its box (texts UTF-8): the title, the resource counts, the
+// address of a visited page, a load error and a page's link to the patch (kind 0
+// "ruv:", 1 "ruvmessage:"; the payload is a kernel block the call frees).
+RUV_API void jweb_titlecallback(void *box, const char *title);
+RUV_API void jweb_resourcecallback(void *box, int count, int completed, int failed);
+RUV_API void jweb_historycallback(void *box, const char *url);
+RUV_API void jweb_errorcallback(void *box, const char *description);
+RUV_API void jweb_ruvurlcallback(void *box, int kind, char *payload);
+
 RUV_END_C
