@@ -120,9 +120,9 @@ protected:
         if (shown) delete shown;
         object_free(heard);
     }
-    object *make_box(const char *extra = "")
+    object *make_box(const char *extra = "", bool locked = true)
     {
-        shown = new ShownPatcher(true);
+        shown = new ShownPatcher(locked);
         char text[512];
         std::snprintf(text, sizeof text, "@ruvclass jweb @patching_rect 0. 0. 200. 100. %s", extra);
         object *box = shown->box(text);
@@ -223,6 +223,25 @@ TEST_F(GuiJwebBox, LinksOfThePageReachThePatchAndOverlongOnesAreRefused)
     EXPECT_EQ(capture.texts(1), std::vector<std::string>{"a page's link of more than 1023 bytes is ignored"});
 }
 
+TEST_F(GuiJwebBox, AnUnlockedPatcherShowsAGreyPlaceholderWithTheAddress)
+{
+    object *box = make_box("", false);
+    ASSERT_NE(box, nullptr);
+    BoxComponent *c = shown->component(box);
+    ASSERT_NE(c, nullptr);
+    juce::Component *page = c->getContainedComponent();
+    ASSERT_NE(page, nullptr);
+    // Painting the box in an unlocked view hides the page and shows the placeholder.
+    editortest::snapshot(c, "jweb_placeholder");
+    EXPECT_FALSE(page->isVisible());
+    const juce::Image image = editortest::snapshot(c, "jweb_placeholder");
+    EXPECT_EQ(editortest::box_pixel(image, c, 100, 80), juce::Colour(221, 221, 221));
+    // The address line in the middle of its row holds dark text.
+    bool text = false;
+    for (int x = 80; x < 120; ++x) text = text || editortest::box_pixel(image, c, x, 20).getBrightness() < 0.5f;
+    EXPECT_TRUE(text);
+}
+
 // ---- real pages ---------------------------------------------------------------------------
 
 // The page's script engine stops its threads with signals of its own, which the leak
@@ -273,6 +292,38 @@ TEST_F(GuiJwebPage, ALocalPageReportsItsTitleAndAddressAndItsLinksReachThePatch)
     EXPECT_TRUE(heard_line("url " + url));
     EXPECT_TRUE(heard_line("ruvmessage play 1 2.5 function undefined")) << ::testing::PrintToString(out);
     EXPECT_EQ(object_attr_getsym(box, S("url")), S(url.c_str()));
+}
+
+// The application object stands in as a recorder of what "ruv:" links send it.
+TEST_F(GuiJwebPage, OnlyALocalPageCommandsTheApplication)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    std::vector<std::string> app_log;
+    auto *app = static_cast<Heard *>(object_alloc(heard_class()));
+    app->log = &app_log;
+    void *saved = S("ruv")->thing;
+    S("ruv")->thing = app;
+    object *box = make_box();
+    ConsoleCapture capture;
+    const std::string local = page("local.html",
+                                   "<html><head><title>Local</title></head><body><script>"
+                                   "setTimeout(function() { window.location = 'ruv:hello/1'; }, 10);"
+                                   "</script></body></html>");
+    send(box, "read", local.c_str());
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return !app_log.empty(); }, 20000));
+    EXPECT_EQ(app_log, std::vector<std::string>{"hello 1"});
+    // A page from elsewhere (here an address of the data scheme) is refused, with a line.
+    send(box, "read",
+         "data:text/html,<title>Remote</title><script>setTimeout(function() { window.location = "
+         "'ruv:hello/2'; }, 10);</script>");
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return !capture.texts(1).empty(); }, 20000));
+    ASSERT_EQ(capture.texts(1).size(), 1u);
+    EXPECT_EQ(capture.texts(1)[0].rfind("jweb: a ruv: link from data:", 0), 0u) << capture.texts(1)[0];
+    EXPECT_EQ(app_log.size(), 1u);
+    S("ruv")->thing = saved;
+    delete shown;
+    shown = nullptr;
+    object_free(app);
 }
 
 TEST_F(GuiJwebPage, AFailedLoadIsReportedAndTheAddressGoesBack)

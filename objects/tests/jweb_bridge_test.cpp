@@ -289,3 +289,37 @@ TEST_F(JwebHistoryFile, OnlyBareFileNamesAreWritten)
 }
 
 }  // namespace
+
+namespace {
+
+// A page's search link: the page is read again with the search added to its address.
+TEST_F(JwebBridge, ASearchLinkReloadsTheLocalPageWithTheQuery)
+{
+    ConsoleCapture capture;
+    auto *box = static_cast<Recorder *>(object_alloc(recorder_class()));
+    std::snprintf(box->name, sizeof box->name, "box");
+    const std::string folder = std::filesystem::temp_directory_path().string();
+    const std::string page = "file://" + folder + "/page.html";
+    jweb_dorefwindowsearch(box, (page + "?search_results=old.json&query=x").c_str(), "db.refwindowsearch/two words");
+    ASSERT_EQ(log().size(), 1u);
+    const std::string read = log()[0];
+    EXPECT_EQ(read.rfind("box read " + page + "?search_results=", 0), 0u) << read;
+    EXPECT_NE(read.find(".json&query=two%20words"), std::string::npos) << read;
+    EXPECT_EQ(read.find("old.json"), std::string::npos) << read;
+    // The file's own name has letters where a unique name has digits.
+    const size_t end = read.find(".json&query");
+    const size_t start = read.rfind("%2F", end);
+    ASSERT_NE(start, std::string::npos) << read;
+    const std::string base = read.substr(start + 3, end - start - 3);
+    EXPECT_FALSE(base.empty());
+    EXPECT_EQ(base.find_first_of("0123456789"), std::string::npos) << base;
+
+    Log::get().clear();
+    jweb_dorefwindowsearch(box, "http://example.org/page.html", "db.refwindowsearch/q");
+    jweb_dorefwindowsearch(box, "file:///no/such/folder/page.html", "db.refwindowsearch/q");
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(capture.texts(1), Texts{"could not rewrite URL for search"});
+    object_free(box);
+}
+
+}  // namespace
