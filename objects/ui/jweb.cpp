@@ -535,7 +535,10 @@ void *jweb_new(symbol *, long argc, atom *argv)
 void jweb_free(t_jweb *x)
 {
     object_detach_byptr(x, x);
-    for (WebPart &p : parts(x)) ui_box_forget(&p.watch);
+    for (WebPart &p : parts(x)) {
+        if (void *c = part_component(p); c && faces().web_close) faces().web_close(c);
+        ui_box_forget(&p.watch);
+    }
     delete static_cast<std::vector<WebPart> *>(x->components);
     x->components = nullptr;
     if (x->history) object_free(x->history);

@@ -47,6 +47,8 @@ struct UiBoxFaces {
     void (*web_search)(void *component, const char *text, long forward);
     // Editing: 0 cut, 1 copy, 2 paste, 3 select all; with ask, only whether it can.
     long (*web_edit)(void *component, long action, long ask);
+    // The box goes before its pages: the page stops and reports nothing more.
+    void (*web_close)(void *component);
 };
 
 // The one table, filled in by the layers above.

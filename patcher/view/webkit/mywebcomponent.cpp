@@ -30,7 +30,7 @@ public:
     }
     void retain()
     {
-        if (users_++ == 0) startTimer(5);
+        if (users_++ == 0) startTimer(1);
     }
     void release()
     {
@@ -93,6 +93,8 @@ public:
 
     void killItAll()
     {
+        if (dead_) return;
+        dead_ = true;
         if (view_) object_detach_byptr(box_, view_);
         view_ = nullptr;
         if (web_) FreeRuvWebInstance(web_);
@@ -140,6 +142,7 @@ private:
     Page page_;
     RuvWeb *web_ = nullptr;
     std::string last_;
+    bool dead_ = false;
 };
 
 namespace {
@@ -166,6 +169,9 @@ RUV_API void ruvwebkit_install(void)
 {
     UiBoxFaces &faces = ui_box_faces();
     faces.web_new = make_component;
+    faces.web_close = [](void *c) {
+        if (MyWebComponent *w = web(c)) w->killItAll();
+    };
     faces.web_navigate = [](void *c, const char *url) {
         if (MyWebComponent *w = web(c)) w->navigate(url);
     };
