@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "gui_display.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/components/dictview_component.h"
+#include "patcher/view/patcher_component.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -25,7 +28,9 @@
 #include "ruv/dictionary.h"
 #include "ruv/dictobj.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/patcher.h"
 #include "ruv/qelem.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
@@ -508,6 +513,73 @@ TEST(GuiPlayCircleComponent, AClickTogglesTheSymbolAndTellsTheOwner)
     EXPECT_EQ(c.getState(), 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"resume preview.wav", "pause"}));
     object_free(owner);
+}
+
+}  // namespace
+
+namespace {
+
+// The box of the dictionary window, found in the window's patcher.
+object *dictionary_box(object *patcher)
+{
+    object *found = nullptr;
+    for (object *b = jpatcher_get_firstobject(patcher); b && !found; b = jbox_get_nextobject(b))
+        if (object_classname(jbox_get_object(b)) == gensym("dict.view")) found = b;
+    return found;
+}
+
+TEST(GuiDvWindow, OpensAWindowOnTheSampleOrOnADictionaryRead)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    jpatcher_api_init();
+    auto *w = static_cast<object *>(object_new_typed(gensym("box"), gensym("dvwindow"), 0, nullptr));
+    ASSERT_NE(w, nullptr);
+    const auto path =
+        std::filesystem::temp_directory_path() / ("dvwindow_" + std::to_string(getpid()) + ".json");
+    std::ofstream(path) << R"({"read": 1, "from": {"file": "yes"}})";
+    atom a;
+    atom_setsym(&a, gensym(path.c_str()));
+    typedmess(w, gensym("read"), 1, &a);
+    object_method(w, gensym("dblclick"));
+    // The window's patcher holds one dictionary view showing what was read.
+    struct Dv {
+        object ob;
+        object *patcher;
+    };
+    object *patcher = reinterpret_cast<Dv *>(w)->patcher;
+    ASSERT_NE(patcher, nullptr);
+    EXPECT_EQ(object_attr_getsym(patcher, gensym("title")), gensym("Dictionary"));
+    object *box = dictionary_box(patcher);
+    ASSERT_NE(box, nullptr);
+    object *view = jpatcher_get_firstview(patcher);
+    ASSERT_NE(view, nullptr);
+    PatcherComponent *canvas = nullptr;
+    object_method(view, gensym("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    auto *tree =
+        dynamic_cast<DictionaryViewComponent *>(canvas->boxComponentFromBox(box)->getContainedComponent());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(rows_of(tree->root()), (std::vector<std::string>{"read: 1", "from", "  file: yes"}));
+    object_free(w);
+
+    // Without a file read, the sample.
+    w = static_cast<object *>(object_new_typed(gensym("box"), gensym("dvwindow"), 0, nullptr));
+    object_method(w, gensym("dblclick"));
+    patcher = reinterpret_cast<Dv *>(w)->patcher;
+    ASSERT_NE(patcher, nullptr);
+    object_method(jpatcher_get_firstview(patcher), gensym("patchercomponent"), &canvas);
+    box = dictionary_box(patcher);
+    ASSERT_NE(box, nullptr);
+    tree = dynamic_cast<DictionaryViewComponent *>(canvas->boxComponentFromBox(box)->getContainedComponent());
+    ASSERT_NE(tree, nullptr);
+    const std::vector<std::string> rows = rows_of(tree->root());
+    const std::vector<std::string> start{"orphan: billy", "height: 45", "food", "  breakfast: eggs"};
+    ASSERT_GE(rows.size(), start.size());
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4), start);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "        1"), rows.end());  // exciting's dictionary
+    EXPECT_EQ(rows.back(), "sports: 19");
+    object_free(w);
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -199,8 +199,8 @@ void make_class()
     class_attr_stylemap(c, "stripecolor", "elementcolor");
     class_attr_stylemap(c, "textcolor", "textcolor_inverse");
     class_attr_addattr_parse(c, "style", "introduced", S("symbol"), 0, "7.0.0");
-    class_alias(c, S("dictionaryview"));
     class_register(S("box"), c);
+    class_alias(c, S("dictionaryview"));  // in the namespace the class went to
     g_class = c;
 }
 
@@ -231,7 +231,9 @@ dictionary *sample_dictionary()
     atom_setlong(exciting + 1, 38);
     dictionary *hockey = dictionary_new();
     num(hockey, "slapshot", 100);
-    dictionary_appendatomarray(hockey, S("exciting"), reinterpret_cast<object *>(atomarray_new(2, exciting)));
+    atomarray *excitement = atomarray_new(2, exciting);
+    atomarray_flags(excitement, ATOMARRAY_FLAG_FREECHILDREN);  // it holds the dictionary
+    dictionary_appendatomarray(hockey, S("exciting"), reinterpret_cast<object *>(excitement));
     atom bruno[4];
     atom_setlong(bruno, 1);
     atom_setsym(bruno + 1, S("foo"));
@@ -278,11 +280,13 @@ void dvwindow_open(t_dvwindow *x)
     std::snprintf(text, sizeof text,
                   "@defrect %.6f %.6f %.6f %.6f @title %s @presentation 0 @toolbarid 0 @noedit 1", r[0], r[1],
                   r[2], r[3], mayquote(str_tr("Dictionary")));
-    long ac = 0;
-    atom *av = nullptr;
-    if (atom_setparse(&ac, &av, text) != RUV_ERR_NONE) return;
-    x->patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), ac, av));
-    sysmem_freeptr(av);
+    // The patcher is made from a dictionary of those attributes.
+    dictionary *d = dictionary_sprintf("%s", text);
+    if (!d) return;
+    atom a;
+    atom_setobj(&a, d);
+    x->patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    object_free(d);
     if (!x->patcher) return;
     object_attr_setlong(x->patcher, S("locked"), 1);
     object_attr_setlong(x->patcher, S("enablehscroll"), 0);
