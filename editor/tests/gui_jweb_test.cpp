@@ -20,11 +20,14 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jweb.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/patcher.h"
+#include "ruv/qelem.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -167,6 +170,36 @@ TEST_F(GuiJwebBox, AViewsPageLoadsWhatIsReadAndReportsComeOutOfTheOutlet)
     EXPECT_EQ(object_attr_getsym(box, S("url")), S(""));
 }
 
+TEST_F(GuiJwebBox, AReadBeforeAnyViewLoadsOnceTheFirstViewShowsTheBox)
+{
+    jpatcher_api_init();
+    auto *patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    object_attr_setlong(patcher, S("locked"), 1);
+    object *box = newobject_sprintf(patcher, "@ruvclass jweb @patching_rect 0. 0. 200. 100.");
+    ASSERT_NE(box, nullptr);
+    send(box, "read", "file:///pages/early.html");
+    EXPECT_TRUE(pages.empty());
+    // Not at once: half a second after the view shows the box, in the scheduler's time,
+    // which lies between the times before and after the view is made.
+    scheduler *s = scheduler_getglobal();
+    double before = 0, after = 0;
+    scheduler_gettime(s, &before);
+    atom av[2];
+    atom_setobj(av, patcher);
+    atom_setsym(av + 1, S(""));
+    auto *view = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+    ASSERT_NE(view, nullptr);
+    scheduler_gettime(s, &after);
+    for (double at = before; at <= before + 490; at += 10) scheduler_run(s, at);
+    sched_dequeue();
+    EXPECT_TRUE(pages.empty());
+    for (double at = before + 490; at <= after + 510; at += 10) scheduler_run(s, at);
+    sched_dequeue();
+    EXPECT_EQ(pages, std::vector<std::string>{"navigate file:///pages/early.html"});
+    object_free(view);
+    object_free(patcher);
+}
+
 TEST_F(GuiJwebBox, BackAndForwardLoadHistoryPagesWithoutPushingThem)
 {
     object *box = make_box();
@@ -238,7 +271,8 @@ TEST_F(GuiJwebBox, AnUnlockedPatcherShowsAGreyPlaceholderWithTheAddress)
     EXPECT_EQ(editortest::box_pixel(image, c, 100, 80), juce::Colour(221, 221, 221));
     // The address line in the middle of its row holds dark text.
     bool text = false;
-    for (int x = 80; x < 120; ++x) text = text || editortest::box_pixel(image, c, x, 20).getBrightness() < 0.5f;
+    for (int x = 80; x < 120; ++x)
+        text = text || editortest::box_pixel(image, c, x, 20).getBrightness() < 0.5f;
     EXPECT_TRUE(text);
 }
 
