@@ -459,6 +459,7 @@ enum class Lookup { plain, exact };
 
 void *send_message(outlet *x, symbol *selector, long count, atom *atoms, Lookup lookup)
 {
+    if (outlet_probed(x)) outlet_probe_record(x, selector, count, atoms);
     Frame f;
     if (!begin(f, x)) return nullptr;
     if (tracing() && !debug_begin(f, x, selector, count, atoms)) return nullptr;
@@ -502,6 +503,7 @@ void deliver_list(dll *c, bool typed, long count, atom *atoms)
 __attribute__((noinline)) void *bang_general(outlet *x)
 {
     if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (outlet_probed(x)) outlet_probe_record(x, g_sym.bang, 0, nullptr);
     refresh_fastkey(x);
     Frame f;
     if (!begin(f, x)) return nullptr;
@@ -538,6 +540,10 @@ template <typename T, char Kind, atom (*MakeAtom)(T)>
 __attribute__((always_inline)) inline void *scalar_general(outlet *x, T value, symbol *selector)
 {
     if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (outlet_probed(x)) {
+        const atom a = MakeAtom(value);
+        outlet_probe_record(x, selector, 1, &a);
+    }
     refresh_fastkey(x);
     Frame f;
     if (!begin(f, x)) return nullptr;
@@ -587,6 +593,7 @@ __attribute__((noinline)) void *float_general(outlet *x, double v)
 __attribute__((noinline)) void *list_general(outlet *x, symbol *selector, long count, atom *atoms)
 {
     if (!x || (x->flags & OUTLET_FLAG_DISABLED)) return nullptr;
+    if (outlet_probed(x)) outlet_probe_record(x, g_sym.list, count, atoms);
     refresh_fastkey(x);
     Frame f;
     if (!begin(f, x)) return nullptr;

@@ -290,6 +290,11 @@ void outlet_cache_init(void)
     std::call_once(g_cache_once, [] { systhread_mutex_new(&g_cache_mutex, SYSTHREAD_MUTEX_NORMAL); });
 }
 
+systhread_mutex ruv_messaging::outlet_cache_mutex()
+{
+    return g_cache_mutex;
+}
+
 long outlet_cache_getdata(outlet *x, symbol **selector, long *count, atom **atoms, int64_t *stamp)
 {
     if (!live_outlet(x)) return 0;
@@ -333,6 +338,7 @@ void checkchain(outlet *x)
 
 void outlet_free(outlet *x)
 {
+    outlet_probe_forget(x);
     while (x->connections) outlet_rm(x, x->connections->receiver);
     outlet_disconnect_receiver(x);
     if (x->feeder && object_live(x->feeder) && x->feeder->target == x) x->feeder->target = nullptr;

@@ -10,6 +10,7 @@
 #include "ruv/core.h"
 #include "ruv/inlet.h"
 #include "ruv/outlet.h"
+#include "ruv/systhread.h"
 
 namespace ruv_messaging {
 
@@ -113,6 +114,19 @@ void inlet_float(inlet *x, double f);
 inline method through_marker()
 {
     return reinterpret_cast<method>(&inlet_int);
+}
+
+// ---- event probes ----------------------------------------------------------------------
+
+// The lock of the last-message records (made by outlet_cache_init).
+systhread_mutex outlet_cache_mutex();
+// Keeps a message sent by an outlet whose caching is on and tells its probe.
+void outlet_probe_record(outlet *x, symbol *selector, long count, const atom *atoms);
+// Drops the probe of an outlet being freed.
+void outlet_probe_forget(outlet *x);
+inline bool outlet_probed(const outlet *x)
+{
+    return __builtin_expect((x->flags & OUTLET_FLAG_CACHED) != 0, 0);
 }
 
 }  // namespace ruv_messaging

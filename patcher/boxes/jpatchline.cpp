@@ -121,6 +121,7 @@ bool plugin_ports(jpatchline *x, outlet *o, void *in)
     x->o = o;
     x->i = in;
     x->connected = 1;
+    jpatchline_probe_connected(x);
     jpatchline_initpaintmethod(x);
     // Receivers of one outlet fire by their position, right to left: a single one
     // has nothing to be sorted against.
@@ -513,6 +514,7 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
 void jpatchline_free(jpatchline *x)
 {
     jpatchline_cancelanimations(reinterpret_cast<object *>(x));
+    jpatchline_probe_release(x);
     if (x->connected) unplug(x);
     if (x->cache && x->cache->kept) object_free(x->cache->kept);
     if (x->cache) x->cache->kept = nullptr;
@@ -731,6 +733,7 @@ void jpatchline_initclass(void)
     jpatchline_paint_addtoclass(c);
     jpatchline_route_addtoclass(c);
     jpatchline_animate_addtoclass(c);
+    jpatchline_probe_addtoclass(c);
     class_addmethod(c, M(line_completeconnection), "completeconnection", atomtype_cant, 0);
     class_register(jp_syms().nobox, c);
     s_jpatchline_class = c;

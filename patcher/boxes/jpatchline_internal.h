@@ -138,6 +138,12 @@ void jpatchline_geometry_addtoclass(ruvclass *c);
 // Routing (jpatchline_route.cpp).
 void jpatchline_route_addtoclass(ruvclass *c);
 
+// Probes (jpatchline_probe.cpp): what a cord notes when connected, and lets go of
+// when freed (its outlet's event probe, a running signal probe).
+void jpatchline_probe_connected(jpatchline *x);
+void jpatchline_probe_release(jpatchline *x);
+void jpatchline_probe_addtoclass(ruvclass *c);
+
 // Painting (jpatchline_paint.cpp).
 // Width of the band along a selected cord, in canvas units. It reaches past the
 // bounds of the cord's path, which hold only the cord's own stroke.

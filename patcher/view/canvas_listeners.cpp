@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "graphics/jgraphics/jcolor_juce.h"
+#include "patcher/view/canvas_probes.h"
 #include "patcher/view/canvas_snap.h"
 #include "patcher/view/components/bubble.h"
 #include "patcher/view/components/clue.h"
@@ -307,10 +308,12 @@ void PatchlinePatcherComponentListener::handleMouseExitLine()
 
 void make_canvas_listeners(PatcherComponent &canvas)
 {
-    // The probe listeners join at their places in this order.
+    // Notifications walk the list from its end: the event probe hears first.
     define_box_snap_margin();
     canvas.addPatcherComponentListener(std::make_unique<AssistancePatcherComponentListener>());
     canvas.addPatcherComponentListener(std::make_unique<SizingPatcherComponentListener>(&canvas));
+    canvas.addPatcherComponentListener(std::make_unique<SignalProbePatcherComponentListener>(canvas));
     canvas.addPatcherComponentListener(std::make_unique<PatchlinePatcherComponentListener>(canvas));
     canvas.addPatcherComponentListener(std::make_unique<BoxIOComponentListener>());
+    canvas.addPatcherComponentListener(std::make_unique<EventProbePatcherComponentListener>(canvas));
 }

@@ -43,6 +43,13 @@ typedef void (*jpatchline_paint_fn)(object *line, t_jgraphics *g, object *view, 
 RUV_API void jpatchline_addpaintmethod(symbol *type, jpatchline_paint_fn fn, long number1, long number2);
 // Non-zero when the cord carries multichannel signals.
 RUV_API long jpatchline_ismultichannelsignal(object *line);
+// Non-zero when the cord carries signals of either kind.
+RUV_API long jpatchline_issignaltype(object *line);
+
+// Sends the object feeding the cord the probe message "<outlet type>_<name>" with the
+// outlet's position; its answer goes to *result (null when it has no such method,
+// and then the status is -1).
+RUV_API ruv_err jpatchline_probemessage(object *line, symbol *name, void **result);
 
 // Lays the cord around the other boxes (0), or squares it when no way is found
 // in time (-1); lineup squares it with two or four bends.

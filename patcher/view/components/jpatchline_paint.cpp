@@ -368,6 +368,12 @@ void jpatchline_paintcolor(jpatchline *x, jrgba *c)
     }
 }
 
+long jpatchline_issignaltype(object *line)
+{
+    jpatchline *x = jpatchline_cast(line);
+    return x && probed_kind(x) ? 1 : 0;
+}
+
 long jpatchline_ismultichannelsignal(object *line)
 {
     jpatchline *x = jpatchline_cast(line);
