@@ -1109,6 +1109,7 @@ void patcherview_initclass(void)
     patcherview_register_geometry_methods(c);
     patcherview_register_group_methods(c);
     patcherview_register_filedrag_methods(c);
+    patcherview_register_badge_methods(c);
     class_register(S("nobox"), c);
     s_patcherview_class = c;
 }

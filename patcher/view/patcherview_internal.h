@@ -98,6 +98,8 @@ void patcherview_register_geometry(struct ruvclass *c);
 void patcherview_register_group_methods(struct ruvclass *c);
 // File drags handed to the view's owner, and the drag highlight ("dragactive").
 void patcherview_register_filedrag_methods(struct ruvclass *c);
+// "paintovericon": the badges and progress bars over toolbar icons.
+void patcherview_register_badge_methods(struct ruvclass *c);
 // The area r of the canvas (null or empty: all of it) rendered at the scale into a new
 // image surface, with only the selected boxes and the cords between them when
 // selectedOnly is set; the zoom comes back as it was. Null without a canvas or for an

@@ -220,10 +220,9 @@ void view_linenotify(patcherview *x, symbol *, long argc, atom *argv)
 // include an error (never cleared by a later "seen").
 void view_ruvwindow_updated(patcherview *x, long data)
 {
-    const char now = data != 0;
-    if (x->consolenew == now) return;
-    x->consolenew = now;
-    if (data && !x->consoleerror) x->consoleerror = data == -1;
+    // An error that comes while rows already wait counts as well.
+    if (data == -1) x->consoleerror = 1;
+    x->consolenew = data != 0;
 }
 
 void view_notify(patcherview *x, symbol *, symbol *msg, void *sender, void *data)

@@ -41,6 +41,13 @@ RUV_API void *patcherview_showboxes(object *view, long count, atom *boxes, atom 
 
 // The zoom steps the zoom menu offers, in percent (the object is not read).
 RUV_API void patcherview_get_zoomtable(object *x, long *count, long **table);
+// Over a toolbar icon of the size: a round badge in the named interface colour, and a
+// progress bar of the percentage (cyan on sky blue without a colour name). The first
+// two arguments are not used.
+RUV_API void patcherview_drawbadge(void *a, void *b, struct _jgraphics *g, long width, long height,
+                                   symbol *colorname);
+RUV_API void patcherview_drawprogress(void *a, void *b, struct _jgraphics *g, long width, long height,
+                                      double percent, symbol *colorname);
 // Stores whether the view may show each scroll bar (0 or 1) and shows them so.
 RUV_API void patcherview_setenablescrollbars(object *view, long horizontal, long vertical);
 
