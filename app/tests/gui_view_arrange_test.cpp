@@ -2,7 +2,8 @@
 // shipped interface read so that undo steps carry the menus' texts: each command edits
 // the selection in its rectangles, leaves one undo step that puts everything back, and
 // is disabled (and changes nothing) when the selection is too small or the view locked.
-// The zoom commands step through the view's zoom table.
+// The zoom commands step through the view's zoom table, and the mapping mode keeps
+// its toolbar check marks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
+#include "ruv/jcommand.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchline.h"
@@ -308,4 +310,38 @@ TEST_F(GuiViewArrange, ZoomCommandsStepThroughTheZoomTable)
         object_method_typed(view, S("zoomkey"), 3, av, nullptr);
         EXPECT_DOUBLE_EQ(object_attr_getfloat(view, S("zoomfactor")), to) << direction;
     }
+}
+
+TEST_F(GuiViewArrange, TheMappingModeChecksItsToolbarCommandAndHoldsTheLearningBox)
+{
+    struct Case {
+        long on;
+        const char *kind;
+        long mode, midi, key;
+    };
+    const Case cases[] = {{1, "key", 2, 0, 1}, {1, "midi", 1, 1, 0}, {1, "other", 0, 0, 0},
+                          {0, "midi", 0, 0, 0}, {1, "midi", 1, 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.on) + " " + c.kind);
+        object_method(view, S("mappingenabled"), reinterpret_cast<void *>(c.on), S(c.kind), nullptr);
+        EXPECT_EQ(object_attr_getlong(view, S("ismappingenabled")), c.mode);
+        long midi = -1, key = -1;
+        jmenu_command_getstate(S("midimap"), &midi);
+        jmenu_command_getstate(S("keymap"), &key);
+        EXPECT_EQ(midi, c.midi);
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(enabled("midimap"), 1);
+        EXPECT_EQ(midi, c.midi) << "the enabler shows the same mark";
+    }
+
+    // In a mapping mode the view holds the box learning a mapping, until the mode ends.
+    object_method(view, S("setlearningfocusbox"), box("B"));
+    EXPECT_EQ(object_method(view, S("getlearningfocusbox")), box("B"));
+    object_method(view, S("setlearningfocusbox"), nullptr);
+    EXPECT_EQ(object_method(view, S("getlearningfocusbox")), nullptr);
+    object_method(view, S("setlearningfocusbox"), box("A"));
+    object_method(view, S("mappingenabled"), reinterpret_cast<void *>(0), S("midi"), nullptr);
+    EXPECT_EQ(object_method(view, S("getlearningfocusbox")), nullptr);
+    object_method(view, S("setlearningfocusbox"), box("A"));
+    EXPECT_EQ(object_method(view, S("getlearningfocusbox")), nullptr) << "no mode, no learning box";
 }

@@ -38,3 +38,7 @@ void add_command(ruvclass *c, method handler, method enabler, long flags = 0)
 void patcherview_register_arrange_commands(ruvclass *c);
 // Zoom steps through the view's zoom table, and the "zoomkey" key-command kind.
 void patcherview_register_zoom_commands(ruvclass *c);
+// The mapping mode's check marks and the box learning a mapping; what a view keeps
+// of it goes when the view is freed.
+void patcherview_register_mapping_methods(ruvclass *c);
+void patcherview_mapping_free(patcherview *x);

@@ -401,6 +401,7 @@ void patcherview_register_commands(ruvclass *c)
     add_command<&kLock>(c, M(cmd_lock), M(en_lock));
     patcherview_register_arrange_commands(c);
     patcherview_register_zoom_commands(c);
+    patcherview_register_mapping_methods(c);
     class_addmethod(c, M(dispatch), "command", atomtype_gimmeback, 0);
     class_addmethod(c, M(updatecommand), "updatecommand", atomtype_cant, 0);
     class_addmethod(c, M(commandupdate), "commandupdate", 0);
@@ -410,6 +411,7 @@ void patcherview_register_commands(ruvclass *c)
 
 void patcherview_commands_free(patcherview *x)
 {
+    patcherview_mapping_free(x);
     if (!s_refresh) return;
     auto it = s_refresh->find(x);
     if (it == s_refresh->end()) return;

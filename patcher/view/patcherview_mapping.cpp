@@ -1,0 +1,98 @@
+// The view's side of the window's parameter mapping mode: which mode is on (bit 0
+// MIDI, bit 1 keys) as the patcher tells it, the check marks of the "midimap" and
+// "keymap" toolbar commands, and the box that is learning a mapping while a mode is on.
+#include <unordered_map>
+
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher/view/patcherview_command_table.h"
+#include "ruv/dispatch.h"
+#include "ruv/jcommand.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+
+namespace {
+
+constexpr char kMidiMapping = 1, kKeyMapping = 2;
+
+// The learning focus of each view's canvas; it goes with the box's component.
+std::unordered_map<patcherview *, juce::Component::SafePointer<BoxComponent>> *s_learning = nullptr;
+
+long mappingenabled(patcherview *x, long on, symbol *kind, void *)
+{
+    x->mappingmode = 0;
+    if (!x->canvas) return 0;
+    if (on && kind == gensym("midi")) x->mappingmode = kMidiMapping;
+    if (on && kind == gensym("key")) x->mappingmode = kKeyMapping;
+    jmenu_command_setstate(gensym("midimap"), x->mappingmode == kMidiMapping);
+    jmenu_command_setstate(gensym("keymap"), x->mappingmode == kKeyMapping);
+    object_method(x, gensym("commandupdate"));
+    if (!x->mappingmode && s_learning) s_learning->erase(x);
+    return 1;
+}
+
+long en_mappingmode(patcherview *x, symbol *s)
+{
+    const char bit = s == gensym("midimap") ? kMidiMapping : kKeyMapping;
+    jmenu_command_setstate(s, (x->mappingmode & bit) ? 1 : 0);
+    return 1;
+}
+
+// Switching the patcher's mapping mode belongs to the parameter mappings; until they
+// exist the buttons only show the mode.
+long cmd_mappingmode(patcherview *, symbol *, long, atom *, atom *)
+{
+    return 1;
+}
+
+bool learning_applies(patcherview *x)
+{
+    return x->canvas && x->mappingmode;
+}
+
+object *getlearningfocusbox(patcherview *x)
+{
+    if (!learning_applies(x) || !s_learning) return nullptr;
+    auto it = s_learning->find(x);
+    BoxComponent *c = it != s_learning->end() ? it->second.getComponent() : nullptr;
+    return c ? c->getBox() : nullptr;
+}
+
+void setlearningfocusbox(patcherview *x, object *box)
+{
+    if (!learning_applies(x)) return;
+    if (!s_learning) s_learning = new std::unordered_map<patcherview *, juce::Component::SafePointer<BoxComponent>>();
+    BoxComponent *c = box ? x->canvas->boxComponentFromBox(box) : nullptr;
+    if (BoxComponent *old = (*s_learning)[x].getComponent()) old->repaint();
+    if (!c) {
+        s_learning->erase(x);
+        return;
+    }
+    (*s_learning)[x] = c;
+    c->repaint();
+}
+
+void repaintlearningfocusbox(patcherview *x)
+{
+    if (object *box = getlearningfocusbox(x))
+        if (BoxComponent *c = x->canvas->boxComponentFromBox(box)) c->repaint();
+}
+
+constexpr const char *kMidiMap = "midimap", *kKeyMap = "keymap";
+
+}  // namespace
+
+void patcherview_register_mapping_methods(ruvclass *c)
+{
+    add_command<&kMidiMap>(c, M(cmd_mappingmode), M(en_mappingmode));
+    add_command<&kKeyMap>(c, M(cmd_mappingmode), M(en_mappingmode));
+    class_addmethod(c, M(mappingenabled), "mappingenabled", atomtype_cant, 0);
+    class_addmethod(c, M(getlearningfocusbox), "getlearningfocusbox", atomtype_cant, 0);
+    class_addmethod(c, M(setlearningfocusbox), "setlearningfocusbox", atomtype_cant, 0);
+    class_addmethod(c, M(repaintlearningfocusbox), "repaintlearningfocusbox", 0);
+}
+
+void patcherview_mapping_free(patcherview *x)
+{
+    if (s_learning) s_learning->erase(x);
+}
