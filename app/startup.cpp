@@ -16,6 +16,7 @@
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindowcontroller.h"
+#include "editor/drawer/drawercontroller.h"
 #include "editor/texteditor/jed.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/view/components/clue.h"
@@ -208,6 +209,7 @@ StartupStep g_main_steps[] = {
     {"ruvwindowcontroller_initclass", "console",
      [] {
          ruvwindowcontroller_initclass();
+         drawercontroller_initclass();
          fontpanel_getinstance();
          // The platform panel shows the targets' font once the main loop runs.
          defer_low(nullptr,

@@ -31,6 +31,9 @@
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
+// The drawer's width rule (patcherview_drawer.cpp).
+ruv_err patcherview_drawerwidth_get(patcherview *x, void *, long *ac, atom **av);
+
 namespace {
 
 ruvclass *s_patcherview_class = nullptr;
@@ -663,7 +666,7 @@ const AttrSpec kAttributes[] = {
     {"captionowner", "object", 0, kRW, nullptr, nullptr, OFF(captionowner)},
     {"explorertarget", "object", 0, kRW, nullptr, set_explorertarget, OFF(explorertarget)},
     {"fitinwindow", "char", 0, kRW, nullptr, set_fitinwindow, OFF(fitinwindow)},
-    {"drawerwidth", "long", 0, kRW, nullptr, nullptr, OFF(drawerwidth)},
+    {"drawerwidth", "long", 0, kRW, patcherview_drawerwidth_get, nullptr, OFF(drawerwidth)},
     {"overridelockedcommandenable", "char", 0, kRW, nullptr, nullptr, OFF(overridelockedcommandenable)},
     {"findmaster", "object", 0, kRW, nullptr, nullptr, OFF(findmaster)},
     {"ismappingenabled", "char", 0, kRO, nullptr, nullptr, OFF(mappingmode)},

@@ -42,3 +42,5 @@ void patcherview_register_zoom_commands(ruvclass *c);
 // of it goes when the view is freed.
 void patcherview_register_mapping_methods(ruvclass *c);
 void patcherview_mapping_free(patcherview *x);
+// The drawer: opening it with a tool view, its width and whether it is open.
+void patcherview_register_drawer_methods(ruvclass *c);

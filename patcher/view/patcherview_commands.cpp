@@ -402,6 +402,7 @@ void patcherview_register_commands(ruvclass *c)
     patcherview_register_arrange_commands(c);
     patcherview_register_zoom_commands(c);
     patcherview_register_mapping_methods(c);
+    patcherview_register_drawer_methods(c);
     class_addmethod(c, M(dispatch), "command", atomtype_gimmeback, 0);
     class_addmethod(c, M(updatecommand), "updatecommand", atomtype_cant, 0);
     class_addmethod(c, M(commandupdate), "commandupdate", 0);

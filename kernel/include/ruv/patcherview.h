@@ -46,6 +46,20 @@ RUV_API void patcherview_get_zoomtable(object *x, long *count, long **table);
 // two arguments are not used.
 RUV_API void patcherview_drawbadge(void *a, void *b, struct _jgraphics *g, long width, long height,
                                    symbol *colorname);
+// The sidebar drawer of a view's window. The editor gives every view its drawer
+// controller through the maker; a tab function opens its tab on the controller.
+typedef object *(*patcherview_drawermaker)(object *view);
+typedef void (*patcherview_tabfn)(object *controller, void *userdata);
+RUV_API void patcherview_setdrawercontrollermaker(patcherview_drawermaker maker);
+// Opens the drawer on the named tab, or closes it when that tab shows (unless keepopen).
+RUV_API void patcherview_togglesidebar(object *view, patcherview_tabfn tab, void *userdata, symbol *name,
+                                       long keepopen);
+RUV_API void patcherview_closepatcherdrawer(object *view);
+// The frame's toolbar for a position bit (1 left, 2 top, 4 right, 8 bottom), or null;
+// letting an unpinned one hide again; recording in the patcher which are unpinned.
+RUV_API void *patcherview_getpatchertoolbarcomponent(object *view, long bit);
+RUV_API void patcherview_unlockunpinnedtoolbar(object *view, long bit);
+RUV_API void patcherview_update_jpatcher_toolbars_unpinned_last_save_attr(object *view);
 RUV_API void patcherview_drawprogress(void *a, void *b, struct _jgraphics *g, long width, long height,
                                       double percent, symbol *colorname);
 // Stores whether the view may show each scroll bar (0 or 1) and shows them so.
