@@ -2,8 +2,8 @@
 // in the document: arrows nudge the selection by a pixel or the grid, one undo step
 // each; Tab deselects; Delete and Backspace remove the selection; a single key
 // shipped in the "init" folder places an object box at the mouse, and a key command
-// naming a view method that is not a key-command kind does nothing. Every kernel
-// key-down is matched by one key-up.
+// naming a view method that is not a key-command kind does nothing; zoom keys step
+// through the zoom table. Every kernel key-down is matched by one key-up.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -300,3 +300,27 @@ TEST_F(GuiCanvasKeys, EveryKernelKeyDownIsMatchedByOneKeyUp)
 }
 
 }  // namespace
+
+TEST_F(GuiCanvasKeys, ZoomKeysOfTheKeyCommandTableStepThroughTheZoomTable)
+{
+    object *app = static_cast<object *>(S("ruv")->thing);
+    // "j" zooms in, "k" out, "l" back to 100%.
+    const std::pair<const char *, long> keys[] = {{"j", 1}, {"k", -1}, {"l", 0}};
+    for (auto [key, direction] : keys) {
+        atom av[4];
+        atom_setsym(av, S(key));
+        atom_setsym(av + 1, S("patcher"));
+        atom_setsym(av + 2, S("zoomkey"));
+        atom_setlong(av + 3, direction);
+        object_method_typed(app, S("definecommand"), 4, av, nullptr);
+    }
+    select({});
+    const long boxes = count_boxes();
+    const std::pair<unsigned long, double> presses[] = {
+        {0x6a, 1.25}, {0x6a, 1.5}, {0x6b, 1.25}, {0x6c, 1.0}, {0x6b, 0.75}, {0x6b, 0.5}};
+    for (auto [key, zoom] : presses) {
+        press({key});
+        EXPECT_DOUBLE_EQ(object_attr_getfloat(view, S("zoomfactor")), zoom) << key;
+    }
+    EXPECT_EQ(count_boxes(), boxes) << "zoom keys make no box";
+}
