@@ -2,9 +2,9 @@
 // copy of the last message sent into the outlet's last-message record, and the queue
 // element that brings the news to the main thread. Outlets without a probe never come
 // here: the caching bit in their flags keeps them off the fast path only while set.
+#include <atomic>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "kernel/messaging/outlet_internal.h"
 #include "ruv/dispatch.h"
@@ -19,33 +19,53 @@ using namespace ruv_messaging;
 
 namespace {
 
+// Few outlets are probed at once (one cord per canvas under the mouse): a short list,
+// read and changed under the last-message lock that a recording holds anyway.
 struct Probe {
+    outlet *out = nullptr;
     object *probe = nullptr;
     qelem *news = nullptr;
+    // Set by a recording, cleared when the main thread tells the probe: one queue
+    // element call however many messages pass in between.
+    std::atomic<bool> pending{false};
 };
 
-std::mutex &table_lock()
+std::vector<Probe *> &probes()
 {
-    static std::mutex m;
-    return m;
+    static auto *list = new std::vector<Probe *>();
+    return *list;
 }
 
-std::unordered_map<outlet *, Probe> &table()
+void tell(Probe *p)
 {
-    static auto *t = new std::unordered_map<outlet *, Probe>();
-    return *t;
+    p->pending.store(false, std::memory_order_release);
+    if (p->probe && !object_isnogood(p->probe)) object_method(p->probe, gensym("setdata"));
 }
 
-void tell(object *probe)
-{
-    if (probe && !object_isnogood(probe)) object_method(probe, gensym("setdata"));
-}
-
-void set_probed_bit(outlet *x, bool on)
+void set_caching(outlet *x, bool on)
 {
     const char flags = on ? static_cast<char>(x->flags | OUTLET_FLAG_CACHED)
                           : static_cast<char>(x->flags & ~OUTLET_FLAG_CACHED);
     __atomic_store_n(&x->flags, flags, __ATOMIC_RELEASE);
+}
+
+struct CacheLock {
+    systhread_mutex m;
+    CacheLock() : m((outlet_cache_init(), outlet_cache_mutex()))
+    {
+        if (m) systhread_mutex_lock(m);
+    }
+    ~CacheLock()
+    {
+        if (m) systhread_mutex_unlock(m);
+    }
+};
+
+Probe *find(outlet *x)
+{
+    for (Probe *p : probes())
+        if (p->out == x) return p;
+    return nullptr;
 }
 
 }  // namespace
@@ -53,54 +73,71 @@ void set_probed_bit(outlet *x, bool on)
 void outlet_seteventprobe(outlet *x, object *probe)
 {
     if (!outlet_isoutlet(x)) return;
-    qelem *old = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(table_lock());
-        auto it = table().find(x);
-        if (it != table().end()) {
-            old = it->second.news;
-            table().erase(it);
+    Probe *old = nullptr;
+    Probe *made = probe ? new Probe() : nullptr;
+    if (made) {
+        made->out = x;
+        made->probe = probe;
+        made->news = qelem_new(made, reinterpret_cast<method>(tell));
+        if (!made->news) {
+            delete made;
+            made = nullptr;
         }
-        if (probe) {
-            qelem *q = qelem_new(probe, reinterpret_cast<method>(tell));
-            if (q) table()[x] = Probe{probe, q};
-            probe = q ? probe : nullptr;
-        }
-        set_probed_bit(x, probe != nullptr);
     }
-    if (old) qelem_free(old);
+    {
+        CacheLock hold;
+        std::vector<Probe *> &list = probes();
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if ((*it)->out == x) {
+                old = *it;
+                list.erase(it);
+                break;
+            }
+        if (made) list.push_back(made);
+        set_caching(x, made != nullptr);
+    }
+    if (old) {
+        qelem_free(old->news);
+        delete old;
+    }
 }
 
 object *outlet_geteventprobe(outlet *x)
 {
-    std::lock_guard<std::mutex> hold(table_lock());
-    auto it = table().find(x);
-    return it != table().end() ? it->second.probe : nullptr;
+    CacheLock hold;
+    Probe *p = find(x);
+    return p ? p->probe : nullptr;
 }
 
 namespace ruv_messaging {
 
 void outlet_probe_record(outlet *x, symbol *selector, long count, const atom *atoms)
 {
-    outlet_cache_init();
-    systhread_mutex cache = outlet_cache_mutex();
-    if (cache) systhread_mutex_lock(cache);
     if (count < 0 || !atoms) count = 0;
-    atom *many = nullptr;
-    if (count > 1) {
-        many = static_cast<atom *>(sysmem_newptr(count * static_cast<long>(sizeof(atom))));
-        if (many) std::memcpy(many, atoms, static_cast<size_t>(count) * sizeof(atom));
+    qelem *news = nullptr;
+    {
+        CacheLock hold;
+        atom *many = x->last_atoms;
+        if (count > 1) {
+            // The record's block is kept while lists fit in it.
+            if (!many || x->last_count < count) {
+                if (many) sysmem_freeptr(many);
+                many = static_cast<atom *>(sysmem_newptr(count * static_cast<long>(sizeof(atom))));
+            }
+            if (many) std::memcpy(many, atoms, static_cast<size_t>(count) * sizeof(atom));
+        } else if (many) {
+            sysmem_freeptr(many);
+            many = nullptr;
+        }
+        x->last_atoms = many;
+        x->last_selector = selector;
+        if (count == 1) x->last_atom = atoms[0];
+        x->last_count = count > 1 && !many ? 0 : count;
+        ++x->last_stamp;
+        Probe *p = find(x);
+        if (p && !p->pending.exchange(true, std::memory_order_acq_rel)) news = p->news;
     }
-    if (x->last_atoms) sysmem_freeptr(x->last_atoms);
-    x->last_atoms = many;
-    x->last_selector = selector;
-    if (count == 1) x->last_atom = atoms[0];
-    x->last_count = count > 1 && !many ? 0 : count;
-    ++x->last_stamp;
-    if (cache) systhread_mutex_unlock(cache);
-    std::lock_guard<std::mutex> hold(table_lock());
-    auto it = table().find(x);
-    if (it != table().end() && it->second.news) qelem_set(it->second.news);
+    if (news) qelem_set(news);
 }
 
 void outlet_probe_forget(outlet *x)
