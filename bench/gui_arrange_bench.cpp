@@ -1,7 +1,7 @@
 // Speed of the Arrange commands: Align Left on 1,000 selected boxes of a shown canvas
 // through the view's command, against the controller's "alignboxes_specific" sent the
 // same boxes directly. Each round takes the step back, so both start from the same
-// rectangles. Reports milliseconds per command.
+// rectangles. The time is that of one command.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -32,6 +32,7 @@ void BM_AlignLeft(benchmark::State &state)
         state.SkipWithError("canvas not shown");
         return;
     }
+    object_attr_setlong(w->view, gensym("locked"), 0);
     w->canvas->selectWithin(true, false, nullptr, false);
     if (w->canvas->getBoxSelection().size() != kBoxes) {
         state.SkipWithError("boxes not selected");
@@ -48,7 +49,8 @@ void BM_AlignLeft(benchmark::State &state)
     }
     for (auto _ : state) {
         if (command) {
-            object_method_typed(w->view, gensym("align_left"), 0, nullptr, nullptr);
+            atom rv{};
+            object_method_typed(w->view, gensym("align_left"), 0, nullptr, &rv);
         } else {
             atom rv{};
             object_method_typed(c, gensym("alignboxes_specific"), static_cast<long>(args.size()), args.data(), &rv);
@@ -57,8 +59,12 @@ void BM_AlignLeft(benchmark::State &state)
         jpatchercontroller_undo(c);
         state.ResumeTiming();
     }
-    state.counters["ms/command"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const long before = jpatchercontroller_topserialnumber(c);
+    atom rv{};
+    object_method_typed(command ? w->view : reinterpret_cast<object *>(c),
+                        gensym(command ? "align_left" : "alignboxes_specific"),
+                        command ? 0 : static_cast<long>(args.size()), command ? nullptr : args.data(), &rv);
+    if (jpatchercontroller_topserialnumber(c) == before) state.SkipWithError("the edit left no step");
 }
 BENCHMARK(BM_AlignLeft)->ArgName("command")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
