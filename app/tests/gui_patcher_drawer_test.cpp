@@ -2,7 +2,7 @@
 // toggled open shows the console ("Ruv") in the drawer and toggled again closes it,
 // "patcherdraweropen" follows and is told each time, opening with no view takes the
 // default tab, and the drawer controller's width follows the view's own or the
-// application's. The open drawer is written to pictures/patcher_drawer.png.
+// application's; hiding the view records which toolbars are unpinned. The open drawer is written to pictures/patcher_drawer.png.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -155,4 +155,20 @@ TEST_F(GuiPatcherDrawer, TheControllersWidthIsTheViewsOwnElseTheApplications)
     EXPECT_EQ(atom_getsym(tabs + 2), gensym_tr("Ruv"));
     sysmem_freeptr(tabs);
     object_attr_setlong(c, S("drawerwidth"), 400);
+}
+
+TEST_F(GuiPatcherDrawer, HidingTheViewRecordsWhichToolbarsAreUnpinned)
+{
+    // Position bits: 1 left, 2 top, 4 right, 8 bottom; only toolbars that exist count.
+    long expected = 0;
+    for (long bit : {1L, 2L, 4L, 8L}) {
+        auto *t = static_cast<PatcherFrameToolbar *>(patcherview_getpatchertoolbarcomponent(view, bit));
+        if (t && !t->isPinned()) expected += bit;
+    }
+    EXPECT_NE(patcherview_getpatchertoolbarcomponent(view, 2), nullptr) << "the window has a top toolbar";
+    EXPECT_EQ(patcherview_getpatchertoolbarcomponent(view, 3), nullptr) << "3 is no position";
+    // What an earlier window left is replaced by what this one shows.
+    object_attr_setlong(patcher, S("toolbars_unpinned_last_save"), 9);
+    object_method(view, S("invis"));
+    EXPECT_EQ(object_attr_getlong(patcher, S("toolbars_unpinned_last_save")), expected);
 }

@@ -172,7 +172,9 @@ void patcherview_update_jpatcher_toolbars_unpinned_last_save_attr(object *view)
     long bits = 0;
     for (long bit : {1L, 2L, 4L, 8L})
         if (PatcherFrameToolbar *t = toolbar_for_bit(x, bit); t && !t->isPinned()) bits += bit;
-    object_attr_setlong(x->patcher, gensym("toolbars_unpinned_last_save"), bits);
+    // Unchanged, the patcher is left as it is.
+    if (object_attr_getlong(x->patcher, gensym("toolbars_unpinned_last_save")) != bits)
+        object_attr_setlong(x->patcher, gensym("toolbars_unpinned_last_save"), bits);
 }
 
 // The width a drawer opens with: the stored one, except for a window without a grow

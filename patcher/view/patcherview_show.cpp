@@ -13,6 +13,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/patcherview.h"
 #include "ruv/symbol.h"
 #include "ruv/translation.h"
 #include "ruv/typedcall.h"
@@ -311,6 +312,8 @@ void patcherview_invis(patcherview *x)
     }
     if (x->owner && !object_isnogood(x->owner) && zgetfn(x->owner, S("patcherview_invis")))
         object_method(x->owner, S("patcherview_invis"), x);
+    // Which toolbars were left unpinned, for the next window of the patcher.
+    patcherview_update_jpatcher_toolbars_unpinned_last_save_attr(reinterpret_cast<object *>(x));
     if (!x->noclosebang && !holder_is(x, "vellwind") && zgetfn(x->patcher, S("closebang")))
         object_method(x->patcher, S("closebang"));
     x->visible = 0;
