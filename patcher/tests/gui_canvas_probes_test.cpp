@@ -45,6 +45,7 @@ struct Source {
 };
 ruvclass *g_message_source = nullptr;
 ruvclass *g_signal_source = nullptr;
+ruvclass *g_matrix_source = nullptr;
 long g_channels = 0;
 std::vector<std::string> g_probes;  // probe messages the signal source heard
 
@@ -65,6 +66,11 @@ void *message_source_new(symbol *, long, atom *)
 void *signal_source_new(symbol *, long, atom *)
 {
     return source_new(g_signal_source, "signal");
+}
+
+void *matrix_source_new(symbol *, long, atom *)
+{
+    return source_new(g_matrix_source, "tzl_matrix");
 }
 
 void *signal_startprobe(Source *, long)
@@ -110,6 +116,10 @@ void register_sources()
     class_addmethod(g_signal_source, reinterpret_cast<method>(signal_endprobe), "signal_endprobe",
                     atomtype_cant, 0);
     class_register(S("box"), g_signal_source);
+    g_matrix_source = class_new("probematrix", reinterpret_cast<method>(matrix_source_new), nullptr,
+                                sizeof(Source), nullptr, atomtype_gimme, 0);
+    add_inputs(g_matrix_source);
+    class_register(S("box"), g_matrix_source);
 }
 
 // The stored visualizer functions: what they were told, and a name per index.
@@ -129,10 +139,13 @@ const char *kPatcher = R"({"patcher": {"rect": [100, 80, 420, 320],
     {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "probesource", "patching_rect": [40, 40, 90, 22]}},
     {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "probesignal", "patching_rect": [240, 40, 90, 22]}},
     {"box": {"id": "obj-3", "ruvclass": "newobj", "text": "probesource", "patching_rect": [40, 240, 90, 22]}},
-    {"box": {"id": "obj-4", "ruvclass": "newobj", "text": "probesource", "patching_rect": [240, 240, 90, 22]}}],
+    {"box": {"id": "obj-4", "ruvclass": "newobj", "text": "probesource", "patching_rect": [240, 240, 90, 22]}},
+    {"box": {"id": "obj-5", "ruvclass": "newobj", "text": "probematrix", "patching_rect": [140, 120, 90, 22]}},
+    {"box": {"id": "obj-6", "ruvclass": "newobj", "text": "probesource", "patching_rect": [140, 200, 90, 22]}}],
  "lines": [
     {"patchline": {"source": ["obj-1", 0], "destination": ["obj-3", 0]}},
-    {"patchline": {"source": ["obj-2", 0], "destination": ["obj-4", 0]}}]}})";
+    {"patchline": {"source": ["obj-2", 0], "destination": ["obj-4", 0]}},
+    {"patchline": {"source": ["obj-5", 0], "destination": ["obj-6", 0]}}]}})";
 
 class GuiCanvasProbes : public PatcherTest {
 protected:
@@ -144,6 +157,7 @@ protected:
         register_sources();
         preferences_setlong(S("eventprobing"), 1);
         preferences_setlong(S("probeenable"), 1);
+        desktopComponents_ = juce::Desktop::getInstance().getNumComponents();
         park();
         dictionary *d = parse(kPatcher);
         ASSERT_NE(d, nullptr);
@@ -174,8 +188,10 @@ protected:
         if (patcher_) object_free(patcher_);
         preferences_setlong(S("eventprobing"), 0);
         preferences_setlong(S("probeenable"), 0);
-        // Bubbles fade out for 250 ms: none may still be fading when the program ends.
-        ruvtest::run_loop_until([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); });
+        // Bubbles fade out for 250 ms and then delete themselves: none may be left when
+        // the program ends.
+        ruvtest::run_loop_until(
+            [this] { return juce::Desktop::getInstance().getNumComponents() <= desktopComponents_; });
         PatcherTest::TearDown();
     }
     void park()
@@ -234,6 +250,7 @@ protected:
     EventProbePatcherComponentListener *events_ = nullptr;
     SignalProbePatcherComponentListener *signals_ = nullptr;
     linklist *list_ = nullptr;
+    int desktopComponents_ = 0;
 };
 
 }  // namespace
@@ -300,13 +317,22 @@ TEST_F(GuiCanvasProbes, WithTheOptionKeyHeldEachMessageIsOneConsoleRowOfTheSourc
     EXPECT_EQ(rows[0].source, "probesource");
 }
 
-TEST_F(GuiCanvasProbes, EventProbingOffShowsNothing)
+TEST_F(GuiCanvasProbes, EventProbingOffOrAMatrixCordShowsNoMessage)
 {
-    preferences_setlong(S("eventprobing"), 0);
-    point_at("obj-1");
-    ruvtest::run_loop(300);
-    EXPECT_EQ(events_->getBubble(), nullptr);
-    EXPECT_EQ(outlet_geteventprobe(out("obj-1")), nullptr);
+    struct Case {
+        const char *source;
+        long probing;
+    };
+    const Case cases[] = {{"obj-1", 0}, {"obj-5", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.source);
+        preferences_setlong(S("eventprobing"), c.probing);
+        point_at(c.source);
+        ruvtest::run_loop(300);
+        EXPECT_EQ(events_->getBubble(), nullptr);
+        EXPECT_EQ(outlet_geteventprobe(out(c.source)), nullptr);
+        park();
+    }
 }
 
 TEST_F(GuiCanvasProbes, ASignalCordShowsItsChannelsInPagesAndTheVisualizers)

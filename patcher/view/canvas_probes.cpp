@@ -18,6 +18,7 @@
 #include "ruv/jpatchline.h"
 #include "ruv/linklist.h"
 #include "ruv/object.h"
+#include "ruv/outlet.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
@@ -103,6 +104,13 @@ juce::Rectangle<int> mouse_target()
 {
     const juce::Point<int> m = mouse_position();
     return {m.x - 4, m.y - 4, 8, 8};
+}
+
+// The type of the messages the cord carries: its outlet's.
+symbol *cord_type(object *cord)
+{
+    auto *out = static_cast<outlet *>(object_attr_getobj(cord, S("outlet")));
+    return out && outlet_isoutlet(out) ? out->type : nullptr;
 }
 
 PatchlineComponent *near_cord(PatcherComponent *canvas)
@@ -359,7 +367,7 @@ void EventProbePatcherComponentListener::mouseEnterLine(PatcherComponent *canvas
     PatchlineComponent *line = near_cord(canvas);
     if (!line || classnamespace_ != S("box")) return;
     object *cord = line->getLine();
-    if (jpatchline_issignaltype(cord) || object_attr_getsym(cord, S("defpaintmethod")) == S("tzl_matrix")) return;
+    if (jpatchline_issignaltype(cord) || cord_type(cord) == S("tzl_matrix")) return;
     if (line == probed_.getComponent()) {
         timerCallback();
         return;
