@@ -959,9 +959,26 @@ dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room)
     return x;
 }
 
+namespace {
+
+// Objects that dictionaries being freed on this thread held, freed by the outermost
+// dictionary_free one after another: a dictionary nested thousands deep (a document
+// can hold one) then needs no deeper stack than a flat one.
+thread_local int t_free_depth = 0;
+thread_local std::vector<object *> t_free_pending;
+
+bool frees_an_object(const atom *value, long flags)
+{
+    return value->type == atomtype_obj && value->value.v_obj && !(flags & (kNoFree | ELEMENT_MEMORY)) &&
+           object_live(value->value.v_obj);
+}
+
+}  // namespace
+
 void dictionary_free(dictionary *x)
 {
     if (!x || !x->alive) return;
+    const bool outermost = t_free_depth++ == 0;
     notify(x, sym_free(), nullptr, 0);
     EntryChunk *chunks = nullptr;
     const EntryChunk *own = nullptr;
@@ -983,13 +1000,24 @@ void dictionary_free(dictionary *x)
             if (e->owner != x) continue;
             entry_unlist(e);
             e->owner = nullptr;
-            dictionary_value_release(&e->value, e->flags);
+            if (frees_an_object(&e->value, e->flags))
+                t_free_pending.push_back(static_cast<object *>(e->value.value.v_obj));
+            else
+                dictionary_value_release(&e->value, e->flags);
         }
     chunks_free(chunks, own);
     if (x->transaction) systhread_mutex_free(x->transaction);
     x->transaction = nullptr;
     x->guard.~DictionaryLock();
     s_instances.fetch_sub(1, std::memory_order_relaxed);
+    if (outermost) {
+        // In the order they were met; freeing one may add more behind it.
+        for (size_t i = 0; i < t_free_pending.size(); ++i)
+            if (object_live(t_free_pending[i])) object_free(t_free_pending[i]);
+        t_free_pending.clear();
+        if (t_free_pending.capacity() > 4096) t_free_pending.shrink_to_fit();
+    }
+    --t_free_depth;
 }
 
 long dictionary_instancecount(void)

@@ -193,6 +193,24 @@ TEST_F(Dictionaries, ValuesAreFreedByTheirFlags)
     object_free(chucked);
 }
 
+TEST_F(Dictionaries, ADictionaryNestedFarDeeperThanTheStackAllowsIsFreedWhole)
+{
+    // Freeing one level inside the next would need a stack frame per level.
+    dictionary *inner = dictionary_new();
+    Tracked *leaf = tracked_new(7);
+    dictionary_appendobject(inner, S("leaf"), &leaf->ob);
+    for (int level = 0; level < 200000; ++level) {
+        dictionary *outer = dictionary_new();
+        dictionary_appendlong(outer, S("level"), level);
+        dictionary_appenddictionary(outer, S("inner"), reinterpret_cast<object *>(inner));
+        inner = outer;
+    }
+    dictionary_appenddictionary(d_, S("deep"), reinterpret_cast<object *>(inner));
+    object_free(d_);
+    d_ = nullptr;
+    EXPECT_TRUE(freed(7));  // and every level with it (LeakSanitizer would tell)
+}
+
 TEST_F(Dictionaries, ADictionaryCannotHoldItself)
 {
     EXPECT_EQ(dictionary_appenddictionary(d_, S("me"), reinterpret_cast<object *>(d_)), -1);
