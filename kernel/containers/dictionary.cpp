@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -961,11 +962,34 @@ dictionary *dictionary_new_pairs(atom *pairs, long npairs, long room)
 
 namespace {
 
-// Objects that dictionaries being freed on this thread held, freed by the outermost
-// dictionary_free one after another: a dictionary nested thousands deep (a document
-// can hold one) then needs no deeper stack than a flat one.
+// A dictionary nested thousands deep (a document can hold one) would need a stack
+// frame per level to free. Past kFreeDepth levels the objects held are set aside
+// instead, and the outermost dictionary_free of the thread frees them one after
+// another. Plain data, so that it still serves after the thread's destructors ran
+// (the last frees of a program come from its exit handlers).
+constexpr int kFreeDepth = 32;
+struct PendingFrees {
+    object **items;
+    size_t count, capacity;
+};
 thread_local int t_free_depth = 0;
-thread_local std::vector<object *> t_free_pending;
+thread_local PendingFrees t_pending = {nullptr, 0, 0};
+
+void set_aside(object *o)
+{
+    PendingFrees &p = t_pending;
+    if (p.count == p.capacity) {
+        const size_t capacity = p.capacity ? p.capacity * 2 : 256;
+        auto *items = static_cast<object **>(std::realloc(p.items, capacity * sizeof(object *)));
+        if (!items) {  // no room to set it aside: free it here after all
+            object_free(o);
+            return;
+        }
+        p.items = items;
+        p.capacity = capacity;
+    }
+    p.items[p.count++] = o;
+}
 
 bool frees_an_object(const atom *value, long flags)
 {
@@ -1000,8 +1024,8 @@ void dictionary_free(dictionary *x)
             if (e->owner != x) continue;
             entry_unlist(e);
             e->owner = nullptr;
-            if (frees_an_object(&e->value, e->flags))
-                t_free_pending.push_back(static_cast<object *>(e->value.value.v_obj));
+            if (t_free_depth > kFreeDepth && frees_an_object(&e->value, e->flags))
+                set_aside(static_cast<object *>(e->value.value.v_obj));
             else
                 dictionary_value_release(&e->value, e->flags);
         }
@@ -1010,12 +1034,12 @@ void dictionary_free(dictionary *x)
     x->transaction = nullptr;
     x->guard.~DictionaryLock();
     s_instances.fetch_sub(1, std::memory_order_relaxed);
-    if (outermost) {
-        // In the order they were met; freeing one may add more behind it.
-        for (size_t i = 0; i < t_free_pending.size(); ++i)
-            if (object_live(t_free_pending[i])) object_free(t_free_pending[i]);
-        t_free_pending.clear();
-        if (t_free_pending.capacity() > 4096) t_free_pending.shrink_to_fit();
+    if (outermost && t_pending.count) {
+        // In the order they were set aside; freeing one may set more aside behind it.
+        for (size_t i = 0; i < t_pending.count; ++i)
+            if (object_live(t_pending.items[i])) object_free(t_pending.items[i]);
+        std::free(t_pending.items);
+        t_pending = {nullptr, 0, 0};
     }
     --t_free_depth;
 }
