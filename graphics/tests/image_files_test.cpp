@@ -409,8 +409,8 @@ void library_dispose(FakeLibrary *)
     g_movie_calls.push_back("dispose");
 }
 
-// The fake answers only while a test holds it on: its classes and the engine's entry
-// points stay bound for the rest of the process, and a movie class that kept answering
+// The fake answers only while a test holds it on: its classes stay registered for the
+// rest of the process, and a movie class that kept answering
 // would read every later test's file that no reader of images takes as a movie.
 bool g_video_library_on = false;
 
@@ -450,20 +450,25 @@ void install_fake_video_library()
         class_new("tzl.movie", reinterpret_cast<method>(movie_new), reinterpret_cast<method>(movie_free),
                   sizeof(FakeMovie), nullptr, atomtype_gimme, 0);
     class_register(gensym("box"), movie);
+}
 
-    method entries[TZL_ENTRY_COUNT] = {};
+// The video library's entry points: only the one to the library object inside a box.
+const method (&library_entries())[TZL_ENTRY_COUNT]
+{
+    static method entries[TZL_ENTRY_COUNT] = {};
     entries[TZL_ENTRY_OBEX_TZLOB_GET] =
         reinterpret_cast<method>(reinterpret_cast<void (*)(void *)>(library_object_of));
-    ruvtest::bind_video_library("imagetest_tazzle", entries);
+    return entries;
 }
 
 struct FakeVideoLibrary {
-    FakeVideoLibrary()
+    FakeVideoLibrary() : entries(library_entries())
     {
         install_fake_video_library();
         g_video_library_on = true;
     }
     ~FakeVideoLibrary() { g_video_library_on = false; }
+    const ruvtest::VideoLibraryEntries entries;
     FakeVideoLibrary(const FakeVideoLibrary &) = delete;
     FakeVideoLibrary &operator=(const FakeVideoLibrary &) = delete;
 };

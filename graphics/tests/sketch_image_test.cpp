@@ -342,8 +342,8 @@ TEST(SketchImage, TakesItsPixelsFromAnotherBuffer)
     EXPECT_EQ(other.rgba(0, 0), (Bytes{0, 0, 0, 255}));
 }
 
-// A named matrix of a stand-in video library, bound to "tazzle" with the library's
-// twelve entry points; the matrix pads each row by 8 bytes.
+// A named matrix of the stand-in video library, found through its find-registered
+// entry point; the matrix pads each row by 8 bytes.
 struct FakeMatrix {
     object ob;
     long locked;
@@ -380,19 +380,14 @@ void *find_matrix(symbol *name)
 {
     return name == gensym("m") ? g_matrix : nullptr;
 }
-void bind_fake_video_library()
-{
-    method entries[TZL_ENTRY_COUNT] = {};
-    entries[TZL_ENTRY_OBJECT_FINDREGISTERED] = ruvtest::as_method(find_matrix);
-    ruvtest::bind_video_library("sketchtest_tazzle", entries);
-}
-
 TEST(SketchImage, ExchangesPixelsWithNamedMatrices)
 {
     Image im({A::L(2), A::L(2)});
-    EXPECT_EQ(im.send("tonamedmatrix", {A::S("m")}), -1);  // no video library yet
+    EXPECT_EQ(im.send("tonamedmatrix", {A::S("m")}), -1);  // no video library
 
-    bind_fake_video_library();
+    method entries[TZL_ENTRY_COUNT] = {};
+    entries[TZL_ENTRY_OBJECT_FINDREGISTERED] = ruvtest::as_method(find_matrix);
+    const ruvtest::VideoLibraryEntries library(entries);
     ruvclass *c = class_new("sketchtest_matrix", nullptr, nullptr, sizeof(FakeMatrix), nullptr, 0);
     class_addmethod(c, ruvtest::as_method(matrix_lock), "lock", atomtype_cant, 0);
     class_addmethod(c, ruvtest::as_method(matrix_getinfo), "getinfo", atomtype_cant, 0);
