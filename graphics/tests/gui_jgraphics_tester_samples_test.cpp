@@ -13,6 +13,7 @@
 #include "pictures.h"
 #include "ruv/jgraphics.h"
 #include "ruv/path.h"
+#include "test_files.h"
 
 namespace {
 
@@ -33,15 +34,27 @@ juce::Image paint_sample(long n)
     return cell;
 }
 
-void place_picture()
-{
-    char folder[MAX_PATH_CHARS];
-    ASSERT_EQ(path_standardfolder(PATH_FOLDER_RESOURCES, folder), 0);
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(RUV_SOURCE_DIR) + "/app/resources/prototypes1.png",
-                               std::string(folder) + "/prototypes1.png",
-                               std::filesystem::copy_options::overwrite_existing);
-}
+// The application's picture among the resources while this lives; the folder is then
+// as it was, so that a later test finds no picture there.
+class PicturePlaced {
+public:
+    PicturePlaced() : kept_(resources())
+    {
+        std::filesystem::create_directories(resources());
+        std::filesystem::copy_file(std::string(RUV_SOURCE_DIR) + "/app/resources/prototypes1.png",
+                                   resources() / "prototypes1.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+private:
+    static std::filesystem::path resources()
+    {
+        char folder[MAX_PATH_CHARS] = "";
+        EXPECT_EQ(path_standardfolder(PATH_FOLDER_RESOURCES, folder), 0);
+        return folder;
+    }
+    ruvtest::FolderKept kept_;
+};
 
 bool all_white(const juce::Image &im)
 {
@@ -64,7 +77,7 @@ testing::AssertionResult near(const juce::Image &im, int x, int y, juce::Colour 
 
 TEST(GuiJgraphicsTester, PaintsEachOfItsSamples)
 {
-    place_picture();
+    const PicturePlaced picture;
     EXPECT_EQ(jgraphics_tester_getsample(JGRAPHICS_TESTER_SAMPLES), nullptr);
     EXPECT_EQ(jgraphics_tester_getsample(-1), nullptr);
     const int rows = (JGRAPHICS_TESTER_SAMPLES + kColumns - 1) / kColumns;
