@@ -143,6 +143,11 @@ protected:
     {
         jpopupmenu_setitemcallback(nullptr, nullptr);
         if (driver.joinable()) driver.join();
+        // A press outside every window of ours that dismissed a menu, and its release,
+        // reached no window of the toolkit: the button it last saw held while it watched
+        // for that press would stay held for the tests after this one. The buttons are
+        // taken again from the X server.
+        if (x.ok()) juce::ModifierKeys::getCurrentModifiersRealtime();
         BoxContextMenu::TearDown();
     }
 
