@@ -609,16 +609,22 @@ void ruvwindow_delete(ruvwindow *x, long count, Postrow **rows)
     std::vector<Postrow *> &store = *x->store;
     std::vector<Postrow *> kept;
     kept.reserve(store.size());
-    for (Postrow *row : store) {
+    // The rows the last update counted are the first ones of the store: those of them
+    // removed leave its count, so that the next rows added are an update again.
+    int64_t counted = 0;
+    for (size_t i = 0; i < store.size(); ++i) {
+        Postrow *row = store[i];
         if (!gone.count(row)) {
             kept.push_back(row);
             continue;
         }
+        if (static_cast<int64_t>(i) < x->lastrows) ++counted;
         ruvwindow_unhash(x, row);
         if (x->pending == row) x->pending = nullptr;
         postrow_free(row);
     }
     store.swap(kept);
+    x->lastrows -= counted;
     send_notify(x, "clear");
 }
 

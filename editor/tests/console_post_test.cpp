@@ -43,6 +43,15 @@ struct Post {
     const char *text;
 };
 
+// The data of each "ruvwindow_updated" the listener heard, in order.
+std::vector<long> updates_heard(const Listener &listener)
+{
+    std::vector<long> updates;
+    for (const Heard &h : listener.heard())
+        if (h.message == "ruvwindow_updated") updates.push_back(h.data);
+    return updates;
+}
+
 }  // namespace
 
 TEST_F(ConsoleTest, LinesAreAssembledByTheirFlags)
@@ -176,11 +185,26 @@ TEST_F(ConsoleTest, UpdatesTellWhetherProblemsChanged)
     post("plain again");
     run_all();
     run_all();
-    std::vector<long> updates;
-    for (const Heard &h : listener.heard())
-        if (h.message == "ruvwindow_updated") updates.push_back(h.data);
+    const std::vector<long> updates = updates_heard(listener);
     EXPECT_EQ(updates, (std::vector<long>{1, -1, 1}));
     errorcount_set(0);
+}
+
+// Rows deleted leave the count the updates compare with: a row posted afterwards is
+// an update, also when the store is back at the size it had at the last one.
+TEST_F(ConsoleTest, ARowPostedAfterRowsWereDeletedIsAnUpdate)
+{
+    post("first");
+    post("second");
+    run_all();
+    Postrow *row = ruvwindow_getrow(console_, base_);
+    ruvwindow_delete(console_, 1, &row);
+    Listener listener;
+    post("third");
+    run_all();
+    const std::vector<long> updates = updates_heard(listener);
+    EXPECT_EQ(updates, std::vector<long>{1});
+    EXPECT_EQ(store_texts(base_), (std::vector<std::string>{"second", "third"}));
 }
 
 TEST_F(ConsoleTest, ClearEmptiesTheStoreButKeepsTheClassTable)
