@@ -176,7 +176,8 @@ void _jdesktopui::show(bool visible)
         startTimer(kFadeTickMs);
         return;
     }
-    if (fade_out_ms <= 0) {
+    // Hidden already: there is nothing to fade out.
+    if (fade_out_ms <= 0 || !isVisible()) {
         stopTimer();
         setVisible(false);
         return;
@@ -197,7 +198,12 @@ void _jdesktopui::timerCallback()
         alpha = static_cast<float>(1.0 - remaining / static_cast<double>(fade_in_ms));
     else
         alpha = static_cast<float>(remaining / static_cast<double>(fade_out_ms));
-    if (alpha <= 0.0f) {
+    // A tick that comes before any of a fade-in has passed (the toolkit's first tick
+    // of a timer can come at once) leaves the overlay shown at alpha 0.
+    if (fading_in && alpha <= 0.0f) {
+        alpha = 0.0f;
+        repaint();
+    } else if (alpha <= 0.0f) {
         alpha = 0.0f;
         setVisible(false);
         stopTimer();

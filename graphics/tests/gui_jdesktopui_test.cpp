@@ -215,8 +215,11 @@ TEST_F(GuiDesktopOverlay, FadesInAndOutOnTheTicksOfItsTimer)
         bool running, visible;
         int painted;  // the alpha the owner's square is painted with
     };
-    const Tick fade_in[] = {
-        {5099, 0.33f, true, true, 84}, {5150, 0.5f, true, true, 128}, {5400, 1.0f, false, true, 255}};
+    // A first tick at once (as the toolkit's timer may give) is the fade's start.
+    const Tick fade_in[] = {{5000, 0.0f, true, true, 0},
+                            {5099, 0.33f, true, true, 84},
+                            {5150, 0.5f, true, true, 128},
+                            {5400, 1.0f, false, true, 255}};
     for (const Tick &t : fade_in) {
         g_now = t.at;
         o.x->timerCallback();
@@ -247,6 +250,10 @@ TEST_F(GuiDesktopOverlay, FadesInAndOutOnTheTicksOfItsTimer)
     g_now += 250;
     o.x->timerCallback();
     EXPECT_EQ(o.x->alpha, 0.0f);
+    EXPECT_FALSE(o.x->isVisible());
+    EXPECT_FALSE(o.x->isTimerRunning());
+    // Hidden already, it has nothing to fade out.
+    jdesktopui_setvisible(o.x, 0);
     EXPECT_FALSE(o.x->isVisible());
     EXPECT_FALSE(o.x->isTimerRunning());
 
