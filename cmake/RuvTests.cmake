@@ -31,8 +31,14 @@ else()
     set(ruv_detect_leaks 0)
 endif()
 
+# The sanitizer does not follow the dynamic TLS of libraries loaded at run time
+# (intercept_tls_get_addr=0): with this system's C library it misreads the bounds of
+# such a block allocated for a thread (a 16-byte block taken for one of 64 GB at an
+# address near 0), and the leak check at exit then crashes on it ("Tracer caught
+# signal 11"). The URL streams load libcurl that way, and GnuTLS with it, whose
+# thread-local state the main thread comes to use.
 if(RUV_SANITIZE)
-    set(RUV_ASAN_OPTIONS "halt_on_error=1:detect_leaks=${ruv_detect_leaks}:detect_stack_use_after_return=1:check_initialization_order=1")
+    set(RUV_ASAN_OPTIONS "halt_on_error=1:detect_leaks=${ruv_detect_leaks}:detect_stack_use_after_return=1:check_initialization_order=1:intercept_tls_get_addr=0")
     set(RUV_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1")
 else()
     set(RUV_ASAN_OPTIONS "")
@@ -162,8 +168,10 @@ while :; do
     : >"$auth"
     xauth -q -f "$auth" add ":$number" . "$(mcookie)"
     # Should this script be killed (by a time-out, say) before it can stop the server,
-    # the server is told to end as its parent goes.
-    setpriv --pdeathsig TERM Xvfb ":$number" -noreset -nolisten tcp -nolisten local -auth "$auth" \
+    # the server is told to end as its parent goes. Keys do not repeat (-r): a key that
+    # a test presses and releases would repeat whenever the release came later than
+    # the repeat delay, as it does when the machine is loaded.
+    setpriv --pdeathsig TERM Xvfb ":$number" -r -noreset -nolisten tcp -nolisten local -auth "$auth" \
         -screen 0 1280x1024x24 >"$run/xvfb.log" 2>&1 &
     xvfb=$!
     started=$(start_time "$xvfb")

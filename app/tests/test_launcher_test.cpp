@@ -2,6 +2,7 @@
 // waits on another test's server that holds the display number it tries, nor takes its
 // own server for another's while that is slow to start, nor returns before its own
 // server is gone, even one stuck on its way out, whose lock file and socket then go too.
+// Keys pressed on its server never repeat, however late their release comes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,6 +15,9 @@
 
 #include "program_run.h"
 #include "test_files.h"
+
+// Last: the X headers define macros (None, Bool, Status) that other headers use as names.
+#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 
@@ -189,4 +193,18 @@ TEST_F(TestLauncher, ItsServerIsWaitedForWhileItIsStillOnItsWayToStart)
     // for good. (A number another test holds may still make it try the next one.)
     EXPECT_EQ(finish(launcher), 0) << output();
     EXPECT_EQ(ruvtest::read_text_file(shown).rfind(":", 0), 0u) << output();
+}
+
+// A key that a test presses and releases gives one press and one release, also when
+// the release comes after the repeat delay (on a loaded machine): the launcher's server
+// repeats no key.
+TEST(GuiTestLauncher, ItsServerRepeatsNoKeys)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XKeyboardState keyboard{};
+    XGetKeyboardControl(display, &keyboard);
+    XCloseDisplay(display);
+    EXPECT_EQ(keyboard.global_auto_repeat, AutoRepeatModeOff);
 }
