@@ -322,13 +322,16 @@ void ruvwindow_notifyoverflow(ruvwindow *x)
 {
     Poster *p = std::exchange(x->overflowposter, nullptr);
     object *obj = poster_object(p);
+    // Cleared before the notice is posted: a notice that finds the queue still full
+    // (rows arriving faster than they are drained) sets the next one instead of being
+    // lost with the rows.
+    std::atomic_ref(x->overflowpending).store(0, std::memory_order_release);
     // Without a living object the notice still tells that output was lost.
     object_error_obtrusive(obj,
                            "Too many lines (more than %ld) were posted to the Ruv Console at once; output "
                            "truncated.",
                            x->queue->capacity());
     poster_release(p);
-    std::atomic_ref(x->overflowpending).store(0, std::memory_order_release);
 }
 
 // ---- methods -----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // and the echo of finished lines to standard output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -205,6 +206,34 @@ TEST_F(ConsoleTest, ARowPostedAfterRowsWereDeletedIsAnUpdate)
     const std::vector<long> updates = updates_heard(listener);
     EXPECT_EQ(updates, std::vector<long>{1});
     EXPECT_EQ(store_texts(base_), (std::vector<std::string>{"second", "third"}));
+}
+
+// The notice of lost rows is a row itself: when rows arriving faster than the drain
+// fill the queue again just as it is posted, a later notice still tells of the loss.
+TEST_F(ConsoleTest, ANoticeOfLostRowsThatFindsTheQueueFullStillComes)
+{
+    const std::string notice = "Too many lines (more than " + std::to_string(ruvwindow_getqueuesize()) +
+                               ") were posted to the Ruv Console at once; output truncated.";
+    for (long i = 0; i < ruvwindow_getqueuesize(); ++i) post("flood %ld", i);
+    // As the notice is posted, another thread fills the room the first drain made.
+    static bool refilled;
+    refilled = false;
+    console_sethook(
+        [](void *, const console_row *row) -> long {
+            if (refilled || !row->text || std::strncmp(row->text, "Too many lines", 14) != 0) return 0;
+            refilled = true;
+            std::thread([] {
+                for (int i = 0; i < 2 * RUVWINDOW_DEQUEUESIZE; ++i) post("refill %d", i);
+            }).join();
+            return 0;
+        },
+        nullptr);
+    run_all();
+    console_sethook(nullptr, nullptr);
+    EXPECT_TRUE(refilled);
+    const std::vector<std::string> rows = store_texts(base_);
+    EXPECT_GE(std::count(rows.begin(), rows.end(), notice), 1);
+    errorcount_set(0);
 }
 
 TEST_F(ConsoleTest, ClearEmptiesTheStoreButKeepsTheClassTable)
