@@ -410,8 +410,8 @@ void library_dispose(FakeLibrary *)
 }
 
 // The fake answers only while a test holds it on: its classes stay registered for the
-// rest of the process, and a movie class that kept answering
-// would read every later test's file that no reader of images takes as a movie.
+// rest of the process, and a movie class that kept answering would read every later
+// test's file that no reader of images takes as a movie.
 bool g_video_library_on = false;
 
 void *movie_new(symbol *, long, atom *)

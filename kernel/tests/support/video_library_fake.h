@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <utility>
 
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
