@@ -141,12 +141,10 @@ void free_inner(jbpatcher *x, object *next)
     x->patcher = nullptr;
     x->loaded = 0;
     x->extractedouter = nullptr;
-    if (outer && outer != next) {
-        // The extracted patcher lives inside the outer one and goes with it.
-        object_free(outer);
-        return;
-    }
+    // An extracted patcher was taken out of its box in the outer one, which no longer
+    // frees it: both go (the extracted one first, while its outer one still stands).
     if (old && old != next && jpatcher_valid(old)) object_free(old);
+    if (outer && outer != next && outer != old) object_free(outer);
 }
 
 object *extract_nested(jbpatcher *x, object *patcher);

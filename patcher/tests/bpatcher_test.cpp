@@ -14,6 +14,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/filewatcherclient.h"
 #include "ruv/jbox.h"
 #include "ruv/jdrag.h"
 #include "ruv/jpatcher_api.h"
@@ -279,6 +280,7 @@ TEST_F(Bpatcher, NewArgumentsReloadAFileLoadedBox)
 
 TEST_F(Bpatcher, ExtractShowsTheNestedEmbeddedPatcherAtItsSize)
 {
+    const long watches = filewatchermanager_count();
     object *box = bpatcher(R"({"ruvclass": "bpatcher", "name": "outer.ruvpat", "extract": 1,
         "patching_rect": [10, 20, 50, 50]})");
     ASSERT_NE(box, nullptr);
@@ -287,6 +289,9 @@ TEST_F(Bpatcher, ExtractShowsTheNestedEmbeddedPatcherAtItsSize)
     rect r{};
     jbox_get_patching_rect(box, &r);
     EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>{10, 20, 200, 90}));
+    // The extracted patcher goes with the box, and its watch of the file with it.
+    jpatcher_deleteobj(p, box);
+    EXPECT_EQ(filewatchermanager_count(), watches);
 }
 
 TEST_F(Bpatcher, TheLegacyLineGivesRectangleOffsetNameFlagsAndArguments)
