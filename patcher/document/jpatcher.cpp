@@ -84,6 +84,7 @@ void jpatcher_initdefaults(jpatcher *x)
     set4(x->rect, 0, 0, 640, 480);
     x->title = x->name = x->filename = s.empty;
     x->path = 0;
+    x->savepath = 0;
     x->nextboxid = 1;
     set4(x->locked_bgcolor, 1, 1, 1, 1);
     x->lastobject = x->lastline = nullptr;

@@ -5,6 +5,7 @@
 #include "ruv/jpatcher_dependencies.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -362,8 +363,15 @@ void jpatcher_dependencycache_entries(jpatcher *x, std::vector<atom> &items)
         if (!entry) continue;
         dictionary_appendsym(entry, S("name"), e->name);
         char folder[MAX_PATH_CHARS];
-        if (e->path < 0 && path_topathname(e->path, "", folder) == 0 && folder[0])
+        if (e->path < 0 && path_topathname(e->path, "", folder) == 0 && folder[0]) {
             dictionary_appendsym(entry, S("bootpath"), gensym(folder));
+            // Where the file sits seen from the folder the document is saved into, so the
+            // pair can move together; never for the application's own folder.
+            char relative[MAX_PATH_CHARS];
+            if (x->savepath && std::strncmp(folder, "Q31:/", 5) != 0 && std::strncmp(folder, "q31:/", 5) != 0 &&
+                path_torelativepath(x->savepath, folder, relative) == 0)
+                dictionary_appendsym(entry, S("patcherrelativepath"), gensym(relative));
+        }
         dictionary_appendsym(entry, S("type"), jpatcher_dependency_typesym(e->type));
         if (!(e->flags & (DEPENDENCY_FLAG_EXPLICIT | DEPENDENCY_FLAG_FROMONLYFOLDER)))
             dictionary_appendlong(entry, S("implicit"), 1);

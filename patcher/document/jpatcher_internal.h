@@ -126,6 +126,7 @@ struct _jpatcher {
     symbol *name;
     symbol *filename;
     long path;
+    short savepath;  // the folder a save is writing to, only while it writes
     long nextboxid;
     double locked_bgcolor[4];
     object *controller;

@@ -235,7 +235,10 @@ long jpatcher_saveto(jpatcher *x, object *view, const char *name, short path, lo
         jpatcher_hasownfile(x) && x->path && x->path == path && !std::strcmp(x->filename->name, name);
 
     ruv_handle text = nullptr;
+    // The dependency cache names files relative to the folder being written to.
+    x->savepath = path;
     long err = jpatcher_savetohandle(x, &text);
+    x->savepath = 0;
     if (err == 0) {
         const long length = sysmem_handlesize(text) - 1;  // the handle ends with a zero byte
         err = length > 0 ? write_atomically(name, path, static_cast<long>(type), *text, length) : -1;

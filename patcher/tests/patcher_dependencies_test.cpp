@@ -3,6 +3,7 @@
 // take back and bring again, and the texts of its two dumps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -16,12 +17,15 @@
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
+#include "ruv/collective.h"
+#include "ruv/dialogs.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatcher_dependencies.h"
 #include "ruv/jpatchercontroller.h"
+#include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
@@ -242,10 +246,11 @@ struct Reader {
 
 // Where the reader says its second file lies (0: it names none).
 short g_reader_folder = 0;
+bool g_reader_notes = true;  // also names a file found nowhere
 
 void reader_fileusage(Reader *, void *usage)
 {
-    fileusage_addfile(usage, DEPENDENCY_FLAG_FROMONLYFOLDER, "notes-for-dump.txt", 0);
+    if (g_reader_notes) fileusage_addfile(usage, DEPENDENCY_FLAG_FROMONLYFOLDER, "notes-for-dump.txt", 0);
     if (g_reader_folder) fileusage_addfile(usage, 0, "data.zzq", g_reader_folder);
 }
 
@@ -309,6 +314,144 @@ TEST_F(Dependencies, TheDependencyCacheListsTheFilesFoundOnDisk)
     dictionary_getsym(entry, S("bootpath"), &bootpath);
     EXPECT_EQ(std::filesystem::path(bootpath->name), folder);
     object_free(outer);
+    g_reader_folder = 0;
+    std::filesystem::remove_all(folder);
+}
+
+// The "patcherrelativepath" of the one cache entry of a patcher dictionary: "none"
+// without one, "no cache" unless there is exactly one entry.
+std::string relative_in(dictionary *patcher)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (!patcher || dictionary_getatoms(patcher, S("dependency_cache"), &ac, &av) != 0 || ac != 1) return "no cache";
+    symbol *rel = nullptr;
+    auto *entry = static_cast<dictionary *>(atom_getobj(av));
+    return dictionary_getsym(entry, S("patcherrelativepath"), &rel) == 0 ? rel->name : "none";
+}
+
+// The same, of the patcher as saved into `into`.
+std::string saved_entry(jpatcher *p, const std::filesystem::path &into)
+{
+    EXPECT_EQ(jpatcher_saveto(p, nullptr, "saved.ruvpat", ruvtest::folder_id(into), 0), 0);
+    dictionary *doc = ruvtest::dictionary_from_json(ruvtest::read_file(into / "saved.ruvpat").c_str());
+    if (!doc) return "unreadable";
+    object *patcher = nullptr;
+    dictionary_getdictionary(doc, S("patcher"), &patcher);
+    std::string out = relative_in(reinterpret_cast<dictionary *>(patcher));
+    object_free(doc);
+    return out;
+}
+
+TEST_F(Dependencies, TheSavedCacheNamesEachFileRelativeToTheFolderSavedInto)
+{
+    object_free(reader_new());
+    const std::filesystem::path top = ruvtest::scratch_folder("depcache-rel");
+    const std::filesystem::path data = top / "media" / "loops";
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(top / "docs");
+    std::ofstream(data / "data.zzq") << "x";
+    g_reader_folder = ruvtest::folder_id(data);
+    jpatcher *p = fresh();
+    patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "deptest_reader"}})");
+    const struct {
+        std::filesystem::path into;
+        std::string relative;
+    } cases[] = {
+        {top / "docs", "../media/loops"},
+        {top / "media", "loops"},
+        {data, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.into.string());
+        EXPECT_EQ(saved_entry(p, c.into), c.relative);
+    }
+    // Opened from where it was saved and saved there again, it names the same place;
+    // written without a save (to the clipboard, say) it names none.
+    auto *reopened = static_cast<jpatcher *>(fileload("saved.ruvpat", ruvtest::folder_id(top / "docs")));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(saved_entry(reopened, top / "docs"), "../media/loops");
+    dictionary *outer = nullptr;
+    EXPECT_EQ(relative_in(patcher_test::write_patcher(reopened, &outer)), "none");
+    object_free(outer);
+    object_free(reinterpret_cast<object *>(reopened));
+    g_reader_folder = 0;
+    std::filesystem::remove_all(top);
+}
+
+// A save dialog that answers with a scripted choice and keeps what it was asked.
+struct SaveAnswer {
+    bool choose = false;
+    short folder = 0;
+    std::string proposed;
+    std::vector<long> types;
+    bool autoextension = false;
+};
+SaveAnswer g_save;
+
+short scripted_save(const dialog_request *request, char *name, short *path, long *type)
+{
+    g_save.proposed = name;
+    g_save.types.assign(request->types, request->types + std::max<short>(request->count, 0));
+    g_save.autoextension = request->autoextension != 0;
+    if (!g_save.choose) return 1;
+    std::snprintf(name, MAX_FILENAME_CHARS, "%s", "built.rvf");
+    *path = g_save.folder;
+    if (type) *type = FILETYPE_COLLECTIVE;
+    return 0;
+}
+
+TEST_F(Dependencies, BuildWritesTheFilesOfTheListIntoTheCollectiveChosenInTheSaveDialog)
+{
+    object_free(reader_new());
+    const std::filesystem::path folder = ruvtest::scratch_folder("depbuild");
+    std::ofstream(folder / "data.zzq") << "payload";
+    g_reader_folder = ruvtest::folder_id(folder);
+    dialog_provider provider{nullptr, scripted_save, nullptr};
+    dialog_setprovider(&provider);
+    const struct {
+        const char *what;
+        bool choose;
+        bool notes;  // a file the list names is found nowhere
+        bool built;
+        std::vector<std::string> console;
+    } cases[] = {
+        {"chosen", true, false, true, {}},
+        {"cancelled", false, false, false, {}},
+        {"a file is missing", true, true, false, {"notes-for-dump.txt: can't find file for the collective"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder / "built.rvf");
+        g_save = SaveAnswer{};
+        g_save.choose = c.choose;
+        g_save.folder = g_reader_folder;
+        g_reader_notes = c.notes;
+        jpatcher *p = fresh();
+        object_attr_setsym(p, S("name"), S("Song"));
+        patcher_test::make_box(p, R"({"box": {"ruvclass": "newobj", "text": "deptest_reader"}})");
+        {
+            ConsoleCapture cap;
+            message(p, "build");
+            EXPECT_EQ(cap.texts(), c.console);
+        }
+        EXPECT_EQ(g_save.proposed, "Song");
+        EXPECT_EQ(g_save.types, std::vector<long>{FILETYPE_COLLECTIVE});
+        EXPECT_TRUE(g_save.autoextension);
+        EXPECT_EQ(std::filesystem::exists(folder / "built.rvf"), c.built);
+        if (!c.built) continue;
+        short remembered = 0;
+        EXPECT_EQ(fileutils_getdialogpath(RUV_FOURCC('c', 'b', 'l', 'd'), &remembered), 0);
+        EXPECT_EQ(remembered, g_reader_folder);
+        xpcoll *coll = xpcoll_open("built.rvf", g_reader_folder);
+        ASSERT_NE(coll, nullptr);
+        ASSERT_EQ(xpcoll_getsize(coll), 1);
+        EXPECT_STREQ(xpcoll_getentry(coll, 0)->name, "data.zzq");
+        EXPECT_EQ(xpcoll_getentry(coll, 0)->size, 7);
+        xpcoll_close(coll);
+    }
+    dialog_setprovider(nullptr);
+    g_reader_notes = true;
     g_reader_folder = 0;
     std::filesystem::remove_all(folder);
 }
