@@ -197,6 +197,22 @@ void delete_log(dictionary *d, short folder)
     if (name && log_name_ok(name->name)) path_deletefile(name->name, folder);
 }
 
+// A device document names its file in the volume it was loaded from, as text; any
+// other document (or a device whose volume cannot name it) by its file path symbol.
+void append_filepath(jpatcher *x, dictionary *d, symbol *filepath)
+{
+    atom_long vol = 0;
+    if (jpatcher_filetype(x) == RUV_FOURCC('v', 'r', 'v', 'd') && x->filename && x->filename->name[0] &&
+        object_obex_lookuplong(x, S("###pluginvol###"), &vol) == RUV_ERR_NONE) {
+        char full[MAX_PATH_CHARS];
+        if (path_topathname(static_cast<short>(vol), x->filename->name, full) == 0 && full[0]) {
+            dictionary_appendstring(d, S("filepath"), full);
+            return;
+        }
+    }
+    dictionary_appendsym(d, S("filepath"), filepath);
+}
+
 }  // namespace
 
 void jpatcher_getruvworkspacedata(jpatcher *x, dictionary *d)
@@ -213,7 +229,7 @@ void jpatcher_getruvworkspacedata(jpatcher *x, dictionary *d)
     const bool isquitting = quitting();
     symbol *filepath = jpatcher_get_filepath(reinterpret_cast<object *>(x));
     if (filepath && filepath->name[0]) {
-        dictionary_appendsym(d, S("filepath"), filepath);
+        append_filepath(x, d, filepath);
     } else {
         symbol *templ = nullptr;
         if (object_obex_lookupsym(x, S("##template_file_pathname##"), &templ) == RUV_ERR_NONE && templ)
@@ -275,7 +291,7 @@ void jpatcher_dorestorefromruvworkspace(dictionary *d)
         post("crash recovery: unable to load project from path [%s]", project->name);
     char name[MAX_FILENAME_CHARS] = "";
     short path = 0;
-    symbol *filepath = dict_sym(d, "filepath");
+    symbol *filepath = dict_sym(d, "filepath");  // a symbol, or text for a device document
     if (filepath && path_frompathname(filepath->name, &path, name) != 0) {
         post("crash recovery: patcher no longer exists at path [%s]", filepath->name);
         return;

@@ -5,6 +5,7 @@
 // state; and the clean-up that deletes only editor logs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -262,6 +263,72 @@ TEST_F(Workspace, WhatAPatcherWritesFollowsItsFileItsEditsAndItsSubpatchers)
     jpatcher_unlinkview(p, view);
     object_free(fview);
     object_free(view);
+}
+
+TEST_F(Workspace, ADeviceDocumentNamesItsFileInItsVolumeAsText)
+{
+    const std::filesystem::path plugin = ruvtest::scratch_folder("ruv-workspace-vol");
+    std::filesystem::copy_file(folder / "doc.ruvpat", plugin / "doc.ruvpat");
+    auto *p = static_cast<jpatcher *>(fileload("doc.ruvpat", vol));
+    ASSERT_NE(p, nullptr);
+    owned.push_back(reinterpret_cast<object *>(p));
+    object *view = patcher_test::recordingview_new(1);
+    jpatcher_linkview(p, view);
+    object_obex_store(p, S("##vrvd##"), nullptr);
+    const struct {
+        const char *what;
+        short volume;
+        bool text;
+        std::filesystem::path named;
+    } cases[] = {
+        {"its volume names it", ruvtest::folder_id(plugin), true, plugin / "doc.ruvpat"},
+        {"a volume that names nothing", 0x7ff1, false, folder / "doc.ruvpat"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        object_obex_storelong(p, S("###pluginvol###"), c.volume);
+        dictionary *d = dictionary_new();
+        jpatcher_getruvworkspacedata(p, d);
+        EXPECT_EQ(dictionary_entryisstring(d, S("filepath")) != 0, c.text);
+        std::string named;
+        if (dictionary_entryisstring(d, S("filepath"))) {
+            const char *text = nullptr;
+            dictionary_getstring(d, S("filepath"), &text);
+            named = text ? text : "";
+        } else {
+            symbol *sym = nullptr;
+            dictionary_getsym(d, S("filepath"), &sym);
+            named = sym ? sym->name : "";
+        }
+        EXPECT_EQ(std::filesystem::path(named), c.named);
+        if (c.text) {
+            // The text form restores like the symbol form: the file in the volume opens.
+            auto toplevel = [] {
+                std::vector<jpatcher *> all;
+                jpatcher_eachpatcher(
+                    [](jpatcher *q, void *data) {
+                        if (!jpatcher_getparentpatcher(q)) static_cast<std::vector<jpatcher *> *>(data)->push_back(q);
+                    },
+                    &all);
+                return all;
+            };
+            const std::vector<jpatcher *> before = toplevel();
+            jpatcher_restorefromruvworkspace(d, 1);
+            jpatcher *opened = nullptr;
+            for (jpatcher *q : toplevel())
+                if (std::find(before.begin(), before.end(), q) == before.end()) opened = q;
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(std::filesystem::path(jpatcher_get_filepath(reinterpret_cast<object *>(opened))->name),
+                      plugin / "doc.ruvpat");
+            owned.push_back(reinterpret_cast<object *>(opened));
+        }
+        object_free(d);
+    }
+    object_obex_chuck(p, S("##vrvd##"));
+    jpatcher_unlinkview(p, view);
+    object_free(view);
+    std::error_code ec;
+    std::filesystem::remove_all(plugin, ec);
 }
 
 TEST_F(Workspace, RestoresThatCannotGoOnSayWhy)
