@@ -4,6 +4,7 @@
 // themselves, contents of any size, legacy "#P message" lines, the saved form read
 // back, and a document with message boxes run by the program without a display.
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "builtins_support.h"
 #include "headless_run.h"
 #include "legacy_paste.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/attr.h"
 #include "ruv/binbuf.h"
 #include "ruv/dictionary.h"
@@ -454,6 +456,73 @@ TEST(MessageBoxDocument, RunsWithoutAWindow)
         EXPECT_NE(found, std::string::npos) << line << " in order in:\n" << out;
         if (found != std::string::npos) at = found;
     }
+}
+
+// An abstraction's arguments in the texts and attributes of its message and comment
+// boxes: shown and sent with the arguments in place, saved with the words given.
+TEST_F(MessageBox, AnAbstractionsArgumentsReachItsMessageAndCommentBoxesAndTheWordsGivenAreSaved)
+{
+    const std::filesystem::path folder = ruvtest::scratch_folder("argued-abstraction");
+    ruvtest::write_file(folder / "argued.ruvpat", R"({"patcher": {"boxes": [
+        {"box": {"id": "obj-1", "ruvclass": "message", "text": "set #2 #1", "hint": "#2",
+                 "patching_rect": [20, 10, 100, 22]}},
+        {"box": {"id": "obj-2", "ruvclass": "comment", "text": "about #2", "patching_rect": [20, 60, 100, 22]}},
+        {"box": {"id": "obj-3", "ruvclass": "message", "text": "plain words", "patching_rect": [20, 110, 100, 22]}}],
+      "lines": []}})");
+    ASSERT_EQ(path_addnamed(PATH_LIST_SEARCH, folder.c_str(), 0, 0), 0);
+    comment_initclass();
+    dictionary *entry = dictionary_new();
+    dictionary_appendsym(entry, S("ruvclass"), S("newobj"));
+    dictionary_appendstring(entry, S("text"), "argued 0.25 hello");
+    object *holder = made(entry);
+    ASSERT_NE(holder, nullptr);
+    auto *p = reinterpret_cast<jpatcher *>(jbox_get_object(holder));
+    ASSERT_EQ(object_classname(p), S("jpatcher"));
+    object *msg = jpatcher_getboxfromid(p, S("obj-1"));
+    object *note = jpatcher_getboxfromid(p, S("obj-2"));
+    object *plain = jpatcher_getboxfromid(p, S("obj-3"));
+    ASSERT_TRUE(msg && note && plain);
+    ASSERT_EQ(object_classname(msg), S("message"));
+    ASSERT_EQ(object_classname(note), S("comment"));
+    EXPECT_EQ(text(msg), "set hello 0.25");
+    EXPECT_EQ(text(plain), "plain words");
+    EXPECT_STREQ(jbox_get_hintstring(msg), "hello");
+    EXPECT_EQ(object_attr_get(plain, S("frozen_text")), nullptr) << "nothing replaced: nothing kept";
+
+    // Saved with the words given while the patcher keeps the frozen texts, with the
+    // arguments in place when it does not; an attribute keeps its words either way.
+    const struct {
+        long save_frozen;
+        const char *message, *comment;
+    } cases[] = {{1, "set #2 #1", "about #2"}, {0, "set hello 0.25", "about hello"}, {1, "set #2 #1", "about #2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.save_frozen);
+        object_attr_setlong(p, S("save_frozen_text"), c.save_frozen);
+        auto saved = [](object *box, const char *key) {
+            dictionary *d = dictionary_new();
+            object_method(box, S("appendtodictionary"), d);
+            object *inner = nullptr;
+            dictionary *boxd = dictionary_getdictionary(d, S("box"), &inner) == 0 && inner
+                                   ? reinterpret_cast<dictionary *>(inner)
+                                   : d;
+            std::string out = "(none)";
+            const char *t = nullptr;
+            symbol *sym = nullptr;
+            if (dictionary_entryisstring(boxd, S(key)) && dictionary_getstring(boxd, S(key), &t) == 0 && t)
+                out = t;
+            else if (dictionary_getsym(boxd, S(key), &sym) == 0 && sym)
+                out = sym->name;
+            object_free(d);
+            return out;
+        };
+        EXPECT_EQ(saved(msg, "text"), c.message);
+        EXPECT_EQ(saved(note, "text"), c.comment);
+        EXPECT_EQ(saved(plain, "text"), "plain words");
+        EXPECT_EQ(saved(msg, "hint"), "#2");
+    }
+    object_free(holder);
+    path_remove(PATH_LIST_SEARCH, ruvtest::folder_id(folder), 0);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -128,7 +128,11 @@ ruv_err text_set(t_comment *x, object *, long ac, atom *av)
 // Saved as a string, after the attributes: a symbol would cut a long text.
 void comment_jsave(t_comment *x, dictionary *d)
 {
-    if (d && !x->text->empty()) dictionary_appendstring(d, S("text"), x->text->c_str());
+    const char *frozen = jbox_frozentext_forsave(reinterpret_cast<object *>(x));
+    if (d && frozen && *frozen)
+        dictionary_appendstring(d, S("text"), frozen);
+    else if (d && !x->text->empty())
+        dictionary_appendstring(d, S("text"), x->text->c_str());
 }
 
 void comment_set(t_comment *x, symbol *, long ac, atom *av)

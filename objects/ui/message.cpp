@@ -389,7 +389,8 @@ void message_paint(t_message *x, object *view)
 // The text is saved as it is shown.
 void message_jsave(t_message *x, dictionary *d)
 {
-    const std::string text = field_text(x);
+    const char *frozen = jbox_frozentext_forsave(reinterpret_cast<object *>(x));
+    const std::string text = frozen ? frozen : field_text(x);
     if (d && !text.empty()) dictionary_appendstring(d, gensym("text"), text.c_str());
 }
 

@@ -25,6 +25,7 @@
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/registry.h"
+#include "ruv/string.h"
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
 #include "ruv/typedcall.h"
@@ -684,9 +685,63 @@ void jbox_ready(jbox *b)
         jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().varname_set);
 }
 
+namespace {
+
+symbol *frozen_text_sym()
+{
+    static symbol *const s = gensym("frozen_text");
+    return s;
+}
+
+// The string held by the box's "frozen_text", or null.
+object *frozen_string(object *box)
+{
+    if (!box || !object_attr_get(box, frozen_text_sym())) return nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    object *held = nullptr;
+    if (object_attr_getvalueof(box, frozen_text_sym(), &ac, &av) == RUV_ERR_NONE && ac > 0 &&
+        atom_gettype(av) == atomtype_obj)
+        held = static_cast<object *>(atom_getobj(av));
+    if (av) sysmem_freeptr(av);
+    return held && !object_isnogood(held) ? held : nullptr;
+}
+
+}  // namespace
+
+void jbox_setfrozentext(object *box, const char *text)
+{
+    if (!box || !text || frozen_string(box)) return;
+    if (!object_attr_get(box, frozen_text_sym())) {
+        object *attr = attribute_new("frozen_text", gensym("object"), 0, nullptr, nullptr);
+        if (!attr || object_addattr(box, attr) != RUV_ERR_NONE) return;
+        object_attr_addattr_format(box, "frozen_text", "invisible", gensym("char"), 0, "l", 1L);
+    }
+    auto *str = reinterpret_cast<object *>(string_new(text));
+    if (!str) return;
+    atom a;
+    atom_setobj(&a, str);
+    object_attr_setvalueof(box, frozen_text_sym(), 1, &a);
+}
+
+const char *jbox_frozentext_forsave(object *box)
+{
+    object *str = frozen_string(box);
+    if (!str) return nullptr;
+    auto *b = reinterpret_cast<jbox *>(box);
+    if (!b->patcher || !jpatcher_valid(b->patcher) || !b->patcher->save_frozen_text) return nullptr;
+    return string_getptr(reinterpret_cast<string *>(str));
+}
+
 void jbox_free(jbox *b)
 {
     if (!b) return;
+    if (object *str = frozen_string(reinterpret_cast<object *>(b))) {
+        atom none;
+        atom_setobj(&none, nullptr);
+        object_attr_setvalueof(b, frozen_text_sym(), 1, &none);
+        object_free(str);
+    }
     if (b->patcher && jpatcher_valid(b->patcher)) {
         jpatcher_boxnotify(b->patcher, reinterpret_cast<object *>(b), jp_syms().free);
         jpatcher_unlinkbox(b->patcher, reinterpret_cast<object *>(b));

@@ -350,6 +350,7 @@ std::string box_text(jbox *b)
         const char *t = reinterpret_cast<jnewobj *>(b)->text;
         return t ? t : "";
     }
+    if (const char *frozen = jbox_frozentext_forsave(reinterpret_cast<object *>(b))) return frozen;
     if (!b->text) return {};
     auto *ab = static_cast<atombuf *>(b->text);
     const long n = atombuf_count(ab);
@@ -505,9 +506,14 @@ void jbox_appendtodictionary(jbox *b, dictionary *d)
     if (plan.realclass) realclass = object_attr_getsym(b, s.realclass);
     dictionary_appendsym(d, s.ruvclass, realclass && realclass != s.empty ? realclass : object_classname(b));
     const jbox_extra &x = jbox_extra_of(b);
-    if (x.hint) dictionary_appendsym(d, s.hint, gensym(x.hint));
-    if (x.annotation) dictionary_appendsym(d, s.annotation, gensym(x.annotation));
-    if (x.varname && x.varname != s.empty) dictionary_appendsym(d, s.varname, x.varname);
+    // A key frozen at the words it was given (an abstraction's "#n") saves those words.
+    auto *o = reinterpret_cast<object *>(b);
+    auto frozen_key = [&](symbol *key) {
+        return frozen(o, key) && dictionary_appendattribute_frozen(d, key, key, o, 1) == RUV_ERR_NONE;
+    };
+    if (x.hint && !frozen_key(s.hint)) dictionary_appendsym(d, s.hint, gensym(x.hint));
+    if (x.annotation && !frozen_key(s.annotation)) dictionary_appendsym(d, s.annotation, gensym(x.annotation));
+    if (x.varname && x.varname != s.empty && !frozen_key(s.varname)) dictionary_appendsym(d, s.varname, x.varname);
     if (x.prototypename && x.prototypename != s.empty)
         dictionary_appendsym(d, S("prototypename"), x.prototypename);
     const std::string text = box_text(b);

@@ -4,6 +4,8 @@
 // removed by a message while a delivery runs goes once it has returned).
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/containers/dictionary_internal.h"
@@ -11,11 +13,14 @@
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/newobj_internal.h"
+#include "patcher/document/patcher_args.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jbox.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -126,6 +131,135 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd, bool &mayorde
     return static_cast<object *>(object_new_typed_of(c, c->name, 2, args, 0));
 }
 
+// While an abstraction's arguments are bound, its boxes' entries read them: the words
+// "#0" to "#9" in any entry but an object box's text (which the object box reads
+// itself) are replaced while the box is made. The document's entry keeps the words it
+// gave, and so does the box, to save them: its text as "frozen_text", each attribute
+// frozen at the words it was given.
+class ArgsInEntry {
+public:
+    ArgsInEntry(jpatcher *x, dictionary *boxd, symbol *classname) : d_(boxd)
+    {
+        if (!patcher_args_bound() || !boxd) return;
+        const JpSyms &s = jp_syms();
+        long count = 0;
+        symbol **keys = nullptr;
+        if (dictionary_getkeys_ordered(boxd, &count, &keys) != RUV_ERR_NONE || !keys) return;
+        for (long i = 0; i < count; ++i) {
+            symbol *key = keys[i];
+            if (key == s.text || key == s.ruvclass || key == s.pound_P) continue;
+            if (dictionary_entryisdictionary(boxd, key)) continue;
+            if (dictionary_entryisstring(boxd, key)) {
+                replace_string(key);
+                continue;
+            }
+            long ac = 0;
+            atom *av = nullptr;
+            if (dictionary_getatoms(boxd, key, &ac, &av) != RUV_ERR_NONE || ac <= 0 || !av) continue;
+            std::vector<atom> given(av, av + ac);
+            std::vector<atom> replaced = given;
+            patcher_args_replace(ac, replaced.data());
+            if (same_atoms(given, replaced)) continue;
+            if (!originals()) break;
+            dictionary_appendatoms(replaced_, key, ac, given.data());
+            dictionary_appendatoms(boxd, key, ac, replaced.data());
+            attrs_.push_back({key, std::move(given)});
+        }
+        dictionary_freekeys(boxd, count, keys);
+        const char *text = nullptr;
+        const bool objectbox = class_findbyname_casefree(x->classnamespace, classname) == s_jnewobj_class;
+        if (!objectbox && dictionary_getstring(boxd, s.text, &text) == RUV_ERR_NONE && text && *text)
+            replace_text(text);
+    }
+    ~ArgsInEntry()
+    {
+        if (!text_.empty()) dictionary_appendstring(d_, jp_syms().text, text_.c_str());
+        if (replaced_) apply_replaced_args(d_);
+    }
+    ArgsInEntry(const ArgsInEntry &) = delete;
+    ArgsInEntry &operator=(const ArgsInEntry &) = delete;
+
+    // The box made from the entry keeps the words it was given.
+    void keep(object *box) const
+    {
+        if (!box || !jbox_valid(box)) return;
+        if (!text_.empty()) jbox_setfrozentext(box, text_.c_str());
+        static symbol *const atom_type = gensym("atom"), *const char_type = gensym("char");
+        for (const auto &[key, given] : attrs_) {
+            if (!object_attr_get(box, key)) continue;
+            object_attr_addattr_atoms(box, key->name, "freezevalue", atom_type, 0, static_cast<long>(given.size()),
+                                      const_cast<atom *>(given.data()));
+            object_attr_addattr_format(box, key->name, "frozen", char_type, 0, "l", 1L);
+            object_attr_addattr_format(box, key->name, "autofrozen", char_type, 0, "l", 1L);
+        }
+    }
+
+private:
+    // Where the entry keeps the words given while the box is made.
+    dictionary *originals()
+    {
+        if (!replaced_ && (replaced_ = dictionary_new()))
+            dictionary_appenddictionary(d_, gensym("replaced_args"), reinterpret_cast<object *>(replaced_));
+        return replaced_;
+    }
+    // A string entry: its words read the arguments; one word left stands as that atom.
+    void replace_string(symbol *key)
+    {
+        const char *text = nullptr;
+        if (dictionary_getstring(d_, key, &text) != RUV_ERR_NONE || !text || !*text) return;
+        const std::string given = text;
+        long ac = 0;
+        atom *av = nullptr;
+        if (atom_setparse(&ac, &av, given.c_str()) != RUV_ERR_NONE || !av) return;
+        std::vector<atom> words(av, av + ac);
+        patcher_args_replace(ac, av);
+        char *out = nullptr;
+        long size = 0;
+        if (!same_atoms(words, std::vector<atom>(av, av + ac)) && originals()) {
+            dictionary_appendstring(replaced_, key, given.c_str());
+            if (ac == 1)
+                dictionary_appendatoms(d_, key, 1, av);
+            else if (atom_gettext(ac, av, &size, &out, 0) == RUV_ERR_NONE && out)
+                dictionary_appendstring(d_, key, out);
+            atom word;
+            atom_setsym(&word, gensym(given.c_str()));
+            attrs_.push_back({key, std::vector<atom>{word}});
+        }
+        if (out) sysmem_freeptr(out);
+        sysmem_freeptr(av);
+    }
+    static bool same_atoms(const std::vector<atom> &a, const std::vector<atom> &b)
+    {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].type != b[i].type || std::memcmp(&a[i].value, &b[i].value, sizeof a[i].value) != 0)
+                return false;
+        return true;
+    }
+    void replace_text(const char *text)
+    {
+        long ac = 0;
+        atom *av = nullptr;
+        if (atom_setparse(&ac, &av, text) != RUV_ERR_NONE || !av) return;
+        std::vector<atom> given(av, av + ac);
+        patcher_args_replace(ac, av);
+        char *out = nullptr;
+        long size = 0;
+        if (!same_atoms(given, std::vector<atom>(av, av + ac)) &&
+            atom_gettext(ac, av, &size, &out, 0) == RUV_ERR_NONE && out) {
+            text_ = text;
+            dictionary_appendstring(d_, jp_syms().text, out);
+
+        }
+        if (out) sysmem_freeptr(out);
+        sysmem_freeptr(av);
+    }
+
+    dictionary *d_;
+    dictionary *replaced_ = nullptr;  // owned by the entry
+    std::vector<std::pair<symbol *, std::vector<atom>>> attrs_;
+    std::string text_;
+};
+
 // While a document is read every id it gives is its own: a second box with an id
 // already used is renamed and said so, and cords naming the id keep reaching the
 // first box (a paste into a patcher that holds the id renames without a word and
@@ -199,7 +333,11 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
         symbol *classname = nullptr;
         if (dictionary_getsym(boxd, s.ruvclass, &classname) == RUV_ERR_NONE && classname &&
             classname != s.empty) {
-            box = make_box(x, classname, boxd, mayorder);
+            {
+                const ArgsInEntry args(x, boxd, classname);
+                box = make_box(x, classname, boxd, mayorder);
+                args.keep(box);
+            }
             if (box && !jbox_valid(box)) {
                 // An object of a class that makes no box cannot stand in the patcher:
                 // it goes, and the entry is kept as for a class that cannot be made.

@@ -121,6 +121,11 @@ void patcher_args_replace(long ac, atom *av)
     }
 }
 
+bool patcher_args_bound()
+{
+    return t_args && t_args->argc > 0;
+}
+
 jpatcher *jpatcher_readdocument(const char *name, short path)
 {
     if (!name) return nullptr;

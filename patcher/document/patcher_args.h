@@ -19,3 +19,6 @@ public:
 
 // Replaces the words "#0" to "#9" of a box's text by the bound arguments.
 void patcher_args_replace(long ac, atom *av);
+
+// True while an abstraction's arguments are bound.
+bool patcher_args_bound();

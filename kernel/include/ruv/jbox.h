@@ -149,6 +149,11 @@ RUV_API ruv_err jbox_initclass(ruvclass *c, long flags);
 RUV_API ruv_err jbox_new(jbox *b, long flags, long argc, atom *argv);
 RUV_API void jbox_ready(jbox *b);
 RUV_API void jbox_free(jbox *b);
+// The text a box was given before an abstraction's arguments replaced its "#n" words
+// ("frozen_text"): set once as the box is made; the text to save instead of the
+// shown one when the box's patcher saves it that way (null otherwise).
+RUV_API void jbox_setfrozentext(object *box, const char *text);
+RUV_API const char *jbox_frozentext_forsave(object *box);
 
 // The inner object, or the box itself when there is none.
 RUV_API object *jbox_getobject(jbox *b);
