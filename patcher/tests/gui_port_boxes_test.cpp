@@ -12,12 +12,15 @@
 #include "pictures.h"
 #include "ruv/attr.h"
 #include "ruv/color.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jcolor.h"
 #include "ruv/jinlet.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 #include "test_atoms.h"
 
 using namespace patcher_test;
@@ -120,6 +123,46 @@ TEST_F(GuiPortBoxes, TheTriangleAndTheNumberOfThePortFollowTheBoxesPlaces)
         for (int x = 7 + 6; x < 7 + 24; ++x)
             if (before.getPixelAt(x, y) != after.getPixelAt(x, y)) ++differing;
     EXPECT_GT(differing, 5) << "the number painted follows the new place";
+}
+
+TEST_F(GuiPortBoxes, ACoolInletDrawsItsTriangleInTheColdColourAndSavesIt)
+{
+    object *in = make_box(sub, R"({"ruvclass": "inlet", "patching_rect": [50, 10, 30, 30]})");
+    object *out = make_box(sub, R"({"ruvclass": "outlet", "patching_rect": [50, 200, 30, 30]})");
+    ASSERT_TRUE(in && out);
+    open_view();
+    // The program reads its interface colours from its theme; here the cold one is given.
+    jrgba cold{0.153, 0.459, 0.788, 1}, plain{0, 0, 0, 1};
+    if (!jcolor_lookup(S("patcher_cool_inlet")))
+        ASSERT_NE(jcolor_new(S("patcher_cool_inlet"), &cold, &cold, 0, "Cool Inlet", "Patcher"), nullptr);
+    ASSERT_EQ(jcolor_getcolor(S("patcher_cool_inlet"), &cold, nullptr), 0);
+    ASSERT_FALSE(near(juce::Colour::fromFloatRGBA(float(cold.red), float(cold.green), float(cold.blue), 1), plain))
+        << "the two colours must differ for this test to tell them apart";
+    EXPECT_EQ(object_attr_get(out, S("cool")), nullptr) << "an outlet box has no cold form";
+    const struct {
+        const char *message;
+        long cool;
+        const jrgba &triangle;
+    } cases[] = {{"cool 1", 1, cold}, {"cool 0", 0, plain}, {"cool 1", 1, cold}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        long ac = 0;
+        atom *av = nullptr;
+        atom_setparse(&ac, &av, c.message);
+        object_method_typed(in, atom_getsym(av), ac - 1, av + 1, nullptr);
+        sysmem_freeptr(av);
+        EXPECT_EQ(object_attr_getlong(in, S("cool")), c.cool);
+        const juce::Image shot = picture(in, std::string("inlet_cool_") + std::to_string(c.cool));
+        EXPECT_TRUE(near(shot.getPixelAt(7 + 15, 7 + 21), c.triangle)) << "the triangle's colour";
+        dictionary *d = dictionary_new();
+        object_method(in, S("appendtodictionary"), d);
+        object *boxd = nullptr;
+        dictionary_getdictionary(d, S("box"), &boxd);
+        atom_long saved = -1;
+        dictionary_getdeflong(boxd ? reinterpret_cast<dictionary *>(boxd) : d, S("cool"), &saved, 0);
+        EXPECT_EQ(saved, c.cool);
+        object_free(d);
+    }
 }
 
 }  // namespace

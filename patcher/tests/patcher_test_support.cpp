@@ -232,6 +232,12 @@ void view_window(RecordingView *x, symbol *, long argc, atom *argv)
     x->notices->push_back({"window", what, nullptr});
 }
 
+// A box tinged to show the user where something leads.
+void view_tinge(RecordingView *x, long on, atom *box)
+{
+    x->notices->push_back({"tinge", on ? "on" : "off", box ? static_cast<object *>(atom_getobj(box)) : nullptr});
+}
+
 void view_free(RecordingView *x)
 {
     delete x->notices;
@@ -303,6 +309,7 @@ void register_view()
     class_addmethod(g_view, as_method(view_insertboxtext), "insertboxtext", atomtype_cant, 0);
     class_addmethod(g_view, as_method(view_dragactive), "dragactive", atomtype_cant, 0);
     class_addmethod(g_view, as_method(view_select), "select", 0);
+    class_addmethod(g_view, as_method(view_tinge), "tinge", atomtype_cant, 0);
     class_addattr(g_view, attr_offset_new("patcher", S("object"), 0, nullptr, nullptr,
                                           offsetof(RecordingView, patcher)));
     class_addattr(g_view, attribute_new("selectedboxes", S("object"), 0, as_method(view_getselection<0>),

@@ -27,7 +27,7 @@ struct Notice {
 };
 
 // A view object: records what its patcher tells it, the window commands, scrolling
-// and text editing asked of it, its drag highlight and the focus asked of it; attributes "visible",
+// and text editing asked of it, its drag highlight, the focus and the tinges asked of it; attributes "visible",
 // "locked", "presentation", "patcher", "selectedboxes" and "selectedlines".
 object *recordingview_new(char visible);
 std::vector<Notice> &recordingview_notices(object *view);

@@ -393,6 +393,41 @@ TEST_F(SubpatcherPorts, AnObjectChangingItsOutletsBetweenDynletMessagesKeepsItsC
 
 // ---- saved form ----
 
+TEST_F(SubpatcherPorts, DoubleClickingAPortBoxShowsTheParentAndTingesTheBoxItLeadsTo)
+{
+    object *view = patcher_test::recordingview_new(0);
+    jpatcher_linkview(outer, view);
+    object *in = port("inlet", 10), *out = port("outlet", 10);
+    ASSERT_TRUE(in && out);
+    const struct {
+        object *box;
+        const char *message;
+    } cases[] = {{in, "mousedoubleclick"}, {out, "mousedoubleclick"}, {in, "dblclick"}, {out, "dblclick"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(object_classname(c.box)->name) + " " + c.message);
+        patcher_test::recordingview_notices(view).clear();
+        object_method(c.box, S(c.message));
+        std::vector<std::string> seen;
+        object *tinged = nullptr;
+        for (const auto &n : patcher_test::recordingview_notices(view)) {
+            if (n.kind == "tinge") tinged = n.about;
+            if (n.kind == "tinge" || n.what == "vis") seen.push_back(n.kind + " " + n.what);
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"patchernotify vis", "tinge on"}));
+        EXPECT_EQ(tinged, holder);
+    }
+    // In a patcher that no box holds there is no parent to open.
+    auto *loose = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    object *alone = make_box(loose, R"({"ruvclass": "inlet", "patching_rect": [10, 10, 30, 30]})");
+    ASSERT_NE(alone, nullptr);
+    patcher_test::recordingview_notices(view).clear();
+    EXPECT_EQ(object_method(alone, S("mousedoubleclick")), nullptr);
+    EXPECT_TRUE(patcher_test::recordingview_notices(view).empty());
+    object_free(loose);
+    jpatcher_unlinkview(outer, view);
+    object_free(view);
+}
+
 TEST_F(SubpatcherPorts, InletAndOutletBoxesSaveTheirCommentAndIndex)
 {
     object *named = port("inlet", 100, "freq");
