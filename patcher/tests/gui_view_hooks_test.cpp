@@ -18,6 +18,7 @@
 #include "ruv/patcherview.h"
 #include "ruv/symbol.h"
 #include "test_atoms.h"
+#include "window_quiet.h"
 
 using namespace patcher_test;
 using ruvtest::S;
@@ -235,6 +236,8 @@ struct Row : juce::Component {
         }
     };
     Cell cells[5];
+    int paints = 0;  // every paint of the window reaches the row that fills it
+    void paint(juce::Graphics &) override { ++paints; }
     Row()
     {
         for (int i = 0; i < 5; ++i) {
@@ -258,7 +261,7 @@ TEST(GuiDeferredPaintRects, AboveTheLimitTheWindowPaintsTheBoundingRectangleOnce
     juce::ComponentPeer *peer = row.getPeer();
     ASSERT_NE(peer, nullptr);
     ASSERT_TRUE(ruvtest::run_loop_until([&] { return row.cells[4].paints > 0; }));
-    ruvtest::run_loop(50);
+    auto quiet = [&] { return ruvtest::wait_until_window_quiet(row, [&] { return row.paints; }); };
 
     struct {
         long limit;
@@ -272,7 +275,8 @@ TEST(GuiDeferredPaintRects, AboveTheLimitTheWindowPaintsTheBoundingRectangleOnce
             EXPECT_EQ(console.texts(), std::vector<std::string>{"Vod of " + std::to_string(c.limit) +
                                                                 " paint rectangles will be deferred"});
         }
-        ruvtest::run_loop(20);
+        // A late expose of the map would repaint every cell.
+        ASSERT_TRUE(quiet());
         row.reset();
         for (int i : {0, 2, 4}) row.cells[i].repaint();
         // The peer paints once the server has taken its last image.
