@@ -19,6 +19,7 @@
 #include "gui_display.h"
 #include "pictures.h"
 #include "program_run.h"
+#include "x_input.h"
 
 namespace {
 
@@ -58,6 +59,12 @@ public:
             });
         if (!shown) return false;
         window_ = found[1].str();
+        // Input sent before the server maps the window goes to whatever is beneath it.
+        const bool viewable = wait_for([&] {
+            return run_program({"/usr/bin/xwininfo", "-id", window_}, root_ / "window.txt") == 0 &&
+                   read_text_file(root_ / "window.txt").find("IsViewable") != std::string::npos;
+        });
+        if (!viewable) return false;
         left_ = std::stoi(found[4].str());
         top_ = std::stoi(found[5].str()) + std::stoi(found[3].str()) - 300;
         return true;
@@ -70,25 +77,31 @@ public:
         return run_program(args, root_ / "xdotool.out");
     }
     // Presses at the first point, moves through the others and releases at the last.
+    // The press goes with the move to its point: a port's hint shown after a pause over
+    // it would take a press that came later.
     int drag(const std::vector<std::pair<int, int>> &path)
     {
-        std::vector<std::string> args;
+        if (!input_.ok()) return -1;
+        input_.pressAt(left_ + path.front().first, top_ + path.front().second);
+        std::vector<std::string> args{"sleep", "0.1"};
         auto moveTo = [&](std::pair<int, int> p) {
             for (const std::string &s :
                  {std::string("mousemove"), std::to_string(left_ + p.first), std::to_string(top_ + p.second),
                   std::string("sleep"), std::string("0.1")})
                 args.push_back(s);
         };
-        moveTo(path.front());
-        for (const char *s : {"mousedown", "1", "sleep", "0.1"}) args.push_back(s);
         for (size_t k = 1; k < path.size(); ++k) moveTo(path[k]);
         for (const char *s : {"mouseup", "1", "sleep", "0.3"}) args.push_back(s);
         return xdotool(args);
     }
-    int click(int x, int y, int clicks)
+    // Clicks through XTEST, whose steps the server stamps together: xdotool sleeps
+    // between the clicks of a double click, and a stall there makes two single clicks.
+    int click(int x, int y, int clicks, unsigned long heldKey = 0)
     {
-        return xdotool({"mousemove", std::to_string(left_ + x), std::to_string(top_ + y), "sleep", "0.2",
-                        "click", "--repeat", std::to_string(clicks), "--delay", "80", "1", "sleep", "0.3"});
+        if (!input_.ok()) return -1;
+        input_.clicks(left_ + x, top_ + y, clicks, heldKey);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return 0;
     }
     // Types the text, then Return.
     int type(const std::string &text)
@@ -98,11 +111,7 @@ public:
         return xdotool({"sleep", "0.2", "key", "Return", "sleep", "0.3"});
     }
     int key(const std::string &name) { return xdotool({"key", name, "sleep", "0.3"}); }
-    int ctrlDoubleClick(int x, int y)
-    {
-        return xdotool({"mousemove", std::to_string(left_ + x), std::to_string(top_ + y), "sleep", "0.2",
-                        "keydown", "ctrl", "click", "--repeat", "2", "--delay", "80", "1", "keyup", "ctrl"});
-    }
+    int ctrlDoubleClick(int x, int y) { return click(x, y, 2, ruvtest::kControlL); }
     int screenshot(const fs::path &picture)
     {
         return run_program({"/usr/bin/import", "-window", window_, picture.string()}, root_ / "import.out");
@@ -117,6 +126,7 @@ public:
 
 private:
     fs::path root_, out_;
+    ruvtest::XInput input_;
     pid_t pid_ = -1;
     std::string tree_, window_;
     int left_ = 0, top_ = 0;
@@ -147,13 +157,14 @@ TEST(GuiProgramConnect, ACordDraggedBetweenTwoBoxesCarriesTheirMessagesAndIsSave
     // cord to the print, then to thispatcher, which writes the document.
     ASSERT_EQ(ruv.ctrlDoubleClick(50, 31), 0) << ruv.diagnostics();
     EXPECT_TRUE(wait_for([&] { return count_of(ruv.output(), "joined: bang") == 1; })) << ruv.diagnostics();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::regex cord(
+        R"re("source"\s*:\s*\[\s*"obj-2"\s*,\s*1\s*\]\s*,\s*"destination"\s*:\s*\[\s*"obj-3"\s*,\s*0\s*\])re");
+    // The document is written after the print, by a rename over the old file.
+    EXPECT_TRUE(wait_for([&] { return std::regex_search(read_text_file(document), cord); }))
+        << read_text_file(document);
     EXPECT_EQ(ruv.quit(), 0);
 
     const std::string saved = read_text_file(document);
-    const std::regex cord(
-        R"re("source"\s*:\s*\[\s*"obj-2"\s*,\s*1\s*\]\s*,\s*"destination"\s*:\s*\[\s*"obj-3"\s*,\s*0\s*\])re");
-    EXPECT_TRUE(std::regex_search(saved, cord)) << saved;
     EXPECT_EQ(count_of(saved, "\"patchline\""), 3u) << saved;
 }
 
@@ -186,7 +197,9 @@ TEST(GuiProgramConnect, ABoxPlacedAndTypedIsConnectedAndSavedBesideARetypedBox)
     // The bang goes through both typed boxes, then to thispatcher, which saves.
     ASSERT_EQ(ruv.ctrlDoubleClick(50, 31), 0) << ruv.diagnostics();
     EXPECT_TRUE(wait_for([&] { return count_of(ruv.output(), "hello: bang") == 2; })) << ruv.diagnostics();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(wait_for([&] {
+        return count_of(read_text_file(document), "\"text\" : \"print hello\"") == 2;
+    })) << read_text_file(document);
     EXPECT_EQ(ruv.quit(), 0);
     EXPECT_EQ(count_of(ruv.output(), "clicked: bang"), 1u) << ruv.output();
 

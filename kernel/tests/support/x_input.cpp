@@ -126,6 +126,28 @@ void XInput::button(int number, bool down)
     calls_->sync(d, 0);
 }
 
+void XInput::clicks(int x, int y, int count, unsigned long heldKey, int number)
+{
+    auto *d = static_cast<Display *>(display_);
+    const auto button = static_cast<unsigned>(number);
+    calls_->fakeMotion(d, -1, x, y, 0);
+    if (heldKey) calls_->fakeKey(d, calls_->keycode(d, heldKey), true, 0);
+    for (int k = 0; k < count; ++k) {
+        calls_->fakeButton(d, button, true, 0);
+        calls_->fakeButton(d, button, false, 0);
+    }
+    if (heldKey) calls_->fakeKey(d, calls_->keycode(d, heldKey), false, 0);
+    calls_->sync(d, 0);
+}
+
+void XInput::pressAt(int x, int y, int number)
+{
+    auto *d = static_cast<Display *>(display_);
+    calls_->fakeMotion(d, -1, x, y, 0);
+    calls_->fakeButton(d, static_cast<unsigned>(number), true, 0);
+    calls_->sync(d, 0);
+}
+
 uint32_t XInput::pixel(int x, int y)
 {
     auto *d = static_cast<Display *>(display_);

@@ -47,6 +47,14 @@ public:
     void key(unsigned long keysym, bool down);
     void move(int x, int y);
     void button(int number, bool down);
+    // Moves to the screen point and clicks the button `count` times there, the key held
+    // meanwhile (none when 0). The steps reach the server in one write and are stamped
+    // together, so a client or server that stalls cannot pull a double click apart into
+    // single clicks.
+    void clicks(int x, int y, int count, unsigned long heldKey = 0, int number = 1);
+    // Moves to the screen point and presses the button there in one write, so that no
+    // window shown meanwhile (a hint over the point, say) takes the press.
+    void pressAt(int x, int y, int number = 1);
     // The colour on the screen at the point, as 0xRRGGBB.
     uint32_t pixel(int x, int y);
 
