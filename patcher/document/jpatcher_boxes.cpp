@@ -156,6 +156,7 @@ public:
             long ac = 0;
             atom *av = nullptr;
             if (dictionary_getatoms(boxd, key, &ac, &av) != RUV_ERR_NONE || ac <= 0 || !av) continue;
+            if (!holds_arg_word(ac, av)) continue;
             std::vector<atom> given(av, av + ac);
             std::vector<atom> replaced = given;
             patcher_args_replace(ac, replaced.data());
@@ -168,7 +169,7 @@ public:
         dictionary_freekeys(boxd, count, keys);
         const char *text = nullptr;
         const bool objectbox = class_findbyname_casefree(x->classnamespace, classname) == s_jnewobj_class;
-        if (!objectbox && dictionary_getstring(boxd, s.text, &text) == RUV_ERR_NONE && text && *text)
+        if (!objectbox && dictionary_getstring(boxd, s.text, &text) == RUV_ERR_NONE && text && std::strchr(text, '#'))
             replace_text(text);
     }
     ~ArgsInEntry()
@@ -206,7 +207,7 @@ private:
     void replace_string(symbol *key)
     {
         const char *text = nullptr;
-        if (dictionary_getstring(d_, key, &text) != RUV_ERR_NONE || !text || !*text) return;
+        if (dictionary_getstring(d_, key, &text) != RUV_ERR_NONE || !text || !std::strchr(text, '#')) return;
         const std::string given = text;
         long ac = 0;
         atom *av = nullptr;
@@ -227,6 +228,13 @@ private:
         }
         if (out) sysmem_freeptr(out);
         sysmem_freeptr(av);
+    }
+    // Whether some atom is a word "#0" to "#9", the only ones the arguments replace.
+    static bool holds_arg_word(long ac, const atom *av)
+    {
+        for (long i = 0; i < ac; ++i)
+            if (av[i].type == atomtype_sym && av[i].value.v_sym && av[i].value.v_sym->name[0] == '#') return true;
+        return false;
     }
     static bool same_atoms(const std::vector<atom> &a, const std::vector<atom> &b)
     {
