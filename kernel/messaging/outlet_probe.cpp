@@ -114,7 +114,6 @@ namespace ruv_messaging {
 void outlet_probe_record(outlet *x, symbol *selector, long count, const atom *atoms)
 {
     if (count < 0 || !atoms) count = 0;
-    qelem *news = nullptr;
     {
         CacheLock hold;
         atom *many = x->last_atoms;
@@ -134,10 +133,11 @@ void outlet_probe_record(outlet *x, symbol *selector, long count, const atom *at
         if (count == 1) x->last_atom = atoms[0];
         x->last_count = count > 1 && !many ? 0 : count;
         ++x->last_stamp;
+        // Set while the lock holds the probe: a probe cleared by another thread frees
+        // its queue element only after taking the lock.
         Probe *p = find(x);
-        if (p && !p->pending.exchange(true, std::memory_order_acq_rel)) news = p->news;
+        if (p && !p->pending.exchange(true, std::memory_order_acq_rel)) qelem_set(p->news);
     }
-    if (news) qelem_set(news);
 }
 
 void outlet_probe_forget(outlet *x)

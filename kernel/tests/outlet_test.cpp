@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "console_capture.h"
 #include "kernel/messaging/connections.h"
 #include "outlet_test_support.h"
+#include "ruv/outlet_probe.h"
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
 
@@ -287,6 +291,52 @@ TEST(OutletMonitors, FreeingTheConnectionLeavesTheMonitorAlive)
 }
 
 // ---- the last-message query ---------------------------------------------------------------
+
+// A probe set and cleared while another thread sends through its outlet: the sender
+// tells the probe through its queue element, which clearing the probe frees.
+struct Counted {
+    object ob;
+    std::atomic<long> *count;
+};
+void counted_int(Counted *x, long)
+{
+    x->count->fetch_add(1, std::memory_order_relaxed);
+}
+
+TEST(OutletCache, AProbeClearedWhileAnotherThreadSendsLeavesNothingBehind)
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("outlet_test_counted", nullptr, nullptr, sizeof(Counted), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(counted_int), "int", atomtype_long, 0);
+        return k;
+    }();
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    std::atomic<long> received{0};
+    auto *to = static_cast<Counted *>(object_alloc(c));
+    to->count = &received;
+    ASSERT_EQ(outlet_add(s->out, to), 0);
+    Rec *probe = objs.make("outlet_test_plain", M_INT, "probe");
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread sender([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            outlet_int(s->out, 1);
+            sent.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int round = 0; round < 20000; ++round) {
+        outlet_seteventprobe(s->out, &probe->ob);
+        outlet_seteventprobe(s->out, nullptr);
+    }
+    stop.store(true, std::memory_order_release);
+    sender.join();
+    EXPECT_EQ(outlet_geteventprobe(s->out), nullptr);
+    EXPECT_EQ(received.load(), sent.load());
+    outlet_rm(s->out, to);
+    object_free(to);
+}
 
 TEST(OutletCache, NothingIsRecorded)
 {
