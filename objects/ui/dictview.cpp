@@ -8,6 +8,7 @@
 #include "objects/internals_util.h"
 #include "objects/ui/uiboxes.h"
 #include "objects/ui/uiface_boxes.h"
+#include "patcher/document/jpatcher_fixedwindow.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -282,16 +283,8 @@ void dvwindow_open(t_dvwindow *x)
                   r[2], r[3], mayquote(str_tr("Dictionary")));
     // The patcher is made from a dictionary of those attributes.
     dictionary *d = dictionary_sprintf("%s", text);
-    if (!d) return;
-    atom a;
-    atom_setobj(&a, d);
-    x->patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
+    x->patcher = jpatcher_new_fixedwindow(&x->ob, d);
     if (!x->patcher) return;
-    object_attr_setlong(x->patcher, S("locked"), 1);
-    object_attr_setlong(x->patcher, S("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, S("enablevscroll"), 0);
-    object_attach_byptr(x, x->patcher);
     x->box = newobject_sprintf(x->patcher, "@ruvclass dictionaryview @patching_rect 0 0 100 100");
     if (x->box) object_method(jbox_get_object(x->box), S("setdictionary"), x->d);
     object_method(x->patcher, S("vis"));

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "patcher/document/jpatcher_fixedwindow.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -195,16 +196,8 @@ void make_window(t_jclue *x)
         "@toolbarid \"\"",
         g_rect[0], g_rect[1], g_rect[2], g_rect[3], quoted(str_tr("Clue")).c_str(), g_system_bg.red,
         g_system_bg.green, g_system_bg.blue, g_system_bg.alpha);
-    if (!d) return;
-    atom a;
-    atom_setobj(&a, d);
-    x->patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
+    x->patcher = jpatcher_new_fixedwindow(&x->ob, d);
     if (!x->patcher) return;
-    object_attr_setlong(x->patcher, S("locked"), 1);
-    object_attr_setlong(x->patcher, S("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, S("enablevscroll"), 0);
-    object_attach_byptr(x, x->patcher);
     // Floating and, being a small hint window, without a menu bar of its own.
     atom words[3];
     atom_setsym(words, S("flags"));
