@@ -22,12 +22,14 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jdrag.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jweb.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/patcher.h"
 #include "ruv/qelem.h"
+#include "ruv/registry.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -77,9 +79,19 @@ ruvclass *heard_class()
     return c;
 }
 
-// A stand-in page: records navigations and reloads.
+// A stand-in page: records navigations and reloads; like the real page, it makes its
+// box hear its view's notices.
 struct FakePage : juce::Component {
-    std::vector<std::string> *log;
+    FakePage(object *b, object *v) : box(b), view(v)
+    {
+        if (view) object_attach_byptr_register(box, view, gensym("nobox"));
+    }
+    ~FakePage() override
+    {
+        if (view) object_detach_byptr(box, view);
+    }
+    object *box, *view;
+    std::vector<std::string> *log = nullptr;
 };
 
 struct SavedFaces {
@@ -93,8 +105,8 @@ void install_fake_pages(std::vector<std::string> *log)
 {
     g_page_log = log;
     UiBoxFaces &f = ui_box_faces();
-    f.web_new = [](object *, object *) -> void * {
-        auto *p = new FakePage;
+    f.web_new = [](object *box, object *view) -> void * {
+        auto *p = new FakePage(box, view);
         p->log = g_page_log;
         return p;
     };
@@ -274,6 +286,190 @@ TEST_F(GuiJwebBox, AnUnlockedPatcherShowsAGreyPlaceholderWithTheAddress)
     for (int x = 80; x < 120; ++x)
         text = text || editortest::box_pixel(image, c, x, 20).getBrightness() < 0.5f;
     EXPECT_TRUE(text);
+}
+
+// A box told to follow its view keeps the distances from its right and bottom edges to
+// the view's as the view grows; it never shrinks below 80 x 60.
+TEST_F(GuiJwebBox, AnAutosizedBoxKeepsItsMarginsToTheViewAsTheViewChanges)
+{
+    object *box = make_box("@patching_rect 10. 20. 200. 100.");
+    ASSERT_NE(box, nullptr);
+    BoxComponent *c = shown->component(box);
+    ASSERT_NE(c, nullptr);
+    juce::Component *top = c->getTopLevelComponent();
+    top->setSize(400, 300);
+    auto visible = [&] {
+        long ac = 0;
+        atom *av = nullptr;
+        object_attr_getvalueof(shown->view(), S("visiblecanvasrect"), &ac, &av);
+        std::vector<double> r;
+        for (long i = 0; i < ac; ++i) r.push_back(atom_getfloat(av + i));
+        if (av) sysmem_freeptr(av);
+        return r;
+    };
+    auto box_rect = [&] {
+        rect r{};
+        jbox_get_rect_for_view(box, shown->view(), &r);
+        return r;
+    };
+    const std::vector<double> v0 = visible();
+    ASSERT_EQ(v0.size(), 4u);
+    object_attr_setlong(box, S("autosize"), 1);
+    const double right = v0[2] - (10 + 200), bottom = v0[3] - (20 + 100);
+
+    struct Case {
+        int grow_x, grow_y;
+        double width, height;
+    };
+    for (const Case &k : {Case{100, 50, 300, 150}, Case{-350, -250, 80, 60}}) {
+        top->setSize(400 + k.grow_x, 300 + k.grow_y);
+        object_method(shown->view(), S("visiblecanvasrectnotify"));
+        const std::vector<double> v = visible();
+        ASSERT_EQ(v.size(), 4u);
+        const rect r = box_rect();
+        EXPECT_DOUBLE_EQ(r.x, 10);
+        EXPECT_DOUBLE_EQ(r.y, 20);
+        EXPECT_DOUBLE_EQ(r.width, std::max(80.0, v[2] - 10 - right)) << k.grow_x;
+        EXPECT_DOUBLE_EQ(r.height, std::max(60.0, v[3] - 20 - bottom)) << k.grow_y;
+        EXPECT_DOUBLE_EQ(r.width, k.width);
+        EXPECT_DOUBLE_EQ(r.height, k.height);
+    }
+    // Off again, the box stays as it is when the view changes.
+    object_attr_setlong(box, S("autosize"), 0);
+    top->setSize(600, 500);
+    object_method(shown->view(), S("visiblecanvasrectnotify"));
+    EXPECT_DOUBLE_EQ(box_rect().width, 80);
+}
+
+// Editing commands, their questions and searches go to the page of the first view
+// whose page has its wrapper; a search needs a text from the view's find bar.
+std::vector<std::string> *g_edit_log = nullptr;
+
+struct FindView {
+    object ob;
+    const char *text;
+    long done;
+};
+
+void findview_getfindtext(FindView *x, char **out)
+{
+    if (out) *out = const_cast<char *>(x->text);
+}
+
+void findview_done(FindView *x)
+{
+    ++x->done;
+}
+
+ruvclass *findview_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("jweb_test_findview", nullptr, nullptr, sizeof(FindView), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(findview_getfindtext), "getfindtext", atomtype_cant, 0);
+        class_addmethod(k, reinterpret_cast<method>(findview_done), "finddoneclicked", 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(GuiJwebBox, EditingCommandsAndSearchesReachThePageThroughItsWrapper)
+{
+    std::vector<std::string> edits;
+    g_edit_log = &edits;
+    UiBoxFaces &f = ui_box_faces();
+    f.web_haswrapper = [](void *) -> long { return 1; };
+    f.web_edit = [](void *, long action, long ask) -> long {
+        g_edit_log->push_back((ask ? "ask " : "do ") + std::to_string(action));
+        return action == 1 ? 1 : 0;  // only copying is possible
+    };
+    f.web_search = [](void *, const char *text, long forward) {
+        g_edit_log->push_back(std::string(forward ? "next " : "prev ") + text);
+    };
+    object *box = make_box("@enablefind 1");
+    ASSERT_NE(box, nullptr);
+
+    struct Question {
+        const char *selector;
+        char answer;
+    };
+    for (const Question &q : {Question{"cancut", 0}, Question{"cancopy", 1}, Question{"canpaste", 0},
+                              Question{"canselectall", 0}}) {
+        char answer = 9;
+        object_method(box, S(q.selector), &answer);
+        EXPECT_EQ(answer, q.answer) << q.selector;
+    }
+    for (const char *command : {"bcut", "bcopy", "bpaste", "selectall"}) send(box, command);
+    EXPECT_EQ(edits, (std::vector<std::string>{"ask 0", "ask 1", "ask 2", "ask 3", "do 0", "do 1", "do 2",
+                                               "do 3"}));
+
+    // The find bar of a view showing the box: no search before it has a text.
+    edits.clear();
+    auto *view = static_cast<FindView *>(object_alloc(findview_class()));
+    view->text = "needle";
+    object_method(box, S("patcherview_vis"), view);
+    long shows = 0;
+    object_method(box, S("showfind"), &shows);
+    EXPECT_EQ(shows, 1);
+    send(box, "findnextclicked");
+    EXPECT_TRUE(edits.empty());
+    send(box, "findtextchanged");
+    view->text = "changed later";  // the box keeps its own copy
+    for (const char *command : {"findnextclicked", "findprevclicked", "findreturnkeypressed"}) send(box, command);
+    EXPECT_EQ(edits, (std::vector<std::string>{"next needle", "prev needle", "next needle"}));
+    send(box, "finddoneclicked");
+    EXPECT_EQ(view->done, 1);
+    object_method(box, S("freepatcherview"), view);
+    object_free(view);
+
+    // A page without its wrapper answers nothing and takes no command.
+    edits.clear();
+    f.web_haswrapper = [](void *) -> long { return 0; };
+    char answer = 9;
+    object_method(box, S("cancopy"), &answer);
+    send(box, "bcopy");
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(edits.empty());
+}
+
+// A dragged file offers to load it, and dropping it loads its address; patchers and
+// other boxes' drags are not taken.
+TEST_F(GuiJwebBox, DraggedAndDroppedFilesLoadTheirAddress)
+{
+    object *box = make_box();
+    ASSERT_NE(box, nullptr);
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("jweb drop " + std::to_string(getpid()) + ".html")).string();
+    std::ofstream(file) << "<html></html>";
+    atom name;
+    atom_setsym(&name, S(file.c_str()));
+    long isnew = 0;
+    jdrag *drag = jdrag_filedrag(1, &name, &isnew);
+    ASSERT_NE(drag, nullptr);
+    jdrag_clearactions(drag);
+    EXPECT_EQ(reinterpret_cast<long>(object_method(box, S("acceptsdrag_locked"), shown->view(), drag)), 1);
+    ASSERT_EQ(jdrag_actioncount(drag), 1);
+    symbol *message = nullptr;
+    const char *description = nullptr;
+    ASSERT_EQ(jdrag_getaction(drag, 0, &message, &description, nullptr), 0);
+    EXPECT_EQ(message, S("drag_drag"));
+    EXPECT_EQ(std::string(description), "Load " + file + " in web browser");
+    object_method(box, S("drag_drag"), drag, 0L);
+    sched_dequeue();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].rfind("navigate file:///", 0), 0u) << pages[0];
+    EXPECT_NE(pages[0].find("jweb%20drop"), std::string::npos) << pages[0];
+
+    // A drop of one file name loads it too; two names are not a page.
+    pages.clear();
+    EXPECT_EQ(reinterpret_cast<long>(object_method(box, S("dropfiles"), shown->view(), nullptr, 1L, &name)), 1);
+    sched_dequeue();
+    EXPECT_EQ(pages.size(), 1u);
+    atom two[2] = {name, name};
+    EXPECT_EQ(reinterpret_cast<long>(object_method(box, S("dropfiles"), shown->view(), nullptr, 2L, two)), 0);
+    sched_dequeue();
+    EXPECT_EQ(pages.size(), 1u);
+    std::filesystem::remove(file);
 }
 
 // ---- real pages ---------------------------------------------------------------------------
