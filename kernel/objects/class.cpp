@@ -898,7 +898,13 @@ messlist *class_mess(ruvclass *c, symbol *selector)
 method class_method(ruvclass *c, symbol *selector)
 {
     if (c && selector == names().free) return reinterpret_cast<method>(object_free);
-    messlist *m = c ? class_fastmess(c, selector) : nullptr;
+    // Only the function is asked for, which the method list holds as its method object
+    // would: a class whose method objects are still to be made is not made to make them
+    // (start-up asks many classes for a function or two).
+    messlist *m = nullptr;
+    if (c)
+        m = ruv_dispatch_internal::method_table(c) ? class_fastmess(c, selector)
+                                                   : ruv_dispatch_internal::scan_list(c, selector);
     return m && m->fn ? m->fn : reinterpret_cast<method>(method_false);
 }
 

@@ -306,6 +306,8 @@ TEST(ClassMethods, AskingForAFunctionLeavesTheMethodObjectsUnmade)
     EXPECT_EQ(zgetfn(x, S("f7")), as_method(thing_b)) << "the replacing entry";
     EXPECT_EQ(zgetfn(x, S("f24")), as_method(thing_a));
     EXPECT_EQ(zgetfn(x, S("nosuch")), nullptr);
+    EXPECT_EQ(class_method(c, S("f7")), as_method(thing_b));
+    EXPECT_EQ(class_method(c, S("nosuch")), as_method(method_false));
     EXPECT_EQ(c->methodobjects, nullptr);
 
     // A message's look-up makes them, and the answers stay the same.
