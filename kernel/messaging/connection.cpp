@@ -420,11 +420,19 @@ void ruv_messaging::refresh_fastconn(outlet *x)
     const bool single = alone && c->fn && x->kind != KIND_OTHER && c->fn != reinterpret_cast<method>(nullfn);
     // An untyped outlet into an inlet record (a subpatcher's port) hands its numbers
     // straight to the record, whose methods take any.
-    const bool through = alone && x->kind == KIND_OTHER && is_inlet_record(c->receiver);
+    const bool probed = outlet_probed(x);
+    const bool through = !probed && alone && x->kind == KIND_OTHER && is_inlet_record(c->receiver);
     // A send on another thread reads the method first: it never pairs a new receiver
     // with an old method.
     __atomic_store_n(&x->fast_fn, method{nullptr}, __ATOMIC_RELEASE);
     topology_changed();
+    if (method probe = probed && x->probe_slot > 0 ? probe_method(x->kind, x->probe_slot - 1) : nullptr) {
+        // The receiver is what it would be without the probe: a send that read the
+        // method before this change pairs it with a receiver meant for it.
+        x->fast_receiver = single ? c->receiver : nullptr;
+        __atomic_store_n(&x->fast_fn, probe, __ATOMIC_RELEASE);
+        return;
+    }
     if (!single && !through) {
         x->fast_receiver = nullptr;
         return;

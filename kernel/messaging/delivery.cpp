@@ -11,6 +11,7 @@
 // is clear while it is not in use.
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/objects/object_registry.h"
@@ -733,7 +734,97 @@ __attribute__((noinline)) void *list_walk(outlet *x, long count, atom *atoms)
              atoms ](dll * c) __attribute__((always_inline)) { return flagged(c, g_sym.list, count, atoms); },
         [ count, atoms ](dll * c) __attribute__((always_inline)) { deliver_list(c, true, count, atoms); });
 }
+
+// The methods of probed outlets, each serving the outlet in its slot (the receiver the
+// send passes is not used): the message is recorded, then goes to the only
+// connection as from the fast path, or through the walk.
+template <class Record, class Call, class Walk>
+__attribute__((always_inline)) inline void probed(outlet *x, Record record, Call call, Walk walk)
+{
+    record(x);
+    dll *c = x->connections;
+    if (__builtin_expect(c && !c->next && c->flags == 0, 1))
+        call(c);
+    else
+        walk(x);
+}
+
+inline outlet *slot_outlet(int slot)
+{
+    return g_probe_slots[slot].load(std::memory_order_acquire);
+}
+
+template <int Slot>
+void bang_probed(void *)
+{
+    probed(
+        slot_outlet(Slot),
+        [](outlet * x) __attribute__((always_inline)) {
+            outlet_probe_one(x, g_sym.bang, 0, atomtype_none, atom_word{});
+        },
+        [](dll * c) __attribute__((always_inline)) { reinterpret_cast<bang_fn>(c->fn)(c->receiver); },
+        [](outlet * x) __attribute__((always_inline)) { bang_walk(x); });
+}
+
+template <int Slot>
+void int_probed(void *, atom_long n)
+{
+    probed(
+        slot_outlet(Slot),
+        [n](outlet * x) __attribute__((always_inline)) {
+            outlet_probe_one(x, g_sym.int_, 1, atomtype_long, atom_word{.v_long = n});
+        },
+        [n](dll * c) __attribute__((always_inline)) { reinterpret_cast<long_fn>(c->fn)(c->receiver, n); },
+        [n](outlet * x) __attribute__((always_inline)) { int_walk(x, n); });
+}
+
+template <int Slot>
+void float_probed(void *, double v)
+{
+    probed(
+        slot_outlet(Slot),
+        [v](outlet * x) __attribute__((always_inline)) {
+            outlet_probe_one(x, g_sym.float_, 1, atomtype_float, atom_word{.v_float = v});
+        },
+        [v](dll * c) __attribute__((always_inline)) { reinterpret_cast<float_fn>(c->fn)(c->receiver, v); },
+        [v](outlet * x) __attribute__((always_inline)) { float_walk(x, v); });
+}
+
+template <int Slot>
+void list_probed(void *, symbol *, long count, atom *atoms)
+{
+    probed(
+        slot_outlet(Slot),
+        [=](outlet * x) __attribute__((always_inline)) { outlet_probe_record(x, g_sym.list, count, atoms); },
+        [=](dll * c) __attribute__((always_inline)) { deliver_list(c, true, count, atoms); },
+        [=](outlet * x) __attribute__((always_inline)) { list_walk(x, count, atoms); });
+}
 // clang-format on
+
+// Every kind's method of every slot, by kind and slot.
+template <std::size_t... Slot>
+method probe_method_of(char kind, int slot, std::index_sequence<Slot...>)
+{
+    static const method table[][kProbeSlots] = {
+        {reinterpret_cast<method>(bang_probed<Slot>)...},
+        {reinterpret_cast<method>(int_probed<Slot>)...},
+        {reinterpret_cast<method>(float_probed<Slot>)...},
+        {reinterpret_cast<method>(list_probed<Slot>)...},
+    };
+    if (kind < KIND_BANG || kind > KIND_LIST || slot < 0 || slot >= kProbeSlots) return nullptr;
+    return table[kind - KIND_BANG][slot];
+}
+
+}  // namespace
+
+std::atomic<outlet *> ruv_messaging::g_probe_slots[kProbeSlots];
+
+method ruv_messaging::probe_method(char kind, int slot)
+{
+    return probe_method_of(kind, slot, std::make_index_sequence<kProbeSlots>{});
+}
+
+namespace {
 
 inline method single(const outlet *x)
 {

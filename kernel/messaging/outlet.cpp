@@ -298,12 +298,12 @@ systhread_mutex ruv_messaging::outlet_cache_mutex()
 long outlet_cache_getdata(outlet *x, symbol **selector, long *count, atom **atoms, int64_t *stamp)
 {
     if (!live_outlet(x)) return 0;
-    if (!selector || !count || !atoms) return (x->flags & OUTLET_FLAG_CACHED) ? 1 : 0;
-    outlet_cache_init();
-    if (g_cache_mutex) systhread_mutex_lock(g_cache_mutex);
-    *selector = x->last_selector;
-    const long recorded = static_cast<long>(x->last_count);
-    const atom *from = recorded > 1 ? x->last_atoms : &x->last_atom;
+    const long held = outlet_probed(x) ? 1 : 0;
+    if (!selector || !count || !atoms) return held;
+    std::vector<atom> copy;
+    int64_t recorded_stamp = 0;
+    outlet_probe_read(x, selector, copy, &recorded_stamp);
+    const long recorded = static_cast<long>(copy.size());
     if (*count > 0 && *atoms) {
         if (*count > recorded) *count = recorded;
     } else {
@@ -311,10 +311,8 @@ long outlet_cache_getdata(outlet *x, symbol **selector, long *count, atom **atom
         *atoms = recorded > 0 ? static_cast<atom *>(sysmem_newptr(recorded * (long)sizeof(atom))) : nullptr;
         if (!*atoms) *count = 0;
     }
-    if (*count > 0 && from) std::memcpy(*atoms, from, static_cast<size_t>(*count) * sizeof(atom));
-    if (stamp) *stamp = x->last_stamp;
-    const long held = (x->flags & OUTLET_FLAG_CACHED) ? 1 : 0;
-    if (g_cache_mutex) systhread_mutex_unlock(g_cache_mutex);
+    if (*count > 0) std::memcpy(*atoms, copy.data(), static_cast<size_t>(*count) * sizeof(atom));
+    if (stamp) *stamp = recorded_stamp;
     return held;
 }
 
@@ -352,10 +350,7 @@ void outlet_free(outlet *x)
         else
             bug("outlet: %s: didn't find it", object_classname(owner)->name);
     }
-    if (x->last_atoms) {
-        sysmem_freeptr(x->last_atoms);
-        x->last_atoms = nullptr;
-    }
+    outlet_probe_free_record(x);
 }
 
 void outlet_delete(outlet *x)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "ruv/core.h"
 #include "ruv/inlet.h"
@@ -120,13 +121,105 @@ inline method through_marker()
 
 // The lock of the last-message records (made by outlet_cache_init).
 systhread_mutex outlet_cache_mutex();
-// Keeps a message sent by an outlet whose caching is on and tells its probe.
+// Keeps a message sent by an outlet whose caching is on and tells its probe. Takes no
+// lock but on the first message after the probe was last told.
 void outlet_probe_record(outlet *x, symbol *selector, long count, const atom *atoms);
+// Tells the probe of a message unless a notice is already on its way.
+void outlet_probe_announce(outlet *x);
+// A whole copy of the last-message record (never one a writer was halfway through),
+// and the number of messages recorded.
+void outlet_probe_read(const outlet *x, symbol **selector, std::vector<atom> &atoms, int64_t *stamp);
+// Frees the record's room for lists (the outlet is being freed).
+void outlet_probe_free_record(outlet *x);
 // Drops the probe of an outlet being freed.
 void outlet_probe_forget(outlet *x);
 inline bool outlet_probed(const outlet *x)
 {
-    return __builtin_expect((x->flags & OUTLET_FLAG_CACHED) != 0, 0);
+    return __builtin_expect((__atomic_load_n(&x->cached, __ATOMIC_RELAXED) & OUTLET_FLAG_CACHED) != 0, 0);
+}
+// The probe's methods: a probed outlet that holds one keeps the method of its kind as
+// its single-connection cache, whatever its connections; the method records each
+// message the fast path sends and delivers it as the fast path would. A method finds
+// its outlet in its slot, never in the receiver the send passes, so that a send racing
+// a change of the probe pairs either method with the receiver it reads. Slots are
+// handed out in turn, so that a send still running the method of a probe just cleared
+// finds the same outlet in it. While every slot is taken a probed outlet sets
+// OUTLET_FLAG_CACHED in its flags as well, which keeps its sends on the general path.
+constexpr int kProbeSlots = 16;
+extern std::atomic<outlet *> g_probe_slots[kProbeSlots];
+method probe_method(char kind, int slot);
+
+}  // namespace ruv_messaging
+
+// One thread's record of the messages it sent through an outlet. Only that thread
+// writes it, so a write is plain ordered stores under the sequence count.
+struct outlet_record {
+    std::atomic<outlet *> out{nullptr};         // the outlet it belongs to, or null while free
+    std::atomic<const void *> writer{nullptr};  // the thread writing it
+    int64_t seq = 0;                            // twice the messages written; odd while writing
+    symbol *selector = nullptr;
+    int64_t count = 0;
+    atom one = {};
+    atom *room = nullptr;                // lists, with a header of its capacity
+    outlet_record *sibling = nullptr;    // the next record of the same outlet
+    outlet_record *next_made = nullptr;  // every record ever made
+};
+
+namespace ruv_messaging {
+
+// The calling thread's name for its records (its address), and the records it wrote
+// last, most recent first.
+constexpr int kProbeRemembered = 4;
+extern __thread char t_probe_writer __attribute__((tls_model("initial-exec")));
+extern __thread outlet_record *t_probe_records[kProbeRemembered] __attribute__((tls_model("initial-exec")));
+
+inline bool probe_record_mine(const outlet_record *r, const outlet *x)
+{
+    return r && r->out.load(std::memory_order_relaxed) == x &&
+           r->writer.load(std::memory_order_relaxed) == static_cast<const void *>(&t_probe_writer);
+}
+
+inline int64_t probe_begin(outlet_record *r)
+{
+    const int64_t seq = r->seq;
+    __atomic_store_n(&r->seq, seq + 1, __ATOMIC_RELAXED);
+    // What follows is not seen before the count turned odd.
+    std::atomic_thread_fence(std::memory_order_release);
+    return seq;
+}
+
+inline void probe_end(outlet_record *r, int64_t seq, symbol *selector, int64_t count)
+{
+    __atomic_store_n(&r->selector, selector, __ATOMIC_RELAXED);
+    __atomic_store_n(&r->count, count, __ATOMIC_RELAXED);
+    __atomic_store_n(&r->seq, seq + 2, __ATOMIC_RELEASE);
+}
+
+inline void probe_notice(outlet *x)
+{
+    if (__builtin_expect(!__atomic_load_n(&x->notice, __ATOMIC_RELAXED), 0)) outlet_probe_announce(x);
+}
+
+// outlet_probe_record for a message of at most one atom, inline while the record
+// written last is the calling thread's: one thread sending through the outlet never
+// looks its record up.
+inline void outlet_probe_one(outlet *x, symbol *selector, long count, short type, atom_word value)
+{
+    outlet_record *r = __atomic_load_n(&x->last_record, __ATOMIC_RELAXED);
+    if (__builtin_expect(!r || r->writer.load(std::memory_order_relaxed) != &t_probe_writer, 0)) {
+        atom a;
+        a.type = type;
+        a.value = value;
+        outlet_probe_record(x, selector, count, &a);
+        return;
+    }
+    const int64_t seq = probe_begin(r);
+    if (count) {
+        __atomic_store_n(&r->one.type, type, __ATOMIC_RELAXED);
+        __atomic_store_n(&r->one.value.v_long, value.v_long, __ATOMIC_RELAXED);
+    }
+    probe_end(r, seq, selector, count);
+    probe_notice(x);
 }
 
 }  // namespace ruv_messaging

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "console_capture.h"
@@ -352,6 +354,238 @@ TEST(OutletCache, NothingIsRecorded)
     EXPECT_EQ(count, 0);
     EXPECT_EQ(atoms, nullptr);
     EXPECT_EQ(stamp, 0);
+}
+
+// What an outlet's last-message record holds, as "selector atom...", with its stamp.
+struct Kept {
+    std::string text;
+    int64_t stamp = -1;
+    long held = -1;
+};
+
+Kept kept(outlet *o)
+{
+    symbol *sel = nullptr;
+    long count = 0;
+    atom *atoms = nullptr;
+    Kept k;
+    k.held = outlet_cache_getdata(o, &sel, &count, &atoms, &k.stamp);
+    k.text = sel ? sel->name + atoms_text(count, atoms) : "-";
+    if (atoms) sysmem_freeptr(atoms);
+    return k;
+}
+
+// Each kind of message, through an outlet typed for it (the fast path) and through an
+// untyped one; a long list after short ones and a short one after it.
+TEST(OutletCache, AProbedOutletKeepsTheLastMessageOfEachKind)
+{
+    atom three[3], forty[40], mixed[2];
+    for (int i = 0; i < 3; ++i) atom_setlong(three + i, i + 1);
+    for (int i = 0; i < 40; ++i) atom_setlong(forty + i, 100 + i);
+    atom_setsym(mixed, gensym("word"));
+    atom_setfloat(mixed + 1, 0.5);
+    std::string forty_text = "list";
+    for (int i = 0; i < 40; ++i) forty_text += " " + std::to_string(100 + i);
+    struct Case {
+        const char *type;  // the typed outlet's type (none for messages of any selector)
+        std::function<void *(outlet *)> send;
+        std::string kept;
+        std::string delivered;
+    };
+    const Case cases[] = {
+        {"bang", [](outlet *o) { return outlet_bang(o); }, "bang", "a bang"},
+        {"int", [](outlet *o) { return outlet_int(o, -7); }, "int -7", "a int -7"},
+        {"float", [](outlet *o) { return outlet_float(o, 2.5); }, "float 2.5", "a float 2.5"},
+        {"list", [&](outlet *o) { return outlet_list(o, nullptr, 3, three); }, "list 1 2 3", "a list 1 2 3"},
+        {"list", [&](outlet *o) { return outlet_list(o, nullptr, 40, forty); }, forty_text, ""},
+        {"list",
+         [&](outlet *o) {
+             outlet_list(o, nullptr, 40, forty);
+             return outlet_list(o, nullptr, 3, three);
+         },
+         "list 1 2 3", ""},
+        {nullptr, [&](outlet *o) { return outlet_anything(o, gensym("set"), 2, mixed); }, "set word 0.5",
+         "a anything set word 0.5"},
+    };
+    for (const Case &c : cases)
+        for (const bool typed : {true, false}) {
+            if (typed && !c.type) continue;
+            SCOPED_TRACE(c.kept + (typed ? " typed" : " untyped"));
+            Objects objs;
+            Rec *s = objs.sender("s", typed ? c.type : nullptr);
+            Rec *a = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "a");
+            Rec *probe = objs.make("outlet_test_probe", 0, "p");
+            ASSERT_EQ(outlet_add(s->out, a), 0);
+            outlet_seteventprobe(s->out, &probe->ob);
+            EXPECT_EQ(kept(s->out).text, "-") << "nothing passed yet";
+            calls().clear();
+            EXPECT_NE(c.send(s->out), nullptr);
+            const Kept k = kept(s->out);
+            EXPECT_EQ(k.text, c.kept);
+            EXPECT_EQ(k.held, 1);
+            if (!c.delivered.empty()) {
+                EXPECT_EQ(k.stamp, 1);
+                EXPECT_EQ(calls(), Texts{c.delivered}) << "the probe does not change what is delivered";
+            }
+            outlet_seteventprobe(s->out, nullptr);
+            outlet_int(s->out, 1);
+            const Kept after = kept(s->out);
+            EXPECT_EQ(after.text, c.kept) << "the kept message stays readable, and nothing more is kept";
+            EXPECT_EQ(after.held, 0);
+        }
+}
+
+// More outlets probed at once than the probe has methods for: those beyond take the
+// general path, and every one keeps its own last message; clearing one lets the next
+// probed outlet take its place.
+TEST(OutletCache, EveryOutletOfManyProbedAtOnceKeepsItsOwnLastMessage)
+{
+    Objects objs;
+    Rec *probe = objs.make("outlet_test_probe", 0, "p");
+    std::vector<Rec *> senders;
+    for (int i = 0; i < 40; ++i) {
+        Rec *s = objs.sender("s", i % 2 ? "int" : "float");
+        Rec *a = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "a");
+        ASSERT_EQ(outlet_add(s->out, a), 0);
+        outlet_seteventprobe(s->out, &probe->ob);
+        senders.push_back(s);
+    }
+    const auto send_all = [&](int round) {
+        for (int i = 0; i < 40; ++i) {
+            if (i % 2)
+                outlet_int(senders[i]->out, 100 * round + i);
+            else
+                outlet_float(senders[i]->out, 100 * round + i + 0.5);
+        }
+    };
+    const auto expect_all = [&](int round, int64_t stamp) {
+        for (int i = 0; i < 40; ++i) {
+            SCOPED_TRACE(i);
+            const Kept k = kept(senders[i]->out);
+            EXPECT_EQ(k.text, i % 2 ? "int " + std::to_string(100 * round + i)
+                                    : "float " + std::to_string(100 * round + i) + ".5");
+            EXPECT_EQ(k.stamp, stamp);
+            EXPECT_EQ(k.held, 1);
+        }
+    };
+    calls().clear();
+    send_all(1);
+    expect_all(1, 1);
+    EXPECT_EQ(calls().size(), 40u) << "every message delivered once";
+    for (int i = 0; i < 40; i += 3) outlet_seteventprobe(senders[i]->out, nullptr);
+    for (int i = 0; i < 40; i += 3) outlet_seteventprobe(senders[i]->out, &probe->ob);
+    send_all(2);
+    expect_all(2, 2);
+    for (Rec *s : senders) outlet_seteventprobe(s->out, nullptr);
+}
+
+// A message sent on another thread counts like one sent here: whichever was sent last
+// is kept, and the stamp counts them all.
+TEST(OutletCache, TheLastMessageIsKeptWhicheverThreadSentIt)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    Rec *probe = objs.make("outlet_test_probe", 0, "p");
+    outlet_seteventprobe(s->out, &probe->ob);
+    const auto on_thread = [&](atom_long n) { std::thread([&] { outlet_int(s->out, n); }).join(); };
+    const struct {
+        std::function<void()> send;
+        const char *kept;
+    } steps[] = {
+        {[&] { outlet_int(s->out, 1); }, "int 1"},
+        {[&] { on_thread(2); }, "int 2"},
+        {[&] { outlet_int(s->out, 3); }, "int 3"},
+        {[&] { on_thread(4); }, "int 4"},
+        {[&] { outlet_float(s->out, 5.5); }, "float 5.5"},
+    };
+    int64_t stamp = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.kept);
+        step.send();
+        const Kept k = kept(s->out);
+        EXPECT_EQ(k.text, step.kept);
+        EXPECT_EQ(k.stamp, ++stamp);
+    }
+}
+
+// Writers on two threads and a reader racing them: every copy the reader gets is one
+// whole message (a list's length and atoms all tell its number), and its stamp never
+// goes back.
+TEST(OutletCache, AReaderRacingWritersGetsWholeMessages)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "list");
+    Rec *probe = objs.make("outlet_test_probe", 0, "p");
+    outlet_seteventprobe(s->out, &probe->ob);
+    constexpr int kMessages = 20000;
+    std::atomic<int> running{2};
+    const auto writer = [&](atom_long first) {
+        atom atoms[64];
+        for (int i = 0; i < kMessages; ++i) {
+            const atom_long n = first + i;
+            if (n % 5 == 0) {
+                outlet_int(s->out, n);  // not the outlet's type: the general path
+                continue;
+            }
+            const long count = 2 + n % 60;
+            for (long j = 0; j < count; ++j) atom_setlong(atoms + j, n);
+            outlet_list(s->out, nullptr, count, atoms);
+        }
+        running.fetch_sub(1);
+    };
+    std::thread a(writer, 0), b(writer, 1000000);
+    long torn = 0, reads = 0;
+    int64_t last_stamp = 0;
+    bool went_back = false;
+    do {
+        symbol *sel = nullptr;
+        long count = 0;
+        atom *atoms = nullptr;
+        int64_t stamp = 0;
+        outlet_cache_getdata(s->out, &sel, &count, &atoms, &stamp);
+        ++reads;
+        went_back |= stamp < last_stamp;
+        last_stamp = stamp;
+        if (sel == gensym("list")) {
+            const atom_long n = count > 0 ? atoms[0].value.v_long : -1;
+            bool whole = count == 2 + n % 60;
+            for (long j = 0; j < count; ++j)
+                whole &= atoms[j].type == atomtype_long && atoms[j].value.v_long == n;
+            torn += whole ? 0 : 1;
+        } else if (sel == gensym("int")) {
+            torn += count == 1 && atoms[0].type == atomtype_long && atoms[0].value.v_long % 5 == 0 ? 0 : 1;
+        } else if (sel) {
+            ++torn;
+        }
+        if (atoms) sysmem_freeptr(atoms);
+    } while (running.load() > 0);
+    a.join();
+    b.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_FALSE(went_back);
+    EXPECT_EQ(kept(s->out).stamp, 2 * kMessages);
+}
+
+// The records an outlet's senders wrote go with it: a later outlet starts with nothing
+// kept, though it may take over the same threads' records.
+TEST(OutletCache, AnOutletFreedWhileProbedLeavesNothingBehind)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Objects objs;
+        Rec *s = objs.sender("s", "int");
+        Rec *probe = objs.make("outlet_test_probe", 0, "p");
+        outlet_seteventprobe(s->out, &probe->ob);
+        EXPECT_EQ(kept(s->out).text, "-");
+        EXPECT_EQ(kept(s->out).stamp, 0);
+        outlet_int(s->out, round);
+        std::thread([&] { outlet_int(s->out, 10 + round); }).join();
+        const Kept k = kept(s->out);
+        EXPECT_EQ(k.text, "int " + std::to_string(10 + round));
+        EXPECT_EQ(k.stamp, 2);
+        object_free(s->out);  // still probed
+        s->out = nullptr;
+    }
 }
 
 // Memory running out while connecting leaves no half-made connection: the refused one

@@ -41,21 +41,26 @@ enum {
 // Outlet flags.
 enum {
     OUTLET_FLAG_DISABLED = 0x10,
-    OUTLET_FLAG_CACHED = 0x20  // the last-message record holds data
+    // In `cached` while a probe keeps the last-message record; in the flags as well
+    // while none of the probe's methods serves the outlet.
+    OUTLET_FLAG_CACHED = 0x20
 };
 
 // An outlet record. Reduced header: method list and magic only.
 typedef struct outlet {
     messlist *mlist;
     long magic;
-    dll *connections;       // first connection (the newest), or null
-    object *owner;          // the object that sends through it; may be null
-    symbol *type;           // declared type, or null for an untyped outlet
-    struct inlet *feeder;   // the inlet whose target this outlet is (inlet_chain)
-    struct outlet *next;    // next outlet of the same owner
-    symbol *last_selector;  // last-message record (with last_atoms and last_stamp below)
-    atom last_atom;
-    int64_t last_count;
+    dll *connections;      // first connection (the newest), or null
+    object *owner;         // the object that sends through it; may be null
+    symbol *type;          // declared type, or null for an untyped outlet
+    struct inlet *feeder;  // the inlet whose target this outlet is (inlet_chain)
+    struct outlet *next;   // next outlet of the same owner
+    char notice;           // set while the probe has a "setdata" on its way
+    // OUTLET_FLAG_CACHED while a probe is set. Kept out of the flags word that sends
+    // compare, so that a probed outlet keeps the fast path.
+    char cached;
+    char probe_slot;  // 1 + the number of the probe's methods serving it; 0 for none
+    char spare[29];   // unused; keeps the layout
     // Where a number sent here ends up after the records that only pass it on (the
     // ports of subpatchers), and the state of the connections that answer was read in;
     // an answer of an older state is not used. Beside the flags, which a send reads
@@ -72,8 +77,11 @@ typedef struct outlet {
     // one connection without monitor flags (fast_fn null otherwise).
     void *fast_receiver;
     method fast_fn;
-    atom *last_atoms;  // owned, when last_count > 1
-    int64_t last_stamp;
+    // The last-message record while a probe is or was set: each sending thread writes
+    // a record of its own, and the outlet points at the one written last. Read only
+    // through outlet_cache_getdata.
+    struct outlet_record *last_record;
+    struct outlet_record *records;  // every thread's record for this outlet
 } outlet;
 
 // ---- creation ------------------------------------------------------------------
@@ -265,7 +273,7 @@ RUV_END_C
 
 #ifdef __cplusplus
 static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 48 &&
-                  offsetof(outlet, last_atom) == 64 && offsetof(outlet, pass_to) == 88 &&
+                  offsetof(outlet, last_record) == 128 && offsetof(outlet, pass_to) == 88 &&
                   offsetof(outlet, flags) == 104 && offsetof(outlet, fastkey) == 108 &&
                   offsetof(outlet, fast_fn) == 120 && sizeof(outlet) == 144,
               "outlet layout");
