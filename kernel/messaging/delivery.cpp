@@ -737,11 +737,12 @@ __attribute__((noinline)) void *list_walk(outlet *x, long count, atom *atoms)
 
 // The methods of probed outlets, each serving the outlet in its slot (the receiver the
 // send passes is not used): the message is recorded, then goes to the only
-// connection as from the fast path, or through the walk.
-template <class Record, class Call, class Walk>
-__attribute__((always_inline)) inline void probed(outlet *x, Record record, Call call, Walk walk)
+// connection as from the fast path, or through the walk. The record is written inline
+// when it can be (outlet_probe_quick); else the whole record is made out of line,
+// which keeps the inline path free of calls but the one that delivers.
+template <class Call, class Walk>
+__attribute__((always_inline)) inline void deliver_probed(outlet *x, Call call, Walk walk)
 {
-    record(x);
     dll *c = x->connections;
     if (__builtin_expect(c && !c->next && c->flags == 0, 1))
         call(c);
@@ -754,52 +755,84 @@ inline outlet *slot_outlet(int slot)
     return g_probe_slots[slot].load(std::memory_order_acquire);
 }
 
+// clang-format off (it cannot lay out attributes on lambdas)
+__attribute__((always_inline)) inline void bang_deliver(outlet *x)
+{
+    deliver_probed(
+        x, [](dll * c) __attribute__((always_inline)) { reinterpret_cast<bang_fn>(c->fn)(c->receiver); },
+        [](outlet * o) __attribute__((always_inline)) { bang_walk(o); });
+}
+
+__attribute__((always_inline)) inline void int_deliver(outlet *x, atom_long n)
+{
+    deliver_probed(
+        x, [n](dll * c) __attribute__((always_inline)) { reinterpret_cast<long_fn>(c->fn)(c->receiver, n); },
+        [n](outlet * o) __attribute__((always_inline)) { int_walk(o, n); });
+}
+
+__attribute__((always_inline)) inline void float_deliver(outlet *x, double v)
+{
+    deliver_probed(
+        x, [v](dll * c) __attribute__((always_inline)) { reinterpret_cast<float_fn>(c->fn)(c->receiver, v); },
+        [v](outlet * o) __attribute__((always_inline)) { float_walk(o, v); });
+}
+// clang-format on
+
+__attribute__((noinline)) void bang_recorded(outlet *x)
+{
+    outlet_probe_record(x, g_sym.bang, 0, nullptr);
+    bang_deliver(x);
+}
+
+__attribute__((noinline)) void int_recorded(outlet *x, atom_long n)
+{
+    const atom a = long_atom(n);
+    outlet_probe_record(x, g_sym.int_, 1, &a);
+    int_deliver(x, n);
+}
+
+__attribute__((noinline)) void float_recorded(outlet *x, double v)
+{
+    const atom a = float_atom(v);
+    outlet_probe_record(x, g_sym.float_, 1, &a);
+    float_deliver(x, v);
+}
+
 template <int Slot>
 void bang_probed(void *)
 {
-    probed(
-        slot_outlet(Slot),
-        [](outlet * x) __attribute__((always_inline)) {
-            outlet_probe_one(x, g_sym.bang, 0, atomtype_none, atom_word{});
-        },
-        [](dll * c) __attribute__((always_inline)) { reinterpret_cast<bang_fn>(c->fn)(c->receiver); },
-        [](outlet * x) __attribute__((always_inline)) { bang_walk(x); });
+    outlet *x = slot_outlet(Slot);
+    if (__builtin_expect(!outlet_probe_quick(x, g_sym.bang, 0, atomtype_none, atom_word{}), 0))
+        return bang_recorded(x);
+    bang_deliver(x);
 }
 
 template <int Slot>
 void int_probed(void *, atom_long n)
 {
-    probed(
-        slot_outlet(Slot),
-        [n](outlet * x) __attribute__((always_inline)) {
-            outlet_probe_one(x, g_sym.int_, 1, atomtype_long, atom_word{.v_long = n});
-        },
-        [n](dll * c) __attribute__((always_inline)) { reinterpret_cast<long_fn>(c->fn)(c->receiver, n); },
-        [n](outlet * x) __attribute__((always_inline)) { int_walk(x, n); });
+    outlet *x = slot_outlet(Slot);
+    if (__builtin_expect(!outlet_probe_quick(x, g_sym.int_, 1, atomtype_long, atom_word{.v_long = n}), 0))
+        return int_recorded(x, n);
+    int_deliver(x, n);
 }
 
 template <int Slot>
 void float_probed(void *, double v)
 {
-    probed(
-        slot_outlet(Slot),
-        [v](outlet * x) __attribute__((always_inline)) {
-            outlet_probe_one(x, g_sym.float_, 1, atomtype_float, atom_word{.v_float = v});
-        },
-        [v](dll * c) __attribute__((always_inline)) { reinterpret_cast<float_fn>(c->fn)(c->receiver, v); },
-        [v](outlet * x) __attribute__((always_inline)) { float_walk(x, v); });
+    outlet *x = slot_outlet(Slot);
+    if (__builtin_expect(!outlet_probe_quick(x, g_sym.float_, 1, atomtype_float, atom_word{.v_float = v}), 0))
+        return float_recorded(x, v);
+    float_deliver(x, v);
 }
 
 template <int Slot>
 void list_probed(void *, symbol *, long count, atom *atoms)
 {
-    probed(
-        slot_outlet(Slot),
-        [=](outlet * x) __attribute__((always_inline)) { outlet_probe_record(x, g_sym.list, count, atoms); },
-        [=](dll * c) __attribute__((always_inline)) { deliver_list(c, true, count, atoms); },
-        [=](outlet * x) __attribute__((always_inline)) { list_walk(x, count, atoms); });
+    outlet *x = slot_outlet(Slot);
+    outlet_probe_record(x, g_sym.list, count, atoms);
+    deliver_probed(
+        x, [=](dll *c) { deliver_list(c, true, count, atoms); }, [=](outlet *o) { list_walk(o, count, atoms); });
 }
-// clang-format on
 
 // Every kind's method of every slot, by kind and slot.
 template <std::size_t... Slot>

@@ -201,25 +201,23 @@ inline void probe_notice(outlet *x)
 }
 
 // outlet_probe_record for a message of at most one atom, inline while the record
-// written last is the calling thread's: one thread sending through the outlet never
-// looks its record up.
-inline void outlet_probe_one(outlet *x, symbol *selector, long count, short type, atom_word value)
+// written last is the calling thread's and the probe has a notice on its way, so that
+// one thread sending through the outlet never looks its record up; false, with
+// nothing written, otherwise.
+inline bool outlet_probe_quick(outlet *x, symbol *selector, long count, short type, atom_word value)
 {
     outlet_record *r = __atomic_load_n(&x->last_record, __ATOMIC_RELAXED);
-    if (__builtin_expect(!r || r->writer.load(std::memory_order_relaxed) != &t_probe_writer, 0)) {
-        atom a;
-        a.type = type;
-        a.value = value;
-        outlet_probe_record(x, selector, count, &a);
-        return;
-    }
+    if (__builtin_expect(!r || r->writer.load(std::memory_order_relaxed) != &t_probe_writer ||
+                             !__atomic_load_n(&x->notice, __ATOMIC_RELAXED),
+                         0))
+        return false;
     const int64_t seq = probe_begin(r);
     if (count) {
         __atomic_store_n(&r->one.type, type, __ATOMIC_RELAXED);
         __atomic_store_n(&r->one.value.v_long, value.v_long, __ATOMIC_RELAXED);
     }
     probe_end(r, seq, selector, count);
-    probe_notice(x);
+    return true;
 }
 
 }  // namespace ruv_messaging
