@@ -12,6 +12,8 @@
 
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
+#include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
@@ -49,9 +51,10 @@ bool live(void *o)
     return o && !object_isnogood(static_cast<object *>(o));
 }
 
+// Read in place: forwarding ("sendtonamed") reads two on every message.
 symbol *sym_at(long argc, atom *argv, long i)
 {
-    return i < argc && atom_gettype(argv + i) == atomtype_sym ? atom_getsym(argv + i) : nullptr;
+    return i < argc && argv[i].type == atomtype_sym ? argv[i].value.v_sym : nullptr;
 }
 
 // ---- device documents -------------------------------------------------------------------
@@ -436,9 +439,10 @@ void sendtonamed(AppObject *, symbol *, long argc, atom *argv)
 {
     symbol *name = sym_at(argc, argv, 0), *selector = sym_at(argc, argv, 1);
     if (argc < 2 || !name || !selector) return;
+    // The same test as live(), inline: the message is sent without testing again.
     auto *to = static_cast<object *>(name->thing);
-    if (!live(to)) return;
-    typedmess(to, selector, argc - 2, argv + 2);
+    if (!object_live(to)) return;
+    ruv_dispatch_internal::typedmess_live(to, selector, argc - 2, argv + 2);
 }
 
 // "handleremotesend" <name> <selector> [atoms]: to a send/receive bus only.

@@ -656,6 +656,12 @@ TEST(Forwarding, MessagesReachNamedObjectsOnlyAsMessages)
     // The name still holds a freed object's address: nothing is sent.
     send("sendtonamed", {asym("apphelp_named"), asym("tune")});
     EXPECT_TRUE(g_heard.empty());
+    // A name bound to something that is no object (here a symbol record): nothing is
+    // sent.
+    S("apphelp_named")->thing = S("apphelp_plain");
+    send("sendtonamed", {asym("apphelp_named"), asym("tune")});
+    S("apphelp_named")->thing = nullptr;
+    EXPECT_TRUE(g_heard.empty());
 }
 
 // ---- diagnostics ----------------------------------------------------------------------------

@@ -84,15 +84,21 @@ inline messlist *entry_of(object *mo)
 // Shared with the native-argument calls (object_method.cpp) and class_fastmess.
 namespace ruv_dispatch_internal {
 
+__attribute__((tls_model("initial-exec"))) thread_local Found t_found[kFoundSlots];
+
 // A registered class's method-object table is read-only, and so are its slot lists,
 // which then take no lock: the lookup of hashtab_lookup (the key's slot is the key
 // modulo the slot count; its list holds the entries) is made here directly, which
 // saves three calls through the library's exported names on every message. Any
-// other table is asked through hashtab_lookup.
+// other table is asked through hashtab_lookup, and its answers are not kept.
 messlist *fastmess_table(hashtab *methodobjects, symbol *selector)
 {
-    void *found = nullptr;
     hashtab *t = methodobjects;
+    // Read before the search: a change made while it runs leaves the entry unkept.
+    const uint64_t now = ruv_answers::g_changes.load(std::memory_order_acquire);
+    Found &kept = found_slot(t, selector);
+    if (messlist *m = kept_entry(kept, t, selector, now)) return m;
+    void *found = nullptr;
     linklist *list = nullptr;
     if (t->slots && t->slotcount > 0)
         list = __atomic_load_n(
@@ -106,6 +112,7 @@ messlist *fastmess_table(hashtab *methodobjects, symbol *selector)
                 break;
             }
         }
+        if (found) kept = {t, selector, now, &static_cast<method_object *>(found)->entry};
     } else if (hashtab_lookup(t, selector, &found) != RUV_ERR_NONE) {
         return nullptr;
     }
@@ -509,9 +516,10 @@ __attribute__((noinline)) void *call_converting(object *x, ruvclass *c, messlist
 [[gnu::always_inline]] inline void *call_entry(object *x, ruvclass *c, messlist *m, symbol *selector,
                                                long argc, atom *argv)
 {
-    if (ruv_dispatch_internal::registered_form(argc, selector) || m->types[0] == atomtype_gimme ||
-        x == g_ruv_qnewobj) [[unlikely]]
+    if (ruv_dispatch_internal::registered_form(argc, selector) || x == g_ruv_qnewobj) [[unlikely]]
         return call_entry_special(x, c, m, selector, argc, argv);
+    // Atoms as they came: the same call call_entry_special makes, without its frame.
+    if (m->types[0] == atomtype_gimme) return fn_cast<GimmeFn>(m->fn)(x, selector, argc, argv);
     if (unsigned mask = 0; atoms_as_declared(m, argc, argv, &mask)) [[likely]]
         return call_native(m->fn, x, selector, static_cast<int>(argc), argv, mask);
     return call_converting(x, c, m, selector, argc, argv);
@@ -667,18 +675,36 @@ void *typedmess_fun(void *vx, messlist *entry, symbol *selector, long argc, atom
     return ruv_dispatch_internal::call_live(x, entry, selector, argc, argv);
 }
 
+namespace {
+
+// typedmess for a receiver known to be live.
+[[gnu::always_inline]] inline void *typedmess_to_live(object *x, symbol *selector, long argc, atom *argv)
+{
+    ruvclass *c = class_of(x);
+    if (!c || !selector || has_object_methods(c) || ruv_dispatch_internal::looks_up_by_table(c)) {
+        // A selector a class of many methods answered before, without the frame of
+        // the whole lookup.
+        if (c && selector && !has_object_methods(c) && ruv_dispatch_internal::answers_from_table(c))
+            if (messlist *m = ruv_dispatch_internal::fastmess_kept_only(ruv_dispatch_internal::method_table(c),
+                                                                          selector);
+                m && m->types[0] != atomtype_cant && m->fn && argc >= 0 && argv) [[likely]]
+                return call_entry(x, c, m, selector, argc, argv);
+        return typedmess_lookup_call(x, c, selector, argc, argv);
+    }
+    messlist *m = ruv_dispatch_internal::scan_list(c, selector);
+    if (!m || m->types[0] == atomtype_cant || !m->fn || argc < 0 || !argv) [[unlikely]]
+        return typedmess_found(x, c, m, selector, argc, argv);
+    return call_entry(x, c, m, selector, argc, argv);
+}
+
+}  // namespace
+
 void *typedmess(void *vx, symbol *selector, long argc, atom *argv)
 {
     auto *x = static_cast<object *>(vx);
     if (!live(x)) [[unlikely]]
         return typedmess_corrupt(selector);
-    ruvclass *c = class_of(x);
-    if (!c || !selector || has_object_methods(c) || ruv_dispatch_internal::looks_up_by_table(c))
-        return typedmess_lookup_call(x, c, selector, argc, argv);
-    messlist *m = ruv_dispatch_internal::scan_list(c, selector);
-    if (!m || m->types[0] == atomtype_cant || !m->fn || argc < 0 || !argv) [[unlikely]]
-        return typedmess_found(x, c, m, selector, argc, argv);
-    return call_entry(x, c, m, selector, argc, argv);
+    return typedmess_to_live(x, selector, argc, argv);
 }
 
 long typedmess_checkandconverttypes(messlist *entry, long argc, atom *argv, int *count, atom *out)
@@ -751,3 +777,8 @@ object *object_getmethod_object(void *vx, symbol *selector)
 }
 
 }  // extern "C"
+
+void *ruv_dispatch_internal::typedmess_live(object *x, symbol *selector, long argc, atom *argv)
+{
+    return typedmess_to_live(x, selector, argc, argv);
+}

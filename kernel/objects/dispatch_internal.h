@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "kernel/objects/answers.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/core.h"
@@ -45,8 +46,46 @@ inline int64_t class_flags(const ruvclass *c)
     return __atomic_load_n(&c->flags, __ATOMIC_ACQUIRE);
 }
 
+// Entries found in read-only method-object tables, per thread, with the count of
+// changes then: a class of many methods (the application object's) answers a
+// selector it answered before with one comparison instead of a division and a walk
+// of the slot's list. Any change that can make a class answer otherwise moves the
+// count.
+struct Found {
+    const hashtab *table;
+    const symbol *selector;
+    uint64_t changes;
+    messlist *entry;
+};
+constexpr unsigned kFoundSlots = 64;
+extern __attribute__((tls_model("initial-exec"))) thread_local Found t_found[kFoundSlots];
+
+inline Found &found_slot(const hashtab *t, const symbol *selector)
+{
+    const auto h = (reinterpret_cast<uintptr_t>(t) >> 4) ^ (reinterpret_cast<uintptr_t>(selector) >> 3);
+    return t_found[(h ^ (h >> 6)) % kFoundSlots];
+}
+
+inline messlist *kept_entry(const Found &f, const hashtab *t, const symbol *selector, uint64_t now)
+{
+    return f.table == t && f.selector == selector && f.changes == now ? f.entry : nullptr;
+}
+
 // The method-object table's answer (dispatch.cpp).
 messlist *fastmess_table(hashtab *methodobjects, symbol *selector);
+
+// The entry kept for the selector in table t, or null.
+inline messlist *fastmess_kept_only(const hashtab *t, const symbol *selector)
+{
+    return kept_entry(found_slot(t, selector), t, selector, ruv_answers::g_changes.load(std::memory_order_acquire));
+}
+
+// fastmess_table, answering from the entries kept without a call.
+inline messlist *fastmess_kept(hashtab *t, symbol *selector)
+{
+    if (messlist *m = fastmess_kept_only(t, selector)) return m;
+    return fastmess_table(t, selector);
+}
 
 // A class's method-object table, or null. Another thread may publish it while
 // messages run, when the class makes its method objects on first look-up.
@@ -93,7 +132,7 @@ inline bool looks_up_by_table(const ruvclass *c)
 // class_fastmess for a class known to be non-null.
 inline messlist *fastmess(const ruvclass *c, symbol *selector)
 {
-    if (answers_from_table(c)) return fastmess_table(method_table(c), selector);
+    if (answers_from_table(c)) return fastmess_kept(method_table(c), selector);
     if (!method_table(c) && c->messcount > CLASS_FASTMESS_SCAN_LIMIT)
         return fastmess_first(const_cast<ruvclass *>(c), selector);
     return scan_list(c, selector);
@@ -117,6 +156,8 @@ void *construct_gimme(messlist *entry, symbol *classname, long argc, atom *argv)
 // (dispatch.cpp).
 messlist *lookup_live(object *x, symbol *selector, long exact);
 void *call_live(object *x, messlist *entry, symbol *selector, long argc, atom *argv);
+// typedmess for an object its caller found live, without testing it again.
+void *typedmess_live(object *x, symbol *selector, long argc, atom *argv);
 
 // The native call for converted atoms whose double mask (bit i: atom i is a float)
 // is known (funcall.cpp).

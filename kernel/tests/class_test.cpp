@@ -49,6 +49,17 @@ void *thing_c(Thing *)
     return nullptr;
 }
 
+void *thing_add_one(Thing *x)
+{
+    x->value += 1;
+    return nullptr;
+}
+void *thing_add_ten(Thing *x)
+{
+    x->value += 10;
+    return nullptr;
+}
+
 std::string types_of(const messlist *m)
 {
     std::string out;
@@ -230,6 +241,30 @@ TEST(ClassMethods, LongListsAreServedFromMethodObjectsAfterRegistration)
     class_addmethod(small, as_method(thing_a), "only", 0);
     ASSERT_EQ(class_register(S("nobox"), small), 0);
     EXPECT_TRUE(in_list(small, class_fastmess(small, S("only"))));
+}
+
+// A long registered list answers a selector it found before without searching again,
+// until a method changes: the replacing method is the one the next message calls.
+TEST(ClassMethods, AMethodReplacedAfterRegistrationAnswersTheNextMessage)
+{
+    ruvclass *c = new_class(unique("replaced"));
+    for (int i = 0; i < 25; i++) class_addmethod(c, as_method(thing_a), ("r" + std::to_string(i)).c_str(), 0);
+    class_addmethod(c, as_method(thing_add_one), "r7", 0);
+    ASSERT_EQ(class_register(S("nobox"), c), 0);
+    auto *x = static_cast<Thing *>(object_alloc(c));
+    ASSERT_NE(x, nullptr);
+    x->value = 0;
+    const auto send = [x] { typedmess(x, S("r7"), 0, nullptr); };
+    send();
+    send();
+    EXPECT_EQ(x->value, 2);
+    class_addmethod(c, as_method(thing_add_ten), "r7", 0);
+    send();
+    EXPECT_EQ(x->value, 12) << "the replacing method";
+    class_addmethod(c, as_method(thing_add_one), "r7", 0);
+    send();
+    EXPECT_EQ(x->value, 13);
+    object_free(x);
 }
 
 TEST(ClassMethods, ObjectsMadeBeforeTheListGrewStillFindTheirClass)
