@@ -435,6 +435,47 @@ TEST(OutletCache, AProbedOutletKeepsTheLastMessageOfEachKind)
         }
 }
 
+// While probed, an outlet delivers as it would without the probe, whatever its
+// connections become: one, several, one with a monitor, none; each message is kept.
+TEST(OutletCache, AProbedOutletDeliversAsBeforeWhileItsConnectionsChange)
+{
+    Objects objs;
+    Rec *s = objs.sender("s", "int");
+    Rec *a = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "a");
+    Rec *b = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "b");
+    Rec *w = objs.make(monitor_class(), "w");
+    Rec *probe = objs.make("outlet_test_probe", 0, "p");
+    symbol *key = gensym("monitor");
+    outlet_seteventprobe(s->out, &probe->ob);
+    const struct {
+        const char *step;
+        std::function<void()> change;
+        Texts delivered;
+    } steps[] = {
+        {"none", [] {}, {}},
+        {"one", [&] { ASSERT_EQ(outlet_add(s->out, a), 0); }, {"a int 2"}},
+        {"two", [&] { ASSERT_EQ(outlet_add(s->out, b), 0); }, {"b int 3", "a int 3"}},
+        {"one again", [&] { outlet_rm(s->out, b); }, {"a int 4"}},
+        {"monitored",
+         [&] { ASSERT_EQ(outlet_addmonitor(s->out, &w->ob, a, key, DLL_FLAG_MONITOR), 1); },
+         {"w monitor int 5", "a int 5"}},
+        {"unmonitored", [&] { ASSERT_EQ(outlet_removemonitor(s->out, a, key, DLL_FLAG_MONITOR), 1); },
+         {"a int 6"}},
+    };
+    atom_long n = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        calls().clear();
+        EXPECT_NE(outlet_int(s->out, ++n), nullptr);
+        EXPECT_EQ(calls(), step.delivered);
+        const Kept k = kept(s->out);
+        EXPECT_EQ(k.text, "int " + std::to_string(n));
+        EXPECT_EQ(k.stamp, n);
+    }
+    outlet_seteventprobe(s->out, nullptr);
+}
+
 // More outlets probed at once than the probe has methods for: those beyond take the
 // general path, and every one keeps its own last message; clearing one lets the next
 // probed outlet take its place.
