@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/components/fontpanel.h"
+#include "editor/components/savebyname.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindowcontroller.h"
@@ -219,6 +220,8 @@ StartupStep g_main_steps[] = {
      nullptr},
     // The text editor window's class and its font preferences.
     {"jed_initclass", "text editor", jed_initclass, nullptr},
+    // The snippet owner of the patcher windows' save-by-name overlay.
+    {"favoritesave_initclass", "editor components", favoritesave_initclass, nullptr},
     // File utilities: the folders the dialogs remember ("ruvdialogpaths.txt").
     {"fileutils_init", "preferences", fileutils_init, fileutils_shutdown},
     // Preferences restored: setters have run; the clients hear of the load.

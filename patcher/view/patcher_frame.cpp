@@ -53,6 +53,12 @@ PatcherFrameComponent::PatcherFrameComponent(object *view, PatcherComponent &can
     messageSlot_ = std::make_unique<PatcherFrameBarContainerComponent>(*this, nullptr);
     for (auto *slot : {messageSlot_.get(), findSlot_.get(), paletteSlot_.get()})
         focusContainer_->addAndMakeVisible(*slot);
+    const PatcherFrameBarMakers &makers = patcher_frame_bar_makers();
+    if (makers.find_new) {
+        findBar_.reset(makers.find_new(view_));
+        if (findBar_) findSlot_->setBarComponent(findBar_.get());
+    }
+    if (makers.savebyname_new) saveByName_.reset(makers.savebyname_new(*this));
     arrange();
     canvas_.addComponentListener(this);
 }
@@ -64,8 +70,11 @@ PatcherFrameComponent::~PatcherFrameComponent()
     if (canvasAlive_) canvas_.removeComponentListener(this);
     if (tabs_) tabs_->removeComponentListener(this);
     tabs_.reset();
+    // The overlay stops listening to the frame as it goes.
+    saveByName_.reset();
     messageSlot_.reset();
     findSlot_.reset();
+    findBar_.reset();
     paletteSlot_.reset();
     clickScreen_.reset();
     divider_.reset();
@@ -308,11 +317,24 @@ bool PatcherFrameComponent::isFormatPaletteVisible() const
     return paletteSlot_->countsAsShown();
 }
 
+PatcherFrameBarMakers &patcher_frame_bar_makers()
+{
+    static PatcherFrameBarMakers makers{};
+    return makers;
+}
+
+void PatcherFrameComponent::showSaveByName(object *owner)
+{
+    const PatcherFrameBarMakers &makers = patcher_frame_bar_makers();
+    if (saveByName_ && makers.savebyname_show) makers.savebyname_show(saveByName_.get(), owner);
+}
+
 void PatcherFrameComponent::setFindVisible(bool visible, bool showSelectAll)
 {
-    (void)showSelectAll;
     juce::Component *bar = findSlot_->getBarComponent();
     if (!bar) return;
+    if (visible && bar == findBar_.get() && patcher_frame_bar_makers().find_setselectall)
+        patcher_frame_bar_makers().find_setselectall(bar, showSelectAll);
     const bool hadFocus = bar->hasKeyboardFocus(true);
     bar->setVisible(true);
     findSlot_->animateBar(visible, 150);

@@ -53,6 +53,20 @@ public:
     }
 };
 
+// The find bar and the save-by-name overlay that every frame holds come from the
+// editor's components above the canvas, which fill these makers in as the library
+// loads; until then a frame has neither.
+struct PatcherFrameBarMakers {
+    // A find bar whose find master is the view.
+    juce::Component *(*find_new)(object *view);
+    void (*find_setselectall)(juce::Component *bar, bool shown);
+    juce::Component *(*savebyname_new)(PatcherFrameComponent &frame);
+    // Gives the overlay its owner and starts asking for a name.
+    void (*savebyname_show)(juce::Component *overlay, object *owner);
+};
+
+RUV_API PatcherFrameBarMakers &patcher_frame_bar_makers();
+
 enum class PatcherToolbarMode : int32_t { hidden = 0, alwaysShown = 1, pinnable = 2 };
 
 // Keeps one edge of a target component on an edge of its anchor while the anchor
@@ -191,6 +205,8 @@ public:
     PatcherFrameBarContainerComponent &getPaletteSlot() { return *paletteSlot_; }
     PatcherFrameBarContainerComponent &getFindSlot() { return *findSlot_; }
     PatcherFrameBarContainerComponent &getMessageSlot() { return *messageSlot_; }
+    // The frame's own find bar (null without the editor's components).
+    juce::Component *getFindComponent() const { return findBar_.get(); }
     void setFindVisible(bool visible, bool showSelectAll);
     bool isFindVisible() const;
     bool isFormatPaletteVisible() const;
@@ -199,6 +215,10 @@ public:
     int getHeightOfTopBarsThatShouldHideWithTheTopPatcherToolbar() const;
     bool anyTopBarsHaveFocus() const;
     void adjustPatcherRectForSave(rect *r) const;
+
+    // The save-by-name overlay: made with the frame, reused for every save.
+    juce::Component *getSaveByNameComponent() const { return saveByName_.get(); }
+    void showSaveByName(object *owner);
 
     // The drawer.
     void openDrawer(juce::Component *content);
@@ -280,5 +300,6 @@ private:
     std::unique_ptr<ClickScreen> clickScreen_;
     juce::BorderSize<int> clickScreenBorder_;
     std::unique_ptr<PatcherFrameBarContainerComponent> paletteSlot_, findSlot_, messageSlot_;
+    std::unique_ptr<juce::Component> findBar_, saveByName_;
     juce::WeakReference<juce::Component> animatedTop_;
 };
