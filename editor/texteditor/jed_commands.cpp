@@ -1,6 +1,6 @@
 // The text editor window's commands (offered to the owner first, each with its
-// enabler), selecting by characters and by line, and the compiler errors shown as
-// annotations.
+// enabler), finding text through the find bar, selecting by characters and by line,
+// and the compiler errors shown as annotations.
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <algorithm>
@@ -31,7 +31,7 @@ method M(F fn)
 
 const char *const kCommands[] = {
     "cut",      "copy",       "paste", "clr", "selectall", "showinfinder", "openexternaleditor",
-    "windsave", "windsaveas", "undo",  "redo"};
+    "windsave", "windsaveas", "undo",  "redo", "find",      "findnext",     "findprev"};
 
 bool has_selection(t_jed *x)
 {
@@ -42,6 +42,62 @@ bool external_editor_enabled(t_jed *x)
 {
     return alive(x->window) && zgetfn(x->window, S("externaleditor_enabled")) &&
            object_method(x->window, S("externaleditor_enabled"));
+}
+
+void select_range(t_jed *x, int start, int end);
+
+// Selects the match at i and gives the editor the keyboard focus.
+void select_match(t_jed *x, int i, int length)
+{
+    select_range(x, i, i + length);
+    JedCodeEditorComponent &editor = x->editor->getEditor();
+    if (editor.isShowing()) editor.grabKeyboardFocus();
+}
+
+// The find bar's text, or empty when there is no bar or no editor.
+juce::String find_text(t_jed *x)
+{
+    if (!x->frame || !x->editor || !x->frame->getFindComponent()) return {};
+    return x->frame->getFindComponent()->getFindText();
+}
+
+// From the caret on, then from the start; case does not matter.
+void find_next(t_jed *x)
+{
+    const juce::String what = find_text(x);
+    if (what.isEmpty()) return;
+    const juce::String text = x->editor->getDocument().getAllContent();
+    const int caret = x->editor->getEditor().getCaretPos().getPosition();
+    int i = text.indexOfIgnoreCase(caret, what);
+    if (i < 0) i = text.indexOfIgnoreCase(what);
+    if (i >= 0) select_match(x, i, what.length());
+}
+
+// The last match before the character ahead of the caret, else the last one of all,
+// so that stepping back from a selected match finds the one before it.
+void find_prev(t_jed *x)
+{
+    const juce::String what = find_text(x);
+    if (what.isEmpty()) return;
+    const juce::String text = x->editor->getDocument().getAllContent();
+    const int caret = x->editor->getEditor().getCaretPos().getPosition();
+    int i = caret > 1 ? text.substring(0, caret - 1).lastIndexOfIgnoreCase(what) : -1;
+    if (i < 0) i = text.lastIndexOfIgnoreCase(what);
+    if (i >= 0) select_match(x, i, what.length());
+}
+
+void show_find(t_jed *x)
+{
+    if (x->frame) x->frame->setFindVisible(true);
+}
+
+void jed_finddone(t_jed *x)
+{
+    if (x->frame) x->frame->setFindVisible(false);
+}
+
+void jed_findnothing(t_jed *)
+{
 }
 
 void perform(t_jed *x, symbol *name)
@@ -57,6 +113,10 @@ void perform(t_jed *x, symbol *name)
     }
     if (n == "openexternaleditor") {
         openexternaleditor(x);
+        return;
+    }
+    if (n == "find") {
+        show_find(x);
         return;
     }
     if (!x->editor) return;
@@ -75,6 +135,10 @@ void perform(t_jed *x, symbol *name)
         editor.undo();
     else if (n == "redo")
         editor.redo();
+    else if (n == "findnext")
+        find_next(x);
+    else if (n == "findprev")
+        find_prev(x);
 }
 
 long command_handler(t_jed *x, symbol *name, long argc, atom *argv, atom *result)
@@ -185,6 +249,12 @@ void add_commands(ruvclass *c)
     class_addmethod(c, M(jed_selectline), "selectline", atomtype_cant, 0);
     class_addmethod(c, M(jed_clearerrors), "clearerrors", atomtype_gimmeback, 0);
     class_addmethod(c, M(jed_seterror), "seterror", atomtype_gimmeback, 0);
+    class_addmethod(c, M(find_next), "findnextclicked", atomtype_cant, 0);
+    class_addmethod(c, M(find_next), "findreturnkeypressed", atomtype_cant, 0);
+    class_addmethod(c, M(find_prev), "findprevclicked", atomtype_cant, 0);
+    class_addmethod(c, M(jed_finddone), "finddoneclicked", atomtype_cant, 0);
+    for (const char *quiet : {"findselectallclicked", "findtextchanged", "findresults1clicked", "findresults2clicked"})
+        class_addmethod(c, M(jed_findnothing), quiet, atomtype_cant, 0);
 }
 
 }  // namespace jed_impl

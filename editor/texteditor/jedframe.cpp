@@ -235,6 +235,7 @@ void JedFrameComponent::dropEditorComponents()
         if (status_) record_->getEditor().removeMouseListener(status_.get());
     }
     status_.reset();
+    find_.reset();
     record_.reset();
 }
 
@@ -243,15 +244,32 @@ void JedFrameComponent::makeEditorComponents()
     dropEditorComponents();
     record_ = std::make_unique<JedTextEditor>(jed_);
     addAndMakeVisible(record_->getContainer());
+    find_ = std::make_unique<FindComponent>(false);
+    find_->setFindMaster(jed_);
+    addChildComponent(*find_);
     status_ = std::make_unique<JedLineComponent>(jed_, *record_);
     addAndMakeVisible(*status_);
     record_->getEditor().addMouseListener(status_.get(), false);
     record_->getEditor().addChangeListener(status_.get());
 }
 
+void JedFrameComponent::setFindVisible(bool visible)
+{
+    if (!find_) return;
+    const bool hadFocus = find_->hasKeyboardFocus(true);
+    find_->setVisible(visible);
+    resized();
+    if (visible)
+        find_->activateFind(true);
+    else if (hadFocus && record_ && record_->getEditor().isShowing())
+        record_->getEditor().grabKeyboardFocus();
+}
+
 void JedFrameComponent::resized()
 {
     const int w = getWidth(), h = getHeight();
-    if (record_) record_->getContainer().setBounds(0, 0, w, std::max(0, h - kStatusHeight));
+    const int b = find_ && find_->isVisible() ? kFindHeight : 0;
+    if (find_) find_->setBounds(0, 0, w, b);
+    if (record_) record_->getContainer().setBounds(0, b, w, std::max(0, h - b - kStatusHeight));
     if (status_) status_->setBounds(0, h - kStatusHeight, w, kStatusHeight);
 }

@@ -1,13 +1,14 @@
 // What sits between the objects that edit code and the code editor: the text editor
 // record (document, tokeniser and the annotation container, reporting edits as the
-// owner's "dirty"), the text editor window's content (the record's editor above the
-// status line) and the status line (the lines under the pointer and of the caret,
+// owner's "dirty"), the text editor window's content (a find bar over the record's
+// editor, above the status line) and the status line (the lines under the pointer and of the caret,
 // and the owner's error status, clickable to jump to the line it names).
 // Main thread only.
 #pragma once
 
 #include <memory>
 
+#include "editor/components/findcomponent.h"
 #include "editor/texteditor/jedannotations.h"
 
 class RUV_API JedTextEditor : public juce::CodeDocument::Listener {
@@ -77,9 +78,15 @@ public:
     explicit JedFrameComponent(object *jed);
     ~JedFrameComponent() override;
 
-    // Makes a new text editor record and status line (replacing earlier ones).
+    static constexpr int kFindHeight = 26;
+
+    // Makes a new text editor record, find bar and status line (replacing earlier ones).
     void makeEditorComponents();
     JedTextEditor *getTextEditor() { return record_.get(); }
+    FindComponent *getFindComponent() { return find_.get(); }
+    object *getJed() const { return jed_; }
+    // Shows (and activates) or hides the find bar; the editor makes room for it.
+    void setFindVisible(bool visible);
     JedLineComponent *getStatusLine() { return status_.get(); }
 
     void resized() override;
@@ -88,6 +95,7 @@ private:
     void dropEditorComponents();
 
     std::unique_ptr<JedTextEditor> record_;
+    std::unique_ptr<FindComponent> find_;
     object *jed_;
     std::unique_ptr<JedLineComponent> status_;
 };
