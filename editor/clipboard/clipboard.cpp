@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/texteditor/jed.h"
 #include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/atomlexer.h"
@@ -375,11 +376,25 @@ long clip_getimage(Clipboard *, struct _jsurface **out)
     return systemclip_getimage(out) == 0 ? 0 : -1;
 }
 
+// Plain text opens in a new owner-less text window under the next untitled name.
+void newfrom_text()
+{
+    t_jed *ed = jed_new(nullptr, 0);
+    if (!ed) return;
+    if (auto untitled = patcher_hooks().next_untitled) object_attr_setsym(ed, gensym("title"), untitled());
+    atom result;
+    object_method_typed(ed, gensym("paste"), 0, nullptr, &result);
+}
+
 // New From Clipboard: patcher content opens in a new untitled patcher, unlocked and
-// dirty, with its load bangs sent. Text alone opens no patcher.
+// dirty, with its load bangs sent; other text opens in a new text window.
 void clip_newfrom(Clipboard *x)
 {
-    if (!(datatypes(&x->ob) & (CLIPBOARD_LEGACY | CLIPBOARD_PATCHER))) return;
+    const long types = datatypes(&x->ob);
+    if (!(types & (CLIPBOARD_LEGACY | CLIPBOARD_PATCHER))) {
+        if (types & CLIPBOARD_TEXT) newfrom_text();
+        return;
+    }
     auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
     if (!p) return;
     auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(p));
