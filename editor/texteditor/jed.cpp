@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "editor/components/fontpanel.h"
+#include "editor/texteditor/codebox.h"
 #include "editor/texteditor/jed_internal.h"
 #include "editor/texteditor/jedframe.h"
 #include "graphics/jgraphics/jfont_internal.h"
@@ -636,11 +637,21 @@ void apply_font(t_jed *x)
 
 // ---- the C interface ----------------------------------------------------------------------------
 
+namespace jed_impl {
+
+symbol *default_font()
+{
+    return default_fontname();
+}
+
+}  // namespace jed_impl
+
 void jed_initclass(void)
 {
     if (s_class) return;
     make_class();
     define_preferences();
+    codebox_initclass();
 }
 
 t_jed *jed_new(object *owner, long flags)

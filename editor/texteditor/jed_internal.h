@@ -46,6 +46,8 @@ void setfilename(t_jed *x, const char *name, short path);
 void remember_location(t_jed *x, symbol *key);
 void showwindow(t_jed *x);
 void apply_font(t_jed *x);
+// The font every new editor starts with (the last one applied).
+symbol *default_font();
 
 long saveto(t_jed *x, const char *name, short path);
 void openwindow(t_jed *x);
