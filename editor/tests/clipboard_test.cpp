@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "editor/texteditor/jedframe.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
 #include "ruv/compression.h"
@@ -287,6 +288,18 @@ std::vector<jpatcher *> patchers_from(long first_id)
     return out;
 }
 
+// Frees the text windows New From Clipboard opened (there are none without a display).
+int free_text_windows()
+{
+    std::vector<object *> editors;
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto *w = dynamic_cast<juce::ResizableWindow *>(desktop.getComponent(i)))
+            if (auto *f = dynamic_cast<JedFrameComponent *>(w->getContentComponent())) editors.push_back(f->getJed());
+    for (object *e : editors) object_free(e);
+    return static_cast<int>(editors.size());
+}
+
 long next_patcher_id()
 {
     auto *probe = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
@@ -303,6 +316,7 @@ TEST_F(Clip, NewFromClipboardOpensPatcherContentInANewUntitledPatcher)
     long first = next_patcher_id();
     call("newfrom");
     EXPECT_TRUE(patchers_from(first).empty()) << "text alone opens no patcher";
+    free_text_windows();
 
     put(R"({"boxes": [{"box": {"ruvclass": "newobj", "text": "print", "patching_rect": [10.0, 10.0, 50.0, 22.0]}}],
             "lines": []})");
