@@ -26,10 +26,12 @@
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "test_json.h"
 
 namespace {
 
@@ -171,6 +173,11 @@ TEST_F(GuiCodeBox, TheCodeIsLoadedEditedSavedAndLoadedAgain)
     EXPECT_EQ(object_attr_getchar(box, S("dirty")), 1) << "the editor reports the edit";
     const std::string saved = saved_code(box);
     EXPECT_EQ(saved, "var a = 1; // one\n");
+    // Saving the whole patcher writes it too.
+    dictionary *whole = dictionary_new();
+    jpatcher_appendtodictionary(reinterpret_cast<jpatcher *>(shown_->patcher()), whole);
+    EXPECT_NE(ruvtest::json_text(whole).find("var a = 1; // one"), std::string::npos);
+    object_free(whole);
 
     // The saved dictionary makes the same code again.
     dictionary *d = box_dictionary(saved.c_str());
