@@ -359,6 +359,11 @@ TEST_F(GuiCodeBox, TheFrameInsetsTheEditorAndDrawsItsBandsLabelAndButton)
     EXPECT_EQ(c->getTextEditor().getContainer().getBounds(), juce::Rectangle<int>(8, 32, 184, 136));
     EXPECT_FLOAT_EQ(c->getEditor().getFont().getHeight(), 2.0f * c->getBaseFontHeight());
     c->zoomTo(1.0f);
+    // The view's zoom reaches the component.
+    object_attr_setfloat(shown_->view(), S("zoomfactor"), 1.5);
+    EXPECT_FLOAT_EQ(c->getZoom(), 1.5f);
+    object_attr_setfloat(shown_->view(), S("zoomfactor"), 1.0);
+    c->setSize(200, 200);
 
     object_attr_setlong(box, S("insidebar"), 1);
     c->resized();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "box_view_support.h"
+#include "editor/components/findcomponent.h"
 #include "editor/components/savebyname.h"
 #include "editor/texteditor/codebox.h"
 #include "gui_display.h"
@@ -272,6 +273,20 @@ TEST_F(GuiSaveByName, TheLinkEndsTheDisplayAtOnceAndACountOfOneShowsNone)
     EXPECT_TRUE(heard("editclicked"));
 }
 
+TEST_F(GuiSaveByName, TheFramesFindBarSearchesThroughItsViewAndShowsSelectAllOnRequest)
+{
+    auto *bar = dynamic_cast<FindComponent *>(frame_->getFindComponent());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(frame_->getFindSlot().getBarComponent(), bar);
+    EXPECT_EQ(bar->getFindMaster(), view_);
+    EXPECT_FALSE(frame_->isFindVisible());
+    frame_->setFindVisible(true, false);
+    EXPECT_FALSE(bar->isSelectAllVisible());
+    frame_->setFindVisible(true, true);
+    EXPECT_TRUE(bar->isSelectAllVisible());
+    frame_->setFindVisible(false, true);
+}
+
 // ---- the snippet owner --------------------------------------------------------------------
 
 struct Named {
@@ -315,6 +330,18 @@ TEST_F(GuiSaveByName, TheSnippetOwnerProposesCountedNamesAndReportsWhatTheStoreD
     object *second = favoritesave_new(view_, nullptr, S("savesnippet"), 1, &selection);
     EXPECT_NE(second, nullptr);
     object_method(fs, S("cleanup"));  // frees it: the leak check at exit would find it otherwise
+
+    // Given the frame, the new owner shows the frame's overlay at once.
+    object_method(second, S("disappeartime"), reinterpret_cast<void *>((intptr_t)0));
+    object *shownOwner = favoritesave_new(view_, frame_, S("guisavebyname_cmd"), 2, &selection);
+    ASSERT_NE(shownOwner, nullptr);
+    EXPECT_EQ(overlay().getOwner(), shownOwner);
+    EXPECT_EQ(overlay().getNameField().getEditor().getText().toStdString().rfind("snippet-codebox", 0), 0u);
+    EXPECT_EQ(overlay().getPhaseText(), "Save Snippet");
+    overlay().textEditorReturnKeyPressed(overlay().getNameField().getEditor());
+    EXPECT_EQ(overlay().getPhaseText(), "Snippet not saved");
+    overlay().timerCallback();
+    EXPECT_EQ(overlay().getOwner(), nullptr) << "the fade handed the owner its cleanup";
 
     // A class name of any length stays inside the name, cut between characters.
     std::string longname = "guisavebyname_";
