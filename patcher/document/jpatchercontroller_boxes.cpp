@@ -22,6 +22,7 @@
 #include "ruv/linklist.h"
 #include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
+#include "ruv/objectcollection.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/string.h"
@@ -470,6 +471,10 @@ long jpatchercontroller_processnewobjects(jpatchercontroller *c, object *v, long
     if ((flags & JPC_NEW_PROTOTYPE) && c->prototypeName) {
         for (object *b : boxes) jbox_set_prototypename(b, c->prototypeName);
         c->prototypeName = nullptr;
+    }
+    if (flags & JPC_NEW_RECENT) {
+        symbol *name_space = c->patcher->classnamespace ? c->patcher->classnamespace : S("box");
+        for (object *b : boxes) objectcollection_addobject(name_space, S("recent"), b);
     }
     if (v) {
         symbol *which = rect_name_for_view(v);

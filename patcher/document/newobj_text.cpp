@@ -18,7 +18,9 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/newobj.h"
+#include "ruv/newobj_info.h"
 #include "ruv/object.h"
+#include "ruv/objectcollection.h"
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -172,6 +174,7 @@ object *jnewobj_settext(object *box, const char *text)
     const std::string word = first_word(text);
     history_add(text);
     if (!word.empty()) userhistory_add(gensym("newobj"), gensym(word.c_str()), gensym("object"), gensym(""));
+    objectcollection_addtext(jnewobj_classnamespace(box), gensym("newobj"), gensym("recent"), gensym(text));
 
     if (keeps_object(x, word)) {
         jnewobj_replacetext(x, text);

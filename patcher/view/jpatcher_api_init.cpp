@@ -22,6 +22,7 @@
 #include "ruv/jpatchercontroller.h"
 #include "ruv/mgraphics.h"
 #include "ruv/newobj.h"
+#include "ruv/objectcollection.h"
 #include "ruv/patchertabs.h"
 #include "ruv/patcherview.h"
 #include "ruv/path.h"
@@ -242,6 +243,7 @@ void jpatcher_api_init(void)
     patcherview_initclass();
     boxlayer_initclass();
     clipboard_initclass();
+    objectcollection_initclass();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();
