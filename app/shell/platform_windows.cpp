@@ -131,3 +131,14 @@ void cocoa_utils_showcursor(void)
     if (!ruv_platform_hasdisplay()) return;
     juce::Desktop::getInstance().getMainMouseSource().revealCursor();
 }
+
+namespace {
+
+// The canvas hides the pointer while a box is typed into.
+[[maybe_unused]] const bool g_cursor_hooks_installed = [] {
+    desktop_hooks().cursor_hide = cocoa_utils_hidecursor;
+    desktop_hooks().cursor_show = cocoa_utils_showcursor;
+    return true;
+}();
+
+}  // namespace

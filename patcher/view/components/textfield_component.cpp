@@ -12,6 +12,7 @@
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "objects/ui/textfield_internal.h"
 #include "patcher/view/components/box_component.h"
+#include "patcher/view/components/mouse_hider.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -122,6 +123,7 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *firstKey)
     if (editor_->isShowing()) editor_->grabKeyboardFocus();
     changed_ = false;
     juce::Component::SafePointer<TextfieldComponent> alive(this);
+    if (firstKey) MouseHider::getInstance()->hideUntilMouseMoves();
     if (firstKey && firstKey->getKeyCode() != juce::KeyPress::returnKey) editor_->keyPressed(*firstKey);
     if (!alive) return;
     object *view = owner_.getCanvas().getView();
@@ -193,7 +195,7 @@ bool TextfieldComponent::canCutOrCopy() const
 void TextfieldComponent::textEditorTextChangedSync(juce::TextEditor &editor)
 {
     if (initialising_) return;
-    juce::Desktop::getInstance().getMainMouseSource().hideCursor();
+    MouseHider::getInstance()->hideUntilMouseMoves();
     if (!changed_) {
         auto *controller = reinterpret_cast<jpatchercontroller *>(owner_.getCanvas().getController());
         if (editWhenUnlocked_ && controller) {

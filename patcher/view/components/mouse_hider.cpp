@@ -1,0 +1,63 @@
+// The pointer hidden while typing: hidden through the desktop shell's cursor service,
+// shown again by the first far enough move, press or drag anywhere on our windows.
+#include "patcher/view/components/mouse_hider.h"
+
+#include "graphics/jgraphics/desktop.h"
+
+MouseHider *MouseHider::getInstance()
+{
+    if (!s_instance) s_instance = new MouseHider();
+    return s_instance;
+}
+
+MouseHider::~MouseHider()
+{
+    showCursor();
+    if (s_instance == this) s_instance = nullptr;
+}
+
+bool MouseHider::movedFar(juce::Point<float> from, juce::Point<float> to)
+{
+    return from.getDistanceFrom(to) > kStillDistance;
+}
+
+void MouseHider::hideUntilMouseMoves()
+{
+    if (hidden_) return;
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    desktop.addGlobalMouseListener(this);
+    const juce::Point<float> at = desktop.getMainMouseSource().getScreenPosition();
+    x_ = at.x;
+    y_ = at.y;
+    desktop_cursor_hide();
+    hidden_ = true;
+}
+
+void MouseHider::showCursor()
+{
+    if (!hidden_) return;
+    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    desktop_cursor_show();
+    hidden_ = false;
+}
+
+void MouseHider::showIfMoved()
+{
+    const juce::Point<float> now = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    if (movedFar({x_, y_}, now)) showCursor();
+}
+
+void MouseHider::mouseMove(const juce::MouseEvent &)
+{
+    showIfMoved();
+}
+
+void MouseHider::mouseDown(const juce::MouseEvent &)
+{
+    showCursor();
+}
+
+void MouseHider::mouseDrag(const juce::MouseEvent &)
+{
+    showCursor();
+}

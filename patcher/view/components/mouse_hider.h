@@ -1,0 +1,35 @@
+// Hides the mouse pointer while a box is typed into, so that it does not cover the
+// text, and shows it again once the mouse is moved more than a little, pressed or
+// dragged, or the program quits. One instance for the whole program. Main thread.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ruv/core.h"
+
+class RUV_API MouseHider : public juce::MouseListener, public juce::DeletedAtShutdown {
+public:
+    static MouseHider *getInstance();
+    ~MouseHider() override;
+
+    // Hides the pointer and listens to the whole desktop's mouse until it is shown.
+    void hideUntilMouseMoves();
+    void showCursor();
+    // Shows the pointer once it is more than 3 pixels from where it was hidden.
+    void showIfMoved();
+    bool isHidden() const { return hidden_; }
+
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseDown(const juce::MouseEvent &e) override;
+    void mouseDrag(const juce::MouseEvent &e) override;
+
+    // The pointer moved this far (straight line) still counts as not moved.
+    static constexpr float kStillDistance = 3.0f;
+    static bool movedFar(juce::Point<float> from, juce::Point<float> to);
+
+private:
+    MouseHider() = default;
+    bool hidden_ = false;
+    float x_ = 0, y_ = 0;
+    static inline MouseHider *s_instance = nullptr;
+};
