@@ -304,6 +304,7 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box)
         updateMouseNearParameters(HitLine, line, part);
     else
         updateMouseNearParameters(near, near != HitNone ? box : nullptr, near == HitBox ? 0 : index);
+    updateInspectorButton(e, box, hit);
     if (!getAutoLockUnselected(nullptr) || !zgetfn(box->getBox(), gensym("mousemove"))) return false;
     return hit == HitBox || hit == HitBoxEdit;
 }

@@ -460,6 +460,7 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e)
     if (gestureActive_) return;
     gesture_.last = worldPoint(e);
     addMousePositionToHistory(e);
+    removeInspectorButton();
     if (connectOnMove(e)) return;
     if (getLocked()) return;
     bool w = false, h = false, device = false;

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/components/box_scaling_component.h"
+#include "patcher/view/components/inspector_button.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/attr.h"
@@ -119,12 +121,14 @@ void PatcherComponent::boxnotify_zorder(object *box)
 
 void PatcherComponent::boxnotify_free(object *box)
 {
+    if (scaling_) scaling_->forgetObject(box);
     BoxComponent *c = boxComponentFromBox(box);
     if (!c) {
         setBoundsTask();
         return;
     }
     if (getNearComponent() == c) updateMouseNearParameters(HitNone, nullptr, 0);
+    if (inspectorButton_ && inspectorButton_->getBoxComponent() == c) removeInspectorButton();
     c->repaint();
     fadeOutAndHide(c, s_boxfadetime);
     // A box freed while its own press is handled ends the gesture.
@@ -141,6 +145,7 @@ void PatcherComponent::boxnotify_free(object *box)
 void PatcherComponent::boxnotify_rect(object *box)
 {
     if (BoxComponent *c = boxComponentFromBox(box)) c->notify_rect();
+    if (scaling_) scaling_->boxesChanged();
     // A group holding the box redraws its frame for this view.
     object_notify(box, gensym("moved_or_resized"), view_);
     setBoundsTask();
@@ -149,6 +154,7 @@ void PatcherComponent::boxnotify_rect(object *box)
 void PatcherComponent::boxnotify_presentation_rect(object *box)
 {
     if (BoxComponent *c = boxComponentFromBox(box)) c->notify_presentation_rect();
+    if (scaling_) scaling_->boxesChanged();
     object_notify(box, gensym("moved_or_resized"), view_);
     setBoundsTask();
 }
@@ -267,6 +273,7 @@ void PatcherComponent::linenotify_newobject(object *line)
 
 void PatcherComponent::linenotify_free(object *line)
 {
+    if (scaling_) scaling_->forgetObject(line);
     forgetPendingLine(line);
     if (PatchlineComponent *c = lineComponentFromLine(line)) {
         if (getNearComponent() == c) updateMouseNearParameters(HitNone, nullptr, 0);

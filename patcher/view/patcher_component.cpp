@@ -3,9 +3,13 @@
 // traverser and the shared look and feel of canvases.
 #include "patcher/view/patcher_component.h"
 
+#include "patcher/view/components/box_scaling_component.h"
+#include "patcher/view/components/inspector_button.h"
+
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/canvas_overlays.h"
 #include "patcher/view/canvas_snap.h"
+#include "patcher/view/components/box_scaling_component.h"
 #include "patcher/view/components/box_sizing_component.h"
 #include "patcher/view/dragover_badge.h"
 #include "patcher/view/patcherview_internal.h"
@@ -124,6 +128,8 @@ PatcherComponent::~PatcherComponent()
     autoScroll_.reset();
     gesture_.currentBoxes.clear();
     sizingComponents_.clear();
+    scaling_.reset();
+    inspectorButton_.reset();
     deleteAllTinges();
     paletteTarget_.reset();
     disableScreen_.reset();
@@ -269,6 +275,9 @@ void PatcherComponent::updateVisibilityOfContent(bool animate)
     }
     viewport_->notifyLocked();
     const bool locked = getLocked(), presentation = getPresentation();
+    if (locked || presentation) removeInspectorButton();
+    // The scaling overlay belongs to the unlocked patching view.
+    if (locked) deleteScalingComponent();
     if (isShowing() || isOnDesktop()) grabKeyboardFocus();
     if (animate) zoom_->setAnimationTime(t);
 

@@ -24,6 +24,8 @@
 #include "ruv/qelem.h"
 
 class AlignmentGuideComponent;
+class BoxScalingComponent;
+class InspectorButtonComponent;
 class BoxSizingComponent;
 class PatchlineHandleComponent;
 class PatchlineDeleterComponent;
@@ -257,6 +259,10 @@ public:
     void showTarget(int x, int y);
     void hideTarget();
     PaletteTargetComponent *getPaletteTarget() const { return paletteTarget_.get(); }
+    // The box's action menu, opened from its inspector button.
+    void showCircleMenuFor(BoxComponent *box);
+    InspectorButtonComponent *getInspectorButton() const { return inspectorButton_.get(); }
+    void removeInspectorButton();
     void setPatcherDisabled(bool disabled);
     PatcherComponentDisableScreen *getDisableScreen() const { return disableScreen_.get(); }
 
@@ -464,9 +470,13 @@ public:
     {
         return sizingComponents_;
     }
-    // No scaling overlay exists yet.
-    bool isScaleActive() const { return false; }
-    bool isScaleSpaceActive() const { return false; }
+    // The scaling overlay of the mode: a second request of the same mode removes it,
+    // another mode replaces it.
+    void handle_scale_menu(int mode);
+    BoxScalingComponent *getScalingComponent() const { return scaling_.get(); }
+    void deleteScalingComponent();
+    bool isScaleActive() const;
+    bool isScaleSpaceActive() const;
     void setCurrentEditBox(BoxComponent *box);
     BoxComponent *getCurrentEditBox() const { return editBox_.getComponent(); }
     BoxComponent *getFocusedChildBoxComponent() const;
@@ -631,6 +641,10 @@ private:
     juce::Component::SafePointer<BoxComponent> currentUseBox_;
     CanvasGesture gesture_;
     std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
+    std::unique_ptr<BoxScalingComponent> scaling_;
+    std::unique_ptr<InspectorButtonComponent> inspectorButton_;
+    // Shows or removes the inspector button as the mouse moves over a box.
+    void updateInspectorButton(const juce::MouseEvent &e, BoxComponent *box, long hit);
     juce::Component::SafePointer<BoxComponent> editBox_;
     PatcherComponent *editBoxOwner_ = nullptr;
     juce::Point<double> lastMouseDown_;

@@ -141,6 +141,23 @@ long en_box(patcherview *x, symbol *)
     return selected_boxes(x) > 0 ? 1 : 0;
 }
 
+// The scaling overlay of the command's mode, toggled.
+long cmd_scale(patcherview *x, symbol *s, long, atom *, atom *)
+{
+    PatcherComponent *canvas = editable_canvas(x);
+    if (!canvas) return 0;
+    const int mode = s == gensym("scalespacing") ? 1 : (s == gensym("makespace") ? 2 : 0);
+    canvas->handle_scale_menu(mode);
+    return 1;
+}
+
+long en_unlocked(patcherview *x, symbol *)
+{
+    return editable_canvas(x) ? 1 : 0;
+}
+
+constexpr const char *kScaleBoxes = "scaleboxes", *kScaleSpacing = "scalespacing", *kMakeSpace = "makespace";
+
 constexpr const char *kAlignLeft = "align_left", *kAlignCenter = "align_center", *kAlignRight = "align_right",
                      *kAlignTop = "align_top", *kAlignMiddle = "align_middle", *kAlignBottom = "align_bottom",
                      *kDistributeH = "distribute_horizontally", *kDistributeV = "distribute_vertically",
@@ -162,4 +179,7 @@ void patcherview_register_arrange_commands(ruvclass *c)
     add_command<&kRoute>(c, M(cmd_route), M(en_line));
     add_command<&kFront>(c, M(cmd_restack), M(en_box));
     add_command<&kBack>(c, M(cmd_restack), M(en_box));
+    add_command<&kScaleBoxes>(c, M(cmd_scale), M(en_unlocked));
+    add_command<&kScaleSpacing>(c, M(cmd_scale), M(en_unlocked));
+    add_command<&kMakeSpace>(c, M(cmd_scale), M(en_unlocked));
 }

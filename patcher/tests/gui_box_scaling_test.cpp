@@ -1,0 +1,365 @@
+// Scaling boxes with the overlay of the Arrange commands, on a shown canvas under the
+// launcher's private X server, driven by the window peer's own mouse events: the
+// handles' drags per mode with their readouts and one undo step each, the cords'
+// midpoints following, the make-space square, and the inspector button's strip at a
+// box's left edge with the action menu it opens.
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "gui_display.h"
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/components/box_scaling_component.h"
+#include "patcher/view/components/clue.h"
+#include "patcher/view/components/inspector_button.h"
+#include "patcher/view/components/mouse_hider.h"
+#include "patcher/view/components/post_circular_menu.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher_test_support.h"
+#include "pictures.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/internals.h"
+#include "ruv/jbox.h"
+#include "ruv/jcommand.h"
+#include "ruv/jmenu.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/linklist.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/patcher.h"
+#include "ruv/prefs.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "test_atoms.h"
+#include "test_files.h"
+#include "test_json.h"
+
+using namespace patcher_test;
+using ruvtest::S;
+
+namespace {
+
+// Two boxes spanning (100, 100)-(200, 150), a cord with two midpoints between them,
+// and a third box far below and to the right.
+const char *kPatcher = R"({"patcher": {"rect": [60, 40, 600, 500],
+ "boxes": [
+    {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "scaleprobe", "patching_rect": [100, 100, 40, 20]}},
+    {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "scaleprobe", "patching_rect": [160, 130, 40, 20]}},
+    {"box": {"id": "obj-3", "ruvclass": "newobj", "text": "scaleprobe", "patching_rect": [400, 400, 40, 20]}}],
+ "lines": [
+    {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0], "midpoints": [110, 124, 170, 124]}}]}})";
+
+// A box class with one inlet and one outlet.
+struct Probe {
+    object ob;
+};
+ruvclass *g_probe = nullptr;
+
+void *probe_new(symbol *, long, atom *)
+{
+    auto *x = static_cast<Probe *>(object_alloc(g_probe));
+    if (!x) return nullptr;
+    outlet_append(&x->ob, nullptr, nullptr);
+    return x;
+}
+
+void register_probe()
+{
+    jbogus_initclass();
+    jnewobj_initclass();
+    if (g_probe) return;
+    g_probe = class_new("scaleprobe", reinterpret_cast<method>(probe_new), nullptr, sizeof(Probe), nullptr,
+                        atomtype_gimme, 0);
+    class_register(S("box"), g_probe);
+}
+
+rect box_rect(jpatcher *p, const char *id)
+{
+    rect r{};
+    jbox_get_patching_rect(jpatcher_getboxfromid(p, S(id)), &r);
+    return r;
+}
+
+class GuiBoxScaling : public PatcherTest {
+protected:
+    void SetUp() override
+    {
+        if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        PatcherTest::SetUp();
+        register_probe();
+        preferences_setlong(S("layoutbubbles"), 0);
+        dictionary *d = parse(kPatcher);
+        ASSERT_NE(d, nullptr);
+        atom a;
+        atom_setobj(&a, d);
+        patcher_ = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+        object_free(d);
+        ASSERT_NE(patcher_, nullptr);
+        view_ = jpatcher_vis(patcher_);
+        ASSERT_NE(view_, nullptr);
+        jpatcher_set_locked(reinterpret_cast<object *>(patcher_), 0);
+        object_method(view_, S("patchercomponent"), &canvas_);
+        ASSERT_NE(canvas_, nullptr);
+        ASSERT_TRUE(ruvtest::run_loop_until([this] { return canvas_->isShowing() && canvas_->getPeer(); }));
+        peer_ = canvas_->getPeer();
+        ruvtest::run_loop(30);
+    }
+    void TearDown() override
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        if (patcher_) object_free(patcher_);
+        ruvtest::run_loop(30);
+        PatcherTest::TearDown();
+    }
+    jpatchercontroller *ctl()
+    {
+        return reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher_));
+    }
+    void select(std::initializer_list<const char *> ids)
+    {
+        std::vector<atom> a;
+        for (const char *id : ids) {
+            atom x;
+            atom_setobj(&x, jpatcher_getboxfromid(patcher_, S(id)));
+            a.push_back(x);
+        }
+        canvas_->setSelectedBoxes(static_cast<long>(a.size()), a.data());
+    }
+    juce::Point<int> screen(double cx, double cy)
+    {
+        int x = 0, y = 0;
+        canvas_->canvasToScreen(cx, cy, x, y);
+        return {x, y};
+    }
+    void send(juce::Point<int> at, juce::ModifierKeys mods)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        peer_->handleMouseEvent(
+            juce::MouseInputSource::InputSourceType::mouse, peer_->globalToLocal(at.toFloat()), mods,
+            juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+    }
+    // A left-button drag in steps, with keys held throughout.
+    void drag(juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys keys = {})
+    {
+        send(from, keys);
+        const juce::ModifierKeys down = keys.withFlags(juce::ModifierKeys::leftButtonModifier);
+        send(from, down);
+        for (int i = 1; i <= 4; ++i) send(from + (to - from) * i / 4, down);
+        send(to, keys);
+    }
+    BoxScalingComponent *overlay() const { return canvas_->getScalingComponent(); }
+
+    jpatcher *patcher_ = nullptr;
+    object *view_ = nullptr;
+    PatcherComponent *canvas_ = nullptr;
+    juce::ComponentPeer *peer_ = nullptr;
+};
+
+void expect_rect(const rect &r, double x, double y, double w, double h, const char *what)
+{
+    EXPECT_NEAR(r.x, x, 1e-6) << what;
+    EXPECT_NEAR(r.y, y, 1e-6) << what;
+    EXPECT_NEAR(r.width, w, 1e-6) << what;
+    EXPECT_NEAR(r.height, h, 1e-6) << what;
+}
+
+}  // namespace
+
+TEST_F(GuiBoxScaling, ScaleObjectsMultipliesPositionsAndSizesWithOneUndoStep)
+{
+    select({"obj-1", "obj-2"});
+    object_method(view_, S("scaleboxes"));
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->getScaleMode(), BoxScalingComponent::ScaleMode);
+    EXPECT_TRUE(canvas_->isScaleActive());
+    EXPECT_TRUE(canvas_->getBoxSizingComponents().empty()) << "the selection shows no handles while scaling";
+    EXPECT_EQ(overlay()->getLines().size(), 1u);
+    const juce::Rectangle<double> span = overlay()->getRect();
+    expect_rect(rect{span.getX(), span.getY(), span.getWidth(), span.getHeight()}, 100, 100, 100, 50, "span");
+    ruvtest::write_component_picture(*canvas_, "box_scaling_overlay.png");
+
+    drag(screen(200, 150), screen(250, 175));
+    EXPECT_EQ(jclue_lastheadline(), "Scale Objects");
+    EXPECT_EQ(jclue_lasttext(), "width=150.0% height=150.0%");
+    expect_rect(box_rect(patcher_, "obj-1"), 100, 100, 60, 30, "obj-1 scaled from the corner");
+    expect_rect(box_rect(patcher_, "obj-2"), 190, 145, 60, 30, "obj-2 scaled from the corner");
+    expect_rect(box_rect(patcher_, "obj-3"), 400, 400, 40, 20, "obj-3 is not in the set");
+    long ac = 0;
+    atom *av = nullptr;
+    object *line = static_cast<object *>(jpatcher_get_firstline(reinterpret_cast<object *>(patcher_)));
+    ASSERT_EQ(object_attr_getvalueof(line, S("midpoints"), &ac, &av), RUV_ERR_NONE);
+    ASSERT_EQ(ac, 4);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av), 115);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 136);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 2), 205);
+    sysmem_freeptr(av);
+    EXPECT_FALSE(overlay()->isDragging());
+    ASSERT_TRUE(jpatchercontroller_canundo(ctl()));
+    const std::string name = jpatchercontroller_topundoname(ctl());
+    EXPECT_EQ(name.rfind("Scale", 0), 0u) << name;
+
+    jpatchercontroller_undo(ctl());
+    expect_rect(box_rect(patcher_, "obj-1"), 100, 100, 40, 20, "obj-1 after undo");
+    expect_rect(box_rect(patcher_, "obj-2"), 160, 130, 40, 20, "obj-2 after undo");
+    EXPECT_FALSE(jpatchercontroller_canundo(ctl())) << "the drag left one undo step";
+
+    object_method(view_, S("scaleboxes"));
+    EXPECT_EQ(overlay(), nullptr) << "the same command again removes the overlay";
+    EXPECT_FALSE(canvas_->getBoxSizingComponents().empty()) << "the handles come back";
+}
+
+TEST_F(GuiBoxScaling, ScaleSpacingMovesBoxesButKeepsTheirSizesUnlessCommandIsHeld)
+{
+    select({"obj-1", "obj-2"});
+    object_method(view_, S("scalespacing"));
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(canvas_->isScaleSpaceActive());
+    drag(screen(200, 150), screen(250, 175));
+    EXPECT_EQ(jclue_lastheadline(), "Scale Object Spacing");
+    EXPECT_EQ(jclue_lasttext(), "width=150.0% height=150.0%");
+    expect_rect(box_rect(patcher_, "obj-2"), 190, 145, 40, 20, "positions scale, sizes stay");
+
+    jpatchercontroller_undo(ctl());
+    drag(screen(200, 150), screen(250, 175), juce::ModifierKeys(juce::ModifierKeys::commandModifier));
+    EXPECT_EQ(jclue_lastheadline(), "Scale Objects");
+    expect_rect(box_rect(patcher_, "obj-2"), 190, 145, 60, 30, "command scales the sizes too");
+}
+
+TEST_F(GuiBoxScaling, ShiftKeepsTheRectanglesProportionsAndAMoveShowsItsOffset)
+{
+    select({"obj-1", "obj-2"});
+    object_method(view_, S("scaleboxes"));
+    drag(screen(200, 150), screen(300, 160), juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(jclue_lasttext(), "width=200.0% height=200.0%");
+    jpatchercontroller_undo(ctl());
+    drag(screen(150, 125), screen(170, 135));
+    EXPECT_EQ(jclue_lastheadline(), "Move Objects");
+    EXPECT_EQ(jclue_lasttext(), juce::String::fromUTF8("\xce\x94x=20 \xce\x94y=10").toStdString());
+    expect_rect(box_rect(patcher_, "obj-1"), 120, 110, 40, 20, "moved");
+}
+
+TEST_F(GuiBoxScaling, AnOverlayWithoutBoxesChangesNothing)
+{
+    canvas_->deselectAll();
+    object_method(view_, S("scaleboxes"));
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_TRUE(overlay()->getBoxes().empty());
+    EXPECT_EQ(overlay()->getWidth(), 0);
+    drag(screen(100, 100), screen(150, 150));
+    expect_rect(box_rect(patcher_, "obj-1"), 100, 100, 40, 20, "untouched");
+    EXPECT_FALSE(jpatchercontroller_canundo(ctl()));
+}
+
+TEST_F(GuiBoxScaling, MakeSpaceSelectsTheBoxesBelowAndRightOfTheLastPressAndPushesThemAway)
+{
+    // A press on empty canvas at (150, 90): obj-1 lies more than 66% left of it.
+    send(screen(150, 90), {});
+    send(screen(150, 90), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    send(screen(150, 90), {});
+    object_method(view_, S("makespace"));
+    ASSERT_NE(overlay(), nullptr);
+    std::vector<object *> expected{jpatcher_getboxfromid(patcher_, S("obj-2")),
+                                   jpatcher_getboxfromid(patcher_, S("obj-3"))};
+    EXPECT_EQ(overlay()->getBoxes(), expected);
+    EXPECT_EQ(canvas_->boxselectcount(), 2);
+    drag(screen(160, 100), screen(190, 130));
+    expect_rect(box_rect(patcher_, "obj-2"), 190, 160, 40, 20, "pushed");
+    expect_rect(box_rect(patcher_, "obj-3"), 430, 430, 40, 20, "pushed");
+    expect_rect(box_rect(patcher_, "obj-1"), 100, 100, 40, 20, "left alone");
+    ASSERT_TRUE(jpatchercontroller_canundo(ctl()));
+    EXPECT_EQ(std::string(jpatchercontroller_topundoname(ctl())).rfind("Move", 0), 0u);
+}
+
+TEST_F(GuiBoxScaling, HandleSquaresAndTheButtonStripFollowTheirGeometry)
+{
+    struct Case {
+        int handle;
+        double x, y;
+    } cases[] = {{0, -3, -3}, {1, 47, -3}, {2, 97, -3}, {3, 97, 22},
+                 {4, 97, 47}, {5, 47, 47}, {6, -3, 47}, {7, -3, 22}};
+    for (const Case &c : cases) {
+        const juce::Rectangle<double> r = BoxScalingComponent::handleRect(c.handle, 100, 50);
+        EXPECT_EQ(r, juce::Rectangle<double>(c.x, c.y, 6, 6)) << "handle " << c.handle;
+    }
+
+    BoxComponent *box = canvas_->boxComponentFromBox(jpatcher_getboxfromid(patcher_, S("obj-1")));
+    ASSERT_NE(box, nullptr);
+    double x = 0, y = 0, w = 0, h = 0;
+    box->getBoundsCanvasRelative(x, y, w, h);
+    const double m = box->getMargin();
+    struct Point {
+        double px, py;
+        bool over;
+    } points[] = {{x + m, y + h / 2, true},
+                  {x + m + 5.9, y + h / 2, true},
+                  {x + m + 6, y + h / 2, false},
+                  {x + m - 0.1, y + h / 2, false},
+                  {x + m, y + m + 0.1 * h - 0.01, false},
+                  {x + m, y + m + 0.1 * h, true}};
+    for (const Point &p : points)
+        EXPECT_EQ(PostCircularMenu::isCanvasPointOverButton(box, p.px, p.py), p.over) << p.px << "," << p.py;
+}
+
+TEST_F(GuiBoxScaling, TheInspectorButtonShowsOverTheStripAndItsMenuSendsTheChosenCommand)
+{
+    BoxComponent *box = canvas_->boxComponentFromBox(jpatcher_getboxfromid(patcher_, S("obj-1")));
+    ASSERT_NE(box, nullptr);
+    send(screen(104, 110), {});
+    ASSERT_NE(canvas_->getInspectorButton(), nullptr) << "the strip at the left edge shows the button";
+    EXPECT_EQ(canvas_->getInspectorButton()->getBoxComponent(), box);
+    EXPECT_EQ(canvas_->getInspectorButton()->getWidth(), 18);
+    send(screen(125, 110), {});
+    EXPECT_EQ(canvas_->getInspectorButton(), nullptr) << "the middle of the box does not";
+
+    // The shipped menus: choosing "Duplicate" from the box's menu duplicates the box.
+    const std::string text =
+        ruvtest::read_file(std::filesystem::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json");
+    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
+    ASSERT_NE(d, nullptr);
+    jmenu_interface_fromdictionary(d);
+    t_jmenu *definition = jmenu_lookup(S("modifymenu"));
+    ASSERT_NE(definition, nullptr);
+    PostCircularMenu menu(box, canvas_, definition);
+    ASSERT_TRUE(menu.makePopup());
+    long dupId = 0;
+    const long n = linklist_getsize(definition->items);
+    for (long i = 0; i < n; ++i) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(definition->items, i));
+        if (item && item->command && jcommand_getmessage(item->command) == S("dup")) dupId = (long)item->id;
+    }
+    ASSERT_NE(dupId, 0);
+    atom sel;
+    atom_setobj(&sel, box->getBox());
+    canvas_->setSelectedBoxes(1, &sel);
+    const long before = jpatcher_get_count(reinterpret_cast<object *>(patcher_));
+    PostCircularMenu::popupAction(definition, box->getBox(), menu.getPopupMenu(),
+                                  static_cast<int>(dupId << 16), nullptr, view_, true);
+    EXPECT_EQ(jpatcher_get_count(reinterpret_cast<object *>(patcher_)), before + 1);
+}
+
+TEST_F(GuiBoxScaling, ThePointerHidesWhileTypingUntilItMovesFarEnoughOrIsPressed)
+{
+    struct Case {
+        float dx, dy;
+        bool far;
+    } cases[] = {{3, 0, false}, {3.1f, 0, true}, {0, -3, false}, {2.2f, 2.2f, true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(MouseHider::movedFar({10, 10}, {10 + c.dx, 10 + c.dy}), c.far) << c.dx << "," << c.dy;
+
+    MouseHider *hider = MouseHider::getInstance();
+    BoxComponent *box = canvas_->boxComponentFromBox(jpatcher_getboxfromid(patcher_, S("obj-1")));
+    ASSERT_NE(box, nullptr);
+    select({"obj-1"});
+    const juce::KeyPress key('x', juce::ModifierKeys(), 'x');
+    ASSERT_TRUE(canvas_->beginEditOfSelectedBox(key));
+    EXPECT_TRUE(hider->isHidden()) << "an edit begun from a key hides the pointer";
+    hider->hideUntilMouseMoves();
+    EXPECT_TRUE(hider->isHidden());
+    hider->showCursor();
+    EXPECT_FALSE(hider->isHidden()) << "one show undoes two hides";
+    canvas_->endEditBox();
+}
