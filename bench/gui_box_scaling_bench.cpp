@@ -12,6 +12,7 @@
 #include "patcher/view/components/box_scaling_component.h"
 #include "ruv/objectcollection.h"
 #include "ruv/qelem.h"
+#include "ruv/sysmem.h"
 
 namespace {
 

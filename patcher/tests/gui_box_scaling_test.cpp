@@ -224,6 +224,7 @@ TEST_F(GuiBoxScaling, ScaleSpacingMovesBoxesButKeepsTheirSizesUnlessCommandIsHel
     expect_rect(box_rect(patcher_, "obj-2"), 190, 145, 40, 20, "positions scale, sizes stay");
 
     jpatchercontroller_undo(ctl());
+    ruvtest::run_loop(20);
     drag(screen(200, 150), screen(250, 175), juce::ModifierKeys(juce::ModifierKeys::commandModifier));
     EXPECT_EQ(jclue_lastheadline(), "Scale Objects");
     expect_rect(box_rect(patcher_, "obj-2"), 190, 145, 60, 30, "command scales the sizes too");
@@ -236,6 +237,7 @@ TEST_F(GuiBoxScaling, ShiftKeepsTheRectanglesProportionsAndAMoveShowsItsOffset)
     drag(screen(200, 150), screen(300, 160), juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
     EXPECT_EQ(jclue_lasttext(), "width=200.0% height=200.0%");
     jpatchercontroller_undo(ctl());
+    ruvtest::run_loop(20);
     drag(screen(150, 125), screen(170, 135));
     EXPECT_EQ(jclue_lastheadline(), "Move Objects");
     EXPECT_EQ(jclue_lasttext(), juce::String::fromUTF8("\xce\x94x=20 \xce\x94y=10").toStdString());

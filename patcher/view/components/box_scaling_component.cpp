@@ -272,6 +272,8 @@ void BoxScalingComponent::mouseExit(const juce::MouseEvent &)
 
 void BoxScalingComponent::mouseDown(const juce::MouseEvent &e)
 {
+    // The rectangle as the boxes stand now, whatever moved them since the last paint.
+    updateComponentBounds();
     dragMode_ = sizingModeForPosition(e.getPosition());
     startX_ = x_, startY_ = y_, startWidth_ = width_, startHeight_ = height_;
 }
