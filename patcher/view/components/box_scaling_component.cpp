@@ -274,7 +274,7 @@ void BoxScalingComponent::mouseDown(const juce::MouseEvent &e)
 {
     // The rectangle as the boxes stand now, whatever moved them since the last paint.
     updateComponentBounds();
-    dragMode_ = sizingModeForPosition(e.getPosition());
+    dragMode_ = sizingModeForPosition(getLocalPoint(nullptr, e.getScreenPosition()));
     startX_ = x_, startY_ = y_, startWidth_ = width_, startHeight_ = height_;
 }
 
