@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/shell/platform.h"
+#include "graphics/jgraphics/cursor_hiding.h"
 
 namespace {
 
@@ -136,8 +137,8 @@ namespace {
 
 // The canvas hides the pointer while a box is typed into.
 [[maybe_unused]] const bool g_cursor_hooks_installed = [] {
-    desktop_hooks().cursor_hide = cocoa_utils_hidecursor;
-    desktop_hooks().cursor_show = cocoa_utils_showcursor;
+    cursor_hiding_hooks().hide = cocoa_utils_hidecursor;
+    cursor_hiding_hooks().show = cocoa_utils_showcursor;
     return true;
 }();
 

@@ -68,13 +68,3 @@ void desktop_colorpanel_setcolor(const double *rgba)
 {
     if (g_hooks.colorpanel_setcolor) g_hooks.colorpanel_setcolor(rgba);
 }
-
-void desktop_cursor_hide()
-{
-    if (g_hooks.cursor_hide) g_hooks.cursor_hide();
-}
-
-void desktop_cursor_show()
-{
-    if (g_hooks.cursor_show) g_hooks.cursor_show();
-}

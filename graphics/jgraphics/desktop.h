@@ -34,9 +34,6 @@ struct DesktopHooks {
     // given the keyboard focus back.
     void (*add_as_child_window)(void *component, unsigned long host);
     void (*make_parent_key_window)(void *component);
-    // The mouse pointer hidden over our windows, and shown again.
-    void (*cursor_hide)();
-    void (*cursor_show)();
 };
 
 // The one table, filled in by the shell.
@@ -51,5 +48,3 @@ void desktop_fontpanel_setselection(const char *fontname, const double *rgba, lo
 void desktop_colorpanel_init(object *receiver);
 void desktop_colorpanel_show(const double *rgba, long showsalpha);
 void desktop_colorpanel_setcolor(const double *rgba);
-RUV_API void desktop_cursor_hide();
-RUV_API void desktop_cursor_show();

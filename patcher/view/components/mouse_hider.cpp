@@ -2,7 +2,7 @@
 // shown again by the first far enough move, press or drag anywhere on our windows.
 #include "patcher/view/components/mouse_hider.h"
 
-#include "graphics/jgraphics/desktop.h"
+#include "graphics/jgraphics/cursor_hiding.h"
 
 MouseHider *MouseHider::getInstance()
 {
