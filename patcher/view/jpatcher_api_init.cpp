@@ -7,6 +7,7 @@
 #include "patcher/boxes/box_layer.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcherview_internal.h"
+#include "patcher/view/popup_holder.h"
 #include "patcher/view/vellwind.h"
 #include "ruv/boxstyle.h"
 #include "ruv/colorpanel.h"
@@ -233,6 +234,7 @@ void jpatcher_api_init(void)
     colorpanel_initclass();
     filldemo_initclass();
     vellwind_initclass();
+    jpopupholder_initclass();
     dictionaryview_initclass();
     results_initclass();
     playcircle_initclass();
