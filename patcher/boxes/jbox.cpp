@@ -21,6 +21,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jboxview.h"
 #include "ruv/legacy.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -29,6 +30,17 @@
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
 #include "ruv/typedcall.h"
+
+namespace {
+
+// The method only boxes with a view holder have.
+symbol *boxview_probe()
+{
+    static symbol *const s = gensym("clearsizecache");
+    return s;
+}
+
+}  // namespace
 
 namespace {
 
@@ -586,6 +598,8 @@ ruv_err make_box(jbox *b, ruvclass *c, long flags, dictionary *d, jpatcher *p, B
 
     // Most entries have neither: their look-ups were made with the others.
     if (d && entry.has(kInstanceAttributes)) jbox_getinstanceattributes(b, d);
+    // A box that can show a patcher view keeps its saved view attributes until ready.
+    if (d && zgetfn(b, boxview_probe())) jboxview_cachejboxviewattributes(reinterpret_cast<object *>(b), d);
     if (d && entry.has(kFrozenBoxAttributes)) {
         jbox_markfrozenattributes(b, d);
         b->state |= kStateFrozenPending;
@@ -661,6 +675,7 @@ void jbox_ready(jbox *b)
         jbox_process_frozen_pendingattrs(b);
     }
     object_obex_autostimulate_set(b, 1);
+    if (zgetfn(b, boxview_probe())) jboxview_restorejboxviewattributes(reinterpret_cast<object *>(b));
     // The rectangles read from the entry were set before the box had its text: the
     // size rules apply before anyone is told of the box, or, for a box with text that
     // nothing can show, when its size is first needed.

@@ -23,6 +23,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox_text.h"
+#include "ruv/jboxview.h"
 #include "ruv/jinlet.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/newobj.h"
@@ -1097,6 +1098,7 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
     for (const BoxAttr &a : kBoxAttrs)
         if (!a.condition || (flags & a.condition)) add_attribute(c, a, flags);
     if (flags & boxflag_multitouch) class_set_multitouch(c, 1);
+    if (flags & boxflag_boxview) jboxview_addmethods(c);
     if (flags & boxflag_legacycolor) class_addmethod(c, M(box_legacy_color), "color", atomtype_gimme, 0);
     class_addmethod(c, M(box_message), "message", atomtype_gimme, 0);
     class_addmethod(c, M(box_help), "help", atomtype_gimme, 0);

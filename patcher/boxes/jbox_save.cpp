@@ -21,6 +21,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
+#include "ruv/jboxview.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/linklist.h"
 #include "ruv/newobj.h"
@@ -524,6 +525,7 @@ void jbox_appendtodictionary(jbox *b, dictionary *d)
         dictionary_appendatoms(d, s.presentation_rect, 4, r);
     }
     append_attributes(b, d);
+    jboxview_dictionary_appendattributes(o, d);
     object *painter = nullptr;
     if (plan.painter && object_obex_lookup(b, S("jspainter"), &painter) == RUV_ERR_NONE && painter) {
         symbol *file = object_attr_getsym(b, S("jspainterfile"));

@@ -22,6 +22,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jboxview.h"
 #include "ruv/jdrag.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
@@ -84,14 +85,6 @@ struct jbpatcher {
     // than the file's.
     symbol *loadedname;
     symbol *restoredname;
-    // What a box showing a patcher view keeps of the view.
-    double offset[2];
-    char clickthrough;
-    char lockeddragscroll;
-    char enablehscroll;
-    char enablevscroll;
-    long bgmode;
-    long border;
 };
 
 ruvclass *g_class = nullptr;
@@ -610,9 +603,23 @@ symbol *getmenuclassname(jbpatcher *)
     return S("bpatcher");
 }
 
+// The view attributes belong to the box's view holder.
+bool clickthrough(jbpatcher *x)
+{
+    return object_attr_getlong(x, S("clickthrough")) != 0;
+}
+
+void view_offset(jbpatcher *x, double &dx, double &dy)
+{
+    double o[2] = {0, 0};
+    object_attr_getdouble_array(x, S("offset"), 2, o);
+    dx = o[0];
+    dy = o[1];
+}
+
 long hittest(jbpatcher *x, object *, double, double)
 {
-    return x->loaded || !x->clickthrough ? 1 : 0;
+    return x->loaded || !clickthrough(x) ? 1 : 0;
 }
 
 // A double click on a box inside is that box's; one on the patcher's empty ground
@@ -623,7 +630,9 @@ long mousedoubleclick(jbpatcher *x, object *view, double px, double py, long)
     jpatcher *p = inner(x);
     if (!p) return 0;
     object *hit = nullptr;
-    if (view) jpatcher_hittest(p, view, nullptr, &hit, nullptr, px - x->offset[0], py - x->offset[1]);
+    double dx = 0, dy = 0;
+    view_offset(x, dx, dy);
+    if (view) jpatcher_hittest(p, view, nullptr, &hit, nullptr, px - dx, py - dy);
     if (hit) return 0;
     object_method(p, jp_syms().vis);
     return 1;
@@ -731,8 +740,6 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
     x->name = none_name();
     x->path = static_cast<short>(reinterpret_cast<jpatcher *>(p)->path);
     for (double &c : x->bgcolor) c = 1;
-    x->enablehscroll = x->enablevscroll = 1;
-    x->bgmode = 1;
     // The second word of a typed "bpatcher NAME" names the file when nothing else does.
     symbol *fallback = nullptr;
     const char *text = nullptr;
@@ -750,6 +757,8 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
         return nullptr;
     }
     x->b.inner_object = &x->b.ob;
+    // The view holder adds the box's view attributes ("offset", "clickthrough" ...).
+    jbox_init_jboxview(&x->b.ob);
     object_attr_setlong(x, S("viewvisibility"), 1);
     object_attr_setlong(x, S("useimagebuffer"), 0);
     atom_long extract = 0;
@@ -825,27 +834,6 @@ void make_class()
     attrattr("extract", "save", lng, "1");
     attrattr("extract", "invisible", lng, "1");
     attrattr("extract", "default", chr, "0");
-    // What a box showing a patcher view keeps of the view.
-    attr(attr_offset_array_new("offset", f64, 2, 0, nullptr, nullptr, 0, offsetof(jbpatcher, offset)));
-    attrattr("offset", "default", f64, "0. 0.");
-    const struct {
-        const char *name;
-        symbol *type;
-        size_t offset;
-        const char *value;
-    } view[] = {{"clickthrough", chr, offsetof(jbpatcher, clickthrough), "0"},
-                {"lockeddragscroll", chr, offsetof(jbpatcher, lockeddragscroll), "0"},
-                {"enablehscroll", chr, offsetof(jbpatcher, enablehscroll), "1"},
-                {"enablevscroll", chr, offsetof(jbpatcher, enablevscroll), "1"},
-                {"bgmode", lng, offsetof(jbpatcher, bgmode), "1"},
-                {"border", lng, offsetof(jbpatcher, border), "0"}};
-    for (const auto &v : view) {
-        attr(attr_offset_new(v.name, v.type, 0, nullptr, nullptr, static_cast<long>(v.offset)));
-        attrattr(v.name, "default", v.type, v.value);
-    }
-    for (const char *name :
-         {"offset", "clickthrough", "lockeddragscroll", "enablehscroll", "enablevscroll", "bgmode", "border"})
-        attrattr(name, "save", lng, "1");
     attrattr("patching_rect", "default", f64, "0. 0. 128. 128.");
 
     class_addmethod(c, M(stdargs), "stdargs", atomtype_cant, 0);
