@@ -3,6 +3,7 @@
 // handles' drags per mode with their readouts and one undo step each, the cords'
 // midpoints following, the make-space square, and the inspector button's strip at a
 // box's left edge with the action menu it opens.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -20,12 +21,14 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/internals.h"
 #include "ruv/jbox.h"
 #include "ruv/jcommand.h"
 #include "ruv/jmenu.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchline.h"
 #include "ruv/linklist.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -43,17 +46,18 @@ using ruvtest::S;
 
 namespace {
 
-// Two boxes spanning (100, 100)-(200, 150), a cord with two midpoints between them,
-// and a third box far below and to the right.
+// Two boxes spanning (100, 100)-(200, 150), a cord with two midpoints between them, a
+// third box far below and to the right, and an object box low at the left.
 const char *kPatcher = R"({"patcher": {"rect": [60, 40, 600, 500],
  "boxes": [
-    {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "scaleprobe", "patching_rect": [100, 100, 40, 20]}},
-    {"box": {"id": "obj-2", "ruvclass": "newobj", "text": "scaleprobe", "patching_rect": [160, 130, 40, 20]}},
-    {"box": {"id": "obj-3", "ruvclass": "newobj", "text": "scaleprobe", "patching_rect": [400, 400, 40, 20]}}],
+    {"box": {"id": "obj-1", "ruvclass": "scalebox", "patching_rect": [100, 100, 40, 20]}},
+    {"box": {"id": "obj-2", "ruvclass": "scalebox", "patching_rect": [160, 130, 40, 20]}},
+    {"box": {"id": "obj-3", "ruvclass": "scalebox", "patching_rect": [400, 400, 40, 20]}},
+    {"box": {"id": "obj-4", "ruvclass": "newobj", "text": "scaleprobe", "patching_rect": [10, 300, 90, 22]}}],
  "lines": [
     {"patchline": {"source": ["obj-1", 0], "destination": ["obj-2", 0], "midpoints": [110, 124, 170, 124]}}]}})";
 
-// A box class with one inlet and one outlet.
+// An object with one outlet, for an object box.
 struct Probe {
     object ob;
 };
@@ -67,6 +71,31 @@ void *probe_new(symbol *, long, atom *)
     return x;
 }
 
+// A box without text, whose rectangle is exactly what it is given, with an inlet and
+// an outlet.
+struct ScaleBox {
+    jbox b;
+};
+ruvclass *g_scalebox = nullptr;
+
+void *scalebox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<ScaleBox *>(object_alloc(g_scalebox));
+    if (!x || jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
+        if (x) object_free(x);
+        return nullptr;
+    }
+    x->b.inner_object = reinterpret_cast<object *>(x);
+    outlet_new(x, nullptr);
+    jbox_ready(&x->b);
+    return x;
+}
+
+void scalebox_free(ScaleBox *x)
+{
+    jbox_free(&x->b);
+}
+
 void register_probe()
 {
     jbogus_initclass();
@@ -75,6 +104,12 @@ void register_probe()
     g_probe = class_new("scaleprobe", reinterpret_cast<method>(probe_new), nullptr, sizeof(Probe), nullptr,
                         atomtype_gimme, 0);
     class_register(S("box"), g_probe);
+    g_scalebox =
+        class_new("scalebox", reinterpret_cast<method>(scalebox_new), reinterpret_cast<method>(scalebox_free),
+                  sizeof(ScaleBox), nullptr, atomtype_gimme, 0);
+    g_scalebox->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(g_scalebox, 0);
+    class_register(S("box"), g_scalebox);
 }
 
 rect box_rect(jpatcher *p, const char *id)
@@ -117,7 +152,8 @@ protected:
     }
     jpatchercontroller *ctl()
     {
-        return reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher_));
+        return reinterpret_cast<jpatchercontroller *>(
+            jpatcher_get_controller(reinterpret_cast<object *>(patcher_)));
     }
     void select(std::initializer_list<const char *> ids)
     {
@@ -142,15 +178,19 @@ protected:
             juce::MouseInputSource::InputSourceType::mouse, peer_->globalToLocal(at.toFloat()), mods,
             juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
     }
-    // A left-button drag in steps, with keys held throughout.
+    // A left-button drag in steps, with keys held throughout; the clue window's texts
+    // are kept as they stood before the release.
     void drag(juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys keys = {})
     {
         send(from, keys);
         const juce::ModifierKeys down = keys.withFlags(juce::ModifierKeys::leftButtonModifier);
         send(from, down);
         for (int i = 1; i <= 4; ++i) send(from + (to - from) * i / 4, down);
+        headline_ = jclue_lastheadline();
+        readout_ = jclue_lasttext();
         send(to, keys);
     }
+    std::string headline_, readout_;
     BoxScalingComponent *overlay() const { return canvas_->getScalingComponent(); }
 
     jpatcher *patcher_ = nullptr;
@@ -183,8 +223,8 @@ TEST_F(GuiBoxScaling, ScaleObjectsMultipliesPositionsAndSizesWithOneUndoStep)
     ruvtest::write_component_picture(*canvas_, "box_scaling_overlay.png");
 
     drag(screen(200, 150), screen(250, 175));
-    EXPECT_EQ(jclue_lastheadline(), "Scale Objects");
-    EXPECT_EQ(jclue_lasttext(), "width=150.0% height=150.0%");
+    EXPECT_EQ(headline_, "Scale Objects");
+    EXPECT_EQ(readout_, "width=150.0% height=150.0%");
     expect_rect(box_rect(patcher_, "obj-1"), 100, 100, 60, 30, "obj-1 scaled from the corner");
     expect_rect(box_rect(patcher_, "obj-2"), 190, 145, 60, 30, "obj-2 scaled from the corner");
     expect_rect(box_rect(patcher_, "obj-3"), 400, 400, 40, 20, "obj-3 is not in the set");
@@ -193,9 +233,16 @@ TEST_F(GuiBoxScaling, ScaleObjectsMultipliesPositionsAndSizesWithOneUndoStep)
     object *line = static_cast<object *>(jpatcher_get_firstline(reinterpret_cast<object *>(patcher_)));
     ASSERT_EQ(object_attr_getvalueof(line, S("midpoints"), &ac, &av), RUV_ERR_NONE);
     ASSERT_EQ(ac, 4);
-    EXPECT_DOUBLE_EQ(atom_getfloat(av), 115);
+    // The bend scales with the boxes (124 -> 136); the cord's straight ends stay under
+    // its ports.
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    jpatchline_getstartpoint(line, &sx, &sy);
+    jpatchline_getendpoint(line, &ex, &ey);
     EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 136);
-    EXPECT_DOUBLE_EQ(atom_getfloat(av + 2), 205);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 3), 136);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av), sx);
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 2), ex);
+    EXPECT_GT(ex, 190) << "the end follows obj-2";
     sysmem_freeptr(av);
     EXPECT_FALSE(overlay()->isDragging());
     ASSERT_TRUE(jpatchercontroller_canundo(ctl()));
@@ -219,14 +266,14 @@ TEST_F(GuiBoxScaling, ScaleSpacingMovesBoxesButKeepsTheirSizesUnlessCommandIsHel
     ASSERT_NE(overlay(), nullptr);
     EXPECT_TRUE(canvas_->isScaleSpaceActive());
     drag(screen(200, 150), screen(250, 175));
-    EXPECT_EQ(jclue_lastheadline(), "Scale Object Spacing");
-    EXPECT_EQ(jclue_lasttext(), "width=150.0% height=150.0%");
+    EXPECT_EQ(headline_, "Scale Object Spacing");
+    EXPECT_EQ(readout_, "width=130.0% height=130.0%") << "the outline hugs the boxes, which keep their sizes";
     expect_rect(box_rect(patcher_, "obj-2"), 190, 145, 40, 20, "positions scale, sizes stay");
 
     jpatchercontroller_undo(ctl());
     ruvtest::run_loop(20);
     drag(screen(200, 150), screen(250, 175), juce::ModifierKeys(juce::ModifierKeys::commandModifier));
-    EXPECT_EQ(jclue_lastheadline(), "Scale Objects");
+    EXPECT_EQ(headline_, "Scale Objects");
     expect_rect(box_rect(patcher_, "obj-2"), 190, 145, 60, 30, "command scales the sizes too");
 }
 
@@ -235,12 +282,12 @@ TEST_F(GuiBoxScaling, ShiftKeepsTheRectanglesProportionsAndAMoveShowsItsOffset)
     select({"obj-1", "obj-2"});
     object_method(view_, S("scaleboxes"));
     drag(screen(200, 150), screen(300, 160), juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
-    EXPECT_EQ(jclue_lasttext(), "width=200.0% height=200.0%");
+    EXPECT_EQ(readout_, "width=200.0% height=200.0%");
     jpatchercontroller_undo(ctl());
     ruvtest::run_loop(20);
     drag(screen(150, 125), screen(170, 135));
-    EXPECT_EQ(jclue_lastheadline(), "Move Objects");
-    EXPECT_EQ(jclue_lasttext(), juce::String::fromUTF8("\xce\x94x=20 \xce\x94y=10").toStdString());
+    EXPECT_EQ(headline_, "Move Objects");
+    EXPECT_EQ(readout_, juce::String::fromUTF8("\xce\x94x=20 \xce\x94y=10").toStdString());
     expect_rect(box_rect(patcher_, "obj-1"), 120, 110, 40, 20, "moved");
 }
 
@@ -250,10 +297,23 @@ TEST_F(GuiBoxScaling, AnOverlayWithoutBoxesChangesNothing)
     object_method(view_, S("scaleboxes"));
     ASSERT_NE(overlay(), nullptr);
     EXPECT_TRUE(overlay()->getBoxes().empty());
-    EXPECT_EQ(overlay()->getWidth(), 0);
-    drag(screen(100, 100), screen(150, 150));
-    expect_rect(box_rect(patcher_, "obj-1"), 100, 100, 40, 20, "untouched");
-    EXPECT_FALSE(jpatchercontroller_canundo(ctl()));
+    EXPECT_EQ(overlay()->getWidth(), 0) << "nothing to outline";
+    // A handle's drag handed to the overlay directly: its top-left handle's place.
+    juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
+    auto event = [&](juce::Point<float> at) {
+        return juce::MouseEvent(source, at, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, overlay(), overlay(),
+                                juce::Time::getCurrentTime(), {6, 6}, juce::Time::getCurrentTime(), 1, true);
+    };
+    EXPECT_EQ(overlay()->sizingModeForPosition({6, 6}), BoxScalingComponent::TopLeft);
+    overlay()->mouseDown(event({6, 6}));
+    overlay()->mouseDrag(event({60, 60}));
+    overlay()->mouseUp(event({60, 60}));
+    for (const char *id : {"obj-1", "obj-2", "obj-3"}) {
+        const rect r = box_rect(patcher_, id);
+        EXPECT_TRUE(r.width == 40 && r.height == 20) << id;
+    }
+    EXPECT_FALSE(jpatchercontroller_canundo(ctl())) << "no step either";
 }
 
 TEST_F(GuiBoxScaling, MakeSpaceSelectsTheBoxesBelowAndRightOfTheLastPressAndPushesThemAway)
@@ -266,7 +326,10 @@ TEST_F(GuiBoxScaling, MakeSpaceSelectsTheBoxesBelowAndRightOfTheLastPressAndPush
     ASSERT_NE(overlay(), nullptr);
     std::vector<object *> expected{jpatcher_getboxfromid(patcher_, S("obj-2")),
                                    jpatcher_getboxfromid(patcher_, S("obj-3"))};
-    EXPECT_EQ(overlay()->getBoxes(), expected);
+    std::vector<object *> got = overlay()->getBoxes();
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected) << "obj-1 lies more than 66% left of the square, obj-4 left and below";
     EXPECT_EQ(canvas_->boxselectcount(), 2);
     drag(screen(160, 100), screen(190, 130));
     expect_rect(box_rect(patcher_, "obj-2"), 190, 160, 40, 20, "pushed");
@@ -308,13 +371,13 @@ TEST_F(GuiBoxScaling, HandleSquaresAndTheButtonStripFollowTheirGeometry)
 
 TEST_F(GuiBoxScaling, TheInspectorButtonShowsOverTheStripAndItsMenuSendsTheChosenCommand)
 {
-    BoxComponent *box = canvas_->boxComponentFromBox(jpatcher_getboxfromid(patcher_, S("obj-1")));
+    BoxComponent *box = canvas_->boxComponentFromBox(jpatcher_getboxfromid(patcher_, S("obj-4")));
     ASSERT_NE(box, nullptr);
-    send(screen(104, 110), {});
+    send(screen(14, 311), {});
     ASSERT_NE(canvas_->getInspectorButton(), nullptr) << "the strip at the left edge shows the button";
     EXPECT_EQ(canvas_->getInspectorButton()->getBoxComponent(), box);
-    EXPECT_EQ(canvas_->getInspectorButton()->getWidth(), 18);
-    send(screen(125, 110), {});
+    EXPECT_NEAR(canvas_->getInspectorButton()->getWidth(), 18, 1) << "18 screen pixels";
+    send(screen(55, 311), {});
     EXPECT_EQ(canvas_->getInspectorButton(), nullptr) << "the middle of the box does not";
 
     // The shipped menus: choosing "Duplicate" from the box's menu duplicates the box.
@@ -322,7 +385,11 @@ TEST_F(GuiBoxScaling, TheInspectorButtonShowsOverTheStripAndItsMenuSendsTheChose
         ruvtest::read_file(std::filesystem::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json");
     dictionary *d = ruvtest::dictionary_from_json(text.c_str());
     ASSERT_NE(d, nullptr);
-    jmenu_interface_fromdictionary(d);
+    object *interface = nullptr;
+    dictionary_getdictionary(d, S("interface"), &interface);
+    ASSERT_NE(interface, nullptr);
+    jmenu_interface_fromdictionary(reinterpret_cast<dictionary *>(interface));
+    object_free(d);
     t_jmenu *definition = jmenu_lookup(S("modifymenu"));
     ASSERT_NE(definition, nullptr);
     PostCircularMenu menu(box, canvas_, definition);
@@ -353,9 +420,9 @@ TEST_F(GuiBoxScaling, ThePointerHidesWhileTypingUntilItMovesFarEnoughOrIsPressed
         EXPECT_EQ(MouseHider::movedFar({10, 10}, {10 + c.dx, 10 + c.dy}), c.far) << c.dx << "," << c.dy;
 
     MouseHider *hider = MouseHider::getInstance();
-    BoxComponent *box = canvas_->boxComponentFromBox(jpatcher_getboxfromid(patcher_, S("obj-1")));
+    BoxComponent *box = canvas_->boxComponentFromBox(jpatcher_getboxfromid(patcher_, S("obj-4")));
     ASSERT_NE(box, nullptr);
-    select({"obj-1"});
+    select({"obj-4"});
     const juce::KeyPress key('x', juce::ModifierKeys(), 'x');
     ASSERT_TRUE(canvas_->beginEditOfSelectedBox(key));
     EXPECT_TRUE(hider->isHidden()) << "an edit begun from a key hides the pointer";

@@ -363,6 +363,9 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e)
         else
             jbox_set_rect_for_sym(box, which, &r);
     }
+    // The cords take their bends after the boxes have been told of their new places,
+    // which would otherwise line the cords' ends up with the ports again.
+    jpatcher_finishbulkupdate(p);
     if (!midpointsRead_) {
         midpointsRead_ = true;
         midpoints_.assign(lines_.size(), {});
@@ -389,7 +392,6 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e)
         if (m.size() % 2) atom_setfloat(&scratch.back(), m.back());
         object_attr_setvalueof(lines_[i], S("midpoints"), static_cast<long>(scratch.size()), scratch.data());
     }
-    jpatcher_finishbulkupdate(p);
     updateComponentBounds();
 }
 
