@@ -6,6 +6,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/components/patchline_handle_component.h"
+#include "patcher/view/components/post_circular_menu.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/patchline_component.h"
@@ -66,6 +67,12 @@ bool PatcherComponent::connectOnBoxPress(const juce::MouseEvent &e, BoxComponent
         connect_.segmented = (preferences_getlong(gensym("segpatchcords")) != 0) != ((mods & eShiftKey) != 0);
         startConnecting(box, index, hit == HitOutlet);
         return true;
+    }
+    if (hit == HitInlet && popup && jpatcher_is_box_namespace(patcher_)) {
+        juce::Component::SafePointer<BoxComponent> alive(box);
+        PostCircularMenu::showInletMenu(box, view_, static_cast<int>(index), 0);
+        // A choice may have removed the box.
+        if (!alive) return true;
     }
     return false;
 }
