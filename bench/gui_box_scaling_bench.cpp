@@ -1,6 +1,6 @@
 // Speed of scaling boxes: one drag step of the scaling overlay's corner handle over
 // 500 selected boxes with 250 cords among them, beside the canvas's own move step of
-// the same boxes (arg 0: move, 1: scale); and 1,000 texts added to the object
+// the same boxes (arg 0: move, 1: scale, 2: scale the spacing); and 1,000 texts added to the object
 // collection in one turn of the main thread, which saves them once.
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,10 @@ juce::MouseEvent drag_event(juce::Component &on, juce::Point<float> down, juce::
 
 void BM_DragStep(benchmark::State &state)
 {
+    // 0: the canvas's move step; 1: a scaling step (sizes and fonts scale); 2: a step
+    // of scaling the spacing only.
     const bool scale = state.range(0) != 0;
+    const int mode = state.range(0) == 2 ? 1 : 0;
     auto w = ruvbench::open_canvas_window(document(), 1200, 900, true);
     if (!w) {
         state.SkipWithError("canvas not shown");
@@ -53,7 +56,7 @@ void BM_DragStep(benchmark::State &state)
         state.SkipWithError("boxes not selected");
         return;
     }
-    w->canvas->handle_scale_menu(0);
+    w->canvas->handle_scale_menu(mode);
     BoxScalingComponent *overlay = w->canvas->getScalingComponent();
     if (!overlay || overlay->getLines().size() != kBoxes / 2) {
         state.SkipWithError("no overlay over the cords");
@@ -80,7 +83,7 @@ void BM_DragStep(benchmark::State &state)
         w->canvas->endMoveBoxes();
     if (boxes) sysmem_freeptr(boxes);
 }
-BENCHMARK(BM_DragStep)->ArgName("scale")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)->ArgName("scale")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_CollectionAddText(benchmark::State &state)
 {

@@ -432,3 +432,29 @@ TEST_F(GuiBoxScaling, ThePointerHidesWhileTypingUntilItMovesFarEnoughOrIsPressed
     EXPECT_FALSE(hider->isHidden()) << "one show undoes two hides";
     canvas_->endEditBox();
 }
+
+TEST_F(GuiBoxScaling, ReleasingCommandDuringASpacingDragPutsTheStartFontSizeBack)
+{
+    object *text = jpatcher_getboxfromid(patcher_, S("obj-4"));
+    const double font = jbox_get_fontsize(text);
+    ASSERT_GT(font, 0);
+    select({"obj-4"});
+    object_method(view_, S("scalespacing"));
+    ASSERT_NE(overlay(), nullptr);
+    const rect r = box_rect(patcher_, "obj-4");
+    const juce::Point<int> corner = screen(r.x + r.width, r.y + r.height);
+    const juce::ModifierKeys command(juce::ModifierKeys::commandModifier |
+                                     juce::ModifierKeys::leftButtonModifier);
+    send(corner, {});
+    send(corner, command);
+    send(corner + juce::Point<int>(20, 10), command);
+    send(corner + juce::Point<int>(45, 11), command);
+    EXPECT_GT(jbox_get_fontsize(text), font) << "with Command the sizes and the font scale";
+    // The next step of the drag, without Command.
+    send(corner + juce::Point<int>(46, 11), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ(jbox_get_fontsize(text), font) << "without it the font is as it started";
+    send(corner + juce::Point<int>(46, 11), {});
+    jpatchercontroller_undo(ctl());
+    EXPECT_EQ(jbox_get_fontsize(text), font);
+    expect_rect(box_rect(patcher_, "obj-4"), r.x, r.y, r.width, r.height, "undone");
+}

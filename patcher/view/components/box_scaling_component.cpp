@@ -15,6 +15,7 @@
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
+#include "ruv/jbox_text.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatcher_geometry.h"
 #include "ruv/jpatchercontroller_edits.h"
@@ -356,10 +357,11 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e)
             else
                 r.height = sw != 0 ? sh * r.width / sw : sh;
         }
-        atom a;
-        atom_setobj(&a, box);
-        if (controller)
-            jpatchercontroller_setboxrect(controller, scaled ? JPC_RECT_SCALEFONT : 0, &a, which, &r);
+        // The canvas's move gesture holds every start rectangle and font size: ending it
+        // records the whole drag as one undo step, so each step sets the rectangles
+        // directly, as sizing boxes does.
+        if (scaled && prop(c, PatcherComponent::PROP_START_FONTSIZE) > 0)
+            jbox_setrect_scalefontsize(box, which, &r);
         else
             jbox_set_rect_for_sym(box, which, &r);
     }
