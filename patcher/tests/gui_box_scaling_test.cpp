@@ -379,6 +379,10 @@ TEST_F(GuiBoxScaling, TheInspectorButtonShowsOverTheStripAndItsMenuSendsTheChose
     EXPECT_NEAR(canvas_->getInspectorButton()->getWidth(), 18, 1) << "18 screen pixels";
     send(screen(55, 311), {});
     EXPECT_EQ(canvas_->getInspectorButton(), nullptr) << "the middle of the box does not";
+    send(screen(14, 311), {});
+    ASSERT_NE(canvas_->getInspectorButton(), nullptr);
+    EXPECT_TRUE(canvas_->keyPressedFromContentComponent(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(canvas_->getInspectorButton(), nullptr) << "Escape takes the button away";
 
     // The shipped menus: choosing "Duplicate" from the box's menu duplicates the box.
     const std::string text =

@@ -11,6 +11,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/canvas_settings.h"
 #include "patcher/view/components/box_component.h"
+#include "patcher/view/components/inspector_button.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/patchline_component.h"
@@ -272,6 +273,9 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
         } else if (boxSelection_.size() == 1 && lineSelection_.size() == 0 && code != K::escapeKey && !alt &&
                    (g_ruv_autoboxedit_patching || code == K::returnKey) && !inside_traced_message() &&
                    beginEditOfSelectedBox(key)) {
+            handled = true;
+        } else if (code == K::escapeKey && inspectorButton_) {
+            removeInspectorButton();
             handled = true;
         } else if (!autoRepeat && !alt && key.getTextCharacter() > ' ') {
             if (const atom *entry = lookup_key_command(key.getTextCharacter())) {
