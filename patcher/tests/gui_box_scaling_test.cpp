@@ -3,6 +3,8 @@
 // handles' drags per mode with their readouts and one undo step each, the cords'
 // midpoints following, the make-space square, and the inspector button's strip at a
 // box's left edge with the action menu it opens.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -40,6 +42,7 @@
 #include "test_atoms.h"
 #include "test_files.h"
 #include "test_json.h"
+#include "x_input.h"
 
 using namespace patcher_test;
 using ruvtest::S;
@@ -461,4 +464,72 @@ TEST_F(GuiBoxScaling, ReleasingCommandDuringASpacingDragPutsTheStartFontSizeBack
     jpatchercontroller_undo(ctl());
     EXPECT_EQ(jbox_get_fontsize(text), font);
     expect_rect(box_rect(patcher_, "obj-4"), r.x, r.y, r.width, r.height, "undone");
+}
+
+namespace {
+
+// The X server's current pointer image, read through XFixes: whether any of its
+// pixels can be seen. False when the server cannot be asked.
+struct PointerImage {
+    bool asked = false;
+    bool visible = false;
+};
+
+// The layout of XFixes's cursor image record (the X headers' macros clash with the
+// canvas's names).
+struct CursorImage {
+    short x, y;
+    unsigned short width, height, xhot, yhot;
+    unsigned long serial;
+    unsigned long *pixels;
+    unsigned long atom;
+    const char *name;
+};
+
+PointerImage read_pointer_image()
+{
+    PointerImage out;
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void *fixes = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!x11 || !fixes) return out;
+    auto open = reinterpret_cast<void *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XCloseDisplay"));
+    auto release = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XFree"));
+    auto image = reinterpret_cast<CursorImage *(*)(void *)>(dlsym(fixes, "XFixesGetCursorImage"));
+    if (!open || !close || !release || !image) return out;
+    void *d = open(nullptr);
+    if (!d) return out;
+    if (CursorImage *c = image(d)) {
+        out.asked = true;
+        for (unsigned long i = 0; i < static_cast<unsigned long>(c->width) * c->height; ++i)
+            if ((c->pixels[i] >> 24) & 0xff) out.visible = true;
+        release(c);
+    }
+    close(d);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GuiBoxScaling, TheXServerShowsNoPointerWhileABoxIsTypedIntoUntilThePointerMoves)
+{
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    const juce::Point<int> over = screen(55, 311);
+    input.move(over.x, over.y);
+    ASSERT_TRUE(ruvtest::run_loop_until([this] { return canvas_->isMouseOver(true); }));
+    ASSERT_TRUE(read_pointer_image().asked) << "the server tells its pointer image";
+    EXPECT_TRUE(read_pointer_image().visible);
+
+    select({"obj-4"});
+    ASSERT_TRUE(canvas_->beginEditOfSelectedBox(juce::KeyPress('p', juce::ModifierKeys(), 'p')));
+    ASSERT_TRUE(ruvtest::run_loop_until([] { return !read_pointer_image().visible; }))
+        << "typing hides the pointer";
+    input.move(over.x + 2, over.y + 2);
+    ruvtest::run_loop(100);
+    EXPECT_FALSE(read_pointer_image().visible) << "a move of under 3 pixels keeps it hidden";
+    input.move(over.x + 12, over.y);
+    EXPECT_TRUE(ruvtest::run_loop_until([] { return read_pointer_image().visible; }))
+        << "a longer move shows it";
+    canvas_->endEditBox();
 }

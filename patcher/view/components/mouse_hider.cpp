@@ -23,7 +23,13 @@ bool MouseHider::movedFar(juce::Point<float> from, juce::Point<float> to)
 
 void MouseHider::hideUntilMouseMoves()
 {
-    if (hidden_) return;
+    // The toolkit shows the pointer again whenever the component under it changes (the
+    // editor that opens under it, a box that grows while typed into): while hidden, each
+    // call only hides it again.
+    if (hidden_) {
+        desktop_cursor_hide();
+        return;
+    }
     juce::Desktop &desktop = juce::Desktop::getInstance();
     desktop.addGlobalMouseListener(this);
     const juce::Point<float> at = desktop.getMainMouseSource().getScreenPosition();
@@ -31,14 +37,22 @@ void MouseHider::hideUntilMouseMoves()
     y_ = at.y;
     desktop_cursor_hide();
     hidden_ = true;
+    startTimer(50);
 }
 
 void MouseHider::showCursor()
 {
     if (!hidden_) return;
+    stopTimer();
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
     desktop_cursor_show();
     hidden_ = false;
+}
+
+void MouseHider::timerCallback()
+{
+    showIfMoved();
+    if (hidden_) desktop_cursor_hide();
 }
 
 void MouseHider::showIfMoved()
@@ -50,6 +64,8 @@ void MouseHider::showIfMoved()
 void MouseHider::mouseMove(const juce::MouseEvent &)
 {
     showIfMoved();
+    // A move the toolkit made up, or one too small to count, may have shown it.
+    if (hidden_) desktop_cursor_hide();
 }
 
 void MouseHider::mouseDown(const juce::MouseEvent &)

@@ -7,7 +7,7 @@
 
 #include "ruv/core.h"
 
-class RUV_API MouseHider : public juce::MouseListener, public juce::DeletedAtShutdown {
+class RUV_API MouseHider : public juce::MouseListener, public juce::DeletedAtShutdown, private juce::Timer {
 public:
     static MouseHider *getInstance();
     ~MouseHider() override;
@@ -29,6 +29,9 @@ public:
 
 private:
     MouseHider() = default;
+    // The toolkit shows the pointer again whenever the component under it changes,
+    // which sends no mouse event here: while hidden, it is hidden again at this pace.
+    void timerCallback() override;
     bool hidden_ = false;
     float x_ = 0, y_ = 0;
     static inline MouseHider *s_instance = nullptr;
