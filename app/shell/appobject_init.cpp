@@ -7,6 +7,7 @@
 #include "app/shell/appobject.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jdialog_ask.h"
 #include "ruv/legacy.h"
 #include "ruv/loader.h"
 #include "ruv/msgobjects.h"
@@ -124,6 +125,9 @@ void m_obj_init(void)
     gensym("g_ruv_newest")->thing = &g_ruv_newest;
 
     appobject_init();
+    // Any code finds the name-and-password dialogs by name.
+    bind_if_free("name+password", reinterpret_cast<void *>(jdialog_getnameandpassword));
+    bind_if_free("name+password+remember", reinterpret_cast<void *>(jdialog_getnameandpasswordandremember));
     jwind_initclass();
     make_tazzle_class();
     object *video = tazzledummy_new();
@@ -151,6 +155,8 @@ object *tazzledummy_new(void)
 void m_obj_shutdown(void)
 {
     appobject_free();
+    unbind_if_ours("name+password", reinterpret_cast<void *>(jdialog_getnameandpassword));
+    unbind_if_ours("name+password+remember", reinterpret_cast<void *>(jdialog_getnameandpasswordandremember));
     unbind_if_ours("tazzle", g_tazzle_placeholder);
     unbind_if_ours("tzl", g_tazzle_placeholder);
     unbind_if_ours("g_ruv_newest", &g_ruv_newest);

@@ -292,10 +292,15 @@ long cocoa_utils_textdialog(const char *message, const char *initial, long, char
     w.addTextEditor("text", utf8(initial));
     w.addButton(utf8(str_tr("OK")), 1, juce::KeyPress(juce::KeyPress::returnKey));
     w.addButton(utf8(str_tr("Cancel")), 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    if (auto *editor = w.getTextEditor("text")) {
-        editor->setSize(200, 24);
-        editor->selectAll();
+    juce::TextEditor *editor = w.getTextEditor("text");
+    if (editor) editor->setSize(200, 24);
+    // Entering the modal state takes the focus: the field gets it afterwards, with its
+    // text selected so that typing replaces it.
+    w.setVisible(true);
+    w.enterModalState(true);
+    if (editor) {
         editor->grabKeyboardFocus();
+        editor->selectAll();
     }
     if (w.runModalLoop() != 1) return 0;
     const juce::String text = w.getTextEditorContents("text");

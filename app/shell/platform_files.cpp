@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/shell/platform.h"
+#include "editor/dialogs/dialog_panels.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dialogs.h"
@@ -473,32 +474,6 @@ bool kernel_name_of(const juce::File &file, char *name, short *path)
     return true;
 }
 
-// ---- the kernel's dialog provider ---------------------------------------------------
-
-short provider_open(const dialog_request *r, char *name, short *path, long *type)
-{
-    const long count = r->count > 0 ? r->count : 0;
-    return cocoa_utils_openfiledialog(r->prompt, r->defaultpath, name, path, type, count ? r->types : nullptr,
-                                      count, 0);
-}
-
-short provider_save(const dialog_request *r, char *name, short *path, long *type)
-{
-    const long count = r->count > 0 ? r->count : 0;
-    std::string proposed = name ? name : "";
-    return cocoa_utils_savedialog(nullptr, name, path, type, count ? r->types : nullptr, count,
-                                  r->defaultpath, proposed.c_str()) == 0
-               ? 0
-               : 1;
-}
-
-short provider_folder(const dialog_request *r, short *path)
-{
-    char name[MAX_FILENAME_CHARS];
-    return cocoa_utils_openfiledialog(r->prompt, r->defaultpath, name, path, nullptr, nullptr, 0, 1) == 0 ? 0
-                                                                                                          : 1;
-}
-
 // ---- folders ---------------------------------------------------------------------------
 
 bool folder_name_usable(const char *name)
@@ -779,6 +754,25 @@ long cocoa_utils_path_copyfolder(short source, short destination, const char *na
 void ruv_platform_install_file_panels(void)
 {
     if (!ruv_platform_hasdisplay()) return;
-    static const dialog_provider panels = {provider_open, provider_save, provider_folder};
-    dialog_setprovider(&panels);
+    jdialog_installprovider();
 }
+
+namespace {
+
+// The editor's dialogs show these panels and the text prompt.
+[[maybe_unused]] const bool g_panels_installed = [] {
+    DialogPanels &p = dialog_panels();
+    p.openfile = cocoa_utils_openfiledialog;
+    p.openmultiple = [](const char *title, short folder, linklist **list, const long *types, long count,
+                        long flags) { return cocoa_utils_openmultiplefiledialog(title, folder, list, 0, types, count, flags); };
+    p.savefile = [](char *name, short *path, long *type, const long *types, long count, short folder,
+                    const char *suggested) {
+        return cocoa_utils_savedialog(nullptr, name, path, type, types, count, folder, suggested);
+    };
+    p.textdialog = [](const char *message, const char *initial, char **out) {
+        return cocoa_utils_textdialog(message, initial, 0, out);
+    };
+    return true;
+}();
+
+}  // namespace
