@@ -25,6 +25,7 @@
 #include "ruv/boxcolor.h"
 #include "ruv/charset.h"
 #include "ruv/collective.h"
+#include "ruv/coloreditor.h"
 #include "ruv/defaults.h"
 #include "ruv/defer.h"
 #include "ruv/dialogs.h"
@@ -245,6 +246,8 @@ StartupStep g_main_steps[] = {
     {"interface_init", "interface", interface_init, interface_shutdown},
     // The clue window's class and preferences, after the themes give its colours.
     {"jclue_initclass", "clue window", jclue_initclass, nullptr},
+    // The interface colour editor, whose attributes are the colours defined by now.
+    {"coloreditor_initclass", "interface colours", coloreditor_initclass, nullptr},
     // The application's "init" folder: message files to their receivers, patchers hidden.
     {"startup_loadinit", "startup", startup_loadinit, nullptr},
     {"sched_midiinit", "scheduler control", sched_midiinit, nullptr},

@@ -24,6 +24,7 @@
 #include "ruv/atom.h"
 #include "ruv/boxstyle.h"
 #include "ruv/class.h"
+#include "ruv/coloreditor.h"
 #include "ruv/dialogs.h"
 #include "ruv/fontinfo.h"
 #include "ruv/fontmap.h"
@@ -95,6 +96,13 @@ void bringalltofront(AppObject *, symbol *, long argc, atom *argv)
 void clearruvwindow(AppObject *, symbol *, long, atom *)
 {
     ruvwindowcontroller_clearall();
+}
+
+// ---- interface colours ----------------------------------------------------------------
+
+void listcolorfiles(AppObject *x, t_jmenu *menu, t_jcommand *command)
+{
+    coloreditor_listcolorfiles(reinterpret_cast<object *>(x), menu, command);
 }
 
 // ---- About window and support information -------------------------------------------
@@ -686,7 +694,7 @@ const Row kRows[] = {
     {"listclippings_dsp.yaz", kCallOnly, M(listclippings_dsp), true},
     {"listclippings_tzl.yaz", kCallOnly, M(listclippings_tzl), true},
     {"listskinfiles", kCallOnly, M(later), true},
-    {"listcolorfiles", kCallOnly, M(later), true},
+    {"listcolorfiles", kCallOnly, M(listcolorfiles), true},
     {"dbupdated", kCallOnly, M(dbupdated), true},
     {"updateclippings", kNone, M(updateclippings), true},
     {"definecommand", kAtoms, M(definecommand), true},

@@ -1,5 +1,5 @@
-// A patcher shown in a windowless patcher view for the editor's box tests, and
-// pictures of box components.
+// A patcher shown in a windowless patcher view for the editor's box tests, pictures
+// of box components and attribute values as numbers.
 #include "box_view_support.h"
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
 namespace editortest {
@@ -57,6 +58,17 @@ BoxComponent *ShownPatcher::component(object *box) const
 juce::Image snapshot(juce::Component *c, const char *name)
 {
     return ruvtest::write_component_picture(*c, std::string(name) + ".png");
+}
+
+std::vector<double> attr_doubles(object *x, const char *name)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<double> out;
+    if (object_attr_getvalueof(x, gensym(name), &ac, &av) == RUV_ERR_NONE)
+        for (long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+    if (av) sysmem_freeptr(av);
+    return out;
 }
 
 juce::Colour box_pixel(const juce::Image &image, BoxComponent *c, int x, int y)

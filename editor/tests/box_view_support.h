@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 #include "ruv/core.h"
 
 class BoxComponent;
@@ -34,6 +36,9 @@ private:
 
 // The component painted over white, written as pictures/<name>.png.
 juce::Image snapshot(juce::Component *c, const char *name);
+
+// The values of an object's attribute as numbers (none when it cannot be read).
+std::vector<double> attr_doubles(object *x, const char *name);
 
 // The pixel at (x, y) of the box's own area (the component's margin left out).
 juce::Colour box_pixel(const juce::Image &image, BoxComponent *c, int x, int y);

@@ -1,0 +1,341 @@
+// The interface colour editor object. Its attributes are made once, when the class is
+// registered, from the interface colours and the global style's default colours; they
+// keep no values of their own: getters read the colours in use and setters write
+// them. Colour files are dictionaries of those attributes.
+#include "ruv/coloreditor.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/boxstyle.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/jcolor.h"
+#include "ruv/jdialog_ask.h"
+#include "ruv/jmenu_enumerate.h"
+#include "ruv/json.h"
+#include "ruv/object.h"
+#include "ruv/path.h"
+#include "ruv/post.h"
+#include "ruv/prefs.h"
+#include "ruv/registry.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/translation.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+constexpr const char *kSuffix = ".ruvcolors";
+constexpr long kColorFileType = RUV_FOURCC('R', 'C', 'O', 'L');
+
+struct t_coloreditor {
+    object ob;
+};
+
+enum class Kind { on, off, style };
+
+struct Colour {
+    Kind kind;
+    symbol *colour;  // the interface colour of an "_off" attribute; the attribute's own name otherwise
+};
+
+ruvclass *g_class = nullptr;
+t_coloreditor *g_instance = nullptr;
+std::unordered_map<symbol *, Colour> *g_attrs = nullptr;
+std::vector<symbol *> *g_order = nullptr;  // the attributes in the order they were made
+short g_savefolder = 0;
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+const Colour *colour_of(void *attribute)
+{
+    if (!attribute || !g_attrs) return nullptr;
+    auto found = g_attrs->find(attr_getname(static_cast<object *>(attribute)));
+    return found == g_attrs->end() ? nullptr : &found->second;
+}
+
+ruv_err answer(long *ac, atom **av, const double *v, long n)
+{
+    if (!ac || !av) return RUV_ERR_INVALID_PTR;
+    if (*ac == 0 || !*av) {
+        *av = static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom)) * n));
+        if (!*av) return RUV_ERR_OUT_OF_MEMORY;
+        *ac = n;
+    }
+    const long count = *ac < n ? *ac : n;
+    for (long i = 0; i < count; ++i) atom_setfloat(*av + i, v[i]);
+    *ac = count;
+    return RUV_ERR_NONE;
+}
+
+ruv_err colour_get(t_coloreditor *, void *attribute, long *ac, atom **av)
+{
+    const Colour *c = colour_of(attribute);
+    if (!c) return RUV_ERR_GENERIC;
+    if (c->kind == Kind::style) {
+        long n = 0;
+        atom *v = nullptr;
+        if (style_getvalueof(style_getglobal(), c->colour, c->colour, nullptr, &n, &v, nullptr) != 0 || !v) {
+            if (v) sysmem_freeptr(v);
+            return RUV_ERR_GENERIC;
+        }
+        double values[4] = {0, 0, 0, 1};
+        for (long i = 0; i < 4 && i < n; ++i) values[i] = atom_getfloat(v + i);
+        sysmem_freeptr(v);
+        return answer(ac, av, values, 4);
+    }
+    const t_jcolor *record = jcolor_lookup(c->colour);
+    if (!record) return RUV_ERR_GENERIC;
+    return answer(ac, av, c->kind == Kind::on ? record->oncolor : record->offcolor, 4);
+}
+
+ruv_err colour_set(t_coloreditor *, void *attribute, long ac, atom *av)
+{
+    const Colour *c = colour_of(attribute);
+    if (!c || ac < 3 || !av) return RUV_ERR_GENERIC;
+    if (c->kind == Kind::style) return style_setvalueof(style_getglobal(), c->colour, S("default"), ac, av);
+    if (!jcolor_lookup(c->colour)) return RUV_ERR_GENERIC;
+    jrgba rgba;
+    jcolor_atoms2color(ac, av, &rgba);
+    jcolor_setcolor(c->colour, c->kind == Kind::on ? &rgba : nullptr, c->kind == Kind::off ? &rgba : nullptr);
+    return RUV_ERR_NONE;
+}
+
+void add_colour(ruvclass *c, symbol *name, Colour colour, const char *label, const char *category,
+                const double *def)
+{
+    object *attribute = attribute_new(name->name, S("atom"), 0, M(colour_get), M(colour_set));
+    if (!attribute || class_addattr(c, attribute) != RUV_ERR_NONE) return;
+    class_attr_addattr_parse(c, name->name, "style", S("symbol"), 0, "rgba");
+    class_attr_addattr_format(c, name->name, "label", S("symbol"), 0, "s", S(label));
+    if (category) class_attr_addattr_format(c, name->name, "category", S("symbol"), 0, "s", S(category));
+    char text[128];
+    std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", def[0], def[1], def[2], def[3]);
+    class_attr_addattr_parse(c, name->name, "default", S("atom"), 0, text);
+    (*g_attrs)[name] = colour;
+    g_order->push_back(name);
+}
+
+void add_interface_colours(ruvclass *c)
+{
+    long count = 0;
+    symbol **names = nullptr;
+    jcolor_getnames(&count, &names);
+    for (long i = 0; i < count; ++i) {
+        const t_jcolor *record = jcolor_lookup(names[i]);
+        if (!record) continue;
+        const std::string label = str_tr(record->label ? record->label->name : names[i]->name);
+        const char *category = record->category ? str_tr(record->category->name) : nullptr;
+        add_colour(c, names[i], {Kind::on, names[i]}, label.c_str(), category, record->oncolor);
+        if (record->flags & JCOLOR_FLAG_NOOFFCOLOR) continue;
+        char offname[512], offlabel[512];
+        std::snprintf(offname, sizeof offname, "%s_off", names[i]->name);
+        std::snprintf(offlabel, sizeof offlabel, str_tr("%s (off)"), label.c_str());
+        add_colour(c, S(offname), {Kind::off, names[i]}, offlabel, category, record->offcolor);
+    }
+    if (names) sysmem_freeptr(names);
+}
+
+void add_style_colours(ruvclass *c)
+{
+    dictionary *d = dictionary_new();
+    if (!d) return;
+    style_defaultcolors_appendtodictionary(d);
+    long count = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &count, &keys);
+    const std::string category = str_tr("Style");
+    for (long i = 0; i < count; ++i) {
+        if (std::strstr(keys[i]->name, "bgfillcolor_")) continue;
+        double def[4] = {0, 0, 0, 1};
+        long n = 0;
+        atom *v = nullptr;
+        if (dictionary_getatoms(d, keys[i], &n, &v) == RUV_ERR_NONE && n >= 4)
+            for (int k = 0; k < 4; ++k) def[k] = atom_getfloat(v + k);
+        add_colour(c, keys[i], {Kind::style, keys[i]}, str_tr(keys[i]->name), category.c_str(), def);
+    }
+    if (keys) sysmem_freeptr(keys);
+    object_free(d);
+}
+
+// ---- colour files ----------------------------------------------------------------------
+
+// A name from the user or a message must stay inside the colour folders.
+bool name_usable(t_coloreditor *x, const char *name)
+{
+    if (name && *name && !std::strchr(name, '/') && !std::strstr(name, "..")) return true;
+    object_error(&x->ob, "%s: a colour file name may not be empty or hold \"/\" or \"..\"", name ? name : "");
+    return false;
+}
+
+std::string file_name(const char *name)
+{
+    std::string file = name;
+    const size_t n = std::strlen(kSuffix);
+    if (file.size() < n || file.compare(file.size() - n, n, kSuffix) != 0) file += kSuffix;
+    return file;
+}
+
+short interfaces_folder()
+{
+    short folder = 0;
+    return path_sysnameinpath("interfaces", &folder) == 0 ? folder : 0;
+}
+
+short save_folder()
+{
+    if (!g_savefolder) {
+        short folder = 0;
+        if (preferences_path("customized-interfaces", 1, &folder) == 0) g_savefolder = folder;
+    }
+    return g_savefolder;
+}
+
+void coloreditor_savecolors(t_coloreditor *x, symbol *, long, atom *)
+{
+    const short folder = save_folder();
+    if (!folder) return;
+    char full[MAX_PATH_CHARS];
+    if (path_topathname(folder, "", full) == 0) cpost("path is %s\n", full);
+    char *typed = nullptr;
+    if (jdialog_showtext("Color Filename", "untitled", 0, &typed) != 1 || !typed) return;
+    const std::string name = typed;
+    sysmem_freeptr(typed);
+    if (!name_usable(x, name.c_str())) return;
+    dictionary *d = dictionary_new();
+    if (!d) return;
+    for (symbol *attr : *g_order) {
+        long n = 0;
+        atom *v = nullptr;
+        if (object_attr_getvalueof(x, attr, &n, &v) == RUV_ERR_NONE && n > 0)
+            dictionary_appendatoms(d, attr, n, v);
+        if (v) sysmem_freeptr(v);
+    }
+    const long written = dictionary_write(d, (name + kSuffix).c_str(), folder);
+    object_free(d);
+    if (written == 0) jmenu_command_invalidate(S("loadcolorfile"), nullptr, nullptr);
+}
+
+// The file as a dictionary from the interfaces folder, else from the save folder.
+// The reader reports a file it cannot read or parse; *found tells whether there was one.
+dictionary *read_colour_file(t_coloreditor *x, const std::string &file, bool *found)
+{
+    *found = false;
+    for (short folder : {interfaces_folder(), save_folder()}) {
+        if (!folder || !path_exists(folder, file.c_str())) continue;
+        *found = true;
+        dictionary *d = nullptr;
+        const long err = dictionary_read(file.c_str(), folder, &d);
+        if (err == 0 && d) return d;
+        if (err == 0) object_error(&x->ob, "%s is not a dictionary of colours", file.c_str());
+    }
+    return nullptr;
+}
+
+void coloreditor_loadcolorfile(t_coloreditor *x, symbol *, long argc, atom *argv)
+{
+    symbol *name = argc > 0 ? atom_getsym(argv) : nullptr;
+    if (!name_usable(x, name ? name->name : nullptr)) return;
+    const std::string file = file_name(name->name);
+    bool found = false;
+    dictionary *d = read_colour_file(x, file, &found);
+    if (!d) {
+        if (!found) object_error(&x->ob, "can't find colour file %s", file.c_str());
+        return;
+    }
+    long count = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys_ordered(d, &count, &keys);
+    for (long i = 0; i < count; ++i) {
+        if (!g_attrs->count(keys[i])) continue;
+        long n = 0;
+        atom *v = nullptr;
+        if (dictionary_getatoms(d, keys[i], &n, &v) == RUV_ERR_NONE && n > 0)
+            object_attr_setvalueof(x, keys[i], n, v);
+    }
+    if (keys) sysmem_freeptr(keys);
+    object_free(d);
+}
+
+void coloreditor_inspector_title(t_coloreditor *, symbol **out)
+{
+    if (out) *out = S(str_tr("Interface Colors"));
+}
+
+void coloreditor_inspector_customize(t_coloreditor *, object *inspector)
+{
+    if (inspector) object_attr_setlong(inspector, S("name_width"), 260);
+}
+
+void coloreditor_inspector_toolbarid(t_coloreditor *, symbol **out)
+{
+    if (out) *out = S("coloreditorwindow");
+}
+
+long not_a_colour_file(long, const char *name, short)
+{
+    return std::strstr(name, kSuffix) ? 0 : 1;
+}
+
+void make_class()
+{
+    g_attrs = new std::unordered_map<symbol *, Colour>();
+    g_order = new std::vector<symbol *>();
+    ruvclass *c = class_new("coloreditor", nullptr, nullptr, sizeof(t_coloreditor), nullptr, 0);
+    if (!c) return;
+    class_addmethod(c, M(coloreditor_inspector_title), "inspector_title", atomtype_cant, 0);
+    class_addmethod(c, M(coloreditor_inspector_customize), "inspector_customize", atomtype_cant, 0);
+    class_addmethod(c, M(coloreditor_inspector_toolbarid), "inspector_toolbarid", atomtype_cant, 0);
+    class_addmethod(c, M(coloreditor_savecolors), "savecolors", atomtype_gimme, 0);
+    class_addmethod(c, M(coloreditor_loadcolorfile), "loadcolorfile", atomtype_gimme, 0);
+    add_interface_colours(c);
+    add_style_colours(c);
+    class_register(S("nobox"), c);
+    g_class = c;
+    // The menu lists the files by name without their suffix.
+    fileformat_add(kSuffix, kColorFileType, 0, "interface colours", nullptr);
+}
+
+}  // namespace
+
+void coloreditor_initclass(void)
+{
+    if (g_class) return;
+    make_class();
+    if (!g_class) return;
+    g_instance = static_cast<t_coloreditor *>(object_alloc(g_class));
+    if (!g_instance) return;
+    object_register(S("nobox"), S("__coloreditor__"), g_instance);
+    S("__coloreditor__")->thing = &g_instance->ob;
+}
+
+object *coloreditor_get(void)
+{
+    return g_instance ? &g_instance->ob : nullptr;
+}
+
+void coloreditor_listcolorfiles(object *, t_jmenu *menu, t_jcommand *command)
+{
+    if (!menu || !command) return;
+    if (short folder = interfaces_folder())
+        jmenu_enumerate_path(menu, command, folder, JMENU_ENUM_STRIPSUFFIX, not_a_colour_file, 0, nullptr,
+                             nullptr);
+    if (short folder = save_folder())
+        jmenu_enumerate_path(menu, command, folder, JMENU_ENUM_STRIPSUFFIX | JMENU_ENUM_KEEPITEMS,
+                             not_a_colour_file, 0, nullptr, nullptr);
+}
