@@ -12,6 +12,7 @@ void editorboxes_initclass(void)
     clickscreen_initclass();
     svgcolor_initclass();
     closebutton_initclass();
+    jdatatreetest_initclass();
     short icons = 0;
     if (short resources = path_getsupportpath();
         resources && path_getpath(resources, "icons", &icons) == 0 && icons)
