@@ -53,7 +53,8 @@ RuvX11 *ruv_x11()
             load(l, x.getSelectionOwner, "XGetSelectionOwner") &&
             load(l, x.getInputFocus, "XGetInputFocus") && load(l, x.setInputFocus, "XSetInputFocus") &&
             load(l, x.getWindowAttributes, "XGetWindowAttributes") && load(l, x.getImage, "XGetImage") &&
-            load(l, x.setErrorHandler, "XSetErrorHandler");
+            load(l, x.setErrorHandler, "XSetErrorHandler") &&
+            load(l, x.createSimpleWindow, "XCreateSimpleWindow") && load(l, x.destroyWindow, "XDestroyWindow");
         if (all) x.display = x.openDisplay(nullptr);
         if (x.display) load_shape(x);
     });

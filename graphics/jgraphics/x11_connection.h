@@ -30,6 +30,9 @@ struct RuvX11 {
     Status (*getWindowAttributes)(Display *, Window, XWindowAttributes *) = nullptr;
     XImage *(*getImage)(Display *, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
     XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
+    Window (*createSimpleWindow)(Display *, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                 unsigned long) = nullptr;
+    int (*destroyWindow)(Display *, Window) = nullptr;
     // The shape extension (libXext): null where the library or the server lacks it.
     void (*shapeCombineRectangles)(Display *, Window, int, int, int, XRectangle *, int, int, int) = nullptr;
     void (*shapeCombineMask)(Display *, Window, int, int, int, Pixmap, int) = nullptr;

@@ -15,6 +15,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/ipc.h"
 #include "ruv/jbpatcher.h"
+#include "ruv/jglbox.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jgraphics_tester.h"
 #include "ruv/jinlet.h"
@@ -236,6 +237,7 @@ void jpatcher_api_init(void)
     vellwind_initclass();
     jpopupholder_initclass();
     dictionaryview_initclass();
+    jglbox_initclass();
     results_initclass();
     playcircle_initclass();
     jpatchline_initclass();
