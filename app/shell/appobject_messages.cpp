@@ -32,6 +32,7 @@
 #include "ruv/jcommand.h"
 #include "ruv/legacyhelpers.h"
 #include "ruv/loader.h"
+#include "ruv/magnifier.h"
 #include "ruv/msgdebug.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -96,6 +97,13 @@ void bringalltofront(AppObject *, symbol *, long argc, atom *argv)
 void clearruvwindow(AppObject *, symbol *, long, atom *)
 {
     ruvwindowcontroller_clearall();
+}
+
+// ---- the magnifier -------------------------------------------------------------------
+
+void magnifier(AppObject *, symbol *, long, atom *)
+{
+    magnifier_toggle();
 }
 
 // ---- interface colours ----------------------------------------------------------------
@@ -592,7 +600,7 @@ const Row kRows[] = {
     {"subwindow", kAtomsReturn, M(window), true},
     {"hidesubs", kAtoms, M(hidesubs), true},
     {"ruvwindow", kAtoms, M(ruvwindow), true},
-    {"magnifier", kAtoms, M(later), true},
+    {"magnifier", kAtoms, M(magnifier), true},
     {"showclue", kAtoms, M(showclue), true},
     {"closeall", kAtoms, M(closeall), true},
     {"minimizeall", kAtoms, M(minimizeall), true},

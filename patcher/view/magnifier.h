@@ -1,0 +1,18 @@
+// The magnifier's component, for the tests and the benchmark that drive it.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ruv/core.h"
+
+class ClippedToPathComponent;
+
+// The magnifier's window component of the process-wide magnifier (made on first use).
+RUV_API juce::Component *magnifier_component();
+// Re-centres (or re-targets) the lens on a screen point, as a pointer move there does.
+RUV_API void magnifier_update_with_screen_position(juce::Point<int> screen);
+// The lens: the clip holder that shows the floating view's canvas.
+RUV_API ClippedToPathComponent *magnifier_lens();
+// 1, 2 or 3; setting another mode updates the lens for the current position.
+RUV_API int magnifier_mode();
+RUV_API void magnifier_set_mode(int mode);
