@@ -10,7 +10,6 @@
 #include "kernel/tests/support/gui_display.h"
 #include "patcher/view/magnifier.h"
 #include "ruv/attr.h"
-#include "ruv/magnifier.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
@@ -29,6 +28,11 @@ void BM_MagnifierPointerMove(benchmark::State &state)
     juce::Image image(juce::Image::ARGB, lens->getWidth(), lens->getHeight(), true);
     const juce::Point<int> origin = shown->canvas->getScreenPosition();
     magnifier_update_with_screen_position(origin + juce::Point<int>(300, 300));
+    if (!object_attr_getobj(magnifier_get(), gensym("floatingpatcherview"))) {
+        state.SkipWithError("the lens found no patcher under the point");
+        magnifier_toggle();
+        return;
+    }
     double total = 0;
     int step = 0;
     for (auto _ : state) {

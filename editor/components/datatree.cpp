@@ -57,6 +57,8 @@ public:
     }
 
     t_jdatatreeitem *item() const { return item_; }
+    // The item is going by itself: the component no longer frees it.
+    void forget() { item_ = nullptr; }
 
     bool mightContainSubItems() override;
     void paintItem(juce::Graphics &g, int width, int height) override;
@@ -228,6 +230,7 @@ void jdatatreeitem_free(t_jdatatreeitem *x)
     auto *c = static_cast<DataTreeItemComponent *>(x->component);
     x->component = nullptr;
     if (!c) return;
+    c->forget();
     if (juce::TreeViewItem *parent = c->getParentItem()) {
         for (int i = 0; i < parent->getNumSubItems(); ++i)
             if (parent->getSubItem(i) == c) {

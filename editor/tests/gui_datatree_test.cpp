@@ -4,7 +4,8 @@
 // server reach its callbacks, opening a folder fills it, the link back is shown but
 // never filled, and closing the view frees every item. Trees of the API itself: an
 // item without a sub-items callback opens only with sub-items, and an item without a
-// text callback shows its name in the colour the colour callback gives.
+// text callback shows its name in the colour the colour callback gives, and an item
+// freed by its user leaves the tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,9 +235,12 @@ TEST_F(GuiDataTree, TreesWithoutCallbacksShowNamesAndOpenOnlyWithSubItems)
             dark = dark || image.getPixelAt(x, y).getBrightness() < 0.3f;
     EXPECT_TRUE(dark) << "the name in the default black";
 
+    // An item freed by its user takes its row with it.
+    object_free(lone);
+    EXPECT_EQ(top->getNumSubItems(), 1);
     ConsoleCapture cap;
     shown.closeView();
-    EXPECT_EQ(count_of(cap.texts(), "freeing jdatatreeitem (callback from Component)"), 3);
+    EXPECT_EQ(count_of(cap.texts(), "freeing jdatatreeitem (callback from Component)"), 2);
     EXPECT_EQ(tree->root, nullptr) << "the tree let go of its root as it went";
     EXPECT_EQ(tree->component, nullptr);
     object_free(tree);

@@ -245,6 +245,11 @@ TEST_F(GuiDialogs, WithoutARememberFlagThereIsNoToggleAndTheDialogIsNeverSuppres
     EXPECT_TRUE(a.result);
     EXPECT_FALSE(a.toggle);
     EXPECT_STREQ(name, "bo");
+    // Other code finds the two dialogs by name.
+    EXPECT_EQ(static_cast<void *>(S("name+password")->thing),
+              reinterpret_cast<void *>(jdialog_getnameandpassword));
+    EXPECT_EQ(static_cast<void *>(S("name+password+remember")->thing),
+              reinterpret_cast<void *>(jdialog_getnameandpasswordandremember));
 }
 
 TEST_F(GuiDialogs, ANameLongerThan511BytesIsCutOnACharacterBoundary)

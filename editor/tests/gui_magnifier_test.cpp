@@ -18,7 +18,6 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jcolor.h"
-#include "ruv/magnifier.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -115,7 +114,8 @@ TEST_F(GuiMagnifier, TheLensShowsTheRegionUnderThePointAtTwiceItsSizeAndFollowsT
     object_attr_setsym(shown.view(), S("toolbarid"), S("patchereditor"));
     OnScreen screen(shown.view(), {100, 100, 500, 400});
 
-    magnifier_toggle();
+    // The application's "magnifier" message toggles it.
+    object_method_typed(static_cast<object *>(S("ruv")->thing), S("magnifier"), 0, nullptr, nullptr);
     juce::Component *lens = magnifier_component();
     ASSERT_NE(lens, nullptr);
     ASSERT_TRUE(lens->isOnDesktop());

@@ -17,7 +17,6 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpopupmenu.h"
-#include "ruv/magnifier.h"
 #include "ruv/object.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
@@ -143,21 +142,18 @@ public:
 
     bool hitTest(int, int) override { return true; }
 
+    // Under the lens (which frames itself) and the settings button.
     void paint(juce::Graphics &g) override
-    {
-        if (!target_) {
-            g.setColour(juce::Colours::black.withAlpha(0.4f));
-            g.fillPath(circle_);
-        }
-    }
-
-    void paintOverChildren(juce::Graphics &g) override
     {
         const juce::Colour ring = jcolor_juce("formatpalette_background", juce::Colours::grey);
         g.setColour(ring);
         g.strokePath(circle_, juce::PathStrokeType((float)kRing));
         g.fillPath(wedge_);
         g.strokePath(wedge_, juce::PathStrokeType((float)kRing));
+        if (!target_) {
+            g.setColour(juce::Colours::black.withAlpha(0.4f));
+            g.fillPath(circle_);
+        }
     }
 
     void updateWithCurrentPosition()
