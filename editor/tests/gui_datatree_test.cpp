@@ -20,11 +20,13 @@
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "pictures.h"
+#include "ruv/atom.h"
 #include "ruv/dispatch.h"
 #include "ruv/jdatatree.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
+#include "ruv/typedcall.h"
 #include "test_files.h"
 #include "x_input.h"
 
@@ -244,4 +246,27 @@ TEST_F(GuiDataTree, TreesWithoutCallbacksShowNamesAndOpenOnlyWithSubItems)
     EXPECT_EQ(tree->root, nullptr) << "the tree let go of its root as it went";
     EXPECT_EQ(tree->component, nullptr);
     object_free(tree);
+}
+
+TEST_F(GuiDataTree, ASecondViewOfTheBoxHasARootOfItsOwn)
+{
+    DefaultFolder defaults;
+    ShownPatcher shown(true);
+    object *box = shown.box("@ruvclass jdatatreetest @patching_rect 10 10 300 300");
+    ASSERT_NE(box, nullptr);
+    auto *first = dynamic_cast<juce::TreeView *>(shown.component(box)->getContainedComponent());
+    ASSERT_NE(first, nullptr);
+    {
+        // A second view (as the magnifier makes one) comes and goes.
+        atom av[2];
+        atom_setobj(av, shown.patcher());
+        atom_setsym(av + 1, S(""));
+        object *second = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, av));
+        ASSERT_NE(second, nullptr);
+        object_free(second);
+    }
+    // The first view's root still knows its folder: opening it fills it.
+    ConsoleCapture cap;
+    first->getRootItem()->setOpen(true);
+    EXPECT_EQ(first->getRootItem()->getNumSubItems(), 3);
 }

@@ -2,6 +2,7 @@
 // tree and posts a console line for each callback the tree makes. A folder's items
 // are made when it is first opened, and a folder that is one of its own ancestors
 // (through a symbolic link) is shown but never filled, so that a link cycle ends.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -208,11 +209,20 @@ Record *root_record()
     return new Record{1, path, S(full)};
 }
 
+// Whether an item carries the root record.
+bool root_shown(t_jdatatreetest *x)
+{
+    return x->items && std::any_of(x->items->begin(), x->items->end(),
+                                   [x](t_jdatatreeitem *item) { return item->data == x->root; });
+}
+
 void jdatatreetest_newpatcherview(t_jdatatreetest *x, object *view)
 {
     jdatatree_patchervis(x->tree, view);
     if (!x->tree->component) return;
-    if (!x->root) x->root = root_record();
+    // Each view's root item has a record of its own: a second view (a magnifier's, say)
+    // must not share the record that the first view's root frees.
+    if (!x->root || root_shown(x)) x->root = root_record();
     t_jdatatreeitem *root = make_item(x, x->root->name, x->root);
     if (!root) {
         x->root = nullptr;
@@ -301,14 +311,15 @@ void *jdatatreetest_new(symbol *, long argc, atom *argv)
 void jdatatreetest_free(t_jdatatreetest *x)
 {
     if (x->patcher && !object_isnogood(x->patcher)) jpatcher_removeboxlistener(x->patcher, &x->b.ob);
+    // Records of items still shown stay with them; a root record of no item goes.
+    if (x->root && !root_shown(x)) delete x->root;
+    x->root = nullptr;
     if (x->items)
         for (t_jdatatreeitem *item : *x->items)
             if (!object_isnogood(item)) object_detach_byptr(x, item);
     jbox_free(&x->b);
     if (x->tree) object_free(x->tree);
     x->tree = nullptr;
-    // Records of items still shown stay with them; the root record of no item goes.
-    if (x->root && (!x->items || x->items->empty())) delete x->root;
     delete x->items;
     delete x->filled;
     delete x->openable;
