@@ -65,6 +65,18 @@ void set(object *x, const char *attr, std::vector<double> v)
     object_attr_setvalueof(x, S(attr), (long)av.size(), av.data());
 }
 
+// The symbol an attribute's own attribute holds, or null.
+symbol *attr_attr(object *x, const char *attr, const char *name)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    symbol *out = nullptr;
+    if (object_attr_attr_getvalueof(x, S(attr), S(name), &ac, &av) == RUV_ERR_NONE && ac > 0)
+        out = atom_getsym(av);
+    if (av) sysmem_freeptr(av);
+    return out;
+}
+
 std::vector<double> record(const char *name, bool off = false)
 {
     const t_jcolor *c = jcolor_lookup(S(name));
@@ -125,6 +137,18 @@ TEST(ColorEditor, HasOneAttributePerColourAndItsOffColourUnlessItHasNone)
     EXPECT_NE(object_attr_get(x, S("cetest_twostate_off")), nullptr);
     EXPECT_NE(object_attr_get(x, S("cetest_single")), nullptr);
     EXPECT_EQ(object_attr_get(x, S("cetest_single_off")), nullptr) << "a colour without an off colour";
+    struct Labelled {
+        const char *attr, *label, *category;
+    };
+    for (const Labelled &l : {Labelled{"cetest_twostate", "Two State", "Tests"},
+                              Labelled{"cetest_twostate_off", "Two State (off)", "Tests"},
+                              Labelled{"cetest_single", "cetest_single", nullptr}}) {
+        symbol *label = attr_attr(x, l.attr, "label");
+        EXPECT_EQ(label, S(l.label)) << l.attr;
+        symbol *category = attr_attr(x, l.attr, "category");
+        if (l.category) EXPECT_EQ(category, S(l.category)) << l.attr;
+        EXPECT_EQ(attr_attr(x, l.attr, "style"), S("rgba")) << l.attr;
+    }
     long count = 0;
     symbol **names = nullptr;
     object_attr_getnames(x, &count, &names);

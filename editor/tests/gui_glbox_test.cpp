@@ -108,6 +108,8 @@ TEST_F(GuiGLBox, TheNativeWindowShowsAtTheBoxsPlaceAndClicksOverItReachTheBox)
     EXPECT_EQ(cap.texts(), std::vector<std::string>{"ERROR GLBoxComponent should be NULL"});
     EXPECT_NE(reinterpret_cast<unsigned long>(native_window(glbox, nullptr)), window)
         << "the new component is the current one";
+    // The replaced host went with its window's notices still on their way: they find it gone.
+    ruvtest::run_loop(300);
     object_method(glbox, S("freepatcherview"), shown.view());
     canvas->removeFromDesktop();
     shown.closeView();
