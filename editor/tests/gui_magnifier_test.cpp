@@ -3,7 +3,8 @@
 // content the path is still framed; the magnifier over a patcher window shows its
 // region at twice its size (a picture goes to pictures/), follows presentation, lock
 // and selection both ways, comes back where it was hidden, never magnifies a view
-// whose owner does not allow it, and dims when the magnified view is hidden.
+// whose owner does not allow it, dims when the magnified view is hidden, and follows
+// the pointer under the cursor (in mode 2 only while the option key is down).
 #include <gtest/gtest.h>
 
 #include "box_view_support.h"
@@ -193,4 +194,44 @@ TEST_F(GuiMagnifier, AViewWhoseOwnerDoesNotAllowItIsNeverMagnified)
     EXPECT_EQ(object_attr_getobj(magnifier_get(), S("floatingpatcherview")), nullptr);
     object_attr_setobj(shown.view(), S("owner"), nullptr);
     object_free(owner);
+}
+
+TEST_F(GuiMagnifier, UnderTheCursorTheLensFollowsThePointerAndInModeTwoOnlyWithTheOptionKey)
+{
+    ruvtest::XInput input;
+    if (!input.ok()) GTEST_SKIP() << "no XTEST";
+    ShownPatcher shown(false);
+    ASSERT_NE(shown.box("@ruvclass panel @patching_rect 40 40 60 60"), nullptr);
+    object_attr_setsym(shown.view(), S("toolbarid"), S("patchereditor"));
+    OnScreen screen(shown.view(), {100, 100, 400, 300});
+    // The pointer starts away from the patcher, which each showing looks under.
+    input.move(20, 20);
+    ruvtest::run_loop(100);
+    magnifier_toggle();
+    juce::Component *lens = magnifier_component();
+    lens->setTopLeftPosition(700, 500);
+    object *m = magnifier_get();
+    auto floating = [m] { return object_attr_getobj(m, S("floatingpatcherview")); };
+    const juce::Point<int> over = screen.canvas->localPointToGlobal(juce::Point<int>(70, 70));
+
+    magnifier_set_mode(2);
+    ASSERT_EQ(floating(), nullptr);
+    input.move(over.x, over.y);
+    ruvtest::run_loop(300);
+    EXPECT_EQ(floating(), nullptr) << "mode 2 without the option key";
+    input.key(ruvtest::kAltL, true);
+    input.move(over.x + 5, over.y + 5);
+    ruvtest::run_loop_until([&] { return floating() != nullptr; });
+    input.key(ruvtest::kAltL, false);
+    EXPECT_NE(floating(), nullptr) << "mode 2 with the option key";
+
+    input.move(20, 20);
+    ruvtest::run_loop(100);
+    magnifier_toggle();
+    magnifier_toggle();
+    magnifier_set_mode(1);
+    ASSERT_EQ(floating(), nullptr);
+    input.move(over.x - 5, over.y - 5);
+    ruvtest::run_loop_until([&] { return floating() != nullptr; });
+    EXPECT_NE(floating(), nullptr) << "mode 1 follows every move";
 }
