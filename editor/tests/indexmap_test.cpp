@@ -1,12 +1,13 @@
 // The index map: positions and pointers kept in step through appends, single and
 // multiple deletes, sorting and clearing, also with four threads at once.
+#include "editor/components/indexmap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <thread>
 #include <vector>
 
-#include "editor/components/indexmap.h"
 #include "ruv/object.h"
 
 namespace {
@@ -57,6 +58,10 @@ TEST(IndexMap, AppendsKeepTheirPositionsPastTheFirstGrowths)
     long at = 7;
     EXPECT_EQ(indexmap_indexfromdata(m.x, row(999), &at), -1);
     EXPECT_EQ(at, 7);
+    // A row appended again stays where it was: positions would no longer be unique.
+    indexmap_append(m.x, row(3));
+    EXPECT_EQ(indexmap_getsize(m.x), 250);
+    m.expectNumbered();
 }
 
 TEST(IndexMap, DeletingRenumbersTheRest)

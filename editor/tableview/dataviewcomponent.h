@@ -1,0 +1,162 @@
+// The table view's component: one per patcher view that shows a table view. It owns
+// a sectioned table list box and is its model, turning the list box's sections, rows
+// and column ids into the table view's row ids and column names; the table view tells
+// it of every change through handleNotification. Main thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+#include "editor/components/hierarchicaltablelistbox.h"
+#include "editor/tableview/jdataview.h"
+
+struct _dictionary;
+
+class RUV_API DataViewComponent : public juce::Component,
+                                  public HierarchicalTableListBoxModel,
+                                  public juce::ComponentListener,
+                                  public juce::TableHeaderComponent::Listener {
+public:
+    explicit DataViewComponent(jdataview *view);
+    ~DataViewComponent() override;
+
+    void patchervis(object *patcherView);
+    void patcherinvis(object *patcherView);
+    void obscuring(object *patcherView, bool closing);
+    void handleNotification(jdataview *view, symbol *message, void *data);
+
+    object *getPatcherView() const { return patcherView; }
+    // The table view is being freed while this component still shows: from now on the
+    // component shows nothing and asks nothing.
+    void detachView();
+    HierarchicalTableListBox *getTable() const { return table.get(); }
+    jdataview *getView() const { return view; }
+
+    // Queries of the table view's functions; null or 0 before the list box exists.
+    void **getSelection();
+    void **getRowsForSection(void *section, long *count);
+    long selectedRowCount();
+    void deselect();
+    long getSortColumn();
+    int getColumnIdOfIndex(int index, bool onlyVisible);
+    juce::ScrollBar *getHorizScrollBar();
+    juce::ScrollBar *getVertScrollBar();
+    void appendColumnInfo(struct _dictionary *d);
+    juce::Component *getZoomController();
+    // The text editor of a cell being edited; none until cells have editors.
+    juce::TextEditor *getCellTextEditor() { return nullptr; }
+    void setScrollBarsShown(bool vertical, bool horizontal);
+    void scrollToCell(void *section, long row, long columnId);
+    void scrollToSectionHeader(void *section);
+    void selectRowInSection(void *section, long row, bool replace);
+
+    // Cell values for the cell components.
+    int getSectionCellText(void *section, int row, int column, char *out, int size);
+    juce::Colour getSectionCellTextColour(void *section, int row, int column);
+    long getSectionCellTextStyle(void *section, int row, int column);
+    int getSectionCellIndent(void *section, int row, int column);
+    bool canEditSectionCell(void *section, int row, int column);
+    int getSectionCellIntegerValue(void *section, int row, int column);
+    double getSectionCellDoubleValue(void *section, int row, int column);
+    void setSectionCellIntegerValue(void *section, int row, int column, int v);
+    void setSectionCellDoubleValue(void *section, int row, int column, double v);
+    void setSectionCellValues(void *section, int row, int column, long count, atom *values);
+    void setSectionCellTextValue(void *section, int row, int column, const char *text, bool asSymbol,
+                                 bool asString);
+    void notifyBeginChange(void *section, int row, int column);
+    void notifyEndChange(void *section, int row, int column);
+
+    // Cell components of kinds 1 to 5; none are made yet.
+    juce::Component *newCustomComponent(int kind, long options, symbol *label);
+
+    // Painting shared with the cell components.
+    int drawTextInCell(juce::Graphics &g, juce::Colour colour, const juce::String &text, float x, float width,
+                       float height, long style, bool infoButton);
+    float getSectionCellTextWidth(void *section, int row, int column);
+    void customPaint(symbol *message, juce::Graphics &g, void *section, int row, int column, int width,
+                     int height, bool selected);
+    bool shouldDrawBottomLine(void *section, int row, int column);
+
+    // juce::Component
+    void lookAndFeelChanged() override;
+    void paint(juce::Graphics &g) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
+    void resized() override;
+
+    // HierarchicalTableListBoxModel
+    int getNumRowsForSection(void *section) override;
+    int getNumSections() override;
+    void *getSectionAtIndex(int index) override;
+    juce::Image getSectionHeaderIcon(void *section) override;
+    bool isSectionOpen(void *section) override;
+    void sectionSetOpen(void *section, bool open) override;
+    bool sectionShowsAll(void *) override { return true; }
+    bool isSectionHeaderVisible(void *section) override;
+    juce::String getSectionHeaderName(void *section) override;
+    void paintSectionRowBackground(juce::Graphics &g, void *section, int row, int width, int height,
+                                   bool selected) override;
+    void paintSectionCell(juce::Graphics &g, void *section, int row, int column, int width, int height,
+                          bool selected) override;
+    juce::Colour getSectionItemBackgroundColour(void *section, int row, bool selected) override;
+    int getSectionDefaultShowingItemCount(void *) override { return 0; }
+    void getSectionHeaderOutline(bool &top, bool &bottom) override;
+    bool sectionHeaderDrawsGradient(void *section) override;
+    juce::Colour getSectionHeaderBackgroundColour(void *section, bool selected) override;
+    juce::Colour getSectionHeaderTextColour(void *section, bool selected) override;
+    juce::Colour getSectionHeaderOutlineColour(void *section, bool selected) override;
+    juce::Font getSectionHeaderFont(void *section) override;
+    void sortOrderChanged(int columnId, bool forwards) override;
+    juce::Component *refreshComponentForSectionCell(void *section, int row, int column, bool selected,
+                                                    juce::Component *existing) override;
+    int getColumnAutoSizeWidthForSection(void *section, int column) override;
+    void mouseEnteredSectionCell(void *section, int row, int column, const juce::MouseEvent &e) override;
+    void mouseExitedSectionCell(void *section, int row, int column, const juce::MouseEvent &e) override;
+    void mouseMovedInSectionCell(void *section, int row, int column, const juce::MouseEvent &e) override;
+    void paintBackground(juce::Graphics &g, int x, int y, int width, int height) override;
+
+    // juce::ComponentListener, juce::TableHeaderComponent::Listener
+    void componentMovedOrResized(juce::Component &c, bool moved, bool resized) override;
+    void tableColumnsChanged(juce::TableHeaderComponent *header) override;
+    void tableColumnsResized(juce::TableHeaderComponent *) override {}
+    void tableSortOrderChanged(juce::TableHeaderComponent *) override {}
+
+    // Where the pointer is (-1 and null for no cell).
+    int getHoverRow() const { return hoverRow; }
+    int getHoverColumn() const { return hoverColumn; }
+
+private:
+    void rebuildFont();
+    void initializeTable();
+    void addColumn(jcolumn *column);
+    int determineColumnFlags(jcolumn *column);
+    void showInvisibleColumns();
+    void updateColumnVisibility();
+    void sortColumn(int id, bool forward);
+    void resort();
+    void refreshCustomComponentsForRowInSection(void *section, int row, bool selected);
+    void refreshCell(void *section, int row, int column);
+    void enableRowInSection(void *section, int row, bool enabled);
+    void setSectionCellEnabled(void *section, int row, int column, bool enabled);
+    void applyContainerSize();
+    bool hasKeyFocus();
+    juce::Colour rowColour(void *rowid, long parity);
+    void whiteInsetLines(juce::Graphics &g, int x, int width, int height);
+    bool act(symbol *message, void *data, bool &update, bool &repaint);
+
+    jdataview *view;
+    object *patcherView = nullptr;
+    std::unique_ptr<HierarchicalTableListBox> table;
+    juce::Font font;
+    bool wantFree = false;
+    object *context = nullptr;
+    double rowHeight = 18;
+    float fontSize = 14;
+    symbol *fontName = nullptr;
+    juce::Component::SafePointer<juce::Component> patcherComponent;
+    int hoverRow = -1, hoverColumn = -1;
+    void *hoverSection = nullptr;
+    bool ignoreKeys = false;
+    bool useFontHeight = true;
+};
