@@ -806,16 +806,33 @@ void DataViewComponent::lookAndFeelChanged()
     rebuildFont();
 }
 
+// The list box inside takes the focus: the table gains it when any of its parts does
+// and loses it when none holds it any more.
+void DataViewComponent::followFocus()
+{
+    const bool now = hasKeyboardFocus(true);
+    if (now == hadFocus) return;
+    hadFocus = now;
+    if (now)
+        jdataview_focusgained(view, patcherView);
+    else
+        jdataview_focuslost(view, patcherView);
+    if (table) table->repaint();
+}
+
 void DataViewComponent::focusGained(FocusChangeType)
 {
-    jdataview_focusgained(view, patcherView);
-    if (table) table->repaint();
+    followFocus();
 }
 
 void DataViewComponent::focusLost(FocusChangeType)
 {
-    jdataview_focuslost(view, patcherView);
-    if (table) table->repaint();
+    followFocus();
+}
+
+void DataViewComponent::focusOfChildComponentChanged(FocusChangeType)
+{
+    followFocus();
 }
 
 bool DataViewComponent::hasKeyFocus()

@@ -83,6 +83,7 @@ public:
     void paint(juce::Graphics &g) override;
     void focusGained(FocusChangeType cause) override;
     void focusLost(FocusChangeType cause) override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
     void resized() override;
 
     // HierarchicalTableListBoxModel
@@ -141,6 +142,7 @@ private:
     void setSectionCellEnabled(void *section, int row, int column, bool enabled);
     void applyContainerSize();
     bool hasKeyFocus();
+    void followFocus();
     juce::Colour rowColour(void *rowid, long parity);
     void whiteInsetLines(juce::Graphics &g, int x, int width, int height);
     bool act(symbol *message, void *data, bool &update, bool &repaint);
@@ -159,4 +161,5 @@ private:
     void *hoverSection = nullptr;
     bool ignoreKeys = false;
     bool useFontHeight = true;
+    bool hadFocus = false;  // this component or a child held the keyboard focus
 };
