@@ -30,6 +30,9 @@ public:
     // The table view is being freed while this component still shows: from now on the
     // component shows nothing and asks nothing.
     void detachView();
+    // Set once the table view is being freed in the middle of a cell change: cells then
+    // send no end of their change.
+    bool wantsFree() const { return wantFree; }
     HierarchicalTableListBox *getTable() const { return table.get(); }
     jdataview *getView() const { return view; }
 

@@ -65,6 +65,10 @@ protected:
     }
     void TearDown() override
     {
+        if (!box_view(box)) {
+            object_free(client);
+            return;
+        }
         listener_free(listener, view);
         // The patcher frees the box with its table view.
         jdataview_setclient(view, nullptr);
@@ -374,6 +378,22 @@ TEST_F(GuiTableView, SavedWidthsFollowTheHeaderAndHiddenColumnsSaveZero)
     object_method(view, S("showhidden"));
     EXPECT_TRUE(header.isColumnVisible(static_cast<int>(jcolumn_getid(number))));
     EXPECT_EQ(jcolumn_getvisible(number), 1);
+}
+
+TEST_F(GuiTableView, ATableFreedDuringAChangeWarnsItsViewsWhichThenShowNothing)
+{
+    fill({{"a", 1}, {"b", 2}});
+    jcolumn_setvaluemsg(number, S("setvalue"), S("beginchange"), S("endchange"));
+    jdataview_begincellchange(view, S("number"), &rows[0][0]);
+    // The component stays with the box while the table view goes.
+    listener_free(listener, view);
+    listener = nullptr;
+    jdataview *going = box_takeview(box);
+    jdataview_setclient(going, nullptr);
+    object_free(going);
+    EXPECT_TRUE(component->wantsFree());
+    const juce::Image picture = editortest::snapshot(component, "tableview_after_free");
+    EXPECT_EQ(picture.getPixelAt(150, 100), juce::Colour(juce::Colours::white)) << "no rows, no stripes";
 }
 
 }  // namespace

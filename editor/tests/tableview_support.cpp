@@ -242,7 +242,9 @@ void *box_new(symbol *, long argc, atom *argv)
 
 void box_free(TestBox *x)
 {
+    // The views hear "freepatcherview" from jbox_free, after the table view went.
     if (x->view) object_free(x->view);
+    x->view = nullptr;
     jbox_free(&x->b);
 }
 
@@ -381,6 +383,15 @@ void register_box()
     class_addmethod(c, M(box_nothing), "patcherview_invis", atomtype_cant, 0);
     class_register(gensym("box"), c);
     g_box = c;
+}
+
+jdataview *box_takeview(object *box)
+{
+    if (!box) return nullptr;
+    auto *x = reinterpret_cast<TestBox *>(box);
+    jdataview *v = x->view;
+    x->view = nullptr;
+    return v;
 }
 
 jdataview *box_view(object *box)

@@ -49,5 +49,7 @@ long count_of(const std::vector<std::string> &notes, const char *message);
 // "freepatcherview" go to it.
 void register_box();
 jdataview *box_view(object *box);
+// The box's table view, which the box forgets: the caller frees it.
+jdataview *box_takeview(object *box);
 
 }  // namespace tableviewtest
