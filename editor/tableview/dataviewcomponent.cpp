@@ -865,6 +865,19 @@ void DataViewComponent::applyContainerSize()
         setSize(juce::roundToInt(w), juce::roundToInt(h));
 }
 
+juce::String DataViewComponent::getSectionCellTooltip(void *section, int row, int column)
+{
+    if (!view || !table) return {};
+    const juce::Rectangle<int> cell = table->getSectionCellPosition(section, column, row, true);
+    rect where{static_cast<double>(cell.getX()), static_cast<double>(cell.getY()),
+               static_cast<double>(cell.getWidth()), static_cast<double>(cell.getHeight())};
+    char text[2048];
+    if (jdataview_getcelltooltip(view, jdataview_id2colname(view, column),
+                                 jdataview_id2row(view, section, row), &where, text, sizeof text) != 0)
+        return {};
+    return juce::String::fromUTF8(text);
+}
+
 void DataViewComponent::mouseEnteredSectionCell(void *section, int row, int column, const juce::MouseEvent &e)
 {
     hoverSection = section;

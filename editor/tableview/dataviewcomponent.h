@@ -115,6 +115,7 @@ public:
     juce::Component *refreshComponentForSectionCell(void *section, int row, int column, bool selected,
                                                     juce::Component *existing) override;
     int getColumnAutoSizeWidthForSection(void *section, int column) override;
+    juce::String getSectionCellTooltip(void *section, int row, int column) override;
     void mouseEnteredSectionCell(void *section, int row, int column, const juce::MouseEvent &e) override;
     void mouseExitedSectionCell(void *section, int row, int column, const juce::MouseEvent &e) override;
     void mouseMovedInSectionCell(void *section, int row, int column, const juce::MouseEvent &e) override;

@@ -359,6 +359,20 @@ TEST_F(GuiTableView, TheMouseEntersCellsOfRowsButNotOfSectionHeaders)
     EXPECT_EQ(component->getHoverRow(), -1);
 }
 
+TEST_F(GuiTableView, TooltipsAndSelfSizingWidthsComeFromTheCells)
+{
+    fill({{"apple", 1}});
+    HierarchicalTableListBox *table = component->getTable();
+    EXPECT_EQ(table->getCellTooltip(0, static_cast<int>(jcolumn_getid(text))), "tip apple");
+    void *section = jdataview_getnthsection(view, 0);
+    jcolumn_setwidth(number, 0);
+    EXPECT_EQ(component->getColumnAutoSizeWidthForSection(section, static_cast<int>(jcolumn_getid(number))),
+              100);
+    EXPECT_EQ(component->getColumnAutoSizeWidthForSection(section, static_cast<int>(jcolumn_getid(text))),
+              120);
+    EXPECT_EQ(table->getColumnAutoSizeWidth(static_cast<int>(jcolumn_getid(text))), 120);
+}
+
 TEST_F(GuiTableView, SavedWidthsFollowTheHeaderAndHiddenColumnsSaveZero)
 {
     jcolumn_setvisible(number, 0);
