@@ -30,7 +30,9 @@ bool ready(jdataview *x, symbol *colname, void *rowid)
 // The client's own method for a selector (not the kernel's stand-in for none).
 bool implements(object *client, symbol *selector)
 {
-    return client && selector && my_object_getmethod(client, selector) != nullptr;
+    if (!client || !selector) return false;
+    method m = my_object_getmethod(client, selector);
+    return m && m != reinterpret_cast<method>(method_false);
 }
 
 template <typename Fn>

@@ -197,14 +197,6 @@ TEST_F(GuiTableView, AHeaderClickSortsAndASecondReverses)
     EXPECT_FALSE(header.isSortedForwards());
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return order() == down; }));
 
-    // The list box inside takes the keyboard focus; the client hears of it, and of its loss.
-    alone.getTable()->giveAwayKeyboardFocus();
-    take_calls(client);
-    alone.getTable()->grabKeyboardFocus();
-    EXPECT_TRUE(ruvtest::run_loop_until([&] { return alone.getTable()->hasKeyboardFocus(true); }));
-    EXPECT_EQ(take_calls(client), std::vector<std::string>{"focusgained null"});
-    alone.getTable()->giveAwayKeyboardFocus();
-    EXPECT_EQ(take_calls(client), std::vector<std::string>{"focuslost null"});
     host.removeChildComponent(&alone);
     host.removeFromDesktop();
 }

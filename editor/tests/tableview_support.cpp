@@ -324,6 +324,8 @@ object *bare_client_new()
 {
     if (!g_bare) {
         g_bare = class_new("tvbareclient", nullptr, nullptr, sizeof(object), nullptr, 0);
+        // A method that stands for none.
+        class_addmethod(g_bare, reinterpret_cast<method>(method_false), "getcelltextlength", atomtype_cant, 0);
         class_register(gensym("nobox"), g_bare);
     }
     return static_cast<object *>(object_alloc(g_bare));
