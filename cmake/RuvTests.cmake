@@ -241,6 +241,8 @@ function(ruv_add_test_program folder)
     file(GLOB sources CONFIGURE_DEPENDS RELATIVE "${tests_dir}"
         "${tests_dir}/*.cpp" "${tests_dir}/*/*.cpp" "${tests_dir}/*.c" "${tests_dir}/*/*.c")
     list(FILTER sources EXCLUDE REGEX "^fixtures/")
+    # tests/tsan/ holds programs built alone under the thread sanitizer (below).
+    list(FILTER sources EXCLUDE REGEX "^tsan/")
     if(folder STREQUAL "kernel")
         list(FILTER sources EXCLUDE REGEX "^support/")
     endif()
@@ -282,6 +284,18 @@ foreach(test_dir IN LISTS test_dirs)
         ruv_add_test_program(${folder})
     endif()
 endforeach()
+
+# The parameter hub's set publishing, built on its own under the thread sanitizer
+# (without libruv and its address sanitizer), run by `make test` with the others.
+add_executable(params_tsan_tests "${PROJECT_SOURCE_DIR}/params/tests/tsan/param_sets_tsan_test.cpp")
+set_property(TARGET params_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 -Wall -Wextra)
+set_property(TARGET params_tsan_tests PROPERTY LINK_OPTIONS -fsanitize=thread)
+target_include_directories(params_tsan_tests PRIVATE "${PROJECT_SOURCE_DIR}")
+target_link_libraries(params_tsan_tests PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+set_target_properties(params_tsan_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+add_test(NAME params.ThreadSanitizer COMMAND params_tsan_tests)
+set_tests_properties(params.ThreadSanitizer PROPERTIES LABELS "params;tsan" TIMEOUT 300
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 
 # The system clipboard's tests play another X program that owns the selection.
 if(TARGET app_tests)

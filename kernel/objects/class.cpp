@@ -30,6 +30,7 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "kernel/objects/parameter_hooks.h"
 #include "ruv/typedcall.h"
 
 // Defined by the attribute layer: the method class_dumpout_wrap adds.
@@ -688,8 +689,7 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
             class_method(c, n.setvalueof) != reinterpret_cast<method>(method_false) &&
             !class_attr_get(c, n.parameter_enable)) {
             c->flags |= CLASS_FLAG_PARAMETER;
-            // The parameter attributes (class_parameter_init) are added here once the
-            // parameter system exists.
+            if (parameter_hooks().class_init) parameter_hooks().class_init(c);
         }
         if (messlist *legacy = qnew_entry(c->name); legacy && c->newentry) {
             int i = 0;

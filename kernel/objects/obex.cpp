@@ -35,6 +35,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysparallel.h"
+#include "kernel/objects/parameter_hooks.h"
 #include "ruv/systhread.h"
 #include "ruv/xmltree.h"
 
@@ -764,6 +765,7 @@ ruv_err obex_init(void)
     // XML trees
     xmltree_init();
     // parameters
+    if (parameter_hooks().init) parameter_hooks().init();
     // dependency graph
     sysparallel_init();
     // named dictionaries
@@ -778,5 +780,6 @@ void obex_shutdown(void)
     // Stops, in this order, the background-task workers, the reference-page cache,
     // the parameter system and the project system, as each comes to exist.
     backgroundtask_terminate();
+    if (parameter_hooks().shutdown) parameter_hooks().shutdown();
     scheduler_shutdown();
 }

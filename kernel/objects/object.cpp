@@ -34,6 +34,7 @@
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "kernel/objects/parameter_hooks.h"
 #include "ruv/systhread.h"
 
 namespace {
@@ -272,8 +273,9 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
             if (box) object_obex_store(x, s_box_key(), box);
         }
     }
-    // Parameter classes: the parameter record of each instance is made here once the
-    // parameter system exists (object_parameter_alloc).
+    // Each instance of a parameter class is prepared for parameter mode.
+    if ((c->flags & CLASS_FLAG_PARAMETER) && parameter_hooks().object_alloc)
+        parameter_hooks().object_alloc(static_cast<object *>(x));
     return x;
 }
 

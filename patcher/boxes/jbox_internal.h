@@ -68,6 +68,7 @@ void jbox_set_annotation_text(jbox *b, const char *text);
 // "saved_object_attributes" and "frozen_object_attributes" of an object shown in a
 // box: its saved attributes not at their defaults, and its frozen ones, by name.
 void jbox_append_object_attributes(object *o, dictionary *d);
+void jbox_append_attribute_attributes(object *o, dictionary *d);
 // The reading side: attributes added to one box ("instance_attributes") and the
 // attributes frozen on it ("frozen_box_attributes", frozen again at jbox_ready).
 void jbox_getinstanceattributes(jbox *b, dictionary *d);

@@ -395,6 +395,46 @@ void jbox_removedefaultattributes(object *o, dictionary *d)
     dictionary_freekeys(d, n, keys);
 }
 
+// The settings of an instance attribute that asks for them to be saved ("attr_attr_save"
+// 1): each of its own attributes saved ("save" 1) whose value differs from its
+// "default", under "saved_attribute_attributes" and the attribute's name.
+void jbox_append_attribute_attributes(object *o, dictionary *d)
+{
+    static symbol *const ask = S("attr_attr_save"), *const save = S("save"), *const deflt = S("default");
+    long n = 0;
+    symbol **names = nullptr;
+    if (object_attr_getnames(o, &n, &names) != RUV_ERR_NONE || !names) return;
+    dictionary *all = nullptr;
+    for (long i = 0; i < n; ++i) {
+        object *a = object_attr_get_own(o, names[i]);
+        if (!a || !object_attr_get(a, ask) || object_attr_getlong(a, ask) != 1) continue;
+        long m = 0;
+        symbol **settings = nullptr;
+        if (object_attr_getnames(a, &m, &settings) != RUV_ERR_NONE || !settings) continue;
+        dictionary *mine = nullptr;
+        for (long k = 0; k < m; ++k) {
+            if (object_attr_attr_getlong(a, settings[k], save) != 1) continue;
+            long ac = 0, dc = 0;
+            atom *av = nullptr, *dv = nullptr;
+            if (object_attr_getvalueof(a, settings[k], &ac, &av) != RUV_ERR_NONE) continue;
+            const bool hasdefault = object_attr_attr_getvalueof(a, settings[k], deflt, &dc, &dv) == RUV_ERR_NONE;
+            if (!(hasdefault && same_atoms(ac, av, std::vector<atom>(dv, dv + dc))) && ac > 0) {
+                if (!mine) mine = dictionary_new();
+                if (mine && ac == 1) dictionary_appendatom(mine, settings[k], av);
+                else if (mine) dictionary_appendatoms(mine, settings[k], ac, av);
+            }
+            if (av) sysmem_freeptr(av);
+            if (dv) sysmem_freeptr(dv);
+        }
+        sysmem_freeptr(settings);
+        if (!mine) continue;
+        if (!all) all = dictionary_new();
+        if (all) dictionary_appenddictionary(all, names[i], reinterpret_cast<object *>(mine));
+    }
+    sysmem_freeptr(names);
+    if (all) dictionary_appenddictionary(d, S("saved_attribute_attributes"), reinterpret_cast<object *>(all));
+}
+
 void jbox_append_object_attributes(object *o, dictionary *d)
 {
     if (!o || object_isnogood(o) || !d) return;
@@ -416,6 +456,7 @@ void jbox_append_object_attributes(object *o, dictionary *d)
         dictionary_appenddictionary(d, S("saved_object_attributes"), reinterpret_cast<object *>(saved));
     }
     if (!has_own_attributes(o)) return;
+    jbox_append_attribute_attributes(o, d);
     long n = 0;
     symbol **names = nullptr;
     if (object_attr_getnames(o, &n, &names) != RUV_ERR_NONE || !names) return;

@@ -32,6 +32,9 @@ struct PatcherHooks {
     // Shows boxes in a patcher view, tinged (patcherview_showboxes).
     void *(*view_showboxes)(object *view, long count, atom *boxes, atom *actions, long first, long second,
                             long tinge, long keep);
+    // The patcher's parameter hub, made first when create is set (and the parameter
+    // system can make one).
+    object *(*parameter_hub)(object *patcher, long create);
 };
 
 // The one table, filled in by the layers above.

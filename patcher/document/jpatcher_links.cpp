@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -18,6 +19,7 @@
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
+#include "ruv/patcher_context.h"
 #include "ruv/post.h"
 #include "ruv/strutils.h"
 #include "ruv/sysmem.h"
@@ -156,10 +158,12 @@ void *msg_signal_getcpuusage(jpatcher *x, void *a, void *b, void *c)
 
 // ---- parameter hub ----
 
-// No hub class exists yet: there is never a hub to answer or to make.
-object *msg_gethub(jpatcher *, long)
+// The hub of the patcher's hub holder; made first when create is set.
+object *msg_gethub(jpatcher *x, long create)
 {
-    return nullptr;
+    auto hub = patcher_hooks().parameter_hub;
+    jpatcher *holder = hub ? jpatcher_get_hubholder(x) : nullptr;
+    return holder ? hub(reinterpret_cast<object *>(holder), create) : nullptr;
 }
 
 void msg_backtodefault(jpatcher *x, symbol *)
@@ -190,6 +194,11 @@ struct Neighbour {
 };
 
 }  // namespace
+
+object *jpatcher_gethub(jpatcher *x)
+{
+    return jpatcher_valid(x) ? msg_gethub(x, 0) : nullptr;
+}
 
 long jpatcher_getneighbors(jpatcher *x, object *box, long flags, long n, symbol **excluded, long *count,
                            atom **result)

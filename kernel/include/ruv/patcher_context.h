@@ -15,6 +15,8 @@ typedef struct _jpatcher jpatcher;
 // patchers sharing the first plug device found climbing from it, or the top patcher
 // when none has a plug device.
 RUV_API jpatcher *jpatcher_get_hubholder(jpatcher *x);
+// The parameter hub of the patcher's hub holder, or null when it has none.
+RUV_API object *jpatcher_gethub(jpatcher *x);
 // The hub holder's plug device, or null; also stored in *place when given.
 RUV_API object *jpatcher_get_plugdevice(jpatcher *x, object **place);
 // 1 when the plug device is the host application's, or the device-host object's.

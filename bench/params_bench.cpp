@@ -1,0 +1,150 @@
+// Speed of the parameter system: milliseconds to register 1,000 and 2,000 objects all
+// named "gain" (each made unique), milliseconds to gather and swap 2,000 parameters in
+// the hub, and nanoseconds per value set without notification on a numbered
+// parameter.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "ruv/atom.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/parameter.h"
+#include "ruv/patcher.h"
+#include "ruv/symbol.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+struct Valued {
+    object ob;
+    void *obex;
+    double value;
+};
+
+ruvclass *g_class = nullptr;
+
+void *valued_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<Valued *>(object_alloc(g_class));
+    if (x) attr_args_process(x, static_cast<short>(argc), argv);
+    return x;
+}
+void valued_free(Valued *x)
+{
+    object_parameter_free(reinterpret_cast<object *>(x));
+}
+long valued_getvalueof(Valued *x, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc_array(1, ac, av, &alloc) != 0) return -1;
+    atom_setfloat(*av, x->value);
+    return 0;
+}
+long valued_setvalueof(Valued *x, long ac, atom *av)
+{
+    if (ac > 0) x->value = atom_getfloat(av);
+    return 0;
+}
+
+void setup()
+{
+    jpatcher_api_init();
+    jnewobj_initclass();
+    if (g_class) return;
+    ruvclass *c = class_new("pbenchval", reinterpret_cast<method>(valued_new), reinterpret_cast<method>(valued_free),
+                            sizeof(Valued), nullptr, atomtype_gimme, 0);
+    class_obexoffset_set(c, offsetof(Valued, obex));
+    class_addmethod(c, reinterpret_cast<method>(valued_getvalueof), "getvalueof", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(valued_setvalueof), "setvalueof", atomtype_cant, 0);
+    class_register(gensym("box"), c);
+    g_class = c;
+}
+
+struct Patch {
+    jpatcher *patcher = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    std::vector<object *> owners;
+    ~Patch() { object_free(patcher); }
+
+    void add(long n)
+    {
+        for (long i = 0; i < n; ++i) {
+            char id[32];
+            std::snprintf(id, sizeof id, "obj-%zu", owners.size() + 1);
+            dictionary *b = dictionary_new();
+            dictionary_appendsym(b, gensym("ruvclass"), gensym("newobj"));
+            dictionary_appendsym(b, gensym("text"), gensym("pbenchval @parameter_enable 1"));
+            dictionary_appendsym(b, gensym("id"), gensym(id));
+            dictionary *entry = dictionary_new();
+            dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<object *>(b));
+            atom a, result{};
+            atom_setobj(&a, entry);
+            jpatcher_newobject(patcher, nullptr, 1, &a, &result);
+            object_free(entry);
+            if (auto *box = static_cast<object *>(atom_getobj(&result))) owners.push_back(jbox_get_object(box));
+        }
+    }
+    void name_all(const char *name)
+    {
+        for (object *o : owners) object_attr_setsym(o, gensym("_parameter_longname"), gensym(name));
+    }
+    object *hub() { return parameter_get_hub_for_patcher(reinterpret_cast<object *>(patcher), 0); }
+};
+
+void BM_RegisterGain(benchmark::State &state)
+{
+    setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *p = new Patch();
+        p->add(state.range(0));
+        state.ResumeTiming();
+        p->name_all("gain");
+        state.PauseTiming();
+        delete p;
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_RegisterGain)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GatherAndSwap(benchmark::State &state)
+{
+    setup();
+    Patch p;
+    p.add(state.range(0));
+    p.name_all("gain");
+    object *hub = p.hub();
+    for (auto _ : state) {
+        object_method(hub, gensym("gather"), reinterpret_cast<void *>(0));
+        object_method(hub, gensym("swap"));
+    }
+}
+BENCHMARK(BM_GatherAndSwap)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_ValueSetQuiet(benchmark::State &state)
+{
+    setup();
+    Patch p;
+    p.add(8);
+    p.name_all("level");
+    object *hub = p.hub();
+    object_method(hub, gensym("gather"), reinterpret_cast<void *>(0));
+    object_method(hub, gensym("swap"));
+    object *owner = p.owners[3];
+    double v = 0;
+    for (auto _ : state) {
+        v = v >= 100 ? 0 : v + 1;
+        double value = v, distance = 0;
+        benchmark::DoNotOptimize(object_parameter_value_set(owner, 4, &distance, &value, 1));
+    }
+}
+BENCHMARK(BM_ValueSetQuiet)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Parameters: the parameter object an object gets in parameter mode, the value
+// attribute and mirror attributes that show it on its owner, the value scales and
+// their conversions, the class interface that makes a box class parameter-capable,
+// and the parameter hub of a patcher tree that gathers, orders and numbers them.
+#pragma once
+
+#include "ruv/core.h"
+
+RUV_BEGIN_C
+
+// Parameter types.
+enum {
+    PARAM_TYPE_FLOAT = 0,
+    PARAM_TYPE_INT = 1,
+    PARAM_TYPE_ENUM = 2,
+    PARAM_TYPE_BLOB = 3,
+    PARAM_TYPE_FILE = 4
+};
+
+// Kinds of object_parameter_value_set.
+enum {
+    PARAM_VALUE_SET_DISTANCE = 0,
+    PARAM_VALUE_SET_REAL = 1,
+    PARAM_VALUE_QUERY = 2,
+    PARAM_VALUE_SET_DISTANCE_NONOTIFY = 3,
+    PARAM_VALUE_SET_REAL_NONOTIFY = 4
+};
+
+// The record object_parameter_notify fills: an info code (or -1) with the
+// attribute's new value (atoms owned by the caller when set).
+typedef struct _param_notify_record {
+    atom_long code;
+    atom_long count;
+    atom *atoms;
+} param_notify_record;
+
+// ---- start-up ------------------------------------------------------------------
+
+RUV_API void parameter_init(void);
+RUV_API void parameter_free(void);
+
+// ---- class interface -------------------------------------------------------------
+
+RUV_API long class_parameter_init(ruvclass *c);
+RUV_API long class_parameter_setinfo(ruvclass *c, long code, long count, atom *atoms);
+RUV_API long class_parameter_getinfo(ruvclass *c, long code, long *count, atom **atoms);
+RUV_API long class_parameter_addmethod(ruvclass *c, method m, const char *name, long flags, ...);
+RUV_API void parameter_get_methods(object *x, symbol *name, long prepost, method *real, method *pre,
+                                   method *post);
+RUV_API symbol *object_parameter_type2symbol(long code);
+RUV_API long object_parameter_symbol2type(symbol *name);
+
+// ---- owners ----------------------------------------------------------------------
+
+RUV_API long object_parameter_init(object *owner, long type);
+RUV_API long object_parameter_init_flags(object *owner, long type, long flags);
+RUV_API long object_parameter_alloc(object *owner);
+RUV_API long object_parameter_dictionary_process(object *owner, dictionary *d);
+RUV_API long object_parameter_free(object *owner);
+RUV_API object *object_parameter_lookup(object *owner, long create);
+RUV_API object *object_parameter_getparameter(object *owner);
+RUV_API object *object_parameter_get_hub(object *x);
+RUV_API long object_parameter_getinfo(object *owner, long code, long *count, atom **atoms);
+RUV_API long object_parameter_setinfo(object *owner, long code, long count, atom *atoms);
+RUV_API int object_parameter_notify(object *owner, symbol *sendername, symbol *message, void *sender,
+                                    void *data, param_notify_record *record);
+RUV_API long object_parameter_is_parameter(object *owner);
+RUV_API long object_parameter_is_initialized(object *owner);
+RUV_API atom_long object_parameter_get_order(object *owner);
+RUV_API long object_parameter_wants_focus(object *owner);
+RUV_API long object_parameter_current_to_initial(object *owner);
+RUV_API long object_parameter_is_automated(object *owner);
+RUV_API long object_parameter_is_in_Vell(object *owner);
+RUV_API long object_parameter_is_in_ruvtilde(object *owner);
+RUV_API long object_parameter_getplugdevice(object *x, object **device);
+RUV_API long object_parameter_getcontextmenuitems(object *owner, long *count, void *r1, void *r2, void *last);
+RUV_API long object_parameter_contextaction(object *owner, long action);
+RUV_API long object_parameter_enable_get(object *owner, void *attr, long *ac, atom **av);
+RUV_API long object_parameter_enable_set(object *owner, void *attr, long ac, atom *av);
+
+// ---- values ----------------------------------------------------------------------
+
+RUV_API long object_parameter_value_set(object *owner, long kind, double *distance, double *value,
+                                        char change);
+RUV_API long object_parameter_value_get(object *owner, long kind, long scale, double *out);
+RUV_API long object_parameter_value_changed(object *owner, char change);
+RUV_API long object_parameter_value_changed_nonotify(object *owner, char change);
+RUV_API long object_parameter_value_getvalueof(object *owner, long *count, atom **atoms);
+RUV_API long object_parameter_value_setvalueof(object *owner, long count, atom *atoms, char change);
+RUV_API long object_parameter_value_setvalueof_nonotify(object *owner, long count, atom *atoms, char change);
+
+RUV_API double param_object_linear2real(object *p, double x);
+RUV_API double param_object_real2linear(object *p, double x);
+RUV_API double param_object_distance2real(object *p, double d);
+RUV_API double param_object_real2distance(object *p, double x);
+RUV_API double param_object_clip_and_step(object *p, double x);
+
+// The setting state of the calling thread for a parameter object (-1 without one)
+// and whether changes are to be notified (1 without one).
+RUV_API long param_get_setting_state(object *p);
+RUV_API long param_get_notify_state(object *p);
+RUV_API void param_begin_setting_state(object *p, long state, long notify, long fallback);
+RUV_API void param_end_setting_state(object *p);
+
+// ---- hub -------------------------------------------------------------------------
+
+RUV_API object *parameter_get_hub_for_patcher(object *patcher, long create);
+RUV_API void param_hub_update_values_for_param(object *hub, object *p);
+RUV_API void param_object_set_automation_value(object *p, double value);
+RUV_API long param_hub_get_param_index(object *hub, symbol *longname);
+RUV_API object *object_parameter_get_param_object(object *x, symbol *longname);
+RUV_API object *param_hub_owner_get(object *hub);
+
+RUV_END_C

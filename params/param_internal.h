@@ -1,0 +1,260 @@
+// The records of the parameter system and what its files share: the parameter
+// object, the hub, the pre-made symbols, and the steps one file asks of another.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "params/param_sets.h"
+#include "ruv/atom.h"
+#include "ruv/atomarray.h"
+#include "ruv/core.h"
+#include "ruv/dictionary.h"
+#include "ruv/hashtab.h"
+#include "ruv/parameter.h"
+#include "ruv/qelem.h"
+#include "ruv/sched.h"
+#include "ruv/systhread.h"
+
+namespace params {
+
+struct ParamObject {
+    object ob;
+    void *obex;
+    object *owner;
+    char enabled;
+    int32_t type;
+    char type_enable;
+    atom_long order;
+    atom_long index;
+    char linknames;
+    symbol *longname;
+    symbol *shortname;
+    double mmin, mmax;
+    atom *enumv;
+    atom_long enumcount;
+    atom *icons;
+    atom_long iconcount;
+    double lmin, lmax;
+    double curval;
+    atomarray *stored;
+    int32_t modmode;
+    double modmin, modmax;
+    char initial_enable;
+    atomarray *initial;
+    char initial_applied;
+    int32_t unitstyle;
+    double exponent;
+    atom_long steps;
+    double speedlim;
+    char defer;
+    symbol *units;
+    symbol *info;
+    object *toppatcher;
+    symbol *regname;
+    int32_t bogus;
+    char text[256];
+    char initialized;
+    char focus;
+    symbol *annotation;
+    char invisible;
+    double display;
+    int32_t suppress;  // only through std::atomic_ref
+    char renaming;
+    double autoval, arate, astamp, aremain;
+    double modval, mrate, mstamp, mremain;
+    int32_t autostate;
+    char pending;
+    char dirty;
+    symbol *assign_midi, *assign_key, *assign_macro;
+    atom_long mapindex;
+    int32_t learning;
+    symbol *fileref_path, *fileref_displaypath, *fileref_displayname;
+    symbol *savedpath;
+    atom_long cachedcount;
+    atom *cached;
+    char readonly;
+    char userchange;
+    double lasttick;
+    ruv_clock *speedclock;
+    qelem *deferq;
+    atom_long deferarg;
+    atom_long autoclients;
+    char accept_restore;
+    critical lock;
+    char noblobcache;
+    object *cached_hub;
+    object *cached_device;
+    object *cached_valueattr;
+    char has_cached_hub, has_cached_device, has_cached_valueattr;
+    atom_long listpos;  // only through std::atomic_ref
+    qelem *gestureq;
+};
+
+using HubSet = ParamSet<ParamObject>;
+
+struct Hub {
+    object ob;
+    void *obex;
+    object *patcher;
+    object *window;
+    Published<HubSet> *sets;
+    HubSet *spare;
+    object *pluginterface;
+    object *device;
+    hashtab *restore;
+    hashtab *applying;
+    dictionary *cached_parameters;
+    ParamObject *selected;
+    uint32_t devicestate;
+    char owns_parameters;
+    char highlander_scheduled;
+    qelem *valuechanged_q;
+    std::atomic<int> *visible_changed;
+    object *registry;  // the name table the hub is attached to
+};
+
+inline ParamObject *P(object *p)
+{
+    return reinterpret_cast<ParamObject *>(p);
+}
+inline object *O(void *p)
+{
+    return static_cast<object *>(p);
+}
+
+inline int32_t suppressed(ParamObject *p)
+{
+    return std::atomic_ref<int32_t>(p->suppress).load(std::memory_order_acquire);
+}
+inline void suppress_add(ParamObject *p, int32_t d)
+{
+    std::atomic_ref<int32_t>(p->suppress).fetch_add(d, std::memory_order_acq_rel);
+}
+inline atom_long listpos(ParamObject *p)
+{
+    return std::atomic_ref<atom_long>(p->listpos).load(std::memory_order_acquire);
+}
+inline void set_listpos(ParamObject *p, atom_long v)
+{
+    std::atomic_ref<atom_long>(p->listpos).store(v, std::memory_order_release);
+}
+
+// Attaches client to x, registering x first when it is not yet registered.
+void attach(void *client, void *x);
+
+// The pre-made symbols.
+struct Syms {
+    symbol *empty, *nobox, *box, *valueof, *param_object, *param_hub, *attr_param, *parameter_ns;
+    symbol *_parameter, *_parameter_hub, *_parameter_hash, *_parameter_initinfo, *old_longname, *pS, *pP, *pB,
+        *pD;
+    symbol *saved_attribute_attributes, *saved_object_attributes, *parameter_prototype, *parameter_minmax,
+        *parameter_hasminmax;
+    symbol *attr_modified, *free, *modified, *setvalueof, *loadbang_parameter, *loadbang_start, *getname,
+        *varname, *rename, *hashtab_entry_new, *hashtab_entry_free, *pupdate, *param_add, *param_remove,
+        *param_modify, *param_valuechanged, *parameter_valuemodified, *devicestatechanged, *getdevicestate,
+        *getscheduler, *getcachedvalsforboxpath, *substitute_curdata, *has_gathered, *getplugdevice,
+        *automappingindexexists, *wantsfocus, *parameter_attr_override, *param_automate, *param_modulate,
+        *vellowner, *qzv_device, *ruvtilde_plugdevice, *plugdevice, *pluginterface, *plugcontext, *gethub,
+        *getparameterstate, *parameter_mappable, *parameter_enable, *annotation_name, *readonly, *inspector,
+        *invisible, *disabled, *enumenabled, *enumvals, *showforblob, *showforfile, *showonlyinVell9,
+        *category, *label, *save, *methods, *real_method, *pre_method, *post_method, *traverse, *parameters,
+        *parameterbanks, *filepath, *id, *getindex, *getassoc, *helpname, *newobj, *list, *transactions,
+        *lastindex, *hubholder;
+};
+const Syms &syms();
+
+// Attribute names of the parameter object, by attribute.
+symbol *A(const char *name);
+
+// ---- shared steps --------------------------------------------------------------
+
+// parameter object
+ruvclass *param_object_class();
+bool is_param(object *x);
+void param_object_classinit();
+double lo_of(ParamObject *p);
+double hi_of(ParamObject *p);
+bool is_number(ParamObject *p);
+void apply_enabling(ParamObject *p);
+object *valueattr_of(ParamObject *p);
+object *owner_valueattr(object *owner);
+bool is_visible(ParamObject *p);
+bool is_automated(ParamObject *p);
+object *plugdevice_of(ParamObject *p);
+bool device_is_vell(object *device);
+
+// values
+void value_classinit();
+void write_current(ParamObject *p);  // the current value through clipping and stepping again
+void param_object_parameter_vellval_setter(ParamObject *p, double x);
+void param_object_parameter_setvellval(ParamObject *p, double x);
+void param_object_update_values(ParamObject *p);
+void param_object_tick(ParamObject *p, bool force, double now);
+void param_object_tick_finish(ParamObject *p, double now);
+void param_object_parameter_setblobval(ParamObject *p, long ac, atom *av);
+long object_valueof_get(object *owner, object *attr, long *ac, atom **av);
+long object_valueof_set(object *owner, object *attr, long ac, atom *av);
+double do_vellval_set(ParamObject *p, double x);
+void replace_speedclock(ParamObject *p, scheduler *s);
+void free_timers(ParamObject *p);
+
+// lifecycle
+void param_object_loadfn(ParamObject *p);
+void param_object_bogusify(ParamObject *p);
+void param_atom_fix_objects(const atom *src, atom *dst, bool freeit);
+object *hub_of(ParamObject *p);
+object *hubholder_of(object *patcher);
+object *owner_patcher(object *owner);
+object *owner_box(object *owner);
+symbol *param_object_get_boxpath(ParamObject *p);
+hashtab *registry_of(object *holder);
+hashtab *reverse_of(object *holder);
+symbol *registry_name(object *holder);
+
+// value attribute and mirrors
+void attr_param_init();
+object *attr_param_new(object *owner, symbol *name, symbol *type, long flags, method get, method set);
+long class_parameter_dummy_attr_init(ruvclass *c);
+void object_parameter_enable_dummy_attrs(object *owner);
+void object_parameter_disable_dummy_attrs(object *owner);
+long object_parameter_enable(object *owner, ParamObject *p);
+symbol *parameter_path_of(object *valueattr, bool *failed);
+
+// info codes
+void parameter_symtab_init();
+
+// hub
+void param_hub_classinit();
+ruvclass *param_hub_class();
+void drop_from_registry(ParamObject *p);
+void parameter_symtab_free();
+void param_object_classfree();
+void attr_param_classfree();
+void param_object_notify_entry(ParamObject *p, symbol *sendername, symbol *msg, void *sender, void *data);
+void param_object_automate_entry(ParamObject *p, void *record);
+void param_object_modulate_entry(ParamObject *p, void *record);
+void param_object_autoclient_add(ParamObject *p);
+void param_object_autoclient_remove(ParamObject *p);
+bool is_hub(object *x);
+void hub_gather(Hub *h, bool patcherupdate);
+void hub_swap(Hub *h);
+void hub_schedule(Hub *h, ParamObject *p);
+
+// setting states
+constexpr long PARAM_EVENTCONTEXT = 9;
+constexpr long PARAM_NOTIFY_BIT = 0x10000000;
+struct SettingState {
+    SettingState(ParamObject *p, long state, bool notify) : p_(p)
+    {
+        param_begin_setting_state(O(p), state, notify ? 1 : 0, 0x900);
+    }
+    ~SettingState() { param_end_setting_state(O(p_)); }
+    SettingState(const SettingState &) = delete;
+    SettingState &operator=(const SettingState &) = delete;
+
+private:
+    ParamObject *p_;
+};
+
+}  // namespace params

@@ -1,0 +1,76 @@
+// A patcher without a window holding boxes of a small value-holding class, and a
+// client that records what the parameter hub tells it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/parameter.h"
+#include "ruv/patcher.h"
+#include "ruv/qelem.h"
+#include "ruv/registry.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace paramtest {
+
+inline symbol *S(const char *t)
+{
+    return gensym(t);
+}
+
+// "ptval": a box class whose whole state is one number it answers to getvalueof and
+// takes with setvalueof.
+struct Valued {
+    object ob;
+    void *obex;
+    double value;
+    long sets;  // setvalueof calls
+};
+
+ruvclass *valued_class();
+// The class of the recording client.
+ruvclass *recorder_class();
+
+struct Recorder {
+    object ob;
+    std::vector<std::string> *seen;
+};
+
+class ParamPatcher : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A box of "ptval" made as a document's box is, with the given extra text and id.
+    object *box(const char *args = "", const char *id = nullptr);
+    static object *owner(object *box) { return jbox_get_object(box); }
+    static object *param(object *box) { return object_parameter_getparameter(owner(box)); }
+    object *hub() { return parameter_get_hub_for_patcher(reinterpret_cast<object *>(patcher_), 0); }
+    void gather_and_swap()
+    {
+        object_method(hub(), S("gather"), reinterpret_cast<void *>(0));
+        object_method(hub(), S("swap"));
+    }
+    void rename(object *b, const char *name) { object_attr_setsym(owner(b), S("_parameter_longname"), S(name)); }
+    static std::string longname(object *b)
+    {
+        return object_attr_getsym(param(b), S("parameter_longname"))->name;
+    }
+
+    jpatcher *patcher_ = nullptr;
+    int next_id_ = 1;
+};
+
+}  // namespace paramtest

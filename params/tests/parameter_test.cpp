@@ -1,0 +1,433 @@
+// The parameter object's setter rules, the value scales, the class interface, and
+// parameters of real boxes in a patcher: registration under unique names, parameter
+// mode, orphans taken over, saving, the hub's order and numbers and what every value
+// change tells it.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "parameter_fixture.h"
+
+namespace paramtest {
+
+namespace {
+
+// A parameter object with no owner, as a class's tests of its rules need.
+struct Bare {
+    object *p = static_cast<object *>(object_new(S("nobox"), S("param_object"), nullptr));
+    ~Bare() { object_free(p); }
+    void set(const char *attr, std::vector<atom> v) { object_attr_setvalueof(p, S(attr), long(v.size()), v.data()); }
+    std::vector<double> get(const char *attr)
+    {
+        long n = 0;
+        atom *av = nullptr;
+        object_attr_getvalueof(p, S(attr), &n, &av);
+        std::vector<double> out;
+        for (long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
+        sysmem_freeptr(av);
+        return out;
+    }
+};
+
+atom L(atom_long v)
+{
+    atom a;
+    atom_setlong(&a, v);
+    return a;
+}
+atom F(double v)
+{
+    atom a;
+    atom_setfloat(&a, v);
+    return a;
+}
+atom Y(const char *s)
+{
+    atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+
+}  // namespace
+
+struct SetterCase {
+    const char *what;
+    std::vector<std::pair<const char *, std::vector<atom>>> steps;
+    const char *read;
+    std::vector<double> expected;
+};
+
+TEST(ParamSetters, EachRuleAndEdge)
+{
+    const std::vector<SetterCase> cases = {
+        {"type 7 stores File", {{"parameter_type", {L(7)}}}, "parameter_type", {4}},
+        {"type -2 stores Float", {{"parameter_type", {L(-2)}}}, "parameter_type", {0}},
+        {"Int max 1000 from 0", {{"parameter_type", {L(1)}}, {"parameter_mmax", {L(1000)}}}, "parameter_mmax", {255}},
+        {"Int min follows max",
+         {{"parameter_type", {L(1)}}, {"parameter_mmin", {L(100)}}, {"parameter_mmax", {L(300)}},
+          {"parameter_mmin", {L(10)}}},
+         "parameter_mmin",
+         {45}},
+        {"Enum max 3 makes items", {{"parameter_type", {L(2)}}, {"parameter_mmax", {L(3)}}}, "parameter_mmax", {3}},
+        {"Int range 10 400", {{"parameter_type", {L(1)}}, {"parameter_range", {L(10), L(400)}}}, "parameter_range",
+         {10, 265}},
+        {"Int range 5 1", {{"parameter_type", {L(1)}}, {"parameter_range", {L(5), L(1)}}}, "parameter_range", {1, 5}},
+        {"File visibility 0 stores 1", {{"parameter_type", {L(4)}}, {"parameter_invisible", {L(0)}}},
+         "parameter_invisible",
+         {1}},
+        {"Int modmode 2 stores 0", {{"parameter_type", {L(1)}}, {"parameter_modmode", {L(2)}}}, "parameter_modmode",
+         {0}},
+        {"Int modmode 4 stores 4", {{"parameter_type", {L(1)}}, {"parameter_modmode", {L(4)}}}, "parameter_modmode",
+         {4}},
+        {"unit style 12 stores 10", {{"parameter_unitstyle", {L(12)}}}, "parameter_unitstyle", {10}},
+        {"steps -3 stores 0", {{"parameter_steps", {L(-3)}}}, "parameter_steps", {0}},
+        {"order ignores a float", {{"parameter_order", {L(3)}}, {"parameter_order", {F(9.5)}}}, "parameter_order", {3}},
+        {"min ignores a symbol", {{"parameter_mmin", {L(4)}}, {"parameter_mmin", {Y("x")}}}, "parameter_mmin", {4}},
+        {"no atoms change nothing", {{"parameter_mmax", {L(50)}}, {"parameter_mmax", {}}}, "parameter_mmax", {50}},
+        {"modrange orders its bounds", {{"parameter_modrange", {F(9), F(-2)}}}, "parameter_modrange", {-2, 9}},
+        {"modrange ignores symbols", {{"parameter_modrange", {Y("a"), F(1)}}}, "parameter_modrange", {0, 127}},
+        {"Unipolar modulation starts at 1", {{"parameter_modmode", {L(1)}}}, "parameter_modulation_value", {1}},
+    };
+    for (const SetterCase &c : cases) {
+        Bare b;
+        for (auto &[attr, v] : c.steps) b.set(attr, v);
+        EXPECT_EQ(b.get(c.read), c.expected) << c.what;
+    }
+}
+
+TEST(ParamSetters, EnumItemsAndBlobRange)
+{
+    Bare b;
+    b.set("parameter_type", {L(2)});
+    b.set("parameter_mmax", {L(3)});
+    long n = 0;
+    atom *av = nullptr;
+    object_attr_getvalueof(b.p, S("parameter_enum"), &n, &av);
+    ASSERT_EQ(n, 4);
+    EXPECT_STREQ(atom_getsym(av + 2)->name, "2");
+    sysmem_freeptr(av);
+    b.set("parameter_type", {L(3)});
+    n = 0;
+    av = nullptr;
+    EXPECT_EQ(object_attr_getvalueof(b.p, S("parameter_range"), &n, &av), -1);
+    EXPECT_EQ(n, 0);
+    sysmem_freeptr(av);
+}
+
+struct Conversion {
+    const char *what;
+    std::vector<std::pair<const char *, std::vector<atom>>> setup;
+    char fn;  // r: real2linear, d: real2distance, D: distance2real, c: clip and step
+    double in, out;
+};
+
+TEST(ParamValues, ConversionsBetweenScales)
+{
+    const std::vector<Conversion> cases = {
+        {"exp 2: real 25 is linear 50", {{"parameter_mmax", {L(100)}}, {"parameter_exponent", {F(2)}}}, 'r', 25, 50},
+        {"exp 2: real 25 is distance .5", {{"parameter_mmax", {L(100)}}, {"parameter_exponent", {F(2)}}}, 'd', 25, 0.5},
+        {"exp 2: distance .5 is real 25", {{"parameter_mmax", {L(100)}}, {"parameter_exponent", {F(2)}}}, 'D', 0.5, 25},
+        {"Int distance .5 rounds away", {{"parameter_type", {L(1)}}}, 'D', 0.5, 64},
+        {"Enum distance 1", {{"parameter_type", {L(2)}}, {"parameter_enum", {Y("a"), Y("b"), Y("c"), Y("d")}}}, 'D', 1,
+         3},
+        {"Enum clips 7", {{"parameter_type", {L(2)}}, {"parameter_enum", {Y("a"), Y("b"), Y("c"), Y("d")}}}, 'c', 7, 3},
+        {"Enum clips -1", {{"parameter_type", {L(2)}}, {"parameter_enum", {Y("a"), Y("b"), Y("c"), Y("d")}}}, 'c', -1,
+         0},
+        {"steps 5: .3 to .25", {{"parameter_mmax", {L(1)}}, {"parameter_steps", {L(5)}}}, 'c', 0.3, 0.25},
+        {"steps 5: .4 to .5", {{"parameter_mmax", {L(1)}}, {"parameter_steps", {L(5)}}}, 'c', 0.4, 0.5},
+        {"NaN clamps to min", {}, 'c', std::nan(""), 0},
+        {"min = max: distance 0", {{"parameter_mmin", {L(5)}}, {"parameter_mmax", {L(5)}}}, 'd', 5, 0},
+        {"min = max: real is min", {{"parameter_mmin", {L(5)}}, {"parameter_mmax", {L(5)}}, {"parameter_exponent", {F(3)}}},
+         'D', 0.7, 5},
+    };
+    for (const Conversion &c : cases) {
+        Bare b;
+        for (auto &[attr, v] : c.setup) b.set(attr, v);
+        double got = 0;
+        switch (c.fn) {
+        case 'r': got = param_object_real2linear(b.p, c.in); break;
+        case 'd': got = param_object_real2distance(b.p, c.in); break;
+        case 'D': got = param_object_distance2real(b.p, c.in); break;
+        default: got = param_object_clip_and_step(b.p, c.in); break;
+        }
+        EXPECT_FALSE(std::isnan(got)) << c.what;
+        EXPECT_NEAR(got, c.out, 1e-9) << c.what;
+    }
+}
+
+TEST(ParamValues, InfoCodesBothWays)
+{
+    EXPECT_EQ(object_parameter_type2symbol(19), S(""));
+    EXPECT_EQ(object_parameter_type2symbol(99), S(""));
+    EXPECT_EQ(object_parameter_symbol2type(S("nothing")), -1);
+    for (long code = 0; code < 40; ++code) {
+        if (code == 19) continue;
+        symbol *name = object_parameter_type2symbol(code);
+        ASSERT_NE(name, S("")) << code;
+        EXPECT_EQ(object_parameter_symbol2type(name), code) << name->name;
+    }
+    EXPECT_EQ(object_parameter_type2symbol(35), S("devicestatechanged"));
+    EXPECT_EQ(object_parameter_type2symbol(39), S("parameter_range"));
+}
+
+TEST(ParamClass, ValueClassGetsModeMappableMirrorsAndAnnotation)
+{
+    ruvclass *c = valued_class();
+    EXPECT_TRUE(c->flags & CLASS_FLAG_PARAMETER);
+    for (const char *name : {"parameter_enable", "parameter_mappable", "annotation_name"})
+        EXPECT_NE(class_attr_get(c, S(name)), nullptr) << name;
+    const std::set<std::string> expected = {
+        "_parameter_order",    "_parameter_linknames", "_parameter_longname",  "_parameter_shortname",
+        "_parameter_type",     "_parameter_range",     "_parameter_enum_icons", "_parameter_modmode",
+        "_parameter_modrange", "_parameter_initial_enable", "_parameter_initial", "_parameter_unitstyle",
+        "_parameter_units",    "_parameter_exponent",  "_parameter_steps",     "_parameter_speedlim",
+        "_parameter_defer",    "_parameter_invisible"};
+    std::set<std::string> mirrors;
+    const char *candidates[] = {"order", "linknames", "longname", "shortname", "index", "path", "type",
+                                "type_enable", "mmin", "mmax", "maxval", "enum", "range", "enum_icons",
+                                "lmin", "lmax", "vellval", "modmode", "modmin", "modmax", "modrange",
+                                "initial_enable", "initial", "initial_editable", "unitstyle", "units",
+                                "exponent", "steps", "speedlim", "defer", "info", "invisible",
+                                "annotation_name", "scriptname", "mapping_index"};
+    for (const char *c2 : candidates) {
+        const std::string name = std::string("_parameter_") + c2;
+        if (class_attr_get(c, S(name.c_str()))) mirrors.insert(name);
+    }
+    EXPECT_EQ(mirrors, expected);
+}
+
+TEST(ParamClass, PrototypeDefaultsMakeEnumParameters)
+{
+    ruvclass *c = valued_class();
+    atom t = L(2);
+    ASSERT_EQ(class_parameter_setinfo(c, 1, 1, &t), 0);
+    atom items[3] = {Y("a"), Y("b"), Y("c")};
+    ASSERT_EQ(class_parameter_setinfo(c, 8, 3, items), 0);
+    long n = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(class_parameter_getinfo(c, 8, &n, &av), 0);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(atom_getsym(av + 1), S("b"));
+    sysmem_freeptr(av);
+    EXPECT_EQ(class_parameter_getinfo(c, 19, &n, &av), -1);
+    // Leave the class as the other tests expect it.
+    atom f = L(0);
+    class_parameter_setinfo(c, 1, 1, &f);
+    atom none[2] = {Y("x"), Y("y")};
+    class_parameter_setinfo(c, 8, 2, none);
+}
+
+// ---- boxes in a patcher ----
+
+using ParamBoxes = ParamPatcher;
+
+TEST_F(ParamBoxes, ModeMakesAParameterAndOffKeepsIt)
+{
+    object *b = box("@parameter_enable 1");
+    ASSERT_NE(b, nullptr);
+    object *p = param(b);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_attr_getlong(owner(b), S("parameter_enable")), 1);
+    EXPECT_EQ(object_attr_getlong(p, S("parameter_bogus")), 0);
+    EXPECT_EQ(object_attr_attr_getlong(owner(b), S("_parameter_longname"), S("invisible")), 0);
+
+    atom off = L(0);
+    object_attr_setvalueof(owner(b), S("parameter_enable"), 1, &off);
+    EXPECT_EQ(param(b), p);
+    EXPECT_EQ(object_attr_getlong(p, S("parameter_bogus")), 1);
+    long n = 0;
+    atom *av = nullptr;
+    EXPECT_EQ(object_attr_getvalueof(owner(b), S("_parameter_longname"), &n, &av), -1);
+    sysmem_freeptr(av);
+    EXPECT_EQ(object_attr_attr_getlong(owner(b), S("_parameter_longname"), S("invisible")), 1);
+    EXPECT_EQ(object_attr_attr_getlong(owner(b), S("annotation_name"), S("invisible")), 1);
+
+    atom on = L(1);
+    object_attr_setvalueof(owner(b), S("parameter_enable"), 1, &on);
+    EXPECT_EQ(param(b), p);
+    EXPECT_EQ(object_attr_getlong(p, S("parameter_bogus")), 0);
+}
+
+TEST_F(ParamBoxes, NamesAreMadeUnique)
+{
+    object *a = box("@parameter_enable 1"), *b = box("@parameter_enable 1"), *c = box("@parameter_enable 1");
+    ASSERT_TRUE(a && b && c);
+    rename(a, "gain");
+    rename(b, "gain");
+    rename(c, "gain");
+    EXPECT_EQ(longname(a), "gain");
+    EXPECT_EQ(longname(b), "gain[1]");
+    EXPECT_EQ(longname(c), "gain[2]");
+    object *d = box("@parameter_enable 1");
+    rename(d, "gain[1]");
+    EXPECT_EQ(longname(d), "gain[3]");
+}
+
+struct OrderCase {
+    const char *name;
+    long order;
+    long type;
+    long visibility;
+};
+
+TEST_F(ParamBoxes, HubOrdersAndNumbersItsParameters)
+{
+    const std::vector<OrderCase> made = {
+        {"b", 0, 0, 0}, {"a", 0, 0, 0}, {"B", 0, 0, 0}, {"ab", 0, 0, 0}, {"z", -1, 0, 0},
+        {"stored", 0, 0, 1}, {"hidden", 0, 0, 2}, {"blob", 0, 3, 0}, {"late", 5, 1, 0}};
+    std::vector<object *> boxes;
+    for (const OrderCase &m : made) {
+        object *b = box("@parameter_enable 1");
+        ASSERT_NE(b, nullptr);
+        object_attr_setlong(param(b), S("parameter_type"), m.type);
+        object_attr_setlong(param(b), S("parameter_order"), m.order);
+        object_attr_setlong(param(b), S("parameter_invisible"), m.visibility);
+        rename(b, m.name);
+        boxes.push_back(b);
+    }
+    gather_and_swap();
+    long count = 0;
+    object_method(hub(), S("getparamcount"), &count);
+    EXPECT_EQ(count, 6);
+    // z (order -1), then B a ab b by bytes, then the unnumbered, then late (order 5).
+    const std::vector<std::pair<const char *, long>> expected = {
+        {"z", 0}, {"B", 1}, {"a", 2}, {"ab", 3}, {"b", 4}, {"late", 5},
+        {"stored", -1}, {"hidden", -1}, {"blob", -1}};
+    for (auto &[name, index] : expected) {
+        object *p = object_parameter_get_param_object(reinterpret_cast<object *>(patcher_), S(name));
+        ASSERT_NE(p, nullptr) << name;
+        long n = 0;
+        atom *av = nullptr;
+        object_attr_getvalueof(p, S("parameter_index"), &n, &av);
+        // The index is hidden from the user; read it through the hub's lookup instead.
+        sysmem_freeptr(av);
+        EXPECT_EQ(param_hub_get_param_index(hub(), S(name)), index) << name;
+    }
+    // A parameter switched off loses its number at the next swap and none shares one.
+    atom off = L(0);
+    object_attr_setvalueof(owner(boxes[1]), S("parameter_enable"), 1, &off);
+    gather_and_swap();
+    EXPECT_EQ(param_hub_get_param_index(hub(), S("a")), -1);
+    std::set<long> seen;
+    for (const char *name : {"z", "B", "ab", "b", "late"}) {
+        const long index = param_hub_get_param_index(hub(), S(name));
+        EXPECT_GE(index, 0) << name;
+        EXPECT_TRUE(seen.insert(index).second) << name;
+    }
+}
+
+TEST_F(ParamBoxes, EveryAcceptedChangeReachesTheHubOnce)
+{
+    object *b = box("@parameter_enable 1");
+    ASSERT_NE(b, nullptr);
+    rename(b, "level");
+    object_attr_setlong(param(b), S("parameter_type"), 0);
+    object_attr_setfloat(param(b), S("parameter_mmax"), 100.0);
+    // Output at once rather than through the speed-limit clock, which this test does not run.
+    object_attr_setfloat(param(b), S("parameter_speedlim"), 0.0);
+    gather_and_swap();
+    auto *rec = static_cast<Recorder *>(object_new(S("nobox"), S("precorder")));
+    ASSERT_NE(rec, nullptr);
+    object_attach_byptr(rec, hub());
+    sched_dequeue();
+    rec->seen->clear();
+    auto *v = reinterpret_cast<Valued *>(owner(b));
+    struct Step {
+        long kind;
+        double value;
+        bool handed;  // the owner is handed the value
+    };
+    for (const Step s : {Step{1, 30, true}, Step{4, 40, false}, Step{0, 0.5, true}, Step{3, 0.25, false}}) {
+        const long before = v->sets;
+        double distance = s.value, value = s.value;
+        EXPECT_EQ(object_parameter_value_set(owner(b), s.kind, &distance, &value, 1), 0) << s.kind;
+        EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "parameter_valuemodified level"), 1) << s.kind;
+        EXPECT_EQ(v->sets - before, s.handed ? 1 : 0) << s.kind;
+        sched_dequeue();
+        EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "param_valuechanged 1"), 1) << s.kind;
+        rec->seen->clear();
+    }
+    double out = 0;
+    object_parameter_value_get(owner(b), 0, 2, &out);
+    EXPECT_NEAR(out, 25, 1e-9);
+    object_detach_byptr(rec, hub());
+    object_free(rec);
+}
+
+// The first box dictionary of a patcher dictionary.
+dictionary *first_box(dictionary *patcherdict)
+{
+    object *pd = nullptr;
+    if (dictionary_getdictionary(patcherdict, S("patcher"), &pd) == 0 && pd)
+        patcherdict = reinterpret_cast<dictionary *>(pd);
+    long n = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(patcherdict, S("boxes"), &n, &av) != 0 || n < 1) return nullptr;
+    object *b = nullptr;
+    dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(av)), S("box"), &b);
+    return reinterpret_cast<dictionary *>(b);
+}
+
+TEST_F(ParamBoxes, SavedSettingsComeBack)
+{
+    object *b = box("@parameter_enable 1");
+    ASSERT_NE(b, nullptr);
+    rename(b, "cutoff");
+    object_attr_setlong(param(b), S("parameter_type"), 1);
+    object_attr_setlong(param(b), S("parameter_mmax"), 90);
+    dictionary *d = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(patcher_, d), 0);
+    dictionary *bd = first_box(d);
+    ASSERT_NE(bd, nullptr);
+    object *saa = nullptr, *valueof = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(bd, S("saved_attribute_attributes"), &saa), 0);
+    ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(saa), S("valueof"), &valueof), 0);
+    auto *vd = reinterpret_cast<dictionary *>(valueof);
+    symbol *name = nullptr;
+    EXPECT_EQ(dictionary_getsym(vd, S("parameter_longname"), &name), 0);
+    EXPECT_EQ(name, S("cutoff"));
+    double mmax = 0;
+    EXPECT_EQ(dictionary_getfloat(vd, S("parameter_mmax"), &mmax), 0);
+    EXPECT_EQ(mmax, 90);
+    // Settings at their defaults are not written; unknown keys do not stop a load.
+    EXPECT_FALSE(dictionary_hasentry(vd, S("parameter_exponent")));
+    dictionary_appendlong(vd, S("parameter_nonsense"), 3);
+
+    auto *again = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(again, nullptr);
+    object *pd = nullptr;
+    dictionary_getdictionary(d, S("patcher"), &pd);
+    jpatcher_fromdictionary(again, pd ? reinterpret_cast<dictionary *>(pd) : d);
+    object *copy = jpatcher_get_firstobject(reinterpret_cast<object *>(again));
+    ASSERT_NE(copy, nullptr);
+    object *p2 = object_parameter_getparameter(jbox_get_object(copy));
+    ASSERT_NE(p2, nullptr);
+    EXPECT_EQ(object_attr_getsym(p2, S("parameter_longname")), S("cutoff"));
+    EXPECT_EQ(object_attr_getlong(p2, S("parameter_type")), 1);
+    EXPECT_EQ(object_attr_getfloat(p2, S("parameter_mmax")), 90);
+    object_free(again);
+    object_free(d);
+}
+
+TEST_F(ParamBoxes, RecreatedBoxTakesOverItsOrphan)
+{
+    object *b = box("@parameter_enable 1", "obj-keep");
+    ASSERT_NE(b, nullptr);
+    rename(b, "volume");
+    object_attr_setsym(param(b), S("parameter_shortname"), S("vol"));
+    object_attr_setlong(param(b), S("parameter_order"), 7);
+    double v = 33;
+    object_parameter_value_set(owner(b), 1, nullptr, &v, 1);
+    gather_and_swap();
+    object *old = param(b);
+    jpatcher_deleteobj(patcher_, b);
+    EXPECT_EQ(object_attr_getlong(old, S("parameter_bogus")), 2);
+    object *c = box("@parameter_enable 1", "obj-keep");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(longname(c), "volume");
+    EXPECT_EQ(object_attr_getsym(param(c), S("parameter_shortname")), S("vol"));
+    EXPECT_EQ(object_attr_getlong(param(c), S("parameter_order")), 7);
+    EXPECT_NEAR(reinterpret_cast<Valued *>(owner(c))->value, 33, 1e-9);
+}
+
+}  // namespace paramtest
