@@ -343,6 +343,7 @@ namespace {
     k.class_init = class_parameter_init;
     k.object_alloc = object_parameter_alloc;
     patcher_hooks().parameter_hub = parameter_get_hub_for_patcher;
+    patcher_hooks().parameter_find = object_parameter_get_param_object;
     return true;
 }();
 

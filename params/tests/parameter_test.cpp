@@ -431,3 +431,113 @@ TEST_F(ParamBoxes, RecreatedBoxTakesOverItsOrphan)
 }
 
 }  // namespace paramtest
+
+namespace paramtest {
+
+TEST_F(ParamBoxes, TypeEnablesAndDisablesAttributes)
+{
+    object *b = box("@parameter_enable 1");
+    ASSERT_NE(b, nullptr);
+    object *o = owner(b);
+    object_attr_setlong(param(b), S("parameter_type"), 1);
+    EXPECT_EQ(object_attr_getdisabled(o, S("_parameter_unitstyle")), 0);
+    EXPECT_EQ(object_attr_getdisabled(o, S("_parameter_enum_icons")), 1);
+    object_attr_setlong(param(b), S("parameter_type"), 2);
+    for (const char *name : {"_parameter_units", "_parameter_unitstyle", "_parameter_modmode"})
+        EXPECT_EQ(object_attr_getdisabled(o, S(name)), 1) << name;
+    EXPECT_EQ(object_attr_getdisabled(o, S("_parameter_enum_icons")), 0);
+}
+
+TEST_F(ParamBoxes, InfoCodesReadAndWriteTheParameter)
+{
+    object *b = box("@parameter_enable 1");
+    ASSERT_NE(b, nullptr);
+    object *o = owner(b);
+    long n = 0;
+    atom *av = nullptr;
+    EXPECT_EQ(object_parameter_getinfo(o, 19, &n, &av), -1);
+    atom focus = L(1);
+    EXPECT_EQ(object_parameter_setinfo(o, 22, 1, &focus), 0);
+    EXPECT_EQ(object_attr_getlong(param(b), S("parameter_focus")), 0);
+    EXPECT_EQ(object_parameter_setinfo(o, 35, 1, &focus), -1);
+    EXPECT_EQ(object_parameter_getinfo(o, 35, &n, &av), 0);
+    EXPECT_EQ(n, 1);
+    sysmem_freeptr(av);
+
+    // The owner hears the change as an info code with the new value.
+    atom shortname = Y("sn");
+    object_attr_setvalueof(param(b), S("parameter_shortname"), 1, &shortname);
+    param_notify_record r{};
+    EXPECT_EQ(object_parameter_notify(o, S("x"), S("attr_modified"), param(b),
+                                      object_attr_get(param(b), S("parameter_shortname")), &r),
+              1);
+    EXPECT_EQ(r.code, 5);
+    ASSERT_EQ(r.count, 1);
+    EXPECT_EQ(atom_getsym(r.atoms), S("sn"));
+    sysmem_freeptr(r.atoms);
+    EXPECT_EQ(object_parameter_notify(o, S("x"), S("attr_modified"), o, nullptr, &r), 0);
+    EXPECT_EQ(r.code, -1);
+}
+
+TEST_F(ParamBoxes, HubTellsItsClientsOfAddsAndRemoves)
+{
+    object *a = box("@parameter_enable 1");
+    ASSERT_NE(a, nullptr);
+    auto *rec = static_cast<Recorder *>(object_new(S("nobox"), S("precorder")));
+    object_attach_byptr_register(rec, hub(), S("nobox"));
+    object *b = box("@parameter_enable 1");
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(std::count(rec->seen->begin(), rec->seen->end(), "param_add"), 1);
+    rec->seen->clear();
+    object_attr_setlong(param(b), S("parameter_order"), 4);
+    EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "param_modify"), 1);
+    rec->seen->clear();
+    jpatcher_deleteobj(patcher_, b);
+    gather_and_swap();  // prunes the orphan
+    EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "param_remove"), 1);
+    long count = 0;
+    object_method(hub(), S("getparamcount"), &count);
+    EXPECT_EQ(object_method(hub(), S("hasparameters")) != nullptr, true);
+    object_detach_byptr(rec, hub());
+    object_free(rec);
+}
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+atom_long pre_int(object *, atom_long v)
+{
+    g_calls.push_back("pre");
+    return v + 1;
+}
+void real_int(object *, atom_long v)
+{
+    g_calls.push_back("real " + std::to_string(v));
+}
+void post_int(object *, atom_long)
+{
+    g_calls.push_back("post");
+}
+
+}  // namespace
+
+TEST_F(ParamBoxes, WrappedMessagesRunPreAndPostInParameterMode)
+{
+    ruvclass *c = valued_class();
+    ASSERT_EQ(class_parameter_addmethod(c, reinterpret_cast<method>(real_int), "int", 3,
+                                        reinterpret_cast<method>(pre_int), reinterpret_cast<method>(post_int),
+                                        atomtype_long, 0),
+              0);
+    object *on = box("@parameter_enable 1"), *off = box();
+    ASSERT_TRUE(on && off);
+    atom four = L(4);
+    g_calls.clear();
+    object_method_typed(owner(on), S("int"), 1, &four, nullptr);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"pre", "real 5", "post"}));
+    g_calls.clear();
+    object_method_typed(owner(off), S("int"), 1, &four, nullptr);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"real 4"}));
+}
+
+}  // namespace paramtest

@@ -35,6 +35,8 @@ struct PatcherHooks {
     // The patcher's parameter hub, made first when create is set (and the parameter
     // system can make one).
     object *(*parameter_hub)(object *patcher, long create);
+    // The parameter object of that long name in the patcher's tree, or null.
+    object *(*parameter_find)(object *patcher, symbol *longname);
 };
 
 // The one table, filled in by the layers above.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatchercontroller_internal.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -146,14 +147,35 @@ long ctl_setglobalattr(jpatchercontroller *c, symbol *, long argc, atom *argv)
     return 0;
 }
 
-// Parameters are looked up by name through the parameter layer, which this
-// system does not have: no parameter is ever found.
+// The parameter of that long name in the patcher's tree, through the parameter layer.
 long ctl_setparameterattr(jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    (void)c;
-    (void)argc;
-    (void)argv;
-    return -1;
+    if (!c || argc <= 2 || !argv || argv[0].type != atomtype_sym || argv[1].type != atomtype_sym) return -1;
+    symbol *name = argv[0].value.v_sym, *attr = argv[1].value.v_sym;
+    const long n = static_cast<long>(atom_getlong(argv + 2));
+    if (n < 0 || 3 + n > argc) return -1;
+    auto find = patcher_hooks().parameter_find;
+    object *param = find ? find(reinterpret_cast<object *>(c->patcher), name) : nullptr;
+    if (!param || object_isnogood(param)) return -1;
+    if (replaying(c)) {
+        object_attr_setvalueof(param, attr, n, argv + 3);
+        return 0;
+    }
+    jpatchercontroller_begintransaction_localized(c, S("parameterattrchange"));
+    long oc = 0;
+    atom *ov = nullptr;
+    object_attr_getvalueof(param, attr, &oc, &ov);
+    std::vector<atom> undo = {argv[0], argv[1], atom{}};
+    symbol *longname = object_attr_getsym(param, S("parameter_longname"));
+    atom_setsym(&undo[0], longname ? longname : name);
+    atom_setlong(&undo[2], oc);
+    undo.insert(undo.end(), ov, ov + oc);
+    sysmem_freeptr(ov);
+    object_attr_setvalueof(param, attr, n, argv + 3);
+    add_undo(c, S("setparameterattr"), undo);
+    add_do(c, S("setparameterattr"), std::vector<atom>(argv, argv + 3 + n));
+    jpatchercontroller_endtransaction(c);
+    return 0;
 }
 
 object *parameter_hub(jpatchercontroller *c)
@@ -477,9 +499,16 @@ long jpatchercontroller_savepatcherattr(jpatchercontroller *c, long selector, sy
     return 0;
 }
 
-long jpatchercontroller_setparameterattr(jpatchercontroller *c, symbol *, symbol *, long, atom *)
+long jpatchercontroller_setparameterattr(jpatchercontroller *c, symbol *parameter, symbol *attrname, long count,
+                                        atom *values)
 {
-    return ctl_setparameterattr(c, nullptr, 0, nullptr);
+    if (!parameter || !attrname || count < 0 || (count && !values)) return -1;
+    std::vector<atom> args(3);
+    atom_setsym(&args[0], parameter);
+    atom_setsym(&args[1], attrname);
+    atom_setlong(&args[2], count);
+    args.insert(args.end(), values, values + count);
+    return ctl_setparameterattr(c, nullptr, static_cast<long>(args.size()), args.data());
 }
 
 long jpatchercontroller_dictionary_setattr(jpatchercontroller *c, symbol *prefix, dictionary *d,

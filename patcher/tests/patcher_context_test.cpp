@@ -243,7 +243,12 @@ TEST_F(PatcherContext, PlainLinksAnswerThePatchersOwnState)
     EXPECT_EQ(call<long>(deep, "getcompiledflag"), 1);
     call<void>(deep, "setcompiledflag", 0L);
     EXPECT_EQ(call<long>(deep, "getcompiledflag"), 0);
-    EXPECT_EQ(call<object *>(deep, "gethub", 1L), nullptr) << "no hub can be made yet";
+    EXPECT_EQ(call<object *>(deep, "gethub", 0L), nullptr) << "no hub until one is asked for";
+    object *hub = call<object *>(deep, "gethub", 1L);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(object_classname(hub), S("param_hub"));
+    EXPECT_EQ(call<object *>(top, "gethub", 0L), hub) << "the hub sits with the hub holder, the top patcher";
+    EXPECT_EQ(jpatcher_gethub(deep), hub);
 
     call<void>(deep, "setdontshowsubpatcher", 1L);
     EXPECT_EQ(call<long>(top, "getdontshowsubpatcher"), 1) << "one flag for every patcher";
