@@ -27,6 +27,8 @@ namespace {
 
 ruvclass *g_hub_class = nullptr;
 
+constexpr long kRegistrySlots = 4099;
+
 template <class F>
 method M(F f)
 {
@@ -80,16 +82,26 @@ void detach_set(Hub *h, HubSet *s)
     s->attached = false;
 }
 
+void forget_orphan_path(Hub *h, ParamObject *p)
+{
+    if (!h->orphans) return;
+    auto at = h->orphans->find(p->savedpath);
+    if (at != h->orphans->end() && at->second == p) h->orphans->erase(at);
+}
+
 // Takes a freed or orphaned parameter out of the current set (main thread).
 void drop_param(Hub *h, ParamObject *p)
 {
     HubSet *s = h->sets->current();
     if (!s) return;
     s->list.erase(std::remove(s->list.begin(), s->list.end(), p), s->list.end());
+    for (auto it = s->byname.begin(); it != s->byname.end();)
+        it = it->second == p ? s->byname.erase(it) : std::next(it);
     for (auto &q : s->indexed)
         if (q == p) q = nullptr;
     s->filerefs.erase(std::remove(s->filerefs.begin(), s->filerefs.end(), p), s->filerefs.end());
     if (h->selected == p) h->selected = nullptr;
+    forget_orphan_path(h, p);
 }
 
 void highlander(Hub *h);
@@ -106,7 +118,8 @@ void *hub_new(object *patcher)
     h->patcher = patcher;
     h->sets = new (std::nothrow) Published<HubSet>();
     h->visible_changed = new (std::nothrow) std::atomic<int>(0);
-    if (!h->sets || !h->visible_changed) {
+    h->orphans = new (std::nothrow) std::unordered_map<symbol *, ParamObject *>();
+    if (!h->sets || !h->visible_changed || !h->orphans) {
         object_free(h);
         return nullptr;
     }
@@ -163,6 +176,7 @@ void hub_free(Hub *h)
     if (h->cached_parameters) object_free(h->cached_parameters);
     if (h->valuechanged_q) qelem_free(h->valuechanged_q);
     delete h->visible_changed;
+    delete h->orphans;
 }
 
 void add_parameter(Hub *h, ParamObject *p)
@@ -173,25 +187,31 @@ void add_parameter(Hub *h, ParamObject *p)
         if (!s) return;
         h->sets->publish(s);
     }
-    for (auto &q : s->list) {
-        if (q->longname != p->longname) continue;
+    auto known = s->byname.find(p->longname);
+    ParamObject *q = known != s->byname.end() ? known->second : nullptr;
+    if (q && q != p && (!is_param(O(q)) || q->longname != p->longname)) q = nullptr;
+    if (q) {
         if (q == p) {
             attach(h, p);
             return;
         }
         if (q->bogus == 0 || q->bogus == 1)
             object_error(h->patcher, "attempting to replace a non-bogus object in param_hub_add_parameter!");
+        std::replace(s->list.begin(), s->list.end(), q, p);
         for (auto &r : s->indexed)
             if (r == q) {
                 r = p;
                 p->index = q->index;
             }
-        q = p;
+        s->byname[p->longname] = p;
         attach(h, p);
         return;
     }
-    auto at = std::find_if(s->list.begin(), s->list.end(), [&](ParamObject *q) { return q->order >= p->order; });
-    s->list.insert(at, p);
+    if (std::find(s->list.begin(), s->list.end(), p) == s->list.end()) {
+        auto at = std::find_if(s->list.begin(), s->list.end(), [&](ParamObject *r) { return r->order >= p->order; });
+        s->list.insert(at, p);
+    }
+    s->byname[p->longname] = p;
     attach(h, p);
 }
 
@@ -259,6 +279,10 @@ void hub_notify(Hub *h, symbol *, symbol *msg, void *sender, void *data)
             return;
         } else if (name == A("parameter_bogus")) {
             if (h->selected == p) h->selected = nullptr;
+            if ((p->bogus == 2 || p->bogus == 3) && h->orphans && p->savedpath != syms().empty)
+                (*h->orphans)[p->savedpath] = p;
+            else
+                forget_orphan_path(h, p);
         }
         void *record[3] = {p, name, data};
         notify_clients(h, s.param_modify, record);
@@ -464,25 +488,26 @@ void *hub_getcachedvalsforboxpath(Hub *h, symbol *path)
         dictionary_deleteentry(h->cached_parameters, path);
         return out;
     }
-    HubSet *s = h->sets->current();
-    if (!s) return nullptr;
-    for (ParamObject *p : s->list) {
-        if (p->savedpath != path) continue;
-        if (p->bogus != 2 && p->bogus != 3) return nullptr;
-        atom items[4];
-        atom_setsym(items, p->longname);
-        atom_setsym(items + 1, p->shortname);
-        atom_setlong(items + 2, p->order);
-        long n = 3;
-        if (p->cached && p->cachedcount > 0) {
-            atom_setobj(items + 3, atomarray_new(static_cast<long>(p->cachedcount), p->cached));
-            n = 4;
-        }
-        atomarray *out = atomarray_new(n, items);
-        if (out && n == 4) atomarray_flags(out, 1);
-        return out;
+    if (!h->orphans) return nullptr;
+    auto found = h->orphans->find(path);
+    if (found == h->orphans->end()) return nullptr;
+    ParamObject *p = found->second;
+    if (!is_param(O(p)) || (p->bogus != 2 && p->bogus != 3)) {
+        h->orphans->erase(found);
+        return nullptr;
     }
-    return nullptr;
+    atom items[4];
+    atom_setsym(items, p->longname);
+    atom_setsym(items + 1, p->shortname);
+    atom_setlong(items + 2, p->order);
+    long n = 3;
+    if (p->cached && p->cachedcount > 0) {
+        atom_setobj(items + 3, atomarray_new(static_cast<long>(p->cachedcount), p->cached));
+        n = 4;
+    }
+    atomarray *out = atomarray_new(n, items);
+    if (out && n == 4) atomarray_flags(out, 1);
+    return out;
 }
 
 void hub_restorefromdictionary(Hub *h, dictionary *d)
@@ -548,6 +573,7 @@ void hub_gather(Hub *h, bool patcherupdate)
     HubSet *s = h->spare;
     s->list = registry_values(h->patcher ? registry_of(h->patcher) : nullptr);
     std::stable_sort(s->list.begin(), s->list.end(), order_less);
+    for (ParamObject *p : s->list) s->byname[p->longname] = p;
     int64_t count = 0;
     for (ParamObject *p : s->list) {
         if (!indexable(p)) continue;
@@ -588,9 +614,21 @@ void hub_swap(Hub *h)
     }
     for (size_t i = 0; i < s->list.size(); ++i) set_listpos(s->list[i], static_cast<atom_long>(i));
     HubSet *old = h->sets->publish(s);
-    detach_set(h, old);
+    // The hub stays attached to the members both sets share.
+    std::unordered_map<ParamObject *, bool> staying;
+    staying.reserve(s->list.size());
+    for (ParamObject *p : s->list) staying[p] = false;
+    if (old && old->attached) {
+        for (ParamObject *p : old->list) {
+            if (!is_param(O(p))) continue;
+            auto it = staying.find(p);
+            if (it == staying.end()) object_detach_byptr(h, p);
+            else it->second = true;
+        }
+        old->attached = false;
+    }
     for (ParamObject *p : s->list)
-        if (is_param(O(p))) attach(h, p);
+        if (!staying[p] && is_param(O(p))) attach(h, p);
     s->attached = true;
     h->sets->reclaim();
 }
@@ -612,6 +650,8 @@ void params::param_hub_classinit()
                         HubSet *s = h->sets->current();
                         if (!s) return;
                         s->list = registry_values(registry_of(h->patcher));
+                        s->byname.clear();
+                        for (ParamObject *q : s->list) s->byname[q->longname] = q;
                         for (auto &q : s->indexed)
                             if (q == old) {
                                 q = now;
@@ -646,11 +686,13 @@ object *parameter_get_hub_for_patcher(object *patcher, long create)
     if (!create || !params::param_hub_class()) return nullptr;
     symbol *rn = registry_name(patcher);
     if (!registry_of(patcher)) {
-        hashtab *names = hashtab_new(0);
+        // The tables do not grow: enough slots that thousands of parameters keep
+        // their lookups short.
+        hashtab *names = hashtab_new(kRegistrySlots);
         hashtab_flags(names, ELEMENT_PLAIN);
         object_register(syms().parameter_ns, rn, names);
         object_obex_storeflags(patcher, syms()._parameter_hash, reinterpret_cast<object *>(names), ELEMENT_PLAIN);
-        hashtab *reverse = hashtab_new(0);
+        hashtab *reverse = hashtab_new(kRegistrySlots);
         rn->thing = reverse;
     }
     hub = static_cast<object *>(object_new(syms().nobox, syms().param_hub, patcher));

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 
 #include "params/param_sets.h"
 #include "ruv/atom.h"
@@ -89,6 +90,7 @@ struct ParamObject {
     char has_cached_hub, has_cached_device, has_cached_valueattr;
     atom_long listpos;  // only through std::atomic_ref
     qelem *gestureq;
+    scheduler *clocksched;  // the scheduler the speed-limit clock runs on
 };
 
 using HubSet = ParamSet<ParamObject>;
@@ -112,6 +114,9 @@ struct Hub {
     qelem *valuechanged_q;
     std::atomic<int> *visible_changed;
     object *registry;  // the name table the hub is attached to
+    // Orphans of the current list by the box path they kept, so that a box made again
+    // finds its parameter without a walk of the list.
+    std::unordered_map<symbol *, ParamObject *> *orphans;
 };
 
 inline ParamObject *P(object *p)

@@ -322,6 +322,15 @@ void forget_orphan(ParamObject *orphan)
     orphan->regname = syms().empty;
 }
 
+// How many parameters the name table holds: the hub's list mirrors it and knows its
+// size at once, where the table would count every slot.
+long registered_count(ParamObject *p, hashtab *names)
+{
+    if (object *hub = hub_of(p); hub && is_hub(hub))
+        if (HubSet *s = reinterpret_cast<Hub *>(hub)->sets->current()) return static_cast<long>(s->list.size());
+    return hashtab_getsize(names);
+}
+
 // A free name base[n] by bisection, or the one this object or an orphan holds.
 NameChoice unique_name(ParamObject *p, hashtab *names, symbol *wanted)
 {
@@ -333,7 +342,7 @@ NameChoice unique_name(ParamObject *p, hashtab *names, symbol *wanted)
     }
     std::string base = wanted->name;
     if (const size_t bracket = base.find('['); bracket != std::string::npos) base.resize(bracket);
-    long lo = 1, hi = std::max<long>(2, hashtab_getsize(names) + 1);
+    long lo = 1, hi = std::max<long>(2, registered_count(p, names) + 1);
     long mid = static_cast<long>((lo + hi) / 2.0 + 0.5);
     for (int guard = 0; guard < 4096; ++guard) {
         char text[2200];

@@ -85,10 +85,6 @@ bool first_is(long ac, atom *av, long type)
 {
     return ac > 0 && av && atom_gettype(av) == type;
 }
-bool first_is_number(long ac, atom *av)
-{
-    return first_is(ac, av, atomtype_long) || first_is(ac, av, atomtype_float);
-}
 
 void set_symbols(atom *&items, atom_long &count, long ac, atom *av)
 {

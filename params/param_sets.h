@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace params {
@@ -56,6 +57,9 @@ private:
 template <class P>
 struct ParamSet {
     std::vector<P *> list;     // ordered
+    // The list's parameters by the name they had when they joined it (main thread);
+    // a hit is trusted only when the parameter still has that name.
+    std::unordered_map<const void *, P *> byname;
     std::vector<P *> indexed;  // one per index
     int64_t indexed_count = -1;
     std::vector<void *> remotes;

@@ -151,6 +151,8 @@ void speedlim_cfn(ParamObject *p)
 
 void replace_speedclock(ParamObject *p, scheduler *s)
 {
+    if (p->speedclock && p->clocksched == s) return;
+    p->clocksched = s;
     if (p->speedclock) clock_free(p->speedclock);
     p->speedclock = s ? clock_new_withscheduler(p, reinterpret_cast<method>(speedlim_cfn), s)
                       : clock_new(p, reinterpret_cast<method>(speedlim_cfn));

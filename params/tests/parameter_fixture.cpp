@@ -119,10 +119,15 @@ object *ParamPatcher::box(const char *args, const char *id)
     char text[256], idtext[32];
     snprintf(text, sizeof text, "ptval%s%s", args[0] ? " " : "", args);
     snprintf(idtext, sizeof idtext, "obj-%d", next_id_++);
+    return box_in(patcher_, text, id ? id : idtext);
+}
+
+object *ParamPatcher::box_in(jpatcher *p, const char *text, const char *id)
+{
     dictionary *b = dictionary_new();
     dictionary_appendsym(b, S("ruvclass"), S("newobj"));
     dictionary_appendsym(b, S("text"), S(text));
-    dictionary_appendsym(b, S("id"), S(id ? id : idtext));
+    dictionary_appendsym(b, S("id"), S(id));
     atom rect[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, 10.0 * (i + 1));
     dictionary_appendatoms(b, S("patching_rect"), 4, rect);
@@ -130,7 +135,7 @@ object *ParamPatcher::box(const char *args, const char *id)
     dictionary_appenddictionary(entry, S("box"), reinterpret_cast<object *>(b));
     atom a, result{};
     atom_setobj(&a, entry);
-    const long err = jpatcher_newobject(patcher_, nullptr, 1, &a, &result);
+    const long err = jpatcher_newobject(p, nullptr, 1, &a, &result);
     object_free(entry);
     return err ? nullptr : static_cast<object *>(atom_getobj(&result));
 }

@@ -13,6 +13,8 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/parameter.h"
@@ -55,6 +57,8 @@ protected:
 
     // A box of "ptval" made as a document's box is, with the given extra text and id.
     object *box(const char *args = "", const char *id = nullptr);
+    // A box of any text in any patcher of the fixture.
+    object *box_in(jpatcher *p, const char *text, const char *id);
     static object *owner(object *box) { return jbox_get_object(box); }
     static object *param(object *box) { return object_parameter_getparameter(owner(box)); }
     object *hub() { return parameter_get_hub_for_patcher(reinterpret_cast<object *>(patcher_), 0); }

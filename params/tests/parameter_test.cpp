@@ -198,7 +198,14 @@ TEST(ParamClass, ValueClassGetsModeMappableMirrorsAndAnnotation)
 
 TEST(ParamClass, PrototypeDefaultsMakeEnumParameters)
 {
-    ruvclass *c = valued_class();
+    // A class of its own, so that its defaults reach no other test.
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("ptenum", reinterpret_cast<method>(+[]() -> void * { return nullptr; }), nullptr,
+                                sizeof(Valued), nullptr, 0, 0);
+        class_obexoffset_set(k, offsetof(Valued, obex));
+        class_register(S("box"), k);
+        return k;
+    }();
     atom t = L(2);
     ASSERT_EQ(class_parameter_setinfo(c, 1, 1, &t), 0);
     atom items[3] = {Y("a"), Y("b"), Y("c")};
@@ -209,12 +216,12 @@ TEST(ParamClass, PrototypeDefaultsMakeEnumParameters)
     ASSERT_EQ(n, 3);
     EXPECT_EQ(atom_getsym(av + 1), S("b"));
     sysmem_freeptr(av);
+    n = 0;
+    av = nullptr;
+    ASSERT_EQ(class_parameter_getinfo(c, 1, &n, &av), 0);
+    EXPECT_EQ(atom_getlong(av), 2);
+    sysmem_freeptr(av);
     EXPECT_EQ(class_parameter_getinfo(c, 19, &n, &av), -1);
-    // Leave the class as the other tests expect it.
-    atom f = L(0);
-    class_parameter_setinfo(c, 1, 1, &f);
-    atom none[2] = {Y("x"), Y("y")};
-    class_parameter_setinfo(c, 8, 2, none);
 }
 
 // ---- boxes in a patcher ----
@@ -538,6 +545,46 @@ TEST_F(ParamBoxes, WrappedMessagesRunPreAndPostInParameterMode)
     g_calls.clear();
     object_method_typed(owner(off), S("int"), 1, &four, nullptr);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"real 4"}));
+}
+
+}  // namespace paramtest
+
+namespace paramtest {
+
+TEST_F(ParamBoxes, SubpatcherParametersRegisterWithTheTopPatchersHub)
+{
+    object *holder = box_in(patcher_, "p inner", "B");
+    ASSERT_NE(holder, nullptr);
+    jpatcher *inner = jpatcher_subpatcherfrombox_withindex(holder, 0);
+    ASSERT_NE(inner, nullptr);
+    object *a = box_in(inner, "ptval @parameter_enable 1", "A");
+    ASSERT_NE(a, nullptr);
+    rename(a, "depth");
+    object *va = object_attr_get_own(owner(a), S("valueof"));
+    ASSERT_NE(va, nullptr);
+    EXPECT_EQ(object_attr_getsym(va, S("parameter_path")), S("B::A"));
+    EXPECT_EQ(parameter_get_hub_for_patcher(reinterpret_cast<object *>(inner), 0), nullptr);
+    // Found from either patcher: both reach the top patcher's hub.
+    EXPECT_EQ(object_parameter_get_param_object(reinterpret_cast<object *>(inner), S("depth")), param(a));
+    gather_and_swap();
+    EXPECT_EQ(object_parameter_get_param_object(reinterpret_cast<object *>(patcher_), S("depth")), param(a));
+    EXPECT_EQ(param_hub_get_param_index(hub(), S("depth")), -1) << "a Blob gets no number";
+}
+
+TEST_F(ParamBoxes, ControllerSetsAParameterAttributeUndoably)
+{
+    object *b = box("@parameter_enable 1");
+    ASSERT_NE(b, nullptr);
+    rename(b, "volume");
+    gather_and_swap();
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(reinterpret_cast<object *>(patcher_)));
+    ASSERT_NE(c, nullptr);
+    atom v = L(12);
+    EXPECT_EQ(jpatchercontroller_setparameterattr(c, S("volume"), S("parameter_order"), 1, &v), 0);
+    EXPECT_EQ(object_attr_getlong(param(b), S("parameter_order")), 12);
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(object_attr_getlong(param(b), S("parameter_order")), 0);
+    EXPECT_EQ(jpatchercontroller_setparameterattr(c, S("nosuch"), S("parameter_order"), 1, &v), -1);
 }
 
 }  // namespace paramtest
