@@ -21,6 +21,7 @@
 
 #include "editor/console/console.h"
 #include "kernel/sched/postsink.h"
+#include "patcher/view/patcher_frame.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
@@ -546,6 +547,8 @@ void ruvwindow_initclass(void)
                       attr_offset_new("loop", sym("object"), 0, nullptr, nullptr, offsetof(ruvwindow, loop)));
         class_register(sym("nobox"), c);
         s_ruvwindow_class = c;
+        // A click on a window's message bar about an object of another patcher.
+        patcherframe_set_objectshower([](object *obj) { object_show(1, &obj, nullptr); });
         sym("now");
         sym("ruvwindow_updated");
         sym("ruvwindow_posttext");

@@ -326,6 +326,7 @@ void jpatcher_free(jpatcher *x)
     x->freed = 1;
     if (x->assoc && !object_isnogood(x->assoc) && zgetfn(x->assoc, gensym("pclose")))
         object_method(x->assoc, gensym("pclose"), x);
+    jpatcher_clearall_obtrusiveerrors(x);
     jpatcher_patchernotify(x, s.free);
     jpatcher_tabs_free(x);
     jpatcher_filewatch_free(x);
@@ -751,6 +752,7 @@ void jpatcher_initclass(void)
     jpatcher_register_own_messages(c);
     jpatcher_register_context_methods(c);
     jpatcher_register_link_methods(c);
+    jpatcher_register_obtrusive_methods(c);
     jpatcher_register_script_methods(c);
     jpatcher_register_window_methods(c);
     jpatcher_register_dependency_methods(c);
@@ -764,5 +766,6 @@ void jpatcher_initclass(void)
     // Message delivery finds the top-level patcher of a subpatcher through this.
     outlet_patcher_hooks hooks{};
     hooks.toppatcher = toppatcher_hook;
+    jpatcher_obtrusive_hooks(&hooks);
     outlet_set_patcher_hooks(&hooks);
 }

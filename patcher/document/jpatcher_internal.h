@@ -16,6 +16,7 @@
 #include "ruv/atom.h"
 #include "ruv/jbox.h"
 #include "ruv/json.h"
+#include "ruv/linklist.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
@@ -278,6 +279,9 @@ struct _jpatcher {
     struct jpatcher_dependencies *dependencies;  // the explicit ones; null while none
     struct _dependencylist *dependencylist;      // the computed one, made on first request
     object *filewatcher;                         // the watch of the patcher's own file
+    // The obtrusive errors (dictionaries, owned) the window shows the first of; made
+    // with the first one.
+    linklist *obtrusiveerrors;
 };
 
 // The symbols of the patcher layer, made once by jpatcher_syms_init.
@@ -408,6 +412,10 @@ void jpatcher_free_messages_state(jpatcher *x);
 // through (jpatcher_links.cpp) and the legacy line messages (jpatcher_legacy_lines.cpp).
 void jpatcher_register_context_methods(ruvclass *c);
 void jpatcher_register_link_methods(ruvclass *c);
+// Obtrusive errors (jpatcher_obtrusive.cpp): "forbidclose", the link handler, the
+// handler of object_error_obtrusive and message delivery's error-bar hook.
+void jpatcher_register_obtrusive_methods(ruvclass *c);
+void jpatcher_obtrusive_hooks(struct _outlet_patcher_hooks *hooks);
 void jpatcher_register_legacy_line_methods(ruvclass *c);
 void jpatcher_free_links_state(jpatcher *x);
 // The global flag that keeps legacy "pop" from showing subpatchers.

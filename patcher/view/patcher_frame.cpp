@@ -50,7 +50,9 @@ PatcherFrameComponent::PatcherFrameComponent(object *view, PatcherComponent &can
     }
     paletteSlot_ = std::make_unique<PatcherFrameBarContainerComponent>(*this, nullptr);
     findSlot_ = std::make_unique<PatcherFrameBarContainerComponent>(*this, nullptr);
-    messageSlot_ = std::make_unique<PatcherFrameBarContainerComponent>(*this, nullptr);
+    messageBar_ = std::make_unique<MessageBarComponent>();
+    messageBar_->addListener(this);
+    messageSlot_ = std::make_unique<PatcherFrameBarContainerComponent>(*this, messageBar_.get());
     for (auto *slot : {messageSlot_.get(), findSlot_.get(), paletteSlot_.get()})
         focusContainer_->addAndMakeVisible(*slot);
     const PatcherFrameBarMakers &makers = patcher_frame_bar_makers();
@@ -73,6 +75,7 @@ PatcherFrameComponent::~PatcherFrameComponent()
     // The overlay stops listening to the frame as it goes.
     saveByName_.reset();
     messageSlot_.reset();
+    messageBar_.reset();
     findSlot_.reset();
     findBar_.reset();
     paletteSlot_.reset();

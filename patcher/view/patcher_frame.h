@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "patcher/view/components/message_bar.h"
 #include "patcher/view/frame_window.h"
 #include "ruv/core.h"
 #include "ruv/jgraphics_types.h"
@@ -66,6 +67,11 @@ struct PatcherFrameBarMakers {
 };
 
 RUV_API PatcherFrameBarMakers &patcher_frame_bar_makers();
+// Shows an object in its own patcher's window and highlights it there; the console
+// installs it. Without it, a click on the message bar about an object of another
+// patcher does nothing.
+using PatcherFrameObjectShower = void (*)(object *obj);
+RUV_API void patcherframe_set_objectshower(PatcherFrameObjectShower fn);
 
 enum class PatcherToolbarMode : int32_t { hidden = 0, alwaysShown = 1, pinnable = 2 };
 
@@ -162,6 +168,7 @@ class RUV_API PatcherFrameComponent : public juce::Component,
                                       private juce::ComponentListener,
                                       private juce::ChangeListener,
                                       private DividerComponentListener,
+                                      private MessageBarComponentListener,
                                       public PatcherFrameGeometry {
 public:
     using Position = PatcherFrameToolbar::Position;
@@ -207,6 +214,10 @@ public:
     PatcherFrameBarContainerComponent &getMessageSlot() { return *messageSlot_; }
     // The frame's own find bar (null without the editor's components).
     juce::Component *getFindComponent() const { return findBar_.get(); }
+    // The bar shows the patcher's first obtrusive error; it slides out when there is
+    // one to show and in again when there is none.
+    MessageBarComponent &getMessageBar() { return *messageBar_; }
+    void updateObtrusiveErrors();
     void setFindVisible(bool visible, bool showSelectAll);
     bool isFindVisible() const;
     bool isFormatPaletteVisible() const;
@@ -273,6 +284,10 @@ private:
     void dividerBarDragStart() override;
     void dividerBarDragged(int width, int height) override;
     void dividerBarDragStop(const juce::Rectangle<int> &boundsAtDragStart) override;
+    void messageBarClicked(MessageBarComponent *bar) override;
+    void messageBarClearButtonClicked(MessageBarComponent *bar) override;
+    void messageBarLinkButtonClicked(MessageBarComponent *bar, juce::Button *button) override;
+    struct _jpatcher *viewPatcher() const;
 
     object *view_;
     PatcherComponent &canvas_;
@@ -299,6 +314,7 @@ private:
     juce::Point<int> viewPositionBefore_, viewPositionAfter_;
     std::unique_ptr<ClickScreen> clickScreen_;
     juce::BorderSize<int> clickScreenBorder_;
+    std::unique_ptr<MessageBarComponent> messageBar_;
     std::unique_ptr<PatcherFrameBarContainerComponent> paletteSlot_, findSlot_, messageSlot_;
     std::unique_ptr<juce::Component> findBar_, saveByName_;
     juce::WeakReference<juce::Component> animatedTop_;

@@ -144,6 +144,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
         juce::Rectangle<int> fb = x->frame->getBoundsForPatcherComponentBounds(canvasBounds);
         if (canvasBounds.getX() == 0 && canvasBounds.getY() == 0) fb.setPosition(0, 0);
         x->frame->setBounds(fb);
+        x->frame->updateObtrusiveErrors();
     }
 
     if (holderclass == S("jwind") && argc > 2 && atom_gettype(argv + 2) == atomtype_obj) {

@@ -87,6 +87,8 @@ void view_patchernotify(patcherview *x, symbol *, long argc, atom *argv)
         copy_patcher_char(x, s);
     } else if (s == S("tabschanged")) {
         if (x->frame) x->frame->updateTabs();
+    } else if (s == S("obtrusiveerror")) {
+        if (x->frame) x->frame->updateObtrusiveErrors();
     } else if (s == S("begintransaction") || s == S("endtransaction")) {
         transaction_notice(x, s == S("endtransaction"));
     } else if (s == S("toolbarid")) {

@@ -226,6 +226,36 @@ RUV_API void jpatcher_redrawpendingnow(jpatcher *x);
 // Wakes the patcher's redraw queue (boxes ask for redraws through it).
 RUV_API void jpatcher_setredrawqueue(jpatcher *x);
 
+// ---- obtrusive errors ----
+
+// An error shown in the message bar of the patcher's window (the nearest ancestor's
+// when the patcher has no window of its own); without any window it is posted as an
+// ordinary error of obj. A text already listed is dropped. When the user dismisses
+// it, owner (if any, and still alive) is sent "errordismissed" with param. Link text,
+// hyperlink and the don't-show-again id may be null.
+RUV_API void jpatcher_error_obtrusive_owner(jpatcher *x, object *obj, const char *message, object *owner,
+                                            long param, const char *linktext, const char *hyperlink,
+                                            symbol *dontshowid);
+RUV_API void jpatcher_error_obtrusive(jpatcher *x, object *obj, const char *message, const char *linktext,
+                                      const char *hyperlink, symbol *dontshowid);
+// Reads the entry at the index; every output may be null. obj and message are null
+// for a missing entry; obj and owner are null once those objects were freed; owner
+// and param are read only with obj. The texts belong to the entry.
+RUV_API void jpatcher_get_obtrusiveerror(jpatcher *x, long index, object **obj, const char **message,
+                                         object **owner, long *param, const char **linktext,
+                                         const char **hyperlink, symbol **dontshowid);
+RUV_API long jpatcher_get_obtrusiveerrorcount(jpatcher *x);
+// Dismisses the entry at the index (its owner is told) and tells the views.
+RUV_API void jpatcher_clear_obtrusiveerror(jpatcher *x, long index);
+RUV_API void jpatcher_clearall_obtrusiveerrors(jpatcher *x);
+RUV_API long jpatcher_match_obstrusive_cb(void *entry, void *text);
+// A "ruv:" link is a message to the application object; other links are the window's.
+RUV_API void jpatcher_obtrusiveerror_linkclicked(jpatcher *x, void *ignored, const char *link);
+// While the message debugger is stopped in one of the patcher's objects: that object
+// (after an obtrusive error saying so), which refuses the close; else null.
+RUV_API object *jpatcher_forbidclose(jpatcher *x);
+RUV_API long jpatcher_forbid_cb(object *box, void *search);
+
 // ---- load time, close time, free time, walkers ----
 
 RUV_API void jpatcher_loadbang(jpatcher *x);
