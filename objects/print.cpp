@@ -17,6 +17,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/msgobjects.h"
 #include "ruv/object.h"
+#include "ruv/popup.h"
 #include "ruv/post.h"
 #include "ruv/qelem.h"
 #include "ruv/sched.h"
@@ -38,6 +39,7 @@ struct Print {
     char popup;
     std::string *popuptext;  // the last line shown in the bubble, without its prefix
     qelem *popupqelem;
+    popper *popuphandle;
     char time;
     char deltatime;
     double lasttime;
@@ -72,9 +74,12 @@ void print_showpopup(Print *x)
 {
     object *patcher = nullptr;
     object_obex_lookup(x, gensym("#P"), &patcher);
-    if (!patcher || object_isnogood(patcher) || !jpatcher_get_firstview(patcher)) return;
-    // The bubble itself belongs to the patcher view's bubbles; the text is kept in
-    // x->popuptext for it.
+    if (!patcher || object_isnogood(patcher) || !x->popuphandle || !x->popuptext) return;
+    object *view = jpatcher_get_firstview(patcher);
+    if (!view) return;
+    object *box = nullptr;
+    object_obex_lookup(x, gensym("#B"), &box);
+    popup_show(x->popuphandle, box, view, x->popuptext->c_str());
 }
 
 void print_line(Print *x, const std::string &text)
@@ -118,6 +123,8 @@ void popup_release(Print *x)
 {
     if (x->popupqelem) qelem_free(x->popupqelem);
     x->popupqelem = nullptr;
+    popup_free(x->popuphandle);
+    x->popuphandle = nullptr;
     delete x->popuptext;
     x->popuptext = nullptr;
 }
@@ -134,6 +141,7 @@ ruv_err print_popup_set(Print *x, void *, long argc, atom *argv)
         x->popup = 1;
         if (!x->popuptext) x->popuptext = new std::string;
         if (!x->popupqelem) x->popupqelem = qelem_new(x, as_method(print_showpopup));
+        if (!x->popuphandle) x->popuphandle = popup_new();
     } else if (!on && x->popup) {
         x->popup = 0;
         popup_release(x);

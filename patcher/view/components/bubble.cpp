@@ -4,9 +4,12 @@
 #include "patcher/view/components/bubble.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "graphics/jgraphics/plain_x11.h"
+#include "patcher/view/components/box_component.h"
+#include "patcher/view/patcher_component.h"
 
 namespace {
 
@@ -88,6 +91,10 @@ void MyBubbleComponent::setPosition(int x, int y, const juce::Rectangle<int> &ar
 {
     const juce::Point<int> size = bubbleSize();
     const int w = size.x, h = size.y;
+    if (centerMode) {
+        setPositionUsingCenterMode(x, y, area, w, h);
+        return;
+    }
     const juce::Rectangle<int> display = display_area({x, y});
     juce::Point<int> tip;
     juce::Rectangle<int> body(w, h);
@@ -113,9 +120,25 @@ void MyBubbleComponent::setPosition(int x, int y, const juce::Rectangle<int> &ar
     updateBounds(tip, body);
 }
 
+void MyBubbleComponent::setPositionUsingCenterMode(int x, int y, const juce::Rectangle<int> &area, int width,
+                                                   int height)
+{
+    juce::Rectangle<int> body(area.getX() + area.getWidth() / 2 - width / 2, 0, width, height);
+    juce::Point<int> tip{x, y};
+    if (area.getBottom() + kAreaGap + height > display_area({x, y}).getBottom()) {
+        body.setY(area.getY() - kAreaGap - height);
+        tip = {x, area.getY()};
+    } else {
+        body.setY(area.getBottom() + kAreaGap);
+    }
+    updateBounds(tip, body);
+}
+
 void MyBubbleComponent::updateBounds(juce::Point<int> tip, juce::Rectangle<int> body)
 {
     juce::Rectangle<int> bounds = body;
+    // The arrow reaches the tip.
+    if (showArrow_) bounds = bounds.getUnion(juce::Rectangle<int>(tip.x, tip.y, 1, 1));
     if (useCircle_ && circleRadius_ > 0) {
         const double r = circleRadius_;
         bounds = bounds.getUnion(
@@ -132,7 +155,14 @@ void MyBubbleComponent::updateBounds(juce::Point<int> tip, juce::Rectangle<int> 
 juce::Path MyBubbleComponent::outline() const
 {
     juce::Path path;
-    if (showBubble_) path.addRoundedRectangle(body_.toFloat(), static_cast<float>(round_));
+    if (showBubble_ && showArrow_) {
+        const juce::Rectangle<float> body = body_.toFloat();
+        const juce::Point<float> tip = tip_.toFloat();
+        path.addBubble(body, body.getUnion({tip.x, tip.y, 1.0f, 1.0f}), tip, static_cast<float>(round_),
+                       6.0f);
+    } else if (showBubble_) {
+        path.addRoundedRectangle(body_.toFloat(), static_cast<float>(round_));
+    }
     if (useCircle_) {
         const float r = static_cast<float>(circleRadius_);
         path.addEllipse(static_cast<float>(tip_.x) - r, static_cast<float>(tip_.y) - r, 2 * r, 2 * r);
@@ -150,7 +180,18 @@ void MyBubbleComponent::reshape()
 void MyBubbleComponent::paint(juce::Graphics &g)
 {
     plainx_paint_beneath(*this, g);
-    if (showBubble_) {
+    if (showBubble_ && showArrow_) {
+        const auto body = bodyArea();
+        juce::Path shape;
+        const juce::Point<float> tip = tip_.toFloat();
+        shape.addBubble(body, body.getUnion({tip.x, tip.y, 1.0f, 1.0f}), tip, static_cast<float>(round_),
+                        6.0f);
+        const auto b = shape.getBounds();
+        g.setGradientFill(juce::ColourGradient(fill_, 0.0f, b.getY(), fill2_, 0.0f, b.getBottom(), false));
+        g.fillPath(shape);
+        g.setColour(outline_);
+        g.strokePath(shape, juce::PathStrokeType(1.33f));
+    } else if (showBubble_) {
         const auto body = bodyArea();
         g.setGradientFill(juce::ColourGradient(fill_, body.getX(), body.getY(), fill2_, body.getX(),
                                                body.getBottom(), false));
@@ -167,9 +208,26 @@ void MyBubbleComponent::paint(juce::Graphics &g)
     }
 }
 
+namespace {
+
+bool toolkit_foreground()
+{
+    return juce::Process::isForegroundProcess();
+}
+
+std::atomic<MyBubbleContentComponent::ForegroundTest> g_foreground{&toolkit_foreground};
+
+}  // namespace
+
+void MyBubbleContentComponent::setForegroundTest(ForegroundTest test)
+{
+    g_foreground.store(test ? test : &toolkit_foreground);
+}
+
 MyBubbleContentComponent::~MyBubbleContentComponent()
 {
     stopTimer();
+    stopFollowing();
     if (auto *animator = &juce::Desktop::getInstance().getAnimator(); animator->isAnimating(this))
         animator->cancelAnimation(this, false);
 }
@@ -193,6 +251,11 @@ void MyBubbleContentComponent::present()
         setAlwaysOnTop(true);
         reshape();
     }
+    fadeIn();
+}
+
+void MyBubbleContentComponent::fadeIn()
+{
     if (fadeIn_ > 0) {
         setAlpha(0.0f);
         setVisible(true);
@@ -201,7 +264,93 @@ void MyBubbleContentComponent::present()
         setAlpha(1.0f);
         setVisible(true);
     }
-    if (duration_ > 0) startTimer(duration_);
+}
+
+void MyBubbleContentComponent::stopFollowing()
+{
+    if (auto *t = target_.getComponent()) t->removeComponentListener(this);
+    target_ = nullptr;
+}
+
+// Each corner of the target must show a component of the target's own window.
+bool MyBubbleContentComponent::targetIsUncovered(juce::Component &target)
+{
+    const juce::Rectangle<int> r = target.getScreenBounds();
+    juce::Component *window = target.getTopLevelComponent();
+    bool self = false, children = false;
+    getInterceptsMouseClicks(self, children);
+    setInterceptsMouseClicks(false, false);
+    const juce::Point<int> corners[] = {r.getTopLeft(), r.getTopRight(), r.getBottomLeft(),
+                                        r.getBottomRight()};
+    bool uncovered = true;
+    for (const juce::Point<int> corner : corners) {
+        juce::Component *c = juce::Desktop::getInstance().findComponentAt(corner);
+        if (!c || c->getTopLevelComponent() != window) uncovered = false;
+    }
+    setInterceptsMouseClicks(self, children);
+    return uncovered;
+}
+
+bool MyBubbleContentComponent::showContentAt(juce::Component *target)
+{
+    stopFollowing();
+    if (!target) return false;
+    setPosition(target->getScreenBounds());
+    target_ = target;
+    target->addComponentListener(this);
+    if (!g_foreground.load()()) return false;
+    if (!targetIsUncovered(*target)) return false;
+    fadeIn();
+    if (duration_ > 0 && !mouseOver_) startTimer(duration_);
+    return true;
+}
+
+void MyBubbleContentComponent::updatePosition()
+{
+    if (auto *t = target_.getComponent()) setPosition(t->getScreenBounds());
+}
+
+void MyBubbleContentComponent::mouseEnter(const juce::MouseEvent &)
+{
+    mouseOver_ = true;
+    if (!deleting_) stopTimer();
+}
+
+void MyBubbleContentComponent::mouseExit(const juce::MouseEvent &)
+{
+    mouseOver_ = false;
+    if (duration_ > 0 && !deleting_) startTimer(duration_);
+}
+
+void MyBubbleContentComponent::componentMovedOrResized(juce::Component &, bool, bool)
+{
+    updatePosition();
+}
+
+void MyBubbleContentComponent::targetGone()
+{
+    stopFollowing();
+    // Not from inside the toolkit's listener call: the caller still walks its list.
+    juce::Component::SafePointer<MyBubbleContentComponent> self(this);
+    juce::MessageManager::callAsync([self] {
+        if (auto *b = self.getComponent()) delete b;
+    });
+    setVisible(false);
+}
+
+void MyBubbleContentComponent::componentBeingDeleted(juce::Component &)
+{
+    targetGone();
+}
+
+void MyBubbleContentComponent::componentVisibilityChanged(juce::Component &c)
+{
+    if (!c.isVisible()) targetGone();
+}
+
+void MyBubbleContentComponent::componentParentHierarchyChanged(juce::Component &c)
+{
+    if (!c.isShowing()) targetGone();
 }
 
 void MyBubbleContentComponent::timerCallback()
@@ -219,6 +368,7 @@ void MyBubbleContentComponent::fadeOutAndDelete()
     if (deleting_) return;
     deleting_ = true;
     stopTimer();
+    stopFollowing();
     if (fadeOut_ <= 0 || !isShowing()) {
         delete this;
         return;
@@ -228,43 +378,104 @@ void MyBubbleContentComponent::fadeOutAndDelete()
     startTimer(fadeOut_ + 10);
 }
 
+// The flashing mark's clock: lit at each text, dark again a moment later.
+class MyBubbleMessageComponent::Flash : public juce::Timer {
+public:
+    explicit Flash(MyBubbleMessageComponent &owner) : owner_(owner) {}
+    void timerCallback() override
+    {
+        stopTimer();
+        owner_.activityActive_ = false;
+        owner_.repaint();
+    }
+
+private:
+    MyBubbleMessageComponent &owner_;
+};
+
 MyBubbleMessageComponent::MyBubbleMessageComponent() : font_(13.0f) {}
+
+MyBubbleMessageComponent::~MyBubbleMessageComponent() = default;
+
+void MyBubbleMessageComponent::updateTextLayout(const juce::String &text)
+{
+    text_ = text.replaceCharacters("\r\n", "  ");
+    textWidth_ = static_cast<int>(std::ceil(font_.getStringWidthFloat(text_)));
+    wrapped_ = textWidth_ > kWrapWidth;
+    if (wrapped_) {
+        // Balanced lines: the narrowest width that still needs no more lines.
+        juce::AttributedString s;
+        s.append(text, font_, textColour);
+        s.setJustification(juce::Justification::centredLeft);
+        layout_.createLayout(s, static_cast<float>(kWrapWidth));
+        const int lines = layout_.getNumLines();
+        float lo = 1.0f, hi = static_cast<float>(kWrapWidth);
+        while (hi - lo > 1.0f) {
+            const float mid = std::floor((lo + hi) * 0.5f);
+            juce::TextLayout trial;
+            trial.createLayout(s, mid);
+            if (trial.getNumLines() <= lines)
+                hi = mid;
+            else
+                lo = mid;
+        }
+        layout_.createLayout(s, hi);
+    }
+}
+
+void MyBubbleMessageComponent::restartIndicator()
+{
+    if (!useActivity_ || !flashing_) return;
+    activityActive_ = true;
+    repaint();
+    if (!flash_) flash_ = std::make_unique<Flash>(*this);
+    flash_->startTimer(kFlashMs);
+}
 
 void MyBubbleMessageComponent::setText(const juce::String &text)
 {
-    text_ = text;
+    updateTextLayout(text);
+    if (isOnDesktop()) toFront(false);
     repaint();
+    restartIndicator();
 }
 
 juce::Point<int> MyBubbleMessageComponent::getContentSize()
 {
-    juce::AttributedString s;
-    s.append(text_, font_, textColour);
-    juce::TextLayout layout;
-    layout.createLayout(s, 300.0f);
-    // A little room, so that rounding never wraps the last word.
-    int width = static_cast<int>(std::ceil(layout.getWidth())) + 2;
+    int width = 0, height = 0;
+    if (wrapped_) {
+        width = static_cast<int>(std::ceil(layout_.getWidth()));
+        height = static_cast<int>(std::ceil(layout_.getHeight()));
+    } else {
+        // A little room, so that rounding never cuts the last letter.
+        width = textWidth_ + 2;
+        height = static_cast<int>(std::ceil(font_.getHeight()));
+    }
     if (useActivity_) width += kIndicator + 4;
-    return {width, std::max(static_cast<int>(std::ceil(layout.getHeight())), kIndicator)};
+    return {width, std::max(height, kIndicator)};
 }
 
 void MyBubbleMessageComponent::showAt(int x, int y, const juce::Rectangle<int> &target,
                                       const juce::String &text)
 {
-    setText(text);
+    updateTextLayout(text);
     showContentAt(x, y, target);
+    restartIndicator();
 }
 
 void MyBubbleMessageComponent::showAt(const juce::Rectangle<int> &target, const juce::String &text)
 {
-    setText(text);
+    updateTextLayout(text);
     showContentBeside(target);
+    restartIndicator();
 }
 
-void MyBubbleMessageComponent::showAt(juce::Component *component, const juce::String &text)
+bool MyBubbleMessageComponent::showAt(juce::Component *component, const juce::String &text)
 {
-    if (!component) return;
-    showAt(component->getScreenBounds(), text);
+    setText(text);
+    const bool shown = showContentAt(component);
+    if (shown) restartIndicator();
+    return shown;
 }
 
 void MyBubbleMessageComponent::paint(juce::Graphics &g)
@@ -278,7 +489,37 @@ void MyBubbleMessageComponent::paint(juce::Graphics &g)
         g.fillEllipse(mark);
         area.removeFromLeft(4);
     }
-    juce::AttributedString s;
-    s.append(text_, font_, textColour);
-    s.draw(g, area.toFloat());
+    if (wrapped_) {
+        layout_.draw(g, area.toFloat());
+        return;
+    }
+    g.setFont(font_);
+    g.setColour(textColour);
+    g.drawText(text_, area, juce::Justification::centredLeft, true);
+}
+
+// ---- the popup ----
+
+PopupComponent::PopupComponent(BoxComponent *box) : box_(box)
+{
+    setInterceptsMouseClicks(true, true);
+    setUseActivityIndicator(true, juce::Colour(153, 153, 153), juce::Colour(255, 230, 128), false);
+    setFlashingIndicator(true);
+    setFadeTimes(0, kFadeOutMs);
+    setDuration(kDurationMs);
+    setShowArrow(true);
+    setArrowDistance(1);
+    textColour = PatcherComponent::getAssistanceTextColor();
+    const juce::Colour fill = PatcherComponent::getAssistanceBackgroundColor();
+    setColours(fill, fill, findColour(juce::TooltipWindow::textColourId).withAlpha(0.4f));
+}
+
+void PopupComponent::show(const juce::String &text)
+{
+    if (!isOnDesktop()) {
+        addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+        setAlwaysOnTop(true);
+        reshape();
+    }
+    showAt(box_.getComponent(), text);
 }
