@@ -11,6 +11,7 @@
 #include "patcher/view/vellwind.h"
 #include "ruv/boxstyle.h"
 #include "ruv/colorpanel.h"
+#include "ruv/caption.h"
 #include "ruv/clipboard.h"
 #include "ruv/dispatch.h"
 #include "ruv/ipc.h"
@@ -240,6 +241,7 @@ void jpatcher_api_init(void)
     jglbox_initclass();
     results_initclass();
     playcircle_initclass();
+    rectbar_initclass();
     jpatchline_initclass();
     jbpatcher_initclass();
     jbogus_initclass();
@@ -248,6 +250,7 @@ void jpatcher_api_init(void)
     boxlayer_initclass();
     clipboard_initclass();
     objectcollection_initclass();
+    caption_initclass();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();
