@@ -399,9 +399,11 @@ MyBubbleMessageComponent::~MyBubbleMessageComponent() = default;
 
 void MyBubbleMessageComponent::updateTextLayout(const juce::String &text)
 {
-    text_ = text.replaceCharacters("\r\n", "  ");
-    textWidth_ = static_cast<int>(std::ceil(font_.getStringWidthFloat(text_)));
-    wrapped_ = textWidth_ > kWrapWidth;
+    const juce::String joined = text.replaceCharacters("\r\n", "  ");
+    text_ = joinLines_ ? joined : text;
+    textWidth_ = static_cast<int>(std::ceil(font_.getStringWidthFloat(joined)));
+    // The canvas's bubbles keep the line breaks their texts bring.
+    wrapped_ = textWidth_ > kWrapWidth || (!joinLines_ && text.containsAnyOf("\r\n"));
     if (wrapped_) {
         // Balanced lines: the narrowest width that still needs no more lines.
         juce::AttributedString s;
@@ -505,6 +507,7 @@ PopupComponent::PopupComponent(BoxComponent *box) : box_(box)
     setInterceptsMouseClicks(true, true);
     setUseActivityIndicator(true, juce::Colour(153, 153, 153), juce::Colour(255, 230, 128), false);
     setFlashingIndicator(true);
+    setJoinLines(true);
     setFadeTimes(0, kFadeOutMs);
     setDuration(kDurationMs);
     setShowArrow(true);

@@ -201,6 +201,8 @@ public:
     // The mark is lit for a moment at each text and then goes dark.
     void setFlashingIndicator(bool on) { flashing_ = on; }
     bool isIndicatorLit() const { return activityActive_; }
+    // A short text shows its line breaks as spaces; only a long one is laid out in lines.
+    void setJoinLines(bool on) { joinLines_ = on; }
     bool isWrapped() const { return wrapped_; }
 
     juce::Colour textColour{juce::Colours::black};
@@ -219,7 +221,7 @@ private:
     int textWidth_ = 0;
     bool wrapped_ = false;
     juce::TextLayout layout_;
-    bool useActivity_ = false, activityActive_ = false, flashing_ = false;
+    bool useActivity_ = false, activityActive_ = false, flashing_ = false, joinLines_ = false;
     juce::Colour activityOff_, activityOn_;
     std::unique_ptr<Flash> flash_;
     static constexpr int kIndicator = 8;
