@@ -10,7 +10,9 @@
 
 #include "console_capture.h"
 #include "gui_display.h"
+#include "patcher/view/canvas_overlays.h"
 #include "patcher/view/components/message_bar.h"
+#include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher_test_support.h"
 #include "pictures.h"
@@ -78,6 +80,15 @@ bool record_open(const juce::URL &url)
 {
     opened().push_back(url);
     return true;
+}
+
+// Whether a tinge shows anywhere in the component.
+bool has_tinge(juce::Component &c)
+{
+    if (dynamic_cast<TingeComponent *>(&c)) return true;
+    for (juce::Component *child : c.getChildren())
+        if (has_tinge(*child)) return true;
+    return false;
 }
 
 void click(juce::Component &c, juce::Point<int> down, juce::Point<int> up)
@@ -170,8 +181,15 @@ TEST_F(GuiObtrusiveErrors, TheWindowShowsTheFirstErrorOnceAndClosingItTellsTheOw
     EXPECT_EQ(frame->getMessageSlot().getHeight(), MessageBarComponent::kHeight);
     ruvtest::write_component_picture(bar, "message_bar.png");
 
-    // A press on the close button, dragged off it and released there, clears nothing.
+    // A click on the bar tinges the object's box in this window.
     const int w = bar.getWidth(), h = bar.getHeight();
+    PatcherComponent *canvas = frame->getActivePatcherComponent();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_FALSE(has_tinge(*canvas));
+    click(bar, {40, h / 2}, {40, h / 2});
+    EXPECT_TRUE(has_tinge(*canvas));
+
+    // A press on the close button, dragged off it and released there, clears nothing.
     click(bar, {w - 8, h / 2}, {w - 60, h / 2});
     EXPECT_EQ(jpatcher_get_obtrusiveerrorcount(patcher), 2);
     EXPECT_TRUE(heard().empty());
@@ -273,7 +291,9 @@ TEST_F(GuiObtrusiveErrors, CommandLinksGoToTheApplicationAndOnlyWebLinksOpen)
         link.triggerClick();
         ruvtest::run_loop(10);
         ASSERT_EQ(opened().size(), l.opens ? 1u : 0u);
-        if (l.opens) EXPECT_EQ(opened()[0].toString(true), *l.url ? l.url : l.text);
+        if (l.opens) {
+            EXPECT_EQ(opened()[0].toString(true), *l.url ? l.url : l.text);
+        }
     }
 }
 
