@@ -301,6 +301,20 @@ void theme_colour(jrgba *out, const char *name)
     if (jcolor_getcolor(gensym(name), &c, nullptr) == 0) *out = c;
 }
 
+// "id" is also the box's own id, which the document saves and cords are made by: it
+// answers the box's id, and only a number sets the id the state supplier is given.
+ruv_err rectbar_id_get(RectBar *x, void *, long *ac, atom **av)
+{
+    return boxface::answer_sym(ac, av, jbox_get_id(&x->b.ob));
+}
+
+ruv_err rectbar_id_set(RectBar *x, void *, long ac, atom *av)
+{
+    if (ac > 0 && av && (atom_gettype(av) == atomtype_long || atom_gettype(av) == atomtype_float))
+        x->id = static_cast<long>(atom_getlong(av));
+    return RUV_ERR_NONE;
+}
+
 void *rectbar_new(symbol *, long argc, atom *argv)
 {
     auto *x = static_cast<RectBar *>(object_alloc(g_class));
@@ -355,7 +369,8 @@ void make_class()
     // What clients set and read while the bar runs; not saved with the box.
     class_addattr(
         c, attr_offset_new("statesupplier", gensym("object"), 0, nullptr, nullptr, RB_FIELD(statesupplier)));
-    class_addattr(c, attr_offset_new("id", gensym("long"), 0, nullptr, nullptr, RB_FIELD(id)));
+    boxface::add_attr(c, {"id", "atom", 0, RB_FIELD(id), nullptr, nullptr, "Object ID"},
+                      as_method(rectbar_id_get), as_method(rectbar_id_set));
     class_addattr(c, attr_offset_new("mouseover", gensym("long"), 0, nullptr, nullptr, RB_FIELD(mouseover)));
     boxface::register_class(c, "0. 0. 100. 6.");
     g_class = c;

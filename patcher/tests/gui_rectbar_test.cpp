@@ -18,6 +18,8 @@
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jgraphics_types.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
@@ -233,4 +235,64 @@ TEST_F(GuiRectBar, TheCaptionReplacesItselfAndHidesOnRequest)
     object_method(caption, S("hide"));
     EXPECT_EQ(shown(), nullptr);
     object_free(caption);
+}
+
+namespace {
+
+long g_asked_id = -1;
+
+struct Supplier {
+    object ob;
+};
+
+void *supplier_getstate(Supplier *, void *id, void *)
+{
+    g_asked_id = reinterpret_cast<long>(id);
+    return reinterpret_cast<void *>(3);
+}
+
+std::string saved_text(jpatcher *p)
+{
+    dictionary *d = dictionary_new();
+    jpatcher_appendtodictionary(p, d);
+    jsonwriter *w = jsonwriter_new();
+    jsonwriter_writedictionary(w, d);
+    char **h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    const std::string text =
+        h ? std::string(*h, static_cast<size_t>(jsonwriter_getlength(w))) : std::string();
+    object_free(w);
+    object_free(d);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(GuiRectBar, TheBoxKeepsItsOwnIdWhileTheStateSupplierGetsTheBars)
+{
+    symbol *boxid = jbox_get_id(bar);
+    ASSERT_NE(boxid, nullptr);
+    object_attr_setlong(bar, S("id"), 5);
+    EXPECT_EQ(jbox_get_id(bar), boxid);
+    EXPECT_EQ(object_attr_getsym(bar, S("id")), boxid);
+    const std::string text = saved_text(w.p);
+    EXPECT_NE(text.find(std::string("\"id\" : \"") + boxid->name + "\""), std::string::npos) << text;
+
+    static ruvclass *c = [] {
+        ruvclass *r = class_new("gui_rectbar_supplier", nullptr, nullptr, sizeof(Supplier), nullptr, 0);
+        class_addmethod(r, reinterpret_cast<method>(supplier_getstate), "getstate", atomtype_cant, 0);
+        class_register(S("nobox"), r);
+        return r;
+    }();
+    auto *supplier = static_cast<object *>(object_alloc(c));
+    atom a;
+    atom_setobj(&a, supplier);
+    object_attr_setvalueof(bar, S("statesupplier"), 1, &a);
+    add("from supplier", 10, 60, 0);
+    g_asked_id = -1;
+    picture("rectbar_supplied.png");
+    EXPECT_EQ(g_asked_id, 5) << "the supplier hears the bar's id";
+    atom_setobj(&a, nullptr);
+    object_attr_setvalueof(bar, S("statesupplier"), 1, &a);
+    object_free(supplier);
 }
