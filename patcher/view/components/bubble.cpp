@@ -145,10 +145,14 @@ void MyBubbleComponent::updateBounds(juce::Point<int> tip, juce::Rectangle<int> 
             juce::Rectangle<double>(tip.x - r, tip.y - r, 2 * r, 2 * r).getSmallestIntegerContainer());
     }
     bounds = bounds.expanded(std::max(0, static_cast<int>(std::lround(outerMargin_))));
-    body_ = body - bounds.getPosition();
-    tip_ = tip - bounds.getPosition();
+    const juce::Rectangle<int> relativeBody = body - bounds.getPosition();
+    const juce::Point<int> relativeTip = tip - bounds.getPosition();
+    // A bubble fed one text after another mostly stays where it is.
+    if (bounds == getBounds() && relativeBody == body_ && relativeTip == tip_) return;
+    body_ = relativeBody;
+    tip_ = relativeTip;
     setBounds(bounds);
-    reshape();
+    reshapeSoon();
     repaint();
 }
 
@@ -172,9 +176,22 @@ juce::Path MyBubbleComponent::outline() const
 
 // Where nothing composites the bubble's window, the corners and the margin around
 // the body would show black: the window is cut to the body and the circle.
+void MyBubbleComponent::reshapeSoon()
+{
+    if (isOnDesktop()) shapeLater_.triggerAsyncUpdate();
+}
+
 void MyBubbleComponent::reshape()
 {
-    if (isOnDesktop()) plainx_shape_window(*this, outline());
+    shapeLater_.cancelPendingUpdate();
+    if (!isOnDesktop()) return;
+    // Cutting the window costs a mask and a request to the server: only for a new shape.
+    juce::Path shape = outline();
+    if (getPeer() == shapedPeer_ && getLocalBounds() == shapedArea_ && shape == shaped_) return;
+    plainx_shape_window(*this, shape);
+    shaped_ = std::move(shape);
+    shapedPeer_ = getPeer();
+    shapedArea_ = getLocalBounds();
 }
 
 void MyBubbleComponent::paint(juce::Graphics &g)
@@ -249,6 +266,7 @@ void MyBubbleContentComponent::present()
     if (!isOnDesktop()) {
         addToDesktop(kBubbleWindowFlags);
         setAlwaysOnTop(true);
+        forgetShape();
         reshape();
     }
     fadeIn();
@@ -437,7 +455,8 @@ void MyBubbleMessageComponent::restartIndicator()
 void MyBubbleMessageComponent::setText(const juce::String &text)
 {
     updateTextLayout(text);
-    if (isOnDesktop()) toFront(false);
+    // Raising waits for the server; a bubble kept above every window needs none.
+    if (isOnDesktop() && !isAlwaysOnTop()) toFront(false);
     repaint();
     restartIndicator();
 }
@@ -522,6 +541,7 @@ void PopupComponent::show(const juce::String &text)
     if (!isOnDesktop()) {
         addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
         setAlwaysOnTop(true);
+        forgetShape();
         reshape();
     }
     showAt(box_.getComponent(), text);

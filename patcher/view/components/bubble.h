@@ -90,8 +90,13 @@ protected:
     virtual juce::Point<int> getContentSize() = 0;
     // What the bubble paints on: its body and its circle, in component coordinates.
     juce::Path outline() const;
-    // Cuts a desktop bubble's window to its outline where nothing composites it.
+    // Cuts a desktop bubble's window to its outline where nothing composites it; a new
+    // window is cut again whatever it was cut to before.
     void reshape();
+    void forgetShape() { shapedPeer_ = nullptr; }
+    // The same once the current message is handled: a bubble given many texts in a row
+    // is cut once, not for every size it passes through.
+    void reshapeSoon();
     // The body's rectangle inside the component.
     juce::Rectangle<float> bodyArea() const;
     int getMinimumWidth() const { return minimumWidth_; }
@@ -108,6 +113,16 @@ private:
     double outerMargin_ = 3, circleRadius_ = 3;
     CircleConnectionPlace circlePlace_ = kCircleAtTop;
     int bias_ = 0;
+    struct ShapeLater : juce::AsyncUpdater {
+        explicit ShapeLater(MyBubbleComponent &b) : bubble(b) {}
+        void handleAsyncUpdate() override { bubble.reshape(); }
+        MyBubbleComponent &bubble;
+    };
+    ShapeLater shapeLater_{*this};
+    // The shape the window was last cut to.
+    juce::Path shaped_;
+    juce::ComponentPeer *shapedPeer_ = nullptr;
+    juce::Rectangle<int> shapedArea_;
     // In component coordinates.
     juce::Rectangle<int> body_;
     juce::Point<int> tip_;
