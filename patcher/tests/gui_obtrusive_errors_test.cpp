@@ -278,8 +278,10 @@ TEST_F(GuiObtrusiveErrors, CommandLinksGoToTheApplicationAndOnlyWebLinksOpen)
         bool opens;
     };
     const Web links[] = {
-        {"help", "https://example.org/help", true}, {"http://example.org/a", "", true},
-        {"run", "javascript:alert(1)", false},      {"files", "file:///etc/passwd", false},
+        {"help", "https://example.org/help", true},
+        {"http://example.org/a", "", true},
+        {"run", "javascript:alert(1)", false},
+        {"files", "file:///etc/passwd", false},
         {"sneaky", "httpx://example.org", false},
         // Opened as one argument of the opener, never read by a shell.
         {"shell", "http://example.org/$(touch x);ls", true},
@@ -295,6 +297,22 @@ TEST_F(GuiObtrusiveErrors, CommandLinksGoToTheApplicationAndOnlyWebLinksOpen)
             EXPECT_EQ(opened()[0].toString(true), *l.url ? l.url : l.text);
         }
     }
+}
+
+TEST_F(GuiObtrusiveErrors, AWebLinkAsksTheApplicationToLaunchTheBrowser)
+{
+    RuvHyperlinkButton::setOpener(nullptr);
+    object *app = recorder_new();
+    void *saved = S("ruv")->thing;
+    S("ruv")->thing = app;
+    RuvHyperlinkButton web("help", juce::URL("https://example.org/help"));
+    web.triggerClick();
+    RuvHyperlinkButton other("run", juce::URL("javascript:alert(1)"));
+    other.triggerClick();
+    ruvtest::run_loop(10);
+    EXPECT_EQ(heard(), std::vector<std::string>{"launchbrowser https://example.org/help"});
+    S("ruv")->thing = saved;
+    object_free(app);
 }
 
 TEST_F(GuiObtrusiveErrors, TheBarsLinkAndCheckBox)

@@ -2,18 +2,15 @@
 // button at its right end, and the web-only link opener.
 #include "patcher/view/components/message_bar.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <atomic>
-#include <thread>
 
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "kernel/system/translation_string.h"
+#include "ruv/atom.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
 #include "ruv/prefs.h"
-
-extern char **environ;
 
 namespace {
 
@@ -81,15 +78,15 @@ void RuvHyperlinkButton::setOpener(Opener opener)
     g_opener.store(opener ? opener : &RuvHyperlinkButton::openInBrowser);
 }
 
-// The address goes to the opener as one argument; no shell ever sees it.
+// The application's "launchbrowser" hands the address to the desktop's opener as one
+// argument; no shell ever sees it.
 bool RuvHyperlinkButton::openInBrowser(const juce::URL &url)
 {
-    const std::string address = url.toString(true).toStdString();
-    char program[] = "xdg-open";
-    char *argv[] = {program, const_cast<char *>(address.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    auto *app = static_cast<object *>(gensym("ruv")->thing);
+    if (!app || object_isnogood(app)) return false;
+    atom a;
+    atom_setsym(&a, gensym(url.toString(true).toRawUTF8()));
+    object_method_typed(app, gensym("launchbrowser"), 1, &a, nullptr);
     return true;
 }
 

@@ -43,8 +43,8 @@ public:
     RuvHyperlinkButton(const juce::String &text, const juce::URL &url);
     // True for an http or https address that parses as one.
     static bool isWebURL(const juce::URL &url);
-    // How a web link is opened; tests replace it. The default starts the desktop's
-    // opener with the address as its one argument.
+    // How a web link is opened; tests replace it. The default asks the application to
+    // launch the browser on the address.
     using Opener = bool (*)(const juce::URL &url);
     static void setOpener(Opener opener);
     static bool openInBrowser(const juce::URL &url);
