@@ -412,8 +412,8 @@ void jpatcher_free_messages_state(jpatcher *x);
 // through (jpatcher_links.cpp) and the legacy line messages (jpatcher_legacy_lines.cpp).
 void jpatcher_register_context_methods(ruvclass *c);
 void jpatcher_register_link_methods(ruvclass *c);
-// Obtrusive errors (jpatcher_obtrusive.cpp): "forbidclose", the link handler, the
-// handler of object_error_obtrusive and message delivery's error-bar hook.
+// Obtrusive errors (jpatcher_obtrusive.cpp): "forbidclose", the handler of
+// object_error_obtrusive and message delivery's error-bar hook.
 void jpatcher_register_obtrusive_methods(ruvclass *c);
 void jpatcher_obtrusive_hooks(struct _outlet_patcher_hooks *hooks);
 void jpatcher_register_legacy_line_methods(ruvclass *c);

@@ -246,8 +246,6 @@ object *jpatcher_forbidclose(jpatcher *x)
 void jpatcher_register_obtrusive_methods(ruvclass *c)
 {
     class_addmethod(c, reinterpret_cast<method>(jpatcher_forbidclose), "forbidclose", atomtype_cant, 0);
-    class_addmethod(c, reinterpret_cast<method>(jpatcher_obtrusiveerror_linkclicked),
-                    "obtrusiveerror_linkclicked", atomtype_cant, 0);
     post_setobtrusivehandler(post_handler);
 }
 
