@@ -131,10 +131,4 @@ RUV_API void cocoa_utils_popup(juce::PopupMenu *menu, void *view, long x, long y
 
 // ---- windows of a host program ----
 
-namespace juce {
-class Component;
-}
-// Puts the component's window inside the host's X window and shows it.
-RUV_API void AddAsChildWindow(juce::Component *component, unsigned long host);
-// Gives the keyboard focus to the host window the component was put in.
-RUV_API void MakeParentKeyWindow(juce::Component *component);
+#include "ruv/childwindow.h"

@@ -1,6 +1,6 @@
 // The host device window: where its component and the view's canvas go for the
 // host's rectangles, the zoom it hands the view, its coordinate conversions and walk,
-// and its component inside a plain X window standing in for the host's.
+// and its component kept over a plain X window standing in for the host's.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,6 +22,7 @@
 
 // Last: the X headers define macros (None, Bool, Status) that other headers use as names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -203,7 +204,7 @@ TEST_F(Vellwind, TheWalkVisitsEveryWindowUntilAnAnswerStopsIt)
 
 class GuiVellwind : public Vellwind {};
 
-TEST_F(GuiVellwind, TheComponentLivesInsideTheHostsWindow)
+TEST_F(GuiVellwind, TheComponentIsKeptOverTheHostsWindow)
 {
     if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
     Display *d = XOpenDisplay(nullptr);
@@ -219,18 +220,12 @@ TEST_F(GuiVellwind, TheComponentLivesInsideTheHostsWindow)
     object_method(w, S("vis"));
     auto *native = static_cast<Window *>(object_method(w, S("getsyswind")));
     ASSERT_NE(native, nullptr);
-    ruvtest::run_loop_until([&] {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        XQueryTree(d, reinterpret_cast<Window>(native), &root, &parent, &children, &n);
-        if (children) XFree(children);
-        return parent == host;
-    });
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(d, reinterpret_cast<Window>(native), &root, &parent, &children, &n);
-    if (children) XFree(children);
-    EXPECT_EQ(parent, host);
+    // Its window belongs to the host's, over the visible part of the device.
+    const auto transient_for = [&] {
+        Window parent = 0;
+        return XGetTransientForHint(d, reinterpret_cast<Window>(native), &parent) ? parent : Window(0);
+    };
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return transient_for() == host; }));
     EXPECT_EQ(std::find(heard.begin(), heard.end(), "seteventcontextparam") != heard.end(), true);
     // The component paints the view's background, opaque.
     juce::Component *c = canvas.getParentComponent();

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/shapeconst.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -247,4 +248,143 @@ void plainx_paint_beneath(juce::Component &component, juce::Graphics &g)
             under->getLocalArea(nullptr, common), true, g.getInternalContext().getPhysicalPixelScaleFactor());
         g.drawImage(picture, component.getLocalArea(nullptr, common).toFloat());
     }
+}
+
+// ---- windows kept over other windows ----
+
+namespace {
+
+struct Watch {
+    Window window;
+    const void *key;
+    std::function<void()> moved;
+};
+
+std::vector<Watch> &watches()
+{
+    static std::vector<Watch> list;
+    return list;
+}
+
+bool g_fd_registered = false;
+
+// The structure events of watched windows, read from our connection; nothing else
+// listens for events on it.
+void drain_events()
+{
+    RuvX11 *x = ruv_x11();
+    if (!x) return;
+    std::vector<Window> changed;
+    while (x->pending(x->display) > 0) {
+        XEvent event;
+        x->nextEvent(x->display, &event);
+        if (event.type == ConfigureNotify) changed.push_back(event.xconfigure.window);
+        else if (event.type == ReparentNotify) changed.push_back(event.xreparent.window);
+    }
+    for (Window w : changed) {
+        // A callback may unwatch: work from a copy of the keys.
+        std::vector<const void *> keys;
+        for (const Watch &watch : watches())
+            if (watch.window == w) keys.push_back(watch.key);
+        for (const void *key : keys) {
+            auto &list = watches();
+            auto it = std::find_if(list.begin(), list.end(), [&](const Watch &v) { return v.key == key; });
+            if (it == list.end()) continue;
+            const std::function<void()> moved = it->moved;
+            if (moved) moved();
+        }
+    }
+}
+
+}  // namespace
+
+unsigned long plainx_window_of(const juce::ComponentPeer &peer)
+{
+    return native_window(peer);
+}
+
+bool plainx_set_transient_for(juce::ComponentPeer &peer, unsigned long parent)
+{
+    RuvX11 *x = ruv_x11();
+    if (!x) return false;
+    settle(peer);
+    const Window window = native_window(peer);
+    ErrorTrap trap(*x);
+    if (parent) {
+        x->setTransientForHint(x->display, window, parent);
+        x->raiseWindow(x->display, window);
+    } else {
+        x->deleteProperty(x->display, window, x->internAtom(x->display, "WM_TRANSIENT_FOR", False));
+    }
+    return !trap.failed();
+}
+
+unsigned long plainx_transient_for(juce::ComponentPeer &peer)
+{
+    RuvX11 *x = ruv_x11();
+    if (!x) return 0;
+    settle(peer);
+    const Window window = native_window(peer);
+    ErrorTrap trap(*x);
+    Window parent = 0;
+    if (!x->getTransientForHint(x->display, window, &parent)) parent = 0;
+    return trap.failed() ? 0 : parent;
+}
+
+bool plainx_window_origin(unsigned long window, int &left, int &top)
+{
+    RuvX11 *x = ruv_x11();
+    if (!x || !window) return false;
+    ErrorTrap trap(*x);
+    Window child = 0;
+    int sx = 0, sy = 0;
+    const bool ok = x->translateCoordinates(x->display, window, x->defaultRootWindow(x->display), 0, 0, &sx,
+                                            &sy, &child);
+    if (trap.failed() || !ok) return false;
+    left = sx;
+    top = sy;
+    return true;
+}
+
+bool plainx_raise_and_focus(unsigned long window)
+{
+    RuvX11 *x = ruv_x11();
+    if (!x || !window) return false;
+    ErrorTrap trap(*x);
+    x->raiseWindow(x->display, window);
+    x->setInputFocus(x->display, window, RevertToParent, CurrentTime);
+    return !trap.failed();
+}
+
+void plainx_watch_window(unsigned long window, const void *key, std::function<void()> moved)
+{
+    RuvX11 *x = ruv_x11();
+    if (!x || !window) return;
+    plainx_unwatch_window(key);
+    {
+        ErrorTrap trap(*x);
+        x->selectInput(x->display, window, StructureNotifyMask);
+        if (trap.failed()) return;
+    }
+    watches().push_back({window, key, std::move(moved)});
+    if (!g_fd_registered) {
+        g_fd_registered = true;
+        juce::LinuxEventLoop::registerFdCallback(x->connectionNumber(x->display), [](int) { drain_events(); });
+    }
+    // Events our own round trips read into the queue are not seen by the poll.
+    juce::MessageManager::callAsync(drain_events);
+}
+
+void plainx_unwatch_window(const void *key)
+{
+    auto &list = watches();
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Watch &w) { return w.key == key; });
+    if (it == list.end()) return;
+    const Window window = it->window;
+    list.erase(it);
+    const bool still = std::any_of(list.begin(), list.end(), [&](const Watch &w) { return w.window == window; });
+    RuvX11 *x = ruv_x11();
+    if (still || !x) return;
+    ErrorTrap trap(*x);
+    x->selectInput(x->display, window, NoEventMask);
 }

@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 #include "ruv/core.h"
 
 // A window manager names a child of the root window in _NET_SUPPORTING_WM_CHECK, and
@@ -37,3 +39,21 @@ RUV_API void plainx_shape_window(juce::Component &component, const juce::Path &o
 // window show there, so that its translucent and antialiased pixels blend with that
 // instead of black. Call first in the component's paint.
 RUV_API void plainx_paint_beneath(juce::Component &component, juce::Graphics &g);
+
+// ---- windows kept over other windows ----
+
+// The X window of the peer.
+RUV_API unsigned long plainx_window_of(const juce::ComponentPeer &peer);
+// Makes the peer's window a transient of the other window (0 removes the hint) and,
+// with a parent, raises it above that. False when either window is gone.
+RUV_API bool plainx_set_transient_for(juce::ComponentPeer &peer, unsigned long parent);
+// The window the peer's window is a transient of, or 0.
+RUV_API unsigned long plainx_transient_for(juce::ComponentPeer &peer);
+// The screen position of the window's inside top-left, false when it is gone.
+RUV_API bool plainx_window_origin(unsigned long window, int &x, int &y);
+// Raises the window and gives it the input focus. False when it is gone.
+RUV_API bool plainx_raise_and_focus(unsigned long window);
+// Calls the function on the message loop whenever the window is moved, resized or
+// restacked, until unwatched; each watch is told apart by its key.
+RUV_API void plainx_watch_window(unsigned long window, const void *key, std::function<void()> moved);
+RUV_API void plainx_unwatch_window(const void *key);

@@ -54,7 +54,14 @@ RuvX11 *ruv_x11()
             load(l, x.getInputFocus, "XGetInputFocus") && load(l, x.setInputFocus, "XSetInputFocus") &&
             load(l, x.getWindowAttributes, "XGetWindowAttributes") && load(l, x.getImage, "XGetImage") &&
             load(l, x.setErrorHandler, "XSetErrorHandler") &&
-            load(l, x.createSimpleWindow, "XCreateSimpleWindow") && load(l, x.destroyWindow, "XDestroyWindow");
+            load(l, x.createSimpleWindow, "XCreateSimpleWindow") && load(l, x.destroyWindow, "XDestroyWindow") &&
+            load(l, x.setTransientForHint, "XSetTransientForHint") &&
+            load(l, x.getTransientForHint, "XGetTransientForHint") &&
+            load(l, x.deleteProperty, "XDeleteProperty") &&
+            load(l, x.translateCoordinates, "XTranslateCoordinates") &&
+            load(l, x.raiseWindow, "XRaiseWindow") && load(l, x.selectInput, "XSelectInput") &&
+            load(l, x.pending, "XPending") && load(l, x.nextEvent, "XNextEvent") &&
+            load(l, x.connectionNumber, "XConnectionNumber");
         if (all) x.display = x.openDisplay(nullptr);
         if (x.display) load_shape(x);
     });

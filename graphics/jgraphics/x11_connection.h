@@ -33,6 +33,17 @@ struct RuvX11 {
     Window (*createSimpleWindow)(Display *, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
                                  unsigned long) = nullptr;
     int (*destroyWindow)(Display *, Window) = nullptr;
+    // Windows kept over other windows: their transient-for hint, where they lie on the
+    // screen, raising them, and the structure events of the windows they follow.
+    Status (*setTransientForHint)(Display *, Window, Window) = nullptr;
+    Status (*getTransientForHint)(Display *, Window, Window *) = nullptr;
+    int (*deleteProperty)(Display *, Window, Atom) = nullptr;
+    Bool (*translateCoordinates)(Display *, Window, Window, int, int, int *, int *, Window *) = nullptr;
+    int (*raiseWindow)(Display *, Window) = nullptr;
+    int (*selectInput)(Display *, Window, long) = nullptr;
+    int (*pending)(Display *) = nullptr;
+    int (*nextEvent)(Display *, XEvent *) = nullptr;
+    int (*connectionNumber)(Display *) = nullptr;
     // The shape extension (libXext): null where the library or the server lacks it.
     void (*shapeCombineRectangles)(Display *, Window, int, int, int, XRectangle *, int, int, int) = nullptr;
     void (*shapeCombineMask)(Display *, Window, int, int, int, Pixmap, int) = nullptr;
