@@ -34,6 +34,10 @@ struct DesktopHooks {
     // given the keyboard focus back.
     void (*add_as_child_window)(void *component, unsigned long host);
     void (*make_parent_key_window)(void *component);
+    // A longer text edited in a modal dialogue beside the component (juce::Component):
+    // 1 with *out (a new block freed with sysmem_freeptr) when confirmed, 0 otherwise.
+    long (*modal_text_edit)(void *component, const char *text, const char *prompt, long returnConfirms,
+                            char **out);
 };
 
 // The one table, filled in by the shell.
