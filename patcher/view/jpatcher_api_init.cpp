@@ -8,6 +8,7 @@
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/popup_holder.h"
+#include "patcher/view/jpatcherholder.h"
 #include "patcher/view/vellwind.h"
 #include "ruv/boxstyle.h"
 #include "ruv/colorpanel.h"
@@ -237,6 +238,7 @@ void jpatcher_api_init(void)
     filldemo_initclass();
     vellwind_initclass();
     jpopupholder_initclass();
+    jpatcherholder_initclass();
     dictionaryview_initclass();
     jglbox_initclass();
     results_initclass();
