@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/jmouse_internal.h"
+#include "console_capture.h"
 #include "gui_display.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/jpatcherholder.h"
@@ -324,6 +325,30 @@ TEST_F(GuiPatcherHolder, IsMadeOnlyFromAViewWithACanvasATargetAndAController)
     EXPECT_EQ(std::to_string(int(back.x)) + " " + std::to_string(int(back.y)) + " " +
                   std::to_string(int(back.width)) + " " + std::to_string(int(back.height)),
               "110 90 250 170");
+}
+
+TEST_F(GuiPatcherHolder, AControllerWithoutTheRequestsAnswersNothingQuietly)
+{
+    static ruvclass *quiet = [] {
+        ruvclass *k = class_new("holdertest_quiet", nullptr, nullptr, sizeof(Controller), nullptr, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    object *bare = static_cast<object *>(object_alloc(quiet));
+    ConsoleCapture console;
+    holder = make_holder({ruvtest::aobj(view), ruvtest::aobj(target), ruvtest::aobj(bare)});
+    ASSERT_NE(holder, nullptr);
+    window = window_of(holder);
+    object_method(holder, S("vis"));
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return window->isShowing(); }));
+    canvas->setSize(200, 120);
+    window->closeByController();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(all_heard(), "showtarget to T\n");
+    EXPECT_TRUE(console.texts().empty()) << console.texts().front();
+    object_free(holder);
+    holder = nullptr;
+    object_free(bare);
 }
 
 TEST_F(GuiPatcherHolder, TheControllersOptionsAndOnlyUsableResizeLimitsAreTaken)

@@ -35,9 +35,16 @@ juce::Font caption_font()
     return juce::Font("Arial", 14.0f, juce::Font::bold);
 }
 
+// A controller answers the requests it has methods for; the others answer long 0
+// without a word on the console.
+bool answers(object *to, const char *selector)
+{
+    return to && !object_isnogood(to) && zgetfn(to, S(selector));
+}
+
 void send_plain(object *to, const char *selector, long argc = 0, atom *argv = nullptr)
 {
-    if (!to || object_isnogood(to)) return;
+    if (!answers(to, selector)) return;
     atom result;
     atom_setlong(&result, 0);
     object_method_typed(to, S(selector), argc, argv, &result);
@@ -244,7 +251,7 @@ atom PatcherClickScreen::request(const char *selector, object *box, const atom *
 {
     atom result;
     atom_setlong(&result, 0);
-    if (!controller_ || object_isnogood(controller_)) return result;
+    if (!answers(controller_, selector)) return result;
     atom av[4];
     atom_setobj(av, target_);
     atom_setobj(av + 1, view_);
