@@ -98,7 +98,7 @@ protected:
         juce::MessageManager::callAsync([what, button, tries] {
             for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i) {
                 auto *dialog =
-                    dynamic_cast<juce::DialogWindow *>(juce::Desktop::getInstance().getComponent(i));
+                    dynamic_cast<juce::ResizableWindow *>(juce::Desktop::getInstance().getComponent(i));
                 if (!dialog || !dialog->isShowing()) continue;
                 juce::TextEditor *editor = nullptr;
                 juce::TextButton *press = nullptr;
