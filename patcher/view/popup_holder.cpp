@@ -9,6 +9,7 @@
 
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/childwindow.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -379,11 +380,15 @@ juce::Rectangle<int> JPopupHolderComponent::collapsedBounds() const
     }
 }
 
-void JPopupHolderComponent::associateWithFollowedWindow(bool)
+// While shown, the popup's window belongs to the window it follows, which keeps it
+// above that window; the follower keeps it in place.
+void JPopupHolderComponent::associateWithFollowedWindow(bool attach)
 {
-    // The native child-window link to the followed window (AssociateWithParent when
-    // attaching, DisassociateFromParent when detaching) joins here; until the shell
-    // offers it, the popup stays a window of its own, kept in place by the follower.
+    if (!attach) {
+        DisassociateFromParent(this);
+        return;
+    }
+    if (follower_ && follower_->getFollowed()) AssociateWithParent(this, follower_->getFollowed());
 }
 
 void JPopupHolderComponent::followComponent(juce::Component *c)
