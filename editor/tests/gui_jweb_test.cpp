@@ -573,7 +573,12 @@ TEST_F(GuiJwebPage, AFailedLoadIsReportedAndTheAddressGoesBack)
         },
         20000))
         << ::testing::PrintToString(out);
-    EXPECT_EQ(object_attr_getsym(box, S("url")), S(url.c_str()));
+    // What the view does after the failure (it still finishes the load) reports
+    // neither the failed address nor a title for it.
+    ruvtest::run_loop(500);
+    EXPECT_EQ(std::string(object_attr_getsym(box, S("url"))->name), url);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "url " + missing), 0) << ::testing::PrintToString(out);
+    EXPECT_EQ(std::count(out.begin(), out.end(), "title " + missing), 0) << ::testing::PrintToString(out);
 }
 
 }  // namespace

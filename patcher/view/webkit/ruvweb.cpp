@@ -23,6 +23,8 @@ struct _RuvWeb {
     void *callbackContext = nullptr;
     int resourceCount = 0, resourceCompletedCount = 0, resourceFailedCount = 0;
     int gotTitle = 0;
+    // The load failed and was reported: it finishes without a title or an address.
+    int failed = 0;
     // What the page last answered for cut, copy and paste; shared with the questions
     // still out, which may come back after the wrapper is gone.
     std::shared_ptr<std::array<long, 3>> can = std::make_shared<std::array<long, 3>>();
@@ -63,7 +65,7 @@ void report_history(RuvWeb *w, const char *uri)
 
 void finish_load(RuvWeb *w)
 {
-    if (w->gotTitle) return;
+    if (w->gotTitle || w->failed) return;
     const char *uri = webkit_web_view_get_uri(w->webView);
     if (w->titleCallback) w->titleCallback(w->callbackContext, uri ? uri : "Untitled");
     report_history(w, uri);
@@ -122,6 +124,7 @@ void on_load_changed(WebKitWebView *, WebKitLoadEvent event, RuvWeb *w)
     if (w->freeing) return;
     if (event == WEBKIT_LOAD_STARTED) {
         w->gotTitle = 0;
+        w->failed = 0;
         w->resourceCount = w->resourceCompletedCount = w->resourceFailedCount = 0;
     } else if (event == WEBKIT_LOAD_FINISHED) {
         finish_load(w);
@@ -147,7 +150,11 @@ gboolean on_load_failed(WebKitWebView *, WebKitLoadEvent, gchar *, GError *error
         return FALSE;
     }
     if (w->errorCallback) w->errorCallback(w->callbackContext, error->message);
-    return FALSE;
+    // Reported and handled: the box goes back to the page it showed, so neither the
+    // finished load nor an error page of the view's own may report the failed address
+    // as the page now shown.
+    w->failed = 1;
+    return TRUE;
 }
 
 void on_resource_finished(WebKitWebResource *, RuvWeb *w)
