@@ -18,6 +18,7 @@
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindowcontroller.h"
 #include "editor/drawer/drawercontroller.h"
+#include "editor/tableview/jdatatest.h"
 #include "editor/tableview/jdataview.h"
 #include "editor/texteditor/jed.h"
 #include "objects/ui/uiboxes.h"
@@ -208,6 +209,8 @@ StartupStep g_main_steps[] = {
     {"ruvviewerbox_initclass", "console", ruvviewerbox_initclass, nullptr},
     // The table view and its columns, which tables of the editor and bundles build on.
     {"jdataview_initclass", "table view", jdataview_initclass, nullptr},
+    // The two boxes that drive a table view from a patcher.
+    {"jdatatest_initclass", "table view", jdatatest_initclass, nullptr},
     // The small boxes the editor builds its own windows from (labels, panels, icons).
     {"editorboxes_initclass", "editor boxes", editorboxes_initclass, nullptr},
     // The console window's controller, its preferences and the font panel it follows.
