@@ -348,6 +348,32 @@ TEST_F(GuiTableViewDemos, JdatatestChangesItsColumnsByMessage)
     tableviewtest::listener_free(listener, v);
 }
 
+TEST_F(GuiTableViewDemos, JdatatestPaintsItsThirdColumnItself)
+{
+    object *box = shown.box("@ruvclass jdatatest @patching_rect 10. 10. 320. 240.");
+    BoxComponent *bc = shown.component(box);
+    auto *dv = bc ? dynamic_cast<DataViewComponent *>(bc->getContainedComponent()) : nullptr;
+    ASSERT_NE(dv, nullptr);
+    dv->setSize(320, 240);
+    const juce::Rectangle<int> column = dv->getTable()->getHeader().getColumnPosition(2);
+    ASSERT_GT(column.getWidth(), 20);
+    const juce::Image picture = editortest::snapshot(dv, "tableview_demo_painted_column");
+    // Down the middle of the column the two diagonals of each cell cross.
+    const int middle = column.getCentreX();
+    int crossing = -1;
+    for (int y = 40; y < picture.getHeight() && crossing < 0; ++y)
+        if (picture.getPixelAt(middle, y).getBrightness() < 0.3f) crossing = y;
+    ASSERT_GE(crossing, 0) << "no cell of the column was painted";
+    // Beside the crossing, inside the inset, the cell is filled light grey.
+    const juce::Colour fill = picture.getPixelAt(column.getX() + 8, crossing);
+    EXPECT_NEAR(fill.getRed(), 230, 3);
+    EXPECT_NEAR(fill.getGreen(), 230, 3);
+    EXPECT_NEAR(fill.getBlue(), 230, 3);
+    // Text columns are not painted so.
+    const juce::Rectangle<int> first = dv->getTable()->getHeader().getColumnPosition(0);
+    EXPECT_NE(picture.getPixelAt(first.getX() + 8, crossing), fill);
+}
+
 class GuiTableViewDemosGrid : public GuiTableViewDemos {
 protected:
     void SetUp() override
