@@ -9,6 +9,8 @@
 #include "editor/tableview/jdataview_internal.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "patcher/view/components/box_component.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher/view/zoom.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -598,9 +600,16 @@ void DataViewComponent::appendColumnInfo(struct _dictionary *d)
     }
 }
 
-juce::Component *DataViewComponent::getZoomController()
+// The component the patcher view gives as its own when that one follows a zoom, else
+// the canvas the view shows the table on.
+ZoomController *DataViewComponent::getZoomController()
 {
-    return nullptr;
+    if (!patcherView) return nullptr;
+    juce::Component *shown = nullptr;
+    if (zgetfn(patcherView, S("getcomponent"))) object_method(patcherView, S("getcomponent"), &shown);
+    if (auto *zoomable = dynamic_cast<ZoomableComponent *>(shown)) return &zoomable->getZoomController();
+    auto *canvas = dynamic_cast<PatcherComponent *>(patcherComponent.getComponent());
+    return canvas ? &canvas->getZoomController() : nullptr;
 }
 
 void DataViewComponent::setScrollBarsShown(bool vertical, bool horizontal)

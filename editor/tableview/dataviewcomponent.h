@@ -12,6 +12,7 @@
 #include "editor/tableview/jdataview.h"
 
 struct _dictionary;
+class ZoomController;
 
 class RUV_API DataViewComponent : public juce::Component,
                                   public HierarchicalTableListBoxModel,
@@ -46,7 +47,9 @@ public:
     juce::ScrollBar *getHorizScrollBar();
     juce::ScrollBar *getVertScrollBar();
     void appendColumnInfo(struct _dictionary *d);
-    juce::Component *getZoomController();
+    // The zoom of the canvas that shows the table (null without one): cells the client
+    // paints are drawn through its transform and self-sizing columns grow with it.
+    ZoomController *getZoomController();
     // The text editor of a cell being edited; none until cells have editors.
     juce::TextEditor *getCellTextEditor() { return nullptr; }
     void setScrollBarsShown(bool vertical, bool horizontal);

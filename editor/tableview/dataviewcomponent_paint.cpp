@@ -7,6 +7,7 @@
 #include "editor/tableview/dataviewcomponent.h"
 #include "editor/tableview/jdataview_internal.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
+#include "patcher/view/zoom.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/patcherview.h"
@@ -114,7 +115,9 @@ float DataViewComponent::getSectionCellTextWidth(void *section, int row, int col
 void DataViewComponent::customPaint(symbol *message, juce::Graphics &g, void *section, int row, int column,
                                     int width, int height, bool selected)
 {
-    t_jgraphics *jg = jgraphics_create_internal(g, juce::AffineTransform(), width, height);
+    ZoomController *zoom = getZoomController();
+    t_jgraphics *jg =
+        jgraphics_create_internal(g, zoom ? zoom->getTransform() : juce::AffineTransform(), width, height);
     if (!jg) return;
     if (patcherView) patcherview_set_jgraphics(patcherView, jg);
     jdataview_clientpaintcell(view, message, patcherView, jdataview_id2colname(view, column),
@@ -185,14 +188,19 @@ int DataViewComponent::getColumnAutoSizeWidthForSection(void *section, int colum
 {
     jcolumn *c = jdataview_id2column(view, column);
     if (!c) return 0;
-    if (!c->autosize) return c->width ? static_cast<int>(c->width) : 100;
-    float widest = 32;
-    char text[kCellText];
-    const int n = getNumRowsForSection(section);
-    for (int r = 0; r < n; ++r)
-        if (getSectionCellText(section, r, column, text, kCellText) == 0 && *text)
-            widest = std::max(widest, font.getStringWidthFloat(juce::String::fromUTF8(text)));
-    return juce::roundToInt(8 + widest);
+    double width = c->width ? static_cast<double>(c->width) : 100;
+    if (c->autosize) {
+        float widest = 32;
+        char text[kCellText];
+        const int n = getNumRowsForSection(section);
+        for (int r = 0; r < n; ++r)
+            if (getSectionCellText(section, r, column, text, kCellText) == 0 && *text)
+                widest = std::max(widest, font.getStringWidthFloat(juce::String::fromUTF8(text)));
+        width = 8 + widest;
+    }
+    // The box grows with the canvas's zoom, and so do the columns it fits to.
+    const ZoomController *zoom = getZoomController();
+    return juce::roundToInt(width * (zoom ? zoom->getZoomFactor() : 1.0));
 }
 
 // ---- section header answers --------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // A table view shown by a box in patcher views: the component filling the box, the
 // notifications its listeners hear, the column header and its sorting, pictures of
 // stripes, section headers and the selection, selection through the first view, row
-// redraws from a worker thread, and the cells the mouse enters.
+// redraws from a worker thread, the cells the mouse enters, the canvas's zoom in
+// self-sizing columns and client-painted cells, and the keyboard focus the client hears of.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,12 +12,16 @@
 #include "box_view_support.h"
 #include "console_capture.h"
 #include "editor/tableview/dataviewcomponent.h"
+#include "editor/tableview/jdataview_internal.h"
+#include "graphics/jgraphics/plain_x11.h"
 #include "gui_display.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
+#include "patcher/view/zoom.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/qelem.h"
 #include "ruv/symbol.h"
@@ -73,6 +78,19 @@ protected:
         // The patcher frees the box with its table view.
         jdataview_setclient(view, nullptr);
         object_free(client);
+    }
+    PatcherComponent *canvas()
+    {
+        PatcherComponent *c = nullptr;
+        object_method(shown.view(), S("patchercomponent"), &c);
+        return c;
+    }
+    std::vector<std::string> focusCalls()
+    {
+        std::vector<std::string> out;
+        for (const std::string &call : take_calls(client))
+            if (call.rfind("focus", 0) == 0) out.push_back(call);
+        return out;
     }
     DataViewComponent *componentOf(ShownPatcher &p)
     {
@@ -400,6 +418,96 @@ TEST_F(GuiTableView, ATableFreedDuringAChangeWarnsItsViewsWhichThenShowNothing)
     EXPECT_TRUE(component->wantsFree());
     const juce::Image picture = editortest::snapshot(component, "tableview_after_free");
     EXPECT_EQ(picture.getPixelAt(150, 100), juce::Colour(juce::Colours::white)) << "no rows, no stripes";
+}
+
+TEST_F(GuiTableView, TheCanvasZoomScalesSelfSizingColumnsAndCellsTheClientPaints)
+{
+    PatcherComponent *c = canvas();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(component->getZoomController(), &c->getZoomController());
+    text->autosize = 1;
+    jcolumn_setwidth(number, 0);
+    jcolumn_setcustompaint(number, S("paintcell"));
+    fill({{"", 1}});
+    void *section = jdataview_getnthsection(view, 0);
+    const int textId = static_cast<int>(jcolumn_getid(text)), numberId = static_cast<int>(jcolumn_getid(number));
+
+    // The client paints a 10 by 10 square at the cell's corner, in canvas units.
+    auto painted = [&](DataViewComponent &dv) {
+        juce::Image cell(juce::Image::ARGB, 40, 30, true);
+        juce::Graphics g(cell);
+        dv.paintSectionCell(g, section, 0, numberId, 40, 30, false);
+        std::vector<bool> red;
+        for (int at : {3, 7, 15}) red.push_back(cell.getPixelAt(at, at).getRed() > 200);
+        return red;
+    };
+    struct Case {
+        double zoom;
+        int textWidth, numberWidth;  // an empty column is 8 + 32 wide; a width of 0 counts 100
+        std::vector<bool> red;       // at (3, 3), (7, 7) and (15, 15)
+    } const cases[] = {
+        {1.0, 40, 100, {true, true, false}},
+        {2.0, 80, 200, {true, true, true}},
+        {0.5, 20, 50, {true, false, false}},
+    };
+    for (const Case &k : cases) {
+        patcherview_set_zoomfactor(shown.view(), k.zoom);
+        ASSERT_NE(component->getZoomController(), nullptr);
+        EXPECT_DOUBLE_EQ(component->getZoomController()->getZoomFactor(), k.zoom);
+        EXPECT_EQ(component->getColumnAutoSizeWidthForSection(section, textId), k.textWidth) << k.zoom;
+        EXPECT_EQ(component->getColumnAutoSizeWidthForSection(section, numberId), k.numberWidth) << k.zoom;
+        EXPECT_EQ(painted(*component), k.red) << k.zoom;
+    }
+    take_calls(client);
+    painted(*component);
+    EXPECT_EQ(take_calls(client), std::vector<std::string>{"paintcell number 40x30"});
+
+    // A component shown by no patcher view has no zoom: its widths and painting are as at 100%.
+    DataViewComponent alone(view);
+    alone.patchervis(nullptr);
+    alone.handleNotification(view, S("update"), nullptr);
+    EXPECT_EQ(alone.getZoomController(), nullptr);
+    EXPECT_EQ(alone.getColumnAutoSizeWidthForSection(section, textId), 40);
+    EXPECT_EQ(alone.getColumnAutoSizeWidthForSection(section, numberId), 100);
+    take_calls(client);
+    painted(alone);
+    EXPECT_EQ(take_calls(client), std::vector<std::string>{"paintcell number 40x30"});
+}
+
+TEST_F(GuiTableView, TheClientHearsWhenTheTableGainsAndLosesTheKeyboardFocus)
+{
+    PatcherComponent *c = canvas();
+    ASSERT_NE(c, nullptr);
+    juce::Component host;
+    host.setBounds(0, 0, 400, 300);
+    host.addAndMakeVisible(c);
+    c->setBounds(host.getLocalBounds());
+    host.addToDesktop(0);
+    host.setVisible(true);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return host.isShowing(); }));
+    // No window manager hands a new window the focus: the window takes it itself.
+    ASSERT_TRUE(ruvtest::run_loop_until(
+        [&] { return plainx_take_focus(*host.getPeer()) && host.getPeer()->isFocused(); }));
+    c->grabKeyboardFocus();
+    ASSERT_TRUE(c->hasKeyboardFocus(true));
+    focusCalls();
+
+    HierarchicalTableListBox *table = component->getTable();
+    table->grabKeyboardFocus();
+    EXPECT_TRUE(component->hasKeyboardFocus(true));
+    EXPECT_EQ(focusCalls(), std::vector<std::string>{"focusgained view"});
+    // Between parts of the table the focus moves without a word to the client.
+    table->getHeader().setWantsKeyboardFocus(true);
+    table->getHeader().grabKeyboardFocus();
+    ASSERT_TRUE(table->getHeader().hasKeyboardFocus(false));
+    table->grabKeyboardFocus();
+    EXPECT_EQ(focusCalls(), std::vector<std::string>{});
+    c->grabKeyboardFocus();
+    EXPECT_FALSE(component->hasKeyboardFocus(true));
+    EXPECT_EQ(focusCalls(), std::vector<std::string>{"focuslost view"});
+
+    host.removeChildComponent(c);
+    host.removeFromDesktop();
 }
 
 }  // namespace

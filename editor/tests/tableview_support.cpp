@@ -8,6 +8,8 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/jbox.h"
+#include "ruv/jgraphics.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
@@ -191,6 +193,18 @@ void focuslost(Client *x, object *pv)
     note(x, std::string("focuslost ") + (pv ? "view" : "null"));
 }
 
+// Paints a red square of 10 by 10 at the cell's corner through the view's context.
+void paintcell(Client *x, object *pv, symbol *col, void *, int, int, double width, double height)
+{
+    note(x, "paintcell " + name_of(col) + " " + std::to_string(static_cast<int>(width)) + "x" +
+                std::to_string(static_cast<int>(height)));
+    t_jgraphics *g = pv ? patcherview_get_jgraphics(pv) : nullptr;
+    if (!g) return;
+    jgraphics_set_source_rgba(g, 1, 0, 0, 1);
+    jgraphics_rectangle(g, 0, 0, 10, 10);
+    jgraphics_fill(g);
+}
+
 void *dragreceiver(Client *x)
 {
     note(x, "dragreceiver");
@@ -291,6 +305,7 @@ Client *client_new()
             {"focusgained", M(focusgained)},
             {"focuslost", M(focuslost)},
             {"dragreceiver", M(dragreceiver)},
+            {"paintcell", M(paintcell)},
             {"sortdata", M(sortdata)},
             {"bylength", M(compare_by_length)},
         };
