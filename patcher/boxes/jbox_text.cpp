@@ -348,9 +348,12 @@ void jbox_updatefont(jbox *b, symbol *attribute, symbol *fontname, long fontface
     jbox_fontchanged(b, attribute);
 }
 
-void jbox_setfontsize(jbox *b, double size)
+namespace {
+
+// The size a box takes when given `size`: old documents' sizes are of the character
+// height, and no text gets smaller than the least size.
+double settable_fontsize(jbox *b, double size)
 {
-    if (!b) return;
     if (b->patcher && object_attr_getlong(b->patcher, S("fileversion")) == 0) {
         const char *name = b->fontname && *b->fontname->name ? b->fontname->name : "Arial";
         if (t_jfont *f = jfont_create(name, 0, 0, size)) {
@@ -359,8 +362,16 @@ void jbox_setfontsize(jbox *b, double size)
             jfont_destroy(f);
         }
     }
-    size = std::max(size, kMinimumFontSize);
-    jbox_updatefont(b, S("fontsize"), b->fontname, b->fontface, b->textjustification, size);
+    return std::max(size, kMinimumFontSize);
+}
+
+}  // namespace
+
+void jbox_setfontsize(jbox *b, double size)
+{
+    if (!b) return;
+    jbox_updatefont(b, S("fontsize"), b->fontname, b->fontface, b->textjustification,
+                    settable_fontsize(b, size));
 }
 
 void jbox_bfont(jbox *b, double size, long fontindex)
@@ -454,11 +465,36 @@ void jbox_setrect_scalefontsize(object *box, symbol *which, rect *r)
         jbox_set_rect_for_sym(box, which, r);
         return;
     }
+    // Sized in the font it was read with, before the font changes.
+    jbox_sizenow(b);
     const rect now = rect_of(b, which);
     long lines = 0;
     jbox_measuretext(b, which, &lines, nullptr);
     const double size = jbox_get_fontsize(box) * r->height / now.height;
-    if (now.height > 0 && std::isfinite(size) && size > 0) jbox_setfontsize(b, size);
+    if (!(now.height > 0 && std::isfinite(size) && size > 0)) {
+        jbox_set_rect_for_sym(box, which, r);
+        jbox_reline(b, which, lines);
+        return;
+    }
+    // A font change keeps the text shape of both of the box's rectangles; this one is
+    // given its rectangle right away, so only the other view's rectangle is measured in
+    // the old font and fitted again in the new one. Scaling many boxes at each step of a
+    // drag would otherwise lay every text out for a shape that is thrown away at once.
+    static symbol *const measuretext = S("measuretext"), *const fontfixwidth = S("fontfixwidth");
+    symbol *patching = S("patching_rect"), *presentation = S("presentation_rect");
+    symbol *other = which == presentation ? patching : (b->presentation ? presentation : nullptr);
+    const bool keep = other && (b->state & JBOX_STATE_READY) && zgetfn(b, measuretext);
+    long otherLines = 0;
+    double otherRatio = 0;
+    if (keep) object_method(b, measuretext, other, &otherLines, &otherRatio);
+    b->fontsize = settable_fontsize(b, size);
+    b->styleset |= JBOX_STYLESET_FONTSIZE;
+    if (keep && zgetfn(b, fontfixwidth))
+        object_method(b, fontfixwidth, other, reinterpret_cast<void *>(otherLines), &otherRatio);
     jbox_set_rect_for_sym(box, which, r);
+    // Both rectangles are fitted to the new font now, unless the other one could not
+    // be measured.
+    if (other && !keep) jbox_validaterects(b);
+    jbox_redraw(b);
     jbox_reline(b, which, lines);
 }
