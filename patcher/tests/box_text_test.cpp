@@ -1,7 +1,8 @@
 // Text of boxes with a text field: justification into the field's code, the font
 // size floor and the old documents' size rule, a font change keeping a text's line
 // count and the share of its width, and re-flowing to a line count landing where
-// the 2-unit steps of the width would.
+// the 2-unit steps of the width would, and a box scaled with its font ending where a
+// font change followed by the new rectangle would take it.
 #include <cmath>
 #include <string>
 
@@ -194,6 +195,69 @@ TEST_F(BoxText, RelineLandsWhereTheTwoUnitStepsWould)
     jbox_reline(b, S("patching_rect"), 1);
     const Layout l = lay_out(b, 100, 200);
     EXPECT_DOUBLE_EQ(rect_of(b).width, std::max(l.minwidth, 100.0));
+}
+
+// Scaling a box's rectangle with its font gives what changing the font, setting the
+// rectangle and re-flowing the text to its old line count give, in both of the box's
+// views, whichever view is scaled.
+TEST_F(BoxText, ScalingWithTheFontEndsWhereAFontChangeAndTheNewRectangleWould)
+{
+    struct Case {
+        const char *text;
+        double width, height;
+        bool presentation;
+        const char *which;
+        double factor;
+    };
+    const Case cases[] = {
+        {"+ 1", 40, 22, false, "patching_rect", 1.5},
+        {"+ 1", 40, 22, true, "patching_rect", 0.6},
+        {"one two three four five six seven eight nine ten", 90, 60, false, "patching_rect", 1.7},
+        {"one two three four five six seven eight nine ten", 90, 60, true, "patching_rect", 0.7},
+        {"one two three four five six seven eight nine ten", 90, 60, true, "presentation_rect", 1.4},
+        {"alpha beta gamma delta", 300, 22, true, "presentation_rect", 0.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.which + " x" + std::to_string(c.factor));
+        jbox *scaled = box(c.text, c.width, c.height), *changed = box(c.text, c.width, c.height);
+        ASSERT_NE(scaled, nullptr);
+        ASSERT_NE(changed, nullptr);
+        symbol *which = S(c.which);
+        for (jbox *b : {scaled, changed}) {
+            if (!c.presentation) continue;
+            object_attr_setlong(b, S("presentation"), 1);
+            rect pr{200, 50, c.width * 0.8, c.height};
+            jbox_set_rect_for_sym(reinterpret_cast<object *>(b), S("presentation_rect"), &pr);
+        }
+        rect now{};
+        jbox_get_rect_for_sym(reinterpret_cast<object *>(scaled), which, &now);
+        rect to{now.x + 5, now.y + 7, now.width * c.factor, now.height * c.factor};
+        const double font = jbox_get_fontsize(reinterpret_cast<object *>(scaled));
+
+        jbox_setrect_scalefontsize(reinterpret_cast<object *>(scaled), which, &to);
+
+        long lines = 0;
+        jbox_measuretext(changed, which, &lines, nullptr);
+        jbox_setfontsize(changed, font * to.height / now.height);
+        jbox_set_rect_for_sym(reinterpret_cast<object *>(changed), which, &to);
+        jbox_reline(changed, which, lines);
+
+        EXPECT_DOUBLE_EQ(jbox_get_fontsize(reinterpret_cast<object *>(scaled)),
+                         jbox_get_fontsize(reinterpret_cast<object *>(changed)));
+        EXPECT_NE(jbox_get_fontsize(reinterpret_cast<object *>(scaled)), font);
+        for (const char *view : {"patching_rect", "presentation_rect"}) {
+            SCOPED_TRACE(view);
+            rect got{}, want{};
+            jbox_get_rect_for_sym(reinterpret_cast<object *>(scaled), S(view), &got);
+            jbox_get_rect_for_sym(reinterpret_cast<object *>(changed), S(view), &want);
+            EXPECT_DOUBLE_EQ(got.x, want.x);
+            EXPECT_DOUBLE_EQ(got.y, want.y);
+            EXPECT_DOUBLE_EQ(got.width, want.width);
+            EXPECT_DOUBLE_EQ(got.height, want.height);
+        }
+        object_free(scaled);
+        object_free(changed);
+    }
 }
 
 }  // namespace
