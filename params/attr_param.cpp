@@ -577,9 +577,9 @@ symbol *parameter_path_of(object *vao, bool *failed)
         bool assoc = false;
         object *holder = jpatcher_get_box(patcher);
         if (!holder) {
-            object *associated = nullptr;
-            object_method(patcher, syms().getassoc, &associated);
-            if (associated) object_obex_lookup(associated, syms().pB, &holder);
+            // The patcher answers the object it belongs to.
+            auto *associated = static_cast<object *>(object_method(patcher, syms().getassoc));
+            if (associated && !object_isnogood(associated)) object_obex_lookup(associated, syms().pB, &holder);
             assoc = holder != nullptr;
         }
         if (!holder) break;

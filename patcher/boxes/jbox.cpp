@@ -839,6 +839,37 @@ void jbox_redrawpeers(jbox *b)
             jbox_redraw(reinterpret_cast<jbox *>(o));
 }
 
+namespace {
+
+object *box_of(object *o)
+{
+    object *box = nullptr;
+    if (!o || object_isnogood(o) || object_obex_lookup(o, gensym("#B"), &box) != RUV_ERR_NONE) return nullptr;
+    return jbox_valid(box) ? box : nullptr;
+}
+
+// The box that holds a patcher: its own box, else the box of the object it belongs to
+// (one of several instances when that object numbers them), else the box of that
+// object's owner.
+object *holding_box(jpatcher *p, long *index)
+{
+    *index = 0;
+    object *box = jpatcher_get_box_loadsafe(reinterpret_cast<object *>(p));
+    if (jbox_valid(box)) return box;
+    object *assoc = p->assoc && !object_isnogood(p->assoc) ? p->assoc : nullptr;
+    if (!assoc) return nullptr;
+    if ((box = box_of(assoc))) {
+        static symbol *getindex = gensym("getindex");
+        if (zgetfn(assoc, getindex)) *index = reinterpret_cast<long>(object_method(assoc, getindex, p));
+        return box;
+    }
+    static symbol *owner = gensym("owner");
+    if (object_attr_get(assoc, owner)) return box_of(static_cast<object *>(object_attr_getobj(assoc, owner)));
+    return nullptr;
+}
+
+}  // namespace
+
 symbol *jbox_get_boxpath(jbox *b)
 {
     if (!jbox_valid(b)) return nullptr;
@@ -847,10 +878,12 @@ symbol *jbox_get_boxpath(jbox *b)
     ids.emplace_back(jbox_idtext(b, text, sizeof text));
     size_t length = ids.back().size() + 1;
     for (jpatcher *p = b->patcher; p;) {
-        object *holder = jpatcher_get_box_loadsafe(reinterpret_cast<object *>(p));
-        if (!jbox_valid(holder)) break;
+        long index = 0;
+        object *holder = holding_box(p, &index);
+        if (!holder) break;
         auto *hb = reinterpret_cast<jbox *>(holder);
         ids.emplace_back(jbox_idtext(hb, text, sizeof text));
+        if (index > 0) ids.back() += "." + std::to_string(index);
         length += ids.back().size() + 2;
         if (length > kBoxPathLimit) {
             object_error(reinterpret_cast<object *>(b), "box path longer than %zu bytes", kBoxPathLimit - 1);

@@ -540,11 +540,13 @@ void jnewobj_paint(jnewobj *x, object *view)
     jgraphics_fill(g);
 }
 
-// The subpatcher a "p" box holds.
-void *jnewobj_subpatcher(jnewobj *x, long index, void *)
+// The subpatcher a "p" box holds, or those its object holds.
+void *jnewobj_subpatcher(jnewobj *x, long index, void *data)
 {
     object *inner = x->b.inner_object;
-    return index == 0 && jpatcher_valid(inner) ? inner : nullptr;
+    if (jpatcher_valid(inner)) return index == 0 ? inner : nullptr;
+    if (!inner || inner == reinterpret_cast<object *>(x) || object_isnogood(inner)) return nullptr;
+    return object_subpatcher(inner, &index, data);
 }
 
 // The box reloads what it holds as if its own text were entered again: a patcher file
