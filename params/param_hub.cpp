@@ -15,6 +15,7 @@
 #include "ruv/eventcontext.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/patcher.h"
 #include "ruv/post.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
@@ -235,36 +236,26 @@ void prune(Hub *h)
     sysmem_freeptr(keys);
 }
 
-void traverse_highlander(Hub *h, object *patcher)
+// Every patcher below a hub holder that is not a hub holder itself loses any hub of
+// its own; nested hub holders keep theirs and the walk goes on below them.
+long highlander_one(jpatcher *jp, void *)
 {
-    long n = 0;
-    atom *boxes = nullptr;
-    (void)n;
-    (void)boxes;
-    for (object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
-        object *o = jbox_get_object(box);
-        if (!o || object_classname(o) != gensym("jpatcher")) {
-            // subpatchers hold their patcher as the box's object
-            object *sub = o ? static_cast<object *>(object_method(o, gensym("subpatcher"), 0, nullptr)) : nullptr;
-            if (!sub || object_classname(sub) != gensym("jpatcher")) continue;
-            o = sub;
-        }
-        if (hubholder_of(o) != o) {
-            object *hub = nullptr;
-            if (object_obex_lookup(o, syms()._parameter_hub, &hub) == RUV_ERR_NONE && hub && is_hub(hub)) {
-                delete_hash(reinterpret_cast<Hub *>(hub));
-                object_obex_chuck(o, syms()._parameter_hub);
-                object_free(hub);
-            }
-        }
-        traverse_highlander(h, o);
+    object *o = reinterpret_cast<object *>(jp);
+    if (hubholder_of(o) == o) return 0;
+    object *hub = nullptr;
+    if (object_obex_lookup(o, syms()._parameter_hub, &hub) == RUV_ERR_NONE && hub && is_hub(hub)) {
+        delete_hash(reinterpret_cast<Hub *>(hub));
+        object_obex_chuck(o, syms()._parameter_hub);
+        object_free(hub);
     }
+    return 0;
 }
 
 void highlander(Hub *h)
 {
     if (!h->patcher || hubholder_of(h->patcher) != h->patcher) return;
-    traverse_highlander(h, h->patcher);
+    long result = 0;
+    jpatcher_traverse(reinterpret_cast<jpatcher *>(h->patcher), highlander_one, h, &result);
 }
 
 void hub_notify(Hub *h, symbol *, symbol *msg, void *sender, void *data)
