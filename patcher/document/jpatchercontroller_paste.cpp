@@ -184,7 +184,7 @@ long ctl_replace(jpatchercontroller *c, symbol *, long argc, atom *argv)
     const std::vector<object *> boxes = resolve_boxes(c->patcher, argc - 1, argv + 1);
     const bool inside = replaying(c);
     if (!inside) {
-        jpatchercontroller_begintransaction(c, "replace");
+        jpatchercontroller_begintransaction_localized(c, S("replace"));
         std::vector<atom> redo(1);
         atom_setlong(&redo[0], flags);
         atom copy;
