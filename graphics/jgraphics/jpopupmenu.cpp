@@ -73,6 +73,11 @@ void JPopupMenuCallback::set(t_jpopupmenu_itemcallback fn, void *data)
     data_ = data;
 }
 
+void JPopupMenuCallback::forget(const void *data)
+{
+    if (data_ == data) set(nullptr, nullptr);
+}
+
 void JPopupMenuCallback::mouseOverMenuItem(const juce::PopupMenu::Item &item) const
 {
     if (!fn_) return;

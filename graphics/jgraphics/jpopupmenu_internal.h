@@ -44,6 +44,8 @@ class RUV_API JPopupMenuCallback {
 public:
     static JPopupMenuCallback &instance();
     void set(t_jpopupmenu_itemcallback fn, void *data);
+    // Clears the callback when it was set with this data, which is going away.
+    void forget(const void *data);
     void mouseOverMenuItem(const juce::PopupMenu::Item &item) const;
 
 private:

@@ -176,6 +176,8 @@ PostCircularMenu::PostCircularMenu(BoxComponent *box, PatcherComponent *patcher,
 
 PostCircularMenu::~PostCircularMenu()
 {
+    // Whatever way the menu ended, later menus must not call back into this one.
+    JPopupMenuCallback::instance().forget(this);
     if (menu_) jpopupmenu_destroy(menu_);
     if (data_) object_free(data_);
 }
