@@ -7,9 +7,12 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "objects/ui/uiface_boxes.h"
+#include "patcher/view/loop_fdwatch.h"
 #include "patcher/view/webkit/ruvweb.h"
 #include "ruv/dispatch.h"
 #include "ruv/jweb.h"
@@ -20,8 +23,11 @@
 
 namespace {
 
-// GTK's events, run from the toolkit's loop while any page lives.
-class GtkPump : private juce::Timer {
+// GTK's events, run from the toolkit's loop while any page lives. After each pass the
+// descriptors GLib's default context waits on are watched on the toolkit's own poll and
+// its next timeout becomes a toolkit timer, so a page's events (WebKit's replies, the
+// plug's X connection, wake-ups from WebKit's threads) are handled as they arrive.
+class GtkPump : private juce::Timer, private juce::AsyncUpdater {
 public:
     static GtkPump &get()
     {
@@ -30,21 +36,80 @@ public:
     }
     void retain()
     {
-        if (users_++ == 0) startTimer(1);
+        if (users_++ == 0) triggerAsyncUpdate();
     }
     void release()
     {
-        if (--users_ == 0) stopTimer();
+        if (--users_ > 0) return;
+        stopTimer();
+        cancelPendingUpdate();
+        watch({});
     }
-    static void run()
+    static void run() { get().pass(); }
+
+private:
+    // A pass dispatches what is ready (bounded, so a busy page cannot starve the
+    // toolkit), then asks GLib what to wait for. It may run inside a nested loop started
+    // by a dispatched callback: GLib's iteration is safe to nest.
+    void pass()
     {
-        for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+        GMainContext *context = g_main_context_default();
+        int rounds = 0;
+        while (rounds < 100 && g_main_context_iteration(context, FALSE)) ++rounds;
+        if (users_ <= 0) return;
+        gint timeout = 1;
+        std::vector<GPollFD> fds;
+        if (g_main_context_acquire(context)) {
+            gint priority = 0;
+            const bool ready = g_main_context_prepare(context, &priority) != FALSE;
+            fds.resize(8);
+            gint n = 0;
+            while ((n = g_main_context_query(context, priority, &timeout, fds.data(),
+                                             static_cast<gint>(fds.size()))) > static_cast<gint>(fds.size()))
+                fds.resize(static_cast<size_t>(n));
+            fds.resize(static_cast<size_t>(n));
+            g_main_context_release(context);
+            if (ready || rounds == 100) timeout = 0;
+        }
+        watch(fds);
+        if (timeout == 0) {
+            triggerAsyncUpdate();
+        } else if (timeout > 0) {
+            startTimer(timeout);
+        } else {
+            stopTimer();
         }
     }
 
-private:
-    void timerCallback() override { run(); }
+    void watch(const std::vector<GPollFD> &fds)
+    {
+        std::map<int, short> wanted;
+        for (const GPollFD &p : fds) wanted[p.fd] |= static_cast<short>(p.events);
+        for (auto it = watched_.begin(); it != watched_.end();) {
+            if (wanted.count(it->first)) {
+                ++it;
+            } else {
+                ruv_loop_unwatchfd(it->first);
+                it = watched_.erase(it);
+            }
+        }
+        for (const auto &[fd, events] : wanted) {
+            auto it = watched_.find(fd);
+            if (it != watched_.end() && it->second == events) continue;
+            watched_[fd] = events;
+            ruv_loop_watchfd(fd, events, [this](int) { pass(); });
+        }
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        pass();
+    }
+    void handleAsyncUpdate() override { pass(); }
+
     int users_ = 0;
+    std::map<int, short> watched_;
 };
 
 bool gtk_ready()
