@@ -1,12 +1,13 @@
 // Descriptors watched on the toolkit's message loop: a watch hears data as it arrives,
 // a second watch of one descriptor replaces the first, and an unwatched descriptor is
 // heard no more.
+#include "patcher/view/loop_fdwatch.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include "kernel/tests/support/gui_display.h"
-#include "patcher/view/loop_fdwatch.h"
 
 namespace {
 
