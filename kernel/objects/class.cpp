@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "kernel/objects/answers.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/parameter_hooks.h"
 #include "ruv/boxstyle.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -30,7 +32,6 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
-#include "kernel/objects/parameter_hooks.h"
 #include "ruv/typedcall.h"
 
 // Defined by the attribute layer: the method class_dumpout_wrap adds.
@@ -148,6 +149,64 @@ void for_each_value(hashtab *t, F &&f)
         if (hashtab_lookup(t, keys[i], &v) == RUV_ERR_NONE) f(keys[i], v);
     }
     if (keys) sysmem_freeptr(keys);
+}
+
+// Built-in classes still to be made, in the order they were deferred. Recursive: making
+// one may look up (or make) another.
+struct DeferredClass {
+    symbol *ns;
+    symbol *name;
+    void (*make)(void);
+};
+std::recursive_mutex &deferred_lock()
+{
+    static auto *m = new std::recursive_mutex;
+    return *m;
+}
+std::vector<DeferredClass> &deferred_classes()
+{
+    static auto *list = new std::vector<DeferredClass>;
+    return *list;
+}
+std::atomic<bool> g_any_deferred{false};
+// The makers this thread is running, innermost last. A maker that looks up a name of
+// its own (to see whether it ran already) must not be started again for it.
+thread_local std::vector<void (*)(void)> t_making_deferred;
+
+// Makes the deferred classes of the namespace whose name matches (all of them when
+// `name` is null); answers whether any was made. Each leaves the list before it is
+// made, so that its own look-ups find nothing pending for it.
+// A class registered by the maker of a deferred class (one maker may register several
+// names) is no longer pending; one registered by anyone else finds the built-in class of
+// its name made first, as it would have been at start-up.
+void registering(symbol *ns, symbol *name);
+
+bool make_deferred(symbol *ns, symbol *name, bool casefree)
+{
+    if (!g_any_deferred.load(std::memory_order_acquire)) return false;
+    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    bool made = false;
+    for (;;) {
+        auto &list = deferred_classes();
+        auto it = std::find_if(list.begin(), list.end(), [&](const DeferredClass &d) {
+            if (d.ns != ns) return false;
+            if (std::find(t_making_deferred.begin(), t_making_deferred.end(), d.make) !=
+                t_making_deferred.end())
+                return false;
+            if (!name || d.name == name) return true;
+            return casefree && strcasecmp(d.name->name, name->name) == 0;
+        });
+        if (it == list.end()) break;
+        void (*make)(void) = it->make;
+        list.erase(it);
+        if (list.empty()) g_any_deferred.store(false, std::memory_order_release);
+        t_making_deferred.push_back(make);
+        make();
+        t_making_deferred.pop_back();
+        made = true;
+        if (name) break;
+    }
+    return made;
 }
 
 hashtab *namespace_table(symbol *ns, bool make)
@@ -663,6 +722,8 @@ ruv_err class_namespaces_init(void)
 
 hashtab *class_namespace_fromsym(symbol *name_space)
 {
+    // Whoever holds the table may walk it: every class it should hold is made.
+    make_deferred(name_space ? name_space : names().nobox, nullptr, false);
     return namespace_table(name_space, true);
 }
 
@@ -682,6 +743,7 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
     if (!name_space) name_space = n.nobox;
     if (!g_namespaces) return RUV_ERR_GENERIC;
     if (!c) return RUV_ERR_INVALID_PTR;
+    registering(name_space, c->name);
     bool box = name_space == n.box;
 
     if (box) {
@@ -756,6 +818,38 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
     return register_in(name_space, c);
 }
 
+namespace {
+
+void registering(symbol *ns, symbol *name)
+{
+    if (!g_any_deferred.load(std::memory_order_acquire)) return;
+    if (t_making_deferred.empty()) {
+        make_deferred(ns, name, false);
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    auto &list = deferred_classes();
+    std::erase_if(list, [&](const DeferredClass &d) { return d.ns == ns && d.name == name; });
+    if (list.empty()) g_any_deferred.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
+void class_register_deferred(symbol *name_space, symbol *name, void (*make)(void))
+{
+    if (!name || !make) return;
+    if (!name_space) name_space = names().nobox;
+    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    // A class made already, or pending already, is not deferred again.
+    if (lookup_in(namespace_table(name_space, false), name)) return;
+    auto &list = deferred_classes();
+    if (std::any_of(list.begin(), list.end(),
+                    [&](const DeferredClass &d) { return d.ns == name_space && d.name == name; }))
+        return;
+    list.push_back({name_space, name, make});
+    g_any_deferred.store(true, std::memory_order_release);
+}
+
 ruv_err class_register_record(symbol *name_space, ruvclass *c)
 {
     if (!g_namespaces) return RUV_ERR_GENERIC;
@@ -800,6 +894,8 @@ ruvclass *class_getifloaded(symbol *name_space, symbol *name)
     hashtab *t = namespace_table(name_space, false);
     if (!t) return nullptr;
     if (ruvclass *c = lookup_in(t, name)) return c;
+    if (make_deferred(name_space ? name_space : names().nobox, name, false))
+        if (ruvclass *c = lookup_in(t, name)) return c;
     symbol *stripped = strip_bundle_suffix(name);
     return stripped ? lookup_in(t, stripped) : nullptr;
 }
@@ -811,6 +907,10 @@ ruvclass *class_getifloaded_casefree(symbol *name_space, symbol *name)
     if (!t) return nullptr;
     if (ruvclass *c = lookup_in(t, name)) return c;
     if (ruvclass *c = find_casefree(t, name->name)) return c;
+    if (make_deferred(name_space ? name_space : names().nobox, name, true)) {
+        if (ruvclass *c = lookup_in(t, name)) return c;
+        if (ruvclass *c = find_casefree(t, name->name)) return c;
+    }
     char buffer[MAX_PATH_CHARS];
     snprintf(buffer, sizeof buffer, "%s", name->name);
     long types[TYPELIST_SIZE];

@@ -14,3 +14,10 @@ void class_methodobjects_ensure(ruvclass *c);
 // object exists: at once when it does, else when the class makes its method objects.
 ruv_err class_method_addattr_parse(ruvclass *c, symbol *selector, const char *name, symbol *type, long flags,
                                    const char *text);
+
+// A built-in class made when something first asks for it by name (most documents use
+// few of the interface boxes, and making each costs start-up time): `make` registers
+// the class `name` in `name_space`. Asking for the name (exactly or without case),
+// listing the namespace's classes, or registering another class of that name makes
+// it first. Main thread, at start-up.
+void class_register_deferred(symbol *name_space, symbol *name, void (*make)(void));

@@ -3,16 +3,26 @@
 #include "objects/ui/uiboxes.h"
 
 #include "graphics/jgraphics/clickscreen.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/path.h"
+#include "ruv/symbol.h"
 
 void editorboxes_initclass(void)
 {
-    comment_initclass();
-    panel_initclass();
+    // The boxes are made when a patch first names one (or the box classes are listed).
+    static const struct {
+        const char *name;
+        void (*make)(void);
+    } kBoxes[] = {
+        {"comment", comment_initclass},
+        {"panel", panel_initclass},
+        {"svgcolor", svgcolor_initclass},
+        {"closebutton", closebutton_initclass},
+        {"jdatatreetest", jdatatreetest_initclass},
+    };
+    symbol *box = gensym("box");
+    for (const auto &b : kBoxes) class_register_deferred(box, gensym(b.name), b.make);
     clickscreen_initclass();
-    svgcolor_initclass();
-    closebutton_initclass();
-    jdatatreetest_initclass();
     short icons = 0;
     if (short resources = path_getsupportpath();
         resources && path_getpath(resources, "icons", &icons) == 0 && icons)

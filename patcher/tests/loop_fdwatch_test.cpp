@@ -26,12 +26,10 @@ protected:
         ASSERT_EQ(write(ends[1], &c, 1), 1);
     }
     // A callback reads what it is told of, so a level-triggered poll does not repeat it.
-    std::function<void(int)> counter(int &count)
+    static void count(int fd, void *counter)
     {
-        return [&count](int fd) {
-            char c;
-            if (read(fd, &c, 1) == 1) ++count;
-        };
+        char c;
+        if (read(fd, &c, 1) == 1) ++*static_cast<int *>(counter);
     }
     int ends[2] = {-1, -1};
 };
@@ -39,12 +37,12 @@ protected:
 TEST_F(LoopFdWatch, AWatchHearsEachByteAndAnUnwatchedDescriptorIsHeardNoMore)
 {
     int first = 0, second = 0;
-    ruv_loop_watchfd(ends[0], POLLIN, counter(first));
+    ruv_loop_watchfd(ends[0], POLLIN, count, &first);
     send_byte();
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return first == 1; }));
 
     // Watching again replaces the callback.
-    ruv_loop_watchfd(ends[0], POLLIN, counter(second));
+    ruv_loop_watchfd(ends[0], POLLIN, count, &second);
     send_byte();
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return second == 1; }));
     EXPECT_EQ(first, 1);
@@ -60,13 +58,13 @@ TEST_F(LoopFdWatch, AWatchHearsEachByteAndAnUnwatchedDescriptorIsHeardNoMore)
 
 TEST_F(LoopFdWatch, BadDescriptorsAndEmptyCallbacksAreRefused)
 {
-    ruv_loop_watchfd(-1, POLLIN, [](int) {});
-    ruv_loop_watchfd(ends[0], POLLIN, nullptr);
+    ruv_loop_watchfd(-1, POLLIN, count, nullptr);
+    ruv_loop_watchfd(ends[0], POLLIN, nullptr, nullptr);
     ruv_loop_unwatchfd(-1);
     send_byte();
     ruvtest::run_loop(30);  // nothing watched: nothing is called, nothing asserts
     int heard = 0;
-    ruv_loop_watchfd(ends[0], POLLIN, counter(heard));
+    ruv_loop_watchfd(ends[0], POLLIN, count, &heard);
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return heard == 1; }));
 }
 

@@ -3,17 +3,18 @@
 // patcher document opener of the loader.
 #include <atomic>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/boxes/box_layer.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/jpatcherholder.h"
 #include "patcher/view/patcherview_internal.h"
 #include "patcher/view/popup_holder.h"
-#include "patcher/view/jpatcherholder.h"
 #include "patcher/view/vellwind.h"
 #include "ruv/boxstyle.h"
-#include "ruv/colorpanel.h"
 #include "ruv/caption.h"
 #include "ruv/clipboard.h"
+#include "ruv/colorpanel.h"
 #include "ruv/dispatch.h"
 #include "ruv/ipc.h"
 #include "ruv/jbpatcher.h"
@@ -21,9 +22,9 @@
 #include "ruv/jgraphics.h"
 #include "ruv/jgraphics_tester.h"
 #include "ruv/jinlet.h"
-#include "ruv/jweb.h"
 #include "ruv/jpatcher_classfactory.h"
 #include "ruv/jpatchercontroller.h"
+#include "ruv/jweb.h"
 #include "ruv/mgraphics.h"
 #include "ruv/newobj.h"
 #include "ruv/objectcollection.h"
@@ -213,6 +214,31 @@ void jpatcher_registerfileformats(void)
     fileformat_addatoms(2, row);
 }
 
+namespace {
+
+// Box classes that few documents name are made when a patch first names one (or the
+// box classes are listed), so that they cost nothing at start-up.
+void register_rare_boxes()
+{
+    static const struct {
+        const char *name;
+        void (*make)(void);
+    } kBoxes[] = {
+        {"jweb", jweb_initclass},
+        {"jgraphics_tester", jgraphics_tester_initclass},
+        {"filldemo", filldemo_initclass},
+        {"dict.view", dictionaryview_initclass},
+        {"dvwindow", dictionaryview_initclass},
+        {"results", results_initclass},
+        {"playcircle", playcircle_initclass},
+        {"rectbar", rectbar_initclass},
+    };
+    symbol *box = gensym("box");
+    for (const auto &b : kBoxes) class_register_deferred(box, gensym(b.name), b.make);
+}
+
+}  // namespace
+
 // The classes of subsystems 5 to 16 register here, each at its place in the order;
 // classes that do not exist yet are left out rather than registered empty.
 void jpatcher_api_init(void)
@@ -229,21 +255,15 @@ void jpatcher_api_init(void)
     jgraphics_init();
     patcherview_initjuce();
     textfield_initclass();
-    jweb_initclass();
     jinlet_initclass();
     joutlet_initclass();
     qd_initclass();
-    jgraphics_tester_initclass();
     colorpanel_initclass();
-    filldemo_initclass();
     vellwind_initclass();
     jpopupholder_initclass();
     jpatcherholder_initclass();
-    dictionaryview_initclass();
     jglbox_initclass();
-    results_initclass();
-    playcircle_initclass();
-    rectbar_initclass();
+    register_rare_boxes();
     jpatchline_initclass();
     jbpatcher_initclass();
     jbogus_initclass();

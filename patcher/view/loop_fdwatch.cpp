@@ -17,11 +17,12 @@ std::unordered_set<int> &watched()
 
 }  // namespace
 
-void ruv_loop_watchfd(int fd, short events, std::function<void(int)> ready)
+void ruv_loop_watchfd(int fd, short events, void (*ready)(int fd, void *context), void *context)
 {
     if (fd < 0 || !ready) return;
     if (!watched().insert(fd).second) juce::LinuxEventLoop::unregisterFdCallback(fd);
-    juce::LinuxEventLoop::registerFdCallback(fd, std::move(ready), events);
+    juce::LinuxEventLoop::registerFdCallback(
+        fd, [ready, context](int f) { ready(f, context); }, events);
 }
 
 void ruv_loop_unwatchfd(int fd)

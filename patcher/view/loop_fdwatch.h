@@ -3,13 +3,16 @@
 // inside libruv; these two carry them across.
 #pragma once
 
-#include <functional>
-
 #include "ruv/core.h"
 
-// Calls `ready(fd)` on the main thread whenever poll reports any of `events` (POLLIN,
-// POLLOUT...) on `fd`. One callback per descriptor: watching it again replaces it.
-RUV_API void ruv_loop_watchfd(int fd, short events, std::function<void(int)> ready);
+RUV_BEGIN_C
+
+// Calls `ready(fd, context)` on the main thread whenever poll reports any of `events`
+// (POLLIN, POLLOUT...) on `fd`. One callback per descriptor: watching it again
+// replaces it.
+RUV_API void ruv_loop_watchfd(int fd, short events, void (*ready)(int fd, void *context), void *context);
 
 // Stops watching `fd`; a descriptor not watched is ignored.
 RUV_API void ruv_loop_unwatchfd(int fd);
+
+RUV_END_C

@@ -97,7 +97,8 @@ private:
             auto it = watched_.find(fd);
             if (it != watched_.end() && it->second == events) continue;
             watched_[fd] = events;
-            ruv_loop_watchfd(fd, events, [this](int) { pass(); });
+            ruv_loop_watchfd(
+                fd, events, [](int, void *pump) { static_cast<GtkPump *>(pump)->pass(); }, this);
         }
     }
 
