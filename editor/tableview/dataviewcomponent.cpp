@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editor/tableview/dataviewcells.h"
 #include "editor/tableview/jdataview_internal.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "patcher/view/components/box_component.h"
@@ -123,13 +124,15 @@ const std::unordered_map<symbol *, Note> &notes()
 
 }  // namespace
 
-DataViewComponent::DataViewComponent(jdataview *v) : view(v), fontName(system_font_name())
+DataViewComponent::DataViewComponent(jdataview *v)
+    : DragRecipient(this), view(v), fontName(system_font_name())
 {
     setWantsKeyboardFocus(false);
 }
 
 DataViewComponent::~DataViewComponent()
 {
+    infoButton.reset();
     if (patcherComponent) patcherComponent->removeComponentListener(this);
     if (table) table->getHeader().removeListener(this);
     obscuring(patcherView, true);
@@ -353,7 +356,8 @@ bool DataViewComponent::act(symbol *message, void *data, bool &update, bool &rep
             update = repaintAll = true;
             break;
         case Note::editcell:
-            // In-place editors arrive with the cell components.
+            if (table && cell)
+                editSectionCell(cell->section, static_cast<int>(cell->row), static_cast<int>(cell->column));
             break;
         case Note::keyfocuschanged:
             if (table) table->setWantsKeyboardFocus(jdataview_getkeyfocusable(view) != 0);
@@ -467,11 +471,43 @@ void DataViewComponent::sortOrderChanged(int columnId, bool forwards)
 
 // ---- cells and their components -----------------------------------------------------------------
 
-juce::Component *DataViewComponent::newCustomComponent(int, long, symbol *)
+juce::Component *DataViewComponent::newCustomComponent(int kind, long options, symbol *label)
 {
-    return nullptr;
+    DataTableComponent *made = nullptr;
+    switch (kind) {
+        case JCOLUMN_COMPONENT_CHECKBOX:
+            made = new CheckBoxCustomComponent(this, options, label);
+            break;
+        case JCOLUMN_COMPONENT_SLIDER:
+            made = new SliderCustomComponent(this, options, label);
+            break;
+        default:
+            return nullptr;
+    }
+    if (options & kCellStartsDisabled) made->setEnabled(false);
+    return made;
 }
 
+namespace {
+
+// Whether a cell's component is of the class a kind makes: a client may give a row
+// another kind for the same row id.
+bool is_of_kind(DataTableComponent *c, long kind)
+{
+    switch (kind) {
+        case JCOLUMN_COMPONENT_CHECKBOX:
+            return dynamic_cast<CheckBoxCustomComponent *>(c) != nullptr;
+        case JCOLUMN_COMPONENT_SLIDER:
+            return dynamic_cast<SliderCustomComponent *>(c) != nullptr;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// A cell keeps its component while it shows the same row id with the same kind: the
+// list box hands components round as rows scroll, so only the cells on screen have one.
 juce::Component *DataViewComponent::refreshComponentForSectionCell(void *section, int row, int column, bool,
                                                                    juce::Component *existing)
 {
@@ -481,20 +517,45 @@ juce::Component *DataViewComponent::refreshComponentForSectionCell(void *section
     }
     symbol *colname = jdataview_id2colname(view, column);
     jcolumn *c = jdataview_id2column(view, column);
+    void *rowid = jdataview_id2row(view, section, row);
     long options = 0, kind = 0;
     symbol *label = S("");
     if (c && c->rowcomponentmsg)
-        kind =
-            jdataview_getcellcomponent(view, colname, jdataview_id2row(view, section, row), &options, &label);
+        kind = jdataview_getcellcomponent(view, colname, rowid, &options, &label);
     else if (c)
         kind = c->component;
-    delete existing;
-    if (kind == JCOLUMN_COMPONENT_NONE) return nullptr;
-    juce::Component *made = newCustomComponent(static_cast<int>(kind), options, label);
-    if (made && table)
+    auto *cell = dynamic_cast<DataTableComponent *>(existing);
+    if (kind == JCOLUMN_COMPONENT_NONE || !cell) {
+        delete existing;
+        existing = cell = nullptr;
+        if (kind == JCOLUMN_COMPONENT_NONE) return nullptr;
+    }
+    const bool wasEditing = cell && cell->isEditing();
+    if (cell && cell->getRowRef() != rowid) {
+        // Another row scrolled into this place: a component made the same way serves
+        // it, starting as a new one would.
+        if (wasEditing || !is_of_kind(cell, kind) || cell->getOptions() != static_cast<int32_t>(options) ||
+            cell->getLabel() != label) {
+            delete cell;
+            cell = nullptr;
+        } else {
+            cell->setEnabled((options & kCellStartsDisabled) == 0);
+        }
+    } else if (cell && !is_of_kind(cell, kind)) {
+        delete cell;
+        cell = nullptr;
+    }
+    if (!cell)
+        cell = dynamic_cast<DataTableComponent *>(newCustomComponent(static_cast<int>(kind), options, label));
+    if (!cell) return nullptr;
+    if (table)
         if (juce::Component *rc = table->getSectionRowComponent(section, row))
             rc->setMouseClickGrabsKeyboardFocus(false);
-    return made;
+    cell->setSectionRowAndColumn(section, row, column);
+    cell->setRowRef(rowid);
+    cell->initialize();
+    if (wasEditing) cell->edit();
+    return cell;
 }
 
 void DataViewComponent::refreshCell(void *section, int row, int column)
@@ -822,10 +883,13 @@ void DataViewComponent::followFocus()
     const bool now = hasKeyboardFocus(true);
     if (now == hadFocus) return;
     hadFocus = now;
-    if (now)
-        jdataview_focusgained(view, patcherView);
-    else
-        jdataview_focuslost(view, patcherView);
+    // A table that takes no keys tells its client nothing of the focus.
+    if (view && jdataview_getkeyfocusable(view)) {
+        if (now)
+            jdataview_focusgained(view, patcherView);
+        else
+            jdataview_focuslost(view, patcherView);
+    }
     if (table) table->repaint();
 }
 
@@ -872,42 +936,4 @@ void DataViewComponent::applyContainerSize()
     if (jdataview_containersize(view, box, &w, &h, patcherComponent->getWidth(),
                                 patcherComponent->getHeight()))
         setSize(juce::roundToInt(w), juce::roundToInt(h));
-}
-
-juce::String DataViewComponent::getSectionCellTooltip(void *section, int row, int column)
-{
-    if (!view || !table) return {};
-    const juce::Rectangle<int> cell = table->getSectionCellPosition(section, column, row, true);
-    rect where{static_cast<double>(cell.getX()), static_cast<double>(cell.getY()),
-               static_cast<double>(cell.getWidth()), static_cast<double>(cell.getHeight())};
-    char text[2048];
-    if (jdataview_getcelltooltip(view, jdataview_id2colname(view, column),
-                                 jdataview_id2row(view, section, row), &where, text, sizeof text) != 0)
-        return {};
-    return juce::String::fromUTF8(text);
-}
-
-void DataViewComponent::mouseEnteredSectionCell(void *section, int row, int column, const juce::MouseEvent &e)
-{
-    hoverSection = section;
-    hoverRow = row;
-    hoverColumn = column;
-    jdataview_cellenter(view, jdataview_id2colname(view, column), jdataview_id2row(view, section, row), e.x,
-                        e.y);
-}
-
-void DataViewComponent::mouseExitedSectionCell(void *section, int row, int column, const juce::MouseEvent &e)
-{
-    jdataview_cellexit(view, jdataview_id2colname(view, column), jdataview_id2row(view, section, row), e.x,
-                       e.y);
-    if (hoverSection == section && hoverRow == row && hoverColumn == column) {
-        hoverSection = nullptr;
-        hoverRow = hoverColumn = -1;
-    }
-}
-
-void DataViewComponent::mouseMovedInSectionCell(void *section, int row, int column, const juce::MouseEvent &e)
-{
-    jdataview_cellmove(view, jdataview_id2colname(view, column), jdataview_id2row(view, section, row), e.x,
-                       e.y);
 }

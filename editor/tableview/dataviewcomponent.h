@@ -6,15 +6,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "editor/components/hierarchicaltablelistbox.h"
 #include "editor/tableview/jdataview.h"
+#include "patcher/view/components/drag_recipient.h"
 
 struct _dictionary;
 class ZoomController;
+class InfoButtonComponent;
 
 class RUV_API DataViewComponent : public juce::Component,
+                                  public DragRecipient,
                                   public HierarchicalTableListBoxModel,
                                   public juce::ComponentListener,
                                   public juce::TableHeaderComponent::Listener {
@@ -73,8 +78,31 @@ public:
     void notifyBeginChange(void *section, int row, int column);
     void notifyEndChange(void *section, int row, int column);
 
-    // Cell components of kinds 1 to 5; none are made yet.
+    // The cell component of a kind (check box 1, slider 3), disabled when the options
+    // ask for it; null for the kinds this table does not make.
     juce::Component *newCustomComponent(int kind, long options, symbol *label);
+    const juce::Font &getFont() const { return font; }
+    // The cell's clue from the client; empty without one.
+    juce::String getCellClue(void *section, int row, int column);
+
+    // Reports of the cell components, which take their clicks themselves.
+    void notifySectionCellClicked(void *section, int row, int column);
+    void notifySectionCellContextualClicked(void *section, int row, int column);
+    // The "editcell" notification: a row off screen is scrolled to first.
+    void editSectionCell(void *section, int row, int column);
+    // Where the information button sits in a cell of that size.
+    juce::Rectangle<int> getSectionCellInfoButtonRect(void *section, int row, int column, int cellWidth,
+                                                      int cellHeight);
+    InfoButtonComponent *getInfoButton() const { return infoButton.get(); }
+    // True when the nearest window holding the component is the active one.
+    bool inActiveWindow();
+
+    // Seams for tests: the millisecond clock of type-ahead, and the test of whether a
+    // window is the active one (a bare X server has no window manager to say so).
+    using Clock = uint32_t (*)();
+    static void setClock(Clock clock);
+    using ActiveWindowTest = bool (*)(juce::Component &topLevel);
+    static void setActiveWindowTest(ActiveWindowTest test);
 
     // Painting shared with the cell components.
     int drawTextInCell(juce::Graphics &g, juce::Colour colour, const juce::String &text, float x, float width,
@@ -91,6 +119,10 @@ public:
     void focusLost(FocusChangeType cause) override;
     void focusOfChildComponentChanged(FocusChangeType cause) override;
     void resized() override;
+
+    // DragRecipient: drops go to the client's drag receiver, with the patcher view.
+    object *getDragReceiver() override;
+    void *getDragReference() override;
 
     // HierarchicalTableListBoxModel
     int getNumRowsForSection(void *section) override;
@@ -117,6 +149,17 @@ public:
     void sortOrderChanged(int columnId, bool forwards) override;
     juce::Component *refreshComponentForSectionCell(void *section, int row, int column, bool selected,
                                                     juce::Component *existing) override;
+    void sectionCellClicked(void *section, int row, int column, const juce::MouseEvent &e) override;
+    void sectionCellDoubleClicked(void *section, int row, int column, const juce::MouseEvent &e) override;
+    void backgroundClicked(const juce::MouseEvent &e) override;
+    void selectedRowsChangedInSection(void *section, int row) override;
+    void allRowsUnselected() override;
+    void returnKeyPressedInSection(void *section, int row) override;
+    void deleteKeyPressedInSection(void *section, int row) override;
+    bool otherKeyPressedInSection(const juce::KeyPress &key, void *section, int row) override;
+    bool keyPressedWhenNothingSelected(const juce::KeyPress &key) override;
+    bool ignoreAllKeyPresses() override { return ignoreKeys; }
+    juce::var getSectionDragSourceDescription(void *section, const juce::SparseSet<int> &rows) override;
     int getColumnAutoSizeWidthForSection(void *section, int column) override;
     juce::String getSectionCellTooltip(void *section, int row, int column) override;
     void mouseEnteredSectionCell(void *section, int row, int column, const juce::MouseEvent &e) override;
@@ -152,6 +195,9 @@ private:
     void followFocus();
     juce::Colour rowColour(void *rowid, long parity);
     void whiteInsetLines(juce::Graphics &g, int x, int width, int height);
+    bool typeAheadKey(const juce::KeyPress &key, bool rowSelected);
+    bool returnKeyToCell(void *section, int row, int column);
+    void showInfoButton(void *section, int row, int column);
     bool act(symbol *message, void *data, bool &update, bool &repaint);
 
     jdataview *view;
@@ -169,4 +215,7 @@ private:
     bool ignoreKeys = false;
     bool useFontHeight = true;
     bool hadFocus = false;  // this component or a child held the keyboard focus
+    uint32_t lastKeyTime = 0;
+    std::string typeAhead;
+    std::unique_ptr<InfoButtonComponent> infoButton;
 };

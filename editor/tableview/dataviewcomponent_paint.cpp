@@ -4,6 +4,7 @@
 // is asked of the table view at each paint.
 #include <algorithm>
 
+#include "editor/tableview/dataviewcells.h"
 #include "editor/tableview/dataviewcomponent.h"
 #include "editor/tableview/jdataview_internal.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
@@ -144,7 +145,8 @@ void DataViewComponent::paintSectionCell(juce::Graphics &g, void *section, int r
             drawTextInCell(g, getSectionCellTextColour(section, row, column), juce::String::fromUTF8(text),
                            static_cast<float>(getSectionCellIndent(section, row, column)),
                            static_cast<float>(width), static_cast<float>(height),
-                           getSectionCellTextStyle(section, row, column), false);
+                           getSectionCellTextStyle(section, row, column),
+                           infoButton && infoButton->isForCell(section, row, column));
     }
     if (jdataview_getdrawgrid(view)) {
         g.setColour(juce::Colours::white.withAlpha(0.2f));
