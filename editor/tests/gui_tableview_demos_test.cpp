@@ -10,8 +10,10 @@
 
 #include "box_view_support.h"
 #include "console_capture.h"
+#include "editor/tableview/dataviewcells.h"
 #include "editor/tableview/dataviewcomponent.h"
 #include "editor/tableview/jdatatest.h"
+#include "gui_display.h"
 #include "patcher/view/components/box_component.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -249,6 +251,35 @@ TEST_F(GuiTableViewDemos, JdatatestAnswersEveryCell)
     // "five" names one value in every row but keeps one only for rows 1 and 3.
     EXPECT_EQ(value_of(v, "five", 2, &argc), -99);
     EXPECT_EQ(argc, 1);
+}
+
+TEST_F(GuiTableViewDemos, JdatatestShowsCheckBoxesInColumnFourAndACheckBoxAndASliderInFive)
+{
+    object *box = shown.box("@ruvclass jdatatest @patching_rect 10. 10. 520. 240.");
+    ASSERT_NE(box, nullptr);
+    BoxComponent *bc = shown.component(box);
+    auto *dv = bc ? dynamic_cast<DataViewComponent *>(bc->getContainedComponent()) : nullptr;
+    ASSERT_NE(dv, nullptr);
+    dv->setSize(520, 240);
+    jdataview *v = dv->getView();
+    HierarchicalTableListBox *table = dv->getTable();
+    table->updateContent();
+    const int four = static_cast<int>(jdataview_colname2id(v, S("four")));
+    const int five = static_cast<int>(jdataview_colname2id(v, S("five")));
+    void *one = jdataview_getnthsection(v, 1), *two = jdataview_getnthsection(v, 2);
+    for (void *s : {one, two})
+        for (int r : {0, 1})
+            EXPECT_NE(dynamic_cast<CheckBoxCustomComponent *>(table->getSectionCellComponent(s, four, r)),
+                      nullptr);
+    EXPECT_NE(dynamic_cast<CheckBoxCustomComponent *>(table->getSectionCellComponent(one, five, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<SliderCustomComponent *>(table->getSectionCellComponent(two, five, 0)), nullptr);
+
+    // Row 1's check box in "five" reaches the box, which posts.
+    ConsoleCapture cap;
+    auto *check = dynamic_cast<CheckBoxCustomComponent *>(table->getSectionCellComponent(one, five, 0));
+    check->returnKeyPressed();
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return !cap.texts().empty(); }));
+    EXPECT_EQ(cap.texts(), Texts{"row one value5"});
 }
 
 TEST_F(GuiTableViewDemos, JdatatestKeepsCheckedRowsAndFiveValuesAndPosts)
