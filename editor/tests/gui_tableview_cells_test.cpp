@@ -413,6 +413,23 @@ TEST_F(GuiTableCells, TheCheckBoxSendsAChangeThenSelectsItsRowButShowsTheClients
     sched_dequeue();
     EXPECT_FALSE(cellOf<CheckBoxCustomComponent>(1)->getCheckBox()->getToggleState());
     EXPECT_EQ(calls(), std::vector<std::string>{});
+
+    // The cross of a ticked box crosses its middle.
+    const juce::Image picture = editortest::snapshot(component, "tableview_checkbox_cells");
+    auto middle = [&](int row) {
+        CheckBoxToggleButton *b = cellOf<CheckBoxCustomComponent>(row)->getCheckBox();
+        const float side = b->font.getHeight() - 3.0f;
+        const juce::Point<int> p(4 + static_cast<int>(side / 2), b->getHeight() / 2);
+        return picture.getPixelAt(component->getLocalPoint(b, p).x, component->getLocalPoint(b, p).y);
+    };
+    EXPECT_GT(middle(1).getBrightness() - middle(0).getBrightness(), 0.3f)
+        << middle(0).toDisplayString(false) << " " << middle(1).toDisplayString(false);
+
+    // With multiple selection a shift-click on a row's box adds the row.
+    jdataview_setcanselectmultiple(view, 1);
+    time += 1000;
+    click(centreOf(cells, 1), juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(selected(), (std::vector<std::string>{"off", "on"}));
 }
 
 TEST_F(GuiTableCells, ASliderSendsEveryValueWhileDraggedWithinItsUnitRange)
