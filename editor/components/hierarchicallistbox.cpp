@@ -91,10 +91,14 @@ int HierarchicalListBox::getNumRows()
     return sectionModel ? sectionrows::numRows(*sectionModel) : 0;
 }
 
+sectionrows::Place HierarchicalListBox::placeOf(int row)
+{
+    return sectionModel ? sectionrows::rowToSectionAndRow(*sectionModel, row) : sectionrows::Place{};
+}
+
 void HierarchicalListBox::rowToSectionAndRow(int row, void *&section, int &rowInSection, bool &isHeader)
 {
-    const sectionrows::Place p =
-        sectionModel ? sectionrows::rowToSectionAndRow(*sectionModel, row) : sectionrows::Place{};
+    const sectionrows::Place p = placeOf(row);
     section = p.section;
     rowInSection = p.row;
     isHeader = p.header;
@@ -119,11 +123,7 @@ void HierarchicalListBox::toggleHeaderOpen(void *section)
 
 void HierarchicalListBox::setHeaderOpen(void *section, bool open)
 {
-    if (!sectionModel) return;
-    sectionModel->sectionSetOpen(section, open);
-    sectionModel->sectionOpeningChanged(section);
-    updateContent();
-    repaint();
+    if (sectionModel) sectionrows::setOpen(*this, *sectionModel, section, open);
 }
 
 void HierarchicalListBox::toggleMoreOrLess(void *section)
@@ -146,33 +146,16 @@ void HierarchicalListBox::scrollToSectionHeader(void *section)
 
 bool HierarchicalListBox::selectable(int row)
 {
-    void *s;
-    int i;
-    bool header;
-    rowToSectionAndRow(row, s, i, header);
+    const auto [s, i, header] = placeOf(row);
     return s && (!header || sectionModel->sectionHeaderIsSelectable(s));
 }
-
-namespace {
-
-void apply(HierarchicalListBox &box, HierarchicalListBoxModel *model, const sectionrows::Step &step)
-{
-    if (step.kind == sectionrows::Step::select) {
-        box.selectRow(step.row);
-    } else if (step.kind == sectionrows::Step::top) {
-        box.deselectAllRows();
-        if (model) model->topWasSelected();
-    }
-}
-
-}  // namespace
 
 void HierarchicalListBox::selectNext()
 {
     if (!sectionModel) return;
     const sectionrows::Walk w{getSelectedRow(0), getNumRows(), sectionModel->getSelectionIsCircular(),
                               sectionModel->getTopIsSelectable(), [this](int r) { return selectable(r); }};
-    apply(*this, sectionModel, sectionrows::nextRow(w));
+    sectionrows::apply(*this, sectionModel, sectionrows::nextRow(w));
 }
 
 void HierarchicalListBox::selectPrevious()
@@ -180,7 +163,7 @@ void HierarchicalListBox::selectPrevious()
     if (!sectionModel) return;
     const sectionrows::Walk w{getSelectedRow(0), getNumRows(), sectionModel->getSelectionIsCircular(),
                               sectionModel->getTopIsSelectable(), [this](int r) { return selectable(r); }};
-    apply(*this, sectionModel, sectionrows::previousRow(w));
+    sectionrows::apply(*this, sectionModel, sectionrows::previousRow(w));
 }
 
 bool HierarchicalListBox::otherKeyPressed(const juce::KeyPress &key, int row)
@@ -200,17 +183,7 @@ const juce::SparseSet<int> &HierarchicalListBox::transformRows(const juce::Spars
                                                                void *&section)
 {
     juce::SparseSet<int> &out = transformed_rows();
-    out.clear();
-    section = nullptr;
-    for (int k = 0; k < rows.getNumRanges(); ++k) {
-        const juce::Range<int> r = rows.getRange(k);
-        void *s;
-        int i;
-        bool header;
-        rowToSectionAndRow(r.getStart(), s, i, header);
-        out.addRange({i, std::max(i, i + std::max(0, r.getLength()))});
-        section = s;
-    }
+    sectionrows::transformRows(rows, out, section, [this](int row) { return placeOf(row); });
     return out;
 }
 
@@ -218,10 +191,7 @@ const juce::SparseSet<int> &HierarchicalListBox::transformRows(const juce::Spars
 
 void HierarchicalListBox::paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool selected)
 {
-    void *s;
-    int i;
-    bool header;
-    rowToSectionAndRow(row, s, i, header);
+    const auto [s, i, header] = placeOf(row);
     if (!s) return;
     if (header)
         paintHeader(s, g, width, height, selected);
@@ -269,10 +239,7 @@ void HierarchicalListBox::paintItem(void *s, int i, juce::Graphics &g, int width
 
 void HierarchicalListBox::listBoxItemClicked(int row, const juce::MouseEvent &e)
 {
-    void *s;
-    int i;
-    bool header;
-    rowToSectionAndRow(row, s, i, header);
+    const auto [s, i, header] = placeOf(row);
     if (!s) return;
     if (!header) {
         sectionModel->sectionItemClicked(s, i, e);
@@ -287,10 +254,7 @@ void HierarchicalListBox::listBoxItemClicked(int row, const juce::MouseEvent &e)
 
 void HierarchicalListBox::listBoxItemDoubleClicked(int row, const juce::MouseEvent &e)
 {
-    void *s;
-    int i;
-    bool header;
-    rowToSectionAndRow(row, s, i, header);
+    const auto [s, i, header] = placeOf(row);
     if (!s) return;
     if (header)
         toggleHeaderOpen(s);
@@ -300,29 +264,20 @@ void HierarchicalListBox::listBoxItemDoubleClicked(int row, const juce::MouseEve
 
 void HierarchicalListBox::deleteKeyPressed(int row)
 {
-    void *s;
-    int i;
-    bool header;
-    rowToSectionAndRow(row, s, i, header);
+    const auto [s, i, header] = placeOf(row);
     if (s) sectionModel->deleteKeyPressed(s, i);
 }
 
 void HierarchicalListBox::returnKeyPressed(int row)
 {
-    void *s;
-    int i;
-    bool header;
-    rowToSectionAndRow(row, s, i, header);
+    const auto [s, i, header] = placeOf(row);
     if (s) sectionModel->returnKeyPressed(s, i);
 }
 
 juce::Component *HierarchicalListBox::refreshComponentForRow(int row, bool selected,
                                                              juce::Component *existing)
 {
-    void *s;
-    int i;
-    bool header;
-    rowToSectionAndRow(row, s, i, header);
+    const auto [s, i, header] = placeOf(row);
     if (!s || header) {
         delete existing;
         return nullptr;
@@ -340,9 +295,6 @@ juce::var HierarchicalListBox::getDragSourceDescription(const juce::SparseSet<in
 
 void HierarchicalListBox::selectedRowsChanged(int lastRow)
 {
-    void *s;
-    int i;
-    bool header;
-    rowToSectionAndRow(lastRow, s, i, header);
+    const auto [s, i, header] = placeOf(lastRow);
     if (s && !header) sectionModel->selectedRowsChangedInSection(s, i);
 }

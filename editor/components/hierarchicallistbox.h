@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/components/sectionrows.h"
 #include "ruv/core.h"
 
 class RUV_API HierarchicalListBoxModel {
@@ -113,6 +114,7 @@ public:
     void selectedRowsChanged(int lastRow) override;
 
 private:
+    sectionrows::Place placeOf(int row);
     bool selectable(int row);
     void paintHeader(void *section, juce::Graphics &g, int width, int height, bool selected);
     void paintItem(void *section, int row, juce::Graphics &g, int width, int height, bool selected);

@@ -89,18 +89,7 @@ const juce::SparseSet<int> &HierarchicalTableListBox::transformRows(const juce::
                                                                     void *&section)
 {
     juce::SparseSet<int> &out = transformed_rows();
-    out.clear();
-    section = nullptr;
-    for (int i = 0; i < rows.getNumRanges(); ++i) {
-        const juce::Range<int> r = rows.getRange(i);
-        void *s;
-        int within;
-        bool header;
-        rowToSectionAndRow(r.getStart(), s, within, header);
-        const int length = std::max(0, r.getLength());
-        out.addRange({within, std::max(within, within + length)});
-        section = s;
-    }
+    sectionrows::transformRows(rows, out, section, [this](int row) { return placeOf(row); });
     return out;
 }
 
@@ -323,11 +312,7 @@ void HierarchicalTableListBox::toggleHeaderOpen(void *section)
 
 void HierarchicalTableListBox::setHeaderOpen(void *section, bool open)
 {
-    if (!sectionModel) return;
-    sectionModel->sectionSetOpen(section, open);
-    sectionModel->sectionOpeningChanged(section);
-    updateContent();
-    repaint();
+    if (sectionModel) sectionrows::setOpen(*this, *sectionModel, section, open);
 }
 
 void HierarchicalTableListBox::toggleMoreOrLess(void *section)
@@ -361,26 +346,12 @@ bool HierarchicalTableListBox::selectable(int row)
     return s && (!header || sectionModel->sectionHeaderIsSelectable(s));
 }
 
-namespace {
-
-void apply(HierarchicalTableListBox &box, HierarchicalTableListBoxModel *model, const sectionrows::Step &step)
-{
-    if (step.kind == sectionrows::Step::select) {
-        box.selectRow(step.row);
-    } else if (step.kind == sectionrows::Step::top) {
-        box.deselectAllRows();
-        if (model) model->topWasSelected();
-    }
-}
-
-}  // namespace
-
 void HierarchicalTableListBox::selectNext()
 {
     if (!sectionModel) return;
     sectionrows::Walk w{getSelectedRow(0), getNumRows(), sectionModel->selectionIsCircular,
                         sectionModel->topIsSelectable, [this](int r) { return selectable(r); }};
-    apply(*this, sectionModel, sectionrows::nextRow(w));
+    sectionrows::apply(*this, sectionModel, sectionrows::nextRow(w));
 }
 
 void HierarchicalTableListBox::selectPrevious()
@@ -388,7 +359,7 @@ void HierarchicalTableListBox::selectPrevious()
     if (!sectionModel) return;
     sectionrows::Walk w{getSelectedRow(0), getNumRows(), sectionModel->selectionIsCircular,
                         sectionModel->topIsSelectable, [this](int r) { return selectable(r); }};
-    apply(*this, sectionModel, sectionrows::previousRow(w));
+    sectionrows::apply(*this, sectionModel, sectionrows::previousRow(w));
 }
 
 // ---- the section header row ---------------------------------------------------------------------

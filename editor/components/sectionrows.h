@@ -2,7 +2,8 @@
 // (section, row within the section), and the keyboard walk to the next or previous
 // selectable row. Shared by the sectioned list and table boxes; `Model` is any section
 // model with getNumSections, getSectionAtIndex, isSectionHeaderVisible, isSectionOpen,
-// getNumRowsForSection, getSectionDefaultShowingItemCount and sectionShowsAll.
+// getNumRowsForSection, getSectionDefaultShowingItemCount and sectionShowsAll; `Box`
+// is the toolkit list box showing the sections.
 #pragma once
 
 #include <functional>
@@ -137,6 +138,45 @@ inline Step previousRow(const Walk &w)
         }
         if (r == w.current) return {};
         if (w.acceptable(r)) return {Step::select, r};
+    }
+}
+
+// Carries out a walk's end on the list box.
+template <typename Box, typename Model>
+void apply(Box &box, Model *model, const Step &step)
+{
+    if (step.kind == Step::select) {
+        box.selectRow(step.row);
+    } else if (step.kind == Step::top) {
+        box.deselectAllRows();
+        if (model) model->topWasSelected();
+    }
+}
+
+// Opens or closes a section, tells the model and shows the change.
+template <typename Box, typename Model>
+void setOpen(Box &box, Model &m, void *section, bool open)
+{
+    m.sectionSetOpen(section, open);
+    m.sectionOpeningChanged(section);
+    box.updateContent();
+    box.repaint();
+}
+
+// A set of flat row ranges as rows within a section: each range is translated from
+// its own first row, not split where sections meet; the section is the last range's
+// (null for no ranges). `Set` is the toolkit's sparse set; `place` maps a flat row.
+template <typename Set, typename PlaceOf>
+void transformRows(const Set &rows, Set &out, void *&section, PlaceOf place)
+{
+    out.clear();
+    section = nullptr;
+    for (int k = 0; k < rows.getNumRanges(); ++k) {
+        const auto r = rows.getRange(k);
+        const Place p = place(r.getStart());
+        const int length = r.getLength() > 0 ? r.getLength() : 0;
+        out.addRange({p.row, p.row + length});
+        section = p.section;
     }
 }
 
