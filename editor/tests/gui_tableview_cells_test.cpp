@@ -432,6 +432,40 @@ TEST_F(GuiTableCells, TheCheckBoxSendsAChangeThenSelectsItsRowButShowsTheClients
     EXPECT_EQ(selected(), (std::vector<std::string>{"off", "on"}));
 }
 
+TEST_F(GuiTableCells, ThePointerOverACellsOwnControlIsInTheCell)
+{
+    fill({{"a", 0}, {"b", 0, 0}});
+    auto *cell = cellOf<CheckBoxCustomComponent>(0);
+    ASSERT_NE(cell, nullptr);
+    const int id = static_cast<int>(jcolumn_getid(cells));
+    moveTo(centreOf(text, 0));
+    EXPECT_EQ(component->getHoverColumn(), jcolumn_getid(text));
+    // From the row onto the check box that fills the cell: the cell is entered once.
+    moveTo(centreOf(cells, 0));
+    ASSERT_EQ(juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(),
+              cell->getCheckBox());
+    EXPECT_EQ(component->getHoverColumn(), id);
+    EXPECT_EQ(component->getHoverRow(), 0);
+    // Onto the cell's 2-pixel edge and back onto the box: still in the cell.
+    const juce::Point<float> edge = host.getLocalPoint(cell, juce::Point<int>(1, 1)).toFloat();
+    moveTo(edge);
+    EXPECT_EQ(component->getHoverColumn(), id);
+    moveTo(centreOf(cells, 0));
+    EXPECT_EQ(component->getHoverColumn(), id);
+    // Out of the cell to a plain one below.
+    moveTo(centreOf(cells, 1));
+    EXPECT_EQ(component->getHoverRow(), 1);
+    EXPECT_EQ(component->getHoverColumn(), id);
+    moveTo({5, 290});
+    EXPECT_EQ(component->getHoverColumn(), -1);
+
+    juce::Rectangle<int> r(10, 20, 30, 40);
+    DataTableComponent::calculateScreenRect(r, -1, 5, 14, 1);
+    EXPECT_EQ(r, juce::Rectangle<int>(10, 20, 30, 40)) << "no item, no move";
+    DataTableComponent::calculateScreenRect(r, 0, 5, 14, 0);
+    EXPECT_EQ(r, juce::Rectangle<int>(15, 18, 30, 1));
+}
+
 TEST_F(GuiTableCells, ASliderSendsEveryValueWhileDraggedWithinItsUnitRange)
 {
     fill({{"level", 0.25, JCOLUMN_COMPONENT_SLIDER, kCellSliderNoTextBox | kCellSliderUnitRange}});
