@@ -35,7 +35,9 @@ void CheckBoxCustomComponent::resized()
 void CheckBoxCustomComponent::setState()
 {
     DataViewComponent *o = getOwner();
-    value = o ? o->getSectionCellIntegerValue(getSection(), getRow(), getColumn()) : 0;
+    // Kept as the box shows it: a client's 7 is on, and the pointer passing over the
+    // box must not send it back as 1.
+    value = o && o->getSectionCellIntegerValue(getSection(), getRow(), getColumn()) != 0 ? 1 : 0;
     checkBox->setToggleState(value != 0, juce::dontSendNotification);
 }
 

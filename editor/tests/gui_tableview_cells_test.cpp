@@ -412,11 +412,18 @@ TEST_F(GuiTableCells, TheCheckBoxSendsAChangeThenSelectsItsRowButShowsTheClients
               (std::vector<std::string>{"beginchange cells off", "setvalue cells off 1",
                                         "endchange cells off", "selectedrow off", "selected cells off"}));
     EXPECT_EQ(selected(), std::vector<std::string>{"off"});
-    // The client changes a value itself: the box shows it and sends nothing back.
+    // The client changes a value itself: the box shows it and sends nothing back, also
+    // when the pointer passes over it and a value other than 1 stands for on.
     rows[1].value = 0;
     jdataview_redrawcell(view, S("cells"), &rows[1]);
     sched_dequeue();
     EXPECT_FALSE(cellOf<CheckBoxCustomComponent>(1)->getCheckBox()->getToggleState());
+    rows[0].value = 7;
+    jdataview_redrawcell(view, S("cells"), &rows[0]);
+    sched_dequeue();
+    EXPECT_TRUE(cellOf<CheckBoxCustomComponent>(0)->getCheckBox()->getToggleState());
+    moveTo(centreOf(cells, 0));
+    moveTo(centreOf(text, 0));
     EXPECT_EQ(calls(), std::vector<std::string>{});
 
     // The cross of a ticked box crosses its middle.
