@@ -55,8 +55,17 @@ public:
     // The zoom of the canvas that shows the table (null without one): cells the client
     // paints are drawn through its transform and self-sizing columns grow with it.
     ZoomController *getZoomController();
-    // The text editor of a cell being edited; none until cells have editors.
-    juce::TextEditor *getCellTextEditor() { return nullptr; }
+    // The cell whose text editor is open, recorded by the cell's label while it edits;
+    // closing clears the section and the column.
+    void setEditingCell(void *section, int row, int column);
+    void clearEditingCell();
+    // The text editor holding the keys in that cell, when the given cell is the one
+    // recorded and has a component; null otherwise.
+    juce::TextEditor *getSectionCellTextEditor(void *section, int row, int column);
+    juce::TextEditor *getCellTextEditor()
+    {
+        return getSectionCellTextEditor(editingSection, editingRow, editingColumn);
+    }
     void setScrollBarsShown(bool vertical, bool horizontal);
     void scrollToCell(void *section, long row, long columnId);
     void scrollToSectionHeader(void *section);
@@ -215,6 +224,8 @@ private:
     bool ignoreKeys = false;
     bool useFontHeight = true;
     bool hadFocus = false;  // this component or a child held the keyboard focus
+    void *editingSection = nullptr;
+    int editingRow = -1, editingColumn = -1;
     uint32_t lastKeyTime = 0;
     std::string typeAhead;
     std::unique_ptr<InfoButtonComponent> infoButton;

@@ -190,6 +190,28 @@ void DataViewComponent::editSectionCell(void *section, int row, int column)
     if (auto *cell = dynamic_cast<DataTableComponent *>(c)) cell->edit();
 }
 
+void DataViewComponent::setEditingCell(void *section, int row, int column)
+{
+    editingSection = section;
+    editingRow = row;
+    editingColumn = column;
+}
+
+void DataViewComponent::clearEditingCell()
+{
+    editingSection = nullptr;
+    editingColumn = -1;
+}
+
+juce::TextEditor *DataViewComponent::getSectionCellTextEditor(void *section, int row, int column)
+{
+    if (!table || editingRow == -1 || editingColumn == -1) return nullptr;
+    if (section != editingSection || row != editingRow || column != editingColumn) return nullptr;
+    juce::Component *cell = table->getSectionCellComponent(section, column, row);
+    auto *editor = dynamic_cast<juce::TextEditor *>(juce::Component::getCurrentlyFocusedComponent());
+    return cell && editor && cell->isParentOf(editor) ? editor : nullptr;
+}
+
 // ---- hover ----------------------------------------------------------------------------------------------
 
 juce::String DataViewComponent::getCellClue(void *section, int row, int column)

@@ -632,3 +632,44 @@ TEST_F(GuiTableCells, DraggedRowsCarryTheirObjectsWhenTheViewAllowsDragging)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiTableCells, CutCopyAndPasteReachOnlyTheEditorOfTheCellBeingEdited)
+{
+    fill({{"a", 0}});
+    auto *cell = cellOf<CheckBoxCustomComponent>(0);
+    ASSERT_NE(cell, nullptr);
+    juce::TextEditor inCell, elsewhere;
+    cell->addAndMakeVisible(inCell);
+    inCell.setBounds(0, 0, 40, 10);
+    host.addAndMakeVisible(elsewhere);
+    elsewhere.setBounds(0, 280, 100, 20);
+    const int id = static_cast<int>(jcolumn_getid(cells));
+    EXPECT_EQ(component->getCellTextEditor(), nullptr) << "no cell is being edited";
+    EXPECT_EQ(jdataview_iscelltextselected(view, 1), 0);
+    component->setEditingCell(section(), 0, id);
+    if (focused) {
+        elsewhere.grabKeyboardFocus();
+        ASSERT_TRUE(elsewhere.hasKeyboardFocus(false));
+        EXPECT_EQ(component->getCellTextEditor(), nullptr) << "a text editor outside the cell";
+        inCell.grabKeyboardFocus();
+        ASSERT_TRUE(inCell.hasKeyboardFocus(false));
+        EXPECT_EQ(component->getCellTextEditor(), &inCell);
+        inCell.setText("cut me");
+        EXPECT_EQ(jdataview_iscelltextselected(view, 0), 0) << "nothing selected to cut or copy";
+        EXPECT_EQ(jdataview_iscelltextselected(view, 1), 1) << "but somewhere to paste";
+        inCell.selectAll();
+        EXPECT_EQ(jdataview_iscelltextselected(view, 0), 1);
+        jdataview_cellcopy(view);
+        EXPECT_EQ(inCell.getText(), "cut me");
+        jdataview_cellcut(view);
+        EXPECT_EQ(inCell.getText(), "");
+    }
+    component->clearEditingCell();
+    EXPECT_EQ(component->getCellTextEditor(), nullptr);
+    host.removeChildComponent(&elsewhere);
+    cell->removeChildComponent(&inCell);
+}
+
+}  // namespace
