@@ -328,9 +328,13 @@ juce::var DataViewComponent::getSectionDragSourceDescription(void *section, cons
     return drag ? juce::var(juce::String(jdrag_tostring(drag))) : juce::var();
 }
 
+// Asked at every drag that passes over the table: a client without a receiver is not
+// sent the message.
 object *DataViewComponent::getDragReceiver()
 {
-    return view ? jdataview_getdragreceiver(view) : nullptr;
+    static symbol *const dragreceiver = gensym("dragreceiver");
+    object *client = view ? jdataview_getclient(view) : nullptr;
+    return client && zgetfn(client, dragreceiver) ? jdataview_getdragreceiver(view) : nullptr;
 }
 
 void *DataViewComponent::getDragReference()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "box_view_support.h"
+#include "console_capture.h"
 #include "editor/tableview/dataviewcells.h"
 #include "editor/tableview/dataviewcomponent.h"
 #include "editor/tableview/jdataview_internal.h"
@@ -629,6 +630,11 @@ TEST_F(GuiTableCells, DraggedRowsCarryTheirObjectsWhenTheViewAllowsDragging)
     ASSERT_NE(drag, nullptr);
     EXPECT_EQ(jdrag_itemcount(drag), 2);
     EXPECT_EQ(jdrag_getobject(drag, 0), &client->ob);
+    // Drops: a client without a drag receiver takes none, and hears nothing of it.
+    ConsoleCapture console;
+    EXPECT_EQ(component->getDragReceiver(), nullptr);
+    EXPECT_EQ(console.texts(), std::vector<std::string>{});
+    EXPECT_EQ(component->getDragReference(), shown.view());
 }
 
 }  // namespace
