@@ -126,6 +126,7 @@ void *hub_new(object *patcher)
     }
     attach(h, patcher);
     h->valuechanged_q = qelem_new(h, M(valuechanged_qfn));
+    hub_state_init(h);
     object *pi = nullptr;
     if (object_obex_lookup(patcher, syms().pluginterface, &pi) == RUV_ERR_NONE && pi &&
         object_attr_getlong(pi, syms().plugcontext) == 1) {
@@ -165,6 +166,7 @@ void hub_free(Hub *h)
     if (h->patcher) object_detach_byptr(h, h->patcher);
     if (h->sets) {
         HubSet *old = h->sets->publish(nullptr);
+        hub_swap_remotes(h, old, nullptr);
         detach_set(h, old);
         if (h->owns_parameters && old)
             for (ParamObject *p : old->list)
@@ -176,6 +178,9 @@ void hub_free(Hub *h)
     if (h->restore) object_free(h->restore);
     if (h->cached_parameters) object_free(h->cached_parameters);
     if (h->valuechanged_q) qelem_free(h->valuechanged_q);
+    hub_state_free(h);
+    param_banks_free(h);
+    hub_host_free(h);
     delete h->visible_changed;
     delete h->orphans;
 }
@@ -328,8 +333,13 @@ void hub_notify(Hub *h, symbol *, symbol *msg, void *sender, void *data)
             object_detach_byptr(h, sender);
             drop_param(h, P(O(sender)));
             notify_clients(h, s.param_remove, sender);
+        } else {
+            hub_forget_remote(h, sender);
+            hub_banks_notify(h, msg, sender, data);
         }
+        return;
     }
+    hub_banks_notify(h, msg, sender, data);
 }
 
 // ---- the value path ----
@@ -343,7 +353,9 @@ void schedule(Hub *h, HubSet *set, ParamObject *p)
     (void)h;
 }
 
-void set_automation(Hub *h, long index, double value, double time, double ramp, double extra)
+}  // namespace
+
+void hub_set_automation(Hub *h, long index, double value, double time, double ramp, double extra)
 {
     Published<HubSet>::Reader set(*h->sets);
     if (!set) return;
@@ -373,9 +385,11 @@ void set_automation(Hub *h, long index, double value, double time, double ramp, 
     schedule(h, set.get(), p);
 }
 
+namespace {
+
 long hub_setautomationvalue(Hub *h, long index, double value, double time, double ramp, double extra)
 {
-    set_automation(h, index, value, time, ramp, extra);
+    hub_set_automation(h, index, value, time, ramp, extra);
     return 0;
 }
 
@@ -457,7 +471,7 @@ long hub_hasparameters(Hub *h)
     return 0;
 }
 
-void hub_getparamcount(Hub *h, long *count)
+long hub_getparamcount(Hub *h, long *count)
 {
     if (!h->sets->current()) {
         hub_gather(h, false);
@@ -465,6 +479,7 @@ void hub_getparamcount(Hub *h, long *count)
     }
     HubSet *s = h->sets->current();
     if (count) *count = s ? static_cast<long>(s->indexed_count) : -1;
+    return 0;
 }
 
 void *hub_getcachedvalsforboxpath(Hub *h, symbol *path)
@@ -501,48 +516,6 @@ void *hub_getcachedvalsforboxpath(Hub *h, symbol *path)
     return out;
 }
 
-void hub_restorefromdictionary(Hub *h, dictionary *d)
-{
-    if (h->cached_parameters) object_free(h->cached_parameters);
-    h->cached_parameters = d ? dictionary_clone(d) : nullptr;
-}
-
-void hub_appendtodictionary(Hub *h, dictionary *patcherdict)
-{
-    hashtab *names = h->patcher ? registry_of(h->patcher) : nullptr;
-    if (!names || !patcherdict) return;
-    dictionary *out = dictionary_new();
-    long n = 0;
-    symbol **keys = nullptr;
-    hashtab_getkeys(names, &n, &keys);
-    for (long i = 0; i < n; ++i) {
-        void *v = nullptr;
-        if (hashtab_lookup(names, keys[i], &v) != RUV_ERR_NONE || !v) continue;
-        auto *p = static_cast<ParamObject *>(v);
-        object *va = p->owner ? owner_valueattr(p->owner) : nullptr;
-        if (!va) continue;
-        bool failed = false;
-        symbol *path = parameter_path_of(va, &failed);
-        atom items[3];
-        atom_setsym(items, p->longname);
-        atom_setsym(items + 1, p->shortname);
-        atom_setlong(items + 2, p->order);
-        dictionary_appendatoms(out, path, 3, items);
-        if (p->index >= 0) p->dirty = 0;
-    }
-    sysmem_freeptr(keys);
-    if (!h->device) {
-        hub_gather(h, false);
-        hub_swap(h);
-    }
-    if (n > 0) {
-        dictionary_appenddictionary(out, syms().parameterbanks, reinterpret_cast<object *>(dictionary_new()));
-        dictionary_appenddictionary(patcherdict, syms().parameters, reinterpret_cast<object *>(out));
-    } else {
-        object_free(out);
-    }
-}
-
 }  // namespace
 
 ruvclass *param_hub_class()
@@ -573,7 +546,7 @@ void hub_gather(Hub *h, bool patcherupdate)
     }
     s->indexed_count = count;
     s->make_touched(s->list.size());
-    s->remote_count = 0;
+    hub_gather_remotes(h, s, patcherupdate);
     s->fileref_count = 0;
     for (ParamObject *p : s->list)
         if (p->type == PARAM_TYPE_FILE && p->bogus == 0) s->filerefs.push_back(p);
@@ -609,6 +582,7 @@ void hub_swap(Hub *h)
     std::unordered_map<ParamObject *, bool> staying;
     staying.reserve(s->list.size());
     for (ParamObject *p : s->list) staying[p] = false;
+    hub_swap_remotes(h, old, s);
     if (old && old->attached) {
         for (ParamObject *p : old->list) {
             if (!is_param(O(p))) continue;
@@ -622,6 +596,7 @@ void hub_swap(Hub *h)
         if (!staying[p] && is_param(O(p))) attach(h, p);
     s->attached = true;
     h->sets->reclaim();
+    if (h->device) hub_defer_automation_states(h);
 }
 
 }  // namespace params
@@ -661,10 +636,10 @@ void params::param_hub_classinit()
     class_addmethod(c, M(hub_setmodulationvalue), "setmodulationvalue", atomtype_cant, 0);
     class_addmethod(c, M(hub_tick), "tick", atomtype_cant, 0);
     class_addmethod(c, M(hub_getcachedvalsforboxpath), "getcachedvalsforboxpath", atomtype_cant, 0);
-    class_addmethod(c, M(hub_restorefromdictionary), "restorefromdictionary", atomtype_cant, 0);
-    class_addmethod(c, M(hub_appendtodictionary), "appendtodictionary", atomtype_cant, 0);
-    class_addmethod(c, M(+[](Hub *h) { return static_cast<long>(h->devicestate); }), "getdevicestate",
-                    atomtype_cant, 0);
+    hub_state_addmethods(c);
+    hub_banks_addmethods(c);
+    hub_host_addmethods(c);
+    hub_api_addmethods(c);
     class_register(syms().nobox, c);
     g_hub_class = c;
 }
@@ -698,6 +673,8 @@ void param_hub_update_values_for_param(object *hubo, object *po)
     if (!hubo || !is_hub(hubo) || !is_param(po)) return;
     auto *h = reinterpret_cast<Hub *>(hubo);
     ParamObject *p = P(po);
+    if (suppressed(p) == 0) param_hub_create_param_automation(h, p);
+    hub_blob_changed_test(h, p);
     notify_clients(h, syms().parameter_valuemodified, p->longname);
     if (is_visible(p)) h->visible_changed->store(1);
     if (h->valuechanged_q) qelem_set(h->valuechanged_q);
@@ -712,7 +689,7 @@ void param_object_set_automation_value(object *po, double value)
     double now = 0;
     object_getftime(p, &now);
     if (h && p->index >= 0) {
-        set_automation(h, static_cast<long>(p->index), value, now, 0, 0);
+        hub_set_automation(h, static_cast<long>(p->index), value, now, 0, 0);
         param_object_tick(p, false, now);
     } else {
         p->autoval = value;
@@ -720,6 +697,7 @@ void param_object_set_automation_value(object *po, double value)
         p->aremain = 0;
         param_object_tick(p, true, now);
     }
+    if (h) param_hub_create_param_automation(h, p);
 }
 
 long param_hub_get_param_index(object *hubo, symbol *name)

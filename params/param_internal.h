@@ -95,6 +95,9 @@ struct ParamObject {
 
 using HubSet = ParamSet<ParamObject>;
 
+struct BankList;
+struct HubTexts;
+
 struct Hub {
     object ob;
     void *obex;
@@ -117,6 +120,22 @@ struct Hub {
     // Orphans of the current list by the box path they kept, so that a box made again
     // finds its parameter without a walk of the list.
     std::unordered_map<symbol *, ParamObject *> *orphans;
+    // Saved state: the block last handed out by "getblob", the bytes "setblob" was
+    // given during the running restore, and the report of a changed blob to the host.
+    char *returned_blob;
+    long returned_blob_size;
+    char *restore_blob;
+    long restore_blob_size;
+    char in_setblob;
+    qelem *blobchanged_q;
+    float sr;
+    double ms_per_sample;
+    // Banks, made on first use inside the host application, and their window.
+    BankList *banks;
+    object *bankswindow;
+    dictionary *banks_handed;  // the state last given to "parameterbanks_state"'s reader
+    // The item texts last handed out by "getparamenumnames" and "getparamenumicons".
+    HubTexts *enumtexts;
 };
 
 inline ParamObject *P(object *p)
@@ -245,6 +264,30 @@ bool is_hub(object *x);
 void hub_gather(Hub *h, bool patcherupdate);
 void hub_swap(Hub *h);
 void hub_schedule(Hub *h, ParamObject *p);
+
+// hub state: saved forms, the restore bracket, blobs, file references and remotes
+void hub_state_addmethods(ruvclass *c);
+void hub_set_automation(Hub *h, long index, double value, double time, double ramp, double extra);
+void hub_gather_remotes(Hub *h, HubSet *spare, bool patcherupdate);
+void hub_swap_remotes(Hub *h, HubSet *old, HubSet *now);
+void hub_forget_remote(Hub *h, void *sender);
+void hub_state_init(Hub *h);
+void hub_state_free(Hub *h);
+bool is_blob_stored(ParamObject *p);
+void hub_blob_changed_test(Hub *h, ParamObject *p);
+
+// banks
+void hub_banks_addmethods(ruvclass *c);
+void param_banks_free(Hub *h);
+void hub_banks_notify(Hub *h, symbol *msg, void *sender, void *data);
+dictionary *param_banks_todictionary(Hub *h);
+
+// the host side: index queries, automation written to the host, focus, device state
+void hub_host_addmethods(ruvclass *c);
+void hub_api_addmethods(ruvclass *c);
+void hub_host_free(Hub *h);
+long param_hub_create_param_automation(Hub *h, ParamObject *p);
+void hub_defer_automation_states(Hub *h);
 
 // setting states
 constexpr long PARAM_EVENTCONTEXT = 9;

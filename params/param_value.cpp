@@ -210,9 +210,7 @@ void param_object_tick(ParamObject *p, bool force, double now)
 
 void param_object_parameter_setblobval(ParamObject *p, long ac, atom *av)
 {
-    const bool keep = (is_number(p) && p->invisible == 1) || (p->type == PARAM_TYPE_BLOB && p->invisible != 2) ||
-                      (p->type == PARAM_TYPE_FILE && p->invisible != 2 && !device_is_vell(plugdevice_of(p)));
-    if (!keep) return;
+    if (!is_blob_stored(p)) return;
     std::vector<atom> fixed(static_cast<size_t>(std::max<long>(ac, 0)));
     for (long i = 0; i < ac; ++i) param_atom_fix_objects(av + i, &fixed[i], false);
     atomarray *next = atomarray_new(ac, fixed.data());

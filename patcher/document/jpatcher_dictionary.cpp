@@ -12,7 +12,9 @@
 #include "kernel/text/json_reader_internal.h"
 #include "kernel/text/json_writer_stream.h"
 #include "patcher/boxes/jpatchline_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/patcher_args.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -26,6 +28,7 @@
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
+#include "ruv/patcher_context.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
@@ -298,6 +301,49 @@ bool should_write_visible(jpatcher *x)
     return object_method(x->box, displaycontaining) == nullptr;
 }
 
+// The parameters of the patcher's tree, written by its hub when it has one (a hub
+// is looked up, never made, by saving).
+void append_parameters(jpatcher *x, dictionary *p)
+{
+    object *hub = nullptr;
+    if (object_obex_lookup(x, gensym("_parameter_hub"), &hub) != RUV_ERR_NONE || !hub || object_isnogood(hub))
+        return;
+    object_method(hub, gensym("appendtodictionary"), p);
+}
+
+// A hub holder's saved parameters reach its hub before the boxes are made, so that
+// each box's parameter claims its names and order; the abstraction's arguments stand
+// in for its placeholders.
+void restore_parameters(jpatcher *x, dictionary *d)
+{
+    object *saved = nullptr;
+    auto hub_for = patcher_hooks().parameter_hub;
+    if (!hub_for || dictionary_getdictionary(d, gensym("parameters"), &saved) != RUV_ERR_NONE || !saved)
+        return;
+    if (jpatcher_get_hubholder(x) != x) return;
+    dictionary *copy = dictionary_clone(reinterpret_cast<dictionary *>(saved));
+    if (!copy) return;
+    long n = 0;
+    symbol **keys = nullptr;
+    if (patcher_args_bound() && dictionary_getkeys_ordered(copy, &n, &keys) == RUV_ERR_NONE && keys) {
+        for (long i = 0; i < n; ++i) {
+            long ac = 0;
+            atom *av = nullptr;
+            if (dictionary_entryisdictionary(copy, keys[i]) ||
+                dictionary_getatoms(copy, keys[i], &ac, &av) != RUV_ERR_NONE || ac <= 0)
+                continue;
+            std::vector<atom> replaced(av, av + ac);
+            patcher_args_replace(ac, replaced.data());
+            dictionary_deleteentry(copy, keys[i]);
+            dictionary_appendatoms(copy, keys[i], ac, replaced.data());
+        }
+        dictionary_freekeys(copy, n, keys);
+    }
+    if (object *hub = hub_for(reinterpret_cast<object *>(x), 1))
+        object_method(hub, gensym("restorefromdictionary"), copy);
+    object_free(copy);
+}
+
 void fill_patcher_dictionary(jpatcher *x, dictionary *p)
 {
     const JpSyms &s = jp_syms();
@@ -355,6 +401,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     if (should_write_visible(x)) dictionary_appendlong(p, s.visible, 1);
     append_boxes(x, p, x->boxes ? *x->boxes : ObjectList());
     append_lines(x, p, x->lines ? *x->lines : ObjectList());
+    append_parameters(x, p);
     jboxgroup_appendtodictionary(x, p);
     jpatcher_toolbarmods_appendtodictionary(x, p);
     if (!jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);
@@ -776,6 +823,7 @@ long jpatcher_pastefromdictionary(jpatcher *x, dictionary *d)
     // The document's styles join the patcher's; where the document defines a name the
     // patcher already has differently, its boxes of that style keep the document's look.
     const DifferingStyles differing = merge_document_styles(x, d);
+    restore_parameters(x, d);
     {
         Entries boxes(d, s.boxes, take, in_text);
         const size_t n = boxes.size();

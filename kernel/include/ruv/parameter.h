@@ -110,5 +110,59 @@ RUV_API void param_object_set_automation_value(object *p, double value);
 RUV_API long param_hub_get_param_index(object *hub, symbol *longname);
 RUV_API object *object_parameter_get_param_object(object *x, symbol *longname);
 RUV_API object *param_hub_owner_get(object *hub);
+RUV_API void param_hub_fileref_changed(object *hub, symbol *longname, symbol *path);
+RUV_API long param_hub_is_in_Vell(object *hub);
+
+// ---- queries for the patcher -------------------------------------------------------
+
+// What "api_getinfo" tells of a parameter found by its long name.
+typedef struct _parameter_info {
+    object *owner;
+    symbol *longname;
+    symbol *shortname;
+    int64_t type;
+    double min;
+    double max;
+} parameter_info;
+
+RUV_API long parameter_api_verify_paramname(object *patcher, symbol *name);
+RUV_API object *parameter_api_box_fromparamname(object *patcher, symbol *name);
+RUV_API long parameter_api_getinfo(object *patcher, symbol *name, parameter_info *info);
+RUV_API long parameter_api_setvalue(object *patcher, symbol *name, long count, atom *atoms);
+RUV_API long parameter_api_getvalue(object *patcher, symbol *name, long *count, atom **atoms);
+RUV_API long parameter_api_getnormalizedvalue(object *patcher, symbol *name, long *count, atom **atoms);
+RUV_API long parameter_api_getvalue_impl(object *patcher, symbol *name, long *count, atom **atoms,
+                                         long normalised);
+RUV_API object *parameter_api_getparameter(object *asker, object *box);
+RUV_API long parameter_api_objectisparameter(object *asker, object *box);
+RUV_API long parameter_api_objectismappable(object *asker, object *box, long include_range);
+RUV_API long parameter_api_getparameterenablestate(object *asker, object *box);
+RUV_API symbol *parameter_api_getparamname(object *asker, object *box);
+
+// ---- banks ---------------------------------------------------------------------
+
+#define PARAM_BANK_SLOTS 8
+
+// A bank of up to eight parameters of one hub, by long name ("-" for an empty slot).
+typedef struct _param_bank {
+    int64_t index;
+    symbol *name;
+    symbol *parameters[PARAM_BANK_SLOTS];
+    char placeholder;  // 1 for a bank that only fills a gap in the numbering
+} param_bank;
+
+RUV_API long param_banks_newbank(object *hub, object *client, long index, symbol *name, long count,
+                                 atom *atoms);
+RUV_API long param_banks_editbank(object *hub, object *client, long index, symbol *name, long count,
+                                  atom *atoms);
+RUV_API long param_banks_deletebank(object *hub, object *client, long index);
+RUV_API void param_banks_showbankswindow(object *hub);
+RUV_API long param_banks_getbankcount(object *hub);
+RUV_API symbol *param_banks_getbankname(object *hub, long index);
+RUV_API long param_banks_getbankparameters(object *hub, long index, long count, atom_long *indexes);
+RUV_API long param_banks_getbankparamnames(object *hub, long index, long count, atom *names);
+RUV_API long param_banks_editbank_direct(object *hub, object *client, param_bank *bank);
+RUV_API long param_banks_state_get(object *hub, object *attr, long *count, atom **atoms);
+RUV_API long param_banks_state_set(object *hub, object *attr, long count, atom *atoms);
 
 RUV_END_C
