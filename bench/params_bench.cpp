@@ -1,7 +1,9 @@
 // Speed of the parameter system: milliseconds to register 1,000 and 2,000 objects all
 // named "gain" (each made unique), milliseconds to gather and swap 2,000 parameters in
-// the hub, and nanoseconds per value set without notification on a numbered
-// parameter.
+// the hub, nanoseconds per value set without notification on a numbered parameter,
+// milliseconds to fill and to restore the values dictionary of 2,000 parameters
+// (goal under 10 ms each), and microseconds per "tick" while 500 parameters ramp
+// (goal under 50 µs median).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include "ruv/object.h"
 #include "ruv/parameter.h"
 #include "ruv/patcher.h"
+#include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
@@ -146,5 +149,84 @@ void BM_ValueSetQuiet(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ValueSetQuiet)->Repetitions(5)->ReportAggregatesOnly(true);
+
+template <class R, class... A>
+R call(object *x, const char *selector, A... a)
+{
+    method m = object_getmethod(x, gensym(selector));
+    return reinterpret_cast<R (*)(object *, A...)>(m)(x, a...);
+}
+
+// n numbered parameters in 0 to 1 with no speed limit, on a scheduler whose time the
+// benchmark sets.
+struct Numbered {
+    // Freed after the patcher, whose parameters keep clocks on it.
+    struct Clock {
+        scheduler *s = scheduler_new();
+        ~Clock() { object_free(s); }
+    } clock;
+    Patch p;
+    explicit Numbered(long n)
+    {
+        scheduler_is_run_by_pluginterface(clock.s);
+        object_obex_storeflags(p.patcher, gensym("#S"), reinterpret_cast<object *>(clock.s), ELEMENT_PLAIN);
+        p.add(n);
+        p.name_all("level");
+        for (object *o : p.owners) {
+            object *param = object_parameter_getparameter(o);
+            object_attr_setfloat(param, gensym("parameter_speedlim"), 0);
+            object_attr_setfloat(param, gensym("parameter_mmax"), 1);
+        }
+        object_method(hub(), gensym("gather"), reinterpret_cast<void *>(0));
+        object_method(hub(), gensym("swap"));
+    }
+    object *hub() { return p.hub(); }
+};
+
+void BM_GetValueDictionary(benchmark::State &state)
+{
+    setup();
+    Numbered n(state.range(0));
+    for (auto _ : state) {
+        dictionary *d = dictionary_new();
+        benchmark::DoNotOptimize(call<long>(n.hub(), "getvaluedictionary", d));
+        state.PauseTiming();
+        object_free(d);
+        state.ResumeTiming();
+    }
+    state.counters["parameters"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_GetValueDictionary)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_SetValueDictionary(benchmark::State &state)
+{
+    setup();
+    Numbered n(state.range(0));
+    dictionary *d = dictionary_new();
+    call<long>(n.hub(), "getvaluedictionary", d);
+    for (auto _ : state) benchmark::DoNotOptimize(call<long>(n.hub(), "setvaluedictionary", d));
+    object_free(d);
+    state.counters["parameters"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_SetValueDictionary)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Every parameter ramps towards 1 over a very long time, so that all stay touched
+// from tick to tick; each tick is a millisecond later.
+void BM_TickRamping(benchmark::State &state)
+{
+    setup();
+    const long count = state.range(0);
+    Numbered n(count);
+    double now = 0;
+    scheduler_settime(n.clock.s, now);
+    for (long i = 0; i < count; ++i) call<long>(n.hub(), "setautomationvalue", i, 1.0, now, 1e9, 0.0);
+    for (auto _ : state) {
+        now += 1;
+        scheduler_settime(n.clock.s, now);
+        benchmark::DoNotOptimize(call<long>(n.hub(), "tick"));
+    }
+    state.counters["ramping"] = static_cast<double>(count);
+}
+BENCHMARK(BM_TickRamping)->Arg(500)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -207,7 +207,7 @@ void param_banks_fromdictionary(Hub *h, dictionary *d)
             continue;
         if (dictionary_getatom(e, S("name"), &name) != RUV_ERR_NONE || atom_gettype(&name) != atomtype_sym)
             continue;
-        if (!dictionary_entryisatomarray(e, S("parameters")) ||
+        if (dictionary_entryisdictionary(e, S("parameters")) ||
             dictionary_getatoms(e, S("parameters"), &ac, &av) != RUV_ERR_NONE)
             continue;
         std::vector<atom> slots(av, av + std::max<long>(ac, 0));

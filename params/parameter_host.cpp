@@ -433,10 +433,14 @@ void gesture(Hub *h, float value)
     if (h->pluginterface && in_vell(h)) write_param_automation(h, kGestureIndex, value);
 }
 
+// A box with a face has the attribute itself; an object box's object may have it.
 long set_learning(void *data, object *box)
 {
     const long on = *static_cast<long *>(data);
-    if (box && object_attr_get(box, S("learning"))) object_attr_setlong(box, S("learning"), on ? 1 : 0);
+    object *target = box && object_attr_get(box, S("learning")) ? box : nullptr;
+    if (!target && box)
+        if (object *o = jbox_get_object(box); o && o != box && object_attr_get(o, S("learning"))) target = o;
+    if (target) object_attr_setlong(target, S("learning"), on ? 1 : 0);
     return 0;
 }
 

@@ -68,6 +68,14 @@ protected:
         object_method(hub(), S("swap"));
     }
     void rename(object *b, const char *name) { object_attr_setsym(owner(b), S("_parameter_longname"), S(name)); }
+    // Makes the box's parameter one of the number types (a new parameter is a Blob,
+    // "Stored Only"), visible as given, with values applied at once (no speed limit).
+    static void make_number(object *b, long type, long visibility = 0)
+    {
+        object_attr_setlong(param(b), S("parameter_type"), type);
+        object_attr_setlong(param(b), S("parameter_invisible"), visibility);
+        object_attr_setfloat(param(b), S("parameter_speedlim"), 0);
+    }
     static std::string longname(object *b)
     {
         return object_attr_getsym(param(b), S("parameter_longname"))->name;
