@@ -135,7 +135,11 @@ TEST_F(ParamHost, QueriesByIndex)
     object_attr_setvalueof(param(mode), S("parameter_enum"), 3, items);
     object_attr_setsym(param(gain), S("parameter_shortname"), S("g"));
 
+    // Registered but never gathered: no count yet.
     long count = -7;
+    EXPECT_EQ(call<long>(hub(), "getparamcount", &count), 0);
+    EXPECT_EQ(count, -1);
+    gather_and_swap();
     EXPECT_EQ(call<long>(hub(), "getparamcount", &count), 0);
     EXPECT_EQ(count, 2);
     const long g = index_of("gain"), m = index_of("mode");

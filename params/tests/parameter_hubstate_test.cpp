@@ -7,6 +7,7 @@
 
 #include "console_capture.h"
 #include "parameter_host_doubles.h"
+#include "ruv/eventcontext.h"
 #include "ruv/hashtab.h"
 #include "ruv/json.h"
 #include "ruv/post.h"
@@ -52,11 +53,13 @@ std::string atoms_text(dictionary *d, const char *key)
     return s;
 }
 
+// The first number of an entry (a single value or a list).
 double number_of(dictionary *d, const char *key)
 {
-    atom a{};
-    if (!d || dictionary_getatom(d, S(key), &a) != 0) return -999;
-    return atom_getfloat(&a);
+    long n = 0;
+    atom *av = nullptr;
+    if (!d || dictionary_getatoms(d, S(key), &n, &av) != 0 || n < 1) return -999;
+    return atom_getfloat(av);
 }
 
 double value_of(object *b)
@@ -159,6 +162,7 @@ TEST_F(ParamHubState, SavedParametersComeBackBeforeTheBoxesAreMade)
     object_attr_setsym(param(gain), S("parameter_shortname"), S("g"));
     object_attr_setlong(param(gain), S("parameter_order"), 2);
     object_attr_setlong(param(pan), S("parameter_order"), 1);
+    object_attr_setsym(param(pan), S("parameter_shortname"), S("p"));
 
     dictionary *d = dictionary_new();
     ASSERT_EQ(jpatcher_appendtodictionary(patcher_, d), 0);
@@ -166,7 +170,7 @@ TEST_F(ParamHubState, SavedParametersComeBackBeforeTheBoxesAreMade)
     dictionary *saved = inner(pd, "parameters");
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(atoms_text(saved, "obj-1"), "gain g 2");
-    EXPECT_EQ(atoms_text(saved, "obj-2"), "pan pan 1");
+    EXPECT_EQ(atoms_text(saved, "obj-2"), "pan p 1");
     ASSERT_EQ(keys_of(saved).back(), "parameterbanks");
     EXPECT_EQ(dictionary_getentrycount(inner(saved, "parameterbanks")), 0);
 
@@ -183,13 +187,17 @@ TEST_F(ParamHubState, SavedParametersComeBackBeforeTheBoxesAreMade)
     auto *again = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
     ASSERT_NE(again, nullptr);
     {
+        // Read as a document is: registration waits for the load-time bang.
         ConsoleCapture cap;
+        eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, 0, nullptr, reinterpret_cast<object *>(again));
         jpatcher_fromdictionary(again, pd);
+        eventcontext_end();
+        jpatcher_loadbang(again);
         EXPECT_EQ(cap.texts(1),
                   std::vector<std::string>{
                       "parameters: the entry of obj-2 is not [long name, short name, order]: skipped"});
     }
-    object *first = jpatcher_get_firstobject(reinterpret_cast<object *>(again));
+    object *first = jpatcher_getboxfromid(again, S("obj-1"));
     ASSERT_NE(first, nullptr);
     object *p = object_parameter_getparameter(jbox_get_object(first));
     ASSERT_NE(p, nullptr);
@@ -207,7 +215,7 @@ TEST_F(ParamHubState, SavedParametersComeBackBeforeTheBoxesAreMade)
     dictionary *saved2 = inner(inner(d2, "patcher"), "parameters");
     ASSERT_NE(saved2, nullptr);
     EXPECT_EQ(atoms_text(saved2, "obj-1"), "level lvl 9");
-    EXPECT_EQ(atoms_text(saved2, "obj-2"), "pan pan 1");
+    EXPECT_EQ(atoms_text(saved2, "obj-2"), "pan p 1");
     object_free(d2);
     object_free(again);
     object_free(d);
