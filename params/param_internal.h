@@ -164,6 +164,13 @@ inline void set_listpos(ParamObject *p, atom_long v)
     std::atomic_ref<atom_long>(p->listpos).store(v, std::memory_order_release);
 }
 
+// A function as a method of a class or as a deferred call.
+template <class F>
+method as_method(F f)
+{
+    return reinterpret_cast<method>(f);
+}
+
 // Attaches client to x, registering x first when it is not yet registered.
 void attach(void *client, void *x);
 

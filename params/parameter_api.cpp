@@ -16,17 +16,6 @@ namespace params {
 
 namespace {
 
-template <class F>
-method M(F f)
-{
-    return reinterpret_cast<method>(f);
-}
-
-symbol *S(const char *t)
-{
-    return gensym(t);
-}
-
 bool mapping_capable(ParamObject *p)
 {
     return is_param(O(p)) && is_number(p) && p->bogus == 0;
@@ -98,8 +87,8 @@ long api_getinfo(Hub *h, symbol *name, parameter_info *info)
 
 object *hub_of_patcher(object *patcher)
 {
-    if (!patcher || object_isnogood(patcher) || !zgetfn(patcher, S("gethub"))) return nullptr;
-    auto *hub = static_cast<object *>(object_method(patcher, S("gethub")));
+    if (!patcher || object_isnogood(patcher) || !zgetfn(patcher, gensym("gethub"))) return nullptr;
+    auto *hub = static_cast<object *>(object_method(patcher, gensym("gethub")));
     return is_hub(hub) ? hub : nullptr;
 }
 
@@ -107,11 +96,11 @@ object *hub_of_patcher(object *patcher)
 
 void hub_api_addmethods(ruvclass *c)
 {
-    class_addmethod(c, M(api_getparamcount), "api_getparamcount", atomtype_cant, 0);
-    class_addmethod(c, M(api_getparamnames), "api_getparamnames", atomtype_cant, 0);
-    class_addmethod(c, M(api_verify_paramname), "api_verify_paramname", atomtype_cant, 0);
-    class_addmethod(c, M(api_box_fromparamname), "api_box_fromparamname", atomtype_cant, 0);
-    class_addmethod(c, M(api_getinfo), "api_getinfo", atomtype_cant, 0);
+    class_addmethod(c, as_method(api_getparamcount), "api_getparamcount", atomtype_cant, 0);
+    class_addmethod(c, as_method(api_getparamnames), "api_getparamnames", atomtype_cant, 0);
+    class_addmethod(c, as_method(api_verify_paramname), "api_verify_paramname", atomtype_cant, 0);
+    class_addmethod(c, as_method(api_box_fromparamname), "api_box_fromparamname", atomtype_cant, 0);
+    class_addmethod(c, as_method(api_getinfo), "api_getinfo", atomtype_cant, 0);
 }
 
 }  // namespace params
@@ -121,19 +110,19 @@ using namespace params;
 long parameter_api_verify_paramname(object *patcher, symbol *name)
 {
     object *hub = hub_of_patcher(patcher);
-    return hub ? reinterpret_cast<long>(object_method(hub, S("api_verify_paramname"), name)) : 0;
+    return hub ? reinterpret_cast<long>(object_method(hub, gensym("api_verify_paramname"), name)) : 0;
 }
 
 object *parameter_api_box_fromparamname(object *patcher, symbol *name)
 {
     object *hub = hub_of_patcher(patcher);
-    return hub ? static_cast<object *>(object_method(hub, S("api_box_fromparamname"), name)) : nullptr;
+    return hub ? static_cast<object *>(object_method(hub, gensym("api_box_fromparamname"), name)) : nullptr;
 }
 
 long parameter_api_getinfo(object *patcher, symbol *name, parameter_info *info)
 {
     object *hub = hub_of_patcher(patcher);
-    return hub ? reinterpret_cast<long>(object_method(hub, S("api_getinfo"), name, info)) : -1;
+    return hub ? reinterpret_cast<long>(object_method(hub, gensym("api_getinfo"), name, info)) : -1;
 }
 
 long parameter_api_setvalue(object *patcher, symbol *name, long count, atom *atoms)

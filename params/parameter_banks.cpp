@@ -30,17 +30,6 @@ struct BankList {
 
 namespace {
 
-template <class F>
-method M(F f)
-{
-    return reinterpret_cast<method>(f);
-}
-
-symbol *S(const char *t)
-{
-    return gensym(t);
-}
-
 symbol *dash()
 {
     static symbol *const d = gensym("-");
@@ -132,15 +121,15 @@ void param_banks_appendandsort(BankList *list)
 
 void param_banks_do_bankschanged(Hub *h, symbol *, long, atom *)
 {
-    if (h->device) object_method(h->device, S("bankschanged"));
+    if (h->device) object_method(h->device, gensym("bankschanged"));
     if (h->banks && h->bankswindow && !object_isnogood(h->bankswindow))
-        object_method(h->bankswindow, S("addsomerows"), h->banks);
+        object_method(h->bankswindow, gensym("addsomerows"), h->banks);
 }
 
 void schedule_bankschanged(Hub *h)
 {
     object_obex_needsqueuepurge_set(h, 1);
-    defer_low(h, M(param_banks_do_bankschanged), nullptr, 0, nullptr);
+    defer_low(h, as_method(param_banks_do_bankschanged), nullptr, 0, nullptr);
 }
 
 param_bank param_banks_newbank_info(int64_t index, symbol *name, long count, atom *atoms)
@@ -186,7 +175,7 @@ long param_banks_newbank_impl(Hub *h, object *client, long index, symbol *name, 
 void clear_banks(Hub *h)
 {
     if (h->banks) h->banks->banks.clear();
-    if (h->bankswindow && !object_isnogood(h->bankswindow)) object_method(h->bankswindow, S("clear"));
+    if (h->bankswindow && !object_isnogood(h->bankswindow)) object_method(h->bankswindow, gensym("clear"));
 }
 
 void param_banks_fromdictionary(Hub *h, dictionary *d)
@@ -202,13 +191,14 @@ void param_banks_fromdictionary(Hub *h, dictionary *d)
         atom index{}, name{};
         long ac = 0;
         atom *av = nullptr;
-        if (dictionary_getatom(e, S("index"), &index) != RUV_ERR_NONE ||
+        if (dictionary_getatom(e, gensym("index"), &index) != RUV_ERR_NONE ||
             atom_gettype(&index) != atomtype_long)
             continue;
-        if (dictionary_getatom(e, S("name"), &name) != RUV_ERR_NONE || atom_gettype(&name) != atomtype_sym)
+        if (dictionary_getatom(e, gensym("name"), &name) != RUV_ERR_NONE ||
+            atom_gettype(&name) != atomtype_sym)
             continue;
-        if (dictionary_entryisdictionary(e, S("parameters")) ||
-            dictionary_getatoms(e, S("parameters"), &ac, &av) != RUV_ERR_NONE)
+        if (dictionary_entryisdictionary(e, gensym("parameters")) ||
+            dictionary_getatoms(e, gensym("parameters"), &ac, &av) != RUV_ERR_NONE)
             continue;
         std::vector<atom> slots(av, av + std::max<long>(ac, 0));
         param_banks_newbank_impl(h, nullptr, static_cast<long>(atom_getlong(&index)), atom_getsym(&name),
@@ -265,12 +255,12 @@ dictionary *bank_dictionary(const param_bank &b)
 {
     dictionary *d = dictionary_new();
     if (!d) return nullptr;
-    dictionary_appendlong(d, S("index"), b.index);
-    dictionary_appendsym(d, S("name"), b.name ? b.name : syms().empty);
+    dictionary_appendlong(d, gensym("index"), b.index);
+    dictionary_appendsym(d, gensym("name"), b.name ? b.name : syms().empty);
     atom slots[PARAM_BANK_SLOTS];
     for (int i = 0; i < PARAM_BANK_SLOTS; ++i)
         atom_setsym(&slots[i], b.parameters[i] ? b.parameters[i] : dash());
-    dictionary_appendatoms(d, S("parameters"), PARAM_BANK_SLOTS, slots);
+    dictionary_appendatoms(d, gensym("parameters"), PARAM_BANK_SLOTS, slots);
     return d;
 }
 
@@ -313,23 +303,23 @@ void hub_banks_notify(Hub *h, symbol *msg, void *sender, void *data)
     if (msg == syms().free) {
         object_detach_byptr(h, sender);
         h->bankswindow = nullptr;
-    } else if (msg == S("bankschanged") && data) {
+    } else if (msg == gensym("bankschanged") && data) {
         param_banks_editbank_direct(O(h), nullptr, static_cast<param_bank *>(data));
     }
 }
 
 void hub_banks_addmethods(ruvclass *c)
 {
-    class_addmethod(c, M(param_banks_newbank), "newbank", atomtype_cant, 0);
-    class_addmethod(c, M(param_banks_editbank), "editbank", atomtype_cant, 0);
-    class_addmethod(c, M(param_banks_deletebank), "deletebank", atomtype_cant, 0);
-    class_addmethod(c, M(param_banks_showbankswindow), "showbankswindow", atomtype_cant, 0);
-    class_addmethod(c, M(param_banks_getbankcount), "getbankcount", atomtype_cant, 0);
-    class_addmethod(c, M(param_banks_getbankname), "getbankname", atomtype_cant, 0);
-    class_addmethod(c, M(param_banks_getbankparameters), "getbankparameters", atomtype_cant, 0);
-    class_addmethod(c, M(param_banks_getbankparamnames), "getbankparamnames", atomtype_cant, 0);
-    class_addattr(c, attribute_new("parameterbanks_state", gensym("object"), 0, M(param_banks_state_get),
-                                   M(param_banks_state_set)));
+    class_addmethod(c, as_method(param_banks_newbank), "newbank", atomtype_cant, 0);
+    class_addmethod(c, as_method(param_banks_editbank), "editbank", atomtype_cant, 0);
+    class_addmethod(c, as_method(param_banks_deletebank), "deletebank", atomtype_cant, 0);
+    class_addmethod(c, as_method(param_banks_showbankswindow), "showbankswindow", atomtype_cant, 0);
+    class_addmethod(c, as_method(param_banks_getbankcount), "getbankcount", atomtype_cant, 0);
+    class_addmethod(c, as_method(param_banks_getbankname), "getbankname", atomtype_cant, 0);
+    class_addmethod(c, as_method(param_banks_getbankparameters), "getbankparameters", atomtype_cant, 0);
+    class_addmethod(c, as_method(param_banks_getbankparamnames), "getbankparamnames", atomtype_cant, 0);
+    class_addattr(c, attribute_new("parameterbanks_state", gensym("object"), 0,
+                                   as_method(param_banks_state_get), as_method(param_banks_state_set)));
     class_attr_addattr_parse(c, "parameterbanks_state", "invisible", gensym("long"), 0, "1");
 }
 
@@ -396,17 +386,18 @@ void param_banks_showbankswindow(object *hub)
     if (!list) return;
     if (h->bankswindow && !object_isnogood(h->bankswindow)) {
         object_obex_needsqueuepurge_set(h->bankswindow, 1);
-        defer_low(h->bankswindow, M(+[](object *w, symbol *, long, atom *) { object_method(w, S("vis")); }),
+        defer_low(h->bankswindow,
+                  as_method(+[](object *w, symbol *, long, atom *) { object_method(w, gensym("vis")); }),
                   nullptr, 0, nullptr);
         return;
     }
     atom a;
     atom_setobj(&a, h);
-    auto *w = static_cast<object *>(object_new_typed(syms().nobox, S("param_banks_window"), 1, &a));
+    auto *w = static_cast<object *>(object_new_typed(syms().nobox, gensym("param_banks_window"), 1, &a));
     if (!w) return;
     h->bankswindow = w;
     attach(h, w);
-    object_method(w, S("addsomerows"), list);
+    object_method(w, gensym("addsomerows"), list);
 }
 
 long param_banks_getbankcount(object *hub)

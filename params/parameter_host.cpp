@@ -39,17 +39,6 @@ struct HubTexts {
 
 namespace {
 
-template <class F>
-method M(F f)
-{
-    return reinterpret_cast<method>(f);
-}
-
-symbol *S(const char *t)
-{
-    return gensym(t);
-}
-
 constexpr int64_t kGestureIndex = 999999;
 
 // What the host's automation output takes, little-endian whatever the machine.
@@ -93,13 +82,13 @@ AutomationRecord make_record(int64_t time, int64_t index, float value)
 long write_param_automation(Hub *h, int64_t index, float value)
 {
     if (!h->pluginterface) return -1;
-    auto *output = static_cast<object *>(object_method(h->pluginterface, S("automationoutput")));
+    auto *output = static_cast<object *>(object_method(h->pluginterface, gensym("automationoutput")));
     if (!output) return -1;
-    auto *buffer = static_cast<object *>(object_method(h->pluginterface, S("audiobuffer")));
+    auto *buffer = static_cast<object *>(object_method(h->pluginterface, gensym("audiobuffer")));
     int64_t time = 0;
-    if (buffer) object_method(buffer, S("server_getschedtime"), &time);
+    if (buffer) object_method(buffer, gensym("server_getschedtime"), &time);
     AutomationRecord record = make_record(time, index, value);
-    if (!object_method(output, S("write"), 1L, 1L, &record)) {
+    if (!object_method(output, gensym("write"), 1L, 1L, &record)) {
         cpost("create_param_automation: parambuffer is full!\n");
         return -1;
     }
@@ -197,7 +186,7 @@ long getparamvaluestring(Hub *h, long index, const char **out, double value)
     if (!p || !p->owner) return -1;
     p->text[0] = 0;
     long err = 0;
-    if (method f = zgetfn(p->owner, S("valuetostring")))
+    if (method f = zgetfn(p->owner, gensym("valuetostring")))
         reinterpret_cast<long (*)(object *, char *, long, double)>(f)(p->owner, p->text, sizeof p->text,
                                                                       value);
     else if (param_object_parameter_valuetostring)
@@ -215,7 +204,7 @@ long getstringparamvalue(Hub *h, long index, float *out, const char *text)
     if (out) *out = 0;
     if (!p || !p->owner || !text) return -1;
     double v = 0;
-    if (method f = zgetfn(p->owner, S("stringtovalue")))
+    if (method f = zgetfn(p->owner, gensym("stringtovalue")))
         reinterpret_cast<long (*)(object *, double *, const char *)>(f)(p->owner, &v, text);
     else if (param_object_parameter_stringtovalue)
         param_object_parameter_stringtovalue(O(p), &v, text);
@@ -328,11 +317,11 @@ long getparaminfobyname(Hub *h, symbol *name, long *count, atom **atoms)
     char alloc = 0;
     if (atom_alloc_array(6, count, atoms, &alloc) != RUV_ERR_NONE || !*atoms || *count < 6) return 0;
     atom *a = *atoms;
-    atom_setsym(a, S("min"));
+    atom_setsym(a, gensym("min"));
     atom_setfloat(a + 1, object_attr_getfloat(p, A("parameter_mmin")));
-    atom_setsym(a + 2, S("max"));
+    atom_setsym(a + 2, gensym("max"));
     atom_setfloat(a + 3, object_attr_getfloat(p, A("parameter_mmax")));
-    atom_setsym(a + 4, S("units"));
+    atom_setsym(a + 4, gensym("units"));
     atom_setsym(a + 5, p->units);
     return 0;
 }
@@ -343,7 +332,7 @@ void send_deviceselected(Hub *h)
 {
     if (!h->device) return;
     atom result{};
-    object_method_typed(h->device, S("deviceselected"), 0, nullptr, &result);
+    object_method_typed(h->device, gensym("deviceselected"), 0, nullptr, &result);
 }
 
 long devicestate(Hub *h, long bits, long on)
@@ -408,7 +397,7 @@ void wantsfocus(Hub *h, ParamObject *p)
         send_deviceselected(h);
     } else {
         atom result{};
-        object_method_long(h->device, S("focus"), p->index, &result);
+        object_method_long(h->device, gensym("focus"), p->index, &result);
     }
 }
 
@@ -417,11 +406,12 @@ void boxclicked(Hub *h, object *box)
     object *o = box && !object_isnogood(box) ? jbox_get_object(box) : nullptr;
     if (o) {
         ruvclass *c = object_class(o);
-        const bool asks = zgetfn(o, S("focusgained")) != nullptr;
+        const bool asks = zgetfn(o, gensym("focusgained")) != nullptr;
         if (asks && c && class_is_ui(c) && object_parameter_getparameter(o)) return;
         clear_selection(h);
         if (!asks)
-            if (object *view = jpatcher_get_firstview(owner_patcher(o))) object_method(view, S("select"));
+            if (object *view = jpatcher_get_firstview(owner_patcher(o)))
+                object_method(view, gensym("select"));
     } else {
         clear_selection(h);
     }
@@ -437,10 +427,11 @@ void gesture(Hub *h, float value)
 long set_learning(void *data, object *box)
 {
     const long on = *static_cast<long *>(data);
-    object *target = box && object_attr_get(box, S("learning")) ? box : nullptr;
+    object *target = box && object_attr_get(box, gensym("learning")) ? box : nullptr;
     if (!target && box)
-        if (object *o = jbox_get_object(box); o && o != box && object_attr_get(o, S("learning"))) target = o;
-    if (target) object_attr_setlong(target, S("learning"), on ? 1 : 0);
+        if (object *o = jbox_get_object(box); o && o != box && object_attr_get(o, gensym("learning")))
+            target = o;
+    if (target) object_attr_setlong(target, gensym("learning"), on ? 1 : 0);
     return 0;
 }
 
@@ -471,7 +462,7 @@ long param_hub_create_param_automation(Hub *h, ParamObject *p)
 void hub_defer_automation_states(Hub *h)
 {
     object_obex_needsqueuepurge_set(h, 1);
-    defer_low(h, M(gather_automation_states), nullptr, 0, nullptr);
+    defer_low(h, as_method(gather_automation_states), nullptr, 0, nullptr);
 }
 
 void hub_host_free(Hub *h)
@@ -487,33 +478,33 @@ void hub_host_addmethods(ruvclass *c)
         const char *name;
     };
     const Entry entries[] = {
-        {M(getparamname), "getparamname"},
-        {M(getparamshortname), "getparamshortname"},
-        {M(getparamtype), "getparamtype"},
-        {M(getparamvaluerange), "getparamvaluerange"},
-        {M(getparammodmode), "getparammodmode"},
-        {M(getparammodrange), "getparammodrange"},
-        {M(getparamdefault), "getparamdefault"},
-        {M(getparamcurrentvalue), "getparamcurrentvalue"},
-        {M(getparamvaluestring), "getparamvaluestring"},
-        {M(getparamenumnames), "getparamenumnames"},
-        {M(getparamenumicons), "getparamenumicons"},
-        {M(getstringparamvalue), "getstringparamvalue"},
-        {M(getparamvalue), "getparamvalue"},
-        {M(paramautomationstate), "paramautomationstate"},
-        {M(assignment_changed), "assignment_changed"},
-        {M(devicestate), "devicestate"},
-        {M(getdevicestate), "getdevicestate"},
-        {M(setparamvaluebyname), "setparamvaluebyname"},
-        {M(getparamvaluebyname), "getparamvaluebyname"},
-        {M(getparaminfobyname), "getparaminfobyname"},
-        {M(clear_selection), "unselectdevice"},
-        {M(wantsfocus), "wantsfocus"},
-        {M(boxclicked), "boxclicked"},
-        {M(+[](Hub *h) { gesture(h, 1.0f); }), "begingesture"},
-        {M(+[](Hub *h) { gesture(h, 0.0f); }), "endgesture"},
-        {M(enablemapping), "enablemapping"},
-        {M(setsr), "setsr"},
+        {as_method(getparamname), "getparamname"},
+        {as_method(getparamshortname), "getparamshortname"},
+        {as_method(getparamtype), "getparamtype"},
+        {as_method(getparamvaluerange), "getparamvaluerange"},
+        {as_method(getparammodmode), "getparammodmode"},
+        {as_method(getparammodrange), "getparammodrange"},
+        {as_method(getparamdefault), "getparamdefault"},
+        {as_method(getparamcurrentvalue), "getparamcurrentvalue"},
+        {as_method(getparamvaluestring), "getparamvaluestring"},
+        {as_method(getparamenumnames), "getparamenumnames"},
+        {as_method(getparamenumicons), "getparamenumicons"},
+        {as_method(getstringparamvalue), "getstringparamvalue"},
+        {as_method(getparamvalue), "getparamvalue"},
+        {as_method(paramautomationstate), "paramautomationstate"},
+        {as_method(assignment_changed), "assignment_changed"},
+        {as_method(devicestate), "devicestate"},
+        {as_method(getdevicestate), "getdevicestate"},
+        {as_method(setparamvaluebyname), "setparamvaluebyname"},
+        {as_method(getparamvaluebyname), "getparamvaluebyname"},
+        {as_method(getparaminfobyname), "getparaminfobyname"},
+        {as_method(clear_selection), "unselectdevice"},
+        {as_method(wantsfocus), "wantsfocus"},
+        {as_method(boxclicked), "boxclicked"},
+        {as_method(+[](Hub *h) { gesture(h, 1.0f); }), "begingesture"},
+        {as_method(+[](Hub *h) { gesture(h, 0.0f); }), "endgesture"},
+        {as_method(enablemapping), "enablemapping"},
+        {as_method(setsr), "setsr"},
     };
     for (const Entry &e : entries) class_addmethod(c, e.m, e.name, atomtype_cant, 0);
 }

@@ -28,23 +28,12 @@ namespace params {
 
 namespace {
 
-template <class F>
-method M(F f)
-{
-    return reinterpret_cast<method>(f);
-}
-
 // Bytes taken from a host or a document as a blob or JSON text: far above any real
 // state, low enough that a broken peer cannot make the hub parse without end.
 constexpr long kMaxStateBytes = 64L << 20;
 
 constexpr long kFileRefContext = PARAM_NOTIFY_BIT | 0x905;
 constexpr long kPresetContext = PARAM_NOTIFY_BIT | 0x904;
-
-symbol *S(const char *t)
-{
-    return gensym(t);
-}
 
 bool in_vell(ParamObject *p)
 {
@@ -456,7 +445,8 @@ void blobtest(Hub *h, void *)
 
 void blobchanged_qfn(Hub *h)
 {
-    if (h->device && zgetfn(h->device, S("blob_changed"))) object_method(h->device, S("blob_changed"));
+    if (h->device && zgetfn(h->device, gensym("blob_changed")))
+        object_method(h->device, gensym("blob_changed"));
 }
 
 // ---- the values dictionary ----
@@ -483,9 +473,9 @@ long saveparamstodictionary(Hub *h, dictionary *d)
             dictionary_appendfloat(d, p->longname, p->autoval);
         }
     if (dictionary *blob = blob_dictionary(h))
-        dictionary_appenddictionary(d, S("blob"), reinterpret_cast<object *>(blob));
+        dictionary_appenddictionary(d, gensym("blob"), reinterpret_cast<object *>(blob));
     if (dictionary *files = fileref_dictionary(h))
-        dictionary_appenddictionary(d, S("fileref"), reinterpret_cast<object *>(files));
+        dictionary_appenddictionary(d, gensym("fileref"), reinterpret_cast<object *>(files));
     return 0;
 }
 
@@ -505,10 +495,10 @@ long restoreparamsfromdictionary(Hub *h, dictionary *d)
         }
     }
     object *blob = nullptr;
-    if (dictionary_getdictionary(d, S("blob"), &blob) == RUV_ERR_NONE && blob)
+    if (dictionary_getdictionary(d, gensym("blob"), &blob) == RUV_ERR_NONE && blob)
         apply_blob(h, reinterpret_cast<dictionary *>(blob));
     object *files = nullptr;
-    if (dictionary_getdictionary(d, S("fileref"), &files) == RUV_ERR_NONE && files && h->restore) {
+    if (dictionary_getdictionary(d, gensym("fileref"), &files) == RUV_ERR_NONE && files && h->restore) {
         for (ParamObject *p : current_list(h)) {
             if (!is_param(O(p)) || p->type != PARAM_TYPE_FILE) continue;
             atom a;
@@ -576,7 +566,7 @@ long getvaluedictionary(Hub *h, dictionary *d)
         object_free(values);
         return -1;
     }
-    dictionary_appenddictionary(d, S("parameter_values"), reinterpret_cast<object *>(values));
+    dictionary_appenddictionary(d, gensym("parameter_values"), reinterpret_cast<object *>(values));
     return 0;
 }
 
@@ -593,7 +583,8 @@ long setvaluedictionary(Hub *h, dictionary *d)
     HubSet *s = h->sets->current();
     if (!s || s->indexed_count < 0 || holds_orphan(s)) gather_and_swap(h);
     object *values = nullptr;
-    if (dictionary_getdictionary(d, S("parameter_values"), &values) != RUV_ERR_NONE || !values) return -1;
+    if (dictionary_getdictionary(d, gensym("parameter_values"), &values) != RUV_ERR_NONE || !values)
+        return -1;
     return restoreparamsfromdictionary(h, reinterpret_cast<dictionary *>(values));
 }
 
@@ -678,14 +669,14 @@ long clearfileref(Hub *h, const char *longname)
 long filerefprogress(Hub *h, const char *longname, long progress)
 {
     if (ParamObject *p = fileref_named(h, longname))
-        object_attr_setlong(p->owner, S("filerefprogress"), progress);
+        object_attr_setlong(p->owner, gensym("filerefprogress"), progress);
     return 0;
 }
 
 long filerefdecodemode(Hub *h, const char *longname, long *out)
 {
     if (ParamObject *p = fileref_named(h, longname))
-        if (out) *out = static_cast<long>(object_attr_getlong(p->owner, S("decodemode")));
+        if (out) *out = static_cast<long>(object_attr_getlong(p->owner, gensym("decodemode")));
     return 0;
 }
 
@@ -698,7 +689,7 @@ void fileref_changed(Hub *h, symbol *longname, symbol *path)
             atom av[2], result{};
             atom_setsym(av, longname);
             atom_setsym(av + 1, path ? path : syms().empty);
-            object_method_typed(h->device, S("fileref_changed"), 2, av, &result);
+            object_method_typed(h->device, gensym("fileref_changed"), 2, av, &result);
             return;
         }
 }
@@ -708,7 +699,7 @@ void fileref_changed(Hub *h, symbol *longname, symbol *path)
 hashtab *remote_table(Hub *h)
 {
     object *t = nullptr;
-    if (!h->patcher || object_obex_lookup(h->patcher, S("_remote_hash"), &t) != RUV_ERR_NONE || !t)
+    if (!h->patcher || object_obex_lookup(h->patcher, gensym("_remote_hash"), &t) != RUV_ERR_NONE || !t)
         return nullptr;
     return reinterpret_cast<hashtab *>(t);
 }
@@ -742,7 +733,7 @@ void sort_remotes(std::vector<void *> &remotes)
 void send_index(void *remote, atom_long index)
 {
     atom result{};
-    object_method_long(remote, S("index"), index, &result);
+    object_method_long(remote, gensym("index"), index, &result);
 }
 
 void number_remotes(const std::vector<void *> &remotes)
@@ -783,7 +774,7 @@ void resendremotes(Hub *h)
 {
     if (HubSet *s = h->sets->current())
         for (void *r : std::vector<void *>(s->remotes))
-            if (r && !object_isnogood(r)) object_method(r, S("relink"));
+            if (r && !object_isnogood(r)) object_method(r, gensym("relink"));
 }
 
 long saveremotestodictionary(Hub *h, dictionary *d)
@@ -907,7 +898,7 @@ void hub_forget_remote(Hub *h, void *sender)
 
 void hub_state_init(Hub *h)
 {
-    h->blobchanged_q = qelem_new(h, M(blobchanged_qfn));
+    h->blobchanged_q = qelem_new(h, as_method(blobchanged_qfn));
 }
 
 void hub_state_free(Hub *h)
@@ -926,37 +917,37 @@ void hub_state_addmethods(ruvclass *c)
         const char *name;
     };
     const Entry entries[] = {
-        {M(appendtodictionary), "appendtodictionary"},
-        {M(restorefromdictionary), "restorefromdictionary"},
-        {M(saveparamstodictionary), "saveparamstodictionary"},
-        {M(saveparamstojson), "saveparamstojson"},
-        {M(restoreparamsfromdictionary), "restoreparamsfromdictionary"},
-        {M(restoreparamsfromjson), "restoreparamsfromjson"},
-        {M(saveremotestodictionary), "saveremotestodictionary"},
-        {M(saveremotestojson), "saveremotestojson"},
-        {M(restoreremotesfromdictionary), "restoreremotesfromdictionary"},
-        {M(restoreremotesfromjson), "restoreremotesfromjson"},
-        {M(beginrestore), "beginrestore"},
-        {M(endrestore), "endrestore"},
-        {M(endrestorepreset), "endrestorepreset"},
-        {M(endrestorepreset_invalid), "endrestorepreset_invalid"},
-        {M(is_in_endrestorepreset), "is_in_endrestorepreset"},
-        {M(getblob), "getblob"},
-        {M(setblob), "setblob"},
-        {M(blobtest), "blobtest"},
-        {M(getvaluedictionary), "getvaluedictionary"},
-        {M(setvaluedictionary), "setvaluedictionary"},
-        {M(backtodefault), "backtodefault"},
-        {M(getremotecount), "getremotecount"},
-        {M(getremoteindex), "getremoteindex"},
-        {M(resendremotes), "resendremotes"},
-        {M(getfilerefcount), "getfilerefcount"},
-        {M(getfilerefname), "getfilerefname"},
-        {M(openfileref), "openfileref"},
-        {M(clearfileref), "clearfileref"},
-        {M(filerefprogress), "filerefprogress"},
-        {M(filerefdecodemode), "filerefdecodemode"},
-        {M(fileref_changed), "fileref_changed"},
+        {as_method(appendtodictionary), "appendtodictionary"},
+        {as_method(restorefromdictionary), "restorefromdictionary"},
+        {as_method(saveparamstodictionary), "saveparamstodictionary"},
+        {as_method(saveparamstojson), "saveparamstojson"},
+        {as_method(restoreparamsfromdictionary), "restoreparamsfromdictionary"},
+        {as_method(restoreparamsfromjson), "restoreparamsfromjson"},
+        {as_method(saveremotestodictionary), "saveremotestodictionary"},
+        {as_method(saveremotestojson), "saveremotestojson"},
+        {as_method(restoreremotesfromdictionary), "restoreremotesfromdictionary"},
+        {as_method(restoreremotesfromjson), "restoreremotesfromjson"},
+        {as_method(beginrestore), "beginrestore"},
+        {as_method(endrestore), "endrestore"},
+        {as_method(endrestorepreset), "endrestorepreset"},
+        {as_method(endrestorepreset_invalid), "endrestorepreset_invalid"},
+        {as_method(is_in_endrestorepreset), "is_in_endrestorepreset"},
+        {as_method(getblob), "getblob"},
+        {as_method(setblob), "setblob"},
+        {as_method(blobtest), "blobtest"},
+        {as_method(getvaluedictionary), "getvaluedictionary"},
+        {as_method(setvaluedictionary), "setvaluedictionary"},
+        {as_method(backtodefault), "backtodefault"},
+        {as_method(getremotecount), "getremotecount"},
+        {as_method(getremoteindex), "getremoteindex"},
+        {as_method(resendremotes), "resendremotes"},
+        {as_method(getfilerefcount), "getfilerefcount"},
+        {as_method(getfilerefname), "getfilerefname"},
+        {as_method(openfileref), "openfileref"},
+        {as_method(clearfileref), "clearfileref"},
+        {as_method(filerefprogress), "filerefprogress"},
+        {as_method(filerefdecodemode), "filerefdecodemode"},
+        {as_method(fileref_changed), "fileref_changed"},
     };
     for (const Entry &e : entries) class_addmethod(c, e.m, e.name, atomtype_cant, 0);
 }

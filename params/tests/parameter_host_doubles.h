@@ -12,6 +12,14 @@
 
 namespace paramtest {
 
+// A direct call of the hub's (or any object's) method with native arguments.
+template <class R, class... A>
+R call(object *x, const char *selector, A... a)
+{
+    method m = object_getmethod(x, S(selector));
+    return reinterpret_cast<R (*)(object *, A...)>(m)(x, a...);
+}
+
 struct HostDevice {
     object ob;
     std::vector<std::string> *seen;

@@ -13,13 +13,6 @@ namespace paramtest {
 
 namespace {
 
-template <class R, class... A>
-R call(object *x, const char *selector, A... a)
-{
-    method m = object_getmethod(x, S(selector));
-    return reinterpret_cast<R (*)(object *, A...)>(m)(x, a...);
-}
-
 // "ptlearn": a box class with the "learning" attribute that mapping-learn mode sets.
 struct Learner {
     object ob;
@@ -169,6 +162,13 @@ TEST_F(ParamHost, QueriesByIndex)
     EXPECT_STREQ(names[0], "low");
     EXPECT_STREQ(names[2], "high");
     EXPECT_EQ(call<long>(hub(), "getparamenumnames", g, &names, &n), -1);
+    // An Enum has no modulation; a Float tells its mode.
+    object_attr_setlong(param(gain), S("parameter_modmode"), 3);
+    long modmode = -1;
+    call<long>(hub(), "getparammodmode", g, &modmode);
+    EXPECT_EQ(modmode, 3);
+    call<long>(hub(), "getparammodmode", m, &modmode);
+    EXPECT_EQ(modmode, 0);
 
     // Every index outside the numbered set fails and resets its outputs.
     for (long bad : {-1L, 2L, 99L}) {

@@ -16,13 +16,6 @@ namespace paramtest {
 
 namespace {
 
-template <class R, class... A>
-R call(object *x, const char *selector, A... a)
-{
-    method m = object_getmethod(x, S(selector));
-    return reinterpret_cast<R (*)(object *, A...)>(m)(x, a...);
-}
-
 dictionary *inner(dictionary *d, const char *key)
 {
     object *o = nullptr;
@@ -164,8 +157,11 @@ TEST_F(ParamHubState, SavedParametersComeBackBeforeTheBoxesAreMade)
     object_attr_setlong(param(pan), S("parameter_order"), 1);
     object_attr_setsym(param(pan), S("parameter_shortname"), S("p"));
 
+    gather_and_swap();
+    object_attr_setlong(param(gain), S("parameter_dirty"), 1);
     dictionary *d = dictionary_new();
     ASSERT_EQ(jpatcher_appendtodictionary(patcher_, d), 0);
+    EXPECT_EQ(object_attr_getlong(param(gain), S("parameter_dirty")), 0);
     dictionary *pd = inner(d, "patcher");
     dictionary *saved = inner(pd, "parameters");
     ASSERT_NE(saved, nullptr);
