@@ -157,8 +157,8 @@ R call(object *x, const char *selector, A... a)
     return reinterpret_cast<R (*)(object *, A...)>(m)(x, a...);
 }
 
-// n numbered parameters in 0 to 1 with no speed limit, on a scheduler whose time the
-// benchmark sets.
+// n numbered Float parameters in 0 to 1 with no speed limit, on a scheduler whose
+// time the benchmark sets.
 struct Numbered {
     // Freed after the patcher, whose parameters keep clocks on it.
     struct Clock {
@@ -174,6 +174,8 @@ struct Numbered {
         p.name_all("level");
         for (object *o : p.owners) {
             object *param = object_parameter_getparameter(o);
+            object_attr_setlong(param, gensym("parameter_type"), 0);
+            object_attr_setlong(param, gensym("parameter_invisible"), 0);
             object_attr_setfloat(param, gensym("parameter_speedlim"), 0);
             object_attr_setfloat(param, gensym("parameter_mmax"), 1);
         }
