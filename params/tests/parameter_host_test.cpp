@@ -312,6 +312,33 @@ TEST_F(ParamHost, DeviceStateFocusAndClicks)
                                                       "deviceselected", "deviceselected", "deviceselected"}));
 }
 
+TEST_F(ParamHost, BlobAndFileChangesReachTheDevice)
+{
+    object *memory = box("@parameter_enable 1"), *sample = box("@parameter_enable 1");
+    ASSERT_TRUE(memory && sample);
+    rename(memory, "memory");
+    rename(sample, "sample");
+    make_number(memory, PARAM_TYPE_FLOAT, 1);
+    object_attr_setlong(param(sample), S("parameter_type"), PARAM_TYPE_FILE);
+    gather_and_swap();
+    sched_dequeue();
+    host->seen().clear();
+
+    double v = 3;
+    object_parameter_value_set(owner(memory), PARAM_VALUE_SET_REAL, nullptr, &v, 1);
+    EXPECT_TRUE(host->seen().empty()) << "told later, on the main thread";
+    sched_dequeue();
+    EXPECT_EQ(host->seen(), std::vector<std::string>{"blob_changed"});
+    // Values a restore sets are not the user's.
+    host->seen().clear();
+    object_method(hub(), S("blobtest"), nullptr);
+    sched_dequeue();
+    EXPECT_TRUE(host->seen().empty());
+
+    object_attr_setsym(param(sample), S("parameter_fileref_path"), S("/tmp/snare.wav"));
+    EXPECT_EQ(host->seen(), std::vector<std::string>{"fileref_changed sample /tmp/snare.wav"});
+}
+
 TEST_F(ParamHost, EnableMappingSetsLearningOnEveryBox)
 {
     learner_class();
