@@ -82,6 +82,11 @@ void patcherview_uninitjuce(void)
     g_side->listener.reset();
     jgraphics_shutdown();
     RuvLookAndFeel::uninstallDefault();
+    // An animation still running (a drag image fading out) holds a window of its own,
+    // which must go while the display is open: the toolkit's own shutdown closes the
+    // display before it ends the animations.
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
     // The toolkit itself shuts down only with the last of its users.
     g_side->gui.reset();
     delete g_side;
