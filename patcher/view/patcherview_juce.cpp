@@ -14,9 +14,11 @@
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
 #include "ruv/object.h"
+#include "ruv/sysservices.h"
 #include "ruv/patcherview.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
+#include "ruv/sysservices.h"
 
 namespace {
 
@@ -71,6 +73,15 @@ void patcherview_initjuce(void)
     juce::MessageManager::getInstance()->addEventContextListener(g_side->listener.get());
     // Without a display there are no windows, and nothing to show a tip over.
     if (has_display()) g_side->tooltips = std::make_unique<juce::TooltipWindow>(nullptr, 700);
+    // An animation still running at quit (a drag image fading out) holds a window of its
+    // own, which must go while the display is open: the toolkit's own shutdown closes the
+    // display before it ends the animations.
+    quittask_install(
+        [](void *) {
+            if (juce::MessageManager::getInstanceWithoutCreating())
+                juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
+        },
+        nullptr);
 }
 
 void patcherview_uninitjuce(void)
@@ -82,11 +93,6 @@ void patcherview_uninitjuce(void)
     g_side->listener.reset();
     jgraphics_shutdown();
     RuvLookAndFeel::uninstallDefault();
-    // An animation still running (a drag image fading out) holds a window of its own,
-    // which must go while the display is open: the toolkit's own shutdown closes the
-    // display before it ends the animations.
-    if (juce::MessageManager::getInstanceWithoutCreating())
-        juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
     // The toolkit itself shuts down only with the last of its users.
     g_side->gui.reset();
     delete g_side;
