@@ -29,6 +29,8 @@ public:
     virtual juce::Component &getToolbarHostComponent() = 0;
     virtual int getToolbarMode() const = 0;
     virtual object *getActivePatcherview() = 0;
+    // The view the frame was made for, whatever tab is in front.
+    virtual object *getFramePatcherview() { return getActivePatcherview(); }
     virtual juce::Rectangle<int> getBoundsForPatcherAndVisibleBars() = 0;
     virtual int getHeightOfAllTopBars() = 0;
     virtual int getHeightOfTopBarsThatShouldHideWithTheTopPatcherToolbar() = 0;

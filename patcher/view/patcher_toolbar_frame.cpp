@@ -12,6 +12,7 @@ public:
     juce::Component &getToolbarHostComponent() override { return frame_; }
     int getToolbarMode() const override { return static_cast<int>(frame_.getToolbarMode()); }
     object *getActivePatcherview() override { return frame_.getActivePatcherview(); }
+    object *getFramePatcherview() override { return frame_.getPatcherview(); }
     juce::Rectangle<int> getBoundsForPatcherAndVisibleBars() override
     {
         return frame_.getBoundsForPatcherAndVisibleBars();

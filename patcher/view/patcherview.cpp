@@ -1009,6 +1009,12 @@ void view_getvisiblecanvasrect(patcherview *x, rect *out)
     *out = {r[0], r[1], r[2], r[3]};
 }
 
+// Non-zero while the canvas or one of its children has the keyboard focus.
+long view_hasfocus(patcherview *x)
+{
+    return x->canvas && x->canvas->hasKeyboardFocus(true) ? 1 : 0;
+}
+
 void add(ruvclass *c, void *fn, const char *name)
 {
     class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0);
@@ -1030,6 +1036,16 @@ long patcherview_showtab(object *view)
     if (index < 0) return -1;
     tabs->setCurrentTabIndex(index, true);
     return 0;
+}
+
+object *patcherview_getmixerpatcherowner(object *view)
+{
+    patcherview *x = patcherview_cast(view);
+    if (!x || !x->patcher || object_isnogood(x->patcher)) return nullptr;
+    jpatcher *top = jpatcher_gettoppatcher(reinterpret_cast<jpatcher *>(x->patcher));
+    object *owner = nullptr;
+    if (!top || object_obex_lookup(top, S("##mixerpatcherowner##"), &owner) != RUV_ERR_NONE) return nullptr;
+    return owner && !object_isnogood(owner) ? owner : nullptr;
 }
 
 double patcherview_zoom(const patcherview *x)
@@ -1070,6 +1086,7 @@ void patcherview_initclass(void)
     add(c, reinterpret_cast<void *>(view_currenttabpatcherview), "currenttabpatcherview");
     add(c, reinterpret_cast<void *>(patcherview_showtab), "showtab");
     add(c, reinterpret_cast<void *>(view_getholder), "getholder");
+    add(c, reinterpret_cast<void *>(view_hasfocus), "hasfocus");
     add(c, reinterpret_cast<void *>(view_getwind), "getwind");
     add(c, reinterpret_cast<void *>(view_getsyswind), "getsyswind");
     add(c, reinterpret_cast<void *>(view_nativewindow), "nativewindow");

@@ -22,6 +22,9 @@ RUV_API long patcherview_donothing_enabler(void *x, symbol *command);
 // Shows the window of the view's holder and makes the view's tab the current one; -1
 // when the view has no holder or its window shows it on no tab.
 RUV_API long patcherview_showtab(object *view);
+// The object registered as the mixer patcher owner of the view's top patcher (the
+// audio engine's record of that patcher), or null.
+RUV_API object *patcherview_getmixerpatcherowner(object *view);
 
 // Starts the toolkit side once: its GUI support, the application look as the default,
 // every toolkit event run inside a kernel event context of class "ui", and (with a
