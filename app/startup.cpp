@@ -14,6 +14,7 @@
 
 #include "editor/components/fontpanel.h"
 #include "editor/components/savebyname.h"
+#include "editor/components/toolbarcontrol.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvviewerbox.h"
 #include "editor/console/ruvwindowcontroller.h"
@@ -23,6 +24,7 @@
 #include "editor/texteditor/jed.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/view/components/clue.h"
+#include "platform/mixer/mixer_standins.h"
 #include "ruv/bitwrap.h"
 #include "ruv/boxcolor.h"
 #include "ruv/charset.h"
@@ -229,6 +231,8 @@ StartupStep g_main_steps[] = {
     {"jed_initclass", "text editor", jed_initclass, nullptr},
     // The snippet owner of the patcher windows' save-by-name overlay.
     {"favoritesave_initclass", "editor components", favoritesave_initclass, nullptr},
+    // The controls patcher toolbars show, and the snapshot menu box.
+    {"toolbarcontrols_initclass", "editor components", toolbarcontrols_initclass, nullptr},
     // File utilities: the folders the dialogs remember ("ruvdialogpaths.txt").
     {"fileutils_init", "preferences", fileutils_init, fileutils_shutdown},
     // Preferences restored: setters have run; the clients hear of the load.
@@ -262,6 +266,9 @@ StartupStep g_main_steps[] = {
     {"path_buildcache", "paths", path_buildcache, path_dropcache},
     // The application's "extensions" folder: its bundles.
     {"startup_loadextensions", "startup", startup_loadextensions, nullptr},
+    // What the output meter talks to, once the bundles had their chance to bring an
+    // audio engine's mixer classes.
+    {"mixer_standins_initclass", "mixer stand-ins", mixer_standins_initclass, nullptr},
     {"sysmenu_init", "system menus", sysmenu_init, nullptr},
     // Object defaults: the ".ruvdefaults" files of the preferences folder.
     {"defaults_init", "preferences", defaults_init, defaults_shutdown},

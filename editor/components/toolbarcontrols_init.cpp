@@ -1,0 +1,22 @@
+// Registration of the toolbar control classes and the snapshot menu box.
+#include <mutex>
+
+#include "editor/components/basicmenu.h"
+#include "editor/components/toolbarcontrols.h"
+#include "editor/components/toolbarmeterslider.h"
+#include "editor/components/toolbartransport.h"
+
+void toolbarcontrols_initclass(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        toolbartitle_initclass();
+        toolbaraudiopower_initclass();
+        toolbarautosavesnapshot_initclass();
+        toolbarsearchbar_initclass();
+        viewzoommenu_initclass();
+        toolbarmeterslider_initclass();
+        toolbartransport_initclass();
+        toolbarsnapshotmenu_initclass();
+    });
+}
