@@ -21,16 +21,6 @@ using namespace toolbarcontrol;
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-bool live(object *o)
-{
-    return o && !object_isnogood(o);
-}
-
 juce::Font menuFont()
 {
     return systemFont("Regular", 13.0f, juce::Font::bold);

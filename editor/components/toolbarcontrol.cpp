@@ -86,6 +86,11 @@ void ToolbarControlComponent::enablementChanged()
 
 namespace toolbarcontrol {
 
+bool live(object *o)
+{
+    return o && !object_isnogood(o);
+}
+
 bool takeArguments(t_toolbarcontrol *x, long argc, atom *argv)
 {
     if (argc < 2 || !argv || atom_gettype(argv) != atomtype_obj || atom_gettype(argv + 1) != atomtype_obj)

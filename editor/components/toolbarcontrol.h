@@ -56,6 +56,13 @@ private:
 // Helpers the control classes share.
 namespace toolbarcontrol {
 
+inline symbol *S(const char *s)
+{
+    return gensym(s);
+}
+// A live kernel object (the registry's test, never a read of freed memory).
+bool live(object *o);
+
 // The two pointers every control's constructor gets; false when they are not there.
 bool takeArguments(t_toolbarcontrol *x, long argc, atom *argv);
 // A class with the control constructor's shape and the "notify" and "createcomponent"

@@ -25,19 +25,9 @@ using namespace toolbarcontrol;
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
 symbol *nobox()
 {
     return S("nobox");
-}
-
-bool live(object *o)
-{
-    return o && !object_isnogood(o);
 }
 
 symbol *attribute_name(void *data)

@@ -23,16 +23,6 @@ using namespace toolbarcontrol;
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-bool live(object *o)
-{
-    return o && !object_isnogood(o);
-}
-
 constexpr double kSilenceDb = -200.0;
 // The name of the gain control is cut to fit this many bytes.
 constexpr size_t kGainNameBytes = 511;

@@ -16,17 +16,9 @@
 #include "ruv/translation.h"
 #include "ruv/typedcall.h"
 
+using namespace toolbarcontrol;
+
 namespace {
-
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-bool live(object *o)
-{
-    return o && !object_isnogood(o);
-}
 
 template <typename T>
 method M(T fn)

@@ -17,11 +17,6 @@ using namespace toolbarcontrol;
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
 constexpr float kRadius = 9.5f, kRingWidth = 3.5f, kDividerWidth = 1.5f, kDividerLength = 24.0f;
 constexpr double kTwoPi = 6.283185307179586;
 
