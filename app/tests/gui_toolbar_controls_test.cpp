@@ -457,7 +457,7 @@ TEST_F(GuiToolbarControls, TheMeterFollowsThePeaksAndItsKnobSetsTheGain)
         std::vector<double> db;
         int left, right;
     };
-    for (const PeakCase &c : {PeakCase{{0.0, 10.0}, 100, 127}, {{-200.0, 0.5}, 0, 104}, {{0.0}, 100, 0}}) {
+    for (const PeakCase &c : {PeakCase{{0.0, 10.0}, 100, 127}, {{-200.0, 0.001}, 0, 104}, {{0.0}, 100, 0}}) {
         std::vector<atom> av(c.db.size());
         for (size_t i = 0; i < c.db.size(); ++i) atom_setfloat(&av[i], c.db[i]);
         object_attr_setvalueof(slider->audiometer, S("peakvalue"), static_cast<long>(av.size()), av.data());
@@ -601,6 +601,7 @@ TEST_F(GuiToolbarControls, TheTransportRingLightsTheBeatAndItsClockWaitsForTheNe
     ASSERT_NE(x->transport, nullptr);
     itm *t = x->transport;
     itm_pause(t);
+    itm_seek(t, itm_getticks(t), 0);
     itm_settimesignature(t, 3, 4);
     EXPECT_EQ(transport->getTimeSigNumerator(), 3);
 
