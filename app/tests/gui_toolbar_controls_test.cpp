@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -92,7 +93,7 @@ struct MixerOwner {
 
 ruvclass *g_mixerowner = nullptr;
 
-long mixerowner_audiopower(MixerOwner *, long argc, atom *argv, atom *)
+long mixerowner_audiopower(MixerOwner *, symbol *, long argc, atom *argv, atom *)
 {
     g_heard.push_back("audiopower " + atoms_text(argc, argv));
     return 1;
@@ -243,8 +244,9 @@ protected:
     void SetUp() override
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+        add_icons();
         ASSERT_TRUE(apptest::read_shipped_interface());
-        copy_icons();
+        itm_initclass();
         jpatcher_api_init();
         toolbarcontrols_initclass();
         mixer_standins_initclass();
@@ -261,19 +263,20 @@ protected:
         if (view) object_attr_setobj(view, S("owner"), nullptr);
         if (patcher) object_free(patcher);
         for (object *o : owned) object_free(o);
+        if (iconPath) path_remove(PATH_LIST_SEARCH, iconPath, 0);
         if (itm *t = itm_getfromarg(nullptr, S(""))) {
             itm_pause(t);
             itm_settimesignature(t, 4, 4);
         }
     }
-    void copy_icons()
+    // The shipped icons on the search path, as the program has them.
+    void add_icons()
     {
-        char resources[MAX_PATH_CHARS];
-        ASSERT_EQ(path_standardfolder(PATH_FOLDER_RESOURCES, resources), 0);
-        const fs::path icons = fs::path(resources) / "icons";
-        fs::create_directories(icons);
-        for (const auto &icon : fs::directory_iterator(fs::path(RUV_SOURCE_DIR) / "app/resources/icons"))
-            fs::copy_file(icon.path(), icons / icon.path().filename(), fs::copy_options::overwrite_existing);
+        const fs::path icons = fs::path(RUV_SOURCE_DIR) / "app/resources/icons";
+        char folder[MAX_PATH_CHARS];
+        std::snprintf(folder, sizeof folder, "%s", icons.c_str());
+        ASSERT_EQ(path_frompathname(folder, &iconPath, nullptr), 0);
+        path_addpath(iconPath, 0, 0);
     }
 
     // A patcher window with the fixture's toolbars; the owner, when given, is the mixer
@@ -325,6 +328,7 @@ protected:
     object *view = nullptr;
     PatcherFrameComponent *frame = nullptr;
     std::vector<object *> owned;
+    short iconPath = 0;
 };
 
 using Position = PatcherFrameToolbar::Position;
@@ -510,7 +514,9 @@ TEST_F(GuiToolbarControls, TheSearchFieldSearchesThroughTheOwnerOrOpensTheBrowse
     ASSERT_NE(search, nullptr);
     juce::TextEditor &editor = search->getField().getEditor();
     // Without an owner typing searches nothing; Return opens the browser on the text.
+    // The editor tells its listeners of a change once the loop runs.
     editor.setText("a b", true);
+    ruvtest::run_loop(30);
     EXPECT_TRUE(g_heard.empty());
     search->textEditorReturnKeyPressed(editor);
     EXPECT_EQ(g_heard, (std::vector<std::string>{"unibrowser #search/a%20b"}));
@@ -531,7 +537,9 @@ TEST_F(GuiToolbarControls, TheSearchFieldSearchesThroughTheOwnerOrOpensTheBrowse
     ViewOwner *owner = keep(new_viewowner());
     object_attr_setobj(view, S("owner"), owner);
     editor.setText("x", true);
+    ruvtest::run_loop(30);
     editor.setText("xy", true);
+    ruvtest::run_loop(30);
     search->textEditorReturnKeyPressed(editor);
     EXPECT_EQ(g_heard, (std::vector<std::string>{"performsearch x", "performsearch xy", "performsearch xy"}));
 
@@ -615,15 +623,19 @@ TEST_F(GuiToolbarControls, TheTransportRingLightsTheBeatAndItsClockWaitsForTheNe
     itm_seek(t, itm_getticks(t), beat / 2);
     transport->mouseDown(event(transport, 10, 10, kLeft));
     EXPECT_TRUE(transport->isPlaying());
-    double now = 0, due = 0;
-    ASSERT_TRUE(ruvtest::run_loop_until([&] {
-        scheduler_gettime(clock_getscheduler(x->clock), &now);
-        due = clock_getnominaltime(x->clock);
-        return clock_isset(x->clock) && due - now > 20;
-    }));
-    const double full = itm_tickstoms(t, beat);
+    EXPECT_TRUE(clock_isset(x->clock)) << "the start sets the clock to fire at once";
+    toolbartransport_tick(transport->getOwner());
+    double now = 0;
+    scheduler_gettime(clock_getscheduler(x->clock), &now);
+    const double due = clock_getnominaltime(x->clock), full = itm_tickstoms(t, beat);
+    ASSERT_TRUE(clock_isset(x->clock));
     EXPECT_LE(due - now, full / 2 + 1) << "at most half a beat away";
-    EXPECT_GT(due - now, full / 2 - 150) << "not at once";
+    EXPECT_GT(due - now, full / 2 - 100) << "not at once";
+    // Once the transport stopped, the next tick ends the chain.
+    itm_pause(t);
+    clock_unset(x->clock);
+    toolbartransport_tick(transport->getOwner());
+    EXPECT_FALSE(clock_isset(x->clock));
 
     // In 3/4, beat 2 lights the ring from 120 to 240 degrees.
     itm_pause(t);

@@ -117,9 +117,7 @@ juce::Rectangle<int> BasicMenu::getPopupArea() const
 void BasicMenu::mouseDownMenu(const juce::MouseEvent &e)
 {
     if (ToolbarControlComponent::checkEditClick(e)) return;
-    object *window = nullptr, *assoc = nullptr;
-    if (live(view_) && zgetfn(view_, S("getwind"))) object_method(view_, S("getwind"), &window);
-    if (live(window) && zgetfn(window, S("getassoc"))) object_method(window, S("getassoc"), &assoc);
+    object *assoc = windowAssoc(viewWindow(view_));
     t_jpopupmenu *menu = jpopupmenu_create();
     if (!menu) return;
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
@@ -274,10 +272,7 @@ void ToolbarViewZoomMenuComponent::itemSelected()
 {
     PatcherToolbarItemComponent *item = getItem();
     object *view = item ? item->getActivePatcherview() : nullptr;
-    object *window = nullptr, *assoc = nullptr;
-    if (live(view) && zgetfn(view, S("getwind"))) object_method(view, S("getwind"), &window);
-    if (live(window) && zgetfn(window, S("getassoc"))) object_method(window, S("getassoc"), &assoc);
-    if (live(assoc)) patcherview_set_zoomfactor(assoc, getSelectedValue());
+    if (object *assoc = windowAssoc(viewWindow(view))) patcherview_set_zoomfactor(assoc, getSelectedValue());
 }
 
 void viewzoommenu_initclass()

@@ -140,6 +140,20 @@ bool audioIsLocal(object *view, object *mixerOwner)
            object_attr_getlong(mixerOwner, gensym("exclusivepatcher"));
 }
 
+object *viewWindow(object *view)
+{
+    object *window = nullptr;
+    if (live(view) && zgetfn(view, gensym("getwind"))) object_method(view, gensym("getwind"), &window);
+    return live(window) ? window : nullptr;
+}
+
+object *windowAssoc(object *window)
+{
+    if (!live(window) || !zgetfn(window, gensym("getassoc"))) return nullptr;
+    auto *assoc = static_cast<object *>(object_method(window, gensym("getassoc")));
+    return live(assoc) ? assoc : nullptr;
+}
+
 juce::Colour themeColour(const char *name, juce::Colour fallback)
 {
     jcolor_getjucecolor(gensym(name), fallback);

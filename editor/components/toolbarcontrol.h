@@ -78,6 +78,9 @@ juce::Font systemFont(const char *style, float height, int flags = juce::Font::p
 // The top patcher of the view has a non-zero "isolateaudio", or the mixer patcher owner
 // a non-zero "exclusivepatcher": the patcher's audio is its own.
 bool audioIsLocal(object *view, object *mixerOwner);
+// The view's window object (null without one) and the object that window shows.
+object *viewWindow(object *view);
+object *windowAssoc(object *window);
 // A theme colour's toolkit colour (the fallback when the theme lacks it).
 juce::Colour themeColour(const char *name, juce::Colour fallback = juce::Colours::black);
 // Answers a pointer out-argument method: calls the object's method with a preset long.
