@@ -179,10 +179,24 @@ bool prepare(benchmark::State &state)
     return true;
 }
 
-ToolbarMeterSliderComponent *meter_of(Open &o)
+// The toolbar of controls open, with its meter talking to a mixer's audio meter.
+struct MeterBench {
+    std::unique_ptr<Open> open;
+    ToolbarMeterSliderComponent *meter = nullptr;
+    object *audiometer = nullptr;
+};
+
+bool open_meter(benchmark::State &state, MeterBench &b)
 {
-    PatcherToolbarItemComponent *item = o.bottom()->getToolbarItemComponent(gensym("tcb_meter"));
-    return item ? dynamic_cast<ToolbarMeterSliderComponent *>(item->getControlComponent()) : nullptr;
+    if (!prepare(state)) return false;
+    b.open = open_with("tcb_controls");
+    PatcherToolbarItemComponent *item =
+        b.open ? b.open->bottom()->getToolbarItemComponent(gensym("tcb_meter")) : nullptr;
+    b.meter = item ? dynamic_cast<ToolbarMeterSliderComponent *>(item->getControlComponent()) : nullptr;
+    auto *x = b.meter ? reinterpret_cast<t_toolbarmeterslider *>(b.meter->getOwner()) : nullptr;
+    b.audiometer = x ? x->audiometer : nullptr;
+    if (!b.audiometer) state.SkipWithError("the toolbar with the meter did not open");
+    return b.audiometer != nullptr;
 }
 
 void set_peaks(object *meter, double left, double right)
@@ -195,15 +209,11 @@ void set_peaks(object *meter, double left, double right)
 
 void BM_MeterTickWithoutAChange(benchmark::State &state)
 {
-    if (!prepare(state)) return;
-    std::unique_ptr<Open> o = open_with("tcb_controls");
-    ToolbarMeterSliderComponent *meter = o ? meter_of(*o) : nullptr;
-    auto *x = meter ? reinterpret_cast<t_toolbarmeterslider *>(meter->getOwner()) : nullptr;
-    if (!x || !x->audiometer) {
-        state.SkipWithError("the toolbar with the meter did not open");
-        return;
-    }
-    set_peaks(x->audiometer, -6, -6);
+    MeterBench b;
+    if (!open_meter(state, b)) return;
+    Open *o = b.open.get();
+    ToolbarMeterSliderComponent *meter = b.meter;
+    set_peaks(b.audiometer, -6, -6);
     meter->timerCallback();
     o->window->paintNow();
     const int before = o->window->paints;
@@ -220,19 +230,15 @@ BENCHMARK(BM_MeterTickWithoutAChange)->UseManualTime()->Unit(benchmark::kMicrose
 
 void BM_MeterTickMovingBothLevels(benchmark::State &state)
 {
-    if (!prepare(state)) return;
-    std::unique_ptr<Open> o = open_with("tcb_controls");
-    ToolbarMeterSliderComponent *meter = o ? meter_of(*o) : nullptr;
-    auto *x = meter ? reinterpret_cast<t_toolbarmeterslider *>(meter->getOwner()) : nullptr;
-    if (!x || !x->audiometer) {
-        state.SkipWithError("the toolbar with the meter did not open");
-        return;
-    }
+    MeterBench b;
+    if (!open_meter(state, b)) return;
+    Open *o = b.open.get();
+    ToolbarMeterSliderComponent *meter = b.meter;
     const juce::Rectangle<int> meterArea = o->window->getLocalArea(meter, meter->getLocalBounds());
     long other = 0, n = 0;
     double paintUs = 0;
     for (auto _ : state) {
-        set_peaks(x->audiometer, (n % 2) ? -3 : -20, (n % 2) ? -1 : -30);
+        set_peaks(b.audiometer, (n % 2) ? -3 : -20, (n % 2) ? -1 : -30);
         const auto t0 = clock_type::now();
         meter->timerCallback();
         o->window->paintNow();

@@ -22,6 +22,7 @@
 #include "editor/components/toolbartransport.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "gui_display.h"
+#include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcher_toolbar.h"
 #include "patcher/view/patcher_toolbar_item.h"
@@ -429,6 +430,51 @@ TEST_F(GuiToolbarControls, AnOwnerWithoutAUniqueNameGetsNoMixerObjects)
     auto *slider = reinterpret_cast<t_toolbarmeterslider *>(meter->getOwner());
     EXPECT_EQ(slider->mixerglobal, nullptr);
     EXPECT_EQ(slider->gaincontrol, nullptr);
+}
+
+TEST_F(GuiToolbarControls, ALongUniqueNameIsCutBetweenWholeCharactersForTheGainControl)
+{
+    std::string name;
+    for (int i = 0; i < 300; ++i) name += "\xE2\x82\xAC";  // 900 bytes of three-byte characters
+    open(keep(new_mixerowner(name.c_str())));
+    auto *meter = control<ToolbarMeterSliderComponent>(Position::bottom, "outputmetercontrol");
+    ASSERT_NE(meter, nullptr);
+    auto *slider = reinterpret_cast<t_toolbarmeterslider *>(meter->getOwner());
+    ASSERT_NE(slider->gaincontrol, nullptr);
+    long n = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(mixer_standin_getroute(slider->mixerglobal, &n, &av), 0);
+    ASSERT_EQ(n, 5);
+    const std::string gain = atom_getsym(av + 4)->name;
+    EXPECT_EQ(gain.size(), 498u + 11u) << "166 whole characters and the suffix";
+    EXPECT_EQ(gain.substr(gain.size() - 14), "\xE2\x82\xAC.OutputGain");
+    EXPECT_EQ(atom_getsym(av)->name, name) << "the engine still hears the whole name";
+}
+
+TEST_F(GuiToolbarControls, TheViewHasTheFocusWhileItsCanvasHasItAndTheEditorsBottomToolbarShowsTheZoom)
+{
+    open();
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    canvas->grabKeyboardFocus();
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_method(view, S("hasfocus")) != nullptr; }));
+    auto *search = control<ToolbarSearchBarComponent>(Position::top, "searchcontrol");
+    ASSERT_NE(search, nullptr);
+    search->getField().getEditor().setWantsKeyboardFocus(true);
+    search->getField().getEditor().grabKeyboardFocus();
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return object_method(view, S("hasfocus")) == nullptr; }));
+    object_free(patcher);
+    patcher = nullptr;
+    view = nullptr;
+
+    patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    object_attr_setsym(patcher, S("toolbarid"), S("patchereditor"));
+    view = jpatcher_vis(reinterpret_cast<jpatcher *>(patcher));
+    ASSERT_NE(view, nullptr);
+    object_method(view, S("getframecomponent"), &frame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(control<ToolbarViewZoomMenuComponent>(Position::bottom, "zoomcontrol"), nullptr);
 }
 
 TEST_F(GuiToolbarControls, TheMeterFollowsThePeaksAndItsKnobSetsTheGain)
