@@ -1,11 +1,12 @@
 // Speed of the toolbar controls under a private X server, seven of them in the bottom
 // toolbar of a patcher window frame: a meter tick that changes no level (it should
 // paint nothing and cost under 20 us), one that moves both levels (it should paint
-// the meter only), and a repaint of the whole toolbar against a toolbar of seven
+// the meter only), and a paint of the whole toolbar into an image against a toolbar of seven
 // command buttons (goal: at most twice as long), printed side by side.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
+#include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
@@ -57,6 +59,18 @@ struct ClipWindow : juce::Component {
     void paintNow()
     {
         if (auto *peer = getPeer()) peer->performAnyPendingRepaintsNow();
+    }
+    // Paints what is pending, running the loop meanwhile (the X server must first
+    // report the last paint done); whether a paint happened within about 200 ms.
+    bool paintPending()
+    {
+        const int before = paints;
+        auto *mm = juce::MessageManager::getInstance();
+        for (int i = 0; i < 200 && paints == before; ++i) {
+            paintNow();
+            if (paints == before) mm->runDispatchLoopUntil(1);
+        }
+        return paints != before;
     }
     juce::Component &content_;
     int paints = 0;
@@ -176,7 +190,16 @@ bool prepare(benchmark::State &state)
     toolbarcontrols_initclass();
     mixer_standins_initclass();
     define_interface();
-    return true;
+    // The shipped icons, which both toolbars paint.
+    static const bool icons = [] {
+        char folder[MAX_PATH_CHARS];
+        std::snprintf(folder, sizeof folder, "%s/app/resources/icons", RUV_SOURCE_DIR);
+        short path = 0;
+        if (path_frompathname(folder, &path, nullptr) != 0) return false;
+        path_addpath(path, 0, 0);
+        return true;
+    }();
+    return icons;
 }
 
 // The toolbar of controls open, with its meter talking to a mixer's audio meter.
@@ -215,14 +238,14 @@ void BM_MeterTickWithoutAChange(benchmark::State &state)
     ToolbarMeterSliderComponent *meter = b.meter;
     set_peaks(b.audiometer, -6, -6);
     meter->timerCallback();
-    o->window->paintNow();
+    o->window->paintPending();
     const int before = o->window->paints;
     for (auto _ : state) {
         const auto t0 = clock_type::now();
         meter->timerCallback();
         state.SetIterationTime(us_since(t0) / 1e6);
     }
-    o->window->paintNow();
+    o->window->paintPending();
     state.counters["paints"] = o->window->paints - before;
     state.SetLabel("us per tick that changes no level (goal: under 20 us, no paint)");
 }
@@ -234,25 +257,26 @@ void BM_MeterTickMovingBothLevels(benchmark::State &state)
     if (!open_meter(state, b)) return;
     Open *o = b.open.get();
     ToolbarMeterSliderComponent *meter = b.meter;
+    o->window->paintPending();
     const juce::Rectangle<int> meterArea = o->window->getLocalArea(meter, meter->getLocalBounds());
-    long other = 0, n = 0;
-    double paintUs = 0;
+    long other = 0, unpainted = 0, n = 0;
     for (auto _ : state) {
         set_peaks(b.audiometer, (n % 2) ? -3 : -20, (n % 2) ? -1 : -30);
         const auto t0 = clock_type::now();
         meter->timerCallback();
-        o->window->paintNow();
-        const double us = us_since(t0);
-        paintUs += us;
-        state.SetIterationTime(us / 1e6);
-        if (!meterArea.contains(o->window->clip)) ++other;
+        state.SetIterationTime(us_since(t0) / 1e6);
+        // What the tick asked to paint, outside the timing.
+        if (!o->window->paintPending())
+            ++unpainted;
+        else if (!meterArea.contains(o->window->clip))
+            ++other;
         ++n;
     }
     state.counters["paints_beyond_meter"] = static_cast<double>(other);
-    state.counters["us_tick_and_paint"] = paintUs / static_cast<double>(n);
-    state.SetLabel("us per tick moving both levels, with its paint (goal: the meter's area only)");
+    state.counters["ticks_unpainted"] = static_cast<double>(unpainted);
+    state.SetLabel("us per tick moving both levels (goal: it paints the meter's area only)");
 }
-BENCHMARK(BM_MeterTickMovingBothLevels)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeterTickMovingBothLevels)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 // Both toolbars in every iteration, in turns, so that the machine's load falls on both.
 void BM_RepaintSevenControlsAgainstSevenButtons(benchmark::State &state)
@@ -272,9 +296,9 @@ void BM_RepaintSevenControlsAgainstSevenButtons(benchmark::State &state)
             Open &o = which == 0 ? *controls : *buttons;
             PatcherToolbarComponent *bar = o.bottom();
             const auto t0 = clock_type::now();
-            bar->repaint();
-            o.window->paintNow();
+            const juce::Image image = bar->createComponentSnapshot(bar->getLocalBounds());
             ms[which] = us_since(t0) / 1000.0;
+            benchmark::DoNotOptimize(image.getWidth());
         }
         sum[0] += ms[0];
         sum[1] += ms[1];
