@@ -200,14 +200,9 @@ void zoommenu_takeview(t_viewzoommenu *x, object *view)
 
 void *viewzoommenu_new(symbol *, long argc, atom *argv)
 {
-    auto *x = static_cast<t_viewzoommenu *>(object_alloc(g_zoommenu));
+    auto *x = newControl<t_viewzoommenu>(g_zoommenu, argc, argv);
     if (!x) return nullptr;
-    x->view = nullptr;
     x->zoomfactor = 1.0;
-    if (!takeArguments(&x->c, argc, argv)) {
-        object_free(x);
-        return nullptr;
-    }
     zoommenu_takeview(x, x->c.item->getActivePatcherview());
     if (object *a = app()) object_attach_byptr_register(x, a, S("nobox"));
     return x;
@@ -222,9 +217,7 @@ void viewzoommenu_free(t_viewzoommenu *x)
 
 void viewzoommenu_createcomponent(t_viewzoommenu *x, juce::Component **out)
 {
-    auto *c = new ToolbarViewZoomMenuComponent(x->c.item, &x->c.ob, x->c.definition);
-    x->c.component = c;
-    if (out) *out = c;
+    giveComponent<ToolbarViewZoomMenuComponent>(x, out);
     zoommenu_show(x);
 }
 

@@ -9,6 +9,7 @@
 
 #include "ruv/core.h"
 #include "ruv/jtoolbar.h"
+#include "ruv/object.h"
 #include "ruv/symbol.h"
 
 class PatcherToolbarItemComponent;
@@ -65,6 +66,29 @@ bool live(object *o);
 
 // The two pointers every control's constructor gets; false when they are not there.
 bool takeArguments(t_toolbarcontrol *x, long argc, atom *argv);
+// A new control object of the class (its fields zeroed) holding the two pointers,
+// or null without them.
+template <typename Record>
+Record *newControl(ruvclass *c, long argc, atom *argv)
+{
+    auto *x = static_cast<Record *>(object_alloc(c));
+    if (!x) return nullptr;
+    if (!takeArguments(&x->c, argc, argv)) {
+        object_free(x);
+        return nullptr;
+    }
+    return x;
+}
+// The control's component, made with its item, object and definition, kept in the
+// record and written to the out-argument.
+template <typename Component, typename Record>
+Component *giveComponent(Record *x, juce::Component **out)
+{
+    auto *c = new Component(x->c.item, &x->c.ob, x->c.definition);
+    x->c.component = c;
+    if (out) *out = c;
+    return c;
+}
 // A class with the control constructor's shape and the "notify" and "createcomponent"
 // methods every control answers, not yet registered.
 ruvclass *makeClass(const char *name, method make, method release, long size, method notify,

@@ -92,14 +92,7 @@ struct t_toolbartitle {
 
 void *toolbartitle_new(symbol *, long argc, atom *argv)
 {
-    auto *x = static_cast<t_toolbartitle *>(object_alloc(g_title));
-    if (!x) return nullptr;
-    x->patcher = nullptr;
-    if (!takeArguments(&x->c, argc, argv)) {
-        object_free(x);
-        return nullptr;
-    }
-    return x;
+    return newControl<t_toolbartitle>(g_title, argc, argv);
 }
 
 void toolbartitle_free(t_toolbartitle *x)
@@ -110,9 +103,7 @@ void toolbartitle_free(t_toolbartitle *x)
 
 void toolbartitle_createcomponent(t_toolbartitle *x, juce::Component **out)
 {
-    auto *c = new ToolbarTitleComponent(x->c.item, &x->c.ob, x->c.definition);
-    x->c.component = c;
-    if (out) *out = c;
+    giveComponent<ToolbarTitleComponent>(x, out);
     if (object *patcher = activePatcher(&x->c)) {
         x->patcher = patcher;
         object_attach_byptr_register(x, patcher, nobox());
@@ -197,14 +188,7 @@ object *audiopower_owner(t_toolbaraudiopower *x)
 
 void *toolbaraudiopower_new(symbol *, long argc, atom *argv)
 {
-    auto *x = static_cast<t_toolbaraudiopower *>(object_alloc(g_audiopower));
-    if (!x) return nullptr;
-    x->mixerowner = nullptr;
-    if (!takeArguments(&x->c, argc, argv)) {
-        object_free(x);
-        return nullptr;
-    }
-    return x;
+    return newControl<t_toolbaraudiopower>(g_audiopower, argc, argv);
 }
 
 void toolbaraudiopower_free(t_toolbaraudiopower *x)
@@ -215,9 +199,7 @@ void toolbaraudiopower_free(t_toolbaraudiopower *x)
 
 void toolbaraudiopower_createcomponent(t_toolbaraudiopower *x, juce::Component **out)
 {
-    auto *c = new ToolbarAudioPowerComponent(x->c.item, &x->c.ob, x->c.definition);
-    x->c.component = c;
-    if (out) *out = c;
+    giveComponent<ToolbarAudioPowerComponent>(x, out);
 }
 
 void toolbaraudiopower_notify(t_toolbaraudiopower *x, symbol *, symbol *message, void *sender, void *data)
@@ -340,14 +322,7 @@ void autosave_takeowner(t_toolbarautosavesnapshot *x)
 
 void *toolbarautosavesnapshot_new(symbol *, long argc, atom *argv)
 {
-    auto *x = static_cast<t_toolbarautosavesnapshot *>(object_alloc(g_autosave));
-    if (!x) return nullptr;
-    x->view = x->owner = nullptr;
-    if (!takeArguments(&x->c, argc, argv)) {
-        object_free(x);
-        return nullptr;
-    }
-    return x;
+    return newControl<t_toolbarautosavesnapshot>(g_autosave, argc, argv);
 }
 
 void toolbarautosavesnapshot_free(t_toolbarautosavesnapshot *x)
@@ -359,9 +334,7 @@ void toolbarautosavesnapshot_free(t_toolbarautosavesnapshot *x)
 
 void toolbarautosavesnapshot_createcomponent(t_toolbarautosavesnapshot *x, juce::Component **out)
 {
-    auto *c = new ToolbarAutosavesnapshotComponent(x->c.item, &x->c.ob, x->c.definition);
-    x->c.component = c;
-    if (out) *out = c;
+    giveComponent<ToolbarAutosavesnapshotComponent>(x, out);
     object *view = x->c.item ? x->c.item->getActivePatcherview() : nullptr;
     if (!live(view)) return;
     x->view = view;
@@ -462,14 +435,9 @@ t_toolbarsearchbar *searchbar_of(object *o)
 
 void *toolbarsearchbar_new(symbol *, long argc, atom *argv)
 {
-    auto *x = static_cast<t_toolbarsearchbar *>(object_alloc(g_searchbar));
-    if (!x) return nullptr;
-    if (!takeArguments(&x->c, argc, argv)) {
-        object_free(x);
-        return nullptr;
-    }
+    auto *x = newControl<t_toolbarsearchbar>(g_searchbar, argc, argv);
     // Every theme change reaches the setter, which recolours the field at once.
-    jcolor_linkcolor(&x->c.ob, S("toolbar_enabled_off"), S("dummycolor"));
+    if (x) jcolor_linkcolor(&x->c.ob, S("toolbar_enabled_off"), S("dummycolor"));
     return x;
 }
 
@@ -477,9 +445,7 @@ void toolbarsearchbar_free(t_toolbarsearchbar *) {}
 
 void toolbarsearchbar_createcomponent(t_toolbarsearchbar *x, juce::Component **out)
 {
-    auto *c = new ToolbarSearchBarComponent(x->c.item, &x->c.ob, x->c.definition);
-    x->c.component = c;
-    if (out) *out = c;
+    giveComponent<ToolbarSearchBarComponent>(x, out);
 }
 
 void toolbarsearchbar_notify(t_toolbarsearchbar *, symbol *, symbol *, void *, void *) {}

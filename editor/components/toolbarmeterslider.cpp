@@ -51,14 +51,7 @@ void send_patcher(object *to, std::initializer_list<symbol *> names)
 
 void *toolbarmeterslider_new(symbol *, long argc, atom *argv)
 {
-    auto *x = static_cast<t_toolbarmeterslider *>(object_alloc(g_class));
-    if (!x) return nullptr;
-    x->mixerowner = x->mixerglobal = x->gaincontrol = x->audiometer = nullptr;
-    if (!takeArguments(&x->c, argc, argv)) {
-        object_free(x);
-        return nullptr;
-    }
-    return x;
+    return newControl<t_toolbarmeterslider>(g_class, argc, argv);
 }
 
 void toolbarmeterslider_free(t_toolbarmeterslider *x)

@@ -34,15 +34,8 @@ void repaint_component(t_toolbartransport *x)
 
 void *toolbartransport_new(symbol *, long argc, atom *argv)
 {
-    auto *x = static_cast<t_toolbartransport *>(object_alloc(g_class));
+    auto *x = newControl<t_toolbartransport>(g_class, argc, argv);
     if (!x) return nullptr;
-    x->transport = nullptr;
-    x->clock = nullptr;
-    x->repaint = nullptr;
-    if (!takeArguments(&x->c, argc, argv)) {
-        object_free(x);
-        return nullptr;
-    }
     x->clock = clock_new(x, reinterpret_cast<method>(toolbartransport_tick));
     x->repaint = qelem_new(x, reinterpret_cast<method>(repaint_component));
     if (object *patcher = activePatcher(&x->c)) {
@@ -70,9 +63,7 @@ void toolbartransport_free(t_toolbartransport *x)
 
 void toolbartransport_createcomponent(t_toolbartransport *x, juce::Component **out)
 {
-    auto *c = new ToolbarTransportComponent(x->c.item, &x->c.ob, x->c.definition);
-    x->c.component = c;
-    if (out) *out = c;
+    giveComponent<ToolbarTransportComponent>(x, out);
     if (x->transport && x->clock && itm_getstate(x->transport)) clock_delay(x->clock, 0);
 }
 
