@@ -62,6 +62,7 @@
 #include "ruv/systhread.h"
 #include "ruv/translation.h"
 #include "ruv/userhistory.h"
+#include "ruv/wiretap.h"
 #include "ruv/workspace.h"
 
 namespace {
@@ -229,6 +230,8 @@ StartupStep g_main_steps[] = {
      nullptr},
     // The text editor window's class and its font preferences.
     {"jed_initclass", "text editor", jed_initclass, nullptr},
+    // Watchpoints on patch cords and their window, after the table view and the text editor.
+    {"wiretap_initclass", "watchpoints", wiretap_initclass, nullptr},
     // The snippet owner of the patcher windows' save-by-name overlay.
     {"favoritesave_initclass", "editor components", favoritesave_initclass, nullptr},
     // The controls patcher toolbars show, and the snapshot menu box.

@@ -42,6 +42,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "ruv/wiretap.h"
 
 namespace appobject {
 
@@ -159,6 +160,15 @@ void unlockoverdrive(AppObject *x, long n)
 }
 
 // ---- the message debugger's commands -------------------------------------------------
+
+void showwatchpoints(AppObject *)
+{
+    tapcontroller_show();
+}
+void removeallwiretaps(AppObject *)
+{
+    wiretap_removeall();
+}
 
 void traceenable(AppObject *)
 {
@@ -626,8 +636,9 @@ const Row kRows[] = {
     {"install", kAtoms, M(accept), true},
     {"showdebugger", kAtoms, M(accept), true},
     {"showmatrixprobe", kAtoms, M(accept), true},
-    {"showwiretaps", kAtoms, M(accept), true},
-    {"showwatchpoints", kAtoms, M(accept), true},
+    {"showwiretaps", kAtoms, M(showwatchpoints), true},
+    {"showwatchpoints", kAtoms, M(showwatchpoints), true},
+    {"removeallwiretaps", kAtoms, M(removeallwiretaps), true},
     {"filepreferences", kAtoms, M(accept), true},
     {"defaults", kAtoms, M(accept), true},
     {"debugpanel", kAtoms, M(accept), true},

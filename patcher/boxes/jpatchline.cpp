@@ -122,6 +122,7 @@ bool plugin_ports(jpatchline *x, outlet *o, void *in)
     x->i = in;
     x->connected = 1;
     jpatchline_probe_connected(x);
+    jpatchline_monitor_connected(x);
     jpatchline_initpaintmethod(x);
     // Receivers of one outlet fire by their position, right to left: a single one
     // has nothing to be sorted against.
@@ -143,6 +144,8 @@ bool plugin(jpatchline *x)
 
 void unplug(jpatchline *x)
 {
+    // The monitor goes with the connection; its number and flags stay for the next plug-in.
+    jpatchline_monitor_release(x);
     if (x->connected) {
         if (x->o && x->i) jpatchline_patchlineupdate(reinterpret_cast<object *>(x), 0);
         if (x->o && x->i && !x->disabled) outlet_rm(x->o, x->i);
@@ -212,9 +215,11 @@ ruv_err set_disabled(jpatchline *x, void *, long ac, atom *av)
         if (x->o && x->i) outlet_rm(x->o, x->i);
     } else {
         x->disabled = 0;
-        if (x->o && x->i)
+        if (x->o && x->i) {
             outlet_add(x->o, x->i);
-        else
+            // The new connection carries the watchpoint's flags again.
+            jpatchline_monitor_reapply(x);
+        } else
             plugin(x);
     }
     if (x->box1)
@@ -506,6 +511,11 @@ jpatchline *jpatchline_new(symbol *, long argc, atom *argv)
     jpatcher_linkline(p, reinterpret_cast<object *>(x));
     x->listed = 1;
     jpatcher_linenotify(p, reinterpret_cast<object *>(x), jp_syms().newobject);
+    // A saved watchpoint is the cord's own once made; otherwise its keys stay as they were.
+    if (d && x->cache && x->cache->kept && jpatchline_monitor_readsaved(x, d)) {
+        dictionary_deleteentry(x->cache->kept, gensym("watchpoint_id"));
+        dictionary_deleteentry(x->cache->kept, gensym("watchpoint_flags"));
+    }
     if (b1 && b2)
         if (const long ms = ui_wiggletime(); ms > 0) jpatchline_animateconnection(x, ms, 0, 0, 0);
     return x;
@@ -515,6 +525,7 @@ void jpatchline_free(jpatchline *x)
 {
     jpatchline_cancelanimations(reinterpret_cast<object *>(x));
     jpatchline_probe_release(x);
+    jpatchline_monitor_release(x);
     if (x->connected) unplug(x);
     if (x->cache && x->cache->kept) object_free(x->cache->kept);
     if (x->cache) x->cache->kept = nullptr;
@@ -553,7 +564,9 @@ void jpatchline_appendtodictionary(jpatchline *x, dictionary *d)
         dictionary_appendatoms(d, gensym("midpoints"), n, v.data());
     }
     dictionary *kept = jpatchline_cachevalues(x).kept;
-    if (kept) {
+    if (jpatchline_monitor_saves(x)) {
+        jpatchline_monitor_write(x, d);
+    } else if (kept) {
         // A monitor's keys stay where the saved form has them, before "disabled".
         for (const char *key : {"watchpoint_id", "watchpoint_flags"}) {
             long ac = 0;
@@ -734,6 +747,7 @@ void jpatchline_initclass(void)
     jpatchline_route_addtoclass(c);
     jpatchline_animate_addtoclass(c);
     jpatchline_probe_addtoclass(c);
+    jpatchline_monitor_addtoclass(c);
     class_addmethod(c, M(line_completeconnection), "completeconnection", atomtype_cant, 0);
     class_register(jp_syms().nobox, c);
     s_jpatchline_class = c;

@@ -144,6 +144,17 @@ void jpatchline_probe_connected(jpatchline *x);
 void jpatchline_probe_release(jpatchline *x);
 void jpatchline_probe_addtoclass(ruvclass *c);
 
+// The message monitor (jpatchline_monitor.cpp): made again once the cord is plugged
+// in, put on a connection made again, let go of with the connection; read from and
+// written to the saved cord ("watchpoint_id", "watchpoint_flags").
+void jpatchline_monitor_connected(jpatchline *x);
+void jpatchline_monitor_reapply(jpatchline *x);
+void jpatchline_monitor_release(jpatchline *x);
+bool jpatchline_monitor_readsaved(jpatchline *x, dictionary *d);
+bool jpatchline_monitor_saves(jpatchline *x);
+void jpatchline_monitor_write(jpatchline *x, dictionary *d);
+void jpatchline_monitor_addtoclass(ruvclass *c);
+
 // Painting (jpatchline_paint.cpp).
 // Width of the band along a selected cord, in canvas units. It reaches past the
 // bounds of the cord's path, which hold only the cord's own stroke.

@@ -25,6 +25,9 @@ RUV_API ruv_err jpatchline_offsetmidpoints(object *line, double dx, double dy);
 RUV_API t_jpath *jpatchline_getpath(object *line);
 RUV_API t_jpath *jpatchline_getstrokedpath(object *line);
 RUV_API void jpatchline_freepath(object *line);
+// Gives the cord a watchpoint with the number (or the lowest free) and flags, or
+// changes the flags of the one it has.
+RUV_API void jpatchline_addwiretap(object *line, long id, long flags);
 // Drops the cached path and tells the patcher "linechanged".
 RUV_API void jpatchline_notifychanged(object *line);
 // The path's bounds with their margin; all 0 when no path can be built.
