@@ -7,4 +7,4 @@
 #include "ruv/core.h"
 
 // The tokeniser of a syntax (".cpp", ".js", ".yazexpr", ".lua"); null for plain text.
-std::unique_ptr<juce::CodeTokeniser> jed_maketokeniser(symbol *syntax);
+RUV_API std::unique_ptr<juce::CodeTokeniser> jed_maketokeniser(symbol *syntax);

@@ -13,6 +13,7 @@
 #include "ruv/class.h"
 #include "ruv/collective.h"
 #include "ruv/dispatch.h"
+#include "ruv/resolveconflicts.h"
 #include "ruv/filewatcherclient.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
@@ -323,6 +324,12 @@ void msg_embedproject(jpatcher *x, object *project)
     }
 }
 
+// The window of the files packed with the patcher that conflict with files on disk.
+void msg_resolveconflicts(jpatcher *x)
+{
+    resolveconflicts_show(reinterpret_cast<object *>(x));
+}
+
 void msg_showproject(jpatcher *x)
 {
     if (x->project && zgetfn(x->project, S("vis"))) object_method(x->project, S("vis"));
@@ -556,6 +563,7 @@ void jpatcher_register_own_messages(ruvclass *c)
     class_addmethod(c, M(msg_embedproject), "embedproject", atomtype_cant, 0);
     class_addmethod(c, M(msg_makemixerpatcherowner), "makemixerpatcherowner", atomtype_cant, 0);
     class_addmethod(c, M(msg_showproject), "showproject", atomtype_cant, 0);
+    class_addmethod(c, M(msg_resolveconflicts), "resolveconflicts", 0);
     class_addmethod(c, M(msg_getproject), "getproject", atomtype_cant, 0);
     class_addmethod(c, M(msg_mousedoubleclick), "mousedoubleclick", atomtype_cant, 0);
     class_addmethod(c, M(msg_mousedoubleclick), "dblclick", atomtype_cant, 0);
