@@ -6,7 +6,6 @@
 //
 // 10 million messages per case by default; RUV_OUTLET_BENCH_MESSAGES sets another count.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/alloc_count.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/msgdebug.h"
@@ -22,58 +22,9 @@
 #include "ruv/outlet.h"
 #include "ruv/symbol.h"
 
-// ---- counting allocations ---------------------------------------------------------------
-
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void *__libc_memalign(size_t, size_t);
-}
-
 namespace {
-std::atomic<uint64_t> g_allocations{0};
-inline void counted()
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
 
-extern "C" void *malloc(size_t n)
-{
-    counted();
-    return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t size)
-{
-    counted();
-    return __libc_calloc(n, size);
-}
-extern "C" void *realloc(void *p, size_t n)
-{
-    counted();
-    return __libc_realloc(p, n);
-}
-extern "C" void *memalign(size_t alignment, size_t n)
-{
-    counted();
-    return __libc_memalign(alignment, n);
-}
-extern "C" int posix_memalign(void **out, size_t alignment, size_t n)
-{
-    counted();
-    void *p = __libc_memalign(alignment, n);
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
-}
-extern "C" void *aligned_alloc(size_t alignment, size_t n)
-{
-    counted();
-    return __libc_memalign(alignment, n);
-}
-
-namespace {
+using ruvbench::g_allocations;
 
 // Objects in the chain: 1,000, or RUV_OUTLET_BENCH_HOPS.
 long hops()

@@ -7,7 +7,6 @@
 //
 // 10 million messages per case by default; RUV_WATCHPOINT_BENCH_MESSAGES sets another count.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <atomic>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/support/alloc_count.h"
 #include "bench/support/counting_sink.h"
 #include "editor/tokenisers/codetokenisers.h"
 #include "ruv/msgdebug.h"
@@ -23,57 +23,6 @@
 #include "ruv/outlet.h"
 #include "ruv/symbol.h"
 #include "ruv/wiretap.h"
-
-// ---- counting allocations ---------------------------------------------------------------
-
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void *__libc_memalign(size_t, size_t);
-}
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-inline void counted()
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-extern "C" void *malloc(size_t n)
-{
-    counted();
-    return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t size)
-{
-    counted();
-    return __libc_calloc(n, size);
-}
-extern "C" void *realloc(void *p, size_t n)
-{
-    counted();
-    return __libc_realloc(p, n);
-}
-extern "C" void *memalign(size_t alignment, size_t n)
-{
-    counted();
-    return __libc_memalign(alignment, n);
-}
-extern "C" int posix_memalign(void **out, size_t alignment, size_t n)
-{
-    counted();
-    void *p = __libc_memalign(alignment, n);
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
-}
-extern "C" void *aligned_alloc(size_t alignment, size_t n)
-{
-    counted();
-    return __libc_memalign(alignment, n);
-}
 
 namespace {
 
@@ -99,7 +48,8 @@ double cpu_ns()
 struct Link {
     Link()
     {
-        sink = static_cast<CountingSink *>(object_alloc(ruvbench::register_counting_sink("watchpoint_bench_sink")));
+        sink = static_cast<CountingSink *>(
+            object_alloc(ruvbench::register_counting_sink("watchpoint_bench_sink")));
         out = outlet_new(nullptr, "int");
         outlet_add(out, sink);
     }
@@ -112,10 +62,7 @@ struct Link {
         object_free(out);
         object_free(sink);
     }
-    void watch(long flags)
-    {
-        tap = wiretap_new(out, nullptr, &sink->ob, sink, nullptr, nullptr, 0, flags);
-    }
+    void watch(long flags) { tap = wiretap_new(out, nullptr, &sink->ob, sink, nullptr, nullptr, 0, flags); }
     CountingSink *sink = nullptr;
     outlet *out = nullptr;
     object *tap = nullptr;
@@ -125,11 +72,11 @@ struct Link {
 double send(Link &l, int64_t n, uint64_t *allocations)
 {
     outlet_int(l.out, 0);  // the first message sizes the watchpoint's record
-    const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    const uint64_t before = ruvbench::g_allocations.load(std::memory_order_relaxed);
     const double start = cpu_ns();
     for (int64_t i = 0; i < n; ++i) outlet_int(l.out, i);
     const double ns = cpu_ns() - start;
-    if (allocations) *allocations = g_allocations.load(std::memory_order_relaxed) - before;
+    if (allocations) *allocations = ruvbench::g_allocations.load(std::memory_order_relaxed) - before;
     return ns / static_cast<double>(n);
 }
 

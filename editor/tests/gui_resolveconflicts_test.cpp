@@ -3,8 +3,6 @@
 // and menus, the merge action a menu choice sets, the console lines of
 // "listconflicts", rows of a collective changed since the last update, and the window
 // object and its place kept for the patcher.
-#include "ruv/resolveconflicts.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +20,7 @@
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
+#include "ruv/resolveconflicts.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -60,7 +59,8 @@ protected:
         for (const char *n : {"k1023.txt", "k1024.txt", "m1.txt", "plug.ext"}) write(root_ / "disk" / n, "x");
         xpcwriter *w = xpcoll_beginwrite("device.rvf", rootid_);
         ASSERT_NE(w, nullptr);
-        for (const char *n : {"same.txt", "newer.txt", "bigger.txt"}) ASSERT_EQ(xpcoll_addfile(w, n, disk_, 0), 0);
+        for (const char *n : {"same.txt", "newer.txt", "bigger.txt"})
+            ASSERT_EQ(xpcoll_addfile(w, n, disk_, 0), 0);
         const std::string big(1048576, 'b');
         ASSERT_EQ(xpcoll_addbytes(w, "k1023.txt", FILETYPE_TEXT, big.data(), 1023, 5), 0);
         ASSERT_EQ(xpcoll_addbytes(w, "k1024.txt", FILETYPE_TEXT, big.data(), 1024, 5), 0);
@@ -95,7 +95,10 @@ protected:
         if (coll_) xpcoll_close(coll_);
         fs::remove_all(root_);
     }
-    static void write(const fs::path &p, const std::string &bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    static void write(const fs::path &p, const std::string &bytes)
+    {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
     jdataview *view()
     {
         object *v = resolveconflicts_viewer(patcher_);

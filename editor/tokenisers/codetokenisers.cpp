@@ -427,33 +427,39 @@ void ExprCodeTokeniser::addFunctionName(const char *name, long kind)
     (kind ? ExprTokeniser::userFunctions : ExprTokeniser::coreFunctions).add(name);
 }
 
+namespace {
+
+// The toolkit's ten token types of Lua and C++, in its order, in the expression colours.
+juce::CodeEditorComponent::ColourScheme toolkit_scheme(bool preprocessor)
+{
+    juce::CodeEditorComponent::ColourScheme scheme = scheme_of({{"Error", "jed_expr_error"},
+                                                                {"Comment", "jed_expr_comment"},
+                                                                {"Keyword", "jed_expr_keyword"},
+                                                                {"Operator", "jed_expr_operator"},
+                                                                {"Identifier", "jed_expr_identifier"},
+                                                                {"Integer", "jed_expr_integer"},
+                                                                {"Float", "jed_expr_float"},
+                                                                {"String", "jed_expr_string"},
+                                                                {"Bracket", "jed_expr_bracket"},
+                                                                {"Punctuation", "jed_expr_punctuation"}});
+    if (preprocessor) {
+        juce::Colour c = juce::Colours::black;
+        jcolor_getjucecolor(gensym("jed_cpp_preprocessor"), c);
+        scheme.set("Preprocessor", c);
+    }
+    return scheme;
+}
+
+}  // namespace
+
 juce::CodeEditorComponent::ColourScheme RuvLuaCodeTokeniser::getDefaultColourScheme()
 {
-    return scheme_of({{"Error", "jed_expr_error"},
-                      {"Comment", "jed_expr_comment"},
-                      {"Keyword", "jed_expr_keyword"},
-                      {"Operator", "jed_expr_operator"},
-                      {"Identifier", "jed_expr_identifier"},
-                      {"Integer", "jed_expr_integer"},
-                      {"Float", "jed_expr_float"},
-                      {"String", "jed_expr_string"},
-                      {"Bracket", "jed_expr_bracket"},
-                      {"Punctuation", "jed_expr_punctuation"}});
+    return toolkit_scheme(false);
 }
 
 juce::CodeEditorComponent::ColourScheme RuvCPlusPlusCodeTokeniser::getDefaultColourScheme()
 {
-    return scheme_of({{"Error", "jed_expr_error"},
-                      {"Comment", "jed_expr_comment"},
-                      {"Keyword", "jed_expr_keyword"},
-                      {"Operator", "jed_expr_operator"},
-                      {"Identifier", "jed_expr_identifier"},
-                      {"Integer", "jed_expr_integer"},
-                      {"Float", "jed_expr_float"},
-                      {"String", "jed_expr_string"},
-                      {"Bracket", "jed_expr_bracket"},
-                      {"Punctuation", "jed_expr_punctuation"},
-                      {"Preprocessor", "jed_cpp_preprocessor"}});
+    return toolkit_scheme(true);
 }
 
 void syntax_addtoken(symbol *syntax, const char *name, long kind)

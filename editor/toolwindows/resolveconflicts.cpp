@@ -3,12 +3,15 @@
 // side, and a menu that chooses the entry's merge action. A locked patcher holding one
 // table box ("rcviewer"), owned by a window object ("resolveconflicts") that belongs to
 // the patcher whose collective it shows and is kept in that patcher's extension store.
+#include "ruv/resolveconflicts.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "editor/tableview/jdataview.h"
+#include "editor/toolwindows/toolwindow.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -30,7 +33,6 @@
 #include "ruv/systime.h"
 #include "ruv/translation.h"
 #include "ruv/typedcall.h"
-#include "ruv/resolveconflicts.h"
 
 namespace {
 
@@ -192,7 +194,8 @@ void rc_getcellmenu(t_rcviewer *x, symbol *col, void *rowid, long *argc, atom *a
     char device[256], disk[256];
     std::snprintf(device, sizeof device, s_menutext[1].c_str(),
                   str_tr(e->diskdate < e->date ? "Newer" : "Older"));
-    std::snprintf(disk, sizeof disk, s_menutext[2].c_str(), str_tr(e->date < e->diskdate ? "Newer" : "Older"));
+    std::snprintf(disk, sizeof disk, s_menutext[2].c_str(),
+                  str_tr(e->date < e->diskdate ? "Newer" : "Older"));
     atom_setsym(argv, gensym(s_menutext[0].c_str()));
     atom_setsym(argv + 1, gensym(device));
     atom_setsym(argv + 2, gensym(disk));
@@ -269,13 +272,7 @@ void rc_doubleclick(t_rcviewer *x, symbol *col, void *rowid)
 
 long rc_containersizechange(t_rcviewer *x, double *width, double *height, long, long, double cw, double ch)
 {
-    rect r{};
-    jbox_get_patching_rect(&x->b.ob, &r);
-    rect nr{r.x, r.y, cw - r.x, ch - r.y};
-    if (width) *width = nr.width;
-    if (height) *height = nr.height;
-    jbox_set_patching_rect(&x->b.ob, &nr);
-    return 1;
+    return toolwindow::fill_container(&x->b.ob, width, height, cw, ch);
 }
 
 void rc_newpatcherview(t_rcviewer *x, object *pv)
@@ -301,17 +298,13 @@ void make_dataview(t_rcviewer *x)
     jdataview_setfontsize(x->dv, object_attr_getfloat(&x->b.ob, S("fontsize")));
     jdataview_setdragenabled(x->dv, 0);
     jdataview_setcanselectmultiple(x->dv, 1);
-    const std::pair<const char *, const char *> links[] = {
-        {"inspector_selectedrow", "selectcolor"},          {"inspector_background", "rowcolor1"},
-        {"refbar_stripe2", "rowcolor2"},                   {"ruvwindow_posttext", "headertextcolor"},
-        {"inspector_header_background", "headerbgcolor"}, {"inspector_headerline", "headerlinecolor"},
-    };
-    for (const auto &[colour, attribute] : links)
-        jcolor_linkcolor(reinterpret_cast<object *>(x->dv), S(colour), S(attribute));
+    toolwindow::link_colors(x->dv);
     const struct {
         const char *name, *label;
         long width;
-    } cols[] = {{"name", "Name", 200}, {"device", "Device Version", 160}, {"action", "Action", 140},
+    } cols[] = {{"name", "Name", 200},
+                {"device", "Device Version", 160},
+                {"action", "Action", 140},
                 {"disk", "Disk Version", 160}};
     for (const auto &c : cols) {
         jcolumn *col = jdataview_addcolumn(x->dv, S(c.name), nullptr);
@@ -376,7 +369,8 @@ void update_rows(t_resolveconflicts *w)
             jdataview_showrow(v->dv, row);
         }
     } else if (m > n) {
-        for (long r = m; r > n; --r) jdataview_deleterow(v->dv, reinterpret_cast<void *>(static_cast<intptr_t>(r)));
+        for (long r = m; r > n; --r)
+            jdataview_deleterow(v->dv, reinterpret_cast<void *>(static_cast<intptr_t>(r)));
     } else {
         jdataview_redrawrow(v->dv, nullptr);
     }
@@ -443,37 +437,15 @@ void window_makepatcher(t_resolveconflicts *w)
     symbol *name = object_attr_getsym(w->owner, S("name"));
     char title[512];
     sprintf_tr(title, "%s Conflicts", name ? name->name : "");
-    std::string quoted = "\"";
-    for (const char *c = title; *c; ++c) {
-        if (*c == '"' || *c == '\\') quoted += '\\';
-        quoted += *c;
-    }
-    quoted += '"';
-    dictionary *d = dictionary_sprintf(
-        "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 @noedit 1 "
-        "@toolbarid resolveconflictswindow",
-        r[0], r[1], r[2], r[3], quoted.c_str(), 1.0, 1.0, 1.0, 1.0);
-    if (!d) return;
-    atom a;
-    atom_setobj(&a, d);
-    w->patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
+    w->patcher = toolwindow::make_patcher(&w->ob, r, title, "resolveconflictswindow");
     if (!w->patcher) return;
-    object_attr_setlong(w->patcher, S("locked"), 1);
-    object_attr_setlong(w->patcher, S("enablehscroll"), 0);
-    object_attr_setlong(w->patcher, S("enablevscroll"), 0);
-    if (object_attach_byptr(w, w->patcher) != RUV_ERR_NONE) {
-        object_register(S("nobox"), symbol_unique(), w->patcher);
-        object_attach_byptr(w, w->patcher);
-    }
     symbol *font = preferences_getsystemfontname();
-    std::string fontname = "\"";
-    fontname += font ? font->name : "Arial";
-    fontname += "\"";
-    w->viewer = newobject_sprintf(w->patcher,
-                                  "@ruvclass rcviewer @patching_rect 0. 0. %.6f %.6f @fontname %s @fontsize 14 "
-                                  "@rowheight 22",
-                                  r[2], r[3], fontname.c_str());
+    const std::string fontname = toolwindow::quoted(font ? font->name : "Arial");
+    w->viewer =
+        newobject_sprintf(w->patcher,
+                          "@ruvclass rcviewer @patching_rect 0. 0. %.6f %.6f @fontname %s @fontsize 14 "
+                          "@rowheight 22",
+                          r[2], r[3], fontname.c_str());
     if (t_rcviewer *v = viewer_of(w)) {
         v->window = &w->ob;
         object_attach_byptr(w, w->viewer);
@@ -561,18 +533,12 @@ void make_classes()
     };
     for (const auto &[name, fn] : cant) class_addmethod(c, fn, name, atomtype_cant, 0);
     symbol *f64 = S("float64");
-    const std::pair<const char *, const char *> colours[] = {
-        {"brgba", "1. 1. 1. 1."}, {"frgba", "0.96 0.96 0.96 1."}, {"frgba2", "0.65 0.67 0.75 1."}};
     const long offsets[] = {offsetof(t_rcviewer, brgba), offsetof(t_rcviewer, frgba),
                             offsetof(t_rcviewer, frgba2)};
-    for (int i = 0; i < 3; ++i) {
-        class_addattr(c, attr_offset_array_new(colours[i].first, f64, 4, 0, nullptr, nullptr, 0, offsets[i]));
-        class_attr_addattr_parse(c, colours[i].first, "style", S("symbol"), 0, "rgba");
-        class_attr_addattr_parse(c, colours[i].first, "paint", S("long"), 0, "1");
-        class_attr_addattr_parse(c, colours[i].first, "default", f64, 0, colours[i].second);
-    }
-    class_addattr(c, attr_offset_new("dv", S("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET, nullptr, nullptr,
-                                     offsetof(t_rcviewer, dv)));
+    const char *const defaults[] = {"1. 1. 1. 1.", "0.96 0.96 0.96 1.", "0.65 0.67 0.75 1."};
+    toolwindow::add_colour_attrs(c, offsets, defaults);
+    class_addattr(c, attr_offset_new("dv", S("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET, nullptr,
+                                     nullptr, offsetof(t_rcviewer, dv)));
     class_addattr(c, attr_offset_new("rowheight", f64, 0, nullptr, nullptr, offsetof(t_rcviewer, rowheight)));
     class_attr_addattr_parse(c, "rowheight", "default", f64, 0, "14");
     class_attr_addattr_parse(c, "patching_rect", "default", f64, 0, "0. 0. 200. 200.");
@@ -632,6 +598,7 @@ void resolveconflicts_show(object *patcher)
 object *resolveconflicts_viewer(object *patcher)
 {
     object *w = nullptr;
-    if (!live(patcher) || object_obex_lookup(patcher, editor_key(), &w) != RUV_ERR_NONE || !live(w)) return nullptr;
+    if (!live(patcher) || object_obex_lookup(patcher, editor_key(), &w) != RUV_ERR_NONE || !live(w))
+        return nullptr;
     return reinterpret_cast<t_resolveconflicts *>(w)->viewer;
 }

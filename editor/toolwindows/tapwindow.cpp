@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/tableview/jdataview.h"
+#include "editor/toolwindows/toolwindow.h"
 #include "editor/toolwindows/wiretap_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -402,16 +403,9 @@ void tv_columnclue(t_tapviewer *, symbol *col, symbol **category, symbol **name,
     if (found) *found = 1;
 }
 
-// The box reaches the window's right and bottom edges.
 long tv_containersizechange(t_tapviewer *x, double *width, double *height, long, long, double cw, double ch)
 {
-    rect r{};
-    jbox_get_patching_rect(&x->b.ob, &r);
-    rect nr{r.x, r.y, cw - r.x, ch - r.y};
-    if (width) *width = nr.width;
-    if (height) *height = nr.height;
-    jbox_set_patching_rect(&x->b.ob, &nr);
-    return 1;
+    return toolwindow::fill_container(&x->b.ob, width, height, cw, ch);
 }
 
 void tv_newpatcherview(t_tapviewer *x, object *pv)
@@ -468,16 +462,7 @@ void make_dataview(t_tapviewer *x)
     jdataview_setfontsize(x->dv, object_attr_getfloat(&x->b.ob, S("fontsize")));
     jdataview_setdragenabled(x->dv, 0);
     jdataview_setcolumnheadercluemsg(x->dv, S("columnclue"));
-    const std::pair<const char *, const char *> links[] = {
-        {"inspector_selectedrow", "selectcolor"},
-        {"inspector_background", "rowcolor1"},
-        {"refbar_stripe2", "rowcolor2"},
-        {"ruvwindow_posttext", "headertextcolor"},
-        {"inspector_header_background", "headerbgcolor"},
-        {"inspector_headerline", "headerlinecolor"},
-    };
-    for (const auto &[colour, attribute] : links)
-        jcolor_linkcolor(reinterpret_cast<object *>(x->dv), S(colour), S(attribute));
+    toolwindow::link_colors(x->dv);
     add_columns(x);
 }
 
@@ -526,27 +511,7 @@ object *first_view(t_tapcontroller *x)
 
 void makepatcher(t_tapcontroller *x)
 {
-    const double *r = s_defaultrect;
-    std::string title = "\"";
-    title += str_tr("Watchpoints");
-    title += "\"";
-    dictionary *d = dictionary_sprintf(
-        "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @noedit 1 @presentation 0 "
-        "@toolbarid \"\"",
-        r[0], r[1], r[2], r[3], title.c_str(), 1.0, 1.0, 1.0, 1.0);
-    if (!d) return;
-    atom a;
-    atom_setobj(&a, d);
-    x->patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-    object_free(d);
-    if (!x->patcher) return;
-    object_attr_setlong(x->patcher, S("locked"), 1);
-    object_attr_setlong(x->patcher, S("enablehscroll"), 0);
-    object_attr_setlong(x->patcher, S("enablevscroll"), 0);
-    if (object_attach_byptr(x, x->patcher) != RUV_ERR_NONE) {
-        object_register(S("nobox"), symbol_unique(), x->patcher);
-        object_attach_byptr(x, x->patcher);
-    }
+    x->patcher = toolwindow::make_patcher(&x->ob, s_defaultrect, str_tr("Watchpoints"), "");
 }
 
 void maketapviewer(t_tapcontroller *x)
@@ -557,7 +522,7 @@ void maketapviewer(t_tapcontroller *x)
     symbol *font = preferences_getsystemfontname();
     dictionary *box =
         dictionary_sprintf("@ruvclass tapviewer @patching_rect %.6f %.6f %.6f %.6f @fontname %s", 0.0, 0.0,
-                           pr.width, pr.height, font ? font->name : "Arial");
+                           pr.width, pr.height, toolwindow::quoted(font ? font->name : "Arial").c_str());
     if (box) {
         dictionary_appendfloat(box, S("fontsize"), 14);
         dictionary_appendfloat(box, S("rowheight"), 21);
@@ -711,16 +676,10 @@ void make_classes()
     };
     for (const auto &[name, fn] : cant) class_addmethod(c, fn, name, atomtype_cant, 0);
     symbol *f64 = S("float64");
-    const std::pair<const char *, const char *> colours[] = {
-        {"brgba", "1. 1. 1. 1."}, {"frgba", "0.95 0.95 0.95 1."}, {"frgba2", "0.65 0.67 0.75 1."}};
     const long offsets[] = {offsetof(t_tapviewer, brgba), offsetof(t_tapviewer, frgba),
                             offsetof(t_tapviewer, frgba2)};
-    for (int i = 0; i < 3; ++i) {
-        class_addattr(c, attr_offset_array_new(colours[i].first, f64, 4, 0, nullptr, nullptr, 0, offsets[i]));
-        class_attr_addattr_parse(c, colours[i].first, "style", S("symbol"), 0, "rgba");
-        class_attr_addattr_parse(c, colours[i].first, "paint", S("long"), 0, "1");
-        class_attr_addattr_parse(c, colours[i].first, "default", f64, 0, colours[i].second);
-    }
+    const char *const defaults[] = {"1. 1. 1. 1.", "0.95 0.95 0.95 1.", "0.65 0.67 0.75 1."};
+    toolwindow::add_colour_attrs(c, offsets, defaults);
     class_addattr(c, attr_offset_new("dv", S("object"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET, nullptr,
                                      nullptr, offsetof(t_tapviewer, dv)));
     class_addattr(c,

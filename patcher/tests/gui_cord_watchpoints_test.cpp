@@ -27,6 +27,12 @@ using ruvtest::S;
 
 namespace {
 
+bool near(juce::Colour a, juce::Colour b)
+{
+    return std::abs(a.getRed() - b.getRed()) <= 12 && std::abs(a.getGreen() - b.getGreen()) <= 12 &&
+           std::abs(a.getBlue() - b.getBlue()) <= 12;
+}
+
 class GuiCordWatchpoints : public PatcherTest {
 protected:
     void SetUp() override
@@ -37,10 +43,10 @@ protected:
         for (int i = 0; i < 5; ++i) {
             const int x = 20 + 70 * i;
             boxes += (i ? "," : "") + std::string(R"({"box": {"id": "a)") + std::to_string(i) +
-                     R"(", "ruvclass": "testbox", "inner": "tracker", "patching_rect": [)" + std::to_string(x) +
-                     R"(, 20, 40, 20]}}, {"box": {"id": "b)" + std::to_string(i) +
-                     R"(", "ruvclass": "testbox", "inner": "tracker", "patching_rect": [)" + std::to_string(x) +
-                     R"(, 160, 40, 20]}})";
+                     R"(", "ruvclass": "testbox", "inner": "tracker", "patching_rect": [)" +
+                     std::to_string(x) + R"(, 20, 40, 20]}}, {"box": {"id": "b)" + std::to_string(i) +
+                     R"(", "ruvclass": "testbox", "inner": "tracker", "patching_rect": [)" +
+                     std::to_string(x) + R"(, 160, 40, 20]}})";
             lines += (i ? "," : "") + std::string(R"({"patchline": {"source": ["a)") + std::to_string(i) +
                      R"(", 0], "destination": ["b)" + std::to_string(i) + R"(", 0]}})";
         }
@@ -73,26 +79,23 @@ protected:
         canvas->paintEntireComponent(g, true);
         return image;
     }
-    // The pixel at the badge's centre, offset by (dx, dy) in the canvas component.
-    juce::Colour badge_pixel(const juce::Image &image, object *line, int dx = 0, int dy = 0)
+    // How many pixels of the cord's badge are near the colour.
+    int pixels_near(const juce::Image &image, object *line, juce::Colour colour)
     {
         PatchlineBadgeComponent *badge = canvas->lineComponentFromLine(line)->getBadge();
-        if (!badge) return juce::Colours::transparentBlack;
-        const juce::Point<int> centre =
-            canvas->getLocalPoint(badge, badge->getLocalBounds().getCentre()) + juce::Point<int>(dx, dy);
-        return image.getPixelAt(centre.x, centre.y);
+        if (!badge) return 0;
+        const juce::Rectangle<int> area = canvas->getLocalArea(badge, badge->getLocalBounds());
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (near(image.getPixelAt(x, y), colour)) ++n;
+        return n;
     }
 
     jpatcher *patcher = nullptr;
     object *view = nullptr;
     PatcherComponent *canvas = nullptr;
 };
-
-bool near(juce::Colour a, juce::Colour b)
-{
-    return std::abs(a.getRed() - b.getRed()) <= 12 && std::abs(a.getGreen() - b.getGreen()) <= 12 &&
-           std::abs(a.getBlue() - b.getBlue()) <= 12;
-}
 
 }  // namespace
 
@@ -103,7 +106,7 @@ TEST_F(GuiCordWatchpoints, EachActionHasItsBadge)
         ASSERT_NE(cord(i), nullptr);
         EXPECT_EQ(canvas->lineComponentFromLine(cord(i))->getBadge(), nullptr);
         atom a[2];
-        atom_setlong(a, 0);
+        atom_setlong(a, i + 1);  // (0, 0) would remove it
         atom_setlong(a + 1, flags[i]);
         object_attr_setvalueof(cord(i), S("wiretap_info"), 2, a);
         ASSERT_NE(canvas->lineComponentFromLine(cord(i))->getBadge(), nullptr) << i;
@@ -111,17 +114,14 @@ TEST_F(GuiCordWatchpoints, EachActionHasItsBadge)
     trace_enable(1);
     const juce::Image image = paint();
     ruvtest::write_picture(image, "canvas_watchpoint_badges.png");
-    // Away from the number: a point inside the circle's left part.
-    const juce::Colour expected[] = {PatchlineBadgeComponent::disabledColour, PatchlineBadgeComponent::monitorColour,
-                                     PatchlineBadgeComponent::breakColour, PatchlineBadgeComponent::monitorColour,
-                                     PatchlineBadgeComponent::postColour};
-    for (int i = 0; i < 5; ++i) {
-        const juce::Colour got = badge_pixel(image, cord(i), -6, 0);
-        EXPECT_TRUE(near(got, expected[i])) << i << ": " << got.toDisplayString(true);
-    }
+    const juce::Colour expected[] = {
+        PatchlineBadgeComponent::disabledColour, PatchlineBadgeComponent::monitorColour,
+        PatchlineBadgeComponent::breakColour, PatchlineBadgeComponent::monitorColour,
+        PatchlineBadgeComponent::postColour};
+    for (int i = 0; i < 5; ++i) EXPECT_GT(pixels_near(image, cord(i), expected[i]), 20) << i;
+    EXPECT_EQ(pixels_near(image, cord(1), PatchlineBadgeComponent::breakColour), 0);
     // Break and watch: the break colour inside the watch colour.
-    EXPECT_TRUE(near(badge_pixel(image, cord(3), -2, 3), PatchlineBadgeComponent::breakColour))
-        << badge_pixel(image, cord(3), -2, 3).toDisplayString(true);
+    EXPECT_GT(pixels_near(image, cord(3), PatchlineBadgeComponent::breakColour), 20);
 
     // A recorded message opens the bubble; removal takes the badge away.
     outlet *o = static_cast<outlet *>(object_attr_getobj(cord(1), S("outlet")));
