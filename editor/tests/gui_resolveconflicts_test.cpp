@@ -90,6 +90,8 @@ protected:
     }
     void TearDown() override
     {
+        // The patcher gives its reference back only when told to.
+        if (patcher_) object_method(patcher_, S("setcoll"), nullptr);
         if (patcher_) object_free(patcher_);
         path_remove(PATH_LIST_SEARCH, disk_, 0);
         if (coll_) xpcoll_close(coll_);

@@ -9,6 +9,7 @@
 
 #include "editor/tableview/jdataview.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/internals.h"
