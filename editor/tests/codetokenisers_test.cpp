@@ -161,7 +161,12 @@ TEST(CodeTokenisers, RegisteredFunctionNamesColourTheirLanguageOnly)
 {
     JS js;
     EX ex;
-    EXPECT_EQ(tokens_of(js, "post"), (Tokens{{JS::tokenType_identifier, "post"}}));
+    // The lists live as long as the process: a repeated run finds its names there.
+    if (!JSTokeniser::ruvObjectFunctions.contains("post", 4)) {
+        EXPECT_EQ(tokens_of(js, "post"), (Tokens{{JS::tokenType_identifier, "post"}}));
+    }
+    const size_t before = JSTokeniser::ruvObjectFunctions.size() +
+                          (JSTokeniser::ruvObjectFunctions.contains("post", 4) ? 0 : 1);
     syntax_addtoken(gensym(".js"), "post", 1);
     syntax_addtoken(gensym(".js"), "post", 1);  // once only
     syntax_addtoken(gensym(".js"), "parseInt", 0);
@@ -170,7 +175,7 @@ TEST(CodeTokenisers, RegisteredFunctionNamesColourTheirLanguageOnly)
     syntax_addtoken(gensym(".lua"), "print", 0);
     syntax_addtoken(gensym(".py"), "spam", 0);
     syntax_addtoken(nullptr, "nothing", 0);
-    EXPECT_EQ(JSTokeniser::ruvObjectFunctions.size(), 1u);
+    EXPECT_EQ(JSTokeniser::ruvObjectFunctions.size(), before) << "each name once";
     EXPECT_EQ(tokens_of(js, "post parseInt clip"), (Tokens{{JS::tokenType_ruvFunction, "post"},
                                                            {JS::tokenType_coreFunction, "parseInt"},
                                                            {JS::tokenType_identifier, "clip"}}));

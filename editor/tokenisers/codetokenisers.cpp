@@ -36,7 +36,18 @@ namespace {
 using Iterator = juce::CodeDocument::Iterator;
 
 // Token kinds shared by the two languages (the same numbers in both).
-enum Kind { Error = 0, Comment, Keyword, Identifier, Integer, Float, String, Operator, Bracket, Punctuation };
+enum Kind {
+    Error = CodeTokenTypes::tokenType_error,
+    Comment = CodeTokenTypes::tokenType_comment,
+    Keyword = CodeTokenTypes::tokenType_keyword,
+    Identifier = CodeTokenTypes::tokenType_identifier,
+    Integer = CodeTokenTypes::tokenType_integer,
+    Float = CodeTokenTypes::tokenType_float,
+    String = CodeTokenTypes::tokenType_string,
+    Operator = CodeTokenTypes::tokenType_operator,
+    Bracket = CodeTokenTypes::tokenType_bracket,
+    Punctuation = CodeTokenTypes::tokenType_punctuation
+};
 
 constexpr int kMaxKeyword = 16;
 
@@ -395,9 +406,10 @@ int ExprCodeTokeniser::readNextToken(juce::CodeDocument::Iterator &source)
     const int kind = read_token(source);
     if (kind >= 0) return kind;
     const Word w = read_identifier(source);
-    if (w.length < 2 || w.length > kMaxKeyword)
-        return w.length <= 8 && is_named_constant(w.text, w.length) ? tokenType_namedConstant
-                                                                    : tokenType_identifier;
+    if (w.length < 2 || w.length > kMaxKeyword) {
+        if (w.length <= 8 && is_named_constant(w.text, w.length)) return tokenType_namedConstant;
+        return tokenType_identifier;
+    }
     if (is_keyword(kExprKeywords, w.text, w.length)) return tokenType_keyword;
     if (is_named_constant(w.text, w.length)) return tokenType_namedConstant;
     if (ExprTokeniser::coreFunctions.contains(w.text, w.length)) return tokenType_coreFunction;

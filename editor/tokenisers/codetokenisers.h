@@ -35,9 +35,10 @@ RUV_API extern TokenNameList coreFunctions;
 RUV_API extern TokenNameList userFunctions;
 }  // namespace ExprTokeniser
 
-class RUV_API JSCodeTokeniser : public juce::CodeTokeniser {
-public:
-    enum TokenType {
+// The token types JavaScript and the expression language share, numbered as their
+// colour schemes list them.
+struct CodeTokenTypes {
+    enum : int {
         tokenType_error = 0,
         tokenType_comment,
         tokenType_keyword,
@@ -47,10 +48,13 @@ public:
         tokenType_string,
         tokenType_operator,
         tokenType_bracket,
-        tokenType_punctuation,
-        tokenType_coreFunction,
-        tokenType_ruvFunction
+        tokenType_punctuation
     };
+};
+
+class RUV_API JSCodeTokeniser : public juce::CodeTokeniser, public CodeTokenTypes {
+public:
+    enum : int { tokenType_coreFunction = tokenType_punctuation + 1, tokenType_ruvFunction };
     JSCodeTokeniser() = default;
     ~JSCodeTokeniser() override = default;
     int readNextToken(juce::CodeDocument::Iterator &source) override;
@@ -59,20 +63,10 @@ public:
     static void addFunctionName(const char *name, long kind);
 };
 
-class RUV_API ExprCodeTokeniser : public juce::CodeTokeniser {
+class RUV_API ExprCodeTokeniser : public juce::CodeTokeniser, public CodeTokenTypes {
 public:
-    enum TokenType {
-        tokenType_error = 0,
-        tokenType_comment,
-        tokenType_keyword,
-        tokenType_identifier,
-        tokenType_integer,
-        tokenType_float,
-        tokenType_string,
-        tokenType_operator,
-        tokenType_bracket,
-        tokenType_punctuation,
-        tokenType_coreFunction,
+    enum : int {
+        tokenType_coreFunction = tokenType_punctuation + 1,
         tokenType_userFunction,
         tokenType_namedConstant
     };

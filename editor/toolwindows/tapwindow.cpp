@@ -39,21 +39,9 @@
 
 namespace {
 
-template <typename F>
-method M(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
-
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
-bool live(void *o)
-{
-    return o && !object_isnogood(static_cast<object *>(o));
-}
+using toolwindow::live;
+using toolwindow::M;
+using toolwindow::S;
 
 struct t_tapdisplay {
     object ob;

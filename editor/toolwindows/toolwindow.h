@@ -7,8 +7,26 @@
 
 #include "editor/tableview/jdataview.h"
 #include "ruv/core.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
 
 namespace toolwindow {
+
+template <typename F>
+method M(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+inline symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+inline bool live(void *o)
+{
+    return o && !object_isnogood(static_cast<object *>(o));
+}
 
 // A locked "jpatcher" without scrolling from attribute text (its defrect, title,
 // background and toolbar), that `client` is attached to; null when none is made.
