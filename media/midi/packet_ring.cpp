@@ -74,6 +74,20 @@ bool make_room(Ring &r, long need)
     return true;
 }
 
+// Moves n bytes from logical offset `from` down to `to` (to <= from) in ring order.
+void move_down(Ring &r, long to, long from, long n)
+{
+    unsigned char chunk[256];
+    while (n > 0) {
+        long k = std::min<long>(n, static_cast<long>(sizeof chunk));
+        get(r, from, chunk, k);
+        put(r, to, chunk, k);
+        to += k;
+        from += k;
+        n -= k;
+    }
+}
+
 void free_ring(Ring &r)
 {
     if (r.bytes) sysmem_freeptr(r.bytes);
@@ -177,7 +191,34 @@ long sysmidi_rcvpacket(sysmidi_packetheader *header, sysmidi_packetdata *data)
     if (bad) report_bad_length(badlength);
     if (result == 0 && (header->flags & SYSMIDI_FLAG_STAMPNOW))
         scheduler_gettime(scheduler_get(), &header->time);
+    if (result == 0 && g_ruv_debug)
+        post("got data %ld bytes port %ld", header->length, reinterpret_cast<long>(header->port));
     return result;
+}
+
+void sysmidi_ring_purgeport(midiportinfo *port)
+{
+    systhread_mutex m = ring_mutex();
+    if (!m || !port) return;
+    systhread_mutex_lock(m);
+    long kept = 0, at = 0;
+    while (at + kHeaderSize <= g_ring.used) {
+        sysmidi_packetheader h;
+        get(g_ring, g_ring.head + at, &h, kHeaderSize);
+        long record = kHeaderSize + padded(h.length);
+        if (h.length < 0 || at + record > g_ring.used) break;  // left for the reader to report
+        if (h.port != port) {
+            if (kept != at) move_down(g_ring, g_ring.head + kept, g_ring.head + at, record);
+            kept += record;
+        }
+        at += record;
+    }
+    if (long rest = g_ring.used - at; rest > 0) {
+        if (kept != at) move_down(g_ring, g_ring.head + kept, g_ring.head + at, rest);
+        kept += rest;
+    }
+    g_ring.used = kept;
+    systhread_mutex_unlock(m);
 }
 
 void sysmidi_ring_open(void)

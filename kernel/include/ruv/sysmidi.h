@@ -1,8 +1,9 @@
-// The MIDI packet ring: driver threads append time-stamped packets under the global
-// scheduler's clock mutex and wake the timer thread; the scheduler poll takes them
-// out one at a time, interleaved with due clocks. Also the few switches the rest of
-// the MIDI system sets on it (open or closed, drivers loaded, port filter, the input
-// dispatch of a drained packet).
+// The MIDI system as drivers and objects see it: the port record and the driver
+// header (shared with the driver bundles, so their layouts are fixed), the manager's
+// operations (ports, lookups, sending, menus, notices), and the packet ring: driver
+// threads append time-stamped packets under the global scheduler's clock mutex and
+// wake the timer thread; the scheduler poll takes them out one at a time, interleaved
+// with due clocks.
 #pragma once
 
 #include "ruv/core.h"
@@ -10,8 +11,123 @@
 RUV_BEGIN_C
 
 struct _scheduler;
-// A MIDI port record of the MIDI system. Opaque here.
-typedef struct _midiportinfo midiportinfo;
+
+// One MIDI port, made by its driver and owned by the manager.
+typedef struct _midiportinfo {
+    symbol *name;      // display name
+    object *driver;    // the driver that sends and receives for it
+    int64_t refnum;    // the driver's; only printed
+    int64_t id;        // the driver's identifier; objects remember ports by it
+    int16_t abbrev;    // letter 1..26 for "a".."z", 0 none
+    int16_t offset;    // added to the port's 16 channels in the common numbering
+    char enabled;      // packets of a disabled port are dropped on arrival
+    char created;      // creation flag bit 1
+    char saved;        // creation flag bit 2: written to the driver's preferences
+    char deletemark;   // removed by sysmidi_deletemarked
+    int64_t data1;     // three words of the driver's own
+    int64_t data2;     // bit 2 (4): shown in italics by the setup window
+    int64_t data3;
+    // Receive state: written by the packet dispatcher only.
+    int64_t msgclass;  // running message class, status bits 4 to 6
+    int64_t channel;   // status channel plus offset
+    int64_t insysex;   // a system-exclusive message is in progress
+    int64_t length;    // bytes of the packet being dispatched
+    unsigned char *bytes;
+    char mappingenable;  // channel messages are reported to the parameter mappings
+} midiportinfo;
+
+// Creation flags of sysmidi_createport.
+enum { SYSMIDI_PORT_ENABLED = 1, SYSMIDI_PORT_CREATED = 2, SYSMIDI_PORT_SAVED = 4 };
+
+// The send function of a driver: (driver, port, count, b1, b2, b3); its result is
+// handed back to the sender unchanged.
+typedef long (*mididriver_sendfn)(object *driver, midiportinfo *port, long count, long b1, long b2, long b3);
+
+// The head of every MIDI driver object.
+typedef struct _mididriver {
+    object ob;
+    symbol *name;   // matched without regard to case
+    char valid;     // set non-zero by "mididriverinfo", else the driver is dropped
+    char flag2;     // set to 1 by drivers; not read
+    mididriver_sendfn sendbytes;  // set by "setup"
+    method second;                // the driver's own
+} mididriver;
+
+// The notice every box object with a method of that name gets when a port changes.
+typedef struct _sysmidiupdate {
+    midiportinfo *port;
+    int64_t isinput;
+    object *manager;
+    symbol *message;  // "inportupdate", "outportupdate", "inportdeleted", "outportdeleted"
+} sysmidiupdate;
+
+// The report of one received channel message to the event notifier ("midi"); valid
+// only during the notification.
+typedef struct _midi_eventnotification {
+    unsigned char type;  // 0 note-off, 1 note-on, 3 control change, 6 pitch bend
+    unsigned char data1;
+    unsigned char data2;
+    int64_t channel;  // status channel 0..15 plus the port's offset
+    symbol *portname;
+    int16_t portabbrev;
+} midi_eventnotification;
+
+// ---- the manager's interface to the drivers ------------------------------------------
+
+RUV_API midiportinfo *sysmidi_createport(long id, long refnum, symbol *name, object *driver, long isinput,
+                                         long flags);
+RUV_API void sysmidi_deletemarked(long isinput);
+typedef void (*sysmidi_iteratefn)(midiportinfo *port, void *arg);
+RUV_API void sysmidi_iterate(sysmidi_iteratefn fn, void *arg, long isinput);
+RUV_API long sysmidi_uniqueid(void);
+RUV_API midiportinfo *sysmidi_data1toport(long value, long isinput);
+RUV_API midiportinfo *sysmidi_idtoport(long id, long isinput);
+RUV_API midiportinfo *sysmidi_nametoport(symbol *name, long isinput);
+RUV_API symbol *sysmidi_indextoname(long index, long isinput);
+// 1 when there is no manager.
+RUV_API long sysmidi_numinports(void);
+RUV_API long sysmidi_numoutports(void);
+RUV_API object *sysmidi_getinstance(void);
+
+// ---- the rest of the program ------------------------------------------------------------
+
+// Start-up (the scheduler's MIDI step) and quit (preferences written, then "stop").
+RUV_API void sysmidi_init(void);
+RUV_API void sysmidi_stop(void);
+RUV_API long sysmidi_hasdriver(void);
+// The port's driver's send function with the bytes; 0 without a manager.
+RUV_API long sysmidi_sendbytes(midiportinfo *port, long count, long b1, long b2, long b3);
+// Asks every driver once to open its ports (nothing for a hosted device's interface).
+RUV_API void sysmidi_openports(object *host);
+// A port argument of a MIDI object: exact name, else one letter; the port's id.
+RUV_API long sysmidi_parseport(symbol *name, long isinput, long *abbrev, long *found);
+RUV_API midiportinfo *sysmidi_abbrevtoport(long letter, long isinput);
+RUV_API midiportinfo *sysmidi_offsettoport(long offset, long isinput);
+RUV_API midiportinfo *sysmidi_nametoport_flags(symbol *name, long isinput, long substring);
+RUV_API long sysmidi_idtooffset(long id, long isinput);
+// Positions among the ports not marked for deletion.
+RUV_API midiportinfo *sysmidi_indextoport(long index, long isinput);
+RUV_API long sysmidi_porttoindex(midiportinfo *port, long isinput);
+// 16 per port of that direction; 16 without a manager.
+RUV_API long sysmidi_inchans(void);
+RUV_API long sysmidi_outchans(void);
+// The pop-up port menu: 1 with *choice set (null: "All Devices by Channel").
+RUV_API long sysmidi_inputdialog(void *ignored, long portsonly, midiportinfo **choice);
+RUV_API long sysmidi_outputdialog(void *ignored, long portsonly, midiportinfo **choice);
+// The port items of a MIDI object's context menu (the caller frees the array).
+RUV_API void sysmidi_listportitems(long portsonly, midiportinfo *current, long isinput, long *count,
+                                   symbol ***items);
+RUV_API symbol *sysmidi_getportname_decorated(midiportinfo *port);
+RUV_API void sysmidi_listinfo(void);
+RUV_API void sysmidi_updateobjects(midiportinfo *port, long isinput);
+RUV_API void sysmidi_doportenable(midiportinfo *port, long enable);
+RUV_API void sysmidi_domappingenable(midiportinfo *port, long enable);
+// Opens the MIDI setup window, once a window layer installed its opener.
+RUV_API void sysmidi_setup(void);
+typedef void (*sysmidi_setupfn)(void);
+RUV_API void sysmidi_setsetuphook(sysmidi_setupfn fn);
+
+// ---- the packet ring ----------------------------------------------------------------------
 
 // Header flag: stamp the packet with the receiver's scheduler time when it is taken.
 #define SYSMIDI_FLAG_STAMPNOW 128
@@ -74,6 +190,9 @@ typedef void (*sysmidi_inputfn)(midiportinfo *port, unsigned char *data, long le
                                 double time);
 RUV_API void sysmidi_setinputdispatch(sysmidi_inputfn fn);
 RUV_API sysmidi_inputfn sysmidi_getinputdispatch(void);
+// Drops every waiting packet of the port (before the port is freed); the packets of
+// other ports keep their order.
+RUV_API void sysmidi_ring_purgeport(midiportinfo *port);
 
 RUV_END_C
 
@@ -81,4 +200,21 @@ RUV_END_C
 static_assert(sizeof(sysmidi_packetheader) == 32 && offsetof(sysmidi_packetheader, time) == 24,
               "MIDI packet header layout");
 static_assert(offsetof(sysmidi_packetdata, block) == SYSMIDI_SMALLPACKET, "MIDI packet data layout");
+// Shared with the driver bundles.
+static_assert(offsetof(midiportinfo, name) == 0 && offsetof(midiportinfo, driver) == 8 &&
+                  offsetof(midiportinfo, refnum) == 16 && offsetof(midiportinfo, id) == 24 &&
+                  offsetof(midiportinfo, abbrev) == 32 && offsetof(midiportinfo, offset) == 34 &&
+                  offsetof(midiportinfo, enabled) == 36 && offsetof(midiportinfo, created) == 37 &&
+                  offsetof(midiportinfo, saved) == 38 && offsetof(midiportinfo, deletemark) == 39,
+              "MIDI port record layout");
+static_assert(offsetof(midiportinfo, data1) == 40 && offsetof(midiportinfo, data2) == 48 &&
+                  offsetof(midiportinfo, data3) == 56 && offsetof(midiportinfo, msgclass) == 64 &&
+                  offsetof(midiportinfo, channel) == 72 && offsetof(midiportinfo, insysex) == 80 &&
+                  offsetof(midiportinfo, length) == 88 && offsetof(midiportinfo, bytes) == 96 &&
+                  offsetof(midiportinfo, mappingenable) == 104 && sizeof(midiportinfo) == 112,
+              "MIDI port record layout");
+static_assert(offsetof(mididriver, name) == 32 && offsetof(mididriver, valid) == 40 &&
+                  offsetof(mididriver, flag2) == 41 && offsetof(mididriver, sendbytes) == 48 &&
+                  offsetof(mididriver, second) == 56,
+              "MIDI driver header layout");
 #endif
