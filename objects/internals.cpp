@@ -3,6 +3,7 @@
 // the label of a double-click action.
 #include "ruv/internals.h"
 
+#include "media/midi/midiclasses.h"
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -57,9 +58,24 @@ void internals_initclass(void)
     int_initclass();
     key_initclass();
     keyup_initclass();
-    // the MIDI classes: bendin, bendout, ctlin, ctlout, midiformat, midiin, notein,
-    // noteout, midiparse, midiout, pgmin, pgmout, polyin, polyout, rtin, sysexin,
-    // touchin, touchout
+    bendin_initclass();
+    bendout_initclass();
+    ctlin_initclass();
+    ctlout_initclass();
+    midiformat_initclass();
+    midiin_initclass();
+    notein_initclass();
+    noteout_initclass();
+    midiparse_initclass();
+    midiout_initclass();
+    pgmin_initclass();
+    pgmout_initclass();
+    polyin_initclass();
+    polyout_initclass();
+    rtin_initclass();
+    sysexin_initclass();
+    touchin_initclass();
+    touchout_initclass();
     pack_initclass();
     pcontrol_initclass();
     pvar_initclass();

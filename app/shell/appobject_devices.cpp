@@ -34,6 +34,7 @@
 #include "ruv/sched.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmidi.h"
 #include "ruv/sysfile.h"
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
@@ -461,6 +462,12 @@ void midi(AppObject *, symbol *, long argc, atom *argv)
     auto *manager = static_cast<object *>(S("#SM")->thing);
     if (!selector || !live(manager)) return;
     typedmess(manager, selector, argc - 1, argv + 1);
+}
+
+// "midilist": the MIDI ports, with their drivers, letters and offsets.
+void midilist(AppObject *, symbol *, long, atom *)
+{
+    sysmidi_listinfo();
 }
 
 void dspstatus(AppObject *, symbol *, long, atom *)

@@ -147,6 +147,7 @@ void dumppathcache(AppObject *x, symbol *s, long argc, atom *argv);
 void sendtonamed(AppObject *x, symbol *s, long argc, atom *argv);
 void handleremotesend(AppObject *x, symbol *s, long argc, atom *argv);
 void midi(AppObject *x, symbol *s, long argc, atom *argv);
+void midilist(AppObject *x, symbol *s, long argc, atom *argv);
 void dspstatus(AppObject *x, symbol *s, long argc, atom *argv);
 long vstscan_getprogress(AppObject *x);
 void *vstscan_gettooltip(AppObject *x);

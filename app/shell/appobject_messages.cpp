@@ -765,7 +765,7 @@ const Row kRows[] = {
     {"handleremotesend", kAtoms, M(handleremotesend), true},
     {"sendtonamed", kAtoms, M(sendtonamed), true},
     {"midi", kAtoms, M(midi), false},
-    {"midilist", kAtoms, M(later), true},
+    {"midilist", kAtoms, M(midilist), true},
     {"dspstatus", kAtoms, M(dspstatus), false},
     {"savetheme", kAtoms, M(savetheme), false},
     {"loadtheme", kAtoms, M(loadtheme), false},
