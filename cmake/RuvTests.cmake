@@ -297,6 +297,19 @@ add_test(NAME params.ThreadSanitizer COMMAND params_tsan_tests)
 set_tests_properties(params.ThreadSanitizer PROPERTIES LABELS "params;tsan" TIMEOUT 300
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 
+# The MIDI packet ring between driver threads and the poll, built on its own under the
+# thread sanitizer with stand-ins for the kernel services it calls.
+add_executable(media_tsan_tests "${PROJECT_SOURCE_DIR}/media/tests/tsan/packet_ring_tsan_test.cpp"
+    "${PROJECT_SOURCE_DIR}/media/midi/packet_ring.cpp")
+set_property(TARGET media_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 -Wall -Wextra)
+set_property(TARGET media_tsan_tests PROPERTY LINK_OPTIONS -fsanitize=thread)
+target_include_directories(media_tsan_tests PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/kernel/include")
+target_link_libraries(media_tsan_tests PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+set_target_properties(media_tsan_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+add_test(NAME media.ThreadSanitizer COMMAND media_tsan_tests)
+set_tests_properties(media.ThreadSanitizer PROPERTIES LABELS "media;tsan" TIMEOUT 300
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+
 # The system clipboard's tests play another X program that owns the selection.
 if(TARGET app_tests)
     target_link_libraries(app_tests PRIVATE X11)

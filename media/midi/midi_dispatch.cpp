@@ -30,8 +30,9 @@ const Buses &buses()
     static Buses b{};
     static bool complete = false;
     if (!complete) {
-        const char *channel[7] = {"##stdin_notein##", "##stdin_notein##", "##stdin_polyin##", "##stdin_ctlin##",
-                                  "##stdin_pgmin##",  "##stdin_touchin##", "##stdin_bendin##"};
+        const char *channel[7] = {"##stdin_notein##", "##stdin_notein##", "##stdin_polyin##",
+                                  "##stdin_ctlin##",  "##stdin_pgmin##",  "##stdin_touchin##",
+                                  "##stdin_bendin##"};
         const char *raw[4] = {nullptr, "##midiin_rtin##", "##midiin_midiin##", "##midiin_sysexin##"};
         complete = true;
         for (int i = 0; i < 7; ++i)

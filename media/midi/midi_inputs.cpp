@@ -195,8 +195,8 @@ void chan_register()
 {
     if (s_chan[K]) return;
     const char *name = kChanClasses[K].name;
-    ruvclass *c =
-        class_new(name, as_method(chan_make<K>), as_method(chan_free), sizeof(ChanIn), nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_new(name, as_method(chan_make<K>), as_method(chan_free), sizeof(ChanIn), nullptr,
+                            atomtype_gimme, 0);
     if (!c) return;
     midicommon_addmethods(c, 1);
     class_addmethod(c, as_method(chan_input), "input", atomtype_gimme, 0);
@@ -274,7 +274,8 @@ template <RawKind K>
 void raw_assist(RawIn *, void *, long kind, long index, char *text)
 {
     if (!text || index != 0) return;
-    std::strcpy(text, kind == ASSIST_INLET ? " port Message Sets MIDI Input Port/Device" : kRawClasses[K].outlets[0]);
+    std::strcpy(
+        text, kind == ASSIST_INLET ? " port Message Sets MIDI Input Port/Device" : kRawClasses[K].outlets[0]);
 }
 
 template <RawKind K>
@@ -282,8 +283,8 @@ void raw_register()
 {
     if (s_raw[K]) return;
     const char *name = kRawClasses[K].name;
-    ruvclass *c =
-        class_new(name, as_method(raw_make<K>), as_method(raw_free), sizeof(RawIn), nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_new(name, as_method(raw_make<K>), as_method(raw_free), sizeof(RawIn), nullptr,
+                            atomtype_gimme, 0);
     if (!c) return;
     midicommon_addmethods(c, 1);
     class_addmethod(c, as_method(raw_input), "input", atomtype_gimme, 0);

@@ -223,7 +223,8 @@ void midiout_list(MidiCommon *x, symbol *, long argc, atom *argv)
 {
     if (!midiout_ready(x)) return;
     for (long i = 0; i < argc; ++i)
-        if (argv[i].type == atomtype_long) sysmidi_sendbytes(x->port, 1, static_cast<long>(argv[i].value.v_long), 0, 0);
+        if (argv[i].type == atomtype_long)
+            sysmidi_sendbytes(x->port, 1, static_cast<long>(argv[i].value.v_long), 0, 0);
 }
 
 void midiout_info(MidiCommon *)

@@ -37,8 +37,8 @@ symbol *saved_letter_name()
 // "#1" and the like: a placeholder no patcher argument replaced.
 bool placeholder(const atom &a)
 {
-    return a.type == atomtype_sym && a.value.v_sym->name[0] == '#' && std::isdigit(static_cast<unsigned char>(
-                                                                            a.value.v_sym->name[1]));
+    return a.type == atomtype_sym && a.value.v_sym->name[0] == '#' &&
+           std::isdigit(static_cast<unsigned char>(a.value.v_sym->name[1]));
 }
 
 // The letter typed as the port argument: 1 to 26 for one lower-case letter, else 0.
@@ -57,8 +57,10 @@ bool portsonly_class(MidiCommon *x)
 object *host_of(MidiCommon *x)
 {
     object *patcher = nullptr, *iface = nullptr;
-    if (object_obex_lookup(x, gensym("#P"), &patcher) != 0 || !patcher || object_isnogood(patcher)) return nullptr;
-    if (object_obex_lookup(patcher, gensym("##pluginterface##"), &iface) != 0 || !iface || object_isnogood(iface))
+    if (object_obex_lookup(x, gensym("#P"), &patcher) != 0 || !patcher || object_isnogood(patcher))
+        return nullptr;
+    if (object_obex_lookup(patcher, gensym("##pluginterface##"), &iface) != 0 || !iface ||
+        object_isnogood(iface))
         return nullptr;
     return object_attr_getlong(iface, gensym("plugcontext")) != 2 ? iface : nullptr;
 }
@@ -227,7 +229,8 @@ void midicommon_setup(MidiCommon *x, long portid, long t, long letter, long foun
     x->isinput = isinput;
     x->portid = 0;
     x->savedabbrev = static_cast<int16_t>(reinterpret_cast<intptr_t>(saved_letter_name()->thing));
-    if ((x->host = host_of(x))) object_method(x->host, gensym(isinput ? "announcemidiin" : "announcemidiout"));
+    if ((x->host = host_of(x)))
+        object_method(x->host, gensym(isinput ? "announcemidiin" : "announcemidiout"));
     sysmidi_openports(x->host);
     if (x->host) {
         midicommon_getport(x);
@@ -238,7 +241,8 @@ void midicommon_setup(MidiCommon *x, long portid, long t, long letter, long foun
             x->port = p;
             x->portid = p->id + 1;
             x->chan = 0;
-            if (t > 0 && t <= sysmidi_inchans()) x->chan = static_cast<int16_t>((t + 15) % 16 + p->offset + 1);
+            if (t > 0 && t <= sysmidi_inchans())
+                x->chan = static_cast<int16_t>((t + 15) % 16 + p->offset + 1);
         } else {
             x->chan = static_cast<int16_t>(t);
         }
@@ -259,7 +263,8 @@ void midicommon_getport(MidiCommon *x)
 {
     if (!x->host || x->port) return;
     if (x->isinput && object_attr_getlong(x->host, gensym("plugcontext")) == 2) return;
-    x->port = static_cast<midiportinfo *>(object_method(x->host, gensym(x->isinput ? "midiinport" : "midioutport")));
+    x->port = static_cast<midiportinfo *>(
+        object_method(x->host, gensym(x->isinput ? "midiinport" : "midioutport")));
 }
 
 void midicommon_free(MidiCommon *x)
@@ -299,8 +304,10 @@ void midicommon_addmethods(ruvclass *c, long isinput)
     class_addmethod(c, as_method(enumerate), "objectspecific_enumerate", atomtype_cant, 0);
     class_addmethod(c, as_method(itemchosen), "objectspecific_itemchosen", atomtype_cant, 0);
     class_addmethod(c, as_method(portupdate), isinput ? "inportupdate" : "outportupdate", atomtype_cant, 0);
-    class_addmethod(c, as_method(portdeleted), isinput ? "inportdeleted" : "outportdeleted", atomtype_cant, 0);
-    class_addattr(c, attr_offset_new("name", gensym("symbol"), 0, as_method(name_get), as_method(name_set), 0));
+    class_addmethod(c, as_method(portdeleted), isinput ? "inportdeleted" : "outportdeleted", atomtype_cant,
+                    0);
+    class_addattr(c,
+                  attr_offset_new("name", gensym("symbol"), 0, as_method(name_get), as_method(name_set), 0));
     class_attr_addattr_parse(c, "name", "style", gensym("symbol"), 0, "text_onesymbol");
     class_attr_addattr_format(c, "name", "label", gensym("symbol"), 0, "s", gensym("Port Name"));
     class_attr_addattr_parse(c, "name", "basic", gensym("long"), 0, "1");

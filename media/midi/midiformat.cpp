@@ -11,6 +11,7 @@
 #include "ruv/class.h"
 #include "ruv/inlet.h"
 #include "ruv/internals.h"
+#include "ruv/legacy.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/proxy.h"
@@ -82,7 +83,7 @@ void *midiformat_new(symbol *, long argc, atom *argv)
     x->byteout = outlet_new(x, "int");
     // From the right: the channel, the bend proxy, then the five list and number inlets.
     intin(x, 7);
-    x->bendproxy = proxy_new(x, 6, &x->proxyinlet);
+    x->bendproxy = proxy_new(x, 5, &x->proxyinlet);
     intin(x, 5);
     intin(x, 4);
     inlet4(x, x, "list", "in3");
@@ -170,12 +171,12 @@ void bend_int(MidiFormat *x, long v)
 
 void midiformat_int(MidiFormat *x, long v)
 {
-    if (proxy_getinlet(&x->ob) == 6) bend_int(x, v);
+    if (proxy_getinlet(&x->ob) == 5) bend_int(x, v);
 }
 
 void midiformat_float(MidiFormat *x, double f)
 {
-    if (proxy_getinlet(&x->ob) != 6) return;
+    if (proxy_getinlet(&x->ob) != 5) return;
     if (x->hires != 1) {
         bend_int(x, std::isfinite(f) ? static_cast<long>(std::clamp(f, -1e9, 1e9)) : 0);
         return;
@@ -199,7 +200,8 @@ void midiformat_assist(MidiFormat *x, void *, long kind, long index, char *text)
                                          " After Touch",
                                          nullptr,
                                          " Set MIDI Channel"};
-    static const char *const bends[] = {"Pitch Bend (0-127)", "Pitch Bend (-1 to 1)", "Pitch Bend (-8192 to 8191)"};
+    static const char *const bends[] = {"Pitch Bend (0-127)", "Pitch Bend (-1 to 1)",
+                                        "Pitch Bend (-8192 to 8191)"};
     if (!text) return;
     if (kind == ASSIST_OUTLET) {
         if (index == 0) std::strcpy(text, " MIDI Message Output");
@@ -220,7 +222,8 @@ namespace ruv::midi {
 void add_hires_attribute(ruvclass *c, const char *type, long offset)
 {
     class_addattr(c, attr_offset_new("hires", gensym(type), 0, nullptr, nullptr, offset));
-    class_attr_addattr_format(c, "hires", "label", gensym("symbol"), 0, "s", gensym("High-resolution Pitch Bend"));
+    class_attr_addattr_format(c, "hires", "label", gensym("symbol"), 0, "s",
+                              gensym("High-resolution Pitch Bend"));
     class_attr_addattr_parse(c, "hires", "style", gensym("symbol"), 0, "enumindex");
     class_attr_addattr_parse(c, "hires", "enumvals", gensym("atom"), 0,
                              "\"Off (0-127)\" \"Float (-1 to 1)\" \"14-bit Fixed (-8192 to 8191)\"");

@@ -145,7 +145,8 @@ void midiparse_assist(MidiParse *x, void *, long kind, long index, char *text)
                                                   nullptr,
                                                   "MIDI Channel",
                                                   "midievent Message"};
-    static const char *const bends[] = {"Pitch Bend (0-127)", "Pitch Bend (-1 to 1)", "Pitch Bend (-8192 to 8191)"};
+    static const char *const bends[] = {"Pitch Bend (0-127)", "Pitch Bend (-1 to 1)",
+                                        "Pitch Bend (-8192 to 8191)"};
     if (!text) return;
     if (kind == ASSIST_INLET) {
         if (index == 0) std::strcpy(text, " MIDI Message Input");

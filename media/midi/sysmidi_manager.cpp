@@ -2,9 +2,10 @@
 // driver bundles, keeps their ports, opens the packet ring, hands bytes to send to
 // the owning driver, and answers the messages of "#SM" (letters, offsets, switches,
 // ports made and deleted on request, driver messages, port information).
+#include <strings.h>
+
 #include <atomic>
 #include <cstring>
-#include <strings.h>
 
 #include "media/midi/sysmidi_internal.h"
 #include "ruv/atom.h"
@@ -66,12 +67,8 @@ symbol *sym_arg(long argc, atom *argv, long i)
 bool long_arg(long argc, atom *argv, long i, long *out)
 {
     if (i >= argc) return false;
-    if (argv[i].type == atomtype_long)
-        *out = static_cast<long>(argv[i].value.v_long);
-    else if (argv[i].type == atomtype_float)
-        *out = static_cast<long>(argv[i].value.v_float);
-    else
-        return false;
+    if (argv[i].type != atomtype_long) return false;
+    *out = static_cast<long>(argv[i].value.v_long);
     return true;
 }
 
@@ -101,8 +98,7 @@ void manager_free(Manager *m)
     for (long isinput = 0; isinput < 2; ++isinput) {
         linklist *list = ports(m, isinput);
         if (!list) continue;
-        for (long i = 0, n = linklist_getsize(list); i < n; ++i)
-            sysmem_freeptr(linklist_getindex(list, i));
+        for (long i = 0, n = linklist_getsize(list); i < n; ++i) sysmem_freeptr(linklist_getindex(list, i));
         linklist_chuck(list);
     }
     if (m->drivers) linklist_chuck(m->drivers);
@@ -210,7 +206,8 @@ void revert(Manager *)
 
 void systemsetup(Manager *m)
 {
-    for (long i = 0, n = driver_count(m); i < n; ++i) typedmess(driver_at(m, i), S("setupdialog"), 0, nullptr);
+    for (long i = 0, n = driver_count(m); i < n; ++i)
+        typedmess(driver_at(m, i), S("setupdialog"), 0, nullptr);
 }
 
 void pclose(Manager *) {}

@@ -43,7 +43,8 @@ void notify_boxes(object *patcher, const sysmidiupdate &u)
         method fn = zgetfn(o, u.message);
         if (!fn) continue;
         if (u.message == gensym("inportupdate") || u.message == gensym("outportupdate"))
-            reinterpret_cast<void (*)(object *, midiportinfo *, long)>(fn)(o, u.port, static_cast<long>(u.isinput));
+            reinterpret_cast<void (*)(object *, midiportinfo *, long)>(fn)(o, u.port,
+                                                                           static_cast<long>(u.isinput));
         else
             reinterpret_cast<void (*)(object *, midiportinfo *)>(fn)(o, u.port);
     }
@@ -151,8 +152,8 @@ midiportinfo *sysmidi_nametoport_flags(symbol *name, long isinput, long substrin
 {
     if (!name) return nullptr;
     if (!substring) return sysmidi_nametoport(name, isinput);
-    return find_port(isinput,
-                     [name](midiportinfo *p) { return !marked(p) && std::strstr(p->name->name, name->name); });
+    return find_port(
+        isinput, [name](midiportinfo *p) { return !marked(p) && std::strstr(p->name->name, name->name); });
 }
 
 midiportinfo *sysmidi_abbrevtoport(long letter, long isinput)
@@ -274,11 +275,13 @@ long port_dialog(long portsonly, midiportinfo **choice, long isinput)
     long shown = 0;
     for (midiportinfo *p; (p = sysmidi_indextoport(shown, isinput)); ++shown)
         jpopupmenu_additem(menu, first + shown, sysmidi_getportname_decorated(p)->name, nullptr,
-                           (shown == current || (portsonly && current < 0 && shown == 0)) ? 1 : 0, 0, nullptr);
+                           (shown == current || (portsonly && current < 0 && shown == 0)) ? 1 : 0, 0,
+                           nullptr);
     long x = 0, y = 0;
     jmouse_getposition_global(&x, &y);
     long adjust = current >= 0 ? (portsonly ? -12 * current : -12 * current - 12) : (portsonly ? 12 : 0);
-    long item = jpopupmenu_popup(menu, current >= 0 ? first + current : 1, double(x - 50), double(y + adjust));
+    long item =
+        jpopupmenu_popup(menu, current >= 0 ? first + current : 1, double(x - 50), double(y + adjust));
     jpopupmenu_destroy(menu);
     item &= 0x7FFF;
     if (item == 0) return 0;
@@ -307,7 +310,8 @@ void sysmidi_listportitems(long portsonly, midiportinfo *current, long isinput, 
     *count = 0;
     *items = nullptr;
     std::vector<midiportinfo *> shown;
-    for (midiportinfo *p; (p = sysmidi_indextoport(static_cast<long>(shown.size()), isinput));) shown.push_back(p);
+    for (midiportinfo *p; (p = sysmidi_indextoport(static_cast<long>(shown.size()), isinput));)
+        shown.push_back(p);
     if (shown.empty()) return;
     std::vector<symbol *> out{gensym("-")};
     auto ticked = [](symbol *s, bool tick) {

@@ -72,8 +72,7 @@ void deliver(const atom *atoms, long count)
     }
     auto *to = static_cast<object *>(head->thing);
     if (!to || object_isnogood(to)) return;
-    if (count >= 2 && sym(atoms[1]))
-        typedmess(to, sym(atoms[1]), count - 2, const_cast<atom *>(atoms + 2));
+    if (count >= 2 && sym(atoms[1])) typedmess(to, sym(atoms[1]), count - 2, const_cast<atom *>(atoms + 2));
 }
 
 // 0 when the file was read.
@@ -145,8 +144,9 @@ void add_ports(textpreferences *buf, Manager *m, object *driver, long isinput)
         midiportinfo *p = port_at(m, i, isinput);
         if (p->driver != driver || !p->saved) continue;
         // Read back, this makes the port again through its driver.
-        if (p->created) add(buf, {S("#SM"), S(isinput ? "createinport" : "createoutport"), S(p->name),
-                                  S(driver_name(driver))});
+        if (p->created)
+            add(buf, {S("#SM"), S(isinput ? "createinport" : "createoutport"), S(p->name),
+                      S(driver_name(driver))});
         add(buf, {S("#SM"), S("portabbrev"), S(direction), S(p->name), L(p->abbrev)});
         add(buf, {S("#SM"), S("portoffset"), S(direction), S(p->name), L(p->offset)});
         add(buf, {S("#SM"), S("portenable"), S(p->name), L(p->enabled), L(output)});

@@ -14,18 +14,18 @@ struct _scheduler;
 
 // One MIDI port, made by its driver and owned by the manager.
 typedef struct _midiportinfo {
-    symbol *name;      // display name
-    object *driver;    // the driver that sends and receives for it
-    int64_t refnum;    // the driver's; only printed
-    int64_t id;        // the driver's identifier; objects remember ports by it
-    int16_t abbrev;    // letter 1..26 for "a".."z", 0 none
-    int16_t offset;    // added to the port's 16 channels in the common numbering
-    char enabled;      // packets of a disabled port are dropped on arrival
-    char created;      // creation flag bit 1
-    char saved;        // creation flag bit 2: written to the driver's preferences
-    char deletemark;   // removed by sysmidi_deletemarked
-    int64_t data1;     // three words of the driver's own
-    int64_t data2;     // bit 2 (4): shown in italics by the setup window
+    symbol *name;     // display name
+    object *driver;   // the driver that sends and receives for it
+    int64_t refnum;   // the driver's; only printed
+    int64_t id;       // the driver's identifier; objects remember ports by it
+    int16_t abbrev;   // letter 1..26 for "a".."z", 0 none
+    int16_t offset;   // added to the port's 16 channels in the common numbering
+    char enabled;     // packets of a disabled port are dropped on arrival
+    char created;     // creation flag bit 1
+    char saved;       // creation flag bit 2: written to the driver's preferences
+    char deletemark;  // removed by sysmidi_deletemarked
+    int64_t data1;    // three words of the driver's own
+    int64_t data2;    // bit 2 (4): shown in italics by the setup window
     int64_t data3;
     // Receive state: written by the packet dispatcher only.
     int64_t msgclass;  // running message class, status bits 4 to 6
@@ -46,9 +46,9 @@ typedef long (*mididriver_sendfn)(object *driver, midiportinfo *port, long count
 // The head of every MIDI driver object.
 typedef struct _mididriver {
     object ob;
-    symbol *name;   // matched without regard to case
-    char valid;     // set non-zero by "mididriverinfo", else the driver is dropped
-    char flag2;     // set to 1 by drivers; not read
+    symbol *name;                 // matched without regard to case
+    char valid;                   // set non-zero by "mididriverinfo", else the driver is dropped
+    char flag2;                   // set to 1 by drivers; not read
     mididriver_sendfn sendbytes;  // set by "setup"
     method second;                // the driver's own
 } mididriver;
