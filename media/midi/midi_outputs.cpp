@@ -159,6 +159,11 @@ void out_in2(ChanOut *x, long n)
     set_channel(x, n);
 }
 
+void out_free(ChanOut *x)
+{
+    midicommon_free(&x->c);
+}
+
 template <OutKind K>
 void out_assist(ChanOut *, void *, long kind, long index, char *text)
 {
@@ -170,7 +175,7 @@ template <OutKind K>
 void out_register()
 {
     if (s_out[K]) return;
-    ruvclass *c = class_new(kOutClasses[K].name, as_method(out_make<K>), nullptr, sizeof(ChanOut), nullptr,
+    ruvclass *c = class_new(kOutClasses[K].name, as_method(out_make<K>), as_method(out_free), sizeof(ChanOut), nullptr,
                             atomtype_gimme, 0);
     if (!c) return;
     midicommon_addmethods(c, 0);
@@ -272,7 +277,7 @@ void bendout_initclass(void)
 void midiout_initclass(void)
 {
     if (s_midiout) return;
-    ruvclass *c = class_new("midiout", as_method(midiout_make), nullptr, sizeof(MidiCommon), nullptr,
+    ruvclass *c = class_new("midiout", as_method(midiout_make), as_method(midicommon_free), sizeof(MidiCommon), nullptr,
                             atomtype_gimme, 0);
     if (!c) return;
     midicommon_addmethods(c, 0);

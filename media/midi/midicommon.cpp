@@ -3,10 +3,14 @@
 // pop-up and context menus, the "name" attribute and the manager's port notices.
 #include "media/midi/midicommon.h"
 
+#include "media/midi/sysmidi_internal.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -26,6 +30,13 @@ template <typename F>
 method as_method(F *fn)
 {
     return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+// Every MIDI object, for the deletions of ports that their notices do not reach.
+std::set<MidiCommon *> &live()
+{
+    static std::set<MidiCommon *> objects;
+    return objects;
 }
 
 symbol *saved_letter_name()
@@ -257,6 +268,7 @@ void midicommon_setup(MidiCommon *x, long portid, long t, long letter, long foun
         }
     }
     x->enabled = 1;
+    live().insert(x);
 }
 
 void midicommon_getport(MidiCommon *x)
@@ -267,8 +279,17 @@ void midicommon_getport(MidiCommon *x)
         object_method(x->host, gensym(x->isinput ? "midiinport" : "midioutport")));
 }
 
+void forget_port(midiportinfo *port)
+{
+    std::vector<MidiCommon *> holding;
+    for (MidiCommon *x : live())
+        if (x->port == port) holding.push_back(x);
+    for (MidiCommon *x : holding) portdeleted(x, port);
+}
+
 void midicommon_free(MidiCommon *x)
 {
+    live().erase(x);
     if (!x->bus) return;
     through_rm(x->bus, x->sched, x);
     through_detach(x->bus);

@@ -11,7 +11,6 @@
 #include "ruv/class.h"
 #include "ruv/inlet.h"
 #include "ruv/internals.h"
-#include "ruv/legacy.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/proxy.h"
@@ -81,14 +80,14 @@ void *midiformat_new(symbol *, long argc, atom *argv)
     set_nibble(x, n == 0 ? 0 : ((n - 1) % 16 + 16) % 16);
     x->eventout = outlet_new(x, nullptr);
     x->byteout = outlet_new(x, "int");
-    // From the right: the channel, the bend proxy, then the five list and number inlets.
+    // From the right: the channel, the bend proxy, then the number and list inlets; the
+    // note list comes into the object's own inlet.
     intin(x, 7);
     x->bendproxy = proxy_new(x, 5, &x->proxyinlet);
     intin(x, 5);
     intin(x, 4);
     inlet4(x, x, "list", "in3");
     inlet4(x, x, "list", "in2");
-    inlet4(x, x, "list", "in1");
     attr_args_process(x, static_cast<short>(argc), argv);
     return x;
 }
@@ -241,8 +240,8 @@ void midiformat_initclass(void)
     ruvclass *c = class_new("midiformat", as_method(midiformat_new), as_method(midiformat_free),
                             sizeof(MidiFormat), nullptr, atomtype_gimme, 0);
     if (!c) return;
-    class_setnoinlet(c);
     class_obexoffset_set(c, offsetof(MidiFormat, obex));
+    class_addmethod(c, as_method(midiformat_in1), "list", atomtype_gimme, 0);
     class_addmethod(c, as_method(midiformat_in1), "in1", atomtype_gimme, 0);
     class_addmethod(c, as_method(midiformat_in2), "in2", atomtype_gimme, 0);
     class_addmethod(c, as_method(midiformat_in3), "in3", atomtype_gimme, 0);

@@ -41,6 +41,9 @@ midiportinfo *find_port(long isinput, Test test)
 
 // The notice with the port to every box object that answers it.
 void notify_objects(midiportinfo *port, long isinput, symbol *message);
+// After the notices of a deletion: MIDI objects outside every patcher still bound to
+// the port let it go too (midicommon.cpp).
+void forget_port(midiportinfo *port);
 
 // The driver's preferences file: read when the driver is added, written at quit.
 void read_driver_prefs(object *driver);

@@ -118,6 +118,7 @@ void sysmidi_deletemarked(long isinput)
         if (!p) break;
         linklist_chuckobject(ports(m, isinput), p);
         notify_objects(p, isinput, notice);
+        forget_port(p);
         // Packets of the port that still wait would reach a freed record.
         if (isinput) sysmidi_ring_purgeport(p);
         sysmem_freeptr(p);

@@ -16,6 +16,7 @@
 #include "ruv/registry.h"
 #include "ruv/sysmem.h"
 #include "ruv/systimer.h"
+#include "ruv/typedcall.h"
 #include "test_atoms.h"
 
 namespace {
@@ -253,6 +254,18 @@ TEST_F(ManagerTest, DeletingAPortPurgesItsWaitingPackets)
     Texts expected;
     for (int i = 0; i < 3; ++i) expected.insert(expected.end(), once.begin(), once.end());
     EXPECT_EQ(log(), expected);
+}
+
+// An object that no patcher holds hears no notice, yet lets a deleted port go.
+TEST_F(ManagerTest, ObjectsOutsidePatchersLetADeletedPortGo)
+{
+    typedmess(manager(), gensym("createoutport"), 2, std::vector<atom>{A("Gone"), A("midiloop")}.data());
+    Box noteout("noteout", {A("Gone")});
+    ASSERT_EQ(object_attr_getsym(noteout.obj(), gensym("name")), gensym("Gone"));
+    typedmess(manager(), gensym("deleteoutport"), 1, std::vector<atom>{A("Gone")}.data());
+    EXPECT_EQ(object_attr_getsym(noteout.obj(), gensym("name")), gensym(""));
+    noteout.send(0, 60);
+    EXPECT_EQ(sent(), (std::vector<long>{1, 3, 0x90, 60, 0})) << "by channel, on the port at offset 0";
 }
 
 TEST_F(ManagerTest, ABigSystemExclusivePacketGrowsTheRingAndArrivesWhole)

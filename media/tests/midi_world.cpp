@@ -62,6 +62,7 @@ public:
     void SetUp() override
     {
         search_ = ruvtest::scratch_folder("midisearch");
+        fs::create_directories(search_ / "mididrivers");
         fs::copy(fs::path(RUV_BUNDLES_DIR) / "midiloop.rvq", search_ / "mididrivers" / "midiloop.rvq",
                  fs::copy_options::recursive);
         ASSERT_EQ(path_addpath(ruvtest::folder_id(search_), 1, 0), 0);
