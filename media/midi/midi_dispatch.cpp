@@ -6,6 +6,7 @@
 
 #include "media/midi/midicommon.h"
 #include "ruv/atom.h"
+#include "ruv/eventcontext.h"
 #include "ruv/internals.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
@@ -127,6 +128,7 @@ namespace ruv::midi {
 void dispatch_packet(midiportinfo *port, unsigned char *data, long length, scheduler *s, double)
 {
     if (!port || !data || length <= 0) return;
+    EventContextScope context(EVENTCONTEXT_CLASS_MIDI, 0, nullptr, nullptr);
     port->bytes = data;
     port->length = length;
     unsigned char first = data[0];

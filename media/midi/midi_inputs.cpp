@@ -27,6 +27,32 @@ method as_method(F *fn)
     return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
 }
 
+// Hand-overs run inside an event context of the MIDI kind: the dispatcher's own when
+// the bus hands over at once, else one of their own.
+class MidiContext {
+public:
+    explicit MidiContext(object *source)
+    {
+        eventcontext *current = eventcontext_get();
+        own_ = !current || current->type != EVENTCONTEXT_CLASS_MIDI;
+        if (own_) eventcontext_begin(EVENTCONTEXT_CLASS_MIDI, 0, nullptr, source);
+    }
+    ~MidiContext()
+    {
+        if (own_) eventcontext_end();
+    }
+    MidiContext(const MidiContext &) = delete;
+    MidiContext &operator=(const MidiContext &) = delete;
+
+private:
+    bool own_;
+};
+
+long long_at(const atom *argv, long i)
+{
+    return argv[i].type == atomtype_long ? static_cast<long>(argv[i].value.v_long) : 0;
+}
+
 // ---- channel inputs ------------------------------------------------------------------------
 
 struct ChanIn {
@@ -133,12 +159,12 @@ bool passes_channel(ChanIn *x, long c)
 void chan_input(ChanIn *x, symbol *, long argc, atom *argv)
 {
     if (argc < 3 || !x->c.enabled) return;
-    EventContextScope context(EVENTCONTEXT_CLASS_MIDI, 0, nullptr, &x->c.ob);
+    MidiContext context(&x->c.ob);
     if (x->c.host && !x->c.port) midicommon_getport(&x->c);
-    auto *p = static_cast<midiportinfo *>(atom_getobj(argv));
-    long a = static_cast<long>(atom_getlong(argv + 1));
-    long b = argc >= 4 ? static_cast<long>(atom_getlong(argv + 2)) : 0;
-    long c = static_cast<long>(atom_getlong(argv + (argc >= 4 ? 3 : 2)));
+    auto *p = static_cast<midiportinfo *>(argv[0].type == atomtype_obj ? argv[0].value.v_obj : nullptr);
+    long a = long_at(argv, 1);
+    long b = argc >= 4 ? long_at(argv, 2) : 0;
+    long c = long_at(argv, argc >= 4 ? 3 : 2);
     if (x->c.port) {
         if (p != x->c.port) return;
         c -= p->offset;
@@ -255,7 +281,7 @@ void *raw_make(symbol *, long argc, atom *argv)
 void raw_input(RawIn *x, symbol *, long argc, atom *argv)
 {
     if (argc < 3 || !x->c.enabled) return;
-    EventContextScope context(EVENTCONTEXT_CLASS_MIDI, 0, nullptr, &x->c.ob);
+    MidiContext context(&x->c.ob);
     if (x->c.host && !x->c.port) midicommon_getport(&x->c);
     auto *p = static_cast<midiportinfo *>(atom_getobj(argv));
     if (!x->c.port || p != x->c.port) return;

@@ -175,8 +175,8 @@ template <OutKind K>
 void out_register()
 {
     if (s_out[K]) return;
-    ruvclass *c = class_new(kOutClasses[K].name, as_method(out_make<K>), as_method(out_free), sizeof(ChanOut), nullptr,
-                            atomtype_gimme, 0);
+    ruvclass *c = class_new(kOutClasses[K].name, as_method(out_make<K>), as_method(out_free), sizeof(ChanOut),
+                            nullptr, atomtype_gimme, 0);
     if (!c) return;
     midicommon_addmethods(c, 0);
     class_addmethod(c, as_method(out_int), "int", atomtype_long, 0);
@@ -277,8 +277,8 @@ void bendout_initclass(void)
 void midiout_initclass(void)
 {
     if (s_midiout) return;
-    ruvclass *c = class_new("midiout", as_method(midiout_make), as_method(midicommon_free), sizeof(MidiCommon), nullptr,
-                            atomtype_gimme, 0);
+    ruvclass *c = class_new("midiout", as_method(midiout_make), as_method(midicommon_free),
+                            sizeof(MidiCommon), nullptr, atomtype_gimme, 0);
     if (!c) return;
     midicommon_addmethods(c, 0);
     class_addmethod(c, as_method(midiout_int), "int", atomtype_long, 0);

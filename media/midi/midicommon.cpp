@@ -3,15 +3,18 @@
 // pop-up and context menus, the "name" attribute and the manager's port notices.
 #include "media/midi/midicommon.h"
 
-#include "media/midi/sysmidi_internal.h"
-
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "media/midi/sysmidi_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -37,6 +40,81 @@ std::set<MidiCommon *> &live()
 {
     static std::set<MidiCommon *> objects;
     return objects;
+}
+
+// The inputs of one class on one scheduler listen on their bus through one listener,
+// which hands every message to each of them by a direct call: a packet costs one
+// delivery per scheduler, not one message lookup per object. Hand-overs read the
+// member list that was current when they began; objects join and leave on the main
+// thread, and freeing a box waits for the poll, so no hand-over meets a freed one.
+struct Listener {
+    object ob;
+    through *bus;
+    scheduler *sched;
+    method input;
+    std::atomic<std::shared_ptr<const std::vector<MidiCommon *>>> *members;
+};
+
+ruvclass *listener_class()
+{
+    static ruvclass *c = nullptr;
+    if (!c) {
+        c = class_new("midi_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0, 0);
+        class_addmethod(c, as_method(+[](Listener *l, symbol *s, long argc, atom *argv) {
+                            std::shared_ptr<const std::vector<MidiCommon *>> members = l->members->load();
+                            using Input = void (*)(MidiCommon *, symbol *, long, atom *);
+                            for (MidiCommon *x : *members)
+                                reinterpret_cast<Input>(l->input)(x, s, argc, argv);
+                        }),
+                        "input", atomtype_gimme, 0);
+        class_register(gensym("nobox"), c);
+    }
+    return c;
+}
+
+std::map<std::pair<through *, scheduler *>, Listener *> &listeners()
+{
+    static std::map<std::pair<through *, scheduler *>, Listener *> all;
+    return all;
+}
+
+void listen(MidiCommon *x)
+{
+    Listener *&l = listeners()[{x->bus, x->sched}];
+    if (!l) {
+        l = static_cast<Listener *>(object_alloc(listener_class()));
+        if (!l) {
+            listeners().erase({x->bus, x->sched});
+            return;
+        }
+        l->bus = through_new(through_getname(x->bus));  // a hold for as long as it listens
+        l->sched = x->sched;
+        l->input = zgetfn(x, gensym("input"));
+        l->members = new std::atomic<std::shared_ptr<const std::vector<MidiCommon *>>>(
+            std::make_shared<const std::vector<MidiCommon *>>());
+        through_add(l->bus, l->sched, l);
+    }
+    auto next = std::make_shared<std::vector<MidiCommon *>>(*l->members->load());
+    next->push_back(x);
+    l->members->store(std::move(next));
+}
+
+void unlisten(MidiCommon *x)
+{
+    auto at = listeners().find({x->bus, x->sched});
+    if (at == listeners().end()) return;
+    Listener *l = at->second;
+    auto next = std::make_shared<std::vector<MidiCommon *>>(*l->members->load());
+    next->erase(std::remove(next->begin(), next->end(), x), next->end());
+    if (!next->empty()) {
+        l->members->store(std::move(next));
+        return;
+    }
+    listeners().erase(at);
+    through_rm(l->bus, l->sched, l);
+    through_detach(l->bus);
+    delete l->members;
+    object_free(l);
 }
 
 symbol *saved_letter_name()
@@ -261,11 +339,8 @@ void midicommon_setup(MidiCommon *x, long portid, long t, long letter, long foun
     x->abbrev = static_cast<int16_t>(letter);
     if (isinput) {
         x->bus = midicommon_bus(object_classname(x)->name);
-        if (x->bus) {
-            x->bus = through_new(through_getname(x->bus));  // one hold per listener
-            x->sched = scheduler_fromobject(x);
-            through_add(x->bus, x->sched, x);
-        }
+        x->sched = scheduler_fromobject(x);
+        if (x->bus) listen(x);
     }
     x->enabled = 1;
     live().insert(x);
@@ -291,8 +366,7 @@ void midicommon_free(MidiCommon *x)
 {
     live().erase(x);
     if (!x->bus) return;
-    through_rm(x->bus, x->sched, x);
-    through_detach(x->bus);
+    unlisten(x);
     x->bus = nullptr;
 }
 

@@ -7,7 +7,10 @@
 
 #include "console_capture.h"
 #include "midi_world.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/registry.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -377,6 +380,93 @@ TEST_F(OutputTest, MidioutListsDisabledObjectsAndTheLoopBack)
     object_method(driver(), gensym("drain"));
     drain();
     EXPECT_EQ(log(), (Texts{"o2 int 1", "o1 int 90", "o0 int 72"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The host device's interface, played by a double: its context, its announcements and
+// the ports it hands out.
+struct Host {
+    object ob;
+    atom_long plugcontext;
+    long announcedin, announcedout;
+    void *obex;
+};
+
+void *host_inport(Host *)
+{
+    return in(2);
+}
+
+void *host_outport(Host *)
+{
+    return out(2);
+}
+
+void host_announcein(Host *x)
+{
+    ++x->announcedin;
+}
+
+void host_announceout(Host *x)
+{
+    ++x->announcedout;
+}
+
+ruvclass *host_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("midi_test_host", nullptr, nullptr, sizeof(Host), nullptr, 0, 0);
+        class_addmethod(k, ruvtest::as_method(host_inport), "midiinport", atomtype_cant, 0);
+        class_addmethod(k, ruvtest::as_method(host_outport), "midioutport", atomtype_cant, 0);
+        class_addmethod(k, ruvtest::as_method(host_announcein), "announcemidiin", atomtype_cant, 0);
+        class_addmethod(k, ruvtest::as_method(host_announceout), "announcemidiout", atomtype_cant, 0);
+        class_addattr(k, attr_offset_new("plugcontext", gensym("long"), 0, nullptr, nullptr,
+                                         offsetof(Host, plugcontext)));
+        class_obexoffset_set(k, offsetof(Host, obex));
+        class_register(gensym("nobox"), k);
+        return k;
+    }();
+    return c;
+}
+
+TEST_F(OutputTest, ObjectsOfAHostedDeviceUseTheHostsPorts)
+{
+    for (atom_long context : {1, 2}) {
+        jpatcher_api_init();
+        auto *patcher =
+            static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher, nullptr);
+        auto *host = static_cast<Host *>(object_alloc(host_class()));
+        host->plugcontext = context;
+        object_obex_store(patcher, gensym("##pluginterface##"), &host->ob);
+        object *in_box = newobject_sprintf(patcher, "@ruvclass newobj @text \"notein a 1\"");
+        object *out_box = newobject_sprintf(patcher, "@ruvclass newobj @text \"noteout a 1\"");
+        ASSERT_TRUE(in_box && out_box);
+        Box notes(jbox_get_object(in_box));
+        Box noteout(jbox_get_object(out_box));
+        notes.direct("port", {A("b")});  // ignored while hosted
+        play(1, {0x90, 60, 64});
+        play(2, {0x90, 61, 65});
+        noteout.send(0, 70);
+        if (context == 1) {
+            EXPECT_EQ(host->announcedin, 1);
+            EXPECT_EQ(host->announcedout, 1);
+            EXPECT_EQ(log(), (Texts{"o1 int 65", "o0 int 61"})) << "the host's input port";
+            EXPECT_EQ(sent(), (std::vector<long>{2, 3, 0x90, 70, 0})) << "the host's output port";
+        } else {
+            EXPECT_EQ(host->announcedin, 0) << "context 2 plays like an ordinary patcher";
+            EXPECT_EQ(log(), (Texts{"o1 int 65", "o0 int 61"})) << "port b, by the port message";
+            EXPECT_EQ(sent(), (std::vector<long>{1, 3, 0x90, 70, 0}));
+        }
+        drain();
+        builtins_test::Log::get().clear();
+        object_obex_chuck(patcher, gensym("##pluginterface##"));
+        object_free(patcher);
+        object_free(host);
+    }
 }
 
 }  // namespace
