@@ -137,15 +137,9 @@ void *chan_new(ChanKind kind, long portid, long t, long v, short count, short le
 }
 
 template <ChanKind K>
-void *chan_new_k(long portid, long t, long v, short count, short letter, short found)
-{
-    return chan_new(K, portid, t, v, count, letter, found);
-}
-
-template <ChanKind K>
 void *chan_make(symbol *, long argc, atom *argv)
 {
-    return getmidiargs(chan_new_k<K>, 1, kChanClasses[K].name, argc, argv);
+    return getmidiargs(midi_ctor_for<chan_new, K>, 1, kChanClasses[K].name, argc, argv);
 }
 
 bool passes_channel(ChanIn *x, long c)
@@ -251,7 +245,7 @@ constexpr ChanClass kRawClasses[kRawKinds] = {
 
 ruvclass *s_raw[kRawKinds] = {};
 
-void *raw_new(RawKind kind, long portid, long t, short letter, short found)
+void *raw_new(RawKind kind, long portid, long t, long, short, short letter, short found)
 {
     // A packet handed over must never find a midiin half built.
     critical timer = kind == kMidiin ? scheduler_get_timer_critical(scheduler_getglobal()) : nullptr;
@@ -267,15 +261,9 @@ void *raw_new(RawKind kind, long portid, long t, short letter, short found)
 }
 
 template <RawKind K>
-void *raw_new_k(long portid, long t, long, short, short letter, short found)
-{
-    return raw_new(K, portid, t, letter, found);
-}
-
-template <RawKind K>
 void *raw_make(symbol *, long argc, atom *argv)
 {
-    return getmidiargs(raw_new_k<K>, 1, kRawClasses[K].name, argc, argv);
+    return getmidiargs(midi_ctor_for<raw_new, K>, 1, kRawClasses[K].name, argc, argv);
 }
 
 void raw_input(RawIn *x, symbol *, long argc, atom *argv)

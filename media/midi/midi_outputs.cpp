@@ -114,15 +114,9 @@ void *out_new(OutKind kind, long portid, long t, long v, short count, short lett
 }
 
 template <OutKind K>
-void *out_new_k(long portid, long t, long v, short count, short letter, short found)
-{
-    return out_new(K, portid, t, v, count, letter, found);
-}
-
-template <OutKind K>
 void *out_make(symbol *, long argc, atom *argv)
 {
-    return getmidiargs(out_new_k<K>, 0, kOutClasses[K].name, argc, argv);
+    return getmidiargs(midi_ctor_for<out_new, K>, 0, kOutClasses[K].name, argc, argv);
 }
 
 void out_int(ChanOut *x, long v)

@@ -271,89 +271,6 @@ ruv_err name_set(MidiCommon *x, object *, long ac, atom *av)
 
 }  // namespace
 
-void *getmidiargs(midi_ctor ctor, long isinput, const char *classname, long argc, atom *argv)
-{
-    if (!ctor) return nullptr;
-    if (argc <= 0 || !argv) return ctor(0, 0, 0, 0, 0, 0);
-    long n = attr_args_offset(static_cast<short>(argc), argv);
-    long start = 0, portid = 0, letter = 0, found = 0, typed = 0;
-    if (n > 0 && argv[0].type == atomtype_sym) {
-        if (placeholder(argv[0])) {
-            if (n > 2) {
-                portid = 1;
-                start = 1;
-            }
-        } else {
-            portid = sysmidi_parseport(argv[0].value.v_sym, isinput, &letter, &found);
-            typed = typed_letter(argv[0].value.v_sym);
-            start = 1;
-        }
-    }
-    long numbers[2] = {0, 0};
-    for (long i = start; i < n && i < start + 2; ++i) {
-        const atom &a = argv[i];
-        if (placeholder(a))
-            numbers[i - start] = 1;
-        else if (a.type == atomtype_long)
-            numbers[i - start] = static_cast<long>(a.value.v_long);
-        else {
-            error("%s: bad argument", classname);
-            return nullptr;
-        }
-    }
-    symbol *saved = saved_letter_name();
-    void *previous = saved->thing;
-    saved->thing = reinterpret_cast<void *>(static_cast<intptr_t>(typed));
-    void *x = ctor(portid, numbers[0], numbers[1], static_cast<short>(n - start), static_cast<short>(letter),
-                   static_cast<short>(found));
-    saved->thing = previous;
-    if (x) attr_args_process(x, static_cast<short>(argc), argv);
-    return x;
-}
-
-void midicommon_setup(MidiCommon *x, long portid, long t, long letter, long found, long isinput)
-{
-    x->port = nullptr;
-    x->host = nullptr;
-    x->isinput = isinput;
-    x->portid = 0;
-    x->savedabbrev = static_cast<int16_t>(reinterpret_cast<intptr_t>(saved_letter_name()->thing));
-    if ((x->host = host_of(x)))
-        object_method(x->host, gensym(isinput ? "announcemidiin" : "announcemidiout"));
-    sysmidi_openports(x->host);
-    if (x->host) {
-        midicommon_getport(x);
-        x->chan = static_cast<int16_t>(t);
-    } else {
-        midiportinfo *p = portid ? sysmidi_idtoport(portid, isinput) : sysmidi_offsettoport(0, isinput);
-        if (found && p) {
-            x->port = p;
-            x->portid = p->id + 1;
-            x->chan = 0;
-            if (t > 0 && t <= sysmidi_inchans())
-                x->chan = static_cast<int16_t>((t + 15) % 16 + p->offset + 1);
-        } else {
-            x->chan = static_cast<int16_t>(t);
-        }
-    }
-    x->abbrev = static_cast<int16_t>(letter);
-    if (isinput) {
-        x->bus = midicommon_bus(object_classname(x)->name);
-        x->sched = scheduler_fromobject(x);
-        if (x->bus) listen(x);
-    }
-    x->enabled = 1;
-    live().insert(x);
-}
-
-void midicommon_getport(MidiCommon *x)
-{
-    if (!x->host || x->port) return;
-    if (x->isinput && object_attr_getlong(x->host, gensym("plugcontext")) == 2) return;
-    x->port = static_cast<midiportinfo *>(
-        object_method(x->host, gensym(x->isinput ? "midiinport" : "midioutport")));
-}
-
 void forget_port(midiportinfo *port)
 {
     std::vector<MidiCommon *> holding;
@@ -411,3 +328,90 @@ void midicommon_addmethods(ruvclass *c, long isinput)
 }
 
 }  // namespace ruv::midi
+
+using namespace ruv::midi;
+
+void *getmidiargs(midi_ctor ctor, long isinput, const char *classname, long argc, atom *argv)
+{
+    if (!ctor) return nullptr;
+    if (argc <= 0 || !argv) return ctor(0, 0, 0, 0, 0, 0);
+    long n = attr_args_offset(static_cast<short>(argc), argv);
+    long start = 0, portid = 0, letter = 0, found = 0, typed = 0;
+    if (n > 0 && argv[0].type == atomtype_sym) {
+        if (placeholder(argv[0])) {
+            if (n > 2) {
+                portid = 1;
+                start = 1;
+            }
+        } else {
+            portid = sysmidi_parseport(argv[0].value.v_sym, isinput, &letter, &found);
+            typed = typed_letter(argv[0].value.v_sym);
+            start = 1;
+        }
+    }
+    long numbers[2] = {0, 0};
+    for (long i = start; i < n && i < start + 2; ++i) {
+        const atom &a = argv[i];
+        if (placeholder(a))
+            numbers[i - start] = 1;
+        else if (a.type == atomtype_long)
+            numbers[i - start] = static_cast<long>(a.value.v_long);
+        else {
+            error("%s: bad argument", classname);
+            return nullptr;
+        }
+    }
+    symbol *saved = saved_letter_name();
+    void *previous = saved->thing;
+    saved->thing = reinterpret_cast<void *>(static_cast<intptr_t>(typed));
+    void *x = ctor(portid, numbers[0], numbers[1], static_cast<short>(n - start), static_cast<short>(letter),
+                   static_cast<short>(found));
+    saved->thing = previous;
+    if (x) attr_args_process(x, static_cast<short>(argc), argv);
+    return x;
+}
+
+void midicommon_setup(void *object_, long portid, long t, long letter, long found, long isinput)
+{
+    auto *x = static_cast<MidiCommon *>(object_);
+    x->port = nullptr;
+    x->host = nullptr;
+    x->isinput = isinput;
+    x->portid = 0;
+    x->savedabbrev = static_cast<int16_t>(reinterpret_cast<intptr_t>(saved_letter_name()->thing));
+    if ((x->host = host_of(x)))
+        object_method(x->host, gensym(isinput ? "announcemidiin" : "announcemidiout"));
+    sysmidi_openports(x->host);
+    if (x->host) {
+        midicommon_getport(x);
+        x->chan = static_cast<int16_t>(t);
+    } else {
+        midiportinfo *p = portid ? sysmidi_idtoport(portid, isinput) : sysmidi_offsettoport(0, isinput);
+        if (found && p) {
+            x->port = p;
+            x->portid = p->id + 1;
+            x->chan = 0;
+            if (t > 0 && t <= sysmidi_inchans())
+                x->chan = static_cast<int16_t>((t + 15) % 16 + p->offset + 1);
+        } else {
+            x->chan = static_cast<int16_t>(t);
+        }
+    }
+    x->abbrev = static_cast<int16_t>(letter);
+    if (isinput) {
+        x->bus = midicommon_bus(object_classname(x)->name);
+        x->sched = scheduler_fromobject(x);
+        if (x->bus) listen(x);
+    }
+    x->enabled = 1;
+    live().insert(x);
+}
+
+void midicommon_getport(void *object_)
+{
+    auto *x = static_cast<MidiCommon *>(object_);
+    if (!x->host || x->port) return;
+    if (x->isinput && object_attr_getlong(x->host, gensym("plugcontext")) == 2) return;
+    x->port = static_cast<midiportinfo *>(
+        object_method(x->host, gensym(x->isinput ? "midiinport" : "midioutport")));
+}

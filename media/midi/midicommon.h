@@ -8,6 +8,22 @@
 #include "ruv/internals.h"
 #include "ruv/sysmidi.h"
 
+RUV_BEGIN_C
+// The second-stage constructor of a class: (port id, first number, second number,
+// count of numeric arguments, letter, found).
+typedef void *(*midi_ctor)(long portid, long t, long v, short count, short letter, short found);
+
+// Resolves the box arguments and calls the constructor; null (after "%s: bad
+// argument") for a number that is not an integer.
+RUV_API void *getmidiargs(midi_ctor ctor, long isinput, const char *classname, long argc, atom *argv);
+
+// Binds a MIDI object (its head, below) after allocation; t is the number the class
+// takes as its channel.
+RUV_API void midicommon_setup(void *x, long portid, long t, long letter, long found, long isinput);
+// A hosted object without a port asks its host for one.
+RUV_API void midicommon_getport(void *x);
+RUV_END_C
+
 namespace ruv::midi {
 
 struct MidiCommon {
@@ -25,18 +41,13 @@ struct MidiCommon {
     void *obex;
 };
 
-// The second-stage constructor of a class: (port id, first number, second number,
-// count of numeric arguments, letter, found).
-typedef void *(*midi_ctor)(long portid, long t, long v, short count, short letter, short found);
+// The second-stage constructor of one kind of a family: New(K, port id, ...).
+template <auto New, auto K>
+void *midi_ctor_for(long portid, long t, long v, short count, short letter, short found)
+{
+    return New(K, portid, t, v, count, letter, found);
+}
 
-// Resolves the box arguments and calls the constructor; null (after "%s: bad
-// argument") for a number that is not an integer.
-void *getmidiargs(midi_ctor ctor, long isinput, const char *classname, long argc, atom *argv);
-
-// Binds the object after allocation; t is the number the class takes as its channel.
-void midicommon_setup(MidiCommon *x, long portid, long t, long letter, long found, long isinput);
-// A hosted object without a port asks its host for one.
-void midicommon_getport(MidiCommon *x);
 // Unbinds an input from its bus.
 void midicommon_free(MidiCommon *x);
 

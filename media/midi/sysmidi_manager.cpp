@@ -225,7 +225,6 @@ void open(Manager *m)
 // A letter is given unless another port of the direction holds it already.
 void set_abbrev(midiportinfo *p, long isinput, long letter)
 {
-    if (!p) return;
     if (letter != 0) {
         midiportinfo *holder = sysmidi_abbrevtoport(letter, isinput);
         if (holder && holder != p) return;
@@ -236,47 +235,34 @@ void set_abbrev(midiportinfo *p, long isinput, long letter)
 
 void set_offset(midiportinfo *p, long isinput, long offset)
 {
-    if (!p) return;
     p->offset = static_cast<int16_t>(offset);
     sysmidi_updateobjects(p, isinput);
 }
 
-void abbrev(Manager *m, symbol *, long argc, atom *argv)
+// The port and the number of "abbrev" and "offset" (direction, position, number) and of
+// "portabbrev" and "portoffset" (direction, name, number); null for wrong atoms.
+midiportinfo *numbered_target(Manager *m, long argc, atom *argv, bool byname, long *isinput, long *number)
 {
-    long isinput = 0, position = 0, letter = 0;
-    if (driver_count(m) == 0 || !direction_of(sym_arg(argc, argv, 0), &isinput) ||
-        !long_arg(argc, argv, 1, &position) || !long_arg(argc, argv, 2, &letter))
-        return;
-    set_abbrev(sysmidi_indextoport(position, isinput), isinput, letter);
+    if (driver_count(m) == 0 || !direction_of(sym_arg(argc, argv, 0), isinput) ||
+        !long_arg(argc, argv, 2, number))
+        return nullptr;
+    if (byname) return sysmidi_nametoport(sym_arg(argc, argv, 1), *isinput);
+    long position = 0;
+    return long_arg(argc, argv, 1, &position) ? sysmidi_indextoport(position, *isinput) : nullptr;
 }
 
-void offset(Manager *m, symbol *, long argc, atom *argv)
-{
-    long isinput = 0, position = 0, value = 0;
-    if (driver_count(m) == 0 || !direction_of(sym_arg(argc, argv, 0), &isinput) ||
-        !long_arg(argc, argv, 1, &position) || !long_arg(argc, argv, 2, &value))
-        return;
-    set_offset(sysmidi_indextoport(position, isinput), isinput, value);
-}
-
-void portabbrev(Manager *m, symbol *, long argc, atom *argv)
+void abbrev(Manager *m, symbol *msg, long argc, atom *argv)
 {
     long isinput = 0, letter = 0;
-    symbol *name = sym_arg(argc, argv, 1);
-    if (driver_count(m) == 0 || !direction_of(sym_arg(argc, argv, 0), &isinput) || !name ||
-        !long_arg(argc, argv, 2, &letter))
-        return;
-    set_abbrev(sysmidi_nametoport(name, isinput), isinput, letter);
+    if (midiportinfo *p = numbered_target(m, argc, argv, msg == S("portabbrev"), &isinput, &letter))
+        set_abbrev(p, isinput, letter);
 }
 
-void portoffset(Manager *m, symbol *, long argc, atom *argv)
+void offset(Manager *m, symbol *msg, long argc, atom *argv)
 {
     long isinput = 0, value = 0;
-    symbol *name = sym_arg(argc, argv, 1);
-    if (driver_count(m) == 0 || !direction_of(sym_arg(argc, argv, 0), &isinput) || !name ||
-        !long_arg(argc, argv, 2, &value))
-        return;
-    set_offset(sysmidi_nametoport(name, isinput), isinput, value);
+    if (midiportinfo *p = numbered_target(m, argc, argv, msg == S("portoffset"), &isinput, &value))
+        set_offset(p, isinput, value);
 }
 
 // "portenable" and "mappingenable": name, on, optional direction (0 input).
@@ -480,8 +466,8 @@ ruvclass *manager_class()
     add(c, as_method(open), "open", 0);
     add(c, as_method(abbrev), "abbrev", atomtype_gimme);
     add(c, as_method(offset), "offset", atomtype_gimme);
-    add(c, as_method(portabbrev), "portabbrev", atomtype_gimme);
-    add(c, as_method(portoffset), "portoffset", atomtype_gimme);
+    add(c, as_method(abbrev), "portabbrev", atomtype_gimme);
+    add(c, as_method(offset), "portoffset", atomtype_gimme);
     add(c, as_method(portenable), "portenable", atomtype_gimme);
     add(c, as_method(mappingenable), "mappingenable", atomtype_gimme);
     add(c, as_method(enable), "enable", atomtype_gimme);
