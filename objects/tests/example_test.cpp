@@ -150,6 +150,8 @@ TEST_F(BuiltinsTest, HelloExampleRunByTheProgram)
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_FALSE(lines.empty()) << text;
     EXPECT_EQ(lines.front().rfind("Ruv ", 0), 0u) << "the version line comes first";
+    // Where no MIDI driver is installed, the MIDI system says so as the program starts.
+    std::erase(lines, "No midi driver folder or default driver");
     EXPECT_EQ(Texts(lines.begin() + 1, lines.end()), kHelloLines) << text;
 }
 

@@ -424,6 +424,8 @@ TEST_F(BuiltinsTest, ExprAndIfDocumentRunByTheProgram)
     std::stringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_FALSE(lines.empty()) << text;
+    // Where no MIDI driver is installed, the MIDI system says so as the program starts.
+    std::erase(lines, "No midi driver folder or default driver");
     EXPECT_EQ(Texts(lines.begin() + 1, lines.end()), kExprIfLines) << text;
 }
 
