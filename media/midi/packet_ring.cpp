@@ -161,6 +161,11 @@ long sysmidi_rcvpacket(sysmidi_packetheader *header, sysmidi_packetdata *data)
     long result = -1;
     long badlength = 0;
     bool bad = false;
+    // The block of a long packet is allocated with the lock released, so that driver
+    // threads never wait for the allocator; the packet is then taken if it is still
+    // the oldest one.
+    unsigned char *spare = nullptr;
+    long sparelength = 0, nomemory = -1;
     systhread_mutex_lock(m);
     while (g_ring.open && g_ring.used >= kHeaderSize) {
         sysmidi_packetheader h;
@@ -174,20 +179,37 @@ long sysmidi_rcvpacket(sysmidi_packetheader *header, sysmidi_packetdata *data)
         }
         long record = kHeaderSize + padded(h.length);
         data->block = nullptr;
-        if (h.length <= SYSMIDI_SMALLPACKET) {
-            if (h.length) get(g_ring, g_ring.head + kHeaderSize, data->bytes, h.length);
-        } else {
-            data->block = static_cast<unsigned char *>(sysmem_newptr(h.length));
-            if (data->block) get(g_ring, g_ring.head + kHeaderSize, data->block, h.length);
+        if (h.length > SYSMIDI_SMALLPACKET) {
+            if (h.length == nomemory) {  // no memory for it: the packet is lost
+                g_ring.head = (g_ring.head + record) & (g_ring.size - 1);
+                g_ring.used -= record;
+                nomemory = -1;
+                continue;
+            }
+            if (sparelength != h.length) {
+                systhread_mutex_unlock(m);
+                if (spare) sysmem_freeptr(spare);
+                spare = static_cast<unsigned char *>(sysmem_newptr(h.length));
+                sparelength = spare ? h.length : 0;
+                if (!spare) nomemory = h.length;
+                systhread_mutex_lock(m);
+                continue;
+            }
+            get(g_ring, g_ring.head + kHeaderSize, spare, h.length);
+            data->block = spare;
+            spare = nullptr;
+            sparelength = 0;
+        } else if (h.length) {
+            get(g_ring, g_ring.head + kHeaderSize, data->bytes, h.length);
         }
         g_ring.head = (g_ring.head + record) & (g_ring.size - 1);
         g_ring.used -= record;
-        if (h.length > SYSMIDI_SMALLPACKET && !data->block) continue;  // no memory: the packet is lost
         *header = h;
         result = 0;
         break;
     }
     systhread_mutex_unlock(m);
+    if (spare) sysmem_freeptr(spare);
     if (bad) report_bad_length(badlength);
     if (result == 0 && (header->flags & SYSMIDI_FLAG_STAMPNOW))
         scheduler_gettime(scheduler_get(), &header->time);
