@@ -324,19 +324,25 @@ object *driver_named(Manager *m, symbol *name)
 
 bool g_reading_prefs = false;
 
+// The port name that the messages of ports made on request begin with; null after
+// their error.
+symbol *port_name_arg(symbol *msg, long argc, atom *argv)
+{
+    if (argc < 1) {
+        error("sysmidi: %s: missing arguments", msg->name);
+        return nullptr;
+    }
+    symbol *name = sym_arg(argc, argv, 0);
+    if (!name) error("sysmidi: %s: bad arguments", msg->name);
+    return name;
+}
+
 void createport(Manager *m, symbol *msg, long argc, atom *argv)
 {
     if (driver_count(m) == 0) return;
     long isinput = msg == S("createinport") ? 1 : 0;
-    if (argc < 1) {
-        error("sysmidi: %s: missing arguments", msg->name);
-        return;
-    }
-    symbol *name = sym_arg(argc, argv, 0);
-    if (!name) {
-        error("sysmidi: %s: bad arguments", msg->name);
-        return;
-    }
+    symbol *name = port_name_arg(msg, argc, argv);
+    if (!name) return;
     if (sysmidi_nametoport(name, isinput)) {
         // A port the driver remade by itself is no fault of the preferences file.
         if (!g_reading_prefs) error("sysmidi: %s: port %s already exists", msg->name, name->name);
@@ -359,15 +365,8 @@ void deleteport(Manager *m, symbol *msg, long argc, atom *argv)
 {
     if (driver_count(m) == 0) return;
     long isinput = msg == S("deleteinport") ? 1 : 0;
-    if (argc < 1) {
-        error("sysmidi: %s: missing arguments", msg->name);
-        return;
-    }
-    symbol *name = sym_arg(argc, argv, 0);
-    if (!name) {
-        error("sysmidi: %s: bad arguments", msg->name);
-        return;
-    }
+    symbol *name = port_name_arg(msg, argc, argv);
+    if (!name) return;
     midiportinfo *p = sysmidi_nametoport(name, isinput);
     if (!p) {
         error("sysmidi: %s: no port %s", msg->name, name->name);
