@@ -12,6 +12,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/registry.h"
 #include "ruv/sysmem.h"
@@ -309,6 +310,21 @@ TEST_F(ManagerTest, PacketsArriveAtTheirTimeOrAtTheTimeTheyAreRead)
     EXPECT_DOUBLE_EQ(events[0].time, now - 500);
     EXPECT_GE(events[2].time, now) << "stamped when read";
     EXPECT_GE(events[4].time, now) << "more than a second late: the poll's time";
+}
+
+TEST_F(ManagerTest, WithDebugOutputEveryPacketReadIsPosted)
+{
+    const unsigned char note[3] = {0x90, 60, 1};
+    sysmidi_enqbigpacket(in(1), note, 3, 1, 0);
+    const char debug = g_ruv_debug;
+    g_ruv_debug = 1;
+    ConsoleCapture capture;
+    sysmidi_packetheader h;
+    sysmidi_packetdata d;
+    EXPECT_EQ(sysmidi_rcvpacket(&h, &d), 0);
+    g_ruv_debug = debug;
+    EXPECT_EQ(capture.texts(0),
+              Texts{"got data 3 bytes port " + std::to_string(reinterpret_cast<long>(in(1)))});
 }
 
 TEST_F(ManagerTest, NoticesRebindObjectsOfAPatcherThatNoWindowShows)
