@@ -27,12 +27,15 @@ void parameter_init()
     parameter_symtab_init();
     param_object_classinit();
     attr_param_init();
+    param_global_init();
     param_hub_classinit();
 }
 
 void parameter_free()
 {
     parameter_symtab_free();
+    parameter_colors_free();
+    parameter_text_free();
 }
 
 namespace {

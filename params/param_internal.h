@@ -216,6 +216,7 @@ object *plugdevice_of(ParamObject *p);
 bool device_is_vell(object *device);
 
 // values
+double round_half_away(double x);
 void value_classinit();
 void write_current(ParamObject *p);  // the current value through clipping and stepping again
 void param_object_parameter_vellval_setter(ParamObject *p, double x);
@@ -254,6 +255,15 @@ symbol *parameter_path_of(object *valueattr, bool *failed);
 
 // info codes
 void parameter_symtab_init();
+
+// display text
+void parameter_text_free();
+
+// mappable classes: the owner's enum getter's items become the enum items directly
+void mappable_items_to_enum(object *owner, ParamObject *p);
+
+// host palette
+void parameter_colors_free();
 
 // hub
 void param_hub_classinit();

@@ -266,6 +266,7 @@ static ParamObject *make_parameter(object *owner)
                 p->mmax = atom_getfloat(av + 1);
             }
             sysmem_freeptr(av);
+            if (p->type == PARAM_TYPE_ENUM) mappable_items_to_enum(owner, p);
         }
     }
     symbol *ln = nullptr;

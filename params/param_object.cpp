@@ -279,11 +279,26 @@ ruv_err range_get(ParamObject *p, void *, long *ac, atom **av)
     return give_atoms(ac, av, 2, out);
 }
 
+// The owner's own range attributes see a new range first and may change it; an
+// empty answer means the owner is itself pushing its range here.
+bool offer_range(ParamObject *p, atom *lo, atom *hi, long ac, atom *av, std::vector<atom> &items)
+{
+    long rc = ac;
+    atom *rv = av;
+    if (p->owner) object_parameter_minmax_set_fromrange(p->owner, p->type, lo, hi, ac, av, &rc, &rv);
+    if (rc <= 0 || !rv) return false;
+    items.assign(rv, rv + rc);
+    if (rv != av) sysmem_freeptr(rv);
+    return true;
+}
+
 ruv_err range_set(ParamObject *p, void *, long ac, atom *av)
 {
     if (!av || p->type > PARAM_TYPE_ENUM || ac < 2) return RUV_ERR_NONE;
+    std::vector<atom> items;
     if (p->type == PARAM_TYPE_ENUM) {
-        set_attr(p, "parameter_enum", ac, av);
+        if (offer_range(p, nullptr, nullptr, ac, av, items))
+            set_attr(p, "parameter_enum", static_cast<long>(items.size()), items.data());
         return RUV_ERR_NONE;
     }
     if (atom_gettype(av) == atomtype_sym || atom_gettype(av + 1) == atomtype_sym) return RUV_ERR_NONE;
@@ -292,6 +307,14 @@ ruv_err range_set(ParamObject *p, void *, long ac, atom *av)
     if (p->type == PARAM_TYPE_INT) {
         lo = static_cast<double>(static_cast<atom_long>(lo));
         hi = std::min(static_cast<double>(static_cast<atom_long>(hi)), lo + 255);
+    }
+    atom bounds[2];
+    atom_setfloat(bounds, lo);
+    atom_setfloat(bounds + 1, hi);
+    if (!offer_range(p, bounds, bounds + 1, ac, av, items)) return RUV_ERR_NONE;
+    lo = atom_getfloat(bounds);
+    hi = atom_getfloat(bounds + 1);
+    if (p->type == PARAM_TYPE_INT) {
         p->mmin = lo;
         p->mmax = hi;
     }

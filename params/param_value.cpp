@@ -17,12 +17,12 @@
 
 namespace params {
 
-namespace {
-
 double round_half_away(double x)
 {
     return std::trunc(x >= 0 ? x + 0.5 : x - 0.5);
 }
+
+namespace {
 
 // Values at or below lo give lo, above hi give hi, NaN gives lo.
 double clamp(double x, double lo, double hi)

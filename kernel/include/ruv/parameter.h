@@ -165,4 +165,77 @@ RUV_API long param_banks_editbank_direct(object *hub, object *client, param_bank
 RUV_API long param_banks_state_get(object *hub, object *attr, long *count, atom **atoms);
 RUV_API long param_banks_state_set(object *hub, object *attr, long count, atom *atoms);
 
+// ---- display text ----------------------------------------------------------------
+
+RUV_API char *param_object_parameter_string_get(object *p, char **out, double x);
+RUV_API long object_parameter_string_get(object *owner, char **out, double x);
+RUV_API double param_object_parameter_value_get(object *p, const char *text);
+RUV_API long object_parameter_stringtovalue(object *owner, double *value, const char *text);
+RUV_API long param_object_parameter_valuetostring(object *p, char *buffer, long length, double x);
+RUV_API long param_object_parameter_stringtovalue(object *p, double *value, const char *text);
+RUV_API void param_object_parameter_cnote2str(long note, char *buffer, long length, long shift);
+RUV_API void param_object_parameter_num2note(long note, char *buffer, long length);
+RUV_API int param_object_parameter_note2num(const char *text);
+RUV_API void param_object_get_value_and_unit(const char *text, double *value, char unit[4]);
+
+// ---- host palette ----------------------------------------------------------------
+
+struct _jrgba;
+RUV_API long vell_default_color_count(void);
+RUV_API symbol *vell_default_color_symbol(long index);
+RUV_API const char *vell_default_color_rgbastring(long index);
+RUV_API void vell_default_color_rgba(struct _jrgba *result, long index);
+RUV_API long object_parameter_color_get(object *ignored, symbol *name, struct _jrgba *result);
+RUV_API long class_parameter_register_default_color(ruvclass *c, symbol *attrname, symbol *colorname);
+RUV_API long class_parameter_register_default_color_flags(ruvclass *c, symbol *attrname, symbol *colorname,
+                                                          long flags);
+RUV_API object *param_global_new(void);
+RUV_API void param_global_colors_changed(object *global, dictionary *d);
+RUV_API void param_global_initializecolors(void);
+RUV_API symbol *param_global_index_to_colorname(object *global, long index);
+RUV_API long param_global_colorname_to_index(object *global, symbol *name);
+RUV_API void param_global_init(void);
+
+// ---- mappable classes ------------------------------------------------------------
+
+// What a value-holding class says of its value and of the attributes or functions
+// that hold its range: nine machine words.
+typedef struct _parameter_mappable_info {
+    intptr_t flags;        // bits 0-3 the kind of value; 0x10 a range source follows
+    intptr_t source;       // 1 minimum and maximum attributes, 2 a size attribute, 3 functions
+    void *first;           // the minimum or size attribute's name, or the range getter
+    void *second;          // the maximum attribute's name, a read-only flag, or the range setter
+    intptr_t readonly;     // for minimum and maximum attributes: a read-only flag
+    method hasrange_get;   // (owner): non-zero while the object has a range
+    method hasrange_set;   // (owner, char)
+    method enum_get;       // (owner, long *count, atom **items): 0 with items the caller frees
+    method enum_set;       // (owner, long count, atom *items): 0 on success
+} parameter_mappable_info;
+
+enum {
+    PARAM_MAPPABLE_TOGGLE_ZEROONE = 1,
+    PARAM_MAPPABLE_TOGGLE_OFFON = 2,
+    PARAM_MAPPABLE_ENUM = 3,
+    PARAM_MAPPABLE_INT_127 = 4,
+    PARAM_MAPPABLE_INT_255 = 5,
+    PARAM_MAPPABLE_INT_RANGE = 6,
+    PARAM_MAPPABLE_HAS_SOURCE = 0x10
+};
+
+enum { PARAM_RANGE_MINMAX = 1, PARAM_RANGE_SIZE = 2, PARAM_RANGE_FUNCTIONS = 3 };
+
+RUV_API long class_parameter_mappable(ruvclass *c, parameter_mappable_info *info);
+RUV_API long object_parameter_hasminmax_get(object *owner, object *attr, long *count, atom **atoms);
+RUV_API long object_parameter_hasminmax_set(object *owner, object *attr, long count, atom *atoms);
+RUV_API long object_parameter_minmax_get(object *owner, object *attr, long *count, atom **atoms);
+RUV_API long object_parameter_minmax_set(object *owner, object *attr, long count, atom *atoms);
+RUV_API long object_parameter_override_minimum_set(object *owner, object *attr, long count, atom *atoms);
+RUV_API long object_parameter_override_maximum_set(object *owner, object *attr, long count, atom *atoms);
+RUV_API long object_parameter_override_size_set(object *owner, object *attr, long count, atom *atoms);
+RUV_API long object_parameter_range_from_minmax(object *owner, long type, long *count, atom **atoms);
+RUV_API long object_parameter_minmax_set_fromrange(object *owner, long type, atom *minimum, atom *maximum,
+                                                   long count, atom *atoms, long *rcount, atom **ratoms);
+RUV_API long object_parameter_enum_toggle_zeroone(object *owner, long *count, atom **atoms);
+RUV_API long object_parameter_enum_toggle_offon(object *owner, long *count, atom **atoms);
+
 RUV_END_C
