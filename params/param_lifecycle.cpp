@@ -258,6 +258,8 @@ static ParamObject *make_parameter(object *owner)
     for (const char *key : {"parameter_type_enable", "parameter_type", "parameter_mmin", "parameter_mmax"})
         if (dictionary_hasentry(d, A(key))) apply_entry(p, d, A(key));
     if (object_attr_get(owner, syms().parameter_minmax)) {
+        if (!typed && object_parameter_enable_inmapping())
+            object_attr_setlong(owner, syms().parameter_hasminmax, 1);
         if (object_attr_getlong(owner, syms().parameter_hasminmax)) {
             long ac = 0;
             atom *av = nullptr;

@@ -10,6 +10,7 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
+#include "ruv/eventcontext.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -269,6 +270,13 @@ long class_parameter_mappable(ruvclass *c, parameter_mappable_info *info)
             make_readonly(c);
             break;
     }
+    return 0;
+}
+
+long object_parameter_enable_inmapping(void)
+{
+    for (eventcontext *c = eventcontext_get(); c; c = c->enclosing)
+        if (c->type == 16 && c->variant == 4096) return 1;
     return 0;
 }
 

@@ -201,15 +201,15 @@ RUV_API void param_global_init(void);
 // What a value-holding class says of its value and of the attributes or functions
 // that hold its range: nine machine words.
 typedef struct _parameter_mappable_info {
-    intptr_t flags;        // bits 0-3 the kind of value; 0x10 a range source follows
-    intptr_t source;       // 1 minimum and maximum attributes, 2 a size attribute, 3 functions
-    void *first;           // the minimum or size attribute's name, or the range getter
-    void *second;          // the maximum attribute's name, a read-only flag, or the range setter
-    intptr_t readonly;     // for minimum and maximum attributes: a read-only flag
-    method hasrange_get;   // (owner): non-zero while the object has a range
-    method hasrange_set;   // (owner, char)
-    method enum_get;       // (owner, long *count, atom **items): 0 with items the caller frees
-    method enum_set;       // (owner, long count, atom *items): 0 on success
+    intptr_t flags;       // bits 0-3 the kind of value; 0x10 a range source follows
+    intptr_t source;      // 1 minimum and maximum attributes, 2 a size attribute, 3 functions
+    void *first;          // the minimum or size attribute's name, or the range getter
+    void *second;         // the maximum attribute's name, a read-only flag, or the range setter
+    intptr_t readonly;    // for minimum and maximum attributes: a read-only flag
+    method hasrange_get;  // (owner): non-zero while the object has a range
+    method hasrange_set;  // (owner, char)
+    method enum_get;      // (owner, long *count, atom **items): 0 with items the caller frees
+    method enum_set;      // (owner, long count, atom *items): 0 on success
 } parameter_mappable_info;
 
 enum {
@@ -225,6 +225,9 @@ enum {
 enum { PARAM_RANGE_MINMAX = 1, PARAM_RANGE_SIZE = 2, PARAM_RANGE_FUNCTIONS = 3 };
 
 RUV_API long class_parameter_mappable(ruvclass *c, parameter_mappable_info *info);
+// Whether the calling thread is learning a mapping (an event context of type 16 with
+// the value 4096): a mappable object made then takes its own range.
+RUV_API long object_parameter_enable_inmapping(void);
 RUV_API long object_parameter_hasminmax_get(object *owner, object *attr, long *count, atom **atoms);
 RUV_API long object_parameter_hasminmax_set(object *owner, object *attr, long count, atom *atoms);
 RUV_API long object_parameter_minmax_get(object *owner, object *attr, long *count, atom **atoms);
