@@ -6,6 +6,7 @@
 #include <string>
 
 #include "parameter_fixture.h"
+#include "ruv/boxstyle.h"
 #include "ruv/defaults.h"
 #include "ruv/jgraphics_types.h"
 #include "ruv/jpatcher_api.h"
@@ -200,17 +201,35 @@ TEST(ParamColors, RegisteredDefaultsFollowThePalette)
     EXPECT_EQ(default_of("ptpainted", "bgcolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
     EXPECT_NE(default_of("ptpainted", "textcolor"), (std::vector<double>{0.9, 0.9, 0.9, 1}));
 
-    // Registering again replaces the registration: the attribute follows the new name.
+    // Registering again replaces the registration: the attribute takes the new
+    // name's current colour at once and follows that name from then on.
     class_parameter_register_default_color(c, S("bgcolor"), S("lcd_bg"));
+    EXPECT_EQ(default_of("ptpainted", "bgcolor"), (std::vector<double>{40 / 255.0, 40 / 255.0, 40 / 255.0, 1}));
     apply(update("control_bg", 0.4, 0.4, 0.4));
-    EXPECT_EQ(default_of("ptpainted", "bgcolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+    EXPECT_EQ(default_of("ptpainted", "bgcolor"), (std::vector<double>{40 / 255.0, 40 / 255.0, 40 / 255.0, 1}));
     apply(update("lcd_bg", 0.6, 0.5, 0.4));
     EXPECT_EQ(default_of("ptpainted", "bgcolor"), (std::vector<double>{0.6, 0.5, 0.4, 1}));
 
     // A style registration makes the style override once.
+    style_initclass();
     EXPECT_EQ(class_parameter_register_default_color_flags(c, S("textcolor"), S("control_fg"), 1), 0);
     object *style = static_cast<object *>(object_method(global(), S("getstyleoverride")));
     ASSERT_NE(style, nullptr);
+    EXPECT_EQ(object_attr_getsym(style, S("parentstyle")), S("global"));
+    auto styled = [&] {
+        long n = 0;
+        atom *av = nullptr;
+        std::vector<double> out;
+        if (style_getvalueof(reinterpret_cast<t_style *>(style), S("textcolor"), S("textcolor"), nullptr, &n, &av,
+                             nullptr) == 0)
+            for (long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
+        sysmem_freeptr(av);
+        return out;
+    };
+    EXPECT_EQ(styled(), (std::vector<double>{0, 0, 0, 1}));
+    apply(update("control_fg", 0.3, 0.2, 0.1));
+    EXPECT_EQ(styled(), (std::vector<double>{0.3, 0.2, 0.1, 1}));
+    EXPECT_EQ(object_method(global(), S("getstyleoverride")), style);
     EXPECT_EQ(object_method(global(), S("getdefaults")), defaults_getinstance());
     param_global_initializecolors();
 }
