@@ -194,12 +194,13 @@ TEST(ParamColors, RegisteredDefaultsFollowThePalette)
     // A colour name outside the palette is kept but never followed.
     EXPECT_EQ(class_parameter_register_default_color(c, S("textcolor"), S("not_a_colour")), 0);
 
+    const std::vector<double> before = default_of("ptpainted", "textcolor");
     dictionary *d = update("control_bg", 0.1, 0.2, 0.3);
-    const jrgba other{0.9, 0.9, 0.9, 1};
+    const jrgba other{0.9, 0.9, 0.8, 1};
     dictionary_appendjrgba(d, S("not_a_colour"), &other);
     apply(d);
     EXPECT_EQ(default_of("ptpainted", "bgcolor"), (std::vector<double>{0.1, 0.2, 0.3, 1}));
-    EXPECT_NE(default_of("ptpainted", "textcolor"), (std::vector<double>{0.9, 0.9, 0.9, 1}));
+    EXPECT_EQ(default_of("ptpainted", "textcolor"), before);
 
     // Registering again replaces the registration: the attribute takes the new
     // name's current colour at once and follows that name from then on.
