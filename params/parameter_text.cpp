@@ -2,8 +2,10 @@
 // numbers read with their units, note names with their octave numbering, and the
 // custom units text formatted by a "sprintf" object. An owner class may answer
 // "valuetostring" and "stringtovalue" itself.
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,6 @@
 
 #include "params/param_internal.h"
 #include "ruv/atom.h"
-#include "ruv/atomarray.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -80,10 +81,10 @@ struct Pattern {
 Pattern g_units(kUnitPattern);
 Pattern g_notes(kNotePattern);
 
-// The first match of a text: the whole match and its groups (none when the pattern
-// matched nothing). The atoms stay valid while the result lives.
+// The first match of a text: the whole match and its groups.
 struct FirstMatch {
-    atomarray *all = nullptr;
+    atom *atoms = nullptr;
+    long count = 0;
     atom whole{};
     long ngroups = 0;
     atom *groups = nullptr;
@@ -92,20 +93,13 @@ struct FirstMatch {
     FirstMatch(Pattern &pattern, const char *text)
     {
         t_ruvpcre *re = pattern.get();
-        if (!re || ruvpcre_execute(re, text, &all, nullptr) != 0 || !all) return;
-        long n = 0;
-        atom *av = nullptr;
-        atomarray_getatoms(all, &n, &av);
-        if (n < 1) return;
+        if (!re || ruvpcre_execute_first(re, text, &count, &atoms) != 0 || !atoms || count < 1) return;
         found = true;
-        whole = av[0];
-        if (n > 1 && atomisatomarray(&av[1]))
-            atomarray_getatoms(static_cast<atomarray *>(atom_getobj(&av[1])), &ngroups, &groups);
+        whole = atoms[0];
+        ngroups = count - 1;
+        groups = ngroups > 0 ? atoms + 1 : nullptr;
     }
-    ~FirstMatch()
-    {
-        if (all) object_free(all);
-    }
+    ~FirstMatch() { sysmem_freeptr(atoms); }
     FirstMatch(const FirstMatch &) = delete;
     FirstMatch &operator=(const FirstMatch &) = delete;
 };
@@ -145,18 +139,55 @@ int32_t effective_style(ParamObject *p)
     return p->unitstyle == 9 ? 10 : p->unitstyle;
 }
 
-void scaled(char *buffer, long length, double r, const char *unit, const char *bigunit)
+// Writes a text into a caller's buffer of `length` bytes, cut to fit and always
+// terminated. Numbers are written as printf's "%.Nf" and "%ld" write them (the
+// standard's conversions promise the same digits), without a format to parse: a
+// value column shows thousands of them.
+class Text {
+public:
+    Text(char *buffer, long length) : buffer_(buffer), room_(static_cast<size_t>(length)) {}
+
+    Text &fixed(double v, int precision)
+    {
+        char digits[400];  // the longest double in fixed form, sign and fraction included
+        const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, precision);
+        return r.ec == std::errc() ? put(digits, static_cast<size_t>(r.ptr - digits)) : *this;
+    }
+    Text &integer(long v)
+    {
+        char digits[32];
+        const auto r = std::to_chars(digits, digits + sizeof digits, v);
+        return put(digits, static_cast<size_t>(r.ptr - digits));
+    }
+    Text &put(const char *text) { return put(text, std::strlen(text)); }
+    Text &put(const char *text, size_t n)
+    {
+        if (room_ == 0) return *this;
+        const size_t take = std::min(n, room_ - 1 - used_);
+        std::memcpy(buffer_ + used_, text, take);
+        used_ += take;
+        buffer_[used_] = '\0';
+        return *this;
+    }
+
+private:
+    char *buffer_;
+    size_t room_;
+    size_t used_ = 0;
+};
+
+void scaled(Text out, double r, const char *unit, const char *bigunit)
 {
     if (r < 10)
-        std::snprintf(buffer, length, "%.2f %s", r, unit);
+        out.fixed(r, 2).put(" ").put(unit);
     else if (r < 100)
-        std::snprintf(buffer, length, "%.1f %s", r, unit);
+        out.fixed(r, 1).put(" ").put(unit);
     else if (r < 1000)
-        std::snprintf(buffer, length, "%.0f %s", r, unit);
+        out.fixed(r, 0).put(" ").put(unit);
     else if (r < 10000)
-        std::snprintf(buffer, length, "%.2f %s", r * 0.001, bigunit);
+        out.fixed(r * 0.001, 2).put(" ").put(bigunit);
     else
-        std::snprintf(buffer, length, "%.1f %s", r * 0.001, bigunit);
+        out.fixed(r * 0.001, 1).put(" ").put(bigunit);
 }
 
 void appended(char *buffer, long length, const char *text)
@@ -230,65 +261,66 @@ long param_object_parameter_valuetostring(object *po, char *buffer, long length,
         std::snprintf(buffer, static_cast<size_t>(length), "%s", item ? item : "");
         return 0;
     }
+    Text out(buffer, length);
     switch (effective_style(p)) {
         case 0:
-            std::snprintf(buffer, length, "%ld", rounded(r));
+            out.integer(rounded(r));
             break;
         case 1:
-            std::snprintf(buffer, length, "%.2f", r);
+            out.fixed(r, 2);
             break;
         case 2:
-            scaled(buffer, length, r, "ms", "s");
+            scaled(out, r, "ms", "s");
             break;
         case 3:
-            scaled(buffer, length, r, "Hz", "kHz");
+            scaled(out, r, "Hz", "kHz");
             break;
         case 4:
             if (std::fabs(r) < 10)
-                std::snprintf(buffer, length, "%.1f dB", r);
+                out.fixed(r, 1).put(" dB");
             else if (r > -70)
-                std::snprintf(buffer, length, "%.0f dB", r);
+                out.fixed(r, 0).put(" dB");
             else
-                std::snprintf(buffer, length, "-inf dB");
+                out.put("-inf dB");
             break;
         case 5:
             if (integer)
-                std::snprintf(buffer, length, "%ld %%", toward_zero<long>(r));
+                out.integer(toward_zero<long>(r)).put(" %");
             else if (std::fabs(r) < 10)
-                std::snprintf(buffer, length, "%.2f %%", r);
+                out.fixed(r, 2).put(" %");
             else if (std::fabs(r) < 100)
-                std::snprintf(buffer, length, "%.1f %%", r);
+                out.fixed(r, 1).put(" %");
             else
-                std::snprintf(buffer, length, "%.0f %%", r);
+                out.fixed(r, 0).put(" %");
             break;
         case 6: {
             const long n = toward_zero<long>(std::fabs(r) + 0.5);
             if (n == 0)
-                std::snprintf(buffer, length, "C");
+                out.put("C");
             else if (r < 0)
-                std::snprintf(buffer, length, "%ldL", n);
+                out.integer(n).put("L");
             else
-                std::snprintf(buffer, length, "%ldR", toward_zero<long>(r + 0.5));
+                out.integer(toward_zero<long>(r + 0.5)).put("R");
             break;
         }
         case 7:
             if (r < 0)
-                std::snprintf(buffer, length, "%ld st", toward_zero<long>(r - 0.5));
+                out.integer(toward_zero<long>(r - 0.5)).put(" st");
             else if (r == 0)
-                std::snprintf(buffer, length, "0 st");
+                out.put("0 st");
             else
-                std::snprintf(buffer, length, "+%ld st", toward_zero<long>(r + 0.5));
+                out.put("+").integer(toward_zero<long>(r + 0.5)).put(" st");
             break;
         case 8:
             param_object_parameter_cnote2str(rounded(r), buffer, length, 0);
             break;
         default:
             if (integer)
-                std::snprintf(buffer, length, "%ld", rounded(r));
+                out.integer(rounded(r));
             else if (p->type == PARAM_TYPE_FLOAT)
-                std::snprintf(buffer, length, "%.2f", r);
+                out.fixed(r, 2);
             else
-                native_error(p);
+                native_error(p);  // the buffer keeps what it held
             break;
     }
     if (p->unitstyle == 9 && p->units && p->units->name[0] && !custom_text(p, buffer, length, r))

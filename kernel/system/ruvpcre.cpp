@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -84,13 +85,17 @@ void *m_execute(t_ruvpcre *x, const char *text, atomarray **matches, string **re
 atom text_atom(const std::string &text)
 {
     atom a;
-    std::string token(READATOM_BUFSIZE, '\0');
+    // The lexer's token buffer, one per thread: making (and clearing) one for every
+    // group of every match would cost more than the match.
+    thread_local std::unique_ptr<char[]> buffer;
+    if (!buffer) buffer.reset(new char[READATOM_BUFSIZE]);
+    char *token = buffer.get();
     char *t = const_cast<char *>(text.c_str());
     atom_long pos = 0;
     atom first, second;
     const atom_long length = static_cast<atom_long>(text.size());
-    if (!text.empty() && readatom(token.data(), &t, &pos, length, &first) &&
-        !readatom(token.data(), &t, &pos, length, &second) &&
+    if (!text.empty() && readatom(token, &t, &pos, length, &first) &&
+        !readatom(token, &t, &pos, length, &second) &&
         (first.type == atomtype_long || first.type == atomtype_float || first.type == atomtype_sym))
         return first;
     atom_setsym(&a, gensym(text.c_str()));
@@ -253,6 +258,41 @@ void ruvpcre_set_substitution_string(t_ruvpcre *x, const char *text)
     if (!x) return;
     if (x->substitution) object_free(x->substitution);
     x->substitution = text ? string_new(text) : nullptr;
+}
+
+long ruvpcre_execute_first(t_ruvpcre *x, const char *text, long *count, atom **atoms)
+{
+    if (count) *count = 0;
+    if (atoms) *atoms = nullptr;
+    if (!x || !x->code || !text || !count || !atoms) return PCRE2_ERROR_NULL;
+    const size_t length = std::strlen(text);
+    uint32_t groups = 0;
+    pcre2_pattern_info(x->code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    groups = std::min(groups, kPairs - 1);
+    pcre2_match_data *md = pcre2_match_data_create(groups + 1, nullptr);
+    if (!md) return PCRE2_ERROR_NOMEMORY;
+    const int rc = pcre2_match(x->code, reinterpret_cast<PCRE2_SPTR>(text), length, 0, 0, md, nullptr);
+    const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(md);
+    if (rc < 0 || (ov[0] == ov[1] && ov[0] == length)) {
+        pcre2_match_data_free(md);
+        return rc < 0 && rc != PCRE2_ERROR_NOMATCH ? rc : -1;
+    }
+    auto *out = static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom) * (groups + 1))));
+    if (!out) {
+        pcre2_match_data_free(md);
+        return PCRE2_ERROR_NOMEMORY;
+    }
+    out[0] = text_atom(capped(text, ov[0], ov[1]));
+    for (uint32_t i = 1; i <= groups; ++i) {
+        if ((rc == 0 || static_cast<int>(i) < rc) && ov[2 * i] != PCRE2_UNSET)
+            out[i] = text_atom(capped(text, ov[2 * i], ov[2 * i + 1]));
+        else
+            atom_setsym(&out[i], gensym(""));
+    }
+    pcre2_match_data_free(md);
+    *count = static_cast<long>(groups) + 1;
+    *atoms = out;
+    return 0;
 }
 
 long ruvpcre_execute(t_ruvpcre *x, const char *text, atomarray **matches, string **result)

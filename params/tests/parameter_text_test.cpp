@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "console_capture.h"
 #include "parameter_fixture.h"
 
 extern "C" void sprintf_initclass(void);
@@ -137,6 +138,22 @@ TEST(ParamText, UnreadableTextsKeepTheValueAndExtremesStaySound)
     EXPECT_DOUBLE_EQ(integer.value("-INF"), -2147483648.0);
     Shaped note(F, 8, 0, 127);
     EXPECT_DOUBLE_EQ(note.value("xyz"), -1);
+    // The longest numbers are cut to the buffer.
+    Shaped huge(F, 1, -1e300, 1e300);
+    EXPECT_EQ(huge.text(1e300).size(), 255u);
+    EXPECT_EQ(huge.text(1e300).substr(0, 4), "1000");
+}
+
+TEST(ParamText, BlobsAndFilesHaveNoNativeText)
+{
+    for (long type : {PARAM_TYPE_BLOB, PARAM_TYPE_FILE}) {
+        Shaped p(type, 10, 0, 1);
+        ConsoleCapture cap;
+        EXPECT_EQ(p.text(1), "untouched");
+        EXPECT_DOUBLE_EQ(p.value("12", 5), 5);
+        EXPECT_EQ(cap.texts(1), (std::vector<std::string>{"error in native unit style resolution",
+                                                           "error in native unit style resolution"}));
+    }
 }
 
 TEST(ParamText, NoteNamesBothWays)

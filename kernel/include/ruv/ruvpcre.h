@@ -21,5 +21,10 @@ RUV_API void ruvpcre_set_substitution_string(t_ruvpcre *x, const char *text);
 // nothing matched; another negative code for other failures.
 RUV_API long ruvpcre_execute(t_ruvpcre *x, const char *text, struct _atomarray **matches,
                              struct _string **result);
+// The first match alone, as execute reads it: *atoms (sysmem_freeptr) holds the
+// match's text followed by one atom per group of the pattern (the empty symbol for a
+// group that took no part); 0, or -1 when nothing matched (an empty match at the end
+// of the text counts as none).
+RUV_API long ruvpcre_execute_first(t_ruvpcre *x, const char *text, long *count, atom **atoms);
 
 RUV_END_C
