@@ -180,6 +180,34 @@ TEST(RuvPcre, TooFewGroupsAndBadPatternsAreSaid)
     object_free(x);
 }
 
+TEST(RuvPcre, FirstMatchAloneReadAsExecuteReadsIt)
+{
+    const struct {
+        const char *pattern, *subject;
+        long answer;
+        const char *atoms;
+    } cases[] = {
+        {"(\\d+)-(\\d+)", "a 1-2 b 30-40 c", 0, "'1-2' 1 2"},
+        {"x*", "ab", 0, "''"},
+        {"x*", "", -1, ""},
+        {"\\d+", "no digits", -1, ""},
+        {"(a)|(b)", "b", 0, "'b' '' 'b'"},
+        {"([-+]?[0-9]*\\.?[0-9]+|) *(HZ|)", "25 HZ", 0, "'25 HZ' 25 'HZ'"},
+    };
+    for (const auto &c : cases) {
+        t_ruvpcre *x = ruvpcre_new(c.pattern, nullptr);
+        ASSERT_NE(x, nullptr) << c.pattern;
+        long n = 0;
+        atom *av = nullptr;
+        EXPECT_EQ(ruvpcre_execute_first(x, c.subject, &n, &av), c.answer) << c.pattern;
+        atomarray *got = atomarray_new(n, av);
+        EXPECT_EQ(render(got), c.atoms) << c.pattern;
+        object_free(got);
+        sysmem_freeptr(av);
+        object_free(x);
+    }
+}
+
 // ---- user gestures ------------------------------------------------------------------
 
 std::vector<int> g_called;
