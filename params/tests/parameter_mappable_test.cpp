@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "parameter_fixture.h"
+#include "ruv/eventcontext.h"
 
 namespace paramtest {
 
@@ -23,9 +24,10 @@ struct Ranged {
     double value;
     double lo, hi;
     long size;
+    char hasrange;
 };
 
-ruvclass *g_ranged[4] = {};
+ruvclass *g_ranged[5] = {};
 
 template <int K>
 void *ranged_new(symbol *, long argc, atom *argv)
@@ -83,6 +85,21 @@ parameter_mappable_info described(intptr_t flags, intptr_t source, void *first, 
     return info;
 }
 
+long learn_hasrange(Ranged *x)
+{
+    return x->hasrange;
+}
+void learn_sethasrange(Ranged *x, char on)
+{
+    x->hasrange = on;
+}
+long learn_range(Ranged *x, double *lo, double *hi)
+{
+    *lo = x->lo;
+    *hi = x->hi;
+    return 0;
+}
+
 void make_classes()
 {
     ranged_class<0>("ptmtoggle", described(PARAM_MAPPABLE_TOGGLE_OFFON, 0, nullptr, nullptr));
@@ -90,6 +107,11 @@ void make_classes()
     ranged_class<2>("ptmrange", described(PARAM_MAPPABLE_INT_RANGE | PARAM_MAPPABLE_HAS_SOURCE,
                                           PARAM_RANGE_MINMAX, S("lo"), S("hi")));
     ranged_class<3>("ptmsize", described(PARAM_MAPPABLE_ENUM, PARAM_RANGE_SIZE, S("size"), nullptr));
+    parameter_mappable_info learn = described(PARAM_MAPPABLE_HAS_SOURCE, PARAM_RANGE_FUNCTIONS,
+                                              reinterpret_cast<void *>(learn_range), nullptr);
+    learn.hasrange_get = M(learn_hasrange);
+    learn.hasrange_set = M(learn_sethasrange);
+    ranged_class<4>("ptmlearn", learn);
 }
 
 std::vector<std::string> texts(object *x, const char *attr)
@@ -224,6 +246,28 @@ TEST_F(ParamMappable, SizeAttributeGivesTheEnumItems)
     set_range(p, {Fl(0), Fl(1), Fl(2), Fl(3), Fl(4), Fl(5)});
     EXPECT_EQ(x->size, 6);
     EXPECT_EQ(texts(p, "parameter_enum").size(), 6u);
+}
+
+TEST_F(ParamMappable, AnObjectMadeWhileAMappingIsLearnedTakesItsOwnRange)
+{
+    object *plain = made("ptmlearn");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(reinterpret_cast<Ranged *>(owner(plain))->hasrange, 0);
+    EXPECT_EQ(object_attr_getlong(param(plain), S("parameter_type")), PARAM_TYPE_BLOB);
+
+    EXPECT_EQ(object_parameter_enable_inmapping(), 0);
+    eventcontext_begin(16, 4096, nullptr, nullptr);
+    EXPECT_EQ(object_parameter_enable_inmapping(), 1);
+    object *learned = made("ptmlearn");
+    eventcontext_end();
+    ASSERT_NE(learned, nullptr);
+    EXPECT_EQ(reinterpret_cast<Ranged *>(owner(learned))->hasrange, 1);
+    object *p = param(learned);
+    EXPECT_EQ(object_attr_getlong(p, S("parameter_type")), PARAM_TYPE_FLOAT);
+    EXPECT_EQ(object_attr_getfloat(p, S("parameter_mmin")), 0);
+    EXPECT_EQ(object_attr_getfloat(p, S("parameter_mmax")), 100);
+    // Without a range setter the range is the object's alone.
+    EXPECT_EQ(object_attr_attr_getlong(owner(learned), S("##parameter_minmax##"), S("readonly")), 1);
 }
 
 TEST(ParamMappableHelpers, ToggleItems)
