@@ -152,7 +152,7 @@ TEST(ParamText, BlobsAndFilesHaveNoNativeText)
         EXPECT_EQ(p.text(1), "untouched");
         EXPECT_DOUBLE_EQ(p.value("12", 5), 5);
         EXPECT_EQ(cap.texts(1), (std::vector<std::string>{"error in native unit style resolution",
-                                                           "error in native unit style resolution"}));
+                                                          "error in native unit style resolution"}));
     }
 }
 
@@ -220,6 +220,9 @@ TEST(ParamText, CustomUnitsAreFormattedOrAppended)
         {F, "%p", 2.5, "2.50 %p"},
         {F, "50%", 2.5, "2.50 50%"},
         {F, "%99999d", 2.5, "2.50 %99999d"},
+        {F, "%#d", 2.5, "2.50 %#d"},
+        {F, "%.3c", 2.5, "2.50 %.3c"},
+        {I, "%#x %o", 31, "0x1f 37"},
         {F, "%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d", 1, "1.00 %d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d"},
     };
     for (const auto &c : cases) {

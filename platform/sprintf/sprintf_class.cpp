@@ -27,7 +27,7 @@ constexpr size_t kMaxConversions = 16;
 constexpr long kMaxNumber = 4096;  // widths and precisions
 constexpr size_t kResultSize = 4096;
 
-enum class Kind { Text, Symbol, Float, Integer, Character };
+enum class Kind { Text, Symbol, Float, Integer, Unsigned, Character };
 
 struct Piece {
     Kind kind;
@@ -71,9 +71,15 @@ bool parse(const char *format, std::vector<Piece> &out, long &conversions)
         }
         ++p;
         std::string spec = "%";
-        while (*p && std::strchr("-+ #0", *p)) spec += *p++;
+        bool alternate = false, zeros = false, precision = false;
+        while (*p && std::strchr("-+ #0", *p)) {
+            alternate = alternate || *p == '#';
+            zeros = zeros || *p == '0';
+            spec += *p++;
+        }
         if (!read_number(p, spec)) return false;
         if (*p == '.') {
+            precision = true;
             spec += *p++;
             if (!read_number(p, spec)) return false;
         }
@@ -83,11 +89,14 @@ bool parse(const char *format, std::vector<Piece> &out, long &conversions)
         switch (*p) {
             case 'd':
             case 'i':
+                kind = Kind::Integer;
+                spec += "ll";
+                break;
             case 'o':
             case 'u':
             case 'x':
             case 'X':
-                kind = Kind::Integer;
+                kind = Kind::Unsigned;
                 spec += "ll";
                 break;
             case 'c':
@@ -107,6 +116,11 @@ bool parse(const char *format, std::vector<Piece> &out, long &conversions)
             default:
                 return false;  // %n, %*, %p, the end of the text, anything unknown
         }
+        // Flags the C library leaves undefined for a conversion are refused too.
+        if (alternate && (kind == Kind::Integer || kind == Kind::Character || kind == Kind::Symbol))
+            return false;
+        if (zeros && (kind == Kind::Character || kind == Kind::Symbol)) return false;
+        if (precision && kind == Kind::Character) return false;
         spec += *p++;
         if (++conversions > static_cast<long>(kMaxConversions)) return false;
         if (!literal.empty()) out.push_back({Kind::Text, std::move(literal)});
@@ -125,6 +139,7 @@ bool fits(Kind kind, const atom &a)
         case Kind::Float:
             return atom_gettype(&a) == atomtype_float;
         case Kind::Integer:
+        case Kind::Unsigned:
         case Kind::Character:
             return atom_gettype(&a) == atomtype_long;
         case Kind::Text:
@@ -196,6 +211,7 @@ long sprintf_getargs(t_sprintf *x, long *count, atom **atoms)
                 atom_setfloat(&av[i], 0.0);
                 break;
             case Kind::Integer:
+            case Kind::Unsigned:
             case Kind::Character:
                 atom_setlong(&av[i], 0);
                 break;
@@ -232,6 +248,9 @@ long sprintf_eval(t_sprintf *x, char *buffer, long count, atom *atoms)
                 break;
             case Kind::Integer:
                 append_formatted(out, piece.text, static_cast<long long>(atom_getlong(&a)));
+                break;
+            case Kind::Unsigned:
+                append_formatted(out, piece.text, static_cast<unsigned long long>(atom_getlong(&a)));
                 break;
             case Kind::Character:
                 append_formatted(out, piece.text, static_cast<int>(atom_getlong(&a)));
