@@ -205,9 +205,11 @@ TEST(ParamColors, RegisteredDefaultsFollowThePalette)
     // Registering again replaces the registration: the attribute takes the new
     // name's current colour at once and follows that name from then on.
     class_parameter_register_default_color(c, S("bgcolor"), S("lcd_bg"));
-    EXPECT_EQ(default_of("ptpainted", "bgcolor"), (std::vector<double>{40 / 255.0, 40 / 255.0, 40 / 255.0, 1}));
+    EXPECT_EQ(default_of("ptpainted", "bgcolor"),
+              (std::vector<double>{40 / 255.0, 40 / 255.0, 40 / 255.0, 1}));
     apply(update("control_bg", 0.4, 0.4, 0.4));
-    EXPECT_EQ(default_of("ptpainted", "bgcolor"), (std::vector<double>{40 / 255.0, 40 / 255.0, 40 / 255.0, 1}));
+    EXPECT_EQ(default_of("ptpainted", "bgcolor"),
+              (std::vector<double>{40 / 255.0, 40 / 255.0, 40 / 255.0, 1}));
     apply(update("lcd_bg", 0.6, 0.5, 0.4));
     EXPECT_EQ(default_of("ptpainted", "bgcolor"), (std::vector<double>{0.6, 0.5, 0.4, 1}));
 
@@ -221,8 +223,8 @@ TEST(ParamColors, RegisteredDefaultsFollowThePalette)
         long n = 0;
         atom *av = nullptr;
         std::vector<double> out;
-        if (style_getvalueof(reinterpret_cast<t_style *>(style), S("textcolor"), S("textcolor"), nullptr, &n, &av,
-                             nullptr) == 0)
+        if (style_getvalueof(reinterpret_cast<t_style *>(style), S("textcolor"), S("textcolor"), nullptr, &n,
+                             &av, nullptr) == 0)
             for (long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
         sysmem_freeptr(av);
         return out;
