@@ -16,19 +16,12 @@
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/parameter.h"
 #include "ruv/patcher.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
-
-// The parameter's own conversions between values and text, made by the display
-// text of parameters; until they are linked in, a parameter whose owner does not
-// convert for itself answers the empty text.
-extern "C" long param_object_parameter_valuetostring(object *p, char *buffer, long length, double x)
-    __attribute__((weak));
-extern "C" long param_object_parameter_stringtovalue(object *p, double *value, const char *text)
-    __attribute__((weak));
 
 namespace params {
 
@@ -189,10 +182,8 @@ long getparamvaluestring(Hub *h, long index, const char **out, double value)
     if (method f = zgetfn(p->owner, gensym("valuetostring")))
         reinterpret_cast<long (*)(object *, char *, long, double)>(f)(p->owner, p->text, sizeof p->text,
                                                                       value);
-    else if (param_object_parameter_valuetostring)
-        param_object_parameter_valuetostring(O(p), p->text, sizeof p->text, value);
     else
-        err = -1;
+        err = param_object_parameter_valuetostring(O(p), p->text, sizeof p->text, value) == 0 ? 0 : -1;
     p->text[sizeof p->text - 1] = 0;
     if (out) *out = p->text;
     return err;
@@ -206,9 +197,7 @@ long getstringparamvalue(Hub *h, long index, float *out, const char *text)
     double v = 0;
     if (method f = zgetfn(p->owner, gensym("stringtovalue")))
         reinterpret_cast<long (*)(object *, double *, const char *)>(f)(p->owner, &v, text);
-    else if (param_object_parameter_stringtovalue)
-        param_object_parameter_stringtovalue(O(p), &v, text);
-    else
+    else if (param_object_parameter_stringtovalue(O(p), &v, text) != 0)
         return -1;
     if (out) *out = static_cast<float>(v);
     return 0;
