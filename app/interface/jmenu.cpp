@@ -351,6 +351,23 @@ t_jmenuitem *jmenuitem_fromid(long id)
     return it == s_items->end() ? nullptr : it->second;
 }
 
+namespace {
+
+// A self-filling command's enumerator is asked only while a popup is built from the
+// menu, with the popup, and adds its items there itself: the menu keeps one item of
+// the command's own in its place, without an id until that popup gives it one.
+t_jmenuitem *hold_place(t_jmenu *menu, t_jcommand *command)
+{
+    t_jmenuitem *x = new_item(JMENUITEM_COMMAND);
+    if (!x) return nullptr;
+    x->command = command;
+    x->keep |= 1;
+    jmenu_appenditem(menu, x, jcommand_getlabel(command)->name);
+    return x;
+}
+
+}  // namespace
+
 t_jmenuitem *jmenu_add(t_jmenu *menu, t_jcommand *command)
 {
     if (!menu || !command) return nullptr;
@@ -359,6 +376,7 @@ t_jmenuitem *jmenu_add(t_jmenu *menu, t_jcommand *command)
         bool known = false;
         for (object *o : *list) known = known || o == &menu->ob;
         if (!known) list->push_back(&menu->ob);
+        if (jcommand_getflags(command) & JCOMMAND_FLAG_SELF_FILLING) return hold_place(menu, command);
         if (jmenu_enumerate) {
             jmenu_enumerate(menu, command);
         } else if (!(menu->flags & JMENU_FLAG_MADE)) {
@@ -444,8 +462,10 @@ void jmenu_appenditem(t_jmenu *menu, t_jmenuitem *item, const char *text)
         if (jcommand_getcheckstate(item->command)) jm_checkitem(menu->sysmenu, item->index, 1);
         if (jcommand_getflags(item->command) & JCOMMAND_FLAG_SECTION_HEADER)
             jm_setheader(menu->sysmenu, item->index, 1);
-        (*s_items)[(long)item->id] = item;
-        jcommand_registerid(item->command, (long)item->id);
+        if (item->id) {
+            (*s_items)[(long)item->id] = item;
+            jcommand_registerid(item->command, (long)item->id);
+        }
     }
     if (!item->enabled) jm_setitem(menu->sysmenu, item->index, 0);
 }
@@ -471,7 +491,9 @@ void jmenuitem_clear(t_jmenuitem *item, t_jcommand *command, t_jmenu *menu, long
         jmenuitem_removesubmenu(item);
         return;
     }
-    if ((item->keep & 1) && (jcommand_getflags(command) & JCOMMAND_FLAG_ENUM_SUBMENU)) return;
+    if ((item->keep & 1) &&
+        (jcommand_getflags(command) & (JCOMMAND_FLAG_ENUM_SUBMENU | JCOMMAND_FLAG_SELF_FILLING)))
+        return;
     forget_id(item);
     remove_item(menu, item);
     if (renumber_after) renumber(menu);

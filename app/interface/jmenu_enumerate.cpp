@@ -109,6 +109,9 @@ void fill(t_jmenu *menu, t_jcommand *command)
 void jmenu_enumerate(t_jmenu *menu, t_jcommand *command)
 {
     if (!menu || !command || (menu->flags & JMENU_FLAG_MADE)) return;
+    // A self-filling enumerator answers only for a popup being built from the menu;
+    // the menu keeps the item that holds its place.
+    if (jcommand_getflags(command) & JCOMMAND_FLAG_SELF_FILLING) return;
     t_jmenu *into = menu;
     if (jcommand_getflags(command) & JCOMMAND_FLAG_ENUM_SUBMENU) into = fresh_submenu(menu, command);
     if (into) fill(into, command);

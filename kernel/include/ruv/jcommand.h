@@ -19,6 +19,7 @@ enum {
     JCOMMAND_FLAG_TOOLBAR_TRIANGLE = 0x100,   // its toolbar button shows a menu triangle
     JCOMMAND_FLAG_SECTION_HEADER = 0x200,     // its item is a section header
     JCOMMAND_FLAG_TOOLBAR_DRAG = 0x400,       // its toolbar button may be dragged out
+    JCOMMAND_FLAG_SELF_FILLING = 0x800,       // its enumerator adds its items to the popup itself
     JCOMMAND_FLAG_TOOLBAR_PAINTOVER = 0x4000  // the view paints over its toolbar icon
 };
 

@@ -3,6 +3,7 @@
 // the choice sent as the command's message with (index, text, box, data).
 #include "patcher/view/components/post_circular_menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -242,6 +243,16 @@ bool PostCircularMenu::makePopup()
                 jpopupmenu_additem(menu_, static_cast<long>(item->id << 16), text, nullptr, check ? 1 : 0,
                                    enabled == 0 ? 1 : 0, nullptr);
                 ++counted;
+            }
+            continue;
+        }
+        if (flags & JCOMMAND_FLAG_SELF_FILLING) {
+            if (item->id == 0) item->id = nextId++;
+            if (zgetfn(view, enummsg)) {
+                // What it adds counts, so that a menu of self-filled items shows too.
+                const int before = menu_ ? menu_->menu.getNumItems() : 0;
+                object_method(view, enummsg, box, static_cast<long>((item->id << 16) | kEnumBit), &menu_);
+                if (menu_) counted += std::max(0, menu_->menu.getNumItems() - before);
             }
             continue;
         }
