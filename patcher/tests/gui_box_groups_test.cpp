@@ -597,7 +597,7 @@ TEST_F(GuiBoxGroups, AShiftDragTakesABoxOutOfItsChain)
     EXPECT_EQ(got, (std::vector<std::string>{"m:0>d:0", "s:0>m:0"}));
 }
 
-TEST_F(GuiBoxGroups, TheFrameOfASelectedGroupDrawsAroundItsBoxesWithCornerMarks)
+TEST_F(GuiBoxGroups, TheFrameOfASelectedGroupOutlinesItsBoxesWithHandlesThatScaleTheirSpacing)
 {
     object *a = add("a", 40, 40), *b = add("b", 160, 100);
     group({a, b});
@@ -605,13 +605,14 @@ TEST_F(GuiBoxGroups, TheFrameOfASelectedGroupDrawsAroundItsBoxesWithCornerMarks)
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(frame->getSelected());
     EXPECT_TRUE(frame->getShowsHandles());
+    EXPECT_EQ(frame->getScaleMode(), BoxScalingComponent::ScaleSpacingMode);
     const juce::Image image = canvas->createComponentSnapshot(canvas->getLocalBounds());
     const juce::Rectangle<int> r = canvas->getLocalArea(frame, frame->getLocalBounds());
     ruvtest::write_picture(image, "box_group_frame.png");
-    // The span of the boxes (40..200 by 40..122) and the margin around it.
+    // The span of the boxes (40..200 by 40..122) and the overlay's margin around it.
     double x = 0, y = 0, w = 0, h = 0;
     frame->getBoundsCanvasRelative(x, y, w, h);
-    EXPECT_EQ(std::vector<double>({x, y, w, h}), std::vector<double>({36, 36, 168, 90}));
+    EXPECT_EQ(std::vector<double>({x, y, w, h}), std::vector<double>({34, 34, 172, 94}));
     // The darkest and lightest pixels near a point, so that antialiasing and the grid's
     // dots do not matter.
     auto extreme = [&image](int x, int y, bool dark) {
@@ -623,10 +624,49 @@ TEST_F(GuiBoxGroups, TheFrameOfASelectedGroupDrawsAroundItsBoxesWithCornerMarks)
             }
         return found;
     };
+    // The outline runs along the span, the handles' squares sit on its corners.
+    const int m = static_cast<int>(BoxScalingComponent::kMargin);
     const float background = extreme(r.getX() - 10, r.getCentreY(), false);
-    EXPECT_LT(extreme(r.getCentreX(), r.getY(), true) + 0.15f, background) << "the top edge contrasts";
-    EXPECT_LT(extreme(r.getX(), r.getCentreY(), true) + 0.15f, background) << "the left edge";
-    EXPECT_LT(extreme(r.getX() + 2, r.getY() + 2, true) + 0.15f, background) << "a corner mark";
-    EXPECT_NEAR(extreme(r.getCentreX(), r.getY() + 8, false), background, 0.03f)
+    EXPECT_LT(extreme(r.getCentreX(), r.getY() + m, true) + 0.15f, background) << "the top edge contrasts";
+    EXPECT_LT(extreme(r.getX() + m, r.getCentreY(), true) + 0.15f, background) << "the left edge";
+    EXPECT_LT(extreme(r.getX() + m - 3, r.getY() + m - 3, true) + 0.15f, background) << "a corner handle";
+    EXPECT_NEAR(extreme(r.getCentreX(), r.getY() + m + 4, false), background, 0.03f)
         << "only a frame, not a fill";
+
+    // Only a shown handle takes a press: the middle of the frame lets it through.
+    const juce::Point<int> handle =
+        frame->getLocalPoint(canvas, juce::Point<int>(r.getX() + m, r.getY() + m));
+    EXPECT_TRUE(frame->hitTest(handle.x, handle.y));
+    EXPECT_FALSE(frame->hitTest(frame->getWidth() / 2, frame->getHeight() / 2));
+
+    // Its bottom-right handle dragged by half the span spreads the boxes, which keep
+    // their sizes, in one undo step.
+    rect before{};
+    jbox_get_patching_rect(b, &before);
+    const juce::Point<float> corner(static_cast<float>(m + 160), static_cast<float>(m + 82));
+    juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
+    auto event = [&](juce::Point<float> at) {
+        const juce::Time now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(source, at, juce::ModifierKeys(kLeft),
+                                juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, frame, frame, now,
+                                corner, now, 1, true);
+    };
+    frame->mouseDown(event(corner));
+    frame->mouseDrag(event(corner + juce::Point<float>(40, 20)));
+    frame->mouseDrag(event(corner + juce::Point<float>(80, 41)));
+    frame->mouseUp(event(corner + juce::Point<float>(80, 41)));
+    rect after{};
+    jbox_get_patching_rect(b, &after);
+    EXPECT_DOUBLE_EQ(after.x, 40 + 120 * 1.5);
+    EXPECT_DOUBLE_EQ(after.y, 40 + 60 * 1.5);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+    jpatchercontroller_undo(ctl());
+    jbox_get_patching_rect(b, &after);
+    EXPECT_EQ(after.x, before.x) << "one step takes the whole drag back";
+    EXPECT_EQ(after.y, before.y);
+
+    canvas->deselectAll();
+    ASSERT_FALSE(frame->getSelected());
+    EXPECT_FALSE(frame->hitTest(handle.x, handle.y)) << "an unselected group's frame takes no click";
 }

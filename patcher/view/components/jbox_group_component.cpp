@@ -1,24 +1,37 @@
-// The frame of a box group on one canvas: its rectangle follows the span of the
-// group's boxes in the canvas's view, its colour contrasts with the editing
-// background, and it moves between the tools and hide-when-dragging layers as the
-// group is selected.
+// The frame of a box group on one canvas: the scaling overlay in its spacing mode,
+// outlining the span of the group's boxes in the canvas's view in a colour that
+// contrasts with the editing background, moving between the tools and
+// hide-when-dragging layers as the group is selected.
 #include "patcher/view/components/jbox_group_component.h"
 
 #include "patcher/boxes/jbox_group_internal.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
-#include "ruv/jpatcher_geometry.h"
 #include "ruv/object.h"
+
+namespace {
+
+std::vector<atom> atoms_of(const std::vector<object *> &boxes)
+{
+    std::vector<atom> a(boxes.size());
+    for (size_t i = 0; i < a.size(); ++i) atom_setobj(&a[i], boxes[i]);
+    return a;
+}
+
+}  // namespace
 
 BoxGroupComponent::BoxGroupComponent(PatcherComponent *canvas, jboxgroup *group,
                                      const std::vector<object *> &boxes)
-    : ZoomableComponent(canvas->getZoomController()),
+    : BoxScalingComponent(canvas, ScaleSpacingMode, static_cast<long>(boxes.size()), atoms_of(boxes).data(),
+                          false),
       canvas_(canvas),
       listenedCanvas_(canvas),
       view_(canvas->getView()),
-      group_(group),
-      boxes_(boxes)
+      group_(group)
 {
+    // Until the group is selected it shows no handles and nothing of it takes a click.
+    setWantsRectangles(false);
+    setAllowMoveSizingMode(false);
     setInterceptsMouseClicks(false, false);
     canvas->addComponentListener(this);
     canvas->updateSelectedBoxesForView();
@@ -56,7 +69,8 @@ object *BoxGroupComponent::getView() const
 
 void BoxGroupComponent::setBoxes(const std::vector<object *> &boxes)
 {
-    boxes_ = boxes;
+    std::vector<atom> a = atoms_of(boxes);
+    updateBoxes(static_cast<long>(a.size()), a.data());
     updateComponentBounds();
     repaint();
 }
@@ -95,6 +109,8 @@ void BoxGroupComponent::setSelected(bool selected)
         PatcherLayerComponent *layer =
             selected ? canvas->getHideWhenDraggingLayer() : canvas->getToolsLayer();
         handles_ = selected && !canvas->getGroupIndividualSelection();
+        setWantsRectangles(handles_);
+        setInterceptsMouseClicks(handles_, false);
         // Shown at once at full strength, whatever fade was under way.
         juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
         if (getParentComponent() != layer) layer->addAndMakeVisible(*this);
@@ -112,34 +128,15 @@ juce::Colour BoxGroupComponent::getFrameColour() const
     return bg.contrasting(0.75f).withAlpha(selected_ ? 0.75f : 0.25f);
 }
 
-void BoxGroupComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height)
+bool BoxGroupComponent::hitTest(int x, int y)
 {
-    x = y = width = height = 0;
-    PatcherComponent *canvas = canvas_.getComponent();
-    if (!canvas || boxes_.empty()) return;
-    std::vector<atom> a(boxes_.size());
-    for (size_t i = 0; i < a.size(); ++i) atom_setobj(&a[i], boxes_[i]);
-    rect span{};
-    if (jpatcher_boxspan(reinterpret_cast<jpatcher *>(canvas->getPatcher()), view_,
-                         static_cast<long>(a.size()), a.data(), &span) != 0)
-        return;
-    x = span.x - kMargin;
-    y = span.y - kMargin;
-    width = span.width + 2 * kMargin;
-    height = span.height + 2 * kMargin;
+    return handles_ && BoxScalingComponent::hitTest(x, y);
 }
 
-void BoxGroupComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
+void BoxGroupComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
 {
-    const juce::Colour colour = getFrameColour();
-    const juce::Rectangle<float> r = getLocalBounds().toFloat().reduced(0.5f);
-    g.setColour(colour);
-    g.drawRect(r, 1.0f);
-    if (!handles_) return;
-    const float s = 5.0f;
-    for (const juce::Point<float> p :
-         {r.getTopLeft(), r.getTopRight(), r.getBottomLeft(), r.getBottomRight()})
-        g.fillRect(juce::Rectangle<float>(s, s).withCentre(p).constrainedWithin(r));
+    setCustomColour(getFrameColour());
+    BoxScalingComponent::paint(g, transform);
 }
 
 namespace {

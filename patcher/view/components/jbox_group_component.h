@@ -1,19 +1,20 @@
-// The frame a box group draws around its boxes on one canvas: faint while the group
-// is not selected, stronger (with corner handles) while it is; it hides while boxes
-// are dragged and never takes a click.
+// The frame a box group draws around its boxes on one canvas: the scaling overlay's
+// outline in its spacing mode, faint while the group is not selected, stronger while
+// it is, when its handles also show and scale the spacing of the group's boxes; it
+// hides while boxes are dragged and takes no click but on a shown handle.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
 
-#include "patcher/view/zoom.h"
+#include "patcher/view/components/box_scaling_component.h"
 #include "ruv/core.h"
 #include "ruv/jboxgroup.h"
 
 class PatcherComponent;
 
-class RUV_API BoxGroupComponent : public ZoomableComponent, private juce::ComponentListener {
+class RUV_API BoxGroupComponent : public BoxScalingComponent, private juce::ComponentListener {
 public:
     BoxGroupComponent(PatcherComponent *canvas, jboxgroup *group, const std::vector<object *> &boxes);
     ~BoxGroupComponent() override;
@@ -33,9 +34,8 @@ public:
     juce::Colour getFrameColour() const;
 
     void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
-    void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
-
-    static constexpr double kMargin = 4;
+    using BoxScalingComponent::paint;
+    bool hitTest(int x, int y) override;
 
 private:
     void componentBeingDeleted(juce::Component &c) override;
@@ -44,7 +44,6 @@ private:
     PatcherComponent *listenedCanvas_ = nullptr;
     object *view_ = nullptr;
     jboxgroup *group_;
-    std::vector<object *> boxes_;
     bool selected_ = false;
     bool handles_ = false;
 };
