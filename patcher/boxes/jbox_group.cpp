@@ -124,6 +124,9 @@ void group_notify(jboxgroup *g, symbol *, symbol *msg, void *sender, void *data)
                 jpatcher_freegroup(reinterpret_cast<jpatcher *>(p), g);
                 return;
             }
+            // The frames scale and outline the boxes they hold: none may keep the one gone.
+            if (g->components && p && !jpatcher_getfreed(reinterpret_cast<jpatcher *>(p)))
+                for (BoxGroupComponent *c : *g->components) jboxgroup_faces().set_boxes(c, *g->boxes);
         }
         if (std::find(g->views->begin(), g->views->end(), from) != g->views->end()) detach_view(g, from);
         return;

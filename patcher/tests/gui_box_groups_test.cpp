@@ -211,6 +211,16 @@ TEST_F(GuiBoxGroups, RemovingBoxesKeepsAGroupOnlyWhileTwoRemain)
     EXPECT_EQ(group_count(), 1);
     EXPECT_EQ(jboxgroup_removebox(abc, e, view), 0) << "not a member";
 
+    // A freed member of a larger group leaves its frame too, which scales only the
+    // boxes still there.
+    object *f = add("f", 220, 10);
+    jboxgroup_appendbox(abc, f);
+    jboxgroup_show(abc, view);
+    ASSERT_EQ(frame_of(a)->getBoxes().size(), 3u);
+    object_free(f);
+    EXPECT_EQ(members(a), "a b");
+    EXPECT_EQ(frame_of(a)->getBoxes(), (std::vector<object *>{a, b}));
+
     // Freeing a member of a pair leaves no group behind.
     object_free(b);
     EXPECT_EQ(members(a), "");
@@ -666,6 +676,8 @@ TEST_F(GuiBoxGroups, TheFrameOfASelectedGroupOutlinesItsBoxesWithHandlesThatScal
     EXPECT_EQ(after.x, before.x) << "one step takes the whole drag back";
     EXPECT_EQ(after.y, before.y);
 
+    std::vector<atom> both = atoms({a, b});
+    canvas->setSelectedBoxes(2, both.data());
     canvas->deselectAll();
     ASSERT_FALSE(frame->getSelected());
     EXPECT_FALSE(frame->hitTest(handle.x, handle.y)) << "an unselected group's frame takes no click";

@@ -128,6 +128,14 @@ juce::Colour BoxGroupComponent::getFrameColour() const
     return bg.contrasting(0.75f).withAlpha(selected_ ? 0.75f : 0.25f);
 }
 
+void BoxGroupComponent::mouseDown(const juce::MouseEvent &e)
+{
+    // The cords among the boxes as they are now: some may have come or gone since.
+    std::vector<atom> a = atoms_of(getBoxes());
+    updateBoxes(static_cast<long>(a.size()), a.data());
+    BoxScalingComponent::mouseDown(e);
+}
+
 bool BoxGroupComponent::hitTest(int x, int y)
 {
     return handles_ && BoxScalingComponent::hitTest(x, y);

@@ -36,6 +36,7 @@ public:
     void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
     using BoxScalingComponent::paint;
     bool hitTest(int x, int y) override;
+    void mouseDown(const juce::MouseEvent &e) override;
 
 private:
     void componentBeingDeleted(juce::Component &c) override;
