@@ -58,6 +58,7 @@ bool ViewHolderBoxComponent::lockedDragScroll() const
 
 void ViewHolderBoxComponent::forgetContainedComponent()
 {
+    holdingContentClicks_ = false;
     BoxComponent::forgetContainedComponent();
 }
 
@@ -66,6 +67,8 @@ bool ViewHolderBoxComponent::hitTest(int x, int y)
     PatcherComponent &canvas = getCanvas();
     const juce::ModifierKeys mods = juce::ModifierKeys::currentModifiers;
     if (!canvas.getLocked()) {
+        // Locking again gives the contents back their clicks.
+        holdingContentClicks_ = false;
         // Unlocked, the box is edited as a whole: its own hit test decides.
         const juce::Point<int> w = canvas.getWorldComponent()->getLocalPoint(this, juce::Point<int>(x, y));
         double cx = 0, cy = 0;
@@ -74,7 +77,12 @@ bool ViewHolderBoxComponent::hitTest(int x, int y)
         jbox_hittest(reinterpret_cast<jbox *>(getBox()), canvas.getView(), 0, &hit, &index, cx, cy);
         return hit != 0;
     }
-    if (lockedDragScroll() && mods.isShiftDown() && mods.isCommandDown()) return true;
+    if (lockedDragScroll() && mods.isShiftDown() && mods.isCommandDown()) {
+        // The press scrolls the contents: it is the box's, not the contents' own.
+        holdContentClicks(true);
+        return true;
+    }
+    holdContentClicks(false);
     juce::Component *inner = getContainedComponent();
     if (attr_on(getBox(), "clickthrough") && inner) {
         auto *innerCanvas = dynamic_cast<PatcherComponent *>(inner);
@@ -90,6 +98,19 @@ bool ViewHolderBoxComponent::hitTest(int x, int y)
         }
     }
     return juce::Component::hitTest(x, y);
+}
+
+void ViewHolderBoxComponent::holdContentClicks(bool hold)
+{
+    juce::Component *inner = getContainedComponent();
+    if (!inner || hold == holdingContentClicks_) return;
+    if (hold) {
+        inner->getInterceptsMouseClicks(savedClicks_, savedChildClicks_);
+        inner->setInterceptsMouseClicks(false, false);
+    } else {
+        inner->setInterceptsMouseClicks(savedClicks_, savedChildClicks_);
+    }
+    holdingContentClicks_ = hold;
 }
 
 void ViewHolderBoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)

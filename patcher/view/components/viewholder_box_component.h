@@ -22,4 +22,11 @@ public:
 
     // Whether the canvas makes this component for the box.
     static bool displaysContainingView(object *box);
+
+private:
+    // While a locked command-shift drag would scroll the contents, the contained view
+    // takes no clicks, so that the press reaches the box; then it takes them again.
+    void holdContentClicks(bool hold);
+    bool holdingContentClicks_ = false;
+    bool savedClicks_ = true, savedChildClicks_ = true;
 };
