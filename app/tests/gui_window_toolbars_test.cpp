@@ -2,7 +2,9 @@
 // document naming the editor's toolbar group gets its top and bottom toolbars pinned
 // beside the canvas, which keeps the document's place; clicks through the X server on
 // the lock button lock and unlock the view, and the undo button follows what can be
-// undone and takes an edit back (pictures/toolbars_patcher_window.png).
+// undone and takes an edit back (pictures/toolbars_patcher_window.png); a popup holder
+// opens beside the window's real lock button, pointing at it, and a click in its owner
+// window closes it.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,9 +17,11 @@
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher/view/patcher_toolbar.h"
+#include "patcher/view/popup_holder.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jmenu.h"
 #include "ruv/jpatcher_api.h"
@@ -30,6 +34,7 @@
 #include "ruv/startup.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "test_json.h"
 #include "x_input.h"
 
 namespace fs = std::filesystem;
@@ -186,6 +191,94 @@ TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRun
     click(*undo);
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return box_x(patcher) == x0; }));
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return !undo->isEnabled(); }));
+    object_free(patcher);
+}
+
+TEST_F(GuiWindowToolbars, APopupOpensBesideItsRealToolbarButtonAndAClickInTheOwnerWindowClosesIt)
+{
+    ASSERT_TRUE(input.ok());
+    object *patcher = open_document("toolbars_boxes.ruvpat");
+    ASSERT_NE(patcher, nullptr);
+    object *view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0);
+    ASSERT_NE(view, nullptr);
+    object *wind = nullptr;
+    object_method(view, S("getwind"), &wind);
+    object *app = static_cast<object *>(S("ruv")->thing);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wind; }));
+    ruvtest::run_loop(300);
+    PatcherFrameComponent *frame = nullptr;
+    object_method(view, S("getframecomponent"), &frame);
+    ASSERT_NE(frame, nullptr);
+    // The button the window shows for the command (the document's editor toolbars
+    // both hold one), and the toolbar it is on.
+    PatcherFrameToolbar::Position where = PatcherFrameToolbar::left;
+    juce::Component *lock = frame->getToolbarItemForCommand(S("lock"), &where);
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(where == PatcherFrameToolbar::top || where == PatcherFrameToolbar::bottom);
+    const juce::Rectangle<int> button = lock->getScreenBounds();
+    const bool below = where == PatcherFrameToolbar::top;
+
+    // The palette's way: inside the toolbar, so on the canvas's side of its button,
+    // with an arrow; narrow enough to be centred on the button.
+    dictionary *inner =
+        ruvtest::dictionary_from_json(R"({"patcher": {"rect": [0, 0, 10, 60], "boxes": []}})");
+    ASSERT_NE(inner, nullptr);
+    atom a;
+    atom_setobj(&a, inner);
+    object *popped = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    object_free(inner);
+    ASSERT_NE(popped, nullptr);
+    dictionary *attrs = ruvtest::dictionary_from_json(
+        R"({"autodismiss": 1, "followownerview": 1, "positioninsidetoolbar": 1, "drawarrow": 1,
+            "toolbaroffset": 3, "toolbarcmd": "lock"})");
+    ASSERT_NE(attrs, nullptr);
+    dictionary_appendobject_flags(attrs, S("ownerview"), view, 1);
+    atom args[3];
+    atom_setobj(args, popped);
+    atom_setsym(args + 1, S("jpopupholder"));
+    atom_setobj(args + 2, attrs);
+    object *popupView = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 3, args));
+    object_free(attrs);
+    ASSERT_NE(popupView, nullptr);
+    object *holder = nullptr;
+    object_method(popupView, S("getholder"), &holder);
+    JPopupHolderComponent *popup = jpopupholder_getcomponent(holder);
+    ASSERT_NE(popup, nullptr);
+
+    object_method(popupView, S("vis"));
+    ASSERT_TRUE(ruvtest::run_loop_until([popup] { return popup->isShowing(); }));
+    ruvtest::run_loop(100);
+    const juce::Rectangle<int> shown = popup->getScreenBounds();
+    if (below)
+        EXPECT_EQ(shown.getY(), button.getBottom() + 3) << "under the button, the toolbar's gap apart";
+    else
+        EXPECT_EQ(shown.getBottom(), button.getY() - 3) << "over the button, the toolbar's gap apart";
+    EXPECT_EQ(popup->arrowSide, below ? 0 : 2) << "the arrow on the edge that faces the button";
+    EXPECT_EQ(popup->arrowTip,
+              juce::Point<int>(button.getCentreX(), below ? button.getBottom() : button.getY()))
+        << "pointing at the button";
+    EXPECT_NEAR(shown.getCentreX(), button.getCentreX(), 1) << "a narrow popup is centred on its button";
+    EXPECT_TRUE(popup->isCurrentlyModal());
+
+    // A click through the X server on the owner window's canvas, outside the popup.
+    PatcherComponent *canvas = nullptr;
+    object_method(view, S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    const juce::Point<int> outside = canvas->getScreenBounds().getBottomRight() - juce::Point<int>(20, 20);
+    ASSERT_FALSE(shown.contains(outside));
+    input.move(outside.x, outside.y);
+    ruvtest::run_loop(80);
+    input.button(1, true);
+    ruvtest::run_loop(40);
+    input.button(1, false);
+    EXPECT_TRUE(ruvtest::run_loop_until([popup] { return !popup->isVisible(); }))
+        << "an outside click closes it";
+    double defrect[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(popped, S("defrect"), 4, defrect);
+    EXPECT_EQ(juce::Rectangle<int>(int(defrect[0]), int(defrect[1]), int(defrect[2]), int(defrect[3])), shown)
+        << "its last bounds are kept";
+    object_free(popupView);
+    object_free(popped);
     object_free(patcher);
 }
 

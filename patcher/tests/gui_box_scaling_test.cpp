@@ -1,18 +1,27 @@
 // Scaling boxes with the overlay of the Arrange commands, on a shown canvas under the
 // launcher's private X server, driven by the window peer's own mouse events: the
 // handles' drags per mode with their readouts and one undo step each, the cords'
-// midpoints following, the make-space square, and the inspector button's strip at a
-// box's left edge with the action menu it opens.
+// midpoints following, the readout in the clue window or a bubble, the make-space
+// square, the inspector button's strip at a box's left edge with the action menu it
+// opens (chosen through the X server too), and the ids of the menu's self-filling
+// and submenu commands.
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "graphics/jgraphics/jpopupmenu_internal.h"
 #include "gui_display.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/components/box_scaling_component.h"
+#include "patcher/view/components/bubble.h"
 #include "patcher/view/components/clue.h"
 #include "patcher/view/components/inspector_button.h"
 #include "patcher/view/components/mouse_hider.h"
@@ -28,9 +37,11 @@
 #include "ruv/jbox.h"
 #include "ruv/jcommand.h"
 #include "ruv/jmenu.h"
+#include "ruv/jmenu_enumerate.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchline.h"
+#include "ruv/jpopupmenu.h"
 #include "ruv/linklist.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -532,4 +543,305 @@ TEST_F(GuiBoxScaling, TheXServerShowsNoPointerWhileABoxIsTypedIntoUntilThePointe
     EXPECT_TRUE(ruvtest::run_loop_until([] { return read_pointer_image().visible; }))
         << "a longer move shows it";
     canvas_->endEditBox();
+}
+
+namespace {
+
+// Commands of the box menu whose enumerators answer on the patcher view: one fills
+// the popup itself, one lists items for a submenu of its own; neither has an id.
+const char *kEnumeratingInterface = R"({
+ "commands": [
+    {"message": "bmplain", "label": "Plain", "target": "owner"},
+    {"message": "bmself", "label": "Self", "target": "owner", "enummsg": "bmselfenum",
+     "enumtarget": "bmenumtarget", "flags": 2048},
+    {"message": "bmsub", "label": "Sub", "target": "owner", "enummsg": "bmsubenum", "flags": 8}],
+ "menus": [
+    {"id": "bmtestmenu", "label": "Test", "commands": ["bmplain", "-", "bmself", "bmsub"]},
+    {"id": "bmselfonly", "label": "Only", "commands": ["bmself"]}]})";
+
+std::vector<long> g_selfBases;
+long g_menuFormCalls = 0;
+std::vector<std::string> g_sent;
+
+// The self-filling enumerator: (box, id base, address of the popup).
+void view_selfenum(object *, object *, long base, t_jpopupmenu **menu)
+{
+    g_selfBases.push_back(base);
+    jpopupmenu_additem(*menu, base | 0, "Alpha", nullptr, 0, 0, nullptr);
+    jpopupmenu_additem(*menu, base | 1, "Beta", nullptr, 0, 0, nullptr);
+}
+
+void view_subenum(object *, symbol *, object *, long *count, symbol ***items, void ***, void ***, void **,
+                  char *)
+{
+    *count = 1;
+    *items = static_cast<symbol **>(sysmem_newptrclear(sizeof(symbol *)));
+    (*items)[0] = gensym("Gamma");
+}
+
+void view_chosen(object *, symbol *s, long argc, atom *argv)
+{
+    std::string line = s->name;
+    if (argc >= 2) line += " " + std::to_string(atom_getlong(argv)) + " " + atom_getsym(argv + 1)->name;
+    g_sent.push_back(line);
+}
+
+// The enumeration receiver the menu model would ask with the menu form (menu,
+// command): a self-filling command must never be asked so.
+void target_menuform(object *, void *, void *)
+{
+    ++g_menuFormCalls;
+}
+
+void install_enumerators()
+{
+    ruvclass *view = class_findbyname(S("nobox"), S("patcherview"));
+    ASSERT_NE(view, nullptr);
+    static bool added = false;
+    if (!added) {
+        added = true;
+        class_addmethod(view, reinterpret_cast<method>(view_selfenum), "bmselfenum", atomtype_cant, 0);
+        class_addmethod(view, reinterpret_cast<method>(view_subenum), "bmsubenum", atomtype_cant, 0);
+        for (const char *m : {"bmplain", "bmself", "bmsub"})
+            class_addmethod(view, reinterpret_cast<method>(view_chosen), m, atomtype_gimme, 0);
+    }
+    static object *target = [] {
+        ruvclass *c = class_new("bmenumtarget", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(c, reinterpret_cast<method>(target_menuform), "bmselfenum", atomtype_cant, 0);
+        class_register(S("nobox"), c);
+        return static_cast<object *>(object_alloc(c));
+    }();
+    S("bmenumtarget")->thing = target;
+}
+
+std::vector<long> definition_ids(t_jmenu *definition)
+{
+    std::vector<long> ids;
+    for (long i = 0; i < linklist_getsize(definition->items); ++i) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(definition->items, i));
+        if (item && item->command) ids.push_back(static_cast<long>(item->id));
+    }
+    return ids;
+}
+
+// The texts of a popup's items (a submenu's as "Title/Item"), and their ids.
+void items_of(const juce::PopupMenu &menu, const std::string &prefix, std::vector<std::string> &texts,
+              std::vector<long> &ids)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+        const juce::PopupMenu::Item &item = it.getItem();
+        if (item.isSeparator || item.isSectionHeader) continue;
+        if (item.subMenu) {
+            items_of(*item.subMenu, prefix + item.text.toStdString() + "/", texts, ids);
+            continue;
+        }
+        texts.push_back(prefix + item.text.toStdString());
+        ids.push_back(item.itemID);
+    }
+}
+
+}  // namespace
+
+TEST_F(GuiBoxScaling, SelfFillingAndSubmenuCommandsWithoutIdsTakeIdsFromOneHundredInMenuOrder)
+{
+    install_enumerators();
+    g_selfBases.clear();
+    g_sent.clear();
+    g_menuFormCalls = 0;
+    dictionary *d = ruvtest::dictionary_from_json(kEnumeratingInterface);
+    ASSERT_NE(d, nullptr);
+    jmenu_interface_fromdictionary(d);
+    object_free(d);
+    t_jcommand *self = jcommand_lookup(S("bmself"));
+    ASSERT_NE(self, nullptr);
+    EXPECT_TRUE(jcommand_getflags(self) & JCOMMAND_FLAG_SELF_FILLING) << "read from the interface file";
+    t_jmenu *definition = jmenu_lookup(S("bmtestmenu"));
+    ASSERT_NE(definition, nullptr);
+    const std::vector<long> before = definition_ids(definition);
+    ASSERT_EQ(before.size(), 3u) << "the plain item, and one place each for the enumerating commands";
+    EXPECT_NE(before[0], 0);
+    EXPECT_EQ(before[1], 0);
+    EXPECT_EQ(before[2], 0);
+    // Refreshing the menus keeps the self-filling command's place and never asks its
+    // enumerator with a menu.
+    jmenu_command_invalidate(S("bmself"), nullptr, nullptr);
+    jmenu_invalidate(definition, nullptr);
+    EXPECT_EQ(definition_ids(definition), before);
+    EXPECT_EQ(g_menuFormCalls, 0);
+
+    BoxComponent *box = canvas_->boxComponentFromBox(jpatcher_getboxfromid(patcher_, S("obj-4")));
+    ASSERT_NE(box, nullptr);
+    PostCircularMenu menu(box, canvas_, definition);
+    ASSERT_TRUE(menu.makePopup());
+    const std::vector<long> after = definition_ids(definition);
+    EXPECT_EQ(after, (std::vector<long>{before[0], 100, 101}));
+    const long base = (100L << 16) | PostCircularMenu::kEnumBit;
+    EXPECT_EQ(g_selfBases, std::vector<long>{base});
+
+    std::vector<std::string> texts;
+    std::vector<long> ids;
+    items_of(*jpopupmenu_getjucemenu(menu.getPopupMenu()), "", texts, ids);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Plain", "Alpha", "Beta", "Sub/Gamma"}));
+    ASSERT_EQ(ids.size(), 4u);
+    EXPECT_EQ(ids[2], base | 1);
+    EXPECT_EQ(ids[3], (101L << 16) | PostCircularMenu::kEnumBit);
+
+    object *b = box->getBox();
+    PostCircularMenu::popupAction(definition, b, menu.getPopupMenu(), static_cast<int>(ids[2]), nullptr,
+                                  view_, true);
+    PostCircularMenu::popupAction(definition, b, menu.getPopupMenu(), static_cast<int>(ids[3]), nullptr,
+                                  view_, true);
+    EXPECT_EQ(g_sent, (std::vector<std::string>{"bmself 1 Beta", "bmsub 0 Gamma"}));
+
+    // A menu of nothing but self-filled items is still shown.
+    PostCircularMenu only(box, canvas_, jmenu_lookup(S("bmselfonly")));
+    EXPECT_TRUE(only.makePopup());
+}
+
+namespace {
+
+// The screen bounds of the open menu window's items, in their order, read on the main
+// thread while the menu runs; any thread may ask.
+class MenuItemsWatch : private juce::Timer {
+public:
+    MenuItemsWatch() { startTimer(5); }
+    ~MenuItemsWatch() override { stopTimer(); }
+    std::vector<juce::Rectangle<int>> wait() const
+    {
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < until;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!items_.empty()) return items_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {};
+    }
+
+private:
+    void timerCallback() override
+    {
+        auto *modal = juce::ModalComponentManager::getInstance();
+        if (modal->getNumModalComponents() == 0) return;
+        juce::Component *window = modal->getModalComponent(0);
+        std::vector<juce::Rectangle<int>> found;
+        for (juce::Component *item : window->getChildren())
+            if (item->isVisible() && item->getHeight() > 0) found.push_back(item->getScreenBounds());
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (items_.empty() && window->isShowing()) items_ = found;
+    }
+    mutable std::mutex mutex_;
+    std::vector<juce::Rectangle<int>> items_;
+};
+
+}  // namespace
+
+TEST_F(GuiBoxScaling, ThroughTheXServerTheInspectorButtonOpensTheMenuAndItsLastItemDuplicatesTheBox)
+{
+    using namespace std::chrono_literals;
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    const std::string text =
+        ruvtest::read_file(std::filesystem::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json");
+    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
+    ASSERT_NE(d, nullptr);
+    object *interface = nullptr;
+    dictionary_getdictionary(d, S("interface"), &interface);
+    ASSERT_NE(interface, nullptr);
+    jmenu_interface_fromdictionary(reinterpret_cast<dictionary *>(interface));
+    object_free(d);
+
+    // The pointer over the strip at the box's left edge brings the button.
+    const juce::Point<int> strip = screen(14, 311);
+    input.move(strip.x + 30, strip.y);
+    ruvtest::run_loop(50);
+    input.move(strip.x, strip.y);
+    ASSERT_TRUE(ruvtest::run_loop_until([this] { return canvas_->getInspectorButton() != nullptr; }));
+    const juce::Point<int> button = canvas_->getInspectorButton()->getScreenBounds().getCentre();
+    canvas_->deselectAll();
+    const long before = jpatcher_get_count(reinterpret_cast<object *>(patcher_));
+
+    // A press on the button opens the menu, centred at the box's left edge; the
+    // shipped menu ends with "Duplicate".
+    MenuItemsWatch watch;
+    std::vector<juce::Rectangle<int>> items;
+    std::atomic<bool> driven{false};
+    std::thread driver([&] {
+        input.move(button.x, button.y);
+        std::this_thread::sleep_for(100ms);
+        input.button(1, true);
+        std::this_thread::sleep_for(60ms);
+        input.button(1, false);
+        items = watch.wait();
+        if (!items.empty()) {
+            const juce::Point<int> at = items.back().getCentre();
+            for (int i = 0; i < 6; ++i) {
+                input.move(at.x + (i % 2), at.y);
+                std::this_thread::sleep_for(25ms);
+            }
+            // The toolkit takes no release in a menu's first quarter second.
+            std::this_thread::sleep_for(300ms);
+            input.button(1, true);
+            std::this_thread::sleep_for(60ms);
+            input.button(1, false);
+        }
+        driven = true;
+    });
+    const bool chosen = ruvtest::run_loop_until(
+        [&] { return driven && jpatcher_get_count(reinterpret_cast<object *>(patcher_)) == before + 1; });
+    driver.join();
+    ASSERT_EQ(items.size(), 6u) << "the box's class as header, then cut, copy, paste, clear and duplicate";
+    EXPECT_TRUE(chosen) << "the chosen item duplicated the box";
+    EXPECT_EQ(canvas_->boxselectcount(), 1) << "the duplicate is the selection";
+    const juce::Rectangle<int> menu = items.front().getUnion(items.back());
+    EXPECT_LE(std::abs(menu.getCentreY() - button.y), items.front().getHeight())
+        << "the menu is centred at the box's vertical middle";
+    juce::ModifierKeys::getCurrentModifiersRealtime();
+}
+
+namespace {
+
+// The message bubbles on the desktop.
+std::vector<MyBubbleMessageComponent *> message_bubbles()
+{
+    std::vector<MyBubbleMessageComponent *> out;
+    auto &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto *b = dynamic_cast<MyBubbleMessageComponent *>(desktop.getComponent(i)))
+            if (b->isVisible()) out.push_back(b);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GuiBoxScaling, WithLayoutBubblesTheReadoutShowsInABubbleBesideTheRectangleUntilTheRelease)
+{
+    preferences_setlong(S("layoutbubbles"), 1);
+    select({"obj-1", "obj-2"});
+    object_method(view_, S("scaleboxes"));
+    ASSERT_NE(overlay(), nullptr);
+    ASSERT_TRUE(message_bubbles().empty());
+    const juce::Point<int> from = screen(200, 150), to = screen(250, 175);
+    const juce::ModifierKeys down(juce::ModifierKeys::leftButtonModifier);
+    send(from, {});
+    send(from, down);
+    for (int i = 1; i <= 4; ++i) send(from + (to - from) * i / 4, down);
+    ruvtest::run_loop(30);
+    std::vector<MyBubbleMessageComponent *> bubbles = message_bubbles();
+    ASSERT_EQ(bubbles.size(), 1u);
+    EXPECT_EQ(bubbles[0]->getText(), "scale: width=150.0% height=150.0%");
+    // The rectangle, now (100, 100)-(250, 175), grown by 10 on the screen: the
+    // bubble stays clear of it.
+    const juce::Rectangle<int> around(screen(100, 100) - juce::Point<int>(10, 10),
+                                      screen(250, 175) + juce::Point<int>(10, 10));
+    EXPECT_FALSE(bubbles[0]->getScreenBounds().intersects(around))
+        << bubbles[0]->getScreenBounds().toString();
+    ruvtest::write_picture(canvas_->getTopLevelComponent()->createComponentSnapshot(
+                               canvas_->getTopLevelComponent()->getLocalBounds()),
+                           "box_scaling_drag.png");
+    send(to, {});
+    EXPECT_TRUE(ruvtest::run_loop_until([] { return message_bubbles().empty(); }))
+        << "gone after the release";
+    preferences_setlong(S("layoutbubbles"), 0);
 }

@@ -1,16 +1,19 @@
 // Boxes that show a patcher view inside themselves, and patcher views in popup
 // holders, under the launcher's private X server: an embedded patcher box shows its
 // inner patcher through the view-holder component, its eight view attributes are
-// saved in order and read back, its sizes follow hiding and showing the view; a popup
-// holder takes its attributes, sits beside its owner's toolbar button, stays on the
-// screen, follows its owner window and closes on an outside click, leaving its bounds
-// in the patcher's "defrect".
+// saved in order and read back, its sizes follow hiding and showing the view, its
+// contents are drag-scrolled with Command and Shift through the X server and it lets
+// presses through to the canvas below with click-through; a popup holder takes its
+// attributes, sits beside its owner's toolbar button, stays on the screen, follows
+// its owner window, grows open and shrinks away animated, and closes on an outside
+// click, leaving its bounds in the patcher's "defrect".
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gui_display.h"
 #include "patcher/view/components/box_component.h"
+#include "patcher/view/components/clue.h"
 #include "patcher/view/components/viewholder_box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/popup_holder.h"
@@ -32,6 +35,7 @@
 #include "ruv/sysmem.h"
 #include "test_atoms.h"
 #include "test_json.h"
+#include "x_input.h"
 
 using namespace patcher_test;
 using ruvtest::S;
@@ -230,7 +234,7 @@ TEST_F(GuiBoxView, APopupHolderSitsBesideItsToolbarButtonAndClosesOnAnOutsideCli
         R"({"autodismiss": 1, "borderthickness": 1, "bordercornersize": 8, "toolbaroffset": 3,
             "toolbarcmd": "palette", "positioninsidetoolbar": 1, "drawarrow": 0})");
     ASSERT_NE(d, nullptr);
-    dictionary_appendobject(d, S("ownerview"), owner);
+    dictionary_appendobject_flags(d, S("ownerview"), owner, 1);  // the owner outlives the dictionary
     atom args[3];
     atom_setobj(args, patcher_);
     atom_setsym(args + 1, S("jpopupholder"));
@@ -293,4 +297,154 @@ TEST_F(GuiBoxView, PopupGeometryKeepsOnScreenFollowsItsOwnerAndGrowsFromAnEdge)
     window.setBounds(150, 130, 450, 300);
     EXPECT_EQ(popup.getPosition(), juce::Point<int>(620, 120))
         << "keeps its distance to the right and top edges";
+}
+
+namespace {
+
+// The offset attribute of a box as two numbers.
+std::vector<double> offset_of(object *box)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<double> out;
+    if (object_attr_getvalueof(box, S("offset"), &ac, &av) == RUV_ERR_NONE)
+        for (long i = 0; i < ac; ++i) out.push_back(atom_getfloat(av + i));
+    if (av) sysmem_freeptr(av);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GuiBoxView, ACommandShiftDragInALockedViewScrollsTheContentsOnlyWhenDragScrollingIsOn)
+{
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    open(kOuter);
+    show();
+    object_attr_setlong(view_, S("locked"), 1);
+    ruvtest::run_loop(50);
+    object *held = box("held");
+    BoxComponent *c = canvas_->boxComponentFromBox(held);
+    ASSERT_NE(c, nullptr);
+    auto *inner = dynamic_cast<PatcherComponent *>(c->getContainedComponent());
+    ASSERT_NE(inner, nullptr);
+    object *p = jpatcher_getboxfromid(reinterpret_cast<jpatcher *>(jbox_get_object(held)), S("p"));
+    BoxComponent *innerBox = inner->boxComponentFromBox(p);
+    ASSERT_NE(innerBox, nullptr);
+    // Away from the inner box, inside the outer one.
+    const juce::Point<int> from = c->getScreenBounds().getTopLeft() + juce::Point<int>(150, 90);
+    auto drag = [&] {
+        input.move(from.x, from.y);
+        ruvtest::run_loop(50);
+        input.key(ruvtest::kControlL, true);
+        input.key(ruvtest::kShiftL, true);
+        ruvtest::run_loop(50);
+        ruvtest::press_and_move(input, from, from + juce::Point<int>(30, 20));
+        input.button(1, false);
+        ruvtest::run_loop(50);
+        input.key(ruvtest::kShiftL, false);
+        input.key(ruvtest::kControlL, false);
+        ruvtest::run_loop(100);
+    };
+
+    const juce::Point<int> start = innerBox->getScreenPosition();
+    drag();
+    EXPECT_EQ(offset_of(held), (std::vector<double>{5, 7})) << "locked, without drag-scrolling allowed";
+    EXPECT_EQ(innerBox->getScreenPosition(), start);
+
+    object_attr_setlong(held, S("lockeddragscroll"), 1);
+    drag();
+    EXPECT_EQ(offset_of(held), (std::vector<double>{35, 27})) << "the offset grows by the drag";
+    EXPECT_EQ(jclue_lastheadline(), "Move bpatcher Contents");
+    EXPECT_EQ(jclue_lasttext(), "X Offset 35, Y Offset 27");
+    EXPECT_TRUE(ruvtest::run_loop_until([&] {
+        return innerBox->getScreenPosition() == start + juce::Point<int>(30, 20);
+    })) << "the contents follow";
+    ruvtest::write_component_picture(*canvas_, "box_view_scrolled.png");
+    juce::ModifierKeys::getCurrentModifiersRealtime();
+}
+
+TEST_F(GuiBoxView, WithClickThroughOnlyTheContentsBoxesTakePressesInALockedView)
+{
+    open(kOuter);
+    show();
+    object_attr_setlong(view_, S("locked"), 1);
+    ruvtest::run_loop(50);
+    object *held = box("held");
+    BoxComponent *c = canvas_->boxComponentFromBox(held);
+    ASSERT_NE(c, nullptr);
+    auto *inner = dynamic_cast<PatcherComponent *>(c->getContainedComponent());
+    ASSERT_NE(inner, nullptr);
+    object *p = jpatcher_getboxfromid(reinterpret_cast<jpatcher *>(jbox_get_object(held)), S("p"));
+    BoxComponent *innerBox = inner->boxComponentFromBox(p);
+    ASSERT_NE(innerBox, nullptr);
+    const juce::Point<int> onBox = c->getLocalPoint(innerBox, innerBox->getLocalBounds().getCentre());
+    const juce::Point<int> empty(150, 90);
+    struct Case {
+        long clickthrough;
+        juce::Point<int> at;
+        bool taken;
+    } cases[] = {{0, onBox, true}, {0, empty, true}, {1, onBox, true}, {1, empty, false}};
+    for (const Case &k : cases) {
+        object_attr_setlong(held, S("clickthrough"), k.clickthrough);
+        EXPECT_EQ(c->hitTest(k.at.x, k.at.y), k.taken)
+            << "click-through " << k.clickthrough << " at " << k.at.toString();
+    }
+    // What the outer canvas finds under an empty spot of the box with click-through on.
+    const juce::Point<int> spot = canvas_->getLocalPoint(c, empty);
+    juce::Component *under = canvas_->getComponentAt(spot);
+    EXPECT_TRUE(under != c && !c->isParentOf(under)) << "the press goes past the box";
+}
+
+TEST_F(GuiBoxView, AnAnimatedPopupGrowsFromItsTopRowAndShrinksAwayThroughAStandIn)
+{
+    open(R"({"patcher": {"rect": [0, 0, 160, 90], "boxes": []}})");
+    dictionary *d = ruvtest::dictionary_from_json(R"({"animationtime": 150, "animationgrowpos": 1})");
+    ASSERT_NE(d, nullptr);
+    atom args[3];
+    atom_setobj(args, patcher_);
+    atom_setsym(args + 1, S("jpopupholder"));
+    atom_setobj(args + 2, d);
+    view_ = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 3, args));
+    object_free(d);
+    ASSERT_NE(view_, nullptr);
+    object *holder = nullptr;
+    object_method(view_, S("getholder"), &holder);
+    JPopupHolderComponent *popup = jpopupholder_getcomponent(holder);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->animationTime, 150);
+    const juce::Rectangle<int> final = popup->getBounds();
+    ASSERT_GT(final.getHeight(), 2);
+
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    object_method(view_, S("vis"));
+    EXPECT_EQ(popup->getBounds(), juce::Rectangle<int>(final.getX(), final.getY(), final.getWidth(), 1))
+        << "it starts as its top row";
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(animator.isAnimating(popup));
+    // Sampled while it grows: always the top row's place and width, never shrinking.
+    int last = 1;
+    bool grew = true, inBetween = false;
+    ruvtest::run_loop_until([&] {
+        const juce::Rectangle<int> b = popup->getBounds();
+        grew = grew && b.getHeight() >= last && b.getPosition() == final.getPosition() &&
+               b.getWidth() == final.getWidth();
+        inBetween = inBetween || (b.getHeight() > 1 && b.getHeight() < final.getHeight());
+        last = b.getHeight();
+        return !animator.isAnimating(popup);
+    });
+    EXPECT_TRUE(grew);
+    EXPECT_TRUE(inBetween) << "seen part-way open";
+    EXPECT_EQ(popup->getBounds(), final);
+
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    object_method(view_, S("invis"));
+    EXPECT_FALSE(popup->isVisible()) << "the holder itself hides at once";
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), before)
+        << "an image of it takes its place on the desktop while it shrinks";
+    EXPECT_TRUE(ruvtest::run_loop_until([before] {
+        return juce::Desktop::getInstance().getNumComponents() == before - 1;
+    })) << "and goes when the animation ends";
+    object_free(view_);
+    view_ = nullptr;
 }
