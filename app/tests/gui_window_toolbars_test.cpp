@@ -280,6 +280,9 @@ TEST_F(GuiWindowToolbars, APopupOpensBesideItsRealToolbarButtonAndAClickInTheOwn
     object_free(popupView);
     object_free(popped);
     object_free(patcher);
+    // The press that closed the popup reached no component, which leaves the toolkit
+    // thinking the button held: the buttons are taken again from the X server.
+    juce::ModifierKeys::getCurrentModifiersRealtime();
 }
 
 }  // namespace
