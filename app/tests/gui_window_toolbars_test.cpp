@@ -100,20 +100,31 @@ object *open_document(const char *file)
     return static_cast<object *>(fileload(name, path));
 }
 
+// The document opened in a window that has become the active one: the patcher, its
+// first view and the view's window; null when any of them is missing.
+object *open_active_window(const char *file, object **view, object **wind)
+{
+    object *patcher = open_document(file);
+    if (!patcher) return nullptr;
+    *view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0);
+    if (!*view) return nullptr;
+    *wind = nullptr;
+    object_method(*view, S("getwind"), wind);
+    object *app = static_cast<object *>(S("ruv")->thing);
+    if (!ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == *wind; }))
+        return nullptr;
+    ruvtest::run_loop(300);
+    return patcher;
+}
+
 TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRunTheViewsCommands)
 {
     ASSERT_TRUE(input.ok());
-    object *patcher = open_document("toolbars_boxes.ruvpat");
+    object *view = nullptr, *wind = nullptr;
+    object *patcher = open_active_window("toolbars_boxes.ruvpat", &view, &wind);
     ASSERT_NE(patcher, nullptr);
-    object *view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0);
-    ASSERT_NE(view, nullptr);
-    object *wind = nullptr;
-    object_method(view, S("getwind"), &wind);
     RuvTopLevelWindow *w = jwind_gettoplevel(wind);
     ASSERT_NE(w, nullptr);
-    object *app = static_cast<object *>(S("ruv")->thing);
-    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wind; }));
-    ruvtest::run_loop(300);
 
     PatcherFrameComponent *frame = nullptr;
     object_method(view, S("getframecomponent"), &frame);
@@ -172,7 +183,7 @@ TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRun
     atom_setsym(key + 1, S("patcher"));
     atom_setsym(key + 2, S("insertobj"));
     atom_setsym(key + 3, S("undo"));
-    object_method_typed(app, S("definecommand"), 4, key, nullptr);
+    object_method_typed(static_cast<object *>(S("ruv")->thing), S("definecommand"), 4, key, nullptr);
     EXPECT_EQ(undo->getCaption(), juce::String::fromUTF8("Undo  (\u2009u\u2009)"));
     EXPECT_FALSE(undo->isEnabled());
     auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher));
@@ -197,15 +208,9 @@ TEST_F(GuiWindowToolbars, TheEditorsToolbarsSitBesideTheCanvasAndTheirButtonsRun
 TEST_F(GuiWindowToolbars, APopupOpensBesideItsRealToolbarButtonAndAClickInTheOwnerWindowClosesIt)
 {
     ASSERT_TRUE(input.ok());
-    object *patcher = open_document("toolbars_boxes.ruvpat");
+    object *view = nullptr, *wind = nullptr;
+    object *patcher = open_active_window("toolbars_boxes.ruvpat", &view, &wind);
     ASSERT_NE(patcher, nullptr);
-    object *view = jpatcher_getnthview(reinterpret_cast<jpatcher *>(patcher), 0);
-    ASSERT_NE(view, nullptr);
-    object *wind = nullptr;
-    object_method(view, S("getwind"), &wind);
-    object *app = static_cast<object *>(S("ruv")->thing);
-    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wind; }));
-    ruvtest::run_loop(300);
     PatcherFrameComponent *frame = nullptr;
     object_method(view, S("getframecomponent"), &frame);
     ASSERT_NE(frame, nullptr);

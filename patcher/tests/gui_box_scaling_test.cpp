@@ -221,6 +221,20 @@ void expect_rect(const rect &r, double x, double y, double w, double h, const ch
     EXPECT_NEAR(r.height, h, 1e-6) << what;
 }
 
+// The shipped interface definitions, with their "modifymenu".
+bool load_shipped_interface()
+{
+    const std::string text =
+        ruvtest::read_file(std::filesystem::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json");
+    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
+    if (!d) return false;
+    object *interface = nullptr;
+    dictionary_getdictionary(d, S("interface"), &interface);
+    if (interface) jmenu_interface_fromdictionary(reinterpret_cast<dictionary *>(interface));
+    object_free(d);
+    return interface != nullptr;
+}
+
 }  // namespace
 
 TEST_F(GuiBoxScaling, ScaleObjectsMultipliesPositionsAndSizesWithOneUndoStep)
@@ -399,15 +413,7 @@ TEST_F(GuiBoxScaling, TheInspectorButtonShowsOverTheStripAndItsMenuSendsTheChose
     EXPECT_EQ(canvas_->getInspectorButton(), nullptr) << "Escape takes the button away";
 
     // The shipped menus: choosing "Duplicate" from the box's menu duplicates the box.
-    const std::string text =
-        ruvtest::read_file(std::filesystem::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json");
-    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
-    ASSERT_NE(d, nullptr);
-    object *interface = nullptr;
-    dictionary_getdictionary(d, S("interface"), &interface);
-    ASSERT_NE(interface, nullptr);
-    jmenu_interface_fromdictionary(reinterpret_cast<dictionary *>(interface));
-    object_free(d);
+    ASSERT_TRUE(load_shipped_interface());
     t_jmenu *definition = jmenu_lookup(S("modifymenu"));
     ASSERT_NE(definition, nullptr);
     PostCircularMenu menu(box, canvas_, definition);
@@ -742,15 +748,7 @@ TEST_F(GuiBoxScaling, ThroughTheXServerTheInspectorButtonOpensTheMenuAndItsLastI
     using namespace std::chrono_literals;
     ruvtest::XInput input;
     ASSERT_TRUE(input.ok());
-    const std::string text =
-        ruvtest::read_file(std::filesystem::path(RUV_SOURCE_DIR) / "interfaces/ruvinterface.json");
-    dictionary *d = ruvtest::dictionary_from_json(text.c_str());
-    ASSERT_NE(d, nullptr);
-    object *interface = nullptr;
-    dictionary_getdictionary(d, S("interface"), &interface);
-    ASSERT_NE(interface, nullptr);
-    jmenu_interface_fromdictionary(reinterpret_cast<dictionary *>(interface));
-    object_free(d);
+    ASSERT_TRUE(load_shipped_interface());
 
     // The pointer over the strip at the box's left edge brings the button.
     const juce::Point<int> strip = screen(14, 311);

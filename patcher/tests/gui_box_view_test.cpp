@@ -96,6 +96,41 @@ protected:
         ruvtest::run_loop(30);
     }
     object *box(const char *id) { return jpatcher_getboxfromid(patcher_, S(id)); }
+    // A view of the patcher in a popup holder made with the attributes (the
+    // dictionary is freed); the holder's component, or null.
+    JPopupHolderComponent *open_popup(dictionary *attributes)
+    {
+        atom args[3];
+        atom_setobj(args, patcher_);
+        atom_setsym(args + 1, S("jpopupholder"));
+        atom_setobj(args + 2, attributes);
+        view_ = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 3, args));
+        object_free(attributes);
+        object *holder = nullptr;
+        if (view_) object_method(view_, S("getholder"), &holder);
+        return holder ? jpopupholder_getcomponent(holder) : nullptr;
+    }
+    // The embedded patcher box of kOuter shown in a locked view: its component, the
+    // inner canvas and the inner box's component.
+    struct Held {
+        BoxComponent *box = nullptr;
+        PatcherComponent *inner = nullptr;
+        BoxComponent *innerBox = nullptr;
+    };
+    Held show_locked_held()
+    {
+        Held h;
+        open(kOuter);
+        show();
+        object_attr_setlong(view_, S("locked"), 1);
+        ruvtest::run_loop(50);
+        h.box = canvas_->boxComponentFromBox(box("held"));
+        if (!h.box) return h;
+        h.inner = dynamic_cast<PatcherComponent *>(h.box->getContainedComponent());
+        object *p = jpatcher_getboxfromid(reinterpret_cast<jpatcher *>(jbox_get_object(box("held"))), S("p"));
+        if (h.inner) h.innerBox = h.inner->boxComponentFromBox(p);
+        return h;
+    }
 
     jpatcher *patcher_ = nullptr;
     object *view_ = nullptr;
@@ -235,16 +270,7 @@ TEST_F(GuiBoxView, APopupHolderSitsBesideItsToolbarButtonAndClosesOnAnOutsideCli
             "toolbarcmd": "palette", "positioninsidetoolbar": 1, "drawarrow": 0})");
     ASSERT_NE(d, nullptr);
     dictionary_appendobject_flags(d, S("ownerview"), owner, 1);  // the owner outlives the dictionary
-    atom args[3];
-    atom_setobj(args, patcher_);
-    atom_setsym(args + 1, S("jpopupholder"));
-    atom_setobj(args + 2, d);
-    view_ = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 3, args));
-    object_free(d);
-    ASSERT_NE(view_, nullptr);
-    object *holder = nullptr;
-    object_method(view_, S("getholder"), &holder);
-    JPopupHolderComponent *popup = jpopupholder_getcomponent(holder);
+    JPopupHolderComponent *popup = open_popup(d);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->borderThickness, 1.0f);
     EXPECT_EQ(popup->borderCornerSize, 8.0f);
@@ -319,18 +345,10 @@ TEST_F(GuiBoxView, ACommandShiftDragInALockedViewScrollsTheContentsOnlyWhenDragS
 {
     ruvtest::XInput input;
     ASSERT_TRUE(input.ok());
-    open(kOuter);
-    show();
-    object_attr_setlong(view_, S("locked"), 1);
-    ruvtest::run_loop(50);
+    const Held h = show_locked_held();
+    ASSERT_TRUE(h.box && h.inner && h.innerBox);
     object *held = box("held");
-    BoxComponent *c = canvas_->boxComponentFromBox(held);
-    ASSERT_NE(c, nullptr);
-    auto *inner = dynamic_cast<PatcherComponent *>(c->getContainedComponent());
-    ASSERT_NE(inner, nullptr);
-    object *p = jpatcher_getboxfromid(reinterpret_cast<jpatcher *>(jbox_get_object(held)), S("p"));
-    BoxComponent *innerBox = inner->boxComponentFromBox(p);
-    ASSERT_NE(innerBox, nullptr);
+    BoxComponent *c = h.box, *innerBox = h.innerBox;
     // Away from the inner box, inside the outer one.
     const juce::Point<int> from = c->getScreenBounds().getTopLeft() + juce::Point<int>(150, 90);
     auto drag = [&] {
@@ -366,18 +384,10 @@ TEST_F(GuiBoxView, ACommandShiftDragInALockedViewScrollsTheContentsOnlyWhenDragS
 
 TEST_F(GuiBoxView, WithClickThroughOnlyTheContentsBoxesTakePressesInALockedView)
 {
-    open(kOuter);
-    show();
-    object_attr_setlong(view_, S("locked"), 1);
-    ruvtest::run_loop(50);
+    const Held h = show_locked_held();
+    ASSERT_TRUE(h.box && h.inner && h.innerBox);
     object *held = box("held");
-    BoxComponent *c = canvas_->boxComponentFromBox(held);
-    ASSERT_NE(c, nullptr);
-    auto *inner = dynamic_cast<PatcherComponent *>(c->getContainedComponent());
-    ASSERT_NE(inner, nullptr);
-    object *p = jpatcher_getboxfromid(reinterpret_cast<jpatcher *>(jbox_get_object(held)), S("p"));
-    BoxComponent *innerBox = inner->boxComponentFromBox(p);
-    ASSERT_NE(innerBox, nullptr);
+    BoxComponent *c = h.box, *innerBox = h.innerBox;
     const juce::Point<int> onBox = c->getLocalPoint(innerBox, innerBox->getLocalBounds().getCentre());
     const juce::Point<int> empty(150, 90);
     struct Case {
@@ -401,16 +411,7 @@ TEST_F(GuiBoxView, AnAnimatedPopupGrowsFromItsTopRowAndShrinksAwayThroughAStandI
     open(R"({"patcher": {"rect": [0, 0, 160, 90], "boxes": []}})");
     dictionary *d = ruvtest::dictionary_from_json(R"({"animationtime": 150, "animationgrowpos": 1})");
     ASSERT_NE(d, nullptr);
-    atom args[3];
-    atom_setobj(args, patcher_);
-    atom_setsym(args + 1, S("jpopupholder"));
-    atom_setobj(args + 2, d);
-    view_ = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 3, args));
-    object_free(d);
-    ASSERT_NE(view_, nullptr);
-    object *holder = nullptr;
-    object_method(view_, S("getholder"), &holder);
-    JPopupHolderComponent *popup = jpopupholder_getcomponent(holder);
+    JPopupHolderComponent *popup = open_popup(d);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->animationTime, 150);
     const juce::Rectangle<int> final = popup->getBounds();
