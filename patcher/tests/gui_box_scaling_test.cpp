@@ -835,9 +835,15 @@ TEST_F(GuiBoxScaling, WithLayoutBubblesTheReadoutShowsInABubbleBesideTheRectangl
                                       screen(250, 175) + juce::Point<int>(10, 10));
     EXPECT_FALSE(bubbles[0]->getScreenBounds().intersects(around))
         << bubbles[0]->getScreenBounds().toString();
-    ruvtest::write_picture(canvas_->getTopLevelComponent()->createComponentSnapshot(
-                               canvas_->getTopLevelComponent()->getLocalBounds()),
-                           "box_scaling_drag.png");
+    // The window with the bubble, a window of its own, drawn where it stands.
+    juce::Component *window = canvas_->getTopLevelComponent();
+    juce::Image picture = window->createComponentSnapshot(window->getLocalBounds());
+    {
+        juce::Graphics g(picture);
+        const juce::Point<int> at = bubbles[0]->getScreenPosition() - window->getScreenPosition();
+        g.drawImageAt(bubbles[0]->createComponentSnapshot(bubbles[0]->getLocalBounds()), at.x, at.y);
+    }
+    ruvtest::write_picture(picture, "box_scaling_drag.png");
     send(to, {});
     EXPECT_TRUE(ruvtest::run_loop_until([] { return message_bubbles().empty(); }))
         << "gone after the release";
