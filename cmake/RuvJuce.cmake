@@ -15,7 +15,8 @@
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 
-set(RUV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics)
+set(RUV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_audio_basics juce_audio_formats)
 # Modules of which only some files are compiled, by translation units of ours under
 # third_party/ (the text editor window's code editor from juce_gui_extra): copied and
 # patched like the others, but not declared available, so that the modules above
@@ -24,6 +25,10 @@ set(RUV_JUCE_PARTIAL_MODULES juce_gui_extra)
 set(RUV_JUCE_PARTIAL_SOURCES "${PROJECT_SOURCE_DIR}/third_party/juce-code-editor/juce_code_editor.cpp"
     # the XEmbed host that shows the web view's page
     "${PROJECT_SOURCE_DIR}/third_party/juce-xembed/juce_xembed.cpp")
+# The sound files' playback needs the transport source of the audio devices module,
+# but none of its devices: only that source is compiled.
+list(APPEND RUV_JUCE_PARTIAL_MODULES juce_audio_devices)
+list(APPEND RUV_JUCE_PARTIAL_SOURCES "${PROJECT_SOURCE_DIR}/third_party/juce-transport/juce_transport.cpp")
 set(RUV_JUCE_COPIED_MODULES ${RUV_JUCE_MODULES} ${RUV_JUCE_PARTIAL_MODULES})
 
 find_program(RUV_PATCH_PROGRAM patch REQUIRED)
@@ -120,6 +125,12 @@ target_compile_definitions(ruv_juce_config INTERFACE
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_WEB_BROWSER=0
+    # Debian's modules come without the codecs' sources: FLAC and Ogg Vorbis are read
+    # and written through the system libraries found below.
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_INCLUDE_FLAC_CODE=0
+    JUCE_INCLUDE_OGGVORBIS_CODE=0
     LINUX=1)
 foreach(module IN LISTS RUV_JUCE_MODULES)
     target_compile_definitions(ruv_juce_config INTERFACE JUCE_MODULE_AVAILABLE_${module}=1)
