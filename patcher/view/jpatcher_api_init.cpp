@@ -26,12 +26,14 @@
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jweb.h"
 #include "ruv/mgraphics.h"
+#include "ruv/midifile.h"
 #include "ruv/newobj.h"
 #include "ruv/objectcollection.h"
 #include "ruv/patchertabs.h"
 #include "ruv/patcherview.h"
 #include "ruv/path.h"
 #include "ruv/qd.h"
+#include "ruv/sndfile.h"
 #include "ruv/symbol.h"
 #include "ruv/textfield.h"
 
@@ -273,6 +275,8 @@ void jpatcher_api_init(void)
     clipboard_initclass();
     objectcollection_initclass();
     caption_initclass();
+    jmidifile_initclass();
+    jsoundfile_initclass();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();
