@@ -8,6 +8,7 @@
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/loader.h"
+#include "ruv/midifile.h"
 #include "ruv/msgobjects.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
@@ -49,7 +50,7 @@ void internals_initclass(void)
     closebang_initclass();
     error_initclass();
     expr_initclass();
-    // follow
+    follow_initclass();
     freebang_initclass();
     savebang_initclass();
     gate_initclass();
@@ -87,7 +88,7 @@ void internals_initclass(void)
     switch_initclass();
     stripnote_initclass();
     random_initclass();
-    // seq
+    midiseq_initclass();
     // The interface boxes.
     uiclasses_initclass();
     // Files the loader does not open itself go to the "opened" objects.
