@@ -109,7 +109,9 @@ void build_playback(t_jsoundfile *x, long channels, long blocksize)
 {
     x->readersource = new juce::AudioFormatReaderSource(x->reader, false);
     x->transport = new juce::AudioTransportSource();
-    x->transport->setSource(x->readersource, int(blocksize), nullptr, 0, 2);
+    // No read-ahead: the toolkit buffers ahead only on a thread of its own, and the
+    // caller pulls the blocks on its audio thread.
+    x->transport->setSource(x->readersource, 0, nullptr, 0, 2);
     x->resampler = new juce::ResamplingAudioSource(x->transport, false, 2);
     const int buffered = channels < 0 ? int(x->reader->numChannels) : int(channels);
     x->playbuffer = new juce::AudioBuffer<float>(std::max(buffered, 1), int(blocksize));
