@@ -58,6 +58,7 @@ FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 180
 FUZZERS := json_reader atomlexer binbuf_file dictionary_syntax patcher_document image_filedata \
 	remote_message svg_text
+FUZZERS += soundfile_info
 
 $(FUZZ_DIR)/build.ninja:
 	@scripts/install-deps-fuzz
