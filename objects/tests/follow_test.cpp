@@ -6,37 +6,16 @@
 #include <vector>
 
 #include "builtins_support.h"
+#include "stepped_patcher.h"
 #include "test_files.h"
 
 using namespace builtins_test;
 
 namespace {
 
-struct StepScheduler {
-    scheduler *s = [] {
-        scheduler *made = scheduler_new();
-        if (made) scheduler_is_run_by_pluginterface(made);
-        return made;
-    }();
-    scheduler *before = scheduler_set(s);
-    double now = 0;
-    void to(double t)
-    {
-        while (now < t) {
-            now = std::min(now + 1, t);
-            scheduler_run(s, now);
-        }
-    }
-    ~StepScheduler()
-    {
-        scheduler_set(before == scheduler_getglobal() ? nullptr : before);
-        object_free(s);
-    }
-};
-
 class Follow : public BuiltinsTest {
 protected:
-    StepScheduler clock;
+    SteppedPatcher clock;
     // Records the pitches into the follower, `gap` ms apart.
     void record(Box &f, std::vector<int> pitches, double gap = 50)
     {
@@ -51,7 +30,7 @@ protected:
 
 TEST_F(Follow, FollowsWithLookAheadAndAbsorbsSkippedNotes)
 {
-    Box f("follow");
+    Box f(clock.make("follow"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f.outlets(), 2);
     EXPECT_EQ(f.inlets(), 1);
@@ -77,7 +56,7 @@ TEST_F(Follow, FollowsWithLookAheadAndAbsorbsSkippedNotes)
 
 TEST_F(Follow, AWrongNoteLeavesTheFollowerWhereItWas)
 {
-    Box f("follow");
+    Box f(clock.make("follow"));
     record(f, {60, 62, 64, 65, 67}, 100);
     f.message(0, "follow", {A(0)});
     Log::get().clear();
@@ -98,7 +77,7 @@ TEST_F(Follow, AWrongNoteLeavesTheFollowerWhereItWas)
 
 TEST_F(Follow, NextPlaysTheAwaitedNote)
 {
-    Box f("follow");
+    Box f(clock.make("follow"));
     ConsoleCapture capture;
     f.message(0, "next");
     EXPECT_EQ(capture.texts(1), Texts{"next: need to turn on follow"});
@@ -120,14 +99,14 @@ TEST_F(Follow, ArgumentsSetOctavesLookAheadAndWindow)
     const auto dir = ruvtest::scratch_folder("ruv-follow");
     const std::string score = (dir / "score.txt").string();
     {
-        Box writer("follow");
+        Box writer(clock.make("follow"));
         record(writer, {60, 62, 64});
         writer.message(0, "write", {A(score.c_str())});
     }
     ASSERT_TRUE(std::filesystem::exists(score));
     {
         // Look-ahead 0, window 0: only the next note matches.
-        Box f("follow", {A(score.c_str()), A(0), A(0)});
+        Box f(clock.make("follow", {A(score.c_str()), A(0), A(0)}));
         f.message(0, "follow", {A(0)});
         Log::get().clear();
         f.send(0, 62);
@@ -137,17 +116,17 @@ TEST_F(Follow, ArgumentsSetOctavesLookAheadAndWindow)
     }
     Log::get().clear();
     {
-        Box f("follow", {A("-o"), A(score.c_str())});
+        Box f(clock.make("follow", {A("-o"), A(score.c_str())}));
         f.message(0, "follow", {A(0)});
         Log::get().clear();
         f.send(0, 72);
         EXPECT_EQ(log(), Texts{"o0 int 1"});
     }
     ConsoleCapture capture;
-    Box bad("follow", {A(3)});
-    Box third("follow", {A(score.c_str()), A("x")});
-    Box fourth("follow", {A(score.c_str()), A(1), A(2.5)});
-    const std::string reading = "reading " + score;
+    Box bad(clock.make("follow", {A(3)}));
+    Box third(clock.make("follow", {A(score.c_str()), A("x")}));
+    Box fourth(clock.make("follow", {A(score.c_str()), A(1), A(2.5)}));
+    const std::string reading = "reading score.txt";  // the name the search found
     EXPECT_EQ(capture.texts(0), (Texts{"bad filename", reading, "third arg needs an integer", reading,
                                        "fourth arg needs an integer"}));
     std::filesystem::remove_all(dir);
@@ -155,7 +134,7 @@ TEST_F(Follow, ArgumentsSetOctavesLookAheadAndWindow)
 
 TEST_F(Follow, PlaybackSendsOnlyPitches)
 {
-    Box f("follow");
+    Box f(clock.make("follow"));
     record(f, {60, 62});
     f.message(0, "start");
     clock.to(clock.now + 200);

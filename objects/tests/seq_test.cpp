@@ -10,35 +10,12 @@
 #include "media/midi/direct_call.h"
 #include "media/midi/midiseq.h"
 #include "ruv/midifile.h"
+#include "stepped_patcher.h"
 #include "test_files.h"
 
 using namespace builtins_test;
 
 namespace {
-
-// A scheduler the test drives, current on the test's thread while it lives.
-struct StepScheduler {
-    scheduler *s = [] {
-        scheduler *made = scheduler_new();
-        if (made) scheduler_is_run_by_pluginterface(made);
-        return made;
-    }();
-    scheduler *before = scheduler_set(s);
-    double now = 0;
-    // Runs the scheduler up to t, a millisecond at a time.
-    void to(double t)
-    {
-        while (now < t) {
-            now = std::min(now + 1, t);
-            scheduler_run(s, now);
-        }
-    }
-    ~StepScheduler()
-    {
-        scheduler_set(before == scheduler_getglobal() ? nullptr : before);
-        object_free(s);
-    }
-};
 
 // The log with the logical time of every message.
 Texts timed_log()
@@ -65,7 +42,7 @@ std::vector<std::vector<int>> sequence(object *seq)
 
 class Seq : public BuiltinsTest {
 protected:
-    StepScheduler clock;
+    SteppedPatcher clock;
     void record_two_notes(Box &seq)
     {
         seq.message(0, "record");
@@ -79,7 +56,7 @@ protected:
 
 TEST_F(Seq, RecordsBytesWithTheirTimesSinceRecordingBegan)
 {
-    Box seq("seq");
+    Box seq(clock.make("seq"));
     ASSERT_TRUE(seq);
     EXPECT_EQ(seq.outlets(), 2);
     EXPECT_EQ(seq.assist(ASSIST_INLET, 0), " MIDI Data In, Many Other Messages");
@@ -107,7 +84,7 @@ TEST_F(Seq, PlaysAtTheRateAskedWithTheEndBangAfterTheLastBytes)
                       {"zero", 0, 1000, 1500},
                       {"double", 2048, 500, 750},
                       {"half", 512, 2000, 3000}};
-    Box seq("seq");
+    Box seq(clock.make("seq"));
     record_two_notes(seq);
     for (const Row &r : rows) {
         Log::get().clear();
@@ -129,7 +106,7 @@ TEST_F(Seq, PlaysAtTheRateAskedWithTheEndBangAfterTheLastBytes)
 
 TEST_F(Seq, AMetaEventTakesItsPlaceButSendsNothing)
 {
-    Box seq("seq");
+    Box seq(clock.make("seq"));
     seq.message(0, "record");
     for (int b : {144, 60, 100}) seq.send(0, b);
     clock.to(100);
@@ -146,7 +123,7 @@ TEST_F(Seq, AMetaEventTakesItsPlaceButSendsNothing)
 
 TEST_F(Seq, ExternalTicksDriveThePlayback)
 {
-    Box seq("seq");
+    Box seq(clock.make("seq"));
     seq.message(0, "record");
     for (int b : {144, 60, 100}) seq.send(0, b);
     clock.to(100);
@@ -171,7 +148,7 @@ TEST_F(Seq, ExternalTicksDriveThePlayback)
 
 TEST_F(Seq, StoppingInsideASysexClosesIt)
 {
-    Box seq("seq");
+    Box seq(clock.make("seq"));
     seq.message(0, "record");
     for (int b : {0xF0, 1, 2}) seq.send(0, b);
     ConsoleCapture capture;
@@ -182,7 +159,7 @@ TEST_F(Seq, StoppingInsideASysexClosesIt)
 
 TEST_F(Seq, EditingWarnings)
 {
-    Box seq("seq");
+    Box seq(clock.make("seq"));
     ConsoleCapture capture;
     seq.message(0, "delay", {A(10)});
     seq.message(0, "addeventdelay", {A(5.0)});
@@ -207,7 +184,7 @@ TEST_F(Seq, EditingWarnings)
 
 TEST_F(Seq, PrintShowsSixteenEvents)
 {
-    Box seq("seq");
+    Box seq(clock.make("seq"));
     seq.message(0, "record");
     for (int b : {0xF0, 1, 2, 0xF7}) seq.send(0, b);
     for (int i = 0; i < 19; ++i) {
@@ -230,7 +207,7 @@ TEST_F(Seq, PrintShowsSixteenEvents)
 TEST_F(Seq, SequencesWrittenAsTextAndAsMidiFilesReadBack)
 {
     const auto dir = ruvtest::scratch_folder("ruv-seq");
-    Box seq("seq");
+    Box seq(clock.make("seq"));
     record_two_notes(seq);
     const std::string text = (dir / "notes.txt").string();
     ConsoleCapture capture;
@@ -248,14 +225,14 @@ TEST_F(Seq, SequencesWrittenAsTextAndAsMidiFilesReadBack)
     EXPECT_TRUE(std::filesystem::exists(midi2 + ".mid"));
 
     for (const std::string &file : {text, midi + ".mid"}) {
-        Box back("seq");
+        Box back(clock.make("seq"));
         back.message(0, "read", {A(file.c_str())});
         EXPECT_EQ(sequence(back.obj()), sequence(seq.obj())) << file;
     }
-    Box named("seq", {A((midi + ".mid").c_str())});
+    Box named(clock.make("seq", {A((midi + ".mid").c_str())}));
     EXPECT_EQ(sequence(named.obj()), sequence(seq.obj()));
     capture.clear();
-    Box missing("seq", {A((dir / "nothing.mid").c_str())});
+    Box missing(clock.make("seq", {A((dir / "nothing.mid").c_str())}));
     EXPECT_EQ(capture.texts(1), Texts{"could not locate " + (dir / "nothing.mid").string()});
     std::filesystem::remove_all(dir);
 }
@@ -265,11 +242,11 @@ TEST_F(Seq, BadTextStopsReadingWhereItIs)
     const auto dir = ruvtest::scratch_folder("ruv-seq");
     const std::string file = (dir / "bad.txt").string();
     ruvtest::write_file(file, "50 144 61 90;\n100 144 60 1.5;\n200 128 60 0;\n");
-    Box seq("seq");
+    Box seq(clock.make("seq"));
     ConsoleCapture capture;
     seq.message(0, "read", {A(file.c_str())});
     EXPECT_EQ(capture.texts(1), Texts{"bad MIDI file (truncated)"});
-    EXPECT_EQ(capture.texts(0), Texts{"reading " + file});
+    EXPECT_EQ(capture.texts(0), Texts{"reading bad.txt"});  // the name the search found
     EXPECT_EQ(sequence(seq.obj()), (std::vector<std::vector<int>>{{50, 144, 61, 90}}));
     std::filesystem::remove_all(dir);
 }
