@@ -15,14 +15,6 @@ using namespace ruv::sndfile;
 
 namespace {
 
-enum class Step { next, end, fail };
-
-// Chunks are padded to an even length.
-int64_t padded(int64_t size)
-{
-    return size + (size & 1);
-}
-
 int32_t whole_rate(double rate)
 {
     if (!(rate == rate)) return 0;  // not a number
@@ -139,25 +131,25 @@ void read_mark(const HeaderFile &f, const unsigned char *header, int64_t body, u
     info->marker = reinterpret_cast<char *>(block);
 }
 
-Step aiff_readchunk(const HeaderFile &f, int64_t &pos, _sndfileinfo *info)
+ChunkStep aiff_readchunk(const HeaderFile &f, int64_t &pos, _sndfileinfo *info)
 {
-    if (pos >= f.eof) return Step::end;
+    if (pos >= f.eof) return ChunkStep::end;
     unsigned char header[8];
-    if (f.read_at(pos, header, 8) < 8) return Step::end;
+    if (f.read_at(pos, header, 8) < 8) return ChunkStep::end;
     uint32_t size = be32(header + 4);
     int64_t body = pos + 8;
     int64_t next = body + padded(size);
     if (is_id(header, "FORM")) {
         unsigned char form[4] = {};
         f.read_at(body, form, 4);
-        if (!is_id(form, "AIFF") && !is_id(form, "AIFC")) return Step::fail;
+        if (!is_id(form, "AIFF") && !is_id(form, "AIFC")) return ChunkStep::fail;
         pos = body + 4;
-        return Step::next;
+        return ChunkStep::next;
     }
     if (is_id(header, "COMM")) {
         bool failed = false;
         read_comm(f, body, size, info, failed);
-        if (failed) return Step::fail;
+        if (failed) return ChunkStep::fail;
     } else if (is_id(header, "SSND")) {
         info->datasize = std::max<int64_t>(0, int64_t(size) - 8);
         info->dataoffset = body + 8;
@@ -167,9 +159,22 @@ Step aiff_readchunk(const HeaderFile &f, int64_t &pos, _sndfileinfo *info)
         read_mark(f, header, body, size, info);
     }
     // A chunk that claims more than the file holds ends the walk.
-    if (next > f.eof) return Step::end;
+    if (next > f.eof) return ChunkStep::end;
     pos = next;
-    return Step::next;
+    return ChunkStep::next;
+}
+
+// The COMM chunk's header and common fields; the sample size field holds the bits of
+// the samples the caller announces, for every form (32 for 'FL32', 64 for 'FL64').
+void put_comm(unsigned char *at, uint32_t size, long channels, int32_t frames, long samplesize,
+              const char *rate)
+{
+    put_id(at, "COMM");
+    put_be32(at + 4, size);
+    put_be16(at + 8, uint32_t(channels));
+    put_be32(at + 10, uint32_t(frames));
+    put_be16(at + 14, uint32_t(samplesize * 8));
+    std::memcpy(at + 16, rate, 10);
 }
 
 }  // namespace
@@ -191,28 +196,12 @@ double aiff_extended80ToDouble(const unsigned char *b)
 
 short aiff_parse(const HeaderFile &f, _sndfileinfo *info)
 {
-    int64_t pos = 0;
-    for (;;) {
-        switch (aiff_readchunk(f, pos, info)) {
-            case Step::next:
-                continue;
-            case Step::end:
-                return 0;
-            case Step::fail:
-                return -1;
-        }
-    }
+    return walk_chunks(f, info, aiff_readchunk);
 }
 
 short aiff_getinfo(const HeaderFile &f, _sndfileinfo *info)
 {
-    info->sr = 0;
-    info->channels = 0;
-    info->samplesize = 0;
-    info->datasize = 0;
-    info->dataoffset = 0;
-    info->comptype = SNDFILE_COMP_NONE;
-    info->bigendian = 1;
+    reset_fields(info, 1);
     info->inst = nullptr;
     info->marker = nullptr;
     return aiff_parse(f, info);
@@ -229,12 +218,7 @@ short sf_aiff_writeheader(sysfile *file, int64_t datasize, long channels, long s
         put_id(h, "FORM");
         put_be32(h + 4, uint32_t(datasize + 46));
         put_id(h + 8, "AIFF");
-        put_id(h + 12, "COMM");
-        put_be32(h + 16, 18);
-        put_be16(h + 20, uint32_t(channels));
-        put_be32(h + 22, uint32_t(frames));
-        put_be16(h + 26, uint32_t(samplesize * 8));
-        std::memcpy(h + 28, rate, 10);
+        put_comm(h + 12, 18, channels, frames, samplesize, rate);
         put_id(h + 38, "SSND");
         put_be32(h + 42, uint32_t(datasize + 8));
         return write_bytes(file, h, 54);
@@ -245,13 +229,7 @@ short sf_aiff_writeheader(sysfile *file, int64_t datasize, long channels, long s
     put_id(h + 12, "FVER");
     put_be32(h + 16, 4);
     put_be32(h + 20, 0xA2805140u);
-    put_id(h + 24, "COMM");
-    put_be32(h + 28, 24);
-    put_be16(h + 32, uint32_t(channels));
-    put_be32(h + 34, uint32_t(frames));
-    // The bits of the samples the caller announces (32 for 'FL32', 64 for 'FL64').
-    put_be16(h + 38, uint32_t(samplesize * 8));
-    std::memcpy(h + 40, rate, 10);
+    put_comm(h + 24, 24, channels, frames, samplesize, rate);
     switch (uint32_t(comptype)) {
         case SNDFILE_COMP_FLOAT32:
             put_id(h + 50, "fl32");

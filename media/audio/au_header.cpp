@@ -47,13 +47,7 @@ short au_parse(const HeaderFile &f, _sndfileinfo *info)
 
 short au_getinfo(const HeaderFile &f, _sndfileinfo *info)
 {
-    info->sr = 0;
-    info->channels = 0;
-    info->samplesize = 0;
-    info->datasize = 0;
-    info->dataoffset = 0;
-    info->comptype = SNDFILE_COMP_NONE;
-    info->bigendian = 1;
+    reset_fields(info, 1);
     return au_parse(f, info);
 }
 

@@ -62,6 +62,45 @@ inline bool is_id(const unsigned char *p, const char *id)
     return std::memcmp(p, id, 4) == 0;
 }
 
+// Chunks are padded to an even length.
+inline int64_t padded(int64_t size)
+{
+    return size + (size & 1);
+}
+
+// What one step of a chunk walk found: go on, the end of the walk, or a refusal.
+enum class ChunkStep { next, end, fail };
+
+// Walks the file chunk by chunk from its start: 0 at the end, -1 when a chunk is refused.
+template <typename ReadChunk>
+short walk_chunks(const HeaderFile &f, _sndfileinfo *info, ReadChunk readchunk)
+{
+    int64_t pos = 0;
+    for (;;) {
+        switch (readchunk(f, pos, info)) {
+            case ChunkStep::next:
+                continue;
+            case ChunkStep::end:
+                return 0;
+            case ChunkStep::fail:
+                return -1;
+        }
+    }
+}
+
+// What every reader sets before it walks: no rate, channels, sizes or data yet,
+// linear samples in the byte order of the format.
+inline void reset_fields(_sndfileinfo *info, int32_t bigendian)
+{
+    info->sr = 0;
+    info->channels = 0;
+    info->samplesize = 0;
+    info->datasize = 0;
+    info->dataoffset = 0;
+    info->comptype = SNDFILE_COMP_NONE;
+    info->bigendian = bigendian;
+}
+
 // The whole bytes of the header written at the file's current position; 0 or -1.
 short write_bytes(sysfile *file, const unsigned char *bytes, int64_t n);
 

@@ -39,17 +39,10 @@ enum : uint16_t {
     kFormatExtensible = 0xFFFE
 };
 
-enum class Step { next, end, fail };
-
 bool sf_guid_equal(const Guid &a, const Guid &b)
 {
     return a.data1 == b.data1 && a.data2 == b.data2 && a.data3 == b.data3 &&
            std::memcmp(a.data4, b.data4, sizeof a.data4) == 0;
-}
-
-int64_t padded(int64_t size)
-{
-    return size + (size & 1);
 }
 
 // The tag an extensible subformat stands for; 0 when it is none of the four.
@@ -93,9 +86,9 @@ void set_compression(uint16_t tag, _sndfileinfo *info)
     }
 }
 
-Step read_fmt(const HeaderFile &f, int64_t body, uint32_t size, _sndfileinfo *info)
+ChunkStep read_fmt(const HeaderFile &f, int64_t body, uint32_t size, _sndfileinfo *info)
 {
-    if (size > 40) return Step::fail;
+    if (size > 40) return ChunkStep::fail;
     unsigned char c[48] = {};
     f.read_at(body, c + 8, size);
     uint16_t tag = le16(c + 8);
@@ -132,62 +125,46 @@ Step read_fmt(const HeaderFile &f, int64_t body, uint32_t size, _sndfileinfo *in
             info->comptype = SNDFILE_COMP_UNKNOWN;
             break;
     }
-    return Step::next;
+    return ChunkStep::next;
 }
 
-Step wave_readchunk(const HeaderFile &f, int64_t &pos, _sndfileinfo *info)
+ChunkStep wave_readchunk(const HeaderFile &f, int64_t &pos, _sndfileinfo *info)
 {
-    if (pos >= f.eof) return Step::end;
+    if (pos >= f.eof) return ChunkStep::end;
     unsigned char header[8];
-    if (f.read_at(pos, header, 8) < 8) return Step::end;
+    if (f.read_at(pos, header, 8) < 8) return ChunkStep::end;
     uint32_t size = le32(header + 4);
     int64_t body = pos + 8;
     int64_t next = body + padded(size);
     if (is_id(header, "RIFF")) {
         unsigned char form[4] = {};
         f.read_at(body, form, 4);
-        if (!is_id(form, "WAVE")) return Step::fail;
+        if (!is_id(form, "WAVE")) return ChunkStep::fail;
         pos = body + 4;
-        return Step::next;
+        return ChunkStep::next;
     }
     if (is_id(header, "fmt ")) {
-        if (read_fmt(f, body, size, info) == Step::fail) return Step::fail;
+        if (read_fmt(f, body, size, info) == ChunkStep::fail) return ChunkStep::fail;
     } else if (is_id(header, "data")) {
         info->datasize = size;
         info->dataoffset = body;
     }
     // A chunk that claims more than the file holds ends the walk.
-    if (next > f.eof) return Step::end;
+    if (next > f.eof) return ChunkStep::end;
     pos = next;
-    return Step::next;
+    return ChunkStep::next;
 }
 
 }  // namespace
 
 short wave_parse(const HeaderFile &f, _sndfileinfo *info)
 {
-    int64_t pos = 0;
-    for (;;) {
-        switch (wave_readchunk(f, pos, info)) {
-            case Step::next:
-                continue;
-            case Step::end:
-                return 0;
-            case Step::fail:
-                return -1;
-        }
-    }
+    return walk_chunks(f, info, wave_readchunk);
 }
 
 short wave_getinfo(const HeaderFile &f, _sndfileinfo *info)
 {
-    info->sr = 0;
-    info->channels = 0;
-    info->samplesize = 0;
-    info->datasize = 0;
-    info->dataoffset = 0;
-    info->comptype = SNDFILE_COMP_NONE;
-    info->bigendian = 0;
+    reset_fields(info, 0);
     return wave_parse(f, info);
 }
 

@@ -324,9 +324,19 @@ int message_length(uint8_t status)
     }
 }
 
+// The most bytes one message may gather: a stream from outside that never completes
+// one (data bytes without a status, a system-exclusive message without its end) is
+// dropped there rather than growing without end.
+constexpr uint32_t kLongestMessage = 1u << 20;
+
 bool grow_buffer(t_jmidifile *x)
 {
     if (x->length + 1 < x->capacity) return true;
+    if (x->capacity >= kLongestMessage) {
+        cpost("jmidifile_addbytes: %u bytes without a complete message dropped\n", x->length);
+        x->length = 0;
+        return true;
+    }
     if (!x->buffer) {
         x->buffer = static_cast<unsigned char *>(sysmem_newptr(64));
         if (!x->buffer) return false;

@@ -120,6 +120,16 @@ TEST(Jmidifile, AddbyteAnswersTheBytesOfACompletedMessage)
     EXPECT_EQ(list.events(), (std::vector<Event>{{0, 144, 60, 100}, {5, 144, 62, 1}, {8, 0xF0, 1, 0xF7}}));
 }
 
+TEST(Jmidifile, AMessageThatNeverEndsIsDroppedAtItsBound)
+{
+    MidiList list;
+    list.add(0, 0xF0);
+    for (int i = 0; i < (1 << 20) + 100; ++i) list.add(0, i & 0x7f);
+    list.add(0, 0xF7);
+    list.add_all(5, {144, 60, 100});
+    EXPECT_EQ(list.events(), (std::vector<Event>{{5, 144, 60, 100}}));
+}
+
 TEST(Jmidifile, EditingInMilliseconds)
 {
     MidiList list;

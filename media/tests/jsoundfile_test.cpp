@@ -271,26 +271,8 @@ TEST(Jsoundfile, OggVorbisOpensWithAnUnknownFormatCode)
 std::string aiff_with_instrument()
 {
     const std::string comm = Bytes().id("COMM").be32(18).be16(1).be32(4).be16(16).rate44100().s;
-    const std::string inst = Bytes()
-                                 .id("INST")
-                                 .be32(20)
-                                 .u8(60)
-                                 .u8(0xFD)
-                                 .u8(36)
-                                 .u8(96)
-                                 .u8(1)
-                                 .u8(127)
-                                 .be16(0xFFFA)
-                                 .be16(1)
-                                 .be16(2)
-                                 .be16(3)
-                                 .be16(2)
-                                 .be16(4)
-                                 .be16(5)
-                                 .s;
-    Bytes marks;
-    marks.be16(2).be16(1).be32(100).u8(1).raw("a").be16(2).be32(2000).u8(2).raw("bc").u8(0);
-    const std::string mark = Bytes().id("MARK").be32(uint32_t(marks.size())).raw(marks.s).s;
+    const std::string inst = mediatest::inst_chunk(2);
+    const std::string mark = mediatest::mark_chunk();
     const std::string ssnd = Bytes().id("SSND").be32(16).be32(0).be32(0).be16(1).be16(2).be16(3).be16(4).s;
     const std::string chunks = comm + inst + mark + ssnd;
     return Bytes().id("FORM").be32(uint32_t(4 + chunks.size())).id("AIFF").raw(chunks).s;

@@ -68,6 +68,26 @@ struct Bytes {
     size_t size() const { return s.size(); }
 };
 
+// An instrument chunk: base note 60, detune -3, notes 36 to 96, velocities 1 to 127,
+// gain -6, sustain loop (1, 2, 3) and release loop (release_mode, 4, 5).
+inline std::string inst_chunk(uint32_t release_mode)
+{
+    Bytes b;
+    b.id("INST").be32(20);
+    for (uint32_t v : {60u, 0xFDu, 36u, 96u, 1u, 127u}) b.u8(v);
+    for (uint32_t v : {0xFFFAu, 1u, 2u, 3u, release_mode, 4u, 5u}) b.be16(v);
+    return b.s;
+}
+
+// A marker chunk of two markers: id 1 at frame 100 named "a" (7 + 1 bytes, even) and
+// id 2 at frame 2000 named "bc" (padded to even).
+inline std::string mark_chunk()
+{
+    Bytes body;
+    body.be16(2).be16(1).be32(100).u8(1).raw("a").be16(2).be32(2000).u8(2).raw("bc").u8(0);
+    return Bytes().id("MARK").be32(uint32_t(body.size())).raw(body.s).s;
+}
+
 // A folder of its own for one test, removed with it.
 struct Scratch {
     std::filesystem::path dir = ruvtest::scratch_folder("ruv-media");

@@ -295,36 +295,6 @@ TEST(SoundfileHeaders, TypeIsGivenOrTakenFromTheFile)
 
 // ---- instrument and marker copies ---------------------------------------------------
 
-std::string inst_chunk()
-{
-    // base 60, detune -3, notes 36-96, velocities 1-127, gain -6, loops (1, 2, 3) and (0, 4, 5)
-    return Bytes()
-        .id("INST")
-        .be32(20)
-        .u8(60)
-        .u8(0xFD)
-        .u8(36)
-        .u8(96)
-        .u8(1)
-        .u8(127)
-        .be16(0xFFFA)
-        .be16(1)
-        .be16(2)
-        .be16(3)
-        .be16(0)
-        .be16(4)
-        .be16(5)
-        .s;
-}
-
-std::string mark_chunk()
-{
-    // two markers: id 1 at 100 named "a" (7+1: even), id 2 at 2000 named "bc" (7+2: padded)
-    Bytes body;
-    body.be16(2).be16(1).be32(100).u8(1).raw("a").be16(2).be32(2000).u8(2).raw("bc").u8(0);
-    return Bytes().id("MARK").be32(uint32_t(body.size())).raw(body.s).s;
-}
-
 template <typename T>
 T host_at(const char *block, size_t offset)
 {
@@ -336,8 +306,8 @@ T host_at(const char *block, size_t offset)
 TEST(SoundfileHeaders, InstrumentAndMarkerChunksAreCopiedInHostOrder)
 {
     Scratch scratch;
-    const std::string file =
-        scratch.file("inst.aif", aiff(comm(1, 4, 16) + inst_chunk() + mark_chunk() + ssnd(8)));
+    const std::string file = scratch.file(
+        "inst.aif", aiff(comm(1, 4, 16) + mediatest::inst_chunk(0) + mediatest::mark_chunk() + ssnd(8)));
     _sndfileinfo info{};
     ASSERT_EQ(soundfile_info(file.c_str(), 0, 0, &info), 0);
     ASSERT_NE(info.inst, nullptr);

@@ -9,7 +9,9 @@
 #include "builtins_support.h"
 #include "media/midi/direct_call.h"
 #include "media/midi/midiseq.h"
+#include "ruv/dialogs.h"
 #include "ruv/midifile.h"
+#include "ruv/path.h"
 #include "stepped_patcher.h"
 #include "test_files.h"
 
@@ -248,6 +250,54 @@ TEST_F(Seq, BadTextStopsReadingWhereItIs)
     EXPECT_EQ(capture.texts(1), Texts{"bad MIDI file (truncated)"});
     EXPECT_EQ(capture.texts(0), Texts{"reading bad.txt"});  // the name the search found
     EXPECT_EQ(sequence(seq.obj()), (std::vector<std::vector<int>>{{50, 144, 61, 90}}));
+    std::filesystem::remove_all(dir);
+}
+
+// What the file dialogs answer: the name, the folder and the type chosen, and the
+// name and types a dialog was offered.
+struct DialogChoice {
+    std::string name;
+    short path = 0;
+    long type = 0;
+    std::string proposed;
+    std::vector<long> offered;
+};
+DialogChoice g_choice;
+
+short choose(const dialog_request *request, char *name, short *path, long *type)
+{
+    g_choice.proposed = name;
+    g_choice.offered.assign(request->types, request->types + std::max<short>(request->count, 0));
+    std::snprintf(name, MAX_FILENAME_CHARS, "%s", g_choice.name.c_str());
+    *path = g_choice.path;
+    *type = g_choice.type;
+    return 0;
+}
+
+TEST_F(Seq, DialogsChooseWhatIsReadWrittenAndDumped)
+{
+    const auto dir = ruvtest::scratch_folder("ruv-seq");
+    dialog_provider provider{choose, choose, nullptr};
+    dialog_setprovider(&provider);
+    const long midi = long(RUV_FOURCC('M', 'i', 'd', 'i'));
+    g_choice = {"chosen.midi", ruvtest::folder_id(dir), midi, {}, {}};
+    Box seq(clock.make("seq"));
+    record_two_notes(seq);
+    seq.message(0, "write", {A(1)});
+    EXPECT_EQ(g_choice.proposed, "Untitled.mid");
+    EXPECT_EQ(g_choice.offered, (std::vector<long>{midi, long(FILETYPE_TEXT)}));
+    ASSERT_TRUE(std::filesystem::exists(dir / "chosen.midi.mid"));
+
+    g_choice.name = "chosen.midi.mid";
+    Box back(clock.make("seq"));
+    back.message(0, "read");
+    EXPECT_EQ(sequence(back.obj()), sequence(seq.obj()));
+
+    ConsoleCapture capture;
+    g_choice.name = "gone.mid";
+    back.message(0, "dump");
+    EXPECT_EQ(capture.texts(0), Texts{"gone.mid: can't open"});
+    dialog_setprovider(nullptr);
     std::filesystem::remove_all(dir);
 }
 
