@@ -309,8 +309,9 @@ void take_arguments(t_follow *x, long argc, atom *argv)
 void follow_free(t_follow *x)
 {
     midiseq_free(&x->seq);
-    if (x->seq.out) outlet_free(x->seq.out);
-    if (x->seq.bangout) outlet_free(x->seq.bangout);
+    // Outlets of no object: freed as the objects they are.
+    if (x->seq.out) object_free(x->seq.out);
+    if (x->seq.bangout) object_free(x->seq.bangout);
     x->seq.out = x->seq.bangout = nullptr;
     if (x->internal) object_free(x->internal);
     x->internal = nullptr;
