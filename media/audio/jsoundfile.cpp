@@ -192,14 +192,17 @@ long jsoundfile_open(t_jsoundfile *x, short path, const char *name, int32_t chan
     return 0;
 }
 
-float sample_of(int v, bool isfloat)
+// The 32-bit words read as floats: the words are the floats' bit patterns, or integers
+// scaled by 2^-31. One pass over the block keeps the loops free of the choice.
+std::vector<float> words_to_floats(const std::vector<int> &words, bool isfloat)
 {
+    std::vector<float> out(words.size());
     if (isfloat) {
-        float f;
-        std::memcpy(&f, &v, sizeof f);
-        return f;
+        std::memcpy(out.data(), words.data(), words.size() * sizeof(float));
+        return out;
     }
-    return float(double(v) * (1.0 / 2147483648.0));
+    for (size_t i = 0; i < words.size(); ++i) out[i] = float(double(words[i]) * (1.0 / 2147483648.0));
+    return out;
 }
 
 void jsoundfile_readfloats(t_jsoundfile *x, float *dest, uint32_t first, uint32_t frames, int32_t channels)
@@ -216,17 +219,22 @@ void jsoundfile_readfloats(t_jsoundfile *x, float *dest, uint32_t first, uint32_
         cpost("jsoundfile fail\n");
         return;
     }
+    const std::vector<float> samples = words_to_floats(block, isfloat);
+    std::vector<const float *> from(static_cast<size_t>(reading));
+    for (int c = 0; c < reading; ++c) from[size_t(c)] = samples.data() + size_t(c) * frames;
     if (mixdown) {
         for (uint32_t j = 0; j < frames; ++j) {
             double sum = 0;
-            for (int c = 0; c < reading; ++c) sum += sample_of(rows[size_t(c)][j], isfloat);
+            for (int c = 0; c < reading; ++c) sum += from[size_t(c)][j];
             dest[j] = float(sum / filechannels);
         }
         return;
     }
-    for (uint32_t j = 0; j < frames; ++j)
-        for (int c = 0; c < reading; ++c)
-            dest[size_t(c) + size_t(j) * size_t(reading)] = sample_of(rows[size_t(c)][j], isfloat);
+    for (int c = 0; c < reading; ++c) {
+        const float *row = from[size_t(c)];
+        float *to = dest + c;
+        for (uint32_t j = 0; j < frames; ++j) to[size_t(j) * size_t(reading)] = row[j];
+    }
 }
 
 juce::AudioFormatWriter *make_writer(t_jsoundfile *x, juce::OutputStream *stream, int32_t channels,
