@@ -236,7 +236,7 @@ TEST_F(ApplicationObject, MessagesAreRegisteredInTableOrderWithTheirTypes)
         if (c->mlist[i].sel) order.push_back(c->mlist[i].sel->name);
     // Registration gives every class the kernel's own "classname" first.
     if (!order.empty() && order.front() == "classname") order.erase(order.begin());
-    ASSERT_EQ(order.size(), 348u);
+    ASSERT_EQ(order.size(), 349u);
     EXPECT_EQ(order.front(), "set");
     EXPECT_EQ(order.back(), "db.search");
     auto index = [&](const char *name) {
