@@ -133,19 +133,25 @@ TEST(ConsoleHeadless, AFloodOfPrintReachesStandardOutputWithOneNotice)
     const ProcessRun run = run_until(doc, notice);
     EXPECT_EQ(run.status, 0) << run.err;
     std::istringstream in(run.out);
-    long bangs = 0, notices = 0, others = 0;
+    // Rows that start-up posts (a missing MIDI driver, say) share the queue with the
+    // flood's: every row before the notice counts, but for the version banner, which the
+    // program writes before its console exists.
+    long bangs = 0, notices = 0, before = 0;
     bool bangAfterNotice = false;
     for (std::string l; std::getline(in, l);) {
+        if (l == notice) {
+            ++notices;
+            continue;
+        }
+        const bool banner = l.rfind("Ruv ", 0) == 0 && l.find(": ") == std::string::npos;
+        if (notices == 0 && !banner) ++before;
         if (l == "flood: bang") {
             ++bangs;
             bangAfterNotice = bangAfterNotice || notices > 0;
-        } else if (l == notice) {
-            ++notices;
-        } else {
-            ++others;
         }
     }
-    EXPECT_EQ(bangs, 9999) << "the queue holds one row less than its size";
+    EXPECT_GT(bangs, 9900);
+    EXPECT_EQ(before, 9999) << "the queue holds one row less than its size";
     EXPECT_EQ(notices, 1);
     EXPECT_FALSE(bangAfterNotice) << "the notice follows the rows that fitted";
 }
