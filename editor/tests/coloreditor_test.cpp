@@ -146,7 +146,9 @@ TEST(ColorEditor, HasOneAttributePerColourAndItsOffColourUnlessItHasNone)
         symbol *label = attr_attr(x, l.attr, "label");
         EXPECT_EQ(label, S(l.label)) << l.attr;
         symbol *category = attr_attr(x, l.attr, "category");
-        if (l.category) EXPECT_EQ(category, S(l.category)) << l.attr;
+        if (l.category) {
+            EXPECT_EQ(category, S(l.category)) << l.attr;
+        }
         EXPECT_EQ(attr_attr(x, l.attr, "style"), S("rgba")) << l.attr;
     }
     long count = 0;

@@ -536,6 +536,8 @@ TEST(ClassAttributeAttributes, AClassFreedBeforeAnyoneAskedFreesThemToo)
     // Run under the address sanitizer, which reports what is left behind.
     for (int round = 0; round < 3; ++round) {
         KeptAttrs k(("kept_attrs_unasked_" + std::to_string(round)).c_str());
-        if (round == 1) EXPECT_EQ(KeptAttrs::text(k.name, "style"), "text");
+        if (round == 1) {
+            EXPECT_EQ(KeptAttrs::text(k.name, "style"), "text");
+        }
     }
 }

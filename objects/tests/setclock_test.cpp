@@ -315,7 +315,9 @@ TEST_F(Setclock, ExternalTimeJumpsKeepTheDistance)
         sc.direct("set", {A(c.jump)});
         EXPECT_DOUBLE_EQ(setclock_fgettime(sc.obj()), 0);
         EXPECT_EQ(log(), c.fires ? Texts{"a@0"} : Texts{}) << c.jump;
-        if (!c.fires) EXPECT_DOUBLE_EQ(clock_getduetime(a->clock), c.due) << c.jump;
+        if (!c.fires) {
+            EXPECT_DOUBLE_EQ(clock_getduetime(a->clock), c.due) << c.jump;
+        }
         client_free(a);
     }
 }

@@ -157,7 +157,9 @@ TEST_F(TextBoxHeight, BoxesReadInTurnStandAsHighAsTheirOwnFieldsMakeThem)
             ASSERT_NE(box, nullptr);
             const double read = rect_of(box).height;
             const double expected = tall ? c.tallexpected : c.expected;
-            if (expected > 0) EXPECT_EQ(read, expected);
+            if (expected > 0) {
+                EXPECT_EQ(read, expected);
+            }
             boxes.push_back(box);
         }
         // Their own fields, made now, measure them again.

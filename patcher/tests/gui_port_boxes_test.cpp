@@ -133,8 +133,9 @@ TEST_F(GuiPortBoxes, ACoolInletDrawsItsTriangleInTheColdColourAndSavesIt)
     open_view();
     // The program reads its interface colours from its theme; here the cold one is given.
     jrgba cold{0.153, 0.459, 0.788, 1}, plain{0, 0, 0, 1};
-    if (!jcolor_lookup(S("patcher_cool_inlet")))
+    if (!jcolor_lookup(S("patcher_cool_inlet"))) {
         ASSERT_NE(jcolor_new(S("patcher_cool_inlet"), &cold, &cold, 0, "Cool Inlet", "Patcher"), nullptr);
+    }
     ASSERT_EQ(jcolor_getcolor(S("patcher_cool_inlet"), &cold, nullptr), 0);
     ASSERT_FALSE(near(juce::Colour::fromFloatRGBA(float(cold.red), float(cold.green), float(cold.blue), 1), plain))
         << "the two colours must differ for this test to tell them apart";
