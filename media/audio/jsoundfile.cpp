@@ -15,6 +15,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "media/audio/q31_raw_format.h"
 #include "ruv/attr.h"
@@ -60,6 +63,7 @@ struct t_jsoundfile {
     const char *markers;
     char forcefloat;
     char opened;
+    std::vector<int> *scratch;
 };
 
 ruvclass *s_jsoundfile_class = nullptr;
@@ -192,17 +196,72 @@ long jsoundfile_open(t_jsoundfile *x, short path, const char *name, int32_t chan
     return 0;
 }
 
-// The 32-bit words read as floats: the words are the floats' bit patterns, or integers
-// scaled by 2^-31. One pass over the block keeps the loops free of the choice.
-std::vector<float> words_to_floats(const std::vector<int> &words, bool isfloat)
+// One 32-bit word read as a float: the word is the float's bit pattern, or an integer
+// scaled by 2^-31. Scaling by a power of two commutes with rounding, so the float
+// product equals the one through double.
+template <bool IsFloat>
+inline float word_to_float(int word)
 {
-    std::vector<float> out(words.size());
-    if (isfloat) {
-        std::memcpy(out.data(), words.data(), words.size() * sizeof(float));
-        return out;
+    if constexpr (IsFloat) {
+        float v;
+        std::memcpy(&v, &word, sizeof v);
+        return v;
+    } else {
+        return float(word) * (1.0f / 2147483648.0f);
     }
-    for (size_t i = 0; i < words.size(); ++i) out[i] = float(double(words[i]) * (1.0 / 2147483648.0));
-    return out;
+}
+
+// The channel rows of a block, converted and laid out as the caller asked in one pass:
+// interleaved, or one channel of their mean.
+template <bool IsFloat>
+void rows_to_floats(const int *const *rows, int reading, uint32_t frames, bool mixdown, float *dest)
+{
+    if (mixdown) {
+        for (uint32_t j = 0; j < frames; ++j) {
+            double sum = 0;
+            for (int c = 0; c < reading; ++c) sum += word_to_float<IsFloat>(rows[c][j]);
+            dest[j] = float(sum / reading);
+        }
+        return;
+    }
+    if (reading == 1) {
+        for (uint32_t j = 0; j < frames; ++j) dest[j] = word_to_float<IsFloat>(rows[0][j]);
+        return;
+    }
+    if (reading == 2) {
+        const int *left = rows[0];
+        const int *right = rows[1];
+        uint32_t j = 0;
+#if defined(__SSE2__)
+        // Four frames at a time: the same products, lane by lane.
+        const __m128 scale = _mm_set1_ps(1.0f / 2147483648.0f);
+        for (; j + 4 <= frames; j += 4) {
+            const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i *>(left + j));
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(right + j));
+            __m128 lf, rf;
+            if constexpr (IsFloat) {
+                lf = _mm_castsi128_ps(l);
+                rf = _mm_castsi128_ps(r);
+            } else {
+                lf = _mm_mul_ps(_mm_cvtepi32_ps(l), scale);
+                rf = _mm_mul_ps(_mm_cvtepi32_ps(r), scale);
+            }
+            _mm_storeu_ps(dest + 2 * size_t(j), _mm_unpacklo_ps(lf, rf));
+            _mm_storeu_ps(dest + 2 * size_t(j) + 4, _mm_unpackhi_ps(lf, rf));
+        }
+#endif
+        for (; j < frames; ++j) {
+            dest[2 * size_t(j)] = word_to_float<IsFloat>(left[j]);
+            dest[2 * size_t(j) + 1] = word_to_float<IsFloat>(right[j]);
+        }
+        return;
+    }
+    for (int c = 0; c < reading; ++c) {
+        const int *row = rows[c];
+        float *to = dest + c;
+        for (uint32_t j = 0; j < frames; ++j)
+            to[size_t(j) * size_t(reading)] = word_to_float<IsFloat>(row[j]);
+    }
 }
 
 void jsoundfile_readfloats(t_jsoundfile *x, float *dest, uint32_t first, uint32_t frames, int32_t channels)
@@ -212,29 +271,21 @@ void jsoundfile_readfloats(t_jsoundfile *x, float *dest, uint32_t first, uint32_
     const int filechannels = int(x->reader->numChannels);
     const bool mixdown = channels == 1 && filechannels >= 2;
     const int reading = mixdown ? filechannels : int(channels);
-    std::vector<int> block(size_t(reading) * frames);
+    // The block's words are kept between calls: a file is read in many calls of one size.
+    if (!x->scratch) x->scratch = new std::vector<int>();
+    std::vector<int> &block = *x->scratch;
+    const size_t words = size_t(reading) * frames;
+    if (block.size() < words) block.resize(words);
     std::vector<int *> rows(static_cast<size_t>(reading));
     for (int c = 0; c < reading; ++c) rows[size_t(c)] = block.data() + size_t(c) * frames;
     if (!x->reader->read(rows.data(), reading, first, int(frames), true)) {
         cpost("jsoundfile fail\n");
         return;
     }
-    const std::vector<float> samples = words_to_floats(block, isfloat);
-    std::vector<const float *> from(static_cast<size_t>(reading));
-    for (int c = 0; c < reading; ++c) from[size_t(c)] = samples.data() + size_t(c) * frames;
-    if (mixdown) {
-        for (uint32_t j = 0; j < frames; ++j) {
-            double sum = 0;
-            for (int c = 0; c < reading; ++c) sum += from[size_t(c)][j];
-            dest[j] = float(sum / filechannels);
-        }
-        return;
-    }
-    for (int c = 0; c < reading; ++c) {
-        const float *row = from[size_t(c)];
-        float *to = dest + c;
-        for (uint32_t j = 0; j < frames; ++j) to[size_t(j) * size_t(reading)] = row[j];
-    }
+    if (isfloat)
+        rows_to_floats<true>(rows.data(), reading, frames, mixdown, dest);
+    else
+        rows_to_floats<false>(rows.data(), reading, frames, mixdown, dest);
 }
 
 juce::AudioFormatWriter *make_writer(t_jsoundfile *x, juce::OutputStream *stream, int32_t channels,
@@ -506,6 +557,8 @@ void jsoundfile_setcallback(t_jsoundfile *x, object *owner, callback_fn fn)
 void jsoundfile_free(t_jsoundfile *x)
 {
     jsoundfile_close(x);
+    delete x->scratch;
+    x->scratch = nullptr;
 }
 
 void *jsoundfile_new(void)

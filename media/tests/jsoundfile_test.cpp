@@ -234,6 +234,70 @@ TEST(Jsoundfile, RawFilesAreBigEndianWordsOfOneChannel)
     EXPECT_EQ(any.query("getlength"), 100);
 }
 
+// Every way of laying out a block, against the words the toolkit reads from the same
+// file, compared exactly: the integer scaling by 2^-31 through double, interleaving of
+// fewer, as many and more channels than the file has (the last copied), and the mean of
+// all of them. One object reads them all, in blocks of changing size.
+TEST(Jsoundfile, BlocksAreTheFilesWordsScaledAndLaidOutExactly)
+{
+    Scratch scratch;
+    constexpr int kChannels = 3;
+    constexpr int kFrames = 5000;
+    std::vector<std::vector<int>> columns(kChannels, std::vector<int>(kFrames));
+    for (int c = 0; c < kChannels; ++c)
+        for (int j = 0; j < kFrames; ++j)  // odd 24-bit values of both signs, full scale included
+            columns[size_t(c)][size_t(j)] =
+                int(uint32_t((j * 2654435761u + uint32_t(c) * 40503u) | 0x101u) << 8);
+    columns[0][0] = int(0x7fffff00);
+    columns[1][0] = int(0x80000000);
+    {
+        auto *stream = new juce::FileOutputStream(juce::File(scratch.path("three.wav")));
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            juce::WavAudioFormat().createWriterFor(stream, 44100, kChannels, 24, {}, 0));
+        ASSERT_TRUE(writer);
+        const int *rows[kChannels] = {columns[0].data(), columns[1].data(), columns[2].data()};
+        ASSERT_TRUE(writer->write(rows, kFrames));
+    }
+    auto sample = [&](int c, uint32_t j) {
+        return j < uint32_t(kFrames) ? float(double(columns[size_t(c)][j]) / 2147483648.0) : 0.0f;
+    };
+    SoundFile sf;
+    ASSERT_EQ(sf.open(ruvtest::folder_id(scratch.dir), "three.wav"), 0);
+    struct Case {
+        uint32_t first, frames;
+        int32_t channels;
+    } const cases[] = {{0, 4096, 2}, {7, 100, 3}, {4000, 4096, 4}, {1, 4999, 1}, {3, 2, 2}, {0, 5000, 3}};
+    for (const Case &k : cases) {
+        const auto read = sf.read(k.first, k.frames, k.channels);
+        for (uint32_t j = 0; j < k.frames; ++j) {
+            const uint32_t at = k.first + j;
+            if (k.channels == 1) {
+                const double sum = double(sample(0, at)) + double(sample(1, at)) + double(sample(2, at));
+                ASSERT_EQ(read[j], float(sum / kChannels)) << k.first << "+" << j;
+                continue;
+            }
+            for (int32_t c = 0; c < k.channels; ++c)
+                ASSERT_EQ(read[size_t(j) * size_t(k.channels) + size_t(c)],
+                          sample(std::min(c, kChannels - 1), at))
+                    << k.first << "+" << j << " channel " << c << " of " << k.channels;
+        }
+    }
+
+    // Full 32-bit words, where the float rounds: the raw format's one channel.
+    Bytes words;
+    std::vector<int32_t> expected;
+    for (uint32_t i = 0; i < 4100; ++i) {
+        const uint32_t w = i * 2654435761u + 0x55u;
+        words.be32(w);
+        expected.push_back(int32_t(w));
+    }
+    scratch.file("words.raw", words.s);
+    SoundFile raw;
+    ASSERT_EQ(raw.open(ruvtest::folder_id(scratch.dir), "words.raw"), 0);
+    const auto read = raw.read(2, 4098, 1);
+    for (uint32_t j = 0; j < 4098; ++j) ASSERT_EQ(read[j], float(double(expected[j + 2]) / 2147483648.0)) << j;
+}
+
 TEST(Jsoundfile, IntegerSamplesAreClippedAndScaled)
 {
     Scratch scratch;
