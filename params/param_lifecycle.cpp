@@ -868,8 +868,10 @@ void param_object_notify_entry(ParamObject *p, symbol *, symbol *msg, void *send
         return;
     }
     if (msg == s.attr_modified) {
-        symbol *name = data ? static_cast<symbol *>(object_method(data, s.getname)) : nullptr;
-        if (name == s.varname && p->linknames && !p->renaming) {
+        // Every value change of the owner lands here; only a linked name needs the
+        // attribute's name, so the others skip asking for it.
+        if (!p->linknames || p->renaming || !data) return;
+        if (static_cast<symbol *>(object_method(data, s.getname)) == s.varname) {
             object *va = valueattr_of(p);
             symbol *varname = object_attr_getsym(sender, s.varname);
             if (va && varname && varname != s.empty) {
