@@ -270,6 +270,22 @@ TEST_F(ParamBoxes, NamesAreMadeUnique)
     EXPECT_EQ(longname(d), "gain[3]");
 }
 
+// A parameter that links its name follows the box's scripting name when that is set
+// later; one that does not link keeps its own.
+TEST_F(ParamBoxes, LinkedNameFollowsTheScriptingName)
+{
+    object *linked = box("@parameter_enable 1"), *own = box("@parameter_enable 1");
+    ASSERT_TRUE(linked && own);
+    rename(linked, "level");
+    rename(own, "pan");
+    object_attr_setlong(owner(linked), S("_parameter_linknames"), 1);
+    object_attr_setlong(owner(own), S("_parameter_linknames"), 0);
+    object_attr_setsym(linked, S("varname"), S("drum"));
+    object_attr_setsym(own, S("varname"), S("bass"));
+    EXPECT_EQ(longname(linked), "drum");
+    EXPECT_EQ(longname(own), "pan");
+}
+
 struct OrderCase {
     const char *name;
     long order;
