@@ -10,6 +10,7 @@
 
 #include "kernel/messaging/connections.h"
 #include "kernel/messaging/outlet_internal.h"
+#include "kernel/objects/answers.h"
 #include "kernel/objects/object_registry.h"
 #include "kernel/sched/scheduler_internal.h"
 #include "ruv/class.h"
@@ -417,7 +418,8 @@ void ruv_messaging::refresh_fastconn(outlet *x)
 {
     dll *c = x->connections;
     const bool alone = c && !c->next && c->flags == 0;
-    const bool single = alone && c->fn && x->kind != KIND_OTHER && c->fn != reinterpret_cast<method>(nullfn);
+    const bool single = c && !c->next && fast_quiet(c) && c->fn && x->kind != KIND_OTHER &&
+                        c->fn != reinterpret_cast<method>(nullfn);
     // An untyped outlet into an inlet record (a subpatcher's port) hands its numbers
     // straight to the record, whose methods take any.
     const bool probed = outlet_probed(x);
@@ -572,6 +574,7 @@ long outlet_addmonitor(outlet *x, object *monitor, void *receiver, symbol *key, 
     refresh_fastconn(x);
     object_obex_chuck(c, key);
     object_obex_storeflags(c, key, monitor, ELEMENT_KEEP);
+    if (key == g_sym.monitor) __atomic_store_n(&c->monitor, monitor, __ATOMIC_RELEASE);
     return 1;
 }
 
@@ -582,6 +585,7 @@ long outlet_removemonitor(outlet *x, void *receiver, symbol *key, int64_t flags)
     if (!c) return 0;
     c->flags &= ~(flags & ~static_cast<int64_t>(DLL_FLAG_DEAD));
     refresh_fastconn(x);
+    if (key == g_sym.monitor) __atomic_store_n(&c->monitor, static_cast<object *>(nullptr), __ATOMIC_RELEASE);
     if (key) object_obex_chuck(c, key);
     return 1;
 }
@@ -589,9 +593,11 @@ long outlet_removemonitor(outlet *x, void *receiver, symbol *key, int64_t flags)
 void dll_notify(dll *connection, symbol *key, symbol *selector, long count, atom *atoms)
 {
     if (!connection || !key) return;
-    object *monitor = nullptr;
-    object_obex_lookup(connection, key, &monitor);
-    if (monitor && object_live(monitor)) object_method(monitor, key, selector, count, atoms);
+    object *monitor =
+        key == g_sym.monitor ? __atomic_load_n(&connection->monitor, __ATOMIC_ACQUIRE) : nullptr;
+    if (!monitor) object_obex_lookup(connection, key, &monitor);
+    if (monitor && object_live(monitor))
+        object_method_kept(monitor, key, selector, ruv_words::to_word(count), atoms);
 }
 
 void connections_refuse_growth(long refuse)

@@ -695,7 +695,7 @@ __attribute__((always_inline)) inline void *walk(outlet *x, Passes passes, Call 
     ++t_delivery.depth;
     for (dll *c = x->connections; c;) {
         dll *next = c->next;
-        if (__builtin_expect(c->flags == 0, 1) || passes(c)) {
+        if (__builtin_expect(fast_quiet(c), 1) || passes(c)) {
             call(c);
             if (overflowing() && fast_stop(c)) break;
         }
@@ -744,7 +744,7 @@ template <class Call, class Walk>
 __attribute__((always_inline)) inline void deliver_probed(outlet *x, Call call, Walk walk)
 {
     dll *c = x->connections;
-    if (__builtin_expect(c && !c->next && c->flags == 0, 1))
+    if (__builtin_expect(c && !c->next && fast_quiet(c), 1))
         call(c);
     else
         walk(x);
@@ -831,7 +831,8 @@ void list_probed(void *, symbol *, long count, atom *atoms)
     outlet *x = slot_outlet(Slot);
     outlet_probe_record(x, g_sym.list, count, atoms);
     deliver_probed(
-        x, [=](dll *c) { deliver_list(c, true, count, atoms); }, [=](outlet *o) { list_walk(o, count, atoms); });
+        x, [=](dll *c) { deliver_list(c, true, count, atoms); },
+        [=](outlet *o) { list_walk(o, count, atoms); });
 }
 
 // Every kind's method of every slot, by kind and slot.

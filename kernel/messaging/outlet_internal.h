@@ -90,6 +90,13 @@ extern std::atomic<bool> g_proxies_exist;
 // Recomputes the outlet's fast-path key from its flags, kind and owner; called
 // whenever one of them changes.
 void refresh_fastkey(outlet *x);
+// A connection the fast path may call as if it had no flags: the break bit is read
+// only by the message debugger, which runs while tracing is on, and tracing keeps
+// every send off the fast path.
+inline bool fast_quiet(const dll *c)
+{
+    return (c->flags & ~static_cast<int64_t>(DLL_FLAG_BREAK)) == 0;
+}
 // Recomputes the outlet's single-connection cache; called whenever its connection
 // list, a connection's flags, or its kind changes.
 void refresh_fastconn(outlet *x);

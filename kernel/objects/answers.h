@@ -32,3 +32,10 @@ inline void changed()
 // something, and for an object that is not live (the call then reports it). A
 // "nothing" found is remembered per thread until the count of changes moves.
 bool object_known_silent(object *x, symbol *selector);
+
+// object_method(x, selector, a1, a2, a3) for a receiver that is sent one selector many
+// times (a connection's monitor, once per message): the method it finds straight in x
+// is kept per thread while x's class and the count of changes stay as they were, so
+// the search runs once. Anything that is not a plain method of x (forwarding, an
+// attribute, a decorator) goes through object_method as before.
+void *object_method_kept(object *x, symbol *selector, void *a1, void *a2, void *a3);

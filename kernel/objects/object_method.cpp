@@ -248,6 +248,31 @@ constexpr unsigned kSilentMemo = 4;
 thread_local Silent t_silent[kSilentMemo];
 thread_local unsigned t_silent_next = 0;
 
+// The method object_method's first hop calls straight (x's own entry or its class's),
+// or null when it would do anything else there.
+method direct_entry(object *r, ruvclass *c, symbol *selector)
+{
+    if (selector == syms().free) return nullptr;
+    const uint32_t kind = kind_of(r);
+    if (kind == RUV_KIND_TZL) return nullptr;
+    if (kind == RUV_KIND_OBEX && !(c && c->mlist)) return nullptr;
+    messlist *m = own_entry(r, c, selector);
+    return m && m->fn ? m->fn : nullptr;
+}
+
+// Methods found by object_method_kept. As with the silent receivers, one freed and
+// another made at its address with the same class and no change since answers alike.
+struct Kept {
+    const object *receiver;
+    const ruvclass *cls;
+    const symbol *selector;
+    uint64_t changes;
+    method fn;
+};
+constexpr unsigned kKeptMemo = 4;
+thread_local Kept t_kept[kKeptMemo];
+thread_local unsigned t_kept_next = 0;
+
 }  // namespace
 
 std::atomic<uint64_t> ruv_answers::g_changes{0};
@@ -263,6 +288,23 @@ bool object_known_silent(object *x, symbol *selector)
     if (may_answer(x, selector)) return false;
     t_silent[t_silent_next++ % kSilentMemo] = {x, c, selector, now};
     return true;
+}
+
+void *object_method_kept(object *x, symbol *selector, void *a1, void *a2, void *a3)
+{
+    if (selector && live(x) && x->mlist) {
+        ruvclass *c = class_of(x);
+        // Read before the search: a change made while it runs leaves the memo stale.
+        const uint64_t now = ruv_answers::g_changes.load(std::memory_order_acquire);
+        for (const Kept &k : t_kept)
+            if (k.receiver == x && k.selector == selector && k.cls == c && k.changes == now)
+                return call8(k.fn, x, a1, a2, a3, nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (method fn = direct_entry(x, c, selector)) {
+            t_kept[t_kept_next++ % kKeptMemo] = {x, c, selector, now, fn};
+            return call8(fn, x, a1, a2, a3, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return object_method_imp(x, selector, a1, a2, a3, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 extern "C" {

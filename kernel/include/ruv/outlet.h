@@ -28,6 +28,9 @@ typedef struct _dll {
     struct _dll *rnext;
     struct _dll *rprev;
     struct outlet *source;  // the outlet this connection belongs to
+    // The monitor stored under "monitor" by outlet_addmonitor, kept here as well so
+    // that a delivery finds it without a search of the extension store.
+    object *monitor;
 } dll;
 
 // Connection flags. Bits 0 and 1 are the monitor's; the dead bit marks a connection
