@@ -37,5 +37,6 @@ bool object_known_silent(object *x, symbol *selector);
 // times (a connection's monitor, once per message): the method it finds straight in x
 // is kept per thread while x's class and the count of changes stay as they were, so
 // the search runs once. Anything that is not a plain method of x (forwarding, an
-// attribute, a decorator) goes through object_method as before.
+// attribute, a decorator) goes through object_method as before. x is live: the caller
+// has tested it.
 void *object_method_kept(object *x, symbol *selector, void *a1, void *a2, void *a3);

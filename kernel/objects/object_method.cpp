@@ -272,6 +272,7 @@ struct Kept {
 constexpr unsigned kKeptMemo = 4;
 thread_local Kept t_kept[kKeptMemo];
 thread_local unsigned t_kept_next = 0;
+thread_local unsigned t_kept_last = 0;
 
 }  // namespace
 
@@ -292,15 +293,19 @@ bool object_known_silent(object *x, symbol *selector)
 
 void *object_method_kept(object *x, symbol *selector, void *a1, void *a2, void *a3)
 {
-    if (selector && live(x) && x->mlist) {
+    if (selector && x->mlist) {
         ruvclass *c = class_of(x);
         // Read before the search: a change made while it runs leaves the memo stale.
         const uint64_t now = ruv_answers::g_changes.load(std::memory_order_acquire);
-        for (const Kept &k : t_kept)
+        // The entry found last first: one receiver sent to in a loop costs one test.
+        for (unsigned i = 0; i < kKeptMemo; ++i) {
+            const Kept &k = t_kept[(t_kept_last + i) % kKeptMemo];
             if (k.receiver == x && k.selector == selector && k.cls == c && k.changes == now)
                 return call8(k.fn, x, a1, a2, a3, nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
         if (method fn = direct_entry(x, c, selector)) {
-            t_kept[t_kept_next++ % kKeptMemo] = {x, c, selector, now, fn};
+            t_kept_last = t_kept_next++ % kKeptMemo;
+            t_kept[t_kept_last] = {x, c, selector, now, fn};
             return call8(fn, x, a1, a2, a3, nullptr, nullptr, nullptr, nullptr, nullptr);
         }
     }
