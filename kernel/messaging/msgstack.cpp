@@ -3,6 +3,7 @@
 // node attributes a debug window lists. The stack's mutex guards its links, because
 // the window reads the main thread's stack while the stack changes under it.
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -109,7 +110,7 @@ long stack_removeclient(t_msg_stack *x)
 
 void node_free(t_msg_stack_node *x)
 {
-    if (x->atoms) sysmem_freeptr(x->atoms);
+    if (x->atoms && x->atoms != x->few) sysmem_freeptr(x->atoms);
     x->atoms = nullptr;
 }
 
@@ -276,7 +277,10 @@ t_msg_stack_node *node_new(object *receiver, symbol *selector, long count, atom 
     n->atoms = nullptr;
     if (count > MSG_STACK_MAXATOMS) count = MSG_STACK_MAXATOMS;
     if (count > 0 && atoms) {
-        n->atoms = static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom)) * count));
+        // Every traced message makes a node: most carry a few atoms, held in the node.
+        n->atoms = count <= static_cast<long>(std::size(n->few))
+                       ? n->few
+                       : static_cast<atom *>(sysmem_newptr(static_cast<long>(sizeof(atom)) * count));
         if (n->atoms) {
             std::memcpy(n->atoms, atoms, sizeof(atom) * static_cast<size_t>(count));
             n->count = count;

@@ -20,12 +20,13 @@ typedef struct _msg_stack_node {
     struct _msg_stack_node *newer;
     symbol *selector;
     long count;        // atoms kept, at most MSG_STACK_MAXATOMS
-    atom *atoms;       // owned (sysmem_newptr)
+    atom *atoms;       // owned (sysmem_newptr), or `few` for a short message
     object *sender;    // the owner of the sending outlet
     object *receiver;  // the receiver of the delivery in progress; null before the first
     long outletindex;  // the sending outlet's place among its owner's outlets, from 0
     long inletindex;   // always 0
     long watchpoint;   // number of the watchpoint on the highlighted cord, 0 when none
+    atom few[4];       // a short message's atoms, kept without an allocation
 } t_msg_stack_node;
 
 typedef struct _msg_stack {
