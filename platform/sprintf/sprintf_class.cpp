@@ -43,13 +43,13 @@ struct t_sprintf {
 ruvclass *g_class = nullptr;
 
 // Reads digits at p as a number no larger than kMaxNumber; false when larger.
-bool read_number(const char *&p, std::string &spec)
+bool read_number(const char *&p, std::string &directive)
 {
     long n = 0;
     while (*p >= '0' && *p <= '9') {
         n = n * 10 + (*p - '0');
         if (n > kMaxNumber) return false;
-        spec += *p++;
+        directive += *p++;
     }
     return true;
 }
@@ -70,18 +70,18 @@ bool parse(const char *format, std::vector<Piece> &out, long &conversions)
             continue;
         }
         ++p;
-        std::string spec = "%";
+        std::string directive = "%";
         bool alternate = false, zeros = false, precision = false;
         while (*p && std::strchr("-+ #0", *p)) {
             alternate = alternate || *p == '#';
             zeros = zeros || *p == '0';
-            spec += *p++;
+            directive += *p++;
         }
-        if (!read_number(p, spec)) return false;
+        if (!read_number(p, directive)) return false;
         if (*p == '.') {
             precision = true;
-            spec += *p++;
-            if (!read_number(p, spec)) return false;
+            directive += *p++;
+            if (!read_number(p, directive)) return false;
         }
         // Length modifiers are dropped: the argument type is chosen below.
         while (*p && std::strchr("hlLqjzt", *p)) ++p;
@@ -90,14 +90,14 @@ bool parse(const char *format, std::vector<Piece> &out, long &conversions)
             case 'd':
             case 'i':
                 kind = Kind::Integer;
-                spec += "ll";
+                directive += "ll";
                 break;
             case 'o':
             case 'u':
             case 'x':
             case 'X':
                 kind = Kind::Unsigned;
-                spec += "ll";
+                directive += "ll";
                 break;
             case 'c':
                 kind = Kind::Character;
@@ -121,11 +121,11 @@ bool parse(const char *format, std::vector<Piece> &out, long &conversions)
             return false;
         if (zeros && (kind == Kind::Character || kind == Kind::Symbol)) return false;
         if (precision && kind == Kind::Character) return false;
-        spec += *p++;
+        directive += *p++;
         if (++conversions > static_cast<long>(kMaxConversions)) return false;
         if (!literal.empty()) out.push_back({Kind::Text, std::move(literal)});
         literal.clear();
-        out.push_back({kind, std::move(spec)});
+        out.push_back({kind, std::move(directive)});
     }
     if (!literal.empty()) out.push_back({Kind::Text, std::move(literal)});
     return true;
@@ -149,17 +149,17 @@ bool fits(Kind kind, const atom &a)
 }
 
 template <class T>
-void append_formatted(std::string &out, const std::string &spec, T value)
+void append_formatted(std::string &out, const std::string &directive, T value)
 {
     char small[256];
-    const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int n = std::snprintf(small, sizeof small, directive.c_str(), value);
     if (n < 0) return;
     if (static_cast<size_t>(n) < sizeof small) {
         out.append(small, static_cast<size_t>(n));
         return;
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), directive.c_str(), value);
     out.append(big.data(), static_cast<size_t>(n));
 }
 
