@@ -312,7 +312,7 @@ object *wiretap_new(outlet *o, object *src, object *dst, void *receiver, object 
     x->history = reinterpret_cast<object *>(history_make(kHistoryCapacity));
     x->notifier = sysqelem_new(x, M(notify_lastmessage), nullptr, nullptr);
     x->flags = static_cast<int32_t>(flags);
-    if (o) outlet_addmonitor(o, reinterpret_cast<object *>(x), receiver, syms().monitor, flags);
+    if (o) outlet_addmonitor(o, reinterpret_cast<object *>(x), receiver, syms().monitor, flags | DLL_FLAG_TRACED);
     object_register(syms().nobox, symbol_unique(), x);
     list_insert(x);
     tapviewer_addwiretap(reinterpret_cast<object *>(x), nullptr);
@@ -323,14 +323,14 @@ void wiretap_remove(object *w)
 {
     t_wiretap *x = wiretap_cast(w);
     if (!x || !x->o) return;
-    outlet_removemonitor(x->o, x->receiver, syms().monitor, x->flags);
+    outlet_removemonitor(x->o, x->receiver, syms().monitor, x->flags | DLL_FLAG_TRACED);
 }
 
 void wiretap_setflags(object *w, long flags)
 {
     t_wiretap *x = wiretap_cast(w);
     if (!x) return;
-    if (x->o) outlet_addmonitor(x->o, w, x->receiver, syms().monitor, flags);
+    if (x->o) outlet_addmonitor(x->o, w, x->receiver, syms().monitor, flags | DLL_FLAG_TRACED);
     std::atomic_ref<int32_t>(x->flags).store(static_cast<int32_t>(flags), std::memory_order_relaxed);
     if (x->cord && !object_isnogood(x->cord)) jpatchline_notifychanged(x->cord);
 }

@@ -434,8 +434,10 @@ atom float_atom(double f)
 // Monitor of a connection with flags: false when the connection is dead (skip it).
 __attribute__((noinline)) bool flagged(dll *c, symbol *selector, long count, atom *atoms)
 {
-    if (c->flags & DLL_FLAG_DEAD) return false;
-    if (c->flags & DLL_FLAG_MONITOR) dll_notify(c, g_sym.monitor, selector, count, atoms);
+    const int64_t flags = c->flags;
+    if (flags & DLL_FLAG_DEAD) return false;
+    if ((flags & DLL_FLAG_MONITOR) && (!(flags & DLL_FLAG_TRACED) || tracing()))
+        dll_notify(c, g_sym.monitor, selector, count, atoms);
     return true;
 }
 

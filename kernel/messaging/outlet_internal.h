@@ -91,11 +91,14 @@ extern std::atomic<bool> g_proxies_exist;
 // whenever one of them changes.
 void refresh_fastkey(outlet *x);
 // A connection the fast path may call as if it had no flags: the break bit is read
-// only by the message debugger, which runs while tracing is on, and tracing keeps
-// every send off the fast path.
+// only by the message debugger, which runs while tracing is on, a traced monitor is
+// called only then, and tracing keeps every send off the fast path.
 inline bool fast_quiet(const dll *c)
 {
-    return (c->flags & ~static_cast<int64_t>(DLL_FLAG_BREAK)) == 0;
+    const int64_t flags = c->flags;
+    const int64_t ignored = (flags & DLL_FLAG_TRACED) ? DLL_FLAG_BREAK | DLL_FLAG_MONITOR | DLL_FLAG_TRACED
+                                                      : DLL_FLAG_BREAK;
+    return (flags & ~ignored) == 0;
 }
 // Recomputes the outlet's single-connection cache; called whenever its connection
 // list, a connection's flags, or its kind changes.

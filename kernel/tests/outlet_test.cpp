@@ -278,6 +278,61 @@ TEST(OutletMonitors, TypedOutletWithOneConnectionHonoursMonitorsAndDisabling)
     }
 }
 
+// A traced monitor is called only while tracing is on, whatever path the send takes:
+// a typed outlet with one connection (the fast path and its cache), an untyped one,
+// and one with two connections (the walk). Switching tracing on and off again must
+// bring the calls back and stop them without touching the connection.
+TEST(OutletMonitors, TracedMonitorIsCalledOnlyWhileTracing)
+{
+    Objects objs;
+    struct Case {
+        const char *type;  // the outlet's type, null for untyped
+        bool two;          // a second connection after the monitored one
+    };
+    const Case cases[] = {{"int", false}, {"int", true}, {nullptr, false}, {nullptr, true}};
+    Rec *w = objs.make(monitor_class(), "w");
+    symbol *key = gensym("monitor");
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(std::string(tc.type ? tc.type : "untyped") + (tc.two ? ", two connections" : ""));
+        Rec *s = objs.sender("s", tc.type);
+        Rec *a = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "a");
+        Rec *b = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "b");
+        // Connections made later are reached first: b after a.
+        if (tc.two) ASSERT_EQ(outlet_add(s->out, b), 0);
+        ASSERT_EQ(outlet_add(s->out, a), 0);
+        ASSERT_EQ(outlet_addmonitor(s->out, &w->ob, a, key, DLL_FLAG_MONITOR | DLL_FLAG_TRACED), 1);
+        const Texts to_b = tc.two ? Texts{"b int 1"} : Texts{};
+        calls().clear();
+        outlet_int(s->out, 1);
+        Texts want = {"a int 1"};
+        want.insert(want.end(), to_b.begin(), to_b.end());
+        EXPECT_EQ(calls(), want);
+
+        outlet_trace_set(1);
+        calls().clear();
+        outlet_int(s->out, 1);
+        outlet_trace_set(0);
+        want = {"w monitor int 1", "a int 1"};
+        want.insert(want.end(), to_b.begin(), to_b.end());
+        EXPECT_EQ(calls(), want);
+
+        calls().clear();
+        outlet_int(s->out, 1);
+        want = {"a int 1"};
+        want.insert(want.end(), to_b.begin(), to_b.end());
+        EXPECT_EQ(calls(), want);
+
+        // Without the traced bit the monitor sees every delivery again.
+        ASSERT_EQ(outlet_addmonitor(s->out, &w->ob, a, key, DLL_FLAG_MONITOR), 1);
+        calls().clear();
+        outlet_int(s->out, 1);
+        want = {"w monitor int 1", "a int 1"};
+        want.insert(want.end(), to_b.begin(), to_b.end());
+        EXPECT_EQ(calls(), want);
+        ASSERT_EQ(outlet_removemonitor(s->out, a, key, DLL_FLAG_MONITOR | DLL_FLAG_TRACED), 1);
+    }
+}
+
 TEST(OutletMonitors, FreeingTheConnectionLeavesTheMonitorAlive)
 {
     Objects objs;

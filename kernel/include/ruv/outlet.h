@@ -34,11 +34,15 @@ typedef struct _dll {
 } dll;
 
 // Connection flags. Bits 0 and 1 are the monitor's; the dead bit marks a connection
-// removed while a send may still be walking past it on this thread.
+// removed while a send may still be walking past it on this thread. A monitor that
+// has nothing to do while message tracing is off (a watchpoint) adds DLL_FLAG_TRACED:
+// it is then called only while tracing is on, and sends through its connection keep
+// the fast path the rest of the time.
 enum {
     DLL_FLAG_MONITOR = 0x1,  // call the monitor on every delivery
     DLL_FLAG_BREAK = 0x2,    // stop in the message debugger
-    DLL_FLAG_DEAD = 0x4
+    DLL_FLAG_DEAD = 0x4,
+    DLL_FLAG_TRACED = 0x8    // call the monitor only while tracing is on
 };
 
 // Outlet flags.
