@@ -262,6 +262,28 @@ bool bundle_folder_allowed(const std::string &folder)
     return false;
 }
 
+short own_bundle_path(char *file, short *path)
+{
+    if (path) *path = 0;
+    if (!file || !*file || std::strchr(file, '/') || file[0] == '.') return -1;
+    std::string lib = library_folder();
+    if (lib.empty()) return -1;
+    std::string name = file;
+    static const std::string suffix = ".rvq";
+    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        name += suffix;
+    const std::string folder = lib.substr(0, lib.find_last_of('/')) + "/bundles";
+    struct stat st;
+    if (stat((folder + "/" + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+    char leaf[MAX_FILENAME_CHARS];
+    short id = 0;
+    if (path_frompathname(folder.c_str(), &id, leaf) != 0 || !id) return -1;
+    if (path) *path = id;
+    if (name.size() >= MAX_PATH_CHARS) return -1;
+    std::memcpy(file, name.c_str(), name.size() + 1);
+    return 0;
+}
+
 }  // namespace ruv_loader
 
 // ---- properties ----

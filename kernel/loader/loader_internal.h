@@ -63,4 +63,10 @@ void cannot_open(const char *name, long type);
 // folder of the search path or inside one, or one of the application's own folders.
 bool bundle_folder_allowed(const std::string &folder);
 
+// The application's own bundles sit in "bundles" beside libruv's folder, on no search
+// path: a bundle file name ("findwell" or "findwell.rvq", one plain name) found
+// there gives its folder's path id in *path, the bundle's name with its suffix in
+// file (MAX_PATH_CHARS) and 0; -1 when there is none.
+RUV_API short own_bundle_path(char *file, short *path);
+
 }  // namespace ruv_loader

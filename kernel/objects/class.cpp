@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr_deferred.h"
+#include "kernel/loader/loader_internal.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
@@ -960,7 +961,11 @@ long class_load(symbol *name)
     typelist_make(types, TYPELIST_PATCHERS | TYPELIST_EXTERNALS, &count);
     short path = 0;
     long type = 0;
-    if (locatefile_extended(file, &path, &type, types, count) != 0) return -1;
+    if (locatefile_extended(file, &path, &type, types, count) != 0) {
+        // Not on the search path: one of the application's own bundles, or nothing.
+        if (ruv_loader::own_bundle_path(file, &path) != 0) return -1;
+        type = (long)FILETYPE_BUNDLE;
+    }
     symbol *objectname = nullptr;
     nametab_objectname(file, &objectname);
     if (type == (long)FILETYPE_BUNDLE) return external_load(file, path, objectname);

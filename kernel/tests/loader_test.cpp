@@ -12,11 +12,13 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "kernel/loader/loader_internal.h"
 #include "kernel/tests/support/console_capture.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -292,6 +294,33 @@ TEST(BundleSafety, BundlesOutsideTheAllowedFoldersAreRefused)
     }
     EXPECT_FALSE(external_isloaded(copy.c_str(), 0));
     fs::remove_all(root);
+}
+
+// The application's own bundles ("bundles" beside libruv's folder, where this tree
+// builds them) are found by class name with nothing on the search path; names that
+// could leave that folder find nothing.
+TEST(OwnBundles, AreFoundByNameWithoutTheSearchPath)
+{
+    short path = 0;
+    char file[MAX_PATH_CHARS] = "ruvoldprobe";
+    ASSERT_EQ(ruv_loader::own_bundle_path(file, &path), 0);
+    EXPECT_STREQ(file, "ruvoldprobe.rvq");
+    char folder[MAX_PATH_CHARS];
+    ASSERT_EQ(path_topathname(path, "", folder), 0);
+    EXPECT_EQ(fs::canonical(folder), fs::canonical(RUV_BUNDLES_DIR));
+    EXPECT_EQ(ruv_loader::own_bundle_path(file, &path), 0);
+    EXPECT_STREQ(file, "ruvoldprobe.rvq");
+    for (const char *name : {"", "nosuchbundle", "../bundles/ruvoldprobe", "testing/ruvprobe", ".rvq"}) {
+        short none = 1;
+        std::snprintf(file, sizeof file, "%s", name);
+        EXPECT_NE(ruv_loader::own_bundle_path(file, &none), 0) << name;
+        EXPECT_EQ(none, 0) << name;
+    }
+
+    // Found by class name with nothing on the search path (a test of its own runs
+    // alone, before any other test could add the built bundles' folder).
+    ASSERT_NE(class_findbyname(box(), gensym("ruvoldprobe")), nullptr);
+    EXPECT_TRUE(external_isloaded("ruvoldprobe.rvq", path));
 }
 
 TEST(LoaderInput, NamesThatAreNoBundleAreRefused)
