@@ -3,6 +3,7 @@
 
 #include "editor/components/editor_look.h"
 #include "editor/tableview/dataviewcomponent.h"
+#include "graphics/jgraphics/jpopupmenu_internal.h"
 #include "ruv/symbol.h"
 
 void DataTableMouseListener::mouseEnter(const juce::MouseEvent &e)
@@ -28,6 +29,36 @@ DataTableComponent::DataTableComponent(DataViewComponent *o, long opts, symbol *
 DataTableComponent::~DataTableComponent()
 {
     removeMouseListener(mouseListener.get());
+}
+
+void DataTableComponent::stopReportingPointer()
+{
+    removeMouseListener(mouseListener.get());
+}
+
+namespace {
+
+int toolkit_menu_runner(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options)
+{
+    return jpopupmenu_show(menu, options);
+}
+
+DataTableComponent::MenuRunner g_menuRunner = &toolkit_menu_runner;
+
+}  // namespace
+
+void DataTableComponent::setMenuRunner(MenuRunner runner)
+{
+    g_menuRunner = runner ? runner : &toolkit_menu_runner;
+}
+
+int DataTableComponent::runMenu(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options)
+{
+    juce::Component::SafePointer<DataViewComponent> o(owner);
+    if (o) o->menuShowing = true;
+    const int chosen = g_menuRunner(menu, options);
+    if (o) o->menuShowing = false;
+    return chosen;
 }
 
 void DataTableComponent::setSectionRowAndColumn(void *s, int r, int c)

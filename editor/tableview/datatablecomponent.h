@@ -64,6 +64,13 @@ public:
     // Small up and down triangles at x, for menu-like cells.
     void drawArrows(juce::Graphics &g, float x);
 
+    // Runs a cell's popup menu and answers the id chosen (0: none), with the owner's
+    // menuShowing set meanwhile. Tests put in a runner that answers for the user;
+    // null restores the toolkit's.
+    using MenuRunner = int (*)(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options);
+    static void setMenuRunner(MenuRunner runner);
+    int runMenu(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options);
+
     // The listener's: the pointer entering the cell or one of its children, and
     // leaving the cell for a place outside it.
     void pointerEntered(const juce::MouseEvent &e);
@@ -71,6 +78,10 @@ public:
 
     void paint(juce::Graphics &g) override;
     void resized() override {}
+
+protected:
+    // For cells that keep the pointer's comings and goings to themselves.
+    void stopReportingPointer();
 
 private:
     bool pointerInside = false;

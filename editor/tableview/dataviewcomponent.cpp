@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "editor/tableview/dataviewcells.h"
+#include "editor/tableview/labelcell.h"
+#include "editor/tableview/menucell.h"
 #include "editor/tableview/jdataview_internal.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "patcher/view/components/box_component.h"
@@ -481,6 +483,12 @@ juce::Component *DataViewComponent::newCustomComponent(int kind, long options, s
         case JCOLUMN_COMPONENT_SLIDER:
             made = new SliderCustomComponent(this, options, label);
             break;
+        case JCOLUMN_COMPONENT_TEXTLABEL:
+            made = new LabelCustomComponent(this, options, label);
+            break;
+        case JCOLUMN_COMPONENT_MENU:
+            made = new MenuCustomComponent(this, options, label);
+            break;
         default:
             return nullptr;
     }
@@ -499,6 +507,10 @@ bool is_of_kind(DataTableComponent *c, long kind)
             return dynamic_cast<CheckBoxCustomComponent *>(c) != nullptr;
         case JCOLUMN_COMPONENT_SLIDER:
             return dynamic_cast<SliderCustomComponent *>(c) != nullptr;
+        case JCOLUMN_COMPONENT_TEXTLABEL:
+            return dynamic_cast<LabelCustomComponent *>(c) != nullptr;
+        case JCOLUMN_COMPONENT_MENU:
+            return dynamic_cast<MenuCustomComponent *>(c) != nullptr;
         default:
             return false;
     }
@@ -809,6 +821,69 @@ void DataViewComponent::setSectionCellTextValue(void *section, int row, int colu
     atom *parsed = nullptr;
     if (atom_setparse(&count, &parsed, text) == 0) setSectionCellValues(section, row, column, count, parsed);
     if (parsed) sysmem_freeptr(parsed);
+}
+
+int DataViewComponent::getSectionCellTextLength(void *section, int row, int column, int *length)
+{
+    long n = 0;
+    const long status = jdataview_getcelltextlength(view, jdataview_id2colname(view, column),
+                                                    jdataview_id2row(view, section, row), &n);
+    if (length) *length = static_cast<int>(juce::jlimit<long>(0, 1L << 30, n));
+    return static_cast<int>(status);
+}
+
+int DataViewComponent::getSectionCellValues(void *section, int row, int column, long *count, atom *values)
+{
+    return static_cast<int>(jdataview_getcellvalue(view, jdataview_id2colname(view, column),
+                                                   jdataview_id2row(view, section, row), count, values));
+}
+
+int DataViewComponent::getSectionCellUnitSyms(void *section, int row, int column, long *count, atom **units)
+{
+    return static_cast<int>(jdataview_getcellunitsyms(view, jdataview_id2colname(view, column),
+                                                      jdataview_id2row(view, section, row), count, units));
+}
+
+int DataViewComponent::getSectionCellMenu(void *section, int row, int column, long *count, atom *items,
+                                          char **enabled, int *ticked)
+{
+    long current = ticked ? *ticked : -1;
+    const long status = jdataview_getcellmenu(view, jdataview_id2colname(view, column),
+                                              jdataview_id2row(view, section, row), count, items, enabled,
+                                              &current);
+    if (ticked) *ticked = static_cast<int>(juce::jlimit<long>(-1, 1L << 30, current));
+    return static_cast<int>(status);
+}
+
+int DataViewComponent::getSectionCellFileTypes(void *section, int row, int column, long *count,
+                                               uint32_t **types, char *mustFree)
+{
+    return static_cast<int>(jdataview_getcellfiletypes(view, jdataview_id2colname(view, column),
+                                                       jdataview_id2row(view, section, row), count, types,
+                                                       mustFree));
+}
+
+juce::String DataViewComponent::getSectionCellFilterVal(void *section, int row, int column)
+{
+    symbol *s = jdataview_getcellfilterval(view, jdataview_id2colname(view, column),
+                                           jdataview_id2row(view, section, row));
+    return s && s->name ? juce::String::fromUTF8(s->name) : juce::String();
+}
+
+int DataViewComponent::getSectionCellDescription(void *section, int row, int column, char *out)
+{
+    if (!out) return 0;
+    out[0] = 0;
+    jdataview_getcelldescription(view, jdataview_id2colname(view, column), jdataview_id2row(view, section, row),
+                                 out);
+    out[kCellDescription - 1] = 0;
+    return 0;
+}
+
+int DataViewComponent::getSectionCellIcon(void *section, int row, int column, struct _jsurface **icon)
+{
+    return static_cast<int>(jdataview_getcellicon(view, jdataview_id2colname(view, column),
+                                                  jdataview_id2row(view, section, row), icon));
 }
 
 void DataViewComponent::notifyBeginChange(void *section, int row, int column)

@@ -84,11 +84,23 @@ public:
     void setSectionCellValues(void *section, int row, int column, long count, atom *values);
     void setSectionCellTextValue(void *section, int row, int column, const char *text, bool asSymbol,
                                  bool asString);
+    int getSectionCellTextLength(void *section, int row, int column, int *length);
+    int getSectionCellValues(void *section, int row, int column, long *count, atom *values);
+    int getSectionCellUnitSyms(void *section, int row, int column, long *count, atom **units);
+    int getSectionCellMenu(void *section, int row, int column, long *count, atom *items, char **enabled,
+                           int *ticked);
+    int getSectionCellFileTypes(void *section, int row, int column, long *count, uint32_t **types,
+                                char *mustFree);
+    juce::String getSectionCellFilterVal(void *section, int row, int column);
+    // out must hold kCellDescription bytes; it is emptied first.
+    int getSectionCellDescription(void *section, int row, int column, char *out);
+    static constexpr int kCellDescription = 4096;
+    int getSectionCellIcon(void *section, int row, int column, struct _jsurface **icon);
     void notifyBeginChange(void *section, int row, int column);
     void notifyEndChange(void *section, int row, int column);
 
-    // The cell component of a kind (check box 1, slider 3), disabled when the options
-    // ask for it; null for the kinds this table does not make.
+    // The cell component of a kind (check box 1, text label 2, slider 3, menu 5),
+    // disabled when the options ask for it; null for the kinds this table does not make.
     juce::Component *newCustomComponent(int kind, long options, symbol *label);
     const juce::Font &getFont() const { return font; }
     // The cell's clue from the client; empty without one.
@@ -181,6 +193,11 @@ public:
     void tableColumnsChanged(juce::TableHeaderComponent *header) override;
     void tableColumnsResized(juce::TableHeaderComponent *) override {}
     void tableSortOrderChanged(juce::TableHeaderComponent *) override {}
+
+    // The view's context: the menu cells' style menus are built for it.
+    object *getContext() const { return context; }
+    // Set while a popup menu of the table or of one of its cells is up.
+    bool menuShowing = false;
 
     // Where the pointer is (-1 and null for no cell).
     int getHoverRow() const { return hoverRow; }
