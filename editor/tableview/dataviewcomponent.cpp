@@ -832,8 +832,24 @@ int DataViewComponent::getSectionCellTextLength(void *section, int row, int colu
     return static_cast<int>(status);
 }
 
+namespace {
+
+// Whether the client has the method: the room a caller presets in a count stays
+// untouched when it has not, and must not be taken for an answer.
+bool client_answers(jdataview *view, const char *selector)
+{
+    object *client = view ? jdataview_getclient(view) : nullptr;
+    return client && zgetfn(client, gensym(selector)) != nullptr;
+}
+
+}  // namespace
+
 int DataViewComponent::getSectionCellValues(void *section, int row, int column, long *count, atom *values)
 {
+    if (!client_answers(view, "getcellvalue")) {
+        if (count) *count = 0;
+        return -1;
+    }
     return static_cast<int>(jdataview_getcellvalue(view, jdataview_id2colname(view, column),
                                                    jdataview_id2row(view, section, row), count, values));
 }
@@ -847,6 +863,10 @@ int DataViewComponent::getSectionCellUnitSyms(void *section, int row, int column
 int DataViewComponent::getSectionCellMenu(void *section, int row, int column, long *count, atom *items,
                                           char **enabled, int *ticked)
 {
+    if (!client_answers(view, "getcellmenu")) {
+        if (count) *count = 0;
+        return -1;
+    }
     long current = ticked ? *ticked : -1;
     const long status = jdataview_getcellmenu(view, jdataview_id2colname(view, column),
                                               jdataview_id2row(view, section, row), count, items, enabled,
