@@ -807,9 +807,12 @@ void DataViewComponent::setSectionCellTextValue(void *section, int row, int colu
     if (!text) return;
     atom a;
     if (asString) {
+        // The client copies what it keeps: the string is the sender's.
         string *s = string_new(text);
+        if (!s) return;
         atom_setobj(&a, s);
         setSectionCellValues(section, row, column, 1, &a);
+        object_free(s);
         return;
     }
     if (asSymbol) {
