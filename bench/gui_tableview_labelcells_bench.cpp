@@ -130,6 +130,7 @@ juce::MouseEvent event_at(juce::Component *c, juce::Point<float> at, juce::Point
 
 void BM_DragANumberCell(benchmark::State &state)
 {
+    ruvtest::prepare_display();
     if (!ruvtest::has_display()) {
         state.SkipWithError("no display");
         return;
@@ -174,6 +175,7 @@ int show_and_close(const juce::PopupMenu &menu, const juce::PopupMenu::Options &
 
 void BM_OpenAFontMenu(benchmark::State &state)
 {
+    ruvtest::prepare_display();
     if (!ruvtest::has_display()) {
         state.SkipWithError("no display");
         return;
