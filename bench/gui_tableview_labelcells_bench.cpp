@@ -124,8 +124,8 @@ juce::MouseEvent event_at(juce::Component *c, juce::Point<float> at, juce::Point
 {
     const juce::Time now = juce::Time::getCurrentTime();
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f,
-                            0.0f, c, c, now, down, now, 1, drag);
+                            juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, c, c, now, down, now, 1, drag);
 }
 
 void BM_DragANumberCell(benchmark::State &state)
@@ -155,7 +155,8 @@ void BM_DragANumberCell(benchmark::State &state)
             y += (i / 50) % 2 ? 1.0f : -1.0f;
             label->mouseDrag(event_at(label, {down.x, y}, down, true));
         }
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kMoves;
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                 kMoves;
         ++rounds;
     }
     label->mouseUp(event_at(label, {down.x, y}, down, true));

@@ -32,7 +32,8 @@ void BoxyLabelLookAndFeel::drawLabel(juce::Graphics &g, juce::Label &label)
         g.setColour(label.findColour(juce::Label::textColourId).withAlpha(1.0f));
         g.setFont(f);
         const juce::Rectangle<int> area = label.getBorderSize().subtractedFrom(label.getLocalBounds());
-        const int lines = juce::jmax(1, static_cast<int>(static_cast<float>(area.getHeight()) / f.getHeight()));
+        const int lines =
+            juce::jmax(1, static_cast<int>(static_cast<float>(area.getHeight()) / f.getHeight()));
         g.drawFittedText(label.getText(), area, label.getJustificationType(), lines,
                          label.getMinimumHorizontalScale());
         frame = label.findColour(juce::Label::outlineColourId).withAlpha(1.0f);
@@ -46,7 +47,7 @@ void BoxyLabelLookAndFeel::drawLabel(juce::Graphics &g, juce::Label &label)
 // ---- input filter -------------------------------------------------------------------------------
 
 juce::String BoxyLabel::DisallowedCharactersInputFilter::filterNewText(juce::TextEditor &,
-                                                                     const juce::String &input)
+                                                                       const juce::String &input)
 {
     return refused.isEmpty() ? input : input.removeCharacters(refused);
 }

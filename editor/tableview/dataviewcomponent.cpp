@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "editor/tableview/dataviewcells.h"
+#include "editor/tableview/jdataview_internal.h"
 #include "editor/tableview/labelcell.h"
 #include "editor/tableview/menucell.h"
-#include "editor/tableview/jdataview_internal.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
@@ -871,9 +871,9 @@ int DataViewComponent::getSectionCellMenu(void *section, int row, int column, lo
         return -1;
     }
     long current = ticked ? *ticked : -1;
-    const long status = jdataview_getcellmenu(view, jdataview_id2colname(view, column),
-                                              jdataview_id2row(view, section, row), count, items, enabled,
-                                              &current);
+    const long status =
+        jdataview_getcellmenu(view, jdataview_id2colname(view, column), jdataview_id2row(view, section, row),
+                              count, items, enabled, &current);
     if (ticked) *ticked = static_cast<int>(juce::jlimit<long>(-1, 1L << 30, current));
     return static_cast<int>(status);
 }
@@ -897,8 +897,8 @@ int DataViewComponent::getSectionCellDescription(void *section, int row, int col
 {
     if (!out) return 0;
     out[0] = 0;
-    jdataview_getcelldescription(view, jdataview_id2colname(view, column), jdataview_id2row(view, section, row),
-                                 out);
+    jdataview_getcelldescription(view, jdataview_id2colname(view, column),
+                                 jdataview_id2row(view, section, row), out);
     out[kCellDescription - 1] = 0;
     return 0;
 }

@@ -131,7 +131,8 @@ void LabelCustomComponent::setState()
         }
     }
     label->setText(text, juce::dontSendNotification);
-    if (button && (getOptions() & kLabelSetClearButton)) button->setButtonText(text.isEmpty() ? "set" : "clear");
+    if (button && (getOptions() & kLabelSetClearButton))
+        button->setButtonText(text.isEmpty() ? "set" : "clear");
 }
 
 bool LabelCustomComponent::shouldNotPaint()
@@ -170,8 +171,8 @@ void LabelCustomComponent::paint(juce::Graphics &g)
             ZoomController *zoom = o->getZoomController();
             juce::Graphics::ScopedSaveState saved(g);
             g.addTransform(juce::AffineTransform::translation(1.0f, 1.0f));
-            if (t_jgraphics *jg = jgraphics_create_internal(g, zoom ? zoom->getTransform() : juce::AffineTransform(),
-                                                            getWidth(), getHeight())) {
+            if (t_jgraphics *jg = jgraphics_create_internal(
+                    g, zoom ? zoom->getTransform() : juce::AffineTransform(), getWidth(), getHeight())) {
                 jgraphics_image_surface_draw_fast(jg, icon);
                 jgraphics_destroy(jg);
             }
@@ -185,8 +186,8 @@ void LabelCustomComponent::paint(juce::Graphics &g)
             count = juce::jmin(count, kMaxValues);
             o->drawTextInCell(g, textColour.withAlpha(isEnabled() ? 1.0f : 0.5f),
                               juce::String::fromUTF8(atom_string(values + count - 1)), x + 10.0f,
-                              static_cast<float>(getWidth()) - (x + 10.0f), static_cast<float>(getHeight()), style,
-                              false);
+                              static_cast<float>(getWidth()) - (x + 10.0f), static_cast<float>(getHeight()),
+                              style, false);
         }
         drawArrows(g, x);
     }
@@ -255,15 +256,16 @@ void LabelCustomComponent::doMouseDown()
 
     DarkStylePopupMenu menu(0, menu_header_colour());
     for (long i = 0; i < count; ++i)
-        menu.addItem(static_cast<int>(i + 1), juce::String::fromUTF8(atom_string(items + i)), true, i == ticked);
+        menu.addItem(static_cast<int>(i + 1), juce::String::fromUTF8(atom_string(items + i)), true,
+                     i == ticked);
     const bool choicesMenu = (options & kLabelChoices) != 0;
     const int otherId = static_cast<int>(count + 1);
     if (choicesMenu) menu.addItem(otherId, String_tr("Other..."), true, ticked < 0);
     const int shownTicked = ticked >= 0 ? ticked : (choicesMenu ? static_cast<int>(count) : -1);
 
     juce::Rectangle<int> r = getScreenBounds();
-    calculateScreenRect(r, shownTicked, shift, static_cast<float>(jpopupmenu_standardstyle_fontheight(nullptr, 0)),
-                        0.0f);
+    calculateScreenRect(r, shownTicked, shift,
+                        static_cast<float>(jpopupmenu_standardstyle_fontheight(nullptr, 0)), 0.0f);
     const int chosen = runMenu(menu, juce::PopupMenu::Options().withTargetScreenArea(r));
     if (!self) {
         if (units) sysmem_freeptr(units);
@@ -320,8 +322,8 @@ void LabelCustomComponent::chooseFile(bool allowFolder)
     name[0] = 0;
     short folder = 0;
     long type = 0;
-    if (open_dialog(name, &folder, &type, typelist.empty() ? nullptr : typelist.data(), static_cast<short>(n)) !=
-        0)
+    if (open_dialog(name, &folder, &type, typelist.empty() ? nullptr : typelist.data(),
+                    static_cast<short>(n)) != 0)
         return;
     // The name alone when looking it up by name finds this very file again.
     char found[MAX_FILENAME_CHARS];
@@ -361,7 +363,8 @@ void LabelCustomComponent::buttonClicked(juce::Button *)
         jdataview *view = o->getView();
         char *out = nullptr;
         jdataview_entermodalstate(view, 1);
-        const long answer = edit(static_cast<juce::Component *>(o), label->getText().toRawUTF8(), description, 1, &out);
+        const long answer =
+            edit(static_cast<juce::Component *>(o), label->getText().toRawUTF8(), description, 1, &out);
         jdataview_entermodalstate(view, 0);
         if (answer && out && self) takeText(juce::String::fromUTF8(out));
         if (out) sysmem_freeptr(out);
@@ -391,8 +394,8 @@ void LabelCustomComponent::labelTextChanged(juce::Label *)
             const long room = count > 0 ? kMaxValues - 1 : kMaxValues;
             if (parsedCount > room) {
                 object_warn(reinterpret_cast<object *>(owner->getView()),
-                            "a value holds at most %ld atoms: %ld typed atoms cut to %ld", kMaxValues, parsedCount,
-                            room);
+                            "a value holds at most %ld atoms: %ld typed atoms cut to %ld", kMaxValues,
+                            parsedCount, room);
                 parsedCount = room;
             }
             atom out[kMaxValues];
@@ -403,7 +406,8 @@ void LabelCustomComponent::labelTextChanged(juce::Label *)
         }
         if (parsed) sysmem_freeptr(parsed);
     } else if (owner) {
-        owner->setSectionCellTextValue(section, row, column, text.toRawUTF8(), (options & kLabelSendsSymbol) != 0,
+        owner->setSectionCellTextValue(section, row, column, text.toRawUTF8(),
+                                       (options & kLabelSendsSymbol) != 0,
                                        (options & kLabelSendsString) != 0);
     }
     if (owner) owner->notifyEndChange(section, row, column);

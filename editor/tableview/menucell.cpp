@@ -83,7 +83,8 @@ juce::String MenuCustomComponent::currentText()
         o->getSectionCellMenu(section, row, column, &count, items.data(), &enabled, &ticked);
         if (enabled) sysmem_freeptr(enabled);
         count = juce::jlimit(0L, kMaxItems, count);
-        if (shownIndex >= 0 && shownIndex < count) return juce::String::fromUTF8(atom_string(&items[shownIndex]));
+        if (shownIndex >= 0 && shownIndex < count)
+            return juce::String::fromUTF8(atom_string(&items[shownIndex]));
         return {};
     }
     atom values[kMaxValues];
@@ -112,10 +113,10 @@ void MenuCustomComponent::paint(juce::Graphics &g)
         if (text.isNotEmpty()) {
             const float indent = static_cast<float>(o->getSectionCellIndent(section, row, column));
             const float x = indent + 14.0f;
-            o->drawTextInCell(g,
-                              o->getSectionCellTextColour(section, row, column).withAlpha(isEnabled() ? 1.0f : 0.5f),
-                              text, x, static_cast<float>(getWidth()) - x, static_cast<float>(getHeight()),
-                              o->getSectionCellTextStyle(section, row, column), false);
+            o->drawTextInCell(
+                g, o->getSectionCellTextColour(section, row, column).withAlpha(isEnabled() ? 1.0f : 0.5f),
+                text, x, static_cast<float>(getWidth()) - x, static_cast<float>(getHeight()),
+                o->getSectionCellTextStyle(section, row, column), false);
             drawArrows(g, indent + 6.0f);
         } else {
             drawArrows(g, 6.0f);
@@ -164,13 +165,14 @@ int MenuCustomComponent::populateFontMenu(juce::PopupMenu &menu, symbol *current
         menu.addSeparator();
         menu.addSectionHeader(String_tr("Favorites") + ":");
         int id = kFirstFavoriteId;
-        for (symbol *name : favoriteFonts) menu.addItem(id++, juce::String::fromUTF8(name->name), true, false);
+        for (symbol *name : favoriteFonts)
+            menu.addItem(id++, juce::String::fromUTF8(name->name), true, false);
     }
     if (named && !(favorites && dictionary_hasentry(favorites, current))) {
         if (!favoriteFonts.empty()) menu.addSeparator();
         menu.addItem(kAddFavoriteId,
-                     String_tr("Add %s to Favorites").replace("%s", juce::String::fromUTF8(current->name)), true,
-                     false);
+                     String_tr("Add %s to Favorites").replace("%s", juce::String::fromUTF8(current->name)),
+                     true, false);
     }
     headerCount = ticked >= 0 ? 1 : 0;
     return ticked;
@@ -217,8 +219,8 @@ void MenuCustomComponent::popupMenu()
             if (juce::String(text) == "-")
                 menu.addSeparator();
             else
-                menu.addItem(static_cast<int>(i + 1), juce::String::fromUTF8(text), !enabled || enabled[i] != 0,
-                             i == ticked);
+                menu.addItem(static_cast<int>(i + 1), juce::String::fromUTF8(text),
+                             !enabled || enabled[i] != 0, i == ticked);
         }
         if (enabled) sysmem_freeptr(enabled);
     }

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,20 +18,20 @@
 #include "console_capture.h"
 #include "editor/components/fontpanel.h"
 #include "editor/tableview/boxylabel.h"
-#include "graphics/jgraphics/jfont_internal.h"
 #include "editor/tableview/dataviewcomponent.h"
 #include "editor/tableview/jdataview_internal.h"
 #include "editor/tableview/labelcell.h"
 #include "editor/tableview/menucell.h"
 #include "graphics/jgraphics/desktop.h"
+#include "graphics/jgraphics/jfont_internal.h"
 #include "gui_display.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
-#include "ruv/dispatch.h"
 #include "ruv/dialogs.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/prefs.h"
@@ -99,8 +99,7 @@ std::string atoms_text(long argc, atom *argv)
             char number[32];
             std::snprintf(number, sizeof number, "%g", atom_getfloat(argv + i));
             out += number;
-        }
-        else if (atom_gettype(argv + i) == atomtype_sym)
+        } else if (atom_gettype(argv + i) == atomtype_sym)
             out += std::string("sym:") + atom_getsym(argv + i)->name;
         else
             out += atom_string(argv + i);
@@ -130,7 +129,8 @@ void c_setvalue(Client *x, symbol *, void *rowid, long argc, atom *argv)
     // The client keeps numbers as the view would show them.
     char *text = nullptr;
     long size = 0;
-    if (argc && atom_gettype(argv) != atomtype_obj && atom_gettext(argc, argv, &size, &text, 0) == 0 && text) {
+    if (argc && atom_gettype(argv) != atomtype_obj && atom_gettext(argc, argv, &size, &text, 0) == 0 &&
+        text) {
         row_of(rowid).value = text;
         sysmem_freeptr(text);
     }
@@ -156,8 +156,9 @@ void c_units(Client *, symbol *, void *rowid, long *argc, atom **argv)
 {
     const Row &r = row_of(rowid);
     *argc = static_cast<long>(r.units.size());
-    *argv = r.units.empty() ? nullptr
-                            : static_cast<atom *>(sysmem_newptr(static_cast<long>(r.units.size() * sizeof(atom))));
+    *argv = r.units.empty()
+                ? nullptr
+                : static_cast<atom *>(sysmem_newptr(static_cast<long>(r.units.size() * sizeof(atom))));
     for (size_t i = 0; i < r.units.size(); ++i) atom_setsym(*argv + i, S(r.units[i].c_str()));
 }
 
@@ -209,12 +210,18 @@ Client *client_new()
     if (!g_client) {
         g_client = class_new("tvlabelclient", nullptr, M(c_free), sizeof(Client), nullptr, 0);
         const std::pair<const char *, method> methods[] = {
-            {"getcelltext", M(c_text)},          {"getcellvalue", M(c_value)},
-            {"setvalue", M(c_setvalue)},         {"beginchange", M(c_begin)},
-            {"endchange", M(c_end)},             {"rowcomp", M(c_rowcomp)},
-            {"getcellunitsyms", M(c_units)},     {"getcellmenu", M(c_menu)},
-            {"getcellfiletypes", M(c_types)},    {"getcellfilterval", M(c_filter)},
-            {"getcelldescription", M(c_description)}, {"getcelleditable", M(c_editable)},
+            {"getcelltext", M(c_text)},
+            {"getcellvalue", M(c_value)},
+            {"setvalue", M(c_setvalue)},
+            {"beginchange", M(c_begin)},
+            {"endchange", M(c_end)},
+            {"rowcomp", M(c_rowcomp)},
+            {"getcellunitsyms", M(c_units)},
+            {"getcellmenu", M(c_menu)},
+            {"getcellfiletypes", M(c_types)},
+            {"getcellfilterval", M(c_filter)},
+            {"getcelldescription", M(c_description)},
+            {"getcelleditable", M(c_editable)},
         };
         for (const auto &[name, fn] : methods) class_addmethod(g_client, fn, name, atomtype_cant, 0);
         class_register(S("nobox"), g_client);
@@ -509,7 +516,8 @@ TEST_F(GuiTableLabelCells, DoubleClickEditsUnlessRefusedOrNotEditable)
     for (int r = 0; r < 3; ++r) {
         auto *cell = cellOf<LabelCustomComponent>(r);
         ASSERT_NE(cell, nullptr);
-        const juce::Point<float> at = inHost(*cell->getBoxyLabel(), cell->getBoxyLabel()->getLocalBounds().getCentre());
+        const juce::Point<float> at =
+            inHost(*cell->getBoxyLabel(), cell->getBoxyLabel()->getLocalBounds().getCentre());
         mouse(at, false, 600);
         mouse(at, true, 600);
         mouse(at, false);
@@ -583,6 +591,25 @@ TEST_F(GuiTableLabelCells, ADragNearTheScreensEdgeRecentresThePointerWithoutAJum
                            "set " + std::to_string(static_cast<int>(up) + 2), "end"}));
 }
 
+TEST_F(GuiTableLabelCells, WhichOptionsDragAndHow)
+{
+    const struct {
+        long options;
+        bool drags, asFloat;
+    } cases[] = {
+        {0, false, false},      {0x100, true, true},  {0x80, true, true},
+        {0x8000, false, false}, {0x200, true, false}, {0x200 | 0x80, true, false},
+    };
+    std::vector<Row> given;
+    for (const auto &c : cases) given.push_back({"t", "1 ms", JCOLUMN_COMPONENT_TEXTLABEL, c.options});
+    fill(given);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        BoxyLabel *label = cellOf<LabelCustomComponent>(static_cast<int>(i))->getBoxyLabel();
+        EXPECT_EQ(label->dragEnabled, cases[i].drags) << "options " << cases[i].options;
+        if (cases[i].drags) EXPECT_EQ(label->dragFloat, cases[i].asFloat) << "options " << cases[i].options;
+    }
+}
+
 TEST_F(GuiTableLabelCells, AFloatDragStepsByTheDigitPressed)
 {
     fill({{"12.345", "12.345", JCOLUMN_COMPONENT_TEXTLABEL, 0x100}});
@@ -591,7 +618,8 @@ TEST_F(GuiTableLabelCells, AFloatDragStepsByTheDigitPressed)
     const juce::BorderSize<int> border = label->getBorderSize();
     // The middle of the 4.
     float x = static_cast<float>(border.getLeft() + border.getRight());
-    for (juce::juce_wchar c : {'1', '2', '.', '3'}) x += font.getStringWidthFloat(juce::String::charToString(c));
+    for (juce::juce_wchar c : {'1', '2', '.', '3'})
+        x += font.getStringWidthFloat(juce::String::charToString(c));
     x += font.getStringWidthFloat("4") / 2;
     const juce::Point<float> start = inHost(*label, {juce::roundToInt(x), label->getHeight() / 2});
     mouse(start, false, 600);
@@ -747,7 +775,8 @@ TEST_F(GuiTableLabelCells, ButtonsChooseFilesAndFoldersSetClearAndEdit)
     auto *scan = cellOf<LabelCustomComponent>(4);
     EXPECT_EQ(scan->getButton()->getButtonText(), "scan");
     scan->getButton()->triggerClick();
-    ASSERT_TRUE(ruvtest::run_loop_until([&] { return scan->getBoxyLabel()->getText() == "scanning..."; }, 1000));
+    ASSERT_TRUE(
+        ruvtest::run_loop_until([&] { return scan->getBoxyLabel()->getText() == "scanning..."; }, 1000));
 }
 
 TEST_F(GuiTableLabelCells, ThePointerOverALabelCellIsNotReported)
@@ -799,7 +828,8 @@ TEST_F(GuiTableLabelCells, MenuCellsShowTheViewsItemsAndSendTheChoiceOrItsIndex)
 
 TEST_F(GuiTableLabelCells, FontMenuIdsMapToTheRecentAndFavouriteFonts)
 {
-    fill({{"a", "Beta", JCOLUMN_COMPONENT_MENU, 0x2}, {"b", "Beta", JCOLUMN_COMPONENT_MENU, 0x2 | 0x20 | 0x10}});
+    fill({{"a", "Beta", JCOLUMN_COMPONENT_MENU, 0x2},
+          {"b", "Beta", JCOLUMN_COMPONENT_MENU, 0x2 | 0x20 | 0x10}});
     forget_fontpanel();
     struct Forget {
         ~Forget() { forget_fontpanel(); }
