@@ -18,6 +18,7 @@
 #include "console_capture.h"
 #include "editor/components/fontpanel.h"
 #include "editor/tableview/boxylabel.h"
+#include "editor/tableview/dataviewcells.h"
 #include "editor/tableview/dataviewcomponent.h"
 #include "editor/tableview/jdataview_internal.h"
 #include "editor/tableview/labelcell.h"
@@ -526,6 +527,21 @@ TEST_F(GuiTableLabelCells, DoubleClickEditsUnlessRefusedOrNotEditable)
         EXPECT_EQ(cell->isEditing(), expected[r]) << "row " << r;
         if (expected[r]) cell->getBoxyLabel()->hideEditor(true);
     }
+}
+
+TEST_F(GuiTableLabelCells, ALabelReplacedWhileEditingSendsNothingAndLeavesNoEditingCell)
+{
+    fill({{"t", "x", JCOLUMN_COMPONENT_TEXTLABEL, 0}});
+    auto *cell = cellOf<LabelCustomComponent>(0);
+    cell->edit();
+    ASSERT_TRUE(cell->isEditing());
+    cell->getBoxyLabel()->getCurrentTextEditor()->setText("typed", false);
+    calls();
+    rows[0].kind = JCOLUMN_COMPONENT_CHECKBOX;
+    table().updateContent();
+    EXPECT_NE(cellOf<CheckBoxCustomComponent>(0), nullptr);
+    EXPECT_EQ(component->getCellTextEditor(), nullptr);
+    EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(GuiTableLabelCells, TheEditorRefusesTheViewsCharacters)
