@@ -622,7 +622,9 @@ TEST_F(GuiTableLabelCells, WhichOptionsDragAndHow)
     for (size_t i = 0; i < std::size(cases); ++i) {
         BoxyLabel *label = cellOf<LabelCustomComponent>(static_cast<int>(i))->getBoxyLabel();
         EXPECT_EQ(label->dragEnabled, cases[i].drags) << "options " << cases[i].options;
-        if (cases[i].drags) EXPECT_EQ(label->dragFloat, cases[i].asFloat) << "options " << cases[i].options;
+        if (cases[i].drags) {
+            EXPECT_EQ(label->dragFloat, cases[i].asFloat) << "options " << cases[i].options;
+        }
     }
 }
 

@@ -67,6 +67,6 @@ bool bundle_folder_allowed(const std::string &folder);
 // path: a bundle file name ("findwell" or "findwell.rvq", one plain name) found
 // there gives its folder's path id in *path, the bundle's name with its suffix in
 // file (MAX_PATH_CHARS) and 0; -1 when there is none.
-RUV_API short own_bundle_path(char *file, short *path);
+short own_bundle_path(char *file, short *path);
 
 }  // namespace ruv_loader

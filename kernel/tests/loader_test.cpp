@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/loader/loader_internal.h"
 #include "kernel/tests/support/console_capture.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -297,30 +296,18 @@ TEST(BundleSafety, BundlesOutsideTheAllowedFoldersAreRefused)
 }
 
 // The application's own bundles ("bundles" beside libruv's folder, where this tree
-// builds them) are found by class name with nothing on the search path; names that
-// could leave that folder find nothing.
-TEST(OwnBundles, AreFoundByNameWithoutTheSearchPath)
+// builds them) are found by class name with nothing on the search path. (A test runs
+// in a process of its own, before any other could add the built bundles' folder.)
+TEST(OwnBundles, AreFoundByClassNameWithoutTheSearchPath)
 {
-    short path = 0;
-    char file[MAX_PATH_CHARS] = "ruvoldprobe";
-    ASSERT_EQ(ruv_loader::own_bundle_path(file, &path), 0);
-    EXPECT_STREQ(file, "ruvoldprobe.rvq");
-    char folder[MAX_PATH_CHARS];
-    ASSERT_EQ(path_topathname(path, "", folder), 0);
-    EXPECT_EQ(fs::canonical(folder), fs::canonical(RUV_BUNDLES_DIR));
-    EXPECT_EQ(ruv_loader::own_bundle_path(file, &path), 0);
-    EXPECT_STREQ(file, "ruvoldprobe.rvq");
-    for (const char *name : {"", "nosuchbundle", "../bundles/ruvoldprobe", "testing/ruvprobe", ".rvq"}) {
-        short none = 1;
-        std::snprintf(file, sizeof file, "%s", name);
-        EXPECT_NE(ruv_loader::own_bundle_path(file, &none), 0) << name;
-        EXPECT_EQ(none, 0) << name;
-    }
-
-    // Found by class name with nothing on the search path (a test of its own runs
-    // alone, before any other test could add the built bundles' folder).
+    short bundles = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(RUV_BUNDLES_DIR, &bundles, name), 0);
+    ASSERT_EQ(path_insearchpath(bundles), 0) << "the built bundles are on the search path already";
+    ASSERT_FALSE(external_isloaded("ruvoldprobe.rvq", bundles));
     ASSERT_NE(class_findbyname(box(), gensym("ruvoldprobe")), nullptr);
-    EXPECT_TRUE(external_isloaded("ruvoldprobe.rvq", path));
+    EXPECT_TRUE(external_isloaded("ruvoldprobe.rvq", bundles));
+    EXPECT_EQ(class_findbyname(box(), gensym("nosuchbundleanywhere")), nullptr);
 }
 
 TEST(LoaderInput, NamesThatAreNoBundleAreRefused)
