@@ -25,6 +25,7 @@
 #include "objects/ui/uiboxes.h"
 #include "patcher/view/components/clue.h"
 #include "platform/mixer/mixer_standins.h"
+#include "platform/zirerare/zirerare_standins.h"
 #include "ruv/bitwrap.h"
 #include "ruv/boxcolor.h"
 #include "ruv/charset.h"
@@ -272,6 +273,8 @@ StartupStep g_main_steps[] = {
     // What the output meter talks to, once the bundles had their chance to bring an
     // audio engine's mixer classes.
     {"mixer_standins_initclass", "mixer stand-ins", mixer_standins_initclass, nullptr},
+    // The note sequencer's event list, which the piano-roll box makes by name.
+    {"zirerare_initclass", "note sequencer stand-ins", zirerare_initclass, zirerare_freelists},
     {"sysmenu_init", "system menus", sysmenu_init, nullptr},
     // Object defaults: the ".ruvdefaults" files of the preferences folder.
     {"defaults_init", "preferences", defaults_init, defaults_shutdown},
