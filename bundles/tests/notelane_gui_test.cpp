@@ -1,15 +1,24 @@
 // The piano roll in a locked patcher window under the launcher's private X server: a
 // press on empty space and a drag to the right, sent through the window's peer as the
-// window system would, draw one note whose length follows the drag.
+// window system would, draw one note whose length follows the drag; the focused box
+// then takes the view's edit commands.
 #include "gui_display.h"
 #include "notelane_support.h"
 #include "patcher/view/patcher_component.h"
 #include "pictures.h"
+#include "ruv/jbox.h"
 #include "ruv/patcher.h"
 
 using namespace notelane_test;
 
 namespace {
+
+long enabled(object *view, const char *command)
+{
+    long check = 0;
+    return static_cast<long>(
+        reinterpret_cast<intptr_t>(object_method(view, gensym("updatecommand"), gensym(command), &check)));
+}
 
 class GuiNoteLaneWindow : public NoteLaneTest {
 protected:
@@ -66,6 +75,22 @@ TEST_F(GuiNoteLaneWindow, ADragOnEmptySpaceDrawsOneNote)
     EXPECT_NEAR(ev[0][3], 1100, 1e-6) << "100 ms and a second dragged";
     EXPECT_EQ(object_attr_getlong(box, S("readonly")), 0);
     ruvtest::write_component_picture(*canvas, "notelane_window_drag.png");
+
+    // The focused box takes the view's edit commands.
+    if (!canvas->getFocusedChildBoxComponent()) jbox_grabfocus(reinterpret_cast<jbox *>(box));
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return canvas->getFocusedChildBoxComponent() != nullptr; }));
+    for (const char *command : {"cut", "copy", "paste", "selectall"})
+        EXPECT_EQ(enabled(view, command), 1) << command;
+    object_method(view, S("cut"));
+    EXPECT_TRUE(events(box).empty()) << "the selected note is cut";
+    send(peer, canvas, 155, 171, none);  // the pointer at 2000 ms, pitch 90
+    object_method(view, S("paste"));
+    ASSERT_EQ(events(box).size(), 1u);
+    EXPECT_NEAR(events(box)[0][0], 2000, 1e-6);
+    EXPECT_NEAR(events(box)[0][1], 90, 1e-6);
+    object_method(view, S("cut"));
+    object_method(view, S("paste"));
+    EXPECT_EQ(events(box).size(), 1u);
 }
 
 }  // namespace

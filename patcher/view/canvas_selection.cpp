@@ -324,7 +324,13 @@ bool send_to_focused(const PatcherComponent &canvas, const char *message)
     BoxComponent *box = focused_interacting(canvas);
     if (!box) return false;
     object *b = box->getBox();
-    if (zgetfn(b, gensym(message))) object_method(b, gensym(message), canvas.getView());
+    if (zgetfn(b, gensym(message))) {
+        object_method(b, gensym(message), canvas.getView());
+    } else if (zgetfn(b, gensym("getcommandenabled"))) {
+        // A box with its own edit commands takes "cut", "copy" and "paste" by name.
+        symbol *command = gensym(message + 1);
+        if (zgetfn(b, command) && object_method(b, gensym("getcommandenabled"), command)) object_method(b, command);
+    }
     return true;
 }
 

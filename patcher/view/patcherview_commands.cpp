@@ -2,6 +2,7 @@
 // one dispatcher that offers each command to the view's owner first and then to the
 // class's command table, the enablers that answer "updatecommand", the queued
 // refresh of the menus after each command, and which toolbar commands a window shows.
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -191,9 +192,33 @@ long en_redo(patcherview *x, symbol *)
     return step_enabler(x, false);
 }
 
+// The box that takes the edit commands: the focused one in a locked view (or one that
+// keeps its focus unlocked); null when there is none.
+object *deciding_box(patcherview *x)
+{
+    BoxComponent *focused = x->canvas ? x->canvas->getFocusedChildBoxComponent() : nullptr;
+    object *o = focused ? jbox_get_object(focused->getBox()) : nullptr;
+    const bool decides = o && (x->locked || (zgetfn(o, S("unlockedinteraction_continuousfocus")) &&
+                                             object_method(o, S("unlockedinteraction_continuousfocus"))));
+    return decides ? o : nullptr;
+}
+
+// A box with its own edit commands answers "getcommandenabled" with the command's
+// name ("cut", "copy", "paste", "selectall"): -1 when the box has no such answer.
+long box_command_enabled(object *o, const char *command)
+{
+    if (!o || !command || !zgetfn(o, S("getcommandenabled"))) return -1;
+    return object_method(o, S("getcommandenabled"), S(command)) ? 1 : 0;
+}
+
 long cmd_selectall(patcherview *x, symbol *, long, atom *, atom *)
 {
     PatcherComponent *canvas = x->canvas;
+    // A focused box with its own edit commands selects its own contents.
+    if (object *o = canvas ? deciding_box(x) : nullptr; box_command_enabled(o, "selectall") == 1) {
+        object_method(o, S("selectall"));
+        return 1;
+    }
     if (!canvas || x->locked) return 0;
     // Everything the view shows, boxes and cords alike.
     canvas->selectWithin(true, true, nullptr, false);
@@ -203,6 +228,10 @@ long cmd_selectall(patcherview *x, symbol *, long, atom *, atom *)
 long en_selectall(patcherview *x, symbol *)
 {
     PatcherComponent *canvas = x->canvas;
+    if (object *o = canvas ? deciding_box(x) : nullptr) {
+        const long own = box_command_enabled(o, "selectall");
+        if (own != -1) return own;
+    }
     if (!canvas || x->locked) return 0;
     return canvas->getBoxComponents().empty() && canvas->getLineComponents().empty() ? 0 : 1;
 }
@@ -216,17 +245,24 @@ bool text_editor_focused(patcherview *x)
     return x->canvas && x->canvas->isCurrentlyBlockedByAnotherModalComponent();
 }
 
+const char *command_of(const char *message)
+{
+    if (!message) return nullptr;
+    for (const char *m : {"bcut", "bcopy", "bpaste"})
+        if (!std::strcmp(message, m)) return message + 1;
+    return nullptr;
+}
+
 // A focused box decides in a locked view (or when it keeps its focus unlocked): its
-// "menuitem_enable" answer for the message, else whether it has the message. A
-// locked view without one answers 0. -1: the rule does not decide.
+// "getcommandenabled" answer for the edit command, its "menuitem_enable" answer for
+// the message, else whether it has the message. A locked view without one answers 0.
+// -1: the rule does not decide.
 long focused_box_rule(patcherview *x, const char *message)
 {
-    BoxComponent *focused = x->canvas ? x->canvas->getFocusedChildBoxComponent() : nullptr;
-    object *o = focused ? jbox_get_object(focused->getBox()) : nullptr;
-    const bool decides = o && (x->locked || (zgetfn(o, S("unlockedinteraction_continuousfocus")) &&
-                                             object_method(o, S("unlockedinteraction_continuousfocus"))));
-    if (decides) {
+    if (object *o = deciding_box(x)) {
         if (!message) return 0;
+        const long own = box_command_enabled(o, command_of(message));
+        if (own != -1) return own;
         if (zgetfn(o, S("menuitem_enable")))
             return object_method(o, S("menuitem_enable"), S(message)) ? 1 : 0;
         return zgetfn(o, S(message)) ? 1 : 0;
