@@ -35,6 +35,27 @@ void line(t_jgraphics *g, double x0, double y0, double x1, double y1)
     jgraphics_stroke(g);
 }
 
+// A rounded rectangle whose corners (ovals of the given size, at most the rectangle's)
+// are cubic curves: the renderer flattens them itself, which makes a note's fill and
+// outline far cheaper than corners laid out as many short arc segments.
+void rounded(t_jgraphics *g, double x, double y, double w, double h, double oval)
+{
+    constexpr double k = 0.5522847498;  // a quarter circle as one cubic
+    const double rx = std::clamp(oval, 0.0, std::max(w, 0.0)) / 2,
+                 ry = std::clamp(oval, 0.0, std::max(h, 0.0)) / 2;
+    const double r = x + w, b = y + h;
+    jgraphics_move_to(g, x + rx, y);
+    jgraphics_line_to(g, r - rx, y);
+    jgraphics_curve_to(g, r - rx + k * rx, y, r, y + ry - k * ry, r, y + ry);
+    jgraphics_line_to(g, r, b - ry);
+    jgraphics_curve_to(g, r, b - ry + k * ry, r - rx + k * rx, b, r - rx, b);
+    jgraphics_line_to(g, x + rx, b);
+    jgraphics_curve_to(g, x + rx - k * rx, b, x, b - ry + k * ry, x, b - ry);
+    jgraphics_line_to(g, x, y + ry);
+    jgraphics_curve_to(g, x, y + ry - k * ry, x + rx - k * rx, y, x + rx, y);
+    jgraphics_close_path(g);
+}
+
 // x in the note area of a whole second.
 double second_x(const notelane_view *v, double s)
 {
@@ -164,12 +185,12 @@ void draw_note(t_notelane *x, t_jgraphics *g, const double *ev, bool selected)
     if (selected) {
         jgraphics_set_line_width(g, 2);
         jgraphics_set_source_rgba(g, kBand[0], kBand[1], kBand[2], 0.5);
-        jgraphics_rectangle_rounded(g, x0 - 4, above - 22, w + 8, v->semitone_height + 5, 12, 12);
+        rounded(g, x0 - 4, above - 22, w + 8, v->semitone_height + 5, 12);
         jgraphics_fill(g);
     } else {
         jgraphics_set_line_width(g, 1);
     }
-    jgraphics_rectangle_rounded(g, x0, top, w, height, 8, 8);
+    rounded(g, x0, top, w, height, 8);
     jgraphics_set_source_rgba(g, colour[0], colour[1], colour[2], 0.1 + vel * 0.9 / 127);
     jgraphics_fill_preserve(g);
     jgraphics_set_source_rgba(g, colour[0] * 0.75, colour[1] * 0.75, colour[2] * 0.75,
@@ -177,9 +198,13 @@ void draw_note(t_notelane *x, t_jgraphics *g, const double *ev, bool selected)
     jgraphics_stroke(g);
     const double head = w < 35 ? x0 + w * 25 / 35 : x0 + 25;
     const double tail = w < 35 ? x0 + w - w * 10 / 35 : x0 + w - 10;
-    const double bottom = y_of_pitch(x, p) - 22;
-    line(g, head, bottom, head, top);
-    line(g, tail, bottom, tail, top);
+    // A vertical line of the current width is the rectangle it covers; filled, it
+    // needs no stroke outline worked out.
+    const double bottom = y_of_pitch(x, p) - 22, lw = selected ? 2 : 1;
+    for (double at : {head, tail}) {
+        jgraphics_rectangle(g, at - lw / 2, top, lw, bottom - top);
+        jgraphics_fill(g);
+    }
 }
 
 void draw_notes(t_notelane *x, t_jgraphics *g, double w, double h)
