@@ -176,7 +176,10 @@ TEST_F(NoteLaneTest, BoxesOfOneNameEditOneListAndUnnamedBoxesGetTheirOwn)
     EXPECT_NE(list_of(c), list_of(d));
     EXPECT_NE(object_attr_getsym(c, S("name")), object_attr_getsym(d, S("name")));
 
+    object_method(b, S("selectall"));
     object_attr_setsym(b, S("name"), S("elsewhere"));
+    EXPECT_EQ(key(b, '+'), 0) << "handles of the old list are skipped";
+    EXPECT_EQ(events(a)[0][3], 100);
     mouse(b, "mousedown", 95, 300);
     mouse(b, "mouseup", 95, 300);
     EXPECT_EQ(events(a).size(), 1u);
@@ -213,7 +216,9 @@ TEST_F(NoteLaneTest, AClickOnEmptySpaceMakesANoteThatTheDragLengthens)
                                                "selected 1000 60 64 100 1 1 0 0"}));
     mouse(box, "mousedrag", 145, 455);
     EXPECT_EQ(events(box)[0][3], 1100) << "50 pixels are a second";
-    mouse(box, "mouseup", 145, 455);
+    mouse(box, "mousedrag", 45, 455);
+    EXPECT_EQ(events(box)[0][3], 5) << "never shorter than 5 ms";
+    mouse(box, "mouseup", 45, 455);
     EXPECT_EQ(object_attr_getlong(box, S("readonly")), 0);
 
     mouse(box, "mousedown", 20, 455);
