@@ -198,6 +198,7 @@ void notelane_mousedrag(t_notelane *x, object *, double px, double py, long mods
         redraw(x);
         return;
     }
+    if (!x->eventlist) return;
     if ((mods & kCommand) && x->last_x != 0 && x->last_y != 0) {
         const notelane_view *v = x->view;
         if (x->last_x > kKeyboardWidth)
@@ -206,7 +207,7 @@ void notelane_mousedrag(t_notelane *x, object *, double px, double py, long mods
         object_attr_setfloat(x, S("offset_y"),
                              x->offset_y - (py - x->last_y) / v->semitone_height * x->zoom_y);
     } else {
-        if (!x->eventlist || linklist_getsize(x->selection) == 0 || !x->dragmode) return;
+        if (linklist_getsize(x->selection) == 0 || !x->dragmode) return;
         drag_selection(x, px, py);
     }
     x->last_x = px;
@@ -263,6 +264,7 @@ void notelane_mousemove(t_notelane *x, object *, double px, double py, long)
 {
     x->hover_x = px;
     x->hover_y = py;
+    if (!x->eventlist) return;  // nothing laid out to map the pointer with
     atom where[2];
     atom_setfloat(where, ms_at(x, px));
     atom_setfloat(where + 1, pitch_at(x, py));

@@ -198,8 +198,14 @@ TEST_F(NoteLaneTest, AListThatGoesAwayLeavesTheBoxWithoutOne)
     EXPECT_EQ(key(box, '+'), 0);
     mouse(box, "mousedown", 95, 455);
     EXPECT_EQ(object_attr_getlong(box, S("readonly")), 1);
+    mouse(box, "mousedrag", 120, 400, 1);
     mouse(box, "mouseup", 95, 455);
     EXPECT_EQ(object_attr_getlong(box, S("readonly")), 0);
+    listen(box);
+    mouse(box, "mousemove", 95, 455);
+    EXPECT_EQ(heard, std::vector<std::string>{}) << "no pointer position without a list";
+    wheel(box, 0, 0, -1);
+    EXPECT_EQ(object_attr_getfloat(box, S("offset_y")), 34) << "the wheel still scrolls";
     for (const char *m : {"cut", "copy", "paste", "selectall"}) object_method(box, S(m));
 }
 
