@@ -88,6 +88,7 @@ class AutomaticScope : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_NE(engine(), nullptr) << "the engine loads the scope's bundle";
         scope_ = static_cast<t_scope_automatic *>(
             object_new_typed(gensym("nobox"), gensym("scope_automatic~"), 0, nullptr));
         ASSERT_NE(scope_, nullptr);
@@ -155,6 +156,25 @@ TEST_F(AutomaticScope, ASineIsCapturedSixPeriodsAtATime)
                           {90, ""}};
     for (const Case &c : cases) EXPECT_EQ(count_text(c.width), c.text) << c.width;
     EXPECT_EQ(display_(scope_, 1)->count, -1) << "the other channel saw nothing";
+
+    // All channels in one rectangle: the highlighted one opaque with its reference
+    // line at the capture's mean (the middle), the other faint.
+    using paint_fn = void (*)(t_scope_automatic *, t_jgraphics *, jrgba *, jrgba *, jrgba *, long, double,
+                              double, double, double);
+    auto paint = scope_fn<paint_fn>("scope_automatic_paint");
+    Surface s(200, 100);
+    jrgba white{1, 1, 1, 1}, blue{0, 0, 1, 1}, red{1, 0, 0, 1};
+    paint(scope_, s.g, &white, &blue, &red, 1, 0, 0, 200, 100);
+    s.finish();
+    long wave = 0, reference = 0;
+    for (long x = 0; x < 200; ++x)
+        for (long y = 0; y < 100; ++y) {
+            const jrgba c = s.at(x, y);
+            wave += reddish(c);
+            reference += c.blue > 0.5 && c.red < 0.3 && c.alpha > 0.5;
+        }
+    EXPECT_GT(wave, 200);
+    EXPECT_GT(reference, 150);
 }
 
 TEST_F(AutomaticScope, WithoutAPeriodTheRawWindowIsShownEvery2048Samples)
