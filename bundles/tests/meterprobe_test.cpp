@@ -126,3 +126,50 @@ TEST_F(MeterProbe, OddRowsAreDrawnAtFourFifthsOpacityAndTheNameIsMeter)
     bundle_fn<name_fn>("meterprobe", "probemeter_getname")(meter_, name);
     EXPECT_STREQ(name, "Meter");
 }
+
+namespace {
+
+// The label region of row 0 painted by the meter, against the text drawn there
+// directly: the sum of the differences of the text colour's coverage.
+double label_difference(Surface &painted, const char *text, double textwidth, double textheight)
+{
+    Surface ref(kWidth, kRow);
+    t_jfont *f = jfont_create(preferences_getsystemfontname()->name, 0, 0, 10);
+    jgraphics_select_jfont(ref.g, f);
+    jgraphics_set_source_jrgba(ref.g, &kBlue);
+    jgraphics_move_to(ref.g, kWidth - textwidth, textheight);
+    jgraphics_show_text(ref.g, text);
+    ref.finish();
+    jfont_destroy(f);
+    double sum = 0;
+    for (long x = 165; x < kWidth; ++x)
+        for (long y = 0; y < kRow; ++y) {
+            const jrgba a = painted.at(x, y), b = ref.at(x, y);
+            sum += std::fabs(a.blue * a.alpha - b.blue * b.alpha);
+        }
+    return sum;
+}
+
+}  // namespace
+
+TEST_F(MeterProbe, TheLabelShowsTheFirstSampleAndCatchesUpOnTheFifthPaintAfterPreparing)
+{
+    prepare_(meter_, nullptr, 1, 44100);
+    Vectors v(1, 64);
+    v.fill(0, [](long i) { return i == 0 ? 0.5 : (i == 9 ? 0.9 : 0.1); });
+    perform_(meter_, v.get(), 0, 1, 64);
+    double textheight = 0;
+    t_jfont *f = jfont_create(preferences_getsystemfontname()->name, 0, 0, 10);
+    jfont_text_measure(f, "-00.00", nullptr, &textheight);
+    jfont_destroy(f);
+    jrgba red = kRed, blue = kBlue;
+    for (int paint = 1; paint <= 5; ++paint) {
+        SCOPED_TRACE(paint);
+        Surface s(kWidth, kRow);
+        paint_(meter_, s.g, 0, 1, &red, &blue, kWidth, kRow, kRow);
+        s.finish();
+        const char *shown = paint < 5 ? "0.00" : "0.50";
+        EXPECT_LT(label_difference(s, shown, textwidth_, textheight), 1.0) << shown;
+        EXPECT_GT(label_difference(s, paint < 5 ? "0.50" : "0.90", textwidth_, textheight), 3.0);
+    }
+}
