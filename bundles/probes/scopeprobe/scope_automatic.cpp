@@ -33,6 +33,67 @@ t_scope_channel *channel_of(t_scope_automatic *x, long c)
     return c >= 0 && c < s.count ? &s.channels[c] : nullptr;
 }
 
+inline void push_memory(t_memory_window *w, double s)
+{
+    if (w->index == -1 || w->index >= scope::kMemory) {
+        w->index = 0;
+        w->min = w->max = s;
+    }
+    w->samples[w->index++] = s;
+    w->min = std::min(w->min, s);
+    w->max = std::max(w->max, s);
+}
+
+inline void append(t_period_window *w, double s)
+{
+    if (w->count >= scope::kHeldMost || w->count >= w->capacity || !w->samples) return;
+    w->samples[w->count++] = s;
+    w->min = std::min(w->min, s);
+    w->max = std::max(w->max, s);
+    // The reference line lies at the capture's mean.
+    w->accum += s;
+}
+
+void memory_copy(t_scope_automatic *x, t_scope_channel *ch);
+void period_copy(t_scope_automatic *x, t_scope_channel *ch);
+
+// One sample into the capture of the channel (the raw sample is kept; only the
+// crossing test sees the filtered one).
+inline void push_period(t_scope_automatic *x, t_scope_channel *ch, double s)
+{
+    t_period_window &p = ch->period;
+    const bool crossed = scope::zerocross_step(&p.detector, s, nullptr) != 0;
+    if (!p.collecting) {
+        if (crossed) {
+            p.collecting = 1;
+            p.count = 0;
+            p.crossings = 0;
+            p.min = p.max = s;
+            p.accum = 0;
+            append(&p, s);
+        } else if (p.crossings == 0 && ch->memory.index >= scope::kRawAfter) {
+            memory_copy(x, ch);
+        }
+        return;
+    }
+    if (crossed) {
+        if (p.crossings++ <= 4) {
+            append(&p, s);
+        } else {
+            p.collecting = 0;
+            period_copy(x, ch);
+        }
+    } else if (p.count < scope::kCaptureMost) {
+        if (p.count >= scope::kRawAfter && p.crossings == 0)
+            memory_copy(x, ch);
+        else
+            append(&p, s);
+    } else {
+        p.collecting = 0;
+        period_copy(x, ch);
+    }
+}
+
 long held_capacity(long capacity)
 {
     return std::max(scope::kMemory, std::min(capacity, scope::kHeldMost));
@@ -58,13 +119,7 @@ void memory_window_free(t_memory_window *w)
 
 void memory_window_push(t_memory_window *w, double s)
 {
-    if (w->index == -1 || w->index >= scope::kMemory) {
-        w->index = 0;
-        w->min = w->max = s;
-    }
-    w->samples[w->index++] = s;
-    w->min = std::min(w->min, s);
-    w->max = std::max(w->max, s);
+    push_memory(w, s);
 }
 
 void memory_window_copy_samples(t_memory_window *from, t_memory_window *to)
@@ -80,10 +135,10 @@ void memory_window_copy_samples(t_memory_window *from, t_memory_window *to)
     to->index = scope::kMemory;
 }
 
-void memory_window_prepare_for_redraw(t_scope_automatic *x, long channel)
+namespace {
+
+void memory_copy(t_scope_automatic *x, t_scope_channel *ch)
 {
-    t_scope_channel *ch = channel_of(x, channel);
-    if (!ch) return;
     t_memory_window &m = ch->memory;
     ch->period.collecting = 0;
     DisplayCopy &d = ch->display.back();
@@ -98,6 +153,31 @@ void memory_window_prepare_for_redraw(t_scope_automatic *x, long channel)
     m.index = -1;
     ch->period.count = 0;
     scope_automatic_redraw(x);
+}
+
+void period_copy(t_scope_automatic *x, t_scope_channel *ch)
+{
+    t_period_window &p = ch->period;
+    DisplayCopy &d = ch->display.back();
+    d.mode = 1;
+    d.count = std::min<long>(p.count, static_cast<long>(d.samples.size()));
+    d.crossings = p.crossings;
+    d.min = p.min;
+    d.max = p.max;
+    d.ref = p.count > 0 ? p.accum / static_cast<double>(p.count) : 0;
+    if (d.count > 0) std::copy_n(p.samples, d.count, d.samples.begin());
+    ch->display.publish();
+    p.count = 0;
+    p.crossings = 0;
+    ch->memory.index = 0;
+    scope_automatic_redraw(x);
+}
+
+}  // namespace
+
+void memory_window_prepare_for_redraw(t_scope_automatic *x, long channel)
+{
+    if (t_scope_channel *ch = channel_of(x, channel)) memory_copy(x, ch);
 }
 
 // ---- the capture ----------------------------------------------------------------------------
@@ -128,70 +208,17 @@ void period_window_clear(t_period_window *w, double sr)
 
 void period_window_append_sample(t_period_window *w, double s)
 {
-    if (w->count >= scope::kHeldMost || w->count >= w->capacity || !w->samples) return;
-    w->samples[w->count++] = s;
-    w->min = std::min(w->min, s);
-    w->max = std::max(w->max, s);
-    // The reference line lies at the capture's mean.
-    w->accum += s;
+    append(w, s);
 }
 
 void period_window_prepare_for_redraw(t_scope_automatic *x, long channel)
 {
-    t_scope_channel *ch = channel_of(x, channel);
-    if (!ch) return;
-    t_period_window &p = ch->period;
-    DisplayCopy &d = ch->display.back();
-    d.mode = 1;
-    d.count = std::min<long>(p.count, static_cast<long>(d.samples.size()));
-    d.crossings = p.crossings;
-    d.min = p.min;
-    d.max = p.max;
-    d.ref = p.count > 0 ? p.accum / static_cast<double>(p.count) : 0;
-    if (d.count > 0) std::copy_n(p.samples, d.count, d.samples.begin());
-    ch->display.publish();
-    p.count = 0;
-    p.crossings = 0;
-    ch->memory.index = 0;
-    scope_automatic_redraw(x);
+    if (t_scope_channel *ch = channel_of(x, channel)) period_copy(x, ch);
 }
 
 void period_window_push(t_scope_automatic *x, long channel, double s)
 {
-    t_scope_channel *ch = channel_of(x, channel);
-    if (!ch) return;
-    t_period_window &p = ch->period;
-    double filtered = 0;
-    const bool crossed = zerocross_push_sample(&p.detector, s, &filtered) != 0;
-    if (!p.collecting) {
-        if (crossed) {
-            p.collecting = 1;
-            p.count = 0;
-            p.crossings = 0;
-            p.min = p.max = s;
-            p.accum = 0;
-            period_window_append_sample(&p, s);
-        } else if (p.crossings == 0 && ch->memory.index >= scope::kRawAfter) {
-            memory_window_prepare_for_redraw(x, channel);
-        }
-        return;
-    }
-    if (crossed) {
-        if (p.crossings++ <= 4) {
-            period_window_append_sample(&p, s);
-        } else {
-            p.collecting = 0;
-            period_window_prepare_for_redraw(x, channel);
-        }
-    } else if (p.count < scope::kCaptureMost) {
-        if (p.count >= scope::kRawAfter && p.crossings == 0)
-            memory_window_prepare_for_redraw(x, channel);
-        else
-            period_window_append_sample(&p, s);
-    } else {
-        p.collecting = 0;
-        period_window_prepare_for_redraw(x, channel);
-    }
+    if (t_scope_channel *ch = channel_of(x, channel)) push_period(x, ch, s);
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -262,8 +289,8 @@ void scope_automatic_perform_channel(t_scope_automatic *x, long channel, double 
     t_scope_channel *ch = in ? channel_of(x, channel) : nullptr;
     if (!ch || !vector) return;
     for (long i = 0; i < n; ++i) {
-        memory_window_push(&ch->memory, vector[i]);
-        period_window_push(x, channel, vector[i]);
+        push_memory(&ch->memory, vector[i]);
+        push_period(x, ch, vector[i]);
     }
 }
 

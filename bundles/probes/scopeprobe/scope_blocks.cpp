@@ -7,9 +7,7 @@
 
 namespace {
 
-constexpr double kPole = 0.9997;
 constexpr double kCorner = 12000.0;
-constexpr double kHigh = 0.05, kLow = -0.05;
 
 }  // namespace
 
@@ -21,7 +19,7 @@ void dcblock_clear(t_dcblock *p)
 
 double dcblock_push(t_dcblock *p, double x)
 {
-    p->y = kPole * p->y + (x - p->prev);
+    p->y = scope::kDcPole * p->y + (x - p->prev);
     p->prev = x;
     return p->y;
 }
@@ -51,13 +49,5 @@ void zerocross_clear(t_zerocross *p, double sr)
 
 long zerocross_push_sample(t_zerocross *p, double x, double *filtered)
 {
-    double y = dcblock_push(&p->dc, x);
-    for (t_lowpass &stage : p->stages) y = lowpass_push(&stage, y);
-    if (filtered) *filtered = y;
-    if (y > kHigh && p->armed) {
-        p->armed = 0;
-        return 1;
-    }
-    if (y < kLow) p->armed = 1;
-    return 0;
+    return scope::zerocross_step(p, x, filtered);
 }

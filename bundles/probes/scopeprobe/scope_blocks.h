@@ -31,3 +31,27 @@ __attribute__((visibility("default"))) void zerocross_clear(t_zerocross *p, doub
 // 1 when the filtered signal rose above +0.05 since it last fell below -0.05.
 __attribute__((visibility("default"))) long zerocross_push_sample(t_zerocross *p, double x, double *filtered);
 }
+
+// The detector's step, inlined into the audio path (the exported functions may be
+// interposed, so calls to them are not).
+namespace scope {
+
+constexpr double kDcPole = 0.9997;
+constexpr double kHigh = 0.05, kLow = -0.05;
+
+inline long zerocross_step(t_zerocross *p, double x, double *filtered)
+{
+    p->dc.y = kDcPole * p->dc.y + (x - p->dc.prev);
+    p->dc.prev = x;
+    double y = p->dc.y;
+    for (t_lowpass &stage : p->stages) y = stage.y = stage.a * y + stage.b * stage.y;
+    if (filtered) *filtered = y;
+    if (y > kHigh && p->armed) {
+        p->armed = 0;
+        return 1;
+    }
+    if (y < kLow) p->armed = 1;
+    return 0;
+}
+
+}  // namespace scope
