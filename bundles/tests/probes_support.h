@@ -27,13 +27,12 @@ inline std::string libruv_folder()
     return std::filesystem::path(info.dli_fname).parent_path().string();
 }
 
-// The engine, loaded once for the program: its visualiser list and bundles stay.
+// The engine, loaded once for the program: its visualiser list and bundles stay. It
+// finds the visualiser bundles in the application's bundles folder beside libruv's,
+// as at start-up before the search path is set up.
 inline void *engine()
 {
     static void *handle = [] {
-        char name[MAX_FILENAME_CHARS];
-        short bundles = 0;
-        if (path_frompathname(RUV_BUNDLES_DIR, &bundles, name) == 0) path_addpath(bundles, 0, 0);
         const std::string file = libruv_folder() + "/frameworks/libRuvAudioAPI.so";
         void *h = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (h)

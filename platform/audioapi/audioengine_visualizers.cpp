@@ -3,8 +3,11 @@
 // index (stopping the one before and preparing it for the channels shown), has it
 // paint, and asks it for its name. No signal chain runs here, so nothing calls a
 // visualiser's perform but the tests.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "platform/audioapi/audioapi.h"
 #include "ruv/dispatch.h"
@@ -46,6 +49,25 @@ object *active()
     return l && s_active && linklist_objptr2index(l, s_active) >= 0 ? s_active : nullptr;
 }
 
+// The application's own bundles folder, beside libruv's folder.
+short own_bundles_folder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&gensym), &info) || !info.dli_fname) return 0;
+    std::string folder = info.dli_fname;
+    for (int up = 0; up < 2; ++up) {
+        const size_t slash = folder.find_last_of('/');
+        if (slash == std::string::npos) return 0;
+        folder.resize(slash);
+    }
+    folder += "/bundles";
+    char name[MAX_FILENAME_CHARS];
+    short path = 0;
+    return path_frompathname(folder.c_str(), &path, name) == 0 ? path : 0;
+}
+
+// Along the search path, else from the application's bundles folder (the engine may
+// load before the search path is set up).
 void load_bundle(const char *name)
 {
     char file[MAX_PATH_CHARS];
@@ -54,6 +76,10 @@ void load_bundle(const char *name)
     long type = 0;
     long types[1] = {FILETYPE_BUNDLE};
     if (locatefile_extended(file, &path, &type, types, 1) != 0) {
+        path = own_bundles_folder();
+        std::snprintf(file, sizeof file, "%s", name);
+    }
+    if (!path) {
         error("RuvAudioAPI: %s not found", name);
         return;
     }
