@@ -5,6 +5,7 @@
 #include "ruv/color.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -45,7 +46,13 @@ juce::Colour juce_color_from_jrgba(const jrgba *c)
 
 jrgba jrgba_from_juce_color(const juce::Colour &c)
 {
-    return jrgba{c.getRed() / 255.0, c.getGreen() / 255.0, c.getBlue() / 255.0, c.getAlpha() / 255.0};
+    // The 256 channel values, each exactly k / 255: a look-up instead of four divisions.
+    static const std::array<double, 256> channel = [] {
+        std::array<double, 256> t{};
+        for (int k = 0; k < 256; ++k) t[k] = k / 255.0;
+        return t;
+    }();
+    return jrgba{channel[c.getRed()], channel[c.getGreen()], channel[c.getBlue()], channel[c.getAlpha()]};
 }
 
 void jrgba_set(jrgba *c, double r, double g, double b, double a)

@@ -273,7 +273,10 @@ void jgraphics_set_source_rgba(t_jgraphics *g, double red, double green, double 
     if (s->source) {
         // A solid source nobody else holds is renewed in place: setting colours is the
         // commonest call of box painting and should not allocate.
-        auto *solid = dynamic_cast<t_jpattern_solid *>(s->source);
+        // Only the solid pattern is of the solid type (it is final): no dynamic cast.
+        auto *solid = s->source->getType() == JGRAPHICS_PATTERN_TYPE_SOLID
+                          ? static_cast<t_jpattern_solid *>(s->source)
+                          : nullptr;
         if (solid && solid->refcount == 1) {
             solid->red = r;
             solid->green = gr;

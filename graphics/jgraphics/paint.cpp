@@ -661,8 +661,19 @@ void jgraphics_rectangle_fill_fast(t_jgraphics *g, double x, double y, double wi
     if (!(width > 0 && height > 0)) return;
     juce::Graphics *toolkit = toolkit_of(g);
     if (!toolkit) return;
-    const juce::AffineTransform t = g->state->user_matrix.followedBy(g->state->device_transform);
-    const juce::Point<float> a = limited(through(t, x, y)), b = limited(through(t, x + width, y + height));
+    const juce::AffineTransform &user = g->state->user_matrix, &device = g->state->device_transform;
+    juce::Point<float> a, b;
+    if (user.isOnlyTranslation() && device.isOnlyTranslation()) {
+        // The same sums the composed transform would make, without composing it.
+        const float tx = user.getTranslationX() + device.getTranslationX();
+        const float ty = user.getTranslationY() + device.getTranslationY();
+        a = limited({static_cast<float>(x) + tx, static_cast<float>(y) + ty});
+        b = limited({static_cast<float>(x + width) + tx, static_cast<float>(y + height) + ty});
+    } else {
+        const juce::AffineTransform t = user.followedBy(device);
+        a = limited(through(t, x, y));
+        b = limited(through(t, x + width, y + height));
+    }
     toolkit->setColour(g->state->color);
     toolkit->fillRect(whole_pixels(a.x), whole_pixels(a.y), whole_pixels(b.x - a.x), whole_pixels(b.y - a.y));
 }
