@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jfont.h"
 #include "ruv/object.h"
+#include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -94,9 +96,12 @@ inline void push_period(t_scope_automatic *x, t_scope_channel *ch, double s)
     }
 }
 
-long held_capacity(long capacity)
+// The capture buffer for a sample rate: a second of samples, but never more than a
+// capture can hold (so many channels at a high rate stay small).
+long capture_capacity(double sr)
 {
-    return std::max(scope::kMemory, std::min(capacity, scope::kHeldMost));
+    const long whole = static_cast<long>(sr);
+    return whole > 0 ? std::min(whole, scope::kCaptureRoom) : 0;
 }
 
 }  // namespace
@@ -238,19 +243,29 @@ void scope_automatic_allocxvars(t_scope_automatic *x, long channels, double sr)
 {
     ScopeState &s = *x->state;
     const long n = std::max(channels, 0L);
-    s.channels = std::make_unique<t_scope_channel[]>(static_cast<size_t>(n));
-    s.count = n;
-    const long capacity = static_cast<long>(sr);
-    for (long c = 0; c < n; ++c) {
-        t_scope_channel &ch = s.channels[c];
-        ch.memory = {};
-        ch.period = {};
-        memory_window_alloc(&ch.memory);
-        if (capacity > 0) period_window_alloc(&ch.period, capacity);
-        for (DisplayCopy &d : ch.display.all()) {
-            d = DisplayCopy{};
-            d.samples.assign(static_cast<size_t>(held_capacity(capacity)), 0.0);
+    const long capacity = capture_capacity(sr);
+    bool ok = true;
+    try {
+        s.channels = std::make_unique<t_scope_channel[]>(static_cast<size_t>(n));
+        s.count = n;
+        for (long c = 0; c < n && ok; ++c) {
+            t_scope_channel &ch = s.channels[c];
+            ch.memory = {};
+            ch.period = {};
+            memory_window_alloc(&ch.memory);
+            if (capacity > 0) period_window_alloc(&ch.period, capacity);
+            ok = ch.memory.samples && (capacity == 0 || ch.period.samples);
+            for (DisplayCopy &d : ch.display.all()) {
+                d = DisplayCopy{};
+                d.samples.assign(static_cast<size_t>(std::max(scope::kMemory, capacity)), 0.0);
+            }
         }
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    if (!ok) {
+        scope_automatic_freexvars(x);
+        error("scope_automatic~: no memory for %ld channels", n);
     }
 }
 

@@ -23,6 +23,10 @@ constexpr long kMemory = 4096;
 constexpr long kRawAfter = 2048;
 constexpr long kCaptureMost = 4096;
 constexpr long kHeldMost = 44100;
+// The most a capture can come to hold: 4,096 samples, and one at each of the five
+// crossings that do not end it. A capture buffer needs no more than this, whatever the
+// sample rate.
+constexpr long kCaptureRoom = kCaptureMost + 8;
 
 // What painting shows of a channel: mode 0 the raw window, mode 1 a capture of periods.
 struct DisplayCopy {
