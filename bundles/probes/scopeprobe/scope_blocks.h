@@ -3,6 +3,8 @@
 // from them (a DC blocker, then three low-pass stages at 12 kHz).
 #pragma once
 
+#include <cstddef>
+
 extern "C" {
 
 typedef struct _dcblock {
@@ -31,6 +33,11 @@ __attribute__((visibility("default"))) void zerocross_clear(t_zerocross *p, doub
 // 1 when the filtered signal rose above +0.05 since it last fell below -0.05.
 __attribute__((visibility("default"))) long zerocross_push_sample(t_zerocross *p, double x, double *filtered);
 }
+
+static_assert(sizeof(t_dcblock) == 16 && sizeof(t_lowpass) == 24, "block records are shared with callers");
+static_assert(offsetof(t_zerocross, stages) == 8 && offsetof(t_zerocross, dc) == 80 &&
+                  sizeof(t_zerocross) == 96,
+              "the detector's record is shared with callers");
 
 // The detector's step, inlined into the audio path (the exported functions may be
 // interposed, so calls to them are not).
