@@ -285,9 +285,11 @@ foreach(test_dir IN LISTS test_dirs)
     endif()
 endforeach()
 
-# The parameter hub's set publishing, built on its own under the thread sanitizer
-# (without libruv and its address sanitizer), run by `make test` with the others.
-add_executable(params_tsan_tests "${PROJECT_SOURCE_DIR}/params/tests/tsan/param_sets_tsan_test.cpp")
+# The parameter hub's set publishing and the mapping tables' lookup cache, built on
+# their own under the thread sanitizer (without libruv and its address sanitizer), run
+# by `make test` with the others.
+add_executable(params_tsan_tests "${PROJECT_SOURCE_DIR}/params/tests/tsan/param_sets_tsan_test.cpp"
+    "${PROJECT_SOURCE_DIR}/params/tests/tsan/map_lookup_cache_tsan_test.cpp")
 set_property(TARGET params_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 -Wall -Wextra)
 set_property(TARGET params_tsan_tests PROPERTY LINK_OPTIONS -fsanitize=thread)
 target_include_directories(params_tsan_tests PRIVATE "${PROJECT_SOURCE_DIR}")

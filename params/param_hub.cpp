@@ -15,6 +15,7 @@
 #include "ruv/eventcontext.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/parameter_map.h"
 #include "ruv/patcher.h"
 #include "ruv/post.h"
 #include "ruv/registry.h"
@@ -125,6 +126,7 @@ void *hub_new(object *patcher)
         return nullptr;
     }
     attach(h, patcher);
+    parameter_map_initpatcher(patcher);
     h->valuechanged_q = qelem_new(h, M(valuechanged_qfn));
     hub_state_init(h);
     object *pi = nullptr;
@@ -676,6 +678,7 @@ void param_hub_update_values_for_param(object *hubo, object *po)
     if (suppressed(p) == 0) param_hub_create_param_automation(h, p);
     hub_blob_changed_test(h, p);
     notify_clients(h, syms().parameter_valuemodified, p->longname);
+    if (h->patcher) parameter_map_valueof_set(h->patcher, p->longname);
     if (is_visible(p)) h->visible_changed->store(1);
     if (h->valuechanged_q) qelem_set(h->valuechanged_q);
 }

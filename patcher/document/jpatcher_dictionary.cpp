@@ -402,6 +402,8 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     append_boxes(x, p, x->boxes ? *x->boxes : ObjectList());
     append_lines(x, p, x->lines ? *x->lines : ObjectList());
     append_parameters(x, p);
+    if (auto write = patcher_hooks().mapping_write; write && !jpatcher_getparentpatcher(x))
+        write(reinterpret_cast<object *>(x), p);
     jboxgroup_appendtodictionary(x, p);
     jpatcher_toolbarmods_appendtodictionary(x, p);
     if (!jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);
@@ -656,6 +658,9 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
     if (hasvol) x->path = static_cast<short>(vol);
 
     long result = jpatcher_pastefromdictionary(x, d);
+    // The mappings name parameters of the boxes just made.
+    if (auto read = patcher_hooks().mapping_read; read && !jpatcher_getparentpatcher(x))
+        read(reinterpret_cast<object *>(x), d, 0);
     // A document's recorded edits replay only on this patcher's own controller.
     if (x->controller && dictionary_hasentry(d, S("undo")))
         jpatchercontroller_restoreundofromdictionary(reinterpret_cast<jpatchercontroller *>(x->controller),

@@ -37,6 +37,15 @@ struct PatcherHooks {
     object *(*parameter_hub)(object *patcher, long create);
     // The parameter object of that long name in the patcher's tree, or null.
     object *(*parameter_find)(object *patcher, symbol *longname);
+    // The parameter mappings of a top-level patcher: the controller's mapping edits
+    // apply through the first three (0, or -1 refused), saving writes the mappings into
+    // the patcher's dictionary and restoring reads them back (requirebox: only
+    // parameters that have a box here).
+    long (*mapping_create)(object *patcher, dictionary *full);
+    long (*mapping_delete)(object *patcher, dictionary *full);
+    long (*mapping_update)(object *patcher, dictionary *from, dictionary *to);
+    void (*mapping_write)(object *patcher, dictionary *d);
+    void (*mapping_read)(object *patcher, dictionary *d, long requirebox);
 };
 
 // The one table, filled in by the layers above.

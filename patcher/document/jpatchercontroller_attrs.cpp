@@ -1,7 +1,7 @@
 // The controller's attribute edits (boxes, cords, the patcher, bound objects, the
 // parameter banks, defaults), snapshot edits through an object's snapshot list, box
-// group edits through the patcher's first view, and the edits this system has no
-// layer for (parameters by name, parameter mappings), which refuse.
+// group edits through the patcher's first view, and parameter mapping edits through
+// the mappings' hooks.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -216,11 +216,6 @@ long ctl_setparameterbanks_state(jpatchercontroller *c, symbol *, long argc, ato
     }
     jpatchercontroller_endtransaction(c);
     return 0;
-}
-
-long ctl_refused(jpatchercontroller *, symbol *, long, atom *)
-{
-    return -1;
 }
 
 // ---- snapshots ----
@@ -697,26 +692,133 @@ long jpatchercontroller_jboxgroup_remove(jpatchercontroller *c, long count, atom
     return direct_group(c, "boxgroup_remove", count, boxes);
 }
 
-// Parameter mappings live in the parameter layer, which this system does not have:
-// every mapping edit is refused and leaves no undo step.
-long jpatchercontroller_mapping_state(jpatchercontroller *, dictionary *)
+namespace {
+
+// ---- parameter mappings ----
+
+// A copy of a dictionary atom for a recorded invocation, or false.
+bool mapping_copy(dictionary *d, atom *out)
 {
-    return -1;
+    return d && dict_copy(reinterpret_cast<object *>(d), out);
 }
 
-long jpatchercontroller_mapping_update(jpatchercontroller *, dictionary *, dictionary *)
+dictionary *dict_arg(long argc, atom *argv, long i)
 {
-    return -1;
+    return argc > i && argv && atomisdictionary(argv + i) ? static_cast<dictionary *>(argv[i].value.v_obj)
+                                                        : nullptr;
 }
 
-long jpatchercontroller_mapping_create(jpatchercontroller *, dictionary *, long)
+object *mapping_patcher(jpatchercontroller *c)
 {
-    return -1;
+    return reinterpret_cast<object *>(c->patcher);
 }
 
-long jpatchercontroller_mapping_delete(jpatchercontroller *, dictionary *, long)
+// Opens a mapping step under its translated name and the mappings' undo category.
+void mapping_open(jpatchercontroller *c, const char *key)
 {
-    return -1;
+    jpatchercontroller_begintransaction_localized(c, S(key));
+    if (c->current) undoable_command_set_category(c->current, S("parameter_map"));
+}
+
+// "mapping_create" and "mapping_delete": a mapping's full form; each is the other's undo.
+long mapping_edit(jpatchercontroller *c, bool creating, dictionary *d, bool perform)
+{
+    auto apply = creating ? patcher_hooks().mapping_create : patcher_hooks().mapping_delete;
+    if (!c || !d || !apply) return -1;
+    if (replaying(c)) return apply(mapping_patcher(c), d);
+    const long r = perform ? apply(mapping_patcher(c), d) : 0;
+    mapping_open(c, creating ? "mapping_create" : "mapping_delete");
+    atom forward, backward;
+    if (r == 0 && mapping_copy(d, &forward) && mapping_copy(d, &backward)) {
+        add_do(c, S(creating ? "mapping_create" : "mapping_delete"), {forward});
+        add_undo(c, S(creating ? "mapping_delete" : "mapping_create"), {backward});
+    }
+    jpatchercontroller_endtransaction(c);
+    return r;
+}
+
+long mapping_update(jpatchercontroller *c, dictionary *from, dictionary *to)
+{
+    auto apply = patcher_hooks().mapping_update;
+    if (!c || !from || !to || !apply) return -1;
+    if (replaying(c)) return apply(mapping_patcher(c), from, to);
+    const long r = apply(mapping_patcher(c), from, to);
+    mapping_open(c, "mapping_update");
+    atom f1, t1, f2, t2;
+    if (r == 0 && mapping_copy(from, &f1) && mapping_copy(to, &t1) && mapping_copy(from, &f2) &&
+        mapping_copy(to, &t2)) {
+        add_do(c, S("mapping_update"), {f1, t1});
+        add_undo(c, S("mapping_update"), {t2, f2});
+    }
+    jpatchercontroller_endtransaction(c);
+    return r;
+}
+
+// "mapping_state": the whole set of mappings replaced; the undo holds the set before.
+long mapping_state(jpatchercontroller *c, dictionary *d)
+{
+    auto read = patcher_hooks().mapping_read;
+    auto write = patcher_hooks().mapping_write;
+    if (!c || !d || !read || !write) return -1;
+    if (replaying(c)) {
+        read(mapping_patcher(c), d, 1);
+        return 0;
+    }
+    dictionary *before = dictionary_new();
+    write(mapping_patcher(c), before);
+    // A patcher without mappings is restored to an empty set.
+    if (!dictionary_hasentry(before, S("parameter_map")))
+        dictionary_appenddictionary(before, S("parameter_map"), reinterpret_cast<object *>(dictionary_new()));
+    mapping_open(c, "mapping_state");
+    atom undo, forward;
+    atom_setobj(&undo, before);
+    add_undo(c, S("mapping_state"), {undo});
+    if (mapping_copy(d, &forward)) add_do(c, S("mapping_state"), {forward});
+    read(mapping_patcher(c), d, 1);
+    jpatchercontroller_endtransaction(c);
+    return 0;
+}
+
+long ctl_mapping_create(jpatchercontroller *c, symbol *, long argc, atom *argv)
+{
+    return mapping_edit(c, true, dict_arg(argc, argv, 0), true);
+}
+
+long ctl_mapping_delete(jpatchercontroller *c, symbol *, long argc, atom *argv)
+{
+    return mapping_edit(c, false, dict_arg(argc, argv, 0), true);
+}
+
+long ctl_mapping_update(jpatchercontroller *c, symbol *, long argc, atom *argv)
+{
+    return mapping_update(c, dict_arg(argc, argv, 0), dict_arg(argc, argv, 1));
+}
+
+long ctl_mapping_state(jpatchercontroller *c, symbol *, long argc, atom *argv)
+{
+    return mapping_state(c, dict_arg(argc, argv, 0));
+}
+
+}  // namespace
+
+long jpatchercontroller_mapping_state(jpatchercontroller *c, dictionary *d)
+{
+    return mapping_state(c, d);
+}
+
+long jpatchercontroller_mapping_update(jpatchercontroller *c, dictionary *from, dictionary *to)
+{
+    return mapping_update(c, from, to);
+}
+
+long jpatchercontroller_mapping_create(jpatchercontroller *c, dictionary *d, long perform)
+{
+    return mapping_edit(c, true, d, perform != 0);
+}
+
+long jpatchercontroller_mapping_delete(jpatchercontroller *c, dictionary *d, long perform)
+{
+    return mapping_edit(c, false, d, perform != 0);
 }
 
 void jpatchercontroller_register_attrs(ruvclass *c)
@@ -747,10 +849,10 @@ void jpatchercontroller_register_attrs(ruvclass *c)
         {"boxgroup_delete", ctl_boxgroup_delete},
         {"boxgroup_append", ctl_boxgroup_append},
         {"boxgroup_remove", ctl_boxgroup_remove},
-        {"mapping_state", ctl_refused},
-        {"mapping_update", ctl_refused},
-        {"mapping_delete", ctl_refused},
-        {"mapping_create", ctl_refused},
+        {"mapping_state", ctl_mapping_state},
+        {"mapping_update", ctl_mapping_update},
+        {"mapping_delete", ctl_mapping_delete},
+        {"mapping_create", ctl_mapping_create},
     };
     for (const Entry &e : entries)
         class_addmethod(c, reinterpret_cast<method>(e.fn), e.name, atomtype_gimme, 0);

@@ -28,6 +28,7 @@
 #include "ruv/msgdebug.h"
 #include "ruv/msgobjects.h"
 #include "ruv/object.h"
+#include "ruv/parameter_map.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 
@@ -174,6 +175,11 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
 
     if (v->mappingmode) {
         if (cmd) return false;
+        // Escape ends learning; every other key is a source to learn or to drive.
+        if (code == K::escapeKey && !mods.isAnyModifierKeyDown()) {
+            parameter_map_mappingenabled(v->patcher, nullptr, 0);
+            return true;
+        }
         const KernelKey k = kernel_key(key, autoRepeat);
         ruv_unicodekeydown_flags(k.character, k.code, k.modifiers, k.independent, 1);
         return true;

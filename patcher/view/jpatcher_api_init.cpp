@@ -29,6 +29,7 @@
 #include "ruv/midifile.h"
 #include "ruv/newobj.h"
 #include "ruv/objectcollection.h"
+#include "ruv/parameter_map.h"
 #include "ruv/patchertabs.h"
 #include "ruv/patcherview.h"
 #include "ruv/path.h"
@@ -277,6 +278,7 @@ void jpatcher_api_init(void)
     caption_initclass();
     jmidifile_initclass();
     jsoundfile_initclass();
+    parameter_map_init();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();

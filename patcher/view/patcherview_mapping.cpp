@@ -9,6 +9,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jcommand.h"
 #include "ruv/object.h"
+#include "ruv/parameter_map.h"
 #include "ruv/symbol.h"
 
 namespace {
@@ -38,10 +39,13 @@ long en_mappingmode(patcherview *x, symbol *s)
     return 1;
 }
 
-// Switching the patcher's mapping mode belongs to the parameter mappings; until they
-// exist the buttons only show the mode.
-long cmd_mappingmode(patcherview *, symbol *, long, atom *, atom *)
+// The toolbar buttons switch the patcher's mapping mode of their kind to the opposite
+// of what the view shows.
+long cmd_mappingmode(patcherview *x, symbol *s, long, atom *, atom *)
 {
+    const char bit = s == gensym("midimap") ? kMidiMapping : kKeyMapping;
+    symbol *kind = gensym(bit == kMidiMapping ? "midi" : "key");
+    if (x->patcher) parameter_map_mappingenabled(x->patcher, kind, !(x->mappingmode & bit));
     return 1;
 }
 
