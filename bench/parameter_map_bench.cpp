@@ -14,6 +14,7 @@
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
+#include "ruv/dispatch.h"
 #include "ruv/internals.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
@@ -104,8 +105,10 @@ struct Mapped {
     scheduler *previous = scheduler_set(s);
     jpatcher *patcher =
         static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-    explicit Mapped(long n)
+    explicit Mapped(long n, bool mapped = true)
     {
+        // The feedback clocks run on the patcher's scheduler.
+        object_obex_storeflags(patcher, gensym("#S"), reinterpret_cast<object *>(s), ELEMENT_PLAIN);
         for (long i = 0; i < n; ++i) {
             char id[32], name[32];
             std::snprintf(id, sizeof id, "obj-%ld", i + 1);
@@ -132,7 +135,7 @@ struct Mapped {
         object *hub = parameter_get_hub_for_patcher(reinterpret_cast<object *>(patcher), 0);
         object_method(hub, gensym("gather"), reinterpret_cast<void *>(0));
         object_method(hub, gensym("swap"));
-        for (long i = 0; i < n; ++i) {
+        for (long i = 0; i < n && mapped; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "p%ld", i + 1);
             _parameter_mapinfo m;
@@ -149,7 +152,7 @@ struct Mapped {
     {
         object_free(patcher);
         scheduler_set(previous);
-        scheduler_free(s);
+        object_free(s);
     }
     void event(unsigned char value)
     {
@@ -202,6 +205,37 @@ BENCHMARK(BM_ControllerEventOnto128Mappings)
                             std::sort(s.begin(), s.end());
                             return s[s.size() / 2];
                         })
+    ->ReportAggregatesOnly(true);
+
+// The same 128 values set by long name, mapped (with their feedback) and not: what
+// the value model itself costs of an event.
+void BM_SameValuesSetDirectly(benchmark::State &state)
+{
+    setup();
+    Mapped m(128, state.range(0) != 0);
+    std::vector<symbol *> names;
+    for (long i = 0; i < 128; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%ld", i + 1);
+        names.push_back(gensym(name));
+    }
+    unsigned char v = 0;
+    for (auto _ : state) {
+        v = static_cast<unsigned char>((v + 1) & 127);
+        atom a;
+        atom_setfloat(&a, v / 127.0);
+        for (symbol *n : names) parameter_api_setvalue(reinterpret_cast<object *>(m.patcher), n, 1, &a);
+        state.PauseTiming();
+        m.run(1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SameValuesSetDirectly)
+    ->ArgName("mapped")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_FeedbackOf128Parameters(benchmark::State &state)

@@ -67,6 +67,8 @@ void *table_new(object *patcher)
         return nullptr;
     }
     object_attach_byptr_register(t, registry(), S("nobox"));
+    // Edits learned off the main thread are recorded by a deferred call to the table.
+    object_obex_needsqueuepurge_set(t, 1);
     return t;
 }
 

@@ -45,6 +45,8 @@ void *box_new(symbol *, long, atom *)
     auto *x = static_cast<MappingsBox *>(object_alloc(g_box_class));
     if (!x) return nullptr;
     x->file = S("");
+    // Reading and writing files are deferred calls to the box.
+    object_obex_needsqueuepurge_set(x, 1);
     object *p = static_cast<object *>(S("#P")->thing);
     if (p && jpatcher_is_patcher(p)) x->toppatcher = jpatcher_get_toppatcher(p);
     return x;

@@ -220,7 +220,12 @@ void finalize(Table *t, SourceEvent *e, const _parameter_mapinfo &r, double out)
 {
     atom a;
     atom_setfloat(&a, out);
-    if (parameter_api_setvalue(t->patcher, r.dstname, 1, &a) == 0) arm_after_event(t, e, r);
+    const bool arms = e->srctype == S("midi") && e->report;
+    const Arming outer = t_arming;
+    if (arms) t_arming = {t, r.dstname};
+    const long set = parameter_api_setvalue(t->patcher, r.dstname, 1, &a);
+    t_arming = outer;
+    if (set == 0) arm_after_event(t, e, r);
 }
 
 }  // namespace

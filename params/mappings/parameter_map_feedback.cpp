@@ -56,6 +56,12 @@ long manager_sendbytes(void *port, long b1, long b2, long b3)
 }
 
 const MidiPorts kManager{manager_openports, manager_numoutports, manager_outport, manager_sendbytes};
+
+}  // namespace
+
+thread_local Arming t_arming;
+
+namespace {
 std::atomic<const MidiPorts *> g_ports{&kManager};
 
 void outgoing_free(Outgoing *o)
@@ -164,6 +170,8 @@ void arm_after_event(Table *t, SourceEvent *e, const _parameter_mapinfo &record)
 
 void feedback_process(Table *t, symbol *longname)
 {
+    // An incoming event arms this destination's feedback itself, right after.
+    if (t_arming.table == t && t_arming.destination == longname) return;
     _parameter_mapinfo mapping;
     if (parameter_map_getmapping(t->patcher, S("midi"), longname, &mapping) != 0) return;
     std::lock_guard<std::mutex> hold(*t->feedbackguard);
@@ -245,7 +253,6 @@ using namespace params::mappings;
 
 long parameter_map_valueof_set(object *patcher, symbol *longname)
 {
-    if (!parameter_map_ismapped(patcher, gensym("midi"), longname)) return 0;
     if (Table *t = table_of(patcher, false)) feedback_process(t, longname);
     return 0;
 }

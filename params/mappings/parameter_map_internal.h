@@ -149,6 +149,14 @@ RUV_API void forget_controller();
 
 // ---- feedback (parameter_map_feedback.cpp) ----
 
+// The destination whose value an incoming MIDI event is setting on this thread; its
+// feedback is armed by the event, not by the value change.
+struct Arming {
+    Table *table = nullptr;
+    symbol *destination = nullptr;
+};
+extern thread_local Arming t_arming;
+
 void feedback_init();
 void arm_after_event(Table *t, SourceEvent *e, const _parameter_mapinfo &record);
 void feedback_process(Table *t, symbol *longname);

@@ -2,6 +2,8 @@
 // next source of the learning type, another source replaces it in one undo step, the
 // same source drives it, Backspace deletes, and the toolbar and Escape switch learn
 // mode.
+#include <thread>
+
 #include "gui_display.h"
 #include "parameter_map_fixture.h"
 #include "patcher/view/patcher_component.h"
@@ -74,6 +76,19 @@ TEST_F(GuiParameterMapLearn, MidiSourcesAreLearnedReplacedAndDeleted)
     // The same controller again drives the parameter.
     midi(3, 7, 64);
     EXPECT_DOUBLE_EQ(value(level), 64);
+    EXPECT_EQ(srcname("midi", "level"), "7.ctrl.0.chan.midi");
+
+    // Learned on another thread (the scheduler's, in overdrive), the mapping changes at
+    // once and its undo step is recorded on the main thread afterwards.
+    later();
+    const long main_steps = undos();
+    std::thread([] { midi(3, 9, 1); }).join();
+    EXPECT_EQ(srcname("midi", "level"), "9.ctrl.0.chan.midi");
+    EXPECT_EQ(undos(), main_steps);
+    sched_dequeue();
+    EXPECT_EQ(undos(), main_steps + 1);
+    later();
+    jpatchercontroller_undo(controller());
     EXPECT_EQ(srcname("midi", "level"), "7.ctrl.0.chan.midi");
 
     // A 14-bit mapping is kept when its most significant part comes as a 7-bit event.

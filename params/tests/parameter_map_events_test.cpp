@@ -1,6 +1,9 @@
 // MIDI reports and key presses through the event notifier into mapped parameters:
 // continuous controllers, 14-bit pairs, pitch bend, notes and keys in every trigger
 // mode, relative encoders and pickup; and the MIDI feedback of mapped parameters.
+#include <atomic>
+#include <thread>
+
 #include "parameter_map_fixture.h"
 
 namespace paramtest {
@@ -275,6 +278,30 @@ TEST_F(MapEvents, FeedbackFollowsValues)
     set(level, 3);
     run_clocks(0);
     EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(MapEvents, MidiThreadEventsAgainstMainThreadEdits)
+{
+    object *level = named("level", PARAM_TYPE_INT, 0, 127), *pan = named("pan");
+    ASSERT_TRUE(level && pan);
+    ASSERT_EQ(create("midi", "7.ctrl.0.chan.midi", "level", 0, 127), 0);
+    std::atomic<bool> stop{false};
+    std::thread midithread([&] {
+        for (int i = 0; !stop.load(); ++i)
+            midi(3, static_cast<unsigned char>(7 + i % 2), static_cast<unsigned char>(i & 127));
+    });
+    for (int round = 0; round < 200; ++round) {
+        dictionary *d = full("midi", round % 2 ? "8.ctrl.0.chan.midi" : "7.ctrl.0.chan.midi", "pan");
+        parameter_map_docreate_direct(pat(), d);
+        EXPECT_TRUE(mapped("midi", "pan"));
+        parameter_map_dodelete_direct(pat(), d);
+        object_free(d);
+        EXPECT_FALSE(mapped("midi", "pan"));
+    }
+    stop = true;
+    midithread.join();
+    EXPECT_TRUE(mapped("midi", "level"));
+    EXPECT_EQ(parameter_map_mapcount_forsource(pat(), S("midi")), 1);
 }
 
 }  // namespace paramtest

@@ -213,6 +213,38 @@ TEST_F(MapTable, FollowsRenamesRangesAndFrees)
     EXPECT_EQ(now ? now : "", top);
 }
 
+TEST_F(MapTable, RetypedBoxKeepsItsMappings)
+{
+    object *level = named("level", PARAM_TYPE_INT, 0, 127);
+    ASSERT_TRUE(level);
+    ASSERT_EQ(create("midi", "7.ctrl.0.chan.midi", "level", 0, 127), 0);
+    dictionary *tb = dictionary_new();
+    dictionary_appendsym(tb, S("ruvclass"), S("newobj"));
+    dictionary_appendsym(tb, S("text"), S("ptval @parameter_enable 1"));
+    atom rect[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, 20.0 * (i + 1));
+    dictionary_appendatoms(tb, S("patching_rect"), 4, rect);
+    dictionary *entry = dictionary_new();
+    dictionary_appenddictionary(entry, S("box"), reinterpret_cast<object *>(tb));
+    atom e;
+    atom_setobj(&e, entry);
+    dictionary *d = dictionary_new();
+    dictionary_appendatoms(d, S("boxes"), 1, &e);
+    atom which;
+    atom_setobj(&which, level);
+    ASSERT_EQ(jpatchercontroller_replaceboxes(controller(), d, 1, &which, 0), 0);
+    object_free(d);
+    object *now = jpatcher_get_firstobject(pat());
+    ASSERT_NE(now, nullptr);
+    ASSERT_EQ(longname(now), "level");
+    EXPECT_EQ(srcname("midi", "level"), "7.ctrl.0.chan.midi");
+    // The replacement's parameter is followed from now on.
+    gather_and_swap();
+    rename(now, "volume");
+    EXPECT_EQ(srcname("midi", "volume"), "7.ctrl.0.chan.midi");
+    EXPECT_FALSE(mapped("midi", "level"));
+}
+
 TEST_F(MapTable, EditsUndoAsOneStepEach)
 {
     ASSERT_TRUE(named("level", PARAM_TYPE_INT, 0, 127) && named("pan") && named("mix"));
