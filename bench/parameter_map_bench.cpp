@@ -1,8 +1,9 @@
 // Speed of the parameter mappings: microseconds per controller event through the event
 // notifier onto 128 mappings of one source (goal: median under 20 µs), with the lookup
-// cache's hit rate (goal over 99 %, one lookup per event); and the MIDI feedback of
-// those 128 parameters after a burst of events: sends per parameter per clock (goal:
-// at most 1).
+// cache's hit rate (goal over 99 %, one lookup per event); the same 128 values set by
+// name without an event, mapped and not, which is what the value model itself costs of
+// such an event; and the MIDI feedback of those 128 parameters after a burst of events:
+// sends per parameter per clock (goal: at most 1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -249,6 +250,8 @@ void BM_FeedbackOf128Parameters(benchmark::State &state)
         // A burst of events within one feedback delay, then the clocks.
         for (int i = 0; i < 20; ++i) m.event(static_cast<unsigned char>(i * 5));
         m.run(250);
+        // A run fires at most the poll throttle's number of clocks.
+        for (int i = 0; i < 16; ++i) m.run(0);
         perclock += static_cast<double>(g_sends) / 128.0;
         ++rounds;
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "parameter_map_fixture.h"
+#include "ruv/eventcontext.h"
 #include "ruv/json.h"
 #include "ruv/linklist.h"
 #include "ruv/path.h"
@@ -172,6 +173,48 @@ TEST_F(MapTable, SavedWithThePatcherAndReadBack)
     // Deleting all writes no entry at all.
     ASSERT_EQ(parameter_map_deletemaps(pat(), nullptr), 0);
     EXPECT_EQ(saved(pat()), "(none)");
+}
+
+TEST_F(MapTable, DocumentRoundTripFollowsParametersRegisteredLater)
+{
+    ASSERT_TRUE(named("level", PARAM_TYPE_INT, 0, 127) && named("pan"));
+    ASSERT_EQ(create("midi", "7.ctrl.0.chan.midi", "level", 0, 127), 0);
+    ASSERT_EQ(create("key", "3.modifiers.-9.code.key", "pan"), 0);
+    const std::string before = saved(pat());
+    dictionary *doc = dictionary_new();
+    jpatcher_appendtodictionary(patcher_, doc);
+    dictionary *pd = sub(doc, "patcher");
+    ASSERT_NE(pd, nullptr);
+
+    auto *again = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(again, nullptr);
+    // Read as a document is: the parameters register at the load-time bang, after the
+    // mappings were read.
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, 0, nullptr, reinterpret_cast<object *>(again));
+    jpatcher_fromdictionary(again, pd);
+    eventcontext_end();
+    jpatcher_loadbang(again);
+    object *copy = reinterpret_cast<object *>(again);
+    EXPECT_EQ(saved(copy), before);
+    dictionary *written = dictionary_new();
+    jpatcher_appendtodictionary(again, written);
+    dictionary *a = sub(pd, "parameter_map"), *b = sub(sub(written, "patcher"), "parameter_map");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(keys(a), keys(b));
+
+    // The loaded patcher's mappings hear of their parameters.
+    object *first = nullptr;
+    for (object *bx = jpatcher_get_firstobject(copy); bx; bx = jbox_get_nextobject(bx))
+        if (object *pp = object_parameter_getparameter(jbox_get_object(bx));
+            pp && object_attr_getsym(pp, S("parameter_longname")) == S("level"))
+            first = bx;
+    ASSERT_NE(first, nullptr);
+    object_attr_setsym(jbox_get_object(first), S("_parameter_longname"), S("volume"));
+    EXPECT_TRUE(parameter_map_ismapped(copy, S("midi"), S("volume")));
+    EXPECT_FALSE(parameter_map_ismapped(copy, S("midi"), S("level")));
+    object_free(written);
+    object_free(again);
+    object_free(doc);
 }
 
 TEST_F(MapTable, FollowsRenamesRangesAndFrees)
