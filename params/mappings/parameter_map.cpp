@@ -4,6 +4,7 @@
 // follow their parameters (renames, ranges, frees), learn mode, and the operations
 // the rest of the program calls by name.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -495,8 +496,9 @@ void clear(Table *t)
 long enablemapping(Table *t, symbol *srctype, long on)
 {
     if (on && !parameter_map_global_verify_srctype(srctype)) return -1;
-    t->learning = on ? 1 : 0;
-    t->learntype = on ? srctype : nullptr;
+    // The MIDI thread reads the learning state of every event.
+    std::atomic_ref<symbol *>(t->learntype).store(on ? srctype : nullptr, std::memory_order_release);
+    std::atomic_ref<char>(t->learning).store(on ? 1 : 0, std::memory_order_release);
     if (t->learntype == S("midi")) midi_ports().openports();
     Colour colour{{1, 0, 0, 1}};
     if (_parameter_map_source *s = t->learntype ? parameter_map_global_getsource(t->learntype) : nullptr)

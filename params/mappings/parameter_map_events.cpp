@@ -169,7 +169,9 @@ bool learn(Table *t, SourceEvent *e)
 {
     static symbol *backspace = gensym("0.modifiers.-7.code.key");
     const bool remove_request = e->srctype == S("key") && e->srcname == backspace;
-    if (!t->learning || !(remove_request || e->srctype == t->learntype)) return false;
+    if (!std::atomic_ref<char>(t->learning).load(std::memory_order_acquire)) return false;
+    symbol *learntype = std::atomic_ref<symbol *>(t->learntype).load(std::memory_order_acquire);
+    if (!(remove_request || e->srctype == learntype)) return false;
     Focus f;
     long result = 0;
     jpatcher_traverse(reinterpret_cast<jpatcher *>(t->patcher), focus_one, &f, &result);
@@ -177,7 +179,7 @@ bool learn(Table *t, SourceEvent *e)
     if (!dst) return false;
     if (remove_request) {
         rdlock(t);
-        _parameter_mapinfo *stored = lookup_dst(t, t->learntype, dst);
+        _parameter_mapinfo *stored = lookup_dst(t, learntype, dst);
         const _parameter_mapinfo copy = stored ? *stored : _parameter_mapinfo{};
         rdunlock(t);
         if (stored && remove_edit(t, copy, true) == 0) e->result |= 1;
