@@ -522,7 +522,9 @@ void build_navcache(jdataview *x)
             NavEntry e{};
             e.rowid = indexmap_datafromindex(s->rows, i);
             jdataview_getcelltext(x, x->searchcolumn->name, e.rowid, text, kSortText);
-            std::strncpy(e.text, text, sizeof e.text - 1);
+            const size_t kept = strnlen(text, sizeof e.text - 1);
+            std::memcpy(e.text, text, kept);
+            e.text[kept] = 0;
             upper(e.text);
             x->navcache->push_back(e);
         }
