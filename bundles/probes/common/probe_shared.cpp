@@ -9,6 +9,17 @@
 
 namespace probes {
 
+ruvclass *visualizer_class(const char *name, long size, const VisualizerMethods &m)
+{
+    ruvclass *c = class_new(name, m.make, m.free, size, nullptr, 0);
+    class_addmethod(c, m.prepare, "prepare", atomtype_cant, 0);
+    class_addmethod(c, m.perform, "perform", atomtype_cant, 0);
+    class_addmethod(c, m.paintchannels, "paintchannels", atomtype_cant, 0);
+    class_addmethod(c, m.getname, "getname", atomtype_cant, 0);
+    class_addmethod(c, m.stop, "stop", atomtype_cant, 0);
+    return c;
+}
+
 linklist *visualizer_list()
 {
     void *thing = gensym("__visualizers_list__")->thing;

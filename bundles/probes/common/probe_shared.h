@@ -9,12 +9,30 @@
 #include <thread>
 #include <vector>
 
+#include "ruv/class.h"
 #include "ruv/core.h"
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
 #include "ruv/linklist.h"
 
 namespace probes {
+
+// ---- the visualiser class --------------------------------------------------------
+
+template <typename F>
+method as_method(F fn)
+{
+    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
+}
+
+// The untyped calls every visualiser answers.
+struct VisualizerMethods {
+    method make, free, prepare, perform, paintchannels, getname, stop;
+};
+
+// A "nobox" class of the given name and record size with the visualiser's calls; the
+// caller adds what is its own, then registers it.
+ruvclass *visualizer_class(const char *name, long size, const VisualizerMethods &m);
 
 // ---- the visualiser list --------------------------------------------------------
 

@@ -42,11 +42,7 @@ struct HistoryState {
     probes::Gate gate;
 };
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using probes::as_method;
 
 }  // namespace
 
@@ -278,13 +274,10 @@ EXPORT void probehistory_free(t_probehistory *x)
 EXPORT void probehistory_initclass(void)
 {
     if (s_probehistory_class) return;
-    ruvclass *c = class_new("probe.history~", as_method(probehistory_new), as_method(probehistory_free),
-                            static_cast<long>(sizeof(t_probehistory)), nullptr, 0);
-    class_addmethod(c, as_method(probehistory_prepare), "prepare", atomtype_cant, 0);
-    class_addmethod(c, as_method(probehistory_perform), "perform", atomtype_cant, 0);
-    class_addmethod(c, as_method(probehistory_paintchannels), "paintchannels", atomtype_cant, 0);
-    class_addmethod(c, as_method(probehistory_getname), "getname", atomtype_cant, 0);
-    class_addmethod(c, as_method(probehistory_stop), "stop", atomtype_cant, 0);
+    ruvclass *c = probes::visualizer_class(
+        "probe.history~", static_cast<long>(sizeof(t_probehistory)),
+        {as_method(probehistory_new), as_method(probehistory_free), as_method(probehistory_prepare), as_method(probehistory_perform),
+         as_method(probehistory_paintchannels), as_method(probehistory_getname), as_method(probehistory_stop)});
     class_addattr(c, attr_offset_new("chanheight", gensym("long"), 0, nullptr, nullptr,
                                      static_cast<long>(offsetof(t_probehistory, chanheight))));
     class_register(gensym("nobox"), c);

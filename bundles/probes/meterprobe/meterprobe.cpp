@@ -25,11 +25,7 @@ struct MeterState {
     probes::Gate gate;
 };
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using probes::as_method;
 
 }  // namespace
 
@@ -159,13 +155,10 @@ EXPORT void probemeter_free(t_probemeter *x)
 EXPORT void probemeter_initclass(void)
 {
     if (s_probemeter_class) return;
-    ruvclass *c = class_new("probe.meter~", as_method(probemeter_new), as_method(probemeter_free),
-                            static_cast<long>(sizeof(t_probemeter)), nullptr, 0);
-    class_addmethod(c, as_method(probemeter_prepare), "prepare", atomtype_cant, 0);
-    class_addmethod(c, as_method(probemeter_perform), "perform", atomtype_cant, 0);
-    class_addmethod(c, as_method(probemeter_paintchannels), "paintchannels", atomtype_cant, 0);
-    class_addmethod(c, as_method(probemeter_getname), "getname", atomtype_cant, 0);
-    class_addmethod(c, as_method(probemeter_stop), "stop", atomtype_cant, 0);
+    ruvclass *c = probes::visualizer_class(
+        "probe.meter~", static_cast<long>(sizeof(t_probemeter)),
+        {as_method(probemeter_new), as_method(probemeter_free), as_method(probemeter_prepare), as_method(probemeter_perform),
+         as_method(probemeter_paintchannels), as_method(probemeter_getname), as_method(probemeter_stop)});
     class_register(gensym("nobox"), c);
     s_probemeter_class = c;
 }

@@ -23,11 +23,7 @@ namespace {
 
 ruvclass *s_scope_automatic_class = nullptr;
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using probes::as_method;
 
 t_scope_channel *channel_of(t_scope_automatic *x, long c)
 {

@@ -12,11 +12,7 @@
 
 namespace {
 
-template <typename F>
-method as_method(F fn)
-{
-    return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(fn));
-}
+using probes::as_method;
 
 using perform_channel_fn = void (*)(object *, long, double *, long);
 using paint_channel_fn = void (*)(object *, t_jgraphics *, long, jrgba *, jrgba *, double, double, double,
@@ -93,13 +89,10 @@ SCOPE_EXPORT void probescope_free(t_probescope *x)
 SCOPE_EXPORT void probescope_initclass(void)
 {
     if (s_probescope_class) return;
-    ruvclass *c = class_new("probe.scope~", as_method(probescope_new), as_method(probescope_free),
-                            static_cast<long>(sizeof(t_probescope)), nullptr, 0);
-    class_addmethod(c, as_method(probescope_prepare), "prepare", atomtype_cant, 0);
-    class_addmethod(c, as_method(probescope_perform), "perform", atomtype_cant, 0);
-    class_addmethod(c, as_method(probescope_paintchannels), "paintchannels", atomtype_cant, 0);
-    class_addmethod(c, as_method(probescope_getname), "getname", atomtype_cant, 0);
-    class_addmethod(c, as_method(probescope_stop), "stop", atomtype_cant, 0);
+    ruvclass *c = probes::visualizer_class(
+        "probe.scope~", static_cast<long>(sizeof(t_probescope)),
+        {as_method(probescope_new), as_method(probescope_free), as_method(probescope_prepare), as_method(probescope_perform),
+         as_method(probescope_paintchannels), as_method(probescope_getname), as_method(probescope_stop)});
     class_register(gensym("nobox"), c);
     s_probescope_class = c;
 }
