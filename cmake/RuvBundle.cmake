@@ -113,3 +113,14 @@ function(ruv_add_bundle name)
     add_dependencies(ruv_bundles ${target})
     set(RUV_BUNDLE_TARGET ${target} PARENT_SCOPE)
 endfunction()
+
+# A MIDI driver bundle: besides its place among the bundles, a copy of it goes into
+# share/ruv/mididrivers/, where the MIDI system looks for its drivers (and the
+# install takes it from there).
+function(ruv_add_midi_driver name)
+    string(MAKE_C_IDENTIFIER "bundle_${name}" target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${RUV_BUNDLE_OUTPUT_DIR}/${name}.rvq"
+                "${RUV_SHARE_DIR}/mididrivers/${name}.rvq"
+        VERBATIM)
+endfunction()

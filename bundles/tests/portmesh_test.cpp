@@ -1,0 +1,442 @@
+// The system MIDI driver: its byte collector, packet splitting and arrival times, the
+// ALSA sequencer's naming and event rules (no sequencer needed), and the driver over a
+// JACK server with a peer client playing the other programs.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bundles/drivers/portmesh/alsa_rules.h"
+#include "bundles/drivers/portmesh/collector.h"
+#include "bundles/drivers/portmesh/service.h"
+#include "console_capture.h"
+#include "portmesh_jack_world.h"
+#include "ruv/atom.h"
+#include "ruv/dispatch.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmidi.h"
+#include "ruv/sysmem.h"
+#include "ruv/systimer.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// ---- the byte collector ------------------------------------------------------------------
+
+struct Sent {
+    Bytes bytes;
+    double stamp;  // -1 for system-exclusive data, sent at once
+    bool operator==(const Sent &) const = default;
+};
+
+struct Recorder {
+    std::vector<Sent> sent;
+    int overflows = 0;
+    void packet(const uint8_t *b, long n, double stamp) { sent.push_back({Bytes(b, b + n), stamp}); }
+    void sysex(const uint8_t *b, long n) { sent.push_back({Bytes(b, b + n), -1}); }
+    void overflow() { ++overflows; }
+};
+
+Bytes data_run(size_t n, unsigned char first = 1)
+{
+    Bytes b;
+    for (size_t i = 0; i < n; ++i) b.push_back(static_cast<unsigned char>((first + i) & 0x7F));
+    return b;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes &p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+struct CollectCase {
+    const char *what;
+    Bytes in;  // byte i is sent at time 10 + i
+    std::vector<Sent> out;
+};
+
+TEST(PortmeshCollector, AssemblesMessagesFromSingleBytes)
+{
+    Bytes sysex100 = concat({{0xF0}, data_run(100), {0xF7}});
+    Bytes sysex300 = concat({{0xF0}, data_run(300), {0xF7}});
+    const CollectCase cases[] = {
+        {"note on byte by byte, stamped at its last byte", {0x90, 0x3C, 0x40}, {{{0x90, 0x3C, 0x40}, 12}}},
+        {"program change takes one data byte", {0xC5, 0x07}, {{{0xC5, 0x07}, 11}}},
+        {"channel pressure takes one data byte", {0xD1, 0x22}, {{{0xD1, 0x22}, 11}}},
+        {"running status keeps the whole status byte",
+         {0x93, 0x3C, 0x40, 0x3E, 0x41},
+         {{{0x93, 0x3C, 0x40}, 12}, {{0x93, 0x3E, 0x41}, 14}}},
+        {"system exclusive of 102 bytes goes out at once", sysex100, {{sysex100, -1}}},
+        {"a long system exclusive: 256 bytes at once, the rest at the time of its start",
+         sysex300,
+         {{Bytes(sysex300.begin(), sysex300.begin() + 256), -1}, {Bytes(sysex300.begin() + 256, sysex300.end()), 10}}},
+        {"a note on inside system exclusive ends it",
+         {0xF0, 0x01, 0x02, 0x90, 0x3C, 0x40},
+         {{{0xF0, 0x01, 0x02, 0xF7}, -1}, {{0x90, 0x3C, 0x40}, 15}}},
+        {"a status byte inside a channel message starts over",
+         {0x90, 0x3C, 0xB0, 0x07, 0x64},
+         {{{0xB0, 0x07, 0x64}, 14}}},
+        {"real-time bytes go out alone, even inside a message",
+         {0x90, 0xF8, 0x3C, 0x40},
+         {{{0xF8}, 11}, {{0x90, 0x3C, 0x40}, 13}}},
+        {"song position takes two data bytes", {0xF2, 0x01, 0x02}, {{{0xF2, 0x01, 0x02}, 12}}},
+        {"tune request goes out at once", {0xF6}, {{{0xF6}, 10}}},
+        {"an end of exclusive alone is dropped", {0xF7, 0xC0, 0x01}, {{{0xC0, 0x01}, 12}}},
+        {"a data byte with no status to continue is dropped", {0x3C, 0x40}, {}},
+        {"system status clears running status", {0x90, 0x3C, 0x40, 0xF1, 0x05, 0x3C}, {{{0x90, 0x3C, 0x40}, 12}, {{0xF1, 0x05}, 14}}},
+    };
+    for (const CollectCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        portmesh::ByteCollector collector;
+        Recorder r;
+        for (size_t i = 0; i < c.in.size(); ++i) portmesh::collect(collector, c.in[i], 10.0 + i, r);
+        EXPECT_EQ(r.sent, c.out);
+        EXPECT_EQ(r.overflows, 0);
+        // Whatever came before, the collector is ready for the next message.
+        Recorder next;
+        for (unsigned char b : {0x80, 0x3C, 0x00}) portmesh::collect(collector, b, 99, next);
+        EXPECT_EQ(next.sent, (std::vector<Sent>{{{0x80, 0x3C, 0x00}, 99}}));
+    }
+}
+
+TEST(PortmeshCollector, SplitsReceivedPacketsIntoQueueEntries)
+{
+    const struct {
+        Bytes in;
+        std::vector<Bytes> entries;
+    } cases[] = {
+        {{0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00}, {{0x90, 0x3C, 0x40}, {0x80, 0x3C, 0x00}}},
+        {{0xC0, 0x05, 0xD0, 0x10, 0xB0, 0x07, 0x64}, {{0xC0, 0x05}, {0xD0, 0x10}, {0xB0, 0x07, 0x64}}},
+        {{0x90, 0x3C}, {{0x90, 0x3C}}},
+        {{0x90, 0x3C, 0x40, 0xF8, 0xFA}, {{0x90, 0x3C, 0x40}, {0xF8, 0xFA}}},
+        {{0x3C, 0x40, 0x90}, {{0x3C, 0x40, 0x90}}},
+        {{0xF0, 0x01, 0xF7}, {{0xF0, 0x01, 0xF7}}},
+        {{}, {}},
+    };
+    for (const auto &c : cases) {
+        std::vector<Bytes> got;
+        portmesh::split_packet(c.in.data(), static_cast<long>(c.in.size()),
+                               [&](const uint8_t *b, long n) { got.emplace_back(b, b + n); });
+        EXPECT_EQ(got, c.entries);
+    }
+}
+
+TEST(PortmeshCollector, ArrivalTimesFollowTheSchedulerClock)
+{
+    const double host = 50000, sched = 700;
+    EXPECT_DOUBLE_EQ(portmesh::arrival_time(host + 5000, host, sched), sched);
+    EXPECT_DOUBLE_EQ(portmesh::arrival_time(host + 200, host, sched), sched + 200);
+    EXPECT_DOUBLE_EQ(portmesh::arrival_time(host - 30, host, sched), sched - 30);
+    EXPECT_DOUBLE_EQ(portmesh::arrival_time(host - 2000, host, sched), sched);
+}
+
+// ---- the ALSA sequencer's rules --------------------------------------------------------------
+
+TEST(PortmeshAlsaRules, NamesIdsAndWhichPortsCount)
+{
+    using namespace portmesh::alsa;
+    EXPECT_EQ(display_name("Midi Through", "Midi Through Port-0"), "Midi Through Port-0");
+    EXPECT_EQ(display_name("USB Keystation", "MIDI 1"), "USB Keystation MIDI 1");
+    EXPECT_EQ(display_name("", "lonely"), "lonely");
+    EXPECT_EQ(unique_id(20, 3), 20 * 256 + 3);
+    EXPECT_TRUE(is_physical(SND_SEQ_PORT_TYPE_HARDWARE | SND_SEQ_PORT_TYPE_MIDI_GENERIC));
+    EXPECT_FALSE(is_physical(SND_SEQ_PORT_TYPE_APPLICATION | SND_SEQ_PORT_TYPE_MIDI_GENERIC));
+
+    const unsigned rd = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
+    const unsigned wr = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
+    const struct {
+        int client;
+        unsigned caps;
+        bool source, destination;
+    } cases[] = {
+        {20, rd, true, false},
+        {20, wr, false, true},
+        {20, rd | wr, true, true},
+        {20, SND_SEQ_PORT_CAP_READ, false, false},  // not subscribable
+        {20, rd | wr | SND_SEQ_PORT_CAP_NO_EXPORT, false, false},
+        {0, rd | wr, false, false},   // the system client
+        {128, rd | wr, false, false}  // Ruv's own
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.client);
+        EXPECT_EQ(is_endpoint(c.client, 128, c.caps, true), c.source);
+        EXPECT_EQ(is_endpoint(c.client, 128, c.caps, false), c.destination);
+    }
+}
+
+TEST(PortmeshAlsaRules, EventsBecomeWholeMessages)
+{
+    snd_midi_event_t *coder = nullptr;
+    ASSERT_EQ(snd_midi_event_new(256, &coder), 0);
+    snd_midi_event_no_status(coder, 1);
+    const Bytes messages[] = {{0x90, 0x3C, 0x40}, {0x90, 0x3E, 0x41}, {0xC3, 0x05}, {0xE0, 0x00, 0x40}, {0xF8}};
+    for (const Bytes &m : messages) {
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        snd_midi_event_reset_encode(coder);
+        ASSERT_EQ(snd_midi_event_encode(coder, m.data(), static_cast<long>(m.size()), &ev),
+                  static_cast<long>(m.size()));
+        unsigned char out[16];
+        long n = portmesh::alsa::event_bytes(coder, &ev, out, sizeof out);
+        EXPECT_EQ(Bytes(out, out + n), m);  // never shortened by running status
+    }
+    Bytes sysex = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    snd_seq_event_t ev;
+    snd_seq_ev_clear(&ev);
+    snd_seq_ev_set_sysex(&ev, static_cast<unsigned>(sysex.size()), sysex.data());
+    unsigned char out[16];
+    long n = portmesh::alsa::event_bytes(coder, &ev, out, sizeof out);
+    EXPECT_EQ(Bytes(out, out + n), sysex);
+    snd_seq_ev_clear(&ev);
+    ev.type = SND_SEQ_EVENT_PORT_START;
+    EXPECT_EQ(portmesh::alsa::event_bytes(coder, &ev, out, sizeof out), 0);
+    snd_midi_event_free(coder);
+}
+
+// ---- the driver over JACK -----------------------------------------------------------------
+
+object *portmesh_driver()
+{
+    midiportinfo *p = jackworld::port("to Ruv 1", true);
+    return p ? p->driver : nullptr;
+}
+
+TEST(PortmeshJack, OwnEndpointsAndPeerPortsFollowPlugging)
+{
+    ASSERT_TRUE(jackworld::ready());
+    for (const char *name : {"to Ruv 1", "to Ruv 2"}) {
+        midiportinfo *p = jackworld::port(name, true);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->data2, 1);
+        EXPECT_EQ(p->id, 0);
+    }
+    for (const char *name : {"from Ruv 1", "from Ruv 2"}) {
+        midiportinfo *p = jackworld::port(name, false);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->data2, 1);
+    }
+    jackworld::Peer peer("plugpeer");
+    jack_port_t *own = jack_port_by_name(peer.client(), "Ruv:to Ruv 1");
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(jack_port_flags(own) & JackPortIsInput);
+
+    std::string keys = peer.add_midi("keys", true), synth = peer.add_midi("synth", false);
+    ASSERT_TRUE(jackworld::pump_until(
+        [&] { return jackworld::port(keys.c_str(), true) && jackworld::port(synth.c_str(), false); }));
+    midiportinfo *in = jackworld::port(keys.c_str(), true), *out = jackworld::port(synth.c_str(), false);
+    EXPECT_EQ(in->data2, 2 | 4);  // connected, no device
+    EXPECT_EQ(out->data2, 4);
+    jack_port_t *keys_port = jack_port_by_name(peer.client(), keys.c_str());
+    EXPECT_EQ(in->id, static_cast<int64_t>(jack_port_uuid(keys_port)));
+    // Ruv's own input port for this source, and nothing of Ruv's mirrored.
+    EXPECT_EQ(jack_port_connected(keys_port), 1);
+    EXPECT_EQ(jackworld::port("Ruv:to Ruv 1", false), nullptr);
+
+    peer.remove_port("keys");
+    ASSERT_TRUE(jackworld::pump_until([&] { return in->deletemark == 1; }));
+    EXPECT_EQ(out->deletemark, 0);
+
+    peer.add_midi("keys", true);
+    ASSERT_TRUE(jackworld::pump_until([&] { return in->deletemark == 0; }));
+    EXPECT_EQ(jackworld::port(keys.c_str(), true), in);  // the same record, revived
+    EXPECT_EQ(jack_port_connected(jack_port_by_name(peer.client(), keys.c_str())), 1);
+}
+
+// What the scheduler's poll hands the MIDI input layer while a test listens.
+struct Dispatched {
+    midiportinfo *port;
+    Bytes bytes;
+    double time;
+};
+std::vector<Dispatched> g_dispatched;
+
+void listen_dispatch(midiportinfo *port, unsigned char *data, long length, struct _scheduler *, double time)
+{
+    g_dispatched.push_back({port, Bytes(data, data + length), time});
+}
+
+std::vector<Dispatched> take_packets(midiportinfo *port, size_t want, int ms)
+{
+    std::vector<Dispatched> got;
+    jackworld::pump_until(
+        [&] {
+            for (const Dispatched &d : g_dispatched)
+                if (d.port == port && d.bytes != Bytes{0xFE}) got.push_back(d);
+            g_dispatched.clear();
+            return got.size() >= want;
+        },
+        ms);
+    return got;
+}
+
+struct Listening {
+    sysmidi_inputfn before = sysmidi_getinputdispatch();
+    Listening() { sysmidi_setinputdispatch(listen_dispatch); }
+    ~Listening()
+    {
+        sysmidi_setinputdispatch(before);
+        g_dispatched.clear();
+    }
+};
+
+// A new connection carries events from the first period the server's graph has it
+// in: until then the peer's active sensing is what waits for it.
+bool link_is_live(jackworld::Peer &peer, const std::string &shortname, midiportinfo *port)
+{
+    return jackworld::pump_until(
+        [&] {
+            bool seen = false;
+            for (const Dispatched &d : g_dispatched) seen = seen || d.port == port;
+            g_dispatched.clear();
+            if (!seen) peer.send(shortname, {0xFE});
+            return seen;
+        },
+        5000);
+}
+
+bool link_is_live(jackworld::Peer &peer, midiportinfo *port)
+{
+    bool live = jackworld::pump_until(
+        [&] {
+            if (!peer.received().empty()) return true;
+            sysmidi_sendbytes(port, 1, 0xFE, 0, 0);
+            return false;
+        },
+        5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    peer.clear();
+    return live;
+}
+
+TEST(PortmeshJack, ReceivedEventsAreSplitAndTimed)
+{
+    ASSERT_TRUE(jackworld::ready());
+    jackworld::Peer peer("recvpeer");
+    std::string out = peer.add_midi("out", true);
+    ASSERT_TRUE(jackworld::pump_until([&] { return jackworld::port(out.c_str(), true) != nullptr; }));
+    midiportinfo *port = jackworld::port(out.c_str(), true);
+    Listening listening;
+    ASSERT_TRUE(link_is_live(peer, "out", port));
+
+    double before = systimer_gettime();
+    peer.send("out", {0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00});
+    auto got = take_packets(port, 2, 3000);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].bytes, (Bytes{0x90, 0x3C, 0x40}));
+    EXPECT_EQ(got[1].bytes, (Bytes{0x80, 0x3C, 0x00}));
+    EXPECT_EQ(got[0].time, got[1].time);
+    // Stamped with its frame's time: within a period or two of when it was sent.
+    EXPECT_GT(got[0].time, before - 20);
+    EXPECT_LT(got[0].time, systimer_gettime() + 20);
+
+    // A disabled port's events go nowhere.
+    sysmidi_doportenable(port, 0);
+    peer.send("out", {0xB0, 0x07, 0x64});
+    EXPECT_TRUE(take_packets(port, 1, 200).empty());
+    sysmidi_doportenable(port, 1);
+}
+
+TEST(PortmeshJack, SentBytesReachTheDestinationWhole)
+{
+    ASSERT_TRUE(jackworld::ready());
+    jackworld::Peer peer("sendpeer");
+    std::string in = peer.add_midi("in", false);
+    ASSERT_TRUE(jackworld::pump_until([&] { return jackworld::port(in.c_str(), false) != nullptr; }));
+    midiportinfo *port = jackworld::port(in.c_str(), false);
+    ASSERT_TRUE(link_is_live(peer, port));
+
+    Bytes sysex100 = concat({{0xF0}, data_run(100), {0xF7}});
+    const struct {
+        const char *what;
+        std::vector<std::vector<long>> sends;  // each: count, b1, b2, b3
+        std::vector<Bytes> events;
+    } cases[] = {
+        {"a whole message", {{3, 0x90, 0x3C, 0x40}}, {{0x90, 0x3C, 0x40}}},
+        {"a note byte by byte", {{1, 0x91, 0, 0}, {1, 0x3C, 0, 0}, {1, 0x40, 0, 0}}, {{0x91, 0x3C, 0x40}}},
+        {"a program change byte by byte", {{1, 0xC5, 0, 0}, {1, 0x07, 0, 0}}, {{0xC5, 0x07}}},
+        {"clock alone", {{1, 0xF8, 0, 0}}, {{0xF8}}},
+        {"system exclusive byte by byte", {}, {sysex100}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.clear();
+        if (c.sends.empty())
+            for (unsigned char b : sysex100) sysmidi_sendbytes(port, 1, b, 0, 0);
+        for (const auto &s : c.sends) sysmidi_sendbytes(port, s[0], s[1], s[2], s[3]);
+        ASSERT_TRUE(jackworld::pump_until([&] { return peer.received().size() >= c.events.size(); }, 3000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::vector<Bytes> got;
+        for (const auto &r : peer.received())
+            if (r.bytes != Bytes{0xFE}) got.push_back(r.bytes);
+        EXPECT_EQ(got, c.events);
+    }
+
+    // A stamped send lands on its time's frame.
+    peer.clear();
+    object *driver = port->driver;
+    method stamped = zgetfn(driver, gensym("sendstampedbytes"));
+    ASSERT_NE(stamped, nullptr);
+    double when = portmesh::host_now_ms() + 60;
+    double offset_us = static_cast<double>(jack_get_time()) - portmesh::host_now_ms() * 1000;
+    reinterpret_cast<long (*)(object *, midiportinfo *, long, long, long, long, double)>(stamped)(
+        driver, port, 3, 0x92, 0x40, 0x50, when);
+    ASSERT_TRUE(jackworld::pump_until([&] { return !peer.received().empty(); }, 3000));
+    jack_nframes_t expected = jack_time_to_frames(peer.client(), static_cast<jack_time_t>(when * 1000 + offset_us));
+    EXPECT_NEAR(static_cast<double>(peer.received()[0].frame), static_cast<double>(expected), 3);
+
+    // Bytes for a disabled port go nowhere.
+    peer.clear();
+    sysmidi_doportenable(port, 0);
+    sysmidi_sendbytes(port, 3, 0x90, 0x3C, 0x40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(peer.received().empty());
+    sysmidi_doportenable(port, 1);
+}
+
+TEST(PortmeshJack, PortsOnRequestAndRefusals)
+{
+    ASSERT_TRUE(jackworld::ready());
+    object *driver = portmesh_driver();
+    ASSERT_NE(driver, nullptr);
+    object *manager = sysmidi_getinstance();
+    ConsoleCapture console;
+
+    atom a[3];
+    atom_setsym(a, gensym("made out"));
+    atom_setsym(a + 1, gensym("portmesh"));
+    atom_setlong(a + 2, 12345);
+    typedmess(manager, gensym("createoutport"), 3, a);
+    midiportinfo *made = jackworld::port("made out", false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->id, 12345);
+    EXPECT_EQ(made->data2, 1);
+    jackworld::Peer peer("askpeer");
+    EXPECT_NE(jack_port_by_name(peer.client(), "Ruv:made out"), nullptr);
+    typedmess(manager, gensym("deleteoutport"), 1, a);
+    EXPECT_EQ(jackworld::port("made out", false), nullptr);
+
+    std::string keys = peer.add_midi("pads", true);
+    ASSERT_TRUE(jackworld::pump_until([&] { return jackworld::port(keys.c_str(), true) != nullptr; }));
+    atom_setsym(a, gensym(keys.c_str()));
+    typedmess(manager, gensym("deleteinport"), 1, a);
+    EXPECT_NE(jackworld::port(keys.c_str(), true), nullptr);
+
+    atom_setlong(a, 3);
+    typedmess(driver, gensym("createinport"), 1, a);
+    typedmess(driver, gensym("setupdialog"), 0, nullptr);
+    EXPECT_EQ(console.texts(1), (std::vector<std::string>{
+                                    "sysmidi: deleteinport: port " + keys + " cannot be deleted",
+                                    "portmesh: createinport: missing arguments",
+                                    "portmesh: Could not find Audio MIDI Setup",
+                                }));
+}
+
+}  // namespace
