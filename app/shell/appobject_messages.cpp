@@ -41,6 +41,7 @@
 #include "ruv/post.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysmidi.h"
 #include "ruv/typedcall.h"
 #include "ruv/wiretap.h"
 
@@ -164,6 +165,12 @@ void unlockoverdrive(AppObject *x, long n)
 void showwatchpoints(AppObject *)
 {
     tapcontroller_show();
+}
+
+void *midisetup(AppObject *)
+{
+    midisetup_show();
+    return nullptr;
 }
 void removeallwiretaps(AppObject *)
 {
@@ -603,7 +610,7 @@ const Row kRows[] = {
     {"runtime_newtext", kAtoms, M(newtext), true},
     {"newtable", kAtoms, M(newtable), true},
     {"editor", kAtoms, M(later), true},
-    {"midisetup", kAtoms, M(later), true},
+    {"midisetup", kAtoms, M(midisetup), true},
     {"preferences", kAtoms, M(later), true},
     {"about", kAtoms, M(about), true},
     {"window", kAtomsReturn, M(window), true},

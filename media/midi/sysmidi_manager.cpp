@@ -196,6 +196,8 @@ void autosetup(Manager *m)
             p->abbrev = static_cast<int16_t>(i + 1);
             p->offset = static_cast<int16_t>(16 * i);
         }
+    // The open MIDI Setup window shows the new letters and offsets.
+    if (void *redraw = S("midisetup_invalidate")->thing) reinterpret_cast<void (*)(void)>(redraw)();
     object_notify(m, S("sysmidi_changed"), nullptr);
 }
 

@@ -126,6 +126,10 @@ RUV_API void sysmidi_domappingenable(midiportinfo *port, long enable);
 RUV_API void sysmidi_setup(void);
 typedef void (*sysmidi_setupfn)(void);
 RUV_API void sysmidi_setsetuphook(sysmidi_setupfn fn);
+// The MIDI Setup window (of the editor layer): opened (or brought to the front), and
+// its table redrawn when it is open.
+RUV_API void midisetup_show(void);
+RUV_API void midisetup_invalidate(void);
 
 // ---- the packet ring ----------------------------------------------------------------------
 
