@@ -5,6 +5,7 @@
 #include <jack/midiport.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,7 @@ void stop_server()
     }
 }
 
+
 bool server_answers()
 {
     jack_status_t status{};
@@ -56,31 +58,72 @@ bool server_answers()
     return true;
 }
 
+// The drivers find the server by its default name, as clients do; while several
+// servers start and stop on the machine that may take a moment longer.
+bool default_server_answers()
+{
+    for (int i = 0; i < 500; ++i) {
+        jack_status_t status{};
+        if (jack_client_t *c = jack_client_open("check", JackNoStartServer, &status)) {
+            jack_client_close(c);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "the server " << g_name << " does not answer by its default name";
+    return false;
+}
+
+// The server goes with this program, however it ends.
+pid_t spawn_server()
+{
+    // A generous client timeout: on a busy machine a slow cycle must not cost a client its place.
+    const char *argv[] = {"jackd", "-r", "-t", "10000", "-n", g_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid != 0) return pid > 0 ? pid : 0;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execvp("jackd", const_cast<char **>(argv));
+    _exit(127);
+}
+
+// A machine runs only a few JACK servers at once: a server that ends at once, for want
+// of a place, is started again once another test's server is gone (within a minute).
 bool start_server()
 {
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
     g_name = "ruvtest-" + std::to_string(getpid());
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    const char *argv[] = {"jackd", "-r", "-n", g_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int r = posix_spawnp(&g_server, "jackd", &actions, nullptr, const_cast<char **>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (r != 0) {
-        ADD_FAILURE() << "jackd does not start (scripts/install-deps installs jackd2)";
-        g_server = 0;
-        return false;
-    }
     std::atexit(stop_server);
-    for (int i = 0; i < 500; ++i) {
-        if (server_answers()) {
-            setenv("JACK_DEFAULT_SERVER", g_name.c_str(), 1);
-            return true;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        g_server = spawn_server();
+        if (g_server <= 0) {
+            ADD_FAILURE() << "jackd does not start";
+            return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (;;) {
+            if (server_answers()) {
+                setenv("JACK_DEFAULT_SERVER", g_name.c_str(), 1);
+                return default_server_answers();
+            }
+            int status = 0;
+            if (waitpid(g_server, &status, WNOHANG) == g_server) {
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+                    ADD_FAILURE() << "no jackd here (scripts/install-deps installs jackd2)";
+                    return false;
+                }
+                break;  // it gave up
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        g_server = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     ADD_FAILURE() << "jackd -n " << g_name << " does not answer";
     return false;
@@ -95,8 +138,11 @@ bool start_world()
         fs::copy(fs::path(RUV_BUNDLES_DIR) / b, search / "mididrivers" / b, fs::copy_options::recursive);
     if (path_addpath(ruvtest::folder_id(search), 1, 0) != 0) return false;
     internals_initclass();
+    // JACK mixes up clients of one name on different servers of the machine opening at
+    // the same moment: each test program's driver gets a name of its own.
+    gensym("__#appname#__")->thing = reinterpret_cast<object *>(gensym(app_name().c_str()));
     sysmidi_init();
-    if (!port("to Ruv 1", true)) {
+    if (!port(own("to", 1).c_str(), true)) {
         ADD_FAILURE() << "the system MIDI driver made no ports";
         return false;
     }
@@ -118,6 +164,17 @@ bool ready()
 const std::string &server_name()
 {
     return g_name;
+}
+
+const std::string &app_name()
+{
+    static const std::string name = "Ruv" + std::to_string(getpid());
+    return name;
+}
+
+std::string own(const char *direction, int n)
+{
+    return std::string(direction) + " " + app_name() + " " + std::to_string(n);
 }
 
 bool pump_until(const std::function<bool()> &done, int ms)

@@ -21,6 +21,10 @@ namespace jackworld {
 // when that cannot be done.
 bool ready();
 const std::string &server_name();
+// The application name the system MIDI driver names its client and own ports after,
+// and the name of one of those ports ("to", "from" and 1 or 2).
+const std::string &app_name();
+std::string own(const char *direction, int n);
 
 // Runs the main thread's queue until the test answers true or `ms` pass.
 bool pump_until(const std::function<bool()> &done, int ms = 5000);

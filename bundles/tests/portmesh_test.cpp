@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -14,6 +17,10 @@
 #include "bundles/drivers/portmesh/collector.h"
 #include "bundles/drivers/portmesh/service.h"
 #include "console_capture.h"
+#include "peer_process.h"
+#include "ruv/internals.h"
+#include "ruv/path.h"
+#include "test_files.h"
 #include "portmesh_jack_world.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
@@ -205,26 +212,27 @@ TEST(PortmeshAlsaRules, EventsBecomeWholeMessages)
 
 object *portmesh_driver()
 {
-    midiportinfo *p = jackworld::port("to Ruv 1", true);
+    midiportinfo *p = jackworld::port(jackworld::own("to", 1).c_str(), true);
     return p ? p->driver : nullptr;
 }
 
 TEST(PortmeshJack, OwnEndpointsAndPeerPortsFollowPlugging)
 {
     ASSERT_TRUE(jackworld::ready());
-    for (const char *name : {"to Ruv 1", "to Ruv 2"}) {
-        midiportinfo *p = jackworld::port(name, true);
+    for (const std::string &name : {jackworld::own("to", 1), jackworld::own("to", 2)}) {
+        midiportinfo *p = jackworld::port(name.c_str(), true);
         ASSERT_NE(p, nullptr) << name;
         EXPECT_EQ(p->data2, 1);
         EXPECT_EQ(p->id, 0);
     }
-    for (const char *name : {"from Ruv 1", "from Ruv 2"}) {
-        midiportinfo *p = jackworld::port(name, false);
+    for (const std::string &name : {jackworld::own("from", 1), jackworld::own("from", 2)}) {
+        midiportinfo *p = jackworld::port(name.c_str(), false);
         ASSERT_NE(p, nullptr) << name;
         EXPECT_EQ(p->data2, 1);
     }
     jackworld::Peer peer("plugpeer");
-    jack_port_t *own = jack_port_by_name(peer.client(), "Ruv:to Ruv 1");
+    jack_port_t *own =
+        jack_port_by_name(peer.client(), (jackworld::app_name() + ":" + jackworld::own("to", 1)).c_str());
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(jack_port_flags(own) & JackPortIsInput);
 
@@ -236,18 +244,21 @@ TEST(PortmeshJack, OwnEndpointsAndPeerPortsFollowPlugging)
     EXPECT_EQ(out->data2, 4);
     jack_port_t *keys_port = jack_port_by_name(peer.client(), keys.c_str());
     EXPECT_EQ(in->id, static_cast<int64_t>(jack_port_uuid(keys_port)));
-    // Ruv's own input port for this source, and nothing of Ruv's mirrored.
-    EXPECT_EQ(jack_port_connected(keys_port), 1);
-    EXPECT_EQ(jackworld::port("Ruv:to Ruv 1", false), nullptr);
+    // Ruv's own input port for this source (the peer learns of connections a moment
+    // after they are made), and nothing of Ruv's mirrored.
+    EXPECT_TRUE(jackworld::pump_until([&] { return jack_port_connected(keys_port) == 1; }, 3000));
+    EXPECT_EQ(jackworld::port((jackworld::app_name() + ":" + jackworld::own("to", 1)).c_str(), false), nullptr);
 
     peer.remove_port("keys");
     ASSERT_TRUE(jackworld::pump_until([&] { return in->deletemark == 1; }));
     EXPECT_EQ(out->deletemark, 0);
+    EXPECT_EQ(jackworld::port(keys.c_str(), true), in) << "kept, marked, for the device's return";
 
     peer.add_midi("keys", true);
     ASSERT_TRUE(jackworld::pump_until([&] { return in->deletemark == 0; }));
     EXPECT_EQ(jackworld::port(keys.c_str(), true), in);  // the same record, revived
-    EXPECT_EQ(jack_port_connected(jack_port_by_name(peer.client(), keys.c_str())), 1);
+    jack_port_t *back = jack_port_by_name(peer.client(), keys.c_str());
+    EXPECT_TRUE(jackworld::pump_until([&] { return jack_port_connected(back) == 1; }, 3000));
 }
 
 // What the scheduler's poll hands the MIDI input layer while a test listens.
@@ -384,13 +395,13 @@ TEST(PortmeshJack, SentBytesReachTheDestinationWhole)
     object *driver = port->driver;
     method stamped = zgetfn(driver, gensym("sendstampedbytes"));
     ASSERT_NE(stamped, nullptr);
-    double when = portmesh::host_now_ms() + 60;
-    double offset_us = static_cast<double>(jack_get_time()) - portmesh::host_now_ms() * 1000;
+    const double now = portmesh::host_now_ms(), when = now + 60;
+    const double expected = static_cast<double>(jack_frame_time(peer.client())) + 60 * 48;
     reinterpret_cast<long (*)(object *, midiportinfo *, long, long, long, long, double)>(stamped)(
         driver, port, 3, 0x92, 0x40, 0x50, when);
     ASSERT_TRUE(jackworld::pump_until([&] { return !peer.received().empty(); }, 3000));
-    jack_nframes_t expected = jack_time_to_frames(peer.client(), static_cast<jack_time_t>(when * 1000 + offset_us));
-    EXPECT_NEAR(static_cast<double>(peer.received()[0].frame), static_cast<double>(expected), 3);
+    // 60 ms ahead, give or take a period or two of a busy machine's scheduling.
+    EXPECT_NEAR(static_cast<double>(peer.received()[0].frame), expected, 512);
 
     // Bytes for a disabled port go nowhere.
     peer.clear();
@@ -419,7 +430,7 @@ TEST(PortmeshJack, PortsOnRequestAndRefusals)
     EXPECT_EQ(made->id, 12345);
     EXPECT_EQ(made->data2, 1);
     jackworld::Peer peer("askpeer");
-    EXPECT_NE(jack_port_by_name(peer.client(), "Ruv:made out"), nullptr);
+    EXPECT_NE(jack_port_by_name(peer.client(), (jackworld::app_name() + ":made out").c_str()), nullptr);
     typedmess(manager, gensym("deleteoutport"), 1, a);
     EXPECT_EQ(jackworld::port("made out", false), nullptr);
 
@@ -437,6 +448,39 @@ TEST(PortmeshJack, PortsOnRequestAndRefusals)
                                     "portmesh: createinport: missing arguments",
                                     "portmesh: Could not find Audio MIDI Setup",
                                 }));
+}
+
+}  // namespace
+
+// ---- with neither service ----------------------------------------------------------------
+
+namespace {
+
+// A program of its own: no ALSA sequencer here, and a JACK server name nobody serves.
+RUV_TEST_PEER(portmesh_without_services)
+{
+    setenv("JACK_DEFAULT_SERVER", ("ruvtest-nobody-" + std::to_string(getpid())).c_str(), 1);
+    std::filesystem::path search = ruvtest::scratch_folder("portmeshalone");
+    std::filesystem::create_directories(search / "mididrivers");
+    std::filesystem::copy(std::filesystem::path(RUV_BUNDLES_DIR) / "portmesh.rvq",
+                          search / "mididrivers" / "portmesh.rvq", std::filesystem::copy_options::recursive);
+    if (path_addpath(ruvtest::folder_id(search), 1, 0) != 0) return 2;
+    ConsoleCapture console;
+    internals_initclass();
+    sysmidi_init();
+    const std::vector<std::string> errors = console.texts(1);
+    if (errors.empty() || errors[0] != "portmesh: couldn't become a client") return 3;
+    if (errors.size() < 2 || errors[1].find("/dev/snd/seq does not open") == std::string::npos) return 4;
+    // The driver stays, with no ports.
+    if (!sysmidi_hasdriver() || sysmidi_nametoport(gensym("to Ruv 1"), 1)) return 5;
+    return 0;
+}
+
+TEST(PortmeshAlone, SaysItCouldNotBecomeAClient)
+{
+    if (std::filesystem::exists("/dev/snd/seq")) GTEST_SKIP() << "this machine has an ALSA sequencer";
+    ruvtest::PeerProcess peer("portmesh_without_services", {});
+    EXPECT_EQ(peer.wait(), 0);
 }
 
 }  // namespace

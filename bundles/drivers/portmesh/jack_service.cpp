@@ -194,7 +194,13 @@ private:
     {
         jack_nframes_t start = jack_last_frame_time(client_);
         // JACK's clock and the host clock, both in microseconds, may differ by an offset.
-        double offset_us = static_cast<double>(jack_get_time()) - host_now_ms() * 1000.0;
+        const double now_ms = host_now_ms();
+        double offset_us = static_cast<double>(jack_get_time()) - now_ms * 1000.0;
+        // Where now lies in this period's frames, and frames per millisecond: a message
+        // goes on the frame its time is away from now (JACK's own estimate of the frame
+        // of a time strays while periods come late on a busy machine).
+        const double since = static_cast<double>(jack_frames_since_cycle_start(client_));
+        const double per_ms = static_cast<double>(jack_get_sample_rate(client_)) / 1000.0;
         bool woke = false;
         long n = count_.load(std::memory_order_acquire);
         for (long i = 0; i < n; ++i) {
@@ -235,11 +241,8 @@ private:
                         l->has_pending = true;
                     }
                     long frame = 0;
-                    if (l->pending.time_ms > 0) {
-                        double t_us = l->pending.time_ms * 1000.0 + offset_us;
-                        jack_nframes_t at = jack_time_to_frames(client_, static_cast<jack_time_t>(t_us));
-                        frame = static_cast<long>(static_cast<int32_t>(at - start));
-                    }
+                    if (l->pending.time_ms > 0)
+                        frame = static_cast<long>(since + (l->pending.time_ms - now_ms) * per_ms + 0.5);
                     if (frame >= static_cast<long>(frames)) break;  // a later period's
                     if (frame < static_cast<long>(last)) frame = static_cast<long>(last);
                     if (jack_midi_event_write(buffer, static_cast<jack_nframes_t>(frame), l->pending.data,

@@ -116,13 +116,14 @@ void send_packet(Driver *x, midiportinfo *port, const uint8_t *bytes, long n, do
 void send_sysex(Driver *x, midiportinfo *port, const uint8_t *bytes, long n)
 {
     PortState *st = state_of(port);
-    if (!x->service || !st || !st->link || !port->enabled) return;
+    if (!x->service || !st || !st->link || !port->enabled || port->deletemark) return;
     for (long at = 0; at < n; at += 256) x->service->send(st->link, bytes + at, n - at < 256 ? n - at : 256, 0);
 }
 
 void send_packet(Driver *x, midiportinfo *port, const uint8_t *bytes, long n, double host)
 {
-    if (!port->enabled || n <= 0) return;
+    // A marked port's endpoint is gone: its bytes go nowhere.
+    if (!port->enabled || port->deletemark || n <= 0) return;
     if (bytes[0] == 0xF0) {
         send_sysex(x, port, bytes, n);
         return;
@@ -411,6 +412,7 @@ void pm_setup(Driver *x, object *manager)
     if (!service) service = open_jack(name, x->client, &why_jack);
     if (!service) {
         error("portmesh: couldn't become a client");
+        error("portmesh: ALSA sequencer: %s; JACK: %s", why_alsa.c_str(), why_jack.c_str());
         return;
     }
     x->d.name = S("portmesh");
