@@ -3,11 +3,13 @@
 // cells the table view asks for, writes every change into the port record, follows
 // the manager's notices, and keeps its rectangle for the run.
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
 #include <vector>
 
 #include "editor/tableview/jdataview.h"
+#include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -206,6 +208,12 @@ TEST_F(GuiMidiSetupWindow, ListsThePortsAndWritesEveryChangeIntoThem)
     style = 0;
     jdataview_getcelltextstyle(view(), S("name"), pads, &style, &second);
     EXPECT_EQ(style, 0);
+
+    // For a person to look at: the window as it stands.
+    auto &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (juce::Component *c = desktop.getComponent(i); c && c->getName() == "MIDI Setup")
+            ruvtest::write_component_picture(*c, "midisetup_window.png");
 }
 
 TEST_F(GuiMidiSetupWindow, FollowsTheManagerAndKeepsItsPlace)
