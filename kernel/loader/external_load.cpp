@@ -247,6 +247,13 @@ void *newload(symbol *classname, long argc, atom *argv)
 
 namespace ruv_loader {
 
+std::string application_bundles_folder()
+{
+    std::string lib = library_folder();
+    if (lib.empty()) return {};
+    return lib.substr(0, lib.find_last_of('/')) + "/bundles";
+}
+
 bool bundle_folder_allowed(const std::string &folder)
 {
     std::string f = ruv::paths::normalise(folder);

@@ -733,6 +733,26 @@ bool textfield_textmargins(object *field, double margins[4])
     return true;
 }
 
+// Through the attribute, so that the field lays its text out again and tells its owner.
+ruv_err textfield_set_textmargins(object *tf, double left, double top, double right, double bottom)
+{
+    if (!tf || object_isnogood(tf)) return RUV_ERR_INVALID_PTR;
+    double margins[4] = {left, top, right, bottom};
+    return object_attr_setdouble_array(tf, S("textmargins"), 4, margins);
+}
+
+ruv_err textfield_get_textmargins(object *tf, double *left, double *top, double *right, double *bottom)
+{
+    double margins[4] = {0, 0, 0, 0};
+    if (!tf || object_isnogood(tf) || object_attr_getdouble_array(tf, S("textmargins"), 4, margins) != 4)
+        return RUV_ERR_INVALID_PTR;
+    if (left) *left = margins[0];
+    if (top) *top = margins[1];
+    if (right) *right = margins[2];
+    if (bottom) *bottom = margins[3];
+    return RUV_ERR_NONE;
+}
+
 int textfield_visible(object *field)
 {
     if (!field || !g_class || object_isnogood(field) || object_class(field) != g_class) return -1;

@@ -939,6 +939,13 @@ void box_notify(jbox *b, symbol *, symbol *msg, void *sender, void *data)
 
 }  // namespace
 
+ruv_err jbox_notify(jbox *b, symbol *s, symbol *msg, void *sender, void *data)
+{
+    if (!b) return RUV_ERR_GENERIC;
+    box_notify(b, s, msg, sender, data);
+    return RUV_ERR_NONE;
+}
+
 bool jbox_newobj_take_patching_rect(jbox *b, long ac, atom *av)
 {
     ruvclass *c = s_jnewobj_class;

@@ -161,6 +161,9 @@ RUV_API void jbox_set_object(jbox *b, object *inner);
 RUV_API char jbox_get_bogus(jbox *b);
 RUV_API void jbox_getdrawparams(jbox *b, object *view, struct _jboxdrawparams *params);
 RUV_API void jbox_redraw(jbox *b);
+// The box base's handling of a notification (changes of the box's own attributes):
+// classes with a "notify" of their own pass what they received on to it last.
+RUV_API ruv_err jbox_notify(jbox *b, symbol *s, symbol *msg, void *sender, void *data);
 // Puts a box above the box, connected to inlet `inlet`, that sends the message or sets
 // the attribute `name`, as one undoable edit "insertobject".
 RUV_API void jbox_quickref_makeobject(object *box, object *view, long inlet, symbol *name);

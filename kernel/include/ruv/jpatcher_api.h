@@ -206,6 +206,9 @@ RUV_API char textfield_get_justification(object *tf);
 RUV_API ruv_err textfield_set_justification(object *tf, char c);
 RUV_API char textfield_get_autofixwidth(object *tf);
 RUV_API ruv_err textfield_set_autofixwidth(object *tf, char c);
+// The margins of the text inside the box (the attribute "textmargins").
+RUV_API ruv_err textfield_set_textmargins(object *tf, double left, double top, double right, double bottom);
+RUV_API ruv_err textfield_get_textmargins(object *tf, double *left, double *top, double *right, double *bottom);
 RUV_API long wiretap_get_id(object *w);
 RUV_API long wiretap_get_flags(object *w);
 RUV_API ruv_err wiretap_set_flags(object *w, long n);
