@@ -16,6 +16,7 @@
 #include "ruv/attr.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/internals.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchercontroller_edits.h"
@@ -149,7 +150,7 @@ TEST_F(VellDial, AssistTextsAndPresets)
 {
     object *box = dial();
     ASSERT_NE(box, nullptr);
-    char text[512];
+    char text[ASSIST_BUFSIZE];
     for (auto [io, index, expected] : {std::tuple{1L, 0L, "(int/float) Parameter Value (0.00-127.00)"},
                                        std::tuple{2L, 0L, "(int/float) Parameter Value (0.00-127.00)"},
                                        std::tuple{2L, 1L, "Parameter Raw Value (0.-1.)"}}) {

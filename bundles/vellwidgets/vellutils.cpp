@@ -15,6 +15,7 @@
 #include "ruv/binbuf.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/internals.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/sysmem.h"
@@ -731,8 +732,8 @@ long vellutils_notify(object *x, vellutils_common *c, symbol *s, symbol *msg, vo
 void vellutils_assist(object *x, void *, long io, long index, char *text)
 {
     if (!text) return;
-    // The caller's buffer is the kernel's assist buffer of 512 bytes.
-    constexpr size_t kAssist = 512;
+    // The caller's buffer is the kernel's assist buffer.
+    constexpr size_t kAssist = ASSIST_BUFSIZE;
     vellutils_common *c = vellutils_generic_common(x);
     if (io == 1 || index == 0) {
         double lo = 0, hi = 0;
