@@ -77,7 +77,8 @@ void vellutils_class_addcommon(ruvclass *c, long common)
 void vellutils_class_addcolor(ruvclass *c, const char *name, long offset, const char *entry,
                               const char *label)
 {
-    const bool focus = name == __vell_sym_focusbordercolor->name || !std::strcmp(name, "focusbordercolor");
+    // The focus frame's colour lives in the common record and has a setter of its own.
+    const bool focus = !std::strcmp(name, "focusbordercolor");
     method set =
         focus ? vell_method(vellutils_generic_focusbordercolor_setattr) : vell_method(jgraphics_attr_setrgba);
     object *a = attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, set, 0, offset);
