@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/support/patcher_text.h"
 #include "console_capture.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -534,6 +535,28 @@ TEST_F(VellDial, TurningIsNoUndoStepAttributeEditsAndDeletionsAre)
     EXPECT_EQ(object_attr_getsym(back, S("_parameter_longname")), S("Resonance"));
     EXPECT_EQ(object_attr_getlong(back, S("appearance")), 3);
     jpatchercontroller_setclock(nullptr);
+}
+
+// A reopened dial without an enabled initial value starts at its minimum, with its
+// settings and long name as saved.
+TEST_F(VellDial, AReopenedDialKeepsItsSettingsAndStartsAtItsMinimum)
+{
+    const std::string text =
+        "{\"patcher\": {\"fileversion\": 1, \"boxes\": [{\"box\": {\"id\": \"obj-1\", \"ruvclass\": "
+        "\"vell.dial\", \"patching_rect\": [10, 10, 41, 47], \"appearance\": 3, \"triangle\": 1, "
+        "\"saved_attribute_attributes\": {\"valueof\": {\"parameter_longname\": \"Cutoff\", "
+        "\"parameter_range\": [20, 90]}}}}], \"lines\": []}}";
+    jpatcher *p = ruvbench::patcher_from_text(text);
+    ASSERT_NE(p, nullptr);
+    sched_dequeue();
+    object *box = jpatcher_get_firstobject(reinterpret_cast<object *>(p));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_attr_getlong(box, S("appearance")), 3);
+    EXPECT_EQ(object_attr_getlong(box, S("triangle")), 1);
+    EXPECT_EQ(object_attr_getsym(box, S("_parameter_longname")), S("Cutoff"));
+    EXPECT_EQ(common(box)->value.load(), 20);
+    EXPECT_EQ(common(box)->distance.load(), 0);
+    object_free(p);
 }
 
 }  // namespace
