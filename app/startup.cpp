@@ -22,7 +22,6 @@
 #include "editor/tableview/jdatatest.h"
 #include "editor/tableview/jdataview.h"
 #include "editor/texteditor/jed.h"
-#include "kernel/loader/loader_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/view/components/clue.h"
 #include "platform/mixer/mixer_standins.h"
@@ -105,25 +104,6 @@ void objects_start()
 void charset_start()
 {
     charset_init();
-}
-
-// The application's bundles folder on the search path while the program runs.
-short g_bundles_path = 0;
-
-void add_application_bundles()
-{
-    const std::string folder = ruv_loader::application_bundles_folder();
-    if (folder.empty()) return;
-    short path = 0;
-    char name[MAX_FILENAME_CHARS];
-    if (path_frompathname(folder.c_str(), &path, name) != 0 || name[0]) return;
-    if (path_addpath(path, 0, 0) == 0) g_bundles_path = path;
-}
-
-void remove_application_bundles()
-{
-    if (g_bundles_path) path_remove(PATH_LIST_SEARCH, g_bundles_path, 0);
-    g_bundles_path = 0;
 }
 
 // One step of the start-up: its name (what the trace prints), the subsystem that
@@ -286,9 +266,6 @@ StartupStep g_main_steps[] = {
     {"startup_loadinit", "startup", startup_loadinit, nullptr},
     {"sched_midiinit", "scheduler control", sched_midiinit, nullptr},
     {"proxy_initclass", "messaging", proxy_initclass, nullptr},
-    // The bundles that come with the application, found by class name ("objectfile"
-    // lines of the "init" files); taken off again before the search path is saved.
-    {"path_addbundles", "paths", add_application_bundles, remove_application_bundles},
     // Every file of the search path by name, so that lookups need no disk access.
     {"path_buildcache", "paths", path_buildcache, path_dropcache},
     // The application's "extensions" folder: its bundles.
@@ -333,7 +310,6 @@ constexpr const char *kShutdownOrder[] = {
     "defaults_init",        // the user's object defaults
     "fileutils_init",       // "ruvdialogpaths.txt"
     "recent_init",          // "ruvrecent.ruvpref"
-    "path_addbundles",      // not one of the user's folders
     "path_loadsearchpath",  // "ruvsearchpaths.ruvpref"
     "userhistory",          // "userhistory.ruvpref"
     "sched_init",           // sched_close

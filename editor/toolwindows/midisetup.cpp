@@ -198,7 +198,7 @@ void dv_getcellmenu(t_deviceviewer *, symbol *col, void *rowid, long *argc, atom
     if (room > 0 && n > room) n = room;
     char *flags = static_cast<char *>(sysmem_newptrclear(static_cast<size_t>(n)));
     for (long i = 0; i < n; ++i) {
-        char text[8];
+        char text[24];
         if (letters) {
             if (i == 0)
                 std::snprintf(text, sizeof text, "_");

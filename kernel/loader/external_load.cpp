@@ -273,13 +273,12 @@ short own_bundle_path(char *file, short *path)
 {
     if (path) *path = 0;
     if (!file || !*file || std::strchr(file, '/') || file[0] == '.') return -1;
-    std::string lib = library_folder();
-    if (lib.empty()) return -1;
+    const std::string folder = application_bundles_folder();
+    if (folder.empty()) return -1;
     std::string name = file;
     static const std::string suffix = ".rvq";
     if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         name += suffix;
-    const std::string folder = lib.substr(0, lib.find_last_of('/')) + "/bundles";
     struct stat st;
     if (stat((folder + "/" + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
     char leaf[MAX_FILENAME_CHARS];

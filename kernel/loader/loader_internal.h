@@ -65,10 +65,10 @@ bool bundle_folder_allowed(const std::string &folder);
 // The bundles that come with the application: "bundles" beside libruv's folder.
 std::string application_bundles_folder();
 
-// The application's own bundles sit in "bundles" beside libruv's folder, on no search
-// path: a bundle file name ("findwell" or "findwell.rvq", one plain name) found
-// there gives its folder's path id in *path, the bundle's name with its suffix in
-// file (MAX_PATH_CHARS) and 0; -1 when there is none.
+// The application's own bundles are on no search path: a bundle file name
+// ("findwell" or "findwell.rvq", one plain name) found among them gives their folder's
+// path id in *path, the bundle's name with its suffix in file (MAX_PATH_CHARS) and 0;
+// -1 when there is none.
 short own_bundle_path(char *file, short *path);
 
 }  // namespace ruv_loader
