@@ -323,3 +323,6 @@ private:
 };
 
 }  // namespace params
+
+// A parameter's value changed: the snapshot list of its owner's patcher hears it.
+void snapshots_parameter_changed(object *owner);

@@ -266,9 +266,10 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
 
     char locked = 1, visible = 0;
     bool legacy = false;
+    dictionary *pd = nullptr;
     if (document) {
         object *inner = nullptr;
-        dictionary *pd = document;
+        pd = document;
         if (dictionary_getdictionary(document, s.patcher, &inner) == RUV_ERR_NONE && inner)
             pd = reinterpret_cast<dictionary *>(inner);
         jpatcher_fromdictionary(x, pd);
@@ -288,6 +289,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
         if (!x->parentpatcher) x->path = path_getdefault();
     }
     jpatcher_set_locked(reinterpret_cast<object *>(x), locked);
+    if (auto setup = patcher_hooks().snapshots_setup) setup(reinterpret_cast<object *>(x), pd);
 
     // A patcher saved open shows itself (a subpatcher window); one built inside
     // another's loading does not join the workspace on its own.
@@ -321,6 +323,7 @@ void jpatcher_free(jpatcher *x)
     if (!x) return;
     const JpSyms &s = jp_syms();
     jpatcher_freebang(x);
+    if (auto gone = patcher_hooks().snapshots_free) gone(reinterpret_cast<object *>(x));
     loadbang_dequeue(reinterpret_cast<object *>(x));
     loader_removetoplevel(x);
     x->freed = 1;

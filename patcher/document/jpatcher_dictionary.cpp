@@ -404,6 +404,7 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
     append_parameters(x, p);
     if (auto write = patcher_hooks().mapping_write; write && !jpatcher_getparentpatcher(x))
         write(reinterpret_cast<object *>(x), p);
+    if (auto save = patcher_hooks().snapshots_save) save(reinterpret_cast<object *>(x), p);
     jboxgroup_appendtodictionary(x, p);
     jpatcher_toolbarmods_appendtodictionary(x, p);
     if (!jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);

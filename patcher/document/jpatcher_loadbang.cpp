@@ -7,6 +7,7 @@
 #include "kernel/objects/answers.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/newobj_internal.h"
 #include "ruv/class.h"
@@ -478,8 +479,9 @@ void jpatcher_loadbang(jpatcher *x)
     passes.notifying();
     object_notify(x, s.loadbang_end, nullptr);
 
-    // Without a snapshot list nothing restores the initial snapshot, so the boxes
-    // hear that the restore is over.
+    // The snapshot list restores its current snapshot once; then the boxes hear
+    // that the restore is over.
+    if (auto restore = patcher_hooks().snapshots_initial_restore) restore(reinterpret_cast<object *>(x));
     passes.notifying();
     object_notify(x, s.aftersnapshotrestore, nullptr);
     passes.send_restored();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/paths/path_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -259,6 +260,7 @@ long jpatcher_saveto(jpatcher *x, object *view, const char *name, short path, lo
         jpatcher_patchernotify(x, S("filename"));
         jpatcher_clean(x);
         jpatcher_marksaved(x);
+        if (auto saved = patcher_hooks().snapshots_saved) saved(reinterpret_cast<object *>(x));
     }
     send_savebangs(x);
     return 0;

@@ -116,3 +116,13 @@ long ruvdb_search_or(dictionary *results, long count, dictionary **queries)
     for (long i = 0; queries && i < count; ++i) class_rows(queries[i], rows);
     return answer(results, rows);
 }
+
+object *ruvdb_getlistener()
+{
+    return nullptr;
+}
+
+long ruvdb_removefile(const char *)
+{
+    return -1;
+}

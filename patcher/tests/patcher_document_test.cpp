@@ -193,6 +193,7 @@ TEST_F(PatcherDocument, ANewPatcherWritesItsKeysInOrder)
                                                "subpatcher_template",
                                                "boxes",
                                                "lines",
+                                               "autosave",
                                                "dependency_cache"};
     EXPECT_EQ(keys_of(d), expected);
     EXPECT_EQ(numbers(d, "rect"), (std::vector<double>{0, 0, 640, 480}));

@@ -1,0 +1,342 @@
+// The snapshot list of a patcher with parameters: taking, replacing, adding,
+// restoring, deleting, moving, renaming and proposing names; "snapshotvalid" across
+// parameter changes and restores; saving and loading with the initial restore; edits
+// a person asked for going through undo and redo; file snapshots written, exported,
+// imported and kept through undo; and the console texts of refused requests.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console_capture.h"
+#include "parameter_fixture.h"
+#include "ruv/eventcontext.h"
+#include "ruv/path.h"
+#include "ruv/snapshot.h"
+
+namespace paramtest {
+
+namespace {
+
+struct Folder {
+    std::string native;
+    Folder()
+    {
+        char tmpl[] = "/tmp/ruvsnaplistXXXXXX";
+        native = mkdtemp(tmpl);
+    }
+    ~Folder() { std::system(("rm -rf '" + native + "'").c_str()); }
+    std::string file(const char *name) const { return native + "/" + name; }
+    bool exists(const char *name) const { return access(file(name).c_str(), F_OK) == 0; }
+};
+
+dictionary *sub(dictionary *d, const char *key)
+{
+    object *o = nullptr;
+    return d && dictionary_getdictionary(d, S(key), &o) == 0 ? reinterpret_cast<dictionary *>(o) : nullptr;
+}
+
+}  // namespace
+
+class SnapshotList : public ParamPatcher {
+protected:
+    void SetUp() override
+    {
+        ParamPatcher::SetUp();
+        fileformat_init();
+        gain_ = named("gain");
+        ASSERT_NE(gain_, nullptr);
+    }
+    object *named(const char *name)
+    {
+        object *b = box("@parameter_enable 1");
+        if (!b) return nullptr;
+        rename(b, name);
+        make_number(b, PARAM_TYPE_FLOAT);
+        return b;
+    }
+    object *P() const { return reinterpret_cast<object *>(patcher_); }
+    void set(double v) { object_parameter_value_set(owner(gain_), 1, nullptr, &v, 1); }
+    double gain() const { return reinterpret_cast<Valued *>(jbox_get_object(gain_))->value; }
+    void send(const char *msg, std::vector<atom> args = {})
+    {
+        typedmess(P(), S(msg), static_cast<long>(args.size()), args.empty() ? nullptr : args.data());
+    }
+    static atom L(long v)
+    {
+        atom a;
+        atom_setlong(&a, v);
+        return a;
+    }
+    static atom Y(const char *s)
+    {
+        atom a;
+        atom_setsym(&a, S(s));
+        return a;
+    }
+    long num() { return reinterpret_cast<intptr_t>(object_method(P(), S("getnumsnapshots"))); }
+    long current() { return reinterpret_cast<intptr_t>(object_method(P(), S("getcurrentsnapshot"))); }
+    std::string name(long i)
+    {
+        return static_cast<symbol *>(object_method(P(), S("getsnapshotname"), reinterpret_cast<void *>(i)))->name;
+    }
+    char valid() { return object_attr_getchar(P(), S("snapshotvalid")); }
+    snapshotlist *list() { return snapshotlist_get(P()); }
+    object *gain_ = nullptr;
+};
+
+TEST_F(SnapshotList, TakeReplaceAddAndRestore)
+{
+    EXPECT_EQ(num(), 0);
+    EXPECT_EQ(current(), -1);
+    set(0.2);
+    send("snapshot");
+    EXPECT_EQ(num(), 1);
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(valid(), 1);
+    EXPECT_EQ(name(0), jpatcher_get_name(P())->name);
+
+    set(0.7);
+    EXPECT_EQ(valid(), 0);
+    send("addsnapshot", {L(99), Y("Loud")});
+    EXPECT_EQ(num(), 2);
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(name(1), "Loud");
+    EXPECT_EQ(valid(), 1);
+
+    send("restore", {L(0)});
+    EXPECT_DOUBLE_EQ(gain(), 0.2);
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(valid(), 1);
+
+    // "snapshot" on the current position replaces it, under its old name.
+    set(0.4);
+    send("snapshot");
+    EXPECT_EQ(num(), 2);
+    set(0.9);
+    send("restore");
+    EXPECT_DOUBLE_EQ(gain(), 0.4);
+    send("restore", {L(1)});
+    EXPECT_DOUBLE_EQ(gain(), 0.7);
+    EXPECT_FALSE(object_method(P(), S("getembedsnapshot"), reinterpret_cast<void *>(5)));
+    EXPECT_EQ(name(7), "");
+}
+
+TEST_F(SnapshotList, DeleteMoveRenameKeepTheCurrentContainer)
+{
+    for (const char *n : {"a", "b", "c"}) send("addsnapshot", {L(99), Y(n)});
+    ASSERT_EQ(num(), 3);
+    EXPECT_EQ(current(), 2);
+    send("deletesnapshot", {L(1)});
+    EXPECT_EQ(num(), 2);
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(name(1), "c");
+    send("deletesnapshot", {L(1)});  // the current one
+    EXPECT_EQ(current(), 0);
+    send("deletesnapshot", {L(5)});  // outside: nothing
+    EXPECT_EQ(num(), 1);
+    send("deletesnapshot", {L(0)});
+    EXPECT_EQ(num(), 0);
+    EXPECT_EQ(current(), 0);
+
+    for (const char *n : {"a", "b", "c"}) send("addsnapshot", {L(99), Y(n)});
+    send("deletesnapshot", {L(0), L(5)});
+    EXPECT_EQ(current(), 1);
+
+    // Moving keeps the current snapshot current; renaming changes only the name.
+    object_method(P(), S("setcurrentsnapshot"), reinterpret_cast<void *>(0));
+    EXPECT_EQ(name(0), "b");
+    send("movesnapshot", {L(0), L(1)});
+    EXPECT_EQ(name(0), "c");
+    EXPECT_EQ(name(1), "b");
+    EXPECT_EQ(current(), 1);
+    send("movesnapshot", {L(0), L(9)});  // past the end: nothing
+    EXPECT_EQ(name(0), "c");
+    send("setsnapshotname", {L(0), Y("Mix")});
+    send("setsnapshotname", {L(1), Y("Mix[1]")});
+    EXPECT_EQ(name(0), "Mix");
+    auto propose = [&](long p) {
+        return std::string(static_cast<symbol *>(object_method(P(), S("proposename"), reinterpret_cast<void *>(p)))->name);
+    };
+    EXPECT_EQ(propose(0), "Mix[2]");
+    EXPECT_EQ(propose(1), "Mix[2]");
+    EXPECT_EQ(propose(-1), jpatcher_get_name(P())->name);
+}
+
+TEST_F(SnapshotList, SavedWithThePatcherAndRestoredOnceAfterLoading)
+{
+    dictionary *empty = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(patcher_, empty), 0);
+    EXPECT_TRUE(dictionary_hasentry(sub(empty, "patcher"), S("autosave")));
+    EXPECT_FALSE(dictionary_hasentry(sub(empty, "patcher"), S("snapshot")));
+    object_free(empty);
+
+    set(0.3);
+    send("addsnapshot", {L(99), Y("Soft")});
+    set(0.8);
+    send("addsnapshot", {L(99), Y("Hard")});
+    send("restore", {L(0)});
+    set(0.5);  // the patcher is saved away from its current snapshot
+
+    dictionary *d = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(patcher_, d), 0);
+    dictionary *pd = sub(d, "patcher");
+    dictionary *saved = sub(pd, "snapshot");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(snapshot_gettype(saved), S("list"));
+    EXPECT_EQ(snapshot_getname(saved), S("snapshotlist"));
+    dictionary *list = sub(saved, "snapshotlist");
+    atom_long cur = -1;
+    dictionary_getlong(list, S("current_snapshot"), &cur);
+    EXPECT_EQ(cur, 0);
+
+    auto *again = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(again, nullptr);
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, 0, nullptr, reinterpret_cast<object *>(again));
+    jpatcher_fromdictionary(again, pd);
+    eventcontext_end();
+    // The list is read when a patcher is made from its dictionary.
+    object_free(again);
+    atom a;
+    atom_setobj(&a, d);
+    auto *loaded = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    ASSERT_NE(loaded, nullptr);
+    object *lp = reinterpret_cast<object *>(loaded);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(lp, S("getnumsnapshots"))), 2);
+    EXPECT_EQ(std::string(static_cast<symbol *>(object_method(lp, S("getsnapshotname"), reinterpret_cast<void *>(1)))->name),
+              "Hard");
+    jpatcher_loadbang(loaded);
+    object *restored = jpatcher_getboxfromid(loaded, S("obj-1"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_DOUBLE_EQ(reinterpret_cast<Valued *>(jbox_get_object(restored))->value, 0.3);
+    EXPECT_EQ(object_attr_getchar(lp, S("snapshotvalid")), 1);
+    object_free(loaded);
+    object_free(d);
+}
+
+TEST_F(SnapshotList, ARequestFromTheUserInterfaceIsOneUndoStep)
+{
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(P()));
+    ASSERT_NE(c, nullptr);
+    auto asked = [&](const char *msg, std::vector<atom> args) {
+        eventcontext_begin(EVENTCONTEXT_CLASS_UI, 772, nullptr, P());
+        send(msg, std::move(args));
+        eventcontext_end();
+    };
+    set(0.1);
+    asked("addsnapshot", {L(99), Y("One")});
+    ASSERT_EQ(num(), 1);
+    ASSERT_TRUE(jpatchercontroller_canundo(c));
+    EXPECT_EQ(jpatchercontroller_topundocategory(c), S("snapshotlist"));
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(num(), 0);
+    jpatchercontroller_redo(c);
+    ASSERT_EQ(num(), 1);
+    EXPECT_EQ(name(0), "One");
+
+    asked("setsnapshotname", {L(0), Y("Renamed")});
+    EXPECT_EQ(name(0), "Renamed");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(name(0), "One");
+
+    asked("deletesnapshot", {L(0)});
+    EXPECT_EQ(num(), 0);
+    jpatchercontroller_undo(c);
+    ASSERT_EQ(num(), 1);
+    set(0.6);
+    send("restore", {L(0)});
+    EXPECT_DOUBLE_EQ(gain(), 0.1);
+
+    // Without the context, nothing is recorded.
+    const int64_t top = jpatchercontroller_topserialnumber(c);
+    send("addsnapshot", {L(99), Y("Quiet")});
+    EXPECT_EQ(jpatchercontroller_topserialnumber(c), top);
+}
+
+TEST_F(SnapshotList, FileSnapshotsAreWrittenAndSurviveUndoUntilTheListGoes)
+{
+    Folder folder;
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(P()));
+    set(0.35);
+    const std::string path = folder.file("take.ruvsnap");
+    eventcontext_begin(EVENTCONTEXT_CLASS_UI, 772, nullptr, P());
+    send("addsnapshot", {Y(path.c_str())});
+    eventcontext_end();
+    ASSERT_EQ(num(), 1);
+    EXPECT_EQ(name(0), "take");
+    EXPECT_TRUE(folder.exists("take.ruvsnap"));
+    EXPECT_FALSE(object_method(P(), S("getembedsnapshot"), reinterpret_cast<void *>(0)));
+
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(num(), 0);
+    EXPECT_TRUE(folder.exists("take.ruvsnap"));  // kept for a redo
+    jpatchercontroller_redo(c);
+    ASSERT_EQ(num(), 1);
+    set(0.9);
+    send("restore", {L(0)});
+    EXPECT_DOUBLE_EQ(gain(), 0.35);
+
+    // Undone again, the file goes with the list that wrote it.
+    jpatchercontroller_undo(c);
+    object_free(patcher_);
+    patcher_ = nullptr;
+    EXPECT_FALSE(folder.exists("take.ruvsnap"));
+}
+
+TEST_F(SnapshotList, ExportAndImport)
+{
+    Folder folder;
+    set(0.45);
+    send("addsnapshot", {L(99), Y("Keep")});
+    const std::string out = folder.file("kept.ruvsnap");
+    send("exportsnapshot", {L(0), Y(out.c_str())});
+    ASSERT_TRUE(folder.exists("kept.ruvsnap"));
+    EXPECT_EQ(num(), 1);
+
+    set(0.05);
+    send("importsnapshot", {Y(out.c_str())});
+    ASSERT_EQ(num(), 2);
+    EXPECT_EQ(current(), 1);
+    send("restore", {L(1)});
+    EXPECT_DOUBLE_EQ(gain(), 0.45);
+    // The same file again replaces its own container.
+    send("importsnapshot", {Y(out.c_str())});
+    EXPECT_EQ(num(), 2);
+
+    // An imported file is never deleted by the list.
+    send("deletesnapshot", {L(1)});
+    EXPECT_TRUE(folder.exists("kept.ruvsnap"));
+
+    ConsoleCapture cap;
+    send("exportsnapshot", {Y("nothing")});
+    send("importsnapshot", {Y("/no/such/file.ruvsnap")});
+    send("restore", {L(0), Y("/no/such/other.ruvsnap")});
+    EXPECT_EQ(cap.texts(1), (std::vector<std::string>{"No valid snapshot position given.",
+                                                      "could not read snapshot: /no/such/file.ruvsnap",
+                                                      "could not read snapshot: /no/such/other.ruvsnap"}));
+}
+
+TEST_F(SnapshotList, AFileThatCannotBeWrittenStaysInTheDocument)
+{
+    Folder folder;
+    // A folder where the file would go, and a folder that is not there.
+    ASSERT_EQ(mkdir(folder.file("taken.ruvsnap").c_str(), 0700), 0);
+    const std::string paths[] = {folder.file("taken.ruvsnap"), "/no/such/folder/take.ruvsnap"};
+    long n = 0;
+    for (const std::string &path : paths) {
+        SCOPED_TRACE(path);
+        set(0.55);
+        ConsoleCapture cap;
+        send("addsnapshot", {Y(path.c_str())});
+        ASSERT_EQ(num(), ++n);
+        EXPECT_TRUE(object_method(P(), S("getembedsnapshot"), reinterpret_cast<void *>(n - 1)));
+        EXPECT_EQ(cap.texts(1).size(), 1u);
+        set(0.1);
+        send("restore", {L(n - 1)});
+        EXPECT_DOUBLE_EQ(gain(), 0.55);
+    }
+}
+
+}  // namespace paramtest
