@@ -137,6 +137,7 @@ void fill_builtin(Registry &r)
         {".rvf", T('r', 'v', '@', 'c'), 0, "Ruv Collective", "collective"},
         {".vrvd", T('v', 'r', 'v', 'd'), 0, "Ruv Device", "device"},
         {".ruvsnap", T('r', 'v', '@', 's'), 0, "Ruv Snapshot", "ruvsnapshot"},
+        {".ruvpresets", T('J', 'S', 'O', 'N'), 0, "Ruv Presets", "presets"},
         {".ruvsnip", T('r', 'S', 'n', 'p'), 0, "Ruv Snippet", "snippet"},
         {".ruvproj", T('r', 'P', 'r', 'j'), 0, "Ruv Project", "project"},
         {".ruvzip", T('r', 'Z', 'i', 'p'), 0, "Ruv Project Archive", "project"},

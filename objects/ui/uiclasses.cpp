@@ -23,6 +23,7 @@ void uiclasses_initclass(void)
         {"textbutton", textbutton_initclass},
         {"umenu", umenu_initclass},
         {"tab", tab_initclass},
+        {"preset", preset_initclass},
         {"fpic", fpic_initclass},
         {"attrui", attrui_initclass},
     };

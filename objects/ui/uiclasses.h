@@ -14,6 +14,7 @@ void message_initclass(void);
 void textbutton_initclass(void);
 void umenu_initclass(void);
 void tab_initclass(void);
+void preset_initclass(void);
 void fpic_initclass(void);
 void attrui_initclass(void);
 

@@ -14,6 +14,7 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/preset.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
@@ -111,8 +112,22 @@ long valuebox_value(t_valuebox *x, atom *out)
     return x->kind ? x->kind->read(x, out, VALUEBOX_MAXATOMS) : 0;
 }
 
+// While a preset box stores a slot: a value of one number, as the message that
+// brings it back.
+static void value_preset(t_valuebox *x)
+{
+    atom v[VALUEBOX_MAXATOMS];
+    if (valuebox_value(x, v) != 1) return;
+    object *o = &x->b.ob;
+    if (v[0].type == atomtype_long)
+        preset_int(o, atom_getlong(v));
+    else if (v[0].type == atomtype_float)
+        preset_store("ossf", o, object_classname(o), gensym("float"), atom_getfloat(v));
+}
+
 void valuebox_initclass(ruvclass *c)
 {
+    class_addmethod(c, as_method(value_preset), "preset", 0);
     class_addmethod(c, as_method(value_int), "int", atomtype_long, 0);
     class_addmethod(c, as_method(value_float), "float", atomtype_float, 0);
     class_addmethod(c, as_method(value_list), "list", atomtype_gimme, 0);
