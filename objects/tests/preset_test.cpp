@@ -23,6 +23,8 @@
 #include "ruv/outlet.h"
 #include "ruv/patcher.h"
 #include "ruv/preset.h"
+#include "ruv/qelem.h"
+#include "ruv/sysmem.h"
 #include "test_json.h"
 
 namespace {
@@ -388,3 +390,75 @@ TEST_F(Preset, TheGridMapsPointsToSlotsAndClicksRecallStoreAndClear)
 }
 
 }  // namespace
+
+// ---- a linked storage object ----
+
+namespace {
+
+// A stand-in for the storage object a preset box can follow: it logs what it is
+// asked, reports slots 2 and 5 as used and names slot 2.
+struct Storage {
+    object ob;
+    void *obex;
+};
+
+ruvclass *storage_class()
+{
+    static ruvclass *c = [] {
+        ruvclass *r = class_new(
+            "pattrstorage", as_method(+[](symbol *, long, atom *) -> void * {
+                return object_alloc(class_findbyname(gensym("box"), gensym("pattrstorage")));
+            }),
+            nullptr, sizeof(Storage), nullptr, atomtype_gimme, 0);
+        class_obexoffset_set(r, offsetof(Storage, obex));
+        class_addmethod(r, as_method(+[](Storage *, symbol *s, long ac, atom *av) {
+                            Log::get().add(std::string("storage ") + s->name + atoms_text(ac, av));
+                        }),
+                        "anything", atomtype_gimme, 0);
+        for (const char *m : {"store", "int", "delete", "read", "write"})
+            class_addmethod(r, as_method(+[](Storage *, symbol *s, long ac, atom *av) {
+                                Log::get().add(std::string("storage ") + s->name + atoms_text(ac, av));
+                            }),
+                            m, atomtype_gimme, 0);
+        class_addmethod(r, as_method(+[](Storage *, long *count, long **numbers) {
+                            *count = 2;
+                            *numbers = static_cast<long *>(sysmem_newptr(2 * sizeof(long)));
+                            (*numbers)[0] = 2;
+                            (*numbers)[1] = 5;
+                        }),
+                        "usedslotlist", atomtype_cant, 0);
+        class_register(gensym("box"), r);
+        return r;
+    }();
+    return c;
+}
+
+}  // namespace
+
+TEST_F(Preset, ALinkedStorageObjectKeepsTheSlots)
+{
+    storage_class();
+    ASSERT_TRUE(open({R"({"ruvclass": "newobj", "text": "pattrstorage", "varname": "keeper", "id": "obj-1",
+                         "patching_rect": [0, 60, 80, 22]})",
+                      preset_box(2, R"(, "pattrstorage": "keeper")")}));
+    object *pre = obj(2);
+    sched_dequeue();  // the link is made later, on the main thread's low queue
+    auto state = [&](long n) {
+        return reinterpret_cast<intptr_t>(object_method(pre, S("getstate"), reinterpret_cast<void *>(n)));
+    };
+    EXPECT_EQ(state(2), 2);
+    EXPECT_EQ(state(5), 2);
+    EXPECT_EQ(state(3), 3);
+    send(pre, "store", {A(3)});
+    send(pre, "int", {A(2)});
+    send(pre, "clear", {A(5)});
+    send(pre, "clear", {A(-1)});
+    dictionary *d = dictionary_new();
+    object_method(pre, S("jsave"), d);
+    symbol *linked = nullptr;
+    dictionary_getsym(d, S("pattrstorage"), &linked);
+    EXPECT_EQ(linked, S("keeper"));
+    EXPECT_FALSE(dictionary_hasentry(d, S("preset_data")));
+    object_free(d);
+    EXPECT_EQ(log(), (Texts{"storage store 3", "storage int 2", "storage delete 5", "storage delete"}));
+}
