@@ -3,13 +3,15 @@
 // loading by box id, records of deleted boxes, legacy "vpreset" lines, preset files,
 // a linked storage object, the grid's hit test and slot states driven by mouse calls,
 // and the requests that are ignored.
+#include "ruv/preset.h"
+
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "builtins_support.h"
 #include "console_capture.h"
@@ -22,7 +24,6 @@
 #include "ruv/newobj.h"
 #include "ruv/outlet.h"
 #include "ruv/patcher.h"
-#include "ruv/preset.h"
 #include "ruv/qelem.h"
 #include "ruv/sysmem.h"
 #include "test_json.h"
@@ -43,7 +44,8 @@ jpatcher *document(const std::vector<std::string> &boxes, const std::string &lin
     jpatcher_api_init();
     jnewobj_initclass();
     std::string json = R"({"patcher": {"boxes": [)";
-    for (size_t i = 0; i < boxes.size(); ++i) json += (i ? "," : "") + std::string(R"({"box": )") + boxes[i] + "}";
+    for (size_t i = 0; i < boxes.size(); ++i)
+        json += (i ? "," : "") + std::string(R"({"box": )") + boxes[i] + "}";
     json += "]";
     if (!lines.empty()) json += R"(, "lines": [)" + lines + "]";
     json += "}}";
@@ -64,8 +66,8 @@ std::string number_box(int id, const char *cls = "number")
 
 std::string preset_box(int id, const std::string &extra = "")
 {
-    return R"({"ruvclass": "preset", "id": "obj-)" + std::to_string(id) + R"(", "patching_rect": [0, 0, 100, 40])" +
-           extra + "}";
+    return R"({"ruvclass": "preset", "id": "obj-)" + std::to_string(id) +
+           R"(", "patching_rect": [0, 0, 100, 40])" + extra + "}";
 }
 
 std::string line(int from, int outlet, int to)
@@ -263,16 +265,18 @@ TEST_F(Preset, SavedByBoxIdAndLoadedIntoANewPatcher)
     // A record whose box went is saved as "<invalid>" and skipped.
     object *gone = jpatcher_getboxfromid(p_, S("obj-2"));
     object_free(gone);
-    EXPECT_EQ(saved(obj(3)), "[2: 5 <invalid> number int 2 5 obj-1 number int 1][5: 5 <invalid> number int 20 5 "
-                             "obj-1 number int 10]");
+    EXPECT_EQ(saved(obj(3)),
+              "[2: 5 <invalid> number int 2 5 obj-1 number int 1][5: 5 <invalid> number int 20 5 "
+              "obj-1 number int 10]");
     send(obj(3), "int", {A(5)});
     EXPECT_EQ(int_of(obj(1)), 10);
 }
 
 TEST_F(Preset, BadSavedSlotsAreSkipped)
 {
-    ASSERT_TRUE(open({number_box(1),
-                      preset_box(2, R"(, "preset_data": [{"number": 0, "data": [5, "obj-1", "number", "int", 3]},
+    ASSERT_TRUE(
+        open({number_box(1),
+              preset_box(2, R"(, "preset_data": [{"number": 0, "data": [5, "obj-1", "number", "int", 3]},
                           {"number": 4000, "data": [5, "obj-1", "number", "int", 3]},
                           {"number": 2, "data": []},
                           {"number": 3, "data": [2, "obj-1", 5, "obj-9", "number", "int", 8, 5, "obj-1", "number", "int", 6]},
@@ -405,11 +409,11 @@ struct Storage {
 ruvclass *storage_class()
 {
     static ruvclass *c = [] {
-        ruvclass *r = class_new(
-            "pattrstorage", as_method(+[](symbol *, long, atom *) -> void * {
-                return object_alloc(class_findbyname(gensym("box"), gensym("pattrstorage")));
-            }),
-            nullptr, sizeof(Storage), nullptr, atomtype_gimme, 0);
+        ruvclass *r =
+            class_new("pattrstorage", as_method(+[](symbol *, long, atom *) -> void * {
+                          return object_alloc(class_findbyname(gensym("box"), gensym("pattrstorage")));
+                      }),
+                      nullptr, sizeof(Storage), nullptr, atomtype_gimme, 0);
         class_obexoffset_set(r, offsetof(Storage, obex));
         class_addmethod(r, as_method(+[](Storage *, symbol *s, long ac, atom *av) {
                             Log::get().add(std::string("storage ") + s->name + atoms_text(ac, av));

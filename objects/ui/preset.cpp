@@ -7,6 +7,8 @@
 //
 // Records name their objects: a recall messages only objects that are still held by a
 // box of the patcher, found among the live boxes rather than by testing the pointer.
+#include "ruv/preset.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -36,7 +38,6 @@
 #include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
-#include "ruv/preset.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -197,14 +198,16 @@ std::unordered_set<object *> live_objects(jpatcher *p)
 {
     std::unordered_set<object *> live;
     if (!p) return live;
-    for (object *box = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); box; box = jbox_get_nextobject(box))
+    for (object *box = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); box;
+         box = jbox_get_nextobject(box))
         if (object *o = jbox_get_object(box)) live.insert(o);
     return live;
 }
 
 object *box_of_object(jpatcher *p, object *o)
 {
-    for (object *box = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); box; box = jbox_get_nextobject(box))
+    for (object *box = jpatcher_get_firstobject(reinterpret_cast<object *>(p)); box;
+         box = jbox_get_nextobject(box))
         if (jbox_get_object(box) == o) return box;
     return nullptr;
 }
@@ -248,7 +251,8 @@ void convert_legacy(Preset *x)
             if (!semi) continue;
             const size_t len = i - start;
             if (len >= 4) {
-                object *box = p ? jpatcher_getnthobject(p, static_cast<long>(atom_getlong(&slot.data[start]))) : nullptr;
+                object *box = p ? jpatcher_getnthobject(p, static_cast<long>(atom_getlong(&slot.data[start])))
+                                : nullptr;
                 object *o = box ? jbox_get_object(box) : nullptr;
                 atom r[3];
                 atom_setobj(r + 1, o);
@@ -279,7 +283,8 @@ bool has_connection(Preset *x, long outletnum, std::unordered_set<object *> *tar
     jpatcher *p = patcher_of(x);
     if (!p) return false;
     bool any = false;
-    for (object *l = jpatcher_get_firstline(reinterpret_cast<object *>(p)); l; l = jpatchline_get_nextline(l)) {
+    for (object *l = jpatcher_get_firstline(reinterpret_cast<object *>(p)); l;
+         l = jpatchline_get_nextline(l)) {
         if (jpatchline_get_box1(l) != reinterpret_cast<object *>(&x->b) ||
             jpatchline_get_outletnum(l) != outletnum)
             continue;
@@ -355,15 +360,18 @@ void execute(Preset *x, atom_long n)
             const atom_long len = atom_getlong(&data[i]);
             if (len < 1) break;
             if (len >= 4 && i + static_cast<size_t>(len) <= data.size()) {
-                auto *o = static_cast<object *>(data[i + 1].type == atomtype_obj ? data[i + 1].value.v_obj : nullptr);
+                auto *o = static_cast<object *>(data[i + 1].type == atomtype_obj ? data[i + 1].value.v_obj
+                                                                                 : nullptr);
                 symbol *cls = atom_getsym(&data[i + 2]);
                 symbol *sel = atom_getsym(&data[i + 3]);
                 if (o && live.count(o) && sel && sel != S("")) {
-                    symbol *realclass = object_attr_get(o, S("realclass")) ? object_attr_getsym(o, S("realclass")) : nullptr;
+                    symbol *realclass =
+                        object_attr_get(o, S("realclass")) ? object_attr_getsym(o, S("realclass")) : nullptr;
                     if (cls == object_classname(o) || (realclass && cls == realclass)) {
                         std::vector<atom> args(data.begin() + static_cast<long>(i) + 4,
                                                data.begin() + static_cast<long>(i) + len);
-                        typedmess(o, sel, static_cast<long>(args.size()), args.empty() ? nullptr : args.data());
+                        typedmess(o, sel, static_cast<long>(args.size()),
+                                  args.empty() ? nullptr : args.data());
                     }
                 }
             }
@@ -408,7 +416,8 @@ void load_saved(Preset *x, long ac, atom *av)
         atom_long number = 0;
         long n = 0;
         atom *data = nullptr;
-        if (dictionary_getlong(d, S("number"), &number) != RUV_ERR_NONE || number < 1 || number > kMaxSlot) continue;
+        if (dictionary_getlong(d, S("number"), &number) != RUV_ERR_NONE || number < 1 || number > kMaxSlot)
+            continue;
         if (dictionary_getatoms(d, S("data"), &n, &data) != RUV_ERR_NONE || n < 1) continue;
         if (!expand_to(*x->slots, static_cast<long>(number))) continue;
         Slot &slot = (*x->slots)[static_cast<size_t>(number - 1)];
@@ -445,7 +454,8 @@ void save_into(Preset *x, dictionary *d)
                 cpost("overwrite detected\n");
                 break;
             }
-            object *o = data[i + 1].type == atomtype_obj ? static_cast<object *>(data[i + 1].value.v_obj) : nullptr;
+            object *o =
+                data[i + 1].type == atomtype_obj ? static_cast<object *>(data[i + 1].value.v_obj) : nullptr;
             object *box = o && p ? box_of_object(p, o) : nullptr;
             symbol *id = box ? jbox_get_id(box) : nullptr;
             atom_setsym(&data[i + 1], id && *id->name ? id : S("<invalid>"));
@@ -519,7 +529,7 @@ void link_storage(Preset *x, symbol *name)
         unlink_storage(x);
         object *box = jpatcher_resolvebox(p, name, nullptr);
         if (box) {
-            object_attach_byptr(x, box);
+            object_attach_byptr_register(x, box, S("nobox"));
             x->pattrbox = box;
             x->pattrstorage_name = name;
             x->pattrstorage = jbox_get_object(box);
@@ -548,8 +558,9 @@ ruv_err pattrstorage_set(Preset *x, object *, long ac, atom *av)
     x->pattrstorage_name = name;
     atom a;
     atom_setsym(&a, name);
-    defer_low(x,
-              as_method(+[](Preset *p, symbol *, long n, atom *v) { link_storage(p, n > 0 ? atom_getsym(v) : S("")); }),
+    defer_low(x, as_method(+[](Preset *p, symbol *, long n, atom *v) {
+                  link_storage(p, n > 0 ? atom_getsym(v) : S(""));
+              }),
               nullptr, 1, &a);
     return RUV_ERR_NONE;
 }
@@ -567,8 +578,8 @@ void preset_notify(Preset *x, symbol *s, symbol *msg, void *sender, void *data)
         return;
     }
     if (g_box_notify)
-        reinterpret_cast<void (*)(Preset *, symbol *, symbol *, void *, void *)>(g_box_notify)(x, s, msg, sender,
-                                                                                              data);
+        reinterpret_cast<void (*)(Preset *, symbol *, symbol *, void *, void *)>(g_box_notify)(x, s, msg,
+                                                                                               sender, data);
 }
 
 // ---- files ----
@@ -586,7 +597,8 @@ void read_file(Preset *x, symbol *, long ac, atom *av)
         std::memcpy(t, x->filetypename->name, std::min<size_t>(4, std::strlen(x->filetypename->name)));
         types[0] = (static_cast<long>(static_cast<unsigned char>(t[0])) << 24) |
                    (static_cast<long>(static_cast<unsigned char>(t[1])) << 16) |
-                   (static_cast<long>(static_cast<unsigned char>(t[2])) << 8) | static_cast<unsigned char>(t[3]);
+                   (static_cast<long>(static_cast<unsigned char>(t[2])) << 8) |
+                   static_cast<unsigned char>(t[3]);
         count = 1;
     } else {
         typelist_make(types, 1, &count);
@@ -808,8 +820,8 @@ void draw_label(Preset *x, t_jgraphics *g, const rect &r, atom_long n, double X,
     char text[256];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(n));
     if (x->pattrstorage && zgetfn(x->pattrstorage, S("slotname_get"))) {
-        auto *name = static_cast<symbol *>(
-            object_method(x->pattrstorage, S("slotname_get"), reinterpret_cast<void *>(static_cast<intptr_t>(n))));
+        auto *name = static_cast<symbol *>(object_method(x->pattrstorage, S("slotname_get"),
+                                                         reinterpret_cast<void *>(static_cast<intptr_t>(n))));
         if (name && *name->name) {
             const size_t used = std::strlen(text);
             std::snprintf(text + used, sizeof text - used, ": %s", name->name);
@@ -819,7 +831,8 @@ void draw_label(Preset *x, t_jgraphics *g, const rect &r, atom_long n, double X,
     if (!f) return;
     double w = 0, h = 0;
     jfont_text_measure(f, text, &w, &h);
-    const double size = static_cast<double>(std::max<long>(2, x->bubblesize)), gap = static_cast<double>(x->gap);
+    const double size = static_cast<double>(std::max<long>(2, x->bubblesize)),
+                 gap = static_cast<double>(x->gap);
     const double W = r.width, H = r.height;
     rect box{};
     long justification = JGRAPHICS_TEXT_JUSTIFICATION_CENTERED;
@@ -1076,20 +1089,20 @@ void preset_store(const char *fmt, ...)
     for (const char *f = fmt; *f; ++f) {
         atom a;
         switch (*f) {
-        case 'l':
-            atom_setlong(&a, static_cast<int32_t>(va_arg(ap, long)));
-            break;
-        case 'f':
-            atom_setfloat(&a, static_cast<float>(va_arg(ap, double)));
-            break;
-        case 's':
-            atom_setsym(&a, va_arg(ap, symbol *));
-            break;
-        case 'o':
-            atom_setobj(&a, va_arg(ap, void *));
-            break;
-        default:
-            continue;
+            case 'l':
+                atom_setlong(&a, static_cast<int32_t>(va_arg(ap, long)));
+                break;
+            case 'f':
+                atom_setfloat(&a, static_cast<float>(va_arg(ap, double)));
+                break;
+            case 's':
+                atom_setsym(&a, va_arg(ap, symbol *));
+                break;
+            case 'o':
+                atom_setobj(&a, va_arg(ap, void *));
+                break;
+            default:
+                continue;
         }
         atoms.push_back(a);
     }
@@ -1134,8 +1147,8 @@ void preset_initclass(void)
     class_addattr(c, attr_offset_array_new("preset_data", S("atom"), 32767, 0x200, as_method(preset_data_get),
                                            as_method(preset_data_set), 0, 0));
     class_attr_addattr_parse(c, "preset_data", "invisible", S("long"), 0, "1");
-    for (const char *old : {"active2", "bordercolor", "circlecolor", "clicked1", "clicked2", "margin", "showtrack",
-                            "spacing", "stored2"}) {
+    for (const char *old : {"active2", "bordercolor", "circlecolor", "clicked1", "clicked2", "margin",
+                            "showtrack", "spacing", "stored2"}) {
         class_addattr(c, attribute_new(old, S("atom"), 0, as_method(obsolete_get), as_method(obsolete_set)));
         class_attr_addattr_parse(c, old, "invisible", S("long"), 0, "1");
     }

@@ -25,7 +25,8 @@ object *hub_of(object *patcher)
 void *p_cansnapshot(object *patcher)
 {
     object *hub = hub_of(patcher);
-    return reinterpret_cast<void *>(static_cast<intptr_t>(hub && object_method(hub, S("hasparameters")) ? 1 : 0));
+    return reinterpret_cast<void *>(
+        static_cast<intptr_t>(hub && object_method(hub, S("hasparameters")) ? 1 : 0));
 }
 
 symbol *name_of(object *patcher)

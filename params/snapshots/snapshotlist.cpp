@@ -55,9 +55,9 @@ struct _snapshotlist {
     char uptodate;
     char updating;
     char quiet;
-    std::set<std::string> *written;       // real paths of the files this list wrote
-    std::vector<dictionary *> *doomed;    // snapshots whose files go when the list goes
-    char write_autosave;                  // the list was not read from a document without it
+    std::set<std::string> *written;     // real paths of the files this list wrote
+    std::vector<dictionary *> *doomed;  // snapshots whose files go when the list goes
+    char write_autosave;                // the list was not read from a document without it
 };
 
 namespace {
@@ -197,7 +197,8 @@ void delete_container(List *l, long position, bool with_file, bool keep_file_for
     if (remembered == c) {
         l->current = 0;
     } else if (remembered) {
-        l->current = std::find(l->containers->begin(), l->containers->end(), remembered) - l->containers->begin();
+        l->current =
+            std::find(l->containers->begin(), l->containers->end(), remembered) - l->containers->begin();
     } else if (count(l) > 0) {
         l->current = 0;
     }
@@ -250,7 +251,8 @@ snapshotreader *fitting(List *l, dictionary *snapshot, bool allowlist)
 {
     snapshotreader *r = snapshotreader_from_dictionary(snapshot);
     if (!r) return nullptr;
-    if (!snapshotreader_fitstype(r, static_cast<long>(l->types->size()), l->types->data(), allowlist ? 1 : 0)) {
+    if (!snapshotreader_fitstype(r, static_cast<long>(l->types->size()), l->types->data(),
+                                 allowlist ? 1 : 0)) {
         object_free(r);
         return nullptr;
     }
@@ -336,8 +338,7 @@ jpatchercontroller *undo_controller(List *l)
 {
     eventcontext *e = eventcontext_findtype(EVENTCONTEXT_CLASS_UI);
     for (; e; e = e->enclosing)
-        if (e->type == EVENTCONTEXT_CLASS_UI && e->variant == kSnapshotRequest &&
-            e->source == l->client)
+        if (e->type == EVENTCONTEXT_CLASS_UI && e->variant == kSnapshotRequest && e->source == l->client)
             break;
     if (!e) return nullptr;
     object *patcher = jpatcher_is_patcher(l->client) ? l->client : nullptr;
@@ -480,8 +481,8 @@ void take_message(List *l, long argc, atom *argv, bool add)
         if (!has_position || position < 0 || position > count(l)) position = count(l);
         take(l, position, name, false, path);
     } else if (!has_position) {
-        take(l, static_cast<long>(l->current), name, container_at(l, static_cast<long>(l->current)) != nullptr,
-             path);
+        take(l, static_cast<long>(l->current), name,
+             container_at(l, static_cast<long>(l->current)) != nullptr, path);
     } else {
         take(l, position, name, position >= 0 && position < count(l), path);
     }
@@ -632,8 +633,8 @@ void update_files(List *l)
 void defer_update(List *l)
 {
     if (l->uptodate || l->updating) return;
-    defer_low(l, reinterpret_cast<method>(+[](List *x, symbol *, long, atom *) { update_files(x); }), nullptr, 0,
-              nullptr);
+    defer_low(l, reinterpret_cast<method>(+[](List *x, symbol *, long, atom *) { update_files(x); }), nullptr,
+              0, nullptr);
 }
 
 // ---- messages of the client ----
@@ -774,7 +775,8 @@ void move_container(List *l, symbol *id, long to)
     if (to < 0 || to > count(l)) to = count(l);
     l->containers->insert(l->containers->begin() + to, moved);
     if (remembered)
-        l->current = std::find(l->containers->begin(), l->containers->end(), remembered) - l->containers->begin();
+        l->current =
+            std::find(l->containers->begin(), l->containers->end(), remembered) - l->containers->begin();
     announce(l);
 }
 
@@ -855,7 +857,8 @@ void *m_getfileinfo(object *client, long position, symbol **name, short *path)
     List *l = list_of(client);
     dictionary *c = l ? container_at(l, position) : nullptr;
     if (!c) return reinterpret_cast<void *>(static_cast<intptr_t>(-1));
-    return reinterpret_cast<void *>(static_cast<intptr_t>(snapshot_getfilenameandvol(snapshot_of(c), name, path)));
+    return reinterpret_cast<void *>(
+        static_cast<intptr_t>(snapshot_getfilenameandvol(snapshot_of(c), name, path)));
 }
 
 void apply_dictionary(List *l, dictionary *d)
@@ -1145,8 +1148,8 @@ snapshotlist *snapshotlist_get(object *client)
     return object_classname(l) == key_list() ? reinterpret_cast<List *>(l) : nullptr;
 }
 
-snapshotlist *snapshotlist_setup(object *client, symbol *, symbol *, long ntypes, symbol **types, dictionary *box,
-                                 char autosave)
+snapshotlist *snapshotlist_setup(object *client, symbol *, symbol *, long ntypes, symbol **types,
+                                 dictionary *box, char autosave)
 {
     if (!client) return nullptr;
     auto *l = static_cast<List *>(object_alloc(list_class()));
@@ -1222,13 +1225,15 @@ void snapshotlist_devalidate_snapshot(snapshotlist *l)
 void snapshotlist_appendtodictionary(snapshotlist *l, dictionary *d)
 {
     if (!l || !d) return;
-    if (l->write_autosave || l->autosave || count(l) > 0) dictionary_appendlong(d, S("autosave"), l->autosave);
+    if (l->write_autosave || l->autosave || count(l) > 0)
+        dictionary_appendlong(d, S("autosave"), l->autosave);
     if (l->autosave) {
         eventcontext *e = eventcontext_findtype(kHostSaving);
         if (e) {
-            const long position = container_at(l, static_cast<long>(l->current)) ? static_cast<long>(l->current)
-                                  : count(l) > 0                                  ? 0
-                                                                                  : -1;
+            const long position = container_at(l, static_cast<long>(l->current))
+                                      ? static_cast<long>(l->current)
+                                  : count(l) > 0 ? 0
+                                                 : -1;
             take(l, position, empty(), position >= 0, empty());
         }
     }

@@ -3,19 +3,19 @@
 // them, and writes ".ruvsnap" files; and the helpers that read and change snapshot
 // dictionaries directly (file references, file ids, the snapshot folder, free file
 // names, deleting a snapshot's file).
+#include <limits.h>
+#include <stdlib.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 
-#include <limits.h>
-#include <stdlib.h>
-
 #include "params/snapshots/snapshot_internal.h"
 #include "ruv/charset.h"
-#include "ruv/dialogs.h"
 #include "ruv/class.h"
+#include "ruv/dialogs.h"
 #include "ruv/json.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -43,7 +43,8 @@ symbol *getsym(dictionary *d, const char *key)
 void append_clone(dictionary *into, symbol *key, dictionary *d)
 {
     if (!into || !d) return;
-    if (dictionary *copy = dictionary_clone(d)) dictionary_appenddictionary(into, key, reinterpret_cast<object *>(copy));
+    if (dictionary *copy = dictionary_clone(d))
+        dictionary_appenddictionary(into, key, reinterpret_cast<object *>(copy));
 }
 
 std::string real_path(const std::string &path)
@@ -123,7 +124,8 @@ short folder_id(symbol *folder)
 
 }  // namespace
 
-snapshotwriter *snapshotwriter_new(symbol *name, symbol *origin, const char *type, const char *subtype, char embed)
+snapshotwriter *snapshotwriter_new(symbol *name, symbol *origin, const char *type, const char *subtype,
+                                   char embed)
 {
     if (!type || !subtype) return nullptr;
     auto *w = static_cast<snapshotwriter *>(object_alloc(writer_class()));
@@ -143,8 +145,9 @@ snapshotwriter *snapshotwriter_new(symbol *name, symbol *origin, const char *typ
 snapshotwriter *snapshotwriter_fromsnapshot(dictionary *d)
 {
     if (!d) return nullptr;
-    snapshotwriter *w = snapshotwriter_new(snapshot_getname(d), snapshot_getorigin(d), snapshot_gettype(d)->name,
-                                           snapshot_getsubtype(d)->name, snapshot_getembed(d));
+    snapshotwriter *w =
+        snapshotwriter_new(snapshot_getname(d), snapshot_getorigin(d), snapshot_gettype(d)->name,
+                           snapshot_getsubtype(d)->name, snapshot_getembed(d));
     if (!w) return nullptr;
     snapshotwriter_copyfileref(w, d);
     snapshotwriter_copypayload(w, d);
@@ -468,7 +471,8 @@ symbol *snapshot_snapshotfolder()
             folder = 0;
             const short err = path_createfolder(user, "Snapshots", &folder);
             if (err != 0) {
-                error("could not create '%s' folder in the Ruv folder (%i)", "Snapshots", static_cast<int>(err));
+                error("could not create '%s' folder in the Ruv folder (%i)", "Snapshots",
+                      static_cast<int>(err));
                 folder = 0;
             }
         }

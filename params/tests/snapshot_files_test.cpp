@@ -2,6 +2,7 @@
 // accepts and refuses, file references and their ids, new file names in a folder, the
 // payload read through a file reference, and which clients a snapshot fits.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "console_capture.h"
 #include "ruv/atom.h"
@@ -56,7 +55,10 @@ struct Folder {
         s << in.rdbuf();
         return s.str();
     }
-    void write(const std::string &file, const std::string &text) const { std::ofstream(native + "/" + file) << text; }
+    void write(const std::string &file, const std::string &text) const
+    {
+        std::ofstream(native + "/" + file) << text;
+    }
     bool exists(const std::string &file) const { return access((native + "/" + file).c_str(), F_OK) == 0; }
 };
 
@@ -148,8 +150,8 @@ TEST_F(SnapshotFiles, BuiltDictionaryKeepsItsKeyOrderAndTheFileHoldsNoReference)
     EXPECT_NE(text.back(), '\0');
     dictionary *file = parse(text);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(keys(file), (std::vector<std::string>{"filetype", "version", "minorversion", "name", "origin", "type",
-                                                    "subtype", "embed", "snapshot"}));
+    EXPECT_EQ(keys(file), (std::vector<std::string>{"filetype", "version", "minorversion", "name", "origin",
+                                                    "type", "subtype", "embed", "snapshot"}));
     EXPECT_DOUBLE_EQ(gain_of(sub(file, "snapshot")), 0.5);
     object_free(file);
 
@@ -157,7 +159,8 @@ TEST_F(SnapshotFiles, BuiltDictionaryKeepsItsKeyOrderAndTheFileHoldsNoReference)
     ASSERT_EQ(snapshotwriter_buildtodictionary(w, &built), 0);
     dictionary *ref = sub(built, "fileref");
     ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(keys(ref), (std::vector<std::string>{"name", "filename", "filepath", "filepos", "snapshotfileid"}));
+    EXPECT_EQ(keys(ref),
+              (std::vector<std::string>{"name", "filename", "filepath", "filepos", "snapshotfileid"}));
     EXPECT_EQ(snapshot_getfileid(built)->name, std::string(snapshot_getfileid(built)->name));
     symbol *filename = nullptr;
     short path = 0;

@@ -3,12 +3,12 @@
 // parameter changes and restores; saving and loading with the initial restore; edits
 // a person asked for going through undo and redo; file snapshots written, exported,
 // imported and kept through undo; and the console texts of refused requests.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "console_capture.h"
 #include "parameter_fixture.h"
@@ -80,7 +80,8 @@ protected:
     long current() { return reinterpret_cast<intptr_t>(object_method(P(), S("getcurrentsnapshot"))); }
     std::string name(long i)
     {
-        return static_cast<symbol *>(object_method(P(), S("getsnapshotname"), reinterpret_cast<void *>(i)))->name;
+        return static_cast<symbol *>(object_method(P(), S("getsnapshotname"), reinterpret_cast<void *>(i)))
+            ->name;
     }
     char valid() { return object_attr_getchar(P(), S("snapshotvalid")); }
     snapshotlist *list() { return snapshotlist_get(P()); }
@@ -158,7 +159,8 @@ TEST_F(SnapshotList, DeleteMoveRenameKeepTheCurrentContainer)
     send("setsnapshotname", {L(1), Y("Mix[1]")});
     EXPECT_EQ(name(0), "Mix");
     auto propose = [&](long p) {
-        return std::string(static_cast<symbol *>(object_method(P(), S("proposename"), reinterpret_cast<void *>(p)))->name);
+        return std::string(
+            static_cast<symbol *>(object_method(P(), S("proposename"), reinterpret_cast<void *>(p)))->name);
     };
     EXPECT_EQ(propose(0), "Mix[2]");
     EXPECT_EQ(propose(1), "Mix[2]");
@@ -205,7 +207,9 @@ TEST_F(SnapshotList, SavedWithThePatcherAndRestoredOnceAfterLoading)
     ASSERT_NE(loaded, nullptr);
     object *lp = reinterpret_cast<object *>(loaded);
     EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(lp, S("getnumsnapshots"))), 2);
-    EXPECT_EQ(std::string(static_cast<symbol *>(object_method(lp, S("getsnapshotname"), reinterpret_cast<void *>(1)))->name),
+    EXPECT_EQ(std::string(
+                  static_cast<symbol *>(object_method(lp, S("getsnapshotname"), reinterpret_cast<void *>(1)))
+                      ->name),
               "Hard");
     jpatcher_loadbang(loaded);
     object *restored = jpatcher_getboxfromid(loaded, S("obj-1"));

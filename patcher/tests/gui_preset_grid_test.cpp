@@ -42,7 +42,9 @@ object *open_view(jpatcher *p, PatcherComponent **canvas)
 
 bool near(juce::Colour c, double r, double g, double b)
 {
-    auto close = [](int have, double want) { return std::abs(have - static_cast<int>(want * 255 + 0.5)) <= 3; };
+    auto close = [](int have, double want) {
+        return std::abs(have - static_cast<int>(want * 255 + 0.5)) <= 3;
+    };
     return close(c.getRed(), r) && close(c.getGreen(), g) && close(c.getBlue(), b);
 }
 
@@ -66,7 +68,8 @@ protected:
     {
         p_ = new_patcher(locked);
         ASSERT_NE(p_, nullptr);
-        preset_ = make_box(p_, (std::string(R"({"ruvclass": "preset", "patching_rect": )") + rect + "}").c_str());
+        preset_ =
+            make_box(p_, (std::string(R"({"ruvclass": "preset", "patching_rect": )") + rect + "}").c_str());
         ASSERT_NE(preset_, nullptr);
         view_ = open_view(p_, &canvas_);
         ASSERT_NE(canvas_, nullptr);

@@ -16,15 +16,16 @@ typedef struct _snapshotlist snapshotlist;
 // ---- writer ------------------------------------------------------------------------
 
 // Null when the type or subtype text is missing. Freed with object_free.
-RUV_API snapshotwriter *snapshotwriter_new(symbol *name, symbol *origin, const char *type, const char *subtype,
-                                           char embed);
+RUV_API snapshotwriter *snapshotwriter_new(symbol *name, symbol *origin, const char *type,
+                                           const char *subtype, char embed);
 RUV_API snapshotwriter *snapshotwriter_fromsnapshot(dictionary *d);
 RUV_API void snapshotwriter_copyfileref(snapshotwriter *w, dictionary *d);
 RUV_API void snapshotwriter_copypayload(snapshotwriter *w, dictionary *d);
 RUV_API void snapshotwriter_copylist(snapshotwriter *w, dictionary *d);
 RUV_API void snapshotwriter_addpayload(snapshotwriter *w, dictionary *payload);
 RUV_API void snapshotwriter_addlist(snapshotwriter *w, dictionary *list);
-RUV_API void snapshotwriter_addfileref(snapshotwriter *w, symbol *filename, symbol *folder, atom_long position);
+RUV_API void snapshotwriter_addfileref(snapshotwriter *w, symbol *filename, symbol *folder,
+                                       atom_long position);
 RUV_API void snapshotwriter_ensure_suffix(snapshotwriter *w);
 RUV_API void snapshotwriter_setembed(snapshotwriter *w, char embed);
 RUV_API void snapshotwriter_setorigin(snapshotwriter *w, symbol *origin);
@@ -47,8 +48,8 @@ RUV_API symbol *snapshotwriter_getfolder(snapshotwriter *w);
 
 // ---- helpers on snapshot dictionaries ----------------------------------------------
 
-RUV_API void snapshot_append_fileref(dictionary *d, symbol *name, symbol *filename, symbol *folder, symbol *origin,
-                                     atom_long position);
+RUV_API void snapshot_append_fileref(dictionary *d, symbol *name, symbol *filename, symbol *folder,
+                                     symbol *origin, atom_long position);
 RUV_API symbol *snapshot_createfileid(const char *filename, short path, symbol *origin, atom_long position);
 RUV_API symbol *snapshot_getfileid(dictionary *d);
 RUV_API symbol *snapshot_getname(dictionary *d);
