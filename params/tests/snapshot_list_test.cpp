@@ -343,4 +343,70 @@ TEST_F(SnapshotList, AFileThatCannotBeWrittenStaysInTheDocument)
     }
 }
 
+namespace {
+
+// "ptrestorer": a value-holding box whose setvalueof asks its patcher to restore again.
+struct Restorer {
+    object ob;
+    void *obex;
+    double value;
+};
+ruvclass *g_restorer = nullptr;
+object *g_restore_target = nullptr;
+
+ruvclass *restorer_class()
+{
+    if (g_restorer) return g_restorer;
+    ruvclass *c = class_new(
+        "ptrestorer", reinterpret_cast<method>(+[](symbol *, long argc, atom *argv) -> void * {
+            auto *x = static_cast<Restorer *>(object_alloc(g_restorer));
+            if (x) attr_args_process(x, static_cast<short>(argc), argv);
+            return x;
+        }),
+        reinterpret_cast<method>(+[](Restorer *x) { object_parameter_free(reinterpret_cast<object *>(x)); }),
+        sizeof(Restorer), nullptr, atomtype_gimme, 0);
+    class_obexoffset_set(c, offsetof(Restorer, obex));
+    class_addmethod(c, reinterpret_cast<method>(+[](Restorer *x, long *ac, atom **av) -> long {
+                        char alloc = 0;
+                        if (atom_alloc_array(1, ac, av, &alloc) != 0) return -1;
+                        atom_setfloat(*av, x->value);
+                        return 0;
+                    }),
+                    "getvalueof", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(+[](Restorer *x, long ac, atom *av) -> long {
+                        if (ac > 0) x->value = atom_getfloat(av);
+                        if (object *p = g_restore_target) {
+                            g_restore_target = nullptr;
+                            typedmess(p, gensym("restore"), 0, nullptr);
+                        }
+                        return 0;
+                    }),
+                    "setvalueof", atomtype_cant, 0);
+    class_register(gensym("box"), c);
+    g_restorer = c;
+    return c;
+}
+
+}  // namespace
+
+TEST_F(SnapshotList, ARestoreInsideARestoreIsCancelled)
+{
+    restorer_class();
+    object *b = box_in(patcher_, "ptrestorer @parameter_enable 1", "obj-50");
+    ASSERT_NE(b, nullptr);
+    rename(b, "again");
+    make_number(b, PARAM_TYPE_FLOAT);
+    double v = 0.25;
+    object_parameter_value_set(owner(b), 1, nullptr, &v, 1);
+    send("snapshot");
+    v = 0.75;
+    object_parameter_value_set(owner(b), 1, nullptr, &v, 1);
+    ConsoleCapture cap;
+    g_restore_target = P();
+    send("restore");
+    EXPECT_EQ(cap.texts(2), std::vector<std::string>{"recursive snapshot restore - cancelled"});
+    EXPECT_DOUBLE_EQ(reinterpret_cast<Restorer *>(jbox_get_object(b))->value, 0.25);
+    EXPECT_EQ(valid(), 1);
+}
+
 }  // namespace paramtest
