@@ -539,8 +539,8 @@ long snapshot_userpathtofilename(symbol *path, symbol *name, char *filename, sho
     std::string proposal = name ? name->name : "";
     const size_t dot = proposal.rfind('.');
     if (dot != std::string::npos && dot > 0) proposal.erase(dot);
-    char safe[512] = {};
-    snapshot_safefilename(proposal.c_str(), safe, 500);
+    char safe[500] = {};
+    snapshot_safefilename(proposal.c_str(), safe, sizeof safe);
     std::snprintf(filename, 512, "%s%s", safe, kSuffix);
     long types[1] = {kSnapshotType};
     long type = kSnapshotType;
