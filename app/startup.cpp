@@ -40,6 +40,7 @@
 #include "ruv/internals.h"
 #include "ruv/ipc.h"
 #include "ruv/itm.h"
+#include "ruv/jinspector.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
@@ -213,6 +214,8 @@ StartupStep g_main_steps[] = {
     {"ruvviewerbox_initclass", "console", ruvviewerbox_initclass, nullptr},
     // The table view and its columns, which tables of the editor and bundles build on.
     {"jdataview_initclass", "table view", jdataview_initclass, nullptr},
+    // The attribute inspector box and its rows, over the table view.
+    {"jinspector_initclass", "inspector", jinspector_initclass, nullptr},
     // The two boxes that drive a table view from a patcher.
     {"jdatatest_initclass", "table view", jdatatest_initclass, nullptr},
     // The small boxes the editor builds its own windows from (labels, panels, icons).
