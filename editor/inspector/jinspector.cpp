@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "editor/inspector/jinspector.h"
+#include "editor/inspector/inspector_records.h"
 #include "editor/inspector/jinspector_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"

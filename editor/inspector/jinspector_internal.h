@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "editor/inspector/jinspector.h"
+#include "editor/inspector/inspector_records.h"
 
 struct t_symobj {
     object ob;

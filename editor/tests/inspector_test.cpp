@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/inspector/jinspector.h"
+#include "editor/inspector/inspector_records.h"
 #include "editor/tableview/jdataview.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
