@@ -651,6 +651,9 @@ void *jinspector_notify(t_inspector *x, symbol *s, symbol *msg, void *sender, vo
     if (msg == S("attr_modified")) {
         if (name == S("")) return nullptr;
         if (e && e->shown && x->dv) jdataview_redrawcell(x->dv, S("value"), e);
+        // The font panel follows the inspected objects' font.
+        if ((name == S("fontsize") || name == S("fontname")) && x->dv)
+            jdataview_updatefontpanelforclient(x->dv, 0);
         if (x->controller && live(x->controller))
             jinspector_recordchange(x, static_cast<object *>(sender), name,
                                     object_attr_jboxattr(sender, name));

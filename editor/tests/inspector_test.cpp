@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/components/fontpanel.h"
 #include "editor/inspector/inspector_records.h"
 #include "editor/tableview/jdataview.h"
 #include "ruv/atom.h"
@@ -852,6 +853,22 @@ TEST_F(Inspector, DroppedRowMakesAMessageBox)
             jpatchline_get_inletnum(line) == 0)
             joined = true;
     EXPECT_TRUE(joined);
+}
+
+TEST_F(Inspector, TheFontPanelFollowsTheInspectedFont)
+{
+    object *a = box("@ruvclass newobj @text \"t i\"");
+    object *b = box("@ruvclass newobj @text \"t i\"");
+    object *insp = inspector({a, b});
+    ASSERT_NE(insp, nullptr);
+    fontpanel_settarget(0, nullptr);
+    ASSERT_NE(object_attr_get(a, S("fontsize")), nullptr);
+    object_attr_setfloat(a, S("fontsize"), 15);
+    object **targets = nullptr;
+    const long n = fontpanel_gettargets(&targets);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(targets[0], a);
+    EXPECT_EQ(targets[1], b);
 }
 
 }  // namespace
