@@ -14,6 +14,7 @@
 #include "ruv/internals.h"
 #include "ruv/jinspector.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchercontroller.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/symbol.h"
@@ -53,6 +54,62 @@ TEST(GuiInspector, ShowsTheAllViewInAPatcherView)
         for (int x = 0; x < 160 && !inked; ++x)
             if (picture.getPixelAt(x, y) != picture.getPixelAt(330, 410)) inked = true;
     EXPECT_TRUE(inked);
+}
+
+// Copying the patching rectangle of one box and pasting it on the row of two others is
+// one undo step "pasteattr".
+TEST(GuiInspector, CopyAndPasteAnAttribute)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    jpatcher_api_init();
+    internals_initclass();
+    jdataview_initclass();
+    jinspector_initclass();
+    ShownPatcher shown(false);
+    object *a = shown.box("@ruvclass newobj @text \"t i\" @patching_rect 400 10 60 22");
+    object *b = shown.box("@ruvclass newobj @text \"t i\" @patching_rect 400 60 60 22");
+    object *c = shown.box("@ruvclass newobj @text \"t i\" @patching_rect 400 110 60 22");
+    auto inspector = [&](const std::string &ptrs) {
+        return shown.box(
+            ("@ruvclass inspector @boxtarget 1 @patching_rect 0 0 340 420 @inspectees " + ptrs).c_str());
+    };
+    auto ptr = [](object *o) { return std::to_string(reinterpret_cast<intptr_t>(o)); };
+    object *from = inspector(ptr(a));
+    object *to = inspector(ptr(b) + " " + ptr(c));
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    auto row = [](object *insp, const char *name) -> void * {
+        auto *dv = static_cast<jdataview *>(object_attr_getobj(insp, gensym("dv")));
+        void *section = jdataview_getnthsection(dv, 0);
+        for (long i = 0; i < jdataview_section_getnumrows(dv, section); ++i) {
+            void *r = jdataview_id2row(dv, section, i);
+            symbol *n = nullptr;
+            object_method(r, gensym("getname"), &n);
+            if (n == gensym(name)) return r;
+        }
+        return nullptr;
+    };
+    auto dv = [](object *insp) { return static_cast<jdataview *>(object_attr_getobj(insp, gensym("dv"))); };
+    void *source = row(from, "patching_rect");
+    void *target = row(to, "patching_rect");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    jdataview_selectrow(dv(from), source, 1);
+    jinspector_copy(from);
+    jdataview_selectrow(dv(to), target, 1);
+    jinspector_paste(to);
+    for (object *o : {b, c}) {
+        rect r{};
+        jbox_get_patching_rect(o, &r);
+        EXPECT_EQ(r.y, 10);
+    }
+    auto *ctl = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(shown.patcher()));
+    ASSERT_NE(jpatchercontroller_topundoname(ctl), nullptr);
+    EXPECT_STREQ(jpatchercontroller_topundoname(ctl), "pasteattr");
+    jpatchercontroller_undo(ctl);
+    rect r{};
+    jbox_get_patching_rect(c, &r);
+    EXPECT_EQ(r.y, 110);
 }
 
 }  // namespace
