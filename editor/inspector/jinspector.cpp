@@ -505,12 +505,6 @@ void columnheaderclue(t_inspector *, symbol *col, void *, symbol **cluecategory,
     if (lookup) *lookup = 1;
 }
 
-void *client_attr(t_inspector *x, const char *name)
-{
-    object *first = first_inspectee(x);
-    return first ? object_attr_get(first, S(name)) : nullptr;
-}
-
 double clientfontsize(t_inspector *x)
 {
     object *first = first_inspectee(x);

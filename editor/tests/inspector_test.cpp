@@ -433,7 +433,9 @@ TEST_F(Inspector, MenusOfEnumeratedValues)
         jdataview_getcellmenu(view(insp), S("value"), row(insp, c.name), &count, items, &enabled, &current);
         EXPECT_EQ(count, c.items) << c.name;
         EXPECT_EQ(current, c.current) << c.name;
-        if (count) ASSERT_NE(enabled, nullptr);
+        if (count) {
+            ASSERT_NE(enabled, nullptr);
+        }
         for (long i = 0; i < count; ++i) EXPECT_EQ(enabled[i], 1);
         if (enabled) sysmem_freeptr(enabled);
     }
