@@ -632,7 +632,7 @@ long jwind_externaleditor_enabled(t_jwind *x)
     return path && *path->name ? 1 : 0;
 }
 
-// The workspace object that reveals and opens files is not part of this program yet.
+// The workspace object of the bundle findwell reveals and opens the window's file.
 void with_workspace(t_jwind *x, const char *selector)
 {
     object *ws = static_cast<object *>(object_new(S("nobox"), S("workspace")));

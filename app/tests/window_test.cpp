@@ -5,9 +5,14 @@
 // the launcher's private X server (suites named Gui*).
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/jm_menu.h"
@@ -29,9 +34,11 @@
 #include "ruv/jmouse.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
+#include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "test_files.h"
 #include "test_json.h"
 #include "window_support.h"
 #include "x_input.h"
@@ -260,13 +267,52 @@ TEST_F(GuiWindow, AttributesForwardToTheOwnerOrReadTheNativeWindow)
     EXPECT_FALSE(native(w)->getDirtyShown());
     object_attr_setchar(o, S("dirty"), 1);
     EXPECT_TRUE(native(w)->getDirtyShown());
-    // The file manager and the external editor are reached through a workspace object
-    // that does not exist yet.
+}
+
+// The file manager and the external editor are reached through a workspace object: here
+// a stand-in "xdg-open" on PATH records what it was given, and no session bus answers.
+TEST_F(GuiWindow, RevealAndTheExternalEditorGoThroughTheWorkspace)
+{
+    const std::filesystem::path root = ruvtest::scratch_folder("windowreveal");
+    ASSERT_FALSE(root.empty());
+    const std::filesystem::path record = root / "args", file = root / "docs" / "patch.ruvpat";
+    ruvtest::write_file(file, "{}");
+    ruvtest::write_file(root / "bin" / "xdg-open",
+                        "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.string() + "'\n");
+    chmod((root / "bin" / "xdg-open").c_str(), 0755);
+    const std::string oldpath = getenv("PATH") ? getenv("PATH") : "";
+    const char *oldbus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string savedbus = oldbus ? oldbus : "";
+    setenv("PATH", ((root / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "nobus").string()).c_str(), 1);
+    // As the application's init file names the workspace's bundle.
+    nametab_add(S("workspace"), S("findwell"), nullptr, 0);
+
+    RecordingOwner *o = owner();
+    o->filepath = S(file.c_str());
+    object *w = window(o);
     ConsoleCapture cap;
     object_method(w, S("showinfinder"));
+    auto lines = [&record](size_t want) {
+        for (int k = 0; k < 2000; ++k) {
+            const std::string text = ruvtest::read_file(record);
+            if (std::count(text.begin(), text.end(), '\n') >= static_cast<long>(want)) return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ruvtest::read_file(record);
+    };
+    EXPECT_EQ(lines(1), (root / "docs").string() + "\n");
     object_method(w, S("openexternaleditor"));
-    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"showinfinder: no workspace object",
-                                                     "openexternaleditor: no workspace object"}));
+    EXPECT_EQ(lines(2), (root / "docs").string() + "\n" + file.string() + "\n");
+    EXPECT_TRUE(cap.texts().empty());
+
+    setenv("PATH", oldpath.c_str(), 1);
+    if (oldbus)
+        setenv("DBUS_SESSION_BUS_ADDRESS", savedbus.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 struct CloseCase {
