@@ -1,13 +1,15 @@
 // Legacy message text in a patcher: pasting it ("#P" lines that make boxes and
-// cords, "#N vpatcher" ... "#P pop" around a subpatcher), the legacy box creator, the
-// patcher messages that legacy lines send, and the legacy save text ("save", "save2")
-// by which an object box remakes its object.
+// cords, "#N vpatcher" ... "#P pop" around a subpatcher, "#N picture" and the "#K"
+// lines that fill the picture holder it makes), the legacy box creator, the patcher
+// messages that legacy lines send, and the legacy save text ("save", "save2") by which
+// an object box remakes its object.
 //
 // Legacy text is a program of messages to named receivers. Pasting it must not let
-// it reach anything but the patcher it fills: the text is read whole first, every
-// line to another receiver is refused (posted, never sent), and text whose structure
+// it reach anything but the patcher it fills and the pictures it makes: the text is
+// read whole first, every line to another receiver is refused (posted, never sent), and text whose structure
 // is broken (a line without a receiver, a subpatcher without its end, a cord to a box
 // the text did not make) is refused whole, before anything is made.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "ruv/jinlet.h"
 #include "ruv/jpatchercontroller_edits.h"
 #include "ruv/legacy.h"
+#include "ruv/linklist.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
@@ -223,7 +226,7 @@ bool check_text(std::vector<LegacyMessage> &msgs, std::vector<Verdict> &verdicts
                 long &where)
 {
     std::vector<Level> levels(1);
-    symbol *pound_P = S("#P"), *pound_N = S("#N");
+    symbol *pound_P = S("#P"), *pound_N = S("#N"), *pound_K = S("#K");
     for (LegacyMessage &m : msgs) {
         where = m.number;
         Verdict v = Verdict::send;
@@ -241,7 +244,11 @@ bool check_text(std::vector<LegacyMessage> &msgs, std::vector<Verdict> &verdicts
                 return false;
             }
             levels.emplace_back();
-        } else if (m.receiver == pound_N && !m.atoms.empty() && is_sym(m.atoms[0], "comlet")) {
+        } else if (m.receiver == pound_N && !m.atoms.empty() &&
+                   (is_sym(m.atoms[0], "comlet") || is_sym(m.atoms[0], "picture"))) {
+            v = Verdict::send;
+        } else if (m.receiver == pound_K && !m.atoms.empty() && m.atoms[0].type == atomtype_sym) {
+            // The lines that fill the picture the text made last.
             v = Verdict::send;
         } else {
             v = Verdict::refuse_receiver;
@@ -267,6 +274,23 @@ std::string text_of_atoms(long ac, const atom *av)
     std::string s(text);
     sysmem_freeptr(text);
     return s;
+}
+
+// A picture holder of legacy text lives as long as the patcher the text filled.
+bool keep_picture(jpatcher *x, object *picture)
+{
+    symbol *key = S("legacypictures");
+    object *held = nullptr;
+    if (object_obex_lookup(x, key, &held) != RUV_ERR_NONE || !held) {
+        held = reinterpret_cast<object *>(linklist_new());
+        if (!held || object_obex_store(x, key, held) != RUV_ERR_NONE) {
+            if (held) object_free(held);
+            object_free(picture);
+            return false;
+        }
+    }
+    linklist_append(reinterpret_cast<linklist *>(held), picture);
+    return true;
 }
 
 object *newest_box(jpatcher *x)
@@ -483,7 +507,9 @@ long jpatcher_pastefrombinbuf(jpatcher *x, binbuf *b, long flag)
 
     const short savedpath = path_getdefault();
     path_setdefault(static_cast<short>(x->path), 0);
-    symbol *pound_PO = S("#PO");
+    symbol *pound_PO = S("#PO"), *pound_K = S("#K");
+    // The pictures this text made: its "#K" lines reach only these.
+    std::vector<object *> pictures;
     object *savedP = jp_bound(js.pound_P), *savedB = jp_bound(js.pound_B);
     object *savedpatcher = jp_bound(js.patcher), *savedPO = jp_bound(pound_PO);
     jpatcher *savedpending = g_pending_subpatcher;
@@ -514,6 +540,29 @@ long jpatcher_pastefrombinbuf(jpatcher *x, binbuf *b, long flag)
                 legacy_window(target, static_cast<long>(m.atoms.size()) - 1, m.atoms.data() + 1);
             else
                 typedmess(target, sel, static_cast<long>(m.atoms.size()) - 1, m.atoms.data() + 1);
+        } else if (m.receiver == pound_K) {
+            // "#K replace n", "#K set i words...": to the picture that bound itself to "#K".
+            auto *holder = static_cast<object *>(pound_K->thing);
+            if (!holder || std::find(pictures.begin(), pictures.end(), holder) == pictures.end()) {
+                object_error(reinterpret_cast<object *>(x), "legacy text: no picture for %s",
+                             m.atoms[0].value.v_sym->name);
+                continue;
+            }
+            typedmess(holder, m.atoms[0].value.v_sym, static_cast<long>(m.atoms.size()) - 1,
+                      m.atoms.data() + 1);
+        } else if (is_sym(m.atoms[0], "picture")) {
+            // "#N picture": a picture holder made by the creator table, kept by the patcher
+            // being filled for as long as it lives.
+            auto *target = reinterpret_cast<jpatcher *>(jp_bound(js.pound_P));
+            auto *made = g_ruv_qnewobj ? static_cast<object *>(typedmess(
+                                             g_ruv_qnewobj, m.atoms[0].value.v_sym,
+                                             static_cast<long>(m.atoms.size()) - 1, m.atoms.data() + 1))
+                                       : nullptr;
+            if (!made || object_isnogood(made)) {
+                object_error(reinterpret_cast<object *>(x), "legacy text: no picture holder");
+                continue;
+            }
+            if (keep_picture(jpatcher_valid(target) ? target : x, made)) pictures.push_back(made);
         } else if (is_sym(m.atoms[0], "comlet")) {
             // "#N comlet words": the comment of the next inlet or outlet box.
             comlet_new(m.atoms[0].value.v_sym, static_cast<long>(m.atoms.size()) - 1, m.atoms.data() + 1);
