@@ -176,7 +176,7 @@ TEST_F(Zoomer, PaintingShadesTheOutsideAndMarksTheHandles)
     char leaf[MAX_FILENAME_CHARS];
     short folder = 0;
     ASSERT_EQ(path_frompathname(ruvtest::pictures_folder().c_str(), &folder, leaf), 0);
-    jgraphics_image_surface_writepng(p.surface, "zoomer_box.png", folder, 72);
+    jgraphics_image_surface_writepng(p.surface, "zoomer_surface.png", folder, 72);
     // The box frame draws nothing.
     jboxdrawparams params{};
     params.d_cornersize = 8;
