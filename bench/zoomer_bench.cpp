@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ruv/class.h"
+#include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/loader.h"
