@@ -17,6 +17,10 @@ find_package(PkgConfig REQUIRED)
 
 set(RUV_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_audio_basics juce_audio_formats)
+# The audio devices and the plug-in hosting: compiled whole, with their settings given
+# to their own translation units only (no header of theirs depends on them), so that
+# the rest of the library compiles as it does without them.
+set(RUV_JUCE_AUDIO_MODULES juce_audio_devices juce_audio_processors)
 # Modules of which only some files are compiled, by translation units of ours under
 # third_party/ (the text editor window's code editor from juce_gui_extra): copied and
 # patched like the others, but not declared available, so that the modules above
@@ -25,11 +29,7 @@ set(RUV_JUCE_PARTIAL_MODULES juce_gui_extra)
 set(RUV_JUCE_PARTIAL_SOURCES "${PROJECT_SOURCE_DIR}/third_party/juce-code-editor/juce_code_editor.cpp"
     # the XEmbed host that shows the web view's page
     "${PROJECT_SOURCE_DIR}/third_party/juce-xembed/juce_xembed.cpp")
-# The sound files' playback needs the transport source of the audio devices module,
-# but none of its devices: only that source is compiled.
-list(APPEND RUV_JUCE_PARTIAL_MODULES juce_audio_devices)
-list(APPEND RUV_JUCE_PARTIAL_SOURCES "${PROJECT_SOURCE_DIR}/third_party/juce-transport/juce_transport.cpp")
-set(RUV_JUCE_COPIED_MODULES ${RUV_JUCE_MODULES} ${RUV_JUCE_PARTIAL_MODULES})
+set(RUV_JUCE_COPIED_MODULES ${RUV_JUCE_MODULES} ${RUV_JUCE_AUDIO_MODULES} ${RUV_JUCE_PARTIAL_MODULES})
 
 find_program(RUV_PATCH_PROGRAM patch REQUIRED)
 set(RUV_JUCE_PATCH_DIR "${PROJECT_SOURCE_DIR}/third_party/juce-patches")
@@ -106,6 +106,9 @@ ruv_juce_prepare_modules()
 # (RuvLazyLibraries.cmake) and the toolkit's calls go to its own entries for them.
 pkg_check_modules(RUV_JUCE_CODECS REQUIRED IMPORTED_TARGET
     libpng libjpeg flac vorbis vorbisenc vorbisfile ogg zlib)
+# The audio devices module talks to ALSA directly; JACK needs only its headers.
+pkg_check_modules(RUV_JUCE_ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(RUV_JUCE_JACK REQUIRED jack)
 # Text in the graphics module goes through FreeType; the X11 libraries of the GUI
 # module are opened at run time, so only their headers are needed to compile.
 pkg_check_modules(RUV_JUCE_GRAPHICS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11)
@@ -145,7 +148,7 @@ set_source_files_properties("${RUV_JUCE_PATCHED_DIR}/juce_gui_basics/juce_gui_ba
 
 # The modules' own translation units, as the JUCE package lists them.
 set(ruv_juce_sources)
-foreach(module IN LISTS RUV_JUCE_MODULES)
+foreach(module IN LISTS RUV_JUCE_MODULES RUV_JUCE_AUDIO_MODULES)
     get_target_property(module_sources ${module} INTERFACE_SOURCES)
     if(NOT module_sources)
         message(FATAL_ERROR "The JUCE package lists no sources for ${module}")
@@ -164,6 +167,20 @@ endforeach()
 
 add_library(ruv_juce OBJECT ${ruv_juce_sources} ${RUV_JUCE_PARTIAL_SOURCES})
 target_link_libraries(ruv_juce PUBLIC ruv_juce_config PRIVATE PkgConfig::RUV_JUCE_GRAPHICS)
+target_include_directories(ruv_juce SYSTEM PRIVATE ${RUV_JUCE_ALSA_INCLUDE_DIRS} ${RUV_JUCE_JACK_INCLUDE_DIRS}
+    "${RUV_JUCE_PATCHED_DIR}/juce_audio_processors/format_types/VST3_SDK")
+target_compile_definitions(ruv_juce PRIVATE
+    # Audio devices through ALSA and a JACK server (libjack is opened at run time).
+    JUCE_ALSA=1
+    JUCE_JACK=1
+    JUCE_JACK_CLIENT_NAME="Ruv"
+    # Plug-ins are hosted in the VST3 format only (Debian's modules carry its SDK).
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_VST=0
+    JUCE_PLUGINHOST_AU=0
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_PLUGINHOST_LV2=0
+    JUCE_PLUGINHOST_ARA=0)
 target_include_directories(ruv_juce SYSTEM PRIVATE ${RUV_CURL_INCLUDE_DIRS})
 # Inside libruv the toolkit's classes are exported (JUCE_DLL_BUILD), so that the
 # program, tests and bundles share the library's single copy of the toolkit.
@@ -184,4 +201,4 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
         "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endif()
 
-set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_CODECS PkgConfig::RUV_JUCE_GRAPHICS Threads::Threads ${CMAKE_DL_LIBS} rt)
+set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_CODECS PkgConfig::RUV_JUCE_GRAPHICS PkgConfig::RUV_JUCE_ALSA Threads::Threads ${CMAKE_DL_LIBS} rt)
