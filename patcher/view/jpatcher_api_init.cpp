@@ -33,6 +33,7 @@
 #include "ruv/patchertabs.h"
 #include "ruv/patcherview.h"
 #include "ruv/path.h"
+#include "ruv/pluginhost.h"
 #include "ruv/qd.h"
 #include "ruv/sndfile.h"
 #include "ruv/symbol.h"
@@ -279,6 +280,7 @@ void jpatcher_api_init(void)
     jmidifile_initclass();
     jsoundfile_initclass();
     parameter_map_init();
+    jpluginwrapper_initclass();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();
