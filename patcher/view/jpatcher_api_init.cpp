@@ -281,6 +281,7 @@ void jpatcher_api_init(void)
     jsoundfile_initclass();
     parameter_map_init();
     jpluginwrapper_initclass();
+    jaudiowrapper_initclass();
     // Dependency lists register in the loader's own start-up step before this one.
     jpatcher_registerfileformats();
     jpatcher_register_opener();

@@ -1,0 +1,397 @@
+// The audio-device wrapper "jaudiowrapper" ("nobox") and its type list "jaw_typelist":
+// an audio driver's way to the toolkit's device layer. It lists device types, devices,
+// rates, vector sizes and channels, makes one input and output device pair, opens,
+// starts and stops it, and hands every block and every change of the device list to
+// plain function callbacks of its owner. Driven with plain arguments.
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "ruv/class.h"
+#include "ruv/object.h"
+#include "ruv/pluginhost.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/sysservices.h"
+
+namespace {
+
+using audio_callback_fn = void (*)(object *owner, const float *const *in, int numin, float *const *out,
+                                   int numout, int frames);
+using hardware_callback_fn = void (*)(object *owner);
+
+// The device types of the process, listed once.
+struct TypeRegistry {
+    juce::AudioDeviceManager manager;
+    juce::OwnedArray<juce::AudioIODeviceType> types;
+    symbol **names = nullptr;  // kernel block, shared by every caller
+    long count = 0;
+};
+
+TypeRegistry *g_registry = nullptr;
+
+class WrapperCallback;
+
+struct t_jaudiowrapper {
+    object ob;
+    object *owner;
+    juce::AudioIODeviceType *type;
+    juce::AudioIODevice *device;
+    audio_callback_fn audiocallback;
+    hardware_callback_fn hardwarecallback;
+    WrapperCallback *callback;
+    double samplerate;
+    long vectorsize;
+    symbol *inputdevice;
+    symbol *outputdevice;
+};
+
+class WrapperCallback : public juce::AudioIODeviceCallback, public juce::AudioIODeviceType::Listener {
+public:
+    explicit WrapperCallback(t_jaudiowrapper *x) : x_(x) {}
+
+    void audioDeviceIOCallbackWithContext(const float *const *in, int numin, float *const *out, int numout,
+                                          int frames, const juce::AudioIODeviceCallbackContext &) override
+    {
+        if (auto fn = x_->audiocallback) fn(x_->owner, in, numin, out, numout, frames);
+    }
+    void audioDeviceAboutToStart(juce::AudioIODevice *) override {}
+    void audioDeviceStopped() override {}
+    void audioDeviceListChanged() override
+    {
+        if (auto fn = x_->hardwarecallback) fn(x_->owner);
+    }
+
+private:
+    t_jaudiowrapper *x_;
+};
+
+ruvclass *s_jaudiowrapper_class = nullptr;
+ruvclass *s_typelist_class = nullptr;
+
+// At quit the types go, and with them the names handed out (nobody asks after quit).
+void shutdown_registry(void *)
+{
+    if (g_registry) sysmem_freeptr(g_registry->names);
+    delete g_registry;
+    g_registry = nullptr;
+}
+
+void setup_registry()
+{
+    if (g_registry) return;
+    g_registry = new TypeRegistry();
+    g_registry->manager.createAudioDeviceTypes(g_registry->types);
+    g_registry->count = g_registry->types.size();
+    g_registry->names =
+        static_cast<symbol **>(sysmem_newptrclear(long(sizeof(symbol *)) * std::max(1L, g_registry->count)));
+    for (int i = 0; i < g_registry->types.size(); ++i)
+        g_registry->names[i] = gensym(g_registry->types[i]->getTypeName().toRawUTF8());
+}
+
+// ---- the type list -------------------------------------------------------------------
+
+void *typelist_new(void)
+{
+    return object_alloc(s_typelist_class);
+}
+
+void typelist_gettypes(object *, symbol ***names, long *count)
+{
+    if (names) *names = g_registry ? g_registry->names : nullptr;
+    if (count) *count = g_registry ? g_registry->count : 0;
+}
+
+// ---- lists handed out ----------------------------------------------------------------
+
+symbol **symbol_array(const juce::StringArray &texts, long *count)
+{
+    auto **names = static_cast<symbol **>(sysmem_newptr(long(sizeof(symbol *)) * std::max(1, texts.size())));
+    for (int i = 0; i < texts.size(); ++i) names[i] = gensym(texts[i].toRawUTF8());
+    if (count) *count = texts.size();
+    return names;
+}
+
+void jaudiowrapper_getsamplerates(t_jaudiowrapper *x, double **rates, long *count)
+{
+    if (!x->device) return;
+    juce::Array<double> offered = x->device->getAvailableSampleRates();
+    auto *out = static_cast<double *>(sysmem_newptr(long(sizeof(double)) * std::max(1, offered.size())));
+    for (int i = 0; i < offered.size(); ++i) out[i] = offered[i];
+    if (rates)
+        *rates = out;
+    else
+        sysmem_freeptr(out);
+    if (count) *count = offered.size();
+}
+
+void jaudiowrapper_getvectorsizes(t_jaudiowrapper *x, long **sizes, long *count)
+{
+    if (!x->device) return;
+    juce::Array<int> offered = x->device->getAvailableBufferSizes();
+    auto *out = static_cast<long *>(sysmem_newptr(long(sizeof(long)) * std::max(1, offered.size())));
+    for (int i = 0; i < offered.size(); ++i) out[i] = offered[i];
+    if (sizes)
+        *sizes = out;
+    else
+        sysmem_freeptr(out);
+    if (count) *count = offered.size();
+}
+
+void jaudiowrapper_getdevicenames(t_jaudiowrapper *x, long isoutput, symbol ***names, long *count)
+{
+    x->type->scanForDevices();
+    symbol **out = symbol_array(x->type->getDeviceNames(isoutput == 0), count);
+    if (names)
+        *names = out;
+    else
+        sysmem_freeptr(out);
+}
+
+void jaudiowrapper_getnuminputchannels(t_jaudiowrapper *x, long *count)
+{
+    if (x->device && count) *count = x->device->getInputChannelNames().size();
+}
+
+void jaudiowrapper_getnumoutputchannels(t_jaudiowrapper *x, long *count)
+{
+    if (x->device && count) *count = x->device->getOutputChannelNames().size();
+}
+
+void jaudiowrapper_getinputchannelnames(t_jaudiowrapper *x, symbol ***names, long *count)
+{
+    if (!x->device) return;
+    symbol **out = symbol_array(x->device->getInputChannelNames(), count);
+    if (names)
+        *names = out;
+    else
+        sysmem_freeptr(out);
+}
+
+void jaudiowrapper_getoutputchannelnames(t_jaudiowrapper *x, symbol ***names, long *count)
+{
+    if (!x->device) return;
+    symbol **out = symbol_array(x->device->getOutputChannelNames(), count);
+    if (names)
+        *names = out;
+    else
+        sysmem_freeptr(out);
+}
+
+void jaudiowrapper_getdefaultdeviceindex(t_jaudiowrapper *x, long isoutput, long *index)
+{
+    if (index) *index = x->type->getDefaultDeviceIndex(isoutput == 0);
+}
+
+long current_index(t_jaudiowrapper *x, symbol *name, bool input)
+{
+    if (!x->device || !name) return 0;
+    x->type->scanForDevices();
+    int at = x->type->getDeviceNames(input).indexOf(juce::String::fromUTF8(name->name));
+    return at < 0 ? 0 : at;
+}
+
+void jaudiowrapper_getcurrentinputdeviceindex(t_jaudiowrapper *x, long *index)
+{
+    if (index) *index = current_index(x, x->inputdevice, true);
+}
+
+void jaudiowrapper_getcurrentoutputdeviceindex(t_jaudiowrapper *x, long *index)
+{
+    if (index) *index = current_index(x, x->outputdevice, false);
+}
+
+void jaudiowrapper_getdefaultvectorsize(t_jaudiowrapper *x, long *size)
+{
+    if (size) *size = x->device ? x->device->getDefaultBufferSize() : 0;
+}
+
+void jaudiowrapper_getdefaultsamplerate(t_jaudiowrapper *x, double *rate)
+{
+    if (!rate) return;
+    *rate = 0;
+    if (!x->device) return;
+    juce::Array<double> offered = x->device->getAvailableSampleRates();
+    if (offered.contains(44100.0))
+        *rate = 44100.0;
+    else if (!offered.isEmpty())
+        *rate = offered[0];
+}
+
+// ---- running the device --------------------------------------------------------------
+
+void open_device(t_jaudiowrapper *x)
+{
+    if (!x->device || x->device->isOpen()) return;
+    juce::BigInteger inputs, outputs;
+    inputs.setRange(0, x->device->getInputChannelNames().size(), true);
+    outputs.setRange(0, x->device->getOutputChannelNames().size(), true);
+    // A device that does not open stays closed; start then asks it anyway.
+    x->device->open(inputs, outputs, x->samplerate, int(x->vectorsize));
+}
+
+void reopen_device(t_jaudiowrapper *x)
+{
+    if (!x->device || !x->device->isOpen()) return;
+    if (x->device->isPlaying()) {
+        x->device->stop();
+        x->device->close();
+        open_device(x);
+        x->device->start(x->callback);
+    } else {
+        x->device->close();
+        open_device(x);
+    }
+}
+
+void jaudiowrapper_setsamplerate(t_jaudiowrapper *x, long rate)
+{
+    if (double(rate) == x->samplerate) return;
+    x->samplerate = double(rate);
+    reopen_device(x);
+}
+
+void jaudiowrapper_setvectorsize(t_jaudiowrapper *x, long size)
+{
+    if (size == x->vectorsize) return;
+    x->vectorsize = size;
+    reopen_device(x);
+}
+
+void delete_device(t_jaudiowrapper *x)
+{
+    // Deleting stops and closes it: no callback runs once this returns.
+    delete x->device;
+    x->device = nullptr;
+}
+
+void jaudiowrapper_createdevice(t_jaudiowrapper *x, symbol *input, symbol *output)
+{
+    delete_device(x);
+    const char *in = input ? input->name : "";
+    const char *out = output ? output->name : "";
+    cpost("jaudiowrapper_createdevice %s %s\n", in, out);
+    x->inputdevice = input ? input : gensym("");
+    x->outputdevice = output ? output : gensym("");
+    x->device = x->type->createDevice(juce::String::fromUTF8(out), juce::String::fromUTF8(in));
+}
+
+void jaudiowrapper_setiocallback(t_jaudiowrapper *x, audio_callback_fn fn)
+{
+    x->audiocallback = fn;
+}
+
+void jaudiowrapper_sethardwarecallback(t_jaudiowrapper *x, hardware_callback_fn fn)
+{
+    x->hardwarecallback = fn;
+}
+
+void jaudiowrapper_start(t_jaudiowrapper *x)
+{
+    if (!x->device) return;
+    open_device(x);
+    x->device->start(x->callback);
+}
+
+void jaudiowrapper_stop(t_jaudiowrapper *x)
+{
+    if (x->device) x->device->stop();
+}
+
+// ---- creation ------------------------------------------------------------------------
+
+juce::String name_at(const juce::StringArray &names, int index)
+{
+    return index >= 0 && index < names.size() ? names[index] : juce::String();
+}
+
+void *jaudiowrapper_new(object *owner, symbol *typename_)
+{
+    if (!s_jaudiowrapper_class || !g_registry) return nullptr;
+    juce::AudioIODeviceType *type = nullptr;
+    symbol *empty = gensym("");
+    if (!typename_ || typename_ == empty) {
+        if (!g_registry->types.isEmpty()) type = g_registry->types[0];
+    } else {
+        for (long i = 0; i < g_registry->count; ++i)
+            if (g_registry->names[i] == typename_) type = g_registry->types[int(i)];
+    }
+    if (!type) {
+        error("unknown audio device type %s", typename_ ? typename_->name : "");
+        return nullptr;
+    }
+    auto *x = static_cast<t_jaudiowrapper *>(object_alloc(s_jaudiowrapper_class));
+    if (!x) return nullptr;
+    x->owner = owner;
+    x->type = type;
+    type->scanForDevices();
+    juce::String input = name_at(type->getDeviceNames(true), type->getDefaultDeviceIndex(true));
+    juce::String output = name_at(type->getDeviceNames(false), type->getDefaultDeviceIndex(false));
+    x->device = type->createDevice(output, input);
+    x->callback = new WrapperCallback(x);
+    type->addListener(x->callback);
+    return x;
+}
+
+void jaudiowrapper_free(t_jaudiowrapper *x)
+{
+    delete_device(x);
+    if (x->callback) {
+        if (x->type) x->type->removeListener(x->callback);
+        delete x->callback;
+        x->callback = nullptr;
+    }
+}
+
+}  // namespace
+
+void jaudiowrapper_initclass(void)
+{
+    if (s_jaudiowrapper_class) return;
+    ruvclass *t = class_new("jaw_typelist", reinterpret_cast<method>(typelist_new), nullptr,
+                            long(sizeof(object)), nullptr, 0);
+    class_addmethod(t, reinterpret_cast<method>(typelist_gettypes), "gettypes", atomtype_cant, 0);
+    class_register(gensym("nobox"), t);
+    s_typelist_class = t;
+
+    ruvclass *c =
+        class_new("jaudiowrapper", reinterpret_cast<method>(jaudiowrapper_new),
+                  reinterpret_cast<method>(jaudiowrapper_free), long(sizeof(t_jaudiowrapper)), nullptr, 0);
+    struct Row {
+        const char *name;
+        method fn;
+    };
+#define ROW(n)                                            \
+    {                                                     \
+#n, reinterpret_cast < method>(jaudiowrapper_##n) \
+    }
+    const Row rows[] = {
+        ROW(getsamplerates),
+        ROW(getvectorsizes),
+        ROW(getdevicenames),
+        ROW(getnuminputchannels),
+        ROW(getnumoutputchannels),
+        ROW(getinputchannelnames),
+        ROW(getoutputchannelnames),
+        ROW(getdefaultdeviceindex),
+        ROW(getcurrentinputdeviceindex),
+        ROW(getcurrentoutputdeviceindex),
+        ROW(getdefaultvectorsize),
+        ROW(getdefaultsamplerate),
+        ROW(setsamplerate),
+        ROW(setvectorsize),
+        ROW(createdevice),
+        ROW(setiocallback),
+        ROW(sethardwarecallback),
+        ROW(start),
+        ROW(stop),
+    };
+#undef ROW
+    for (const Row &r : rows) class_addmethod(c, r.fn, r.name, atomtype_cant, 0);
+    class_register(gensym("nobox"), c);
+    s_jaudiowrapper_class = c;
+    setup_registry();
+    quittask_install(shutdown_registry, nullptr);
+}

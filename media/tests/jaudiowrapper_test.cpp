@@ -1,0 +1,178 @@
+// The audio-device wrapper "jaudiowrapper" and its type list: the device types, the
+// choice of a type, the null ALSA device's rates and channels, and a device of a
+// private JACK server run with its callback, reopened when its rate changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "audio_devices.h"
+#include "console_capture.h"
+#include "gui_display.h"
+#include "media/midi/direct_call.h"
+#include "ruv/object.h"
+#include "ruv/pluginhost.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+
+namespace {
+
+struct Blocks {
+    std::atomic<long> count{0};
+    std::atomic<int> frames{0};
+    std::atomic<int> outputs{0};
+};
+
+void count_block(object *owner, const float *const *, int, float *const *out, int numout, int frames)
+{
+    auto *blocks = reinterpret_cast<Blocks *>(owner);
+    for (int i = 0; i < numout; ++i)
+        if (out[i]) std::fill(out[i], out[i] + frames, 0.0f);
+    blocks->frames = frames;
+    blocks->outputs = numout;
+    blocks->count.fetch_add(1);
+}
+
+class Wrapper {
+public:
+    Wrapper(const char *type, object *owner = nullptr)
+    {
+        x_ = static_cast<object *>(object_new(gensym("nobox"), gensym("jaudiowrapper"), owner, gensym(type)));
+    }
+    ~Wrapper()
+    {
+        if (x_) object_free(x_);
+    }
+    explicit operator bool() const { return x_ != nullptr; }
+    object *get() const { return x_; }
+
+    std::vector<std::string> names(const char *selector, long output = -1)
+    {
+        symbol **names = nullptr;
+        long count = 0;
+        if (output < 0)
+            ruv::direct_call_void(x_, gensym(selector), &names, &count);
+        else
+            ruv::direct_call_void(x_, gensym(selector), output, &names, &count);
+        std::vector<std::string> out;
+        for (long i = 0; i < count; ++i) out.push_back(names[i]->name);
+        if (names) sysmem_freeptr(names);
+        return out;
+    }
+    std::vector<double> rates()
+    {
+        double *rates = nullptr;
+        long count = 0;
+        ruv::direct_call_void(x_, gensym("getsamplerates"), &rates, &count);
+        std::vector<double> out(rates, rates + count);
+        if (rates) sysmem_freeptr(rates);
+        return out;
+    }
+    long number(const char *selector, long fallback = -99)
+    {
+        long value = fallback;
+        ruv::direct_call_void(x_, gensym(selector), &value);
+        return value;
+    }
+    double default_rate()
+    {
+        double rate = -1;
+        ruv::direct_call_void(x_, gensym("getdefaultsamplerate"), &rate);
+        return rate;
+    }
+    void call(const char *selector) { ruv::direct_call_void(x_, gensym(selector)); }
+    void call(const char *selector, long value) { ruv::direct_call_void(x_, gensym(selector), value); }
+
+private:
+    object *x_ = nullptr;
+};
+
+class AudioWrapper : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ruvtest::use_null_alsa_device();
+        jaudiowrapper_initclass();
+    }
+};
+
+TEST_F(AudioWrapper, TypesAreAlsaThenJack)
+{
+    object *list = static_cast<object *>(object_new(gensym("nobox"), gensym("jaw_typelist")));
+    ASSERT_TRUE(list);
+    symbol **types = nullptr;
+    long count = 0;
+    ruv::direct_call_void(list, gensym("gettypes"), &types, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_STREQ(types[0]->name, "ALSA");
+    EXPECT_STREQ(types[1]->name, "JACK");
+    object_free(list);
+
+    ConsoleCapture cap;
+    EXPECT_FALSE(Wrapper("CoreAudio"));
+    EXPECT_FALSE(Wrapper("alsa"));
+    EXPECT_EQ(cap.texts(), (std::vector<std::string>{"unknown audio device type CoreAudio",
+                                                     "unknown audio device type alsa"}));
+    // The empty symbol takes the first type.
+    Wrapper first(""), alsa("ALSA");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.names("getdevicenames", 1), alsa.names("getdevicenames", 1));
+}
+
+TEST_F(AudioWrapper, NullAlsaDeviceListsRatesAndChannels)
+{
+    Wrapper w("ALSA");
+    ASSERT_TRUE(w);
+    std::vector<std::string> outputs = w.names("getdevicenames", 1);
+    ASSERT_FALSE(outputs.empty());
+    // No device name is stored until a device is chosen.
+    EXPECT_EQ(w.number("getcurrentinputdeviceindex"), 0);
+    EXPECT_EQ(w.number("getcurrentoutputdeviceindex"), 0);
+    std::vector<double> rates = w.rates();
+    EXPECT_NE(std::find(rates.begin(), rates.end(), 44100.0), rates.end());
+    EXPECT_NE(std::find(rates.begin(), rates.end(), 96000.0), rates.end());
+    EXPECT_EQ(w.default_rate(), 44100.0);
+    long channels = w.number("getnumoutputchannels");
+    EXPECT_GT(channels, 0);
+    EXPECT_EQ(long(w.names("getoutputchannelnames").size()), channels);
+    EXPECT_GT(w.number("getdefaultvectorsize"), 0);
+}
+
+TEST_F(AudioWrapper, JackDeviceRunsAndReopensOnANewRate)
+{
+    ruvtest::JackServer server(48000, 256);
+    ASSERT_TRUE(server.running());
+    Blocks blocks;
+    Wrapper w("JACK", reinterpret_cast<object *>(&blocks));
+    ASSERT_TRUE(w);
+    std::vector<std::string> outputs = w.names("getdevicenames", 1);
+    ASSERT_NE(std::find(outputs.begin(), outputs.end(), "system"), outputs.end());
+    ruv::direct_call_void(w.get(), gensym("createdevice"), gensym("system"), gensym("system"));
+    long index = w.number("getcurrentoutputdeviceindex");
+    EXPECT_EQ(outputs[size_t(index)], "system");
+    // The server offers one rate, its own.
+    EXPECT_EQ(w.rates(), std::vector<double>{48000.0});
+    EXPECT_EQ(w.default_rate(), 48000.0);
+    EXPECT_EQ(w.number("getnumoutputchannels"), 2);
+
+    ruv::direct_call_void(w.get(), gensym("setiocallback"), reinterpret_cast<void *>(count_block));
+    w.call("setsamplerate", 48000);
+    w.call("setvectorsize", 256);
+    w.call("start");
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return blocks.count > 5; }, 5000));
+    EXPECT_EQ(blocks.frames, 256);
+    EXPECT_EQ(blocks.outputs, 2);
+
+    // A new rate on a running device stops, reopens and starts it again.
+    w.call("setsamplerate", 44100);
+    long after = blocks.count;
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return blocks.count > after + 5; }, 5000));
+    w.call("stop");
+    long stopped = blocks.count;
+    ruvtest::run_loop(100);
+    EXPECT_EQ(blocks.count, stopped);
+}
+
+}  // namespace
