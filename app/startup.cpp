@@ -268,6 +268,8 @@ StartupStep g_main_steps[] = {
     // The application's "init" folder: message files to their receivers, patchers hidden.
     {"startup_loadinit", "startup", startup_loadinit, nullptr},
     {"sched_midiinit", "scheduler control", sched_midiinit, nullptr},
+    // The outside audio engine, which loads the audio drivers.
+    {"audioengine_load", "loader", [] { audioengine_load(); }, audioengine_unload},
     {"proxy_initclass", "messaging", proxy_initclass, nullptr},
     // Every file of the search path by name, so that lookups need no disk access.
     {"path_buildcache", "paths", path_buildcache, path_dropcache},

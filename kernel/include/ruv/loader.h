@@ -181,6 +181,15 @@ RUV_API long machoglue_bind(const char *library);
 // Releases the framework (shutdown).
 RUV_API void machoglue_release(void);
 
+// Opens the outside audio engine RuvAudioAPI (libRuvAudioAPI.so in the "frameworks"
+// folder beside libruv) for the whole process and starts it; without it the program
+// runs without an audio engine, silently. 0 when it was opened, -1 otherwise.
+RUV_API long audioengine_load(void);
+// The same with the engine at `library`.
+RUV_API long audioengine_loadfrom(const char *library);
+// Shuts the engine down and closes it.
+RUV_API void audioengine_unload(void);
+
 // The program's version number, major * 256 + minor * 16 + patch, from the version
 // string "%d.%d.%d" (2051 when it is missing or does not read); computed at start-up.
 RUV_API short get_ruvversion(void);

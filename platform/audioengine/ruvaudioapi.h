@@ -1,0 +1,74 @@
+// The audio engine's interface as its drivers see it: the driver header `_adobj` that
+// every audio driver object begins with, the option and channel records the engine
+// hands to `defoption` and `defchan`, and the engine's state and memory calls.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "ruv/core.h"
+
+#define RUVAUDIO_API extern "C" __attribute__((visibility("default")))
+
+struct _adobj;
+typedef void (*adobj_process_fn)(struct _adobj *driver, long n);
+
+typedef struct _adobj {
+    object ob;
+    int64_t numinputs;
+    int64_t numoutputs;
+    double **inbufs;
+    double **outbufs;
+    int32_t *inused;
+    int32_t *outused;
+    int64_t bufsize;
+    int64_t vs;
+    double sr;
+    adobj_process_fn process;
+    int64_t dummy;
+} _adobj;
+
+static_assert(offsetof(_adobj, numinputs) == 32 && offsetof(_adobj, numoutputs) == 40 &&
+                  offsetof(_adobj, inbufs) == 48 && offsetof(_adobj, outbufs) == 56 &&
+                  offsetof(_adobj, inused) == 64 && offsetof(_adobj, outused) == 72 &&
+                  offsetof(_adobj, bufsize) == 80 && offsetof(_adobj, vs) == 88 &&
+                  offsetof(_adobj, sr) == 96 && offsetof(_adobj, process) == 104 &&
+                  offsetof(_adobj, dummy) == 112 && sizeof(_adobj) == 120,
+              "audio driver header layout");
+
+// What `defoption` fills: the engine provides the choice array.
+typedef struct _optiondefblk {
+    symbol *label;
+    symbol *message;
+    symbol *third;
+    int64_t worda;
+    int64_t wordb;
+    symbol **choices;
+    int64_t choicecount;
+} _optiondefblk;
+
+// What `defchan` fills.
+typedef struct _chandefblk {
+    symbol *name;
+    int64_t isinput;
+    int64_t number;
+    int64_t wordc;
+    int64_t wordd;
+} _chandefblk;
+
+// Non-zero while signal processing is on.
+RUVAUDIO_API long sys_getdspstate(void);
+// The running state of one object of the signal chain.
+RUVAUDIO_API long sys_getdspobjdspstate(object *x);
+// The current sample rate.
+RUVAUDIO_API float sys_getsr(void);
+// 1 just before a driver calls the process function, 0 right after.
+RUVAUDIO_API void sys_setprocessflag(long on);
+RUVAUDIO_API char *t_getbytes(long size);
+// Released with the size it was allocated with.
+RUVAUDIO_API void t_freebytes(void *p, long size);
+RUVAUDIO_API void set_zero64(double *samples, long n);
+
+// The start-up and shutdown the application calls when it opens and closes the engine.
+RUVAUDIO_API void ruvaudio_init(void);
+RUVAUDIO_API void ruvaudio_shutdown(void);
