@@ -1,0 +1,209 @@
+// The system audio driver "ad_hostsound" on a private JACK server (the dummy backend)
+// and on ALSA's null device: the device type it picks, devices and channels, rates
+// and sizes checked against what the device offers, the device options and their
+// preferences, the I/O callback with its conversion and clipping, and the device pair
+// made again while the device thread runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio_devices.h"
+#include "audio_driver_world.h"
+#include "console_capture.h"
+#include "gui_display.h"
+#include "media/midi/direct_call.h"
+#include "ruv/binbuf.h"
+#include "ruv/dispatch.h"
+#include "ruv/loader.h"
+#include "ruv/pluginhost.h"
+#include "ruv/symbol.h"
+
+using drivertest::record;
+
+namespace {
+
+class AdHostsound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ruvtest::use_null_alsa_device();
+        jaudiowrapper_initclass();
+        ASSERT_EQ(audioengine_load(), 0);
+        ASSERT_TRUE(drivertest::load_driver("ad_hostsound"));
+        drivertest::engine_log();
+        record().calls = 0;
+        record().flagged = 0;
+        record().level = 0;
+    }
+    void TearDown() override
+    {
+        drivertest::set_dspstate(false);
+        if (d_) object_free(d_);
+        d_ = nullptr;
+        audioengine_unload();
+        d_ = nullptr;
+    }
+    _adobj *make()
+    {
+        atom a;
+        atom_setlong(&a, 1);
+        d_ = drivertest::new_driver("ad_hostsound", 1, &a);
+        if (d_) d_->process = drivertest::record_process;
+        return d_;
+    }
+    std::string prefs()
+    {
+        binbuf *b = binbuf_new();
+        ruv::direct_call_void(d_, gensym("saveprefs"), b);
+        std::string text = drivertest::binbuf_text(b);
+        object_free(b);
+        return text;
+    }
+    std::vector<long> list(const char *selector)
+    {
+        long values[64] = {}, count = 0;
+        ruv::direct_call_void(d_, gensym(selector), values, &count);
+        return std::vector<long>(values, values + count);
+    }
+    void send(const char *selector, long value)
+    {
+        atom a;
+        atom_setlong(&a, value);
+        typedmess(d_, gensym(selector), 1, &a);
+    }
+    void send(const char *selector, const char *name)
+    {
+        atom a;
+        atom_setsym(&a, gensym(name));
+        typedmess(d_, gensym(selector), 1, &a);
+    }
+
+    _adobj *d_ = nullptr;
+};
+
+TEST_F(AdHostsound, OnJackItTakesTheServersDevicesAndChecksRatesAndSizes)
+{
+    ruvtest::JackServer server(48000, 256);
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(make());
+    EXPECT_EQ(d_->numinputs, 2);
+    EXPECT_EQ(d_->numoutputs, 2);
+    EXPECT_EQ(d_->sr, 48000);
+    EXPECT_EQ(d_->vs, 256);
+    EXPECT_EQ(d_->bufsize, 4096);
+    EXPECT_EQ(prefs(), "#AD version 1;\r#AD inputdevicepref system;\r#AD outputdevicepref system;\r");
+    EXPECT_NE(drivertest::engine_log().find("outremapname system 2"), std::string::npos);
+    EXPECT_EQ(list("srchoices"), std::vector<long>{48000});
+    EXPECT_EQ(list("vschoices"), std::vector<long>{256});
+    struct Case {
+        const char *selector;
+        long given, stored;
+    } const cases[] = {
+        {"setvs", 8192, 256}, {"setvs", 100, 256}, {"setsr", 96000, 44100}, {"setsr", 48000, 48000}};
+    for (const Case &c : cases) {
+        long value = c.given;
+        ruv::direct_call_void(d_, gensym(c.selector), &value);
+        EXPECT_EQ(value, c.stored) << c.selector << " " << c.given;
+    }
+    _chandefblk chan{};
+    ruv::direct_call_void(d_, gensym("defchan"), 1L, 0L, &chan);
+    EXPECT_STREQ(chan.name->name, "playback_2");
+    EXPECT_EQ(chan.number, 2);
+    ruv::direct_call_void(d_, gensym("defchan"), 7L, 1L, &chan);
+    EXPECT_STREQ(chan.name->name, " - ");
+    symbol *choices[8] = {};
+    _optiondefblk def{};
+    def.choices = choices;
+    ruv::direct_call_void(d_, gensym("defoption"), 1L, &def);
+    EXPECT_STREQ(def.label->name, "Output Device");
+    EXPECT_STREQ(def.message->name, "outputdeviceopt");
+    EXPECT_EQ(def.wordb, 1);
+    ASSERT_GE(def.choicecount, 1);
+    EXPECT_STREQ(choices[0]->name, "system");
+    long option = -5;
+    ruv::direct_call_void(d_, gensym("getoption"), 9L, &option);
+    EXPECT_EQ(option, -5);
+    ruv::direct_call_void(d_, gensym("getoption"), 1L, &option);
+    EXPECT_EQ(option, 0);
+    symbol *name = nullptr;
+    long flags = -1;
+    ruv::direct_call_void(d_, gensym("driverinfo"), &name, &flags);
+    EXPECT_STREQ(name->name, "Core Audio");
+}
+
+TEST_F(AdHostsound, RunsTheEngineOnTheDeviceThread)
+{
+    ruvtest::JackServer server(48000, 256);
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(make());
+    record().level = 2.0;  // clipped to 1 on the way out
+    // While processing is off the device gets silence and the engine nothing.
+    ruv::direct_call_void(d_, gensym("start"));
+    ruvtest::run_loop(100);
+    EXPECT_EQ(record().calls, 0);
+    drivertest::set_dspstate(true);
+    EXPECT_TRUE(ruvtest::run_loop_until([] { return record().calls > 10; }, 5000));
+    EXPECT_EQ(record().frames, 256);
+    EXPECT_EQ(record().flagged, record().calls);
+    // Each block's output is cleared once it went to the device.
+    ruv::direct_call_void(d_, gensym("stop"));
+    ASSERT_EQ(d_->numoutputs, 2);
+    EXPECT_EQ(d_->outbufs[0][0], 0.0);
+    long calls = record().calls;
+    ruvtest::run_loop(100);
+    EXPECT_EQ(record().calls, calls);
+}
+
+TEST_F(AdHostsound, DeviceOptionsAndPreferences)
+{
+    ruvtest::JackServer server(48000, 256);
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(make());
+    drivertest::engine_log();
+    // Choosing the chosen device still resets the engine, without closing anything.
+    send("outputdeviceopt", 0L);
+    EXPECT_EQ(drivertest::engine_log(), "reset\n");
+    // A name the server does not have falls back to its default device.
+    send("inputdevicepref", "nowhere");
+    EXPECT_EQ(drivertest::engine_log(), "");
+    send("outputdevicepref", "nowhere");
+    EXPECT_EQ(drivertest::engine_log(), "inremapname system 2\noutremapname system 2\nreset\n");
+    EXPECT_EQ(prefs(), "#AD version 1;\r#AD inputdevicepref system;\r#AD outputdevicepref system;\r");
+    ConsoleCapture cap;
+    typedmess(d_, gensym("setup"), 0, nullptr);
+    EXPECT_EQ(cap.texts(), std::vector<std::string>{"hostsound: Could not find Audio MIDI Setup"});
+    EXPECT_EQ(ruv::direct_call<long>(d_, gensym("reset"), -1L), 0);
+}
+
+TEST_F(AdHostsound, RemakingThePairWhileTheDeviceRunsIsSafe)
+{
+    ruvtest::JackServer server(48000, 256);
+    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(make());
+    drivertest::set_dspstate(true);
+    for (int round = 0; round < 5; ++round) {
+        ruv::direct_call_void(d_, gensym("start"));
+        long before = record().calls;
+        EXPECT_TRUE(ruvtest::run_loop_until([&] { return record().calls > before + 2; }, 5000)) << round;
+        // The buffers go and come back while the device thread is busy with them.
+        send("outputdevicepref", "system");
+    }
+}
+
+TEST_F(AdHostsound, WithoutJackItUsesAlsa)
+{
+    ASSERT_TRUE(make());
+    EXPECT_GT(d_->numoutputs, 0);
+    EXPECT_EQ(d_->sr, 44100);
+    std::string text = prefs();
+    EXPECT_EQ(text.find("outputdevicepref system"), std::string::npos) << text;
+    EXPECT_NE(text.find("#AD outputdevicepref"), std::string::npos) << text;
+    // Without arguments the driver is a dummy that owns no device.
+    _adobj *dummy = drivertest::new_driver("ad_hostsound", 0, nullptr);
+    ASSERT_TRUE(dummy);
+    EXPECT_EQ(dummy->dummy, 1);
+    object_free(dummy);
+}
+
+}  // namespace
