@@ -72,14 +72,14 @@ ruvclass *s_jaudiowrapper_class = nullptr;
 ruvclass *s_typelist_class = nullptr;
 
 // At quit the types go, and with them the names handed out (nobody asks after quit).
-void shutdown_registry(void *)
+void jaudiowrapper_shutdown(void *)
 {
     if (g_registry) sysmem_freeptr(g_registry->names);
     delete g_registry;
     g_registry = nullptr;
 }
 
-void setup_registry()
+void jaudiowrapper_setup()
 {
     if (g_registry) return;
     g_registry = new TypeRegistry();
@@ -392,6 +392,6 @@ void jaudiowrapper_initclass(void)
     for (const Row &r : rows) class_addmethod(c, r.fn, r.name, atomtype_cant, 0);
     class_register(gensym("nobox"), c);
     s_jaudiowrapper_class = c;
-    setup_registry();
-    quittask_install(shutdown_registry, nullptr);
+    jaudiowrapper_setup();
+    quittask_install(jaudiowrapper_shutdown, nullptr);
 }

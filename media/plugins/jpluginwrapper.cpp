@@ -639,7 +639,7 @@ void *jpluginwrapper_new(symbol *formatname, const char *pluginname, long folder
     if (!s_jpluginwrapper_class) return nullptr;
     const char *name = pluginname ? pluginname : "";
     const char *text = fileoridentifier ? fileoridentifier : "";
-    juce::AudioPluginFormat *format = ruv::plugins::named_format(formatname);
+    juce::AudioPluginFormat *format = ruv::plugins::jpluginwrapper_getnamedformat(formatname);
     if (!format) {
         object_error(owner, "%s: not a valid plug-in format", formatname ? formatname->name : "");
         return nullptr;
@@ -885,5 +885,5 @@ void jpluginwrapper_initclass(void)
     class_register(S("nobox"), c);
     s_jpluginwrapper_class = c;
     jpluginwrapper_editorview_initclass();
-    ruv::plugins::setup_formats();
+    ruv::plugins::jpluginwrapper_setup();
 }

@@ -75,13 +75,13 @@ juce::AudioPluginFormatManager &format_manager()
     return Q31AudioPluginFormatManager::getInstance()->manager;
 }
 
-void setup_formats()
+void jpluginwrapper_setup()
 {
     format_manager();
     build_preset_formats();
 }
 
-juce::AudioPluginFormat *named_format(symbol *name)
+juce::AudioPluginFormat *jpluginwrapper_getnamedformat(symbol *name)
 {
     if (!name) return nullptr;
     auto &manager = format_manager();

@@ -25,9 +25,9 @@ namespace ruv::plugins {
 // The single format manager of the process (made once, deleted at the toolkit's
 // shutdown clean-up), and the preset records of the formats it knows.
 RUV_API juce::AudioPluginFormatManager &format_manager();
-RUV_API void setup_formats();
+RUV_API void jpluginwrapper_setup();
 // The format whose name equals the text ignoring case, or null.
-RUV_API juce::AudioPluginFormat *named_format(symbol *name);
+RUV_API juce::AudioPluginFormat *jpluginwrapper_getnamedformat(symbol *name);
 // The preset record registered under exactly this name, or null.
 RUV_API t_presetformatinfo *preset_format(symbol *name);
 

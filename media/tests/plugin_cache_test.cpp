@@ -18,7 +18,7 @@ namespace {
 
 juce::AudioPluginFormat *vst3()
 {
-    return ruv::plugins::named_format(gensym("VST3"));
+    return ruv::plugins::jpluginwrapper_getnamedformat(gensym("VST3"));
 }
 
 juce::PluginDescription description(const juce::String &name, const juce::String &file, int uid)
