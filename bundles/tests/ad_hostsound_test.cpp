@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "audio_devices.h"
+// The conversions are compiled into the bundle; the test takes its own copy.
+#include "bundles/drivers/ad_hostsound/hostsound_convert.cpp"
 #include "audio_driver_world.h"
 #include "console_capture.h"
 #include "gui_display.h"
@@ -189,6 +191,21 @@ TEST_F(AdHostsound, RemakingThePairWhileTheDeviceRunsIsSafe)
         // The buffers go and come back while the device thread is busy with them.
         send("outputdevicepref", "system");
     }
+}
+
+TEST(HostsoundConvert, ClipsOnTheWayOutAndClearsTheEngineBuffer)
+{
+    // Nine samples: two groups of four and a rest of one.
+    const std::vector<double> engine = {-3.0, -1.0, -0.5, 0.0, 0.25, 1.0, 2.0, 1e9, 0.75};
+    const std::vector<float> clipped = {-1.0f, -1.0f, -0.5f, 0.0f, 0.25f, 1.0f, 1.0f, 1.0f, 0.75f};
+    std::vector<double> buffer = engine;
+    std::vector<float> device(engine.size(), 9.0f);
+    hostsound::to_device(buffer.data(), device.data(), int(buffer.size()));
+    EXPECT_EQ(device, clipped);
+    EXPECT_EQ(buffer, std::vector<double>(engine.size(), 0.0));
+    std::vector<double> back(engine.size(), 9.0);
+    hostsound::from_device(device.data(), back.data(), int(device.size()));
+    EXPECT_EQ(back, std::vector<double>(clipped.begin(), clipped.end()));
 }
 
 TEST_F(AdHostsound, WithoutJackItUsesAlsa)
