@@ -428,11 +428,11 @@ void jpluginwrapper_getpresetname(t_jpluginwrapper *x, long index, const char **
 {
     if (!out) return;
     auto *instance = instance_of(x);
-    if (!instance || index < 0 || index >= ruv::plugins::user_preset_count(*instance)) {
+    if (!instance || index < 0 || index >= pluginhost::user_preset_count(*instance)) {
         *out = nullptr;
         return;
     }
-    *out = interned(ruv::plugins::user_preset_name(*instance, int(index)));
+    *out = interned(pluginhost::user_preset_name(*instance, int(index)));
 }
 
 void get_state(t_jpluginwrapper *x, juce::AudioPluginInstance &instance, bool bank, juce::MemoryBlock &state)
@@ -474,8 +474,8 @@ void jpluginwrapper_savepresetfile(t_jpluginwrapper *x, const char *filename, lo
 {
     auto *instance = instance_of(x);
     if (!filename || !*filename || !instance) return;
-    if (ruv::plugins::can_save_user_presets(*instance)) {
-        ruv::plugins::save_user_preset(*instance, juce::String::fromUTF8(filename), true);
+    if (pluginhost::can_save_user_presets(*instance)) {
+        pluginhost::save_user_preset(*instance, juce::String::fromUTF8(filename), true);
         return;
     }
     t_presetformatinfo *info = x->presetformat;
@@ -505,8 +505,8 @@ void jpluginwrapper_loadpresetfile(t_jpluginwrapper *x, const char *filename, lo
 {
     auto *instance = instance_of(x);
     if (!instance || !filename) return;
-    if (ruv::plugins::can_save_user_presets(*instance)) {
-        ruv::plugins::load_user_preset(*instance, juce::String::fromUTF8(filename));
+    if (pluginhost::can_save_user_presets(*instance)) {
+        pluginhost::load_user_preset(*instance, juce::String::fromUTF8(filename));
         return;
     }
     sysfile *file = nullptr;
@@ -602,9 +602,8 @@ ruv_err set_windowrect(t_jpluginwrapper *, object *, long ac, atom *)
     }
 
 CURRENT_GETTER(get_acceptsmidi, instance->acceptsMidi() ? 1 : 0)
-CURRENT_GETTER(get_presetcount, ruv::plugins::can_save_user_presets(*instance)
-                                    ? ruv::plugins::user_preset_count(*instance)
-                                    : 0)
+CURRENT_GETTER(get_presetcount,
+               pluginhost::can_save_user_presets(*instance) ? pluginhost::user_preset_count(*instance) : 0)
 CURRENT_GETTER(get_initialdelay, instance->getLatencySamples())
 CURRENT_GETTER(get_numinputs, instance->getTotalNumInputChannels())
 CURRENT_GETTER(get_numoutputs, instance->getTotalNumOutputChannels())
@@ -639,7 +638,7 @@ void *jpluginwrapper_new(symbol *formatname, const char *pluginname, long folder
     if (!s_jpluginwrapper_class) return nullptr;
     const char *name = pluginname ? pluginname : "";
     const char *text = fileoridentifier ? fileoridentifier : "";
-    juce::AudioPluginFormat *format = ruv::plugins::jpluginwrapper_getnamedformat(formatname);
+    juce::AudioPluginFormat *format = pluginhost::jpluginwrapper_getnamedformat(formatname);
     if (!format) {
         object_error(owner, "%s: not a valid plug-in format", formatname ? formatname->name : "");
         return nullptr;
@@ -648,7 +647,7 @@ void *jpluginwrapper_new(symbol *formatname, const char *pluginname, long folder
     if (!x) return nullptr;
     x->formatname = formatname;
     x->format = format;
-    x->presetformat = ruv::plugins::preset_format(formatname);
+    x->presetformat = pluginhost::preset_format(formatname);
     x->title = gensym(*text ? text : name);
     x->listwindow = 1;
     x->midi = new juce::MidiBuffer();
@@ -678,7 +677,7 @@ void *jpluginwrapper_new(symbol *formatname, const char *pluginname, long folder
             }
             // Only plug-ins where plug-ins are installed, or that the cache lists, load.
             if (plugin_file == juce::File() || !plugin_file.exists() ||
-                !ruv::plugins::is_trusted_plugin_file(*format, plugin_file)) {
+                !pluginhost::is_trusted_plugin_file(*format, plugin_file)) {
                 report("%s: plugin file not found", name);
                 object_free(x);
                 return nullptr;
@@ -703,7 +702,7 @@ void *jpluginwrapper_new(symbol *formatname, const char *pluginname, long folder
 
     juce::String failure;
     std::unique_ptr<juce::AudioPluginInstance> instance =
-        ruv::plugins::format_manager().createPluginInstance(*chosen, 44100.0, 256, failure);
+        pluginhost::format_manager().createPluginInstance(*chosen, 44100.0, 256, failure);
     if (!instance) {
         report("%s (format %s): failed to instantiate, error: %s", name, formatname->name,
                failure.toRawUTF8());
@@ -725,7 +724,7 @@ void *jpluginwrapper_new(symbol *formatname, const char *pluginname, long folder
     x->issynth = chosen->isInstrument ? 1 : 0;
     x->uniqueid = int64_t(chosen->uniqueId);
     instance->enableAllBuses();
-    x->savesuserpresets = ruv::plugins::can_save_user_presets(*instance) ? 1 : 0;
+    x->savesuserpresets = pluginhost::can_save_user_presets(*instance) ? 1 : 0;
     x->instance.store(instance.release());
     object_register(S("nobox"), symbol_unique(), x);
     return x;
@@ -838,7 +837,7 @@ void register_attributes(ruvclass *c)
 
 }  // namespace
 
-namespace ruv::plugins {
+namespace pluginhost {
 
 // The path with every link resolved, or empty.
 juce::File resolved(const juce::File &file)
@@ -871,7 +870,7 @@ bool is_trusted_plugin_file(juce::AudioPluginFormat &format, const juce::File &f
     return false;
 }
 
-}  // namespace ruv::plugins
+}  // namespace pluginhost
 
 void jpluginwrapper_initclass(void)
 {
@@ -885,5 +884,5 @@ void jpluginwrapper_initclass(void)
     class_register(S("nobox"), c);
     s_jpluginwrapper_class = c;
     jpluginwrapper_editorview_initclass();
-    ruv::plugins::jpluginwrapper_setup();
+    pluginhost::jpluginwrapper_setup();
 }

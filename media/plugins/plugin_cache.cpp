@@ -95,7 +95,7 @@ bool replace_file(const juce::File &target, const juce::String &text)
 
 }  // namespace
 
-namespace ruv::plugins {
+namespace pluginhost {
 
 juce::File cache_file(juce::AudioPluginFormat &format)
 {
@@ -113,7 +113,7 @@ void read_cache(const juce::File &file, juce::KnownPluginList &list)
     list.recreateFromXml(*xml);
 }
 
-}  // namespace ruv::plugins
+}  // namespace pluginhost
 
 juce::String jpluginwrapper_createidentifierstring(juce::AudioPluginFormat *, const char *text, long uniqueid)
 {
@@ -129,10 +129,10 @@ juce::PluginDescription *jpluginwrapper_getdescriptionfromxmlfile(juce::AudioPlu
                                                                   const char *name, long uniqueid)
 {
     if (!format) return nullptr;
-    juce::File file = ruv::plugins::cache_file(*format);
+    juce::File file = pluginhost::cache_file(*format);
     if (file == juce::File()) return nullptr;
     juce::KnownPluginList list;
-    ruv::plugins::read_cache(file, list);
+    pluginhost::read_cache(file, list);
     juce::String text = juce::String::fromUTF8(fileoridentifier ? fileoridentifier : "");
     std::unique_ptr<juce::PluginDescription> found;
     if (uniqueid != 0)
@@ -155,12 +155,12 @@ void jpluginwrapper_adddescriptiontoxmlfile(juce::AudioPluginFormat *format,
                                             const juce::PluginDescription &description)
 {
     if (!format) return;
-    juce::File file = ruv::plugins::cache_file(*format);
+    juce::File file = pluginhost::cache_file(*format);
     if (file == juce::File() || !file.getParentDirectory().isDirectory()) return;
     CacheLock lock(file);
     if (!lock.held()) return;
     juce::KnownPluginList list;
-    ruv::plugins::read_cache(file, list);
+    pluginhost::read_cache(file, list);
     list.addType(description);
     std::unique_ptr<juce::XmlElement> xml = list.createXml();
     if (!xml) return;

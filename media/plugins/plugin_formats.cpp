@@ -49,7 +49,7 @@ void build_preset_formats()
     if (g_preset_formats) return;
     g_preset_formats = hashtab_new(0);
     hashtab_flags(g_preset_formats, 2);
-    auto &manager = ruv::plugins::format_manager();
+    auto &manager = pluginhost::format_manager();
     // A record only for a format the manager offers, in the manager's order.
     for (int i = 0; i < manager.getNumFormats(); ++i) {
         juce::String name = manager.getFormat(i)->getName();
@@ -68,7 +68,7 @@ void build_preset_formats()
 
 }  // namespace
 
-namespace ruv::plugins {
+namespace pluginhost {
 
 juce::AudioPluginFormatManager &format_manager()
 {
@@ -119,4 +119,4 @@ bool can_save_user_presets(juce::AudioPluginInstance &)
     return false;
 }
 
-}  // namespace ruv::plugins
+}  // namespace pluginhost

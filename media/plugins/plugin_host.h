@@ -20,7 +20,7 @@ struct t_presetformatinfo {
     uint32_t presettype;
 };
 
-namespace ruv::plugins {
+namespace pluginhost {
 
 // The single format manager of the process (made once, deleted at the toolkit's
 // shutdown clean-up), and the preset records of the formats it knows.
@@ -49,7 +49,7 @@ bool can_save_user_presets(juce::AudioPluginInstance &instance);
 // (~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3) or already listed in the cache.
 RUV_API bool is_trusted_plugin_file(juce::AudioPluginFormat &format, const juce::File &file);
 
-}  // namespace ruv::plugins
+}  // namespace pluginhost
 
 // The known-plugin cache, for the wrapper and the scanner (exported for it).
 RUV_API juce::PluginDescription *jpluginwrapper_getdescriptionfromxmlfile(juce::AudioPluginFormat *format,

@@ -18,7 +18,7 @@ namespace {
 
 juce::AudioPluginFormat *vst3()
 {
-    return ruv::plugins::jpluginwrapper_getnamedformat(gensym("VST3"));
+    return pluginhost::jpluginwrapper_getnamedformat(gensym("VST3"));
 }
 
 juce::PluginDescription description(const juce::String &name, const juce::String &file, int uid)
@@ -42,7 +42,7 @@ std::unique_ptr<juce::PluginDescription> lookup(const char *file, const char *na
 int cached_count()
 {
     juce::KnownPluginList list;
-    ruv::plugins::read_cache(juce::File(plugintest::cache_path().string()), list);
+    pluginhost::read_cache(juce::File(plugintest::cache_path().string()), list);
     return list.getNumTypes();
 }
 
