@@ -127,6 +127,8 @@ void ruvaudio_init(void)
     }
     g_control = static_cast<object *>(object_new(gensym("nobox"), gensym("ruvaudio_control")));
     gensym("dsp")->thing = g_control;
+    // The signal bubble's visualisers.
+    visualizers_load();
 }
 
 void ruvaudio_shutdown(void)

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "ruv/core.h"
+#include "ruv/jgraphics.h"
 
 #define RUVAUDIO_API extern "C" __attribute__((visibility("default")))
 
@@ -68,6 +69,19 @@ RUVAUDIO_API char *t_getbytes(long size);
 // Released with the size it was allocated with.
 RUVAUDIO_API void t_freebytes(void *p, long size);
 RUVAUDIO_API void set_zero64(double *samples, long n);
+
+// Makes the visualiser list in the binding slot of "__visualizers_list__", loads the
+// scope, history and meter bundles (in that order, which is the order the signal
+// bubble steps through them) and binds "visualizers_activate",
+// "visualizers_paintchannels" and "visualizers_getname". Once; later calls do nothing.
+RUVAUDIO_API void visualizers_load(void);
+
+// The functions bound to the three names, by the visualiser's index in the list.
+RUVAUDIO_API void visualizers_activate(void *, long index, long first, long count);
+RUVAUDIO_API void visualizers_paintchannels(t_jgraphics *g, long first, long count, const jrgba *signal,
+                                            const jrgba *text, long width, long height, long lineheight,
+                                            long index);
+RUVAUDIO_API void visualizers_getname(void *, long index, char *text, long size);
 
 // The start-up and shutdown the application calls when it opens and closes the engine.
 RUVAUDIO_API void ruvaudio_init(void);

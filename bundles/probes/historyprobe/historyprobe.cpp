@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../common/probe_shared.h"
-#include "platform/audioapi/audioapi.h"
+#include "platform/audioengine/ruvaudioapi.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/common_symbols.h"

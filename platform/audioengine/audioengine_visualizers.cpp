@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/audioapi/audioapi.h"
+#include "platform/audioengine/ruvaudioapi.h"
 #include "ruv/dispatch.h"
 #include "ruv/linklist.h"
 #include "ruv/loader.h"
