@@ -49,6 +49,7 @@
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/patcherview.h"
+#include "ruv/parameter.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
@@ -236,6 +237,8 @@ StartupStep g_main_steps[] = {
     {"jed_initclass", "text editor", jed_initclass, nullptr},
     // Watchpoints on patch cords and their window, after the table view and the text editor.
     {"wiretap_initclass", "watchpoints", wiretap_initclass, nullptr},
+    // The parameter tool windows, on the table view.
+    {"paramwindows_initclass", "parameters", paramwindows_initclass, nullptr},
     // The snippet owner of the patcher windows' save-by-name overlay.
     {"favoritesave_initclass", "editor components", favoritesave_initclass, nullptr},
     // The controls patcher toolbars show, and the snapshot menu box.

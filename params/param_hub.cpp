@@ -165,6 +165,7 @@ void delete_hash(Hub *h)
 
 void hub_free(Hub *h)
 {
+    hub_window_free(h);
     if (h->patcher) object_detach_byptr(h, h->patcher);
     if (h->sets) {
         HubSet *old = h->sets->publish(nullptr);
@@ -316,6 +317,7 @@ void hub_notify(Hub *h, symbol *, symbol *msg, void *sender, void *data)
         }
         return;
     }
+    if (hub_window_notify(h, msg, sender)) return;
     if (msg == s.free) {
         if (sender == h->patcher) {
             if (hubholder_of(h->patcher) == h->patcher) {
@@ -640,6 +642,7 @@ void params::param_hub_classinit()
     class_addmethod(c, M(hub_getcachedvalsforboxpath), "getcachedvalsforboxpath", atomtype_cant, 0);
     hub_state_addmethods(c);
     hub_banks_addmethods(c);
+    hub_window_addmethods(c);
     hub_host_addmethods(c);
     hub_api_addmethods(c);
     class_register(syms().nobox, c);

@@ -299,6 +299,11 @@ void param_banks_free(Hub *h);
 void hub_banks_notify(Hub *h, symbol *msg, void *sender, void *data);
 dictionary *param_banks_todictionary(Hub *h);
 
+// the Parameters window of a hub
+void hub_window_addmethods(ruvclass *c);
+bool hub_window_notify(Hub *h, symbol *msg, void *sender);  // true when the window sent it
+void hub_window_free(Hub *h);
+
 // the host side: index queries, automation written to the host, focus, device state
 void hub_host_addmethods(ruvclass *c);
 void hub_api_addmethods(ruvclass *c);

@@ -112,6 +112,12 @@ RUV_API object *object_parameter_get_param_object(object *x, symbol *longname);
 RUV_API object *param_hub_owner_get(object *hub);
 RUV_API void param_hub_fileref_changed(object *hub, symbol *longname, symbol *path);
 RUV_API long param_hub_is_in_Vell(object *hub);
+// Whether the parameters window lets the user edit the attribute of the parameter
+// object; and the hub's order of two parameter objects (-1, 0, 1).
+RUV_API long param_object_display_enabled(object *param, symbol *name);
+RUV_API long param_hub_param_sort_byorder(object *a, object *b);
+// Registers the classes of the parameter tool windows (once).
+RUV_API void paramwindows_initclass(void);
 
 // ---- queries for the patcher -------------------------------------------------------
 

@@ -1,0 +1,9 @@
+// Registers the classes of the parameter tool windows.
+#include "params/windows/paramwindows.h"
+
+#include "ruv/parameter.h"
+
+void paramwindows_initclass(void)
+{
+    param_hub_window_init();
+}

@@ -1,0 +1,5 @@
+// The classes of the parameter tool windows, registered together by
+// `paramwindows_initclass`.
+#pragma once
+
+void param_hub_window_init();
