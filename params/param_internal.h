@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "params/param_sets.h"
 #include "ruv/atom.h"
@@ -95,7 +96,9 @@ struct ParamObject {
 
 using HubSet = ParamSet<ParamObject>;
 
-struct BankList;
+struct BankList {
+    std::vector<param_bank> banks;  // ordered by index, numbered without gaps
+};
 struct HubTexts;
 
 struct Hub {

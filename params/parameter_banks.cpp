@@ -24,10 +24,6 @@
 
 namespace params {
 
-struct BankList {
-    std::vector<param_bank> banks;  // ordered by index, numbered without gaps
-};
-
 namespace {
 
 symbol *dash()

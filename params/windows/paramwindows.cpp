@@ -6,4 +6,5 @@
 void paramwindows_initclass(void)
 {
     param_hub_window_init();
+    param_banks_window_init();
 }

@@ -3,3 +3,4 @@
 #pragma once
 
 void param_hub_window_init();
+void param_banks_window_init();
