@@ -4,6 +4,7 @@
 // can be edited follow each parameter's type); edits go through the patcher's
 // controller and are undone there; rows of removed boxes grey out; sorting by "#"
 // follows the hub's order both ways.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "editor/tableview/jdataview.h"
 #include "gui_display.h"
 #include "parameter_fixture.h"
+#include "patcher/view/patcher_component.h"
+#include "pictures.h"
 #include "ruv/windowitem.h"
 
 namespace paramtest {
@@ -318,6 +321,35 @@ TEST_F(GuiParameterWindow, OrderSortFollowsTheHubBothWaysAndRemovedBoxesGreyOut)
     atom v = sym("x");
     jdataview_setcellvalue(dv, S("parameter_shortname"), gone, 1, &v);
     EXPECT_NE(object_attr_getsym(gone, S("parameter_shortname")), S("x"));
+}
+
+TEST_F(GuiParameterWindow, ToolGlyphsAreBlueForLiveParametersAndGreyForOrphans)
+{
+    object *live = param_box("live", PARAM_TYPE_FLOAT, 1), *orphan = param_box("orphan", PARAM_TYPE_FLOAT, 2);
+    ASSERT_TRUE(live && orphan);
+    show();
+    object *w = window();
+    ASSERT_NE(w, nullptr);
+    jpatcher_deleteobj(patcher_, orphan);
+    ruvtest::run_loop(100);
+    PatcherComponent *canvas = nullptr;
+    object_method(view_of(w), S("patchercomponent"), &canvas);
+    ASSERT_NE(canvas, nullptr);
+    const juce::Image picture = ruvtest::write_component_picture(*canvas, "parameter_window_tools.png");
+    // Down the middle of the tool column: the glyph colours met, in row order.
+    std::vector<std::string> glyphs;
+    for (int y = 0; y < picture.getHeight(); ++y) {
+        const juce::Colour c = picture.getPixelAt(8, y);
+        const char *kind = nullptr;
+        if (std::abs(c.getRed() - 61) < 6 && std::abs(c.getGreen() - 164) < 6 &&
+            std::abs(c.getBlue() - 181) < 6)
+            kind = "blue";
+        else if (std::abs(c.getRed() - 128) < 4 && std::abs(c.getGreen() - 128) < 4 &&
+                 std::abs(c.getBlue() - 128) < 4)
+            kind = "grey";
+        if (kind && (glyphs.empty() || glyphs.back() != kind)) glyphs.push_back(kind);
+    }
+    EXPECT_EQ(glyphs, (std::vector<std::string>{"blue", "grey"}));
 }
 
 }  // namespace paramtest
