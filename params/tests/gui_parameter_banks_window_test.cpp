@@ -32,6 +32,7 @@ protected:
     {
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         HostedPatcher::SetUp();
+        set_up_ = true;
         jdataview_initclass();
         paramwindows_initclass();
         for (const char *name : {"cutoff", "reso", "drive"}) {
@@ -61,6 +62,7 @@ protected:
     }
     void TearDown() override
     {
+        if (!set_up_) return;
         HostedPatcher::TearDown();
         ruvtest::run_loop(20);
     }
@@ -122,6 +124,7 @@ protected:
         ruvtest::run_loop(30);
     }
 
+    bool set_up_ = false;
     object *window_ = nullptr;
     jdataview *dv_ = nullptr;
 };

@@ -33,7 +33,7 @@ protected:
     {
         // The hub frees its window with itself.
         ParamPatcher::TearDown();
-        ruvtest::run_loop(20);
+        if (ruvtest::has_display()) ruvtest::run_loop(20);
     }
 
     // A parameter box of the given type and long name, gathered into the hub's list.
