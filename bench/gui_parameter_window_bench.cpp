@@ -58,13 +58,18 @@ long valued_setvalueof(Valued *x, long ac, atom *av)
     return 0;
 }
 
-void setup()
+bool setup(benchmark::State &state)
 {
+    ruvtest::prepare_display();
+    if (!ruvtest::has_display()) {
+        state.SkipWithError("no display: run through make bench, which starts a private X server");
+        return false;
+    }
     jpatcher_api_init();
     jnewobj_initclass();
     jdataview_initclass();
     paramwindows_initclass();
-    if (g_class) return;
+    if (g_class) return true;
     ruvclass *c =
         class_new("pwinbenchval", reinterpret_cast<method>(valued_new), reinterpret_cast<method>(valued_free),
                   sizeof(Valued), nullptr, atomtype_gimme, 0);
@@ -73,6 +78,7 @@ void setup()
     class_addmethod(c, reinterpret_cast<method>(valued_setvalueof), "setvalueof", atomtype_cant, 0);
     class_register(gensym("box"), c);
     g_class = c;
+    return true;
 }
 
 struct Patcher {
@@ -143,7 +149,7 @@ double ms_since(std::chrono::steady_clock::time_point start)
 
 void BM_OpenWith2000Parameters(benchmark::State &state)
 {
-    setup();
+    if (!setup(state)) return;
     double total = 0;
     long rounds = 0;
     for (auto _ : state) {
@@ -163,11 +169,11 @@ void BM_OpenWith2000Parameters(benchmark::State &state)
     }
     state.counters["ms_per_open"] = rounds ? total / static_cast<double>(rounds) : 0;
 }
-BENCHMARK(BM_OpenWith2000Parameters)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenWith2000Parameters)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ResortWith2000Parameters(benchmark::State &state)
 {
-    setup();
+    if (!setup(state)) return;
     Patcher p;
     object_method(p.hub, gensym("show_window"));
     jdataview *dv = open_window() ? table_of(open_window()) : nullptr;

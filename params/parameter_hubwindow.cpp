@@ -40,11 +40,9 @@ void hub_show_window(Hub *h)
     atom_setobj(&a, h);
     auto *w = static_cast<object *>(object_new_typed(syms().nobox, gensym("param_hub_window"), 1, &a));
     if (!w) return;
+    // The window takes the rows of the hub's current list as it is made.
     h->window = w;
     attach(h, w);
-    if (HubSet *set = h->sets ? h->sets->current() : nullptr; set && !set->list.empty())
-        object_method(w, gensym("addparameters"),
-                      reinterpret_cast<void *>(static_cast<intptr_t>(set->list.size())), set->list.data());
 }
 
 }  // namespace

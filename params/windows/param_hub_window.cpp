@@ -135,11 +135,16 @@ bool is_hubholder(object *patcher)
 
 // ---- cells ------------------------------------------------------------------------
 
-void refresh_enabling(Windata *x, ParamObject *p)
+// Sets the enabling of the row's cells; a new row (`fresh`, every cell enabled) is
+// told only of the cells it must disable, since each change is announced to the
+// table's components.
+void refresh_enabling(Windata *x, ParamObject *p, bool fresh = false)
 {
     if (!x->dv || !p) return;
-    for (const char *name : kEnabledColumns)
-        jdataview_enablecell(x->dv, S(name), p, param_object_display_enabled(&p->ob, S(name)) ? 1 : 0);
+    for (const char *name : kEnabledColumns) {
+        const long on = param_object_display_enabled(&p->ob, S(name)) ? 1 : 0;
+        if (!fresh || !on) jdataview_enablecell(x->dv, S(name), p, on);
+    }
 }
 
 void add_rows(Windata *x, long count, ParamObject **params)
@@ -147,8 +152,8 @@ void add_rows(Windata *x, long count, ParamObject **params)
     if (!x->dv || count <= 0) return;
     jdataview_addrows(x->dv, count, reinterpret_cast<void **>(params));
     for (long i = 0; i < count; ++i) {
-        jdataview_enablerow(x->dv, params[i], params[i]->bogus == 0 ? 1 : 0);
-        refresh_enabling(x, params[i]);
+        if (params[i]->bogus != 0) jdataview_enablerow(x->dv, params[i], 0);
+        refresh_enabling(x, params[i], true);
     }
 }
 
@@ -584,6 +589,12 @@ void *window_new(object *hub)
     window_flags(w->patcher);
     w->box = make_box(w);
     if (w->box) object_attach_byptr(w, w->box);
+    // The rows of the hub's list, in its order, before the table has a view to tell
+    // of each row and cell.
+    HubSet *set =
+        reinterpret_cast<Hub *>(hub)->sets ? reinterpret_cast<Hub *>(hub)->sets->current() : nullptr;
+    if (Windata *x = as_windata(w->box); x && set && !set->list.empty())
+        add_rows(x, static_cast<long>(set->list.size()), set->list.data());
     typedmess(w->patcher, S("vis"), 0, nullptr);
     w->view = jpatcher_get_firstview(w->patcher);
     if (w->view) object_attr_setobj(w->view, S("owner"), &w->ob);
@@ -698,12 +709,6 @@ void window_setautosavesnapshotstate(ParamWindow *w, long value)
     if (is_hubholder(w->hubpatcher)) object_attr_setlong(w->hubpatcher, S("autosavesnapshot"), value);
 }
 
-// Hands the table the rows of the parameters in the given order.
-void window_addrows(ParamWindow *w, long count, ParamObject **params)
-{
-    if (Windata *x = as_windata(w->box)) add_rows(x, count, params);
-}
-
 void window_vis(ParamWindow *w)
 {
     if (live(w->patcher)) typedmess(w->patcher, S("vis"), 0, nullptr);
@@ -762,7 +767,6 @@ void make_classes()
     class_addmethod(k, M(window_updatecommand), "updatecommand", atomtype_cant, 0);
     class_addmethod(k, M(window_getautosavesnapshotstate), "getautosavesnapshotstate", atomtype_cant, 0);
     class_addmethod(k, M(window_setautosavesnapshotstate), "setautosavesnapshotstate", atomtype_cant, 0);
-    class_addmethod(k, M(window_addrows), "addparameters", atomtype_cant, 0);
     class_addmethod(k, M(window_vis), "vis", atomtype_cant, 0);
     for (const char *command :
          {"snapshotpatcher", "restorepatchersnapshot", "backtodefault", "autosavesnapshotenabler"})
