@@ -61,6 +61,8 @@ void *stored_function(const char *name)
 
 int visualizer_count()
 {
+    // The engine loads its visualisers when a bubble first asks for them.
+    if (auto load = reinterpret_cast<void (*)()>(stored_function("visualizers_load"))) load();
     void *thing = S("__visualizers_list__")->thing;
     if (!thing || object_isnogood(thing) || object_classname(thing) != S("linklist")) return 0;
     return static_cast<int>(std::max(0L, linklist_getsize(static_cast<linklist *>(thing))));

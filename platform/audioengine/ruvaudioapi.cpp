@@ -127,14 +127,17 @@ void ruvaudio_init(void)
     }
     g_control = static_cast<object *>(object_new(gensym("nobox"), gensym("ruvaudio_control")));
     gensym("dsp")->thing = g_control;
-    // The signal bubble's visualisers.
-    visualizers_load();
+    // The signal bubble's visualisers, loaded when a bubble first asks for them: at
+    // start-up they would take as long as everything else together.
+    gensym("visualizers_load")->thing = reinterpret_cast<object *>(visualizers_load);
 }
 
 void ruvaudio_shutdown(void)
 {
     if (!g_control) return;
     if (gensym("dsp")->thing == g_control) gensym("dsp")->thing = nullptr;
+    if (gensym("visualizers_load")->thing == reinterpret_cast<object *>(visualizers_load))
+        gensym("visualizers_load")->thing = nullptr;
     object_free(g_control);
     g_control = nullptr;
     g_dspstate.store(0);
