@@ -15,6 +15,37 @@ namespace {
     makers.find_setselectall = [](juce::Component *bar, bool shown) {
         if (auto *find = dynamic_cast<FindComponent *>(bar)) find->setSelectAllVisible(shown);
     };
+    makers.find_setmaster = [](juce::Component *bar, object *master) {
+        if (auto *find = dynamic_cast<FindComponent *>(bar)) find->setFindMaster(master);
+    };
+    makers.find_activate = [](juce::Component *bar, bool activate) {
+        if (auto *find = dynamic_cast<FindComponent *>(bar)) find->activateFind(activate);
+    };
+    makers.find_gettext = [](juce::Component *bar) -> juce::String {
+        auto *find = dynamic_cast<FindComponent *>(bar);
+        return find ? find->getFindText() : juce::String();
+    };
+    makers.find_settext = [](juce::Component *bar, const juce::String &text) {
+        if (auto *find = dynamic_cast<FindComponent *>(bar)) find->setFindText(text);
+    };
+    makers.find_getflags = [](juce::Component *bar) -> unsigned long {
+        auto *find = dynamic_cast<FindComponent *>(bar);
+        return find ? find->getFindFlags() : 0;
+    };
+    makers.find_setflags = [](juce::Component *bar, unsigned long flags) {
+        if (auto *find = dynamic_cast<FindComponent *>(bar)) find->setFindFlags(flags);
+    };
+    makers.find_setresulttext = [](juce::Component *bar, int which, const juce::String &text) {
+        if (auto *find = dynamic_cast<FindComponent *>(bar)) {
+            if (which == 1)
+                find->setFindResult1Text(text);
+            else
+                find->setFindResult2Text(text);
+        }
+    };
+    makers.find_setenablement = [](juce::Component *bar, bool enabled) {
+        if (auto *find = dynamic_cast<FindComponent *>(bar)) find->setFindEnablement(enabled);
+    };
     makers.savebyname_new = [](PatcherFrameComponent &frame) -> juce::Component * {
         return new SaveByNameComponent(&frame);
     };

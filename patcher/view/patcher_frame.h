@@ -61,6 +61,16 @@ struct PatcherFrameBarMakers {
     // A find bar whose find master is the view.
     juce::Component *(*find_new)(object *view);
     void (*find_setselectall)(juce::Component *bar, bool shown);
+    // What the view reads from and shows in its frame's find bar.
+    void (*find_setmaster)(juce::Component *bar, object *master);
+    void (*find_activate)(juce::Component *bar, bool activate);
+    juce::String (*find_gettext)(juce::Component *bar);
+    void (*find_settext)(juce::Component *bar, const juce::String &text);
+    unsigned long (*find_getflags)(juce::Component *bar);
+    void (*find_setflags)(juce::Component *bar, unsigned long flags);
+    // Label 1 or 2.
+    void (*find_setresulttext)(juce::Component *bar, int which, const juce::String &text);
+    void (*find_setenablement)(juce::Component *bar, bool enabled);
     juce::Component *(*savebyname_new)(PatcherFrameComponent &frame);
     // Gives the overlay its owner and starts asking for a name.
     void (*savebyname_show)(juce::Component *overlay, object *owner);

@@ -196,6 +196,7 @@ void patcherview_free(patcherview *x)
     delete x->tempwindows;
     x->tempwindows = nullptr;
     patcherview_commands_free(x);
+    patcherview_find_free(x);
     object_detach_byptr(x, x);
 }
 
@@ -1125,6 +1126,7 @@ void patcherview_initclass(void)
     patcherview_register_image_methods(c);
     patcherview_register_mark_methods(c);
     patcherview_register_showbox_methods(c);
+    patcherview_register_find_methods(c);
     patcherview_register_key_methods(c);
     patcherview_register_edit_methods(c);
     patcherview_register_geometry_methods(c);

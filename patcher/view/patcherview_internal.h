@@ -10,6 +10,7 @@
 class PatcherComponent;
 class PatcherFrameComponent;
 class PatcherviewMouseListener;
+struct PatcherviewFind;
 struct _jgraphics;
 
 struct _patcherview {
@@ -58,8 +59,15 @@ struct _patcherview {
     std::vector<PatcherviewMouseListener *> *mouselisteners;  // owned, or null
     double minimumviewspan[4];
     char hasminimumviewspan;
+    PatcherviewFind *find;  // the find bar's state, made on first use; owned
 };
 typedef struct _patcherview patcherview;
+
+// Find in the patcher: the messages and commands, a search again after boxes came or
+// went while the bar shows, and the state freed with the view.
+void patcherview_register_find_methods(struct ruvclass *c);
+void patcherview_find_boxes_changed(patcherview *x);
+void patcherview_find_free(patcherview *x);
 
 // Registers the class (once); part of the patcher layer's start-up.
 void patcherview_initclass(void);

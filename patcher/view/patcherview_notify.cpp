@@ -158,10 +158,12 @@ void view_boxnotify(patcherview *x, symbol *, long argc, atom *argv)
     } else if (s == S("newobject")) {
         canvas->boxnotify_newobject(box);
         object_notify(x, S("boxnotify_newobject"), box);
+        patcherview_find_boxes_changed(x);
         if (displays_containing_view(box)) canvas->initBoundsAndVisibility();
     } else if (s == S("free")) {
         canvas->boxnotify_free(box);
         object_notify(x, S("boxnotify_freeobject"), box);
+        patcherview_find_boxes_changed(x);
     } else if (s == S("zorder")) {
         canvas->boxnotify_zorder(box);
         object_notify(x, S("boxnotify_zorder"), box);

@@ -22,6 +22,9 @@ RUV_API long patcherview_donothing_enabler(void *x, symbol *command);
 // Shows the window of the view's holder and makes the view's tab the current one; -1
 // when the view has no holder or its window shows it on no tab.
 RUV_API long patcherview_showtab(object *view);
+// Shows the find bar of the view's window with its field focused (in a locked view
+// only when its find master agrees).
+RUV_API void patcherview_find(object *view);
 // The object registered as the mixer patcher owner of the view's top patcher (the
 // audio engine's record of that patcher), or null.
 RUV_API object *patcherview_getmixerpatcherowner(object *view);
