@@ -22,52 +22,17 @@
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+#include "valued_class.h"
 
 namespace {
 
-struct Valued {
-    object ob;
-    void *obex;
-    double value;
-};
-
-ruvclass *g_class = nullptr;
-
-void *valued_new(symbol *, long argc, atom *argv)
-{
-    auto *x = static_cast<Valued *>(object_alloc(g_class));
-    if (x) attr_args_process(x, static_cast<short>(argc), argv);
-    return x;
-}
-void valued_free(Valued *x)
-{
-    object_parameter_free(reinterpret_cast<object *>(x));
-}
-long valued_getvalueof(Valued *x, long *ac, atom **av)
-{
-    char alloc = 0;
-    if (atom_alloc_array(1, ac, av, &alloc) != 0) return -1;
-    atom_setfloat(*av, x->value);
-    return 0;
-}
-long valued_setvalueof(Valued *x, long ac, atom *av)
-{
-    if (ac > 0) x->value = atom_getfloat(av);
-    return 0;
-}
+using bench_valued::Valued;
 
 void setup()
 {
     jpatcher_api_init();
     jnewobj_initclass();
-    if (g_class) return;
-    ruvclass *c = class_new("pbenchval", reinterpret_cast<method>(valued_new), reinterpret_cast<method>(valued_free),
-                            sizeof(Valued), nullptr, atomtype_gimme, 0);
-    class_obexoffset_set(c, offsetof(Valued, obex));
-    class_addmethod(c, reinterpret_cast<method>(valued_getvalueof), "getvalueof", atomtype_cant, 0);
-    class_addmethod(c, reinterpret_cast<method>(valued_setvalueof), "setvalueof", atomtype_cant, 0);
-    class_register(gensym("box"), c);
-    g_class = c;
+    bench_valued::register_valued("pbenchval");
 }
 
 struct Patch {

@@ -10,6 +10,7 @@
 
 #include "editor/inspector/inspector_records.h"
 #include "editor/inspector/jinspector_internal.h"
+#include "editor/toolwindows/toolwindow.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/attr_queries.h"
@@ -282,16 +283,7 @@ void make_dataview(t_inspector *x)
     jdataview_setrowcolor2(dv, &c);
     if (jcolor_getcolor(S("ruvwindow_posttext"), &c, &off) == 0) jdataview_setheadertextcolor(dv, &c);
     jdataview_setheadersolidcolor(dv, 1);
-    const std::pair<const char *, const char *> links[] = {
-        {"inspector_selectedrow", "selectcolor"},
-        {"inspector_background", "rowcolor1"},
-        {"refbar_stripe2", "rowcolor2"},
-        {"ruvwindow_posttext", "headertextcolor"},
-        {"inspector_header_background", "headerbgcolor"},
-        {"inspector_headerline", "headerlinecolor"},
-    };
-    for (const auto &[colour, attribute] : links)
-        jcolor_linkcolor(reinterpret_cast<object *>(dv), S(colour), S(attribute));
+    toolwindow::link_colors(dv);
 
     const struct {
         const char *name, *label;

@@ -459,28 +459,8 @@ object *first_view(t_midisetup *x)
 void make_viewer(t_midisetup *x)
 {
     if (!x->patcher) return;
-    rect pr{};
-    jpatcher_get_rect(x->patcher, &pr);
-    symbol *font = preferences_getsystemfontname();
-    dictionary *box =
-        dictionary_sprintf("@ruvclass deviceviewer @patching_rect %.6f %.6f %.6f %.6f @fontname %s", 0.0, 0.0,
-                           pr.width, pr.height, toolwindow::quoted(font ? font->name : "Arial").c_str());
-    if (box) {
-        dictionary_appendfloat(box, S("fontsize"), 14);
-        dictionary_appendfloat(box, S("rowheight"), 21);
-        atom f[4], b[4];
-        const double fr[4] = {.87, .97, .89, 1.0};
-        for (int i = 0; i < 4; ++i) {
-            atom_setfloat(f + i, fr[i]);
-            atom_setfloat(b + i, 1.0);
-        }
-        dictionary_appendatoms(box, S("frgba"), 4, f);
-        dictionary_appendatoms(box, S("brgba"), 4, b);
-        dictionary *outer = dictionary_new();
-        dictionary_appenddictionary(outer, S("box"), reinterpret_cast<object *>(box));
-        x->viewer = newobject_fromdictionary(x->patcher, outer);
-        object_free(outer);
-    }
+    static const double frgba[4] = {.87, .97, .89, 1.0};
+    x->viewer = toolwindow::make_viewer(x->patcher, "deviceviewer", frgba);
     if (x->viewer)
         object_attach_byptr(x, x->viewer);
     else

@@ -9,6 +9,7 @@
 #include "ruv/jcolor.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/prefs.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
@@ -23,6 +24,32 @@ std::string quoted(const char *text)
         out += *c;
     }
     return out + '"';
+}
+
+object *make_viewer(object *patcher, const char *ruvclass, const double frgba[4])
+{
+    if (!patcher) return nullptr;
+    rect pr{};
+    jpatcher_get_rect(patcher, &pr);
+    symbol *font = preferences_getsystemfontname();
+    dictionary *box = dictionary_sprintf("@ruvclass %s @patching_rect %.6f %.6f %.6f %.6f @fontname %s", ruvclass,
+                                         0.0, 0.0, pr.width, pr.height,
+                                         quoted(font ? font->name : "Arial").c_str());
+    if (!box) return nullptr;
+    dictionary_appendfloat(box, gensym("fontsize"), 14);
+    dictionary_appendfloat(box, gensym("rowheight"), 21);
+    atom f[4], b[4];
+    for (int i = 0; i < 4; ++i) {
+        atom_setfloat(f + i, frgba[i]);
+        atom_setfloat(b + i, 1.0);
+    }
+    dictionary_appendatoms(box, gensym("frgba"), 4, f);
+    dictionary_appendatoms(box, gensym("brgba"), 4, b);
+    dictionary *outer = dictionary_new();
+    dictionary_appenddictionary(outer, gensym("box"), reinterpret_cast<object *>(box));
+    object *viewer = newobject_fromdictionary(patcher, outer);
+    object_free(outer);
+    return viewer;
 }
 
 object *make_patcher(object *client, const double r[4], const char *title, const char *toolbarid)

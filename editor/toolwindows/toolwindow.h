@@ -45,4 +45,9 @@ long fill_container(object *box, double *width, double *height, double cw, doubl
 // The text quoted for attribute text.
 std::string quoted(const char *text);
 
+// The window's one table box of class `ruvclass` filling the patcher, in the system
+// font at 14 points with rows 21 high, the given text colour on white; null when none
+// is made.
+object *make_viewer(object *patcher, const char *ruvclass, const double frgba[4]);
+
 }  // namespace toolwindow
