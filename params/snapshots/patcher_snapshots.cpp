@@ -81,13 +81,20 @@ void *p_getsearchdata(object *patcher, symbol **name, symbol **origin, symbol **
 void setup(object *patcher, dictionary *d)
 {
     if (snapshotlist_get(patcher)) return;
-    object_addmethod(patcher, reinterpret_cast<method>(p_cansnapshot), "cansnapshot", atomtype_cant, 0);
-    object_addmethod(patcher, reinterpret_cast<method>(p_snapshotname), "snapshotname", atomtype_cant, 0);
-    object_addmethod(patcher, reinterpret_cast<method>(p_createsnapshotpayload), "createsnapshotpayload",
-                     atomtype_cant, 0);
-    object_addmethod(patcher, reinterpret_cast<method>(p_applysnapshotpayload), "applysnapshotpayload",
-                     atomtype_cant, 0);
-    object_addmethod(patcher, reinterpret_cast<method>(p_getsearchdata), "getsearchdata", atomtype_cant, 0);
+    // Every patcher keeps a list: the patcher class answers its messages, added once,
+    // rather than each patcher carrying methods of its own.
+    static ruvclass *done = nullptr;
+    if (ruvclass *c = object_class(patcher); c && c != done) {
+        class_addmethod(c, reinterpret_cast<method>(p_cansnapshot), "cansnapshot", atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(p_snapshotname), "snapshotname", atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(p_createsnapshotpayload), "createsnapshotpayload",
+                        atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(p_applysnapshotpayload), "applysnapshotpayload",
+                        atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(p_getsearchdata), "getsearchdata", atomtype_cant, 0);
+        snapshotlist_addclassmethods(c);
+        done = c;
+    }
     symbol *types[] = {S("patcher"), S("list")};
     snapshotlist_setup(patcher, S("snapshotlist"), S("jpatcher"), 2, types, d, 0);
 }

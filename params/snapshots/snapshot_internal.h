@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ruv/atom.h"
+#include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
 #include "ruv/snapshot.h"
@@ -78,3 +79,7 @@ std::string real_path(const std::string &path);
 std::string snapshot_native_path(dictionary *d);
 
 }  // namespace snapshots
+
+// For a class every instance of which sets up a list: adds the list's messages to the
+// class once, so that `snapshotlist_setup` adds none to each instance.
+void snapshotlist_addclassmethods(ruvclass *c);

@@ -1103,43 +1103,59 @@ void add_attributes(object *client)
     object_attr_addattr_parse(client, "snapshotvalid", "invisible", S("long"), 0, "1");
 }
 
+// The messages a list answers on its client: typed ones, then direct calls.
+struct ListMethod {
+    method m;
+    const char *name;
+    short t1, t2;
+};
+
+const ListMethod kListMethods[] = {
+    {reinterpret_cast<method>(m_snapshot), "snapshot", atomtype_gimme, 0},
+    {reinterpret_cast<method>(m_restore), "restore", atomtype_gimme, 0},
+    {reinterpret_cast<method>(m_addsnapshot), "addsnapshot", atomtype_gimme, 0},
+    {reinterpret_cast<method>(m_deletesnapshot), "deletesnapshot", atomtype_gimme, 0},
+    {reinterpret_cast<method>(m_exportsnapshot), "exportsnapshot", atomtype_gimme, 0},
+    {reinterpret_cast<method>(m_importsnapshot), "importsnapshot", atomtype_gimme, 0},
+    {reinterpret_cast<method>(m_setsnapshotname), "setsnapshotname", atomtype_long, atomtype_sym},
+    {reinterpret_cast<method>(m_movesnapshot), "movesnapshot", atomtype_long, atomtype_long},
+    {reinterpret_cast<method>(m_setembedsnapshot), "setembedsnapshot", atomtype_long, atomtype_long},
+    {reinterpret_cast<method>(m_filetype), "filetype", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_setcurrentsnapshot), "setcurrentsnapshot", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_getcurrentsnapshot), "getcurrentsnapshot", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_getnumsnapshots), "getnumsnapshots", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_restoreenabled), "restoreenabled", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_getsnapshotname), "getsnapshotname", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_getembedsnapshot), "getembedsnapshot", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_getfileinfo), "getfileinfo", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_applysnapshot), "applysnapshot", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_snapshotlist), "snapshotlist", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_proposename), "proposename", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_updatefilesnapshots), "updatefilesnapshots", atomtype_cant, 0},
+    {reinterpret_cast<method>(m_devalidatesnapshot), "devalidatesnapshot", atomtype_cant, 0},
+};
+
+// Classes every instance of which keeps a list: they answer the list's messages as
+// class methods, added once, so their instances need none of their own.
+std::set<ruvclass *> &classes_with_list_methods()
+{
+    static std::set<ruvclass *> classes;
+    return classes;
+}
+
 void add_methods(object *client)
 {
-    object_addmethod(client, reinterpret_cast<method>(m_snapshot), "snapshot", atomtype_gimme, 0);
-    object_addmethod(client, reinterpret_cast<method>(m_restore), "restore", atomtype_gimme, 0);
-    object_addmethod(client, reinterpret_cast<method>(m_addsnapshot), "addsnapshot", atomtype_gimme, 0);
-    object_addmethod(client, reinterpret_cast<method>(m_deletesnapshot), "deletesnapshot", atomtype_gimme, 0);
-    object_addmethod(client, reinterpret_cast<method>(m_exportsnapshot), "exportsnapshot", atomtype_gimme, 0);
-    object_addmethod(client, reinterpret_cast<method>(m_importsnapshot), "importsnapshot", atomtype_gimme, 0);
-    object_addmethod(client, reinterpret_cast<method>(m_setsnapshotname), "setsnapshotname", atomtype_long,
-                     atomtype_sym, 0);
-    object_addmethod(client, reinterpret_cast<method>(m_movesnapshot), "movesnapshot", atomtype_long,
-                     atomtype_long, 0);
-    object_addmethod(client, reinterpret_cast<method>(m_setembedsnapshot), "setembedsnapshot", atomtype_long,
-                     atomtype_long, 0);
-    struct Entry {
-        method m;
-        const char *name;
-    };
-    const Entry direct[] = {
-        {reinterpret_cast<method>(m_filetype), "filetype"},
-        {reinterpret_cast<method>(m_setcurrentsnapshot), "setcurrentsnapshot"},
-        {reinterpret_cast<method>(m_getcurrentsnapshot), "getcurrentsnapshot"},
-        {reinterpret_cast<method>(m_getnumsnapshots), "getnumsnapshots"},
-        {reinterpret_cast<method>(m_restoreenabled), "restoreenabled"},
-        {reinterpret_cast<method>(m_getsnapshotname), "getsnapshotname"},
-        {reinterpret_cast<method>(m_getembedsnapshot), "getembedsnapshot"},
-        {reinterpret_cast<method>(m_getfileinfo), "getfileinfo"},
-        {reinterpret_cast<method>(m_applysnapshot), "applysnapshot"},
-        {reinterpret_cast<method>(m_snapshotlist), "snapshotlist"},
-        {reinterpret_cast<method>(m_proposename), "proposename"},
-        {reinterpret_cast<method>(m_updatefilesnapshots), "updatefilesnapshots"},
-        {reinterpret_cast<method>(m_devalidatesnapshot), "devalidatesnapshot"},
-    };
-    for (const Entry &e : direct) object_addmethod(client, e.m, e.name, atomtype_cant, 0);
+    if (classes_with_list_methods().count(object_class(client))) return;
+    for (const ListMethod &e : kListMethods) object_addmethod(client, e.m, e.name, e.t1, e.t2, 0);
 }
 
 }  // namespace
+
+void snapshotlist_addclassmethods(ruvclass *c)
+{
+    if (!c || !classes_with_list_methods().insert(c).second) return;
+    for (const ListMethod &e : kListMethods) class_addmethod(c, e.m, e.name, e.t1, e.t2, 0);
+}
 
 snapshotlist *snapshotlist_get(object *client)
 {
