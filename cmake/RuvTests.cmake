@@ -57,6 +57,23 @@ file(CONFIGURE OUTPUT "${RUV_TEST_ENV}" @ONLY CONTENT [=[
 # parallel do not share files: @RUV_TEST_HOME_ROOT@/<program>/<test>. Tests of the
 # suites named Gui* get a private X server of their own for the time they run.
 set -e
+# Where the machine allows it (as root), each test also gets a /dev/shm and System V
+# IPC of its own, its X server with it: JACK keeps its servers' sockets, its clients'
+# semaphores and its one registry of servers there, and that registry keeps a place for
+# every server that was killed (a test stopped on a time-out, say) until one of the
+# same name starts again; a handful of such places and no test of the machine gets a
+# server any more.
+if [ -z "${RUV_TEST_OWN_SHM:-}" ]; then
+    RUV_TEST_OWN_SHM=0
+    if [ "$(id -u)" = 0 ] && unshare --mount --ipc --propagation private true 2>/dev/null; then
+        RUV_TEST_OWN_SHM=1
+    fi
+    export RUV_TEST_OWN_SHM
+    if [ $RUV_TEST_OWN_SHM = 1 ]; then
+        exec unshare --mount --ipc --propagation private sh -c \
+            'mount -t tmpfs -o mode=1777 tmpfs /dev/shm || export RUV_TEST_OWN_SHM=0; exec "$0" "$@"' "$0" "$@"
+    fi
+fi
 root='@RUV_TEST_HOME_ROOT@'
 name=_list
 for arg in "$@"; do

@@ -87,7 +87,7 @@ protected:
 TEST_F(AdHostsound, OnJackItTakesTheServersDevicesAndChecksRatesAndSizes)
 {
     ruvtest::JackServer server(48000, 256);
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
     EXPECT_EQ(d_->numinputs, 2);
     EXPECT_EQ(d_->numoutputs, 2);
@@ -137,7 +137,7 @@ TEST_F(AdHostsound, OnJackItTakesTheServersDevicesAndChecksRatesAndSizes)
 TEST_F(AdHostsound, RunsTheEngineOnTheDeviceThread)
 {
     ruvtest::JackServer server(48000, 256);
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
     record().level = 2.0;  // clipped to 1 on the way out
     // While processing is off the device gets silence and the engine nothing.
@@ -160,7 +160,7 @@ TEST_F(AdHostsound, RunsTheEngineOnTheDeviceThread)
 TEST_F(AdHostsound, DeviceOptionsAndPreferences)
 {
     ruvtest::JackServer server(48000, 256);
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
     drivertest::engine_log();
     // Choosing the chosen device still resets the engine, without closing anything.
@@ -181,7 +181,7 @@ TEST_F(AdHostsound, DeviceOptionsAndPreferences)
 TEST_F(AdHostsound, RemakingThePairWhileTheDeviceRunsIsSafe)
 {
     ruvtest::JackServer server(48000, 256);
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
     drivertest::set_dspstate(true);
     for (int round = 0; round < 5; ++round) {
@@ -210,6 +210,7 @@ TEST(HostsoundConvert, ClipsOnTheWayOutAndClearsTheEngineBuffer)
 
 TEST_F(AdHostsound, WithoutJackItUsesAlsa)
 {
+    ruvtest::NoJackServer nojack;
     ASSERT_TRUE(make());
     EXPECT_GT(d_->numoutputs, 0);
     EXPECT_EQ(d_->sr, 44100);

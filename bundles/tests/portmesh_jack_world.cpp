@@ -3,11 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <jack/midiport.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "audio_devices.h"
 #include "ruv/internals.h"
 #include "ruv/path.h"
 #include "ruv/qelem.h"
@@ -24,109 +20,29 @@
 #include "ruv/systimer.h"
 #include "test_files.h"
 
-extern char **environ;
-
 namespace fs = std::filesystem;
 
 namespace jackworld {
 namespace {
 
-pid_t g_server = 0;
 std::string g_name;
 
 void quiet(const char *) {}
 
-void stop_server()
-{
-    if (g_server > 0) {
-        kill(g_server, SIGTERM);
-        int status = 0;
-        waitpid(g_server, &status, 0);
-        g_server = 0;
-    }
-}
-
-
-bool server_answers()
-{
-    jack_status_t status{};
-    jack_client_t *c =
-        jack_client_open("probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
-                         g_name.c_str());
-    if (!c) return false;
-    jack_client_close(c);
-    return true;
-}
-
-// The drivers find the server by its default name, as clients do; while several
-// servers start and stop on the machine that may take a moment longer.
-bool default_server_answers()
-{
-    for (int i = 0; i < 500; ++i) {
-        jack_status_t status{};
-        if (jack_client_t *c = jack_client_open("check", JackNoStartServer, &status)) {
-            jack_client_close(c);
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ADD_FAILURE() << "the server " << g_name << " does not answer by its default name";
-    return false;
-}
-
-// The server goes with this program, however it ends.
-pid_t spawn_server()
-{
-    // A generous client timeout: on a busy machine a slow cycle must not cost a client its place.
-    const char *argv[] = {"jackd", "-r", "-t", "10000", "-n", g_name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
-    pid_t parent = getpid();
-    pid_t pid = fork();
-    if (pid != 0) return pid > 0 ? pid : 0;
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execvp("jackd", const_cast<char **>(argv));
-    _exit(127);
-}
-
-// A machine runs only a few JACK servers at once: a server that ends at once, for want
-// of a place, is started again once another test's server is gone (within a minute).
+// The program's server, made the first time and ending with the program; through the
+// tests' one JACK server coordinator, so that no other test's server starts or stops
+// beside it.
 bool start_server()
 {
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
-    g_name = "ruvtest-" + std::to_string(getpid());
-    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    std::atexit(stop_server);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < until) {
-        g_server = spawn_server();
-        if (g_server <= 0) {
-            ADD_FAILURE() << "jackd does not start";
-            return false;
-        }
-        for (;;) {
-            if (server_answers()) {
-                setenv("JACK_DEFAULT_SERVER", g_name.c_str(), 1);
-                return default_server_answers();
-            }
-            int status = 0;
-            if (waitpid(g_server, &status, WNOHANG) == g_server) {
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-                    ADD_FAILURE() << "no jackd here (scripts/install-deps installs jackd2)";
-                    return false;
-                }
-                break;  // it gave up
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        g_server = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    static ruvtest::JackServer server(48000, 256);
+    if (!server.running()) {
+        ADD_FAILURE() << server.why();
+        return false;
     }
-    ADD_FAILURE() << "jackd -n " << g_name << " does not answer";
-    return false;
+    g_name = server.name();
+    return true;
 }
 
 bool start_world()
@@ -235,13 +151,18 @@ std::string Peer::add_audio_in(const std::string &shortname)
 
 void Peer::remove_port(const std::string &shortname)
 {
-    std::lock_guard lock(lock_);
-    for (auto it = ports_.begin(); it != ports_.end(); ++it)
-        if (it->name == shortname) {
-            jack_port_unregister(client_, it->port);
-            ports_.erase(it);
-            return;
-        }
+    jack_port_t *gone = nullptr;
+    {
+        std::lock_guard lock(lock_);
+        for (auto it = ports_.begin(); it != ports_.end(); ++it)
+            if (it->name == shortname) {
+                gone = it->port;
+                ports_.erase(it);
+                break;
+            }
+    }
+    // Outside the lock: the server may wait for the callback's period to end.
+    if (gone) jack_port_unregister(client_, gone);
 }
 
 void Peer::send(const std::string &shortname, std::vector<unsigned char> bytes)
@@ -272,12 +193,10 @@ void Peer::clear()
 int Peer::process(jack_nframes_t frames, void *arg)
 {
     auto *self = static_cast<Peer *>(arg);
-    std::unique_lock lock(self->lock_, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        for (Port &p : self->ports_)
-            if (p.kind == 1) jack_midi_clear_buffer(jack_port_get_buffer(p.port, frames));
-        return 0;
-    }
+    // The callback waits for the test's thread rather than skip the period: a MIDI input
+    // buffer holds only this period's events, and a skipped one loses them. The test
+    // holds the lock only to copy or clear a list.
+    std::lock_guard lock(self->lock_);
     jack_nframes_t start = jack_last_frame_time(self->client_);
     for (Port &p : self->ports_) {
         void *buffer = jack_port_get_buffer(p.port, frames);

@@ -143,7 +143,7 @@ TEST_F(AudioWrapper, NullAlsaDeviceListsRatesAndChannels)
 TEST_F(AudioWrapper, JackDeviceRunsAndReopensOnANewRate)
 {
     ruvtest::JackServer server(48000, 256);
-    ASSERT_TRUE(server.running());
+    ASSERT_TRUE(server.running()) << server.why();
     Blocks blocks;
     Wrapper w("JACK", reinterpret_cast<object *>(&blocks));
     ASSERT_TRUE(w);

@@ -4,8 +4,6 @@
 // name the process's JACK clients then use.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 
 namespace ruvtest {
@@ -14,10 +12,13 @@ namespace ruvtest {
 void use_null_alsa_device();
 
 // A JACK server of this test alone: "jackd -d dummy" at the given rate and period,
-// made the default server of the process while it runs (JACK_DEFAULT_SERVER). One such
-// server runs on the machine at a time (a lock file under /tmp that every test process
-// shares, waited for): JACK allows few servers, and clients of the same name collide
-// even on different servers (their sockets are named after the client alone).
+// made the default server of the process while it runs (JACK_DEFAULT_SERVER). Every
+// test that needs a JACK server makes it through this class, and one such server runs
+// on the machine at a time (a lock file under /tmp that every test process shares,
+// waited for): servers starting and stopping side by side share JACK's one registry and
+// have been seen to leave a client waiting for an answer forever. A process runs one
+// server, which its tests share while they overlap (they must ask for the same rate
+// and period).
 class JackServer {
 public:
     JackServer(int rate = 48000, int period = 256);
@@ -25,15 +26,30 @@ public:
     JackServer(const JackServer &) = delete;
     JackServer &operator=(const JackServer &) = delete;
 
-    // True once a client could connect.
+    // True once a client could connect; otherwise why() says what went wrong.
     bool running() const { return running_; }
+    const std::string &why() const { return why_; }
     const std::string &name() const { return name_; }
 
 private:
     std::string name_;
-    pid_t pid_ = -1;
-    int slot_ = -1;
+    std::string why_;
+    bool joined_ = false;  // a user of the process's server
     bool running_ = false;
+};
+
+// Points the process's JACK clients at a server that does not exist while it lives,
+// for a test of what happens without JACK in a process that may run a server.
+class NoJackServer {
+public:
+    NoJackServer();
+    ~NoJackServer();
+    NoJackServer(const NoJackServer &) = delete;
+    NoJackServer &operator=(const NoJackServer &) = delete;
+
+private:
+    std::string previous_;
+    bool had_ = false;
 };
 
 }  // namespace ruvtest
