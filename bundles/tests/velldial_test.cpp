@@ -500,7 +500,7 @@ double test_clock()
     return g_now;
 }
 
-// The long name and the settings come back with an undone deletion.
+// The long name, the settings and the last value come back with an undone deletion.
 TEST_F(VellDial, TurningIsNoUndoStepAttributeEditsAndDeletionsAre)
 {
     jpatchercontroller_setclock(test_clock);
@@ -534,6 +534,7 @@ TEST_F(VellDial, TurningIsNoUndoStepAttributeEditsAndDeletionsAre)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(object_attr_getsym(back, S("_parameter_longname")), S("Resonance"));
     EXPECT_EQ(object_attr_getlong(back, S("appearance")), 3);
+    EXPECT_EQ(common(back)->value.load(), 30) << "the last value comes back too";
     jpatchercontroller_setclock(nullptr);
 }
 

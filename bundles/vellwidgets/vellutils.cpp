@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "ruv/atom.h"
@@ -131,8 +132,14 @@ bool has_textfield(object *x)
 
 // ---- life cycle ---------------------------------------------------------------------
 
+// Until vellutils_init the value is "none yet": a value that the parameter gives back
+// while the box is made (the last value of a deleted box whose deletion is undone) is
+// kept there, and only a box still without one starts at its minimum.
+constexpr double kNoValueYet = std::numeric_limits<double>::quiet_NaN();
+
 void vellutils_common_new(object *x, vellutils_common *c, char hastext)
 {
+    c->value.store(kNoValueYet);
     c->distance_outlet = floatout(x);
     c->value_outlet = outlet_new(x, nullptr);
     c->symbol_outlet = nullptr;
@@ -147,6 +154,7 @@ void vellutils_common_new(object *x, vellutils_common *c, char hastext)
 
 void vellutils_enum_common_new(object *x, vellutils_common *c, char hastext)
 {
+    c->value.store(kNoValueYet);
     c->distance_outlet = floatout(x);
     c->symbol_outlet = outlet_new(x, nullptr);
     c->value_outlet = outlet_new(x, nullptr);
@@ -156,8 +164,10 @@ void vellutils_enum_common_new(object *x, vellutils_common *c, char hastext)
 
 void vellutils_init(object *x, vellutils_common *c)
 {
-    c->value.store(vellutils_getmin(x, c));
-    c->distance.store(0);
+    if (std::isnan(c->value.load())) {
+        c->value.store(vellutils_getmin(x, c));
+        c->distance.store(0);
+    }
     c->device_state = vellutils_getparaminfo_long(x, kDeviceState);
     vellutils_init_lastval(x, c);
 }
