@@ -4,6 +4,7 @@
 // preferences, the I/O callback with its conversion and clipping, and the device pair
 // made again while the device thread runs.
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <string>
 #include <vector>
@@ -191,6 +192,38 @@ TEST_F(AdHostsound, RemakingThePairWhileTheDeviceRunsIsSafe)
         // The buffers go and come back while the device thread is busy with them.
         send("outputdevicepref", "system");
     }
+}
+
+// When the server changes what the device's ports are wired to, the device type says
+// its hardware changed: the chosen devices are still there, so the engine is only told
+// to show the new state ("initui"); nothing is remade.
+TEST_F(AdHostsound, ARewiredDeviceTellsTheEngineToShowItsNewState)
+{
+    ruvtest::JackServer server(48000, 256);
+    ASSERT_TRUE(server.running()) << server.why();
+    ASSERT_TRUE(make());
+    drivertest::set_dspstate(true);
+    ruv::direct_call_void(d_, gensym("start"));
+    ASSERT_TRUE(ruvtest::run_loop_until([] { return record().calls > 2; }, 5000));
+    drivertest::engine_log();
+
+    jack_status_t status{};
+    jack_client_t *rewire = jack_client_open("ruvtest-rewire", JackNoStartServer, &status);
+    ASSERT_NE(rewire, nullptr);
+    const char **feeding = jack_port_get_all_connections(rewire, jack_port_by_name(rewire, "system:playback_1"));
+    ASSERT_NE(feeding, nullptr) << "the device's first output is wired to the first playback port";
+    for (int i = 0; feeding[i]; ++i) EXPECT_EQ(jack_disconnect(rewire, feeding[i], "system:playback_1"), 0);
+    jack_free(feeding);
+    std::string log;
+    EXPECT_TRUE(ruvtest::run_loop_until(
+        [&] {
+            log += drivertest::engine_log();
+            return log.find("initui") != std::string::npos;
+        },
+        5000))
+        << log;
+    EXPECT_EQ(log.find("reset"), std::string::npos) << log;
+    jack_client_close(rewire);
 }
 
 TEST(HostsoundConvert, ClipsOnTheWayOutAndClearsTheEngineBuffer)
