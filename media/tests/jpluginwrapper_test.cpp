@@ -2,6 +2,8 @@
 // name, by file and through the cache, refusing plug-ins outside the plug-in folders,
 // processing in place with MIDI, parameters and their reports, attributes, preset
 // files, state blobs, and freeing a wrapper in the middle of a block.
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -217,6 +220,96 @@ TEST_F(PluginWrapper, ProcessesInPlaceAndPassesMidiThrough)
     EXPECT_EQ(wide[5], 1.0);
     lockfreequeue_free(in);
     lockfreequeue_free(out);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own entry (its header does not come with this compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                                          void (*)(const volatile void *));
+
+// Allocations of the thread that counts, through the sanitizer's allocator hooks
+// (installed once: they cannot be taken out again). An allocation made by code of the
+// plug-in itself is the plug-in's business; any other is the host's, and is noted with
+// the functions it came through.
+thread_local bool t_counting = false;
+thread_local std::vector<std::string> *t_host_allocations = nullptr;
+
+void count_allocation(const volatile void *, size_t)
+{
+    if (!t_counting) return;
+    t_counting = false;  // backtrace and dladdr may allocate themselves
+    void *frames[48];
+    const int n = backtrace(frames, 48);
+    bool plugin = false;
+    std::string where;
+    for (int i = 0; i < n; ++i) {
+        Dl_info info{};
+        if (!dladdr(frames[i], &info) || !info.dli_fname) continue;
+        if (std::strstr(info.dli_fname, "RuvTestPlugin")) plugin = true;
+        if (i < 2 || i > 12) continue;
+        char frame[320];
+        if (info.dli_sname)
+            snprintf(frame, sizeof frame, "%s < ", info.dli_sname);
+        else  // a function of no exported name: its library and offset, for addr2line
+            snprintf(frame, sizeof frame, "%s+0x%lx < ", info.dli_fname,
+                     static_cast<unsigned long>(static_cast<const char *>(frames[i]) -
+                                                static_cast<const char *>(info.dli_fbase)));
+        where += frame;
+    }
+    if (!plugin && t_host_allocations) t_host_allocations->push_back(where);
+    t_counting = true;
+}
+void ignore_free(const volatile void *) {}
+#endif
+
+// A block, MIDI in and out included, allocates nothing on the audio thread on the
+// host's side (the wrapper, the toolkit's hosting). The test plug-in, built with the
+// toolkit's plug-in side, makes an allocation of its own in each block; that one is
+// the plug-in's and is left to it.
+TEST_F(PluginWrapper, ABlockAllocatesNothingOnTheHostsSide)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocations are counted through the address sanitizer's hooks";
+#else
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(count_allocation, ignore_free);
+    ASSERT_NE(installed, 0);
+    object *w = make();
+    ASSERT_TRUE(w);
+    ruv::direct_call_void(w, gensym("setsamplerateandvectorsize"), 48000L, 64L);
+    std::vector<float> left(64, 1.0f), right(64, -0.5f);
+    float *channels[2] = {left.data(), right.data()};
+    lockfreequeue *in = lockfreequeue_new(16, 4);
+    lockfreequeue *out = lockfreequeue_new(16, 4);
+    const uint8_t on[4] = {0x90, 60, 100, 0};
+    // The first block may set things up.
+    ruv::direct_call_void(w, gensym("perform"), channels, 2L, 64L, in, out);
+    method perform = object_method_direct_getmethod(w, gensym("perform"));
+    ASSERT_NE(perform, nullptr);
+    auto fn = reinterpret_cast<void (*)(object *, float **, long, long, lockfreequeue *, lockfreequeue *)>(perform);
+    std::vector<std::string> host;
+    host.reserve(64);
+    t_host_allocations = &host;
+    // The count works: an allocation of the test's own is seen.
+    t_counting = true;
+    int *volatile seen = new int(3);
+    t_counting = false;
+    delete seen;
+    ASSERT_EQ(host.size(), 1u);
+    host.clear();
+    for (int block = 0; block < 20; ++block) {
+        uint8_t item[4];
+        while (lockfreequeue_pop(out, item) == LOCKFREEQUEUE_OK) {
+        }
+        lockfreequeue_push(in, on);
+        t_counting = true;
+        fn(w, channels, 2, 64, in, out);
+        t_counting = false;
+    }
+    t_host_allocations = nullptr;
+    EXPECT_EQ(host, std::vector<std::string>{});
+    lockfreequeue_free(in);
+    lockfreequeue_free(out);
+#endif
 }
 
 TEST_F(PluginWrapper, ParametersByIndexAndName)
