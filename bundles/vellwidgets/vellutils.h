@@ -258,3 +258,4 @@ VELL_API t_jfont *vellutils_box_font(object *x);
 // ---- the classes --------------------------------------------------------------------
 
 VELL_API void velldial_initclass(void);
+VELL_API void vellnumbox_initclass(void);

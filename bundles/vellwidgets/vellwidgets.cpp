@@ -14,4 +14,5 @@ VELL_API void ext_main(void *)
     jpatcher_syms_init();
     vellutils_symbols_init();
     velldial_initclass();
+    vellnumbox_initclass();
 }
