@@ -322,6 +322,9 @@ void jmouse_setposition_global(double x, double y)
     X11 *xs = x11();
     if (!xs || !std::isfinite(x) || !std::isfinite(y)) return;
     const int px = int(std::trunc(x)), py = int(std::trunc(y));
+    // A move the toolkit queued (putting the pointer back after a drag in delta mode,
+    // say) must not land after this one.
+    ruv_x11_toolkit_sync();
     xs->warpPointer(xs->display, None, xs->defaultRootWindow(xs->display), 0, 0, 0, 0, px, py);
     xs->flush(xs->display);
 }

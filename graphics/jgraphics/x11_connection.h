@@ -53,3 +53,7 @@ struct RuvX11 {
 // The connection, or null without a display (or when the library or a call of it
 // is missing).
 RuvX11 *ruv_x11();
+
+// Returns once the server has handled every request the toolkit's own connection has
+// queued; nothing without a display.
+void ruv_x11_toolkit_sync();

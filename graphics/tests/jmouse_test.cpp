@@ -1,13 +1,14 @@
 // Keys, modifiers and displays between the toolkit and the kernel: the conversions as
 // tables, the display calls over a faked display list (several displays, double
 // density), and in a private X server the modifier state held through XTEST and the
-// pointer moved and read back.
+// pointer moved and read back, after a move the toolkit queued too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "graphics/jgraphics/jmouse_internal.h"
+#include "gui_display.h"
 #include "x_input.h"
 
 namespace {
@@ -191,6 +192,15 @@ TEST(GuiInputState, ModifiersHeldAndThePointer)
     jmouse_setposition_global(7, 9);
     jmouse_getposition_global(&px, nullptr);
     EXPECT_EQ(px, 7);
+
+    // A move the toolkit has queued on its own connection (as it puts the pointer back
+    // after a drag in delta mode) lands before ours, not once its loop flushes.
+    juce::Desktop::setMousePosition({300, 200});
+    jmouse_setposition_global(40, 30);
+    ruvtest::run_loop(50);
+    jmouse_getposition_global(&px, &py);
+    EXPECT_EQ(px, 40);
+    EXPECT_EQ(py, 30);
 }
 
 }  // namespace
