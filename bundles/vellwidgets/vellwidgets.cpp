@@ -15,4 +15,5 @@ VELL_API void ext_main(void *)
     vellutils_symbols_init();
     velldial_initclass();
     vellnumbox_initclass();
+    vellslider_initclass();
 }
