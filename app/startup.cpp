@@ -29,6 +29,7 @@
 #include "ruv/bitwrap.h"
 #include "ruv/boxcolor.h"
 #include "ruv/charset.h"
+#include "ruv/class.h"
 #include "ruv/collective.h"
 #include "ruv/coloreditor.h"
 #include "ruv/defaults.h"
@@ -278,6 +279,13 @@ StartupStep g_main_steps[] = {
     {"path_buildcache", "paths", path_buildcache, path_dropcache},
     // The application's "extensions" folder: its bundles.
     {"startup_loadextensions", "startup", startup_loadextensions, nullptr},
+    // The message debug window's bundle, which binds "tracepane_show" for whoever wants
+    // the window (the debugger's "showdebugger" to the application stays empty).
+    {"tracepane_load", "message debugger",
+     [] {
+         if (!class_findbyname(gensym("nobox"), gensym("tracepane"))) error("tracepane: bundle not found");
+     },
+     nullptr},
     // What the output meter talks to, once the bundles had their chance to bring an
     // audio engine's mixer classes.
     {"mixer_standins_initclass", "mixer stand-ins", mixer_standins_initclass, nullptr},
