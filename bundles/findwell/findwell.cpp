@@ -1,4 +1,4 @@
-// The bundle entry: the workspace class.
+// The bundle entry: the workspace and search entry classes.
 #include "findwell.h"
 
 #include "ruv/common_symbols.h"
@@ -7,4 +7,5 @@ FINDWELL_EXPORT void ext_main(void *)
 {
     common_symbols_init();
     findwell::workspace_initclass();
+    findwell::searchentry_initclass();
 }

@@ -1,5 +1,5 @@
-// What the bundle's classes share: the exported entry and the class set-up of the
-// workspace, and the desktop services it calls.
+// What the bundle's classes share: the exported entry, the class set-up of the
+// workspace and of the search entry, and the desktop services the workspace calls.
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@
 namespace findwell {
 
 void workspace_initclass();
+void searchentry_initclass();
 
 // Starts a program found on PATH (or given by a path) with one argument, without a
 // shell and without waiting for it. False (with the reason in *why) when it could not
