@@ -78,6 +78,19 @@ symbol *S(const char *s)
     return gensym(s);
 }
 
+// The names a cell request compares with, made once: cells are asked for on every paint.
+struct Names {
+    symbol *getindex = gensym("getindex"), *getsize = gensym("getsize"), *index = gensym("_index"),
+           *index_one = gensym("_index_one"), *index_inverse = gensym("_index_inverse"),
+           *index_one_inverse = gensym("_index_one_inverse"), *cls = gensym("_class");
+};
+
+const Names &names()
+{
+    static const Names n;
+    return n;
+}
+
 long row_of(void *rowid)
 {
     return static_cast<long>(reinterpret_cast<intptr_t>(rowid));
@@ -99,13 +112,13 @@ bool target_live(const t_tablelens *x)
 object *row_object(t_tablelens *x, long row)
 {
     if (!target_live(x)) return nullptr;
-    return static_cast<object *>(object_method(x->target, S("getindex"), rowid_of(row - 1)));
+    return static_cast<object *>(object_method(x->target, names().getindex, rowid_of(row - 1)));
 }
 
 long target_size(t_tablelens *x)
 {
     if (!target_live(x)) return 0;
-    const long n = reinterpret_cast<long>(object_method(x->target, S("getsize")));
+    const long n = reinterpret_cast<long>(object_method(x->target, names().getsize));
     return n > 0 ? n : 0;
 }
 
@@ -196,13 +209,14 @@ void tablelens_setspecialrow(t_tablelens *x, long row)
 // The four row-number columns: true and their number for the row.
 bool index_column(const t_tablelens *x, symbol *column, long row, long *value)
 {
-    if (column == S("_index"))
+    const Names &n = names();
+    if (column == n.index)
         *value = row - 1;
-    else if (column == S("_index_one"))
+    else if (column == n.index_one)
         *value = row;
-    else if (column == S("_index_inverse"))
+    else if (column == n.index_inverse)
         *value = x->rowcount - row;
-    else if (column == S("_index_one_inverse"))
+    else if (column == n.index_one_inverse)
         *value = x->rowcount - row + 1;
     else
         return false;
@@ -229,7 +243,7 @@ void tablelens_getcelltext(t_tablelens *x, symbol *column, void *rowid, char *te
     }
     object *o = row_object(x, row);
     if (!o) return;
-    if (column == S("_class")) {
+    if (column == names().cls) {
         std::snprintf(text, static_cast<size_t>(size), "%s", object_classname(o)->name);
         return;
     }
@@ -257,7 +271,7 @@ void tablelens_getcellvalue(t_tablelens *x, symbol *column, void *rowid, long *a
     }
     object *o = row_object(x, row);
     if (!o) return;
-    if (column == S("_class")) {
+    if (column == names().cls) {
         *argc = 1;
         atom_setsym(argv, object_classname(o));
         return;
