@@ -16,4 +16,5 @@ VELL_API void ext_main(void *)
     velldial_initclass();
     vellnumbox_initclass();
     vellslider_initclass();
+    velltext_initclass();
 }
