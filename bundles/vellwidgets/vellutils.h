@@ -260,4 +260,5 @@ VELL_API t_jfont *vellutils_box_font(object *x);
 VELL_API void velldial_initclass(void);
 VELL_API void vellnumbox_initclass(void);
 VELL_API void vellslider_initclass(void);
+VELL_API void velltab_initclass(void);
 VELL_API void velltext_initclass(void);

@@ -16,5 +16,6 @@ VELL_API void ext_main(void *)
     velldial_initclass();
     vellnumbox_initclass();
     vellslider_initclass();
+    velltab_initclass();
     velltext_initclass();
 }
