@@ -23,7 +23,9 @@
 #include "ruv/jpatchercontroller_edits.h"
 #include "ruv/object.h"
 #include "ruv/qelem.h"
+#include "ruv/sched.h"
 #include "ruv/sysmem.h"
+#include "ruv/systimer.h"
 #include "ruv/typedcall.h"
 #include "vellwidgets_fixture.h"
 
@@ -536,6 +538,61 @@ TEST_F(VellDial, TurningIsNoUndoStepAttributeEditsAndDeletionsAre)
     EXPECT_EQ(object_attr_getlong(back, S("appearance")), 3);
     EXPECT_EQ(common(back)->value.load(), 30) << "the last value comes back too";
     jpatchercontroller_setclock(nullptr);
+}
+
+// The parameter settings of a dial are written with its box, under its value's
+// attribute settings, and come back from them.
+TEST_F(VellDial, SavedParameterSettingsComeBack)
+{
+    object *box = dial();
+    ASSERT_NE(box, nullptr);
+    object_attr_setsym(box, S("_parameter_longname"), S("Cutoff"));
+    configure(box, "range 20 90 initial_enable 1 initial 33");
+    dictionary *d = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(patcher_, d), 0);
+    dictionary *saved = nullptr;
+    {
+        object *pd = nullptr, *b = nullptr, *saa = nullptr, *valueof = nullptr;
+        ASSERT_EQ(dictionary_getdictionary(d, S("patcher"), &pd), 0);
+        long n = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(pd), S("boxes"), &n, &av), 0);
+        ASSERT_EQ(n, 1);
+        ASSERT_EQ(dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(av)), S("box"), &b), 0);
+        ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(b), S("saved_attribute_attributes"), &saa),
+                  0);
+        ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(saa), S("valueof"), &valueof), 0);
+        saved = reinterpret_cast<dictionary *>(valueof);
+    }
+    symbol *name = nullptr;
+    EXPECT_EQ(dictionary_getsym(saved, S("parameter_longname"), &name), 0);
+    EXPECT_EQ(name, S("Cutoff"));
+    double mmax = 0;
+    EXPECT_EQ(dictionary_getfloat(saved, S("parameter_mmax"), &mmax), 0);
+    EXPECT_EQ(mmax, 90);
+    long initial = 0;
+    EXPECT_EQ(dictionary_getlong(saved, S("parameter_initial_enable"), &initial), 0);
+    EXPECT_EQ(initial, 1);
+
+    // Read back into a patcher of its own, the dial has them again.
+    object *pd = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, S("patcher"), &pd), 0);
+    auto *again = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(again, nullptr);
+    jpatcher_fromdictionary(again, reinterpret_cast<dictionary *>(pd));
+    sched_dequeue();
+    object *copy = jpatcher_get_firstobject(reinterpret_cast<object *>(again));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(object_attr_getsym(copy, S("_parameter_longname")), S("Cutoff"));
+    // The initial value arrives with the parameters' next turn on the scheduler.
+    for (int turn = 0; turn < 5 && common(copy)->value.load() != 33; ++turn) {
+        systimer_setcurrenttime(systimer_gettime() + 50);
+        sched_poll(1);
+        sched_dequeue();
+    }
+    EXPECT_EQ(common(copy)->value.load(), 33) << "it starts at its enabled initial value";
+    object_free(again);
+    object_free(d);
 }
 
 // A reopened dial without an enabled initial value starts at its minimum, with its

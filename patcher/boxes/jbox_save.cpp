@@ -566,6 +566,10 @@ void jbox_appendtodictionary(jbox *b, dictionary *d)
         dictionary_appendatoms(d, s.presentation_rect, 4, r);
     }
     append_attributes(b, d);
+    // A box that is its own object (a parameter widget, say) keeps the settings of its
+    // attributes as an object box's object does: a parameter's long name, range and
+    // initial value live there.
+    if (has_own_attributes(o)) jbox_append_attribute_attributes(o, d);
     jboxview_dictionary_appendattributes(o, d);
     object *painter = nullptr;
     if (plan.painter && object_obex_lookup(b, S("jspainter"), &painter) == RUV_ERR_NONE && painter) {
