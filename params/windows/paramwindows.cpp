@@ -7,4 +7,5 @@ void paramwindows_initclass(void)
 {
     param_hub_window_init();
     param_banks_window_init();
+    param_map_window_init();
 }

@@ -4,3 +4,4 @@
 
 void param_hub_window_init();
 void param_banks_window_init();
+void param_map_window_init();
