@@ -12,6 +12,7 @@
 #include "patcher/view/components/box_scaling_component.h"
 #include "patcher/view/components/box_sizing_component.h"
 #include "patcher/view/dragover_badge.h"
+#include "patcher/view/parameter_mapping_overlay.h"
 #include "patcher/view/patcherview_internal.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -342,6 +343,14 @@ void PatcherComponent::updateVisibilityOfContent(bool animate)
     viewport_->setViewPosition(nx, ny);
     viewport_->constrainVisibleArea();
     content_->repaint();
+    // Locking and presentation change what the mapping overlay tints.
+    if (ParameterMappingOverlay *overlay = viewport_->getMappingOverlay())
+        overlay->updateVisibility(view_ && object_attr_getlong(view_, gensym("ismappingenabled")) != 0);
+}
+
+juce::Component *PatcherComponent::getMappingOverlayComponent() const
+{
+    return viewport_ ? viewport_->getMappingOverlay() : nullptr;
 }
 
 void PatcherComponent::fadeOutAndHide(ZoomableComponent *c, int ms)

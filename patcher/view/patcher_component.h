@@ -221,7 +221,7 @@ public:
     PatcherLayerComponent *getToolsLayer() const { return layers_[kTools].get(); }
     PatcherLayerComponent *getHideWhenDraggingLayer() const { return layers_[kHideWhenDragging].get(); }
     PatcherLayerComponent *getPatchingToolsLayer() const { return layers_[kPatchingTools].get(); }
-    juce::Component *getMappingOverlayComponent() const { return nullptr; }
+    juce::Component *getMappingOverlayComponent() const;
     bool getLocked() const;
     bool getPresentation() const;
     bool getAutoLockUnselected(BoxComponent *box) const;
@@ -497,7 +497,8 @@ public:
     void menu_copy(bool compressed);
     void menu_paste(bool atMouse);
     void menu_dup();
-    bool isBoxMapped(BoxComponent *, symbol *) const { return false; }
+    // Whether the box's parameter has a mapping of that source type.
+    bool isBoxMapped(BoxComponent *box, symbol *srctype) const;
     PatcherComponent *getTopLevelPatcherComponent();
 
     // ---- moving and sizing boxes ----

@@ -1,14 +1,37 @@
 // The canvas's viewport: immediate and animated scrolling and the constraint of
-// the view position to the content.
+// the view position to the content, and the mapping overlay it lays over the canvas.
 #include "patcher/view/patcher_viewport.h"
 
 #include <algorithm>
 
-PatcherViewport::PatcherViewport(PatcherComponent &canvas) : canvas_(canvas) {}
+#include "patcher/view/parameter_mapping_overlay.h"
+
+PatcherViewport::PatcherViewport(PatcherComponent &canvas)
+    : canvas_(canvas), overlay_(std::make_unique<ParameterMappingOverlay>(&canvas))
+{
+    // Hidden until learn mode shows it; in front of the viewed content.
+    addChildComponent(*overlay_);
+}
 
 PatcherViewport::~PatcherViewport()
 {
     stopTimer();
+    removeChildComponent(overlay_.get());
+}
+
+void PatcherViewport::resized()
+{
+    juce::Viewport::resized();
+    if (overlay_) {
+        overlay_->setBounds(0, 0, getMaximumVisibleWidth(), getMaximumVisibleHeight());
+        overlay_->toFront(false);
+    }
+}
+
+void PatcherViewport::visibleAreaChanged(const juce::Rectangle<int> &area)
+{
+    juce::Viewport::visibleAreaChanged(area);
+    if (overlay_ && overlay_->isVisible()) overlay_->repaint();
 }
 
 int PatcherViewport::getViewPositionX() const

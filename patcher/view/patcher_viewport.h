@@ -4,9 +4,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 #include "ruv/core.h"
 
 class PatcherComponent;
+class ParameterMappingOverlay;
 
 class RUV_API PatcherViewport : public juce::Viewport, private juce::Timer {
 public:
@@ -28,6 +31,11 @@ public:
     void notifyLocked();
 
     PatcherComponent &getCanvas() const { return canvas_; }
+    // The layer shown over the visible part of the canvas while mappings are learned.
+    ParameterMappingOverlay *getMappingOverlay() const { return overlay_.get(); }
+
+    void resized() override;
+    void visibleAreaChanged(const juce::Rectangle<int> &area) override;
 
     static constexpr int kScrollTimerMs = 33;
 
@@ -39,4 +47,5 @@ private:
     juce::Point<int> start_, target_;
     double startMs_ = 0;
     int durationMs_ = 0;
+    std::unique_ptr<ParameterMappingOverlay> overlay_;
 };

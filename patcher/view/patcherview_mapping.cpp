@@ -1,14 +1,19 @@
 // The view's side of the window's parameter mapping mode: which mode is on (bit 0
 // MIDI, bit 1 keys) as the patcher tells it, the check marks of the "midimap" and
-// "keymap" toolbar commands, and the box that is learning a mapping while a mode is on.
+// "keymap" toolbar commands, the box that is learning a mapping while a mode is on, the
+// mapping overlay the canvas shows meanwhile, and the pop-up of its box menu.
 #include <unordered_map>
 
 #include "patcher/view/components/box_component.h"
+#include "patcher/view/parameter_mapping_overlay.h"
 #include "patcher/view/patcher_component.h"
+#include "patcher/view/patcher_viewport.h"
 #include "patcher/view/patcherview_command_table.h"
 #include "ruv/dispatch.h"
 #include "ruv/jcommand.h"
+#include "ruv/jmenu.h"
 #include "ruv/object.h"
+#include "ruv/parameter.h"
 #include "ruv/parameter_map.h"
 #include "ruv/symbol.h"
 
@@ -19,7 +24,18 @@ constexpr char kMidiMapping = 1, kKeyMapping = 2;
 // The learning focus of each view's canvas; it goes with the box's component.
 std::unordered_map<patcherview *, juce::Component::SafePointer<BoxComponent>> *s_learning = nullptr;
 
-long mappingenabled(patcherview *x, long on, symbol *kind, void *)
+ParameterMappingOverlay *overlay(patcherview *x)
+{
+    return x->canvas && x->canvas->getViewport() ? x->canvas->getViewport()->getMappingOverlay() : nullptr;
+}
+
+void repaint_overlay(patcherview *x)
+{
+    if (ParameterMappingOverlay *o = overlay(x)) o->repaint();
+}
+
+// rgba: the learning source's colour, or null.
+long mappingenabled(patcherview *x, long on, symbol *kind, const double *rgba)
 {
     x->mappingmode = 0;
     if (!x->canvas) return 0;
@@ -29,7 +45,15 @@ long mappingenabled(patcherview *x, long on, symbol *kind, void *)
     jmenu_command_setstate(gensym("keymap"), x->mappingmode == kKeyMapping);
     object_method(x, gensym("commandupdate"));
     if (!x->mappingmode && s_learning) s_learning->erase(x);
+    if (ParameterMappingOverlay *o = overlay(x)) o->enableMapping(x->mappingmode != 0, kind, rgba);
     return 1;
+}
+
+// The box mapping menu at a screen point; its commands act on "mapping_ctx_box".
+long popupmenu(patcherview *x, t_jmenu *menu, long sx, long sy)
+{
+    if (!menu) return 0;
+    return jmenu_popup(menu, reinterpret_cast<object *>(x), sx, sy, nullptr);
 }
 
 long en_mappingmode(patcherview *x, symbol *s)
@@ -68,6 +92,7 @@ void setlearningfocusbox(patcherview *x, object *box)
     if (!s_learning) s_learning = new std::unordered_map<patcherview *, juce::Component::SafePointer<BoxComponent>>();
     BoxComponent *c = box ? x->canvas->boxComponentFromBox(box) : nullptr;
     if (BoxComponent *old = (*s_learning)[x].getComponent()) old->repaint();
+    repaint_overlay(x);
     if (!c) {
         s_learning->erase(x);
         return;
@@ -80,6 +105,7 @@ void repaintlearningfocusbox(patcherview *x)
 {
     if (object *box = getlearningfocusbox(x))
         if (BoxComponent *c = x->canvas->boxComponentFromBox(box)) c->repaint();
+    repaint_overlay(x);
 }
 
 constexpr const char *kMidiMap = "midimap", *kKeyMap = "keymap";
@@ -94,6 +120,14 @@ void patcherview_register_mapping_methods(ruvclass *c)
     class_addmethod(c, M(getlearningfocusbox), "getlearningfocusbox", atomtype_cant, 0);
     class_addmethod(c, M(setlearningfocusbox), "setlearningfocusbox", atomtype_cant, 0);
     class_addmethod(c, M(repaintlearningfocusbox), "repaintlearningfocusbox", 0);
+    class_addmethod(c, M(popupmenu), "popupmenu", atomtype_cant, 0);
+}
+
+bool PatcherComponent::isBoxMapped(BoxComponent *box, symbol *srctype) const
+{
+    if (!box || !srctype || srctype == gensym("")) return false;
+    symbol *name = parameter_api_getparamname(patcher_, box->getBox());
+    return name && parameter_map_ismapped(patcher_, srctype, name);
 }
 
 void patcherview_mapping_free(patcherview *x)
