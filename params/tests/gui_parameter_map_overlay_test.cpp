@@ -12,9 +12,11 @@
 #include "patcher/view/parameter_mapping_overlay.h"
 #include "patcher/view/patcher_component.h"
 #include "pictures.h"
+#include "ruv/jbpatcher.h"
 #include "ruv/jcommand.h"
 #include "ruv/jmenu.h"
 #include "ruv/undomanager.h"
+#include "test_json.h"
 #include "x_input.h"
 
 namespace paramtest {
@@ -186,6 +188,12 @@ class MenuCloser : private juce::Timer {
 public:
     explicit MenuCloser(object *view) : view_(view) { startTimer(20); }
     ~MenuCloser() override { stopTimer(); }
+    void reset()
+    {
+        shownfor = nullptr;
+        opened = false;
+        startTimer(20);
+    }
     object *shownfor = nullptr;
     bool opened = false;
 
@@ -307,6 +315,8 @@ TEST_F(GuiParameterMapOverlay, ClicksFocusSwitchCandidatesAndOpenTheBoxMenu)
         input.clicks(s.x, s.y, 1, key, button);
         ruvtest::run_loop(80);
     };
+    // Any menu that opens is closed again, and told.
+    MenuCloser menus(view_);
     click(kFine);
     EXPECT_EQ(focus(), fine_);
     click({400, 300, 1, 1});
@@ -324,21 +334,98 @@ TEST_F(GuiParameterMapOverlay, ClicksFocusSwitchCandidatesAndOpenTheBoxMenu)
     ruvtest::run_loop(40);
     EXPECT_EQ(object_attr_getlong(owner(candidate_), S("parameter_enable")), 0);
 
+    EXPECT_FALSE(menus.opened) << "no menu so far";
+
     // A plain click on a candidate, or on a box that is neither, opens the menu.
     for (const auto &[place, box] : {std::pair{kCandidate, candidate_}, std::pair{kPlain, plain_}}) {
-        MenuCloser m(view_);
+        menus.reset();
         click(place);
-        EXPECT_TRUE(ruvtest::run_loop_until([&] { return m.opened; }));
-        EXPECT_EQ(m.shownfor, box);
+        EXPECT_TRUE(ruvtest::run_loop_until([&] { return menus.opened; }));
+        EXPECT_EQ(menus.shownfor, box);
         EXPECT_EQ(object_attr_getobj(view_, S("mapping_ctx_box")), nullptr) << "only while the menu is open";
     }
     // The right button on a parameter box opens the menu too, and focuses nothing.
     parameter_map_setlearning_forparameter(pat(), S("level"));
-    MenuCloser m(view_);
+    menus.reset();
     click(kFine, 0, 3);
-    EXPECT_TRUE(ruvtest::run_loop_until([&] { return m.opened; }));
-    EXPECT_EQ(m.shownfor, fine_);
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return menus.opened; }));
+    EXPECT_EQ(menus.shownfor, fine_);
     EXPECT_EQ(focus(), level_);
+}
+
+TEST_F(GuiParameterMapOverlay, InPresentationOnlyPresentationBoxesAreTinted)
+{
+    for (object *b : {level_, candidate_}) {
+        object_attr_setlong(b, S("presentation"), 1);
+        atom r[4];
+        const Place &p = b == level_ ? kLevel : kCandidate;
+        for (int i = 0; i < 4; ++i) atom_setfloat(r + i, (&p.x)[i]);
+        object_attr_setvalueof(b, S("presentation_rect"), 4, r);
+    }
+    object_attr_setlong(view_, S("presentation"), 1);
+    ruvtest::run_loop(60);
+    ASSERT_TRUE(canvas_->getPresentation());
+    ASSERT_TRUE(overlay_->isVisible()) << "a change of presentation keeps the overlay";
+    const juce::Image image = paint_overlay();
+    ruvtest::write_component_picture(*canvas_, "mapping_overlay_presentation.png");
+    const juce::Colour tint = overlay_->getColour().withMultipliedSaturation(1.5f).withAlpha(0.2f);
+    const juce::Colour wash = juce::Colours::whitesmoke.withAlpha(0.5f);
+    auto pixel = [&](const Place &p) {
+        const juce::Point<int> at_ = at(p.x + p.w / 2, p.y + p.h / 2);
+        return image.getPixelAt(at_.x, at_.y);
+    };
+    EXPECT_TRUE(near(pixel(kLevel), tint, 3)) << describe(pixel(kLevel));
+    EXPECT_TRUE(near(pixel(kFine), wash, 3)) << "not in the presentation: " << describe(pixel(kFine));
+    const juce::Point<int> frame = at(kCandidate.x + 10, kCandidate.y);
+    EXPECT_GT(image.getPixelAt(frame.x, frame.y).getAlpha(), 150) << "framed";
+}
+
+TEST_F(GuiParameterMapOverlay, APatcherShownInABoxStaysClearAndItsBoxesTakeTheClicks)
+{
+    jbpatcher_initclass();
+    dictionary *d =
+        ruvtest::dictionary_from_json(R"({"box": {"ruvclass": "bpatcher", "id": "held", "embed": 1,
+        "patching_rect": [320, 40, 200, 100], "patcher": {"boxes": [{"box": {"ruvclass": "newobj",
+        "id": "inner", "text": "ptval @parameter_enable 1", "patching_rect": [20, 20, 80, 30]}}]}}})");
+    ASSERT_NE(d, nullptr);
+    atom a, result{};
+    atom_setobj(&a, d);
+    ASSERT_EQ(jpatcher_newobject(patcher_, nullptr, 1, &a, &result), 0);
+    object_free(d);
+    object *held = static_cast<object *>(atom_getobj(&result));
+    ASSERT_NE(held, nullptr);
+    long index = 0;
+    auto *sub = reinterpret_cast<object *>(
+        object_subpatcher(zgetfn(held, S("subpatcher")) ? held : jbox_get_object(held), &index, nullptr));
+    ASSERT_NE(sub, nullptr);
+    object *inner = jpatcher_get_firstobject(sub);
+    ASSERT_NE(inner, nullptr);
+    rename(inner, "inner");
+    make_number(inner, PARAM_TYPE_FLOAT);
+    gather_and_swap();
+    // Learning again reaches the new view inside the box.
+    ASSERT_EQ(parameter_map_mappingenabled(pat(), S("midi"), 1), 0);
+    ruvtest::run_loop(60);
+    object *subview = jpatcher_get_firstview(sub);
+    ASSERT_NE(subview, nullptr);
+    EXPECT_EQ(object_attr_getlong(subview, S("ismappingenabled")), 1);
+
+    const juce::Image image = paint_overlay();
+    ruvtest::write_component_picture(*canvas_, "mapping_overlay_embedded.png");
+    ASSERT_TRUE(parameter_api_objectismappable(sub, inner, 0));
+    // Inside the box, away from its own box, the outer overlay leaves the view clear.
+    const juce::Point<int> clear = at(320 + 150, 40 + 80);
+    EXPECT_EQ(image.getPixelAt(clear.x, clear.y).getAlpha(), 0);
+
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    int sx = 0, sy = 0;
+    canvas_->canvasToScreen(320 + 20 + 40, 40 + 20 + 15, sx, sy);
+    MenuCloser unexpected(view_);
+    input.clicks(sx, sy, 1);
+    ruvtest::run_loop(80);
+    EXPECT_EQ(object_method(subview, S("getlearningfocusbox")), inner);
+    EXPECT_FALSE(unexpected.opened) << "the box inside takes the click";
 }
 
 }  // namespace paramtest
