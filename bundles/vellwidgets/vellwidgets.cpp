@@ -1,5 +1,6 @@
 // The bundle's entry: the kernel's common symbols, the patcher symbols and the
 // bundle's own symbol pointers, then the widget classes built so far.
+#include "bundles/vellwidgets/vellboxes.h"
 #include "bundles/vellwidgets/vellutils.h"
 #include "ruv/common_symbols.h"
 #include "ruv/patcher.h"
@@ -18,4 +19,5 @@ VELL_API void ext_main(void *)
     vellslider_initclass();
     velltab_initclass();
     velltext_initclass();
+    vellline_initclass();
 }
