@@ -20,4 +20,6 @@ VELL_API void ext_main(void *)
     velltab_initclass();
     velltext_initclass();
     vellline_initclass();
+    velltoggle_initclass();
+    vellbutton_initclass();
 }
