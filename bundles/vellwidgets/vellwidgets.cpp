@@ -22,4 +22,5 @@ VELL_API void ext_main(void *)
     vellline_initclass();
     velltoggle_initclass();
     vellbutton_initclass();
+    vellarrows_initclass();
 }
