@@ -23,4 +23,5 @@ VELL_API void ext_main(void *)
     velltoggle_initclass();
     vellbutton_initclass();
     vellarrows_initclass();
+    velltoolbar_initclass();
 }

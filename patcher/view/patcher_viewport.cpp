@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "patcher/view/parameter_mapping_overlay.h"
+#include "patcher/view/patcher_component.h"
+#include "patcher/view/patcherview_internal.h"
+#include "ruv/symbol.h"
 
 PatcherViewport::PatcherViewport(PatcherComponent &canvas)
     : canvas_(canvas), overlay_(std::make_unique<ParameterMappingOverlay>(&canvas))
@@ -32,6 +35,9 @@ void PatcherViewport::visibleAreaChanged(const juce::Rectangle<int> &area)
 {
     juce::Viewport::visibleAreaChanged(area);
     if (overlay_ && overlay_->isVisible()) overlay_->repaint();
+    // The view's clients (a box that keeps itself in a corner, say) follow the area.
+    if (object *view = canvas_.getView())
+        patcherview_notify_attr(reinterpret_cast<patcherview *>(view), gensym("visiblecanvasrect"));
 }
 
 int PatcherViewport::getViewPositionX() const

@@ -35,6 +35,8 @@ public:
     ParameterMappingOverlay *getMappingOverlay() const { return overlay_.get(); }
 
     void resized() override;
+    // Repaints the overlay and tells the view's clients that its visible canvas area
+    // moved or changed size.
     void visibleAreaChanged(const juce::Rectangle<int> &area) override;
 
     static constexpr int kScrollTimerMs = 33;
