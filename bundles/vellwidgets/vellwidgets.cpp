@@ -24,4 +24,5 @@ VELL_API void ext_main(void *)
     vellbutton_initclass();
     vellarrows_initclass();
     velltoolbar_initclass();
+    velldrop_initclass();
 }
