@@ -25,4 +25,5 @@ VELL_API void ext_main(void *)
     vellarrows_initclass();
     velltoolbar_initclass();
     velldrop_initclass();
+    vellmenu_initclass();
 }
