@@ -1,0 +1,196 @@
+// Speed of many toggles and buttons on screen: 500 toggles (15 × 15) of the widget
+// bundle in a locked 1600 × 1000 window, each sent 0 or 1 every 10 ms for 5 s from a
+// thread other than the main one (where the scheduler sends), then 500 buttons banged
+// every 50 ms, beside the anchor of 500 toolkit components that fill and frame a
+// rounded square, repainted from a 10 ms timer. Each prints the process's share of
+// one core and the fewest repaints of one item a second.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/support/canvas_window.h"
+#include "ruv/class.h"
+#include "ruv/path.h"
+
+#ifndef RUV_BUNDLES_DIR
+#error "RUV_BUNDLES_DIR must name the folder of the built bundles"
+#endif
+
+namespace {
+
+constexpr int kItems = 500;
+constexpr int kColumns = 50;
+constexpr double kSeconds = 5;
+
+double cpu_seconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double run_loop_measured()
+{
+    const double cpu = cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    auto *mm = juce::MessageManager::getInstance();
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds)
+        mm->runDispatchLoopUntil(5);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (cpu_seconds() - cpu) / wall;
+}
+
+// ---- the anchor -------------------------------------------------------------------
+
+struct AnchorSquare : juce::Component {
+    bool on = false;
+    long paints = 0;
+    void paint(juce::Graphics &g) override
+    {
+        ++paints;
+        const auto r = getLocalBounds().toFloat();
+        g.setColour(on ? juce::Colour::fromFloatRGBA(1, 0.71f, 0.2f, 1) : juce::Colour::fromFloatRGBA(0.4f, 0.4f, 0.4f, 1));
+        g.fillRoundedRectangle(r.reduced(2), 2);
+        g.setColour(juce::Colour::fromFloatRGBA(0.1f, 0.1f, 0.1f, 1));
+        g.drawRoundedRectangle(r.reduced(1.5f), 2, 1);
+    }
+};
+
+struct AnchorPanel : juce::Component, juce::Timer {
+    std::vector<std::unique_ptr<AnchorSquare>> squares;
+    long ticks = 0;
+    AnchorPanel()
+    {
+        for (int i = 0; i < kItems; ++i) {
+            squares.push_back(std::make_unique<AnchorSquare>());
+            addAndMakeVisible(*squares.back());
+            squares.back()->setBounds((i % kColumns) * 30, (i / kColumns) * 30, 15, 15);
+        }
+    }
+    void timerCallback() override
+    {
+        ++ticks;
+        for (size_t i = 0; i < squares.size(); ++i) {
+            squares[i]->on = ((ticks + static_cast<long>(i)) & 1) != 0;
+            squares[i]->repaint();
+        }
+    }
+};
+
+void BM_AnchorToolkitSquares(benchmark::State &state)
+{
+    ruvtest::prepare_display();
+    for (auto _ : state) {
+        AnchorPanel panel;
+        ruvbench::PaintWindow window(panel);
+        if (!ruvbench::show_until_painted(window, 1600, 1000)) {
+            state.SkipWithError("window not shown");
+            return;
+        }
+        for (auto &s : panel.squares) s->paints = 0;
+        panel.startTimer(10);
+        const double share = run_loop_measured();
+        panel.stopTimer();
+        long fewest = panel.squares.front()->paints;
+        for (auto &s : panel.squares) fewest = std::min(fewest, s->paints);
+        state.counters["cores"] = share;
+        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
+    }
+}
+
+// ---- the widgets ------------------------------------------------------------------
+
+std::unordered_map<object *, long> g_paints;
+std::unordered_map<ruvclass *, method> g_paint_of;
+
+void counting_paint(object *x, object *view)
+{
+    ++g_paints[x];
+    reinterpret_cast<void (*)(object *, object *)>(g_paint_of[object_class(x)])(x, view);
+}
+
+std::string document(const char *cls)
+{
+    std::string text = "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 1600, 1000], \"boxes\": [";
+    for (int i = 0; i < kItems; ++i)
+        text += std::string(i ? "," : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i + 1) +
+                "\", \"ruvclass\": \"" + cls + "\", \"patching_rect\": [" + std::to_string((i % kColumns) * 30) +
+                ", " + std::to_string((i / kColumns) * 30) + ", 15, 15]}}";
+    return text + "], \"lines\": []}}";
+}
+
+// The boxes of the class in a window, each sent what `message` gives for the tick and
+// its index every `period` ms from a thread of its own.
+void run_widgets(benchmark::State &state, const char *cls, int period,
+                 void (*message)(object *, long tick, long index))
+{
+    path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0);
+    nametab_add(gensym(cls), gensym("vellwidgets"), nullptr, 0);
+    for (auto _ : state) {
+        auto w = ruvbench::open_canvas_window(document(cls), 1600, 1000, false);
+        if (!w) {
+            state.SkipWithError("canvas not shown");
+            return;
+        }
+        object_attr_setlong(w->view, gensym("visible"), 1);
+        std::vector<object *> boxes;
+        for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(w->patcher)); b;
+             b = jbox_get_nextobject(b))
+            if (object_classname(jbox_get_object(b)) == gensym(cls)) boxes.push_back(jbox_get_object(b));
+        if (boxes.size() != kItems) {
+            state.SkipWithError("boxes not made");
+            return;
+        }
+        ruvclass *c = object_class(boxes.front());
+        if (!g_paint_of.count(c)) g_paint_of[c] = zgetfn(boxes.front(), gensym("paint"));
+        class_addmethod(c, reinterpret_cast<method>(counting_paint), "paint", atomtype_cant, 0);
+        g_paints.clear();
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            long tick = 0;
+            auto next = std::chrono::steady_clock::now();
+            while (!done.load()) {
+                ++tick;
+                for (size_t i = 0; i < boxes.size(); ++i) message(boxes[i], tick, static_cast<long>(i));
+                next += std::chrono::milliseconds(period);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        const double share = run_loop_measured();
+        done = true;
+        sender.join();
+        class_addmethod(c, g_paint_of[c], "paint", atomtype_cant, 0);
+        long fewest = -1;
+        for (object *b : boxes) fewest = fewest < 0 ? g_paints[b] : std::min(fewest, g_paints[b]);
+        state.counters["cores"] = share;
+        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
+    }
+}
+
+void BM_TogglesSentZeroOrOneEvery10ms(benchmark::State &state)
+{
+    run_widgets(state, "vell.toggle", 10, [](object *x, long tick, long index) {
+        atom a;
+        atom_setlong(&a, (tick + index) & 1);
+        typedmess(x, gensym("int"), 1, &a);
+    });
+}
+
+void BM_ButtonsBangedEvery50ms(benchmark::State &state)
+{
+    run_widgets(state, "vell.button", 50, [](object *x, long, long) { typedmess(x, gensym("bang"), 0, nullptr); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_AnchorToolkitSquares)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TogglesSentZeroOrOneEvery10ms)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ButtonsBangedEvery50ms)->Iterations(1)->Unit(benchmark::kSecond);
