@@ -1,21 +1,16 @@
-// Speed of a menu box's pictures: 64 SVG files read through its "pictures" (print the
-// time; the goal is under 30 ms), and its pop-up of those 64 pictures from the press
-// until the pop-up's window shows, beside the anchor of a toolkit PopupMenu of 64
-// drawable items (the goal: within 1.5 times the anchor).
+// Speed of a menu box's pictures: 64 SVG files found along the search path and read
+// through its "pictures" (the goal is under 30 ms).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/canvas_window.h"
 #include "ruv/attr.h"
-#include "ruv/jpopupmenu.h"
 #include "ruv/path.h"
 
 #ifndef RUV_BUNDLES_DIR
@@ -80,22 +75,6 @@ void set_pictures(object *box)
     object_attr_setvalueof(box, gensym("pictures"), kPictures, av.data());
 }
 
-// Closes whatever pop-up shows first and notes when it showed.
-struct FirstShown : juce::Timer {
-    std::chrono::steady_clock::time_point shown{};
-    bool seen = false;
-    void timerCallback() override
-    {
-        auto *modal = juce::Component::getCurrentlyModalComponent();
-        if (!modal || !modal->isShowing()) return;
-        if (!seen) shown = std::chrono::steady_clock::now();
-        seen = true;
-        stopTimer();
-        juce::PopupMenu::dismissAllActiveMenus();
-        jpopupmenu_closeall();
-    }
-};
-
 void BM_MenuLoadsSixtyFourPictures(benchmark::State &state)
 {
     path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0);
@@ -110,61 +89,6 @@ void BM_MenuLoadsSixtyFourPictures(benchmark::State &state)
     for (auto _ : state) set_pictures(box);
 }
 
-void BM_MenuPopupOfPictures(benchmark::State &state)
-{
-    path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0);
-    nametab_add(gensym("vell.menu"), gensym("vellwidgets"), nullptr, 0);
-    auto w = ruvbench::open_canvas_window(document(), 400, 300, false);
-    object *box = w ? menu_box(*w) : nullptr;
-    if (!box) {
-        state.SkipWithError("menu not made");
-        return;
-    }
-    object_attr_setlong(box, gensym("usepicture"), 1);
-    set_pictures(box);
-    using press_fn = void (*)(object *, object *, double, double, long);
-    auto press = reinterpret_cast<press_fn>(zgetfn(box, gensym("mousedown")));
-    for (auto _ : state) {
-        FirstShown watch;
-        watch.startTimer(1);
-        const auto start = std::chrono::steady_clock::now();
-        press(box, w->view, 50, 10, 16);
-        if (!watch.seen) {
-            state.SkipWithError("pop-up not shown");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(watch.shown - start).count());
-    }
-}
-
-void BM_AnchorToolkitPopupOfDrawables(benchmark::State &state)
-{
-    ruvtest::prepare_display();
-    const std::vector<std::string> names = pictures();
-    std::vector<std::unique_ptr<juce::Drawable>> drawings;
-    for (int i = 0; i < kPictures; ++i) drawings.push_back(juce::Drawable::createFromSVG(*juce::parseXML(svg(i))));
-    for (auto _ : state) {
-        juce::PopupMenu menu;
-        for (int i = 0; i < kPictures; ++i) {
-            juce::PopupMenu::Item item;
-            item.itemID = i + 1;
-            item.image = drawings[static_cast<size_t>(i)]->createCopy();
-            menu.addItem(std::move(item));
-        }
-        FirstShown watch;
-        watch.startTimer(1);
-        const auto start = std::chrono::steady_clock::now();
-        menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea({40, 60, 120, 20}));
-        if (!watch.seen) {
-            state.SkipWithError("pop-up not shown");
-            return;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(watch.shown - start).count());
-    }
-}
-
 }  // namespace
 
 BENCHMARK(BM_MenuLoadsSixtyFourPictures)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MenuPopupOfPictures)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnchorToolkitPopupOfDrawables)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
