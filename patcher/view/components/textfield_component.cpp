@@ -73,7 +73,14 @@ juce::Justification justification_of(long flags)
     return juce::Justification(j);
 }
 
+TextfieldAutoCompletionMaker g_autocompletion_maker = nullptr;
+
 }  // namespace
+
+void textfield_set_autocompletion_maker(TextfieldAutoCompletionMaker maker)
+{
+    g_autocompletion_maker = maker;
+}
 
 TextfieldComponent::TextfieldComponent(BoxComponent &owner) : owner_(owner)
 {
@@ -87,6 +94,8 @@ TextfieldComponent::TextfieldComponent(BoxComponent &owner) : owner_(owner)
 
 TextfieldComponent::~TextfieldComponent()
 {
+    // The list watches the editor: it goes first.
+    removeAutoCompletion();
     if (editor_) editor_->removeListener(this);
     editor_.reset();
 }
@@ -122,6 +131,7 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *firstKey)
     updateMouseInterception();
     if (editor_->isShowing()) editor_->grabKeyboardFocus();
     changed_ = false;
+    createAutoCompletion();
     juce::Component::SafePointer<TextfieldComponent> alive(this);
     if (firstKey) MouseHider::getInstance()->hideUntilMouseMoves();
     if (firstKey && firstKey->getKeyCode() != juce::KeyPress::returnKey) editor_->keyPressed(*firstKey);
@@ -146,6 +156,15 @@ void TextfieldComponent::endEdit()
     object *box = owner_.getBox();
     object *field = getTextField();
     auto *controller = reinterpret_cast<jpatchercontroller *>(canvas.getController());
+    if (autocompletion_) {
+        const juce::String actual = autocompletion_->getActualText();
+        if (actual.isNotEmpty() && actual != editor_->getText()) {
+            juce::Component::SafePointer<TextfieldComponent> alive(this);
+            editor_->setTextSynchronous(actual);
+            if (!alive || !editor_) return;
+        }
+    }
+    removeAutoCompletion();
     editor_->removeListener(this);
     // Deleting the editor while it has the focus hands the focus around: the edit is
     // over by then, so nothing of that may end it a second time.
@@ -183,9 +202,33 @@ void TextfieldComponent::endEdit()
     if (view && !object_isnogood(view) && zgetfn(view, S("updatefind"))) object_method(view, S("updatefind"));
 }
 
-void TextfieldComponent::editorKeyPressed(const juce::KeyPress &) {}
+void TextfieldComponent::editorKeyPressed(const juce::KeyPress &key)
+{
+    if (autocompletion_) autocompletion_->notifyKeyPressed(key);
+}
 
-void TextfieldComponent::editorMouseDown() {}
+void TextfieldComponent::editorMouseDown()
+{
+    if (autocompletion_) autocompletion_->notifyMouseDown();
+}
+
+void TextfieldComponent::createAutoCompletion()
+{
+    if (autocompletion_ || !editor_ || !g_autocompletion_maker) return;
+    if (owner_.getCanvas().getLocked()) return;
+    object *completer = jbox_get_autocompletion(owner_.getBox());
+    if (!completer) return;
+    const double zoom = owner_.getZoomController().getZoomFactor();
+    const int offset = static_cast<int>(std::lround(margins_[3] * zoom));
+    autocompletion_.reset(g_autocompletion_maker(owner_, *editor_, completer, offset));
+}
+
+void TextfieldComponent::removeAutoCompletion()
+{
+    // Its window leaves the desktop before the editor it watches can go.
+    std::unique_ptr<TextfieldAutoCompletion> gone = std::move(autocompletion_);
+    if (gone) gone->removeListBox();
+}
 
 bool TextfieldComponent::canCutOrCopy() const
 {
@@ -205,7 +248,11 @@ void TextfieldComponent::textEditorTextChangedSync(juce::TextEditor &editor)
         }
         changed_ = true;
     }
+    juce::Component::SafePointer<TextfieldComponent> alive(this);
     owner_.textfieldComponentNotifyTextChanged(editor.getText().toRawUTF8());
+    if (!alive || !autocompletion_) return;
+    autocompletion_->textEditorTextChanged();
+    if (alive && autocompletion_) autocompletion_->notifyTextChanged();
 }
 
 void TextfieldComponent::textEditorSelectionChanged(juce::TextEditor &)

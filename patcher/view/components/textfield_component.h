@@ -13,6 +13,34 @@
 
 class BoxComponent;
 class TextfieldComponent;
+class TextfieldTextEditor;
+
+// The completion list of an edit (made by a layer above the canvas): the field hands
+// it the keys, presses and text changes of its editor and asks it before the edit
+// ends. It is removed before the editor goes.
+class RUV_API TextfieldAutoCompletion {
+public:
+    virtual ~TextfieldAutoCompletion() = default;
+    virtual void tryToComplete(bool autofill) = 0;
+    // A key before the editor takes it (arrows, Tab, Return, deletion keys, Escape) or
+    // after it took a typed character.
+    virtual void notifyKeyPressed(const juce::KeyPress &key) = 0;
+    virtual void notifyMouseDown() = 0;
+    virtual void notifyTextChanged() = 0;
+    // Every change of the editor's text, as it happens.
+    virtual void textEditorTextChanged() = 0;
+    virtual int handleSpaceBar() = 0;
+    // The text to end the edit with instead of the editor's; empty to keep the editor's.
+    virtual juce::String getActualText() = 0;
+    virtual bool listBoxVisible() = 0;
+    virtual void removeListBox() = 0;
+};
+
+// Makes the completion list of a box's edit: (box component, editor, the object that
+// answers the completion queries, vertical offset). Installed as the library loads.
+using TextfieldAutoCompletionMaker = TextfieldAutoCompletion *(*)(BoxComponent &box, TextfieldTextEditor &editor,
+                                                                  object *completer, int verticalOffset);
+RUV_API void textfield_set_autocompletion_maker(TextfieldAutoCompletionMaker maker);
 
 // The editor that exists only while a box's text is edited.
 class RUV_API TextfieldTextEditor : public juce::TextEditor {
@@ -65,8 +93,12 @@ public:
     // Closes the edit and hands its text back. This component and its box component
     // may be gone when it returns (the box can be made again from its new text).
     void endEdit();
-    // A key the editor took, for name completion; there is none to tell yet.
+    // A key the editor took: the completion list hears of it.
     void editorKeyPressed(const juce::KeyPress &key);
+    // Makes the completion list of the edit when the box answers completion queries
+    // and the view is unlocked (and a maker is installed).
+    void createAutoCompletion();
+    TextfieldAutoCompletion *getAutoCompletion() const { return autocompletion_.get(); }
     void editorMouseDown();
     bool canCutOrCopy() const;
 
@@ -103,8 +135,11 @@ private:
     void initTextEditorColors();
     void updateTextEditorText(bool forView);
 
+    void removeAutoCompletion();
+
     BoxComponent &owner_;
     std::unique_ptr<TextfieldTextEditor> editor_;
+    std::unique_ptr<TextfieldAutoCompletion> autocompletion_;
     bool initialising_ = false;
     bool changed_ = false;
     bool editWhenUnlocked_ = false;

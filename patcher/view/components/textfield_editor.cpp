@@ -130,7 +130,25 @@ juce::String TextfieldTextEditor::getWordAtIndex(int index) const
 bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
 {
     juce::Component::SafePointer<TextfieldTextEditor> alive(this);
-    // Name completion would take Space, arrows and Tab first; there is none yet.
+    // The completion list takes the arrows while it shows, and hears of deletion keys,
+    // Escape and Space before the editor changes the text.
+    bool told = false;
+    if (TextfieldAutoCompletion *ac = field_->getAutoCompletion()) {
+        const int code = key.getKeyCode();
+        if ((code == K::upKey || code == K::downKey) && ac->listBoxVisible()) {
+            ac->notifyKeyPressed(key);
+            return true;
+        }
+        if (code == K::upKey || code == K::downKey || code == K::backspaceKey || code == K::deleteKey ||
+            code == K::escapeKey || code == K::leftKey || code == K::rightKey) {
+            if (code != K::upKey && code != K::downKey) ac->notifyKeyPressed(key);
+            told = true;
+        } else if (key.getTextCharacter() == ' ' && !key.getModifiers().isCommandDown()) {
+            ac->handleSpaceBar();
+            told = true;
+        }
+        if (!alive) return true;
+    }
     juce::KeyPress filtered = key;
     if (!box_->keyPressedFilter(filtered)) return true;
     if (!alive) return true;
@@ -159,6 +177,9 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
         object *view = canvas.getView();
         dictionary *moniker = jpatcher_monikerforobject(patcher, box);
         const bool shiftHeld = key.getModifiers().isShiftDown();
+        // Return and Tab accept a completion shown in the text.
+        if (TextfieldAutoCompletion *ac = field_->getAutoCompletion()) ac->notifyKeyPressed(filtered);
+        if (!alive) return true;
         box_->endEdit();
         if (canvasAlive && commitReturn && moniker) {
             if (object *again = jpatcher_objectformoniker(patcher, reinterpret_cast<object *>(moniker))) {
@@ -178,13 +199,15 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
         return true;
     }
 
+    const juce::String before = getText();
     ++replayDepth_;
     const bool used = juce::TextEditor::keyPressed(filtered);
     if (!alive) return true;
     --replayDepth_;
     reportChanges();
     if (!alive) return true;
-    if (box_ && !plain(key, K::tabKey)) field_->editorKeyPressed(key);
+    // A key that changed the text has been heard through the change.
+    if (box_ && !told && !plain(key, K::tabKey) && getText() == before) field_->editorKeyPressed(key);
     return used;
 }
 
