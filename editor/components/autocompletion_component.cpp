@@ -444,6 +444,7 @@ int AutoCompletionComponent::nameAutocomplete(symbol *name, bool caretFlag, bool
     const juce::String replaced = newtext ? juce::String::fromUTF8(newtext) : text;
     if (newtext) sysmem_freeptr(newtext);
     const int caretBefore = editor_->getCaretPosition();
+    const juce::Range<int> highlightBefore = editor_->getHighlightedRegion();
     if (replaced != text) {
         setEditorText(replaced);
         if (!editor_) return -1;
@@ -460,7 +461,10 @@ int AutoCompletionComponent::nameAutocomplete(symbol *name, bool caretFlag, bool
     if (caretFlag)
         editor_->setHighlightedRegion({nameEnd, std::max(nameEnd, end)});
     else {
-        const int start = result != -1 ? result : editor_->getHighlightedRegion().getStart();
+        // Setting the text drops the editor's highlight: it starts where it did.
+        const int start = !highlightBefore.isEmpty() ? highlightBefore.getStart()
+                          : result != -1         ? caretBefore
+                                                 : editor_->getHighlightedRegion().getStart();
         editor_->setHighlightedRegion({start, std::max(start, end)});
     }
     return result;

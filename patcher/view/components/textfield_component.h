@@ -72,6 +72,7 @@ private:
     juce::String reportedText_;
     juce::Range<int> reportedSelection_;
     int reportedCaret_ = 0;
+    unsigned textChanges_ = 0;
 };
 
 class RUV_API TextfieldComponent : public juce::Component, public juce::TextEditor::Listener {

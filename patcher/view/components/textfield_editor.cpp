@@ -72,6 +72,7 @@ void TextfieldTextEditor::reportChanges()
     const juce::String text = getText();
     if (text != reportedText_) {
         reportedText_ = text;
+        ++textChanges_;
         field_->textEditorTextChangedSync(*this);
         if (!alive) return;
     }
@@ -166,6 +167,9 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
     const bool commitReturn = plain(filtered, K::returnKey) && !wantsReturn;
     const bool commitTab = plain(filtered, K::tabKey) && !wantsTab;
     if (commitReturn || commitTab) {
+        // Return and Tab accept a completion shown in the text.
+        if (TextfieldAutoCompletion *ac = field_->getAutoCompletion()) ac->notifyKeyPressed(filtered);
+        if (!alive) return true;
         PatcherComponent &canvas = box_->getCanvas();
         juce::Component::SafePointer<PatcherComponent> canvasAlive(&canvas);
         const bool textBox = cls == S("newobj") || cls == S("message") || cls == S("comment");
@@ -177,9 +181,6 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
         object *view = canvas.getView();
         dictionary *moniker = jpatcher_monikerforobject(patcher, box);
         const bool shiftHeld = key.getModifiers().isShiftDown();
-        // Return and Tab accept a completion shown in the text.
-        if (TextfieldAutoCompletion *ac = field_->getAutoCompletion()) ac->notifyKeyPressed(filtered);
-        if (!alive) return true;
         box_->endEdit();
         if (canvasAlive && commitReturn && moniker) {
             if (object *again = jpatcher_objectformoniker(patcher, reinterpret_cast<object *>(moniker))) {
@@ -199,7 +200,7 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
         return true;
     }
 
-    const juce::String before = getText();
+    const unsigned before = textChanges_;
     ++replayDepth_;
     const bool used = juce::TextEditor::keyPressed(filtered);
     if (!alive) return true;
@@ -207,7 +208,7 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &key)
     reportChanges();
     if (!alive) return true;
     // A key that changed the text has been heard through the change.
-    if (box_ && !told && !plain(key, K::tabKey) && getText() == before) field_->editorKeyPressed(key);
+    if (box_ && !told && !plain(key, K::tabKey) && textChanges_ == before) field_->editorKeyPressed(key);
     return used;
 }
 
