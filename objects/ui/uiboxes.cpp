@@ -4,6 +4,7 @@
 
 #include "graphics/jgraphics/clickscreen.h"
 #include "kernel/objects/class_internal.h"
+#include "patcher/boxes/palettepopup.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 
@@ -17,6 +18,8 @@ void editorboxes_initclass(void)
         {"comment", comment_initclass},
         {"panel", panel_initclass},
         {"svgcolor", svgcolor_initclass},
+        {"palettepopup", palettepopup_initclass},
+        {"webtest", palettepopup_initclass},
         {"closebutton", closebutton_initclass},
         {"jdatatreetest", jdatatreetest_initclass},
     };

@@ -15,7 +15,7 @@ RUV_API void svgcolor_initclass(void);
 RUV_API void closebutton_initclass(void);
 // The data tree demonstration box.
 RUV_API void jdatatreetest_initclass(void);
-// All of the above and the click screen.
+// All of the above, the palette popup (and "webtest") and the click screen.
 RUV_API void editorboxes_initclass(void);
 // The dictionary view, the results list and the play indicator.
 RUV_API void dictionaryview_initclass(void);
