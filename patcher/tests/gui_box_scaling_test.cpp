@@ -551,6 +551,33 @@ TEST_F(GuiBoxScaling, TheXServerShowsNoPointerWhileABoxIsTypedIntoUntilThePointe
     canvas_->endEditBox();
 }
 
+TEST_F(GuiBoxScaling, APointerHiddenOrShownReachesTheServerBeforeTheEventLoopTurns)
+{
+    // Nothing else may send the window system's requests on for a long while: the
+    // pointer must change as it is told to, not at the next repaint or event.
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    const juce::Point<int> over = screen(300, 200);
+    input.move(over.x, over.y);
+    ASSERT_TRUE(ruvtest::run_loop_until([this] { return canvas_->isMouseOver(true); }));
+    ruvtest::run_loop(100);
+    ASSERT_TRUE(read_pointer_image().asked) << "the server tells its pointer image";
+    ASSERT_TRUE(read_pointer_image().visible);
+    juce::MouseInputSource mouse = juce::Desktop::getInstance().getMainMouseSource();
+    struct Step {
+        bool hide;
+        const char *what;
+    } steps[] = {{true, "hidden"}, {false, "shown again"}, {true, "hidden again"}};
+    for (const Step &s : steps) {
+        if (s.hide)
+            mouse.hideCursor();
+        else
+            mouse.forceMouseCursorUpdate();
+        EXPECT_EQ(read_pointer_image().visible, !s.hide) << s.what;
+    }
+    mouse.forceMouseCursorUpdate();
+}
+
 namespace {
 
 // Commands of the box menu whose enumerators answer on the patcher view: one fills
