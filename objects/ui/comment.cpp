@@ -41,6 +41,7 @@ struct t_comment {
     symbol *fontname;
     double fontsize;
     char fontface;
+    char justification;  // 0 left, 1 centred, 2 right
     jrgba textcolor;
     jrgba bgcolor;
 };
@@ -201,8 +202,9 @@ t_jfont *fallback_font(t_comment *x)
                : nullptr;
 }
 
-// One line, in runs: what the font has in it, the rest in the fallback font.
-void draw_line(t_comment *x, t_jgraphics *g, t_jfont *font, double height)
+// One line, in runs: what the font has in it, the rest in the fallback font. Without
+// a context it only measures; the width of the line.
+double draw_line(t_comment *x, t_jgraphics *g, t_jfont *font, double height, double left = kInset)
 {
     // Read by fixed-width characters: indexing the UTF-8 text walks it from its start
     // each time, which a long label would pay for at every character.
@@ -211,7 +213,7 @@ void draw_line(t_comment *x, t_jgraphics *g, t_jfont *font, double height)
     const int length = static_cast<int>(chars.length());
     const juce::Font &face = jfont_juce_font(font);
     t_jfont *fallback = nullptr;
-    double left = kInset;
+    const double first = left;
     int start = 0;
     while (start < length) {
         const bool own = has_glyph(face, chars[start]);
@@ -220,7 +222,7 @@ void draw_line(t_comment *x, t_jgraphics *g, t_jfont *font, double height)
         if (!own && !fallback) fallback = fallback_font(x);
         t_jfont *f = own || !fallback ? font : fallback;
         const juce::String run(chars + start, chars + end);
-        if (t_jtextlayout *layout = jtextlayout_create()) {
+        if (t_jtextlayout *layout = g ? jtextlayout_create() : nullptr) {
             jtextlayout_set(layout, run.toRawUTF8(), f, left, kInset, 1e6, height,
                             JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP,
                             JGRAPHICS_TEXTLAYOUT_NOWRAP);
@@ -234,6 +236,15 @@ void draw_line(t_comment *x, t_jgraphics *g, t_jfont *font, double height)
         start = end;
     }
     if (fallback) jfont_destroy(fallback);
+    return left - first;
+}
+
+// Where a line of that width starts in a box of that width.
+double line_start(const t_comment *x, double box, double line)
+{
+    if (x->justification != 1 && x->justification != 2) return kInset;
+    const double room = box - 2 * kInset - line;
+    return kInset + (x->justification == 1 ? room / 2 : room);
 }
 
 void comment_paint(t_comment *x, object *view)
@@ -254,10 +265,14 @@ void comment_paint(t_comment *x, object *view)
     t_jgraphics_font_extents e{};
     jfont_extents(font, &e);
     if (r.height - kInset < 2 * (e.ascent + e.descent)) {
-        draw_line(x, g, font, r.height - kInset);
+        const double start = line_start(x, r.width, draw_line(x, nullptr, font, r.height - kInset));
+        draw_line(x, g, font, r.height - kInset, start);
     } else if (t_jtextlayout *layout = jtextlayout_create()) {
-        jtextlayout_set(layout, x->text->c_str(), font, kInset, kInset, r.width - kInset, r.height - kInset,
-                        JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP, 0);
+        const long across = x->justification == 1   ? JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED
+                            : x->justification == 2 ? JGRAPHICS_TEXT_JUSTIFICATION_RIGHT
+                                                    : JGRAPHICS_TEXT_JUSTIFICATION_LEFT;
+        jtextlayout_set(layout, x->text->c_str(), font, kInset, kInset, r.width - 2 * kInset, r.height - kInset,
+                        across | JGRAPHICS_TEXT_JUSTIFICATION_TOP, 0);
         jtextlayout_settextcolor(layout, &x->textcolor);
         jtextlayout_draw(layout, g);
         jtextlayout_destroy(layout);
@@ -273,6 +288,7 @@ void *comment_new(symbol *, long argc, atom *argv)
     x->fontname = S("Arial");
     x->fontsize = 12;
     x->fontface = 0;
+    x->justification = 0;
     x->textcolor = {0, 0, 0, 1};
     x->bgcolor = {0, 0, 0, 0};
     if (jbox_new(&x->b, 66 | boxflag_textfield, argc, argv) != RUV_ERR_NONE) {
@@ -344,6 +360,10 @@ void make_class()
              "fontsize", "12", "float64");
     add_attr(c, attr_offset_new("fontface", S("char"), 0, nullptr, nullptr, offsetof(t_comment, fontface)),
              "fontface", "0", "char");
+    add_attr(c,
+             attr_offset_new("textjustification", S("char"), 0, nullptr, nullptr,
+                             offsetof(t_comment, justification)),
+             "textjustification", "0", "char");
     add_attr(
         c, attr_offset_array_new("textcolor", f64, 4, 0, nullptr, nullptr, 0, offsetof(t_comment, textcolor)),
         "textcolor", "0. 0. 0. 1.", "float64");

@@ -15,6 +15,7 @@
 #include "ruv/caption.h"
 #include "ruv/clipboard.h"
 #include "ruv/colorpanel.h"
+#include "ruv/colorpopup.h"
 #include "ruv/dispatch.h"
 #include "ruv/ipc.h"
 #include "ruv/jbpatcher.h"
@@ -268,6 +269,7 @@ void jpatcher_api_init(void)
     jpatcherholder_initclass();
     jglbox_initclass();
     register_rare_boxes();
+    colorpopup_initclass();
     jpatchline_initclass();
     jbpatcher_initclass();
     jbogus_initclass();
