@@ -236,6 +236,7 @@ void register_rare_boxes()
         {"dvwindow", dictionaryview_initclass},
         {"results", results_initclass},
         {"playcircle", playcircle_initclass},
+        {"colorwell", colorwell_initclass},
         {"rectbar", rectbar_initclass},
     };
     symbol *box = gensym("box");
