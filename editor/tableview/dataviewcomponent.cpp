@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editor/tableview/colorcell.h"
 #include "editor/tableview/dataviewcells.h"
 #include "editor/tableview/jdataview_internal.h"
 #include "editor/tableview/labelcell.h"
@@ -180,9 +181,9 @@ void DataViewComponent::patcherinvis(object *pv)
     obscuring(pv, true);
 }
 
-void DataViewComponent::obscuring(object *, bool)
+void DataViewComponent::obscuring(object *, bool closing)
 {
-    // No cell has a colour popup of its own yet.
+    if (popupCell) popupCell->ownerClosing(closing);
 }
 
 void DataViewComponent::detachView()
@@ -489,6 +490,9 @@ juce::Component *DataViewComponent::newCustomComponent(int kind, long options, s
         case JCOLUMN_COMPONENT_MENU:
             made = new MenuCustomComponent(this, options, label);
             break;
+        case JCOLUMN_COMPONENT_COLOR:
+            made = new ColorCustomComponent(this, options, label);
+            break;
         default:
             return nullptr;
     }
@@ -511,6 +515,8 @@ bool is_of_kind(DataTableComponent *c, long kind)
             return dynamic_cast<LabelCustomComponent *>(c) != nullptr;
         case JCOLUMN_COMPONENT_MENU:
             return dynamic_cast<MenuCustomComponent *>(c) != nullptr;
+        case JCOLUMN_COMPONENT_COLOR:
+            return dynamic_cast<ColorCustomComponent *>(c) != nullptr;
         default:
             return false;
     }

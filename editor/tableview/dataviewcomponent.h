@@ -17,6 +17,7 @@
 struct _dictionary;
 class ZoomController;
 class InfoButtonComponent;
+class DataTableComponent;
 
 class RUV_API DataViewComponent : public juce::Component,
                                   public DragRecipient,
@@ -99,7 +100,7 @@ public:
     void notifyBeginChange(void *section, int row, int column);
     void notifyEndChange(void *section, int row, int column);
 
-    // The cell component of a kind (check box 1, text label 2, slider 3, menu 5),
+    // The cell component of a kind (check box 1, text label 2, slider 3, colour 4, menu 5),
     // disabled when the options ask for it; null for the kinds this table does not make.
     juce::Component *newCustomComponent(int kind, long options, symbol *label);
     const juce::Font &getFont() const { return font; }
@@ -198,6 +199,13 @@ public:
     object *getContext() const { return context; }
     // Set while a popup menu of the table or of one of its cells is up.
     bool menuShowing = false;
+    // The cell whose colour popup is open, or null.
+    DataTableComponent *popupCell = nullptr;
+    // A transparent screen over the whole table that sends the target "clickinscreen"
+    // at the first press (replacing any screen before it); deleting removes it.
+    void addClickScreen(object *target);
+    void deleteClickScreen();
+    juce::Component *getClickScreen() const { return clickScreen.get(); }
 
     // Where the pointer is (-1 and null for no cell).
     int getHoverRow() const { return hoverRow; }
@@ -246,4 +254,5 @@ private:
     uint32_t lastKeyTime = 0;
     std::string typeAhead;
     std::unique_ptr<InfoButtonComponent> infoButton;
+    std::unique_ptr<juce::Component> clickScreen;
 };
