@@ -50,10 +50,12 @@ struct Palettes {
     bool freeing_installed = false;
 };
 
+// Never destroyed: what it holds is freed by the quit task, and a process that ends
+// without one still reaches it (nothing counts as lost at exit).
 Palettes &palettes()
 {
-    static Palettes p;
-    return p;
+    static Palettes *p = new Palettes;
+    return *p;
 }
 
 bool is_dictionary(object *o)
