@@ -39,6 +39,7 @@
 #include "ruv/patcherview.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/prefs.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysmidi.h"
@@ -172,6 +173,16 @@ void *midisetup(AppObject *)
     midisetup_show();
     return nullptr;
 }
+// One window inspecting the preferences; a second request brings the same one forward.
+void *preferences(AppObject *)
+{
+    object *store = preferences_object();
+    if (!store) return nullptr;
+    atom a;
+    atom_setobj(&a, store);
+    return object_new_typed(gensym("nobox"), gensym("singleinspector"), 1, &a);
+}
+
 void removeallwiretaps(AppObject *)
 {
     wiretap_removeall();
@@ -611,7 +622,7 @@ const Row kRows[] = {
     {"newtable", kAtoms, M(newtable), true},
     {"editor", kAtoms, M(later), true},
     {"midisetup", kAtoms, M(midisetup), true},
-    {"preferences", kAtoms, M(later), true},
+    {"preferences", kAtoms, M(preferences), true},
     {"about", kAtoms, M(about), true},
     {"window", kAtomsReturn, M(window), true},
     {"subwindow", kAtomsReturn, M(window), true},

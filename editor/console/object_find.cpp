@@ -114,8 +114,8 @@ void object_inspect(long count, object **objs)
             boxes.push_back(a);
         }
     }
-    object_method(view, gensym("inspector"), reinterpret_cast<void *>(static_cast<long>(boxes.size())),
-                  boxes.data());
+    atom result;
+    object_method_typed(view, gensym("inspector"), static_cast<long>(boxes.size()), boxes.data(), &result);
 }
 
 void object_select(void *, Postrow *row)

@@ -529,11 +529,13 @@ void do_inspect(Controller *x)
             object_obex_lookup(obj, S("#B"), &box);
             atom a;
             atom_setobj(&a, box);
-            if (box) object_method_typed(root, S("inspector"), 1, &a, nullptr);
+            atom result;
+            if (box) object_method_typed(root, S("inspector"), 1, &a, &result);
         }
         return;
     }
-    if (!own && live(root)) object_method_typed(root, S("inspector"), 0, nullptr, nullptr);
+    atom result;
+    if (!own && live(root)) object_method_typed(root, S("inspector"), 0, nullptr, &result);
 }
 
 long ticked(const char *command, bool on)

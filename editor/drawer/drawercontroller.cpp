@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "editor/console/ruvwindowcontroller.h"
+#include "editor/toolwindows/snapshotwindow.h"
+#include "ruv/inspectorcontroller.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -28,6 +30,7 @@ struct DrawerController {
     object *activeview;
     symbol *activeviewname;
     long drawerwidth;
+    object *snapshots;
 };
 
 ruvclass *g_class = nullptr;
@@ -130,6 +133,11 @@ void controller_free(DrawerController *x)
     if (live(x->owner)) object_detach_byptr(x, x->owner);
     if (live(x->console)) object_method(x->console, S("close"));
     x->console = nullptr;
+    if (live(x->snapshots)) {
+        object *patcher = static_cast<object *>(object_attr_getobj(x->snapshots, S("patcher")));
+        if (live(patcher)) object_free(patcher);
+    }
+    x->snapshots = nullptr;
 }
 
 void *controller_alloc(symbol *, long, atom *)
@@ -206,7 +214,26 @@ void drawercontroller_clicked(object *controller, symbol *title)
         object_method(assoc, S("drawertabclicked"), x->owner, title, &handled);
         if (handled) return;
     }
-    if (title == gensym_tr("Ruv")) drawercontroller_ruvwindow(controller);
+    if (title == gensym_tr("Ruv")) {
+        drawercontroller_ruvwindow(controller);
+    } else if (title == gensym_tr("Inspector")) {
+        x->activeviewname = title;
+        inspectorcontroller_open(x->owner, 0, 1);
+    } else if (title == gensym_tr("Snapshots")) {
+        x->activeviewname = title;
+        if (!live(x->snapshots)) {
+            snapshotwindow_initclass();
+            atom av[2];
+            atom_setobj(av, nullptr);
+            atom_setobj(av + 1, x->owner);
+            x->snapshots = static_cast<object *>(object_new_typed(S("nobox"), S("snapshotwindow"), 2, av));
+            // The side bar shows a view without a window of its own.
+            if (live(x->snapshots)) object_method(x->snapshots, S("makepatcherview"), reinterpret_cast<void *>(1));
+        }
+        object *view = live(x->snapshots) ? static_cast<object *>(object_attr_getobj(x->snapshots, S("patcherview")))
+                                          : nullptr;
+        if (live(view)) drawercontroller_openview(controller, view);
+    }
 }
 
 void drawercontroller_defaulttab(object *controller)

@@ -17,6 +17,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/inspectorcontroller.h"
 #include "ruv/jcolor.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
@@ -873,7 +874,10 @@ t_attreditor *jinspector_neweditor(t_inspector *x, objectlist *list, symbol *nam
 
 void jinspector_initclass(void)
 {
-    if (!s_inspector_class) make_classes();
+    if (s_inspector_class) return;
+    make_classes();
+    // The inspector windows and the shared controller come with the inspector box.
+    inspectorcontroller_initclass();
 }
 
 symbol *attreditor_category(object *editor)

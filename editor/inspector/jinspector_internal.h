@@ -19,7 +19,7 @@ extern ruvclass *s_symobj_class;
 bool live(void *o);
 object *first_inspectee(t_inspector *x);
 object *first_object(t_attreditor *e);
-t_attreditor *editor_named(t_inspector *x, symbol *name);
+RUV_API t_attreditor *editor_named(t_inspector *x, symbol *name);
 // The editor a table row is, or null for anything else.
 t_attreditor *row_editor(t_inspector *x, void *row);
 // The editors of the table, in ascending byte order of their names.
@@ -47,10 +47,12 @@ void jinspector_addviewmethods(ruvclass *c);
 // Whether a category names an SVG icon.
 bool contains_svg(symbol *s);
 // The three steps of one value change on every listed object of the editor.
-void jinspector_value_beginchange(t_inspector *x, t_attreditor *e);
-void jinspector_value_setvalue(t_inspector *x, t_attreditor *e, long argc, atom *argv);
-void jinspector_value_endchange(t_inspector *x);
+RUV_API void jinspector_value_beginchange(t_inspector *x, t_attreditor *e);
+RUV_API void jinspector_value_setvalue(t_inspector *x, t_attreditor *e, long argc, atom *argv);
+RUV_API void jinspector_value_endchange(t_inspector *x);
 // The editor messages of the tools ("dropaction").
 void jinspector_addtoolmethods(ruvclass *editorclass);
 // A new editor for the name on the list, kept in the inspector's table.
 t_attreditor *jinspector_neweditor(t_inspector *x, objectlist *list, symbol *name, long shown, long inner);
+// The tab remembered for the list: the single object's own, else its objects' class's.
+symbol *jinspector_gettabpreference(objectlist *x);

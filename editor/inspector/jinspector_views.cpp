@@ -453,6 +453,20 @@ void jinspector_preferences(long event, short path)
     object_free(d);
 }
 
+symbol *jinspector_gettabpreference(objectlist *x)
+{
+    if (!x || objectlist_count(x) == 0) return nullptr;
+    object *own = nullptr;
+    if (objectlist_count(x) == 1 && object_obex_lookup(objectlist_getfirst(x), S("inspector_tab"), &own) == RUV_ERR_NONE &&
+        live(own) && object_class(own) == s_symobj_class)
+        return reinterpret_cast<t_symobj *>(own)->sym;
+    if (s_classtabs && objectlist_sameclass(x)) {
+        auto it = s_classtabs->find(objectlist_classname(x));
+        if (it != s_classtabs->end()) return it->second;
+    }
+    return nullptr;
+}
+
 void objectlist_savetabpreference(objectlist *x, symbol *tab)
 {
     if (!x || !tab || objectlist_count(x) == 0) return;

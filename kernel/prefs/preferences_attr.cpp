@@ -45,6 +45,11 @@ void describe(object *attribute, const Preference *p)
         atom_setsym(&a, t.value);
         object_addattr_atoms(attribute, t.key, gensym("symbol"), 0, 1, &a);
     }
+    // A hidden preference is kept out of every inspector of the preferences, and one
+    // defined again without the flag comes back.
+    atom hidden{};
+    atom_setlong(&hidden, (p->prefflags & PREFERENCE_FLAG_HIDDEN) ? 1 : 0);
+    object_addattr_atoms(attribute, "invisible", gensym("char"), 0, 1, &hidden);
 }
 
 object *make_attribute(const Preference *p)

@@ -1,0 +1,402 @@
+// The floating inspector window under the private X server: opened for a view's
+// selection through the C API and the view's "inspector" message, its window patcher,
+// tab bar, line and attribute list read back; the rules of when it rebuilds, its
+// layout and title, following the patcher when nothing is selected, the search, the
+// commands' enablers and check marks, and the inspector's hidden preferences. The
+// window is written as pictures/inspector_window.png.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "box_view_support.h"
+#include "editor/inspector/inspector_records.h"
+#include "editor/inspector/jinspector_internal.h"
+#include "pictures.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/attr_queries.h"
+#include "ruv/dispatch.h"
+#include "ruv/inspectorcontroller.h"
+#include "ruv/internals.h"
+#include "ruv/jcommand.h"
+#include "ruv/jinspector.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/object.h"
+#include "ruv/objectlist.h"
+#include "ruv/patcher.h"
+#include "ruv/prefs.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+using editortest::ShownPatcher;
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+object *obj_attr(object *x, const char *name)
+{
+    return x ? static_cast<object *>(object_attr_getobj(x, S(name))) : nullptr;
+}
+
+std::vector<atom> as_atoms(std::initializer_list<object *> objs)
+{
+    std::vector<atom> out;
+    for (object *o : objs) {
+        atom a;
+        atom_setobj(&a, o);
+        out.push_back(a);
+    }
+    return out;
+}
+
+void select(object *view, std::initializer_list<object *> boxes)
+{
+    std::vector<atom> a = as_atoms(boxes);
+    object_attr_setvalueof(view, S("selectedboxes"), static_cast<long>(a.size()),
+                           a.empty() ? nullptr : a.data());
+}
+
+// Boxes of the window patcher by class name.
+object *box_of_class(object *patcher, const char *cls)
+{
+    for (object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+        if (object *o = jbox_get_object(b); o && object_classname(o) == S(cls)) return b;
+    return nullptr;
+}
+
+rect patching_rect(object *box)
+{
+    rect r{};
+    if (box) jbox_get_patching_rect(box, &r);
+    return r;
+}
+
+class GuiInspectorController : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        jpatcher_api_init();
+        internals_initclass();
+        jdataview_initclass();
+        jinspector_initclass();
+        shown_ = std::make_unique<ShownPatcher>(false);
+        a_ = shown_->box("@ruvclass newobj @text \"t i\" @patching_rect 40 10 60 22");
+        b_ = shown_->box("@ruvclass newobj @text pack @patching_rect 40 60 60 22");
+        ASSERT_NE(a_, nullptr);
+        ASSERT_NE(b_, nullptr);
+        ctl_ = inspectorcontroller_shared();
+        ASSERT_NE(ctl_, nullptr);
+    }
+    void TearDown() override
+    {
+        shown_.reset();
+        // The shared controller forgets a freed target and shows nothing.
+        if (ctl_) {
+            EXPECT_EQ(obj_attr(ctl_, "targetview"), nullptr);
+        }
+    }
+    object *view() const { return shown_->view(); }
+    object *list() const { return obj_attr(ctl_, "inspector"); }
+    object *window() const { return obj_attr(ctl_, "patcher"); }
+    // Lets the controller follow selection changes (it starts as if a drag were on).
+    void endDrag() const { object_notify(view(), S("enddrag"), nullptr); }
+    std::vector<object *> inspectees() const
+    {
+        std::vector<object *> out;
+        if (!list()) return out;
+        auto *x = reinterpret_cast<t_inspector *>(list());
+        for (long i = 0; i < objectlist_count(x->inspectees); ++i)
+            out.push_back(objectlist_objects(x->inspectees)[i]);
+        return out;
+    }
+
+    std::unique_ptr<ShownPatcher> shown_;
+    object *a_ = nullptr, *b_ = nullptr, *ctl_ = nullptr;
+};
+
+TEST_F(GuiInspectorController, OpensTheSelectionWithTabBarListAndTitle)
+{
+    select(view(), {a_, b_});
+    object *own = inspectorcontroller_open(view(), 0, 0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(obj_attr(own, "owner"), ctl_);
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(jpatcher_get_firstview(window()), own);
+    EXPECT_EQ(inspectees(), (std::vector<object *>{a_, b_}));
+    EXPECT_EQ(object_attr_getsym(window(), S("title")), S("multiple objects inspector"));
+    EXPECT_EQ(object_attr_getsym(window(), S("toolbarid")), S("inspectorwindow"));
+    object *tab = obj_attr(ctl_, "tab");
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(object_classname(tab), S("tab"));
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(tab, S("tabs"), &ac, &av), RUV_ERR_NONE);
+    std::vector<std::string> names;
+    for (long i = 0; i < ac; ++i) names.push_back(atom_getsym(av + i)->name);
+    sysmem_freeptr(av);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], "Basic");
+    EXPECT_EQ(names[1], "Layout");
+    EXPECT_EQ(names[2], "Recent");
+    EXPECT_EQ(names[3].rfind("All", 0), 0u);
+    EXPECT_EQ(object_attr_getobj(list(), S("controller")), ctl_);
+    EXPECT_EQ(object_attr_getsym(list(), S("varname")), S("insp"));
+    EXPECT_EQ(object_attr_getlong(list(), S("boxtarget")), 1);
+
+    // The view's own "inspector" message with one box.
+    atom one = as_atoms({a_})[0], result;
+    object_method_typed(view(), S("inspector"), 1, &one, &result);
+    EXPECT_EQ(inspectees(), (std::vector<object *>{a_}));
+    const std::string cls = object_classname(jbox_get_object(a_))->name;
+    EXPECT_EQ(object_attr_getsym(window(), S("title")), S((cls + " inspector").c_str()));
+
+    object *canvas = nullptr;
+    object_method(own, S("getcomponent"), &canvas);
+    if (auto *c = reinterpret_cast<juce::Component *>(canvas))
+        ruvtest::write_component_picture(*c, "inspector_window.png");
+}
+
+TEST_F(GuiInspectorController, RebuildsOnlyForOtherObjectsOrOrder)
+{
+    std::vector<atom> ab = as_atoms({a_, b_}), ba = as_atoms({b_, a_});
+    ASSERT_EQ(inspectorcontroller_setup(view(), 2, ab.data(), 0), ctl_);
+    object *first = list();
+    ASSERT_NE(first, nullptr);
+    inspectorcontroller_setup(view(), 2, ab.data(), 0);
+    EXPECT_EQ(list(), first) << "the same objects in the same order keep the list";
+    long matched = reinterpret_cast<intptr_t>(object_method(
+        ctl_, S("matchinspectees"), reinterpret_cast<void *>(2L), std::vector<object *>{b_, a_}.data()));
+    EXPECT_EQ(matched, 1) << "matching ignores the order";
+    inspectorcontroller_setup(view(), 2, ba.data(), 0);
+    EXPECT_NE(list(), nullptr);
+    EXPECT_EQ(inspectees(), (std::vector<object *>{b_, a_}));
+
+    // Following the view: a change inside a transaction rebuilds once, at its end.
+    inspectorcontroller_vis(ctl_, 0);
+    select(view(), {b_, a_});
+    endDrag();
+    EXPECT_EQ(inspectees(), (std::vector<object *>{b_, a_}));
+    object_notify(view(), S("begintransaction"), nullptr);
+    select(view(), {a_});
+    EXPECT_EQ(inspectees(), (std::vector<object *>{b_, a_})) << "nothing changes inside the transaction";
+    object_notify(view(), S("endtransaction"), nullptr);
+    EXPECT_EQ(inspectees(), (std::vector<object *>{a_}));
+    // Dragging boxes holds the list until the drag ends.
+    object_notify(view(), S("startdrag"), nullptr);
+    select(view(), {b_});
+    EXPECT_EQ(inspectees(), (std::vector<object *>{a_}));
+    endDrag();
+    EXPECT_EQ(inspectees(), (std::vector<object *>{b_}));
+}
+
+TEST_F(GuiInspectorController, NothingSelectedShowsThePatcherInTheWindow)
+{
+    select(view(), {});
+    inspectorcontroller_open(view(), 0, 0);
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(inspectees(), (std::vector<object *>{shown_->patcher()}));
+    EXPECT_EQ(object_attr_getlong(list(), S("boxtarget")), 0);
+    object *patcherlist = list();
+    inspectorcontroller_checkselection(ctl_, 0);
+    EXPECT_EQ(list(), patcherlist) << "the inspected patcher is not rebuilt";
+    // "performsearch" filters the rows of the All tab by name or label, ignoring case.
+    atom all;
+    atom_setlong(&all, 3);
+    typedmess(obj_attr(ctl_, "tab"), S("int"), 1, &all);
+    atom text;
+    atom_setsym(&text, S("RECT"));
+    typedmess(ctl_, S("performsearch"), 1, &text);
+    auto *x = reinterpret_cast<t_inspector *>(list());
+    long shown = 0;
+    for (t_attreditor *e : *x->rows) {
+        if (!e->shown) continue;
+        ++shown;
+        symbol *label = object_attr_getlabel(shown_->patcher(), e->name);
+        const juce::String words = juce::String(e->name->name) + " " + (label ? label->name : "");
+        EXPECT_TRUE(words.containsIgnoreCase("rect")) << e->name->name;
+    }
+    EXPECT_GT(shown, 0);
+}
+
+TEST_F(GuiInspectorController, LaysOutTabBarLineAndList)
+{
+    select(view(), {a_});
+    object *own = inspectorcontroller_open(view(), 0, 0);
+    ASSERT_NE(own, nullptr);
+    rect r{};
+    ASSERT_EQ(object_attr_get_rect(own, S("rect"), &r), RUV_ERR_NONE);
+    r.width = 400;
+    r.height = 300;
+    object_attr_set_rect(own, S("rect"), &r);
+    ASSERT_EQ(object_attr_get_rect(own, S("rect"), &r), RUV_ERR_NONE);
+    ASSERT_EQ(r.width, 400);
+    ASSERT_EQ(r.height, 300);
+    inspector_resized(window(), list(), obj_attr(ctl_, "tab"), 30, box_of_class(window(), "vell.line"));
+    const rect tab = patching_rect(obj_attr(ctl_, "tab")), lst = patching_rect(list());
+    EXPECT_EQ((std::vector<double>{tab.x, tab.y, tab.width, tab.height}),
+              (std::vector<double>{0, 0, 400, 30}));
+    EXPECT_EQ((std::vector<double>{lst.x, lst.y, lst.width, lst.height}),
+              (std::vector<double>{0, 30, 400, 270}));
+    if (object *line = box_of_class(window(), "vell.line")) {
+        const rect l = patching_rect(line);
+        EXPECT_EQ((std::vector<double>{l.x, l.y, l.width, l.height}), (std::vector<double>{0, 29, 400, 2}));
+    }
+}
+
+long enabled(object *ctl, const char *command)
+{
+    return object_commandenabled(ctl, S(command));
+}
+
+// The commands whose check marks the tests read, made when no interface file did.
+void define_commands()
+{
+    for (const char *c : {"showheader", "sidebarpatcherinspector", "showattrs", "titleenabler"})
+        if (!jcommand_lookup(S(c)))
+            jcommand_new(S(c), S(c), S("owner"), S(""), S(""), S(""), S(""), S(""), 1, 0, S(""), S(""), S(""),
+                         S(""), S(""), S(""), 0, nullptr);
+}
+
+long state(const char *command)
+{
+    long s = -1;
+    jmenu_command_getstate(S(command), &s);
+    return s;
+}
+
+TEST_F(GuiInspectorController, CommandsEnableAndTick)
+{
+    define_commands();
+    select(view(), {a_});
+    inspectorcontroller_open(view(), 0, 0);
+    ASSERT_NE(list(), nullptr);
+    auto *x = reinterpret_cast<t_inspector *>(list());
+    // Without a selected row only the list-wide commands are enabled.
+    const struct {
+        const char *command;
+        long enabled;
+    } norow[] = {{"addattr", 1},
+                 {"attr_reveal", 1},
+                 {"showattrs", 1},
+                 {"showheader", 1},
+                 {"removeattr", 0},
+                 {"copy", 0},
+                 {"paste", 0},
+                 {"revert", 0},
+                 {"freeze", 0},
+                 {"attr_ref", 0},
+                 {"makeselectedattr", 0},
+                 {"closesidebar", 0},
+                 {"sidebarpatcherinspector", 1},
+                 {"titleenabler", 1}};
+    for (const auto &c : norow) EXPECT_EQ(enabled(ctl_, c.command), c.enabled) << c.command;
+
+    // Adding an attribute is a new instance row that may be removed again.
+    atom result;
+    object_method_typed(ctl_, S("addattr"), 0, nullptr, &result);
+    EXPECT_EQ(atom_getlong(&result), 1);
+    t_attreditor *added = x->rows->empty() ? nullptr : x->rows->back();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(std::string(added->name->name).rfind("untitled_attr_", 0), 0u);
+    jdataview_selectrow(x->dv, added, 1);
+    EXPECT_EQ(enabled(ctl_, "removeattr"), 1);
+    EXPECT_EQ(enabled(ctl_, "copy"), 1);
+    EXPECT_EQ(enabled(ctl_, "attr_ref"), 1);
+    EXPECT_EQ(enabled(ctl_, "makeselectedattr"), 1);
+    symbol *name = added->name;
+    object_method_typed(ctl_, S("removeattr"), 0, nullptr, &result);
+    EXPECT_EQ(atom_getlong(&result), 1);
+    EXPECT_EQ(object_attr_get(a_, name), nullptr);
+
+    // Check marks follow the settings they show.
+    const long header = jdataview_getcolumnheaderheight(x->dv) != 0;
+    EXPECT_EQ(enabled(ctl_, "showheader"), 1);
+    EXPECT_EQ(state("showheader"), header);
+    object_method_typed(ctl_, S("showheader"), 0, nullptr, &result);
+    EXPECT_EQ(jdataview_getcolumnheaderheight(x->dv) != 0, !header);
+    enabled(ctl_, "showheader");
+    EXPECT_EQ(state("showheader"), !header);
+    object_method_typed(ctl_, S("showheader"), 0, nullptr, &result);
+
+    enabled(ctl_, "sidebarpatcherinspector");
+    const long shown = state("sidebarpatcherinspector");
+    object_method_typed(ctl_, S("sidebarpatcherinspector"), 0, nullptr, &result);
+    enabled(ctl_, "sidebarpatcherinspector");
+    EXPECT_EQ(state("sidebarpatcherinspector"), shown ? 0 : 1);
+    object_method_typed(ctl_, S("sidebarpatcherinspector"), 0, nullptr, &result);
+
+    // "undo" and "redo" go to the live target view; a freed one answers -1.
+    EXPECT_EQ(enabled(ctl_, "undo"), object_commandenabled(view(), S("undo")));
+    shown_->closeView();
+    EXPECT_EQ(enabled(ctl_, "undo"), 0);
+    EXPECT_EQ(object_method_typed(ctl_, S("undo"), 0, nullptr, &result), -1);
+}
+
+TEST(GuiInspectorControllerNames, TitleNamesOfObjectLists)
+{
+    jpatcher_api_init();
+    internals_initclass();
+    jinspector_initclass();
+    ShownPatcher shown(false);
+    object *t1 = shown.box("@ruvclass newobj @text \"t i\" @patching_rect 0 0 60 22");
+    object *t2 = shown.box("@ruvclass newobj @text \"t b\" @patching_rect 0 40 60 22");
+    object *p = shown.box("@ruvclass newobj @text pack @patching_rect 0 80 60 22");
+    // Boxes are named by the class of the object inside.
+    const char *t = object_classname(jbox_get_object(t1))->name;
+    const struct {
+        std::vector<object *> objs;
+        long sidebar;
+        const char *name;
+    } cases[] = {
+        {{t1}, 0, t},     {{t1, t2}, 0, t}, {{t1, t2}, 1, t}, {{t1, p}, 0, "multiple objects"},
+        {{t1, p}, 1, ""}, {{}, 0, ""},
+    };
+    for (const auto &c : cases) {
+        objectlist *l =
+            objectlist_new(static_cast<long>(c.objs.size()), const_cast<object **>(c.objs.data()));
+        EXPECT_EQ(objectlist_objectname(l, 1, c.sidebar), S(c.name)) << c.name;
+        objectlist_free(l);
+    }
+}
+
+TEST(GuiInspectorControllerPreferences, FourHiddenInspectorPreferences)
+{
+    jinspector_initclass();
+    object *store = preferences_object();
+    ASSERT_NE(store, nullptr);
+    for (const char *name :
+         {"inspectorwindow_rect", "inspector_tab", "inspector_showattrs", "inspector_showcolumnheader"}) {
+        symbol *type = nullptr, *label = nullptr, *style = nullptr, *category = nullptr;
+        long flags = 0;
+        ASSERT_EQ(preferences_getinfo(S(name), &type, &label, &style, &category, &flags), RUV_ERR_NONE)
+            << name;
+        EXPECT_TRUE(flags & PREFERENCE_FLAG_HIDDEN) << name;
+        EXPECT_EQ(category, S("Inspector")) << name;
+        EXPECT_NE(object_attr_attr_getlong(store, S(name), S("invisible")), 0) << name;
+    }
+    // A preference defined without the flag stays visible, and one defined hidden is not.
+    ASSERT_EQ(preferences_define("insptest_shown", "long", "Shown", nullptr, "Test", 0, nullptr, nullptr, 0),
+              RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_attr_getlong(store, S("insptest_shown"), S("invisible")), 0);
+    ASSERT_EQ(preferences_define("insptest_shown", "long", "Shown", nullptr, "Test", 0, nullptr, nullptr,
+                                 PREFERENCE_FLAG_HIDDEN),
+              RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_attr_getlong(store, S("insptest_shown"), S("invisible")), 1);
+    atom r[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(r + i, 10.0 * (i + 1));
+    ASSERT_EQ(preferences_setatoms(S("inspectorwindow_rect"), 4, r), RUV_ERR_NONE);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(preferences_getatoms(S("inspectorwindow_rect"), &ac, &av), RUV_ERR_NONE);
+    ASSERT_EQ(ac, 4);
+    EXPECT_EQ(atom_getfloat(av + 2), 30.0);
+    sysmem_freeptr(av);
+}
+
+}  // namespace
