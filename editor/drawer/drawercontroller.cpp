@@ -12,6 +12,7 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/patcherview.h"
 #include "ruv/prefs.h"
@@ -123,8 +124,12 @@ ruv_err get_tabs(DrawerController *x, void *, long *ac, atom **av)
 void controller_notify(DrawerController *x, symbol *, symbol *msg, void *sender, void *)
 {
     if (msg != S("free")) return;
-    if (sender == x->owner) x->owner = nullptr;
     if (sender == x->activeview) x->activeview = nullptr;
+    if (sender == x->owner) {
+        // The drawer goes with its view, which never frees it itself.
+        x->owner = nullptr;
+        object_free(x);
+    }
 }
 
 void controller_free(DrawerController *x)
@@ -232,7 +237,11 @@ void drawercontroller_clicked(object *controller, symbol *title)
         }
         object *view = live(x->snapshots) ? static_cast<object *>(object_attr_getobj(x->snapshots, S("patcherview")))
                                           : nullptr;
-        if (live(view)) drawercontroller_openview(controller, view);
+        if (live(view)) {
+            drawercontroller_openview(controller, view);
+            // Shown in the drawer, the view counts as visible until the drawer hides it.
+            if (!patcherview_get_visible(view)) patcherview_set_visible(view, 1);
+        }
     }
 }
 

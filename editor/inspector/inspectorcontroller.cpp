@@ -891,7 +891,11 @@ void inspectorcontroller_vis(object *ctl, long editname)
         }
         object *root = nullptr;
         if (alive(x->targetview)) object_method(x->targetview, S("rootpatcherview"), &root);
-        if (alive(root) && alive(x->ownview)) object_method(root, S("opendrawerwithpatcherview"), x->ownview);
+        if (alive(root) && alive(x->ownview)) {
+            object_method(root, S("opendrawerwithpatcherview"), x->ownview);
+            // Shown in the drawer, the view counts as visible until the drawer hides it.
+            if (!patcherview_get_visible(x->ownview)) patcherview_set_visible(x->ownview, 1);
+        }
     }
     layout(x);
     if (editname && alive(x->inspector)) {

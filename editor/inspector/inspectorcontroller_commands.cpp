@@ -20,6 +20,7 @@
 #include "ruv/object.h"
 #include "ruv/objectlist.h"
 #include "ruv/objectlist_attrs.h"
+#include "ruv/patcherview.h"
 #include "ruv/symbol.h"
 #include "ruv/translation.h"
 #include "ruv/typedcall.h"
@@ -123,6 +124,18 @@ void make_selected_attr(object *ctl, t_attreditor *e)
     object_attr_setvalueof(view, S("selectedboxes"), 1, &a);
 }
 
+// The view closes its side bar itself when it can; otherwise its window's drawer closes.
+void close_sidebar(object *view)
+{
+    if (zgetfn(view, S("closesidebar"))) {
+        object_method(view, S("closesidebar"));
+        return;
+    }
+    object *root = nullptr;
+    if (zgetfn(view, S("rootpatcherview"))) object_method(view, S("rootpatcherview"), &root);
+    patcherview_closepatcherdrawer(alive(root) ? root : view);
+}
+
 long run(object *ctl, symbol *name, long argc, atom *argv, atom *result)
 {
     const std::string n = name->name;
@@ -147,7 +160,7 @@ long run(object *ctl, symbol *name, long argc, atom *argv, atom *result)
     }
     if (n == "closesidebar") {
         object *v = controller_targetview(ctl);
-        if (controller_sidebar(ctl) && alive(v)) object_method(v, S("closesidebar"));
+        if (controller_sidebar(ctl) && alive(v)) close_sidebar(v);
         return 0;
     }
     if (!list) return 0;

@@ -176,12 +176,18 @@ protected:
         const std::filesystem::path icons = std::filesystem::path(resources) / "icons";
         std::filesystem::create_directories(icons);
         for (const char *n : {"cp_triangle_fill.svg", "filledcircle.svg", "circle.svg"})
-            std::filesystem::copy_file(std::filesystem::path(RUV_SOURCE_DIR) / "app/resources/icons" / n, icons / n,
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(std::filesystem::path(RUV_SOURCE_DIR) / "app/resources/icons" / n,
+                                       icons / n, std::filesystem::copy_options::overwrite_existing);
         // The triangles' colours, as a theme gives them.
-        const std::pair<const char *, jrgba> colours[] = {{"ruvwindow_posttext", {0.1, 0.1, 0.1, 1}},
-                                                          {"toolbar_enabled_modified", {0.9, 0.5, 0.1, 1}},
-                                                          {"toolbar_disabled_inactive", {0.6, 0.6, 0.6, 1}}};
+        const std::pair<const char *, jrgba> colours[] = {
+            {"ruvwindow_posttext", {0.1, 0.1, 0.1, 1}},
+            {"toolbar_enabled_modified", {0.9, 0.5, 0.1, 1}},
+            {"toolbar_disabled_inactive", {0.6, 0.6, 0.6, 1}},
+            {"inspector_background", {0.96, 0.96, 0.96, 1}},
+            {"refbar_stripe2", {1, 1, 1, 1}},
+            {"inspector_header_background", {0.86, 0.87, 0.88, 1}},
+            {"inspector_headerline", {0.7, 0.7, 0.7, 1}},
+            {"inspector_selectedrow", {0.6, 0.75, 0.9, 1}}};
         for (const auto &[name, c] : colours)
             if (!jcolor_lookup(S(name))) jcolor_new(S(name), &c, nullptr, 0, nullptr, nullptr);
         rec_ = new_recorder({"one", "two", "three", "four"});

@@ -23,6 +23,7 @@
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchercontroller_edits.h"
 #include "ruv/object.h"
+#include "ruv/patcherview.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -434,7 +435,17 @@ long command_handler(t_snapshotwindow *x, symbol *name, long, atom *, atom *resu
     if (result) atom_setlong(result, 1);
     const std::string n = name->name;
     if (n == "closesidebar") {
-        if (alive(x->activeview)) object_method(x->activeview, S("closesidebar"));
+        if (alive(x->activeview)) {
+            // The view closes its side bar itself when it can; otherwise its window's drawer closes.
+            if (zgetfn(x->activeview, S("closesidebar"))) {
+                object_method(x->activeview, S("closesidebar"));
+            } else {
+                object *root = nullptr;
+                if (zgetfn(x->activeview, S("rootpatcherview")))
+                    object_method(x->activeview, S("rootpatcherview"), &root);
+                patcherview_closepatcherdrawer(alive(root) ? root : x->activeview);
+            }
+        }
         return 0;
     }
     if (n == "titleenabler" || n == "autosavesnapshotenabler") return 0;
