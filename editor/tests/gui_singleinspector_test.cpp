@@ -13,6 +13,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/inspectorcontroller.h"
+#include "ruv/internals.h"
 #include "ruv/jinspector.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
@@ -105,6 +106,7 @@ long activetab(object *single)
 TEST(GuiSingleInspector, PreferencesInOneWindowOnTheAllTab)
 {
     jpatcher_api_init();
+    internals_initclass();
     jinspector_initclass();
     preferences_define("insptest_visiblepref", "long", "Visible Test Preference", nullptr, "Test", 0, nullptr,
                        nullptr, 0);
@@ -145,6 +147,7 @@ TEST(GuiSingleInspector, PreferencesInOneWindowOnTheAllTab)
 TEST(GuiSingleInspector, QuietClientGetsTheDefaultsAndItsPlaceBack)
 {
     jpatcher_api_init();
+    internals_initclass();
     jinspector_initclass();
     object *client = new_plain();
     object *x = singleinspector_new(client);
@@ -190,6 +193,7 @@ TEST(GuiSingleInspector, QuietClientGetsTheDefaultsAndItsPlaceBack)
 TEST(GuiSingleInspector, ClientAddsAnAttributeRow)
 {
     jpatcher_api_init();
+    internals_initclass();
     jinspector_initclass();
     make_client_class();
     auto *client = static_cast<Client *>(object_alloc(s_client));
