@@ -9,6 +9,7 @@
 
 #include "editor/toolwindows/snapshotlistview.h"
 #include "editor/toolwindows/snapshotwindow.h"
+#include "kernel/tests/support/gui_display.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -28,14 +29,24 @@ namespace {
 constexpr int kBoxes = 200;
 constexpr long kSnapshots = 500;
 
+// Windows need the toolkit's X error handlers and the window-protocol atoms.
+void start_up()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ruvtest::prepare_display();
+    jpatcher_api_init();
+    internals_initclass();
+    jinspector_initclass();
+}
+
 struct Boxes {
     object *patcher = nullptr;
     std::vector<atom> first, second;
     Boxes()
     {
-        jpatcher_api_init();
-        internals_initclass();
-        jinspector_initclass();
+        start_up();
         patcher = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
         for (int i = 0; i < 2 * kBoxes; ++i) {
             object *b =
@@ -115,7 +126,7 @@ object *many_new()
 
 void BM_SnapshotListRefresh(benchmark::State &state)
 {
-    jpatcher_api_init();
+    start_up();
     snapshotwindow_initclass();
     object *source = many_new();
     atom av[2];
@@ -127,6 +138,8 @@ void BM_SnapshotListRefresh(benchmark::State &state)
         state.SkipWithError("no snapshot list");
         return;
     }
+    // A list as tall as the window, so that the refresh lays out a page of rows.
+    snapshotlistview_component(box)->setSize(250, 600);
     for (auto _ : state) snapshotlistview_refresh(box);
     state.SetLabel("500 snapshots (goal under 10 ms)");
     object_free(static_cast<object *>(object_attr_getobj(win, gensym("patcher"))));
