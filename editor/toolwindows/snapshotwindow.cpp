@@ -467,7 +467,8 @@ long command_handler(t_snapshotwindow *x, symbol *name, long, atom *, atom *resu
     if (!o || !alive(x->listbox)) return -1;
     const long row = list_long(x, "selectedsnapshot");
     if (n == "importsnapshots" || n == "exportallsnapshots") {
-        typedmess(o, name, 0, nullptr);
+        // Snapshot lists answer neither; an object of its own that does gets the message.
+        if (my_object_getmethod(o, name)) typedmess(o, name, 0, nullptr);
         return 0;
     }
     if (n == "snapshotwindowaddsnapshot") {
