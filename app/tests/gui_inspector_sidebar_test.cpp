@@ -1,7 +1,8 @@
 // The drawer's inspector and snapshots tabs of a patcher window under the private X
 // server: the side-bar inspector shows the selected box, stays empty on empty canvas
 // until the show-patcher-inspector switch is on, and is told "closesidebar"; the
-// snapshots tab shows a snapshot window whose view sits in the drawer. And the
+// snapshots tab shows a snapshot window whose view sits in the drawer, the mappings tab
+// the patcher's mappings window. And the
 // application's "preferences" opens one single inspector of the preferences.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/objectlist.h"
+#include "ruv/parameter.h"
+#include "ruv/parameter_map.h"
 #include "ruv/patcher.h"
 #include "ruv/patcherview.h"
 #include "ruv/prefs.h"
@@ -130,6 +133,26 @@ TEST_F(GuiInspectorSidebar, SnapshotsTabShowsTheWindowsPatcherSnapshots)
     EXPECT_EQ(object_classname(win), S("snapshotwindow"));
     EXPECT_EQ(obj_attr(win, "patcherview"), own);
     EXPECT_EQ(object_attr_getsym(obj_attr(win, "patcher"), S("toolbarid")), S("snapshots"));
+}
+
+TEST_F(GuiInspectorSidebar, MappingsTabShowsThePatchersMappingsWindow)
+{
+    paramwindows_initclass();
+    openTab("Mappings");
+    object *own = drawerView();
+    ASSERT_NE(own, nullptr);
+    object *win = obj_attr(own, "owner");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(object_classname(win), S("parameter_map_window"));
+    EXPECT_EQ(win, parameter_map_showmappings(patcher)) << "the patcher's one mappings window";
+    object *kept = nullptr;
+    EXPECT_EQ(object_obex_lookup(view, S("##mappingswindow##"), &kept), 0);
+    EXPECT_EQ(kept, win);
+    EXPECT_EQ(object_attr_getsym(obj_attr(view, "drawercontroller"), S("activeviewname")), gensym_tr("Mappings"));
+    // Shown again, the same view comes back.
+    openTab("Ruv");
+    openTab("Mappings");
+    EXPECT_EQ(drawerView(), own);
 }
 
 TEST(GuiPreferencesWindow, PreferencesOpenOneSingleInspector)

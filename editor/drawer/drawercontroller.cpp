@@ -14,6 +14,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
+#include "ruv/parameter_map.h"
 #include "ruv/patcherview.h"
 #include "ruv/prefs.h"
 #include "ruv/registry.h"
@@ -32,6 +33,7 @@ struct DrawerController {
     symbol *activeviewname;
     long drawerwidth;
     object *snapshots;
+    object *mappings;  // the side bar's view of the patcher's mappings window
 };
 
 ruvclass *g_class = nullptr;
@@ -206,6 +208,32 @@ void drawercontroller_ruvwindow(object *controller)
     if (live(x->console)) drawercontroller_openview(controller, x->console);
 }
 
+// Shows the view in the drawer; shown there, it counts as visible until the drawer
+// hides it.
+static void open_in_drawer(object *controller, object *view)
+{
+    drawercontroller_openview(controller, view);
+    if (!patcherview_get_visible(view)) patcherview_set_visible(view, 1);
+}
+
+// The patcher's mappings window, made for the side bar the first time: its view is
+// kept, and the window is remembered on the patcher view as "##mappingswindow##".
+static void drawercontroller_mappings(object *controller)
+{
+    DrawerController *x = cast(controller);
+    if (!x) return;
+    x->activeviewname = gensym_tr("Mappings");
+    if (!live(x->mappings) && live(x->owner)) {
+        auto *patcher = static_cast<object *>(object_attr_getobj(x->owner, S("patcher")));
+        object *window = live(patcher) ? parameter_map_showmappings(patcher) : nullptr;
+        if (live(window)) {
+            x->mappings = static_cast<object *>(object_method(window, S("makepatcherview"), reinterpret_cast<void *>(1)));
+            object_obex_storeflags(x->owner, S("##mappingswindow##"), window, ELEMENT_PLAIN);
+        }
+    }
+    if (live(x->mappings)) open_in_drawer(controller, x->mappings);
+}
+
 void drawercontroller_clicked(object *controller, symbol *title)
 {
     DrawerController *x = cast(controller);
@@ -237,11 +265,9 @@ void drawercontroller_clicked(object *controller, symbol *title)
         }
         object *view = live(x->snapshots) ? static_cast<object *>(object_attr_getobj(x->snapshots, S("patcherview")))
                                           : nullptr;
-        if (live(view)) {
-            drawercontroller_openview(controller, view);
-            // Shown in the drawer, the view counts as visible until the drawer hides it.
-            if (!patcherview_get_visible(view)) patcherview_set_visible(view, 1);
-        }
+        if (live(view)) open_in_drawer(controller, view);
+    } else if (title == gensym_tr("Mappings")) {
+        drawercontroller_mappings(controller);
     }
 }
 
