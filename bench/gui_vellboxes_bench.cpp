@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/canvas_window.h"
+#include "bench/support/cpu_share.h"
 #include "ruv/class.h"
 #include "ruv/path.h"
 
@@ -28,25 +29,6 @@ namespace {
 constexpr int kItems = 500;
 constexpr int kColumns = 50;
 constexpr double kSeconds = 5;
-
-double cpu_seconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double run_loop_measured()
-{
-    const double cpu = cpu_seconds();
-    const auto start = std::chrono::steady_clock::now();
-    auto *mm = juce::MessageManager::getInstance();
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds)
-        mm->runDispatchLoopUntil(5);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return (cpu_seconds() - cpu) / wall;
-}
 
 // ---- the anchor -------------------------------------------------------------------
 
@@ -97,7 +79,7 @@ void BM_AnchorToolkitSquares(benchmark::State &state)
         }
         for (auto &s : panel.squares) s->paints = 0;
         panel.startTimer(10);
-        const double share = run_loop_measured();
+        const double share = ruvbench::run_loop_measured(kSeconds);
         panel.stopTimer();
         long fewest = panel.squares.front()->paints;
         for (auto &s : panel.squares) fewest = std::min(fewest, s->paints);
@@ -164,7 +146,7 @@ void run_widgets(benchmark::State &state, const char *cls, int period,
                 std::this_thread::sleep_until(next);
             }
         });
-        const double share = run_loop_measured();
+        const double share = ruvbench::run_loop_measured(kSeconds);
         done = true;
         sender.join();
         class_addmethod(c, g_paint_of[c], "paint", atomtype_cant, 0);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/support/canvas_window.h"
+#include "bench/support/cpu_share.h"
 #include "ruv/class.h"
 #include "ruv/path.h"
 
@@ -40,26 +41,6 @@ struct Layout {
 
 constexpr Layout kNumboxes{"vell.numbox", 500, 25, 64, 20, 44, 15, ", \"appearance\": 2"};
 constexpr Layout kSliders{"vell.slider", 300, 30, 53, 100, 39, 95, ""};
-
-double cpu_seconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the main thread's loop for the measured time; the share of one core it took.
-double run_loop_measured()
-{
-    const double cpu = cpu_seconds();
-    const auto start = std::chrono::steady_clock::now();
-    auto *mm = juce::MessageManager::getInstance();
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds)
-        mm->runDispatchLoopUntil(5);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return (cpu_seconds() - cpu) / wall;
-}
 
 // ---- the anchors ----------------------------------------------------------------------
 
@@ -143,7 +124,7 @@ void run_anchor(benchmark::State &state, const Layout &l)
         }
         for (auto &d : panel.items) d->paints = 0;
         panel.startTimer(10);
-        const double share = run_loop_measured();
+        const double share = ruvbench::run_loop_measured(kSeconds);
         panel.stopTimer();
         long fewest = panel.items.front()->paints;
         for (auto &d : panel.items) fewest = std::min(fewest, d->paints);
@@ -227,7 +208,7 @@ void run_widgets(benchmark::State &state, const Layout &l)
                 std::this_thread::sleep_until(next);
             }
         });
-        const double share = run_loop_measured();
+        const double share = ruvbench::run_loop_measured(kSeconds);
         done = true;
         sender.join();
         class_addmethod(c, g_paint_of[c], "paint", atomtype_cant, 0);

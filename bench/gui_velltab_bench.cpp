@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/canvas_window.h"
+#include "bench/support/cpu_share.h"
 #include "ruv/class.h"
 #include "ruv/path.h"
 
@@ -31,26 +32,6 @@ constexpr int kColumns = 16;
 constexpr int kPitchX = 100;
 constexpr int kPitchY = 25;
 constexpr double kSeconds = 5;
-
-double cpu_seconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the main thread's loop for the measured time; the share of one core it took.
-double run_loop_measured()
-{
-    const double cpu = cpu_seconds();
-    const auto start = std::chrono::steady_clock::now();
-    auto *mm = juce::MessageManager::getInstance();
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < kSeconds)
-        mm->runDispatchLoopUntil(5);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return (cpu_seconds() - cpu) / wall;
-}
 
 // ---- the anchor -------------------------------------------------------------------
 
@@ -109,7 +90,7 @@ void BM_AnchorToolkitComponents(benchmark::State &state)
         }
         for (auto &t : panel.tabs) t->paints = 0;
         panel.startTimer(10);
-        const double share = run_loop_measured();
+        const double share = ruvbench::run_loop_measured(kSeconds);
         panel.stopTimer();
         long fewest = panel.tabs.front()->paints;
         for (auto &t : panel.tabs) fewest = std::min(fewest, t->paints);
@@ -182,7 +163,7 @@ void BM_TabsSentIndexesEvery10ms(benchmark::State &state)
                 std::this_thread::sleep_until(next);
             }
         });
-        const double share = run_loop_measured();
+        const double share = ruvbench::run_loop_measured(kSeconds);
         done = true;
         sender.join();
         class_addmethod(c, g_tab_paint, "paint", atomtype_cant, 0);
