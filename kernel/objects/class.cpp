@@ -152,6 +152,22 @@ void for_each_value(hashtab *t, F &&f)
     if (keys) sysmem_freeptr(keys);
 }
 
+// The same in one walk over the entries, with no copy of the keys: for callbacks that
+// leave t as it is (they mark or copy into other objects), which class set-up runs for
+// every method object and attribute it makes.
+template <typename F>
+void walk_values(hashtab *t, F &&f)
+{
+    if (!t) return;
+    hashtab_funall(
+        t,
+        [](hashtab_entry *e, void *fp) -> long {
+            (*static_cast<F *>(fp))(e->key, e->value);
+            return 0;
+        },
+        &f);
+}
+
 // Built-in classes still to be made, in the order they were deferred. Recursive: making
 // one may look up (or make) another.
 struct DeferredClass {
@@ -421,7 +437,7 @@ void fill_pending(ruvclass *c, const PendingMethods &pending)
     if (!pending.registered) return;
     hashtab_readonly(methods, 1);
     if (c->extras) hashtab_readonly(c->extras, 1);
-    for_each_value(methods, [](symbol *, void *mo) {
+    walk_values(methods, [](symbol *, void *mo) {
         if (!object_isnogood(mo)) object_readonly(static_cast<object *>(mo));
     });
     __atomic_store_n(&c->methodobjects, methods, __ATOMIC_RELEASE);
@@ -448,7 +464,7 @@ void add_pending(ruvclass *c, symbol *sel)
 
 void apply_sticky(ruvclass *c, symbol *kind, object *target)
 {
-    for_each_value(static_cast<hashtab *>(class_extra_lookup(c, kind)), [target](symbol *, void *attribute) {
+    walk_values(static_cast<hashtab *>(class_extra_lookup(c, kind)), [target](symbol *, void *attribute) {
         obex_attr_attach_clone(target, static_cast<object *>(attribute));
     });
 }
@@ -766,7 +782,7 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
     if (box && c->attributes && !class_extra_lookup(c, gensym("stylenames"))) {
         hashtab *stylenames = nullptr;
         symbol *style = gensym("style"), *parentstyle = gensym("parentstyle");
-        for_each_value(c->attributes, [&](symbol *name, void *attribute) {
+        walk_values(c->attributes, [&](symbol *name, void *attribute) {
             if (name == style || name == parentstyle || object_isnogood(attribute)) return;
             if (!ruv_attr_deferred::has(static_cast<object *>(attribute), style) ||
                 !attribute_isstyleattr(static_cast<object *>(attribute)))
@@ -780,7 +796,7 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
     if (c->attributes) {
         hashtab_readonly(c->attributes, 1);
         if (obex_init_started())
-            for_each_value(c->attributes, [](symbol *, void *attribute) {
+            walk_values(c->attributes, [](symbol *, void *attribute) {
                 if (!object_isnogood(attribute)) object_readonly(static_cast<object *>(attribute));
             });
         // Attributes with a "default" or "defaultname" attribute join the class
@@ -793,7 +809,7 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
         if (auto *methods = static_cast<hashtab *>(stored_extra(c, n.methods))) {
             hashtab_readonly(methods, 1);
             c->methodobjects = methods;
-            for_each_value(methods, [](symbol *, void *mo) {
+            walk_values(methods, [](symbol *, void *mo) {
                 if (!object_isnogood(mo)) object_readonly(static_cast<object *>(mo));
             });
         }
