@@ -22,6 +22,7 @@
 #include "editor/tableview/jdatatest.h"
 #include "editor/tableview/jdataview.h"
 #include "editor/texteditor/jed.h"
+#include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/view/components/clue.h"
 #include "platform/mixer/mixer_standins.h"
@@ -107,6 +108,13 @@ void objects_start()
 void charset_start()
 {
     charset_init();
+}
+
+// Box classes a patch seldom names are made when one first does (or the box classes
+// are listed), not at start-up.
+void defer_box(const char *name, void (*make)(void))
+{
+    class_register_deferred(gensym("box"), gensym(name), make);
 }
 
 // One step of the start-up: its name (what the trace prints), the subsystem that
@@ -213,13 +221,18 @@ StartupStep g_main_steps[] = {
     // The marker class of documents opened once.
     {"onecopy_init", "patcher", onecopy_init, nullptr},
     // The box that shows the console list inside a patcher.
-    {"ruvviewerbox_initclass", "console", ruvviewerbox_initclass, nullptr},
+    {"ruvviewerbox_initclass", "console", [] { defer_box("ruvviewerbox", ruvviewerbox_initclass); }, nullptr},
     // The table view and its columns, which tables of the editor and bundles build on.
     {"jdataview_initclass", "table view", jdataview_initclass, nullptr},
     // The attribute inspector box and its rows, over the table view.
     {"jinspector_initclass", "inspector", jinspector_initclass, nullptr},
     // The two boxes that drive a table view from a patcher.
-    {"jdatatest_initclass", "table view", jdatatest_initclass, nullptr},
+    {"jdatatest_initclass", "table view",
+     [] {
+         defer_box("jdatatest", jdatatest_initclass);
+         defer_box("fcb", jdatatest_initclass);
+     },
+     nullptr},
     // The small boxes the editor builds its own windows from (labels, panels, icons).
     {"editorboxes_initclass", "editor boxes", editorboxes_initclass, nullptr},
     // The console window's controller, its preferences and the font panel it follows.

@@ -17,6 +17,7 @@
 #include "editor/console/eventviewermodel.h"
 #include "editor/console/ruvwindow.h"
 #include "graphics/jgraphics/desktop.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -547,7 +548,11 @@ std::vector<Postrow *> selected_rows(t_ruvviewerbox *x)
 void ruvviewerbox_initclass(void)
 {
     static std::once_flag once;
-    std::call_once(once, make_class);
+    std::call_once(once, [] {
+        // Called directly, it makes the class now rather than on its first look-up.
+        class_deferred_withdraw(ruvviewerbox_initclass);
+        make_class();
+    });
 }
 
 Postrow *ruvviewerbox_firstselected(object *box)

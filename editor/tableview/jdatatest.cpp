@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "editor/tableview/jdataview.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -671,6 +672,8 @@ void jdatatest_initclass(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Called directly, it makes the classes now rather than on their first look-up.
+        class_deferred_withdraw(jdatatest_initclass);
         jdataview_initclass();
         make_jdatatest();
         make_fcb();

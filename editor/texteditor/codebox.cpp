@@ -13,6 +13,7 @@
 
 #include "editor/texteditor/codeboxcomponent.h"
 #include "editor/texteditor/jed_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -606,7 +607,11 @@ void make_class()
 void codebox_initclass(void)
 {
     static std::once_flag once;
-    std::call_once(once, make_class);
+    std::call_once(once, [] {
+        // Called directly, it makes the class now rather than on its first look-up.
+        class_deferred_withdraw(codebox_initclass);
+        make_class();
+    });
 }
 
 CodeBoxComponent *codebox_component_for_view(object *box, object *view)

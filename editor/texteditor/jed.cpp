@@ -12,6 +12,7 @@
 #include "editor/texteditor/jed_internal.h"
 #include "editor/texteditor/jedframe.h"
 #include "graphics/jgraphics/jfont_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/charset.h"
@@ -651,7 +652,8 @@ void jed_initclass(void)
     if (s_class) return;
     make_class();
     define_preferences();
-    codebox_initclass();
+    // The code box is made when a patch first names it.
+    class_register_deferred(S("box"), S("codebox"), codebox_initclass);
 }
 
 t_jed *jed_new(object *owner, long flags)

@@ -867,6 +867,15 @@ void class_register_deferred(symbol *name_space, symbol *name, void (*make)(void
     g_any_deferred.store(true, std::memory_order_release);
 }
 
+void class_deferred_withdraw(void (*make)(void))
+{
+    if (!make || !g_any_deferred.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    auto &list = deferred_classes();
+    std::erase_if(list, [&](const DeferredClass &d) { return d.make == make; });
+    if (list.empty()) g_any_deferred.store(false, std::memory_order_release);
+}
+
 ruv_err class_register_record(symbol *name_space, ruvclass *c)
 {
     if (!g_namespaces) return RUV_ERR_GENERIC;

@@ -21,3 +21,6 @@ ruv_err class_method_addattr_parse(ruvclass *c, symbol *selector, const char *na
 // listing the namespace's classes, or registering another class of that name makes
 // it first. Main thread, at start-up.
 void class_register_deferred(symbol *name_space, symbol *name, void (*make)(void));
+// Forgets the pending names that `make` registers, for a maker called directly: it is
+// making them now, and its own registration must not start it a second time.
+void class_deferred_withdraw(void (*make)(void));

@@ -10,6 +10,7 @@
 
 #include "kernel/attributes/attr_deferred.h"
 #include "kernel/objects/answers.h"
+#include "kernel/objects/class_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
@@ -752,8 +753,9 @@ ruv_err obex_init(void)
     // dictionaries
     dictionary_initclass();
     dictobj_initclass();
-    // test classes
-    obex_tester_init();
+    // test classes, made when first asked for by name
+    class_register_deferred(gensym("nobox"), gensym("obex_tester"), obex_tester_init);
+    class_register_deferred(gensym("nobox"), gensym("obex_tester_subclass"), obex_tester_init);
     // sketch images
     // file objects
     obfile_initclass();
@@ -762,8 +764,10 @@ ruv_err obex_init(void)
     quickmap_initclass();
     // symbol objects
     symobject_initclass();
-    // XML trees
-    xmltree_init();
+    // XML trees, made when first used or asked for by name
+    for (const char *name : {"xmltree_document", "xmltree_element", "xmltree_attribute", "xmltree_text",
+                             "xmltree_comment", "xmltree_cdata"})
+        class_register_deferred(gensym("nobox"), gensym(name), xmltree_init);
     // parameters
     if (parameter_hooks().init) parameter_hooks().init();
     // dependency graph

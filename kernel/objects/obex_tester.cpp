@@ -300,6 +300,8 @@ void make_subclass()
 void obex_tester_init(void)
 {
     if (g_tester) return;
+    // Called directly, it makes the classes now rather than on their first look-up.
+    class_deferred_withdraw(obex_tester_init);
     make_tester();
     make_subclass();
 }

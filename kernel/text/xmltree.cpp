@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/objects/class_internal.h"
 #include "kernel/text/binbuf_internal.h"
 #include "kernel/text/xmltree_internal.h"
 #include "ruv/atom.h"
@@ -450,7 +451,11 @@ using namespace ruv_xml;
 void xmltree_init(void)
 {
     static std::once_flag once;
-    std::call_once(once, make_classes);
+    std::call_once(once, [] {
+        // Called directly, it makes the classes now rather than on their first look-up.
+        class_deferred_withdraw(xmltree_init);
+        make_classes();
+    });
 }
 
 // ---- documents ---------------------------------------------------------------------------
