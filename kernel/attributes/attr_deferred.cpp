@@ -83,6 +83,8 @@ bool keep(object *attribute, Kept &&k)
         if (!has_deferred(attribute) && obex_own_attributes_of_live(attribute)) return false;
         g_last = attribute;
         g_last_list = &kept()[attribute];
+        // A class's set-up gives most attributes a few of their own in a row.
+        if (g_last_list->capacity() == 0) g_last_list->reserve(4);
         if (ruvclass *c = ruv_dispatch_internal::class_of(attribute))
             __atomic_store_n(&c->deferredattrs, 1, __ATOMIC_RELEASE);
         mark(attribute, true);
