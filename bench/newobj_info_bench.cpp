@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench/support/completion_names.h"
 #include "ruv/class.h"
 #include "ruv/hashtab.h"
 #include "ruv/newobj_info.h"
@@ -17,28 +18,6 @@
 #include "ruv/userhistory.h"
 
 namespace {
-
-const char *const kSyllables[] = {"me", "tro", "fo", "li", "ne", "pa", "ck", "ze", "ro", "gen"};
-
-// A name made of three syllables, so that queries match some names and not others.
-std::string name_for(long i)
-{
-    return std::string(kSyllables[i % 10]) + kSyllables[(i / 10) % 10] + kSyllables[(i / 100) % 10] + "_" +
-           std::to_string(i);
-}
-
-void fill_tables()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    for (long i = 0; i < 5000; ++i) {
-        symbol *s = gensym(name_for(i).c_str());
-        nametab_add(s, s, nullptr, 0);
-    }
-    for (long i = 0; i < 1000; ++i)
-        userhistory_add(gensym("newobj"), gensym(name_for(i * 5).c_str()), gensym("object"), gensym(""));
-}
 
 void free_answer(long, symbol **names, symbol **kinds, hashtab *history)
 {
@@ -67,7 +46,7 @@ void measure(benchmark::State &state, Query query)
 
 void BM_BoxQuery(benchmark::State &state)
 {
-    fill_tables();
+    ruvbench::fill_completion_tables();
     const long mode = state.range(0);
     const char *text = mode == 0 ? "metro" : "trofo";
     measure(state, [&](long *count, symbol ***names, symbol ***kinds, hashtab **history) {
@@ -83,7 +62,7 @@ void BM_DomainQuery(benchmark::State &state)
     if (!registered) {
         registered = true;
         for (long i = 0; i < 1000; ++i)
-            class_register(ns, class_new(name_for(i).c_str(), nullptr, nullptr, sizeof(object), nullptr, 0));
+            class_register(ns, class_new(ruvbench::completion_name(i).c_str(), nullptr, nullptr, sizeof(object), nullptr, 0));
     }
     const long mode = state.range(0);
     measure(state, [&](long *count, symbol ***names, symbol ***kinds, hashtab **) {
