@@ -17,6 +17,7 @@
 
 #include "bench/support/canvas_window.h"
 #include "bench/support/cpu_share.h"
+#include "bench/support/widget_grid.h"
 #include "ruv/class.h"
 #include "ruv/path.h"
 
@@ -99,16 +100,6 @@ void counting_paint(object *x, object *view)
     reinterpret_cast<void (*)(object *, object *)>(g_paint_of[object_class(x)])(x, view);
 }
 
-std::string document(const char *cls)
-{
-    std::string text = "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 1600, 1000], \"boxes\": [";
-    for (int i = 0; i < kItems; ++i)
-        text += std::string(i ? "," : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i + 1) +
-                "\", \"ruvclass\": \"" + cls + "\", \"patching_rect\": [" + std::to_string((i % kColumns) * 30) +
-                ", " + std::to_string((i / kColumns) * 30) + ", 15, 15]}}";
-    return text + "], \"lines\": []}}";
-}
-
 // The boxes of the class in a window, each sent what `message` gives for the tick and
 // its index every `period` ms from a thread of its own.
 void run_widgets(benchmark::State &state, const char *cls, int period,
@@ -117,16 +108,13 @@ void run_widgets(benchmark::State &state, const char *cls, int period,
     path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0);
     nametab_add(gensym(cls), gensym("vellwidgets"), nullptr, 0);
     for (auto _ : state) {
-        auto w = ruvbench::open_canvas_window(document(cls), 1600, 1000, false);
+        auto w = ruvbench::open_canvas_window(ruvbench::grid_document({cls, kItems, kColumns, 30, 30, 15, 15, ""}), 1600, 1000, false);
         if (!w) {
             state.SkipWithError("canvas not shown");
             return;
         }
         object_attr_setlong(w->view, gensym("visible"), 1);
-        std::vector<object *> boxes;
-        for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(w->patcher)); b;
-             b = jbox_get_nextobject(b))
-            if (object_classname(jbox_get_object(b)) == gensym(cls)) boxes.push_back(jbox_get_object(b));
+        std::vector<object *> boxes = ruvbench::objects_of_class(w->patcher, cls);
         if (boxes.size() != kItems) {
             state.SkipWithError("boxes not made");
             return;

@@ -17,6 +17,7 @@
 
 #include "bench/support/canvas_window.h"
 #include "bench/support/cpu_share.h"
+#include "bench/support/widget_grid.h"
 #include "ruv/class.h"
 #include "ruv/path.h"
 
@@ -110,23 +111,12 @@ void counting_paint(object *x, object *view)
     reinterpret_cast<void (*)(object *, object *)>(g_dial_paint)(x, view);
 }
 
-std::string dials_document()
-{
-    std::string text = "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 1600, 1000], \"boxes\": [";
-    for (int i = 0; i < kItems; ++i)
-        text += std::string(i ? "," : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i + 1) +
-                "\", \"ruvclass\": \"vell.dial\", \"patching_rect\": [" +
-                std::to_string((i % kColumns) * 64) + ", " + std::to_string((i / kColumns) * 50) +
-                ", 41, 47]}}";
-    return text + "], \"lines\": []}}";
-}
-
 void BM_DialsSentFloatsEvery10ms(benchmark::State &state)
 {
     path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0);
     nametab_add(gensym("vell.dial"), gensym("vellwidgets"), nullptr, 0);
     for (auto _ : state) {
-        auto w = ruvbench::open_canvas_window(dials_document(), 1600, 1000, false);
+        auto w = ruvbench::open_canvas_window(ruvbench::grid_document({"vell.dial", kItems, kColumns, 64, 50, 41, 47, ""}), 1600, 1000, false);
         if (!w) {
             state.SkipWithError("canvas not shown");
             return;
@@ -134,11 +124,7 @@ void BM_DialsSentFloatsEvery10ms(benchmark::State &state)
         // Shown in a window of the benchmark's own: the view counts as visible, so that
         // redraw requests reach it as they reach a patcher window's view.
         object_attr_setlong(w->view, gensym("visible"), 1);
-        std::vector<object *> dials;
-        for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(w->patcher)); b;
-             b = jbox_get_nextobject(b))
-            if (object_classname(jbox_get_object(b)) == gensym("vell.dial"))
-                dials.push_back(jbox_get_object(b));
+        std::vector<object *> dials = ruvbench::objects_of_class(w->patcher, "vell.dial");
         if (dials.size() != kItems) {
             state.SkipWithError("dials not made");
             return;

@@ -19,6 +19,7 @@
 
 #include "bench/support/canvas_window.h"
 #include "bench/support/cpu_share.h"
+#include "bench/support/widget_grid.h"
 #include "ruv/class.h"
 #include "ruv/path.h"
 
@@ -31,13 +32,7 @@ namespace {
 constexpr double kSeconds = 5;
 
 // Where the items of a kind lie in the window.
-struct Layout {
-    const char *ruvclass;
-    int count, columns;
-    int step_x, step_y;
-    int width, height;
-    const char *extra;  // box attributes of the document
-};
+using Layout = ruvbench::WidgetGrid;
 
 constexpr Layout kNumboxes{"vell.numbox", 500, 25, 64, 20, 44, 15, ", \"appearance\": 2"};
 constexpr Layout kSliders{"vell.slider", 300, 30, 53, 100, 39, 95, ""};
@@ -154,24 +149,12 @@ void counting_paint(object *x, object *view)
     reinterpret_cast<void (*)(object *, object *)>(g_paint_of[object_class(x)])(x, view);
 }
 
-std::string document(const Layout &l)
-{
-    std::string text = "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 1600, 1000], \"boxes\": [";
-    for (int i = 0; i < l.count; ++i)
-        text += std::string(i ? "," : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i + 1) +
-                "\", \"ruvclass\": \"" + l.ruvclass + "\", \"patching_rect\": [" +
-                std::to_string((i % l.columns) * l.step_x) + ", " +
-                std::to_string((i / l.columns) * l.step_y) + ", " + std::to_string(l.width) + ", " +
-                std::to_string(l.height) + "]" + l.extra + "}}";
-    return text + "], \"lines\": []}}";
-}
-
 void run_widgets(benchmark::State &state, const Layout &l)
 {
     path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0);
     nametab_add(gensym(l.ruvclass), gensym("vellwidgets"), nullptr, 0);
     for (auto _ : state) {
-        auto w = ruvbench::open_canvas_window(document(l), 1600, 1000, false);
+        auto w = ruvbench::open_canvas_window(ruvbench::grid_document(l), 1600, 1000, false);
         if (!w) {
             state.SkipWithError("canvas not shown");
             return;
@@ -179,11 +162,7 @@ void run_widgets(benchmark::State &state, const Layout &l)
         // Shown in a window of the benchmark's own: the view counts as visible, so that
         // redraw requests reach it as they reach a patcher window's view.
         object_attr_setlong(w->view, gensym("visible"), 1);
-        std::vector<object *> items;
-        for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(w->patcher)); b;
-             b = jbox_get_nextobject(b))
-            if (object_classname(jbox_get_object(b)) == gensym(l.ruvclass))
-                items.push_back(jbox_get_object(b));
+        std::vector<object *> items = ruvbench::objects_of_class(w->patcher, l.ruvclass);
         if (items.size() != static_cast<size_t>(l.count)) {
             state.SkipWithError("widgets not made");
             return;

@@ -18,6 +18,7 @@
 
 #include "bench/support/canvas_window.h"
 #include "bench/support/cpu_share.h"
+#include "bench/support/widget_grid.h"
 #include "ruv/class.h"
 #include "ruv/path.h"
 
@@ -110,23 +111,12 @@ void counting_paint(object *x, object *view)
     reinterpret_cast<void (*)(object *, object *)>(g_tab_paint)(x, view);
 }
 
-std::string tabs_document()
-{
-    std::string text = "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 1600, 1000], \"boxes\": [";
-    for (int i = 0; i < kItems; ++i)
-        text += std::string(i ? "," : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i + 1) +
-                "\", \"ruvclass\": \"vell.tab\", \"patching_rect\": [" +
-                std::to_string((i % kColumns) * kPitchX) + ", " + std::to_string((i / kColumns) * kPitchY) +
-                ", 100, 20]}}";
-    return text + "], \"lines\": []}}";
-}
-
 void BM_TabsSentIndexesEvery10ms(benchmark::State &state)
 {
     path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0);
     nametab_add(gensym("vell.tab"), gensym("vellwidgets"), nullptr, 0);
     for (auto _ : state) {
-        auto w = ruvbench::open_canvas_window(tabs_document(), 1600, 1000, false);
+        auto w = ruvbench::open_canvas_window(ruvbench::grid_document({"vell.tab", kItems, kColumns, kPitchX, kPitchY, 100, 20, ""}), 1600, 1000, false);
         if (!w) {
             state.SkipWithError("canvas not shown");
             return;
@@ -134,11 +124,7 @@ void BM_TabsSentIndexesEvery10ms(benchmark::State &state)
         // Shown in a window of the benchmark's own: the view counts as visible, so that
         // redraw requests reach it as they reach a patcher window's view.
         object_attr_setlong(w->view, gensym("visible"), 1);
-        std::vector<object *> tabs;
-        for (object *b = jpatcher_get_firstobject(reinterpret_cast<object *>(w->patcher)); b;
-             b = jbox_get_nextobject(b))
-            if (object_classname(jbox_get_object(b)) == gensym("vell.tab"))
-                tabs.push_back(jbox_get_object(b));
+        std::vector<object *> tabs = ruvbench::objects_of_class(w->patcher, "vell.tab");
         if (tabs.size() != kItems) {
             state.SkipWithError("tab boxes not made");
             return;
