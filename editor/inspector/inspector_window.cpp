@@ -90,6 +90,12 @@ std::string object_name(object *o, bool boxmode)
     return cls ? cls->name : "";
 }
 
+// The tab bar's callback, handed on to the attribute list it was given with.
+void tab_dragged(void *list, object *tab, symbol *name, double offset)
+{
+    jinspector_tabdrag(static_cast<object *>(list), tab, name, offset);
+}
+
 }  // namespace
 
 symbol *objectlist_objectname(objectlist *list, long boxmode, long sidebar)
@@ -204,6 +210,8 @@ object *inspector_maketab(object *owner, object *patcher, object *list, object *
     if (!tab) return nullptr;
     jcolor_linkcolor(tab, S("toolbar_enabled_off"), S("tabcolor"));
     jcolor_linkcolor(tab, S("inspector_tab"), S("htabcolor"));
+    if (alive(list) && zgetfn(tab, S("setdragcallback")))
+        object_method(tab, S("setdragcallback"), reinterpret_cast<void *>(tab_dragged), list);
     return tab;
 }
 

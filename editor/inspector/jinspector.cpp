@@ -410,6 +410,7 @@ void *jinspector_new(symbol *, long argc, atom *argv)
     x->listener = nullptr;
     x->search = S("");
     x->selectedcategory = S("");
+    x->tabpopuptime = 0;
     x->clueclass = S("inspector");
     if (jbox_new(&x->b, 327, argc, argv) != RUV_ERR_NONE) {
         object_free(x);

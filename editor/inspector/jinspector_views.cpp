@@ -14,10 +14,13 @@
 #include "ruv/attr.h"
 #include "ruv/attr_queries.h"
 #include "ruv/class.h"
+#include "ruv/defer.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jgraphics.h"
 #include "ruv/jinspector.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpopupmenu.h"
 #include "ruv/json.h"
 #include "ruv/jsvg.h"
 #include "ruv/object.h"
@@ -27,6 +30,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysservices.h"
+#include "ruv/systime.h"
 #include "ruv/translation.h"
 #include "ruv/typedcall.h"
 
@@ -237,6 +241,51 @@ void selectcategory_msg(t_inspector *x, symbol *name)
     jinspector_selectcategory(&x->b.ob, name);
 }
 
+t_inspector *as_inspector(object *o)
+{
+    return o && live(o) && object_class(o) == s_inspector_class ? reinterpret_cast<t_inspector *>(o)
+                                                                 : nullptr;
+}
+
+// Every category the inspector knows, in ascending byte order; the menu numbers them
+// from 1 in this order.
+std::vector<symbol *> categories_in_order(t_inspector *x)
+{
+    std::vector<symbol *> cats;
+    for (auto &[name, _] : *x->categories) cats.push_back(name);
+    std::sort(cats.begin(), cats.end(),
+              [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
+    return cats;
+}
+
+// The chosen category's section alone stays open, scrolled into view.
+void open_only(t_inspector *x, symbol *category, long, atom *)
+{
+    if (!x->dv) return;
+    auto it = x->categories->find(category);
+    void *chosen = it != x->categories->end() ? it->second : nullptr;
+    const long n = jdataview_numsections(x->dv);
+    for (long i = 0; i < n; ++i) {
+        void *section = jdataview_getnthsection(x->dv, i);
+        jdataview_section_setopen(x->dv, section, section == chosen ? 1 : 0);
+    }
+    if (chosen) jdataview_scrolltosection(x->dv, chosen);
+}
+
+// Where the dragged tab is on the screen: from the tab's left edge to the bar's right
+// edge, as high as the bar.
+bool tab_screen_rect(object *tab, double offset, rect *out)
+{
+    object *patcher = tab ? jbox_get_patcher(tab) : nullptr;
+    object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
+    rect r{};
+    if (!view || jbox_get_rect_for_view(tab, view, &r) != RUV_ERR_NONE) return false;
+    long sx = 0, sy = 0;
+    patcherview_canvas_to_screen(view, r.x + offset, r.y, &sx, &sy);
+    *out = rect{static_cast<double>(sx), static_cast<double>(sy), std::max(0.0, r.width - offset), r.height};
+    return true;
+}
+
 }  // namespace
 
 bool contains_svg(symbol *s)
@@ -370,6 +419,36 @@ void jinspector_selectview(object *inspector, long view)
     jdataview_resort(x->dv);
     jdataview_scrolltotop(x->dv);
     if (view <= 3) objectlist_savetabpreference(x->inspectees, jinspector_viewname(inspector, view));
+}
+
+void jinspector_tabdrag(object *inspector, object *tab, symbol *name, double offset)
+{
+    t_inspector *x = as_inspector(inspector);
+    if (!x) return;
+    if (!name) {
+        x->tabpopuptime = 0;
+        return;
+    }
+    if (name != tabs().all) return;
+    // A second drag onto the tab right after the menu closed opens nothing.
+    if (systime_ms() - x->tabpopuptime < 1001) return;
+    x->tabpopuptime = 1;
+    const std::vector<symbol *> cats = categories_in_order(x);
+    t_jpopupmenu *menu = jpopupmenu_create();
+    if (!menu) return;
+    jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+    for (size_t i = 0; i < cats.size(); ++i)
+        jpopupmenu_additem(menu, static_cast<long>(i) + 1, section_name(cats[i]).c_str(), nullptr, 0, 0,
+                           svg_icon(cats[i]));
+    rect below{};
+    long chosen = 0;
+    if (tab_screen_rect(tab, offset, &below)) chosen = jpopupmenu_popup_belowrect(menu, 0, &below);
+    jpopupmenu_destroy(menu);
+    // The menu's loop may have freed the inspector (the selection changed meanwhile).
+    if (!as_inspector(inspector)) return;
+    if (chosen >= 1 && chosen <= static_cast<long>(cats.size()))
+        defer_low(x, reinterpret_cast<method>(open_only), cats[static_cast<size_t>(chosen - 1)], 0, nullptr);
+    x->tabpopuptime = systime_ms();
 }
 
 void jinspector_selectcategory(object *inspector, symbol *name)

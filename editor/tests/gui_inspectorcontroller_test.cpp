@@ -2,11 +2,17 @@
 // selection through the C API and the view's "inspector" message, its window patcher,
 // tab bar, line and attribute list read back; the rules of when it rebuilds, its
 // layout and title, following the patcher when nothing is selected, the search, the
-// commands' enablers and check marks, and the inspector's hidden preferences. The
-// window is written as pictures/inspector_window.png.
+// commands' enablers and check marks, the inspector's hidden preferences, and the
+// category menu that a drag onto the All tab pops up. The window is written as
+// pictures/inspector_window.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "box_view_support.h"
@@ -22,15 +28,20 @@
 #include "ruv/jcommand.h"
 #include "ruv/jinspector.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpopupmenu.h"
 #include "ruv/object.h"
 #include "ruv/objectlist.h"
 #include "ruv/patcher.h"
 #include "ruv/prefs.h"
+#include "ruv/qelem.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+#include "x_input.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using editortest::ShownPatcher;
 
@@ -336,6 +347,121 @@ TEST_F(GuiInspectorController, CommandsEnableAndTick)
     shown_->closeView();
     EXPECT_EQ(enabled(ctl_, "undo"), 0);
     EXPECT_EQ(object_method_typed(ctl_, S("undo"), 0, nullptr, &result), -1);
+}
+
+// Runs the low-priority queue until it is empty.
+void drain()
+{
+    for (int i = 0; i < 1000 && sched_queuecount() > 0; ++i) sched_dequeue();
+}
+
+// Drives the tab bar's mouse methods as its view does (box coordinates).
+long tab_mouse(object *tab, const char *what, object *view, double x, double y)
+{
+    using Fn = long (*)(object *, object *, double, double, long);
+    method fn = zgetfn(tab, S(what));
+    EXPECT_NE(fn, nullptr) << what;
+    return fn ? reinterpret_cast<Fn>(fn)(tab, view, x, y, 0) : 0;
+}
+
+// The menu items highlighted so far, in order, each once.
+struct Highlighted {
+    std::mutex mutex;
+    std::vector<std::string> texts;
+    std::string last;
+};
+
+void heard_highlight(void *data, const char *text, long, long, long, long, void *)
+{
+    auto *h = static_cast<Highlighted *>(data);
+    std::lock_guard<std::mutex> lock(h->mutex);
+    h->last = text ? text : "";
+    if (h->texts.empty() || h->texts.back() != h->last) h->texts.push_back(h->last);
+}
+
+TEST_F(GuiInspectorController, ADragOntoTheAllTabOpensTheChosenCategoryOnly)
+{
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok()) << "the launcher's X server and the XTEST extension";
+    select(view(), {a_});
+    object *own = inspectorcontroller_open(view(), 0, 0);
+    ASSERT_NE(own, nullptr);
+    object *tab = obj_attr(ctl_, "tab");
+    ASSERT_NE(tab, nullptr);
+    auto *x = reinterpret_cast<t_inspector *>(list());
+    ASSERT_NE(x, nullptr);
+    // The All tab's view shows a section per category.
+    atom all;
+    atom_setlong(&all, 3);
+    typedmess(tab, S("int"), 1, &all);
+    std::vector<symbol *> cats;
+    for (auto &[name, _] : *x->categories) cats.push_back(name);
+    std::sort(cats.begin(), cats.end(), [](symbol *p, symbol *q) { return std::strcmp(p->name, q->name) < 0; });
+    ASSERT_GE(cats.size(), 2u);
+    symbol *wanted = cats.back();
+    ASSERT_NE((*x->categories)[wanted], nullptr) << "the chosen category has a section";
+
+    Highlighted heard;
+    jpopupmenu_setitemcallback(heard_highlight, &heard);
+    input.move(5, 5);  // away from where the menu opens
+    // What the earlier windows left for the loop (a closed window's focus change would
+    // dismiss the menu at once) is handled first.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+    rect bar{};
+    ASSERT_EQ(jbox_get_rect_for_view(tab, own, &bar), RUV_ERR_NONE);
+    const double quarter = bar.width / 4;
+    long sx = 0, sy = 0;
+    patcherview_canvas_to_screen(own, bar.x + 3 * quarter, bar.y, &sx, &sy);
+    juce::Rectangle<int> shown;
+    {
+        const ruvtest::MenuWindowWatch watch;
+        std::thread driver([&] {
+            // Down the middle of the menu, top to bottom, until the last category is
+            // highlighted; then a click on it.
+            const juce::Rectangle<int> m = watch.wait();
+            for (int y = m.getY() + 2; y < m.getBottom(); y += 4) {
+                for (int i = 0; i < 2; ++i) {
+                    input.move(m.getCentreX() + i, y);
+                    std::this_thread::sleep_for(25ms);
+                }
+                std::lock_guard<std::mutex> lock(heard.mutex);
+                if (heard.last == wanted->name) break;
+            }
+            std::this_thread::sleep_for(300ms);  // no click is taken in a menu's first moments
+            input.button(1, true);
+            std::this_thread::sleep_for(60ms);
+            input.button(1, false);
+        });
+        // A press on the All tab, then a move across it: the menu, until the click.
+        tab_mouse(tab, "mousedown", own, 3 * quarter + 5, 5);
+        tab_mouse(tab, "mousedrag", own, 3 * quarter + 8, 5);
+        driver.join();
+        shown = watch.bounds();
+    }
+    {
+        // Off the tab and back onto it right after the menu closed: no menu.
+        const ruvtest::MenuWindowWatch watch;
+        tab_mouse(tab, "mousedrag", own, 2 * quarter + 5, 5);
+        tab_mouse(tab, "mousedrag", own, 3 * quarter + 5, 5);
+        EXPECT_TRUE(watch.bounds().isEmpty()) << "a second drag within a second opens none";
+    }
+    jpopupmenu_setitemcallback(nullptr, nullptr);
+    // Below the dragged tab, from its left edge.
+    EXPECT_EQ(shown.getX(), sx);
+    EXPECT_EQ(shown.getY(), sy + static_cast<int>(bar.height));
+    std::vector<std::string> names;
+    for (symbol *c : cats) names.push_back(c->name);
+    EXPECT_EQ(heard.texts, names) << "the categories in byte order, top to bottom";
+
+    // The sections change on the low-priority queue.
+    EXPECT_NE(jdataview_section_isopen(x->dv, (*x->categories)[cats.front()]), 0);
+    drain();
+    for (symbol *c : cats)
+        if (void *section = (*x->categories)[c])
+            EXPECT_EQ(jdataview_section_isopen(x->dv, section) != 0, c == wanted) << c->name;
+
+    tab_mouse(tab, "mouseup", own, 3 * quarter + 5, 5);
+    EXPECT_EQ(x->tabpopuptime, 0u) << "the end of the drag forgets when the menu closed";
 }
 
 TEST(GuiInspectorControllerNames, TitleNamesOfObjectLists)

@@ -24,6 +24,10 @@ RUV_API void jinspector_selectview(object *inspector, long view);
 RUV_API void jinspector_selectcategory(object *inspector, symbol *name);
 // The tab name of a view; the empty symbol for view 4 and above.
 RUV_API symbol *jinspector_viewname(object *inspector, long view);
+// The tab bar's drag callback: the tab under the pointer (null when the drag ends) and
+// its offset within the bar. A drag onto the All tab pops up the category menu; the
+// chosen category's section is then the only one open.
+RUV_API void jinspector_tabdrag(object *inspector, object *tab, symbol *name, double offset);
 // Filters of the views: 1 when the editor's row belongs to the view.
 RUV_API long jinspector_basic_filter(object *editor);
 RUV_API long jinspector_common_filter(object *editor);
