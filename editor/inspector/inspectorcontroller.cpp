@@ -67,6 +67,7 @@ struct t_inspectorcontroller {
     dictionary *columnwidths;
     long sidebar;
     object *line;
+    char recheckqueued;  // a forced selection check waits on the low-priority queue
 };
 
 ruvclass *s_class = nullptr;
@@ -194,7 +195,7 @@ t_inspectorcontroller *new_controller(long sidebar)
     x->patcher = x->ownview = x->inspector = x->targetview = x->holder = x->tab = x->line = nullptr;
     x->inspectedpatcher = nullptr;
     x->dragging = 1;
-    x->intransaction = x->selectionpending = x->showattrdetails = 0;
+    x->intransaction = x->selectionpending = x->showattrdetails = x->recheckqueued = 0;
     x->showpatcherinspector = s_showpatcherinspector;
     x->currentview = 0;
     x->tabheight = 30;
@@ -549,6 +550,12 @@ void controller_performsearch(t_inspectorcontroller *x, symbol *text)
     jinspector_selectview(x->inspector, x->currentview);
 }
 
+void deferred_recheck(t_inspectorcontroller *x, symbol *, long, atom *)
+{
+    x->recheckqueued = 0;
+    checkselection(x, 1);
+}
+
 void controller_checkselection_msg(t_inspectorcontroller *x, long force)
 {
     checkselection(x, force);
@@ -734,6 +741,15 @@ void make_class()
 // ---- what the command table needs -----------------------------------------------------------
 
 namespace inspectorwindow {
+
+void controller_recheck_later(object *ctl)
+{
+    t_inspectorcontroller *x = cast(ctl);
+    if (!x || x->recheckqueued) return;
+    x->recheckqueued = 1;
+    // Freeing the controller purges the call with its other queued work.
+    defer_low(x, M(deferred_recheck), nullptr, 0, nullptr);
+}
 
 object *controller_list(object *ctl)
 {

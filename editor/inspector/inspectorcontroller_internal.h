@@ -25,6 +25,10 @@ inline bool alive(void *o)
     return o && !object_isnogood(static_cast<object *>(o));
 }
 
+// When ctl is an inspector controller: one forced selection check on the low-priority
+// queue, however often this is asked before it runs (an inspected object switched its
+// parameter mode, so its parameter attributes come or go).
+void controller_recheck_later(object *ctl);
 object *controller_list(object *ctl);
 objectlist *controller_inspectees(object *ctl);
 object *controller_targetview(object *ctl);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/inspector/inspector_records.h"
+#include "editor/inspector/inspectorcontroller_internal.h"
 #include "editor/inspector/jinspector_internal.h"
 #include "editor/toolwindows/toolwindow.h"
 #include "ruv/atom.h"
@@ -642,6 +643,8 @@ void *jinspector_notify(t_inspector *x, symbol *s, symbol *msg, void *sender, vo
         // The font panel follows the inspected objects' font.
         if ((name == S("fontsize") || name == S("fontname")) && x->dv)
             jdataview_updatefontpanelforclient(x->dv, 0);
+        if (name == S("parameter_enable") && live(x->controller))
+            inspectorwindow::controller_recheck_later(x->controller);
         if (x->controller && live(x->controller))
             jinspector_recordchange(x, static_cast<object *>(sender), name,
                                     object_attr_jboxattr(sender, name));

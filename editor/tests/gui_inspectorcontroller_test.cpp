@@ -2,8 +2,9 @@
 // selection through the C API and the view's "inspector" message, its window patcher,
 // tab bar, line and attribute list read back; the rules of when it rebuilds, its
 // layout and title, following the patcher when nothing is selected, the search, the
-// commands' enablers and check marks, the inspector's hidden preferences, and the
-// category menu that a drag onto the All tab pops up. The window is written as
+// commands' enablers and check marks, the inspector's hidden preferences, the
+// category menu that a drag onto the All tab pops up, and the forced selection check
+// after an inspected object switches its parameter mode. The window is written as
 // pictures/inspector_window.png.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/attr_queries.h"
+#include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/inspectorcontroller.h"
 #include "ruv/internals.h"
@@ -34,6 +36,7 @@
 #include "ruv/patcher.h"
 #include "ruv/prefs.h"
 #include "ruv/qelem.h"
+#include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -462,6 +465,94 @@ TEST_F(GuiInspectorController, ADragOntoTheAllTabOpensTheChosenCategoryOnly)
 
     tab_mouse(tab, "mouseup", own, 3 * quarter + 5, 5);
     EXPECT_EQ(x->tabpopuptime, 0u) << "the end of the drag forgets when the menu closed";
+}
+
+// Counts the window's title changes: a rebuild sets it to the plain "inspector" first.
+struct TitleWatch {
+    object ob;
+    long rebuilds;
+};
+
+ruvclass *s_titlewatch = nullptr;
+
+void *titlewatch_notify(TitleWatch *w, symbol *, symbol *msg, void *sender, void *data)
+{
+    if (msg == S("attr_modified") && data && attr_getname(static_cast<object *>(data)) == S("title") &&
+        object_attr_getsym(sender, S("title")) == S("inspector"))
+        ++w->rebuilds;
+    return nullptr;
+}
+
+TitleWatch *new_titlewatch()
+{
+    if (!s_titlewatch) {
+        s_titlewatch = class_new("insptitlewatch", nullptr, nullptr, sizeof(TitleWatch), nullptr, 0, 0);
+        class_addmethod(s_titlewatch, reinterpret_cast<method>(titlewatch_notify), "notify", atomtype_cant, 0);
+        class_register(S("nobox"), s_titlewatch);
+    }
+    auto *w = static_cast<TitleWatch *>(object_alloc(s_titlewatch));
+    w->rebuilds = 0;
+    return w;
+}
+
+bool lists_attribute(object *insp, const char *name)
+{
+    auto *x = reinterpret_cast<t_inspector *>(insp);
+    for (t_attreditor *e : *x->rows)
+        if (e->shown && e->name == S(name)) return true;
+    return false;
+}
+
+TEST_F(GuiInspectorController, ParameterModeChangesRecheckTheSelectionOnceLater)
+{
+    object *toggle = shown_->box("@ruvclass toggle @patching_rect 40 110 20 20");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(object_attr_get(toggle, S("parameter_enable")), nullptr) << "a parameter class";
+    select(view(), {toggle});
+    inspectorcontroller_open(view(), 0, 0);
+    ASSERT_NE(list(), nullptr);
+    atom all;
+    atom_setlong(&all, 3);
+    typedmess(obj_attr(ctl_, "tab"), S("int"), 1, &all);
+    EXPECT_FALSE(lists_attribute(list(), "_parameter_longname")) << "hidden while not a parameter";
+    drain();
+
+    TitleWatch *w = new_titlewatch();
+    ASSERT_EQ(object_attach_byptr(w, window()), RUV_ERR_NONE);
+    object *before = list();
+    for (long on : {1, 0, 1}) object_attr_setlong(toggle, S("parameter_enable"), on);
+    EXPECT_EQ(list(), before) << "nothing is rebuilt at once";
+    EXPECT_EQ(w->rebuilds, 0);
+    drain();
+    EXPECT_EQ(w->rebuilds, 1) << "three changes in one turn: one forced check";
+    EXPECT_NE(list(), before);
+    EXPECT_EQ(inspectees(), (std::vector<object *>{toggle}));
+    EXPECT_TRUE(lists_attribute(list(), "_parameter_longname")) << "the parameter attributes appear";
+    object_detach_byptr(w, window());
+    object_free(w);
+}
+
+TEST(GuiInspectorSideBar, NoRecheckAfterTheControllerIsFreed)
+{
+    jpatcher_api_init();
+    internals_initclass();
+    jdataview_initclass();
+    jinspector_initclass();
+    auto shown = std::make_unique<ShownPatcher>(false);
+    object *toggle = shown->box("@ruvclass toggle @patching_rect 40 110 20 20");
+    ASSERT_NE(toggle, nullptr);
+    select(shown->view(), {toggle});
+    std::vector<atom> one = as_atoms({toggle});
+    object *ctl = inspectorcontroller_setup(shown->view(), 1, one.data(), 1);
+    ASSERT_NE(ctl, nullptr);
+    ASSERT_NE(ctl, inspectorcontroller_shared());
+    object_attr_setlong(toggle, S("parameter_enable"), 1);
+    object_attr_setlong(toggle, S("parameter_enable"), 0);
+    // The target view goes first: the side-bar controller frees itself with it.
+    shown->closeView();
+    EXPECT_TRUE(object_isnogood(ctl));
+    drain();  // nothing left runs on the freed controller
+    shown.reset();
 }
 
 TEST(GuiInspectorControllerNames, TitleNamesOfObjectLists)
