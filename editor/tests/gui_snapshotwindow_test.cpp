@@ -287,10 +287,11 @@ TEST_F(GuiSnapshotWindow, CommandsFollowTheSelectionAndSendExactMessages)
     run("snapshotwindowdeletesnapshot");
     run("exportsnapshot");
     run("exportallsnapshots");
+    run("importsnapshots");
     EXPECT_EQ(takeLog(),
               (std::vector<std::string>{"restore 1", "snapshot 1 [edit]", "setcurrentsnapshot 1 [edit]",
                                         "setembedsnapshot 1 1", "deletesnapshot 1 [edit]", "exportsnapshot 1",
-                                        "exportallsnapshots"}));
+                                        "exportallsnapshots", "importsnapshots [edit]"}));
     selectRow(2);
     run("snapshotwindowaddsnapshot");
     EXPECT_EQ(takeLog(), (std::vector<std::string>{"proposename 2", "addsnapshot 4 proposed [edit]"}));

@@ -466,9 +466,16 @@ long command_handler(t_snapshotwindow *x, symbol *name, long, atom *, atom *resu
     object *o = snapobj(x);
     if (!o || !alive(x->listbox)) return -1;
     const long row = list_long(x, "selectedsnapshot");
-    if (n == "importsnapshots" || n == "exportallsnapshots") {
-        // Snapshot lists answer neither; an object of its own that does gets the message.
+    if (n == "exportallsnapshots") {
         if (my_object_getmethod(o, name)) typedmess(o, name, 0, nullptr);
+        return 0;
+    }
+    if (n == "importsnapshots") {
+        // The imported snapshots are an edit of the list, undoable as the others are.
+        if (my_object_getmethod(o, name)) {
+            ListEdit edit(o);
+            typedmess(o, name, 0, nullptr);
+        }
         return 0;
     }
     if (n == "snapshotwindowaddsnapshot") {

@@ -21,6 +21,7 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
+#include "ruv/dialogs.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
 #include "ruv/jpatcher_api.h"
@@ -726,6 +727,174 @@ struct DoImport {
     }
 };
 
+
+// ---- every snapshot out to a folder, files in as new snapshots ----
+
+// The folder named by the first argument, else the one the folder dialog chose. False
+// when cancelled or when the name is no folder (said on the console).
+bool export_folder(List *l, long ac, atom *av, short *folder)
+{
+    if (ac > 0 && av[0].type == atomtype_sym && !blank(atom_getsym(av))) {
+        char file[MAX_PATH_CHARS] = {};
+        symbol *given = atom_getsym(av);
+        if (path_frompathname(given->name, folder, file) != 0 || *file) {
+            object_error(l->client, "could not export snapshots: %s is no folder", given->name);
+            return false;
+        }
+        return true;
+    }
+    return getfolder(folder) == 0;
+}
+
+// Each snapshot is written into the folder as a file of its own, named after the
+// snapshot (made safe as a file name, and counted up where a file of that name is
+// there already), holding its payload even when the list keeps it in a file elsewhere.
+struct DoExportAll {
+    void operator()(List *l, symbol *, long ac, atom *av) const
+    {
+        if (count(l) == 0) {
+            object_error(l->client, "no snapshots to export");
+            return;
+        }
+        short folder = 0;
+        if (!export_folder(l, ac, av, &folder)) return;
+        char full[MAX_PATH_CHARS] = {};
+        if (path_topathname(folder, "", full) != 0) return;
+        for (long i = 0; i < count(l); ++i) {
+            dictionary *snap = snapshot_of(container_at(l, i));
+            dictionary *payload = payload_at(l, i);
+            if (!payload) {
+                object_error(l->client, "could not export snapshot %s: its contents cannot be read",
+                             snapshot_getname(snap)->name);
+                continue;
+            }
+            snapshotwriter *w = snapshotwriter_new(snapshot_getname(snap), snapshot_getorigin(snap),
+                                                   snapshot_gettype(snap)->name, snapshot_getsubtype(snap)->name, 1);
+            if (w) {
+                snapshotwriter_addpayload(w, payload);
+                // No file name: the writer takes a free one in the folder.
+                snapshotwriter_addfileref(w, empty(), gensym(full), -1);
+                snapshotwriter_writefilesnapshot(w);
+                object_free(w);
+            }
+            object_free(payload);
+        }
+    }
+};
+
+// The snapshots a file holds: its own, or each entry of the list it holds.
+std::vector<dictionary *> snapshots_in(snapshotreader *r)
+{
+    std::vector<dictionary *> out;
+    if (!snapshotreader_haslist(r)) {
+        out.push_back(dictionary_clone(snapshotreader_dictionary(r)));
+        return out;
+    }
+    dictionary *list = subdict(snapshotreader_dictionary(r), S("snapshotlist"));
+    long n = 0;
+    atom *entries = nullptr;
+    if (list && dictionary_getatoms(list, S("entries"), &n, &entries) == RUV_ERR_NONE)
+        for (long i = 0; i < n; ++i) {
+            object *o = static_cast<object *>(atom_getobj(entries + i));
+            if (o && object_classname(o) == S("dictionary")) out.push_back(dictionary_clone(as_dict(o)));
+        }
+    return out;
+}
+
+// One snapshot of a file appended to the list, its payload kept in the document so
+// that the list no longer depends on the file. False when its payload cannot be read.
+bool append_imported(List *l, snapshotreader *file, dictionary *snap, symbol *fallbackname)
+{
+    dictionary *payload = nullptr;
+    if (snapshotreader_dictionary(file) != snap) {
+        snapshotreader *entry = snapshotreader_from_dictionary(snap);
+        if (entry) snapshotreader_getpayload(entry, &payload);
+        if (entry) object_free(entry);
+    } else {
+        snapshotreader_getpayload(file, &payload);
+    }
+    if (!payload) return false;
+    symbol *name = snapshot_getname(snap);
+    if (blank(name)) name = fallbackname;
+    snapshotwriter *w = snapshotwriter_new(name, snapshot_getorigin(snap), snapshot_gettype(snap)->name,
+                                           snapshot_getsubtype(snap)->name, 1);
+    if (!w) {
+        object_free(payload);
+        return false;
+    }
+    snapshotwriter_addpayload(w, payload);
+    object_free(payload);
+    dictionary *built = nullptr;
+    snapshotwriter_buildtodictionary(w, &built);
+    object_free(w);
+    if (!built) return false;
+    dictionary *c = make_container(built);
+    object_free(built);
+    const long position = count(l);
+    if (jpatchercontroller *undo = undo_controller(l))
+        jpatchercontroller_addsnapshot(undo, l->client, c, position);
+    else
+        insert_copy(l, c, position, true);
+    object_free(c);
+    l->current = position;
+    return true;
+}
+
+// The file's base name, for a snapshot that has no name of its own.
+symbol *base_name(const char *file)
+{
+    std::string base = file;
+    const size_t slash = base.rfind('/');
+    if (slash != std::string::npos) base.erase(0, slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.erase(dot);
+    return gensym(base.c_str());
+}
+
+void import_file(List *l, const char *path)
+{
+    snapshotreader *r = snapshotreader_from_userpath(path, 1);
+    if (!r) {
+        object_error(l->client, "could not read snapshot: %s", path);
+        return;
+    }
+    if (!snapshotreader_fitstype(r, static_cast<long>(l->types->size()), l->types->data(), 1)) {
+        object_error(l->client, "could not import %s: not a snapshot of this object", path);
+        object_free(r);
+        return;
+    }
+    for (dictionary *snap : snapshots_in(r)) {
+        if (!append_imported(l, r, snap, base_name(path)))
+            object_error(l->client, "could not read snapshot: %s", path);
+        object_free(snap);
+    }
+    object_free(r);
+}
+
+// Each file named (the open dialog's choice without arguments) becomes new snapshots
+// at the end of the list; the same file twice makes two copies.
+struct DoImportAll {
+    void operator()(List *l, symbol *, long ac, atom *av) const
+    {
+        std::vector<std::string> paths;
+        for (long i = 0; i < ac; ++i)
+            if (av[i].type == atomtype_sym && !blank(atom_getsym(av + i))) paths.push_back(atom_getsym(av + i)->name);
+        if (ac == 0) {
+            char name[MAX_PATH_CHARS] = {};
+            short folder = 0;
+            long type = 0;
+            long types[1] = {kSnapshotType};
+            if (open_dialog(name, &folder, &type, types, 1) != 0) return;
+            char full[MAX_PATH_CHARS] = {};
+            if (path_topathname(folder, name, full) != 0) return;
+            paths.push_back(full);
+        }
+        const long before = l->current;
+        for (const std::string &p : paths) import_file(l, p.c_str());
+        if (l->current != before) announce(l);
+    }
+};
+
 void m_snapshot(object *c, symbol *s, long ac, atom *av)
 {
     deferred(c, s, ac, av, DoSnapshot{});
@@ -749,6 +918,15 @@ void m_exportsnapshot(object *c, symbol *s, long ac, atom *av)
 void m_importsnapshot(object *c, symbol *s, long ac, atom *av)
 {
     deferred(c, s, ac, av, DoImport{});
+}
+
+void m_exportallsnapshots(object *c, symbol *s, long ac, atom *av)
+{
+    deferred(c, s, ac, av, DoExportAll{});
+}
+void m_importsnapshots(object *c, symbol *s, long ac, atom *av)
+{
+    deferred(c, s, ac, av, DoImportAll{});
 }
 
 void m_setsnapshotname(object *client, long position, symbol *name)
@@ -1117,6 +1295,8 @@ const ListMethod kListMethods[] = {
     {reinterpret_cast<method>(m_deletesnapshot), "deletesnapshot", atomtype_gimme, 0},
     {reinterpret_cast<method>(m_exportsnapshot), "exportsnapshot", atomtype_gimme, 0},
     {reinterpret_cast<method>(m_importsnapshot), "importsnapshot", atomtype_gimme, 0},
+    {reinterpret_cast<method>(m_exportallsnapshots), "exportallsnapshots", atomtype_gimme, 0},
+    {reinterpret_cast<method>(m_importsnapshots), "importsnapshots", atomtype_gimme, 0},
     {reinterpret_cast<method>(m_setsnapshotname), "setsnapshotname", atomtype_long, atomtype_sym},
     {reinterpret_cast<method>(m_movesnapshot), "movesnapshot", atomtype_long, atomtype_long},
     {reinterpret_cast<method>(m_setembedsnapshot), "setembedsnapshot", atomtype_long, atomtype_long},

@@ -2,19 +2,26 @@
 // restoring, deleting, moving, renaming and proposing names; "snapshotvalid" across
 // parameter changes and restores; saving and loading with the initial restore; edits
 // a person asked for going through undo and redo; file snapshots written, exported,
-// imported and kept through undo; and the console texts of refused requests.
+// imported and kept through undo; every snapshot exported into a folder and files
+// imported as new snapshots through the file dialogs; and the console texts of
+// refused requests.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "console_capture.h"
 #include "parameter_fixture.h"
+#include "ruv/dialogs.h"
 #include "ruv/eventcontext.h"
 #include "ruv/path.h"
 #include "ruv/snapshot.h"
+#include "test_files.h"
 
 namespace paramtest {
 
@@ -388,6 +395,195 @@ ruvclass *restorer_class()
 }
 
 }  // namespace
+
+namespace {
+
+// What the file dialogs answer: a folder, or a file in a folder; cancelled when empty.
+struct Chosen {
+    std::string folder;
+    std::string file;
+    int asked = 0;
+};
+Chosen g_chosen;
+
+short choose_folder(const dialog_request *, short *path)
+{
+    ++g_chosen.asked;
+    if (g_chosen.folder.empty()) return 1;
+    *path = ruvtest::folder_id(g_chosen.folder);
+    return 0;
+}
+
+short choose_file(const dialog_request *, char *name, short *path, long *type)
+{
+    ++g_chosen.asked;
+    if (g_chosen.file.empty()) return 1;
+    std::snprintf(name, MAX_FILENAME_CHARS, "%s", g_chosen.file.c_str());
+    *path = ruvtest::folder_id(g_chosen.folder);
+    *type = 0;
+    return 0;
+}
+
+std::set<std::string> files_in(const std::string &folder)
+{
+    std::set<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+}
+
+}  // namespace
+
+class SnapshotExchange : public SnapshotList {
+protected:
+    void SetUp() override
+    {
+        SnapshotList::SetUp();
+        g_chosen = {};
+        dialog_provider provider{choose_file, nullptr, choose_folder};
+        dialog_setprovider(&provider);
+    }
+    void TearDown() override
+    {
+        dialog_setprovider(nullptr);
+        SnapshotList::TearDown();
+    }
+    void add(const char *name, double value)
+    {
+        set(value);
+        send("addsnapshot", {L(99), Y(name)});
+    }
+    // The value the snapshot at the row gives back.
+    double restored(long row)
+    {
+        set(-1);
+        send("restore", {L(row)});
+        return gain();
+    }
+};
+
+TEST_F(SnapshotExchange, ExportAllWritesOneFilePerSnapshotIntoTheChosenFolder)
+{
+    Folder out;
+    {
+        ConsoleCapture cap;
+        g_chosen.folder = out.native;
+        send("exportallsnapshots");
+        EXPECT_EQ(cap.texts(1), std::vector<std::string>{"no snapshots to export"});
+        EXPECT_EQ(g_chosen.asked, 0) << "no dialog for an empty list";
+    }
+    add("Soft", 0.1);
+    add("in/out", 0.2);
+    add("Soft", 0.3);
+    add("..hidden", 0.4);
+    // A file of the name one snapshot would take is never written over.
+    ruvtest::write_file(out.file("in_out.ruvsnap"), "mine");
+
+    g_chosen.folder.clear();
+    send("exportallsnapshots");
+    EXPECT_EQ(g_chosen.asked, 1);
+    EXPECT_EQ(files_in(out.native), std::set<std::string>{"in_out.ruvsnap"}) << "cancelled: nothing written";
+
+    g_chosen.folder = out.native;
+    send("exportallsnapshots");
+    const std::set<std::string> written = files_in(out.native);
+    ASSERT_EQ(written.size(), 5u);
+    EXPECT_TRUE(written.count("Soft.ruvsnap"));
+    EXPECT_TRUE(written.count("hidden.ruvsnap")) << "no leading dots";
+    EXPECT_EQ(ruvtest::read_file(out.file("in_out.ruvsnap")), "mine");
+    EXPECT_EQ(num(), 4) << "exporting changes no list";
+
+    // Each file restores its own snapshot once imported.
+    std::vector<std::string> paths;
+    for (const std::string &f : written)
+        if (f != "in_out.ruvsnap") paths.push_back(out.file(f.c_str()));
+    std::vector<atom> args;
+    for (const std::string &p : paths) args.push_back(Y(p.c_str()));
+    send("importsnapshots", args);
+    ASSERT_EQ(num(), 8);
+    std::vector<double> values;
+    for (long row = 4; row < 8; ++row) values.push_back(restored(row));
+    std::sort(values.begin(), values.end());
+    const double expected[] = {0.1, 0.2, 0.3, 0.4};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(values[i], expected[i], 1e-9) << i;
+
+    // A folder given by name; a name that is no folder is refused.
+    Folder other;
+    send("exportallsnapshots", {Y(other.native.c_str())});
+    EXPECT_EQ(files_in(other.native).size(), 8u);
+    ConsoleCapture cap;
+    send("exportallsnapshots", {Y("/no/such/folder")});
+    send("exportallsnapshots", {Y(out.file("Soft.ruvsnap").c_str())});
+    EXPECT_EQ(cap.texts(1), (std::vector<std::string>{
+                                "could not export snapshots: /no/such/folder is no folder",
+                                "could not export snapshots: " + out.file("Soft.ruvsnap") + " is no folder"}));
+}
+
+TEST_F(SnapshotExchange, ImportAddsEachFileAsANewSnapshotKeptInTheDocument)
+{
+    Folder folder;
+    add("Loud", 0.8);
+    const std::string kept = folder.file("loud.ruvsnap");
+    send("exportsnapshot", {L(0), Y(kept.c_str())});
+    ASSERT_TRUE(folder.exists("loud.ruvsnap"));
+    send("deletesnapshot", {L(0)});
+    ASSERT_EQ(num(), 0);
+
+    // Through the open dialog: cancelled, then chosen.
+    g_chosen.folder = folder.native;
+    send("importsnapshots");
+    EXPECT_EQ(num(), 0);
+    g_chosen.file = "loud.ruvsnap";
+    send("importsnapshots");
+    ASSERT_EQ(num(), 1);
+    EXPECT_EQ(name(0), "Loud");
+    EXPECT_EQ(current(), 0);
+    EXPECT_TRUE(object_method(P(), S("getembedsnapshot"), reinterpret_cast<void *>(0)));
+    // The same file twice, by name: two more snapshots, the last one current.
+    send("importsnapshots", {Y(kept.c_str()), Y(kept.c_str())});
+    ASSERT_EQ(num(), 3);
+    EXPECT_EQ(current(), 2);
+    // The file may go: the snapshots are the document's own.
+    std::filesystem::remove(kept);
+    for (long row = 0; row < 3; ++row) EXPECT_DOUBLE_EQ(restored(row), 0.8) << row;
+
+    // Unreadable files are said by name and skipped; a good one beside them still comes in.
+    Folder again;
+    add("Again", 0.3);
+    send("exportsnapshot", {L(3), Y(again.file("again.ruvsnap").c_str())});
+    ruvtest::write_file(again.file("broken.ruvsnap"), "{\"snapshot\": ");
+    const std::string broken = again.file("broken.ruvsnap"), good = again.file("again.ruvsnap");
+    ConsoleCapture cap;
+    send("importsnapshots", {Y(broken.c_str()), Y("/no/such/file.ruvsnap"), Y(good.c_str())});
+    EXPECT_EQ(cap.texts(1),
+              (std::vector<std::string>{
+                  "dictionary_read: broken.ruvsnap: value expected for key 'snapshot': line=1, char=15, "
+                  "text='...{\"snapshot\": '",
+                  "could not read snapshot: " + broken, "could not read snapshot: /no/such/file.ruvsnap"}));
+    ASSERT_EQ(num(), 5);
+    EXPECT_EQ(name(4), "Again");
+}
+
+TEST_F(SnapshotExchange, AnImportAskedForByAPersonIsUndoable)
+{
+    Folder folder;
+    add("Step", 0.6);
+    const std::string file = folder.file("step.ruvsnap");
+    send("exportsnapshot", {L(0), Y(file.c_str())});
+    auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(P()));
+    ASSERT_NE(c, nullptr);
+    eventcontext_begin(EVENTCONTEXT_CLASS_UI, 772, nullptr, P());
+    send("importsnapshots", {Y(file.c_str())});
+    eventcontext_end();
+    ASSERT_EQ(num(), 2);
+    ASSERT_TRUE(jpatchercontroller_canundo(c));
+    EXPECT_EQ(jpatchercontroller_topundocategory(c), S("snapshotlist"));
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(num(), 1);
+    jpatchercontroller_redo(c);
+    ASSERT_EQ(num(), 2);
+    EXPECT_EQ(name(1), "Step");
+    EXPECT_DOUBLE_EQ(restored(1), 0.6);
+}
 
 TEST_F(SnapshotList, ARestoreInsideARestoreIsCancelled)
 {
