@@ -244,7 +244,7 @@ void selectcategory_msg(t_inspector *x, symbol *name)
 t_inspector *as_inspector(object *o)
 {
     return o && live(o) && object_class(o) == s_inspector_class ? reinterpret_cast<t_inspector *>(o)
-                                                                 : nullptr;
+                                                                : nullptr;
 }
 
 // Every category the inspector knows, in ascending byte order; the menu numbers them

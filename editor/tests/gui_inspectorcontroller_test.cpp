@@ -399,7 +399,8 @@ TEST_F(GuiInspectorController, ADragOntoTheAllTabOpensTheChosenCategoryOnly)
     typedmess(tab, S("int"), 1, &all);
     std::vector<symbol *> cats;
     for (auto &[name, _] : *x->categories) cats.push_back(name);
-    std::sort(cats.begin(), cats.end(), [](symbol *p, symbol *q) { return std::strcmp(p->name, q->name) < 0; });
+    std::sort(cats.begin(), cats.end(),
+              [](symbol *p, symbol *q) { return std::strcmp(p->name, q->name) < 0; });
     ASSERT_GE(cats.size(), 2u);
     symbol *wanted = cats.back();
     ASSERT_NE((*x->categories)[wanted], nullptr) << "the chosen category has a section";
@@ -487,7 +488,8 @@ TitleWatch *new_titlewatch()
 {
     if (!s_titlewatch) {
         s_titlewatch = class_new("insptitlewatch", nullptr, nullptr, sizeof(TitleWatch), nullptr, 0, 0);
-        class_addmethod(s_titlewatch, reinterpret_cast<method>(titlewatch_notify), "notify", atomtype_cant, 0);
+        class_addmethod(s_titlewatch, reinterpret_cast<method>(titlewatch_notify), "notify", atomtype_cant,
+                        0);
         class_register(S("nobox"), s_titlewatch);
     }
     auto *w = static_cast<TitleWatch *>(object_alloc(s_titlewatch));

@@ -727,7 +727,6 @@ struct DoImport {
     }
 };
 
-
 // ---- every snapshot out to a folder, files in as new snapshots ----
 
 // The folder named by the first argument, else the one the folder dialog chose. False
@@ -768,8 +767,9 @@ struct DoExportAll {
                              snapshot_getname(snap)->name);
                 continue;
             }
-            snapshotwriter *w = snapshotwriter_new(snapshot_getname(snap), snapshot_getorigin(snap),
-                                                   snapshot_gettype(snap)->name, snapshot_getsubtype(snap)->name, 1);
+            snapshotwriter *w =
+                snapshotwriter_new(snapshot_getname(snap), snapshot_getorigin(snap),
+                                   snapshot_gettype(snap)->name, snapshot_getsubtype(snap)->name, 1);
             if (w) {
                 snapshotwriter_addpayload(w, payload);
                 // No file name: the writer takes a free one in the folder.
@@ -878,7 +878,8 @@ struct DoImportAll {
     {
         std::vector<std::string> paths;
         for (long i = 0; i < ac; ++i)
-            if (av[i].type == atomtype_sym && !blank(atom_getsym(av + i))) paths.push_back(atom_getsym(av + i)->name);
+            if (av[i].type == atomtype_sym && !blank(atom_getsym(av + i)))
+                paths.push_back(atom_getsym(av + i)->name);
         if (ac == 0) {
             char name[MAX_PATH_CHARS] = {};
             short folder = 0;

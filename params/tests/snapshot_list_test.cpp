@@ -427,7 +427,8 @@ short choose_file(const dialog_request *, char *name, short *path, long *type)
 std::set<std::string> files_in(const std::string &folder)
 {
     std::set<std::string> out;
-    for (const auto &e : std::filesystem::directory_iterator(folder)) out.insert(e.path().filename().string());
+    for (const auto &e : std::filesystem::directory_iterator(folder))
+        out.insert(e.path().filename().string());
     return out;
 }
 
@@ -513,9 +514,10 @@ TEST_F(SnapshotExchange, ExportAllWritesOneFilePerSnapshotIntoTheChosenFolder)
     ConsoleCapture cap;
     send("exportallsnapshots", {Y("/no/such/folder")});
     send("exportallsnapshots", {Y(out.file("Soft.ruvsnap").c_str())});
-    EXPECT_EQ(cap.texts(1), (std::vector<std::string>{
-                                "could not export snapshots: /no/such/folder is no folder",
-                                "could not export snapshots: " + out.file("Soft.ruvsnap") + " is no folder"}));
+    EXPECT_EQ(cap.texts(1),
+              (std::vector<std::string>{
+                  "could not export snapshots: /no/such/folder is no folder",
+                  "could not export snapshots: " + out.file("Soft.ruvsnap") + " is no folder"}));
 }
 
 TEST_F(SnapshotExchange, ImportAddsEachFileAsANewSnapshotKeptInTheDocument)
