@@ -3,6 +3,7 @@
 #include "patcher/view/components/mouse_hider.h"
 
 #include "graphics/jgraphics/cursor_hiding.h"
+#include "graphics/jgraphics/desktop.h"
 
 MouseHider *MouseHider::getInstance()
 {
@@ -35,6 +36,7 @@ void MouseHider::hideUntilMouseMoves()
     const juce::Point<float> at = desktop.getMainMouseSource().getScreenPosition();
     x_ = at.x;
     y_ = at.y;
+    if (ruv_platform_hasdisplay()) blank_.emplace(juce::MouseCursor::NoCursor);
     desktop_cursor_hide();
     hidden_ = true;
     startTimer(50);
@@ -47,6 +49,7 @@ void MouseHider::showCursor()
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
     desktop_cursor_show();
     hidden_ = false;
+    blank_.reset();
 }
 
 void MouseHider::timerCallback()

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 #include "ruv/core.h"
 
 class RUV_API MouseHider : public juce::MouseListener, public juce::DeletedAtShutdown, private juce::Timer {
@@ -34,5 +36,9 @@ private:
     void timerCallback() override;
     bool hidden_ = false;
     float x_ = 0, y_ = 0;
+    // The toolkit keeps its blank pointer only while someone holds it, and otherwise
+    // makes it again (an image and its requests to the server) for every hide: held
+    // while hidden.
+    std::optional<juce::MouseCursor> blank_;
     static inline MouseHider *s_instance = nullptr;
 };
