@@ -91,7 +91,7 @@ bool starts_with_nocase(const char *name, const char *prefix)
 
 bool equal_nocase(const char *a, const char *b)
 {
-    return juce::String::fromUTF8(a).equalsIgnoreCase(juce::String::fromUTF8(b));
+    return juce::CharPointer_UTF8(a).compareIgnoreCase(juce::CharPointer_UTF8(b)) == 0;
 }
 
 std::string first_word(const juce::String &text)
@@ -282,54 +282,64 @@ void AutoCompletionComponent::forgetRememberedSize()
 void AutoCompletionComponent::sort2(const char *typed, _ACQuery &list, hashtab *history)
 {
     const char *t = typed ? typed : "";
+    // The groups in the order the list shows them (after its first row).
+    enum Group : unsigned char { kExact, kPrefixTyped, kOtherTyped, kPrefix, kOther };
     struct Item {
         symbol *name;
         symbol *kind;
         atom_long stamp;
+        Group group;
     };
-    std::vector<Item> exact, P, O, PH, OH;
+    std::vector<Item> items;
+    items.reserve(list.names.size());
+    bool exactSeen = false;
     for (size_t i = 0; i < list.names.size(); ++i) {
-        Item it{list.names[i], i < list.kinds.size() ? list.kinds[i] : S("object"), 0};
+        Item it{list.names[i], i < list.kinds.size() ? list.kinds[i] : S("object"), 0, kOther};
         if (!it.name) continue;
-        if (exact.empty() && equal_nocase(it.name->name, t)) {
-            exact.push_back(it);
-            continue;
+        if (!exactSeen && equal_nocase(it.name->name, t)) {
+            exactSeen = true;
+            it.group = kExact;
+        } else {
+            const bool prefix = starts_with_nocase(it.name->name, t);
+            const bool known = history && hashtab_lookuplong(history, it.name, &it.stamp) == RUV_ERR_NONE;
+            it.group = prefix ? (known ? kPrefixTyped : kPrefix) : (known ? kOtherTyped : kOther);
         }
-        const bool prefix = starts_with_nocase(it.name->name, t);
-        const bool known = history && hashtab_lookuplong(history, it.name, &it.stamp) == RUV_ERR_NONE;
-        (prefix ? (known ? PH : P) : (known ? OH : O)).push_back(it);
+        items.push_back(it);
     }
-    auto recent_first = [](const Item &a, const Item &b) { return a.stamp > b.stamp; };
-    std::stable_sort(PH.begin(), PH.end(), recent_first);
-    std::stable_sort(OH.begin(), OH.end(), recent_first);
-    auto take_winner = [](std::vector<Item> &v, Item &out) {
-        for (auto it = v.begin(); it != v.end(); ++it)
-            if (isWinner(it->name)) {
-                out = *it;
-                v.erase(it);
-                return true;
-            }
-        return false;
+    // By group; names typed before most recent first, the others as the query gave them.
+    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
+        if (a.group != b.group) return a.group < b.group;
+        const bool typedBefore = a.group == kPrefixTyped || a.group == kOtherTyped;
+        return typedBefore && a.stamp > b.stamp;
+    });
+    // The first row: the exact name, else the latest typed name starting with the text,
+    // a winner starting with it, any name starting with it, the latest other typed
+    // name, another winner, any other name.
+    auto in_group = [&](Group g) {
+        auto from = std::find_if(items.begin(), items.end(), [g](const Item &it) { return it.group == g; });
+        auto to = std::find_if(from, items.end(), [g](const Item &it) { return it.group != g; });
+        return std::make_pair(from, to);
     };
-    auto take_first = [](std::vector<Item> &v, Item &out) {
-        if (v.empty()) return false;
-        out = v.front();
-        v.erase(v.begin());
-        return true;
+    auto winner_or_first = [](std::pair<std::vector<Item>::iterator, std::vector<Item>::iterator> range) {
+        auto w = std::find_if(range.first, range.second, [](const Item &it) { return isWinner(it.name); });
+        return w != range.second ? w : range.first;
     };
-    std::vector<Item> result;
-    Item first{};
-    if (take_first(exact, first) || take_first(PH, first) || take_winner(P, first) || take_first(P, first) ||
-        take_first(OH, first) || take_winner(O, first) || take_first(O, first))
-        result.push_back(first);
-    for (auto *v : {&PH, &OH, &P, &O}) result.insert(result.end(), v->begin(), v->end());
-    const long lost = list.count() - static_cast<long>(result.size());
+    auto first = items.begin();
+    if (!items.empty() && first->group != kExact && first->group != kPrefixTyped) {
+        const auto prefix = in_group(kPrefix);
+        if (prefix.first != prefix.second)
+            first = winner_or_first(prefix);
+        else if (first->group != kOtherTyped)
+            first = winner_or_first(in_group(kOther));
+    }
+    std::rotate(items.begin(), first, first == items.end() ? first : first + 1);
+    const long lost = list.count() - static_cast<long>(items.size());
     if (lost != 0) cpost("we lost %d entries along the way\n", static_cast<int>(lost));
-    list.names.clear();
-    list.kinds.clear();
-    for (const Item &it : result) {
-        list.names.push_back(it.name);
-        list.kinds.push_back(it.kind);
+    list.names.resize(items.size());
+    list.kinds.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        list.names[i] = items[i].name;
+        list.kinds[i] = items[i].kind;
     }
 }
 
@@ -390,23 +400,29 @@ void AutoCompletionComponent::tryToComplete(bool autofill_)
 void AutoCompletionComponent::names(const juce::String &text)
 {
     const std::string t = first_word(text);
+    // The typing history of a text is the same whatever the mode: the first query
+    // answers it, and both lists are ranked by it.
+    hashtab *history = nullptr;
+    bool historyAsked = false;
     auto query = [&](long mode, _ACQuery &into) {
         long count = 0;
         symbol **names = nullptr, **kinds = nullptr;
-        hashtab *history = nullptr;
         object_method(completer_, S("autocompletion_query"), const_cast<char *>(t.c_str()),
-                      reinterpret_cast<void *>(static_cast<intptr_t>(mode)), &count, &names, &kinds, &history);
-        _ACQuery q;
+                      reinterpret_cast<void *>(static_cast<intptr_t>(mode)), &count, &names, &kinds,
+                      historyAsked ? nullptr : &history);
+        historyAsked = true;
+        into.names.clear();
+        into.kinds.clear();
         for (long i = 0; i < count && names; ++i) {
-            q.names.push_back(names[i]);
-            q.kinds.push_back(kinds && kinds[i] ? kinds[i] : S("object"));
+            into.names.push_back(names[i]);
+            into.kinds.push_back(kinds && kinds[i] ? kinds[i] : S("object"));
         }
-        sort2(t.c_str(), q, history);
-        free_query_answer(names, kinds, history);
-        into = std::move(q);
+        sort2(t.c_str(), into, history);
+        free_query_answer(names, kinds, nullptr);
     };
     query(0, textCompletion_);
     query(t.size() < 3 ? 1 : 2, descriptionsTags_);
+    free_query_answer(nullptr, nullptr, history);
     bestItem_ = 0;
     updateListBox(text, textCompletion_.count() + descriptionsTags_.count() != 0);
 }
