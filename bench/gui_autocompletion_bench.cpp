@@ -19,7 +19,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double query_ms(const char *text)
+// The measured key on its own, so that an instruction count can be limited to it
+// (valgrind --tool=callgrind --toggle-collect=*type_measured_key*).
+[[gnu::noinline]] void type_measured_key(juce::ComponentPeer &peer)
+{
+    peer.handleKeyPress(juce::KeyPress('T', 0, 't'));
+}
+
+[[gnu::noinline]] double query_ms(const char *text)
 {
     constexpr int kRounds = 50;
     const auto start = Clock::now();
@@ -82,7 +89,7 @@ void BM_KeyToCompletionList(benchmark::State &state)
     double keys_ms = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        press(juce::KeyPress('T', 0, 't'));
+        type_measured_key(*peer);
         keys_ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         shown = popup() ? popup()->getTextCompletion().count() : 0;
         state.PauseTiming();
