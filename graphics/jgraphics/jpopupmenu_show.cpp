@@ -4,7 +4,8 @@
 // menu as soon as no window of ours has the focus, and it never hears clicks outside
 // its windows before the pointer has been over the menu: a menu opened with no window
 // of ours focused takes the focus, and a press anywhere outside the open menus closes
-// them, answering 0.
+// them, answering 0. A menu whose choice is waited for is painted as it opens: the wait
+// runs inside the event that asked for it, whose end would have painted it.
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -186,10 +187,18 @@ int jpopupmenu_show(const juce::PopupMenu &menu, const Options &options)
         int id = 0;
     };
     auto answer = std::make_shared<Answer>();
+    auto *modal = juce::ModalComponentManager::getInstance();
+    const int depth = modal->getNumModalComponents();
     jpopupmenu_show_async(menu, options, [answer](int id) {
         answer->done = true;
         answer->id = id;
     });
+    // A window is painted at once when the event that changed it is over; this wait
+    // runs inside that event (the click that asked for the menu), so the menu would
+    // show only at its window's first frame: painted now.
+    if (!answer->done && modal->getNumModalComponents() > depth)
+        if (juce::ComponentPeer *peer = modal->getModalComponent(0)->getPeer())
+            peer->performAnyPendingRepaintsNow();
     auto *mm = juce::MessageManager::getInstance();
     while (!answer->done)
         if (!mm->runDispatchLoopUntil(5)) {
