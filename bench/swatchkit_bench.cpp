@@ -1,7 +1,9 @@
 // One paint of a 140 × 140 saturation-brightness field ("sw3") at line width 1:
 // 19,600 cells each converted from hue, saturation and brightness and filled, against
 // the toolkit doing the same fills directly with Colour::fromHSV (budget: 8 ms, and
-// within 1.5 times the direct loop; the ratio is printed).
+// within 1.5 times the direct loop; the ratios are printed). The field is timed twice:
+// painted again as it was, and with a new hue before every paint (as a hue drag
+// repaints it), so that every cell is converted again.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
+#include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -68,14 +71,18 @@ object *field()
         auto *p = static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
         object *b =
             p ? newobject_sprintf(p, "@ruvclass sw3 @patching_rect 0. 0. 140. 140. @linewidth 1") : nullptr;
-        return b ? jbox_get_object(b) : nullptr;
+        object *x = b ? jbox_get_object(b) : nullptr;
+        // A class that failed to load leaves a placeholder box in its place.
+        return x && object_classname(x) == gensym("sw3") ? x : nullptr;
     }();
     return box;
 }
 
-double g_box_ms = 0, g_direct_ms = 0;
+double g_box_ms = 0, g_new_hue_ms = 0, g_direct_ms = 0;
 
-void BM_FieldPaint(benchmark::State &state)
+// Paints the field into an image its size, with `change` run before every paint.
+template <typename Change>
+void paint_field(benchmark::State &state, double &figure, Change change)
 {
     object *x = field();
     if (!x) {
@@ -89,16 +96,30 @@ void BM_FieldPaint(benchmark::State &state)
     const auto start = std::chrono::steady_clock::now();
     long n = 0;
     for (auto _ : state) {
+        change(x, n);
         object_method(x, gensym("paint"), view);
         ++n;
     }
-    g_box_ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
-    state.counters["ms_per_paint"] = g_box_ms;
+    figure = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
+    state.counters["ms_per_paint"] = figure;
     state.counters["budget_ms"] = 8;
     object_free(view);
     jgraphics_destroy(g);
     jgraphics_surface_destroy(surface);
+}
+
+void BM_FieldPaint(benchmark::State &state)
+{
+    paint_field(state, g_box_ms, [](object *, long) {});
+}
+
+void BM_FieldPaintNewHue(benchmark::State &state)
+{
+    paint_field(state, g_new_hue_ms, [](object *x, long n) {
+        atom hue;
+        atom_setfloat(&hue, (n % 100) / 100.0);
+        typedmess(x, gensym("float"), 1, &hue);
+    });
 }
 
 void BM_DirectFills(benchmark::State &state)
@@ -119,14 +140,18 @@ void BM_DirectFills(benchmark::State &state)
     g_direct_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
     state.counters["ms_per_paint"] = g_direct_ms;
-    if (g_box_ms > 0) {
+    if (g_box_ms > 0 && g_new_hue_ms > 0) {
         state.counters["box_to_direct"] = g_box_ms / g_direct_ms;
-        std::printf("sw3 paint %.3f ms, direct loop %.3f ms: %.2f times (at most 1.5)\n", g_box_ms,
-                    g_direct_ms, g_box_ms / g_direct_ms);
+        state.counters["new_hue_to_direct"] = g_new_hue_ms / g_direct_ms;
+        std::printf(
+            "sw3 paint %.3f ms, with a new hue %.3f ms, direct loop %.3f ms: %.2f and %.2f times "
+            "(at most 1.5)\n",
+            g_box_ms, g_new_hue_ms, g_direct_ms, g_box_ms / g_direct_ms, g_new_hue_ms / g_direct_ms);
     }
 }
 
 }  // namespace
 
 BENCHMARK(BM_FieldPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldPaintNewHue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectFills)->Unit(benchmark::kMillisecond);

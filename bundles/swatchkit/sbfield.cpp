@@ -2,6 +2,8 @@
 // right, brightness from 1 - brange at the top to 1 at the bottom; the mouse picks a
 // colour and sends it as a list, once per change of its 8-bit form.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "ruv/outlet.h"
 #include "swatchkit.h"
@@ -12,6 +14,7 @@ namespace {
 
 ruvclass *s_class = nullptr;
 const jrgba kNothingSent{-1, -1, -1, -1};
+LastPicture s_last;
 
 }  // namespace
 
@@ -24,6 +27,9 @@ struct t_sw3 {
     double brange;
     atom_long linewidth;
     jrgba last;
+    // The cells as they were last painted: a paint that changes none of what they show
+    // only copies them.
+    Picture cells;
 };
 
 namespace {
@@ -64,23 +70,81 @@ void sw3_float(t_sw3 *x, double f)
 void sw3_bang(t_sw3 *) {}
 void sw3_assist(t_sw3 *, void *, long, long, char *) {}
 
+// One channel as the drawing API turns a colour into 8 bits.
+uint32_t channel_byte(double v)
+{
+    if (!(v > 0)) return 0;
+    if (v >= 1) return 255;
+    return static_cast<uint32_t>(static_cast<int>(v * 255.0 + 0.5));
+}
+
+// The cells drawn one fill each: any context, any size.
+void fill_cells(t_sw3 *x, t_jgraphics *g, double w, double h, double lw)
+{
+    for (double i = 0; i < w; i += lw) {
+        for (double j = 0; j < h; j += lw) {
+            const jrgba c = jgraphics_jrgba_fromhsb(x->hue, i / w, (1 - x->brange) + j * x->brange / h, 1);
+            jgraphics_set_source_jrgba(g, &c);
+            jgraphics_rectangle_fill_fast(g, i, j, lw, lw);
+        }
+    }
+}
+
+// The cells as one picture, when the fills would land on whole pixels: the same colour
+// in the same pixels as the fills. False (nothing drawn) otherwise.
+bool draw_cells_picture(t_sw3 *x, object *view, t_jgraphics *g, double w, double h, long lw)
+{
+    // A cell wider than any picture may be is filled.
+    if (lw > 4096 || !picture_fits(view, g, w, h)) return false;
+    // The last column and row of cells reach past the size as their fills do.
+    const long columns = (static_cast<long>(w) + lw - 1) / lw, rows = (static_cast<long>(h) + lw - 1) / lw;
+    const double key[kPictureKey] = {x->hue, x->brange, static_cast<double>(lw), w, h};
+    if (!picture_ready(&x->cells, s_last, key, columns * lw, rows * lw)) {
+        long stride = 0, step = 0;
+        unsigned char *pixels =
+            x->cells.surface ? jgraphics_image_surface_lockpixels(x->cells.surface, 0, 0, x->cells.width,
+                                                                  x->cells.height, &stride, &step)
+                             : nullptr;
+        if (!pixels || step != 4) {
+            if (pixels) jgraphics_image_surface_unlockpixels(x->cells.surface, pixels);
+            picture_free(&x->cells);
+            return false;
+        }
+        // The same sums as the fills' loop, so that every cell gets the fill's colour.
+        const double size = static_cast<double>(lw);
+        long cx = 0;
+        for (double i = 0; i < w; i += size, cx += lw) {
+            long cy = 0;
+            for (double j = 0; j < h; j += size, cy += lw) {
+                const jrgba c =
+                    jgraphics_jrgba_fromhsb(x->hue, i / w, (1 - x->brange) + j * x->brange / h, 1);
+                // Opaque, so premultiplied is the same: alpha, red, green and blue from
+                // the high byte down.
+                const uint32_t pixel = 0xff000000u | channel_byte(c.red) << 16 | channel_byte(c.green) << 8 |
+                                       channel_byte(c.blue);
+                for (long y = cy; y < cy + lw; ++y) {
+                    unsigned char *row = pixels + y * stride + cx * 4;
+                    for (long k = 0; k < lw; ++k) std::memcpy(row + k * 4, &pixel, 4);
+                }
+            }
+        }
+        jgraphics_image_surface_unlockpixels(x->cells.surface, pixels);
+        picture_keep(&x->cells, s_last);
+    }
+    // Opaque at full opacity: every pixel of the picture replaces the one under it.
+    picture_draw(g, &x->cells);
+    return true;
+}
+
 void sw3_paint(t_sw3 *x, object *view)
 {
     t_jgraphics *g = nullptr;
     double w = 0, h = 0;
     if (!face(&x->b, view, &g, &w, &h)) return;
-    const double lw = static_cast<double>(x->linewidth < 1 ? 1 : x->linewidth);
-    jgraphics_set_line_width(g, lw);
-    if (w > 0) {
-        for (double i = 0; i < w; i += lw) {
-            for (double j = 0; j < h; j += lw) {
-                const jrgba c =
-                    jgraphics_jrgba_fromhsb(x->hue, i / w, (1 - x->brange) + j * x->brange / h, 1);
-                jgraphics_set_source_jrgba(g, &c);
-                jgraphics_rectangle_fill_fast(g, i, j, lw, lw);
-            }
-        }
-    }
+    const long lw = x->linewidth < 1 ? 1 : static_cast<long>(x->linewidth);
+    jgraphics_set_line_width(g, static_cast<double>(lw));
+    if (w > 0 && h > 0 && !draw_cells_picture(x, view, g, w, h, lw))
+        fill_cells(x, g, w, h, static_cast<double>(lw));
     jgraphics_set_line_width(g, 1);
     // With no brightness range every row is at brightness 1: the knob sits at the top.
     const double ky = x->brange != 0 ? h * (x->brightness - 1 + x->brange) / x->brange : 0;
@@ -149,6 +213,7 @@ void *sw3_new(symbol *, long argc, atom *argv)
 
 void sw3_free(t_sw3 *x)
 {
+    picture_free(&x->cells);
     jbox_free(&x->b);
 }
 

@@ -1,6 +1,9 @@
 // The bundle entry of the colour swatch boxes and what the four classes share.
 #include "swatchkit.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "ruv/attr.h"
 #include "ruv/common_symbols.h"
 #include "ruv/jpatcher_api.h"
@@ -100,6 +103,91 @@ double clip01(double v)
 {
     if (!(v > 0)) return 0;
     return v > 1 ? 1 : v;
+}
+
+bool picture_fits(object *view, t_jgraphics *g, double width, double height)
+{
+    constexpr double kLargest = 4096;
+    if (!(width > 0 && height > 0) || width != std::floor(width) || height != std::floor(height) ||
+        width > kLargest || height > kLargest)
+        return false;
+    const double zoom = patcherview_get_zoomfactor(view);
+    if (zoom > 0 && zoom != 1) return false;
+    t_jmatrix m{};
+    jgraphics_get_matrix(g, &m);
+    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+           m.y0 == std::floor(m.y0);
+}
+
+namespace {
+
+bool same_key(const double *a, const double *b)
+{
+    for (int k = 0; k < kPictureKey; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
+}  // namespace
+
+bool picture_ready(Picture *p, const LastPicture &last, const double *key, long width, long height)
+{
+    if (p->surface && p->width == width && p->height == height && same_key(p->key, key)) return true;
+    if (p->surface && (p->width != width || p->height != height)) picture_free(p);
+    if (!p->surface) {
+        p->surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, width, height);
+        if (!p->surface) return false;
+        p->width = width;
+        p->height = height;
+    }
+    std::memcpy(p->key, key, sizeof p->key);
+    if (last.width == width && last.height == height && same_key(last.key, key)) {
+        long stride = 0, step = 0;
+        if (unsigned char *to =
+                jgraphics_image_surface_lockpixels(p->surface, 0, 0, width, height, &stride, &step)) {
+            const size_t row = static_cast<size_t>(width) * 4;
+            for (long y = 0; y < height && step == 4; ++y)
+                std::memcpy(to + y * stride, last.pixels.data() + static_cast<size_t>(y) * row, row);
+            jgraphics_image_surface_unlockpixels(p->surface, to);
+            if (step == 4) return true;
+        }
+    }
+    jgraphics_image_surface_clear(p->surface, 0, 0, width, height);
+    return false;
+}
+
+void picture_keep(const Picture *p, LastPicture &last)
+{
+    if (!p->surface) return;
+    long stride = 0, step = 0;
+    unsigned char *from =
+        jgraphics_image_surface_lockpixels_readonly(p->surface, 0, 0, p->width, p->height, &stride, &step);
+    if (!from) return;
+    if (step == 4) {
+        const size_t row = static_cast<size_t>(p->width) * 4;
+        last.pixels.resize(row * static_cast<size_t>(p->height));
+        for (long y = 0; y < p->height; ++y)
+            std::memcpy(last.pixels.data() + static_cast<size_t>(y) * row, from + y * stride, row);
+        last.width = p->width;
+        last.height = p->height;
+        std::memcpy(last.key, p->key, sizeof last.key);
+    }
+    jgraphics_image_surface_unlockpixels_readonly(p->surface, from);
+}
+
+void picture_draw(t_jgraphics *g, const Picture *p)
+{
+    if (!p->surface) return;
+    // The context's colour gives the picture's opacity.
+    jgraphics_set_source_rgba(g, 0, 0, 0, 1);
+    const rect whole{0, 0, static_cast<double>(p->width), static_cast<double>(p->height)};
+    jgraphics_image_surface_draw(g, p->surface, &whole, &whole);
+}
+
+void picture_free(Picture *p)
+{
+    if (p->surface) jgraphics_surface_destroy(p->surface);
+    *p = Picture{};
 }
 
 }  // namespace swatchkit

@@ -2,6 +2,8 @@
 // sizes, the knob mark, the box's size in a view and the gesture notifications.
 #pragma once
 
+#include <vector>
+
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/color.h"
@@ -51,6 +53,35 @@ void knob(t_jgraphics *g, double x, double y);
 void notify(void *x, const char *name, void *data = nullptr);
 // 0 for a value not above 0 (also one that is not a number), 1 for one above 1.
 double clip01(double v);
+
+// A box face drawn once into a picture of whole pixels and copied while what it shows
+// stays the same. `key` holds what it shows; a zeroed record holds no picture.
+constexpr int kPictureKey = 5;
+struct Picture {
+    t_jsurface *surface;
+    long width, height;
+    double key[kPictureKey];
+};
+// The pixels of the last picture a class made, for the next box of the class that shows
+// the same: a colour popup makes its boxes anew each time it opens.
+struct LastPicture {
+    std::vector<unsigned char> pixels;  // rows of width * 4 bytes
+    long width = 0, height = 0;
+    double key[kPictureKey] = {};
+};
+// Whether a picture drawn in whole pixels lands on the same pixels in this context as
+// the drawing itself: the view at one to one (or not telling its zoom), a user matrix
+// that only moves by whole pixels, a whole size no larger than a picture may be.
+bool picture_fits(object *view, t_jgraphics *g, double width, double height);
+// True when the picture shows `key` at this size, from before or from the class's last
+// picture; false when it is to be drawn anew, cleared (false and no surface when none
+// could be made).
+bool picture_ready(Picture *p, const LastPicture &last, const double *key, long width, long height);
+// After the picture was drawn anew: its pixels become the class's last.
+void picture_keep(const Picture *p, LastPicture &last);
+// Draws the picture at the box's origin at full opacity.
+void picture_draw(t_jgraphics *g, const Picture *p);
+void picture_free(Picture *p);
 
 }  // namespace swatchkit
 

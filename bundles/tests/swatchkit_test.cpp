@@ -112,6 +112,83 @@ TEST_F(SwatchKit, TheFieldsBrightnessRangeSetsTheTopRowAndAZeroRangeKeepsTheKnob
                 same(p.at(98, 1), jrgba{0.5, 0.5, 0.5, 1}, 0.2));
 }
 
+// Every pixel of the field is its cell's colour, 8-bit for 8-bit: cell (i, j) of a line
+// width lw covers lw by lw pixels from (i, j) and is HSB(hue, i / w, 1 - brange +
+// j brange / h). One box goes through the table, so a change of any of these between
+// two paints must show in the second; the knob's neighbourhood is left out.
+TEST_F(SwatchKit, TheFieldPaintsEveryCellInItsColourAfterEveryChange)
+{
+    object *x = make("@ruvclass sw3 @patching_rect 0. 0. 140. 140.");
+    ASSERT_NE(x, nullptr);
+    // Sizes at least the smallest the field takes, 100 by 50.
+    struct Case {
+        double width, height;
+        long linewidth;
+        double brange, hue;
+        // The context's user matrix moves the field by this much.
+        double dx, dy;
+    };
+    const Case cases[] = {
+        {140, 140, 1, 1, 0.5, 0, 0},   {140, 140, 1, 1, 0.5, 0, 0},   {140, 140, 1, 1, 0.1, 0, 0},
+        {140, 140, 1, 0.5, 0.1, 0, 0}, {100, 50, 3, 0.5, 0.1, 0, 0},  {103, 53, 4, 1, 0.9, 0, 0},
+        {103, 53, 4, 1, 0.9, 5, 7},    {103, 53, 4, 1, 0.9, 0.25, 0}, {101, 51, 1, 0.3, 0.7, 0, 0},
+        {103, 53, 200, 1, 0.4, 0, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.width) + "x" + std::to_string(k.height) + " lw " +
+                     std::to_string(k.linewidth) + " brange " + std::to_string(k.brange) + " hue " +
+                     std::to_string(k.hue) + " at " + std::to_string(k.dx) + "," + std::to_string(k.dy));
+        char text[160];
+        std::snprintf(text, sizeof text, "patching_rect 0. 0. %g %g", k.width, k.height);
+        send(x, text);
+        std::snprintf(text, sizeof text, "linewidth %ld", k.linewidth);
+        send(x, text);
+        std::snprintf(text, sizeof text, "brange %g", k.brange);
+        send(x, text);
+        std::snprintf(text, sizeof text, "%g", k.hue);
+        send(x, text);
+        take();
+        const long ox = std::lround(k.dx), oy = std::lround(k.dy);
+        t_jsurface *surface =
+            jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, static_cast<long>(k.width) + ox + 8,
+                                           static_cast<long>(k.height) + oy + 8);
+        t_jgraphics *g = jgraphics_create(surface);
+        jgraphics_translate(g, k.dx, k.dy);
+        auto *view = static_cast<View *>(object_alloc(class_findbyname(S("nobox"), S("swatchtest_view"))));
+        view->jgraphics = reinterpret_cast<object *>(g);
+        object_method(x, S("paint"), view);
+        object_free(view);
+        jgraphics_destroy(g);
+        // The knob's centre: saturation and brightness are both one half.
+        const double kx = k.width * 0.5, ky = k.height * (0.5 - 1 + k.brange) / k.brange;
+        long wrong = 0;
+        std::string first;
+        for (long py = 0; py < static_cast<long>(k.height); ++py)
+            for (long px = 0; px < static_cast<long>(k.width); ++px) {
+                if (std::fabs(px + 0.5 - kx) < 7 && std::fabs(py + 0.5 - ky) < 7) continue;
+                const double ci = static_cast<double>(px / k.linewidth * k.linewidth);
+                const double cj = static_cast<double>(py / k.linewidth * k.linewidth);
+                const jrgba want = jgraphics_jrgba_fromhsb(k.hue, ci / k.width,
+                                                           (1 - k.brange) + cj * k.brange / k.height, 1);
+                jrgba got{};
+                jgraphics_image_surface_get_pixel(surface, px + ox, py + oy, &got);
+                if (!same(got, want, 0.5 / 255)) {
+                    if (!wrong++)
+                        first = std::to_string(px) + "," + std::to_string(py) + ": " + text_of(got) +
+                                " for " + text_of(want);
+                }
+            }
+        EXPECT_EQ(wrong, 0) << first;
+        // Nothing is painted left of or above the field.
+        if (ox > 0) {
+            jrgba outside{};
+            jgraphics_image_surface_get_pixel(surface, ox - 1, oy + 2, &outside);
+            EXPECT_EQ(outside.alpha, 0);
+        }
+        jgraphics_surface_destroy(surface);
+    }
+}
+
 // ---- sw4 ----------------------------------------------------------------------------
 
 TEST_F(SwatchKit, TheVariationStripsTransformsGiveTheirSwatches)
