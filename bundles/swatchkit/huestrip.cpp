@@ -10,6 +10,7 @@ using namespace swatchkit;
 namespace {
 
 ruvclass *s_class = nullptr;
+LastPicture s_last;
 
 }  // namespace
 
@@ -21,6 +22,8 @@ struct t_sw2 {
     double saturation;
     double brightness;
     atom_long linewidth;
+    // The strip as it was last painted: the knob moves over it while the hue changes.
+    Picture strip;
 };
 
 namespace {
@@ -47,12 +50,9 @@ void sw2_float(t_sw2 *, double) {}
 void sw2_bang(t_sw2 *) {}
 void sw2_assist(t_sw2 *, void *, long, long, char *) {}
 
-void sw2_paint(t_sw2 *x, object *view)
+// The lines of every hue and the two of each end (the knob aside).
+void draw_strip(t_sw2 *x, t_jgraphics *g, double w, double h, double lw)
 {
-    t_jgraphics *g = nullptr;
-    double w = 0, h = 0;
-    if (!face(&x->b, view, &g, &w, &h)) return;
-    const double lw = static_cast<double>(x->linewidth < 1 ? 1 : x->linewidth);
     jgraphics_set_line_width(g, lw);
     if (w - 4 > 0) {
         for (double i = 0; i < w - 4; i += lw) {
@@ -76,6 +76,39 @@ void sw2_paint(t_sw2 *x, object *view)
         jgraphics_line_to(g, w - 2 + k, h);
         jgraphics_stroke(g);
     }
+}
+
+// The strip drawn once into a picture and copied while its saturation, brightness, line
+// width and size stay the same, where that lands on the same pixels; false (nothing
+// drawn) otherwise. The picture reaches a pixel past the size, as the box's clip does.
+bool draw_strip_picture(t_sw2 *x, object *view, t_jgraphics *g, double w, double h, double lw)
+{
+    if (!picture_fits(view, g, w, h)) return false;
+    const double key[kPictureKey] = {x->saturation, x->brightness, lw, w, h};
+    const long width = static_cast<long>(w) + 1, height = static_cast<long>(h) + 1;
+    if (!picture_ready(&x->strip, s_last, key, width, height)) {
+        if (!x->strip.surface) return false;
+        t_jgraphics *pg = jgraphics_create(x->strip.surface);
+        if (!pg) {
+            picture_free(&x->strip);
+            return false;
+        }
+        draw_strip(x, pg, w, h, lw);
+        jgraphics_destroy(pg);
+        picture_keep(&x->strip, s_last);
+    }
+    picture_draw(g, &x->strip);
+    return true;
+}
+
+void sw2_paint(t_sw2 *x, object *view)
+{
+    t_jgraphics *g = nullptr;
+    double w = 0, h = 0;
+    if (!face(&x->b, view, &g, &w, &h)) return;
+    const double lw = static_cast<double>(x->linewidth < 1 ? 1 : x->linewidth);
+    if (!draw_strip_picture(x, view, g, w, h, lw)) draw_strip(x, g, w, h, lw);
+    jgraphics_set_line_width(g, 1);
     knob(g, (w - 4) * x->hue - 2, h / 2 - 4);
 }
 
@@ -132,6 +165,7 @@ void *sw2_new(symbol *, long argc, atom *argv)
 
 void sw2_free(t_sw2 *x)
 {
+    picture_free(&x->strip);
     jbox_free(&x->b);
 }
 

@@ -60,6 +60,55 @@ TEST_F(SwatchKit, TheHueStripPaintsEveryHueAndAGreyMovesItsKnobToTheLeft)
     EXPECT_TRUE(same(knob, jrgba{0.5, 0.5, 0.5, 1}, 0.15)) << text_of(knob);
 }
 
+// The strip follows every change of its saturation and brightness between two paints,
+// and lands on the same pixels wherever the context moves it by whole pixels.
+TEST_F(SwatchKit, TheHueStripFollowsItsSaturationAndBrightnessAndItsPlace)
+{
+    object *x = make("@ruvclass sw2 @patching_rect 0. 0. 140. 20.");
+    ASSERT_NE(x, nullptr);
+    struct Case {
+        double saturation, brightness;
+    };
+    const Case cases[] = {{0.8, 0.9}, {0.8, 0.9}, {0.3, 0.9}, {0.3, 0.5}, {1, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.saturation) + " " + std::to_string(k.brightness));
+        char text[64];
+        std::snprintf(text, sizeof text, "saturation %g", k.saturation);
+        send(x, text);
+        std::snprintf(text, sizeof text, "brightness %g", k.brightness);
+        send(x, text);
+        Picture p(x);
+        for (long i : {10L, 40L, 90L, 130L}) {
+            SCOPED_TRACE(i);
+            // Half of the pixel is the next hue's line: within a hue step of this one.
+            jrgba c = p.at(i + 2, 2);
+            c.alpha = 1;
+            EXPECT_TRUE(
+                same(c, jgraphics_jrgba_fromhsb(i / 136.0, k.saturation, k.brightness, 1), 14.0 / 255))
+                << text_of(c);
+        }
+        // The same strip moved by (5, 7): every pixel the same, knob and all.
+        t_jsurface *moved = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 150, 30);
+        t_jgraphics *g = jgraphics_create(moved);
+        jgraphics_translate(g, 5, 7);
+        auto *view = static_cast<View *>(object_alloc(class_findbyname(S("nobox"), S("swatchtest_view"))));
+        view->jgraphics = reinterpret_cast<object *>(g);
+        object_method(x, S("paint"), view);
+        object_free(view);
+        jgraphics_destroy(g);
+        long wrong = 0;
+        for (long py = 0; py < 20; ++py)
+            for (long px = 0; px < 140; ++px) {
+                jrgba a{}, b{};
+                jgraphics_image_surface_get_pixel(moved, px + 5, py + 7, &b);
+                a = p.at(px, py);
+                if (!same(a, b, 0.5 / 255)) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        jgraphics_surface_destroy(moved);
+    }
+}
+
 // ---- sw3 ----------------------------------------------------------------------------
 
 TEST_F(SwatchKit, TheFieldSendsTheColourOnceAChangeAndClipsTheHue)
