@@ -564,6 +564,11 @@ void colorpopup_show(t_colorpopup *x, object *, object *ownerview, rect *r)
     object_attr_setlong(x->patcher, S("locked"), 1);
     object_attr_setlong(x->patcher, S("enablehscroll"), 0);
     object_attr_setlong(x->patcher, S("enablevscroll"), 0);
+    // The boxes are made and set before the view: it makes their faces once, as they are.
+    make_boxes(x);
+    set_palette(x, colorpopup_currentpaletteindex());
+    update_toolbar(x);
+    update_palette_area(x);
     dictionary *hd = dictionary_sprintf(
         "@autodismiss 0 @followownerview 1 @borderthickness 0. @bordercolor 0.85 0.85 0.85 0.0 "
         "@animationtime 0 "
@@ -576,10 +581,6 @@ void colorpopup_show(t_colorpopup *x, object *, object *ownerview, rect *r)
     x->view = hd ? static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 3, va)) : nullptr;
     if (hd) object_free(hd);
     if (x->view) object_attr_setobj(x->view, S("owner"), &x->ob);
-    make_boxes(x);
-    set_palette(x, colorpopup_currentpaletteindex());
-    update_toolbar(x);
-    update_palette_area(x);
     if (x->view) {
         object_attach_byptr_register(x, x->view, S("nobox"));
         object_method(x->view, S("vis"));
