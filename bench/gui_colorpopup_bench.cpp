@@ -130,6 +130,44 @@ juce::Component *popup_canvas()
     return canvas;
 }
 
+// The end of the first paint after it is armed of a window whose events carry `window`
+// (what a window hands its events; a popup holder's hand nothing): a window shown inside
+// a call paints before the call returns, before anything could be placed in it to count.
+struct FirstPaint : juce::EventContextListener {
+    FirstPaint() { juce::MessageManager::getInstance()->addEventContextListener(this); }
+    ~FirstPaint() override
+    {
+        if (auto *mm = juce::MessageManager::getInstanceWithoutCreating())
+            mm->removeEventContextListener(this);
+    }
+    FirstPaint(const FirstPaint &) = delete;
+    FirstPaint &operator=(const FirstPaint &) = delete;
+    void arm(void *of)
+    {
+        armed = true;
+        seen = false;
+        depth = -1;
+        window = of;
+    }
+    void eventContextBegin(int type, void *data, int d) override
+    {
+        if (armed && !seen && depth < 0 && type == 3 && data == window) depth = d;
+    }
+    void eventContextEnd(int d) override
+    {
+        if (depth >= 0 && d == depth - 1) {
+            at = clock_type::now();
+            seen = true;
+            armed = false;
+            depth = -1;
+        }
+    }
+    bool armed = false, seen = false;
+    int depth = -1;
+    void *window = nullptr;
+    clock_type::time_point at;
+};
+
 void wait_for(PaintCounter &counter)
 {
     for (int i = 0; i < 20000 && counter.paints == 0; ++i) ruvtest::run_loop(0);
@@ -140,22 +178,26 @@ void BM_WellShowPopupToFirstPaint(benchmark::State &state)
     if (!ready(state)) return;
     WellWindow w;
     if (!w.face) return state.SkipWithError("no well");
-    PaintCounter counter;
+    // A popup holder's window hands its events nothing, the well's window its holder.
+    juce::ComponentPeer *owner = w.face->getPeer();
+    if (!owner || !owner->getEventContextParam())
+        return state.SkipWithError("the windows cannot be told apart");
+    FirstPaint first;
     for (auto _ : state) {
         if (object *p = colorpopup_current()) object_free(p);
         ruvtest::run_loop(5);
-        counter.paints = 0;
+        first.arm(nullptr);
         const auto start = clock_type::now();
         object_method(w.well, S("showpopup"));
         juce::Component *canvas = popup_canvas();
-        if (!canvas) return state.SkipWithError("no popup");
-        canvas->addAndMakeVisible(counter);
-        counter.setBounds(0, 0, 2, 2);
-        wait_for(counter);
-        state.SetIterationTime(std::chrono::duration<double>(clock_type::now() - start).count());
-        canvas->removeChildComponent(&counter);
+        juce::ComponentPeer *peer = canvas ? canvas->getPeer() : nullptr;
+        if (!peer) return state.SkipWithError("no popup window");
+        for (int i = 0; i < 20000 && !first.seen; ++i) ruvtest::run_loop(0);
+        if (peer->getEventContextParam() != first.window) return state.SkipWithError("another popup window");
+        if (!first.seen) return state.SkipWithError("the popup did not paint");
+        state.SetIterationTime(std::chrono::duration<double>(first.at - start).count());
     }
-    state.SetLabel("ms from showpopup to the popup's first paint");
+    state.SetLabel("ms from showpopup to the end of the popup's first paint");
 }
 BENCHMARK(BM_WellShowPopupToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -174,10 +216,13 @@ void BM_HolderOf30PlainBoxesToFirstPaint(benchmark::State &state)
         json += entry;
     }
     json += "]}}";
-    PaintCounter counter;
+    juce::ComponentPeer *owner = w.face ? w.face->getPeer() : nullptr;
+    if (!owner || !owner->getEventContextParam())
+        return state.SkipWithError("the windows cannot be told apart");
+    FirstPaint first;
     for (auto _ : state) {
         // Timed from the making of the patcher, as the popup's time holds the making of its own.
-        counter.paints = 0;
+        first.arm(nullptr);
         const auto start = clock_type::now();
         object *patcher = patcher_from(json);
         if (!patcher) return state.SkipWithError("no patcher");
@@ -195,52 +240,71 @@ void BM_HolderOf30PlainBoxesToFirstPaint(benchmark::State &state)
         PatcherComponent *canvas = nullptr;
         if (view) object_method(view, S("patchercomponent"), &canvas);
         if (!canvas) return state.SkipWithError("no view");
-        canvas->addAndMakeVisible(counter);
-        counter.setBounds(0, 0, 2, 2);
         object_method(view, S("vis"));
-        wait_for(counter);
-        state.SetIterationTime(std::chrono::duration<double>(clock_type::now() - start).count());
-        canvas->removeChildComponent(&counter);
+        juce::ComponentPeer *peer = canvas->getPeer();
+        if (!peer) return state.SkipWithError("no holder window");
+        for (int i = 0; i < 20000 && !first.seen; ++i) ruvtest::run_loop(0);
+        if (peer->getEventContextParam() != first.window) return state.SkipWithError("another holder window");
+        if (!first.seen) return state.SkipWithError("the holder did not paint");
+        state.SetIterationTime(std::chrono::duration<double>(first.at - start).count());
         object_free(patcher);
         ruvtest::run_loop(5);
     }
-    state.SetLabel("ms from making a patcher of 30 boxes in a popup holder to its first paint");
+    state.SetLabel("ms from making a patcher of 30 boxes in a popup holder to the end of its first paint");
 }
 BENCHMARK(BM_HolderOf30PlainBoxesToFirstPaint)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
+// The steps reach the popup's window as its mouse events, the way the X server's pointer
+// motion reaches it: what they change is painted as the event ends. (Called straight,
+// outside any event, the box's drag method would leave the well's repaint to the next
+// tick of the window's refresh timer.)
 void BM_HueDragStepToWellRepainted(benchmark::State &state)
 {
     if (!ready(state)) return;
     WellWindow w;
     if (!w.face) return state.SkipWithError("no well");
     object_method(w.well, S("showpopup"));
-    ColorPopupState s{};
     object *hue = colorpopup_getbox(colorpopup_current(), "hue");
-    if (!colorpopup_getstate(colorpopup_current(), &s) || !hue) return state.SkipWithError("no popup");
+    auto *canvas = dynamic_cast<PatcherComponent *>(popup_canvas());
+    if (!hue || !canvas) return state.SkipWithError("no popup");
     ruvtest::run_loop(200);
-    using Mouse = void (*)(void *, object *, double, double, long);
-    auto down = reinterpret_cast<Mouse>(object_method_direct_getmethod(hue, S("mousedown")));
-    auto drag = reinterpret_cast<Mouse>(object_method_direct_getmethod(hue, S("mousedrag")));
-    auto up = reinterpret_cast<Mouse>(object_method_direct_getmethod(hue, S("mouseup")));
-    if (!down || !drag || !up) return state.SkipWithError("no mouse methods");
+    BoxComponent *strip = canvas->boxComponentFromBox(hue);
+    juce::ComponentPeer *peer = canvas->getPeer();
+    if (!strip || !peer || !strip->isShowing()) return state.SkipWithError("no hue strip on the screen");
+    const juce::Rectangle<int> area = strip->getScreenBounds();
+    auto event = [&](double x, juce::ModifierKeys mods) {
+        const juce::Point<float> at = peer->globalToLocal(
+            juce::Point<float>(static_cast<float>(area.getX() + x), static_cast<float>(area.getCentreY())));
+        peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    const juce::ModifierKeys held(juce::ModifierKeys::leftButtonModifier);
+    const double last = area.getWidth() - 10.0;
+    event(10, {});
+    event(10, held);
+    // A press becomes a drag once it has moved a few pixels: every timed step is a drag.
+    event(20, held);
+    ruvtest::run_loop(20);
     PaintCounter counter;
     w.face->addAndMakeVisible(counter);
     counter.setBounds(0, 0, 2, 2);
-    down(hue, s.view, 10, 10, 0);
-    double x = 10;
+    // The pointer goes to and fro along the strip, as a hand drags it.
+    double x = 20, step = 3;
     for (auto _ : state) {
-        x = x >= 190 ? 10 : x + 3;
+        if (x + step > last || x + step < 10) step = -step;
+        x += step;
         ruvtest::run_loop(2);
         counter.paints = 0;
         const auto start = clock_type::now();
-        drag(hue, s.view, x, 10, 0);
+        event(x, held);
         wait_for(counter);
         state.SetIterationTime(std::chrono::duration<double>(clock_type::now() - start).count());
     }
-    up(hue, s.view, x, 10, 0);
+    event(x, {});
     w.face->removeChildComponent(&counter);
     state.SetLabel("ms from a hue drag step to the well repainted");
 }
