@@ -547,12 +547,9 @@ std::vector<Postrow *> selected_rows(t_ruvviewerbox *x)
 
 void ruvviewerbox_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Called directly, it makes the class now rather than on its first look-up.
-        class_deferred_withdraw(ruvviewerbox_initclass);
-        make_class();
-    });
+    DeferredMaker making(ruvviewerbox_initclass);
+    if (!making.first()) return;
+    make_class();
 }
 
 Postrow *ruvviewerbox_firstselected(object *box)

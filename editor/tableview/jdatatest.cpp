@@ -670,12 +670,9 @@ void make_fcb()
 
 void jdatatest_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Called directly, it makes the classes now rather than on their first look-up.
-        class_deferred_withdraw(jdatatest_initclass);
-        jdataview_initclass();
-        make_jdatatest();
-        make_fcb();
-    });
+    DeferredMaker making(jdatatest_initclass);
+    if (!making.first()) return;
+    jdataview_initclass();
+    make_jdatatest();
+    make_fcb();
 }

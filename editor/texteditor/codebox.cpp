@@ -606,12 +606,9 @@ void make_class()
 
 void codebox_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Called directly, it makes the class now rather than on its first look-up.
-        class_deferred_withdraw(codebox_initclass);
-        make_class();
-    });
+    DeferredMaker making(codebox_initclass);
+    if (!making.first()) return;
+    make_class();
 }
 
 CodeBoxComponent *codebox_component_for_view(object *box, object *view)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -324,6 +325,8 @@ void filldemo_mouseup(object *box, object *view, pt p, long modifiers)
 
 void filldemo_initclass(void)
 {
+    DeferredMaker making(filldemo_initclass);
+    if (!making.first()) return;
     if (g_class) return;
     ruvclass *c = class_new("filldemo", M(filldemo_new), M(filldemo_free), sizeof(t_filldemo), nullptr,
                             atomtype_gimme, 0);

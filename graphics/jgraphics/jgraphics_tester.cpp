@@ -13,6 +13,7 @@
 #include "graphics/jgraphics/file_access.h"
 #include "graphics/jgraphics/jgraphics_tester_internal.h"
 #include "graphics/jgraphics/safe_number.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -400,8 +401,8 @@ void make_class()
 
 void jgraphics_tester_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(jgraphics_tester_initclass);
+    if (making.first()) make_class();
 }
 
 const char *jgraphics_tester_text(void)

@@ -876,6 +876,41 @@ void class_deferred_withdraw(void (*make)(void))
     if (list.empty()) g_any_deferred.store(false, std::memory_order_release);
 }
 
+namespace {
+
+// The makers opened once already (never forgotten: a class made stays made).
+std::vector<void (*)(void)> &opened_makers()
+{
+    static auto *list = new std::vector<void (*)(void)>;
+    return *list;
+}
+
+}  // namespace
+
+DeferredMaker::DeferredMaker(void (*make)(void))
+{
+    // Held until the maker is done, so that a maker started on two threads runs once
+    // and the second caller finds its classes made.
+    deferred_lock().lock();
+    auto &opened = opened_makers();
+    if (!make || std::find(opened.begin(), opened.end(), make) != opened.end()) return;
+    try {
+        opened.push_back(make);
+        t_making_deferred.push_back(make);
+    } catch (...) {
+        deferred_lock().unlock();
+        throw;
+    }
+    first_ = true;
+    class_deferred_withdraw(make);
+}
+
+DeferredMaker::~DeferredMaker()
+{
+    if (first_) t_making_deferred.pop_back();
+    deferred_lock().unlock();
+}
+
 ruv_err class_register_record(symbol *name_space, ruvclass *c)
 {
     if (!g_namespaces) return RUV_ERR_GENERIC;

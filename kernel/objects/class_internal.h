@@ -24,3 +24,29 @@ void class_register_deferred(symbol *name_space, symbol *name, void (*make)(void
 // Forgets the pending names that `make` registers, for a maker called directly: it is
 // making them now, and its own registration must not start it a second time.
 void class_deferred_withdraw(void (*make)(void));
+
+// Opened first thing in the maker of every class registered with
+// class_register_deferred, however the maker is started (a look-up of one of its names,
+// or a direct call): the first opening for `make` answers first() true, takes the names
+// `make` registers off the pending list and marks it running on this thread, so that
+// neither its own registrations nor its look-ups of its names start it again; every
+// later or nested opening answers false and the maker returns. Another thread's
+// opening waits until the running one is done.
+//
+//     void widget_initclass(void)
+//     {
+//         DeferredMaker making(widget_initclass);
+//         if (!making.first()) return;
+//         ...
+//     }
+class DeferredMaker {
+public:
+    explicit DeferredMaker(void (*make)(void));
+    ~DeferredMaker();
+    DeferredMaker(const DeferredMaker &) = delete;
+    DeferredMaker &operator=(const DeferredMaker &) = delete;
+    bool first() const { return first_; }
+
+private:
+    bool first_ = false;
+};

@@ -299,9 +299,9 @@ void make_subclass()
 
 void obex_tester_init(void)
 {
+    DeferredMaker making(obex_tester_init);
+    if (!making.first()) return;
     if (g_tester) return;
-    // Called directly, it makes the classes now rather than on their first look-up.
-    class_deferred_withdraw(obex_tester_init);
     make_tester();
     make_subclass();
 }

@@ -450,12 +450,9 @@ using namespace ruv_xml;
 
 void xmltree_init(void)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Called directly, it makes the classes now rather than on their first look-up.
-        class_deferred_withdraw(xmltree_init);
-        make_classes();
-    });
+    DeferredMaker making(xmltree_init);
+    if (!making.first()) return;
+    make_classes();
 }
 
 // ---- documents ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
@@ -327,5 +328,7 @@ void make_class()
 
 void attrui_initclass(void)
 {
+    DeferredMaker making(attrui_initclass);
+    if (!making.first()) return;
     if (!g_class) make_class();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
@@ -113,6 +114,8 @@ void button_free(t_button *x)
 
 void button_initclass(void)
 {
+    DeferredMaker making(button_initclass);
+    if (!making.first()) return;
     if (g_class) return;
     ruvclass *c = valuebox_class_new("button", as_method(button_new), sizeof(t_button), 0, false);
     if (!c) return;

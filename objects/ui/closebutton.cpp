@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/faces.h"
 #include "objects/ui/uiboxes.h"
@@ -105,6 +106,6 @@ void make_class()
 
 void closebutton_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(closebutton_initclass);
+    if (making.first()) make_class();
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/colorwell_face.h"
 #include "objects/ui/uiboxes.h"
@@ -370,6 +371,6 @@ void make_class()
 
 void colorwell_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(colorwell_initclass);
+    if (making.first()) make_class();
 }

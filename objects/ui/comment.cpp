@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graphics/jgraphics/jfont_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiboxes.h"
@@ -381,6 +382,6 @@ void make_class()
 
 void comment_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(comment_initclass);
+    if (making.first()) make_class();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiboxes.h"
 #include "objects/ui/uiface_boxes.h"
@@ -372,9 +373,8 @@ void make_dvwindow()
 
 void dictionaryview_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        make_class();
-        make_dvwindow();
-    });
+    DeferredMaker making(dictionaryview_initclass);
+    if (!making.first()) return;
+    make_class();
+    make_dvwindow();
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
@@ -176,5 +177,7 @@ void make_class()
 
 void fpic_initclass(void)
 {
+    DeferredMaker making(fpic_initclass);
+    if (!making.first()) return;
     if (!g_class) make_class();
 }

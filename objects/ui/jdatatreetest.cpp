@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
@@ -347,6 +348,6 @@ void make_class()
 
 void jdatatreetest_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(jdatatreetest_initclass);
+    if (making.first()) make_class();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/jweb_internal.h"
 #include "objects/ui/uiface_boxes.h"
@@ -732,6 +733,6 @@ RUV_END_C
 
 void jweb_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(jweb_initclass);
+    if (making.first()) make_class();
 }

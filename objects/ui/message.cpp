@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/boxstyle/style_paint_pass.h"
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/textfield_internal.h"
@@ -522,6 +523,8 @@ void make_class()
 
 void message_initclass(void)
 {
+    DeferredMaker making(message_initclass);
+    if (!making.first()) return;
     if (g_class || class_findbyname(gensym("box"), gensym("message"))) return;
     make_class();
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/number_internal.h"
 #include "objects/ui/uiclasses.h"
@@ -346,5 +347,7 @@ void numberbox_makeclass(const char *name, bool floating)
 
 void number_initclass(void)
 {
+    DeferredMaker making(number_initclass);
+    if (!making.first()) return;
     numberbox_makeclass("number", false);
 }

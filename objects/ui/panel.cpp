@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
@@ -152,6 +153,6 @@ void make_class()
 
 void panel_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(panel_initclass);
+    if (making.first()) make_class();
 }

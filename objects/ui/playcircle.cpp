@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiboxes.h"
 #include "objects/ui/uiface_boxes.h"
@@ -170,6 +171,6 @@ void make_class()
 
 void playcircle_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(playcircle_initclass);
+    if (making.first()) make_class();
 }

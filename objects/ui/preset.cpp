@@ -19,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
@@ -1125,6 +1126,8 @@ void preset_int(object *obj, atom_long value)
 
 void preset_initclass(void)
 {
+    DeferredMaker making(preset_initclass);
+    if (!making.first()) return;
     if (g_class) return;
     vpreset_initclass();
     ruvclass *c = boxface::new_class("preset", as_method(preset_new), as_method(preset_free),

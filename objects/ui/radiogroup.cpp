@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
@@ -149,6 +150,8 @@ void *radiogroup_new(symbol *, long argc, atom *argv)
 
 void radiogroup_initclass(void)
 {
+    DeferredMaker making(radiogroup_initclass);
+    if (!making.first()) return;
     if (g_class) return;
     ruvclass *c = valuebox_class_new("radiogroup", as_method(radiogroup_new), sizeof(t_radiogroup), 0, true);
     if (!c) return;

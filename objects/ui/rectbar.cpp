@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiboxes.h"
@@ -380,5 +381,7 @@ void make_class()
 
 void rectbar_initclass(void)
 {
+    DeferredMaker making(rectbar_initclass);
+    if (!making.first()) return;
     if (!g_class) make_class();
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiboxes.h"
 #include "objects/ui/uiface_boxes.h"
@@ -164,6 +165,6 @@ void make_class()
 
 void results_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(results_initclass);
+    if (making.first()) make_class();
 }

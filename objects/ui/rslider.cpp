@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
@@ -164,6 +165,8 @@ void *rslider_new(symbol *, long argc, atom *argv)
 
 void rslider_initclass(void)
 {
+    DeferredMaker making(rslider_initclass);
+    if (!making.first()) return;
     if (g_class) return;
     ruvclass *c = valuebox_class_new("rslider", as_method(rslider_new), sizeof(t_rslider), 0, true);
     if (!c) return;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
@@ -138,6 +139,8 @@ void *slider_new(symbol *, long argc, atom *argv)
 
 void slider_initclass(void)
 {
+    DeferredMaker making(slider_initclass);
+    if (!making.first()) return;
     if (g_class) return;
     ruvclass *c = valuebox_class_new("slider", as_method(slider_new), sizeof(t_slider), 0, true);
     if (!c) return;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/faces.h"
 #include "objects/ui/uiboxes.h"
@@ -407,6 +408,6 @@ void make_class()
 
 void svgcolor_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(svgcolor_initclass);
+    if (making.first()) make_class();
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
@@ -306,5 +307,7 @@ void make_class()
 
 void tab_initclass(void)
 {
+    DeferredMaker making(tab_initclass);
+    if (!making.first()) return;
     if (!g_class) make_class();
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
@@ -300,5 +301,7 @@ void make_class()
 
 void textbutton_initclass(void)
 {
+    DeferredMaker making(textbutton_initclass);
+    if (!making.first()) return;
     if (!g_class) make_class();
 }

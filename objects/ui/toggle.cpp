@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/uiclasses.h"
 #include "objects/ui/valuebox.h"
@@ -103,6 +104,8 @@ void *toggle_new(symbol *, long argc, atom *argv)
 
 void toggle_initclass(void)
 {
+    DeferredMaker making(toggle_initclass);
+    if (!making.first()) return;
     if (g_class) return;
     ruvclass *c = valuebox_class_new("toggle", as_method(toggle_new), sizeof(t_toggle), 0, true);
     if (!c) return;

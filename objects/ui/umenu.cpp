@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
 #include "objects/ui/uiclasses.h"
@@ -324,5 +325,7 @@ void make_class()
 
 void umenu_initclass(void)
 {
+    DeferredMaker making(umenu_initclass);
+    if (!making.first()) return;
     if (!g_class) make_class();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/clickscreen.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -524,11 +525,10 @@ t_palettepopup *popup_of(object *x)
 
 void palettepopup_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        clickscreen_initclass();
-        make_classes();
-    });
+    DeferredMaker making(palettepopup_initclass);
+    if (!making.first()) return;
+    clickscreen_initclass();
+    make_classes();
 }
 
 PalettePopupLayout palettepopup_layoutfor(long n, long categories, long largest)
