@@ -13,9 +13,9 @@ void Postqueue::SpinLock::lock()
     }
 }
 
-Postqueue::Postqueue(long capacity) : buffer_(static_cast<size_t>(std::max(capacity, 2L)), nullptr)
+Postqueue::Postqueue(long capacity)
+    : buffer_(new Postrow *[static_cast<size_t>(std::max(capacity, 2L))]), capacity_(std::max(capacity, 2L))
 {
-    capacity_ = static_cast<long>(buffer_.size());
 }
 
 Postqueue::~Postqueue()
@@ -34,8 +34,8 @@ long Postqueue::enqueue(Postrow *const *rows, long count, bool *wasEmpty)
     const long used = (end - start + n) % n;
     const long granted = std::min(count, n - 1 - used);
     const long first = std::min(granted, n - end);
-    std::copy(rows, rows + first, buffer_.begin() + end);
-    std::copy(rows + first, rows + granted, buffer_.begin());
+    std::copy(rows, rows + first, buffer_.get() + end);
+    std::copy(rows + first, rows + granted, buffer_.get());
     end_.store((end + granted) % n, std::memory_order_seq_cst);
     // The reader need not be woken when rows were waiting and it has not taken any
     // since: its next pass ends by looking again, after this write.
@@ -51,8 +51,8 @@ long Postqueue::dequeue(Postrow **out, long max)
     const long start = start_.load(std::memory_order_relaxed);
     const long taken = std::min(max, (end - start + n) % n);
     const long first = std::min(taken, n - start);
-    std::copy(buffer_.begin() + start, buffer_.begin() + start + first, out);
-    std::copy(buffer_.begin(), buffer_.begin() + (taken - first), out + first);
+    std::copy(buffer_.get() + start, buffer_.get() + start + first, out);
+    std::copy(buffer_.get(), buffer_.get() + (taken - first), out + first);
     start_.store((start + taken) % n, std::memory_order_release);
     return taken;
 }
@@ -72,7 +72,7 @@ void Postqueue::resize(long capacity)
     std::lock_guard lock(writer_);
     if (capacity == capacity_) return;
     dropall();
-    buffer_.assign(static_cast<size_t>(capacity), nullptr);
+    buffer_.reset(new Postrow *[static_cast<size_t>(capacity)]);
     capacity_ = capacity;
     start_.store(0, std::memory_order_relaxed);
     end_.store(0, std::memory_order_release);

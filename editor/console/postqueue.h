@@ -5,8 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "editor/console/postrow.h"
 
@@ -43,7 +43,9 @@ private:
         std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
     };
     SpinLock writer_;
-    std::vector<Postrow *> buffer_;
+    // Left unset: a slot is read only after a writer filled it, so a fresh ring's pages
+    // stay untouched until rows reach them.
+    std::unique_ptr<Postrow *[]> buffer_;
     long capacity_;
     alignas(64) std::atomic<long> start_{0};  // next slot to read
     alignas(64) std::atomic<long> end_{0};    // next slot to write

@@ -17,9 +17,11 @@
 namespace {
 
 // Freeing an object asks whether it has rows. Most objects never post, so a table
-// of counters keyed by address answers "no" with one load before any lock.
-constexpr size_t kFilterSlots = size_t{1} << 16;
-std::atomic<uint32_t> g_filter[kFilterSlots];
+// of counters keyed by address answers "no" with one load before any lock. One page:
+// few objects post, and every page of a larger table would be read (and faulted in)
+// by the objects freed while the program starts.
+constexpr size_t kFilterSlots = size_t{1} << 10;
+alignas(4096) std::atomic<uint32_t> g_filter[kFilterSlots];
 
 size_t filter_slot(const object *obj)
 {

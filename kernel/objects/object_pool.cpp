@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "kernel/objects/object_registry.h"
+#include "kernel/objects/prefault.h"
 #include "ruv/post.h"
 #if RUV_ADDRESS_CHECKED
 #include <sanitizer/asan_interface.h>
@@ -36,6 +38,9 @@ constexpr size_t kReserveBytes = size_t{32} << 30;
 // making and freeing a few objects again and again does not fault pages in each time,
 // while a freed patcher's memory goes back to the system.
 constexpr size_t kWarmSlabs = 8;
+// A slab's slots are handed out from its start on, so the pages ahead of the last
+// fresh slot are about to be written: they are made resident this much at a time.
+constexpr size_t kAheadBytes = size_t{16} << 10;
 
 // The head of each slab; its slots follow, 16-byte aligned.
 struct Slab {
@@ -46,6 +51,7 @@ struct Slab {
     uint32_t fresh;  // slots from this index on were never given out
     uint32_t capacity;
     uint32_t cls;
+    uint32_t ahead;  // bytes from the slab's start made resident ahead of its fresh slots
 };
 constexpr size_t kHeader = 64;
 static_assert(sizeof(Slab) <= kHeader, "the slab head fits before the first slot");
@@ -161,6 +167,7 @@ Slab *new_slab(size_t cls)
     s->fresh = 0;
     s->capacity = static_cast<uint32_t>((kSlabBytes - kHeader) / slot_bytes(cls));
     s->cls = static_cast<uint32_t>(cls);
+    s->ahead = 0;
     RUV_POOL_POISON(m + kHeader, kSlabBytes - kHeader);
     return s;
 }
@@ -196,23 +203,36 @@ void *object_pool_allocate(size_t size)
     const size_t cls = (size - 1) / kGranule;
     const size_t bytes = slot_bytes(cls);
     SizeClass &k = g_classes[cls];
-    std::lock_guard<SpinLock> guard(k.lock);
-    Slab *s = k.partial;
-    if (!s) {
-        s = new_slab(cls);
-        if (!s) return nullptr;
-        push_front(k.partial, s);
-    }
     char *p;
-    if (s->free) {
-        p = static_cast<char *>(s->free);
-        RUV_POOL_UNPOISON(p, bytes);
-        s->free = *reinterpret_cast<void **>(p);
-    } else {
-        p = reinterpret_cast<char *>(s) + kHeader + size_t{s->fresh++} * bytes;
-        RUV_POOL_UNPOISON(p, bytes);
+    char *ahead_from = nullptr;
+    size_t ahead_bytes = 0;
+    {
+        std::lock_guard<SpinLock> guard(k.lock);
+        Slab *s = k.partial;
+        if (!s) {
+            s = new_slab(cls);
+            if (!s) return nullptr;
+            push_front(k.partial, s);
+        }
+        if (s->free) {
+            p = static_cast<char *>(s->free);
+            RUV_POOL_UNPOISON(p, bytes);
+            s->free = *reinterpret_cast<void **>(p);
+        } else {
+            p = reinterpret_cast<char *>(s) + kHeader + size_t{s->fresh++} * bytes;
+            RUV_POOL_UNPOISON(p, bytes);
+            const size_t end = static_cast<size_t>(p - reinterpret_cast<char *>(s)) + bytes;
+            if (end > s->ahead) [[unlikely]] {
+                const size_t ahead = std::min(kSlabBytes, (end + kAheadBytes - 1) / kAheadBytes * kAheadBytes);
+                ahead_from = reinterpret_cast<char *>(s) + s->ahead;
+                ahead_bytes = ahead - s->ahead;
+                s->ahead = static_cast<uint32_t>(ahead);
+            }
+        }
+        if (++s->used == s->capacity) unlink(k.partial, s);
     }
-    if (++s->used == s->capacity) unlink(k.partial, s);
+    // Outside the lock: only a hint, and a system call.
+    if (ahead_bytes) prefault_pages(ahead_from, ahead_bytes);
     return p;
 }
 

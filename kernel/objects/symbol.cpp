@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kernel/objects/object_internal.h"
+#include "kernel/objects/prefault.h"
 #include "ruv/atom.h"
 #include "ruv/common_symbols.h"
 #include "ruv/linklist.h"
@@ -389,6 +390,10 @@ void build_tables()
         cpost("no space for symtab 3");
         return;
     }
+    // Names hash all over the heads, so the start-up's names read and write every page
+    // of them: made resident in one call, not faulted in page by page (twice over: a
+    // read first maps the zero page).
+    prefault_pages(g_chains, k_chain_heads_bytes);
     g_text_used = 0;
     g_records_used = 0;
 

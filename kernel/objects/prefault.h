@@ -1,0 +1,23 @@
+// Making fresh pages resident ahead of use. Where a fresh page costs a fault each (a
+// few microseconds apiece on some systems), pages that are about to be written one
+// after another cost less made resident by one call; the contents stay as they are.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// The whole pages inside [p, p + bytes); does nothing where the system cannot.
+inline void prefault_pages(void *p, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
