@@ -97,8 +97,9 @@ T *map_zeroed(size_t bytes, int extra_flags = 0)
 }
 
 // The word holding a's bit; with create, the table and leaf on the way are made as
-// needed (null only when that fails for lack of memory).
-inline std::atomic<uint64_t> *word_for(uintptr_t a, bool create)
+// needed (null only when that fails for lack of memory). *leaf, when given, receives
+// the leaf holding the word.
+inline std::atomic<uint64_t> *word_for(uintptr_t a, bool create, Leaf **leaf = nullptr)
 {
     std::atomic<Leaf *> *table = g_leaves.load(std::memory_order_acquire);
     if (!table) [[unlikely]] {
@@ -109,7 +110,15 @@ inline std::atomic<uint64_t> *word_for(uintptr_t a, bool create)
     if (!l) [[unlikely]] {
         if (!create || !(l = leaf_slow(slot, a >> kLeafShift << kLeafShift))) return nullptr;
     }
+    if (leaf) *leaf = l;
     return &l->words[(a >> (kBlockShift + 6)) & (kLeafWords - 1)];
+}
+
+// Notes that the page of the leaf holding w has had a bit set.
+inline void note_written(Leaf *l, const std::atomic<uint64_t> *w)
+{
+    const uint32_t page = uint32_t{1} << ((w - l->words) / kLeafPageWords);
+    if (!(l->written.load(std::memory_order_relaxed) & page)) l->written.fetch_or(page, std::memory_order_seq_cst);
 }
 
 inline uint64_t bit_for(uintptr_t a)
@@ -191,8 +200,11 @@ bool object_registry_add(const void *p)
     const auto a = reinterpret_cast<uintptr_t>(p);
     if (outside_bitmap(a)) [[unlikely]]
         return side_add(a);
-    std::atomic<uint64_t> *w = word_for(a, true);
+    Leaf *leaf = nullptr;
+    std::atomic<uint64_t> *w = word_for(a, true, &leaf);
     if (!w) return false;
+    // Noted before the bit, so that a walk that finds the bit finds its page noted.
+    note_written(leaf, w);
     // A trim that overlapped the bit's setting may have given its page back after it
     // found the page clear: the bit is set again once the trim is done. One that
     // began after the setting sees the bit (all three are in one total order).
@@ -218,7 +230,7 @@ void object_registry_remove(const void *p)
 void object_registry_trim(void)
 {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    if (page == 0 || page % sizeof(uint64_t) || sizeof(Leaf) % page) return;
+    if (page == 0 || page % sizeof(uint64_t) || sizeof(Leaf::words) % page) return;
     const size_t words_per_page = page / sizeof(uint64_t);
     std::lock_guard<std::mutex> lock(trim_mutex());
     std::vector<MadeLeaf> leaves;
@@ -255,7 +267,12 @@ long object_registry_holds_instance_of(const ruvclass *c)
     std::vector<MadeLeaf> leaves;
     if (!made_leaves(leaves)) return -1;
     for (const MadeLeaf &made_leaf : leaves) {
+        const uint32_t written = made_leaf.leaf->written.load(std::memory_order_seq_cst);
         for (size_t i = 0; i < kLeafWords; ++i) {
+            if (!(written & (uint32_t{1} << (i / kLeafPageWords)))) {
+                i += kLeafPageWords - 1;  // a page no bit was ever set in
+                continue;
+            }
             uint64_t w = made_leaf.leaf->words[i].load(std::memory_order_acquire);
             for (; w; w &= w - 1) {
                 const size_t block = i * 64 + static_cast<size_t>(std::countr_zero(w));

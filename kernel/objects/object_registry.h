@@ -36,8 +36,15 @@ constexpr unsigned kAddressBits = 47;
 constexpr size_t kLeafSlots = size_t{1} << (kAddressBits - kLeafShift);        // 8,388,608
 constexpr size_t kLeafWords = (size_t{1} << (kLeafShift - kBlockShift)) / 64;  // 16384 (128 KB)
 
+constexpr size_t kLeafPageWords = 512;  // the words of a 4 KB page of a leaf
+static_assert(kLeafWords / kLeafPageWords <= 32, "a leaf's written pages fit one mask");
+
 struct Leaf {
     std::atomic<uint64_t> words[kLeafWords];
+    // The pages of words that ever had a bit set (a bit per kLeafPageWords words): a
+    // walk over the live objects reads only those, and leaves the untouched pages of
+    // the leaf unmapped.
+    std::atomic<uint32_t> written;
 };
 
 // The table of leaves (kLeafSlots slots), null until the first object is registered.
