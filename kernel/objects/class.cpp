@@ -54,6 +54,16 @@ hashtab *g_namespaces = nullptr;
 struct ListInfo {
     long capacity;
     ruvclass *owner;
+    // The positions of the list's entries [1, noted) by selector, once the list is long enough
+    // that walking it for each method added costs more than a look-up (a class of a
+    // few hundred methods would walk it a few hundred times): open addressing over a
+    // power of two slots, at most a quarter full.
+    struct Slot {
+        symbol *sel = nullptr;
+        long at = 0;  // the entry's position in the list
+    };
+    std::vector<Slot> index;
+    long noted = 1;
 };
 std::mutex g_lists_mutex;
 // Never destroyed, so that outgrown lists stay reachable until the process ends.
@@ -342,14 +352,62 @@ bool grow_list(ruvclass *c)
     auto *fresh = static_cast<messlist *>(sysmem_newptrclear(fresh_capacity * (long)sizeof(messlist)));
     if (!fresh) return false;
     if (c->mlist) memcpy(fresh, c->mlist, (size_t)c->messcount * sizeof(messlist));
+    // The outgrown list is no longer looked up in.
+    if (it != g_list_capacity.end() && it->second.owner == c)
+        std::vector<ListInfo::Slot>().swap(it->second.index);
     g_list_capacity[fresh] = {fresh_capacity, c};
     c->mlist = fresh;
     return true;
 }
 
+constexpr long kListIndexFrom = 32;  // entries; shorter lists are walked
+
+size_t index_slot(const std::vector<ListInfo::Slot> &index, symbol *sel)
+{
+    const size_t mask = index.size() - 1;
+    size_t i = (reinterpret_cast<uintptr_t>(sel) * 0x9e3779b97f4a7c15ULL) >> 40 & mask;
+    while (index[i].sel && index[i].sel != sel) i = (i + 1) & mask;
+    return i;
+}
+
+// Where c's own list holds sel's entry, from the list's index once brought up to date
+// with the entries added since it last looked (by anyone): the entry's position, 0
+// when the list holds none, -1 when the list has no index (short, not yet the class's
+// own, or no memory for one) and must be walked.
+long list_position(ruvclass *c, symbol *sel)
+{
+    if (c->messcount <= kListIndexFrom) return -1;
+    std::lock_guard<std::mutex> lock(g_lists_mutex);
+    auto it = g_list_capacity.find(c->mlist);
+    if (it == g_list_capacity.end() || it->second.owner != c) return -1;
+    ListInfo &info = it->second;
+    const long end = c->messcount - 1;  // the entries are [1, end), the end marker at end
+    try {
+        if (info.index.size() < 4 * static_cast<size_t>(end)) {
+            size_t slots = 256;
+            while (slots < 8 * static_cast<size_t>(end)) slots *= 2;
+            info.index.assign(slots, ListInfo::Slot{});
+            info.noted = 1;
+        }
+    } catch (const std::bad_alloc &) {
+        info.index.clear();
+        info.noted = 1;
+        return -1;
+    }
+    for (; info.noted < end; ++info.noted) {
+        symbol *s = c->mlist[info.noted].sel;
+        if (!s) return -1;  // an end marker inside the list: walked as it stands
+        ListInfo::Slot &slot = info.index[index_slot(info.index, s)];
+        // The first entry of a selector is the one a walk finds.
+        if (!slot.sel) slot = {s, info.noted};
+    }
+    return info.index[index_slot(info.index, sel)].at;
+}
+
 messlist *find_in_list(ruvclass *c, symbol *sel)
 {
     if (!c->mlist) return nullptr;
+    if (const long at = list_position(c, sel); at >= 0) return at ? c->mlist + at : nullptr;
     for (messlist *m = c->mlist + 1; m->sel; m++)
         if (m->sel == sel) return m;
     return nullptr;

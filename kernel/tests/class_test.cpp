@@ -161,6 +161,35 @@ TEST(ClassMethods, SameSelectorReplacesInPlaceAndKeepsTheCount)
     class_free(c);
 }
 
+TEST(ClassMethods, LongListsReplaceInPlaceWhereverTheEntryStands)
+{
+    // Lists long enough to be looked up by selector rather than walked, across the
+    // list's growth: each selector added again keeps its place and the count, and one
+    // added once more after growth still lands at the end.
+    for (int count : {20, 40, 100, 300}) {
+        SCOPED_TRACE(count);
+        ruvclass *c = new_class(unique("long"));
+        for (int i = 0; i < count; ++i)
+            class_addmethod(c, as_method(thing_a), ("m" + std::to_string(i)).c_str(), atomtype_long, 0);
+        ASSERT_EQ(c->messcount, count + 3);
+        for (int i : {0, 1, count / 2, count - 2, count - 1}) {
+            const std::string sel = "m" + std::to_string(i);
+            class_addmethod(c, as_method(thing_b), sel.c_str(), 0);
+            EXPECT_EQ(c->messcount, count + 3) << sel << " appended a second time";
+            EXPECT_EQ(c->mlist[2 + i].sel, S(sel.c_str()));
+            EXPECT_EQ(c->mlist[2 + i].fn, as_method(thing_b)) << sel;
+        }
+        class_addmethod(c, as_method(thing_c), "after", 0);
+        class_addmethod(c, as_method(thing_b), "after", 0);
+        EXPECT_EQ(c->messcount, count + 4);
+        EXPECT_EQ(c->mlist[count + 2].sel, S("after"));
+        EXPECT_EQ(c->mlist[count + 2].fn, as_method(thing_b));
+        EXPECT_EQ(class_method(c, S("m1")), as_method(thing_b));
+        EXPECT_EQ(class_method(c, S("m3")), as_method(thing_a));
+        class_free(c);
+    }
+}
+
 TEST(ClassMethods, ReplacingMarksOverriddenOnlyWithASuperclass)
 {
     ruvclass *base = new_class(unique("base"));
