@@ -1,9 +1,11 @@
 // The software-synthesiser driver: its port plays a General MIDI synthesiser whose
-// sound reaches a JACK peer, and its messages.
+// sound reaches a JACK peer, and its messages. The synthesiser's libraries are opened
+// by its first note, not by the driver's loading.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -31,6 +33,25 @@ bool listen(jackworld::Peer &peer, const std::string &left, const std::string &r
     for (const char **p = ports; *p; ++p, ++n) jack_connect(peer.client(), *p, (n % 2 ? right : left).c_str());
     jack_free(ports);
     return n > 0;
+}
+
+// Whether the process has a library of that name mapped.
+bool mapped(const std::string &library)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(library) != std::string::npos) return true;
+    return false;
+}
+
+TEST(DlsbridgeJack, TheSynthesiserLibraryIsOpenedByTheFirstNoteOnly)
+{
+    ASSERT_TRUE(jackworld::ready());
+    midiportinfo *port = synth_port();
+    ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(mapped("libfluidsynth")) << "opened with the driver";
+    sysmidi_sendbytes(port, 3, 0x90, 60, 0);  // a note off: starts the synthesiser
+    EXPECT_TRUE(mapped("libfluidsynth"));
 }
 
 TEST(DlsbridgeJack, ANoteSoundsThroughTheSynthesiser)

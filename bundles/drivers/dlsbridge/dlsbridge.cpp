@@ -6,7 +6,12 @@
 // synthesisers' reverb, "loadbank" loads a SoundFont or DLS bank or restores the
 // built-in one.
 //
+// FluidSynth and JACK are opened at a synthesiser's first start, not when the driver
+// loads with every start of the program: FluidSynth brings a large tree of libraries
+// whose loading would delay each patch's first output.
+//
 // Port fields: data1 the port's synthesiser, data3 its byte collector.
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <jack/jack.h>
 #include <stdlib.h>
@@ -86,16 +91,82 @@ bool mine(Driver *x, midiportinfo *p)
     return p && p->driver == &x->d.ob;
 }
 
+// The functions of the two libraries this driver calls, found once they are opened.
+#define DLSBRIDGE_FLUID_FUNCTIONS(X) \
+    X(fluid_set_log_function)        \
+    X(new_fluid_settings)            \
+    X(delete_fluid_settings)         \
+    X(fluid_settings_setstr)         \
+    X(fluid_settings_setint)         \
+    X(new_fluid_synth)               \
+    X(delete_fluid_synth)            \
+    X(new_fluid_audio_driver)        \
+    X(delete_fluid_audio_driver)     \
+    X(fluid_synth_sfload)            \
+    X(fluid_synth_sfunload)          \
+    X(fluid_synth_reverb_on)         \
+    X(fluid_synth_noteon)            \
+    X(fluid_synth_noteoff)           \
+    X(fluid_synth_key_pressure)      \
+    X(fluid_synth_cc)                \
+    X(fluid_synth_program_change)    \
+    X(fluid_synth_channel_pressure)  \
+    X(fluid_synth_pitch_bend)        \
+    X(fluid_synth_sysex)             \
+    X(fluid_synth_system_reset)
+#define DLSBRIDGE_JACK_FUNCTIONS(X) \
+    X(jack_set_error_function)      \
+    X(jack_set_info_function)       \
+    X(jack_client_open)             \
+    X(jack_client_close)
+
+struct Libraries {
+#define DLSBRIDGE_MEMBER(name) decltype(&::name) name = nullptr;
+    DLSBRIDGE_FLUID_FUNCTIONS(DLSBRIDGE_MEMBER)
+    DLSBRIDGE_JACK_FUNCTIONS(DLSBRIDGE_MEMBER)
+#undef DLSBRIDGE_MEMBER
+};
+
+// Opens both libraries at the first call (any thread) and finds every function; null,
+// with the reason posted once, when one is missing.
+const Libraries *libraries()
+{
+    static const Libraries *opened = []() -> const Libraries * {
+        static Libraries l;
+        void *fluid = dlopen(RUV_SONAME_FLUIDSYNTH, RTLD_NOW | RTLD_LOCAL);
+        void *jack = dlopen(RUV_SONAME_JACK, RTLD_NOW | RTLD_LOCAL);
+        if (!fluid || !jack) {
+            error("dlsbridge: cannot open %s", !fluid ? RUV_SONAME_FLUIDSYNTH : RUV_SONAME_JACK);
+            return nullptr;
+        }
+        bool all = true;
+#define DLSBRIDGE_FIND(lib, name)                                                                   \
+    if (!(l.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)))) {                       \
+        error("dlsbridge: no %s in %s", #name, lib == fluid ? RUV_SONAME_FLUIDSYNTH : RUV_SONAME_JACK); \
+        all = false;                                                                                \
+    }
+#define DLSBRIDGE_FIND_FLUID(name) DLSBRIDGE_FIND(fluid, name)
+#define DLSBRIDGE_FIND_JACK(name) DLSBRIDGE_FIND(jack, name)
+        DLSBRIDGE_FLUID_FUNCTIONS(DLSBRIDGE_FIND_FLUID)
+        DLSBRIDGE_JACK_FUNCTIONS(DLSBRIDGE_FIND_JACK)
+#undef DLSBRIDGE_FIND_JACK
+#undef DLSBRIDGE_FIND_FLUID
+#undef DLSBRIDGE_FIND
+        return all ? &l : nullptr;
+    }();
+    return opened;
+}
+
 void quiet(const char *) {}
 
-bool jack_runs()
+bool jack_runs(const Libraries &l)
 {
-    jack_set_error_function(quiet);
-    jack_set_info_function(quiet);
+    l.jack_set_error_function(quiet);
+    l.jack_set_info_function(quiet);
     jack_status_t status{};
-    jack_client_t *c = jack_client_open("dlsbridge probe", JackNoStartServer, &status);
+    jack_client_t *c = l.jack_client_open("dlsbridge probe", JackNoStartServer, &status);
     if (!c) return false;
-    jack_client_close(c);
+    l.jack_client_close(c);
     return true;
 }
 
@@ -105,32 +176,34 @@ void quiet_fluid(int, const char *, void *) {}
 void start(Synth *s)
 {
     if (s->running) return;
+    const Libraries *l = libraries();
+    if (!l) return;
     static std::once_flag once;
-    std::call_once(once, [] {
-        fluid_set_log_function(FLUID_WARN, quiet_fluid, nullptr);
-        fluid_set_log_function(FLUID_INFO, quiet_fluid, nullptr);
-        fluid_set_log_function(FLUID_DBG, quiet_fluid, nullptr);
+    std::call_once(once, [l] {
+        l->fluid_set_log_function(FLUID_WARN, quiet_fluid, nullptr);
+        l->fluid_set_log_function(FLUID_INFO, quiet_fluid, nullptr);
+        l->fluid_set_log_function(FLUID_DBG, quiet_fluid, nullptr);
     });
-    s->settings = new_fluid_settings();
-    if (jack_runs()) {
-        fluid_settings_setstr(s->settings, "audio.driver", "jack");
-        fluid_settings_setstr(s->settings, "audio.jack.id", s->name.c_str());
-        fluid_settings_setint(s->settings, "audio.jack.autoconnect", 1);
+    s->settings = l->new_fluid_settings();
+    if (jack_runs(*l)) {
+        l->fluid_settings_setstr(s->settings, "audio.driver", "jack");
+        l->fluid_settings_setstr(s->settings, "audio.jack.id", s->name.c_str());
+        l->fluid_settings_setint(s->settings, "audio.jack.autoconnect", 1);
     } else {
-        fluid_settings_setstr(s->settings, "audio.driver", "alsa");
+        l->fluid_settings_setstr(s->settings, "audio.driver", "alsa");
     }
-    fluid_settings_setint(s->settings, "synth.reverb.active", 0);
-    s->synth = new_fluid_synth(s->settings);
+    l->fluid_settings_setint(s->settings, "synth.reverb.active", 0);
+    s->synth = l->new_fluid_synth(s->settings);
     if (!s->synth) {
         error("dlsbridge: %s: no synthesiser", s->name.c_str());
-        delete_fluid_settings(s->settings);
+        l->delete_fluid_settings(s->settings);
         s->settings = nullptr;
         return;
     }
-    s->bank = fluid_synth_sfload(s->synth, kBuiltInBank, 1);
+    s->bank = l->fluid_synth_sfload(s->synth, kBuiltInBank, 1);
     if (s->bank == FLUID_FAILED) error("dlsbridge: no built-in bank %s", kBuiltInBank);
-    fluid_synth_reverb_on(s->synth, -1, 0);
-    s->audio = new_fluid_audio_driver(s->settings, s->synth);
+    l->fluid_synth_reverb_on(s->synth, -1, 0);
+    s->audio = l->new_fluid_audio_driver(s->settings, s->synth);
     if (!s->audio) error("dlsbridge: %s: no audio output", s->name.c_str());
     s->running = true;
 }
@@ -138,9 +211,11 @@ void start(Synth *s)
 void stop(Synth *s)
 {
     if (!s->running) return;
-    if (s->audio) delete_fluid_audio_driver(s->audio);
-    if (s->synth) delete_fluid_synth(s->synth);
-    if (s->settings) delete_fluid_settings(s->settings);
+    // Running only once the libraries were opened.
+    const Libraries *l = libraries();
+    if (s->audio) l->delete_fluid_audio_driver(s->audio);
+    if (s->synth) l->delete_fluid_synth(s->synth);
+    if (s->settings) l->delete_fluid_settings(s->settings);
     s->audio = nullptr;
     s->synth = nullptr;
     s->settings = nullptr;
@@ -153,27 +228,28 @@ void play(Synth *s, const unsigned char *m, long n)
     std::lock_guard lock(s->lock);
     start(s);
     if (!s->synth || n < 1) return;
+    const Libraries *l = libraries();
     int ch = m[0] & 0x0F;
     int d1 = n > 1 ? m[1] & 0x7F : 0, d2 = n > 2 ? m[2] & 0x7F : 0;
     switch (m[0] & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s->synth, ch, d1); break;
+    case 0x80: l->fluid_synth_noteoff(s->synth, ch, d1); break;
     case 0x90:
         if (d2)
-            fluid_synth_noteon(s->synth, ch, d1, d2);
+            l->fluid_synth_noteon(s->synth, ch, d1, d2);
         else
-            fluid_synth_noteoff(s->synth, ch, d1);
+            l->fluid_synth_noteoff(s->synth, ch, d1);
         break;
-    case 0xA0: fluid_synth_key_pressure(s->synth, ch, d1, d2); break;
-    case 0xB0: fluid_synth_cc(s->synth, ch, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(s->synth, ch, d1); break;
-    case 0xD0: fluid_synth_channel_pressure(s->synth, ch, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(s->synth, ch, d1 | (d2 << 7)); break;
+    case 0xA0: l->fluid_synth_key_pressure(s->synth, ch, d1, d2); break;
+    case 0xB0: l->fluid_synth_cc(s->synth, ch, d1, d2); break;
+    case 0xC0: l->fluid_synth_program_change(s->synth, ch, d1); break;
+    case 0xD0: l->fluid_synth_channel_pressure(s->synth, ch, d1); break;
+    case 0xE0: l->fluid_synth_pitch_bend(s->synth, ch, d1 | (d2 << 7)); break;
     default:
         if (m[0] == 0xF0 && n > 2 && m[n - 1] == 0xF7)
-            fluid_synth_sysex(s->synth, reinterpret_cast<const char *>(m + 1), static_cast<int>(n - 2), nullptr,
-                              nullptr, nullptr, 0);
+            l->fluid_synth_sysex(s->synth, reinterpret_cast<const char *>(m + 1), static_cast<int>(n - 2),
+                                 nullptr, nullptr, nullptr, 0);
         else if (m[0] == 0xFF)
-            fluid_synth_system_reset(s->synth);
+            l->fluid_synth_system_reset(s->synth);
         break;
     }
 }
@@ -279,7 +355,7 @@ void set_reverb(Driver *x, Synth *s)
 {
     std::lock_guard lock(s->lock);
     s->reverb = x->reverb;
-    if (s->synth) fluid_synth_reverb_on(s->synth, -1, x->reverb ? 1 : 0);
+    if (s->synth) libraries()->fluid_synth_reverb_on(s->synth, -1, x->reverb ? 1 : 0);
 }
 
 void db_reverb(Driver *x, symbol *, long argc, atom *argv)
@@ -299,9 +375,9 @@ void restore(Driver *, Synth *s)
     std::lock_guard lock(s->lock);
     start(s);
     if (!s->synth) return;
-    if (s->bank != FLUID_FAILED && s->bank >= 0) fluid_synth_sfunload(s->synth, s->bank, 1);
-    s->bank = fluid_synth_sfload(s->synth, kBuiltInBank, 1);
-    fluid_synth_reverb_on(s->synth, -1, s->reverb ? 1 : 0);
+    if (s->bank != FLUID_FAILED && s->bank >= 0) libraries()->fluid_synth_sfunload(s->synth, s->bank, 1);
+    s->bank = libraries()->fluid_synth_sfload(s->synth, kBuiltInBank, 1);
+    libraries()->fluid_synth_reverb_on(s->synth, -1, s->reverb ? 1 : 0);
 }
 
 void load_file(Driver *x, Synth *s)
@@ -311,12 +387,12 @@ void load_file(Driver *x, Synth *s)
     std::lock_guard lock(s->lock);
     start(s);
     if (!s->synth) return;
-    int bank = fluid_synth_sfload(s->synth, native, 1);
+    int bank = libraries()->fluid_synth_sfload(s->synth, native, 1);
     if (bank == FLUID_FAILED) {
         error("dlsbridge: bank set error %ld", -1L);
         return;
     }
-    if (s->bank >= 0) fluid_synth_sfunload(s->synth, s->bank, 1);
+    if (s->bank >= 0) libraries()->fluid_synth_sfunload(s->synth, s->bank, 1);
     s->bank = bank;
 }
 
