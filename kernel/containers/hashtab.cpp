@@ -3,6 +3,7 @@
 // notifications to attached clients, and the "hashtab" and "hashtab_entry" classes.
 #include "kernel/objects/object_registry.h"
 #include "ruv/hashtab.h"
+#include "kernel/containers/hashtab_internal.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -494,6 +495,12 @@ void hashtab_funall(hashtab *x, hashtab_fn fn, void *arg)
 {
     if (!usable(x) || !fn) return;
     each_entry(x, [&](hashtab_entry *e) { fn(e, arg); });
+}
+
+void ruv_hashtab_internal::each_value_locked(hashtab *x, void (*fn)(void *value, void *arg), void *arg)
+{
+    if (!usable(x) || !fn) return;
+    each_entry_locked(x, [&](hashtab_entry *e) { fn(e->value, arg); });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // user-interface object, its box, whose clients hear it in turn.
 #include <vector>
 
+#include "kernel/containers/hashtab_internal.h"
 #include "kernel/messaging/registry_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
@@ -30,7 +31,7 @@ class ClientSnapshot {
 public:
     void take(reg_object *entry)
     {
-        if (entry && entry->clients) hashtab_funall(entry->clients, add, this);
+        if (entry && entry->clients) ruv_hashtab_internal::each_value_locked(entry->clients, add, this);
     }
 
     void notify(symbol *name, symbol *message, object *sender, void *data) const
@@ -44,16 +45,15 @@ public:
 private:
     static constexpr size_t kInline = 16;
 
-    static long add(hashtab_entry *e, void *self)
+    static void add(void *value, void *self)
     {
         auto *s = static_cast<ClientSnapshot *>(self);
-        auto *client = static_cast<object *>(e->value);
+        auto *client = static_cast<object *>(value);
         if (s->count_ < kInline)
             s->inline_[s->count_] = client;
         else
             s->more_.push_back(client);
         s->count_++;
-        return 0;
     }
 
     object *inline_[kInline];

@@ -11,6 +11,7 @@
 #include "kernel/attributes/attr_deferred.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/class_internal.h"
+#include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
@@ -288,10 +289,31 @@ bool keep_patcher_scheduler(obex_store *st)
     return true;
 }
 
-method lookup_notify(object *x)
+method find_notify(object *x)
 {
     method fn = zgetfn(x, keys().notify);
     return fn == reinterpret_cast<method>(nullfn) ? nullptr : fn;
+}
+
+// Every client of every notification is asked for its notify method: the answer of
+// a class whose objects have no methods of their own is kept per thread until a
+// method, an attribute or a class is added or freed anywhere.
+method lookup_notify(object *x)
+{
+    ruvclass *c = ruv_dispatch_internal::class_of(x);
+    if (!c || (c->flags & CLASS_FLAG_OBJECT_METHODS)) return find_notify(x);
+    struct Kept {
+        ruvclass *c = nullptr;
+        uint64_t changes = 0;
+        method fn = nullptr;
+    };
+    thread_local Kept kept[16];
+    const uint64_t now = ruv_answers::g_changes.load(std::memory_order_acquire);
+    Kept &k = kept[(reinterpret_cast<uintptr_t>(c) >> 4) & 15];
+    if (k.c == c && k.changes == now) return k.fn;
+    method fn = find_notify(x);
+    k = {c, now, fn};
+    return fn;
 }
 
 }  // namespace
