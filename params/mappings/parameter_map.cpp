@@ -40,8 +40,9 @@ object *patcher_of(object *x)
     if (!x || object_isnogood(x)) return nullptr;
     if (jpatcher_is_patcher(x)) return x;
     if (is_table(x)) return reinterpret_cast<Table *>(x)->patcher;
+    static symbol *const key = gensym("#P");
     object *p = nullptr;
-    if (object_obex_lookup(x, S("#P"), &p) == RUV_ERR_NONE && p && jpatcher_is_patcher(p)) return p;
+    if (object_obex_lookup(x, key, &p) == RUV_ERR_NONE && p && jpatcher_is_patcher(p)) return p;
     if (object *box_patcher = jbox_get_patcher(x); box_patcher && jpatcher_is_patcher(box_patcher))
         return box_patcher;
     return nullptr;
@@ -362,13 +363,14 @@ Table *table_of(object *x, bool create)
     if (!patcher) return nullptr;
     patcher = reinterpret_cast<object *>(jpatcher_gettoppatcher(reinterpret_cast<jpatcher *>(patcher)));
     if (!patcher) return nullptr;
+    // Every value change of a parameter asks for its patcher's table.
+    static symbol *const key = gensym("##parameter_maps##");
     object *t = nullptr;
-    if (object_obex_lookup(patcher, S("##parameter_maps##"), &t) == RUV_ERR_NONE && is_table(t))
-        return reinterpret_cast<Table *>(t);
+    if (object_obex_lookup(patcher, key, &t) == RUV_ERR_NONE && is_table(t)) return reinterpret_cast<Table *>(t);
     if (!create || !g_table_class) return nullptr;
     t = static_cast<object *>(table_new(patcher));
     if (!t) return nullptr;
-    object_obex_store(patcher, S("##parameter_maps##"), t);
+    object_obex_store(patcher, key, t);
     return reinterpret_cast<Table *>(t);
 }
 

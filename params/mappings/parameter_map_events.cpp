@@ -222,7 +222,8 @@ void finalize(Table *t, SourceEvent *e, const _parameter_mapinfo &r, double out)
 {
     atom a;
     atom_setfloat(&a, out);
-    const bool arms = e->srctype == S("midi") && e->report;
+    static symbol *const midi = S("midi");
+    const bool arms = e->srctype == midi && e->report;
     const Arming outer = t_arming;
     if (arms) t_arming = {t, r.dstname};
     const long set = parameter_api_setvalue(t->patcher, r.dstname, 1, &a);

@@ -154,7 +154,8 @@ void feedback_free(Table *t)
 
 void arm_after_event(Table *t, SourceEvent *e, const _parameter_mapinfo &record)
 {
-    if (e->srctype != S("midi") || !e->report) return;
+    static symbol *const midi = S("midi");
+    if (e->srctype != midi || !e->report) return;
     const auto *report = static_cast<const midi_eventnotification *>(e->report);
     std::lock_guard<std::mutex> hold(*t->feedbackguard);
     bool made = false;
@@ -172,8 +173,14 @@ void feedback_process(Table *t, symbol *longname)
 {
     // An incoming event arms this destination's feedback itself, right after.
     if (t_arming.table == t && t_arming.destination == longname) return;
+    static symbol *const midi = gensym("midi");
     _parameter_mapinfo mapping;
-    if (parameter_map_getmapping(t->patcher, S("midi"), longname, &mapping) != 0) return;
+    rdlock(t);
+    const _parameter_mapinfo *stored = lookup_dst(t, midi, longname);
+    const bool found = stored != nullptr;
+    if (found) mapping = *stored;
+    rdunlock(t);
+    if (!found) return;
     std::lock_guard<std::mutex> hold(*t->feedbackguard);
     bool made = false;
     Outgoing *o = record_for(t, longname, &made);

@@ -140,8 +140,9 @@ void gone(object *patcher)
 // the main thread.
 void snapshots_parameter_changed(object *owner)
 {
+    static symbol *const key = gensym("#P");
     object *patcher = nullptr;
-    if (!owner || object_obex_lookup(owner, S("#P"), &patcher) != RUV_ERR_NONE || !patcher) return;
+    if (!owner || object_obex_lookup(owner, key, &patcher) != RUV_ERR_NONE || !patcher) return;
     snapshotlist *l = snapshotlist_get(patcher);
     if (!l) return;
     if (systhread_ismainthread()) {

@@ -72,7 +72,8 @@ ruvclass *g_list_class = nullptr;
 
 symbol *key_list()
 {
-    return S("snapshotlist");
+    static symbol *const key = S("snapshotlist");
+    return key;
 }
 
 long count(List *l)
@@ -495,12 +496,14 @@ void take_message(List *l, long argc, atom *argv, bool add)
 void tell_parent(List *l)
 {
     if (l->restoring || !object_parameter_is_parameter(l->client)) return;
+    // Every value change of a parameter in a patcher with snapshots comes here.
+    static symbol *const key = S("#P"), *const devalidate = S("devalidatesnapshot");
     object *patcher = nullptr;
-    object_obex_lookup(l->client, S("#P"), &patcher);
+    object_obex_lookup(l->client, key, &patcher);
     if (!patcher || patcher == l->client || !jpatcher_is_patcher(patcher)) return;
     auto *holder =
         reinterpret_cast<object *>(jpatcher_get_hubholder(reinterpret_cast<struct _jpatcher *>(patcher)));
-    if (holder && zgetfn(holder, S("devalidatesnapshot"))) object_method(holder, S("devalidatesnapshot"));
+    if (holder && zgetfn(holder, devalidate)) object_method(holder, devalidate);
 }
 
 long read_userpath(List *l, symbol *path, long *position)

@@ -921,17 +921,21 @@ void box_stopprogress(jbox *b)
 // Only the box's own attribute changes count.
 void box_notify(jbox *b, symbol *, symbol *msg, void *sender, void *data)
 {
-    if (sender != b || msg != S("attr_modified") || !data || !b->patcher) return;
+    // Every notification a box hears comes here: the names are looked up once.
+    static symbol *const attr_modified = S("attr_modified"), *const paint_attr = S("paint"),
+                         *const viewvisibility = S("viewvisibility"), *const border = S("border"),
+                         *const textcolor = S("textcolor");
+    if (sender != b || msg != attr_modified || !data || !b->patcher) return;
     auto *attribute = static_cast<object *>(data);
     symbol *name = attr_getname(attribute);
-    const bool paint = object_attr_attr_getlong(b, name, S("paint")) != 0;
-    if (name == S("viewvisibility")) {
+    const bool paint = object_attr_attr_getlong(b, name, paint_attr) != 0;
+    if (name == viewvisibility) {
         tell(b, S("viewvisibilitychanged"));
-    } else if (name == S("border")) {
+    } else if (name == border) {
         tell(b, S("inletoutlet"));
         jbox_redraw(b);
         return;
-    } else if (name == S("textcolor") && b->editactive) {
+    } else if (name == textcolor && b->editactive) {
         tell(b, S("textchanged"));
     }
     if (paint) jbox_redraw(b);
