@@ -231,6 +231,9 @@ void param_object_parameter_setblobval(ParamObject *p, long ac, atom *av);
 long object_valueof_get(object *owner, object *attr, long *ac, atom **av);
 long object_valueof_set(object *owner, object *attr, long ac, atom *av);
 double do_vellval_set(ParamObject *p, double x);
+// object_parameter_value_set; with readback false a set leaves *value as given
+// instead of reading the owner's value back, for callers that do not look at it.
+long value_set(object *owner, long kind, double *distance, double *value, char change, bool readback);
 void replace_speedclock(ParamObject *p, scheduler *s);
 void free_timers(ParamObject *p);
 

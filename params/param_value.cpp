@@ -367,7 +367,7 @@ void param_end_setting_state(object *)
     eventcontext_end();
 }
 
-long object_parameter_value_set(object *owner, long kind, double *distance, double *value, char change)
+long params::value_set(object *owner, long kind, double *distance, double *value, char change, bool readback)
 {
     ParamObject *p = P(object_parameter_getparameter(owner));
     if (!p || !owner_valueattr(owner)) return 0;
@@ -412,9 +412,14 @@ long object_parameter_value_set(object *owner, long kind, double *distance, doub
         return -1;
     }
     param_object_set_automation_value(O(p), param_object_real2linear(O(p), x));
-    if (value) *value = object_attr_getfloat(owner, syms().valueof);
+    if (value && readback) *value = object_attr_getfloat(owner, syms().valueof);
     if (distance) *distance = ratio(p->curval, lo, hi);
     return 0;
+}
+
+long object_parameter_value_set(object *owner, long kind, double *distance, double *value, char change)
+{
+    return value_set(owner, kind, distance, value, change, true);
 }
 
 long object_parameter_value_get(object *owner, long kind, long scale, double *out)

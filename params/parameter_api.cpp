@@ -87,8 +87,10 @@ long api_getinfo(Hub *h, symbol *name, parameter_info *info)
 
 object *hub_of_patcher(object *patcher)
 {
-    if (!patcher || object_isnogood(patcher) || !zgetfn(patcher, gensym("gethub"))) return nullptr;
-    auto *hub = static_cast<object *>(object_method(patcher, gensym("gethub")));
+    // Every value set or read by name asks for the hub.
+    static symbol *const gethub = gensym("gethub");
+    if (!patcher || object_isnogood(patcher) || !zgetfn(patcher, gethub)) return nullptr;
+    auto *hub = static_cast<object *>(object_method(patcher, gethub));
     return is_hub(hub) ? hub : nullptr;
 }
 
@@ -121,8 +123,10 @@ object *parameter_api_box_fromparamname(object *patcher, symbol *name)
 
 long parameter_api_getinfo(object *patcher, symbol *name, parameter_info *info)
 {
+    // The hub's own "api_getinfo", called directly: every value set or read by name
+    // comes here.
     object *hub = hub_of_patcher(patcher);
-    return hub ? reinterpret_cast<long>(object_method(hub, gensym("api_getinfo"), name, info)) : -1;
+    return hub ? api_getinfo(reinterpret_cast<Hub *>(hub), name, info) : -1;
 }
 
 long parameter_api_setvalue(object *patcher, symbol *name, long count, atom *atoms)
@@ -130,7 +134,7 @@ long parameter_api_setvalue(object *patcher, symbol *name, long count, atom *ato
     parameter_info info{};
     if (parameter_api_getinfo(patcher, name, &info) != 0 || !info.owner || count < 1 || !atoms) return -1;
     double value = atom_getfloat(atoms);
-    object_parameter_value_set(info.owner, PARAM_VALUE_SET_REAL, nullptr, &value, 0);
+    params::value_set(info.owner, PARAM_VALUE_SET_REAL, nullptr, &value, 0, false);
     return 0;
 }
 
