@@ -178,7 +178,7 @@ void hub_free(Hub *h)
         delete h->sets;
     }
     delete h->spare;
-    if (h->restore) object_free(h->restore);
+    delete h->restore;
     if (h->cached_parameters) object_free(h->cached_parameters);
     if (h->valuechanged_q) qelem_free(h->valuechanged_q);
     hub_state_free(h);
@@ -369,7 +369,7 @@ void hub_set_automation(Hub *h, long index, double value, double time, double ra
     if (h->restore) {
         atom a;
         atom_setfloat(&a, value);
-        if (atomarray *v = atomarray_new(1, &a)) hashtab_store(h->restore, p->longname, v);
+        h->restore->store(p->longname, a);
         return;
     }
     double now = 0;

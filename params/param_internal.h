@@ -101,6 +101,29 @@ struct BankList {
 };
 struct HubTexts;
 
+// Values a restore gathers by long name until "endrestore" applies them: a single
+// atom without an object is kept as it is, anything else as an array that owns the
+// objects it holds. A value stored again replaces the one before.
+class RestoreTable {
+public:
+    explicit RestoreTable(size_t expected = 0) { entries_.reserve(expected); }
+    ~RestoreTable();
+    RestoreTable(const RestoreTable &) = delete;
+    RestoreTable &operator=(const RestoreTable &) = delete;
+    void store(symbol *name, const atom &a);
+    void store_owned(symbol *name, atomarray *a);
+    // The values stored under name into out, or false when there are none.
+    bool lookup(symbol *name, std::vector<atom> &out) const;
+    bool empty() const { return entries_.empty(); }
+
+private:
+    struct Entry {
+        atom single{};
+        atomarray *array = nullptr;
+    };
+    std::unordered_map<symbol *, Entry> entries_;
+};
+
 struct Hub {
     object ob;
     void *obex;
@@ -110,8 +133,8 @@ struct Hub {
     HubSet *spare;
     object *pluginterface;
     object *device;
-    hashtab *restore;
-    hashtab *applying;
+    RestoreTable *restore;
+    RestoreTable *applying;
     dictionary *cached_parameters;
     ParamObject *selected;
     uint32_t devicestate;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,44 @@ std::vector<atom> atoms_of(atomarray *a)
     if (!a || atomarray_getatoms(a, &n, &av) != RUV_ERR_NONE || n <= 0 || !av) return {};
     return std::vector<atom>(av, av + n);
 }
+
+}  // namespace
+
+RestoreTable::~RestoreTable()
+{
+    for (auto &[name, e] : entries_)
+        if (e.array) object_free(e.array);
+}
+
+void RestoreTable::store(symbol *name, const atom &a)
+{
+    if (!name) return;
+    Entry &e = entries_[name];
+    if (e.array) object_free(e.array);
+    e.array = nullptr;
+    e.single = a;
+}
+
+void RestoreTable::store_owned(symbol *name, atomarray *a)
+{
+    if (!name || !a) {
+        if (a) object_free(a);
+        return;
+    }
+    Entry &e = entries_[name];
+    if (e.array) object_free(e.array);
+    e.array = a;
+}
+
+bool RestoreTable::lookup(symbol *name, std::vector<atom> &out) const
+{
+    auto it = name ? entries_.find(name) : entries_.end();
+    if (it == entries_.end()) return false;
+    out = it->second.array ? atoms_of(it->second.array) : std::vector<atom>{it->second.single};
+    return true;
+}
+
+namespace {
 
 void set_owner_value(ParamObject *p, std::vector<atom> v)
 {
@@ -220,15 +259,14 @@ void capture(Hub *h, ParamObject *p)
         atom_gettype(&v[0]) != atomtype_obj)
         atom_setfloat(&v[0], param_object_real2linear(O(p), atom_getfloat(&v[0])));
     if (v.empty()) return;
-    if (atomarray *a = owned_array(static_cast<long>(v.size()), v.data()))
-        hashtab_store(h->restore, p->longname, a);
+    h->restore->store_owned(p->longname, owned_array(static_cast<long>(v.size()), v.data()));
 }
 
 void beginrestore(Hub *h, void *)
 {
     if (h->restore) {
         cpost("param hub restore -- recursive restore: THIS IS BAD\n");
-        object_free(h->restore);
+        delete h->restore;
         h->restore = nullptr;
         free_restore_blob(h);
     }
@@ -240,7 +278,7 @@ void beginrestore(Hub *h, void *)
     }
     // Enough slots that a restore of thousands of parameters keeps its lookups short.
     const size_t n = h->sets->current() ? h->sets->current()->list.size() : 0;
-    h->restore = hashtab_new(static_cast<long>(std::max<size_t>(n, 59) | 1));
+    h->restore = new (std::nothrow) RestoreTable(n);
     if (!h->restore) return;
     for (ParamObject *p : current_list(h)) {
         if (!is_param(O(p)) || !p->owner) continue;
@@ -249,9 +287,10 @@ void beginrestore(Hub *h, void *)
     }
 }
 
-void apply_entry(ParamObject *p, atomarray *found)
+void apply_entry(ParamObject *p, const std::vector<atom> *found)
 {
-    std::vector<atom> v = atoms_of(found);
+    static const std::vector<atom> none;
+    const std::vector<atom> &v = found ? *found : none;
     if (is_number(p)) {
         if (found) {
             if (v.empty()) return;
@@ -287,22 +326,19 @@ void endrestore(Hub *h)
         cpost("param hub restore -- end restore called without begin: THIS IS BAD\n");
         return;
     }
-    hashtab *table = h->restore;
+    RestoreTable *table = h->restore;
     h->restore = nullptr;
     h->applying = table;
-    if (hashtab_getsize(table) > 0) {
+    if (!table->empty()) {
+        std::vector<atom> v;
         for (ParamObject *p : current_list(h)) {
             if (!is_param(O(p)) || !p->owner) continue;
             p->accept_restore = 1;
-            void *v = nullptr;
-            atomarray *found = hashtab_lookup(table, p->longname, &v) == RUV_ERR_NONE
-                                   ? static_cast<atomarray *>(v)
-                                   : nullptr;
-            apply_entry(p, found);
+            apply_entry(p, table->lookup(p->longname, v) ? &v : nullptr);
         }
     }
     if (h->applying == table) h->applying = nullptr;
-    object_free(table);
+    delete table;
     // A restore begun while this one applied keeps the bytes it was given.
     if (!h->restore) free_restore_blob(h);
 }
@@ -326,7 +362,7 @@ long is_in_endrestorepreset(Hub *h)
 void endrestorepreset_invalid(Hub *h)
 {
     if (!h->restore) return;
-    object_free(h->restore);
+    delete h->restore;
     h->restore = nullptr;
     h->applying = nullptr;
     free_restore_blob(h);
@@ -363,9 +399,9 @@ double round_half_away_single(double x)
 
 void apply_blob(Hub *h, dictionary *blob)
 {
-    hashtab *table = h->restore;
+    RestoreTable *table = h->restore;
     const bool temporary = table == nullptr;
-    if (temporary && !(table = hashtab_new(0))) return;
+    if (temporary && !(table = new (std::nothrow) RestoreTable())) return;
     for (ParamObject *p : current_list(h)) {
         if (!is_param(O(p)) || !is_blob_stored(p)) continue;
         long n = 0;
@@ -376,16 +412,15 @@ void apply_blob(Hub *h, dictionary *blob)
             for (atom &a : v)
                 if (atom_gettype(&a) == atomtype_float)
                     atom_setlong(&a, static_cast<atom_long>(round_half_away_single(atom_getfloat(&a))));
-        if (atomarray *a = owned_array(n, v.data())) hashtab_store(table, p->longname, a);
+        table->store_owned(p->longname, owned_array(n, v.data()));
     }
     if (!temporary) return;
+    std::vector<atom> v;
     for (ParamObject *p : current_list(h)) {
         if (!is_param(O(p)) || !p->owner || !is_blob_stored(p)) continue;
-        void *v = nullptr;
-        if (hashtab_lookup(table, p->longname, &v) == RUV_ERR_NONE && v)
-            set_owner_value(p, atoms_of(static_cast<atomarray *>(v)));
+        if (table->lookup(p->longname, v)) set_owner_value(p, v);
     }
-    object_free(table);
+    delete table;
 }
 
 long getblob(Hub *h, char **out, long *length)
@@ -504,7 +539,7 @@ long restoreparamsfromdictionary(Hub *h, dictionary *d)
             atom a;
             if (dictionary_getatom(reinterpret_cast<dictionary *>(files), p->longname, &a) != RUV_ERR_NONE)
                 continue;
-            if (atomarray *v = atomarray_new(1, &a)) hashtab_store(h->restore, p->longname, v);
+            h->restore->store(p->longname, a);
         }
     }
     endrestore(h);
@@ -640,7 +675,7 @@ void store_fileref(Hub *h, ParamObject *p, symbol *name, symbol *path, symbol *d
     if (h->restore) {
         atom a;
         atom_setsym(&a, path);
-        if (atomarray *v = atomarray_new(1, &a)) hashtab_store(h->restore, p->longname, v);
+        h->restore->store(p->longname, a);
         return;
     }
     set_fileref_value(p, path);

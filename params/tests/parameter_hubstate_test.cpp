@@ -374,6 +374,31 @@ TEST_F(ParamHubState, RestoreBracketEdges)
               "param hub restore -- end restore called without begin: THIS IS BAD\n");
 }
 
+// Values given during the bracket wait for its end; a parameter given a value twice
+// takes the last, one given none keeps its own, and a second restore starts empty.
+TEST_F(ParamHubState, TheLastValueGivenInARestoreApplies)
+{
+    object *a = keeper("a", 0, 0), *b = keeper("b", 0, 0);
+    ASSERT_TRUE(a && b);
+    set_value(a, 0.1);
+    set_value(b, 0.2);
+    gather_and_swap();
+    const long ia = param_hub_get_param_index(hub(), S("a"));
+    ASSERT_GE(ia, 0);
+    object_method(hub(), S("beginrestore"), nullptr);
+    call<long>(hub(), "setautomationvalue", ia, 0.25, 0.0, 0.0, 0.0);
+    call<long>(hub(), "setautomationvalue", ia, 0.75, 0.0, 0.0, 0.0);
+    EXPECT_DOUBLE_EQ(atom_getfloat(K(a)->value), 0.1);
+    object_method(hub(), S("endrestore"));
+    EXPECT_DOUBLE_EQ(atom_getfloat(K(a)->value), 0.75);
+    EXPECT_DOUBLE_EQ(atom_getfloat(K(b)->value), 0.2);
+
+    set_value(a, 0.5);
+    object_method(hub(), S("beginrestore"), nullptr);
+    object_method(hub(), S("endrestore"));
+    EXPECT_DOUBLE_EQ(atom_getfloat(K(a)->value), 0.5);
+}
+
 TEST_F(ParamHubState, EndRestoreWithAnEmptyTableAppliesNothing)
 {
     object *gain = named("gain");
