@@ -495,12 +495,14 @@ void take_message(List *l, long argc, atom *argv, bool add)
 
 void tell_parent(List *l)
 {
-    if (l->restoring || !object_parameter_is_parameter(l->client)) return;
-    // Every value change of a parameter in a patcher with snapshots comes here.
+    if (l->restoring) return;
+    // Every value change of a parameter in a patcher with snapshots comes here: the
+    // cheaper test first, a top-level patcher has no parent to tell.
     static symbol *const key = S("#P"), *const devalidate = S("devalidatesnapshot");
     object *patcher = nullptr;
     object_obex_lookup(l->client, key, &patcher);
     if (!patcher || patcher == l->client || !jpatcher_is_patcher(patcher)) return;
+    if (!object_parameter_is_parameter(l->client)) return;
     auto *holder =
         reinterpret_cast<object *>(jpatcher_get_hubholder(reinterpret_cast<struct _jpatcher *>(patcher)));
     if (holder && zgetfn(holder, devalidate)) object_method(holder, devalidate);
