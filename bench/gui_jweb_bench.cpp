@@ -12,6 +12,7 @@
 // loads: each benchmark first loads both pages untimed, so that neither times the start
 // of processes the other has left running. Now and then WebKit takes a few hundred
 // milliseconds over a load in either; the median load is reported beside the mean.
+// A third figure is the bare view with a script at each page's start, as the box has.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -177,7 +178,10 @@ void BM_JwebPageTitle(benchmark::State &state)
 }
 BENCHMARK(BM_JwebPageTitle)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
-void BM_BareWebKitPageTitle(benchmark::State &state)
+// A bare view, and with `scripted` one given a one-line script to run as each page's
+// document starts, as the box gives every page its page script object: WebKit then
+// builds every page's script world, a page without script of its own too.
+void bare_page_title(benchmark::State &state, bool scripted)
 {
     if (!ruvtest::has_display() || !gtk_init_check(nullptr, nullptr)) {
         state.SkipWithError("no display");
@@ -185,6 +189,13 @@ void BM_BareWebKitPageTitle(benchmark::State &state)
     }
     GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     auto *view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    if (scripted) {
+        WebKitUserScript *script =
+            webkit_user_script_new("void 0;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+        webkit_user_script_unref(script);
+    }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show_all(window);
     Loading loading;
@@ -208,6 +219,17 @@ void BM_BareWebKitPageTitle(benchmark::State &state)
     loads.report(state);
     gtk_widget_destroy(window);
 }
+
+void BM_BareWebKitPageTitle(benchmark::State &state)
+{
+    bare_page_title(state, false);
+}
 BENCHMARK(BM_BareWebKitPageTitle)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+
+void BM_BareWebKitScriptedPageTitle(benchmark::State &state)
+{
+    bare_page_title(state, true);
+}
+BENCHMARK(BM_BareWebKitScriptedPageTitle)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
 
 }  // namespace
