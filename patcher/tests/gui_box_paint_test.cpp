@@ -810,6 +810,63 @@ TEST_F(GuiBoxPaint, ABoxHoldsItsImageFromItsSecondPaintWithTheSamePicture)
     object_free(p);
 }
 
+// A box changed at every paint is drawn straight onto the canvas and shows each
+// change; painted again unchanged it keeps an image once more, and one changed at
+// every other paint keeps it.
+TEST_F(GuiBoxPaint, ABoxChangedAtEveryPaintIsDrawnStraightUntilItStaysTheSame)
+{
+    jpatcher *p = new_patcher(1);
+    ASSERT_NE(p, nullptr);
+    const char *texts[] = {"+ 1", "+ 22222"};
+    object *box = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 0, 100, 22]})");
+    object *one = make_box(p, R"({"ruvclass": "newobj", "text": "+ 1", "patching_rect": [0, 40, 100, 22]})");
+    object *two = make_box(p, R"({"ruvclass": "newobj", "text": "+ 22222", "patching_rect": [0, 80, 100, 22]})");
+    ASSERT_TRUE(box && one && two);
+    PatcherComponent *canvas = nullptr;
+    object *view = open_view(p, &canvas);
+    ASSERT_NE(canvas, nullptr);
+    BoxComponent *c = canvas->boxComponentFromBox(box);
+    BoxComponent *o = canvas->boxComponentFromBox(one);
+    BoxComponent *t = canvas->boxComponentFromBox(two);
+    ASSERT_TRUE(c && o && t);
+    // The pictures each text gives, from images the boxes hold.
+    through_buffer(o);
+    through_buffer(t);
+    const juce::Image shown[2] = {through_buffer(o), through_buffer(t)};
+    ASSERT_TRUE(o->holdsBufferedImage() && t->holdsBufferedImage());
+    ASSERT_FALSE(alike(shown[0], shown[1]));
+
+    through_buffer(c);
+    bool heldAtEveryPaint = true;
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        object_method(jbox_get_textfield(box), S("settext"), texts[i % 2]);
+        c->repaint();
+        EXPECT_TRUE(alike(through_buffer(c), shown[i % 2])) << "each change shows";
+        heldAtEveryPaint = heldAtEveryPaint && c->holdsBufferedImage();
+    }
+    EXPECT_FALSE(heldAtEveryPaint);
+    EXPECT_FALSE(c->holdsBufferedImage()) << "drawn straight onto the canvas";
+    EXPECT_TRUE(alike(through_buffer(c), shown[0]));
+    EXPECT_FALSE(c->holdsBufferedImage()) << "unchanged once";
+    EXPECT_TRUE(alike(through_buffer(c), shown[0]));
+    EXPECT_TRUE(c->holdsBufferedImage()) << "unchanged twice: it keeps an image again";
+    EXPECT_TRUE(alike(through_buffer(c), shown[0]));
+
+    // Changed at every other paint, even whole: the image serves every other paint
+    // and stays.
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        object_method(jbox_get_textfield(box), S("settext"), texts[i % 2]);
+        c->repaint();
+        EXPECT_TRUE(alike(through_buffer(c), shown[i % 2]));
+        EXPECT_TRUE(alike(through_buffer(c), shown[i % 2]));
+        EXPECT_TRUE(c->holdsBufferedImage());
+    }
+    object_free(view);
+    object_free(p);
+}
+
 TEST_F(GuiBoxPaint, AfterAZoomABufferedBoxShowsItsEarlierImageUntilItIsDrawnAgain)
 {
     jpatcher *p = new_patcher(1);

@@ -137,6 +137,12 @@ BoxImageRefresher &box_image_refresher()
 // but blitting only the rectangle of pixels it actually covers: most of a box's image
 // is the transparent margin around it, and a canvas of thousands of boxes spends its
 // repaint blending those empty pixels.
+//
+// A box that changes at every paint (a widget shown a new value at every frame) gains
+// nothing from its image: drawing into it, finding its covered part and blending that
+// onto the canvas costs more than drawing the box onto the canvas. Such a box drops
+// its image and is drawn straight onto the canvas, until it is painted again without
+// having changed, when keeping its image pays once more.
 class BoxComponent::BufferedImage : public juce::CachedComponentImage {
 public:
     explicit BufferedImage(BoxComponent &owner) : owner_(owner) {}
@@ -173,10 +179,23 @@ public:
         // image then touches fresh memory for each. Like the layers, the image is made
         // when the box is drawn again, so the first paint costs what drawing the box
         // costs. A box drawn at another scale or faded is drawn from its image at once.
-        if (image_.isNull() && !paintedOnce_ && imageBounds == bounds && owner_.getAlpha() == 1.0f) {
+        const bool straight = imageBounds == bounds && owner_.getAlpha() == 1.0f;
+        if (straight && direct_) {
+            // Painted again unchanged twice in a row: the image would have served.
+            unchangedPaints_ = changed_ ? 0 : unchangedPaints_ + 1;
+            changed_ = false;
+            if (unchangedPaints_ < kUnchangedPaintsForImage) {
+                paintStraight(g, bounds);
+                return;
+            }
+            direct_ = false;
+            redrawnPaints_ = 0;
+        }
+        direct_ = false;
+        changed_ = false;
+        if (image_.isNull() && !paintedOnce_ && straight) {
             paintedOnce_ = true;
-            juce::Graphics::ScopedSaveState saved(g);
-            if (g.reduceClipRegion(bounds)) owner_.paintEntireComponent(g, true);
+            paintStraight(g, bounds);
             return;
         }
         bool cleared = false;
@@ -188,6 +207,13 @@ public:
             cleared = !owner_.isOpaque();
         }
         if (!valid_.containsRectangle(bounds)) {
+            if (straight && ++redrawnPaints_ >= kRedrawnPaintsForDirect) {
+                dropImage();
+                direct_ = true;
+                unchangedPaints_ = 0;
+                paintStraight(g, bounds);
+                return;
+            }
             {
                 juce::Graphics ig(image_);
                 auto &context = ig.getInternalContext();
@@ -202,6 +228,8 @@ public:
                 owner_.paintEntireComponent(ig, true);
             }
             findCovered();
+        } else {
+            redrawnPaints_ = 0;
         }
         valid_ = bounds;
         g.setColour(juce::Colours::black.withAlpha(owner_.getAlpha()));
@@ -222,11 +250,13 @@ public:
     bool invalidateAll() override
     {
         valid_.clear();
+        changed_ = true;
         return true;
     }
     bool invalidate(const juce::Rectangle<int> &area) override
     {
         valid_.subtract(area);
+        changed_ = true;
         return true;
     }
     void releaseResources() override
@@ -235,13 +265,31 @@ public:
         // still visible keeps its image to show until it is drawn at the new zoom. A
         // canvas that goes out of sight frees its boxes' images itself.
         if (owner_.isVisible()) return;
+        dropImage();
+    }
+
+private:
+    // Boxes drawn again (even in part: their painting runs whole, only clipped) this
+    // many paints in a row are drawn straight onto the canvas; painted this many
+    // times in a row unchanged, they keep an image again.
+    static constexpr int kRedrawnPaintsForDirect = 3;
+    static constexpr int kUnchangedPaintsForImage = 2;
+
+    void paintStraight(juce::Graphics &g, const juce::Rectangle<int> &bounds)
+    {
+        juce::Graphics::ScopedSaveState saved(g);
+        if (g.reduceClipRegion(bounds)) owner_.paintEntireComponent(g, true);
+    }
+
+    void dropImage()
+    {
         image_ = juce::Image();
         scaled_ = juce::Image();
         coveredImage_ = juce::Image();
         covered_ = {};
+        valid_.clear();
     }
 
-private:
     // The earlier image enlarged or reduced to the component's size, nearest pixel
     // first: a zoom shows hundreds of boxes at once, and sampling each through the
     // toolkit's general transform costs several times as much.
@@ -307,6 +355,9 @@ private:
 
     BoxComponent &owner_;
     bool stale_ = false, queued_ = false, paintedOnce_ = false;
+    // Drawn straight onto the canvas; invalidated since the last paint.
+    bool direct_ = false, changed_ = false;
+    int redrawnPaints_ = 0, unchangedPaints_ = 0;
     juce::Image scaled_;
     juce::Image image_;
     juce::Image coveredImage_;
