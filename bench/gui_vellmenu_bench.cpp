@@ -85,16 +85,23 @@ void set_pictures(object *box)
     object_attr_setvalueof(box, gensym("pictures"), kPictures, av.data());
 }
 
-void BM_MenuLoadsSixtyFourPictures(benchmark::State &state)
+// The document's window with its menu box, the bundle found by the class's name; no
+// box (and the benchmark skipped) when either is not made.
+object *open_menu_window(benchmark::State &state, std::unique_ptr<ruvbench::CanvasWindow> &w)
 {
     path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0);
     nametab_add(gensym("vell.menu"), gensym("vellwidgets"), nullptr, 0);
-    auto w = ruvbench::open_canvas_window(document(), 400, 300, false);
+    w = ruvbench::open_canvas_window(document(), 400, 300, false);
     object *box = w ? menu_box(*w) : nullptr;
-    if (!box) {
-        state.SkipWithError("menu not made");
-        return;
-    }
+    if (!box) state.SkipWithError("menu not made");
+    return box;
+}
+
+void BM_MenuLoadsSixtyFourPictures(benchmark::State &state)
+{
+    std::unique_ptr<ruvbench::CanvasWindow> w;
+    object *box = open_menu_window(state, w);
+    if (!box) return;
     object_attr_setlong(box, gensym("usepicture"), 1);
     for (auto _ : state) set_pictures(box);
 }
@@ -271,14 +278,9 @@ double g_menu_box_ms = 0;
 // and waits for the choice.
 void BM_MenuPopupFirstPaint(benchmark::State &state)
 {
-    path_addnamed(PATH_LIST_SEARCH, RUV_BUNDLES_DIR, 0, 0);
-    nametab_add(gensym("vell.menu"), gensym("vellwidgets"), nullptr, 0);
-    auto w = ruvbench::open_canvas_window(document(), 400, 300, false);
-    object *box = w ? menu_box(*w) : nullptr;
-    if (!box) {
-        state.SkipWithError("menu not made");
-        return;
-    }
+    std::unique_ptr<ruvbench::CanvasWindow> w;
+    object *box = open_menu_window(state, w);
+    if (!box) return;
     object_attr_setlong(w->view, gensym("locked"), 1);
     object_attr_setlong(box, gensym("usepicture"), 1);
     set_pictures(box);
