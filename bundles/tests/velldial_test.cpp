@@ -4,6 +4,7 @@
 // the per-thread guard of its output, saving and reopening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -567,6 +568,18 @@ TEST_F(VellDial, SavedParameterSettingsComeBack)
     symbol *name = nullptr;
     EXPECT_EQ(dictionary_getsym(saved, S("parameter_longname"), &name), 0);
     EXPECT_EQ(name, S("Cutoff"));
+    // In byte order of their names, so that saving the same dial again gives the same
+    // bytes whatever order the attribute's table holds them in.
+    {
+        long n = 0;
+        symbol **keys = nullptr;
+        ASSERT_EQ(dictionary_getkeys_ordered(saved, &n, &keys), 0);
+        std::vector<std::string> names;
+        for (long i = 0; i < n; ++i) names.push_back(keys[i]->name);
+        dictionary_freekeys(saved, n, keys);
+        EXPECT_GE(names.size(), 4u);
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << ::testing::PrintToString(names);
+    }
     double mmax = 0;
     EXPECT_EQ(dictionary_getfloat(saved, S("parameter_mmax"), &mmax), 0);
     EXPECT_EQ(mmax, 90);

@@ -395,15 +395,26 @@ void jbox_removedefaultattributes(object *o, dictionary *d)
     dictionary_freekeys(d, n, keys);
 }
 
+// Attribute names in byte order: the tables they come from keep no order of their own,
+// and a document saved twice must come out the same.
+namespace {
+void sort_names(long n, symbol **names)
+{
+    std::sort(names, names + n, [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
+}
+}  // namespace
+
 // The settings of an instance attribute that asks for them to be saved ("attr_attr_save"
 // 1): each of its own attributes saved ("save" 1) whose value differs from its
-// "default", under "saved_attribute_attributes" and the attribute's name.
+// "default", under "saved_attribute_attributes" and the attribute's name, both in
+// byte order of the names.
 void jbox_append_attribute_attributes(object *o, dictionary *d)
 {
     static symbol *const ask = S("attr_attr_save"), *const save = S("save"), *const deflt = S("default");
     long n = 0;
     symbol **names = nullptr;
     if (object_attr_getnames(o, &n, &names) != RUV_ERR_NONE || !names) return;
+    sort_names(n, names);
     dictionary *all = nullptr;
     for (long i = 0; i < n; ++i) {
         object *a = object_attr_get_own(o, names[i]);
@@ -411,6 +422,7 @@ void jbox_append_attribute_attributes(object *o, dictionary *d)
         long m = 0;
         symbol **settings = nullptr;
         if (object_attr_getnames(a, &m, &settings) != RUV_ERR_NONE || !settings) continue;
+        sort_names(m, settings);
         dictionary *mine = nullptr;
         for (long k = 0; k < m; ++k) {
             if (object_attr_attr_getlong(a, settings[k], save) != 1) continue;
