@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/anchor_panel.h"
 #include "bench/support/canvas_window.h"
 #include "bench/support/cpu_share.h"
 #include "bench/support/widget_grid.h"
@@ -48,45 +49,29 @@ struct AnchorSquare : juce::Component {
 };
 
 struct AnchorPanel : juce::Component, juce::Timer {
-    std::vector<std::unique_ptr<AnchorSquare>> squares;
+    std::vector<std::unique_ptr<AnchorSquare>> items;
     long ticks = 0;
     AnchorPanel()
     {
         for (int i = 0; i < kItems; ++i) {
-            squares.push_back(std::make_unique<AnchorSquare>());
-            addAndMakeVisible(*squares.back());
-            squares.back()->setBounds((i % kColumns) * 30, (i / kColumns) * 30, 15, 15);
+            items.push_back(std::make_unique<AnchorSquare>());
+            addAndMakeVisible(*items.back());
+            items.back()->setBounds((i % kColumns) * 30, (i / kColumns) * 30, 15, 15);
         }
     }
     void timerCallback() override
     {
         ++ticks;
-        for (size_t i = 0; i < squares.size(); ++i) {
-            squares[i]->on = ((ticks + static_cast<long>(i)) & 1) != 0;
-            squares[i]->repaint();
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i]->on = ((ticks + static_cast<long>(i)) & 1) != 0;
+            items[i]->repaint();
         }
     }
 };
 
 void BM_AnchorToolkitSquares(benchmark::State &state)
 {
-    ruvtest::prepare_display();
-    for (auto _ : state) {
-        AnchorPanel panel;
-        ruvbench::PaintWindow window(panel);
-        if (!ruvbench::show_until_painted(window, 1600, 1000)) {
-            state.SkipWithError("window not shown");
-            return;
-        }
-        for (auto &s : panel.squares) s->paints = 0;
-        panel.startTimer(10);
-        const double share = ruvbench::run_loop_measured(kSeconds);
-        panel.stopTimer();
-        long fewest = panel.squares.front()->paints;
-        for (auto &s : panel.squares) fewest = std::min(fewest, s->paints);
-        state.counters["cores"] = share;
-        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
-    }
+    ruvbench::run_anchor_panel<AnchorPanel>(state, kSeconds);
 }
 
 // ---- the widgets ------------------------------------------------------------------
@@ -140,8 +125,7 @@ void run_widgets(benchmark::State &state, const char *cls, int period,
         class_addmethod(c, g_paint_of[c], "paint", atomtype_cant, 0);
         long fewest = -1;
         for (object *b : boxes) fewest = fewest < 0 ? g_paints[b] : std::min(fewest, g_paints[b]);
-        state.counters["cores"] = share;
-        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
+        ruvbench::report_share(state, share, fewest, kSeconds);
     }
 }
 

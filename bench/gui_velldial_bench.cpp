@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/anchor_panel.h"
 #include "bench/support/canvas_window.h"
 #include "bench/support/cpu_share.h"
 #include "bench/support/widget_grid.h"
@@ -59,20 +60,20 @@ struct AnchorDial : juce::Component {
 };
 
 struct AnchorPanel : juce::Component, juce::Timer {
-    std::vector<std::unique_ptr<AnchorDial>> dials;
+    std::vector<std::unique_ptr<AnchorDial>> items;
     long ticks = 0;
     AnchorPanel()
     {
         for (int i = 0; i < kItems; ++i) {
-            dials.push_back(std::make_unique<AnchorDial>());
-            addAndMakeVisible(*dials.back());
-            dials.back()->setBounds((i % kColumns) * 64, (i / kColumns) * 50, 41, 47);
+            items.push_back(std::make_unique<AnchorDial>());
+            addAndMakeVisible(*items.back());
+            items.back()->setBounds((i % kColumns) * 64, (i / kColumns) * 50, 41, 47);
         }
     }
     void timerCallback() override
     {
         ++ticks;
-        for (auto &d : dials) {
+        for (auto &d : items) {
             d->value = static_cast<double>((ticks + d->getX()) % 128) / 127;
             d->repaint();
         }
@@ -81,23 +82,7 @@ struct AnchorPanel : juce::Component, juce::Timer {
 
 void BM_AnchorToolkitComponents(benchmark::State &state)
 {
-    ruvtest::prepare_display();
-    for (auto _ : state) {
-        AnchorPanel panel;
-        ruvbench::PaintWindow window(panel);
-        if (!ruvbench::show_until_painted(window, 1600, 1000)) {
-            state.SkipWithError("window not shown");
-            return;
-        }
-        for (auto &d : panel.dials) d->paints = 0;
-        panel.startTimer(10);
-        const double share = ruvbench::run_loop_measured(kSeconds);
-        panel.stopTimer();
-        long fewest = panel.dials.front()->paints;
-        for (auto &d : panel.dials) fewest = std::min(fewest, d->paints);
-        state.counters["cores"] = share;
-        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
-    }
+    ruvbench::run_anchor_panel<AnchorPanel>(state, kSeconds);
 }
 
 // ---- the dials --------------------------------------------------------------------
@@ -155,8 +140,7 @@ void BM_DialsSentFloatsEvery10ms(benchmark::State &state)
         class_addmethod(c, g_dial_paint, "paint", atomtype_cant, 0);
         long fewest = -1;
         for (object *d : dials) fewest = fewest < 0 ? g_paints[d] : std::min(fewest, g_paints[d]);
-        state.counters["cores"] = share;
-        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
+        ruvbench::report_share(state, share, fewest, kSeconds);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/anchor_panel.h"
 #include "bench/support/canvas_window.h"
 #include "bench/support/cpu_share.h"
 #include "bench/support/widget_grid.h"
@@ -106,36 +107,14 @@ struct AnchorPanel : juce::Component, juce::Timer {
     }
 };
 
-template <typename Item>
-void run_anchor(benchmark::State &state, const Layout &l)
-{
-    ruvtest::prepare_display();
-    for (auto _ : state) {
-        AnchorPanel<Item> panel(l);
-        ruvbench::PaintWindow window(panel);
-        if (!ruvbench::show_until_painted(window, 1600, 1000)) {
-            state.SkipWithError("window not shown");
-            return;
-        }
-        for (auto &d : panel.items) d->paints = 0;
-        panel.startTimer(10);
-        const double share = ruvbench::run_loop_measured(kSeconds);
-        panel.stopTimer();
-        long fewest = panel.items.front()->paints;
-        for (auto &d : panel.items) fewest = std::min(fewest, d->paints);
-        state.counters["cores"] = share;
-        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
-    }
-}
-
 void BM_AnchorNumberBoxComponents(benchmark::State &state)
 {
-    run_anchor<AnchorNumbox>(state, kNumboxes);
+    ruvbench::run_anchor_panel<AnchorPanel<AnchorNumbox>>(state, kSeconds, kNumboxes);
 }
 
 void BM_AnchorSliderComponents(benchmark::State &state)
 {
-    run_anchor<AnchorSlider>(state, kSliders);
+    ruvbench::run_anchor_panel<AnchorPanel<AnchorSlider>>(state, kSeconds, kSliders);
 }
 
 // ---- the widgets ------------------------------------------------------------------------
@@ -193,8 +172,7 @@ void run_widgets(benchmark::State &state, const Layout &l)
         class_addmethod(c, g_paint_of[c], "paint", atomtype_cant, 0);
         long fewest = -1;
         for (object *d : items) fewest = fewest < 0 ? g_paints[d] : std::min(fewest, g_paints[d]);
-        state.counters["cores"] = share;
-        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
+        ruvbench::report_share(state, share, fewest, kSeconds);
     }
 }
 

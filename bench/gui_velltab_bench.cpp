@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/anchor_panel.h"
 #include "bench/support/canvas_window.h"
 #include "bench/support/cpu_share.h"
 #include "bench/support/widget_grid.h"
@@ -59,45 +60,29 @@ struct AnchorTabs : juce::Component {
 };
 
 struct AnchorPanel : juce::Component, juce::Timer {
-    std::vector<std::unique_ptr<AnchorTabs>> tabs;
+    std::vector<std::unique_ptr<AnchorTabs>> items;
     long ticks = 0;
     AnchorPanel()
     {
         for (int i = 0; i < kItems; ++i) {
-            tabs.push_back(std::make_unique<AnchorTabs>());
-            addAndMakeVisible(*tabs.back());
-            tabs.back()->setBounds((i % kColumns) * kPitchX, (i / kColumns) * kPitchY, 100, 20);
+            items.push_back(std::make_unique<AnchorTabs>());
+            addAndMakeVisible(*items.back());
+            items.back()->setBounds((i % kColumns) * kPitchX, (i / kColumns) * kPitchY, 100, 20);
         }
     }
     void timerCallback() override
     {
         ++ticks;
-        for (size_t i = 0; i < tabs.size(); ++i) {
-            tabs[i]->selected = static_cast<int>((ticks + static_cast<long>(i)) % 3);
-            tabs[i]->repaint();
+        for (size_t i = 0; i < items.size(); ++i) {
+            items[i]->selected = static_cast<int>((ticks + static_cast<long>(i)) % 3);
+            items[i]->repaint();
         }
     }
 };
 
 void BM_AnchorToolkitComponents(benchmark::State &state)
 {
-    ruvtest::prepare_display();
-    for (auto _ : state) {
-        AnchorPanel panel;
-        ruvbench::PaintWindow window(panel);
-        if (!ruvbench::show_until_painted(window, 1600, 1000)) {
-            state.SkipWithError("window not shown");
-            return;
-        }
-        for (auto &t : panel.tabs) t->paints = 0;
-        panel.startTimer(10);
-        const double share = ruvbench::run_loop_measured(kSeconds);
-        panel.stopTimer();
-        long fewest = panel.tabs.front()->paints;
-        for (auto &t : panel.tabs) fewest = std::min(fewest, t->paints);
-        state.counters["cores"] = share;
-        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
-    }
+    ruvbench::run_anchor_panel<AnchorPanel>(state, kSeconds);
 }
 
 // ---- the tab boxes --------------------------------------------------------------------
@@ -155,8 +140,7 @@ void BM_TabsSentIndexesEvery10ms(benchmark::State &state)
         class_addmethod(c, g_tab_paint, "paint", atomtype_cant, 0);
         long fewest = -1;
         for (object *d : tabs) fewest = fewest < 0 ? g_paints[d] : std::min(fewest, g_paints[d]);
-        state.counters["cores"] = share;
-        state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / kSeconds;
+        ruvbench::report_share(state, share, fewest, kSeconds);
     }
 }
 
