@@ -186,6 +186,9 @@ void appendtodictionary(Hub *h, dictionary *patcherdict)
     long n = 0;
     symbol **keys = nullptr;
     hashtab_getkeys(names, &n, &keys);
+    // Written in byte order of the box paths: the table keeps no order of its own, and
+    // a document saved twice must come out the same.
+    std::vector<std::pair<symbol *, ParamObject *>> entries;
     for (long i = 0; i < n; ++i) {
         void *v = nullptr;
         if (hashtab_lookup(names, keys[i], &v) != RUV_ERR_NONE || !v) continue;
@@ -193,7 +196,12 @@ void appendtodictionary(Hub *h, dictionary *patcherdict)
         object *va = p->owner ? owner_valueattr(p->owner) : nullptr;
         if (!va) continue;
         bool failed = false;
-        symbol *path = parameter_path_of(va, &failed);
+        entries.emplace_back(parameter_path_of(va, &failed), p);
+    }
+    sysmem_freeptr(keys);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto &a, const auto &b) { return std::strcmp(a.first->name, b.first->name) < 0; });
+    for (auto &[path, p] : entries) {
         atom items[3];
         atom_setsym(items, p->longname);
         atom_setsym(items + 1, p->shortname);
@@ -201,7 +209,6 @@ void appendtodictionary(Hub *h, dictionary *patcherdict)
         dictionary_appendatoms(out, path, 3, items);
         if (p->index >= 0) p->dirty = 0;
     }
-    sysmem_freeptr(keys);
     if (!h->device) gather_and_swap(h);
     if (n > 0) {
         dictionary_appenddictionary(out, syms().parameterbanks,

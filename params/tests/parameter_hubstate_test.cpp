@@ -2,6 +2,7 @@
 // reading back before the boxes are made, the values dictionary with its blob and
 // file references, the blob a host keeps, JSON forms, remotes, and the restore
 // bracket, including a restore begun while another one applies.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -214,6 +215,23 @@ TEST_F(ParamHubState, SavedParametersComeBackBeforeTheBoxesAreMade)
     EXPECT_EQ(atoms_text(saved2, "obj-2"), "pan p 1");
     object_free(d2);
     object_free(again);
+    object_free(d);
+}
+
+// The entries come out in byte order of the box paths whatever order the hub's table
+// holds them in, so that the same document saved twice gives the same bytes.
+TEST_F(ParamHubState, SavedParametersAreInByteOrderOfTheirBoxes)
+{
+    for (int i = 0; i < 12; ++i) ASSERT_NE(named(("p" + std::to_string(i)).c_str()), nullptr);
+    dictionary *d = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(patcher_, d), 0);
+    dictionary *saved = inner(inner(d, "patcher"), "parameters");
+    ASSERT_NE(saved, nullptr);
+    std::vector<std::string> keys = keys_of(saved);
+    ASSERT_EQ(keys.back(), "parameterbanks");
+    keys.pop_back();
+    EXPECT_EQ(keys.size(), 12u);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << ::testing::PrintToString(keys);
     object_free(d);
 }
 
