@@ -524,6 +524,39 @@ TEST_F(GuiJwebPage, ALocalPageReportsItsTitleAndAddressAndItsLinksReachThePatch)
     EXPECT_EQ(object_attr_getsym(box, S("url")), S(url.c_str()));
 }
 
+// The page's script object: there for the main frame's first script (one in the head,
+// before the page has a body), fixed against the page, absent from its frames, and made
+// again for the next page of the box.
+TEST_F(GuiJwebPage, ThePageScriptObjectIsTheMainFramesFromItsFirstScriptOn)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    object *box = make_box();
+    ASSERT_NE(box, nullptr);
+    page("inner.html",
+         "<html><body><script>window.location = 'ruvmessage:frame/' + (typeof window.RuvScript);"
+         "</script></body></html>");
+    const std::string main =
+        page("main.html",
+             "<html><head><title>Main</title><script>"
+             "var seen = [typeof RuvScript, RuvScript.exec() === 'A String\\n', RuvScript.exec(1, 'x') === "
+             "'A String\\n', Object.isFrozen(RuvScript)];"
+             "</script></head><body><iframe src='inner.html'></iframe><script>"
+             "RuvScript = 1; RuvScript.exec = null; RuvScript.more = 2;"
+             "seen.push(typeof RuvScript.exec, delete window.RuvScript, Object.keys(RuvScript).join('+'));"
+             "setTimeout(function() { window.location = 'ruvmessage:main/' + seen.join('/'); }, 10);"
+             "</script></body></html>");
+    send(box, "read", main.c_str());
+    EXPECT_TRUE(heard_line("ruvmessage main object true true true function false exec"))
+        << ::testing::PrintToString(out);
+    EXPECT_TRUE(heard_line("ruvmessage frame undefined")) << ::testing::PrintToString(out);
+    const std::string next = page("next.html",
+                                  "<html><head><title>Next</title></head><body><script>"
+                                  "window.location = 'ruvmessage:next/' + RuvScript.exec().length;"
+                                  "</script></body></html>");
+    send(box, "read", next.c_str());
+    EXPECT_TRUE(heard_line("ruvmessage next 9")) << ::testing::PrintToString(out);
+}
+
 // The application object stands in as a recorder of what "ruv:" links send it.
 TEST_F(GuiJwebPage, OnlyALocalPageCommandsTheApplication)
 {
