@@ -29,6 +29,8 @@
 #include "ruv/path.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
+// Last: it brings the X headers, whose macros the toolkit's headers must not see.
+#include "graphics/jgraphics/x11_connection.h"
 
 namespace {
 
@@ -168,6 +170,17 @@ struct FirstPaint : juce::EventContextListener {
     clock_type::time_point at;
 };
 
+// Each timed opening starts with an X server that has handled all the requests of the
+// ones before (the last window's unmapping and freeing, its pictures): else whatever it
+// has left lands on the first request of the next one that waits for an answer, early
+// in a popup's opening (the display's rectangle) and later in a holder's, after its
+// boxes are made, by when the server has caught up on its own.
+void settle_server()
+{
+    ruvtest::run_loop(5);
+    ruv_x11_toolkit_sync();
+}
+
 void wait_for(PaintCounter &counter)
 {
     for (int i = 0; i < 20000 && counter.paints == 0; ++i) ruvtest::run_loop(0);
@@ -185,7 +198,7 @@ void BM_WellShowPopupToFirstPaint(benchmark::State &state)
     FirstPaint first;
     for (auto _ : state) {
         if (object *p = colorpopup_current()) object_free(p);
-        ruvtest::run_loop(5);
+        settle_server();
         first.arm(nullptr);
         const auto start = clock_type::now();
         object_method(w.well, S("showpopup"));
@@ -222,6 +235,7 @@ void BM_HolderOf30PlainBoxesToFirstPaint(benchmark::State &state)
     FirstPaint first;
     for (auto _ : state) {
         // Timed from the making of the patcher, as the popup's time holds the making of its own.
+        settle_server();
         first.arm(nullptr);
         const auto start = clock_type::now();
         object *patcher = patcher_from(json);
@@ -248,7 +262,6 @@ void BM_HolderOf30PlainBoxesToFirstPaint(benchmark::State &state)
         if (!first.seen) return state.SkipWithError("the holder did not paint");
         state.SetIterationTime(std::chrono::duration<double>(first.at - start).count());
         object_free(patcher);
-        ruvtest::run_loop(5);
     }
     state.SetLabel("ms from making a patcher of 30 boxes in a popup holder to the end of its first paint");
 }

@@ -8,6 +8,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "ruv/core.h"
+
 struct RuvX11 {
     Display *display = nullptr;
     Display *(*openDisplay)(const char *) = nullptr;
@@ -55,5 +57,8 @@ struct RuvX11 {
 RuvX11 *ruv_x11();
 
 // Returns once the server has handled every request the toolkit's own connection has
-// queued; nothing without a display.
-void ruv_x11_toolkit_sync();
+// queued; nothing without a display. Exported by its C name for the programs that
+// time windows.
+RUV_BEGIN_C
+RUV_API void ruv_x11_toolkit_sync(void);
+RUV_END_C
