@@ -358,24 +358,39 @@ void sw5_paint(t_sw5 *x, object *view)
     if (!face(&x->b, view, &g, &w, &h) || !x->cells) return;
     double cw = 0, ch = 0;
     cell_size(x, w, h, &cw, &ch);
-    const jrgba outline{0.7, 0.7, 0.7, 1};
+    // The outlines of the empty cells are stroked as one path: a cell's outline and
+    // its neighbour's, filled or empty, lie a pixel apart and share no pixel, so they
+    // come out as if each were stroked alone.
+    bool outlines = false;
+    for (long c = 0; c < x->cellcolumns; ++c) {
+        for (long r = 0; r < x->cellrows; ++r) {
+            if (!sw5_get(x, r, c)->empty) continue;
+            jgraphics_rectangle(g, static_cast<double>(c) * cw + 1, static_cast<double>(r) * ch + 1, cw - 2,
+                                ch - 2);
+            outlines = true;
+        }
+    }
+    if (outlines) {
+        const jrgba outline{0.7, 0.7, 0.7, 1};
+        jgraphics_set_line_width(g, 1);
+        jgraphics_set_source_jrgba(g, &outline);
+        jgraphics_stroke(g);
+    }
     for (long c = 0; c < x->cellcolumns; ++c) {
         for (long r = 0; r < x->cellrows; ++r) {
             const t_sw5_crec &cell = *sw5_get(x, r, c);
-            const double cx = static_cast<double>(c) * cw, cy = static_cast<double>(r) * ch;
-            if (cell.empty) {
-                jgraphics_set_line_width(g, 1);
-                jgraphics_set_source_jrgba(g, &outline);
-                jgraphics_rectangle(g, cx + 1, cy + 1, cw - 2, ch - 2);
-                jgraphics_stroke(g);
-            } else {
-                jgraphics_set_source_jrgba(g, &cell.colour);
-                jgraphics_rectangle_fill_fast(g, cx + 1, cy + 1, cw - 2, ch - 2);
-            }
-            if (r == x->hoverrow && c == x->hovercolumn && !x->readonly && x->holding &&
-                (x->shift || cell.empty))
-                drawplus(g, cx, cy, cw, ch, cell.empty);
+            if (cell.empty) continue;
+            jgraphics_set_source_jrgba(g, &cell.colour);
+            jgraphics_rectangle_fill_fast(g, static_cast<double>(c) * cw + 1, static_cast<double>(r) * ch + 1,
+                                          cw - 2, ch - 2);
         }
+    }
+    // The hovered cell's plus goes over its outline.
+    if (x->hoverrow >= 0 && x->hovercolumn >= 0 && !x->readonly && x->holding) {
+        if (const t_sw5_crec *cell = sw5_get(x, x->hoverrow, x->hovercolumn);
+            cell && (x->shift || cell->empty))
+            drawplus(g, static_cast<double>(x->hovercolumn) * cw, static_cast<double>(x->hoverrow) * ch, cw,
+                     ch, cell->empty);
     }
     if (x->dragging) {
         if (const t_sw5_crec *pressed = sw5_get(x, x->pressrow, x->presscolumn)) {

@@ -516,6 +516,56 @@ TEST_F(SwatchGrid, CellsAreRoundedToWholePixelsAndFollowANewShape)
     EXPECT_EQ(cell(x, 1), (std::vector<std::string>{"0"}));
 }
 
+TEST_F(SwatchGrid, EmptyCellsAreOutlinedAsIfEachWereDrawnAloneBesideFilledOnes)
+{
+    // The popup's grid, filled and empty cells side by side.
+    object *x = make("@ruvclass sw5 @patching_rect 0. 0. 198. 58. @rows 3 @columns 10");
+    ASSERT_NE(x, nullptr);
+    rect box{};
+    jbox_get_patching_rect(x, &box);
+    const long w = static_cast<long>(box.width), h = static_cast<long>(box.height);
+    const double cw = std::round(box.width / 10), ch = std::round(box.height / 3);
+    palette(x, R"({"usercolors": [{}, {"colorinfo": [0, 0, 1, 1, 0, 0, 1, 1, "triad", 0, 0]}, {},
+                                  {"colorinfo": [1, 0.5, 0, 0.5, 1, 0.5, 0, 0.5, "triad", 0, 0]}, {}, {},
+                                  {}, {}, {}, {}, {"colorinfo": [0, 1, 0, 1, 0, 1, 0, 1, "triad", 0, 0]}]})");
+    Picture p(x);
+    // Each cell as it would be drawn alone, in the cells' order.
+    t_jsurface *ref = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, w, h);
+    t_jgraphics *g = jgraphics_create(ref);
+    const jrgba grey{0.7, 0.7, 0.7, 1};
+    for (long c = 0; c < 10; ++c) {
+        for (long r = 0; r < 3; ++r) {
+            const double cx = static_cast<double>(c) * cw, cy = static_cast<double>(r) * ch;
+            if (cell(x, r * 10 + c)[0] == "0") {
+                jgraphics_set_line_width(g, 1);
+                jgraphics_set_source_jrgba(g, &grey);
+                jgraphics_rectangle(g, cx + 1, cy + 1, cw - 2, ch - 2);
+                jgraphics_stroke(g);
+            } else {
+                atom a[11];
+                long count = 11;
+                atom *at = a;
+                object_method(x, S("getcolorinfo"), reinterpret_cast<void *>(r * 10 + c), &count, &at);
+                jrgba colour{};
+                atoms_to_jrgba(4, a + 4, &colour);
+                jgraphics_set_source_jrgba(g, &colour);
+                jgraphics_rectangle_fill_fast(g, cx + 1, cy + 1, cw - 2, ch - 2);
+            }
+        }
+    }
+    jgraphics_destroy(g);
+    long differing = 0;
+    for (long py = 0; py < h; ++py) {
+        for (long px = 0; px < w; ++px) {
+            jrgba want{};
+            jgraphics_image_surface_get_pixel(ref, px, py, &want);
+            if (!same(p.at(px, py), want, 0)) ++differing;
+        }
+    }
+    jgraphics_surface_destroy(ref);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(SwatchGrid, ColourInfoAndPalettesOfTheWrongShapeChangeNothing)
 {
     object *x = grid();
