@@ -2,11 +2,13 @@
 // Liberation faces: family names through the font map and the fallback for missing
 // families, sizes, slants, fixed width, the font list, wrapping, curtailing,
 // justification, character queries, shortening with an ellipsis and drawn text.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -112,6 +114,65 @@ TEST(Font, MetricsFollowTheToolkit)
     EXPECT_DOUBLE_EQ(emh, ref.getHeight());
     EXPECT_NEAR(jfont_get_heighttocharheightratio(f.f), 1.0 / ref.getTypefacePtr()->getHeightToPointsFactor(),
                 1e-6);
+}
+
+// The kerning of a pair of characters in the face's file as FreeType reads it, as a
+// share of the left character's advance; NaN when it cannot be read. FreeType is
+// reached by its C names with its handles kept opaque.
+double kerning_in_file(const char *file, juce::juce_wchar left, juce::juce_wchar right)
+{
+    struct Vector {
+        long x, y;
+    };
+    void *lib = dlopen("libfreetype.so.6", RTLD_NOW);
+    if (!lib) return NAN;
+    auto init = reinterpret_cast<int (*)(void **)>(dlsym(lib, "FT_Init_FreeType"));
+    auto open = reinterpret_cast<int (*)(void *, const char *, long, void **)>(dlsym(lib, "FT_New_Face"));
+    auto index = reinterpret_cast<unsigned (*)(void *, unsigned long)>(dlsym(lib, "FT_Get_Char_Index"));
+    auto kern = reinterpret_cast<int (*)(void *, unsigned, unsigned, unsigned, Vector *)>(
+        dlsym(lib, "FT_Get_Kerning"));
+    auto advance = reinterpret_cast<int (*)(void *, unsigned, int32_t, long *)>(dlsym(lib, "FT_Get_Advance"));
+    auto done_face = reinterpret_cast<int (*)(void *)>(dlsym(lib, "FT_Done_Face"));
+    auto done = reinterpret_cast<int (*)(void *)>(dlsym(lib, "FT_Done_FreeType"));
+    constexpr unsigned kUnscaled = 2;  // FT_KERNING_UNSCALED: font units
+    constexpr int32_t kNoScale = 1;    // FT_LOAD_NO_SCALE: font units
+    double out = NAN;
+    void *library = nullptr, *face = nullptr;
+    if (init && open && index && kern && advance && done_face && done && init(&library) == 0) {
+        if (open(library, file, 0, &face) == 0) {
+            const unsigned l = index(face, static_cast<unsigned long>(left));
+            Vector v{};
+            long units = 0;
+            if (kern(face, l, index(face, static_cast<unsigned long>(right)), kUnscaled, &v) == 0 &&
+                advance(face, l, kNoScale, &units) == 0 && units > 0)
+                out = static_cast<double>(v.x) / static_cast<double>(units);
+            done_face(face);
+        }
+        done(library);
+    }
+    dlclose(lib);
+    return out;
+}
+
+TEST(Font, PairsOfCharactersKernAsTheFacesKerningTableSays)
+{
+    // A face new to the run (bold italic): its glyphs load as these texts are measured,
+    // each pair's right character sometimes before its left one.
+    const char *file = "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf";
+    const juce::Font font = sans(40, juce::Font::bold | juce::Font::italic);
+    ASSERT_EQ(font.getTypefacePtr()->getName(), "Liberation Sans");
+    int kerned = 0;
+    for (const char *pair : {"VA", "AV", "To", "oT", "LT", "Yo", "AT", "Av", "P,", "ff", "r.", "xy"}) {
+        SCOPED_TRACE(pair);
+        const double expected = kerning_in_file(file, static_cast<juce::juce_wchar>(pair[0]),
+                                                static_cast<juce::juce_wchar>(pair[1]));
+        ASSERT_FALSE(std::isnan(expected));
+        const char first[] = {pair[0], 0}, second[] = {pair[1], 0};
+        const double measured = width_of(font, pair) - width_of(font, first) - width_of(font, second);
+        EXPECT_NEAR(measured, expected * width_of(font, first), 1e-3);
+        if (expected != 0) ++kerned;
+    }
+    EXPECT_GT(kerned, 3);
 }
 
 TEST(Font, FixedWidthAndTheDefaultFixedWidthFace)

@@ -110,6 +110,7 @@ RUV_LAZY_FUNCTION(freetype, FT_Get_Kerning);
 RUV_LAZY_FUNCTION(freetype, FT_Get_Next_Char);
 RUV_LAZY_FUNCTION(freetype, FT_Init_FreeType);
 RUV_LAZY_FUNCTION(freetype, FT_Load_Glyph);
+RUV_LAZY_FUNCTION(freetype, FT_Load_Sfnt_Table);
 RUV_LAZY_FUNCTION(freetype, FT_New_Face);
 RUV_LAZY_FUNCTION(freetype, FT_New_Memory_Face);
 RUV_LAZY_FUNCTION(freetype, FT_Select_Charmap);
