@@ -110,6 +110,7 @@ void leave_server(object *server, object *client)
     if (!registration_of(server, reg) || !reg.entry->clients) return;
     hashtab *clients = reg.entry->clients;
     hashtab_chuckkey(clients, client_key(client));
+    kept_clients_changed(reg.entry);
     if (hashtab_getsize(clients) == 0 && reg.store) record_flags_set(reg.store, OBEX_FLAG_HASCLIENTS, false);
 }
 
@@ -151,10 +152,14 @@ void *object_attach(symbol *name_space, symbol *name, void *clientv)
     object *x = e->object;
     obex_store *st = object_obex_get(x);
     if (client == x) {
+        kept_clients_make(e);
         if (st) record_flags_set(st, OBEX_FLAG_SELFNOTIFY, true);
         return x;
     }
-    if (!e->clients && !(e->clients = hashtab_new(13))) return nullptr;
+    if (!e->clients) {
+        if (!(e->clients = hashtab_new(13))) return nullptr;
+        kept_clients_make(e);
+    }
     void *already = nullptr;
     if (hashtab_lookup(e->clients, client_key(client), &already) == RUV_ERR_NONE) {
         if (g_ruv_debug)
@@ -162,8 +167,10 @@ void *object_attach(symbol *name_space, symbol *name, void *clientv)
                  static_cast<void *>(x));
         return x;
     }
-    if (hashtab_storeflags(e->clients, client_key(client), client, ELEMENT_PLAIN) != RUV_ERR_NONE)
-        return nullptr;
+    const bool stored =
+        hashtab_storeflags(e->clients, client_key(client), client, ELEMENT_PLAIN) == RUV_ERR_NONE;
+    kept_clients_changed(e);
+    if (!stored) return nullptr;
     if (st) record_flags_set(st, OBEX_FLAG_HASCLIENTS, true);
     object_attach_addserver(client, x);
     return x;
@@ -187,6 +194,7 @@ ruv_err object_detach(symbol *name_space, symbol *name, void *clientv)
         return RUV_ERR_GENERIC;
     }
     bool was_there = hashtab_chuckkey(e->clients, client_key(client)) == RUV_ERR_NONE;
+    kept_clients_changed(e);
     if (hashtab_getsize(e->clients) == 0 && st) record_flags_set(st, OBEX_FLAG_HASCLIENTS, false);
     if (was_there) {
         object_detach_removeserver(client, x);

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
@@ -52,6 +53,12 @@ struct BareRegistration {
     reg_object *entry;
 };
 
+// The entries made here carry the kept clients after the public record.
+struct Entry {
+    reg_object e;
+    void *kept;
+};
+
 ruvclass *g_entry_class = nullptr;
 std::once_flag g_classes_once;
 
@@ -62,12 +69,13 @@ void reg_object_free(reg_object *e)
         e->clients = nullptr;
         hashtab_chuck(clients);
     }
+    kept_clients_free(e);
 }
 
 void make_classes()
 {
-    ruvclass *c = class_new("reg_object", nullptr, reinterpret_cast<method>(reg_object_free),
-                            sizeof(reg_object), nullptr, 0);
+    ruvclass *c = class_new("reg_object", nullptr, reinterpret_cast<method>(reg_object_free), sizeof(Entry),
+                            nullptr, 0);
     if (c) {
         class_register(names().nobox, c);
         g_entry_class = c;
@@ -85,6 +93,7 @@ reg_object *entry_new(symbol *name, object *x)
     e->object = x;
     e->count = 1;
     e->clients = nullptr;
+    reinterpret_cast<Entry *>(e)->kept = nullptr;
     return e;
 }
 
@@ -189,6 +198,15 @@ UniquePool &unique_pool()
 // ---- shared pieces ---------------------------------------------------------------------
 
 namespace ruv_registry {
+
+// ---- kept clients ------------------------------------------------------------------
+
+void **kept_slot(reg_object *e)
+{
+    return e && g_entry_class && ruv_dispatch_internal::class_of(&e->ob) == g_entry_class
+               ? &reinterpret_cast<Entry *>(e)->kept
+               : nullptr;
+}
 
 RegionLock::RegionLock()
 {

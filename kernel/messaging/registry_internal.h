@@ -72,6 +72,16 @@ void record_flags_set(obex_store *st, int64_t flag, bool on);
 // A freed unique name goes back to the pool (with the region held or not).
 void unique_name_release(symbol *name);
 
+// The clients of an entry as a notification walks them, kept with the entry so
+// that notifying does not walk the clients table every time: made with the table
+// (null for entries whose table was made elsewhere, which are walked directly),
+// rebuilt by the first notification after a change. Every change of the clients
+// table must be followed by kept_clients_changed.
+void **kept_slot(reg_object *e);  // null for an entry not made by the registry
+void kept_clients_make(reg_object *e);
+void kept_clients_changed(reg_object *e);
+void kept_clients_free(reg_object *e);
+
 // Calls notify on each client of the entry (a snapshot of the clients table, in
 // its walk order), skipping clients that are gone or have no notify method.
 void notify_entry_clients(reg_object *entry, symbol *name, symbol *message, object *sender, void *data);

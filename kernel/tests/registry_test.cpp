@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -587,6 +588,86 @@ TEST_F(Registry, NotificationReachesSelfThenClientsInTableOrderThenTheBoxAndItsC
     EXPECT_EQ(object_notify_specific(nullptr, S("x"), nullptr, boxclient), -1);
     object_free(box);
     object_free(boxclient);
+}
+
+namespace {
+
+void *other_notify(Thing *x, symbol *, symbol *message, void *, void *)
+{
+    g_log.push_back(std::string(x->tag) + " heard " + message->name + " through its new method");
+    return nullptr;
+}
+
+}  // namespace
+
+// Notifying keeps the clients it walks between notifications: every later attach,
+// detach and free of a client, and every change of methods, shows at the next one.
+TEST_F(Registry, LaterAttachesDetachesFreesAndNewMethodsShowAtTheNextNotification)
+{
+    Thing *x = make("x");
+    ASSERT_EQ(object_register(ns, S("kept"), x), x);
+    std::vector<Thing *> clients;
+    auto attach = [&](const char *tag, ruvclass *c = nullptr) {
+        clients.push_back(make(tag, c));
+        object_attach(ns, S("kept"), clients.back());
+        return clients.back();
+    };
+    // What a notification should reach: the clients table in its walk order.
+    auto expected = [&](const char *message) {
+        std::vector<std::string> order, lines;
+        hashtab_funall(object_findregistered_regob(ns, S("kept"))->clients, walk_tags, &order);
+        for (const std::string &t : order) lines.push_back(t + " " + message + " kept x");
+        return lines;
+    };
+    auto heard = [&](const char *message) {
+        g_log.clear();
+        object_notify(x, S(message), nullptr);
+        return g_log;
+    };
+
+    attach("c1");
+    attach("c2");
+    EXPECT_EQ(heard("first"), expected("first"));
+    // Enough clients to pass any small fixed buffer, added after a notification.
+    for (const char *t : {"c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10", "c11", "c12", "c13", "c14", "c15",
+                          "c16", "c17", "c18"})
+        attach(t);
+    std::vector<std::string> all = expected("more");
+    EXPECT_EQ(all.size(), 18u);
+    EXPECT_EQ(heard("more"), all);
+
+    object_detach(ns, S("kept"), clients[1]);
+    EXPECT_EQ(heard("less"), expected("less"));
+    EXPECT_EQ(heard("less").size(), 17u);
+
+    // A freed client leaves the table, and is not called.
+    object_free(clients[3]);
+    clients.erase(clients.begin() + 3);
+    EXPECT_EQ(heard("after free"), expected("after free"));
+    EXPECT_EQ(heard("after free").size(), 16u);
+
+    // A client's class that gets a new notify method calls it from the next notification on.
+    ruvclass *changing = thing_class(fresh("changing"));
+    attach("changing", changing);
+    std::vector<std::string> before = heard("old");
+    EXPECT_NE(std::find(before.begin(), before.end(), "changing old kept x"), before.end());
+    class_addmethod(changing, as_method(other_notify), "notify", atomtype_cant, 0);
+    std::vector<std::string> after = heard("new");
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_NE(std::find(after.begin(), after.end(), "changing heard new through its new method"),
+              after.end());
+    EXPECT_EQ(std::find(after.begin(), after.end(), "changing new kept x"), after.end());
+
+    // The object made its own client is told first, and no longer once detached.
+    object_attach(ns, S("kept"), x);
+    std::vector<std::string> self = heard("self");
+    ASSERT_FALSE(self.empty());
+    EXPECT_EQ(self.front(), "x self kept x");
+    object_detach(ns, S("kept"), x);
+    EXPECT_NE(heard("alone").front(), "x alone kept x");
+
+    object_free(x);
+    for (Thing *t : clients) object_free(t);
 }
 
 TEST_F(Registry, FreeingTellsClientsWillfreeThenFreeAndForgetsTheName)
