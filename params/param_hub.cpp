@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "params/mappings/parameter_map_internal.h"
 #include "params/param_internal.h"
 #include "ruv/class.h"
 #include "ruv/defer.h"
@@ -21,6 +22,7 @@
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "ruv/systhread.h"
 #include "ruv/typedcall.h"
 
 namespace params {
@@ -681,7 +683,13 @@ void param_hub_update_values_for_param(object *hubo, object *po)
     if (suppressed(p) == 0) param_hub_create_param_automation(h, p);
     hub_blob_changed_test(h, p);
     notify_clients(h, syms().parameter_valuemodified, p->longname);
-    if (h->patcher) parameter_map_valueof_set(h->patcher, p->longname);
+    // The main thread keeps the patcher's mapping table between values.
+    if (h->patcher) {
+        if (systhread_ismainthread())
+            params::mappings::valueof_set_kept(h->patcher, p->longname, &h->maps_table, &h->maps_changes);
+        else
+            parameter_map_valueof_set(h->patcher, p->longname);
+    }
     if (is_visible(p)) h->visible_changed->store(1);
     if (h->valuechanged_q) qelem_set(h->valuechanged_q);
 }

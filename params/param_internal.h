@@ -92,6 +92,10 @@ struct ParamObject {
     atom_long listpos;  // only through std::atomic_ref
     qelem *gestureq;
     scheduler *clocksched;  // the scheduler the speed-limit clock runs on
+    // Whether the owner answers "setvalueof_ext": the count of method changes it was
+    // found at, shifted left, with the answer in the low bit (0: not found yet). Only
+    // through std::atomic_ref.
+    uint64_t owner_ext;
 };
 
 using HubSet = ParamSet<ParamObject>;
@@ -143,6 +147,10 @@ struct Hub {
     qelem *valuechanged_q;
     std::atomic<int> *visible_changed;
     object *registry;  // the name table the hub is attached to
+    // The patcher's mapping table as the main thread last found it, and the count of
+    // table changes it was found at (0: not found yet).
+    void *maps_table;
+    uint64_t maps_changes;
     // Orphans of the current list by the box path they kept, so that a box made again
     // finds its parameter without a walk of the list.
     std::unordered_map<symbol *, ParamObject *> *orphans;
@@ -218,6 +226,7 @@ struct Syms {
         *category, *label, *save, *methods, *real_method, *pre_method, *post_method, *traverse, *parameters,
         *parameterbanks, *filepath, *id, *getindex, *getassoc, *helpname, *newobj, *list, *transactions,
         *lastindex, *hubholder;
+    symbol *setvalueof_ext;
 };
 const Syms &syms();
 

@@ -40,6 +40,7 @@ const Syms &syms()
         y.free = gensym("free");
         y.modified = gensym("modified");
         y.setvalueof = gensym("setvalueof");
+        y.setvalueof_ext = gensym("setvalueof_ext");
         y.loadbang_parameter = gensym("loadbang_parameter");
         y.loadbang_start = gensym("loadbang_start");
         y.getname = gensym("getname");

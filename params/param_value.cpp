@@ -7,8 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/objects/answers.h"
 #include "params/param_internal.h"
 #include "ruv/attr.h"
+#include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
 #include "ruv/object.h"
@@ -47,6 +49,27 @@ eventcontext *setting_context(object *p)
 bool notify_on(ParamObject *p)
 {
     return param_get_notify_state(O(p)) != 0;
+}
+
+// object_setvalueof_ext(owner, ac, av, p), with whether the owner answers
+// "setvalueof_ext" kept until a method, an attribute or a class changes anywhere: a
+// value set asks it every time.
+long owner_setvalueof_ext(ParamObject *p, object *owner, long ac, atom *av)
+{
+    if (owner != p->owner || !av) return object_setvalueof_ext(owner, ac, av, p);
+    const Syms &S = syms();
+    std::atomic_ref<uint64_t> kept(p->owner_ext);
+    const uint64_t changes = ruv_answers::g_changes.load(std::memory_order_acquire);
+    uint64_t k = kept.load(std::memory_order_relaxed);
+    if (k == 0 || (k >> 1) != changes) {
+        k = changes << 1 |
+            (object_getmethod(owner, S.setvalueof_ext) != reinterpret_cast<method>(method_false) ? 1 : 0);
+        kept.store(k, std::memory_order_relaxed);
+    }
+    void *r = (k & 1) ? object_method(owner, S.setvalueof_ext, ac, av, p)
+                      : object_method(owner, S.setvalueof, ac, av);
+    object_notify(owner, S.setvalueof, nullptr);
+    return static_cast<long>(reinterpret_cast<intptr_t>(r));
 }
 
 }  // namespace
@@ -262,7 +285,7 @@ long object_valueof_set(object *owner, object *attr, long ac, atom *av)
                 SettingState s(p, 3, true);
                 atom a;
                 atom_setfloat(&a, x);
-                object_setvalueof_ext(owner, 1, &a, p);
+                owner_setvalueof_ext(p, owner, 1, &a);
             }
             param_object_parameter_setblobval(p, ac, av);
         }
@@ -278,7 +301,7 @@ long object_valueof_set(object *owner, object *attr, long ac, atom *av)
     long result = RUV_ERR_NONE;
     if (notify_on(p)) {
         SettingState s(p, 3, true);
-        result = object_setvalueof_ext(owner, n, av, p);
+        result = owner_setvalueof_ext(p, owner, n, av);
     }
     object_notify(p, syms().attr_modified, attr);
     return result;

@@ -50,6 +50,13 @@ object *patcher_of(object *x)
 
 void qfn(Table *t);
 
+std::atomic<uint64_t> g_table_changes{1};
+
+void tables_changed()
+{
+    g_table_changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void *table_new(object *patcher)
 {
     auto *t = static_cast<Table *>(object_alloc(g_table_class));
@@ -76,6 +83,7 @@ void *table_new(object *patcher)
 
 void table_free(Table *t)
 {
+    tables_changed();
     if (object *r = registry()) object_detach_byptr(t, r);
     if (t->feedback) feedback_free(t);
     delete t->feedback;
@@ -357,6 +365,11 @@ bool is_table(object *x)
     return x && g_table_class && object_class(x) == g_table_class;
 }
 
+uint64_t table_changes()
+{
+    return g_table_changes.load(std::memory_order_acquire);
+}
+
 Table *table_of(object *x, bool create)
 {
     object *patcher = patcher_of(x);
@@ -371,6 +384,7 @@ Table *table_of(object *x, bool create)
     t = static_cast<object *>(table_new(patcher));
     if (!t) return nullptr;
     object_obex_store(patcher, key, t);
+    tables_changed();
     return reinterpret_cast<Table *>(t);
 }
 

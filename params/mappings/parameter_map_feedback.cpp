@@ -256,6 +256,17 @@ void feedback_tick(Outgoing *o)
 
 }  // namespace params::mappings
 
+void params::mappings::valueof_set_kept(object *patcher, symbol *longname, void **table, uint64_t *changes)
+{
+    // Read before the look-up: a table made or freed while it runs leaves it stale.
+    const uint64_t now = table_changes();
+    if (*changes != now) {
+        *table = table_of(patcher, false);
+        *changes = now;
+    }
+    if (*table) feedback_process(static_cast<Table *>(*table), longname);
+}
+
 using namespace params::mappings;
 
 long parameter_map_valueof_set(object *patcher, symbol *longname)

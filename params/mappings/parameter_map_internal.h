@@ -92,6 +92,9 @@ RUV_API void set_midi_ports(const MidiPorts *ports);
 
 symbol *S(const char *text);
 Table *table_of(object *x, bool create);
+// Counts the tables made and freed (from 1), so that a caller may keep the table it
+// found for a patcher until the count moves.
+RUV_API uint64_t table_changes();
 bool is_table(object *x);
 
 // ---- the table (parameter_map.cpp) ----
@@ -160,6 +163,9 @@ extern thread_local Arming t_arming;
 void feedback_init();
 void arm_after_event(Table *t, SourceEvent *e, const _parameter_mapinfo &record);
 void feedback_process(Table *t, symbol *longname);
+// parameter_map_valueof_set for a patcher whose table the caller keeps in *table,
+// found at the count of table changes in *changes. One thread only.
+RUV_API void valueof_set_kept(object *patcher, symbol *longname, void **table, uint64_t *changes);
 void feedback_free(Table *t);
 // The messages of a destination's feedback now: up to two of three bytes each.
 long feedback_calculate(Outgoing *o, unsigned char out[2][3]);

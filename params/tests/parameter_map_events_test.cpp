@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "parameter_map_fixture.h"
+#include "params/mappings/parameter_map_internal.h"
 
 namespace paramtest {
 
@@ -278,6 +279,25 @@ TEST_F(MapEvents, FeedbackFollowsValues)
     set(level, 3);
     run_clocks(0);
     EXPECT_TRUE(calls.empty());
+}
+
+// The hub keeps the patcher's mapping table between values: a table made after the
+// first look-up is found at the next, and freeing one moves the count that keeps it.
+TEST_F(MapEvents, KeptMappingTableFollowsTablesMadeAndFreed)
+{
+    auto *other = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    ASSERT_NE(other, nullptr);
+    void *table = nullptr;
+    uint64_t changes = 0;
+    params::mappings::valueof_set_kept(other, S("level"), &table, &changes);
+    EXPECT_EQ(table, nullptr);
+    object *made = parameter_map_initpatcher(other);
+    ASSERT_NE(made, nullptr);
+    params::mappings::valueof_set_kept(other, S("level"), &table, &changes);
+    EXPECT_EQ(table, made);
+    const uint64_t at = params::mappings::table_changes();
+    object_free(other);
+    EXPECT_NE(params::mappings::table_changes(), at);
 }
 
 TEST_F(MapEvents, MidiThreadEventsAgainstMainThreadEdits)

@@ -4,6 +4,7 @@
 // change tells it.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <set>
 
 #include "parameter_fixture.h"
@@ -375,6 +376,102 @@ TEST_F(ParamBoxes, EveryAcceptedChangeReachesTheHubOnce)
     EXPECT_NEAR(out, 25, 1e-9);
     object_detach_byptr(rec, hub());
     object_free(rec);
+}
+
+namespace {
+
+// "ptvalext<n>": "ptval" again, in a class of its own for each run of the test,
+// which the test gives a method.
+ruvclass *g_ext_class = nullptr;
+long g_ext_sets = 0;
+void *g_ext_with = nullptr;
+
+void *ext_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<Valued *>(object_alloc(g_ext_class));
+    if (x) attr_args_process(x, static_cast<short>(argc), argv);
+    return x;
+}
+
+void ext_free(Valued *x)
+{
+    object_parameter_free(reinterpret_cast<object *>(x));
+}
+
+long ext_getvalueof(Valued *x, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (atom_alloc_array(1, ac, av, &alloc) != 0) return -1;
+    atom_setfloat(*av, x->value);
+    return 0;
+}
+
+long ext_setvalueof(Valued *x, long ac, atom *av)
+{
+    if (ac > 0 && av) x->value = atom_getfloat(av);
+    ++x->sets;
+    return 0;
+}
+
+long ext_setvalueof_ext(Valued *x, long ac, atom *av, void *ext)
+{
+    if (ac > 0 && av) x->value = atom_getfloat(av);
+    ++g_ext_sets;
+    g_ext_with = ext;
+    return 0;
+}
+
+void ext_notify(Valued *x, symbol *s, symbol *msg, void *sender, void *data)
+{
+    param_notify_record r{};
+    object_parameter_notify(reinterpret_cast<object *>(x), s, msg, sender, data, &r);
+    sysmem_freeptr(r.atoms);
+}
+
+ruvclass *ext_class(const char *name)
+{
+    ruvclass *c = class_new(name, reinterpret_cast<method>(ext_new), reinterpret_cast<method>(ext_free),
+                            sizeof(Valued), nullptr, atomtype_gimme, 0);
+    class_obexoffset_set(c, offsetof(Valued, obex));
+    class_addmethod(c, reinterpret_cast<method>(ext_getvalueof), "getvalueof", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(ext_setvalueof), "setvalueof", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(ext_notify), "notify", atomtype_cant, 0);
+    class_register(S("box"), c);
+    g_ext_class = c;
+    return c;
+}
+
+}  // namespace
+
+// Whether the owner takes "setvalueof_ext" is kept between values: a method its
+// class gains after the first value takes the next one, with the parameter.
+TEST_F(ParamBoxes, AValueMethodTheOwnerGainsLaterTakesTheNextValue)
+{
+    static int runs = 0;
+    const std::string name = "ptvalext" + std::to_string(++runs);
+    ruvclass *c = ext_class(name.c_str());
+    object *b = box_in(patcher_, (name + " @parameter_enable 1").c_str(), "obj-ext");
+    ASSERT_NE(b, nullptr);
+    rename(b, "level");
+    make_number(b, PARAM_TYPE_FLOAT);
+    object_attr_setfloat(param(b), S("parameter_mmax"), 100.0);
+    gather_and_swap();
+    auto *v = reinterpret_cast<Valued *>(owner(b));
+    auto set = [&](double x) {
+        double distance = x, value = x;
+        EXPECT_EQ(object_parameter_value_set(owner(b), 1, &distance, &value, 1), 0);
+    };
+    g_ext_sets = 0;
+    set(30);
+    EXPECT_EQ(v->sets, 1);
+    EXPECT_EQ(g_ext_sets, 0);
+
+    class_addmethod(c, reinterpret_cast<method>(ext_setvalueof_ext), "setvalueof_ext", atomtype_cant, 0);
+    set(40);
+    EXPECT_EQ(v->sets, 1);
+    EXPECT_EQ(g_ext_sets, 1);
+    EXPECT_EQ(g_ext_with, param(b));
+    EXPECT_DOUBLE_EQ(v->value, 40);
 }
 
 // The first box dictionary of a patcher dictionary.
