@@ -266,6 +266,11 @@ double do_vellval_set(ParamObject *p, double x);
 // object_parameter_value_set; with readback false a set leaves *value as given
 // instead of reading the owner's value back, for callers that do not look at it.
 long value_set(object *owner, long kind, double *distance, double *value, char change, bool readback);
+// The hub parameter_api_setvalue finds for a patcher, and parameter_api_setvalue
+// through a hub found so, for a caller that sets many values of one patcher at once
+// (a hub that is gone by then makes it look the hub up again).
+object *api_hub_of(object *patcher);
+long api_setvalue_through(object *hub, object *patcher, symbol *name, long count, atom *atoms);
 void replace_speedclock(ParamObject *p, scheduler *s);
 void free_timers(ParamObject *p);
 

@@ -129,6 +129,23 @@ long parameter_api_getinfo(object *patcher, symbol *name, parameter_info *info)
     return hub ? api_getinfo(reinterpret_cast<Hub *>(hub), name, info) : -1;
 }
 
+object *params::api_hub_of(object *patcher)
+{
+    return hub_of_patcher(patcher);
+}
+
+long params::api_setvalue_through(object *hub, object *patcher, symbol *name, long count, atom *atoms)
+{
+    if (!hub || object_isnogood(hub) || !is_hub(hub))
+        return parameter_api_setvalue(patcher, name, count, atoms);
+    parameter_info info{};
+    if (api_getinfo(reinterpret_cast<Hub *>(hub), name, &info) != 0 || !info.owner || count < 1 || !atoms)
+        return -1;
+    double value = atom_getfloat(atoms);
+    params::value_set(info.owner, PARAM_VALUE_SET_REAL, nullptr, &value, 0, false);
+    return 0;
+}
+
 long parameter_api_setvalue(object *patcher, symbol *name, long count, atom *atoms)
 {
     parameter_info info{};

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "params/mappings/parameter_map_internal.h"
+#include "params/param_internal.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
@@ -218,7 +219,7 @@ struct Pending {
     double out;
 };
 
-void finalize(Table *t, SourceEvent *e, const _parameter_mapinfo &r, double out)
+void finalize(Table *t, SourceEvent *e, const _parameter_mapinfo &r, double out, object *hub)
 {
     atom a;
     atom_setfloat(&a, out);
@@ -226,7 +227,7 @@ void finalize(Table *t, SourceEvent *e, const _parameter_mapinfo &r, double out)
     const bool arms = e->srctype == midi && e->report;
     const Arming outer = t_arming;
     if (arms) t_arming = {t, r.dstname};
-    const long set = parameter_api_setvalue(t->patcher, r.dstname, 1, &a);
+    const long set = params::api_setvalue_through(hub, t->patcher, r.dstname, 1, &a);
     t_arming = outer;
     if (set == 0) arm_after_event(t, e, r);
 }
@@ -271,7 +272,9 @@ long event(Table *t, SourceEvent *e)
         }
     }
     rdunlock(t);
-    for (const Pending &p : pending) finalize(t, e, p.record, p.out);
+    // One source often drives many parameters: their hub is found once.
+    object *hub = pending.empty() ? nullptr : params::api_hub_of(t->patcher);
+    for (const Pending &p : pending) finalize(t, e, p.record, p.out, hub);
     return 0;
 }
 
