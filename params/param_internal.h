@@ -96,6 +96,10 @@ struct ParamObject {
     // found at, shifted left, with the answer in the low bit (0: not found yet). Only
     // through std::atomic_ref.
     uint64_t owner_ext;
+    // The snapshot list of the owner's patcher as the main thread last found it.
+    object *snaplist_patcher;
+    void *snaplist;
+    uint64_t snaplist_changes;
 };
 
 using HubSet = ParamSet<ParamObject>;
@@ -374,3 +378,8 @@ private:
 
 // A parameter's value changed: the snapshot list of its owner's patcher hears it.
 void snapshots_parameter_changed(object *owner);
+// The same with the list the main thread found last kept by the caller: the patcher
+// it was found for, the list (or null) and the count of list changes it was found at
+// (0: not found yet). Other threads look the list up as before.
+void snapshots_parameter_changed_kept(object *owner, object **patcher_kept, void **list_kept,
+                                      uint64_t *changes_kept);

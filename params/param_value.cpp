@@ -118,7 +118,7 @@ void param_object_parameter_setvellval(ParamObject *p, double x)
 void param_object_update_values(ParamObject *p)
 {
     if (object *hub = hub_of(p)) param_hub_update_values_for_param(hub, O(p));
-    snapshots_parameter_changed(p->owner);
+    snapshots_parameter_changed_kept(p->owner, &p->snaplist_patcher, &p->snaplist, &p->snaplist_changes);
 }
 
 void param_object_tick_finish(ParamObject *p, double now)

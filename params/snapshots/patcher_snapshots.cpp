@@ -154,3 +154,23 @@ void snapshots_parameter_changed(object *owner)
               }),
               nullptr, 0, nullptr);
 }
+
+void snapshots_parameter_changed_kept(object *owner, object **patcher_kept, void **list_kept,
+                                      uint64_t *changes_kept)
+{
+    if (!systhread_ismainthread()) {
+        snapshots_parameter_changed(owner);
+        return;
+    }
+    static symbol *const key = gensym("#P");
+    object *patcher = nullptr;
+    if (!owner || object_obex_lookup(owner, key, &patcher) != RUV_ERR_NONE || !patcher) return;
+    // Read before the look-up: a list made or freed while it runs leaves it stale.
+    const uint64_t now = snapshots::list_changes();
+    if (*changes_kept != now || *patcher_kept != patcher) {
+        *list_kept = snapshotlist_get(patcher);
+        *patcher_kept = patcher;
+        *changes_kept = now;
+    }
+    if (*list_kept) snapshotlist_devalidate_snapshot(static_cast<snapshotlist *>(*list_kept));
+}

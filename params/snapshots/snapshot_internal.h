@@ -73,6 +73,10 @@ void append_clone(dictionary *into, symbol *key, dictionary *d);
 constexpr const char *kSuffix = ".ruvsnap";
 constexpr long kSnapshotType = ('r' << 24) | ('v' << 16) | ('@' << 8) | 's';
 
+// Counts the snapshot lists made and freed (from 1), so that a caller may keep the
+// list it found for a patcher until the count moves.
+uint64_t list_changes();
+
 // The real path of a file or folder (links resolved), or empty when it does not exist.
 std::string real_path(const std::string &path);
 // The native full path of the snapshot's file, or empty.

@@ -9,6 +9,7 @@
 // file stays until the list goes, so that a redo or an undo brings the snapshot back
 // whole.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -69,6 +70,13 @@ constexpr long kSnapshotRequest = 772;
 // The context the host side begins around saving its document.
 constexpr long kHostSaving = 13;
 ruvclass *g_list_class = nullptr;
+
+std::atomic<uint64_t> g_list_changes{1};
+
+void lists_changed()
+{
+    g_list_changes.fetch_add(1, std::memory_order_acq_rel);
+}
 
 symbol *key_list()
 {
@@ -1202,6 +1210,7 @@ void *c_getcontainerposition(List *l, symbol *id)
 
 void list_free(List *l)
 {
+    lists_changed();
     if (l->listener) object_detach_byptr(l, l->listener);
     // Files kept for undo go with the history that could have brought them back.
     for (dictionary *d : *l->doomed) {
@@ -1343,6 +1352,11 @@ void snapshotlist_addclassmethods(ruvclass *c)
     for (const ListMethod &e : kListMethods) class_addmethod(c, e.m, e.name, e.t1, e.t2, 0);
 }
 
+uint64_t snapshots::list_changes()
+{
+    return g_list_changes.load(std::memory_order_acquire);
+}
+
 snapshotlist *snapshotlist_get(object *client)
 {
     object *l = nullptr;
@@ -1370,6 +1384,7 @@ snapshotlist *snapshotlist_setup(object *client, symbol *, symbol *, long ntypes
     l->valid = 1;
     if ((l->listener = ruvdb_getlistener())) object_attach_byptr(l, l->listener);
     object_obex_store(client, key_list(), reinterpret_cast<object *>(l));
+    lists_changed();
     add_attributes(client);
     add_methods(client);
     atom_long saved = autosave;

@@ -132,6 +132,24 @@ TEST_F(SnapshotList, TakeReplaceAddAndRestore)
     EXPECT_EQ(name(7), "");
 }
 
+// A parameter keeps its patcher's list between values: a list made for the patcher
+// after a value is the one the next value makes invalid.
+TEST_F(SnapshotList, AListMadeAfterAValueHearsTheNextValue)
+{
+    set(0.2);
+    send("snapshot");
+    EXPECT_EQ(valid(), 1);
+    set(0.3);
+    EXPECT_EQ(valid(), 0);
+    symbol *types[] = {S("patcher"), S("list")};
+    snapshotlist *before = list();
+    ASSERT_NE(snapshotlist_setup(P(), S("snapshotlist"), S("jpatcher"), 2, types, nullptr, 0), nullptr);
+    ASSERT_NE(list(), before);
+    EXPECT_EQ(valid(), 1);
+    set(0.4);
+    EXPECT_EQ(valid(), 0);
+}
+
 TEST_F(SnapshotList, DeleteMoveRenameKeepTheCurrentContainer)
 {
     for (const char *n : {"a", "b", "c"}) send("addsnapshot", {L(99), Y(n)});
