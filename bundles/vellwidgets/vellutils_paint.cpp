@@ -2,6 +2,7 @@
 // corner ticks, the automation dot, the hatching of a changed value and the mapping
 // overlay with its assignment label; the built-in colour table and the box font.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "bundles/vellwidgets/vellutils.h"
@@ -18,12 +19,46 @@ enum : long { kInvisible = 23, kAssignMidi = 28, kAssignKey = 29, kAssignMacro =
 constexpr const char *kLabelFont = "Varnbek Sans Medium";
 constexpr double kLabelFontSize = 9.5;
 
+// Whether the context maps user space to the device by one scale in every direction
+// (with any shift or turn): there a stroke's width is the same in both directions.
+bool evenly_scaled(t_jgraphics *g)
+{
+    double ox = 0, oy = 0, ax = 1, ay = 0, bx = 0, by = 1;
+    jgraphics_user_to_device(g, &ox, &oy);
+    jgraphics_user_to_device(g, &ax, &ay);
+    jgraphics_user_to_device(g, &bx, &by);
+    ax -= ox, ay -= oy, bx -= ox, by -= oy;
+    const double la = ax * ax + ay * ay, lb = bx * bx + by * by;
+    return la > 0 && std::fabs(la - lb) <= 1e-9 * la && std::fabs(ax * bx + ay * by) <= 1e-9 * la;
+}
+
+// The 1-pixel outline of a rectangle at (x, y, w, h), rounded by r. Square corners
+// fill the region such a stroke covers, the ring between the rectangles half a pixel
+// outside and inside it (outer one clockwise, inner one the other way round, so that
+// either fill rule leaves the hole): the same pixels, without making the outline of a
+// stroke at every paint. Rounded corners, outlines too small for a hole and contexts
+// scaled unevenly are stroked.
 void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, double r, const jrgba &colour)
 {
     jgraphics_set_source_jrgba(g, const_cast<jrgba *>(&colour));
     jgraphics_set_line_width(g, 1);
-    jgraphics_rectangle_rounded(g, x, y, w, h, r, r);
-    jgraphics_stroke(g);
+    if (r > 0 || !(w >= 1 && h >= 1) || !evenly_scaled(g)) {
+        jgraphics_rectangle_rounded(g, x, y, w, h, r, r);
+        jgraphics_stroke(g);
+        return;
+    }
+    const double l = x - 0.5, t = y - 0.5, rt = x + w + 0.5, b = y + h + 0.5;
+    jgraphics_move_to(g, l, t);
+    jgraphics_line_to(g, rt, t);
+    jgraphics_line_to(g, rt, b);
+    jgraphics_line_to(g, l, b);
+    jgraphics_close_path(g);
+    jgraphics_move_to(g, l + 1, t + 1);
+    jgraphics_line_to(g, l + 1, b - 1);
+    jgraphics_line_to(g, rt - 1, b - 1);
+    jgraphics_line_to(g, rt - 1, t + 1);
+    jgraphics_close_path(g);
+    jgraphics_fill(g);
 }
 
 }  // namespace
