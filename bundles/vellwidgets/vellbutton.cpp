@@ -34,7 +34,6 @@ struct vellbutton {
 };
 
 ruvclass *g_class = nullptr;
-constexpr long kDirty = 27;
 
 object *O(vellbutton *x)
 {
@@ -195,7 +194,7 @@ void vellbutton_paint(vellbutton *x, object *view)
     rect local{0, 0, w, h};
     vellutils_common_paintlearning(O(x), C(x), g, &local);
     vellutils_common_paintautomation(C(x), g);
-    vellutils_common_dirty(g, &local, vellutils_getparaminfo_long(O(x), kDirty));
+    vellutils_common_dirty(g, &local, vellutils_getdirty(O(x)));
 }
 
 void vellbutton_notify(vellbutton *x, symbol *s, symbol *msg, void *sender, void *data)

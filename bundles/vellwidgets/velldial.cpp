@@ -52,7 +52,6 @@ ruvclass *g_class = nullptr;
 
 constexpr double kArcRadians = 0.01750190893364787;  // 2π / 359
 constexpr double kPointRadians = 0.01745329252;
-constexpr long kDirty = 27;
 constexpr long kShortname = 5;
 
 object *O(velldial *x)
@@ -317,7 +316,7 @@ void velldial_bang(velldial *x)
 void velldial_float(velldial *x, double f)
 {
     if (macro_held(x)) return;
-    vellutils_apply(O(x), C(x), f);
+    vellutils_apply_then_redraw(O(x), C(x), f);
     vellutils_output(O(x), C(x), 1);
     vellutils_redraw(O(x), C(x));
 }
@@ -330,7 +329,7 @@ void velldial_int(velldial *x, atom_long n)
 void velldial_set(velldial *x, double f)
 {
     if (macro_held(x)) return;
-    vellutils_apply(O(x), C(x), f);
+    vellutils_apply_then_redraw(O(x), C(x), f);
     vellutils_redraw(O(x), C(x));
 }
 
@@ -342,7 +341,7 @@ void velldial_init(velldial *x)
 void velldial_assign(velldial *x, double f)
 {
     if (macro_held(x)) return;
-    vellutils_apply_assign(O(x), C(x), f);
+    vellutils_apply_assign_then_redraw(O(x), C(x), f);
     vellutils_output(O(x), C(x), 1);
     vellutils_redraw(O(x), C(x));
 }
@@ -358,7 +357,7 @@ long velldial_getvalueof(velldial *x, long *ac, atom **av)
 long velldial_setvalueof(velldial *x, long ac, atom *av)
 {
     if (ac < 1 || !av) return 0;
-    vellutils_apply_setvalueof(O(x), C(x), atom_getfloat(av));
+    vellutils_apply_setvalueof_then_redraw(O(x), C(x), atom_getfloat(av));
     vellutils_output(O(x), C(x), 0);
     vellutils_redraw(O(x), C(x));
     return 0;
@@ -427,7 +426,7 @@ void paint_name(velldial *x, t_jgraphics *g, double w, double h)
 
 void velldial_paint(velldial *x, object *view)
 {
-    const long dirty = vellutils_getparaminfo_long(O(x), kDirty);
+    const long dirty = vellutils_getdirty(O(x));
     const bool act = vellutils_is_active(C(x)) != 0;
     const double n = normalised(O(x), 1), m = normalised(O(x), 0);
     if (x->common.text_dirty) {
@@ -544,7 +543,7 @@ void velldial_mousedown(velldial *x, object *view, double px, double py, long)
     }
     jbox_set_mousedragdelta(O(x), 0);
     if (velldial_is_in_triangle(O(x), px, py, cx)) {
-        vellutils_apply(O(x), C(x), vellutils_getinitial(O(x)));
+        vellutils_apply_then_redraw(O(x), C(x), vellutils_getinitial(O(x)));
         vellutils_output(O(x), C(x), 0);
         vellutils_redraw(O(x), C(x));
     }
@@ -566,7 +565,7 @@ void velldial_mousedragdelta(velldial *x, object *, double, double dy, long modi
     }
     next = std::isnan(next) ? 0 : std::clamp(next, 0.0, 1.0);
     if (next == n) return;
-    vellutils_apply_distance(O(x), C(x), next);
+    vellutils_apply_distance_then_redraw(O(x), C(x), next);
     vellutils_output(O(x), C(x), 0);
     vellutils_redraw(O(x), C(x));
 }

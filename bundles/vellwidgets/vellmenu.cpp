@@ -27,7 +27,7 @@
 namespace {
 
 constexpr long kMaxPictures = 64;
-constexpr long kEnum = 8, kDirty = 27;
+constexpr long kEnum = 8;
 
 struct vellmenu {
     jbox box;
@@ -425,7 +425,7 @@ void vellmenu_paint(vellmenu *x, object *view)
     }
     vellutils_common_paintlearning(O(x), C(x), g, &local);
     vellutils_common_paintautomation(C(x), g);
-    vellutils_common_dirty(g, &local, vellutils_getparaminfo_long(O(x), kDirty));
+    vellutils_common_dirty(g, &local, vellutils_getdirty(O(x)));
 }
 
 long vellmenu_oksize(vellmenu *x, void *, rect *r)

@@ -43,7 +43,6 @@ struct vellnumbox {
 
 ruvclass *s_vellnumbox_class = nullptr;
 
-constexpr long kDirty = 27;
 // The text field's vertical justification bits: top, bottom, centred.
 constexpr long kJustifyTop = 8, kJustifyBottom = 16, kJustifyVCentred = 32;
 
@@ -203,7 +202,7 @@ void vellnumbox_paint(vellnumbox *x, object *view)
         vellutils_generic_updatetextfield(O(x));
         x->common.text_dirty = 0;
     }
-    const long dirty = vellutils_getparaminfo_long(O(x), kDirty);
+    const long dirty = vellutils_getdirty(O(x));
     const bool act = vellutils_is_active(C(x)) != 0;
     const double n = normalised(O(x), 0);
     rect r{};
@@ -278,7 +277,7 @@ void vellnumbox_mousedown(vellnumbox *x, object *view, double px, double py, lon
         jbox_get_rect_for_view(O(x), view, &r);
         if (px > r.width - 10 && py >= r.height / 2 - 6.5 && py <= r.height / 2 + 6.5) {
             jbox_set_mousedragdelta(O(x), 0);
-            vellutils_apply(O(x), C(x), vellutils_getinitial(O(x)));
+            vellutils_apply_then_redraw(O(x), C(x), vellutils_getinitial(O(x)));
             vellutils_output(O(x), C(x), 0);
             vellutils_redraw(O(x), C(x));
             return;
@@ -306,7 +305,7 @@ void vellnumbox_mousedragdelta(vellnumbox *x, object *, double, double dy, long 
     }
     next = std::isnan(next) ? 0 : std::clamp(next, 0.0, 1.0);
     if (next == n && x->common.set_status == 0) return;
-    vellutils_apply_distance(O(x), C(x), next);
+    vellutils_apply_distance_then_redraw(O(x), C(x), next);
     vellutils_output(O(x), C(x), 0);
     vellutils_redraw(O(x), C(x));
 }

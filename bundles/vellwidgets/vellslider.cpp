@@ -45,7 +45,6 @@ struct vellslider {
 
 ruvclass *s_vellslider_class = nullptr;
 
-constexpr long kDirty = 27;
 constexpr long kParamType = 1;
 // The drawing API's justification flags the text field takes.
 constexpr char kBottomCentred = 16 | 4, kBottomLeft = 16 | 1;
@@ -302,7 +301,7 @@ void paint_name(vellslider *x, t_jgraphics *g, double W)
 
 void vellslider_paint(vellslider *x, object *view)
 {
-    const long dirty = vellutils_getparaminfo_long(O(x), kDirty);
+    const long dirty = vellutils_getdirty(O(x));
     if (x->common.text_dirty) {
         vellutils_generic_updatetextfield(O(x));
         x->common.text_dirty = 0;
@@ -392,7 +391,7 @@ void vellslider_mousedown(vellslider *x, object *view, double px, double py, lon
             x->jumped = 0;
         } else {
             const double n = horizontal(x) ? (px - 6) / (r.width - 12) : 1 - (py - top) / (bottom - top);
-            vellutils_apply_distance(O(x), C(x), std::isfinite(n) ? n : 0);
+            vellutils_apply_distance_then_redraw(O(x), C(x), std::isfinite(n) ? n : 0);
             vellutils_output(O(x), C(x), 0);
             vellutils_redraw(O(x), C(x));
             x->jumped = 1;
@@ -427,7 +426,7 @@ void vellslider_mousedragdelta(vellslider *x, object *, double dx, double dy, lo
     }
     next = std::isnan(next) ? 0 : std::clamp(next, 0.0, 1.0);
     if (next == cur) return;
-    vellutils_apply_distance(O(x), C(x), next);
+    vellutils_apply_distance_then_redraw(O(x), C(x), next);
     vellutils_output(O(x), C(x), 0);
     vellutils_redraw(O(x), C(x));
 }

@@ -30,7 +30,6 @@ namespace {
 
 constexpr long kMaxTabs = 64;
 constexpr long kEnumCode = 8;
-constexpr long kDirtyCode = 27;
 enum Appearance : int64_t { kDefault = 0, kLcd = 1 };
 enum Spacing : int64_t { kEqual = 0, kProportional = 1 };
 
@@ -625,7 +624,7 @@ void paint_tab(velltab *x, t_jgraphics *g, t_jtextlayout *layout, t_jfont *font,
 
 void velltab_paint(velltab *x, object *view)
 {
-    const long dirty = vellutils_getparaminfo_long(O(x), kDirtyCode);
+    const long dirty = vellutils_getdirty(O(x));
     const long sel = selected(x);
     rect r{};
     jbox_get_rect_for_view(O(x), view, &r);

@@ -39,7 +39,6 @@ enum Press : uint8_t { kReleased = 0, kPressed = 1, kDraggedOut = 2, kNever = 25
 constexpr long kEnumCode = 8;
 constexpr long kInvisibleCode = 23;
 constexpr long kAutomationCode = 25;
-constexpr long kDirtyCode = 27;
 constexpr long kDeviceCode = 35;
 constexpr long kFocusCode = 22;
 constexpr long kBlinkMs = 150;
@@ -652,7 +651,7 @@ void paint_label(velltext *x, t_jgraphics *g, const rect &content, double d)
 
 void velltext_paint(velltext *x, object *view)
 {
-    const long dirty = vellutils_getparaminfo_long(O(x), kDirtyCode);
+    const long dirty = vellutils_getdirty(O(x));
     rect r{};
     jbox_get_rect_for_view(O(x), view, &r);
     auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));

@@ -35,7 +35,6 @@ struct velltoggle {
 };
 
 ruvclass *g_class = nullptr;
-constexpr long kDirty = 27;
 
 object *O(velltoggle *x)
 {
@@ -198,7 +197,7 @@ void velltoggle_paint(velltoggle *x, object *view)
     }
     vellutils_common_paintlearning(O(x), C(x), g, &local);
     vellutils_common_paintautomation(C(x), g);
-    vellutils_common_dirty(g, &local, vellutils_getparaminfo_long(O(x), kDirty));
+    vellutils_common_dirty(g, &local, vellutils_getdirty(O(x)));
 }
 
 void velltoggle_notify(velltoggle *x, symbol *s, symbol *msg, void *sender, void *data)

@@ -202,6 +202,22 @@ atom_long vellutils_getparaminfo_long(object *x, long code)
     return i.has() ? atom_getlong(i.atoms) : 0;
 }
 
+long vellutils_getdirty(object *x)
+{
+    // As object_parameter_getinfo reads info code 27: the parameter object's attribute,
+    // here by a name made once rather than looked up from the code at every paint.
+    static symbol *const name = gensym("parameter_dirty");
+    if (!object_parameter_is_parameter(x)) return 0;
+    object *p = object_parameter_getparameter(x);
+    if (!p) return 0;
+    long count = 0;
+    atom *atoms = nullptr;
+    const bool read = object_attr_getvalueof(p, name, &count, &atoms) == RUV_ERR_NONE && count > 0 && atoms;
+    const long dirty = read ? static_cast<long>(atom_getlong(atoms)) : 0;
+    sysmem_freeptr(atoms);
+    return dirty;
+}
+
 double vellutils_getparaminfo_float(object *x, long code)
 {
     Info i(x, code);
@@ -451,13 +467,38 @@ void vellutils_setdistancevalue_assign(object *x, vellutils_common *c, double n)
 
 namespace {
 
-// The box's text shows the value again after a change.
-void text_rule(object *x, vellutils_common *c, double before, double requested)
+// The box's text shows the value again after a change; with `redraw`, the change asks
+// for the box's redraw itself (callers that redraw right after pass false, so that a
+// value asks once).
+void text_rule(object *x, vellutils_common *c, double before, double requested, bool redraw)
 {
     if (!has_textfield(x)) return;
     if (requested != before || c->value.load() != before) {
         c->text_dirty = 1;
-        jbox_redraw(box_of(x));
+        if (redraw) jbox_redraw(box_of(x));
+    }
+}
+
+void doapply(object *x, vellutils_common *c, char notify, double value, bool redraw)
+{
+    const double before = c->value.load();
+    vellutils_do_setvalue(x, c, 1, notify, value);
+    text_rule(x, c, before, value, redraw);
+}
+
+void apply_assign(object *x, vellutils_common *c, double value, bool redraw)
+{
+    const double before = c->value.load();
+    vellutils_do_setvalue(x, c, 0, 1, value);
+    text_rule(x, c, before, value, redraw);
+}
+
+void apply_distance(object *x, vellutils_common *c, char apply, double n, bool redraw)
+{
+    vellutils_do_setdistancevalue(x, c, apply, n);
+    if (has_textfield(x)) {
+        c->text_dirty = 1;
+        if (redraw) jbox_redraw(box_of(x));
     }
 }
 
@@ -465,57 +506,64 @@ void text_rule(object *x, vellutils_common *c, double before, double requested)
 
 void vellutils_doapply(object *x, vellutils_common *c, char notify, double value)
 {
-    const double before = c->value.load();
-    vellutils_do_setvalue(x, c, 1, notify, value);
-    text_rule(x, c, before, value);
+    doapply(x, c, notify, value, true);
 }
 
 void vellutils_apply(object *x, vellutils_common *c, double value)
 {
-    vellutils_doapply(x, c, 1, value);
+    doapply(x, c, 1, value, true);
 }
 
 void vellutils_apply_setvalueof(object *x, vellutils_common *c, double value)
 {
-    vellutils_doapply(x, c, 0, value);
+    doapply(x, c, 0, value, true);
 }
 
 void vellutils_apply_assign(object *x, vellutils_common *c, double value)
 {
-    const double before = c->value.load();
-    vellutils_do_setvalue(x, c, 0, 1, value);
-    text_rule(x, c, before, value);
-}
-
-static void apply_distance(object *x, vellutils_common *c, char apply, double n)
-{
-    vellutils_do_setdistancevalue(x, c, apply, n);
-    if (has_textfield(x)) {
-        c->text_dirty = 1;
-        jbox_redraw(box_of(x));
-    }
+    apply_assign(x, c, value, true);
 }
 
 void vellutils_apply_distance(object *x, vellutils_common *c, double n)
 {
-    apply_distance(x, c, 1, n);
+    apply_distance(x, c, 1, n, true);
 }
 
 void vellutils_apply_distance_assign(object *x, vellutils_common *c, double n)
 {
-    apply_distance(x, c, 0, n);
+    apply_distance(x, c, 0, n, true);
+}
+
+void vellutils_apply_then_redraw(object *x, vellutils_common *c, double value)
+{
+    doapply(x, c, 1, value, false);
+}
+
+void vellutils_apply_setvalueof_then_redraw(object *x, vellutils_common *c, double value)
+{
+    doapply(x, c, 0, value, false);
+}
+
+void vellutils_apply_assign_then_redraw(object *x, vellutils_common *c, double value)
+{
+    apply_assign(x, c, value, false);
+}
+
+void vellutils_apply_distance_then_redraw(object *x, vellutils_common *c, double n)
+{
+    apply_distance(x, c, 1, n, false);
 }
 
 void vellutils_reset_to_default(object *x, vellutils_common *c)
 {
-    vellutils_doapply(x, c, 1, vellutils_getinitial(x));
+    doapply(x, c, 1, vellutils_getinitial(x), false);
     vellutils_output(x, c, 0);
     vellutils_redraw(x, c);
 }
 
 void vellutils_rawfloat(object *x, vellutils_common *c, double n)
 {
-    vellutils_apply_distance(x, c, n);
+    apply_distance(x, c, 1, n, false);
     if (vellutils_gettype(x, c) == PARAM_TYPE_ENUM)
         vellutils_enum_output(x, c, 0);
     else

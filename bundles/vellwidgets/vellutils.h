@@ -149,6 +149,8 @@ VELL_API void vellutils_common_free(object *x, vellutils_common *c);
 
 VELL_API atom_long vellutils_getparaminfo_long(object *x, long code);
 VELL_API double vellutils_getparaminfo_float(object *x, long code);
+// Within the bundle: the parameter's dirty flag (info code 27), which paint reads.
+long vellutils_getdirty(object *x);
 VELL_API symbol *vellutils_getparaminfo_sym(object *x, long code);
 VELL_API symbol *vellutils_getlongname(object *x);
 VELL_API symbol *vellutils_getshortname(object *x);
@@ -189,6 +191,13 @@ VELL_API void vellutils_apply_setvalueof(object *x, vellutils_common *c, double 
 VELL_API void vellutils_apply_assign(object *x, vellutils_common *c, double value);
 VELL_API void vellutils_apply_distance(object *x, vellutils_common *c, double n);
 VELL_API void vellutils_apply_distance_assign(object *x, vellutils_common *c, double n);
+// Within the bundle: the value paths of widgets that ask for their redraw right after,
+// as vellutils_apply, _apply_setvalueof, _apply_assign and _apply_distance but without
+// a redraw request of their own, so that one value asks for one redraw.
+void vellutils_apply_then_redraw(object *x, vellutils_common *c, double value);
+void vellutils_apply_setvalueof_then_redraw(object *x, vellutils_common *c, double value);
+void vellutils_apply_assign_then_redraw(object *x, vellutils_common *c, double value);
+void vellutils_apply_distance_then_redraw(object *x, vellutils_common *c, double n);
 VELL_API void vellutils_reset_to_default(object *x, vellutils_common *c);
 VELL_API void vellutils_rawfloat(object *x, vellutils_common *c, double n);
 VELL_API long vellutils_inc(object *x, vellutils_common *c, double fallback);

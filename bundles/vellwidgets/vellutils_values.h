@@ -25,7 +25,7 @@ inline void send_value(object *x, double f)
 {
     if (macro_held(x)) return;
     vellutils_common *c = vellutils_generic_common(x);
-    vellutils_apply(x, c, f);
+    vellutils_apply_then_redraw(x, c, f);
     vellutils_output(x, c, 1);
     vellutils_redraw(x, c);
 }
@@ -34,7 +34,7 @@ inline void set_value(object *x, double f)
 {
     if (macro_held(x)) return;
     vellutils_common *c = vellutils_generic_common(x);
-    vellutils_apply(x, c, f);
+    vellutils_apply_then_redraw(x, c, f);
     vellutils_redraw(x, c);
 }
 
@@ -42,7 +42,7 @@ inline void assign_value(object *x, double f)
 {
     if (macro_held(x)) return;
     vellutils_common *c = vellutils_generic_common(x);
-    vellutils_apply_assign(x, c, f);
+    vellutils_apply_assign_then_redraw(x, c, f);
     vellutils_output(x, c, 1);
     vellutils_redraw(x, c);
 }
@@ -64,7 +64,7 @@ inline long setvalueof(object *x, long ac, atom *av)
 {
     if (ac < 1 || !av) return 0;
     vellutils_common *c = vellutils_generic_common(x);
-    vellutils_apply_setvalueof(x, c, atom_getfloat(av));
+    vellutils_apply_setvalueof_then_redraw(x, c, atom_getfloat(av));
     vellutils_output(x, c, 0);
     vellutils_redraw(x, c);
     return 0;
