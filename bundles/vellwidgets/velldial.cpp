@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bundles/vellwidgets/vellutils.h"
+#include "bundles/vellwidgets/vellutils_kept.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -46,6 +47,7 @@ struct velldial {
     jrgba fgdialcolor;
     jrgba bordercolor;
     jrgba panelcolor;
+    VellKeptName *kept;  // made at the first paint
 };
 
 ruvclass *g_class = nullptr;
@@ -401,27 +403,23 @@ double normalised(object *x, long kind)
 void paint_name(velldial *x, t_jgraphics *g, double w, double h)
 {
     if (!x->showname) return;
-    symbol *name = vellutils_getshortname(O(x));
+    if (!x->kept) x->kept = new VellKeptName;
+    VellKeptName &k = *x->kept;
+    symbol *name = k.font.shortname(O(x), C(x));
     if (!name || !name->name[0]) return;
-    t_jfont *font = vellutils_box_font(O(x));
-    t_jtextlayout *layout = jtextlayout_create();
-    if (font && layout) {
-        switch (x->appearance) {
-            case kTiny:
-                jtextlayout_set(layout, name->name, font, 2, 0, w, h - 2, 9, 3);
-                break;
-            case kPanel:
-                jtextlayout_set(layout, name->name, font, 0, 3, w, h, 12, 0);
-                break;
-            default:
-                jtextlayout_set(layout, name->name, font, 0, 0, w, h, 12, 3);
-                break;
-        }
-        jtextlayout_settextcolor(layout, &x->textcolor);
-        jtextlayout_draw(layout, g);
+    t_jfont *font = k.font.font(O(x), C(x));
+    if (!font) return;
+    switch (x->appearance) {
+        case kTiny:
+            k.text.draw(g, k.font, font, name->name, 2, 0, w, h - 2, 9, 3, &x->textcolor);
+            break;
+        case kPanel:
+            k.text.draw(g, k.font, font, name->name, 0, 3, w, h, 12, 0, &x->textcolor);
+            break;
+        default:
+            k.text.draw(g, k.font, font, name->name, 0, 0, w, h, 12, 3, &x->textcolor);
+            break;
     }
-    if (layout) jtextlayout_destroy(layout);
-    if (font) jfont_destroy(font);
 }
 
 void velldial_paint(velldial *x, object *view)
@@ -645,6 +643,8 @@ void *velldial_new(symbol *, long argc, atom *argv)
 
 void velldial_free(velldial *x)
 {
+    delete x->kept;
+    x->kept = nullptr;
     vellutils_common_free(O(x), C(x));
     jbox_free(&x->box);
     object_parameter_free(O(x));

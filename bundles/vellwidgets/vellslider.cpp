@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "bundles/vellwidgets/vellutils.h"
+#include "bundles/vellwidgets/vellutils_kept.h"
 #include "bundles/vellwidgets/vellutils_values.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -41,6 +42,7 @@ struct vellslider {
     jrgba slidercolor;
     jrgba modulationcolor;
     char relative;
+    VellKeptName *kept;  // made at the first paint of the name
 };
 
 ruvclass *s_vellslider_class = nullptr;
@@ -284,19 +286,13 @@ void vellslider_notify(vellslider *x, symbol *s, symbol *msg, void *sender, void
 
 void paint_name(vellslider *x, t_jgraphics *g, double W)
 {
-    symbol *name = vellutils_getshortname(O(x));
+    if (!x->kept) x->kept = new VellKeptName;
+    VellKeptName &k = *x->kept;
+    symbol *name = k.font.shortname(O(x), C(x));
     if (!name || !name->name[0]) return;
-    t_jfont *font = vellutils_box_font(O(x));
-    t_jtextlayout *layout = jtextlayout_create();
-    if (font && layout) {
-        double nw = 0, hn = 0;
-        jfont_text_measure(font, name->name, &nw, &hn);
-        jtextlayout_set(layout, name->name, font, 0, 0, W, hn, 36, 3);
-        jtextlayout_settextcolor(layout, &x->textcolor);
-        jtextlayout_draw(layout, g);
-    }
-    if (layout) jtextlayout_destroy(layout);
-    if (font) jfont_destroy(font);
+    t_jfont *font = k.font.font(O(x), C(x));
+    if (!font) return;
+    k.text.draw(g, k.font, font, name->name, 0, 0, W, k.height(font, name->name), 36, 3, &x->textcolor);
 }
 
 void vellslider_paint(vellslider *x, object *view)
@@ -519,6 +515,8 @@ void *vellslider_new(symbol *, long argc, atom *argv)
 
 void vellslider_free(vellslider *x)
 {
+    delete x->kept;
+    x->kept = nullptr;
     vellutils_common_free(O(x), C(x));
     jbox_free(&x->box);
     object_parameter_free(O(x));

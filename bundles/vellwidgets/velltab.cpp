@@ -2,7 +2,9 @@
 // selected. The tabs take equal widths, widths in proportion to their texts, or, in
 // Vell Mode, a tight grid with 5-pixel gaps, on as many lines as the box height
 // allows; each shows its item's text or a picture. In Button Mode a chosen tab lights
-// up only for a blink. The layout is computed again for every paint and mouse event.
+// up only for a blink. The layout is computed again for every mouse event; paint keeps
+// it, with the font and the tabs' laid-out texts, while the items, the box's font and
+// size and the layout attributes stay the same.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include "bundles/vellwidgets/vellpictures.h"
 #include "bundles/vellwidgets/vellutils.h"
 #include "bundles/vellwidgets/vellutils_classrecord.h"
+#include "bundles/vellwidgets/vellutils_kept.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -32,6 +35,8 @@ constexpr long kMaxTabs = 64;
 constexpr long kEnumCode = 8;
 enum Appearance : int64_t { kDefault = 0, kLcd = 1 };
 enum Spacing : int64_t { kEqual = 0, kProportional = 1 };
+
+struct TabKept;
 
 struct velltab {
     jbox box;
@@ -68,6 +73,7 @@ struct velltab {
     symbol *pictures[kMaxTabs];
     vellpicture picture_slots[kMaxTabs];
     short picture_paths[kMaxTabs];
+    TabKept *kept;
 };
 
 ruvclass *s_velltab_class = nullptr;
@@ -90,7 +96,7 @@ bool macro_held(velltab *x)
 }  // namespace
 
 // The layout of the tabs: how many, on how many lines, and where each lies in box
-// coordinates. Never stored: computed for each paint and mouse event.
+// coordinates. Computed for each mouse event; paint keeps its own (TabKept).
 struct velltab_layout {
     long n;
     long rows;
@@ -228,12 +234,10 @@ void velltab_calctabrects(object *ox, rect *box, t_jfont *font, long count, atom
         l->n = 0;
 }
 
-// The items and the font of the box, and the layout in the box rectangle: 0, or -1
-// when there is no layout (the enum cannot be read or has no items). On 0 the caller
-// frees the items and destroys the font.
-long velltab_fill_tabrect(object *ox, rect *box, t_jfont **font, long *count, atom **items, velltab_layout *l)
+// The items of the enum: 0, or -1 (posted) when the enum cannot be read or has no
+// items; more than fit are posted each time. On 0 the caller frees the items.
+long velltab_read_items(object *ox, long *count, atom **items)
 {
-    *font = nullptr;
     *count = 0;
     *items = nullptr;
     if (object_parameter_getinfo(ox, kEnumCode, count, items) != 0) {
@@ -253,6 +257,16 @@ long velltab_fill_tabrect(object *ox, rect *box, t_jfont **font, long *count, at
     if (*count > kMaxTabs)
         object_error(ox, "%d, that's a lot of tabs! Truncating to %d.", static_cast<int>(*count),
                      static_cast<int>(kMaxTabs));
+    return 0;
+}
+
+// The items and the font of the box, and the layout in the box rectangle: 0, or -1
+// when there is no layout (the enum cannot be read or has no items). On 0 the caller
+// frees the items and destroys the font.
+long velltab_fill_tabrect(object *ox, rect *box, t_jfont **font, long *count, atom **items, velltab_layout *l)
+{
+    *font = nullptr;
+    if (velltab_read_items(ox, count, items) != 0) return -1;
     *font = vellutils_box_font(ox);
     if (!*font) {
         sysmem_freeptr(*items);
@@ -279,6 +293,55 @@ struct Laid {
     }
     Laid(const Laid &) = delete;
     Laid &operator=(const Laid &) = delete;
+};
+
+// What paint keeps from one paint to the next: the box font, the items, their layout
+// in the box and one laid-out text per tab. The layout is made again when the font or
+// the items changed (the font's version moved), or the box's size or a layout
+// attribute differs; more items than fit are read again at every paint, which posts
+// that they are too many as every layout does.
+struct TabKept {
+    VellKeptFont font;
+    bool laid = false;
+    uint64_t font_version = 0;
+    double width = 0, height = 0;
+    int64_t mode = 0, multiline = 0;
+    char vellmode = 0;
+    double spacing_x = 0, spacing_y = 0;
+    long count = 0;
+    atom *items = nullptr;
+    velltab_layout layout{};
+    VellKeptText texts[kMaxTabs];
+
+    TabKept() = default;
+    TabKept(const TabKept &) = delete;
+    TabKept &operator=(const TabKept &) = delete;
+    ~TabKept() { sysmem_freeptr(items); }
+
+    bool current(const velltab *x, const rect &box) const
+    {
+        return laid && font_version == font.version() && count <= kMaxTabs && width == box.width &&
+               height == box.height && mode == x->mode && multiline == x->multiline &&
+               vellmode == x->vellmode && spacing_x == x->spacing_x && spacing_y == x->spacing_y;
+    }
+
+    // Lays the tabs out again; false when there is no layout.
+    bool lay_out(velltab *x, rect *box, t_jfont *f)
+    {
+        laid = false;
+        sysmem_freeptr(items);
+        items = nullptr;
+        count = 0;
+        if (velltab_read_items(reinterpret_cast<object *>(x), &count, &items) != 0) return false;
+        if (!f) return false;
+        velltab_calctabrects(reinterpret_cast<object *>(x), box, f, count, items, &layout);
+        font_version = font.version();
+        width = box->width, height = box->height;
+        mode = x->mode, multiline = x->multiline, vellmode = x->vellmode;
+        spacing_x = x->spacing_x, spacing_y = x->spacing_y;
+        laid = true;
+        return true;
+    }
 };
 
 void velltab_update_num_lines_attr_for_view(velltab *x, object *view, const velltab_layout *l)
@@ -577,7 +640,7 @@ void velltab_surf_paint(velltab *x, t_jgraphics *g, long i, const rect &tab)
     vellpicture_paint_surface(g, &x->picture_slots[i], &target);
 }
 
-void paint_tab(velltab *x, t_jgraphics *g, t_jtextlayout *layout, t_jfont *font, const atom *item, long i,
+void paint_tab(velltab *x, t_jgraphics *g, TabKept &kept, t_jfont *font, const atom *item, long i,
                const rect &t, bool highlighted)
 {
     const double r = x->rounded;
@@ -617,9 +680,7 @@ void paint_tab(velltab *x, t_jgraphics *g, t_jtextlayout *layout, t_jfont *font,
     char buffer[64];
     const char *text = item_text(item, buffer, sizeof buffer);
     if (!*text) return;
-    jtextlayout_set(layout, text, font, t.x, t.y, t.width, t.height, 36, 1);
-    jtextlayout_settextcolor(layout, c.text);
-    jtextlayout_draw(layout, g);
+    kept.texts[i].draw(g, kept.font, font, text, t.x, t.y, t.width, t.height, 36, 1, c.text);
 }
 
 void velltab_paint(velltab *x, object *view)
@@ -631,21 +692,20 @@ void velltab_paint(velltab *x, object *view)
     auto *g = static_cast<t_jgraphics *>(patcherview_get_jgraphics(view));
     if (!g) return;
     rect box{0, 0, r.width, r.height};
-    Laid laid(x, &box);
-    if (!laid.ok) return;
-    velltab_update_num_lines_attr_for_view(x, view, &laid.layout);
-    t_jtextlayout *layout = jtextlayout_create();
-    if (!layout) return;
-    for (long i = 0; i < laid.layout.n; ++i) {
-        const rect &t = laid.layout.tabs[i];
+    if (!x->kept) x->kept = new TabKept;
+    TabKept &kept = *x->kept;
+    t_jfont *font = kept.font.font(O(x), C(x));
+    if (!kept.current(x, box) && !kept.lay_out(x, &box, font)) return;
+    velltab_update_num_lines_attr_for_view(x, view, &kept.layout);
+    for (long i = 0; i < kept.layout.n; ++i) {
+        const rect &t = kept.layout.tabs[i];
         const bool highlighted = i == sel && (!x->button || x->armed);
         if (highlighted) {
             x->common.automation_pos[0] = t.x - 1;
             x->common.automation_pos[1] = t.y - 1;
         }
-        paint_tab(x, g, layout, laid.font, laid.items + i, i, t, highlighted);
+        paint_tab(x, g, kept, font, kept.items + i, i, t, highlighted);
     }
-    jtextlayout_destroy(layout);
     vellutils_common_paintlearning(O(x), C(x), g, &box);
     vellutils_common_paintautomation(C(x), g);
     vellutils_common_dirty(g, &box, dirty);
@@ -769,6 +829,8 @@ void velltab_free(velltab *x)
     if (x->blink_clock) freeobject(reinterpret_cast<object *>(x->blink_clock));
     x->blink_clock = nullptr;
     for (long i = 0; i < kMaxTabs; ++i) velltab_picture_destroy_index(x, i);
+    delete x->kept;
+    x->kept = nullptr;
     vellutils_common_free(O(x), C(x));
     jbox_free(&x->box);
     object_parameter_free(O(x));

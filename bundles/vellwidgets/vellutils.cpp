@@ -703,6 +703,29 @@ void vellutils_redraw(object *x, vellutils_common *)
     jbox_redraw(box_of(x));
 }
 
+namespace {
+
+// Whether a change of the attribute changes what widgets keep laid out for painting:
+// the box's font or the parameter's names and items (directly or through the box's
+// mirror attributes).
+bool changes_look(symbol *name)
+{
+    static symbol *const names[] = {gensym("fontname"),
+                                    gensym("fontsize"),
+                                    gensym("fontface"),
+                                    gensym("parameter_shortname"),
+                                    gensym("parameter_longname"),
+                                    gensym("parameter_enum"),
+                                    gensym("parameter_range"),
+                                    gensym("_parameter_range"),
+                                    gensym("_parameter_shortname"),
+                                    gensym("_parameter_longname"),
+                                    gensym("_parameter_enum")};
+    return name && std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+}  // namespace
+
 long vellutils_notify(object *x, vellutils_common *c, symbol *s, symbol *msg, void *sender, void *data)
 {
     long handled = 0;
@@ -764,6 +787,7 @@ long vellutils_notify(object *x, vellutils_common *c, symbol *s, symbol *msg, vo
     sysmem_freeptr(r.atoms);
     if (msg == gensym("attr_modified") && data) {
         auto *name = static_cast<symbol *>(object_method(data, gensym("getname")));
+        if (changes_look(name)) c->look_changes.fetch_add(1, std::memory_order_acq_rel);
         if (name == gensym("active")) {
             const long now = object_attr_getlong(sender, gensym("active")) != 0;
             vellutils_output_value_if_active(x, c, c->lastactive, now, c->device_state, c->device_state);

@@ -56,6 +56,10 @@ struct vellutils_common {
     char cached_steps_valid;
     int64_t cached_unitstyle;
     char cached_unitstyle_valid;
+    // Counts the changes of what widgets keep laid out for painting: the box's font
+    // attributes and the parameter's names and items. Moved by vellutils_notify on any
+    // thread, read by paint (vellutils_kept.h).
+    std::atomic<uint32_t> look_changes;
 };
 
 // Key codes and modifier bits the view hands to "key" and "keyfilter".
