@@ -1,7 +1,7 @@
 // What the widgets paint alike, drawn into image surfaces: the border and focus frame
 // of square corners give, pixel for pixel, what stroking their rectangles gives, at
 // the sizes of the widgets and under the zooms of a view (where the box lies across
-// pixel edges, a corner pixel may differ by one level of 255).
+// pixel edges, a corner pixel may differ by one level of 255), opaque or not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +79,7 @@ TEST_P(VellBorders, SquareCornersGiveTheStrokedPixels)
     ASSERT_NE(paintborders, nullptr);
     vellutils_common c{};
     c.hasfocus = f.focus;
-    c.focusbordercolor = jrgba{0.2, 0.4, 0.9, 1};
+    c.focusbordercolor = jrgba{0.2, 0.4, 0.9, 0.6};  // a translucent frame blends alike
     jrgba border{0.1, 0.1, 0.1, 1};
     rect r{0, 0, f.width, f.height};
 

@@ -32,12 +32,30 @@ bool evenly_scaled(t_jgraphics *g)
     return la > 0 && std::fabs(la - lb) <= 1e-9 * la && std::fabs(ax * bx + ay * by) <= 1e-9 * la;
 }
 
+// Whether the points lie on whole device pixels, the context neither turning nor
+// mirroring (then the ring between them covers whole pixels only).
+bool on_whole_pixels(t_jgraphics *g, double l, double t, double r, double b)
+{
+    double ox = 0, oy = 0, ax = 1, ay = 0, bx = 0, by = 1;
+    jgraphics_user_to_device(g, &ox, &oy);
+    jgraphics_user_to_device(g, &ax, &ay);
+    jgraphics_user_to_device(g, &bx, &by);
+    if (!(ax > ox) || ay != oy || bx != ox || !(by > oy)) return false;
+    const double xs[] = {l, l + 1, r}, ys[] = {t, t + 1, b};
+    for (int i = 0; i < 3; ++i) {
+        double x = xs[i], y = ys[i];
+        jgraphics_user_to_device(g, &x, &y);
+        if (std::fabs(x - std::round(x)) > 1e-6 || std::fabs(y - std::round(y)) > 1e-6) return false;
+    }
+    return true;
+}
+
 // The 1-pixel outline of a rectangle at (x, y, w, h), rounded by r. Square corners
 // fill the region such a stroke covers, the ring between the rectangles half a pixel
 // outside and inside it (outer one clockwise, inner one the other way round, so that
 // either fill rule leaves the hole): the same pixels, without making the outline of a
-// stroke at every paint. Rounded corners, outlines too small for a hole and contexts
-// scaled unevenly are stroked.
+// stroke at every paint; on whole pixels the ring is four filled rectangles. Rounded
+// corners, outlines too small for a hole and contexts scaled unevenly are stroked.
 void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, double r, const jrgba &colour)
 {
     jgraphics_set_source_jrgba(g, const_cast<jrgba *>(&colour));
@@ -48,6 +66,10 @@ void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, doub
         return;
     }
     const double l = x - 0.5, t = y - 0.5, rt = x + w + 0.5, b = y + h + 0.5;
+    if (on_whole_pixels(g, l, t, rt, b)) {
+        jgraphics_rectangle_draw_fast(g, l, t, rt - l, b - t, 1);
+        return;
+    }
     jgraphics_move_to(g, l, t);
     jgraphics_line_to(g, rt, t);
     jgraphics_line_to(g, rt, b);
