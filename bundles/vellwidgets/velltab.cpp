@@ -662,15 +662,12 @@ void paint_tab(velltab *x, t_jgraphics *g, TabKept &kept, t_jfont *font, const a
         jgraphics_set_source_jrgba(g, c.body);
         jgraphics_rectangle_rounded(g, t.x, t.y, t.width, t.height, r, r);
         jgraphics_fill(g);
-        jgraphics_set_source_jrgba(g, c.border);
-        jgraphics_rectangle_rounded(g, t.x - 0.5, t.y - 0.5, t.width + 1, t.height + 1, r, r);
-        jgraphics_stroke(g);
+        vellutils_outline_rect(g, t.x - 0.5, t.y - 0.5, t.width + 1, t.height + 1, r, *c.border);
     } else {
         jgraphics_set_source_jrgba(g, c.body);
         jgraphics_rectangle_rounded(g, t.x + 0.5, t.y + 0.5, t.width - 1, t.height - 1, r, r);
-        jgraphics_fill_preserve(g);
-        jgraphics_set_source_jrgba(g, c.border);
-        jgraphics_stroke(g);
+        jgraphics_fill(g);
+        vellutils_outline_rect(g, t.x + 0.5, t.y + 0.5, t.width - 1, t.height - 1, r, *c.border);
     }
     if (x->usepicture) {
         velltab_svg_paint(x, g, i, t, c.text);

@@ -265,6 +265,11 @@ VELL_API void vellutils_common_paintautomation(vellutils_common *c, t_jgraphics 
 VELL_API void vellutils_common_dirty(t_jgraphics *g, rect *r, long dirty);
 VELL_API void vellutils_common_paintlearning(object *x, vellutils_common *c, t_jgraphics *g, rect *r);
 VELL_API void vellutils_getjrgba(long index, jrgba *color);
+// Within the bundle: the outline that stroking the rectangle (corners rounded by r)
+// with line width 1 in the colour draws, with the same pixels, drawn without making
+// the stroke's outline where the corners are square; the path is empty afterwards.
+void vellutils_outline_rect(t_jgraphics *g, double x, double y, double w, double h, double r,
+                            const jrgba &colour);
 // The box's font from its font attributes; the caller destroys it.
 VELL_API t_jfont *vellutils_box_font(object *x);
 

@@ -85,6 +85,12 @@ void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, doub
 
 }  // namespace
 
+void vellutils_outline_rect(t_jgraphics *g, double x, double y, double w, double h, double r,
+                            const jrgba &colour)
+{
+    if (g) stroke_rounded(g, x, y, w, h, r, colour);
+}
+
 void vellutils_common_paintborders(vellutils_common *c, t_jgraphics *g, rect *r, jrgba *border, double radius)
 {
     if (!c || !g || !r || !border) return;
