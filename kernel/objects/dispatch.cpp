@@ -143,6 +143,13 @@ messlist *own_entry(object *x, ruvclass *c, symbol *selector)
     return fastmess(c, selector);
 }
 
+messlist *own_entry_to_call(object *x, ruvclass *c, symbol *selector)
+{
+    if (!c) return nullptr;
+    if (own_entry_lists(c)) return scan_list(c, selector);
+    return own_entry(x, c, selector);
+}
+
 }  // namespace ruv_dispatch_internal
 
 namespace {
@@ -623,7 +630,7 @@ method find_function(void *vx, symbol *selector, const char *who, bool report_mi
         bug("%s (%s): corrupt object", who, name_of(selector));
         return fn_cast<method>(nullfn);
     }
-    if (messlist *m = own_entry(x, class_of(x), selector)) return m->fn;
+    if (messlist *m = ruv_dispatch_internal::own_entry_to_call(x, class_of(x), selector)) return m->fn;
     if (report_missing) object_error(x, "doesn't understand \"%s\"", name_of(selector));
     return missing;
 }
@@ -685,10 +692,16 @@ namespace {
         // A selector a class of many methods answered before, without the frame of
         // the whole lookup.
         if (c && selector && !has_object_methods(c) && ruv_dispatch_internal::answers_from_table(c))
-            if (messlist *m = ruv_dispatch_internal::fastmess_kept_only(ruv_dispatch_internal::method_table(c),
-                                                                          selector);
+            if (messlist *m = ruv_dispatch_internal::fastmess_kept_only(
+                    ruv_dispatch_internal::method_table(c), selector);
                 m && m->types[0] != atomtype_cant && m->fn && argc >= 0 && argv) [[likely]]
                 return call_entry(x, c, m, selector, argc, argv);
+        // A class whose method objects are still to be made is called from its list
+        // (the entry is not kept), unless the call compares the entry with the
+        // class's "anything" method (a registered-object selector) or constructs.
+        if (c && selector && x != g_ruv_qnewobj && !ruv_dispatch_internal::registered_form(argc, selector) &&
+            ruv_dispatch_internal::own_entry_lists(c))
+            return typedmess_found(x, c, ruv_dispatch_internal::scan_list(c, selector), selector, argc, argv);
         return typedmess_lookup_call(x, c, selector, argc, argv);
     }
     messlist *m = ruv_dispatch_internal::scan_list(c, selector);

@@ -77,7 +77,8 @@ messlist *fastmess_table(hashtab *methodobjects, symbol *selector);
 // The entry kept for the selector in table t, or null.
 inline messlist *fastmess_kept_only(const hashtab *t, const symbol *selector)
 {
-    return kept_entry(found_slot(t, selector), t, selector, ruv_answers::g_changes.load(std::memory_order_acquire));
+    return kept_entry(found_slot(t, selector), t, selector,
+                      ruv_answers::g_changes.load(std::memory_order_acquire));
 }
 
 // fastmess_table, answering from the entries kept without a call.
@@ -140,6 +141,22 @@ inline messlist *fastmess(const ruvclass *c, symbol *selector)
 
 // Class method entry or per-object method entry for the selector (dispatch.cpp).
 messlist *own_entry(object *x, ruvclass *c, symbol *selector);
+
+// own_entry for a caller that calls the entry (or tests for one) at once and keeps
+// nothing of it: a class whose method objects are still to be made answers from its
+// method list, which holds the same entries, without making them (the start-up sends
+// the application object a few messages long before anything asks for its methods'
+// objects). The entry may move when the class gains a method.
+messlist *own_entry_to_call(object *x, ruvclass *c, symbol *selector);
+
+// Whether own_entry_to_call answers for c from its method list: a class without
+// methods of its objects' own, whose method objects are still to be made, and which
+// keeps its methods in its list.
+inline bool own_entry_lists(const ruvclass *c)
+{
+    return !(class_flags(c) & (CLASS_FLAG_OBJECT_METHODS | CLASS_FLAG_METHODOBJECTS_ONLY)) &&
+           !method_table(c) && c->messcount > CLASS_FASTMESS_SCAN_LIMIT;
+}
 
 // A message without arguments whose selector may name a registered object ("o..."):
 // its call takes the steps that split the name off before the method runs.

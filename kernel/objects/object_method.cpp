@@ -38,7 +38,7 @@ using ruv_dispatch_internal::class_of;
 using ruv_dispatch_internal::fn_cast;
 using ruv_dispatch_internal::live;
 using ruv_dispatch_internal::name_of;
-using ruv_dispatch_internal::own_entry;
+using ruv_dispatch_internal::own_entry_to_call;
 
 struct Symbols {
     symbol *free = gensym("free");
@@ -122,7 +122,7 @@ bool tzl_bind()
     auto *e = static_cast<object *>(engine);
     method found[TZL_ENTRY_COUNT];
     for (int i = 0; i < TZL_ENTRY_COUNT; ++i) {
-        messlist *m = own_entry(e, class_of(e), gensym(kTzlNames[i]));
+        messlist *m = own_entry_to_call(e, class_of(e), gensym(kTzlNames[i]));
         if (!m || !m->fn) return false;
         found[i] = m->fn;
     }
@@ -188,7 +188,7 @@ void *call8(method fn, void *r, void *a1, void *a2, void *a3, void *a4, void *a5
 
 object *decorated(object *r, ruvclass *c, symbol *selector)
 {
-    messlist *d = own_entry(r, c, syms().decorator);
+    messlist *d = own_entry_to_call(r, c, syms().decorator);
     if (!d || !d->fn) return nullptr;
     return fn_cast<DecoratorFn>(d->fn)(r, selector);
 }
@@ -227,11 +227,11 @@ bool may_answer(object *r, symbol *selector)
     ruvclass *c = class_of(r);
     if (kind == RUV_KIND_OBEX) {
         if (c && c->mlist)
-            if (messlist *m = own_entry(r, c, selector); m && m->fn) return true;
+            if (messlist *m = own_entry_to_call(r, c, selector); m && m->fn) return true;
         if (attributes_allowed(c) && object_attr_method(r, selector, nullptr, nullptr)) return true;
-        return own_entry(r, c, S.decorator) || selector == S.getvalueof;
+        return own_entry_to_call(r, c, S.decorator) || selector == S.getvalueof;
     }
-    if (messlist *m = own_entry(r, c, selector); m && m->fn) return true;
+    if (messlist *m = own_entry_to_call(r, c, selector); m && m->fn) return true;
     return c && c->name == S.newobj && jbox_get_object;
 }
 
@@ -256,7 +256,7 @@ method direct_entry(object *r, ruvclass *c, symbol *selector)
     const uint32_t kind = kind_of(r);
     if (kind == RUV_KIND_TZL) return nullptr;
     if (kind == RUV_KIND_OBEX && !(c && c->mlist)) return nullptr;
-    messlist *m = own_entry(r, c, selector);
+    messlist *m = own_entry_to_call(r, c, selector);
     return m && m->fn ? m->fn : nullptr;
 }
 
@@ -347,7 +347,7 @@ void *object_method_imp(void *x, symbol *selector, void *a1, void *a2, void *a3,
             // A class without a method list answers nothing by itself; it may still
             // have attributes or a decorator.
             messlist *m = nullptr;
-            if (c && c->mlist) m = selector == S.free ? &g_mess_free : own_entry(r, c, selector);
+            if (c && c->mlist) m = selector == S.free ? &g_mess_free : own_entry_to_call(r, c, selector);
             if (m && m->fn) return call8(m->fn, r, a1, a2, a3, a4, a5, a6, a7, a8);
             if (attributes_allowed(c)) {
                 object *attribute = nullptr;
@@ -358,7 +358,7 @@ void *object_method_imp(void *x, symbol *selector, void *a1, void *a2, void *a3,
                     return result;
                 }
             }
-            if (own_entry(r, c, S.decorator)) {
+            if (own_entry_to_call(r, c, S.decorator)) {
                 object *target = decorated(r, c, selector);
                 if (!target) return nullptr;
                 previous = r;
@@ -375,7 +375,7 @@ void *object_method_imp(void *x, symbol *selector, void *a1, void *a2, void *a3,
             freeobject(r);
             return nullptr;
         }
-        if (messlist *m = own_entry(r, c, selector); m && m->fn)
+        if (messlist *m = own_entry_to_call(r, c, selector); m && m->fn)
             return call8(m->fn, r, a1, a2, a3, a4, a5, a6, a7, a8);
         if (c && c->name == S.newobj && jbox_get_object) {
             object *inner = jbox_get_object(r);
@@ -445,7 +445,7 @@ method object_getmethod(void *vx, symbol *selector)
     ruvclass *c = class_of(x);
     if (kind == RUV_KIND_OBEX) {
         if (c && c->mlist && selector != syms().free) {
-            if (messlist *m = own_entry(x, c, selector); m && m->fn) return m->fn;
+            if (messlist *m = own_entry_to_call(x, c, selector); m && m->fn) return m->fn;
         }
         method fn = class_method(c, selector);
         if (fn && fn != method_false_fn()) return fn;
@@ -478,13 +478,13 @@ method object_method_direct_getmethod(void *vx, symbol *selector)
     if (kind_of(x) != RUV_KIND_OBEX) return egetfn(x, selector);
     ruvclass *c = class_of(x);
     messlist *m = nullptr;
-    if (c && c->mlist) m = selector == syms().free ? &g_mess_free : own_entry(x, c, selector);
+    if (c && c->mlist) m = selector == syms().free ? &g_mess_free : own_entry_to_call(x, c, selector);
     if (m && m->fn) return m->fn;
     if (attributes_allowed(c) && object_attr_method(x, selector, nullptr, nullptr)) {
         warn("not allowed to get attr method %s with object_method_get", name_of(selector));
         return none;
     }
-    if (own_entry(x, c, syms().decorator)) {
+    if (own_entry_to_call(x, c, syms().decorator)) {
         object *target = decorated(x, c, selector);
         return target ? egetfn(target, selector) : none;
     }
@@ -498,9 +498,9 @@ void *object_method_direct_getobject(void *vx, symbol *selector)
     auto *x = static_cast<object *>(vx);
     if (!x || !selector || !live(x) || !x->mlist || kind_of(x) != RUV_KIND_OBEX) return x;
     ruvclass *c = class_of(x);
-    if (messlist *m = own_entry(x, c, selector); m && m->fn) return x;
+    if (messlist *m = own_entry_to_call(x, c, selector); m && m->fn) return x;
     if (attributes_allowed(c) && object_attr_method(x, selector, nullptr, nullptr)) return x;
-    if (!own_entry(x, c, syms().decorator)) return x;
+    if (!own_entry_to_call(x, c, syms().decorator)) return x;
     object *target = decorated(x, c, selector);
     return target ? target : x;
 }

@@ -574,6 +574,77 @@ TEST_F(DispatchTest, AnythingReceivesWhatTheClassLacks)
     object_free(y);
 }
 
+// A class of more methods than are scanned answers its messages from its method
+// objects once they are made; until then messages and native calls are answered from
+// its list and leave them unmade. Both must deliver the same.
+TEST(DispatchLongClass, MessagesBeforeAndAfterTheMethodObjectsAreMadeDeliverTheSame)
+{
+    ruvclass *c =
+        class_new("dispatch_test_longprobe", as_method(probe_new), nullptr, sizeof(Probe), nullptr, 0);
+    for (int i = 0; i < 24; ++i)
+        class_addmethod(c, as_method(probe_gimme), ("pad" + std::to_string(i)).c_str(), atomtype_gimme, 0);
+    class_addmethod(c, as_method(probe_int), "int", atomtype_long, 0);
+    class_addmethod(c, as_method(probe_pair), "pair", atomtype_long, atomtype_float, 0);
+    class_addmethod(c, as_method(probe_cant), "cant", atomtype_cant, 0);
+    class_addmethod(c, as_method(probe_cant), "wrapped", atomtype_cant, 0);
+    class_addtypedwrapper(c, as_method(probe_wrapped), "wrapped", atomtype_long, 0);
+    class_addmethod(c, as_method(probe_float), "int", atomtype_float, 0);  // replaces the first "int"
+    class_addmethod(c, as_method(probe_anything), "anything", atomtype_gimme, 0);
+    ASSERT_EQ(class_register(gensym("nobox"), c), 0);
+    ASSERT_GT(c->messcount, CLASS_FASTMESS_SCAN_LIMIT);
+    auto *x = static_cast<Probe *>(object_alloc(c));
+    ASSERT_NE(x, nullptr);
+
+    struct Outcome {
+        std::vector<Call> calls;
+        std::vector<Row> console;
+        std::vector<void *> results;
+        bool found_in_list = false;
+    };
+    int a = 0;
+    const auto send_all = [&] {
+        Outcome out;
+        g_calls.clear();
+        ConsoleCapture cap;
+        atom seven = along(7), pair[] = {along(1), along(2)}, word = asym("w");
+        typedmess(x, gensym("int"), 1, &seven);
+        typedmess(x, gensym("pair"), 2, pair);
+        typedmess(x, gensym("pair"), 1, pair);
+        typedmess(x, gensym("pad3"), 1, &word);
+        typedmess(x, gensym("wrapped"), 1, &seven);
+        out.results.push_back(typedmess(x, gensym("cant"), 1, &seven));
+        out.results.push_back(object_method(x, gensym("cant"), &a));
+        out.results.push_back(reinterpret_cast<void *>(object_getmethod(x, gensym("pad23"))));
+        out.found_in_list = c->methodobjects == nullptr;
+        // What the class lacks falls through to "anything", found among the method objects.
+        typedmess(x, gensym("nosuch"), 1, &word);
+        out.results.push_back(object_method(x, gensym("nosuch")));
+        out.calls = g_calls;
+        out.console = rows_of(cap);
+        return out;
+    };
+    const Outcome unmade = send_all();
+    EXPECT_TRUE(unmade.found_in_list);
+    ASSERT_NE(c->methodobjects, nullptr);
+    const Outcome made = send_all();
+    const auto text = [](const std::vector<Call> &calls) {
+        std::string t;
+        for (const Call &call : calls) {
+            t += call.sel;
+            for (const std::string &arg : call.args) t += " " + arg;
+            t += "; ";
+        }
+        return t;
+    };
+    EXPECT_EQ(text(unmade.calls), "float f:7; pair l:1 f:2; pad3 s:w; wrapped l:7; cant p:" +
+                                      P(&a).substr(2) + " p:(nil) p:(nil); nosuch s:w; ")
+        << "the replacing \"int\", the typed wrapper, \"anything\"";
+    EXPECT_EQ(unmade.calls, made.calls);
+    EXPECT_EQ(unmade.console, made.console);
+    EXPECT_EQ(unmade.results, made.results);
+    object_free(x);
+}
+
 TEST_F(DispatchTest, RegisteredObjectSelectorCallsMethodWithTheName)
 {
     messlist *dict = typedmess_lookup(x, gensym("dictionary"), 1);
