@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/jucewind.h"
@@ -24,6 +25,7 @@
 #include "app/shell/platform_files.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvwindowcontroller.h"
+#include "kernel/objects/prefault.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/dispatch.h"
@@ -43,6 +45,36 @@
 char *g_ruvapp_commandline = nullptr;
 
 namespace {
+
+// The heap the start-up fills (about three megabytes of small blocks) made resident in
+// a few calls rather than one fault per fresh page, which costs more: pieces small
+// enough to come from the heap are taken, made resident and given back, and the
+// start-up's blocks are then cut from them. A block taken after them keeps them off
+// the heap's top, from which freeing would hand them back to the system; it goes once
+// the start-up is done. Under the address sanitizer freed blocks are not reused soon,
+// so nothing is reserved there.
+void *g_heap_guard = nullptr;
+
+void reserve_startup_heap()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kPiece = 120 << 10;  // below the allocator's threshold for mapping a block
+    constexpr int kPieces = 26;
+    void *pieces[kPieces] = {};
+    for (void *&p : pieces) {
+        p = std::malloc(kPiece);
+        if (p) prefault_pages(p, kPiece);
+    }
+    g_heap_guard = std::malloc(1);
+    for (void *p : pieces) std::free(p);
+#endif
+}
+
+void release_startup_heap()
+{
+    std::free(g_heap_guard);
+    g_heap_guard = nullptr;
+}
 
 // ---- the quit signals ------------------------------------------------------------
 
@@ -226,6 +258,7 @@ public:
             juce::MessageManager::callAsync([] {
                 if (!menu_window_showing()) ruvwindowcontroller_showstandalone();
             });
+        release_startup_heap();
     }
 
     void shutdown() override
@@ -331,6 +364,7 @@ void ruv_application_windowgone(object *owner)
 
 int ruv_application_main(int argc, char **argv)
 {
+    reserve_startup_heap();
     ruv_startup_setoptions(argc, argv);
     juce::JUCEApplicationBase::createInstance = &create_application;
     return juce::JUCEApplicationBase::main(argc, const_cast<const char **>(argv));
