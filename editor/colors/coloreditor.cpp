@@ -4,6 +4,8 @@
 // them. Colour files are dictionaries of those attributes.
 #include "ruv/coloreditor.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -116,17 +118,69 @@ ruv_err colour_set(t_coloreditor *, void *attribute, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
+// A default's component as the reader reads it back from its text to four places
+// ("%.4f", rounded half to even from the exact binary value, as the C library
+// writes it): the nearest double to a whole number of ten-thousandths, which the
+// division of that number by 10000 gives exactly. Values outside the range handled
+// here are written and read.
+bool four_places(double v, atom *out)
+{
+    const double magnitude = std::fabs(v);
+    if (std::isfinite(v) && magnitude < 4294967296.0) {
+        int exponent = 0;
+        const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
+        // magnitude = mantissa * 2^-shift, mantissa a whole number below 2^53.
+        const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+        const int shift = 53 - exponent;
+        uint64_t whole = 0;  // ten-thousandths
+        if (magnitude == 0.0) {
+            whole = 0;
+        } else if (shift <= 0) {
+            whole = (mantissa << -shift) * 10000u;
+        } else if (shift < 120) {
+            const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 10000u;
+            const unsigned __int128 one = static_cast<unsigned __int128>(1) << shift;
+            const unsigned __int128 rest = scaled & (one - 1), half = one >> 1;
+            whole = static_cast<uint64_t>(scaled >> shift);
+            if (rest > half || (rest == half && (whole & 1u))) ++whole;
+        }
+        atom_setfloat(out, std::copysign(static_cast<double>(whole) / 10000.0, v));
+        return true;
+    }
+    char text[512];
+    std::snprintf(text, sizeof text, "%.4f", v);
+    long n = 0;
+    atom *read = nullptr;
+    atom_setparse(&n, &read, text);
+    const bool one = n == 1 && read;
+    if (one) *out = read[0];
+    if (read) sysmem_freeptr(read);
+    return one;
+}
+
 void add_colour(ruvclass *c, symbol *name, Colour colour, const char *label, const char *category,
                 const double *def)
 {
     object *attribute = attribute_new(name->name, S("atom"), 0, M(colour_get), M(colour_set));
     if (!attribute || class_addattr(c, attribute) != RUV_ERR_NONE) return;
-    class_attr_addattr_parse(c, name->name, "style", S("symbol"), 0, "rgba");
-    class_attr_addattr_format(c, name->name, "label", S("symbol"), 0, "s", S(label));
-    if (category) class_attr_addattr_format(c, name->name, "category", S("symbol"), 0, "s", S(category));
-    char text[128];
-    std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", def[0], def[1], def[2], def[3]);
-    class_attr_addattr_parse(c, name->name, "default", S("atom"), 0, text);
+    atom a;
+    atom_setsym(&a, S("rgba"));
+    class_attr_addattr_atoms(c, name->name, "style", S("symbol"), 0, 1, &a);
+    atom_setsym(&a, S(label));
+    class_attr_addattr_atoms(c, name->name, "label", S("symbol"), 0, 1, &a);
+    if (category) {
+        atom_setsym(&a, S(category));
+        class_attr_addattr_atoms(c, name->name, "category", S("symbol"), 0, 1, &a);
+    }
+    atom rgba[4];
+    if (four_places(def[0], rgba) && four_places(def[1], rgba + 1) && four_places(def[2], rgba + 2) &&
+        four_places(def[3], rgba + 3)) {
+        class_attr_addattr_atoms(c, name->name, "default", S("atom"), 0, 4, rgba);
+    } else {
+        char text[128];
+        std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", def[0], def[1], def[2], def[3]);
+        class_attr_addattr_parse(c, name->name, "default", S("atom"), 0, text);
+    }
     (*g_attrs)[name] = colour;
     g_order->push_back(name);
 }

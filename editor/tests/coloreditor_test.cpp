@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -51,6 +52,10 @@ object *editor()
         const jrgba on{0.1, 0.2, 0.3, 1}, off{0.4, 0.5, 0.6, 1};
         jcolor_new(S("cetest_twostate"), &on, &off, 0, "Two State", "Tests");
         jcolor_new(S("cetest_single"), &on, nullptr, JCOLOR_FLAG_NOOFFCOLOR, nullptr, nullptr);
+        // Values whose text to four places rounds, a half among them.
+        const jrgba places_on{0.12345, 0.99995, 1.0 / 3, 0.00005},
+            places_off{-0.0, 0.50005, 2.5e-5, 123.45675};
+        jcolor_new(S("cetest_places"), &places_on, &places_off, 0, nullptr, nullptr);
         style_initclass();
         coloreditor_initclass();
         return coloreditor_get();
@@ -168,6 +173,40 @@ TEST(ColorEditor, HasOneAttributePerColourAndItsOffColourUnlessItHasNone)
     symbol *toolbar = nullptr;
     object_method(x, S("inspector_toolbarid"), &toolbar);
     EXPECT_EQ(toolbar, S("coloreditorwindow"));
+}
+
+// A colour's default is its value when the class was made, as its text to four
+// places reads back.
+TEST(ColorEditor, EachColoursDefaultIsItsValueToFourPlaces)
+{
+    object *x = editor();
+    struct Case {
+        const char *attr;
+        jrgba value;
+    };
+    for (const Case &c :
+         {Case{"cetest_twostate", {0.1, 0.2, 0.3, 1}}, Case{"cetest_twostate_off", {0.4, 0.5, 0.6, 1}},
+          Case{"cetest_places", {0.12345, 0.99995, 1.0 / 3, 0.00005}},
+          Case{"cetest_places_off", {-0.0, 0.50005, 2.5e-5, 123.45675}}}) {
+        SCOPED_TRACE(c.attr);
+        char text[256];
+        std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", c.value.red, c.value.green, c.value.blue,
+                      c.value.alpha);
+        long want_count = 0, count = 0;
+        atom *want = nullptr, *got = nullptr;
+        atom_setparse(&want_count, &want, text);
+        ASSERT_EQ(object_attr_attr_getvalueof(x, S(c.attr), S("default"), &count, &got), RUV_ERR_NONE);
+        ASSERT_EQ(count, 4);
+        ASSERT_EQ(want_count, 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(got[i].type, atomtype_float) << i;
+            const double g = atom_getfloat(got + i), w = atom_getfloat(want + i);
+            EXPECT_EQ(std::memcmp(&g, &w, sizeof g), 0)
+                << i << ": " << g << " against " << w << " (" << text << ")";
+        }
+        sysmem_freeptr(want);
+        sysmem_freeptr(got);
+    }
 }
 
 TEST(ColorEditor, AttributesReadAndWriteTheColoursInUse)
