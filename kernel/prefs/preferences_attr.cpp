@@ -4,6 +4,7 @@
 // preferences window read them as they read any attribute.
 #include <algorithm>
 
+#include "kernel/attributes/attr_deferred.h"
 #include "kernel/prefs/preferences_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -32,6 +33,15 @@ ruv_err attr_set(void *, void *attribute, long ac, atom *av)
     return ruv_prefs::preference_write(p, ac, av);
 }
 
+// An attribute of the preference's attribute, kept until something reads the
+// attribute's own attributes (most preferences are never shown in a run), or added
+// at once to an attribute that has its table already.
+void add_to(object *attribute, const char *key, symbol *type, atom *value)
+{
+    if (!ruv_attr_deferred::defer_atoms(attribute, gensym(key), type, 0, 1, value))
+        object_addattr_atoms(attribute, key, type, 0, 1, value);
+}
+
 void describe(object *attribute, const Preference *p)
 {
     attr_setflags(attribute, p->attrflags);
@@ -43,13 +53,13 @@ void describe(object *attribute, const Preference *p)
         if (!t.value || t.value == ps_) continue;
         atom a{};
         atom_setsym(&a, t.value);
-        object_addattr_atoms(attribute, t.key, gensym("symbol"), 0, 1, &a);
+        add_to(attribute, t.key, gensym("symbol"), &a);
     }
     // A hidden preference is kept out of every inspector of the preferences, and one
     // defined again without the flag comes back.
     atom hidden{};
     atom_setlong(&hidden, (p->prefflags & PREFERENCE_FLAG_HIDDEN) ? 1 : 0);
-    object_addattr_atoms(attribute, "invisible", gensym("char"), 0, 1, &hidden);
+    add_to(attribute, "invisible", gensym("char"), &hidden);
 }
 
 object *make_attribute(const Preference *p)

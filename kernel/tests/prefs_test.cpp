@@ -211,6 +211,45 @@ TEST_F(PreferenceStore, RedefiningKeepsTheValueAndCallsTheNewSetterOnce)
     EXPECT_EQ(category, gensym("Other"));
 }
 
+// The label, style, category and hidden mark are attributes of the preference's
+// attribute, on the store and on a class given to it, and a definition again changes
+// them, whether they were read in between or not.
+TEST_F(PreferenceStore, APreferencesAttributeDescribesItAndARedefinitionChangesThat)
+{
+    ruvclass *c = class_new("prefstest_describedclass", nullptr, nullptr, sizeof(object), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    preferences_ruvclass(c);
+    const auto attr_attr = [](object *attribute, const char *name) -> std::string {
+        long n = 0;
+        atom *v = nullptr;
+        if (object_attr_getvalueof(attribute, gensym(name), &n, &v) != RUV_ERR_NONE || n != 1 || !v)
+            return "-";
+        std::string out = v->type == atomtype_sym ? atom_getsym(v)->name : std::to_string(atom_getlong(v));
+        sysmem_freeptr(v);
+        return out;
+    };
+    const auto description = [&](const char *pref) {
+        std::string out;
+        for (object *a :
+             {class_attr_get(preferences_class(), gensym(pref)), class_attr_get(c, gensym(pref))}) {
+            if (!a) return std::string("no attribute");
+            for (const char *name : {"label", "style", "category", "invisible"})
+                out += attr_attr(a, name) + " ";
+            out += "| ";
+        }
+        return out;
+    };
+    for (const bool read_between : {false, true}) {
+        SCOPED_TRACE(read_between ? "read in between" : "not read in between");
+        const char *pref = read_between ? "prefstest_described_read" : "prefstest_described";
+        preferences_define(pref, "long", "Old", "onoff", "Tests", 0, nullptr, nullptr,
+                           PREFERENCE_FLAG_HIDDEN);
+        if (read_between) EXPECT_EQ(description(pref), "Old onoff Tests 1 | Old onoff Tests 1 | ");
+        preferences_define(pref, "long", "New", "text", "Other", 0, nullptr, nullptr, 0);
+        EXPECT_EQ(description(pref), "New text Other 0 | New text Other 0 | ");
+    }
+}
+
 TEST_F(PreferenceStore, ARefusedValueIsNotKept)
 {
     preferences_define("prefstest_refuse", "long", "Refuse", nullptr, "Tests", 0, nullptr,
