@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr_deferred.h"
+#include "kernel/containers/hashtab_internal.h"
 #include "kernel/loader/loader_internal.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/class_internal.h"
@@ -176,6 +177,13 @@ void walk_values(hashtab *t, F &&f)
             return 0;
         },
         &f);
+}
+
+// A registered class's attributes and method objects are read-only; the walk over
+// them only marks each one and leaves the table alone.
+void make_readonly(void *value, void *)
+{
+    if (!object_isnogood(value)) object_readonly(static_cast<object *>(value));
 }
 
 // Built-in classes still to be made, in the order they were deferred. Recursive: making
@@ -355,7 +363,7 @@ bool grow_list(ruvclass *c)
     // The outgrown list is no longer looked up in.
     if (it != g_list_capacity.end() && it->second.owner == c)
         std::vector<ListInfo::Slot>().swap(it->second.index);
-    g_list_capacity[fresh] = {fresh_capacity, c};
+    g_list_capacity[fresh] = {fresh_capacity, c, {}, 1};
     c->mlist = fresh;
     return true;
 }
@@ -495,9 +503,7 @@ void fill_pending(ruvclass *c, const PendingMethods &pending)
     if (!pending.registered) return;
     hashtab_readonly(methods, 1);
     if (c->extras) hashtab_readonly(c->extras, 1);
-    walk_values(methods, [](symbol *, void *mo) {
-        if (!object_isnogood(mo)) object_readonly(static_cast<object *>(mo));
-    });
+    ruv_hashtab_internal::each_value_locked(methods, make_readonly, nullptr);
     __atomic_store_n(&c->methodobjects, methods, __ATOMIC_RELEASE);
 }
 
@@ -854,9 +860,7 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
     if (c->attributes) {
         hashtab_readonly(c->attributes, 1);
         if (obex_init_started())
-            walk_values(c->attributes, [](symbol *, void *attribute) {
-                if (!object_isnogood(attribute)) object_readonly(static_cast<object *>(attribute));
-            });
+            ruv_hashtab_internal::each_value_locked(c->attributes, make_readonly, nullptr);
         // Attributes with a "default" or "defaultname" attribute join the class
         // prototype.
         if (obex_init_started()) class_buildprototype(c);
@@ -867,9 +871,7 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
         if (auto *methods = static_cast<hashtab *>(stored_extra(c, n.methods))) {
             hashtab_readonly(methods, 1);
             c->methodobjects = methods;
-            walk_values(methods, [](symbol *, void *mo) {
-                if (!object_isnogood(mo)) object_readonly(static_cast<object *>(mo));
-            });
+            ruv_hashtab_internal::each_value_locked(methods, make_readonly, nullptr);
         }
     }
     mark_registered(c);
