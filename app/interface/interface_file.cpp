@@ -75,16 +75,27 @@ void each_entry(dictionary *d, const char *section, F fn)
     }
 }
 
+// Reads key from d with get, else the same key with "_mac" after it: true once one of
+// them is in d and get answered it. The second name is made only when the first is
+// missing, as most keys of a file are there as they are.
+template <typename Get>
+bool platform_read(dictionary *d, const char *key, Get get)
+{
+    if (symbol *plain = S(key); dictionary_hasentry(d, plain) && get(plain)) return true;
+    std::string variant = key;
+    variant += "_mac";
+    symbol *mac = S(variant.c_str());
+    return dictionary_hasentry(d, mac) && get(mac);
+}
+
 }  // namespace
 
 symbol *jmenu_platform_getsym(dictionary *d, const char *key)
 {
     symbol *s = nullptr;
     if (!d || !key) return S("");
-    for (const std::string &k : {std::string(key), suffixed(key, "_mac")})
-        if (dictionary_hasentry(d, S(k.c_str())) && dictionary_getsym(d, S(k.c_str()), &s) == RUV_ERR_NONE &&
-            s)
-            return s;
+    if (platform_read(d, key, [&](symbol *k) { return dictionary_getsym(d, k, &s) == RUV_ERR_NONE && s; }))
+        return s;
     return S("");
 }
 
@@ -92,23 +103,20 @@ atom_long jmenu_platform_getlong(dictionary *d, const char *key)
 {
     atom_long v = 0;
     if (!d || !key) return 0;
-    for (const std::string &k : {std::string(key), suffixed(key, "_mac")})
-        if (dictionary_hasentry(d, S(k.c_str())) && dictionary_getlong(d, S(k.c_str()), &v) == RUV_ERR_NONE)
-            return v;
+    if (platform_read(d, key, [&](symbol *k) { return dictionary_getlong(d, k, &v) == RUV_ERR_NONE; }))
+        return v;
     return 0;
 }
 
 object *jmenu_platform_getatomarray(dictionary *d, const char *key)
 {
     if (!d || !key) return nullptr;
+    object *array = nullptr;
+    const auto get = [&](symbol *k) {
+        return dictionary_getatomarray(d, k, &array) == RUV_ERR_NONE && array;
+    };
     const std::string runtime = suffixed(key, "_runtime");
-    for (const std::string &k :
-         {runtime, suffixed(runtime.c_str(), "_mac"), std::string(key), suffixed(key, "_mac")}) {
-        object *array = nullptr;
-        if (dictionary_hasentry(d, S(k.c_str())) &&
-            dictionary_getatomarray(d, S(k.c_str()), &array) == RUV_ERR_NONE && array)
-            return array;
-    }
+    if (platform_read(d, runtime.c_str(), get) || platform_read(d, key, get)) return array;
     return nullptr;
 }
 
