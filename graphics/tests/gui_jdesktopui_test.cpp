@@ -109,6 +109,7 @@ struct Overlay {
 
 TEST(DesktopOverlay, ThereIsNoneWithoutADisplay)
 {
+    if (ruvtest::has_display()) GTEST_SKIP() << "runs without a display";
     Owner o{};
     const rect r{0, 0, 10, 10};
     EXPECT_EQ(jdesktopui_new(&o.ob, 0, &r), nullptr);

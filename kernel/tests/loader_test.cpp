@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
+#include "peer_process.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -62,10 +63,17 @@ protected:
     {
         char name[MAX_FILENAME_CHARS];
         ASSERT_EQ(path_frompathname(RUV_BUNDLES_DIR, &bundles_, name), 0) << RUV_BUNDLES_DIR;
+        added_ = !path_insearchpath(bundles_);
         ASSERT_EQ(path_addpath(bundles_, 0, 0), 0);
+    }
+    // The search path is left as it was found, for the tests after this one.
+    void TearDown() override
+    {
+        if (added_) path_remove(PATH_LIST_SEARCH, bundles_, 0);
     }
 
     short bundles_ = 0;
+    bool added_ = false;
 };
 
 TEST_F(Bundles, ClassNewBundleIsLoadedOnceByClassNameAndAnswersItsMethods)
@@ -296,18 +304,31 @@ TEST(BundleSafety, BundlesOutsideTheAllowedFoldersAreRefused)
 }
 
 // The application's own bundles ("bundles" beside libruv's folder, where this tree
-// builds them) are found by class name with nothing on the search path. (A test runs
-// in a process of its own, before any other could add the built bundles' folder.)
-TEST(OwnBundles, AreFoundByClassNameWithoutTheSearchPath)
+// builds them) are found by class name with nothing on the search path. The lookup runs
+// in a process of its own, where no other test has added the built bundles' folder or
+// loaded the bundle. Its exit status tells what went wrong: 1 the folder was on the
+// search path already, 2 the bundle was loaded already, 4 the class was not found, 8
+// the bundle was not loaded by the lookup, 16 a class of no bundle was found.
+RUV_TEST_PEER(own_bundles_lookup)
 {
     short bundles = 0;
     char name[MAX_FILENAME_CHARS];
-    ASSERT_EQ(path_frompathname(RUV_BUNDLES_DIR, &bundles, name), 0);
-    ASSERT_EQ(path_insearchpath(bundles), 0) << "the built bundles are on the search path already";
-    ASSERT_FALSE(external_isloaded("ruvoldprobe.rvq", bundles));
-    ASSERT_NE(class_findbyname(box(), gensym("ruvoldprobe")), nullptr);
-    EXPECT_TRUE(external_isloaded("ruvoldprobe.rvq", bundles));
-    EXPECT_EQ(class_findbyname(box(), gensym("nosuchbundleanywhere")), nullptr);
+    if (path_frompathname(RUV_BUNDLES_DIR, &bundles, name) != 0) return 32;
+    int failures = 0;
+    if (path_insearchpath(bundles)) failures |= 1;
+    if (external_isloaded("ruvoldprobe.rvq", bundles)) failures |= 2;
+    if (!class_findbyname(box(), gensym("ruvoldprobe"))) failures |= 4;
+    if (!external_isloaded("ruvoldprobe.rvq", bundles)) failures |= 8;
+    if (class_findbyname(box(), gensym("nosuchbundleanywhere"))) failures |= 16;
+    return failures;
+}
+
+TEST(OwnBundles, AreFoundByClassNameWithoutTheSearchPath)
+{
+    ruvtest::PeerProcess peer("own_bundles_lookup", {}, 30000);
+    EXPECT_EQ(peer.wait(), 0) << "1: the built bundles were on the search path already, 2: the bundle was "
+                                 "loaded already, 4: the class was not found, 8: the lookup loaded no "
+                                 "bundle, 16: a class of no bundle was found, 32: no bundles folder";
 }
 
 TEST(LoaderInput, NamesThatAreNoBundleAreRefused)
