@@ -579,8 +579,10 @@ TEST_F(DispatchTest, AnythingReceivesWhatTheClassLacks)
 // its list and leave them unmade. Both must deliver the same.
 TEST(DispatchLongClass, MessagesBeforeAndAfterTheMethodObjectsAreMadeDeliverTheSame)
 {
-    ruvclass *c =
-        class_new("dispatch_test_longprobe", as_method(probe_new), nullptr, sizeof(Probe), nullptr, 0);
+    // A name of its own each time, since namespaces live for the whole program.
+    static int runs = 0;
+    const std::string name = "dispatch_test_longprobe_" + std::to_string(++runs);
+    ruvclass *c = class_new(name.c_str(), as_method(probe_new), nullptr, sizeof(Probe), nullptr, 0);
     for (int i = 0; i < 24; ++i)
         class_addmethod(c, as_method(probe_gimme), ("pad" + std::to_string(i)).c_str(), atomtype_gimme, 0);
     class_addmethod(c, as_method(probe_int), "int", atomtype_long, 0);
