@@ -18,6 +18,7 @@
 #include "editor/tableview/jdataview_internal.h"
 #include "graphics/jgraphics/plain_x11.h"
 #include "gui_display.h"
+#include "x_input.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/components/bubble.h"
 #include "patcher/view/components/message_bar.h"
@@ -214,6 +215,13 @@ protected:
         component->setSize(300, 200);
         object_method(shown.view(), S("patchercomponent"), &canvas);
         ASSERT_NE(canvas, nullptr);
+        // The pointer is moved through the window alone: the real one, wherever a test
+        // before this one left it, is put where the window is not, so that the server's
+        // crossing events as the window shows do not move it over the cells.
+        ruvtest::XInput input;
+        if (const juce::Displays::Display *screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            input.ok() && screen)
+            input.move(screen->totalArea.getRight() - 1, screen->totalArea.getBottom() - 1);
         host.setBounds(0, 0, 400, 300);
         host.addAndMakeVisible(canvas);
         canvas->setBounds(host.getLocalBounds());
@@ -590,7 +598,9 @@ TEST_F(GuiTableCells, TheInformationButtonFollowsTheTextShowsTheClueAndOnlyInThe
     EXPECT_FALSE(button->isOnDesktop()) << "it waits 200 ms";
     const juce::Point<int> origin = table().getScreenPosition();
     EXPECT_EQ(button->getBounds(), b.translated(cell.getX() + origin.x + 2, cell.getY() + origin.y + 2));
-    EXPECT_TRUE(ruvtest::run_loop_until([&] { return button->isOnDesktop() && button->isVisible(); }));
+    const juce::Component::SafePointer<InfoButtonComponent> kept(button);
+    EXPECT_TRUE(ruvtest::run_loop_until([&] { return kept && kept->isOnDesktop() && kept->isVisible(); }));
+    ASSERT_NE(kept.getComponent(), nullptr) << "the button went while it waited";
     moveTo(centreOf(text, 0) + juce::Point<float>(3, 0));
     EXPECT_EQ(component->getInfoButton(), button) << "the same cell keeps its button";
 
