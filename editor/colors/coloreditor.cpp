@@ -51,7 +51,6 @@ ruvclass *g_class = nullptr;
 t_coloreditor *g_instance = nullptr;
 std::unordered_map<symbol *, Colour> *g_attrs = nullptr;
 std::vector<symbol *> *g_order = nullptr;  // the attributes in the order they were made
-short g_savefolder = 0;
 
 template <typename F>
 method M(F fn)
@@ -251,13 +250,12 @@ short interfaces_folder()
     return path_sysnameinpath("interfaces", &folder) == 0 ? folder : 0;
 }
 
+// Looked up (and made when missing) each time: the folder can be removed while the
+// program runs, and a save must not go to a folder that is gone.
 short save_folder()
 {
-    if (!g_savefolder) {
-        short folder = 0;
-        if (preferences_path("customized-interfaces", 1, &folder) == 0) g_savefolder = folder;
-    }
-    return g_savefolder;
+    short folder = 0;
+    return preferences_path("customized-interfaces", 1, &folder) == 0 ? folder : 0;
 }
 
 void coloreditor_savecolors(t_coloreditor *x, symbol *, long, atom *)

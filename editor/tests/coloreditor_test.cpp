@@ -263,6 +263,22 @@ TEST(ColorEditor, SavesUnderTheTypedNameAndLoadsItBack)
     EXPECT_FALSE(fs::exists(save_folder() / "untitled.ruvcolors"));
 }
 
+// The save folder can be removed while the program runs: the next save makes it again.
+TEST(ColorEditor, ASaveAfterItsFolderWasRemovedMakesTheFolderAgain)
+{
+    object *x = editor();
+    for (const char *name : {"first", "second"}) {
+        {
+            TypedName typed(name);
+            savecolors(x);
+        }
+        const fs::path folder = save_folder();
+        EXPECT_TRUE(fs::exists(folder / (std::string(name) + ".ruvcolors"))) << name;
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+}
+
 TEST(ColorEditor, NamesThatLeaveTheColourFoldersAreRefused)
 {
     object *x = editor();
