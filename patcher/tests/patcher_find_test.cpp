@@ -33,7 +33,7 @@ namespace {
 // box "Deep".
 const char *kNested = R"({"patcher": {"boxes": [
     {"box": {"ruvclass": "testbox", "id": "A", "inner": "tracker", "varname": "trackA"}},
-    {"box": {"ruvclass": "newobj", "id": "B", "text": "print trackme"}},
+    {"box": {"ruvclass": "newobj", "id": "B", "text": "nosuchfindclass trackme"}},
     {"box": {"ruvclass": "testsub", "id": "S1", "patchers": [
         {"patcher": {"boxes": [
             {"box": {"ruvclass": "testbox", "id": "C", "inner": "tracker"}},
@@ -107,9 +107,9 @@ TEST_F(Find, FlagsChooseWhatIsComparedAndHow)
         {"track", 0x1 | 0x20000, " |"},
         {"tracker", 0x1 | 0x20000, "A | inner:1 outer:1"},
         {"TRACKER", 0x1 | 0x10000, " |"},
-        {"bogus", 0x1, "B |"},  // the placeholder of a class this program lacks
+        {"bogus", 0x1, "B |"},  // the placeholder of a class no program has, whatever a test before loaded
         {"trackme", 0x2, "B |"},
-        {"print trackme", 0x2 | 0x20000, "B |"},
+        {"nosuchfindclass trackme", 0x2 | 0x20000, "B |"},
         {"trackme", 0x1, " |"},
         {"TRACKA", 0x4, "A |"},
         {"TRACKA", 0x4 | 0x10000, " |"},
