@@ -67,7 +67,11 @@ void stroke_rounded(t_jgraphics *g, double x, double y, double w, double h, doub
     }
     const double l = x - 0.5, t = y - 0.5, rt = x + w + 0.5, b = y + h + 0.5;
     if (on_whole_pixels(g, l, t, rt, b)) {
-        jgraphics_rectangle_draw_fast(g, l, t, rt - l, b - t, 1);
+        // Whole-pixel fills, which take no edge table: top, bottom, then the sides.
+        jgraphics_rectangle_fill_fast(g, l, t, rt - l, 1);
+        jgraphics_rectangle_fill_fast(g, l, b - 1, rt - l, 1);
+        jgraphics_rectangle_fill_fast(g, l, t + 1, 1, b - t - 2);
+        jgraphics_rectangle_fill_fast(g, rt - 1, t + 1, 1, b - t - 2);
         return;
     }
     jgraphics_move_to(g, l, t);
