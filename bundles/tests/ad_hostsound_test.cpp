@@ -147,10 +147,12 @@ TEST_F(AdHostsound, RunsTheEngineOnTheDeviceThread)
     EXPECT_EQ(record().calls, 0);
     drivertest::set_dspstate(true);
     EXPECT_TRUE(ruvtest::run_loop_until([] { return record().calls > 10; }, 5000));
+    // The counts are compared once the device thread is stopped: a block that ran between
+    // reading one and the other would set them apart.
+    ruv::direct_call_void(d_, gensym("stop"));
     EXPECT_EQ(record().frames, 256);
     EXPECT_EQ(record().flagged, record().calls);
     // Each block's output is cleared once it went to the device.
-    ruv::direct_call_void(d_, gensym("stop"));
     ASSERT_EQ(d_->numoutputs, 2);
     EXPECT_EQ(d_->outbufs[0][0], 0.0);
     long calls = record().calls;
