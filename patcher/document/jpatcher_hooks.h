@@ -18,6 +18,9 @@ struct PatcherHooks {
     int (*view_locked)(object *view);
     bool (*view_zoom)(object *view, double *zoom);
     bool (*view_jgraphics)(object *view, struct _jgraphics **g);
+    // A redraw pass of a patcher's boxes begins (true) or ends (false): the canvas
+    // gathers what the pass invalidates and hands it on to the window at its end.
+    void (*redraw_pass)(bool begin);
     // Frees every patcher view (shutdown, while the toolkit can still close windows).
     void (*view_freeall)();
     // A text field's margins (left, top, right, bottom); false, and nothing written,

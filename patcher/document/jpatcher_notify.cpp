@@ -4,6 +4,7 @@
 // patcher's own "notify".
 #include <algorithm>
 
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -167,6 +168,8 @@ void jpatcher_redrawqfn(jpatcher *x)
 {
     if (!jpatcher_valid(x) || !x->boxes) return;
     const JpSyms &s = jp_syms();
+    void (*pass)(bool) = patcher_hooks().redraw_pass;
+    if (pass) pass(true);
     for (object *o : newest_first(x->boxes)) {
         auto *b = reinterpret_cast<jbox *>(o);
         if (!jbox_valid(b) || !b->redraw_kind) continue;
@@ -174,6 +177,7 @@ void jpatcher_redrawqfn(jpatcher *x)
         b->redraw_kind = 0;
         jpatcher_boxnotify(x, o, (kind & 1) ? s.redrawcontents : s.redraw);
     }
+    if (pass) pass(false);
 }
 
 void jpatcher_redrawpendingnow(jpatcher *x)

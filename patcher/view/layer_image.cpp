@@ -7,6 +7,7 @@
 
 #include "graphics/boxstyle/style_paint_pass.h"
 #include "patcher/view/patcher_component.h"
+#include "patcher/view/repaint_batch.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ bool PatcherLayerComponent::PatcherLayerComponentImage::invalidateAll()
 
 bool PatcherLayerComponent::PatcherLayerComponentImage::invalidate(const juce::Rectangle<int> &area)
 {
+    // Within a redraw pass the area waits, merged with the others, for the pass's end.
+    if (repaint_batch_active()) {
+        repaint_batch_add(owner_, area);
+        return false;
+    }
     validArea_.subtract(area);
     return true;
 }

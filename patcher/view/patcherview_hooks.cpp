@@ -1,7 +1,9 @@
 // The patcher view's answers to the model below it: its state read straight from its
-// record, and freeing every view at shutdown.
+// record, the redraw passes whose areas the canvas gathers, and freeing every view at
+// shutdown.
 #include "patcher/document/jpatcher_hooks.h"
 #include "patcher/view/patcherview_internal.h"
+#include "patcher/view/repaint_batch.h"
 #include "ruv/patcherview.h"
 
 namespace {
@@ -26,6 +28,7 @@ namespace {
         if (v) *g = v->jgraphics;
         return v != nullptr;
     };
+    hooks.redraw_pass = [](bool begin) { begin ? repaint_batch_begin() : repaint_batch_end(); };
     hooks.view_freeall = patcherview_freeall;
     hooks.view_showboxes = patcherview_showboxes;
     return true;
