@@ -12,6 +12,8 @@
 
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/objects/answers.h"
+#include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -22,6 +24,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
 #include "ruv/jbox_text.h"
 #include "ruv/jboxview.h"
 #include "ruv/jinlet.h"
@@ -976,6 +979,58 @@ bool jbox_newobj_take_patching_rect(jbox *b, long ac, atom *av)
     set_patching_rect(b, kept.attribute, ac, av);
     std::atomic_ref<uint64_t>(ruv_attr::as_attr(kept.attribute)->flags)
         .fetch_or(ATTR_FLAG_CHANGED, std::memory_order_relaxed);
+    return true;
+}
+
+bool jbox_read_rect_directly(jbox *b, symbol *which, rect *r)
+{
+    const JpSyms &s = jp_syms();
+    const bool patching = which == s.patching_rect;
+    if (!b || !r || (!patching && which != s.presentation_rect)) return false;
+    auto *x = reinterpret_cast<object *>(b);
+    ruvclass *c = ruv_dispatch_internal::class_of(x);
+    if (!c) return false;
+    // The class's attributes of both names, when they are the box base's kind and the
+    // class sends them to no other target: kept per thread for a few classes until a
+    // method or an attribute is added anywhere (replacing an attribute adds one).
+    struct Kept {
+        uint64_t changes = ~uint64_t{0};
+        ruvclass *c = nullptr;
+        object *patching = nullptr, *presentation = nullptr;
+    };
+    constexpr int kKept = 4;
+    thread_local Kept kept[kKept];
+    thread_local int next = 0;
+    const uint64_t changes = ruv_answers::g_changes.load(std::memory_order_acquire);
+    Kept *k = nullptr;
+    for (Kept &e : kept)
+        if (e.c == c && e.changes == changes) k = &e;
+    if (!k) {
+        static symbol *const gettarget = S("attr_gettarget");
+        const auto plain = [&](symbol *name) -> object * {
+            object *a = class_attr_get(c, name);
+            return a && ruv_attr::is_attribute(a) ? a : nullptr;
+        };
+        k = &kept[next];
+        next = (next + 1) % kKept;
+        *k = {changes, c, nullptr, nullptr};
+        if (!ruv_attr::cached_hook(x, &c->attr_gettarget_cache, gettarget)) {
+            k->patching = plain(s.patching_rect);
+            k->presentation = plain(s.presentation_rect);
+        }
+    }
+    object *a = patching ? k->patching : k->presentation;
+    // Its getter (or a filter given it since) is read every time.
+    if (!a || ruv_attr::reader(ruv_attr::as_attr(a)) !=
+                  (patching ? M(get_patching_rect) : M(get_presentation_rect)))
+        return false;
+    // An attribute of the box's own comes first when the attribute is read.
+    if (hashtab *own = obex_own_attributes_of_live(x)) {
+        void *found = nullptr;
+        if (hashtab_lookup(own, which, &found) == RUV_ERR_NONE) return false;
+    }
+    jbox_sizenow(b);
+    *r = patching || !b->presentation ? b->patching_rect : jbox_presentation_rect(b);
     return true;
 }
 

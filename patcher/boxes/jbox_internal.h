@@ -179,6 +179,13 @@ private:
 // box base's (the caller then goes through the attribute layer).
 bool jbox_newobj_take_patching_rect(jbox *b, long ac, atom *av);
 
+// The rectangle `which` ("patching_rect" or "presentation_rect") of a live box as
+// reading the attribute answers it, straight from the record: the widgets ask for it
+// at every paint. False, and nothing written, when the box's class reads it other
+// than with the box base's own getter (or through a filter or a target of its own), or
+// the box has an attribute of that name of its own; the caller then reads the attribute.
+bool jbox_read_rect_directly(jbox *b, symbol *which, rect *r);
+
 // jbox_setinlet, answering whether inner, on return, is known to name b as the box it
 // was made in ("#B" in its extension store); false when that is not known.
 bool jbox_setinlet_madein(jbox *b, object *inner);

@@ -301,10 +301,15 @@ object *jbox_get_object(object *box)
     return b ? b->inner_object : nullptr;
 }
 
+// Read straight from the box's record when its attribute is the box base's own, as
+// every widget asks at every paint; else through the attribute.
 #define JBOX_RECT(name, attr)                                                   \
     ruv_err jbox_get_##name(object *box, rect *r)                               \
     {                                                                           \
-        return r && B(box) ? get_doubles(box, S(attr), &r->x, 4) : kGenericErr; \
+        jbox *b = r ? B(box) : nullptr;                                         \
+        if (!b) return kGenericErr;                                             \
+        if (jbox_read_rect_directly(b, jp_syms().name, r)) return RUV_ERR_NONE; \
+        return get_doubles(box, jp_syms().name, &r->x, 4);                      \
     }                                                                           \
     ruv_err jbox_set_##name(object *box, rect *r)                               \
     {                                                                           \

@@ -77,6 +77,50 @@ void register_hitview()
     class_register(S("nobox"), g_hitview);
 }
 
+// A box class of the test's own, whose attributes a test may replace.
+struct RectReadBox {
+    jbox b;
+};
+ruvclass *g_rectreadbox = nullptr;
+
+RectReadBox *rectreadbox_new(symbol *, long argc, atom *argv)
+{
+    auto *x = static_cast<RectReadBox *>(object_alloc(g_rectreadbox));
+    if (!x) return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != RUV_ERR_NONE) {
+        object_free(x);
+        return nullptr;
+    }
+    jbox_ready(&x->b);
+    return x;
+}
+
+void rectreadbox_free(RectReadBox *x)
+{
+    jbox_free(&x->b);
+}
+
+ruvclass *rectreadbox_class()
+{
+    if (g_rectreadbox) return g_rectreadbox;
+    g_rectreadbox = class_new("geomtest_rectreadbox", as_method(rectreadbox_new), as_method(rectreadbox_free),
+                              sizeof(RectReadBox), nullptr, atomtype_gimme, 0);
+    g_rectreadbox->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(g_rectreadbox, 0);
+    class_register(S("box"), g_rectreadbox);
+    return g_rectreadbox;
+}
+
+// Getters answering a fixed rectangle in place of the box's own.
+template <int X>
+ruv_err fixed_rect_get(void *, void *, long *ac, atom **av)
+{
+    char alloc = 0;
+    if (ruv_err e = atom_alloc_array(4, ac, av, &alloc)) return e;
+    for (int i = 0; i < 4; ++i) atom_setfloat(*av + i, X + i);
+    return RUV_ERR_NONE;
+}
+
 class Geometry : public PatcherTest {
 protected:
     void SetUp() override
@@ -476,4 +520,49 @@ TEST_F(Geometry, AnObjectBoxEntryPlacesTheBoxAndPutsBackItsReplacedArguments)
     EXPECT_STREQ(text, "+ 2");
     EXPECT_FALSE(dictionary_hasentry(entry, S("replaced_args")));
     object_free(entry);
+}
+
+// The rectangles the box base keeps are read straight from the box, following every
+// change; a box's own attribute of the name, and a class's attribute replaced after its
+// boxes were read, answer instead.
+TEST_F(Geometry, BoxRectanglesReadAsTheirAttributesAnswer)
+{
+    rectreadbox_class();
+    jbox *b = box(R"({"ruvclass": "geomtest_rectreadbox", "patching_rect": [10, 20, 50, 30]})");
+    jbox *other = box(R"({"ruvclass": "geomtest_rectreadbox", "patching_rect": [100, 200, 40, 25]})");
+    ASSERT_TRUE(b && other);
+    using Reader = ruv_err (*)(object *, rect *);
+    const auto read = [](jbox *x, Reader fn) {
+        rect r{-1, -1, -1, -1};
+        EXPECT_EQ(fn(reinterpret_cast<object *>(x), &r), RUV_ERR_NONE);
+        return rect_values(r);
+    };
+    const Reader patching = jbox_get_patching_rect, presentation = jbox_get_presentation_rect;
+    EXPECT_EQ(read(b, patching), (std::vector<double>{10, 20, 50, 30}));
+    EXPECT_EQ(read(b, presentation), (std::vector<double>{10, 20, 50, 30})) << "out of the presentation";
+    jbox_setrect(b, S("patching_rect"), 11, 21, 51, 31);
+    EXPECT_EQ(read(b, patching), (std::vector<double>{11, 21, 51, 31}));
+    object_attr_setlong(b, S("presentation"), 1);
+    jbox_setrect(b, S("presentation_rect"), 1, 2, 60, 40);
+    EXPECT_EQ(read(b, presentation), (std::vector<double>{1, 2, 60, 40}));
+    EXPECT_EQ(read(b, patching), (std::vector<double>{11, 21, 51, 31}));
+    rect none{};
+    EXPECT_NE(jbox_get_patching_rect(reinterpret_cast<object *>(b), nullptr), RUV_ERR_NONE);
+    EXPECT_NE(jbox_get_patching_rect(nullptr, &none), RUV_ERR_NONE);
+
+    // An attribute of the box's own comes first, for that box only.
+    ASSERT_EQ(object_addattr(
+                  b, attribute_new("patching_rect", S("float64"), 0, as_method(fixed_rect_get<7>), nullptr)),
+              RUV_ERR_NONE);
+    EXPECT_EQ(read(b, patching), (std::vector<double>{7, 8, 9, 10}));
+    EXPECT_EQ(read(other, patching), (std::vector<double>{100, 200, 40, 25}));
+
+    // The class's attribute replaced: every box of the class reads the new one.
+    class_addattr(g_rectreadbox,
+                  attribute_new("presentation_rect", S("float64"), 0, as_method(fixed_rect_get<3>), nullptr));
+    EXPECT_EQ(read(b, presentation), (std::vector<double>{3, 4, 5, 6}));
+    EXPECT_EQ(read(other, presentation), (std::vector<double>{3, 4, 5, 6}));
+    EXPECT_EQ(read(other, patching), (std::vector<double>{100, 200, 40, 25}));
+    object_free(b);
+    object_free(other);
 }
