@@ -586,8 +586,11 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
     const bool locked = canvas_.getLocked();
     jboxdrawparams params{};
     jbox_getdrawparams(b, view, &params);
-    const double c =
-        object_attr_get(box_, syms().cornersize) ? object_attr_getfloat(box_, syms().cornersize) : 0;
+    // The corner size only rounds the selection outline and the drag highlight: most
+    // paints draw neither, and need not look it up among the box's attributes.
+    const auto corner = [this] {
+        return object_attr_get(box_, syms().cornersize) ? object_attr_getfloat(box_, syms().cornersize) : 0;
+    };
     const double w = p.w(), h = p.h();
     if (b->paintoverchildren) p.run(syms().paintoverchildren);
 
@@ -605,6 +608,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
         const double d = faint ? 4 : 2;
         jgraphics_set_source_jrgba(ctx, &colour);
         jgraphics_set_line_width(ctx, d);
+        const double c = corner();
         rounded(ctx, -d / 2, -d / 2, w + d, h + d, c != 0 ? c + 3 : 0);
         jgraphics_stroke(ctx);
     }
@@ -654,7 +658,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
         jrgba blue{0, 0, 205.0 / 255, 0.25};
         jgraphics_set_source_jrgba(ctx, &blue);
         jgraphics_set_line_width(ctx, 6);
-        rounded(ctx, 3, 3, w - 6, h - 6, c);
+        rounded(ctx, 3, 3, w - 6, h - 6, corner());
         jgraphics_stroke(ctx);
     }
     if (!locked) {
