@@ -95,6 +95,16 @@ std::string own(const char *direction, int n)
 
 bool pump_until(const std::function<bool()> &done, int ms)
 {
+    // The poll moves logical time to the clock; the tests after this one find the
+    // scheduler's time where it was (a scheduler of their own that starts at 0 reads it).
+    struct KeepTime {
+        double current = systimer_getcurrenttime();
+        ~KeepTime()
+        {
+            systimer_setcurrenttime(current);
+            scheduler_settime(scheduler_getglobal(), current);
+        }
+    } keep;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         sched_dequeue();

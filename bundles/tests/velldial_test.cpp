@@ -597,12 +597,16 @@ TEST_F(VellDial, SavedParameterSettingsComeBack)
     object *copy = jpatcher_get_firstobject(reinterpret_cast<object *>(again));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(object_attr_getsym(copy, S("_parameter_longname")), S("Cutoff"));
-    // The initial value arrives with the parameters' next turn on the scheduler.
+    // The initial value arrives with the parameters' next turn on the scheduler; the
+    // scheduler's time goes back to where it was for the tests after this one.
+    const double current = systimer_getcurrenttime();
     for (int turn = 0; turn < 5 && common(copy)->value.load() != 33; ++turn) {
         systimer_setcurrenttime(systimer_gettime() + 50);
         sched_poll(1);
         sched_dequeue();
     }
+    systimer_setcurrenttime(current);
+    scheduler_settime(scheduler_getglobal(), current);
     EXPECT_EQ(common(copy)->value.load(), 33) << "it starts at its enabled initial value";
     object_free(again);
     object_free(d);
