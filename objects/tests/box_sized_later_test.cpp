@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "builtins_support.h"
+#include "gui_display.h"
 #include "ruv/attr.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
@@ -87,6 +88,8 @@ public:
 // kept straight with their ports.
 TEST_F(BoxSizedLater, ABoxKeepsItsReadRectangleUntilItsSizeIsAsked)
 {
+    // Where windows can be shown, every box is sized as it is read.
+    if (ruvtest::has_display()) GTEST_SKIP() << "runs without a display";
     ASSERT_NE(open(), nullptr);
     struct Case {
         const char *id;
