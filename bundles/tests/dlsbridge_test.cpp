@@ -5,7 +5,6 @@
 #include <jack/jack.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -35,23 +34,15 @@ bool listen(jackworld::Peer &peer, const std::string &left, const std::string &r
     return n > 0;
 }
 
-// Whether the process has a library of that name mapped.
-bool mapped(const std::string &library)
-{
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find(library) != std::string::npos) return true;
-    return false;
-}
 
 TEST(DlsbridgeJack, TheSynthesiserLibraryIsOpenedByTheFirstNoteOnly)
 {
     ASSERT_TRUE(jackworld::ready());
     midiportinfo *port = synth_port();
     ASSERT_NE(port, nullptr);
-    EXPECT_FALSE(mapped("libfluidsynth")) << "opened with the driver";
+    EXPECT_FALSE(jackworld::mapped_at_setup("libfluidsynth")) << "opened with the driver";
     sysmidi_sendbytes(port, 3, 0x90, 60, 0);  // a note off: starts the synthesiser
-    EXPECT_TRUE(mapped("libfluidsynth"));
+    EXPECT_TRUE(jackworld::mapped_now("libfluidsynth"));
 }
 
 TEST(DlsbridgeJack, ANoteSoundsThroughTheSynthesiser)

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "audio_devices.h"
@@ -26,6 +28,13 @@ namespace jackworld {
 namespace {
 
 std::string g_name;
+std::string g_maps_at_setup;
+
+std::string maps()
+{
+    std::ifstream in("/proc/self/maps");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 void quiet(const char *) {}
 
@@ -65,6 +74,7 @@ bool start_world()
     // Changes are followed from a second after set-up on.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     pump_until([] { return false; }, 50);
+    g_maps_at_setup = maps();
     return true;
 }
 
@@ -80,6 +90,16 @@ bool ready()
 const std::string &server_name()
 {
     return g_name;
+}
+
+bool mapped_at_setup(const std::string &library)
+{
+    return g_maps_at_setup.find(library) != std::string::npos;
+}
+
+bool mapped_now(const std::string &library)
+{
+    return maps().find(library) != std::string::npos;
 }
 
 const std::string &app_name()

@@ -21,6 +21,11 @@ namespace jackworld {
 // when that cannot be done.
 bool ready();
 const std::string &server_name();
+// Whether the process had a library of that name mapped when the MIDI system had just
+// loaded its drivers, before any test played a note (the world stays up for the rest
+// of the process), or has one mapped now.
+bool mapped_at_setup(const std::string &library);
+bool mapped_now(const std::string &library);
 // The application name the system MIDI driver names its client and own ports after,
 // and the name of one of those ports ("to", "from" and 1 or 2).
 const std::string &app_name();
