@@ -159,17 +159,19 @@ protected:
         std::filesystem::remove_all(folder);
         PatcherTest::TearDown();
     }
-    void write(const std::string &text) { std::ofstream(folder / "abs.ruvpat") << text; }
+    // The file is named after no class: a box typed with the name of a built-in class
+    // makes that class, not the abstraction.
+    void write(const std::string &text) { std::ofstream(folder / "watchtest_abs.ruvpat") << text; }
     // As editors save: a new file renamed over the old one.
     void write_and_rename(const std::string &text)
     {
-        std::ofstream(folder / ".abs.ruvpat.new") << text;
-        std::filesystem::rename(folder / ".abs.ruvpat.new", folder / "abs.ruvpat");
+        std::ofstream(folder / ".watchtest_abs.ruvpat.new") << text;
+        std::filesystem::rename(folder / ".watchtest_abs.ruvpat.new", folder / "watchtest_abs.ruvpat");
     }
     Loader *box()
     {
         const std::string json =
-            R"({"ruvclass": "watchtest_loader", "file": "abs.ruvpat", "vol": )" + std::to_string(vol) + "}";
+            R"({"ruvclass": "watchtest_loader", "file": "watchtest_abs.ruvpat", "vol": )" + std::to_string(vol) + "}";
         auto *x = reinterpret_cast<Loader *>(patcher_test::make_box(top, json.c_str()));
         EXPECT_NE(x, nullptr);
         EXPECT_NE(x ? x->sub : nullptr, nullptr);
@@ -188,7 +190,7 @@ TEST_F(FileWatch, BoxesOfOneFileShareOneWatchAndAllReloadWhenItIsRewritten)
     Loader *b = box();
     EXPECT_EQ(filewatchermanager_count(), managers + 1);
     EXPECT_EQ(filewatcherclient_getkey(jpatcher_getfilewatcher(a->sub)),
-              filewatchermanager_key(vol, "abs.ruvpat"));
+              filewatchermanager_key(vol, "watchtest_abs.ruvpat"));
 
     const struct {
         const char *how;
@@ -222,7 +224,7 @@ TEST_F(FileWatch, APatchersOwnSaveReloadsTheOtherBoxesOnly)
 {
     Loader *saver = box();
     Loader *other = box();
-    ASSERT_EQ(jpatcher_saveto(saver->sub, nullptr, "abs.ruvpat", vol, 0), 0);
+    ASSERT_EQ(jpatcher_saveto(saver->sub, nullptr, "watchtest_abs.ruvpat", vol, 0), 0);
     EXPECT_TRUE(serve_until([&] { return other->reloads == 1; }, 10s));
     // The relay reached every client by now: the saver's own was passed over.
     EXPECT_EQ(saver->reloads, 0);
@@ -233,9 +235,9 @@ TEST_F(FileWatch, AFileThatDisappearsLeavesTheBoxesAsTheyAreWithAConsoleLine)
     Loader *a = box();
     jpatcher *before = a->sub;
     ConsoleCapture cap;
-    std::filesystem::remove(folder / "abs.ruvpat");
+    std::filesystem::remove(folder / "watchtest_abs.ruvpat");
     const std::string line =
-        (folder / "abs.ruvpat").string() + " can no longer be read; what was loaded from it stays as it is";
+        (folder / "watchtest_abs.ruvpat").string() + " can no longer be read; what was loaded from it stays as it is";
     EXPECT_TRUE(serve_until([&] { return !cap.texts().empty(); }, 10s));
     EXPECT_EQ(cap.texts(), std::vector<std::string>{line});
     EXPECT_EQ(a->reloads, 0);
@@ -252,7 +254,7 @@ TEST_F(FileWatch, APatcherWithoutAFolderOfItsOwnOrAFileWatchesNothing)
     const struct {
         const char *name;
         long path;
-    } cases[] = {{"abs.ruvpat", 0}, {"abs.ruvpat", 3}, {"", static_cast<long>(vol)}};
+    } cases[] = {{"watchtest_abs.ruvpat", 0}, {"watchtest_abs.ruvpat", 3}, {"", static_cast<long>(vol)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
@@ -262,7 +264,7 @@ TEST_F(FileWatch, APatcherWithoutAFolderOfItsOwnOrAFileWatchesNothing)
     }
     // Renamed to another file, the patcher leaves the old watch for the new one.
     auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
-    object_method(p, S("filename"), "abs.ruvpat", reinterpret_cast<void *>(static_cast<long>(vol)));
+    object_method(p, S("filename"), "watchtest_abs.ruvpat", reinterpret_cast<void *>(static_cast<long>(vol)));
     EXPECT_EQ(filewatchermanager_count(), managers + 1);
     object_method(p, S("filename"), "other.ruvpat", reinterpret_cast<void *>(static_cast<long>(vol)));
     EXPECT_EQ(filewatchermanager_count(), managers + 1);
@@ -309,14 +311,14 @@ protected:
 
 TEST_F(AbstractionWatch, ObjectAndPatcherBoxesOfAFileReloadItKeepingIdsAndCords)
 {
-    object *abs = patcher_test::make_box(top, R"({"ruvclass": "newobj", "id": "abs", "text": "abs"})");
+    object *abs = patcher_test::make_box(top, R"({"ruvclass": "newobj", "id": "abs", "text": "watchtest_abs"})");
     object *after =
         patcher_test::make_box(top, R"({"ruvclass": "testbox", "id": "after", "inner": "tracker"})");
     ASSERT_EQ(held_boxes(abs), 2);
     ASSERT_NE(jpatcher_doconnectobj(top, abs, 0, after, 0), nullptr);
     // A patcher box showing the file and a box of a class of the test's share the watch.
     object *shown =
-        patcher_test::make_box(top, R"({"ruvclass": "bpatcher", "id": "shown", "name": "abs.ruvpat"})");
+        patcher_test::make_box(top, R"({"ruvclass": "bpatcher", "id": "shown", "name": "watchtest_abs.ruvpat"})");
     ASSERT_EQ(held_boxes(shown), 2);
     Loader *loader = box();
     EXPECT_EQ(filewatchermanager_count(), managers + 1);
