@@ -122,6 +122,9 @@ protected:
         if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
         PatcherTest::SetUp();
         register_tag();
+        // The keys typed here are the text: no completion from the class names that
+        // the tests before this one registered fills it in.
+        completion_ = textfield_set_autocompletion_maker(nullptr);
         p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
         object_attr_setlong(p, S("locked"), 0);
         atom av[2];
@@ -146,6 +149,7 @@ protected:
         host.removeFromDesktop();
         if (view) object_free(view);
         if (p) object_free(p);
+        if (completion_) textfield_set_autocompletion_maker(completion_);
         PatcherTest::TearDown();
     }
     object *objectbox(const char *text, double x = 20, double y = 20)
@@ -211,6 +215,7 @@ protected:
     juce::Component host;
     jpatcher *p = nullptr;
     object *view = nullptr;
+    TextfieldAutoCompletionMaker completion_ = nullptr;
     PatcherComponent *canvas = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "patcher/view/components/textfield_component.h"
 
 #include <cmath>
+#include <utility>
 
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jfont_internal.h"
@@ -77,9 +78,9 @@ TextfieldAutoCompletionMaker g_autocompletion_maker = nullptr;
 
 }  // namespace
 
-void textfield_set_autocompletion_maker(TextfieldAutoCompletionMaker maker)
+TextfieldAutoCompletionMaker textfield_set_autocompletion_maker(TextfieldAutoCompletionMaker maker)
 {
-    g_autocompletion_maker = maker;
+    return std::exchange(g_autocompletion_maker, maker);
 }
 
 TextfieldComponent::TextfieldComponent(BoxComponent &owner) : owner_(owner)

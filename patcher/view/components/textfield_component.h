@@ -37,10 +37,11 @@ public:
 };
 
 // Makes the completion list of a box's edit: (box component, editor, the object that
-// answers the completion queries, vertical offset). Installed as the library loads.
+// answers the completion queries, vertical offset). Installed as the library loads;
+// setting one answers the one it replaces (null: edits complete nothing).
 using TextfieldAutoCompletionMaker = TextfieldAutoCompletion *(*)(BoxComponent &box, TextfieldTextEditor &editor,
                                                                   object *completer, int verticalOffset);
-RUV_API void textfield_set_autocompletion_maker(TextfieldAutoCompletionMaker maker);
+RUV_API TextfieldAutoCompletionMaker textfield_set_autocompletion_maker(TextfieldAutoCompletionMaker maker);
 
 // The editor that exists only while a box's text is edited.
 class RUV_API TextfieldTextEditor : public juce::TextEditor {
