@@ -135,7 +135,9 @@ TEST_F(Workspace, ARestoreReopensTheFileAndReplaysTheEditsOfItsLog)
     long nviews = 0;
     atom *views = nullptr;
     EXPECT_EQ(dictionary_getatoms(d, S("views"), &nviews, &views), 0);
-    EXPECT_EQ(nviews, 1);
+    // Each view of the patcher: the test's, and its window where windows can be shown.
+    EXPECT_EQ(nviews, jpatcher_getviewcount(p));
+    EXPECT_GE(nviews, 1);
 
     // The crash: the patcher goes, its log would go with it; the log on disk stays.
     const std::string text = ruvtest::read_file(logs_folder() / log);
