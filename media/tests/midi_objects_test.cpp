@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console_capture.h"
+#include "gui_display.h"
 #include "midi_world.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -217,9 +218,12 @@ TEST_F(InputTest, PortMessagesTheNameAttributeAndTheContextMenu)
     EXPECT_EQ(object_attr_getsym(x, gensym("name")), gensym("Loop In 1"));
     object_method(x, gensym("objectspecific_itemchosen"), 1L);
     EXPECT_EQ(object_attr_getsym(x, gensym("name")), gensym(""));
-    // Without a display the pop-up menu is dismissed and nothing changes.
-    object_method(x, gensym("dblclick"));
-    EXPECT_EQ(object_attr_getsym(x, gensym("name")), gensym(""));
+    // Without a display the pop-up menu is dismissed and nothing changes (with one, it
+    // would wait for a click).
+    if (!ruvtest::has_display()) {
+        object_method(x, gensym("dblclick"));
+        EXPECT_EQ(object_attr_getsym(x, gensym("name")), gensym(""));
+    }
 
     Box raw("midiin", {A("a")});
     object_method(raw.obj(), gensym("objectspecific_enumerate"), &count, &items);
