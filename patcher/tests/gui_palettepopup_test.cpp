@@ -12,6 +12,7 @@
 #include "patcher/boxes/palettepopup.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher_test_support.h"
+#include "peer_process.h"
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -87,7 +88,8 @@ void linebox_free(LineBox *x)
 
 void register_line_class()
 {
-    if (g_line) return;
+    // The bundle's own class, when a test before this one loaded it, serves as well.
+    if (g_line || class_findbyname(S("box"), S("vell.line"))) return;
     ruvclass *c =
         class_new("vell.line", reinterpret_cast<method>(linebox_new), reinterpret_cast<method>(linebox_free),
                   sizeof(LineBox), nullptr, atomtype_gimme, 0);
@@ -225,11 +227,43 @@ const char *kThreeCategories = R"({"categories": [
 
 }  // namespace
 
+// The empty palette of a process where no line class was ever made: two comments and
+// neither line. Its exit status: 1 a line class exists already, 2 no popup, 4 no
+// palette patcher, 8 not two boxes, 16 a line box.
+RUV_TEST_PEER(palette_before_lines)
+{
+    if (class_findbyname(S("box"), S("vell.line"))) return 1;
+    struct Classes : PatcherTest {
+        void TestBody() override {}
+        using PatcherTest::SetUp;
+    } classes;
+    classes.SetUp();
+    editorboxes_initclass();
+    auto *p = static_cast<object *>(object_new(S("box"), S("palettepopup")));
+    if (!p) return 2;
+    object_method(p, S("dblclick"));
+    int failures = 0;
+    if (object *patcher = palettepopup_getpatcher(p)) {
+        if (jpatcher_get_count(patcher) != 2) failures |= 8;
+        if (palettepopup_getbox(p, "separator", 0, 0) || palettepopup_getbox(p, "underline", 0, 0)) failures |= 16;
+    } else {
+        failures |= 4;
+    }
+    object_free(p);
+    return failures;
+}
+
 TEST_F(GuiPalettePopup, ADoubleClickShowsTheEmptyPaletteWithItsLinesOnlyOnceTheirClassExists)
 {
-    ASSERT_EQ(class_findbyname(S("box"), S("vell.line")), nullptr) << "no line class before this test";
+    {
+        ruvtest::PeerProcess peer("palette_before_lines", {}, 30000);
+        EXPECT_EQ(peer.wait(), 0) << "in a process of its own: 1 a line class existed, 2 no popup, 4 no "
+                                     "palette patcher, 8 not two boxes, 16 a line box";
+    }
+    // Here a test before this one may have made the class already.
     for (const bool lines : {false, true}) {
         if (lines) register_line_class();
+        if (!lines && class_findbyname(S("box"), S("vell.line"))) continue;
         object *p = popup();
         ASSERT_NE(p, nullptr);
         object_method(p, S("dblclick"));
