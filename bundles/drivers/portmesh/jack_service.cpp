@@ -4,15 +4,19 @@
 // lock-free queue that a reader thread empties into the MIDI system, and each output
 // link has a lock-free queue of its own that the callback drains, placing each
 // message on the frame of its host time.
+#include <dirent.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <semaphore.h>
+#include <unistd.h>
 #include <string.h>
 
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "bundles/drivers/portmesh/service.h"
@@ -301,6 +305,29 @@ private:
 
 void quiet(const char *) {}
 
+// Whether a server the client library would reach may be running: its socket (or, for
+// the older server, its folder) lies in the shared-memory folder. With no server a
+// client's open still costs milliseconds (the library sets up its metadata store and a
+// thread before it finds no socket), which every start-up without a server would pay.
+// Where that folder cannot be read the library looks for itself.
+bool server_may_run()
+{
+    const char *named = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string socket = std::string("jack_") + (named && *named ? named : "default") + "_",
+                      older = "jack-" + std::to_string(getuid());
+    DIR *folder = opendir("/dev/shm");
+    if (!folder) return true;
+    bool found = false;
+    while (const dirent *e = readdir(folder)) {
+        if (strncmp(e->d_name, socket.c_str(), socket.size()) == 0 || older == e->d_name) {
+            found = true;
+            break;
+        }
+    }
+    closedir(folder);
+    return found;
+}
+
 }  // namespace
 
 std::unique_ptr<Service> open_jack(const char *client_name, ServiceClient *client, std::string *why)
@@ -308,7 +335,7 @@ std::unique_ptr<Service> open_jack(const char *client_name, ServiceClient *clien
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
     jack_status_t status{};
-    jack_client_t *c = jack_client_open(client_name, JackNoStartServer, &status);
+    jack_client_t *c = server_may_run() ? jack_client_open(client_name, JackNoStartServer, &status) : nullptr;
     if (!c) {
         if (why) *why = "no JACK server answers";
         return nullptr;
