@@ -1,7 +1,8 @@
 // The application shell's speed: the Ruv program's headless start-up until its main
 // loop runs, until the first console line of an empty document, and until the first
 // line a document's patch prints from its load bang (a process per iteration, with a
-// private root; the median of 20 runs), and a message to the application object
+// private root, and with the program's own folders and a fresh home; the median of 20
+// runs), and a message to the application object
 // found at the end of its table against one near its start.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -75,6 +76,26 @@ void BM_HeadlessStartupToTheFirstLineOfAPatch(benchmark::State &state)
                             "loaded: bang\n", "ms to the patch's first line");
 }
 BENCHMARK(BM_HeadlessStartupToTheFirstLineOfAPatch)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->ReportAggregatesOnly(true);
+
+// The same with the program's own folders (its init files, interface file and
+// bundles, as a user's start-up reads them) and a fresh user home: the goal's figure.
+void BM_HeadlessStartupToTheFirstLineOfAPatchWithItsFolders(benchmark::State &state)
+{
+    const std::string home =
+        std::filesystem::temp_directory_path() / ("ruv-bench-home-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    for (auto _ : state)
+        state.SetIterationTime(ruvbench::time_program_output(
+            {}, {RUV_SOURCE_DIR "/app/tests/fixtures/loaded.ruvpat"}, false, "loaded: bang\n", home));
+    std::filesystem::remove_all(home);
+    state.SetLabel("ms to the patch's first line, own folders");
+}
+BENCHMARK(BM_HeadlessStartupToTheFirstLineOfAPatchWithItsFolders)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

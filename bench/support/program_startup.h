@@ -21,17 +21,23 @@ namespace ruvbench {
 // Seconds from the spawn until the output holds `until` (a whole first line when it
 // is empty), 0 when the program could not start. root is the private root
 // (-ruvroot), args follow it; with_display keeps DISPLAY (and the X authority) so that
-// the program connects to that server, otherwise it runs headless.
+// the program connects to that server, otherwise it runs headless. With `home` given
+// the program runs with its own folders (its resources, init files and interface
+// file) and that folder as the user's home, as a new user starts it.
 inline double time_program_output(const std::string &root, std::vector<std::string> args, bool with_display,
-                                  const std::string &until)
+                                  const std::string &until, const std::string &home = {})
 {
-    std::string program = RUV_PROGRAM, rootarg = "-ruvroot=" + root;
-    std::vector<char *> argv{program.data(), rootarg.data()};
+    std::string program = RUV_PROGRAM, rootarg = "-ruvroot=" + root, homevar = "HOME=" + home;
+    std::vector<char *> argv{program.data()};
+    if (home.empty()) argv.push_back(rootarg.data());
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env_text;
+    if (!home.empty()) env_text.push_back(homevar);
     for (char **e = environ; *e; ++e)
-        if (with_display || std::strncmp(*e, "DISPLAY=", 8) != 0) env_text.emplace_back(*e);
+        if ((with_display || std::strncmp(*e, "DISPLAY=", 8) != 0) &&
+            (home.empty() || (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_", 4) != 0)))
+            env_text.emplace_back(*e);
     std::vector<char *> env;
     for (auto &e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
