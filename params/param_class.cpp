@@ -180,22 +180,30 @@ long class_parameter_addmethod(ruvclass *c, method m, const char *name, long fla
     }
     va_end(ap);
     class_addmethod(c, called, name, types[0], types[1], types[2], types[3], types[4], types[5], types[6], 0);
-    auto *table = static_cast<hashtab *>(class_extra_lookup(c, syms().methods));
-    if (!table) {
-        table = hashtab_new(0);
-        class_extra_store(c, syms().methods, reinterpret_cast<object *>(table));
-    }
-    object *mo = method_object_new(called, name, 0);
+    // The method object class_addmethod made for the entry is the one the class's
+    // method-object table answers messages with: it keeps the entry's types, and the
+    // parameter roles go on it. Another object in its place would be called without
+    // the message's arguments by every look-up through the table (a class whose
+    // objects have methods of their own, a class of many methods), and entries kept
+    // of the one it replaced would outlive it.
+    object *mo = class_getmethod_object(c, gensym(name));
     if (!mo) return 0;
     auto store = [&](symbol *role, method f) {
+        if (object_attr_get(mo, role)) {
+            object_attr_setobj(mo, role, reinterpret_cast<object *>(f));
+            return;
+        }
         if (!f) return;
         object *a = attribute_new(role->name, gensym("object"), 0, nullptr, nullptr);
-        if (a && object_addattr(mo, a) == RUV_ERR_NONE) object_attr_setobj(mo, role, reinterpret_cast<object *>(f));
+        if (!a) return;
+        if (object_addattr(mo, a) == RUV_ERR_NONE)
+            object_attr_setobj(mo, role, reinterpret_cast<object *>(f));
+        else
+            object_free(a);
     };
     store(syms().real_method, real);
     store(syms().pre_method, pre);
     store(syms().post_method, post);
-    hashtab_store(table, gensym(name), mo);
     return 0;
 }
 
