@@ -13,6 +13,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/internals.h"
 #include "ruv/jdrag.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
@@ -364,6 +365,10 @@ TEST_F(BoxDrops, ADroppedAttributeOrMessageMakesAConnectedBoxAboveAsOneUndoStep)
 
 TEST_F(BoxDrops, TheConnectActionMakesAMessageOfTheDroppedNameAsOneWord)
 {
+    // The message box is the built-in one whether or not an earlier test of this
+    // process made the built-in classes: its text wraps in its 50 units, so placed
+    // above the target it would reach down into it, and it moves right past it.
+    internals_initclass();
     g_takes = S("file");
     jdrag *d = drag("file", {"/tmp/a b;c $1.txt"});
     ASSERT_EQ(accepts(d), 1);
@@ -374,7 +379,12 @@ TEST_F(BoxDrops, TheConnectActionMakesAMessageOfTheDroppedNameAsOneWord)
     jdrag_clearactions(d);
     jdrag_add(d, box, m, "", arg);
     drop(d);
-    EXPECT_EQ(contents(), (Lines{"droptarget @ 100 200", "message[retype \"/tmp/a b;c $1.txt\"] @ 100 160",
+    object *made = jbox_get_nextobject(box);
+    ASSERT_TRUE(made);
+    rect r{};
+    jbox_get_patching_rect(made, &r);
+    ASSERT_GT(r.y + r.height + 3, 200.0) << "the wrapped text reaches the target's top";
+    EXPECT_EQ(contents(), (Lines{"droptarget @ 100 200", "message[retype \"/tmp/a b;c $1.txt\"] @ 183 160",
                                  "message[retype \"/tmp/a b;c $1.txt\"]:0 -> droptarget:0"}));
     EXPECT_TRUE(g_heard.empty()) << "nothing is sent to the object";
 }
