@@ -607,15 +607,22 @@ TEST(GuiInspectorControllerPreferences, FourHiddenInspectorPreferences)
                                  PREFERENCE_FLAG_HIDDEN),
               RUV_ERR_NONE);
     EXPECT_EQ(object_attr_attr_getlong(store, S("insptest_shown"), S("invisible")), 1);
+    // The window's place is given back afterwards: a later inspector opens where it
+    // would have opened, not in a 30 by 40 window.
+    long before_n = 0;
+    atom *before = nullptr;
+    ASSERT_EQ(preferences_getatoms(S("inspectorwindow_rect"), &before_n, &before), RUV_ERR_NONE);
     atom r[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(r + i, 10.0 * (i + 1));
-    ASSERT_EQ(preferences_setatoms(S("inspectorwindow_rect"), 4, r), RUV_ERR_NONE);
+    EXPECT_EQ(preferences_setatoms(S("inspectorwindow_rect"), 4, r), RUV_ERR_NONE);
     long ac = 0;
     atom *av = nullptr;
-    ASSERT_EQ(preferences_getatoms(S("inspectorwindow_rect"), &ac, &av), RUV_ERR_NONE);
-    ASSERT_EQ(ac, 4);
-    EXPECT_EQ(atom_getfloat(av + 2), 30.0);
-    sysmem_freeptr(av);
+    EXPECT_EQ(preferences_getatoms(S("inspectorwindow_rect"), &ac, &av), RUV_ERR_NONE);
+    EXPECT_EQ(ac, 4);
+    if (ac >= 3) EXPECT_EQ(atom_getfloat(av + 2), 30.0);
+    if (av) sysmem_freeptr(av);
+    EXPECT_EQ(preferences_setatoms(S("inspectorwindow_rect"), before_n, before), RUV_ERR_NONE);
+    if (before) sysmem_freeptr(before);
 }
 
 }  // namespace
