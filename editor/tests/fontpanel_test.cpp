@@ -269,6 +269,9 @@ TEST_F(FontPanel, AClientWindowTakesTheFontItIsGiven)
     EXPECT_EQ(size, 18);
     EXPECT_EQ(face, 1);
     EXPECT_EQ(jpatchercontroller_topserialnumber(controller), serial) << "windows are set directly";
+    // The panel the window showed goes again: left on screen it would lie over the
+    // windows of later tests in this process.
+    object_method_typed(w, S("hidefontpanel"), 0, nullptr, &result);
     object_free(w);
 }
 
