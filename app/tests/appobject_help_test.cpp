@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/shell/appobject.h"
+#include "browser_standin.h"
 #include "console_capture.h"
 #include "editor/components/fontpanel.h"
 #include "patcher/view/components/clue.h"
@@ -189,9 +190,6 @@ TEST_F(DesktopOpener, RevealHandsTheFolderToTheOpener)
 
 // ---- browser requests -------------------------------------------------------------------
 
-struct Browser {
-    object ob;
-};
 Lines g_requests;
 
 // Each request as "route|mode|new window".
@@ -211,16 +209,14 @@ class BrowserRequests : public testing::Test {
 protected:
     void SetUp() override
     {
-        static bool registered = [] {
-            ruvclass *c = class_new("unibrowser", ruvtest::as_method(browser_new), nullptr, (long)sizeof(Browser),
-                                    nullptr, atomtype_gimme, 0);
-            class_register(S("nobox"), c);
-            return true;
-        }();
-        (void)registered;
+        apptest::browser_standin([](long argc, atom *argv) { browser_new(nullptr, argc, argv); });
         g_requests.clear();
     }
-    void TearDown() override { S("##pelloran_docs##")->thing = nullptr; }
+    void TearDown() override
+    {
+        apptest::browser_standin(nullptr);
+        S("##pelloran_docs##")->thing = nullptr;
+    }
 };
 
 TEST_F(BrowserRequests, EachPageAsksForItsRoute)

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "browser_standin.h"
 #include "editor/components/basicmenu.h"
 #include "editor/components/toolbarcontrols.h"
 #include "editor/components/toolbarmeterslider.h"
@@ -160,21 +161,14 @@ ViewOwner *new_viewowner()
     return x;
 }
 
-// The file browser is not built: a class of that name here only writes down the
-// address it was asked to open.
-void *unibrowser_new(symbol *, long argc, atom *argv)
-{
-    if (argc > 0 && atom_gettype(argv) == atomtype_sym)
-        g_heard.push_back(std::string("unibrowser ") + atom_getsym(argv)->name);
-    return nullptr;
-}
-
+// The file browser is not built: its stand-in here only writes down the address it
+// was asked to open.
 void register_unibrowser()
 {
-    if (class_findbyname(S("nobox"), S("unibrowser"))) return;
-    ruvclass *c =
-        class_new("unibrowser", M(unibrowser_new), nullptr, sizeof(object), nullptr, atomtype_gimme, 0);
-    class_register(S("nobox"), c);
+    apptest::browser_standin([](long argc, atom *argv) {
+        if (argc > 0 && atom_gettype(argv) == atomtype_sym)
+            g_heard.push_back(std::string("unibrowser ") + atom_getsym(argv)->name);
+    });
 }
 
 // ---- a snapshot object ------------------------------------------------------------------
@@ -261,6 +255,7 @@ protected:
     }
     void TearDown() override
     {
+        apptest::browser_standin(nullptr);
         if (view) object_attr_setobj(view, S("owner"), nullptr);
         if (patcher) object_free(patcher);
         for (object *o : owned) object_free(o);
