@@ -27,31 +27,17 @@
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
 
+#include "bench/support/standin_view.h"
+
 namespace {
 
 constexpr int kSize = 140;
 
-struct View {
-    object ob;
-    char locked;
-    char presentation;
-    object *jgraphics;
-};
+using View = ruvbench::StandinView;
 
 ruvclass *view_class()
 {
-    static ruvclass *c = [] {
-        ruvclass *k = class_new("swatchkit_bench_view", nullptr, nullptr, sizeof(View), nullptr, 0);
-        class_addattr(k,
-                      attr_offset_new("locked", gensym("char"), 0, nullptr, nullptr, offsetof(View, locked)));
-        class_addattr(k, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr,
-                                         offsetof(View, presentation)));
-        class_addattr(k, attr_offset_new("jgraphics", gensym("object"), 0, nullptr, nullptr,
-                                         offsetof(View, jgraphics)));
-        class_register(gensym("nobox"), k);
-        return k;
-    }();
-    return c;
+    return ruvbench::standin_view_class("swatchkit_bench_view");
 }
 
 object *field()

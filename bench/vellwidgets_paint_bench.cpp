@@ -26,30 +26,16 @@
 #error "RUV_BUNDLES_DIR must name the folder of the built bundles"
 #endif
 
+#include "bench/support/standin_view.h"
+
 namespace {
 
 // A stand-in view: locked, painting into the context it holds.
-struct View {
-    object ob;
-    char locked;
-    char presentation;
-    object *jgraphics;
-};
+using View = ruvbench::StandinView;
 
 ruvclass *view_class()
 {
-    static ruvclass *c = [] {
-        ruvclass *r = class_new("vellwidgets_bench_view", nullptr, nullptr, sizeof(View), nullptr, 0, 0);
-        class_addattr(r,
-                      attr_offset_new("locked", gensym("char"), 0, nullptr, nullptr, offsetof(View, locked)));
-        class_addattr(r, attr_offset_new("presentation", gensym("char"), 0, nullptr, nullptr,
-                                         offsetof(View, presentation)));
-        class_addattr(r, attr_offset_new("jgraphics", gensym("object"), 0, nullptr, nullptr,
-                                         offsetof(View, jgraphics)));
-        class_register(gensym("nobox"), r);
-        return r;
-    }();
-    return c;
+    return ruvbench::standin_view_class("vellwidgets_bench_view");
 }
 
 object *patcher()
