@@ -4,6 +4,7 @@
 namespace {
 
 CursorHidingHooks g_hooks{};
+bool g_hidden = false;
 
 }  // namespace
 
@@ -14,10 +15,18 @@ CursorHidingHooks &cursor_hiding_hooks()
 
 void desktop_cursor_hide()
 {
-    if (g_hooks.hide) g_hooks.hide();
+    if (!g_hooks.hide) return;
+    g_hidden = true;
+    g_hooks.hide();
 }
 
 void desktop_cursor_show()
 {
+    g_hidden = false;
     if (g_hooks.show) g_hooks.show();
+}
+
+bool desktop_cursor_hidden()
+{
+    return g_hidden;
 }

@@ -14,3 +14,8 @@ struct CursorHidingHooks {
 RUV_API CursorHidingHooks &cursor_hiding_hooks();
 RUV_API void desktop_cursor_hide();
 RUV_API void desktop_cursor_show();
+
+// Whether the pointer is hidden through the shell's service. While it is, our look and
+// feel answers no pointer for every component, so that a move, which makes the toolkit
+// show the pointer of the component under it, keeps it hidden.
+RUV_API bool desktop_cursor_hidden();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/jgraphics/cursor_hiding.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "ruv/prefs.h"
@@ -74,6 +75,12 @@ void RuvLookAndFeel::drawPopupMenuItem(juce::Graphics &g, const juce::Rectangle<
 {
     drawItem(*this, g, area, getPopupMenuFont(), isSeparator, isActive, isHighlighted, isTicked, hasSubMenu,
              text, shortcutKeyText, icon, textColour);
+}
+
+juce::MouseCursor RuvLookAndFeel::getMouseCursorFor(juce::Component &component)
+{
+    if (desktop_cursor_hidden()) return juce::MouseCursor::NoCursor;
+    return juce::LookAndFeel_V1::getMouseCursorFor(component);
 }
 
 RuvLookAndFeel::~RuvLookAndFeel()

@@ -76,6 +76,8 @@ public:
 
     juce::Typeface::Ptr getTypefaceForFont(const juce::Font &font) override;
     void playAlertSound() override {}
+    // No pointer for any component while the pointer is hidden for typing.
+    juce::MouseCursor getMouseCursorFor(juce::Component &component) override;
 
     // ---- buttons ----
     void drawButtonBackground(juce::Graphics &g, juce::Button &button, const juce::Colour &background,

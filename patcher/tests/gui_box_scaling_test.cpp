@@ -542,9 +542,19 @@ TEST_F(GuiBoxScaling, TheXServerShowsNoPointerWhileABoxIsTypedIntoUntilThePointe
     ASSERT_TRUE(canvas_->beginEditOfSelectedBox(juce::KeyPress('p', juce::ModifierKeys(), 'p')));
     ASSERT_TRUE(ruvtest::run_loop_until([] { return !read_pointer_image().visible; }))
         << "typing hides the pointer";
+    // Looked at as soon as the move has been handled, before the hider's own pace could
+    // hide again a pointer the move showed.
+    struct MoveCount : juce::MouseListener {
+        int moves = 0;
+        void mouseMove(const juce::MouseEvent &) override { ++moves; }
+    } counted;
+    canvas_->addMouseListener(&counted, true);
     input.move(over.x + 2, over.y + 2);
-    ruvtest::run_loop(100);
-    EXPECT_FALSE(read_pointer_image().visible) << "a move of under 3 pixels keeps it hidden";
+    const bool moved = ruvtest::run_loop_until([&] { return counted.moves > 0; });
+    const bool visible = read_pointer_image().visible;
+    canvas_->removeMouseListener(&counted);
+    ASSERT_TRUE(moved) << "the canvas heard the move";
+    EXPECT_FALSE(visible) << "a move of under 3 pixels keeps it hidden";
     input.move(over.x + 12, over.y);
     EXPECT_TRUE(ruvtest::run_loop_until([] { return read_pointer_image().visible; }))
         << "a longer move shows it";
