@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "default_folder_kept.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -301,11 +302,14 @@ TEST(SketchImage, RefusesWhatItCannotMakeOrFind)
 
 TEST(SketchImage, ReadsAFileFoundByName)
 {
+    // The picture and the default folder go when the test ends, so that a later test
+    // of the process that looks for the picture by name does not find it here.
     const std::filesystem::path folder = std::filesystem::path(getenv("HOME")) / "pictures";
+    const ruvtest::FolderKept home(folder);
+    const ruvtest::DefaultFolderKept default_folder;
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(std::string(RUV_SOURCE_DIR) + "/app/resources/prototypes1.png",
                                folder / "prototypes1.png");
-    const short before = path_getdefault();
     path_setdefault(ruvtest::folder_id(folder), 0);
     for (bool at_creation : {false, true}) {
         std::unique_ptr<Image> im = at_creation
@@ -319,7 +323,6 @@ TEST(SketchImage, ReadsAFileFoundByName)
         EXPECT_EQ(im->rgba(0, 0)[3], 0);  // the picture's transparent corner
         EXPECT_EQ(im->rgba(50, 60), (Bytes{90, 190, 90, 255}));
     }
-    path_setdefault(before, 0);
 }
 
 TEST(SketchImage, TakesItsPixelsFromAnotherBuffer)
