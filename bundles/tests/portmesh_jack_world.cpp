@@ -149,6 +149,7 @@ Peer::Peer(const std::string &name) : name_(name)
     EXPECT_NE(client_, nullptr) << "peer " << name;
     if (!client_) return;
     jack_set_process_callback(client_, &Peer::process, this);
+    jack_set_xrun_callback(client_, &Peer::xrun, this);
     jack_activate(client_);
 }
 
@@ -218,6 +219,12 @@ void Peer::clear()
     std::lock_guard lock(lock_);
     received_.clear();
     peak_ = 0;
+}
+
+int Peer::xrun(void *arg)
+{
+    static_cast<Peer *>(arg)->xruns_.fetch_add(1);
+    return 0;
 }
 
 int Peer::process(jack_nframes_t frames, void *arg)

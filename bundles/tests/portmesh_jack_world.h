@@ -8,6 +8,7 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -61,9 +62,13 @@ public:
     std::vector<Received> received();
     float peak();
     void clear();
+    // Periods the server reported late since the peer opened: an event of a MIDI port
+    // is gone with a period its reader missed, so a lost event beside one tells why.
+    int xruns() const { return xruns_.load(); }
 
 private:
     static int process(jack_nframes_t frames, void *arg);
+    static int xrun(void *arg);
     struct Port {
         std::string name;
         jack_port_t *port;
@@ -76,6 +81,7 @@ private:
     std::vector<std::pair<std::string, std::vector<unsigned char>>> outgoing_;
     std::vector<Received> received_;
     float peak_ = 0;
+    std::atomic<int> xruns_{0};
 };
 
 }  // namespace jackworld

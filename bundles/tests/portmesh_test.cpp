@@ -379,10 +379,12 @@ TEST(PortmeshJack, SentBytesReachTheDestinationWhole)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         peer.clear();
+        const int xruns = peer.xruns();
         if (c.sends.empty())
             for (unsigned char b : sysex100) sysmidi_sendbytes(port, 1, b, 0, 0);
         for (const auto &s : c.sends) sysmidi_sendbytes(port, s[0], s[1], s[2], s[3]);
-        ASSERT_TRUE(jackworld::pump_until([&] { return peer.received().size() >= c.events.size(); }, 3000));
+        ASSERT_TRUE(jackworld::pump_until([&] { return peer.received().size() >= c.events.size(); }, 3000))
+            << peer.xruns() - xruns << " periods late on the server meanwhile";
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         std::vector<Bytes> got;
         for (const auto &r : peer.received())
