@@ -14,7 +14,8 @@
 # source tree) and RUV_TEST_ENV (the launcher below) as string macros. ctest runs
 # every test through ruv-test-env, which gives it a fresh private HOME (and working
 # directory) under test-home/ in the build tree, named after the program and the
-# test, and the sanitizer options.
+# test (a run of the same name while another runs gets one of its own beside it), and
+# the sanitizer options.
 
 find_package(GTest CONFIG REQUIRED)
 include(GoogleTest)
@@ -83,8 +84,22 @@ for arg in "$@"; do
 done
 # Only name characters, and no way up out of the root.
 name=$(printf '%s' "$name" | tr -c 'A-Za-z0-9_./-' '_' | sed 's#\.\.#__#g')
-home="$root/$(basename "$1")/$name"
 umask 077
+# A home belongs to one run: a second run under the same name while the first still
+# runs (the test list that a build of the program asks for while the whole program runs
+# by hand, say: both are named _list) takes the next free name beside it, instead of
+# emptying the first one's home, its settings and the X authority its server checks.
+# The lock stays held (descriptor 9) while the program or anything it started runs.
+base="$root/$(basename "$1")/$name"
+mkdir -p "$(dirname "$base")"
+home=$base
+copy=1
+while :; do
+    exec 9>>"$home.lock"
+    if flock -n 9; then break; fi
+    copy=$((copy + 1))
+    home="$base.$copy"
+done
 rm -rf "$home"
 mkdir -p "$home/.config" "$home/.local/share" "$home/.local/state" "$home/.cache" "$home/.run"
 export HOME="$home" RUV_TEST_HOME="$home"

@@ -60,17 +60,23 @@ protected:
     }
     // Starts a shell script of these lines, run by the launcher as a test named Gui*
     // (which gets a private X server).
-    pid_t launch(const std::string &lines)
+    pid_t launch(const std::string &lines, const std::string &as = "launched")
     {
-        const fs::path script = folder_ / "launched.sh";
+        // The same file name for every run, in a folder of each run's own: the home is
+        // named after the program's file name.
+        fs::create_directories(folder_ / as);
+        const fs::path script = folder_ / as / "launched.sh";
         std::ofstream(script) << "#!/bin/sh\n" << lines;
         fs::permissions(script, fs::perms::owner_all);
         // A name of its own, since the launcher's private HOME is named after it.
         const std::string name = "GuiLauncher." + folder_.filename().string();
         return ruvtest::start_program({RUV_TEST_ENV, script.string(), "--gtest_filter=" + name},
-                                      folder_ / "launcher.out");
+                                      folder_ / (as + ".out"));
     }
-    std::string output() { return ruvtest::read_text_file(folder_ / "launcher.out"); }
+    std::string output(const std::string &as = "launched")
+    {
+        return ruvtest::read_text_file(folder_ / (as + ".out"));
+    }
     // Waits for the launcher as long as a loaded machine may need; should it still run
     // then, it and its children (its server) are killed: -1.
     int finish(pid_t launcher);
@@ -170,6 +176,34 @@ TEST_F(TestLauncher, AnotherServerOnTheNumberItTriesDoesNotHoldItUp)
     const std::string got = ruvtest::read_text_file(shown);
     EXPECT_NE(got, ":" + std::to_string(number) + "\n") << "a later number";
     EXPECT_EQ(got.rfind(":", 0), 0u) << got;
+}
+
+// Two runs of one name at once (the test list a build asks for while the whole program
+// runs, both named _list): the second neither empties the first one's home nor rewrites
+// the authority file that the first one's server checks each new connection against.
+TEST_F(TestLauncher, ASecondRunOfTheSameNameLeavesTheFirstOnesHomeAndServer)
+{
+    const std::string go = (folder_ / "go").string();
+    const std::string up_file = (folder_ / "first-up").string();
+    const std::string home_file = (folder_ / "first-home.txt").string();
+    const std::string first_lines =
+        "echo \"$HOME\" >" + home_file + "\n" + "echo kept >\"$HOME/own.txt\"\n" + "touch " + up_file + "\n" +
+        "while [ ! -e " + go + " ]; do sleep 0.05; done\n" +
+        "cat \"$HOME/own.txt\" && xprop -root -len 0 _NET_SUPPORTED >/dev/null &&\n" + "echo connected\n";
+    const pid_t first = launch(first_lines, "first");
+    ASSERT_GT(first, 0);
+    const bool up = ruvtest::wait_for([&] { return fs::exists(up_file); }, kPatience);
+    const pid_t second = up ? launch("echo \"$HOME\"\n", "second") : -1;
+    const int second_status = second > 0 ? finish(second) : -1;
+    std::ofstream(go).close();
+    const int first_status = finish(first);
+    ASSERT_TRUE(up) << output("first");
+    EXPECT_EQ(second_status, 0) << output("second");
+    EXPECT_EQ(first_status, 0) << output("first");
+    EXPECT_NE(output("first").find("kept\nconnected\n"), std::string::npos) << output("first");
+    const std::string first_home = ruvtest::read_text_file(home_file);
+    EXPECT_FALSE(first_home.empty());
+    EXPECT_NE(output("second"), first_home) << "a home of its own";
 }
 
 TEST_F(TestLauncher, ItsServerIsWaitedForWhileItIsStillOnItsWayToStart)
