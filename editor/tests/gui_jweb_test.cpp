@@ -196,6 +196,13 @@ TEST_F(GuiJwebBox, AReadBeforeAnyViewLoadsOnceTheFirstViewShowsTheBox)
     scheduler *s = scheduler_getglobal();
     double before = 0, after = 0;
     scheduler_gettime(s, &before);
+    // The tests after this one find the scheduler's time where it was: a scheduler of
+    // their own that starts at 0 takes the global time.
+    struct KeepTime {
+        scheduler *s;
+        double time;
+        ~KeepTime() { scheduler_settime(s, time); }
+    } keep{s, before};
     atom av[2];
     atom_setobj(av, patcher);
     atom_setsym(av + 1, S(""));
