@@ -26,6 +26,7 @@
 #include "pictures.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
+#include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
@@ -289,7 +290,15 @@ TEST_F(GuiConsoleWindow, SearchRowsStackOverTheListAndMoveUpWhenOneGoes)
     EXPECT_EQ(std::vector<double>({minus.y, minus.width, minus.height}), (std::vector<double>{38, 14, 14}));
     EXPECT_EQ(plus.x, minus.x + 14 + 8);
     EXPECT_LE(plus.x + plus.width, 395);
-    EXPECT_EQ(searchrow_getbox(row(1), S("separator")), nullptr) << "no line box class here";
+    // A row has its separator line along its foot only where the line box class exists,
+    // as it does once a test before this one in the same process has loaded the widgets.
+    if (class_findbyname(S("box"), S("vell.line"))) {
+        const rect line = part("separator");
+        EXPECT_EQ(std::vector<double>({line.x, line.y, line.width, line.height}),
+                  (std::vector<double>{0, 59, 400, 1}));
+    } else {
+        EXPECT_EQ(searchrow_getbox(row(1), S("separator")), nullptr) << "no line box class here";
+    }
     EXPECT_EQ(text_of(searchrow_getbox(row(0), S("criterion"))), "Class" + kArrow);
     EXPECT_EQ(text_of(searchrow_getbox(row(0), S("value"))), "Any" + kArrow);
     EXPECT_EQ(text_of(searchrow_getbox(row(0), S("is"))), "is");
