@@ -402,6 +402,11 @@ protected:
         s = scheduler_new();
         scheduler_is_run_by_pluginterface(s);
         scheduler_settime(s, 0);
+        // A scheduler that starts at 0 takes the global time, which tests before this one
+        // in the same process (and the main thread's polls) have moved on: times below
+        // count from there.
+        scheduler_gettime(s, &start);
+        now = start;
         object_obex_store(shown.patcher(), S("#S"), reinterpret_cast<object *>(s));
         box = shown.box("@ruvclass playcircle @patching_rect 0. 0. 20. 20.");
         ASSERT_NE(box, nullptr);
@@ -415,15 +420,16 @@ protected:
         atom_setlong(&a, n);
         typedmess(box, S("int"), 1, &a);
     }
-    // Runs the box's scheduler to the time, 10 ms at a time (a run fires a bounded
-    // number of clocks), and the main thread's queue after it.
+    // Runs the box's scheduler to the time after its start, 10 ms at a time (a run fires
+    // a bounded number of clocks), and the main thread's queue after it.
     void run_to(double ms)
     {
-        for (; now < ms; now = std::min(ms, now + 10)) scheduler_run(s, now);
-        scheduler_run(s, ms);
+        const double until = start + ms;
+        for (; now < until; now = std::min(until, now + 10)) scheduler_run(s, now);
+        scheduler_run(s, until);
         sched_dequeue();
     }
-    double now = 0;
+    double start = 0, now = 0;
 
     ShownPatcher shown;
     scheduler *s = nullptr;
