@@ -282,12 +282,17 @@ TEST_F(GuiWindowToolbars, APopupOpensBesideItsRealToolbarButtonAndAClickInTheOwn
     object_attr_getdouble_array(popped, S("defrect"), 4, defrect);
     EXPECT_EQ(juce::Rectangle<int>(int(defrect[0]), int(defrect[1]), int(defrect[2]), int(defrect[3])), shown)
         << "its last bounds are kept";
+    // The press that closed the popup reached no component and its release went to the
+    // popup's window, gone by then: the toolkit still takes the button for held, and the
+    // next pointer move it sees would end that press with a mouse-up for whatever lies
+    // under the pointer then, a window of a later test. The buttons are taken again from
+    // the X server, and a move over this test's own canvas ends the press here.
+    juce::ModifierKeys::getCurrentModifiersRealtime();
+    input.move(outside.x - 5, outside.y - 5);
+    ruvtest::run_loop(80);
     object_free(popupView);
     object_free(popped);
     object_free(patcher);
-    // The press that closed the popup reached no component, which leaves the toolkit
-    // thinking the button held: the buttons are taken again from the X server.
-    juce::ModifierKeys::getCurrentModifiersRealtime();
 }
 
 }  // namespace
