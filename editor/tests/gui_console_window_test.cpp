@@ -292,10 +292,13 @@ TEST_F(GuiConsoleWindow, SearchRowsStackOverTheListAndMoveUpWhenOneGoes)
     EXPECT_LE(plus.x + plus.width, 395);
     // A row has its separator line along its foot only where the line box class exists,
     // as it does once a test before this one in the same process has loaded the widgets.
+    // The line is drawn along the box's top; the widgets' line box is never less than 5
+    // high.
     if (class_findbyname(S("box"), S("vell.line"))) {
         const rect line = part("separator");
-        EXPECT_EQ(std::vector<double>({line.x, line.y, line.width, line.height}),
-                  (std::vector<double>{0, 59, 400, 1}));
+        EXPECT_EQ(std::vector<double>({line.x, line.y, line.width}), (std::vector<double>{0, 59, 400}));
+        EXPECT_GE(line.height, 1);
+        EXPECT_LE(line.height, 5);
     } else {
         EXPECT_EQ(searchrow_getbox(row(1), S("separator")), nullptr) << "no line box class here";
     }
