@@ -462,6 +462,7 @@ void object_poststring(object *obj, long kind, long flags, const char *text)
     object *referent = obj;
     int64_t badge = 0;
     long stored = kind;
+    bool problem = false;
     if (kind == POST_KIND_NAMED) {
         stored = POST_KIND_POST;
         static symbol *s_info = gensym("info");
@@ -469,7 +470,7 @@ void object_poststring(object *obj, long kind, long flags, const char *text)
         messlist *m = c ? class_mess(c, s_info) : nullptr;
         if (m && m->fn && m->types[0] == atomtype_cant) object_method(obj, s_info, &referent, &badge);
     } else if (kind != POST_KIND_POST) {
-        if (x) std::atomic_ref(x->problems).fetch_add(1, std::memory_order_relaxed);
+        problem = true;
         if (kind >= POST_KIND_ERROR && kind <= POST_KIND_BUG)
             g_kindcounts[kind].fetch_add(1, std::memory_order_relaxed);
     }
@@ -488,6 +489,9 @@ void object_poststring(object *obj, long kind, long flags, const char *text)
         postrow_free(row);
         return;
     }
+    // Only a row that comes to the console is one of its problems: one a hook took never
+    // shows, and the next update would tell of a change in problems that nobody sees.
+    if (problem) std::atomic_ref(x->problems).fetch_add(1, std::memory_order_relaxed);
     bool wasEmpty = false;
     if (x->queue->enqueue(&row, 1, &wasEmpty) != 1) {
         overflowed(x, referent);

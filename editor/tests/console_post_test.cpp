@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "console_capture.h"
 #include "console_support.h"
 #include "editor/console/console.h"
 #include "ruv/dispatch.h"
@@ -188,6 +189,24 @@ TEST_F(ConsoleTest, UpdatesTellWhetherProblemsChanged)
     run_all();
     const std::vector<long> updates = updates_heard(listener);
     EXPECT_EQ(updates, (std::vector<long>{1, -1, 1}));
+    errorcount_set(0);
+}
+
+// A problem that a console hook takes (a test's capture, say) never reaches the
+// console: the next row's update tells of no change in problems.
+TEST_F(ConsoleTest, AProblemAHookTakesChangesNoUpdate)
+{
+    {
+        ConsoleCapture capture;
+        error("taken");
+        object_warn(nullptr, "taken too");
+        run_all();
+        EXPECT_EQ(capture.texts().size(), 2u);
+    }
+    Listener listener;
+    post("plain");
+    run_all();
+    EXPECT_EQ(updates_heard(listener), std::vector<long>{1});
     errorcount_set(0);
 }
 
