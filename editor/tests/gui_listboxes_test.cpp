@@ -401,11 +401,11 @@ protected:
     {
         s = scheduler_new();
         scheduler_is_run_by_pluginterface(s);
-        scheduler_settime(s, 0);
-        // A scheduler that starts at 0 takes the global time, which tests before this one
-        // in the same process (and the main thread's polls) have moved on: times below
-        // count from there.
-        scheduler_gettime(s, &start);
+        // A scheduler set to 0 would take the global time, which tests before this one in
+        // the same process (and the main thread's polls) have moved on, to a fraction of a
+        // millisecond: the box's starts at a whole time of its own instead, from which the
+        // times below count and the 10 ms steps add up exactly.
+        scheduler_settime(s, start);
         now = start;
         object_obex_store(shown.patcher(), S("#S"), reinterpret_cast<object *>(s));
         box = shown.box("@ruvclass playcircle @patching_rect 0. 0. 20. 20.");
@@ -429,7 +429,8 @@ protected:
         scheduler_run(s, until);
         sched_dequeue();
     }
-    double start = 0, now = 0;
+    const double start = 1000;
+    double now = 0;
 
     ShownPatcher shown;
     scheduler *s = nullptr;
