@@ -63,6 +63,7 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysmenu.h"
+#include "ruv/sysmidi.h"
 #include "ruv/sysservices.h"
 #include "ruv/systhread.h"
 #include "ruv/translation.h"
@@ -216,6 +217,12 @@ StartupStep g_main_steps[] = {
      nullptr},
     // The patcher layer: its symbols, classes and document opener.
     {"jpatcher_api_init", "patcher", jpatcher_api_init, jpatcher_quittask},
+    // The MIDI drivers' bundles opened on a thread of their own while the editor's classes
+    // are registered, so that the MIDI step below finds them opened (its loading, console
+    // lines and ports stay where they were); let go of when the start-up stops before.
+    // After the patcher layer: the thread holds the dynamic loader's lock, which the
+    // first use of many thread-local objects there waits for.
+    {"sysmidi_preloaddrivers", "MIDI", sysmidi_preloaddrivers, external_preload_finish},
     // Started by the patcher layer's registrations; here for its place in the shutdown.
     {"patcherview_initjuce", "patcher view", patcherview_initjuce, patcherview_uninitjuce},
     // The marker class of documents opened once.

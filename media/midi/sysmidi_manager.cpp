@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "media/midi/sysmidi_internal.h"
 #include "ruv/atom.h"
@@ -166,10 +167,12 @@ void try_folder(Manager *m, short path)
     path_closefolder(folder);
 }
 
+constexpr const char *kDriverFolder = "mididrivers";
+
 void load_drivers(Manager *m)
 {
     short path = 0;
-    if (path_sysnameinpath("mididrivers", &path) == 0 && path) try_folder(m, path);
+    if (path_sysnameinpath(kDriverFolder, &path) == 0 && path) try_folder(m, path);
     if (driver_count(m) == 0) {
         char name[MAX_PATH_CHARS] = "portmesh";
         long type = 0;
@@ -540,6 +543,15 @@ void sysmidi_init(void)
     sysmidi_setinputdispatch(dispatch_packet);
     sysmidi_ring_open();
     load_drivers(m);
+    external_preload_finish();
+}
+
+void sysmidi_preloaddrivers(void)
+{
+    // The first place load_drivers looks.
+    char folder[MAX_PATH_CHARS];
+    if (path_standardfolder(PATH_FOLDER_RESOURCES, folder) != 0) return;
+    external_preload((std::string(folder) + "/" + kDriverFolder).c_str());
 }
 
 void sysmidi_stop(void)

@@ -36,6 +36,16 @@ RUV_API short external_load(const char *file, short path, symbol *objectname);
 // stay loaded for the life of the process (their classes point into them).
 RUV_API short external_isloaded(const char *file, short path);
 
+// Opens the shared object of every bundle directly inside the native folder (absolute)
+// on a thread of its own, ahead of its loading, so that external_load later finds it
+// opened: no entry runs, nothing is registered or posted, a bundle that does not open
+// is left to external_load to report. One folder at a time: a call first finishes the
+// one before.
+RUV_API void external_preload(const char *folder);
+// Waits until the opening is over and lets go of what it opened: bundles that were
+// loaded meanwhile stay loaded, the others go. Nothing when no opening was started.
+RUV_API void external_preload_finish(void);
+
 // Legacy code-fragment externals: refused with "%s: loading old CFM externals
 // disabled" while g_ruv_disablecfmobjects is set (it is at start), else handed to
 // external_load. 0 when loaded.

@@ -93,6 +93,10 @@ RUV_API object *sysmidi_getinstance(void);
 
 // Start-up (the scheduler's MIDI step) and quit (preferences written, then "stop").
 RUV_API void sysmidi_init(void);
+// The driver bundles of the application's own "mididrivers" folder opened on a thread
+// while the start-up goes on (external_preload), so that sysmidi_init, which loads
+// them as before, finds them opened; sysmidi_init lets go of the rest.
+RUV_API void sysmidi_preloaddrivers(void);
 RUV_API void sysmidi_stop(void);
 RUV_API long sysmidi_hasdriver(void);
 // The port's driver's send function with the bytes; 0 without a manager.
