@@ -14,10 +14,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "app/jucewind.h"
 #include "app/shell/appobject.h"
@@ -48,11 +50,14 @@ namespace {
 
 // The heap the start-up fills (about three megabytes of small blocks) made resident in
 // a few calls rather than one fault per fresh page, which costs more: pieces small
-// enough to come from the heap are taken, made resident and given back, and the
-// start-up's blocks are then cut from them. A block taken after them keeps them off
-// the heap's top, from which freeing would hand them back to the system; it goes once
-// the start-up is done. Under the address sanitizer freed blocks are not reused soon,
-// so nothing is reserved there.
+// enough to come from the heap are taken and given back, and the start-up's blocks are
+// then cut from them. A block taken after them keeps them off the heap's top, from
+// which freeing would hand them back to the system; it goes once the start-up is done.
+// The pieces are made resident on a thread of their own while the start-up goes on:
+// making a page resident never changes what it holds, so the blocks cut from it
+// meanwhile are not disturbed, and a page the start-up reaches first just costs its
+// fault. Under the address sanitizer freed blocks are not reused soon, so nothing is
+// reserved there.
 void *g_heap_guard = nullptr;
 
 void reserve_startup_heap()
@@ -60,13 +65,20 @@ void reserve_startup_heap()
 #if !defined(__SANITIZE_ADDRESS__)
     constexpr size_t kPiece = 120 << 10;  // below the allocator's threshold for mapping a block
     constexpr int kPieces = 26;
-    void *pieces[kPieces] = {};
-    for (void *&p : pieces) {
-        p = std::malloc(kPiece);
-        if (p) prefault_pages(p, kPiece);
-    }
+    std::array<void *, kPieces> pieces = {};
+    for (void *&p : pieces) p = std::malloc(kPiece);
     g_heap_guard = std::malloc(1);
     for (void *p : pieces) std::free(p);
+    auto make_resident = [pieces] {
+        for (void *p : pieces)
+            if (p) prefault_pages(p, kPiece);
+    };
+    try {
+        // Nothing waits for it: it only touches the pieces' pages, which stay mapped.
+        std::thread(make_resident).detach();
+    } catch (...) {
+        make_resident();
+    }
 #endif
 }
 
