@@ -27,6 +27,7 @@
 #include "app/shell/platform_files.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvwindowcontroller.h"
+#include "kernel/objects/object_pool.h"
 #include "kernel/objects/prefault.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -65,6 +66,7 @@ void reserve_startup_heap()
 #if !defined(__SANITIZE_ADDRESS__)
     constexpr size_t kPiece = 120 << 10;  // below the allocator's threshold for mapping a block
     constexpr int kPieces = 26;
+    constexpr size_t kStartupPoolBytes = 2 << 20;  // what a plain start-up carves, about 1.9 MB
     std::array<void *, kPieces> pieces = {};
     for (void *&p : pieces) p = std::malloc(kPiece);
     g_heap_guard = std::malloc(1);
@@ -72,6 +74,8 @@ void reserve_startup_heap()
     auto make_resident = [pieces] {
         for (void *p : pieces)
             if (p) prefault_pages(p, kPiece);
+        // And the object pool's first slabs, which the start-up carves one after another.
+        object_pool_warm(kStartupPoolBytes);
     };
     try {
         // Nothing waits for it: it only touches the pieces' pages, which stay mapped.

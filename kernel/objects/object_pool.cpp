@@ -52,6 +52,8 @@ struct Slab {
     uint32_t capacity;
     uint32_t cls;
     uint32_t ahead;  // bytes from the slab's start made resident ahead of its fresh slots
+    // Its pages went back to the system once: what object_pool_warm made resident is gone.
+    uint32_t faulted_out;
 };
 constexpr size_t kHeader = 64;
 static_assert(sizeof(Slab) <= kHeader, "the slab head fits before the first slot");
@@ -99,6 +101,9 @@ char *g_next = nullptr;    // the first slab never carved
 char *g_warm[kWarmSlabs];  // emptied slabs still resident
 size_t g_warm_count = 0;
 std::vector<char *> g_given_back;  // slabs whose pages went back to the system
+// The stretch below this address was made resident by object_pool_warm: slots there
+// need no call of their own to make their pages resident ahead.
+std::atomic<char *> g_warm_end{nullptr};
 
 void reserve()
 {
@@ -144,6 +149,7 @@ Slab *new_slab(size_t cls)
     char *end = g_end.load(std::memory_order_acquire);
     if (!end) return nullptr;
     char *m = nullptr;
+    bool faulted_out = false;
     {
         std::lock_guard<std::mutex> guard(g_space_lock);
         if (g_warm_count > 0) {
@@ -151,6 +157,7 @@ Slab *new_slab(size_t cls)
         } else if (!g_given_back.empty()) {
             m = g_given_back.back();
             g_given_back.pop_back();
+            faulted_out = true;
             g_slabs.fetch_add(1, std::memory_order_relaxed);
         } else if (g_next && g_next + kSlabBytes <= end) {
             m = g_next;
@@ -168,6 +175,7 @@ Slab *new_slab(size_t cls)
     s->capacity = static_cast<uint32_t>((kSlabBytes - kHeader) / slot_bytes(cls));
     s->cls = static_cast<uint32_t>(cls);
     s->ahead = 0;
+    s->faulted_out = faulted_out ? 1 : 0;
     RUV_POOL_POISON(m + kHeader, kSlabBytes - kHeader);
     return s;
 }
@@ -206,6 +214,7 @@ void *object_pool_allocate(size_t size)
     char *p;
     char *ahead_from = nullptr;
     size_t ahead_bytes = 0;
+    bool faulted_out = false;
     {
         std::lock_guard<SpinLock> guard(k.lock);
         Slab *s = k.partial;
@@ -227,13 +236,31 @@ void *object_pool_allocate(size_t size)
                 ahead_from = reinterpret_cast<char *>(s) + s->ahead;
                 ahead_bytes = ahead - s->ahead;
                 s->ahead = static_cast<uint32_t>(ahead);
+                faulted_out = s->faulted_out != 0;
             }
         }
         if (++s->used == s->capacity) unlink(k.partial, s);
     }
     // Outside the lock: only a hint, and a system call.
-    if (ahead_bytes) prefault_pages(ahead_from, ahead_bytes);
+    if (ahead_bytes) {
+        const bool warm =
+            !faulted_out && ahead_from + ahead_bytes <= g_warm_end.load(std::memory_order_relaxed);
+        if (!warm) prefault_pages(ahead_from, ahead_bytes);
+    }
     return p;
+}
+
+void object_pool_warm(size_t bytes)
+{
+    std::call_once(g_reserve_once, reserve);
+    char *base = g_base.load(std::memory_order_acquire);
+    if (!base) return;
+    bytes = std::min(bytes, kReserveBytes);
+    // A slab at a time, so that the slabs carved meanwhile skip their own calls soon.
+    for (size_t done = 0; done < bytes; done += kSlabBytes) {
+        prefault_pages(base + done, std::min(kSlabBytes, bytes - done));
+        g_warm_end.store(base + std::min(done + kSlabBytes, bytes), std::memory_order_relaxed);
+    }
 }
 
 long object_pool_owns(const void *p)

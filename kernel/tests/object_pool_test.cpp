@@ -1,8 +1,9 @@
 // Tests of the small-object pool: blocks of every size class are aligned, distinct
 // and reused; emptied slabs give their memory back; threads allocating and freeing
-// at once (also each other's blocks) never share a block; objects take their memory
-// from it exactly in the builds where it serves them, and unless their class keeps
-// them apart, which a class with live objects cannot start to do.
+// at once (also each other's blocks) never share a block; making the stretch's start
+// resident changes no block; objects take their memory from it exactly in the builds
+// where it serves them, and unless their class keeps them apart, which a class with
+// live objects cannot start to do.
 #include "kernel/objects/object_pool.h"
 
 #include <dlfcn.h>
@@ -149,6 +150,38 @@ TEST(ObjectPool, ThreadsNeverShareABlock)
     for (int t = 0; t < kThreads; t++) EXPECT_EQ(wrong[t], 0) << "thread " << t;
     // What is left is at most the emptied slabs kept warm.
     EXPECT_LE(object_pool_bytes(), before + kWarm);
+}
+
+// Making the stretch's start resident from another thread while blocks there are
+// written and read leaves every block holding what was written into it.
+TEST(ObjectPool, WarmingItsStartLeavesWhatTheBlocksHold)
+{
+    struct Block {
+        uint64_t *p;
+        size_t words;
+        uint64_t tag;
+    };
+    std::vector<Block> blocks;
+    auto make = [&blocks](int round) {
+        const size_t words = 1 + static_cast<size_t>(round) % (OBJECT_POOL_MAX / 8);
+        auto *p = static_cast<uint64_t *>(object_pool_allocate(words * 8));
+        ASSERT_NE(p, nullptr);
+        const uint64_t tag = 0x5eed000000000000ULL | static_cast<uint64_t>(round);
+        for (size_t w = 0; w < words; w++) p[w] = tag;
+        blocks.push_back({p, words, tag});
+    };
+    for (int r = 0; r < 2000; r++) make(r);
+    std::thread warming([] { object_pool_warm(size_t{8} << 20); });
+    for (int r = 2000; r < 6000; r++) make(r);
+    warming.join();
+    object_pool_warm(size_t{8} << 20);
+    long wrong = 0;
+    for (const Block &b : blocks) {
+        for (size_t w = 0; w < b.words; w++)
+            if (b.p[w] != b.tag) wrong++;
+        object_pool_release(b.p);
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 void *no_new()
