@@ -52,7 +52,13 @@ std::array<jrgba, SWATCHES_COUNT> defaults()
     return out;
 }
 
-std::array<jrgba, SWATCHES_COUNT> s_swatches_palette = defaults();
+// Made at its first use (the colour selector's), not as the library loads: the
+// defaults cost a text conversion per component.
+std::array<jrgba, SWATCHES_COUNT> &palette()
+{
+    static std::array<jrgba, SWATCHES_COUNT> colours = defaults();
+    return colours;
+}
 bool s_swatches_dirty = false;
 bool s_swatches_inited = false;
 
@@ -71,7 +77,7 @@ short preferences_folder()
 
 void swatches_reset(void)
 {
-    s_swatches_palette = defaults();
+    palette() = defaults();
     s_swatches_dirty = false;
     s_swatches_inited = false;
 }
@@ -83,13 +89,13 @@ void swatches_getcolor(long index, jrgba *color)
         *color = {0, 0, 0, 1};
         return;
     }
-    *color = s_swatches_palette[static_cast<size_t>(index)];
+    *color = palette()[static_cast<size_t>(index)];
 }
 
 void swatches_setcolor(long index, const jrgba *color)
 {
     if (!color || index < 0 || index >= SWATCHES_COUNT) return;
-    s_swatches_palette[static_cast<size_t>(index)] = *color;
+    palette()[static_cast<size_t>(index)] = *color;
     s_swatches_dirty = true;
 }
 
@@ -125,8 +131,8 @@ long swatches_read(const char *filename, short path)
             for (int k = 0; k < 4; ++k)
                 numbers = numbers && (atom_gettype(cv + k) == atomtype_float || atom_gettype(cv + k) == atomtype_long);
             if (!numbers) continue;
-            s_swatches_palette[static_cast<size_t>(i)] = {atom_getfloat(cv), atom_getfloat(cv + 1),
-                                                          atom_getfloat(cv + 2), atom_getfloat(cv + 3)};
+            palette()[static_cast<size_t>(i)] = {atom_getfloat(cv), atom_getfloat(cv + 1),
+                                                 atom_getfloat(cv + 2), atom_getfloat(cv + 3)};
         }
         s_swatches_dirty = true;
         result = 0;
@@ -143,7 +149,7 @@ long swatches_write(const char *filename, short path)
     for (int i = 0; i < SWATCHES_COUNT; ++i) {
         dictionary *e = dictionary_new();
         atom c[4];
-        const jrgba &v = s_swatches_palette[static_cast<size_t>(i)];
+        const jrgba &v = palette()[static_cast<size_t>(i)];
         atom_setfloat(c, v.red);
         atom_setfloat(c + 1, v.green);
         atom_setfloat(c + 2, v.blue);
