@@ -6,7 +6,8 @@
 // object already opened (or has it wait for its own lock while the object is still
 // being opened), and the loader does all the rest in its own place and order, with its
 // own console lines for a bundle that does not open. The shared objects are opened
-// with the loader's own flags, so that its opening finds nothing left to do.
+// with the loader's own flags, so that its opening finds nothing left to do, and only
+// from a folder bundles load from.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/loader/loader_internal.h"
 #include "ruv/loader.h"
 
 namespace {
@@ -90,6 +92,8 @@ void external_preload(const char *folder)
 {
     release(take_finished());
     if (!folder || folder[0] != '/') return;
+    // Only code the loader would run: no constructor of a bundle it refuses runs here.
+    if (!ruv_loader::bundle_folder_allowed(folder)) return;
     auto *preload = new Preload;
     try {
         preload->thread = std::thread(open_all, preload, std::string(folder));

@@ -2,16 +2,17 @@
 // no entry, registers and posts nothing and leaves nothing open once finished; a bundle
 // loaded while or after its folder is opened loads as it would without, stays loaded
 // after the opening lets go, and one that cannot be opened is reported by the loader
-// with the reason it gives without the opening.
+// with the reason it gives without the opening; nothing opens from a folder bundles do
+// not load from.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "kernel/tests/support/console_capture.h"
-#include "ruv/class.h"
 #include "ruv/loader.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
@@ -25,15 +26,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of the search path holding copies of a loadable bundle (no other test of
-// this program loads it), of one that needs a function nobody has, of a bundle folder
+// How often the test bundle "ruvopenmark" was opened (its constructor ran) and entered.
+long opened()
+{
+    return static_cast<long>(reinterpret_cast<intptr_t>(gensym("ruvopenmark_opened")->thing));
+}
+long entered()
+{
+    return static_cast<long>(reinterpret_cast<intptr_t>(gensym("ruvopenmark_entered")->thing));
+}
+
+// A folder of the search path holding copies of the bundle that tells when it is
+// opened and entered, of one that needs a function nobody has, of a bundle folder
 // without its shared object, and a plain file.
 class BundlePreload : public ::testing::Test {
 protected:
     void SetUp() override
     {
         folder_ = ruvtest::scratch_folder("ruvpreload");
-        for (const char *bundle : {"midiloop.rvq", "ruvunresolved.rvq"})
+        for (const char *bundle : {"ruvopenmark.rvq", "ruvunresolved.rvq"})
             fs::copy(fs::path(RUV_BUNDLES_DIR) / bundle, folder_ / bundle, fs::copy_options::recursive);
         fs::create_directories(folder_ / "ruvpreload_empty.rvq");
         ruvtest::write_file(folder_ / "notes.txt", "not a bundle");
@@ -66,26 +77,27 @@ protected:
 
 TEST_F(BundlePreload, OpensAheadWithoutEffectsAndTheLoaderLoadsAsWithout)
 {
-    symbol *box = gensym("box");
-    ASSERT_EQ(class_getifloaded(box, gensym("midiloop")), nullptr) << "no other test loads this copy";
     ASSERT_EQ(dlopen(library("ruvunresolved").c_str(), RTLD_NOW | RTLD_LOCAL), nullptr);
     const std::string unresolved = dlerror();
+    const long opened_before = opened(), entered_before = entered();
 
     {
-        // Opened and let go of: no entry ran, nothing stays open.
+        // Opened and let go of: no entry ran, nothing stays open, nothing is told.
         ConsoleCapture capture;
         external_preload(folder_.c_str());
         external_preload_finish();
         EXPECT_TRUE(capture.rows().empty());
-        EXPECT_EQ(class_getifloaded(box, gensym("midiloop")), nullptr);
-        EXPECT_FALSE(external_isloaded("midiloop.rvq", id_));
-        EXPECT_FALSE(is_open("midiloop"));
+        EXPECT_EQ(opened(), opened_before + 1);
+        EXPECT_EQ(entered(), entered_before);
+        EXPECT_FALSE(external_isloaded("ruvopenmark.rvq", id_));
+        EXPECT_FALSE(is_open("ruvopenmark"));
     }
     {
-        // Loaded at once, while the folder may still be being opened, then let go of.
+        // Loaded at once, while the folder may still be being opened, then let go of:
+        // opened once more and entered once, whichever opened it first.
         ConsoleCapture capture;
         external_preload(folder_.c_str());
-        EXPECT_EQ(external_load("midiloop.rvq", id_, gensym("midiloop")), 0);
+        EXPECT_EQ(external_load("ruvopenmark.rvq", id_, gensym("ruvopenmark")), 0);
         EXPECT_EQ(external_load("ruvunresolved.rvq", id_, gensym("ruvunresolved")), -1);
         EXPECT_EQ(external_load("ruvpreload_empty.rvq", id_, gensym("ruvpreload_empty")), -1);
         external_preload_finish();
@@ -95,11 +107,11 @@ TEST_F(BundlePreload, OpensAheadWithoutEffectsAndTheLoaderLoadsAsWithout)
         };
         EXPECT_EQ(capture.texts(1), reported);
         EXPECT_EQ(capture.rows().size(), reported.size());
+        EXPECT_EQ(opened(), opened_before + 2);
+        EXPECT_EQ(entered(), entered_before + 1);
     }
-    ruvclass *loop = class_getifloaded(box, gensym("midiloop"));
-    ASSERT_NE(loop, nullptr);
-    EXPECT_TRUE(external_isloaded("midiloop.rvq", id_));
-    EXPECT_TRUE(is_open("midiloop")) << "what the loader loaded stays loaded";
+    EXPECT_TRUE(external_isloaded("ruvopenmark.rvq", id_));
+    EXPECT_TRUE(is_open("ruvopenmark")) << "what the loader loaded stays loaded";
     EXPECT_FALSE(is_open("ruvunresolved"));
     {
         // Opening the folder again finds the loaded bundle loaded, and runs nothing.
@@ -107,9 +119,25 @@ TEST_F(BundlePreload, OpensAheadWithoutEffectsAndTheLoaderLoadsAsWithout)
         external_preload(folder_.c_str());
         external_preload_finish();
         EXPECT_TRUE(capture.rows().empty());
-        EXPECT_TRUE(is_open("midiloop"));
-        EXPECT_EQ(class_getifloaded(box, gensym("midiloop")), loop);
+        EXPECT_TRUE(is_open("ruvopenmark"));
+        EXPECT_EQ(opened(), opened_before + 2);
+        EXPECT_EQ(entered(), entered_before + 1);
     }
+}
+
+TEST_F(BundlePreload, NothingOpensFromAFolderBundlesDoNotLoadFrom)
+{
+    const fs::path elsewhere = ruvtest::scratch_folder("ruvpreload-elsewhere");
+    fs::copy(fs::path(RUV_BUNDLES_DIR) / "ruvopenmark.rvq", elsewhere / "ruvopenmark.rvq",
+             fs::copy_options::recursive);
+    const long opened_before = opened();
+    ConsoleCapture capture;
+    external_preload(elsewhere.c_str());
+    external_preload_finish();
+    EXPECT_EQ(opened(), opened_before) << "no code of a refused folder runs";
+    EXPECT_TRUE(capture.rows().empty());
+    std::error_code ec;
+    fs::remove_all(elsewhere, ec);
 }
 
 TEST_F(BundlePreload, FoldersThatHoldNoBundlesOpenNothing)

@@ -39,8 +39,8 @@ RUV_API short external_isloaded(const char *file, short path);
 // Opens the shared object of every bundle directly inside the native folder (absolute)
 // on a thread of its own, ahead of its loading, so that external_load later finds it
 // opened: no entry runs, nothing is registered or posted, a bundle that does not open
-// is left to external_load to report. One folder at a time: a call first finishes the
-// one before.
+// is left to external_load to report. Nothing is opened from a folder bundles do not
+// load from. One folder at a time: a call first finishes the one before.
 RUV_API void external_preload(const char *folder);
 // Waits until the opening is over and lets go of what it opened: bundles that were
 // loaded meanwhile stay loaded, the others go. Nothing when no opening was started.
