@@ -72,8 +72,10 @@ void reserve_startup_heap()
     g_heap_guard = std::malloc(1);
     for (void *p : pieces) std::free(p);
     auto make_resident = [pieces] {
-        for (void *p : pieces)
-            if (p) prefault_pages(p, kPiece);
+        // From the last piece back: the start-up cuts its blocks from the first ones on,
+        // so the two meet late instead of faulting the same pages in at once.
+        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+            if (*it) prefault_pages(*it, kPiece);
         // And the object pool's first slabs, which the start-up carves one after another.
         object_pool_warm(kStartupPoolBytes);
     };

@@ -101,8 +101,9 @@ char *g_next = nullptr;    // the first slab never carved
 char *g_warm[kWarmSlabs];  // emptied slabs still resident
 size_t g_warm_count = 0;
 std::vector<char *> g_given_back;  // slabs whose pages went back to the system
-// The stretch below this address was made resident by object_pool_warm: slots there
-// need no call of their own to make their pages resident ahead.
+// The stretch from this address to g_warm_end was made resident by object_pool_warm:
+// slots there need no call of their own to make their pages resident ahead.
+std::atomic<char *> g_warm_from{nullptr};
 std::atomic<char *> g_warm_end{nullptr};
 
 void reserve()
@@ -243,8 +244,9 @@ void *object_pool_allocate(size_t size)
     }
     // Outside the lock: only a hint, and a system call.
     if (ahead_bytes) {
-        const bool warm =
-            !faulted_out && ahead_from + ahead_bytes <= g_warm_end.load(std::memory_order_relaxed);
+        char *from = g_warm_from.load(std::memory_order_acquire);
+        const bool warm = !faulted_out && from && ahead_from >= from &&
+                          ahead_from + ahead_bytes <= g_warm_end.load(std::memory_order_relaxed);
         if (!warm) prefault_pages(ahead_from, ahead_bytes);
     }
     return p;
@@ -255,11 +257,15 @@ void object_pool_warm(size_t bytes)
     std::call_once(g_reserve_once, reserve);
     char *base = g_base.load(std::memory_order_acquire);
     if (!base) return;
-    bytes = std::min(bytes, kReserveBytes);
-    // A slab at a time, so that the slabs carved meanwhile skip their own calls soon.
-    for (size_t done = 0; done < bytes; done += kSlabBytes) {
-        prefault_pages(base + done, std::min(kSlabBytes, bytes - done));
-        g_warm_end.store(base + std::min(done + kSlabBytes, bytes), std::memory_order_relaxed);
+    bytes = std::min(bytes, kReserveBytes) / kSlabBytes * kSlabBytes;
+    if (bytes == 0 || g_warm_from.load(std::memory_order_acquire)) return;
+    // A slab at a time from the last back: the slabs are carved from the first on, so
+    // the two meet late instead of faulting the same pages in at once, and the slabs
+    // made resident so far skip their own calls.
+    g_warm_end.store(base + bytes, std::memory_order_relaxed);
+    for (size_t left = bytes; left > 0; left -= kSlabBytes) {
+        prefault_pages(base + left - kSlabBytes, kSlabBytes);
+        g_warm_from.store(base + left - kSlabBytes, std::memory_order_release);
     }
 }
 
