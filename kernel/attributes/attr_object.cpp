@@ -562,9 +562,18 @@ bool is_attribute(const void *x)
     // The classes set up here are known by their record; others (copies and
     // subclasses of them) by the function they answer "class_attribute" with.
     const ruvclass *c = ruv_dispatch_internal::class_of(static_cast<const object *>(x));
+    // The set-up classes found last by this thread first: the list only grows, so a
+    // class found in it stays there, and a value set asks this several times of the
+    // same one or two classes, which may stand far down a list of dozens.
+    thread_local const ruvclass *t_found[2] = {nullptr, nullptr};
+    if (c && (c == t_found[0] || c == t_found[1])) return true;
     const int n = std::min(g_setup_count.load(std::memory_order_acquire), kSetupMax);
     for (int i = 0; i < n; i++)
-        if (g_setup[i].load(std::memory_order_relaxed) == c) return true;
+        if (g_setup[i].load(std::memory_order_relaxed) == c) {
+            t_found[1] = t_found[0];
+            t_found[0] = c;
+            return true;
+        }
     return object_getmethod(o, s_class_attribute) == reinterpret_cast<method>(msg_class_attribute);
 }
 

@@ -200,7 +200,7 @@ bool ruv_registry::notify_reaches_only_itself(object *x)
     obex_store *st = obex_store_of_live(x);
     if (!st) return true;
     if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
-        obex_rare *rare = obex_rare_of(st, 0);
+        obex_rare *rare = obex_rare_peek(st);
         hashtab *clients = rare && rare->regentry ? rare->regentry->clients : nullptr;
         const long n = clients ? hashtab_getsize(clients) : 0;
         void *self = nullptr;
@@ -221,13 +221,13 @@ ruv_err object_notify(void *xv, symbol *message, void *data)
     if (!st) return RUV_ERR_NONE;
 
     if (st->rec.flags & OBEX_FLAG_SELFNOTIFY) {
-        obex_rare *rare = obex_rare_of(st, 0);
+        obex_rare *rare = obex_rare_peek(st);
         notify_self(x, rare ? rare->regentry : nullptr, rare ? rare->reg_name : nullptr, message, data);
         // The object may have been freed by its own notification.
         if (!object_live(x) || !(st = obex_store_of_live(x))) return RUV_ERR_NONE;
     }
     if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
-        obex_rare *rare = obex_rare_of(st, 0);
+        obex_rare *rare = obex_rare_peek(st);
         ClientSnapshot clients;
         clients.take(rare ? rare->regentry : nullptr);
         clients.notify(rare ? rare->reg_name : nullptr, message, x, data);
@@ -247,7 +247,7 @@ ruv_err object_notify_specific(void *xv, symbol *message, void *data, void *clie
     auto *x = static_cast<object *>(xv);
     if (!object_live(clientv)) return RUV_ERR_NONE;
     obex_store *st = object_obex_get(x);
-    obex_rare *rare = st ? obex_rare_of(st, 0) : nullptr;
+    obex_rare *rare = st ? obex_rare_peek(st) : nullptr;
     call_notify(static_cast<object *>(clientv), rare ? rare->reg_name : nullptr, message, x, data);
     return RUV_ERR_NONE;
 }

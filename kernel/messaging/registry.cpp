@@ -32,6 +32,8 @@ using namespace ruv_registry;
 // without a store need not look there.
 std::atomic<long> ruv_registry::g_bare_count{0};
 
+ruvclass *ruv_registry::g_regentry_class = nullptr;
+
 namespace {
 
 struct Names {
@@ -53,13 +55,7 @@ struct BareRegistration {
     reg_object *entry;
 };
 
-// The entries made here carry the kept clients after the public record.
-struct Entry {
-    reg_object e;
-    void *kept;
-};
-
-ruvclass *g_entry_class = nullptr;
+// The entries made here (KeptEntry) carry the kept clients after the public record.
 std::once_flag g_classes_once;
 
 void reg_object_free(reg_object *e)
@@ -74,11 +70,11 @@ void reg_object_free(reg_object *e)
 
 void make_classes()
 {
-    ruvclass *c = class_new("reg_object", nullptr, reinterpret_cast<method>(reg_object_free), sizeof(Entry),
+    ruvclass *c = class_new("reg_object", nullptr, reinterpret_cast<method>(reg_object_free), sizeof(KeptEntry),
                             nullptr, 0);
     if (c) {
         class_register(names().nobox, c);
-        g_entry_class = c;
+        g_regentry_class = c;
     }
     subscription_classes_init();
 }
@@ -86,14 +82,14 @@ void make_classes()
 reg_object *entry_new(symbol *name, object *x)
 {
     std::call_once(g_classes_once, make_classes);
-    if (!g_entry_class) return nullptr;
-    auto *e = static_cast<reg_object *>(object_alloc(g_entry_class));
+    if (!g_regentry_class) return nullptr;
+    auto *e = static_cast<reg_object *>(object_alloc(g_regentry_class));
     if (!e) return nullptr;
     e->name = name;
     e->object = x;
     e->count = 1;
     e->clients = nullptr;
-    reinterpret_cast<Entry *>(e)->kept = nullptr;
+    reinterpret_cast<KeptEntry *>(e)->kept = nullptr;
     return e;
 }
 
@@ -200,13 +196,6 @@ UniquePool &unique_pool()
 namespace ruv_registry {
 
 // ---- kept clients ------------------------------------------------------------------
-
-void **kept_slot(reg_object *e)
-{
-    return e && g_entry_class && ruv_dispatch_internal::class_of(&e->ob) == g_entry_class
-               ? &reinterpret_cast<Entry *>(e)->kept
-               : nullptr;
-}
 
 RegionLock::RegionLock()
 {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <vector>
 
+#include "kernel/objects/dispatch_internal.h"
 #include "ruv/object.h"
 #include "ruv/registry.h"
 
@@ -72,12 +73,26 @@ void record_flags_set(obex_store *st, int64_t flag, bool on);
 // A freed unique name goes back to the pool (with the region held or not).
 void unique_name_release(symbol *name);
 
+// The class of the entries the registry makes (null until the first), and their
+// layout: the entry, then the slot.
+extern ruvclass *g_regentry_class;
+struct KeptEntry {
+    reg_object e;
+    void *kept;
+};
+
 // The clients of an entry as a notification walks them, kept with the entry so
 // that notifying does not walk the clients table every time: made with the table
 // (null for entries whose table was made elsewhere, which are walked directly),
 // rebuilt by the first notification after a change. Every change of the clients
-// table must be followed by kept_clients_changed.
-void **kept_slot(reg_object *e);  // null for an entry not made by the registry
+// table must be followed by kept_clients_changed. The slot is null for an entry not
+// made by the registry; inline, as every notification asks it.
+inline void **kept_slot(reg_object *e)
+{
+    return e && g_regentry_class && ruv_dispatch_internal::class_of(&e->ob) == g_regentry_class
+               ? &reinterpret_cast<KeptEntry *>(e)->kept
+               : nullptr;
+}
 void kept_clients_make(reg_object *e);
 void kept_clients_changed(reg_object *e);
 void kept_clients_free(reg_object *e);

@@ -73,6 +73,12 @@ bool obex_scheduler_follow_patcher(object *x);
 // else has been stored in it: what object_obex_store does there, without the look-ups.
 void obex_store_fresh_place(obex_store *st, object *patcher, object *box);
 
+// obex_rare_of(st, 0) inline, for the paths that ask it of every notification.
+inline obex_rare *obex_rare_peek(obex_store *st)
+{
+    return std::atomic_ref<obex_rare *>(st->rec.rare).load(std::memory_order_acquire);
+}
+
 // What the store holds under "#B", without a look-up by key.
 object *obex_box_of(obex_store *st);
 
