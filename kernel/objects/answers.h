@@ -33,6 +33,12 @@ inline void changed()
 // "nothing" found is remembered per thread until the count of changes moves.
 bool object_known_silent(object *x, symbol *selector);
 
+// The method object_method(x, selector, ...) calls straight on its first hop (x's own
+// entry or its class's), or null when it would do anything else there (forward,
+// call an attribute accessor or a decorator) or x is not live. It holds while x's
+// class and the count of changes stay as they were.
+method object_method_direct(object *x, symbol *selector);
+
 // object_method(x, selector, a1, a2, a3) for a receiver that is sent one selector many
 // times (a connection's monitor, once per message): the method it finds straight in x
 // is kept per thread while x's class and the count of changes stay as they were, so

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -96,6 +97,38 @@ void mark_changed(object *attribute)
     object_method(attribute, syms().setflags, flags | ATTR_FLAG_CHANGED);
 }
 
+// The rest of object_attr_setvalueof once the attribute is found.
+ruv_err set_found(object *x, symbol *name, const Found &f, long ac, atom *av)
+{
+    void *target = object_attr_gettarget(f.owner, name);
+    method setter = accessor(f.attribute, syms().set);
+    if (!setter) return RUV_ERR_GENERIC;
+    if (ac > 0 && !av) return RUV_ERR_INVALID_PTR;
+    if (ac < 0) ac = 0;
+    ruv_err err = fn_cast<attr_setter>(setter)(target, f.attribute, ac, ac ? av : nullptr);
+    mark_changed(f.attribute);
+    if (f.box) {
+        object_notify(f.box, syms().attr_modified, f.attribute);
+    } else {
+        object_notify(x, syms().attr_modified, f.attribute);
+        if (target != x) object_notify(target, syms().attr_modified, f.attribute);
+    }
+    return err;
+}
+
+}  // namespace
+
+ruv_err object_attr_setvalueof_found(object *x, symbol *name, object *attribute, long ac, atom *av)
+{
+    if (!object_live(x) || !object_live(attribute)) return RUV_ERR_GENERIC;
+    Found f;
+    f.attribute = attribute;
+    f.owner = x;
+    return set_found(x, name, f, ac, av);
+}
+
+namespace {
+
 method getnames_hook(object *x, ruvclass *c)
 {
     return ruv_attr::cached_hook(x, &c->attr_getnames_cache, syms().attr_getnames);
@@ -141,20 +174,7 @@ ruv_err object_attr_setvalueof(void *x, symbol *name, long ac, atom *av)
 {
     Found f;
     if (!find(static_cast<object *>(x), name, f)) return RUV_ERR_GENERIC;
-    void *target = object_attr_gettarget(f.owner, name);
-    method setter = accessor(f.attribute, syms().set);
-    if (!setter) return RUV_ERR_GENERIC;
-    if (ac > 0 && !av) return RUV_ERR_INVALID_PTR;
-    if (ac < 0) ac = 0;
-    ruv_err err = fn_cast<attr_setter>(setter)(target, f.attribute, ac, ac ? av : nullptr);
-    mark_changed(f.attribute);
-    if (f.box) {
-        object_notify(f.box, syms().attr_modified, f.attribute);
-    } else {
-        object_notify(x, syms().attr_modified, f.attribute);
-        if (target != x) object_notify(target, syms().attr_modified, f.attribute);
-    }
-    return err;
+    return set_found(static_cast<object *>(x), name, f, ac, av);
 }
 
 ruv_err object_attr_getnames(void *vx, long *count, symbol ***names)

@@ -86,3 +86,8 @@ object *obex_box_of(obex_store *st);
 // object the caller found live: every attribute look-up asks it first, and almost
 // no object has such a table.
 hashtab *obex_own_attributes_of_live(object *x);
+
+// object_attr_setvalueof(x, name, ac, av) for the attribute the caller knows x answers
+// name with (one of x's own or its class's, not one found through an object box):
+// the same setter call, changed flag and notifications, without finding it again.
+ruv_err object_attr_setvalueof_found(object *x, symbol *name, object *attribute, long ac, atom *av);

@@ -291,6 +291,12 @@ bool object_known_silent(object *x, symbol *selector)
     return true;
 }
 
+method object_method_direct(object *x, symbol *selector)
+{
+    if (!selector || !live(x) || !x->mlist) return nullptr;
+    return direct_entry(x, class_of(x), selector);
+}
+
 void *object_method_kept(object *x, symbol *selector, void *a1, void *a2, void *a3)
 {
     if (selector && x->mlist) {
