@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "params/param_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -486,6 +488,12 @@ object *attr_param_new(object *owner, symbol *name, symbol *type, long flags, me
     attr_object_setup(reinterpret_cast<object *>(a), name->name, type, flags, get, set);
     a->owner = owner;
     return reinterpret_cast<object *>(a);
+}
+
+bool is_valueattr_of(object *va, object *owner)
+{
+    return owner && g_attr_class && object_live(va) && ruv_dispatch_internal::class_of(va) == g_attr_class &&
+           reinterpret_cast<AttrParam *>(va)->owner == owner;
 }
 
 long class_parameter_dummy_attr_init(ruvclass *c)

@@ -4,10 +4,13 @@
 // value path of a changed parameter, automation from the host with its ticks, the
 // cached names and values by box path, and the rule that leaves one hub per holder.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "kernel/objects/answers.h"
+#include "kernel/objects/dispatch_internal.h"
 #include "params/mappings/parameter_map_internal.h"
 #include "params/param_internal.h"
 #include "ruv/class.h"
@@ -361,7 +364,42 @@ void schedule(Hub *h, HubSet *set, ParamObject *p)
 
 }  // namespace
 
+namespace {
+
+// The count of method changes at which parameters were found to take
+// "param_automate" straight in param_object_automate_entry (0: not found so).
+std::atomic<uint64_t> g_automate_direct{0};
+
+// object_method(p, "param_automate", notice), straight to the parameter's method
+// while its class gives its objects no methods of their own and no method has
+// changed anywhere since it was found to be that one.
+void tell_automate(ParamObject *p, void *notice)
+{
+    const uint64_t changes = ruv_answers::g_changes.load(std::memory_order_acquire);
+    ruvclass *c = ruv_dispatch_internal::class_of(O(p));
+    if (c && !(ruv_dispatch_internal::class_flags(c) & CLASS_FLAG_OBJECT_METHODS) && changes != 0) {
+        bool direct = g_automate_direct.load(std::memory_order_acquire) == changes;
+        if (!direct && object_method_direct(O(p), syms().param_automate) == as_method(param_object_automate_entry)) {
+            g_automate_direct.store(changes, std::memory_order_release);
+            direct = true;
+        }
+        if (direct) {
+            param_object_automate_entry(p, notice);
+            return;
+        }
+    }
+    object_method(p, syms().param_automate, notice);
+}
+
+}  // namespace
+
 void hub_set_automation(Hub *h, long index, double value, double time, double ramp, double extra)
+{
+    hub_set_automation_at(h, index, value, time, ramp, extra, nullptr);
+}
+
+void hub_set_automation_at(Hub *h, long index, double value, double time, double ramp, double extra,
+                           const double *known_now)
 {
     Published<HubSet>::Reader set(*h->sets);
     if (!set) return;
@@ -375,7 +413,10 @@ void hub_set_automation(Hub *h, long index, double value, double time, double ra
         return;
     }
     double now = 0;
-    object_getftime(p, &now);
+    if (known_now)
+        now = *known_now;
+    else
+        object_getftime(p, &now);
     const double diff = value - p->autoval;
     p->arate = diff == 0 ? 0 : (ramp != 0 ? diff / ramp : diff);
     p->aremain = ramp;
@@ -387,7 +428,7 @@ void hub_set_automation(Hub *h, long index, double value, double time, double ra
         float value;
         double ramp, extra;
     } notice{time, index, static_cast<float>(value), ramp, extra};
-    object_method(p, syms().param_automate, &notice);
+    tell_automate(p, &notice);
     schedule(h, set.get(), p);
 }
 
@@ -531,7 +572,8 @@ ruvclass *param_hub_class()
 
 bool is_hub(object *x)
 {
-    return x && g_hub_class && !object_isnogood(x) && object_class(x) == g_hub_class;
+    // The library's own live test and class read: every value asks this several times.
+    return x && g_hub_class && object_live(x) && ruv_dispatch_internal::class_of(x) == g_hub_class;
 }
 
 void hub_gather(Hub *h, bool patcherupdate)
@@ -703,7 +745,7 @@ void param_object_set_automation_value(object *po, double value)
     double now = 0;
     object_getftime(p, &now);
     if (h && p->index >= 0) {
-        hub_set_automation(h, static_cast<long>(p->index), value, now, 0, 0);
+        hub_set_automation_at(h, static_cast<long>(p->index), value, now, 0, 0, &now);
         param_object_tick(p, false, now);
     } else {
         p->autoval = value;

@@ -92,10 +92,11 @@ struct ParamObject {
     atom_long listpos;  // only through std::atomic_ref
     qelem *gestureq;
     scheduler *clocksched;  // the scheduler the speed-limit clock runs on
-    // Whether the owner answers "setvalueof_ext": the count of method changes it was
-    // found at, shifted left, with the answer in the low bit (0: not found yet). Only
-    // through std::atomic_ref.
+    // Whether the owner answers "setvalueof_ext" and the method the value set reaches
+    // straight in it, with the count of method changes they were found at (0: not
+    // found yet); see owner_setvalueof_ext. Only through std::atomic_ref.
     uint64_t owner_ext;
+    method owner_fn;
     // The snapshot list of the owner's patcher as the main thread last found it.
     object *snaplist_patcher;
     void *snaplist;
@@ -270,6 +271,9 @@ double do_vellval_set(ParamObject *p, double x);
 // object_parameter_value_set; with readback false a set leaves *value as given
 // instead of reading the owner's value back, for callers that do not look at it.
 long value_set(object *owner, long kind, double *distance, double *value, char change, bool readback);
+// The same for p, the parameter the caller has found owner to have.
+long value_set_of(ParamObject *p, object *owner, long kind, double *distance, double *value, char change,
+                  bool readback);
 // The hub parameter_api_setvalue finds for a patcher, and parameter_api_setvalue
 // through a hub found so, for a caller that sets many values of one patcher at once
 // (a hub that is gone by then makes it look the hub up again).
@@ -294,6 +298,9 @@ symbol *registry_name(object *holder);
 // value attribute and mirrors
 void attr_param_init();
 object *attr_param_new(object *owner, symbol *name, symbol *type, long flags, method get, method set);
+// Whether va is a live value attribute made for owner: only its owner's "valueof" is
+// such an attribute, and it stays so until it is freed.
+bool is_valueattr_of(object *va, object *owner);
 long class_parameter_dummy_attr_init(ruvclass *c);
 void object_parameter_enable_dummy_attrs(object *owner);
 void object_parameter_disable_dummy_attrs(object *owner);
@@ -332,6 +339,10 @@ void hub_schedule(Hub *h, ParamObject *p);
 // hub state: saved forms, the restore bracket, blobs, file references and remotes
 void hub_state_addmethods(ruvclass *c);
 void hub_set_automation(Hub *h, long index, double value, double time, double ramp, double extra);
+// The same for a caller that has just read the parameter's scheduler time (null: it
+// is read here).
+void hub_set_automation_at(Hub *h, long index, double value, double time, double ramp, double extra,
+                           const double *known_now);
 void hub_gather_remotes(Hub *h, HubSet *spare, bool patcherupdate);
 void hub_swap_remotes(Hub *h, HubSet *old, HubSet *now);
 void hub_forget_remote(Hub *h, void *sender);

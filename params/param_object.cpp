@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/dispatch_internal.h"
 #include "params/param_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -557,7 +558,8 @@ ruvclass *param_object_class()
 
 bool is_param(object *x)
 {
-    return x && g_class && !object_isnogood(x) && object_class(x) == g_class;
+    // The library's own live test and class read: every value asks this several times.
+    return x && g_class && object_live(x) && ruv_dispatch_internal::class_of(x) == g_class;
 }
 
 double lo_of(ParamObject *p)

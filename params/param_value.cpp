@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "kernel/objects/answers.h"
+#include "kernel/objects/object_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "params/param_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -46,28 +48,68 @@ eventcontext *setting_context(object *p)
     return nullptr;
 }
 
+// The parameter of owner, found first in the innermost setting state: the value path
+// sets the value attribute inside its parameter's state, so the parameter whose kept
+// value attribute is the one being set is owner's without a look-up in owner's store.
+ParamObject *param_of_setting(object *owner, object *attr)
+{
+    for (eventcontext *c = eventcontext_get(); c; c = c->enclosing) {
+        if (c->type != PARAM_EVENTCONTEXT) continue;
+        if (attr && is_param(c->source)) {
+            ParamObject *q = P(c->source);
+            if (q->owner == owner && q->has_cached_valueattr && q->cached_valueattr == attr) return q;
+        }
+        break;
+    }
+    return P(object_parameter_getparameter(owner));
+}
+
 bool notify_on(ParamObject *p)
 {
     return param_get_notify_state(O(p)) != 0;
 }
 
 // object_setvalueof_ext(owner, ac, av, p), with whether the owner answers
-// "setvalueof_ext" kept until a method, an attribute or a class changes anywhere: a
-// value set asks it every time.
+// "setvalueof_ext" and the method it reaches straight (null: none, object_method
+// finds its way) kept until a method, an attribute or a class changes anywhere: a
+// value set asks it every time. The pair is kept as a sequence lock: bit 0 of
+// owner_ext is set while a thread writes it, bit 1 is the answer, the rest the count
+// of changes it was found at; a thread that finds it being written, or written
+// while it read, looks the methods up itself.
 long owner_setvalueof_ext(ParamObject *p, object *owner, long ac, atom *av)
 {
     if (owner != p->owner || !av) return object_setvalueof_ext(owner, ac, av, p);
     const Syms &S = syms();
     std::atomic_ref<uint64_t> kept(p->owner_ext);
+    std::atomic_ref<method> kept_fn(p->owner_fn);
     const uint64_t changes = ruv_answers::g_changes.load(std::memory_order_acquire);
-    uint64_t k = kept.load(std::memory_order_relaxed);
-    if (k == 0 || (k >> 1) != changes) {
-        k = changes << 1 |
-            (object_getmethod(owner, S.setvalueof_ext) != reinterpret_cast<method>(method_false) ? 1 : 0);
-        kept.store(k, std::memory_order_relaxed);
+    uint64_t k = kept.load(std::memory_order_acquire);
+    method fn = nullptr;
+    bool have = false;
+    if (k != 0 && !(k & 1) && (k >> 2) == changes) {
+        fn = kept_fn.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        have = kept.load(std::memory_order_relaxed) == k;
     }
-    void *r = (k & 1) ? object_method(owner, S.setvalueof_ext, ac, av, p)
-                      : object_method(owner, S.setvalueof, ac, av);
+    bool ext = (k & 2) != 0;
+    if (!have) {
+        ext = object_getmethod(owner, S.setvalueof_ext) != reinterpret_cast<method>(method_false);
+        fn = object_method_direct(owner, ext ? S.setvalueof_ext : S.setvalueof);
+        uint64_t seen = k;
+        if (!(seen & 1) && kept.compare_exchange_strong(seen, seen | 1, std::memory_order_acquire)) {
+            std::atomic_thread_fence(std::memory_order_release);
+            kept_fn.store(fn, std::memory_order_relaxed);
+            kept.store(changes << 2 | (ext ? 2 : 0), std::memory_order_release);
+        }
+    }
+    void *r = nullptr;
+    if (fn && object_live(owner)) {
+        using Setter = void *(*)(object *, void *, void *, void *);
+        void *const count = reinterpret_cast<void *>(static_cast<intptr_t>(ac));
+        r = reinterpret_cast<Setter>(fn)(owner, count, av, ext ? p : nullptr);
+    } else {
+        r = ext ? object_method(owner, S.setvalueof_ext, ac, av, p) : object_method(owner, S.setvalueof, ac, av);
+    }
     object_notify(owner, S.setvalueof, nullptr);
     return static_cast<long>(reinterpret_cast<intptr_t>(r));
 }
@@ -101,7 +143,11 @@ void param_object_parameter_vellval_setter(ParamObject *p, double x)
         SettingState s(p, 2, notify_on(p));
         atom a;
         atom_setfloat(&a, param_object_linear2real(O(p), v));
-        object_attr_setvalueof(p->owner, syms().valueof, 1, &a);
+        // The owner answers "valueof" with its own value attribute, kept here.
+        if (is_valueattr_of(va, p->owner))
+            object_attr_setvalueof_found(p->owner, syms().valueof, va, 1, &a);
+        else
+            object_attr_setvalueof(p->owner, syms().valueof, 1, &a);
     }
     critical_exit(p->lock);
 }
@@ -267,7 +313,7 @@ long object_valueof_get(object *owner, object *, long *ac, atom **av)
 
 long object_valueof_set(object *owner, object *attr, long ac, atom *av)
 {
-    ParamObject *p = P(object_parameter_getparameter(owner));
+    ParamObject *p = param_of_setting(owner, attr);
     if (ac <= 0 || !av || !p) return RUV_ERR_NONE;
     const long state = param_get_setting_state(O(p));
     if (state == 3) return RUV_ERR_NONE;
@@ -392,8 +438,13 @@ void param_end_setting_state(object *)
 
 long params::value_set(object *owner, long kind, double *distance, double *value, char change, bool readback)
 {
-    ParamObject *p = P(object_parameter_getparameter(owner));
-    if (!p || !owner_valueattr(owner)) return 0;
+    return value_set_of(P(object_parameter_getparameter(owner)), owner, kind, distance, value, change, readback);
+}
+
+long params::value_set_of(ParamObject *p, object *owner, long kind, double *distance, double *value, char change,
+                          bool readback)
+{
+    if (!p || !(p->owner == owner ? valueattr_of(p) : owner_valueattr(owner))) return 0;
     const long state = param_get_setting_state(O(p));
     if (state == 2) return -1;
     const bool quiet = kind == PARAM_VALUE_SET_DISTANCE_NONOTIFY || kind == PARAM_VALUE_SET_REAL_NONOTIFY;

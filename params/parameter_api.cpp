@@ -138,11 +138,11 @@ long params::api_setvalue_through(object *hub, object *patcher, symbol *name, lo
 {
     if (!hub || object_isnogood(hub) || !is_hub(hub))
         return parameter_api_setvalue(patcher, name, count, atoms);
-    parameter_info info{};
-    if (api_getinfo(reinterpret_cast<Hub *>(hub), name, &info) != 0 || !info.owner || count < 1 || !atoms)
-        return -1;
+    // The parameter the hub holds under the name is its owner's.
+    ParamObject *p = named(reinterpret_cast<Hub *>(hub), name);
+    if (!p || !p->owner || count < 1 || !atoms) return -1;
     double value = atom_getfloat(atoms);
-    params::value_set(info.owner, PARAM_VALUE_SET_REAL, nullptr, &value, 0, false);
+    params::value_set_of(p, p->owner, PARAM_VALUE_SET_REAL, nullptr, &value, 0, false);
     return 0;
 }
 

@@ -421,6 +421,14 @@ long ext_setvalueof_ext(Valued *x, long ac, atom *av, void *ext)
     return 0;
 }
 
+long g_other_sets = 0;
+long ext_setvalueof_other(Valued *x, long ac, atom *av)
+{
+    if (ac > 0 && av) x->value = atom_getfloat(av);
+    ++g_other_sets;
+    return 0;
+}
+
 void ext_notify(Valued *x, symbol *s, symbol *msg, void *sender, void *data)
 {
     param_notify_record r{};
@@ -472,6 +480,87 @@ TEST_F(ParamBoxes, AValueMethodTheOwnerGainsLaterTakesTheNextValue)
     EXPECT_EQ(g_ext_sets, 1);
     EXPECT_EQ(g_ext_with, param(b));
     EXPECT_DOUBLE_EQ(v->value, 40);
+}
+
+// The owner's value method is kept between values too: a method its class puts in
+// its place takes the next value, and the owner still tells its clients once.
+TEST_F(ParamBoxes, AValueMethodTheOwnerReplacesTakesTheNextValue)
+{
+    static int runs = 0;
+    const std::string name = "ptvalrep" + std::to_string(++runs);
+    ruvclass *c = ext_class(name.c_str());
+    object *b = box_in(patcher_, (name + " @parameter_enable 1").c_str(), "obj-rep");
+    ASSERT_NE(b, nullptr);
+    rename(b, "level");
+    make_number(b, PARAM_TYPE_FLOAT);
+    object_attr_setfloat(param(b), S("parameter_mmax"), 100.0);
+    gather_and_swap();
+    auto *v = reinterpret_cast<Valued *>(owner(b));
+    auto *rec = static_cast<Recorder *>(object_new(S("nobox"), S("precorder")));
+    ASSERT_NE(rec, nullptr);
+    object_attach_byptr(rec, owner(b));
+    auto set = [&](double x) {
+        rec->seen->clear();
+        double distance = x, value = x;
+        EXPECT_EQ(object_parameter_value_set(owner(b), 1, &distance, &value, 1), 0);
+        EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "setvalueof"), 1) << x;
+        EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "attr_modified"), 1) << x;
+    };
+    g_other_sets = 0;
+    set(30);
+    set(35);
+    EXPECT_EQ(v->sets, 2);
+
+    class_addmethod(c, reinterpret_cast<method>(ext_setvalueof_other), "setvalueof", atomtype_cant, 0);
+    set(40);
+    EXPECT_EQ(v->sets, 2);
+    EXPECT_EQ(g_other_sets, 1);
+    EXPECT_DOUBLE_EQ(v->value, 40);
+    object_detach_byptr(rec, owner(b));
+    object_free(rec);
+}
+
+// A value set reaches the owner through the value attribute it has now: one made
+// again after the parameter mode was switched off and on takes the values, and the
+// owner's clients hear each value once.
+TEST_F(ParamBoxes, ValuesGoThroughTheValueAttributeMadeAgain)
+{
+    object *b = box("@parameter_enable 1");
+    ASSERT_NE(b, nullptr);
+    rename(b, "level");
+    make_number(b, PARAM_TYPE_FLOAT);
+    object_attr_setfloat(param(b), S("parameter_mmax"), 100.0);
+    gather_and_swap();
+    auto *v = reinterpret_cast<Valued *>(owner(b));
+    auto *rec = static_cast<Recorder *>(object_new(S("nobox"), S("precorder")));
+    ASSERT_NE(rec, nullptr);
+    object_attach_byptr(rec, owner(b));
+    auto set = [&](double x) {
+        rec->seen->clear();
+        const long before = v->sets;
+        double distance = x, value = x;
+        EXPECT_EQ(object_parameter_value_set(owner(b), 1, &distance, &value, 1), 0);
+        EXPECT_EQ(v->sets - before, 1) << x;
+        EXPECT_DOUBLE_EQ(v->value, x);
+        EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "attr_modified"), 1) << x;
+    };
+    set(20);
+    object *first = object_attr_get(owner(b), S("valueof"));
+    ASSERT_NE(first, nullptr);
+
+    atom off = L(0), on = L(1);
+    object_attr_setvalueof(owner(b), S("parameter_enable"), 1, &off);
+    object_parameter_free(owner(b));
+    EXPECT_EQ(object_attr_get(owner(b), S("valueof")), nullptr);
+    object_attr_setvalueof(owner(b), S("parameter_enable"), 1, &on);
+    make_number(b, PARAM_TYPE_FLOAT);
+    object_attr_setfloat(param(b), S("parameter_mmax"), 100.0);
+    gather_and_swap();
+    ASSERT_NE(object_attr_get(owner(b), S("valueof")), nullptr);
+    set(60);
+    set(70);
+    object_detach_byptr(rec, owner(b));
+    object_free(rec);
 }
 
 // The first box dictionary of a patcher dictionary.
