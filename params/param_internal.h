@@ -240,6 +240,10 @@ symbol *A(const char *name);
 
 // ---- shared steps --------------------------------------------------------------
 
+// Called after every store or removal of an owner's "_parameter" entry and before a
+// parameter goes: object_parameter_getparameter keeps what it found until then.
+void parameter_links_changed();
+
 // parameter object
 ruvclass *param_object_class();
 bool is_param(object *x);

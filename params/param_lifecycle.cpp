@@ -3,11 +3,13 @@
 // the registry of its hub holder, takes over an orphan left at the same box path,
 // becomes an orphan itself when its owner goes, and follows parameter mode.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/objects/object_registry.h"
 #include "params/param_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -218,6 +220,28 @@ static void apply_entry(ParamObject *p, dictionary *d, symbol *key)
     dictionary_deleteentry(d, key);
 }
 
+namespace {
+
+// Counts the changes of owners' "_parameter" entries (from 1): the parameters an
+// owner was last found to have are kept per thread until it moves.
+std::atomic<uint64_t> g_links{1};
+
+struct Link {
+    object *owner;
+    object *param;
+    uint64_t at;
+};
+constexpr unsigned kLinks = 4;
+thread_local Link t_links[kLinks];
+thread_local unsigned t_links_next = 0;
+
+}  // namespace
+
+void parameter_links_changed()
+{
+    g_links.fetch_add(1, std::memory_order_acq_rel);
+}
+
 static ParamObject *make_parameter(object *owner)
 {
     auto *p = static_cast<ParamObject *>(object_new(syms().nobox, syms().param_object, owner));
@@ -228,6 +252,7 @@ static ParamObject *make_parameter(object *owner)
         if (object *box = owner_box(owner)) attach(p, box);
     p->enabled = 1;
     object_obex_storeflags(owner, syms()._parameter, O(p), ELEMENT_PLAIN);
+    parameter_links_changed();
     if (scheduler *s = scheduler_fromobject(owner))
         object_obex_storeflags(p, syms().pS, reinterpret_cast<object *>(s), ELEMENT_PLAIN);
 
@@ -470,6 +495,7 @@ void param_object_loadfn(ParamObject *p)
         forget_orphan(holderof);
         p->regname = registry_name(holder);
         object_obex_storeflags(p->owner, syms()._parameter, O(p), ELEMENT_PLAIN);
+        parameter_links_changed();
         orphan = holderof;
         choice.name = name;
     } else {
@@ -627,6 +653,7 @@ static long transaction_state(object *patcher, std::initializer_list<const char 
 
 void param_object_bogusify(ParamObject *p)
 {
+    parameter_links_changed();
     if (p->owner) object_detach_byptr(p, p->owner);
     if (!p->toppatcher) {
         p->owner = nullptr;
@@ -728,9 +755,15 @@ long object_parameter_dictionary_process(object *owner, dictionary *d)
 object *object_parameter_getparameter(object *owner)
 {
     object *p = nullptr;
-    if (!owner || object_isnogood(owner)) return nullptr;
+    if (!owner || !object_live(owner)) return nullptr;
+    // Read before the look-up: an entry changed while it runs leaves the link stale.
+    const uint64_t now = g_links.load(std::memory_order_acquire);
+    for (const Link &l : t_links)
+        if (l.owner == owner && l.at == now && is_param(l.param) && P(l.param)->owner == owner) return l.param;
     if (object_obex_lookup(owner, syms()._parameter, &p) != RUV_ERR_NONE) return nullptr;
-    return is_param(p) ? p : nullptr;
+    if (!is_param(p)) return nullptr;
+    t_links[t_links_next++ % kLinks] = {owner, p, now};
+    return p;
 }
 
 object *object_parameter_lookup(object *owner, long create)
@@ -795,6 +828,7 @@ long object_parameter_enable_set(object *owner, void *, long ac, atom *av)
 long object_parameter_free(object *owner)
 {
     ParamObject *p = P(object_parameter_getparameter(owner));
+    parameter_links_changed();
     object_parameter_disable_dummy_attrs(owner);
     if (p) {
         object_detach_byptr(owner, p);

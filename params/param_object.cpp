@@ -786,13 +786,16 @@ void *param_object_new(object *owner)
 
 void param_object_free(ParamObject *p)
 {
+    parameter_links_changed();
     free_timers(p);
     if (p->owner) {
         object_detach_byptr(p, p->owner);
         object_detach_byptr(p->owner, p);
         object *mine = nullptr;
-        if (object_obex_lookup(p->owner, syms()._parameter, &mine) == RUV_ERR_NONE && mine == O(p))
+        if (object_obex_lookup(p->owner, syms()._parameter, &mine) == RUV_ERR_NONE && mine == O(p)) {
             object_obex_chuck(p->owner, syms()._parameter);
+            parameter_links_changed();
+        }
     }
     if (p->toppatcher) object_detach_byptr(p, p->toppatcher);
     object_unregister(p);
