@@ -379,7 +379,8 @@ void tell_automate(ParamObject *p, void *notice)
     ruvclass *c = ruv_dispatch_internal::class_of(O(p));
     if (c && !(ruv_dispatch_internal::class_flags(c) & CLASS_FLAG_OBJECT_METHODS) && changes != 0) {
         bool direct = g_automate_direct.load(std::memory_order_acquire) == changes;
-        if (!direct && object_method_direct(O(p), syms().param_automate) == as_method(param_object_automate_entry)) {
+        if (!direct &&
+            object_method_direct(O(p), syms().param_automate) == as_method(param_object_automate_entry)) {
             g_automate_direct.store(changes, std::memory_order_release);
             direct = true;
         }

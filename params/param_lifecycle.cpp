@@ -15,6 +15,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
+#include "ruv/fontmap.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
@@ -26,9 +27,8 @@
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
-#include "ruv/fontmap.h"
-#include "ruv/undomanager.h"
 #include "ruv/typedcall.h"
+#include "ruv/undomanager.h"
 
 namespace params {
 
@@ -759,7 +759,8 @@ object *object_parameter_getparameter(object *owner)
     // Read before the look-up: an entry changed while it runs leaves the link stale.
     const uint64_t now = g_links.load(std::memory_order_acquire);
     for (const Link &l : t_links)
-        if (l.owner == owner && l.at == now && is_param(l.param) && P(l.param)->owner == owner) return l.param;
+        if (l.owner == owner && l.at == now && is_param(l.param) && P(l.param)->owner == owner)
+            return l.param;
     if (object_obex_lookup(owner, syms()._parameter, &p) != RUV_ERR_NONE) return nullptr;
     if (!is_param(p)) return nullptr;
     t_links[t_links_next++ % kLinks] = {owner, p, now};

@@ -108,7 +108,8 @@ long owner_setvalueof_ext(ParamObject *p, object *owner, long ac, atom *av)
         void *const count = reinterpret_cast<void *>(static_cast<intptr_t>(ac));
         r = reinterpret_cast<Setter>(fn)(owner, count, av, ext ? p : nullptr);
     } else {
-        r = ext ? object_method(owner, S.setvalueof_ext, ac, av, p) : object_method(owner, S.setvalueof, ac, av);
+        r = ext ? object_method(owner, S.setvalueof_ext, ac, av, p)
+                : object_method(owner, S.setvalueof, ac, av);
     }
     object_notify(owner, S.setvalueof, nullptr);
     return static_cast<long>(reinterpret_cast<intptr_t>(r));
@@ -438,11 +439,12 @@ void param_end_setting_state(object *)
 
 long params::value_set(object *owner, long kind, double *distance, double *value, char change, bool readback)
 {
-    return value_set_of(P(object_parameter_getparameter(owner)), owner, kind, distance, value, change, readback);
+    return value_set_of(P(object_parameter_getparameter(owner)), owner, kind, distance, value, change,
+                        readback);
 }
 
-long params::value_set_of(ParamObject *p, object *owner, long kind, double *distance, double *value, char change,
-                          bool readback)
+long params::value_set_of(ParamObject *p, object *owner, long kind, double *distance, double *value,
+                          char change, bool readback)
 {
     if (!p || !(p->owner == owner ? valueattr_of(p) : owner_valueattr(owner))) return 0;
     const long state = param_get_setting_state(O(p));

@@ -70,8 +70,8 @@ void reg_object_free(reg_object *e)
 
 void make_classes()
 {
-    ruvclass *c = class_new("reg_object", nullptr, reinterpret_cast<method>(reg_object_free), sizeof(KeptEntry),
-                            nullptr, 0);
+    ruvclass *c = class_new("reg_object", nullptr, reinterpret_cast<method>(reg_object_free),
+                            sizeof(KeptEntry), nullptr, 0);
     if (c) {
         class_register(names().nobox, c);
         g_regentry_class = c;
