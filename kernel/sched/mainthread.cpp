@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <shared_mutex>
 
 #include "kernel/sched/mainthread_handler.h"
@@ -27,11 +28,15 @@ struct ServiceEnd {
     std::function<void()> finish;
 };
 
-double wait_for(char flag, double now, double last, double interval)
+// The timer counts whole milliseconds and may fire up to one early: work within this
+// much of its interval is due, so that an early timer never leaves it to a busy loop.
+constexpr double kDueSlack = 1.0;
+
+// The wait before work last run at `last` is due again.
+double wait_for(double now, double last, double interval)
 {
-    if (!flag) return 0;
     double elapsed = std::max(0.0, now - last);
-    return elapsed < interval ? interval - elapsed : 0;
+    return elapsed + kDueSlack < interval ? interval - elapsed : 0;
 }
 
 }  // namespace
@@ -98,14 +103,13 @@ void MainThreadEventHandler::triggerSchedPoll()
 double MainThreadEventHandler::millisecondsUntilNextMessageisAllowed()
 {
     const double now = mainthread_now();
-    // A wait of 0 from one kind counts as none chosen yet: the others may still impose one.
-    double w = wait_for(queueFlag_, now, lastQueueRun_, eventInterval_);
-    auto fold = [&w](double v) {
-        if (v > 0) w = (w == 0) ? v : std::min(v, w);
-    };
-    fold(wait_for(redrawFlag_, now, lastRedrawRun_, redrawInterval_));
-    fold(wait_for(pollFlag_, now, lastPoll_, eventInterval_));
-    return w;
+    // The soonest any raised kind is due: one that is due now is served now, whatever
+    // the others still wait for.
+    double w = std::numeric_limits<double>::infinity();
+    if (queueFlag_) w = std::min(w, wait_for(now, lastQueueRun_, eventInterval_));
+    if (redrawFlag_) w = std::min(w, wait_for(now, lastRedrawRun_, redrawInterval_));
+    if (pollFlag_) w = std::min(w, wait_for(now, lastPoll_, eventInterval_));
+    return std::isfinite(w) ? w : 0;
 }
 
 void MainThreadEventHandler::trigger()
@@ -144,11 +148,15 @@ void MainThreadEventHandler::invoke()
         sched_dequeue();
         lastQueueRun_ = mainthread_now();
     }
-    if (redrawFlag_) {
+    // Redraw passes keep to their interval also when a service runs for other work in
+    // between: a request waits, flag raised, for the service that is due for it.
+    if (redrawFlag_ && wait_for(mainthread_now(), lastRedrawRun_, redrawInterval_) == 0) {
         redrawFlag_ = 0;
+        // Passes are spaced from start to start: a pass and the paint it causes take
+        // part of the interval, not an interval more.
+        lastRedrawRun_ = mainthread_now();
         const juce::ScopedUnlock ul(lock_);
         sysqelem_dequeue();
-        lastRedrawRun_ = mainthread_now();
     }
     // In overdrive the timer thread polls; the flag waits until overdrive is off,
     // looking again one event interval later rather than at once (no busy loop).

@@ -3,6 +3,7 @@
 // region, served on the main thread after the low-priority queue with a throttle
 // and an optional minimum time between passes.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "kernel/sched/queue_links.h"
@@ -23,6 +24,7 @@ struct Sysqelem {
     method fn;  // called as fn(arg, element)
     void *arg;
     char queued;
+    uint64_t order;  // when it was last set, in the count of sets
 };
 
 ruvclass *g_class = nullptr;
@@ -32,6 +34,7 @@ std::once_flag g_init_once;
 std::atomic<int64_t> g_throttle{1000};
 std::atomic<double> g_flushrate{33.333333};
 double g_lastpass = 0;  // main thread only
+uint64_t g_sets = 0;     // elements set so far (in the region)
 
 struct Region {
     Region() { critical_enter(g_region); }
@@ -88,13 +91,14 @@ Sysqelem *as_element(object *element)
     return reinterpret_cast<Sysqelem *>(element);
 }
 
-// Takes the first element off the list (unset) and answers it with its function and
-// argument, read inside the region.
-Sysqelem *take_first(method *fn, void **arg)
+// Takes the first element off the list (unset), unless it was set after the set
+// numbered `last`, and answers it with its function and argument, read inside the
+// region.
+Sysqelem *take_first(uint64_t last, method *fn, void **arg)
 {
     Region guard;
     auto *e = static_cast<Sysqelem *>(linklist_getindex(g_list, 0));
-    if (!e) return nullptr;
+    if (!e || e->order > last) return nullptr;
     linklist_chuckindex(g_list, 0);
     e->queued = 0;
     *fn = e->fn;
@@ -125,6 +129,7 @@ void sysqelem_set(object *element)
         if (e->queued) return;
         was_empty = linklist_getsize(g_list) == 0;
         e->queued = 1;
+        e->order = ++g_sets;
         linklist_append(g_list, e);
     }
     if (was_empty) ruvapplication_triggersysqelemdequeue();
@@ -165,11 +170,19 @@ void sysqelem_dequeue(void)
     const double now = mainthread_now();
     bool run = !(flushrate < 0 && now - g_lastpass <= -flushrate);
     if (run) {
+        // A pass serves what was set before it began. An element set again while the
+        // pass runs (by its own callback, or by another thread while a redraw is under
+        // way) waits for the next pass, which keeps to the interval between passes.
+        uint64_t last;
+        {
+            Region guard;
+            last = g_sets;
+        }
         int64_t count = 0;
         for (; count < throttle; ++count) {
             method fn = nullptr;
             void *arg = nullptr;
-            Sysqelem *e = take_first(&fn, &arg);
+            Sysqelem *e = take_first(last, &fn, &arg);
             if (!e) break;
             if (!fn) continue;
             EventContextScope context(EVENTCONTEXT_CLASS_SYSQUEUE, EVENTCONTEXT_VARIANT_NONE, nullptr,

@@ -190,6 +190,33 @@ TEST_F(MainThreadTest, ARedrawAfterARedrawPassWaitsForTheRedrawInterval)
     object_free(e);
 }
 
+// A pass that sets a queue element and itself again: the service the queue element
+// is due for serves the queue alone, and the redraw waits for its interval instead of
+// riding along.
+qelem *g_busy_queue = nullptr;
+object *g_again = nullptr;
+void redraw_then_busy(void *, object *)
+{
+    log_event("redraw");
+    if (g_log.size() < 3) {
+        qelem_set(g_busy_queue);
+        sysqelem_set(g_again);
+    }
+}
+
+TEST_F(MainThreadTest, AServiceForTheQueueLeavesARedrawToItsInterval)
+{
+    g_busy_queue = qelem_new(nullptr, as_method(log_queue));
+    g_again = sysqelem_new(nullptr, as_method(redraw_then_busy), nullptr, nullptr);
+    sysqelem_set(g_again);
+    ASSERT_TRUE(run_until([] { return g_log.size() == 3; }));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"redraw", "queue", "redraw"}));
+    double apart = std::chrono::duration<double, std::milli>(g_log_time[2] - g_log_time[0]).count();
+    EXPECT_GE(apart, 30.0) << "the second pass keeps to the redraw interval";
+    qelem_free(g_busy_queue);
+    object_free(g_again);
+}
+
 // ---- nested loops -------------------------------------------------------------------
 
 long g_level_inside = -1;
@@ -313,6 +340,33 @@ TEST_F(MainThreadTest, RedrawThrottleBoundsAPassAndANegativeFlushRateSpacesPasse
     sysqelem_dequeue();
     EXPECT_EQ(g_redraws, 5);
     for (object *e : es) object_free(e);
+}
+
+// An element set while a pass runs (by its own callback or by another's) is served by
+// the next pass, never by the same one and never lost.
+object *g_first = nullptr, *g_second = nullptr;
+void set_both(void *, object *)
+{
+    ++g_redraws;
+    sysqelem_set(g_first);
+    sysqelem_set(g_second);
+}
+
+TEST_F(MainThreadTest, AnElementSetDuringAPassWaitsForTheNextPass)
+{
+    g_redraws = 0;
+    g_first = sysqelem_new(nullptr, as_method(set_both), nullptr, nullptr);
+    g_second = sysqelem_new(nullptr, as_method(count_redraw), nullptr, nullptr);
+    sysqelem_set(g_first);
+    sysqelem_dequeue();
+    EXPECT_EQ(g_redraws, 1) << "the first element once, the second not yet";
+    EXPECT_EQ(sysqelem_unset(g_second), 1) << "the second waits, queued";
+    sysqelem_set(g_second);
+    sysqelem_dequeue();
+    EXPECT_EQ(g_redraws, 3) << "both in the next pass";
+    EXPECT_EQ(sysqelem_unset(g_first), 1) << "set again by its own callback: queued still";
+    object_free(g_first);
+    object_free(g_second);
 }
 
 // Another thread sets a second redraw element (which takes the redraw queue's region)

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui_display.h"
@@ -70,6 +73,9 @@ TEST(RepaintBatch, AreasMergeWhereLittleLiesBetweenAndStayCovered)
 namespace {
 
 std::map<object *, int> g_paints;
+// What a box last painted: the value another thread changes while passes run.
+std::atomic<int> g_value{0};
+std::map<object *, int> g_painted_value;
 
 struct PaintBox {
     jbox b;
@@ -96,6 +102,7 @@ void paintbox_free(PaintBox *x)
 void paintbox_paint(PaintBox *x, object *)
 {
     ++g_paints[reinterpret_cast<object *>(x)];
+    g_painted_value[reinterpret_cast<object *>(x)] = g_value.load();
 }
 
 void register_paintbox()
@@ -124,6 +131,7 @@ protected:
     {
         w.close();
         g_paints.clear();
+        g_painted_value.clear();
         PatcherTest::TearDown();
     }
     object *box_at(int x, int y)
@@ -188,4 +196,29 @@ TEST_F(GuiRepaintBatch, PassesNestAndHandTheirAreasOnAtTheOutermostEnd)
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return g_paints[b] > 0; }));
     repaint_batch_end();  // one end too many changes nothing
     EXPECT_FALSE(repaint_batch_active());
+}
+
+// A thread other than the main one changes a value and asks for a redraw, again and
+// again while the main thread's passes run (as the scheduler does for a widget it
+// sends values to): however the requests fall against the passes, the last value is
+// painted by a later pass.
+TEST_F(GuiRepaintBatch, TheLastValueChangedWhilePassesRunIsPainted)
+{
+    object *b = box_at(20, 20);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return g_paints[b] > 0; }));
+    for (const int last : {40, 41, 120}) {
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            for (int v = g_value.load() + 1; v <= last; ++v) {
+                g_value.store(v);
+                jbox_redraw(reinterpret_cast<jbox *>(b));
+                std::this_thread::sleep_for(std::chrono::microseconds(500 + 700 * (v % 3)));
+            }
+            done = true;
+        });
+        ruvtest::run_loop_until([&] { return done.load(); }, 10000);
+        sender.join();
+        EXPECT_TRUE(ruvtest::run_loop_until([&] { return g_painted_value[b] == last; }))
+            << "painted " << g_painted_value[b] << ", last set " << last;
+    }
 }
