@@ -403,6 +403,42 @@ TEST_F(VellDial, PaintsTheValueArcTheRingAndTheNeedle)
     jgraphics_surface_destroy(s);
 }
 
+// The ring, the value arc and the needle are two pixels wide: their colour where they
+// run, the background a pixel and a half to either side.
+TEST_F(VellDial, TheRingTheArcAndTheNeedleAreTwoPixelsWide)
+{
+    object *box = dial("@showname 0 @shownumber 0");
+    ASSERT_NE(box, nullptr);
+    send(box, "set 95.25");  // three quarters
+    t_jsurface *s = paint(box);
+    const jrgba white{1, 1, 1, 1};
+    struct Case {
+        const char *what;
+        double t, radius;
+        const char *colour;  // null: the background
+    };
+    const Case cases[] = {
+        {"the value arc", 0.4, 12, "value_arc"},      {"outside the value arc", 0.4, 14.5, nullptr},
+        {"inside the value arc", 0.4, 9.5, nullptr},  {"the ring", 0.9, 12, "dial_fg"},
+        {"outside the ring", 0.9, 14.5, nullptr},     {"inside the ring", 0.9, 9.5, nullptr},
+        {"the needle", 0.75, 7, "dial_needle"},       {"beyond the needle's end", 0.75, 14.5, nullptr},
+    };
+    for (const Case &c : cases) {
+        const auto [x, y] = on_ring(c.t, 20.5, 14, c.radius);
+        const jrgba want = c.colour ? palette(c.colour) : white;
+        EXPECT_TRUE(near(pixel(s, x, y), want, 0.12)) << c.what << ": " << describe(pixel(s, x, y));
+    }
+    // Beside the needle, across it: two pixels off its middle is background.
+    const double theta = (-150 + 300 * 0.75) * M_PI / 180;
+    for (const int side : {-1, 1}) {
+        const double mx = 20.5 + std::sin(theta) * 7 + side * std::cos(theta) * 2.5;
+        const double my = 14 - std::cos(theta) * 7 + side * std::sin(theta) * 2.5;
+        const long px = std::lround(mx - 0.5), py = std::lround(my - 0.5);
+        EXPECT_TRUE(near(pixel(s, px, py), white, 0.12)) << "side " << side << ": " << describe(pixel(s, px, py));
+    }
+    jgraphics_surface_destroy(s);
+}
+
 TEST_F(VellDial, ABipolarDialAtTheMiddleShowsNoValueArc)
 {
     object *box = dial("@showname 0 @triangle 1");

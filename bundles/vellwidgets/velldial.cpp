@@ -383,14 +383,62 @@ double arc_angle(velldial *x, double t)
     return (x->arc_start + (x->arc_end - x->arc_start) * t) * kArcRadians - M_PI / 2;
 }
 
+// Half the width of the ring and of the needle.
+constexpr double kHalfLine = 1;
+
+// How far a chord of the circles below may lie inside the circle, in pixels at a zoom
+// of 1: a small part of a level of antialiasing, so that the edges look as those of
+// the toolkit's own arcs, which are laid out at a fixed angle whatever their size.
+constexpr double kArcFlatness = 0.02;
+
+// Adds the circle of radius r about (cx, cy) from angle a to angle b (either way) as
+// lines, the first one from where the path stands (a new start with `start`), as many
+// as keep them within kArcFlatness of the circle: small circles take few.
+void add_arc(t_jgraphics *g, double cx, double cy, double r, double a, double b, bool start)
+{
+    const double most = r > kArcFlatness ? 2 * std::acos(1 - kArcFlatness / r) : M_PI / 2;
+    const int n = std::clamp(static_cast<int>(std::ceil(std::abs(b - a) / std::min(most, M_PI / 2))), 1, 256);
+    // Each point is the last one turned by the step about the centre; the last point
+    // is placed exactly.
+    const double turn_c = std::cos((b - a) / n), turn_s = std::sin((b - a) / n);
+    double dx = r * std::cos(a), dy = r * std::sin(a);
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 && start)
+            jgraphics_move_to(g, cx + dx, cy + dy);
+        else
+            jgraphics_line_to(g, cx + dx, cy + dy);
+        const double next_x = dx * turn_c - dy * turn_s;
+        dy = dx * turn_s + dy * turn_c;
+        dx = next_x;
+    }
+    jgraphics_line_to(g, cx + r * std::cos(b), cy + r * std::sin(b));
+}
+
 // An arc between two positions of the ring; nothing when it is empty or reversed (a
-// reversed pair would be taken for nearly a whole turn).
+// reversed pair would be taken for nearly a whole turn). It is filled as the band
+// between two circles, which is what a stroke of the arc with butt ends covers: the
+// toolkit then builds no stroke outline first.
 void ring(velldial *x, t_jgraphics *g, double cx, double from, double to)
 {
     if (!(to > from)) return;
+    const double a = arc_angle(x, from), b = arc_angle(x, to);
     jgraphics_new_path(g);
-    jgraphics_arc(g, cx, x->center_y, x->radius, arc_angle(x, from), arc_angle(x, to));
-    jgraphics_stroke(g);
+    add_arc(g, cx, x->center_y, x->radius + kHalfLine, a, b, true);
+    add_arc(g, cx, x->center_y, std::max(0.0, x->radius - kHalfLine), b, a, false);
+    jgraphics_close_path(g);
+    jgraphics_fill(g);
+}
+
+// The needle from `from` to `to`, filled as what a stroke with round ends covers: half
+// circles at both ends joined by the sides.
+void needle(t_jgraphics *g, pt from, pt to)
+{
+    const double along = std::atan2(to.y - from.y, to.x - from.x);
+    jgraphics_new_path(g);
+    add_arc(g, to.x, to.y, kHalfLine, along - M_PI / 2, along + M_PI / 2, true);
+    add_arc(g, from.x, from.y, kHalfLine, along + M_PI / 2, along + 3 * M_PI / 2, false);
+    jgraphics_close_path(g);
+    jgraphics_fill(g);
 }
 
 double normalised(object *x, long kind)
@@ -448,8 +496,6 @@ void velldial_paint(velldial *x, object *view)
         jgraphics_stroke(g);
     }
     const double e = x->appearance == kLarge ? 0.0216 : x->appearance == kTiny ? 0.05 : 0.035;
-    jgraphics_set_line_cap(g, JGRAPHICS_LINE_CAP_BUTT);
-    jgraphics_set_line_width(g, 2);
     jrgba *background = act ? &x->activefgdialcolor : &x->fgdialcolor;
     jrgba *arc = act ? &x->activedialcolor : &x->dialcolor;
     if (!x->triangle) {
@@ -494,12 +540,7 @@ void velldial_paint(velldial *x, object *view)
     pt start{cx, x->center_y};
     if (x->appearance == kLarge) velldial_angle2pt(&start, &angles, cx, x->center_y, x->radius * 0.216, n);
     jgraphics_set_source_jrgba(g, act ? &x->activeneedlecolor : &x->needlecolor);
-    jgraphics_set_line_width(g, 2);
-    jgraphics_set_line_cap(g, JGRAPHICS_LINE_CAP_ROUND);
-    jgraphics_move_to(g, start.x, start.y);
-    jgraphics_line_to(g, end.x, end.y);
-    jgraphics_stroke(g);
-    jgraphics_set_line_cap(g, JGRAPHICS_LINE_CAP_BUTT);
+    needle(g, start, end);
     paint_name(x, g, w, h);
     vellutils_common_paintautomation(C(x), g);
     rect local{0, 0, w, h};
