@@ -1,8 +1,8 @@
 // The toolkit-direct anchor of the on-screen widget benchmarks: a panel of components,
 // each counting its paints in `paints`, held in the panel's `items` and driven by the
 // panel's own 10 ms timer, shown in a 1600 x 1000 window while the loop runs for a
-// while. It prints what the widgets' runs print: the share of one core and the fewest
-// repaints of one item a second.
+// while. It prints what the widgets' runs print: the share of one core, the main
+// thread's own share and the fewest repaints of one item a second.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@ namespace ruvbench {
 inline void report_share(benchmark::State &state, double share, long fewest, double seconds)
 {
     state.counters["cores"] = share;
+    state.counters["main_thread_cores"] = main_thread_share();
     state.counters["fewest_repaints_per_s"] = static_cast<double>(fewest) / seconds;
 }
 
