@@ -124,6 +124,7 @@ protected:
         PatcherTest::SetUp();
         register_paintbox();
         g_paints.clear();
+        g_value.store(0);
         ASSERT_TRUE(w.open(400, 300));
         object_attr_setlong(w.view, S("visible"), 1);
     }
