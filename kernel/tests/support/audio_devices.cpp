@@ -24,8 +24,13 @@ namespace ruvtest {
 
 namespace {
 
+// The servers' slots live beside what the servers share: their sockets and registry
+// in /dev/shm. Where the launcher gives a test a /dev/shm of its own, its server shares
+// nothing with another test's, and its slot is its own too, so that no test waits for
+// another's (a whole program run by hand holds its server, and so its slot, for as long
+// as it runs); where /dev/shm is the machine's, one server runs at a time.
 constexpr int kMachineServers = 1;
-constexpr const char *kSlotFolder = "/tmp/ruv-jack-servers";
+constexpr const char *kSlotFolder = "/dev/shm/ruv-jack-servers";
 // Under the test's own time limit, with room for the test itself.
 constexpr auto kSlotWait = std::chrono::seconds(200);
 constexpr auto kStartWait = std::chrono::seconds(30);
