@@ -507,7 +507,8 @@ long object_parameter_value_get(object *owner, long kind, long scale, double *ou
         return 0;
     }
     if (kind == 2) return 0;
-    double v = kind == 1 ? p->autoval : (owner_valueattr(owner) ? p->curval : 0);
+    object *va = p->owner == owner ? valueattr_of(p) : owner_valueattr(owner);
+    double v = kind == 1 ? p->autoval : (va ? p->curval : 0);
     if (scale == 2) v = param_object_linear2real(O(p), v);
     else if (scale == 0) v = ratio(v, lo_of(p), hi_of(p));
     *out = v;
