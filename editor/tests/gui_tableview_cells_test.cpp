@@ -218,10 +218,17 @@ protected:
         // The pointer is moved through the window alone: the real one, wherever a test
         // before this one left it, is put where the window is not, so that the server's
         // crossing events as the window shows do not move it over the cells.
+        // The crossing events of that move (leaving a window of an earlier test that lay
+        // under the pointer, say) are handled here, before the cells are hovered: handled
+        // later, they would end the hover of the toolkit's one mouse.
         ruvtest::XInput input;
         if (const juce::Displays::Display *screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-            input.ok() && screen)
-            input.move(screen->totalArea.getRight() - 1, screen->totalArea.getBottom() - 1);
+            input.ok() && screen) {
+            const juce::Point<int> corner(screen->totalArea.getRight() - 1, screen->totalArea.getBottom() - 1);
+            input.move(corner.x, corner.y);
+            ruvtest::run_loop_until([&] { return juce::Desktop::getMousePosition() == corner; });
+            ruvtest::run_loop(50);
+        }
         host.setBounds(0, 0, 400, 300);
         host.addAndMakeVisible(canvas);
         canvas->setBounds(host.getLocalBounds());
