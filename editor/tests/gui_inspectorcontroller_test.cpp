@@ -7,6 +7,7 @@
 // after an inspected object switches its parameter mode. The window is written as
 // pictures/inspector_window.png.
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <chrono>
@@ -91,10 +92,21 @@ rect patching_rect(object *box)
     return r;
 }
 
+// Whether the shared inspector's window shows on the screen.
+bool inspector_showing()
+{
+    juce::Desktop &desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (juce::Component *c = desktop.getComponent(i); c && c->getName() == "inspector" && c->isVisible())
+            return true;
+    return false;
+}
+
 class GuiInspectorController : public testing::Test {
 protected:
     void SetUp() override
     {
+        showing_ = inspector_showing();
         jpatcher_api_init();
         internals_initclass();
         jdataview_initclass();
@@ -114,7 +126,13 @@ protected:
         if (ctl_) {
             EXPECT_EQ(obj_attr(ctl_, "targetview"), nullptr);
         }
+        // The shared inspector's window, shown by the test, is hidden again: left over the
+        // screen, it would lie over the windows of later tests in the same process.
+        if (!showing_ && ctl_)
+            if (object *w = window(); w)
+                if (object *v = jpatcher_get_firstview(w)) object_method(v, S("invis"));
     }
+    bool showing_ = false;
     object *view() const { return shown_->view(); }
     object *list() const { return obj_attr(ctl_, "inspector"); }
     object *window() const { return obj_attr(ctl_, "patcher"); }
