@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,27 @@ struct Recorder {
     std::vector<std::string> *seen;
 };
 
+// A recording client attached to an object for as long as it lives.
+struct RecorderOn {
+    explicit RecorderOn(object *of)
+        : of(of), rec(static_cast<Recorder *>(object_new(S("nobox"), S("precorder"))))
+    {
+        if (rec) object_attach_byptr(rec, of);
+    }
+    ~RecorderOn()
+    {
+        if (!rec) return;
+        object_detach_byptr(rec, of);
+        object_free(rec);
+    }
+    RecorderOn(const RecorderOn &) = delete;
+    RecorderOn &operator=(const RecorderOn &) = delete;
+    // How often it heard `message` since it was last cleared.
+    long heard(const char *message) const { return std::count(rec->seen->begin(), rec->seen->end(), message); }
+    object *of;
+    Recorder *rec;
+};
+
 class ParamPatcher : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -75,6 +97,14 @@ protected:
         object_attr_setlong(param(b), S("parameter_type"), type);
         object_attr_setlong(param(b), S("parameter_invisible"), visibility);
         object_attr_setfloat(param(b), S("parameter_speedlim"), 0);
+    }
+    // Names the box's parameter "level", a Float of 0 to 100, and gathers it.
+    void make_level(object *b)
+    {
+        rename(b, "level");
+        make_number(b, PARAM_TYPE_FLOAT);
+        object_attr_setfloat(param(b), S("parameter_mmax"), 100.0);
+        gather_and_swap();
     }
     static std::string longname(object *b)
     {

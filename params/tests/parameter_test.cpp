@@ -451,19 +451,28 @@ ruvclass *ext_class(const char *name)
 
 }  // namespace
 
+// Boxes of a class of their own, made anew for each box (a later method of that class
+// then reaches only that box), their parameters the "level" Float.
+class ParamOwnClassBoxes : public ParamPatcher {
+protected:
+    object *own_class_box(const char *prefix, ruvclass **c)
+    {
+        static int made = 0;
+        const std::string name = prefix + std::to_string(++made);
+        *c = ext_class(name.c_str());
+        object *b = box_in(patcher_, (name + " @parameter_enable 1").c_str(), "obj-own");
+        if (b) make_level(b);
+        return b;
+    }
+};
+
 // Whether the owner takes "setvalueof_ext" is kept between values: a method its
 // class gains after the first value takes the next one, with the parameter.
-TEST_F(ParamBoxes, AValueMethodTheOwnerGainsLaterTakesTheNextValue)
+TEST_F(ParamOwnClassBoxes, AValueMethodTheOwnerGainsLaterTakesTheNextValue)
 {
-    static int runs = 0;
-    const std::string name = "ptvalext" + std::to_string(++runs);
-    ruvclass *c = ext_class(name.c_str());
-    object *b = box_in(patcher_, (name + " @parameter_enable 1").c_str(), "obj-ext");
+    ruvclass *c = nullptr;
+    object *b = own_class_box("ptvalext", &c);
     ASSERT_NE(b, nullptr);
-    rename(b, "level");
-    make_number(b, PARAM_TYPE_FLOAT);
-    object_attr_setfloat(param(b), S("parameter_mmax"), 100.0);
-    gather_and_swap();
     auto *v = reinterpret_cast<Valued *>(owner(b));
     auto set = [&](double x) {
         double distance = x, value = x;
@@ -484,27 +493,20 @@ TEST_F(ParamBoxes, AValueMethodTheOwnerGainsLaterTakesTheNextValue)
 
 // The owner's value method is kept between values too: a method its class puts in
 // its place takes the next value, and the owner still tells its clients once.
-TEST_F(ParamBoxes, AValueMethodTheOwnerReplacesTakesTheNextValue)
+TEST_F(ParamOwnClassBoxes, AValueMethodTheOwnerReplacesTakesTheNextValue)
 {
-    static int runs = 0;
-    const std::string name = "ptvalrep" + std::to_string(++runs);
-    ruvclass *c = ext_class(name.c_str());
-    object *b = box_in(patcher_, (name + " @parameter_enable 1").c_str(), "obj-rep");
+    ruvclass *c = nullptr;
+    object *b = own_class_box("ptvalrep", &c);
     ASSERT_NE(b, nullptr);
-    rename(b, "level");
-    make_number(b, PARAM_TYPE_FLOAT);
-    object_attr_setfloat(param(b), S("parameter_mmax"), 100.0);
-    gather_and_swap();
     auto *v = reinterpret_cast<Valued *>(owner(b));
-    auto *rec = static_cast<Recorder *>(object_new(S("nobox"), S("precorder")));
-    ASSERT_NE(rec, nullptr);
-    object_attach_byptr(rec, owner(b));
+    RecorderOn heard(owner(b));
+    ASSERT_NE(heard.rec, nullptr);
     auto set = [&](double x) {
-        rec->seen->clear();
+        heard.rec->seen->clear();
         double distance = x, value = x;
         EXPECT_EQ(object_parameter_value_set(owner(b), 1, &distance, &value, 1), 0);
-        EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "setvalueof"), 1) << x;
-        EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "attr_modified"), 1) << x;
+        EXPECT_EQ(heard.heard("setvalueof"), 1) << x;
+        EXPECT_EQ(heard.heard("attr_modified"), 1) << x;
     };
     g_other_sets = 0;
     set(30);
@@ -516,8 +518,6 @@ TEST_F(ParamBoxes, AValueMethodTheOwnerReplacesTakesTheNextValue)
     EXPECT_EQ(v->sets, 2);
     EXPECT_EQ(g_other_sets, 1);
     EXPECT_DOUBLE_EQ(v->value, 40);
-    object_detach_byptr(rec, owner(b));
-    object_free(rec);
 }
 
 // A value set reaches the owner through the value attribute it has now: one made
@@ -527,22 +527,18 @@ TEST_F(ParamBoxes, ValuesGoThroughTheValueAttributeMadeAgain)
 {
     object *b = box("@parameter_enable 1");
     ASSERT_NE(b, nullptr);
-    rename(b, "level");
-    make_number(b, PARAM_TYPE_FLOAT);
-    object_attr_setfloat(param(b), S("parameter_mmax"), 100.0);
-    gather_and_swap();
+    make_level(b);
     auto *v = reinterpret_cast<Valued *>(owner(b));
-    auto *rec = static_cast<Recorder *>(object_new(S("nobox"), S("precorder")));
-    ASSERT_NE(rec, nullptr);
-    object_attach_byptr(rec, owner(b));
+    RecorderOn heard(owner(b));
+    ASSERT_NE(heard.rec, nullptr);
     auto set = [&](double x) {
-        rec->seen->clear();
+        heard.rec->seen->clear();
         const long before = v->sets;
         double distance = x, value = x;
         EXPECT_EQ(object_parameter_value_set(owner(b), 1, &distance, &value, 1), 0);
         EXPECT_EQ(v->sets - before, 1) << x;
         EXPECT_DOUBLE_EQ(v->value, x);
-        EXPECT_EQ(std::count(rec->seen->begin(), rec->seen->end(), "attr_modified"), 1) << x;
+        EXPECT_EQ(heard.heard("attr_modified"), 1) << x;
     };
     set(20);
     object *first = object_attr_get(owner(b), S("valueof"));
@@ -559,8 +555,6 @@ TEST_F(ParamBoxes, ValuesGoThroughTheValueAttributeMadeAgain)
     ASSERT_NE(object_attr_get(owner(b), S("valueof")), nullptr);
     set(60);
     set(70);
-    object_detach_byptr(rec, owner(b));
-    object_free(rec);
 }
 
 // The first box dictionary of a patcher dictionary.
