@@ -46,6 +46,8 @@ struct t_jaudiowrapper {
     long vectorsize;
     symbol *inputdevice;
     symbol *outputdevice;
+    symbol *madein;  // the names the device was made with, to make it anew
+    symbol *madeout;
 };
 
 class WrapperCallback : public juce::AudioIODeviceCallback, public juce::AudioIODeviceType::Listener {
@@ -232,18 +234,37 @@ void open_device(t_jaudiowrapper *x)
     x->device->open(inputs, outputs, x->samplerate, int(x->vectorsize));
 }
 
+void delete_device(t_jaudiowrapper *x)
+{
+    // Deleting stops and closes it: no callback runs once this returns.
+    delete x->device;
+    x->device = nullptr;
+}
+
+void make_device(t_jaudiowrapper *x, symbol *input, symbol *output)
+{
+    x->madein = input;
+    x->madeout = output;
+    x->device = x->type->createDevice(juce::String::fromUTF8(output->name), juce::String::fromUTF8(input->name));
+}
+
+// An open device is reopened as a new device of the same names, never closed and opened
+// again: a JACK device's close ends its client's process thread by asynchronous
+// cancellation, which can stop that thread inside a cycle holding the device's callback
+// lock, and the next start on that device then waits for the lock forever.
 void reopen_device(t_jaudiowrapper *x)
 {
     if (!x->device || !x->device->isOpen()) return;
-    if (x->device->isPlaying()) {
-        x->device->stop();
-        x->device->close();
-        open_device(x);
-        x->device->start(x->callback);
-    } else {
-        x->device->close();
-        open_device(x);
+    bool playing = x->device->isPlaying();
+    delete_device(x);
+    make_device(x, x->madein, x->madeout);
+    if (!x->device) {
+        error("cannot reopen the audio device %s", x->madeout->name[0] ? x->madeout->name
+                                                                                        : x->madein->name);
+        return;
     }
+    open_device(x);
+    if (playing) x->device->start(x->callback);
 }
 
 void jaudiowrapper_setsamplerate(t_jaudiowrapper *x, long rate)
@@ -260,13 +281,6 @@ void jaudiowrapper_setvectorsize(t_jaudiowrapper *x, long size)
     reopen_device(x);
 }
 
-void delete_device(t_jaudiowrapper *x)
-{
-    // Deleting stops and closes it: no callback runs once this returns.
-    delete x->device;
-    x->device = nullptr;
-}
-
 void jaudiowrapper_createdevice(t_jaudiowrapper *x, symbol *input, symbol *output)
 {
     delete_device(x);
@@ -275,7 +289,7 @@ void jaudiowrapper_createdevice(t_jaudiowrapper *x, symbol *input, symbol *outpu
     cpost("jaudiowrapper_createdevice %s %s\n", in, out);
     x->inputdevice = input ? input : gensym("");
     x->outputdevice = output ? output : gensym("");
-    x->device = x->type->createDevice(juce::String::fromUTF8(out), juce::String::fromUTF8(in));
+    make_device(x, x->inputdevice, x->outputdevice);
 }
 
 void jaudiowrapper_setiocallback(t_jaudiowrapper *x, audio_callback_fn fn)
@@ -329,7 +343,7 @@ void *jaudiowrapper_new(object *owner, symbol *typename_)
     type->scanForDevices();
     juce::String input = name_at(type->getDeviceNames(true), type->getDefaultDeviceIndex(true));
     juce::String output = name_at(type->getDeviceNames(false), type->getDefaultDeviceIndex(false));
-    x->device = type->createDevice(output, input);
+    make_device(x, gensym(input.toRawUTF8()), gensym(output.toRawUTF8()));
     x->callback = new WrapperCallback(x);
     type->addListener(x->callback);
     return x;

@@ -175,4 +175,52 @@ TEST_F(AudioWrapper, JackDeviceRunsAndReopensOnANewRate)
     EXPECT_EQ(blocks.count, stopped);
 }
 
+// Each change of rate or vector size reopens the device, running or stopped: the
+// device keeps its names and channels, and a running one goes on handing out blocks.
+// The process thread of the server's client ends at each reopen, often in the middle
+// of a cycle on a loaded machine; none of that may leave the next start waiting.
+TEST_F(AudioWrapper, JackDeviceReopensRunningOrStoppedAgainAndAgain)
+{
+    ruvtest::JackServer server(48000, 256);
+    ASSERT_TRUE(server.running()) << server.why();
+    Blocks blocks;
+    Wrapper w("JACK", reinterpret_cast<object *>(&blocks));
+    ASSERT_TRUE(w);
+    std::vector<std::string> outputs = w.names("getdevicenames", 1);
+    ruv::direct_call_void(w.get(), gensym("createdevice"), gensym("system"), gensym("system"));
+    ruv::direct_call_void(w.get(), gensym("setiocallback"), reinterpret_cast<void *>(count_block));
+    w.call("start");
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return blocks.count > 2; }, 5000));
+
+    struct Change {
+        const char *selector;
+        long value;
+        bool running;
+    };
+    const Change changes[] = {
+        {"setsamplerate", 44100, true},  {"setvectorsize", 512, true},  {"setsamplerate", 96000, false},
+        {"setvectorsize", 128, false},   {"setsamplerate", 48000, true}, {"setvectorsize", 256, true},
+        {"setsamplerate", 44100, false}, {"setsamplerate", 48000, true},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(std::string(c.selector) + " " + std::to_string(c.value) + (c.running ? " running" : " stopped"));
+        if (!c.running) w.call("stop");
+        w.call(c.selector, c.value);
+        if (!c.running) {
+            long stopped = blocks.count;
+            ruvtest::run_loop(50);
+            EXPECT_EQ(blocks.count, stopped);
+            w.call("start");
+        }
+        long before = blocks.count;
+        EXPECT_TRUE(ruvtest::run_loop_until([&] { return blocks.count > before + 2; }, 5000));
+        // The server's own rate and period, whatever was asked.
+        EXPECT_EQ(blocks.frames, 256);
+        EXPECT_EQ(blocks.outputs, 2);
+        EXPECT_EQ(w.rates(), std::vector<double>{48000.0});
+        EXPECT_EQ(outputs[size_t(w.number("getcurrentoutputdeviceindex"))], "system");
+    }
+    w.call("stop");
+}
+
 }  // namespace

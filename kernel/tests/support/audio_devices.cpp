@@ -13,9 +13,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +37,8 @@ constexpr const char *kSlotFolder = "/dev/shm/ruv-jack-servers";
 // Under the test's own time limit, with room for the test itself.
 constexpr auto kSlotWait = std::chrono::seconds(200);
 constexpr auto kStartWait = std::chrono::seconds(30);
+// How long one client's connection to the starting server may take.
+constexpr auto kProbeWait = std::chrono::seconds(20);
 
 std::string own_command_line()
 {
@@ -87,11 +92,19 @@ bool is_socket(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// A note on standard error for each step of a server's start and stop, so that a test
+// stopped on its time-out shows the last step it reached.
+void note(const std::string &step)
+{
+    std::fprintf(stderr, "[jack server %d] %s\n", int(getpid()), step.c_str());
+    std::fflush(stderr);
+}
+
 // Whether a client of the default server can connect without starting one and sees
 // the dummy backend's four ports. The library stays loaded (the toolkit opens it too,
 // and the records it keeps of its clients must stay reachable). The probe's name is the
 // process's own.
-bool server_ready()
+bool probe_clients()
 {
     static void *jack = dlopen("libjack.so.0", RTLD_NOW | RTLD_GLOBAL);
     if (!jack) return false;
@@ -115,6 +128,32 @@ bool server_ready()
     }
     close(client);
     return count >= 4;
+}
+
+// The probe's answer, or none when the library did not return within the wait: a
+// server that took the connection and never answers holds its client forever. The probe
+// then finishes on its own thread (once the server is stopped its calls fail).
+enum class Probe { ready, not_yet, no_answer };
+
+Probe server_ready()
+{
+    struct Answer {
+        std::mutex lock;
+        std::condition_variable done;
+        bool given = false;
+        bool ready = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    std::thread([answer] {
+        bool ready = probe_clients();
+        std::lock_guard hold(answer->lock);
+        answer->ready = ready;
+        answer->given = true;
+        answer->done.notify_all();
+    }).detach();
+    std::unique_lock hold(answer->lock);
+    if (!answer->done.wait_for(hold, kProbeWait, [&] { return answer->given; })) return Probe::no_answer;
+    return answer->ready ? Probe::ready : Probe::not_yet;
 }
 
 // What a server leaves in /dev/shm when it cannot end cleanly: its socket and its
@@ -194,15 +233,18 @@ pid_t start_jackd(int rate, int period)
 
 void stop_jackd(pid_t pid)
 {
+    note("stopping jackd " + std::to_string(pid));
     kill(pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 500 && waitpid(pid, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (waitpid(pid, &status, WNOHANG) == 0) {
+        note("jackd " + std::to_string(pid) + " did not end in 5 s; killing it");
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
     remove_leftovers(kServerName);
+    note("jackd " + std::to_string(pid) + " stopped");
 }
 
 // Waits until the server takes clients; the reason when it does not.
@@ -221,7 +263,13 @@ std::string wait_for_clients(pid_t &pid)
             return std::string("jackd -n ") + kServerName + " ended as it started (status " + std::to_string(status) +
                    ")";
         }
-        if (is_socket(socket) && server_ready()) return {};
+        if (is_socket(socket)) {
+            Probe probe = server_ready();
+            if (probe == Probe::ready) return {};
+            if (probe == Probe::no_answer)
+                return std::string("jackd -n ") + kServerName + " took a client's connection and did not answer it in " +
+                       std::to_string(kProbeWait.count()) + " s";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     return std::string("jackd -n ") + kServerName + " takes no client";
@@ -244,15 +292,22 @@ JackServer::JackServer(int rate, int period)
         name_ = kServerName;
         return;
     }
+    note("waiting for a server slot");
     r.slot = lock_slot(why_);
     if (r.slot < 0) return;
+    note("starting jackd at " + std::to_string(rate) + " Hz, " + std::to_string(period) + " frames");
     setenv("JACK_DEFAULT_SERVER", kServerName, 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     pid_t pid = start_jackd(rate, period);
-    if (pid > 0) why_ = wait_for_clients(pid);
-    else why_ = "cannot start jackd";
+    if (pid > 0) {
+        note("waiting for jackd " + std::to_string(pid) + " to take clients");
+        why_ = wait_for_clients(pid);
+    } else {
+        why_ = "cannot start jackd";
+    }
     if (!why_.empty()) {
+        note(why_);
         if (pid > 0) stop_jackd(pid);
         unsetenv("JACK_DEFAULT_SERVER");
         close(r.slot);
@@ -263,6 +318,7 @@ JackServer::JackServer(int rate, int period)
     r.rate = rate;
     r.period = period;
     r.users = 1;
+    note("jackd " + std::to_string(pid) + " takes clients");
     joined_ = running_ = true;
     name_ = kServerName;
 }

@@ -18,7 +18,9 @@ void use_null_alsa_device();
 // waited for): servers starting and stopping side by side share JACK's one registry and
 // have been seen to leave a client waiting for an answer forever. A process runs one
 // server, which its tests share while they overlap (they must ask for the same rate
-// and period).
+// and period). Each step of a server's start and stop is noted on standard error, so
+// that the output of a test stopped on its time-out shows the step it reached; no wait
+// of either is without a bound.
 class JackServer {
 public:
     JackServer(int rate = 48000, int period = 256);
