@@ -140,16 +140,31 @@ TEST_F(AudioWrapper, NullAlsaDeviceListsRatesAndChannels)
     EXPECT_GT(w.number("getdefaultvectorsize"), 0);
 }
 
+// A JACK server of 48000 Hz and 256 frames, and a wrapper of its "system" device that
+// counts its blocks.
+struct JackSystem {
+    ruvtest::JackServer server{48000, 256};
+    Blocks blocks;
+    Wrapper w{"JACK", reinterpret_cast<object *>(&blocks)};
+    std::vector<std::string> outputs;
+    // Whether the server runs and the wrapper could make the device; the outputs it lists.
+    bool made()
+    {
+        if (!server.running() || !w) return false;
+        outputs = w.names("getdevicenames", 1);
+        ruv::direct_call_void(w.get(), gensym("createdevice"), gensym("system"), gensym("system"));
+        return true;
+    }
+};
+
 TEST_F(AudioWrapper, JackDeviceRunsAndReopensOnANewRate)
 {
-    ruvtest::JackServer server(48000, 256);
-    ASSERT_TRUE(server.running()) << server.why();
-    Blocks blocks;
-    Wrapper w("JACK", reinterpret_cast<object *>(&blocks));
-    ASSERT_TRUE(w);
-    std::vector<std::string> outputs = w.names("getdevicenames", 1);
+    JackSystem jack;
+    ASSERT_TRUE(jack.made()) << jack.server.why();
+    Blocks &blocks = jack.blocks;
+    Wrapper &w = jack.w;
+    const std::vector<std::string> &outputs = jack.outputs;
     ASSERT_NE(std::find(outputs.begin(), outputs.end(), "system"), outputs.end());
-    ruv::direct_call_void(w.get(), gensym("createdevice"), gensym("system"), gensym("system"));
     long index = w.number("getcurrentoutputdeviceindex");
     EXPECT_EQ(outputs[size_t(index)], "system");
     // The server offers one rate, its own.
@@ -181,13 +196,11 @@ TEST_F(AudioWrapper, JackDeviceRunsAndReopensOnANewRate)
 // of a cycle on a loaded machine; none of that may leave the next start waiting.
 TEST_F(AudioWrapper, JackDeviceReopensRunningOrStoppedAgainAndAgain)
 {
-    ruvtest::JackServer server(48000, 256);
-    ASSERT_TRUE(server.running()) << server.why();
-    Blocks blocks;
-    Wrapper w("JACK", reinterpret_cast<object *>(&blocks));
-    ASSERT_TRUE(w);
-    std::vector<std::string> outputs = w.names("getdevicenames", 1);
-    ruv::direct_call_void(w.get(), gensym("createdevice"), gensym("system"), gensym("system"));
+    JackSystem jack;
+    ASSERT_TRUE(jack.made()) << jack.server.why();
+    Blocks &blocks = jack.blocks;
+    Wrapper &w = jack.w;
+    const std::vector<std::string> &outputs = jack.outputs;
     ruv::direct_call_void(w.get(), gensym("setiocallback"), reinterpret_cast<void *>(count_block));
     w.call("start");
     ASSERT_TRUE(ruvtest::run_loop_until([&] { return blocks.count > 2; }, 5000));
