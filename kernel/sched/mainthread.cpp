@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <shared_mutex>
 
 #include "kernel/sched/mainthread_handler.h"
@@ -102,15 +103,13 @@ void MainThreadEventHandler::triggerSchedPoll()
 double MainThreadEventHandler::millisecondsUntilNextMessageisAllowed()
 {
     const double now = mainthread_now();
-    // A wait of 0 from one kind counts as none chosen yet: the others may still impose
-    // one, so that work due now is served together with what is due soon after.
-    double w = queueFlag_ ? wait_for(now, lastQueueRun_, eventInterval_) : 0;
-    auto fold = [&w](double v) {
-        if (v > 0) w = (w == 0) ? v : std::min(v, w);
-    };
-    if (redrawFlag_) fold(wait_for(now, lastRedrawRun_, redrawInterval_));
-    if (pollFlag_) fold(wait_for(now, lastPoll_, eventInterval_));
-    return w;
+    // The soonest any raised kind is due: one that is due now is served now, whatever
+    // the others still wait for.
+    double w = std::numeric_limits<double>::infinity();
+    if (queueFlag_) w = std::min(w, wait_for(now, lastQueueRun_, eventInterval_));
+    if (redrawFlag_) w = std::min(w, wait_for(now, lastRedrawRun_, redrawInterval_));
+    if (pollFlag_) w = std::min(w, wait_for(now, lastPoll_, eventInterval_));
+    return std::isfinite(w) ? w : 0;
 }
 
 void MainThreadEventHandler::trigger()
