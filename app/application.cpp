@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "app/jucewind.h"
 #include "app/shell/appobject.h"
@@ -54,11 +53,10 @@ namespace {
 // enough to come from the heap are taken and given back, and the start-up's blocks are
 // then cut from them. A block taken after them keeps them off the heap's top, from
 // which freeing would hand them back to the system; it goes once the start-up is done.
-// The pieces are made resident on a thread of their own while the start-up goes on:
-// making a page resident never changes what it holds, so the blocks cut from it
-// meanwhile are not disturbed, and a page the start-up reaches first just costs its
-// fault. Under the address sanitizer freed blocks are not reused soon, so nothing is
-// reserved there.
+// The pieces are made resident before the start-up goes on: made resident on a thread
+// of their own beside it, they slowed a start-up on an idle machine by about 3 ms to
+// its first console line (the two threads' page-table work contends). Under the
+// address sanitizer freed blocks are not reused soon, so nothing is reserved there.
 void *g_heap_guard = nullptr;
 
 void reserve_startup_heap()
@@ -71,20 +69,10 @@ void reserve_startup_heap()
     for (void *&p : pieces) p = std::malloc(kPiece);
     g_heap_guard = std::malloc(1);
     for (void *p : pieces) std::free(p);
-    auto make_resident = [pieces] {
-        // From the last piece back: the start-up cuts its blocks from the first ones on,
-        // so the two meet late instead of faulting the same pages in at once.
-        for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
-            if (*it) prefault_pages(*it, kPiece);
-        // And the object pool's first slabs, which the start-up carves one after another.
-        object_pool_warm(kStartupPoolBytes);
-    };
-    try {
-        // Nothing waits for it: it only touches the pieces' pages, which stay mapped.
-        std::thread(make_resident).detach();
-    } catch (...) {
-        make_resident();
-    }
+    for (void *p : pieces)
+        if (p) prefault_pages(p, kPiece);
+    // And the object pool's first slabs, which the start-up carves one after another.
+    object_pool_warm(kStartupPoolBytes);
 #endif
 }
 
