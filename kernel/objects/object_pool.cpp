@@ -259,14 +259,11 @@ void object_pool_warm(size_t bytes)
     if (!base) return;
     bytes = std::min(bytes, kReserveBytes) / kSlabBytes * kSlabBytes;
     if (bytes == 0 || g_warm_from.load(std::memory_order_acquire)) return;
-    // A slab at a time from the last back: the slabs are carved from the first on, so
-    // the two meet late instead of faulting the same pages in at once, and the slabs
-    // made resident so far skip their own calls.
+    // One call for the whole stretch, in place of one for each slab as it is carved;
+    // once it is marked, those slabs skip their own calls.
+    prefault_pages(base, bytes);
     g_warm_end.store(base + bytes, std::memory_order_relaxed);
-    for (size_t left = bytes; left > 0; left -= kSlabBytes) {
-        prefault_pages(base + left - kSlabBytes, kSlabBytes);
-        g_warm_from.store(base + left - kSlabBytes, std::memory_order_release);
-    }
+    g_warm_from.store(base, std::memory_order_release);
 }
 
 long object_pool_owns(const void *p)

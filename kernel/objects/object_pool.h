@@ -54,8 +54,8 @@ RUV_API long object_pool_serves_objects(void);
 RUV_API void object_pool_keep_apart(const struct ruvclass *c);
 RUV_API long object_pool_kept_apart(const struct ruvclass *c);
 // Makes the first `bytes` of the stretch resident, where the slabs carved first lie
-// (what the pages hold does not change): for a thread of its own at the program's
-// start, so that the start-up's slabs find their pages made resident already.
+// (what the pages hold does not change, so any thread may call it at any time): at the
+// program's start, so that the start-up's slabs find their pages made resident already.
 RUV_API void object_pool_warm(size_t bytes);
 
 RUV_END_C
