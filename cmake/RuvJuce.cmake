@@ -106,7 +106,8 @@ ruv_juce_prepare_modules()
 # (RuvLazyLibraries.cmake) and the toolkit's calls go to its own entries for them.
 pkg_check_modules(RUV_JUCE_CODECS REQUIRED IMPORTED_TARGET
     libpng libjpeg flac vorbis vorbisenc vorbisfile ogg zlib)
-# The audio devices module talks to ALSA directly; JACK needs only its headers.
+# The audio devices module talks to ALSA directly, which libruv opens on its first use
+# (RuvLazyLibraries.cmake); JACK needs only its headers.
 pkg_check_modules(RUV_JUCE_ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(RUV_JUCE_JACK REQUIRED jack)
 # Text in the graphics module goes through FreeType; the X11 libraries of the GUI
@@ -201,4 +202,4 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
         "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endif()
 
-set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_CODECS PkgConfig::RUV_JUCE_GRAPHICS PkgConfig::RUV_JUCE_ALSA Threads::Threads ${CMAKE_DL_LIBS} rt)
+set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_CODECS PkgConfig::RUV_JUCE_GRAPHICS Threads::Threads ${CMAKE_DL_LIBS} rt)

@@ -39,7 +39,7 @@ function(ruv_lazy_libraries target)
     set(definitions)
     foreach(entry IN ITEMS "CRYPTO;crypto" "ICUUC;icuuc" "ICUI18N;icui18n" "PNG;png16;png" "JPEG;jpeg"
                            "FREETYPE;freetype" "FONTCONFIG;fontconfig" "EXPAT;expat" "PCRE2;pcre2-8"
-                           "YAML;yaml-0;yaml")
+                           "YAML;yaml-0;yaml" "ASOUND;asound")
         list(POP_FRONT entry define)
         ruv_lazy_soname(definition ${define} ${entry})
         list(APPEND definitions "${definition}")

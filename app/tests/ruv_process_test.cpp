@@ -364,7 +364,7 @@ TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_NE(maps.find("libruv.so"), std::string::npos) << maps;
     for (const char *library : {"libcrypto.so", "libicuuc.so", "libicui18n.so", "libjpeg.so", "libpcre2-8.so",
-                                "libyaml-0.so", "libX11.so"})
+                                "libyaml-0.so", "libX11.so", "libasound.so"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -73,9 +74,17 @@ private:
 ruvclass *s_jaudiowrapper_class = nullptr;
 ruvclass *s_typelist_class = nullptr;
 
+// The types are listed when first asked for, not when the class is made: listing them
+// opens the sound system's library and the JACK client library, which a start-up whose
+// patch plays no sound through a device never needs.
+std::mutex g_registry_lock;
+bool g_registry_closed = false;  // after quit, nothing is listed again
+
 // At quit the types go, and with them the names handed out (nobody asks after quit).
 void jaudiowrapper_shutdown(void *)
 {
+    std::lock_guard<std::mutex> hold(g_registry_lock);
+    g_registry_closed = true;
     if (g_registry) sysmem_freeptr(g_registry->names);
     delete g_registry;
     g_registry = nullptr;
@@ -83,7 +92,6 @@ void jaudiowrapper_shutdown(void *)
 
 void jaudiowrapper_setup()
 {
-    if (g_registry) return;
     g_registry = new TypeRegistry();
     g_registry->manager.createAudioDeviceTypes(g_registry->types);
     g_registry->count = g_registry->types.size();
@@ -100,10 +108,19 @@ void *typelist_new(void)
     return object_alloc(s_typelist_class);
 }
 
+// The process's device types, listed on the first call; null once the program quits.
+TypeRegistry *registry()
+{
+    std::lock_guard<std::mutex> hold(g_registry_lock);
+    if (!g_registry && !g_registry_closed) jaudiowrapper_setup();
+    return g_registry;
+}
+
 void typelist_gettypes(object *, symbol ***names, long *count)
 {
-    if (names) *names = g_registry ? g_registry->names : nullptr;
-    if (count) *count = g_registry ? g_registry->count : 0;
+    TypeRegistry *types = registry();
+    if (names) *names = types ? types->names : nullptr;
+    if (count) *count = types ? types->count : 0;
 }
 
 // ---- lists handed out ----------------------------------------------------------------
@@ -245,7 +262,8 @@ void make_device(t_jaudiowrapper *x, symbol *input, symbol *output)
 {
     x->madein = input;
     x->madeout = output;
-    x->device = x->type->createDevice(juce::String::fromUTF8(output->name), juce::String::fromUTF8(input->name));
+    x->device =
+        x->type->createDevice(juce::String::fromUTF8(output->name), juce::String::fromUTF8(input->name));
 }
 
 // An open device is reopened as a new device of the same names, never closed and opened
@@ -259,8 +277,7 @@ void reopen_device(t_jaudiowrapper *x)
     delete_device(x);
     make_device(x, x->madein, x->madeout);
     if (!x->device) {
-        error("cannot reopen the audio device %s", x->madeout->name[0] ? x->madeout->name
-                                                                                        : x->madein->name);
+        error("cannot reopen the audio device %s", x->madeout->name[0] ? x->madeout->name : x->madein->name);
         return;
     }
     open_device(x);
@@ -323,14 +340,15 @@ juce::String name_at(const juce::StringArray &names, int index)
 
 void *jaudiowrapper_new(object *owner, symbol *typename_)
 {
-    if (!s_jaudiowrapper_class || !g_registry) return nullptr;
+    TypeRegistry *types = s_jaudiowrapper_class ? registry() : nullptr;
+    if (!types) return nullptr;
     juce::AudioIODeviceType *type = nullptr;
     symbol *empty = gensym("");
     if (!typename_ || typename_ == empty) {
-        if (!g_registry->types.isEmpty()) type = g_registry->types[0];
+        if (!types->types.isEmpty()) type = types->types[0];
     } else {
-        for (long i = 0; i < g_registry->count; ++i)
-            if (g_registry->names[i] == typename_) type = g_registry->types[int(i)];
+        for (long i = 0; i < types->count; ++i)
+            if (types->names[i] == typename_) type = types->types[int(i)];
     }
     if (!type) {
         error("unknown audio device type %s", typename_ ? typename_->name : "");
@@ -406,6 +424,5 @@ void jaudiowrapper_initclass(void)
     for (const Row &r : rows) class_addmethod(c, r.fn, r.name, atomtype_cant, 0);
     class_register(gensym("nobox"), c);
     s_jaudiowrapper_class = c;
-    jaudiowrapper_setup();
     quittask_install(jaudiowrapper_shutdown, nullptr);
 }
