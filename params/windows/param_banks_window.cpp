@@ -13,6 +13,7 @@
 
 #include "editor/tableview/jdataview.h"
 #include "editor/toolwindows/toolwindow.h"
+#include "kernel/objects/class_internal.h"
 #include "params/param_internal.h"
 #include "params/windows/paramwindows.h"
 #include "ruv/atom.h"
@@ -572,6 +573,7 @@ void make_classes()
 
 void param_banks_window_init()
 {
-    if (s_window_class) return;
+    DeferredMaker making(param_banks_window_init);
+    if (!making.first()) return;
     make_classes();
 }

@@ -12,6 +12,7 @@
 
 #include "editor/tableview/jdataview.h"
 #include "editor/toolwindows/toolwindow.h"
+#include "kernel/objects/class_internal.h"
 #include "params/param_internal.h"
 #include "params/windows/paramwindow_text.h"
 #include "params/windows/paramwindows.h"
@@ -779,6 +780,7 @@ void make_classes()
 
 void param_hub_window_init()
 {
-    if (s_window_class) return;
+    DeferredMaker making(param_hub_window_init);
+    if (!making.first()) return;
     make_classes();
 }

@@ -16,6 +16,7 @@
 
 #include "editor/tableview/jdataview.h"
 #include "editor/toolwindows/toolwindow.h"
+#include "kernel/objects/class_internal.h"
 #include "params/windows/paramwindows.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -994,6 +995,7 @@ void make_classes()
 
 void param_map_window_init()
 {
-    if (s_window_class) return;
+    DeferredMaker making(param_map_window_init);
+    if (!making.first()) return;
     make_classes();
 }

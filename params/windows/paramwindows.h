@@ -1,5 +1,5 @@
-// The classes of the parameter tool windows, registered together by
-// `paramwindows_initclass`.
+// The makers of the parameter tool windows' classes, which `paramwindows_initclass`
+// leaves to run when a window of their kind is first asked for; each runs once.
 #pragma once
 
 void param_hub_window_init();
