@@ -5,12 +5,15 @@
 #include <pthread.h>
 #include <sched.h>
 #include <stdint.h>
+#include <sys/auxv.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -24,6 +27,8 @@
 
 // Per-thread outlet state of timer threads; defined by the outlet layer when present.
 extern "C" void outlet_thread_destroy(void) __attribute__((weak));
+// The C library's mark of where the process's initial stack began.
+extern "C" void *__libc_stack_end;
 
 struct _systhread_mutex {
     pthread_mutex_t m;
@@ -44,8 +49,7 @@ constexpr unsigned long kDefaultThreadStack = 512UL * 1024;
 
 pthread_t g_mainthread;
 std::atomic<bool> g_mainthread_known{false};
-// Found on its first query (asking the platform reads the process's memory map, which
-// the start-up need not wait for); only the main thread reads or sets it.
+// Found on its first query; only the main thread reads or sets it.
 void *g_main_stacklimit = nullptr;
 unsigned long g_main_stacksize = 0;
 
@@ -84,11 +88,41 @@ unsigned long read_main_stacksize()
     return (unsigned long)rl.rlim_cur;
 }
 
+// The lowest address of the process's initial stack as the thread library reports it
+// (the page above where the stack began, less the stack's size limit, the part above
+// that page counted in), found without the memory map the library reads for it: the
+// stack's mapping ends just above the program's file name and the null word the
+// kernel puts above it at the very top. Null when the caller is not on that stack, when
+// its top is not where it should be, or when the stack has no size limit (the library
+// then bounds it by the mapping below, which only the map tells).
+void *initial_stack_low(void)
+{
+    const auto pagesize = static_cast<uintptr_t>(getauxval(AT_PAGESZ));
+    const auto *execfn = reinterpret_cast<const char *>(getauxval(AT_EXECFN));
+    const auto begun = reinterpret_cast<uintptr_t>(__libc_stack_end);
+    rlimit rl;
+    if (!pagesize || (pagesize & (pagesize - 1)) || !execfn || !begun || getrlimit(RLIMIT_STACK, &rl) != 0 ||
+        rl.rlim_cur == RLIM_INFINITY)
+        return nullptr;
+    const uintptr_t top = reinterpret_cast<uintptr_t>(execfn) + std::strlen(execfn) + 1 + sizeof(void *);
+    void *null_word = nullptr;
+    std::memcpy(&null_word, reinterpret_cast<const void *>(top - sizeof(void *)), sizeof null_word);
+    if ((top & (pagesize - 1)) || null_word || begun >= top) return nullptr;
+    const uintptr_t end = (begun & ~(pagesize - 1)) + pagesize;
+    if (rl.rlim_cur <= top - end) return nullptr;
+    const uintptr_t size = (static_cast<uintptr_t>(rl.rlim_cur) - (top - end)) & ~(pagesize - 1);
+    const uintptr_t low = end - size;
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return size > kStackMargin && here > low && here < top ? reinterpret_cast<void *>(low) : nullptr;
+}
+
 // The lowest address of the caller's stack plus the margin. The platform knows the
 // stack's true extent; the address of a local is only an estimate (and under some
 // instrumentation not on the stack at all), so it is the fallback.
 void *stack_limit_now(unsigned long fallbacksize)
 {
+    if (systhread_ismainthread())
+        if (void *low = initial_stack_low()) return static_cast<char *>(low) + kStackMargin;
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {
         void *addr = nullptr;

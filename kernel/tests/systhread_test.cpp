@@ -127,6 +127,25 @@ TEST(Systhread, StackLimitsLieInsideTheStack)
     EXPECT_GT(on_thread([] { return systhread_getstacksize(); }), 0UL);
 }
 
+// The main thread's stack is bounded where the thread library puts it, though its
+// memory map is no longer read for it: the lowest address the library reports, plus
+// the margin that the recursion checks keep. Asked again it is the same.
+TEST(Systhread, TheMainThreadsStackBaseIsWhereTheThreadLibraryPutsIt)
+{
+    ASSERT_TRUE(systhread_ismainthread());
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+    void *addr = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(pthread_attr_getstack(&attr, &addr, &size), 0);
+    pthread_attr_destroy(&attr);
+    char *expected = static_cast<char *>(addr) + 64 * 1024;
+    EXPECT_EQ(static_cast<char *>(systhread_getstackbase()), expected)
+        << "the library's stack is [" << addr << ", +" << size << ")";
+    EXPECT_EQ(static_cast<char *>(systhread_getstacklimit()), expected);
+    EXPECT_EQ(static_cast<char *>(systhread_getstackbase()), expected);
+}
+
 TEST(Systhread, NewThreadsFlushDenormals)
 {
 #if defined(__x86_64__)
