@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -23,15 +24,6 @@ extern "C" __attribute__((weak)) object *jbox_get_object(object *box);
 extern "C" __attribute__((weak)) object *jbox_get_textfield(object *box);
 
 namespace {
-
-ruv_err set_symbol_attr(object *mo, const char *attrname, const char *value)
-{
-    atom a;
-    atom_setsym(&a, gensym(value));
-    object *existing = object_attr_get(mo, gensym(attrname));
-    if (existing) return object_attr_setvalueof(mo, gensym(attrname), 1, &a);
-    return object_addattr_atoms(mo, attrname, gensym("symbol"), 0, 1, &a);
-}
 
 bool is_rotation(symbol *s)
 {
@@ -66,12 +58,18 @@ ruv_err class_addtransform(ruvclass *c, method fn, const char *name, const char 
     ruv_err err = class_addmethod(c, fn ? fn : reinterpret_cast<method>(object_transform_parse), name,
                                   atomtype_cant, 0);
     if (err != RUV_ERR_NONE) return err;
-    object *mo = class_getmethod_object(c, gensym(name));
-    if (!mo) return RUV_ERR_GENERIC;
-    // Each is kept as one symbol, so the text survives as it is given.
-    if (transformtext) err = set_symbol_attr(mo, "transform", transformtext);
-    err = set_symbol_attr(mo, "transformlabel", label ? label : "");
-    if (enabler) err = set_symbol_attr(mo, "transformenabler", enabler);
+    // Each is kept as one symbol, so the text survives as it is given. Set on the
+    // method's object when the class makes it, so that a class still collecting its
+    // methods does not make all of their objects for these.
+    symbol *selector = gensym(name);
+    auto set = [&](const char *attrname, const char *value) {
+        atom a;
+        atom_setsym(&a, gensym(value));
+        return class_method_setattr_atoms(c, selector, attrname, gensym("symbol"), 0, 1, &a);
+    };
+    if (transformtext) err = set("transform", transformtext);
+    err = set("transformlabel", label ? label : "");
+    if (enabler) err = set("transformenabler", enabler);
     return err;
 }
 

@@ -23,6 +23,7 @@
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/parameter_hooks.h"
+#include "ruv/attr.h"
 #include "ruv/boxstyle.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -82,10 +83,91 @@ struct PendingAttr {
     long flags;
     std::string text;
     bool has_text;
+    bool given_atoms;  // set to these values instead of parsed from text
+    std::vector<atom> atoms;
 };
+
+// Gives the method object mo the attribute, or the value when it has one of that name.
+void set_method_attr(object *mo, const PendingAttr &a)
+{
+    if (!a.given_atoms) {
+        object_addattr_parse(mo, a.name.c_str(), a.type, a.flags, a.has_text ? a.text.c_str() : nullptr);
+        return;
+    }
+    auto *values = const_cast<atom *>(a.atoms.data());
+    const long count = static_cast<long>(a.atoms.size());
+    symbol *name = gensym(a.name.c_str());
+    if (object_attr_get(mo, name))
+        object_attr_setvalueof(mo, name, count, values);
+    else
+        object_addattr_atoms(mo, a.name.c_str(), a.type, a.flags, count, values);
+}
+// Copies of the sticky method attributes in force when methods were added, one set per
+// state of the class's sticky table: a pending method's object gets copies of its set
+// when it is made, as it would have got copies of the sticky attributes when added.
+// Owns the copies.
+class StickySets {
+public:
+    StickySets() = default;
+    StickySets(StickySets &&other) noexcept { swap(other); }
+    StickySets &operator=(StickySets &&other) noexcept
+    {
+        StickySets gone;
+        gone.swap(*this);
+        swap(other);
+        return *this;
+    }
+    StickySets(const StickySets &) = delete;
+    StickySets &operator=(const StickySets &) = delete;
+    ~StickySets()
+    {
+        for (auto &set : sets_)
+            for (object *a : set) object_free(a);
+    }
+
+    static constexpr long kUnknown = -2;  // the table changed since the last look
+    static constexpr long kNone = -1;     // no sticky method attributes
+
+    // The set matching the class's sticky table as it stands, or kNone, as far as
+    // known: kUnknown when the table changed since.
+    long known() const { return current_; }
+    // Notes that the table is empty.
+    long none() { return current_ = kNone; }
+    // Makes the set of the table as it stands.
+    long make(hashtab *sticky)
+    {
+        std::vector<object *> set;
+        hashtab_funall(
+            sticky,
+            [](hashtab_entry *e, void *out) -> long {
+                if (object *copy = object_clone(static_cast<object *>(e->value)))
+                    static_cast<std::vector<object *> *>(out)->push_back(copy);
+                return 0;
+            },
+            &set);
+        sets_.push_back(std::move(set));
+        return current_ = static_cast<long>(sets_.size()) - 1;
+    }
+    void table_changed() { current_ = kUnknown; }
+    const std::vector<object *> &at(long index) const { return sets_[static_cast<size_t>(index)]; }
+
+private:
+    void swap(StickySets &other) noexcept
+    {
+        sets_.swap(other.sets_);
+        std::swap(current_, other.current_);
+    }
+    std::vector<std::vector<object *>> sets_;
+    long current_ = kUnknown;
+};
+
 struct PendingMethods {
     std::vector<symbol *> selectors;
     std::vector<PendingAttr> attrs;
+    // The set of each selector added while the class had sticky method attributes,
+    // as of its last addition.
+    std::unordered_map<symbol *, long> sticky_of;
+    StickySets sticky;
     bool registered = false;
 };
 // Recursive: making a method object runs the library's own code, which may ask
@@ -443,20 +525,14 @@ void *stored_extra(ruvclass *c, symbol *key)
     return v;
 }
 
-bool has_sticky_methods(ruvclass *c)
-{
-    auto *t = static_cast<hashtab *>(stored_extra(c, names().sticky_method));
-    return t && hashtab_getsize(t) > 0;
-}
-
 // A method's object can wait for its first look-up when making it now would only
-// copy the entry: no sticky method attributes to attach, no superclass method it
-// overrides, methods kept in the list. Before the method-object class exists no
-// method gets an object, so none waits either.
+// copy the entry and the sticky method attributes in force (kept with it until then):
+// no superclass method it overrides, methods kept in the list. Before the
+// method-object class exists no method gets an object, so none waits either.
 bool can_wait(ruvclass *c)
 {
     return method_object_getclass() && !(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY) && !c->superclass &&
-           !stored_extra(c, names().methods) && !has_sticky_methods(c);
+           !stored_extra(c, names().methods);
 }
 
 void fill_pending(ruvclass *c, const PendingMethods &pending);
@@ -493,12 +569,15 @@ void fill_pending(ruvclass *c, const PendingMethods &pending)
         messlist *entry = find_in_list(c, sel);
         if (!entry) continue;
         object *mo = method_object_new_messlist(entry);
-        if (mo && hashtab_store(methods, sel, mo) != RUV_ERR_NONE) object_free(mo);
+        if (!mo) continue;
+        if (auto kept = pending.sticky_of.find(sel); kept != pending.sticky_of.end())
+            for (object *attribute : pending.sticky.at(kept->second)) obex_attr_attach_clone(mo, attribute);
+        if (hashtab_store(methods, sel, mo) != RUV_ERR_NONE) object_free(mo);
     }
     for (const PendingAttr &a : pending.attrs) {
         void *mo = nullptr;
         if (hashtab_lookup(methods, a.selector, &mo) == RUV_ERR_NONE && mo)
-            object_addattr_parse(mo, a.name.c_str(), a.type, a.flags, a.has_text ? a.text.c_str() : nullptr);
+            set_method_attr(static_cast<object *>(mo), a);
     }
     if (!pending.registered) return;
     hashtab_readonly(methods, 1);
@@ -517,13 +596,32 @@ void mark_registered(ruvclass *c)
 }
 
 // Leaves the entry {sel, ...} (already in the method list) to get its object on
-// the class's first look-up.
+// the class's first look-up, with the sticky method attributes in force now.
 void add_pending(ruvclass *c, symbol *sel)
 {
     std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
     auto [it, fresh] = g_pending.try_emplace(c);
     if (fresh) g_pending_count.fetch_add(1, std::memory_order_release);
-    it->second.selectors.push_back(sel);
+    PendingMethods &pending = it->second;
+    pending.selectors.push_back(sel);
+    long set = pending.sticky.known();
+    if (set == StickySets::kUnknown) {
+        auto *sticky = static_cast<hashtab *>(stored_extra(c, names().sticky_method));
+        set = sticky && hashtab_getsize(sticky) > 0 ? pending.sticky.make(sticky) : pending.sticky.none();
+    }
+    if (set >= 0)
+        pending.sticky_of[sel] = set;
+    else if (!pending.sticky_of.empty())
+        pending.sticky_of.erase(sel);
+}
+
+// The class's sticky method attributes changed: methods added from now on keep a set
+// of their own.
+void sticky_changed(ruvclass *c, symbol *kind)
+{
+    if (kind != names().sticky_method || g_pending_count.load(std::memory_order_acquire) == 0) return;
+    std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+    if (auto it = g_pending.find(c); it != g_pending.end()) it->second.sticky.table_changed();
 }
 
 void apply_sticky(ruvclass *c, symbol *kind, object *target)
@@ -1152,6 +1250,7 @@ ruv_err class_extra_storeflags(ruvclass *c, symbol *key, object *value, long fla
         c->extras = hashtab_new(0);
         if (!c->extras) return RUV_ERR_GENERIC;
     }
+    sticky_changed(c, key);
     const ruv_err r = hashtab_storeflags(c->extras, key, value, flags);
     // A class's table of method objects answers its messages.
     if (key == names().methods) ruv_answers::changed();
@@ -1186,7 +1285,8 @@ ruv_err class_method_addattr_parse(ruvclass *c, symbol *selector, const char *na
         std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
         auto it = g_pending.find(c);
         if (it != g_pending.end()) {
-            it->second.attrs.push_back({selector, name, type, flags, text ? text : "", text != nullptr});
+            it->second.attrs.push_back(
+                {selector, name, type, flags, text ? text : "", text != nullptr, false, {}});
             return RUV_ERR_NONE;
         }
     }
@@ -1195,11 +1295,31 @@ ruv_err class_method_addattr_parse(ruvclass *c, symbol *selector, const char *na
     return object_addattr_parse(mo, name, type, flags, text);
 }
 
+ruv_err class_method_setattr_atoms(ruvclass *c, symbol *selector, const char *name, symbol *type, long flags,
+                                   long count, const atom *values)
+{
+    if (!c || !selector || !name || count < 0 || (count > 0 && !values)) return RUV_ERR_INVALID_PTR;
+    PendingAttr a{selector, name, type, flags, {}, false, true, std::vector<atom>(values, values + count)};
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
+        auto it = g_pending.find(c);
+        if (it != g_pending.end()) {
+            it->second.attrs.push_back(std::move(a));
+            return RUV_ERR_NONE;
+        }
+    }
+    object *mo = class_getmethod_object(c, selector);
+    if (!mo) return RUV_ERR_GENERIC;
+    set_method_attr(mo, a);
+    return RUV_ERR_NONE;
+}
+
 ruv_err class_sticky(ruvclass *c, symbol *kind, symbol *name, object *value)
 {
     if (!c || !kind || !name) return RUV_ERR_INVALID_PTR;
     hashtab *t = extra_table(c, kind, true, 0, true);
     if (!t) return RUV_ERR_GENERIC;
+    sticky_changed(c, kind);
     return hashtab_store(t, name, value) == RUV_ERR_NONE ? RUV_ERR_NONE : RUV_ERR_GENERIC;
 }
 
@@ -1207,6 +1327,7 @@ ruv_err class_sticky_clear(ruvclass *c, symbol *kind, symbol *name)
 {
     hashtab *t = c && kind ? extra_table(c, kind, false) : nullptr;
     if (!t) return RUV_ERR_GENERIC;
+    sticky_changed(c, kind);
     if (!name || name == names().all) return hashtab_delete(c->extras, kind);
     return hashtab_delete(t, name);
 }

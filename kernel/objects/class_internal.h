@@ -14,6 +14,10 @@ void class_methodobjects_ensure(ruvclass *c);
 // object exists: at once when it does, else when the class makes its method objects.
 ruv_err class_method_addattr_parse(ruvclass *c, symbol *selector, const char *name, symbol *type, long flags,
                                    const char *text);
+// The same for an attribute of the given values, set to them when the method object
+// has an attribute of that name already (a method's text attributes, kept whole).
+ruv_err class_method_setattr_atoms(ruvclass *c, symbol *selector, const char *name, symbol *type, long flags,
+                                   long count, const atom *values);
 
 // A built-in class made when something first asks for it by name (most documents use
 // few of the interface boxes, and making each costs start-up time): `make` registers

@@ -401,6 +401,61 @@ TEST(ClassMethods, StickyMethodAttributesReachOnlyTheMethodsAddedWhileSet)
     }
 }
 
+// A long class keeps its methods' objects for their first look-up even while sticky
+// method attributes are set: each object made then carries copies of the sticky
+// attributes in force when its method was last added (their values then, though the
+// attributes set later replaced or cleared them, and the ones given were freed).
+TEST(ClassMethods, StickyMethodAttributesReachMethodObjectsMadeOnTheirFirstLookUp)
+{
+    ruvclass *c = new_class(unique("stickydeferred"));
+    for (int i = 0; i < 25; i++)
+        class_addmethod(c, as_method(thing_a), ("plain" + std::to_string(i)).c_str(), 0);
+    auto sticky = [&](const char *name, symbol *type, const char *value) {
+        object *a = attribute_new_parse(name, type, 0, value);
+        ASSERT_NE(a, nullptr);
+        ASSERT_EQ(class_sticky(c, S("sticky_method"), S(name), a), RUV_ERR_NONE);
+    };
+    sticky("undocumented", S("long"), "1");
+    class_addmethod(c, as_method(thing_a), "a1", 0);
+    class_addmethod(c, as_method(thing_a), "a2", 0);
+    sticky("undocumented", S("long"), "2");  // replaces (and frees) the first
+    class_addmethod(c, as_method(thing_a), "b1", 0);
+    sticky("label", S("symbol"), "Open");
+    class_addmethod(c, as_method(thing_a), "c1", 0);
+    class_sticky_clear(c, S("sticky_method"), S("label"));
+    class_addmethod(c, as_method(thing_a), "d1", 0);
+    class_addmethod(c, as_method(thing_b), "a1", 0);  // added again: as of now
+    class_sticky_clear(c, S("sticky_method"), S("all"));
+    class_addmethod(c, as_method(thing_a), "e1", 0);
+    ASSERT_EQ(class_register(S("nobox"), c), 0);
+    EXPECT_EQ(c->methodobjects, nullptr) << "made before anything asked for one";
+
+    const struct {
+        const char *sel;
+        long undocumented;  // 0: none
+        const char *label;  // null: none
+    } cases[] = {
+        {"plain3", 0, nullptr}, {"a1", 2, nullptr}, {"a2", 1, nullptr}, {"b1", 2, nullptr},
+        {"c1", 2, "Open"},      {"d1", 2, nullptr}, {"e1", 0, nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.sel);
+        object *mo = class_getmethod_object(c, S(k.sel));
+        ASSERT_NE(mo, nullptr);
+        EXPECT_EQ(object_attr_get(mo, S("undocumented")) != nullptr, k.undocumented != 0);
+        EXPECT_EQ(object_attr_getlong(mo, S("undocumented")), k.undocumented);
+        EXPECT_EQ(object_attr_get(mo, S("label")) != nullptr, k.label != nullptr);
+        if (k.label) {
+            EXPECT_EQ(object_attr_getsym(mo, S("label")), S(k.label));
+        }
+    }
+    EXPECT_EQ(reinterpret_cast<method_object *>(class_getmethod_object(c, S("a1")))->entry.fn,
+              as_method(thing_b));
+    // Each object has copies of its own.
+    EXPECT_NE(object_attr_get(class_getmethod_object(c, S("b1")), S("undocumented")),
+              object_attr_get(class_getmethod_object(c, S("c1")), S("undocumented")));
+}
+
 TEST(ClassMethods, SubclassesAliasesAndCopiesSeeTheMethodObjectsOfTheirSource)
 {
     ruvclass *base = new_class(unique("srcbase"));
