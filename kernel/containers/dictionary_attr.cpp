@@ -164,32 +164,51 @@ void class_buildprototype(ruvclass *c)
     static symbol *s_default = gensym("default");
     static symbol *s_defaultname = gensym("defaultname");
     if (!c || !c->attributes) return;
-    // Made only for a class that has a default to keep.
-    dictionary *proto = nullptr;
-    long count = 0;
-    symbol **names = nullptr;
-    hashtab_getkeys(c->attributes, &count, &names);
+    // The attributes, read in one walk of the table and asked about outside it.
+    struct Attribute {
+        symbol *name;
+        object *attribute;
+        bool named;   // has a named default
+        bool valued;  // has a default
+    };
+    std::vector<Attribute> all;
+    all.reserve(static_cast<size_t>(hashtab_getsize(c->attributes)));
+    hashtab_funall(
+        c->attributes,
+        [](hashtab_entry *e, void *out) -> long {
+            if (e->key && e->value)
+                static_cast<std::vector<Attribute> *>(out)->push_back(
+                    {e->key, static_cast<object *>(e->value), false, false});
+            return 0;
+        },
+        &all);
+    // Asked without making the attribute's attributes that are kept for later; only
+    // those with either kind of default take part below.
+    std::vector<Attribute> wanted;
+    for (Attribute &a : all) {
+        a.named = ruv_attr_deferred::has(a.attribute, s_defaultname);
+        a.valued = ruv_attr_deferred::has(a.attribute, s_default);
+        if (a.named || a.valued) wanted.push_back(a);
+    }
     // The table's order follows the names' addresses, which move from run to run; the
     // defaults are kept by name so that a new box saves its keys the same way each time.
-    if (names)
-        std::sort(names, names + count,
-                  [](symbol *a, symbol *b) { return std::strcmp(a->name, b->name) < 0; });
-    for (long i = 0; i < count; ++i) {
-        object *attribute = class_attr_get(c, names[i]);
-        if (!attribute) continue;
+    std::sort(wanted.begin(), wanted.end(), [](const Attribute &a, const Attribute &b) {
+        return std::strcmp(a.name->name, b.name->name) < 0;
+    });
+    // Made only for a class that has a default to keep.
+    dictionary *proto = nullptr;
+    for (const Attribute &a : wanted) {
         // A named default's value lives with the object defaults, which learn of it here.
-        // Asked without making the attribute's attributes that are kept for later.
-        if (ruv_attr_deferred::has(attribute, s_defaultname)) defaults_register(c, attribute);
-        if (!ruv_attr_deferred::has(attribute, s_default)) continue;
+        if (a.named) defaults_register(c, a.attribute);
+        if (!a.valued) continue;
         if (!proto && !(proto = dictionary_prototypefromclass(c))) break;
         Built b;
-        if (!ruv_attr_deferred::value(attribute, s_default, &b.count, &b.values) || b.count <= 0) continue;
+        if (!ruv_attr_deferred::value(a.attribute, s_default, &b.count, &b.values) || b.count <= 0) continue;
         if (b.count == 1)
-            dictionary_appendatom(proto, names[i], b.values);
+            dictionary_appendatom(proto, a.name, b.values);
         else
-            dictionary_appendatoms(proto, names[i], b.count, b.values);
+            dictionary_appendatoms(proto, a.name, b.count, b.values);
     }
-    if (names) sysmem_freeptr(names);
 }
 
 // ---- pasting one attribute -----------------------------------------------------------
