@@ -3,6 +3,7 @@
 // the label of a double-click action.
 #include "ruv/internals.h"
 
+#include "kernel/objects/class_internal.h"
 #include "media/midi/midiclasses.h"
 #include "objects/ui/uiclasses.h"
 #include "ruv/atom.h"
@@ -21,11 +22,11 @@ void stdinletinfo(object *, void *, long index, char *flag)
 void internals_dblclick_label(ruvclass *c, const char *label)
 {
     if (!c || !label) return;
-    object *mo = class_getmethod_object(c, gensym("dblclick"));
-    if (!mo) return;
+    // On the method's object when the class makes it: asking for it now would make
+    // every method object of a class still collecting its methods.
     atom a;
     atom_setsym(&a, gensym(label));
-    object_addattr_atoms(mo, "label", gensym("symbol"), 0, 1, &a);
+    class_method_setattr_atoms(c, gensym("dblclick"), "label", gensym("symbol"), 0, 1, &a);
 }
 
 void internals_initclass(void)
