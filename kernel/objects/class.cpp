@@ -464,13 +464,15 @@ size_t index_slot(const std::vector<ListInfo::Slot> &index, symbol *sel)
 // with the entries added since it last looked (by anyone): the entry's position, 0
 // when the list holds none, -1 when the list has no index (short, not yet the class's
 // own, or no memory for one) and must be walked.
-long list_position(ruvclass *c, symbol *sel)
+// *room (when given) is set when the list is c's own and has room for one more entry.
+long list_position(ruvclass *c, symbol *sel, bool *room = nullptr)
 {
     if (c->messcount <= kListIndexFrom) return -1;
     std::lock_guard<std::mutex> lock(g_lists_mutex);
     auto it = g_list_capacity.find(c->mlist);
     if (it == g_list_capacity.end() || it->second.owner != c) return -1;
     ListInfo &info = it->second;
+    if (room) *room = info.capacity > c->messcount;
     const long end = c->messcount - 1;  // the entries are [1, end), the end marker at end
     try {
         if (info.index.size() < 4 * static_cast<size_t>(end)) {
@@ -494,10 +496,10 @@ long list_position(ruvclass *c, symbol *sel)
     return info.index[index_slot(info.index, sel)].at;
 }
 
-messlist *find_in_list(ruvclass *c, symbol *sel)
+messlist *find_in_list(ruvclass *c, symbol *sel, bool *room = nullptr)
 {
     if (!c->mlist) return nullptr;
-    if (const long at = list_position(c, sel); at >= 0) return at ? c->mlist + at : nullptr;
+    if (const long at = list_position(c, sel, room); at >= 0) return at ? c->mlist + at : nullptr;
     for (messlist *m = c->mlist + 1; m->sel; m++)
         if (m->sel == sel) return m;
     return nullptr;
@@ -649,7 +651,8 @@ method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[
     const bool wait = can_wait(c);
     // Methods added eagerly keep their order after the ones still pending.
     if (!wait) class_methodobjects_ensure(c);
-    hashtab *methods = static_cast<hashtab *>(stored_extra(c, n.methods));
+    // A class that waits has no method objects yet (can_wait looked).
+    hashtab *methods = wait ? nullptr : static_cast<hashtab *>(stored_extra(c, n.methods));
     void *old = nullptr;
     bool existed = methods && hashtab_lookup(methods, sel, &old) == RUV_ERR_NONE && old;
 
@@ -659,10 +662,12 @@ method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[
 
     bool placed = true;
     if (!(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY)) {
-        if (messlist *in_place = find_in_list(c, sel)) {
+        // A long list says whether it has room as it is searched.
+        bool room = false;
+        if (messlist *in_place = find_in_list(c, sel, &room)) {
             *in_place = entry;
             existed = true;
-        } else if (grow_list(c)) {
+        } else if (room || grow_list(c)) {
             c->mlist[c->messcount - 1] = entry;
             memset(&c->mlist[c->messcount], 0, sizeof(messlist));
             c->messcount++;
