@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/boxstyle/boxstyle_internal.h"
+#include "kernel/attributes/attr_deferred.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -153,10 +154,23 @@ bool plain_file_name(const char *name)
 
 // ---- class side ----
 
+namespace {
+
+// Whether the class's attribute name has the attribute attrname of its own, asked
+// without making the attributes kept for it until first needed (a class's set-up
+// marks many attributes as styled, and making their attributes costs start-up time).
+bool has_attr_attr(ruvclass *c, symbol *name, symbol *attrname)
+{
+    object *attribute = c ? class_attr_get(c, name) : nullptr;
+    return attribute && ruv_attr_deferred::has(attribute, attrname);
+}
+
+}  // namespace
+
 void style_override_custom_accessor(ruvclass *c, symbol *name, symbol *which)
 {
     object *a = c ? class_attr_get(c, name) : nullptr;
-    if (!a || class_attr_attr_get(c, name, which)) return;
+    if (!a || has_attr_attr(c, name, which)) return;
     auto *attr = reinterpret_cast<_attr *>(a);
     if (which == style_syms().set ? attr->filterset : attr->filterget) return;
     const bool get = which == style_syms().get;
@@ -182,7 +196,7 @@ long class_attr_setstyle(ruvclass *c, const char *name)
     reinterpret_cast<_attr *>(a)->get = reinterpret_cast<method>(object_style_getter);
     reinterpret_cast<_attr *>(a)->set = reinterpret_cast<method>(object_style_setter);
     class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
-    if (!class_attr_attr_get(c, n, gensym("save")))
+    if (!has_attr_attr(c, n, gensym("save")))
         class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
     if (!class_attr_get(c, style_syms().style)) class_addstyleattr(c);
     return RUV_ERR_NONE;
