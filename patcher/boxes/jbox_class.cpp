@@ -931,7 +931,9 @@ void box_notify(jbox *b, symbol *, symbol *msg, void *sender, void *data)
     if (sender != b || msg != attr_modified || !data || !b->patcher) return;
     auto *attribute = static_cast<object *>(data);
     symbol *name = attr_getname(attribute);
-    const bool paint = object_attr_attr_getlong(b, name, paint_attr) != 0;
+    // The attribute that changed is the one the box's look-up by its name finds: its
+    // "paint" is read from it, without finding it again at every value a box is sent.
+    const bool paint = object_attr_getlong(attribute, paint_attr) != 0;
     if (name == viewvisibility) {
         tell(b, S("viewvisibilitychanged"));
     } else if (name == border) {
