@@ -40,6 +40,7 @@ void erase_owned(std::vector<std::unique_ptr<T>> &list, T *c, bool destroy)
 
 void PatcherComponent::patchernotify_bgcolor()
 {
+    content_->updateOpaque();
     content_->repaint();
 }
 

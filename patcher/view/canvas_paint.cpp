@@ -68,14 +68,30 @@ juce::Colour PatcherComponent::getAssistanceTextColor()
     return g_assistance_text;
 }
 
+bool PatcherContentComponent::coversWhatIsBehind() const
+{
+    return owner_.getLocked() && owner_.getCurrentBackgroundColour().isOpaque();
+}
+
+void PatcherContentComponent::updateOpaque()
+{
+    setOpaque(coversWhatIsBehind());
+}
+
 void PatcherContentComponent::paint(juce::Graphics &g)
 {
     object *view = owner_.getView();
     object *patcher = owner_.getPatcher();
     if (owner_.getLocked()) {
-        g.fillAll(owner_.getCurrentBackgroundColour());
+        const juce::Colour background = owner_.getCurrentBackgroundColour();
+        g.fillAll(background);
+        // Filled whole in one opaque colour, the canvas spares the window the painting
+        // behind it, a pass over every pixel of the window at every frame. A colour
+        // that lets through what is behind gives up the claim (and repaints).
+        if (isOpaque() != background.isOpaque()) setOpaque(background.isOpaque());
         return;
     }
+    if (isOpaque()) setOpaque(false);
     const bool deviceArea = (view ? object_attr_getlong(view, S("presentation")) != 0 : false) ==
                             (object_attr_getlong(patcher, S("openinpresentation")) != 0);
     int ox = 0, oy = 0;

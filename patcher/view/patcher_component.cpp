@@ -275,6 +275,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate)
         }
     }
     viewport_->notifyLocked();
+    content_->updateOpaque();
     const bool locked = getLocked(), presentation = getPresentation();
     if (locked || presentation) removeInspectorButton();
     // The scaling overlay belongs to the unlocked patching view.

@@ -126,6 +126,10 @@ public:
     bool keyStateChanged(bool isKeyDown) override;
     // The background, the device area and the grid.
     void paint(juce::Graphics &g) override;
+    // Whether the canvas paints every pixel of its bounds opaque (locked, in an opaque
+    // colour): then it claims to be opaque, and what lies behind it is not painted.
+    bool coversWhatIsBehind() const;
+    void updateOpaque();
     // The rubber band of a drag selection.
     void paintOverChildren(juce::Graphics &g) override;
     // Brings the grid tile in step with the patcher's grid size, the zoom, the view's
