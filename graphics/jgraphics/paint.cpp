@@ -205,6 +205,205 @@ bool fill_rectangle_in_place(juce::Graphics &g, const juce::Rectangle<float> &ar
     return true;
 }
 
+// ---- fills of upright sides ----------------------------------------------------------
+//
+// A path whose closed subpaths have only upright and level sides (the ring of a
+// rectangle's outline, rectangles side by side) is filled by working out, row by row,
+// the coverage the toolkit's edge table gives it from its upright sides, and writing it
+// with the toolkit's own pixel operations straight into the renderer's pixels: every
+// pixel comes out as the toolkit's path fill makes it, without flattening the path into
+// an edge table and filling through the clip. Only a shape lying within one rectangle
+// of the clip is filled this way (clipping splits the toolkit's runs of pixels, which
+// changes how they are blended), and only where the renderer hands out its pixels.
+
+constexpr int kMostUprightSides = 16;
+constexpr int kSubPixels = 256;  // the edge table's steps in a pixel
+
+struct UprightSide {
+    int x;              // in steps, after the transform
+    int top, bottom;    // rows of steps it spans, top < bottom
+    int direction;      // -1 downwards, 1 upwards, as the edge table counts them
+};
+
+// The path's upright sides under the transform, with the bounds of its points; false
+// when a side slants, a subpath is left open, a point is not finite or there are too
+// many sides.
+bool upright_sides(const juce::Path &path, const juce::AffineTransform &t, UprightSide *sides, int &count,
+                   juce::Rectangle<float> &bounds)
+{
+    count = 0;
+    const bool identity = t.isIdentity();
+    float sx = 0, sy = 0, px = 0, py = 0;
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool open = false, any = false;
+    auto place = [&](float x, float y, float &ox, float &oy) {
+        if (!identity) t.transformPoint(x, y);
+        ox = x, oy = y;
+        if (!any) left = right = x, top = bottom = y, any = true;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        return std::isfinite(x) && std::isfinite(y);
+    };
+    auto side = [&](float x1, float y1, float x2, float y2) {
+        // As the edge table steps through a line: level ones add nothing.
+        int a = juce::roundToInt(y1 * 256.0f), b = juce::roundToInt(y2 * 256.0f);
+        if (a == b) return true;
+        if (x1 != x2) return y1 == y2;
+        if (count == kMostUprightSides) return false;
+        int direction = -1;
+        if (a > b) std::swap(a, b), direction = 1;
+        const double start = 256.0f * x1;
+        sides[count++] = {juce::roundToInt(start), a, b, direction};
+        return true;
+    };
+    for (juce::Path::Iterator it(path); it.next();) {
+        switch (it.elementType) {
+            case juce::Path::Iterator::startNewSubPath:
+                if (open) return false;
+                if (!place(it.x1, it.y1, sx, sy)) return false;
+                px = sx, py = sy;
+                open = true;
+                break;
+            case juce::Path::Iterator::lineTo: {
+                float x = 0, y = 0;
+                if (!open || !place(it.x1, it.y1, x, y) || !side(px, py, x, y)) return false;
+                px = x, py = y;
+                break;
+            }
+            case juce::Path::Iterator::closePath:
+                if (!open) return false;
+                if ((px != sx || py != sy) && !side(px, py, sx, sy)) return false;
+                open = false;
+                break;
+            default:
+                return false;
+        }
+    }
+    if (open || !any) return false;
+    bounds = juce::Rectangle<float>::leftTopRightBottom(left, top, right, bottom);
+    return true;
+}
+
+struct RowPoint {
+    int x, level;
+};
+
+// One row of the edge table as the toolkit leaves it once its windings are levels:
+// points sorted by x, equal ones merged, levels clamped by the fill rule, the last 0.
+int row_points(const UprightSide *sides, int count, int row, bool nonzero, RowPoint *points)
+{
+    int n = 0;
+    const int from = row * kSubPixels, to = from + kSubPixels;
+    for (int i = 0; i < count; ++i) {
+        const int step = std::min(sides[i].bottom, to) - std::max(sides[i].top, from);
+        if (step <= 0) continue;
+        RowPoint p{sides[i].x, sides[i].direction * step};
+        int k = n++;
+        for (; k > 0 && points[k - 1].x > p.x; --k) points[k] = points[k - 1];
+        points[k] = p;
+    }
+    int out = 0, level = 0;
+    for (int i = 0; i < n;) {
+        const int x = points[i].x;
+        for (; i < n && points[i].x == x; ++i) level += points[i].level;
+        int corrected = std::abs(level);
+        if (corrected >> 8) {
+            if (nonzero) {
+                corrected = 255;
+            } else {
+                corrected &= 511;
+                if (corrected >> 8) corrected = 511 - corrected;
+            }
+        }
+        points[out++] = {x, corrected};
+    }
+    if (out > 0) points[out - 1].level = 0;
+    return out;
+}
+
+// The toolkit's solid colour fill of one row, pixel for pixel (its blend of a single
+// pixel by a level differs from that of a run whose colour took the level).
+template <class Pixel>
+void fill_row(uint8_t *line, int stride, const RowPoint *points, int n, juce::PixelARGB colour)
+{
+    auto at = [&](int x) { return reinterpret_cast<Pixel *>(line + x * stride); };
+    auto pixel = [&](int x, int level) {
+        if (level >= 255)
+            at(x)->blend(colour);
+        else
+            at(x)->blend(colour, static_cast<juce::uint32>(level));
+    };
+    auto run = [&](int x, int width, int level) {
+        juce::PixelARGB p = colour;
+        p.multiplyAlpha(level);
+        if (p.getAlpha() >= 0xff)
+            for (int k = 0; k < width; ++k) at(x + k)->set(p);
+        else
+            for (int k = 0; k < width; ++k) at(x + k)->blend(p);
+    };
+    if (n < 2) return;
+    int x = points[0].x, accumulated = 0;
+    for (int i = 0; i < n - 1; ++i) {
+        const int level = points[i].level, end = points[i + 1].x;
+        const int last = end / kSubPixels;
+        if (last == x / kSubPixels) {
+            accumulated += (end - x) * level;
+        } else {
+            accumulated += (0x100 - (x & 0xff)) * level;
+            accumulated /= kSubPixels;
+            x /= kSubPixels;
+            if (accumulated > 0) pixel(x, accumulated);
+            if (level > 0 && last - (x + 1) > 0) run(x + 1, last - (x + 1), level);
+            accumulated = (end & 0xff) * level;
+        }
+        x = end;
+    }
+    accumulated /= kSubPixels;
+    if (accumulated > 0) pixel(x / kSubPixels, accumulated);
+}
+
+bool fill_upright_in_place(juce::Graphics &g, const juce::Path &path, const juce::AffineTransform &d,
+                           juce::Colour colour)
+{
+    if (d.mat01 != 0 || d.mat10 != 0) return false;
+    juce::Image target;
+    juce::Point<int> origin;
+    const juce::RectangleList<int> *clip = nullptr;
+    if (!jgraphics_pixel_target(g, target, origin, clip) || clip->getNumRectangles() != 1) return false;
+    const juce::AffineTransform t = d.translated(origin);
+    UprightSide sides[kMostUprightSides];
+    int count = 0;
+    juce::Rectangle<float> bounds;
+    if (!upright_sides(path, t, sides, count, bounds)) return false;
+    const juce::Rectangle<int> area = clip->getRectangle(0);
+    if (!target.getBounds().contains(area) || !area.contains(bounds.getSmallestIntegerContainer())) return false;
+    if (count == 0) return true;
+    const juce::Image::BitmapData to(target, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                     juce::Image::BitmapData::readWrite);
+    const bool argb = to.pixelFormat == juce::Image::ARGB;
+    if ((argb && to.pixelStride != 4) || (!argb && to.pixelFormat != juce::Image::RGB)) return false;
+    // The edge table keeps its points within the clip's columns.
+    const int leftmost = kSubPixels * area.getX(), rightmost = kSubPixels * area.getRight() - 1;
+    int top = sides[0].top, bottom = sides[0].bottom;
+    for (int i = 0; i < count; ++i) {
+        UprightSide &s = sides[i];
+        s.x = std::clamp(s.x - leftmost, 0, rightmost - leftmost);
+        top = std::min(top, s.top), bottom = std::max(bottom, s.bottom);
+    }
+    const juce::PixelARGB pixel = colour.getPixelARGB();
+    const bool nonzero = path.isUsingNonZeroWinding();
+    RowPoint points[kMostUprightSides];
+    for (int row = top / kSubPixels; row * kSubPixels < bottom; ++row) {
+        const int n = row_points(sides, count, row, nonzero, points);
+        uint8_t *line = to.getLinePointer(row - area.getY());
+        if (argb)
+            fill_row<juce::PixelARGB>(line, to.pixelStride, points, n, pixel);
+        else
+            fill_row<juce::PixelRGB>(line, to.pixelStride, points, n, pixel);
+    }
+    return true;
+}
+
 juce::PathStrokeType stroke_type(const t_jgraphics_state *s, float thickness)
 {
     const auto joint = s->line_join == JGRAPHICS_LINE_JOIN_MITER   ? juce::PathStrokeType::mitered
@@ -283,8 +482,9 @@ void fill(t_jgraphics *g, double alpha, bool preserve)
             const juce::Rectangle<float> device = r.transformedBy(d);
             if (!(s->source && fill.isColour() && fill_rectangle_in_place(*toolkit, device, fill.colour)))
                 toolkit->fillRect(device);
-        } else
+        } else if (!(s->source && fill.isColour() && fill_upright_in_place(*toolkit, path, d, fill.colour))) {
             toolkit->fillPath(path, d);
+        }
     }
     if (!preserve) g->path.clear();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ruv/sysservices.h"
 #include "surface_pixels.h"
@@ -492,6 +493,104 @@ TEST(Fast, WholePixelRectanglesAndLines)
     // (2, 2) to (6.4, 6.4): four pixels wide.
     EXPECT_TRUE(pixel_near(d.surface, 5, 5, kBlack));
     EXPECT_TRUE(pixel_near(d.surface, 6, 6, kClear));
+}
+
+// Shapes of upright and level sides only (a rectangle's outline as a ring, rectangles
+// side by side) are filled without the toolkit's path fill: pixel for pixel they must
+// come out as that fill gives them, at fractions of pixels, zoomed, with either fill
+// rule, translucent or not, into images with and without alpha, shifted by the
+// context's origin, and against the clip's edges.
+TEST(Fill, UprightSidedShapesComeOutAsTheToolkitFillsThem)
+{
+    using Shape = std::vector<std::vector<juce::Point<float>>>;
+    auto ring = [](float l, float t, float r, float b) {
+        return Shape{{{l, t}, {r, t}, {r, b}, {l, b}}, {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}}};
+    };
+    struct Case {
+        const char *name;
+        Shape shape;
+        float scale;
+        juce::Point<int> origin;
+        juce::Rectangle<int> clip;  // empty: the whole image
+        bool evenodd, rgb;
+        juce::Colour colour;
+    };
+    const juce::Colour dark(0xff1a1f2c), glass(0x9933aaff), grey(0xff808080);
+    const Case cases[] = {
+        {"ring on half pixels", ring(1.5f, 1.5f, 33.33f, 18.5f), 1, {}, {}, false, false, dark},
+        {"ring at thirds", ring(34.83f, 2.0f, 67.17f, 18.5f), 1, {}, {}, false, false, glass},
+        {"ring zoomed", ring(1.5f, 1.5f, 20.25f, 12.75f), 1.37f, {}, {}, false, false, dark},
+        {"ring shifted by the origin", ring(2.3f, 3.6f, 25.1f, 14.9f), 1, {7, 3}, {}, false, false, glass},
+        {"ring into an image without alpha", ring(1.5f, 2.5f, 30.7f, 17.2f), 1, {}, {}, false, true, grey},
+        {"translucent ring without alpha", ring(1.2f, 2.5f, 30.7f, 17.2f), 1, {}, {}, false, true, glass},
+        {"even-odd overlapping rectangles",
+         Shape{{{2.2f, 2.2f}, {20.6f, 2.2f}, {20.6f, 12.4f}, {2.2f, 12.4f}},
+               {{10.5f, 6.3f}, {30.1f, 6.3f}, {30.1f, 18.8f}, {10.5f, 18.8f}}},
+         1, {}, {}, true, false, glass},
+        {"non-zero overlapping rectangles",
+         Shape{{{2.2f, 2.2f}, {20.6f, 2.2f}, {20.6f, 12.4f}, {2.2f, 12.4f}},
+               {{10.5f, 6.3f}, {30.1f, 6.3f}, {30.1f, 18.8f}, {10.5f, 18.8f}}},
+         1, {}, {}, false, false, glass},
+        {"an L with a point halfway along a side",
+         Shape{{{3.4f, 2.7f}, {9.9f, 2.7f}, {9.9f, 9.1f}, {9.9f, 14.6f}, {22.3f, 14.6f}, {22.3f, 19.2f}, {3.4f, 19.2f}}},
+         1, {}, {}, false, false, dark},
+        {"reaching the clip's right edge", ring(4.5f, 3.5f, 30.0f, 15.5f), 1, {}, {2, 2, 28, 16}, false, false,
+         dark},
+        {"crossing the clip", ring(4.5f, 3.5f, 30.5f, 15.5f), 1, {}, {2, 2, 10, 10}, false, false, glass},
+        {"partly outside the image", ring(-3.5f, -2.25f, 20.5f, 10.5f), 1, {}, {}, false, false, dark},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const juce::Image::PixelFormat format = k.rgb ? juce::Image::RGB : juce::Image::ARGB;
+        juce::Image ours(format, 48, 32, true), toolkit(format, 48, 32, true);
+        for (juce::Image *im : {&ours, &toolkit}) {
+            juce::Graphics back(*im);
+            back.fillAll(juce::Colour(0xffd0d8e0));
+        }
+        const juce::AffineTransform zoom = juce::AffineTransform::scale(k.scale);
+        {
+            juce::Graphics g(ours);
+            g.setOrigin(k.origin);
+            if (!k.clip.isEmpty()) g.reduceClipRegion(k.clip - k.origin);
+            t_jgraphics *jg = jgraphics_create_internal(g, zoom, 48, 32);
+            jgraphics_set_source_rgba(jg, k.colour.getFloatRed(), k.colour.getFloatGreen(), k.colour.getFloatBlue(),
+                                      k.colour.getFloatAlpha());
+            jgraphics_set_fill_rule(jg, k.evenodd ? JGRAPHICS_FILL_RULE_EVEN_ODD : JGRAPHICS_FILL_RULE_WINDING);
+            for (const auto &sub : k.shape) {
+                jgraphics_move_to(jg, sub[0].x, sub[0].y);
+                for (size_t i = 1; i < sub.size(); ++i) jgraphics_line_to(jg, sub[i].x, sub[i].y);
+                jgraphics_close_path(jg);
+            }
+            jgraphics_fill(jg);
+            jgraphics_destroy(jg);
+        }
+        {
+            juce::Graphics g(toolkit);
+            g.setOrigin(k.origin);
+            if (!k.clip.isEmpty()) g.reduceClipRegion(k.clip - k.origin);
+            juce::Path p;
+            p.setUsingNonZeroWinding(!k.evenodd);
+            for (const auto &sub : k.shape) {
+                p.startNewSubPath(sub[0]);
+                for (size_t i = 1; i < sub.size(); ++i) p.lineTo(sub[i]);
+                p.closeSubPath();
+            }
+            // The colour as the context makes it from its doubles.
+            g.setColour(juce_color_from_doubles(k.colour.getFloatRed(), k.colour.getFloatGreen(),
+                                        k.colour.getFloatBlue(), k.colour.getFloatAlpha()));
+            g.fillPath(p, zoom);
+        }
+        int differing = 0, inked = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const juce::Colour a = ours.getPixelAt(x, y), b = toolkit.getPixelAt(x, y);
+                if (b != juce::Colour(0xffd0d8e0)) ++inked;
+                if (a != b && differing++ < 3)
+                    ADD_FAILURE() << "at (" << x << ", " << y << "): " << a.toString() << " against " << b.toString();
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 20) << "the shape is in sight";
+    }
 }
 
 TEST(Fast, DiagonalHatch)
