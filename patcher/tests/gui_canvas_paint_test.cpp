@@ -157,6 +157,54 @@ TEST_F(GuiCanvasPaint, ALockedViewPaintsOneColourAndAnUnlockedOneTheDeviceAreaAn
     }
 }
 
+// A locked canvas in an opaque colour says it is opaque, so that what lies behind it
+// is not painted; a colour that lets it through, and an unlocked canvas, do not, and
+// what is behind shows through a translucent colour.
+TEST_F(GuiCanvasPaint, OnlyALockedCanvasInAnOpaqueColourClaimsToHideWhatIsBehind)
+{
+    struct Behind : juce::Component {
+        void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::red); }
+    } behind;
+    behind.setSize(400, 300);
+    behind.addAndMakeVisible(*canvas);
+    auto set_bg = [&](float alpha) {
+        atom c[4];
+        atom_setfloat(c, 0.2), atom_setfloat(c + 1, 0.3), atom_setfloat(c + 2, 0.4), atom_setfloat(c + 3, alpha);
+        object_attr_setvalueof(patcher, S("locked_bgcolor"), 4, c);
+    };
+    struct Step {
+        const char *what;
+        bool locked;
+        float alpha;
+        bool opaque;
+    };
+    const Step steps[] = {
+        {"locked, opaque colour", true, 1, true},
+        {"locked, translucent colour", true, 0.5f, false},
+        {"locked, opaque again", true, 1, true},
+        {"unlocked", false, 1, false},
+        {"locked once more", true, 1, true},
+    };
+    for (const Step &s : steps) {
+        setLocked(s.locked);
+        set_bg(s.alpha);
+        juce::Image image(juce::Image::ARGB, 400, 300, true);
+        {
+            juce::Graphics g(image);
+            behind.paintEntireComponent(g, true);
+        }
+        EXPECT_EQ(canvas->getContentComponent()->isOpaque(), s.opaque) << s.what;
+        const juce::Point<int> p = at(22, 22);
+        const juce::Colour seen = image.getPixelAt(p.x, p.y);
+        if (s.locked && s.alpha < 1) {
+            EXPECT_GT(seen.getRed(), 120) << s.what << ": the red behind shows through";
+        } else if (s.locked) {
+            EXPECT_TRUE(colour_at(image, p.x, p.y, juce::Colour::fromFloatRGBA(0.2f, 0.3f, 0.4f, 1.0f))) << s.what;
+        }
+    }
+    behind.removeChildComponent(canvas);
+}
+
 TEST_F(GuiCanvasPaint, TheGridTileHoldsWholeCellsAndStaysAlignedWhenZoomedAndScrolled)
 {
     PatcherContentComponent *content = canvas->getContentComponent();
