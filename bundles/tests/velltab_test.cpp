@@ -5,6 +5,7 @@
 // pictures read back from image surfaces, and saving and reopening.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,47 @@ INSTANTIATE_TEST_SUITE_P(
                     {"o2 float 1", "o1 three", "o0 int 2"},
                     2},
         MessageCase{"assign sends", "", {"assign 1"}, {"o2 float 0.5", "o1 two", "o0 int 1"}, 1}));
+
+// The item outlet sends what the current items say, however they were changed: through
+// the box's mirror of the range or on the parameter itself, items that read as numbers
+// going out as numbers.
+TEST_F(VellTab, TheItemSentFollowsEveryNewEnum)
+{
+    ConsoleCapture cap;
+    object *box = tab(100, 20);
+    ASSERT_NE(box, nullptr);
+    record(box);
+    auto on_parameter = [&](const char *items) {
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(atom_setparse(&ac, &av, items), RUV_ERR_NONE);
+        object *p = object_parameter_getparameter(box);
+        ASSERT_NE(p, nullptr);
+        object_attr_setvalueof(p, S("parameter_enum"), ac, av);
+        sysmem_freeptr(av);
+    };
+    struct Step {
+        std::function<void()> change;
+        const char *message;
+        Texts expected;
+    };
+    const Step steps[] = {
+        {[] {}, "int 1", {"o2 float 0.5", "o1 two", "o0 int 1"}},
+        {[&] { set_enum(box, "1 2.5 x"); }, "int 0", {"o2 float 0", "o1 int 1", "o0 int 0"}},
+        {[] {}, "int 1", {"o2 float 0.5", "o1 float 2.5", "o0 int 1"}},
+        {[] {}, "int 2", {"o2 float 1", "o1 x", "o0 int 2"}},
+        {[&] { set_enum(box, "solo duo"); }, "int 1", {"o2 float 1", "o1 duo", "o0 int 1"}},
+        {[&] { on_parameter("red green blue yellow"); }, "int 1",
+         {"o2 float 0.333333", "o1 green", "o0 int 1"}},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        heard();
+        send(box, step.message);
+        EXPECT_EQ(heard(), step.expected) << step.message;
+    }
+    EXPECT_EQ(cap.texts(1), Texts{});
+}
 
 TEST_F(VellTab, ASymbolMessageWithANumberPostsAnError)
 {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "ruv/atom.h"
@@ -183,6 +184,10 @@ void vellutils_init_devicestate(object *x, vellutils_common *c)
     c->device_state = vellutils_getparaminfo_long(x, kDeviceState);
 }
 
+namespace {
+void drop_enum_kept(vellutils_common *c);
+}  // namespace
+
 void vellutils_init_lastval(object *, vellutils_common *c)
 {
     c->lastvalue = 0;
@@ -192,6 +197,7 @@ void vellutils_init_lastval(object *, vellutils_common *c)
 void vellutils_common_free(object *, vellutils_common *c)
 {
     c->text_dirty = 0;
+    drop_enum_kept(c);
 }
 
 // ---- parameter properties -----------------------------------------------------------
@@ -627,40 +633,129 @@ void vellutils_output(object *x, vellutils_common *c, char force)
     }
 }
 
+// ---- enum items as they are sent ------------------------------------------------------
+
+// An item as the item outlet sends it: its text as a message, or the number it reads as.
+struct VellEnumItem {
+    enum Kind : char { kMessage, kFloat, kInt, kNothing } kind = kNothing;
+    symbol *text = nullptr;
+    double f = 0;
+    atom_long l = 0;
+};
+
+// The parameter's items read and their texts parsed once, for the look_changes count
+// they were read at: a widget sent values many times a second neither reads the item
+// list from its parameter nor parses an item's text at every value.
+struct VellEnumKept {
+    uint32_t generation = 0;
+    std::vector<VellEnumItem> items;
+};
+
+namespace {
+
+class EnumLock {
+public:
+    explicit EnumLock(vellutils_common *c) : c_(c)
+    {
+        while (c_->enum_lock.exchange(1, std::memory_order_acquire)) std::this_thread::yield();
+    }
+    ~EnumLock() { c_->enum_lock.store(0, std::memory_order_release); }
+    EnumLock(const EnumLock &) = delete;
+    EnumLock &operator=(const EnumLock &) = delete;
+
+private:
+    vellutils_common *c_;
+};
+
+VellEnumItem parsed_item(const atom *a)
+{
+    VellEnumItem out;
+    symbol *text = atom_getsym(a);
+    if (!text) text = gensym("");
+    out.text = text;
+    long ac = 0;
+    atom *av = nullptr;
+    if (atom_setparse(&ac, &av, text->name) == 0 && ac > 0 && av) {
+        switch (av[0].type) {
+            case atomtype_sym:
+                out.kind = VellEnumItem::kMessage;
+                break;
+            case atomtype_float:
+                out.kind = VellEnumItem::kFloat;
+                out.f = av[0].value.v_float;
+                break;
+            case atomtype_long:
+                out.kind = VellEnumItem::kInt;
+                out.l = av[0].value.v_long;
+                break;
+            default:
+                break;
+        }
+    } else {
+        out.kind = VellEnumItem::kMessage;
+    }
+    sysmem_freeptr(av);
+    return out;
+}
+
+// Item `v` (the value, an index) as it is sent; false when the parameter has no items
+// or the value is none of them.
+bool enum_item(object *x, vellutils_common *c, double v, VellEnumItem &item)
+{
+    auto pick = [&](const VellEnumKept &kept) {
+        if (!(v >= 0) || v >= static_cast<double>(kept.items.size())) return false;
+        item = kept.items[static_cast<size_t>(v)];
+        return true;
+    };
+    const uint32_t now = c->look_changes.load(std::memory_order_acquire);
+    {
+        EnumLock lock(c);
+        if (c->enum_kept && c->enum_kept->generation == now) return pick(*c->enum_kept);
+    }
+    Info items(x, kEnum);
+    if (!items.has()) return false;
+    auto *kept = new VellEnumKept;
+    kept->generation = now;
+    kept->items.reserve(static_cast<size_t>(items.count));
+    for (long i = 0; i < items.count; ++i) kept->items.push_back(parsed_item(items.atoms + i));
+    EnumLock lock(c);
+    delete c->enum_kept;
+    c->enum_kept = kept;
+    return pick(*kept);
+}
+
+void drop_enum_kept(vellutils_common *c)
+{
+    delete c->enum_kept;
+    c->enum_kept = nullptr;
+}
+
+}  // namespace
+
 void vellutils_enum_output(object *x, vellutils_common *c, char force)
 {
     if (already_sending(c)) return;
     if (!vellutils_output_enabled(c) && !force) return;
     SendGuard guard(c);
-    Info items(x, kEnum);
-    if (!items.has()) return;
     const double v = c->value.load();
-    if (!(v >= 0) || v >= static_cast<double>(items.count)) return;
+    VellEnumItem item;
+    if (!enum_item(x, c, v, item)) return;
     const long i = static_cast<long>(v);
     if (c->distance_outlet) outlet_float(c->distance_outlet, c->distance.load());
     if (c->symbol_outlet) {
-        symbol *item = atom_getsym(items.atoms + i);
-        if (!item) item = gensym("");
-        long ac = 0;
-        atom *av = nullptr;
-        if (atom_setparse(&ac, &av, item->name) == 0 && ac > 0 && av) {
-            switch (av[0].type) {
-                case atomtype_sym:
-                    outlet_anything(c->symbol_outlet, item, 0, nullptr);
-                    break;
-                case atomtype_float:
-                    outlet_float(c->symbol_outlet, av[0].value.v_float);
-                    break;
-                case atomtype_long:
-                    outlet_int(c->symbol_outlet, av[0].value.v_long);
-                    break;
-                default:
-                    break;
-            }
-        } else {
-            outlet_anything(c->symbol_outlet, item, 0, nullptr);
+        switch (item.kind) {
+            case VellEnumItem::kMessage:
+                outlet_anything(c->symbol_outlet, item.text, 0, nullptr);
+                break;
+            case VellEnumItem::kFloat:
+                outlet_float(c->symbol_outlet, item.f);
+                break;
+            case VellEnumItem::kInt:
+                outlet_int(c->symbol_outlet, item.l);
+                break;
+            case VellEnumItem::kNothing:
+                break;
         }
-        sysmem_freeptr(av);
     }
     if (c->value_outlet) outlet_int(c->value_outlet, i);
 }
@@ -747,6 +842,8 @@ long vellutils_notify(object *x, vellutils_common *c, symbol *s, symbol *msg, vo
                     if (has) c->cached_max = atom_getfloat(r.atoms), c->cached_max_valid = 1;
                     break;
                 case kEnum:
+                    // What the widget keeps of its items is read again.
+                    c->look_changes.fetch_add(1, std::memory_order_acq_rel);
                     if (vellutils_gettype(x, c) == PARAM_TYPE_ENUM) {
                         c->cached_min = 0;
                         c->cached_min_valid = 1;
@@ -785,11 +882,14 @@ long vellutils_notify(object *x, vellutils_common *c, symbol *s, symbol *msg, vo
         jbox_redraw(box_of(x));
     }
     sysmem_freeptr(r.atoms);
-    if (msg == gensym("attr_modified") && data) {
-        auto *name = static_cast<symbol *>(object_method(data, gensym("getname")));
+    // Heard at every value a widget is sent: the names are made once.
+    static symbol *const attr_modified = gensym("attr_modified"), *const getname = gensym("getname"),
+                         *const active = gensym("active");
+    if (msg == attr_modified && data) {
+        auto *name = static_cast<symbol *>(object_method(data, getname));
         if (changes_look(name)) c->look_changes.fetch_add(1, std::memory_order_acq_rel);
-        if (name == gensym("active")) {
-            const long now = object_attr_getlong(sender, gensym("active")) != 0;
+        if (name == active) {
+            const long now = object_attr_getlong(sender, active) != 0;
             vellutils_output_value_if_active(x, c, c->lastactive, now, c->device_state, c->device_state);
             c->lastactive = static_cast<char>(now);
         } else if (name == __vell_sym_valueof) {

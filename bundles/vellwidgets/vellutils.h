@@ -60,6 +60,11 @@ struct vellutils_common {
     // attributes and the parameter's names and items. Moved by vellutils_notify on any
     // thread, read by paint (vellutils_kept.h).
     std::atomic<uint32_t> look_changes;
+    // The enum items as the widget sends them, kept by vellutils_enum_output until the
+    // items change (look_changes moves); read and replaced only under enum_lock, which
+    // is never held while sending.
+    std::atomic<uint8_t> enum_lock;
+    struct VellEnumKept *enum_kept;
 };
 
 // Key codes and modifier bits the view hands to "key" and "keyfilter".
