@@ -362,10 +362,38 @@ void fill_row(uint8_t *line, int stride, const RowPoint *points, int n, juce::Pi
     if (accumulated > 0) pixel(x / kSubPixels, accumulated);
 }
 
+// Whether every side of the path is upright or level, and every subpath closed: the
+// cheap look at the path that turns away curves and slants before anything else.
+bool only_upright_sides(const juce::Path &path)
+{
+    float sx = 0, sy = 0, px = 0, py = 0;
+    bool open = false;
+    for (juce::Path::Iterator it(path); it.next();) {
+        switch (it.elementType) {
+            case juce::Path::Iterator::startNewSubPath:
+                if (open) return false;
+                sx = px = it.x1, sy = py = it.y1;
+                open = true;
+                break;
+            case juce::Path::Iterator::lineTo:
+                if (!open || (it.x1 != px && it.y1 != py)) return false;
+                px = it.x1, py = it.y1;
+                break;
+            case juce::Path::Iterator::closePath:
+                if (!open || (px != sx && py != sy)) return false;
+                open = false;
+                break;
+            default:
+                return false;
+        }
+    }
+    return !open;
+}
+
 bool fill_upright_in_place(juce::Graphics &g, const juce::Path &path, const juce::AffineTransform &d,
                            juce::Colour colour)
 {
-    if (d.mat01 != 0 || d.mat10 != 0) return false;
+    if (d.mat01 != 0 || d.mat10 != 0 || !only_upright_sides(path)) return false;
     juce::Image target;
     juce::Point<int> origin;
     const juce::RectangleList<int> *clip = nullptr;
