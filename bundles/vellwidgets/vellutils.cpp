@@ -718,10 +718,16 @@ bool enum_item(object *x, vellutils_common *c, double v, VellEnumItem &item)
     kept->generation = now;
     kept->items.reserve(static_cast<size_t>(items.count));
     for (long i = 0; i < items.count; ++i) kept->items.push_back(parsed_item(items.atoms + i));
-    EnumLock lock(c);
-    delete c->enum_kept;
-    c->enum_kept = kept;
-    return pick(*kept);
+    VellEnumKept *old = nullptr;
+    bool picked = false;
+    {
+        EnumLock lock(c);
+        old = c->enum_kept;
+        c->enum_kept = kept;
+        picked = pick(*kept);
+    }
+    delete old;
+    return picked;
 }
 
 void drop_enum_kept(vellutils_common *c)
