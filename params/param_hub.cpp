@@ -32,6 +32,9 @@ namespace params {
 
 namespace {
 
+// The bits of the hub's value-changed state.
+constexpr int kVisibleChanged = 1, kValueChangedSet = 2;
+
 ruvclass *g_hub_class = nullptr;
 
 constexpr long kRegistrySlots = 4099;
@@ -77,7 +80,7 @@ void notify_clients(Hub *h, symbol *msg, void *data)
 
 void valuechanged_qfn(Hub *h)
 {
-    const int flag = h->visible_changed->exchange(0);
+    const int flag = h->visible_changed->exchange(0, std::memory_order_acq_rel) & kVisibleChanged;
     notify_clients(h, syms().param_valuechanged, reinterpret_cast<void *>(static_cast<intptr_t>(flag)));
 }
 
@@ -733,8 +736,9 @@ void param_hub_update_values_for_param(object *hubo, object *po)
         else
             parameter_map_valueof_set(h->patcher, p->longname);
     }
-    if (is_visible(p)) h->visible_changed->store(1);
-    if (h->valuechanged_q) qelem_set(h->valuechanged_q);
+    const int was = h->visible_changed->fetch_or(
+        is_visible(p) ? kVisibleChanged | kValueChangedSet : kValueChangedSet, std::memory_order_acq_rel);
+    if (h->valuechanged_q && !(was & kValueChangedSet)) qelem_set(h->valuechanged_q);
 }
 
 void param_object_set_automation_value(object *po, double value)

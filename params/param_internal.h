@@ -79,6 +79,10 @@ struct ParamObject {
     char userchange;
     double lasttick;
     ruv_clock *speedclock;
+    // Set before the speed-limit clock is armed and cleared once it fired or was
+    // unset: while it is clear the clock is not set and a tick need not unset it.
+    // Only through std::atomic_ref.
+    char speedclock_armed;
     qelem *deferq;
     atom_long deferarg;
     atom_long autoclients;
@@ -150,6 +154,8 @@ struct Hub {
     char owns_parameters;
     char highlander_scheduled;
     qelem *valuechanged_q;
+    // Bit 0: a visible parameter's value changed; bit 1: the value-changed queue
+    // element is set and has not run yet, so that a change need not set it again.
     std::atomic<int> *visible_changed;
     object *registry;  // the name table the hub is attached to
     // The patcher's mapping table as the main thread last found it, and the count of

@@ -214,6 +214,7 @@ void defer_set(ParamObject *p, atom_long arg)
 
 void speedlim_cfn(ParamObject *p)
 {
+    std::atomic_ref<char>(p->speedclock_armed).store(0, std::memory_order_release);
     if (p->defer) defer_set(p, 1);
     else do_defer_qelem(p, 1);
 }
@@ -225,6 +226,7 @@ void replace_speedclock(ParamObject *p, scheduler *s)
     if (p->speedclock && p->clocksched == s) return;
     p->clocksched = s;
     if (p->speedclock) clock_free(p->speedclock);
+    std::atomic_ref<char>(p->speedclock_armed).store(0, std::memory_order_release);
     p->speedclock = s ? clock_new_withscheduler(p, reinterpret_cast<method>(speedlim_cfn), s)
                       : clock_new(p, reinterpret_cast<method>(speedlim_cfn));
 }
@@ -246,7 +248,8 @@ void param_object_tick(ParamObject *p, bool force, double now)
     // last tick; only a tick with nothing to do is skipped then.
     if (!force && elapsed == 0 && p->arate == 0 && p->mrate == 0 && !p->pending) return;
     if (std::trunc(elapsed) < 0) p->lasttick = 0;
-    if (p->speedclock) clock_unset(p->speedclock);
+    if (p->speedclock && std::atomic_ref<char>(p->speedclock_armed).exchange(0, std::memory_order_acq_rel))
+        clock_unset(p->speedclock);
     bool moved = false;
     auto ramp = [&](double &value, double &rate, double &stamp, double &remain) {
         if (rate == 0) return false;
@@ -268,6 +271,7 @@ void param_object_tick(ParamObject *p, bool force, double now)
     if (!modmoved && !force && !moved && !p->pending) return;
     if (notify_on(p)) {
         if (p->speedlim > elapsed && p->speedclock) {
+            std::atomic_ref<char>(p->speedclock_armed).store(1, std::memory_order_release);
             clock_fdelay(p->speedclock, p->speedlim - elapsed);
             return;
         }

@@ -447,6 +447,16 @@ Destinations *getsrcdict(Table *t, symbol *srctype, symbol *srcname)
     });
 }
 
+namespace {
+
+void count_midi(Table *t, symbol *srctype, int64_t d)
+{
+    static symbol *const midi = gensym("midi");
+    if (srctype == midi) std::atomic_ref<int64_t>(t->midi_records).fetch_add(d, std::memory_order_acq_rel);
+}
+
+}  // namespace
+
 long insert(Table *t, const _parameter_mapinfo &record, bool lock)
 {
     if (lock) wrlock(t);
@@ -459,6 +469,7 @@ long insert(Table *t, const _parameter_mapinfo &record, bool lock)
         dsts.push_back(record.dstname);
         m->order.push_back(record.dstname);
         m->records[record.dstname] = std::move(owned);
+        count_midi(t, record.srctype, 1);
         t->cache->set(record.srctype, record.srcname, &dsts);
         result = 0;
     }
@@ -479,6 +490,7 @@ long remove(Table *t, const _parameter_mapinfo &record, bool lock)
     if (m && it != m->records.end()) {
         symbol *srcname = it->second->srcname, *dstname = it->second->dstname;
         m->records.erase(it);
+        count_midi(t, record.srctype, -1);
         m->order.erase(std::remove(m->order.begin(), m->order.end(), dstname), m->order.end());
         auto ix = m->index.find(srcname);
         auto at = ix != m->index.end() ? std::find(ix->second.begin(), ix->second.end(), dstname)
@@ -505,6 +517,7 @@ void clear(Table *t)
     for (auto &m : *t->types)
         for (symbol *d : m->order) names.push_back(d);
     t->types->clear();
+    std::atomic_ref<int64_t>(t->midi_records).store(0, std::memory_order_release);
     t->cache->clear();
     for (symbol *d : names) detach_param(t, d);
 }
@@ -680,6 +693,7 @@ void parameter_map_fromdictionary_direct(object *patcher, dictionary *d, long re
     for (auto &m : *t->types)
         for (symbol *dst : m->order) old.push_back(dst);
     t->types->clear();
+    std::atomic_ref<int64_t>(t->midi_records).store(0, std::memory_order_release);
     t->cache->clear();
     // An empty type entry is kept, so that saving writes it again.
     for (long i = 0;; ++i) {

@@ -173,6 +173,7 @@ void feedback_process(Table *t, symbol *longname)
 {
     // An incoming event arms this destination's feedback itself, right after.
     if (t_arming.table == t && t_arming.destination == longname) return;
+    if (std::atomic_ref<int64_t>(t->midi_records).load(std::memory_order_acquire) == 0) return;
     static symbol *const midi = gensym("midi");
     _parameter_mapinfo mapping;
     rdlock(t);

@@ -3,6 +3,7 @@
 // steps the files of the mappings ask of each other.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -50,6 +51,10 @@ struct Table {
     LookupCache<symbol, Destinations> *cache;
     std::unordered_map<object *, symbol *> *listened;  // mapped parameters and their names
     std::mutex *listenguard;
+    // The count of "midi" mappings, written under the write lock and read without a
+    // lock (only through std::atomic_ref): a value change of a table without any has
+    // no feedback to look for.
+    int64_t midi_records;
 };
 
 // The source event handed to every table.

@@ -273,6 +273,61 @@ TEST_F(ParamHost, RampsAdvanceWithTheSchedulerTime)
     EXPECT_NEAR(value(level), 0.5, 1e-9);
 }
 
+// The speed limit holds a ramp's output back until its interval has passed, then the
+// timer finishes it with the latest value; a tick that finishes at once takes the
+// waiting timer back, so that nothing is output a second time when its time comes.
+TEST_F(ParamHost, SpeedLimitOutputsOncePerInterval)
+{
+    object *level = named("level", 0, 0, 100);
+    ASSERT_NE(level, nullptr);
+    object_attr_setfloat(param(level), S("parameter_speedlim"), 50.0);
+    gather_and_swap();
+    const long i = index_of("level");
+    auto *owner_of = reinterpret_cast<Valued *>(owner(level));
+    auto run_to = [&](double t) { scheduler_run(clock_, t); };
+    at(1000);
+    call<long>(hub(), "setautomationvalue", i, 10.0, 1000.0, 0.0, 0.0);
+    EXPECT_NEAR(value(level), 10, 1e-9);
+    const long first = owner_of->sets;
+
+    // Ticks 5 ms apart along a ramp: nothing goes out until 50 ms after the last
+    // output, and then once, with the value the ramp has reached by then.
+    call<long>(hub(), "setautomationvalue", i, 100.0, 1000.0, 90.0, 0.0);
+    for (double t = 1005; t < 1050; t += 5) {
+        at(t);
+        call<long>(hub(), "tick");
+        EXPECT_EQ(owner_of->sets, first) << t;
+    }
+    run_to(1049);
+    EXPECT_EQ(owner_of->sets, first);
+    run_to(1050);
+    EXPECT_EQ(owner_of->sets, first + 1);
+    EXPECT_NEAR(value(level), 55, 1e-9);
+
+    // A tick held back arms the timer; a later tick past the interval finishes at
+    // once and unsets it, and running the timer's time outputs nothing more.
+    at(1060);
+    call<long>(hub(), "tick");
+    EXPECT_EQ(owner_of->sets, first + 1);
+    at(1120);
+    call<long>(hub(), "tick");
+    EXPECT_EQ(owner_of->sets, first + 2);
+    EXPECT_NEAR(value(level), 100, 1e-9);
+    run_to(1200);
+    EXPECT_EQ(owner_of->sets, first + 2);
+
+    // After an output at once, the next tick held back arms the timer again.
+    call<long>(hub(), "setautomationvalue", i, 50.0, 1200.0, 0.0, 0.0);
+    EXPECT_EQ(owner_of->sets, first + 3);
+    call<long>(hub(), "setautomationvalue", i, 0.0, 1200.0, 100.0, 0.0);
+    at(1210);
+    call<long>(hub(), "tick");
+    EXPECT_EQ(owner_of->sets, first + 3);
+    run_to(1300);
+    EXPECT_EQ(owner_of->sets, first + 4);
+    EXPECT_NEAR(value(level), 45, 1e-9);
+}
+
 TEST_F(ParamHost, DeviceStateFocusAndClicks)
 {
     heard_class();

@@ -281,6 +281,47 @@ TEST_F(MapEvents, FeedbackFollowsValues)
     EXPECT_TRUE(calls.empty());
 }
 
+// A value change looks for feedback only while the table holds MIDI mappings: the
+// table's count of them follows every insertion, replacement, removal and clearing,
+// and mappings of other source types do not move it.
+TEST_F(MapEvents, FeedbackFollowsTheMidiMappingsOfTheTable)
+{
+    object *level = named("level", PARAM_TYPE_INT, 0, 127), *other = named("other");
+    ASSERT_TRUE(level && other);
+    auto &calls = midi_record().calls;
+    auto sends_after = [&](double v) {
+        calls.clear();
+        set(level, v);
+        run_clocks(0);
+        return calls.size();
+    };
+    EXPECT_EQ(sends_after(1), 0u);
+    ASSERT_EQ(create("key", "0.modifiers.97.code.key", "other"), 0);
+    EXPECT_EQ(sends_after(2), 0u);
+    ASSERT_EQ(create("midi", "7.ctrl.0.chan.midi", "level", 0, 127), 0);
+    EXPECT_EQ(sends_after(3), 2u);
+    // Replacing the mapping keeps one; taking the key mapping away leaves it.
+    ASSERT_EQ(create("midi", "8.ctrl.0.chan.midi", "level", 0, 127), 0);
+    ASSERT_EQ(parameter_map_deletemap_forsource(pat(), S("key"), S("other")), 0);
+    EXPECT_EQ(sends_after(4), 2u);
+    ASSERT_EQ(parameter_map_deletemap_forsource(pat(), S("midi"), S("level")), 0);
+    EXPECT_EQ(sends_after(5), 0u);
+    // Cleared and filled again, from a document's entry as well.
+    ASSERT_EQ(create("midi", "7.ctrl.0.chan.midi", "level", 0, 127), 0);
+    ASSERT_EQ(parameter_map_deletemaps(pat(), nullptr), 0);
+    EXPECT_EQ(sends_after(6), 0u);
+    dictionary *doc = dictionary_new();
+    dictionary *all = dictionary_new(), *midi_maps = dictionary_new();
+    dictionary *one = full("midi", "9.ctrl.0.chan.midi", "level", 0, 127);
+    dictionary_appenddictionary(midi_maps, S("level"), reinterpret_cast<object *>(one));
+    dictionary_appenddictionary(all, S("midi"), reinterpret_cast<object *>(midi_maps));
+    dictionary_appenddictionary(doc, S("parameter_map"), reinterpret_cast<object *>(all));
+    parameter_map_fromdictionary_direct(pat(), doc, 0);
+    object_free(doc);
+    ASSERT_TRUE(mapped("midi", "level"));
+    EXPECT_EQ(sends_after(7), 2u);
+}
+
 // The hub keeps the patcher's mapping table between values: a table made after the
 // first look-up is found at the next, and freeing one moves the count that keeps it.
 TEST_F(MapEvents, KeptMappingTableFollowsTablesMadeAndFreed)

@@ -378,6 +378,53 @@ TEST_F(ParamBoxes, EveryAcceptedChangeReachesTheHubOnce)
     object_free(rec);
 }
 
+// The changes made before the low-priority queue runs are reported once, with 1 when
+// any of them was of a visible parameter; each run is followed by a report of its own
+// for the changes after it.
+TEST_F(ParamBoxes, ValueChangesAreReportedOncePerQueueRun)
+{
+    object *shown = box("@parameter_enable 1"), *hidden = box("@parameter_enable 1");
+    ASSERT_TRUE(shown && hidden);
+    rename(shown, "shown");
+    rename(hidden, "hidden");
+    for (object *b : {shown, hidden}) {
+        object_attr_setlong(param(b), S("parameter_type"), 0);
+        object_attr_setfloat(param(b), S("parameter_speedlim"), 0.0);
+    }
+    object_attr_setlong(param(hidden), S("parameter_invisible"), 2);
+    gather_and_swap();
+    RecorderOn rec(hub());
+    ASSERT_NE(rec.rec, nullptr);
+    sched_dequeue();
+    struct Round {
+        std::vector<object *> changed;
+        const char *report;  // null: none
+    };
+    const Round rounds[] = {
+        {{hidden}, "param_valuechanged 0"},
+        {{shown, shown, shown}, "param_valuechanged 1"},
+        {{hidden, shown, hidden}, "param_valuechanged 1"},
+        {{}, nullptr},
+        {{hidden, hidden}, "param_valuechanged 0"},
+    };
+    double v = 0;
+    for (const Round &r : rounds) {
+        rec.rec->seen->clear();
+        for (object *b : r.changed) {
+            double value = ++v, distance = 0;
+            object_parameter_value_set(owner(b), 1, &distance, &value, 1);
+        }
+        EXPECT_EQ(rec.heard("param_valuechanged 0") + rec.heard("param_valuechanged 1"), 0);
+        sched_dequeue();
+        sched_dequeue();
+        const long reports = rec.heard("param_valuechanged 0") + rec.heard("param_valuechanged 1");
+        EXPECT_EQ(reports, r.report ? 1 : 0) << r.changed.size();
+        if (r.report) {
+            EXPECT_EQ(rec.heard(r.report), 1) << r.report;
+        }
+    }
+}
+
 namespace {
 
 // "ptvalext<n>": "ptval" again, in a class of its own for each run of the test,
