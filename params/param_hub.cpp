@@ -747,8 +747,7 @@ void param_object_set_automation_value(object *po, double value)
     auto *h = reinterpret_cast<Hub *>(hub_of(p));
     if (h && (h->restore || h->applying) && !p->accept_restore && p->invisible != 2) return;
     value = param_object_clip_and_step(po, value);
-    double now = 0;
-    object_getftime(p, &now);
+    double now = moment_time_of(p);
     if (h && p->index >= 0) {
         hub_set_automation_at(h, static_cast<long>(p->index), value, now, 0, 0, &now);
         param_object_tick(p, false, now);

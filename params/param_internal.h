@@ -290,6 +290,20 @@ long value_set_of(ParamObject *p, object *owner, long kind, double *distance, do
 object *api_hub_of(object *patcher);
 long api_setvalue_through(object *hub, object *patcher, symbol *name, long count, atom *atoms);
 void replace_speedclock(ParamObject *p, scheduler *s);
+
+// While a Moment lives on a thread, values set there are set at one moment: the time
+// of each scheduler is read once (a mapping event sets many parameters at once).
+class Moment {
+public:
+    Moment();
+    ~Moment();
+    Moment(const Moment &) = delete;
+    Moment &operator=(const Moment &) = delete;
+};
+// The time of s, as read once for the moment that lives on this thread, or now.
+double moment_time(scheduler *s);
+// The time of p's scheduler (object_getftime), through the moment when one lives.
+double moment_time_of(ParamObject *p);
 void free_timers(ParamObject *p);
 
 // lifecycle

@@ -221,6 +221,49 @@ void speedlim_cfn(ParamObject *p)
 
 }  // namespace
 
+namespace {
+
+// The moment of this thread: how many Moments live, and the last scheduler read in it.
+struct MomentSlot {
+    int depth = 0;
+    scheduler *sched = nullptr;
+    double time = 0;
+};
+thread_local MomentSlot t_moment;
+
+}  // namespace
+
+Moment::Moment()
+{
+    if (t_moment.depth++ == 0) t_moment.sched = nullptr;
+}
+
+Moment::~Moment()
+{
+    if (--t_moment.depth == 0) t_moment.sched = nullptr;
+}
+
+double moment_time(scheduler *s)
+{
+    MomentSlot &m = t_moment;
+    double t = 0;
+    if (m.depth > 0 && s && m.sched == s) return m.time;
+    scheduler_gettime(s, &t);
+    if (m.depth > 0 && s) {
+        m.sched = s;
+        m.time = t;
+    }
+    return t;
+}
+
+double moment_time_of(ParamObject *p)
+{
+    double t = 0;
+    if (t_moment.depth > 0) return moment_time(scheduler_fromobject(p));
+    object_getftime(p, &t);
+    return t;
+}
+
 void replace_speedclock(ParamObject *p, scheduler *s)
 {
     if (p->speedclock && p->clocksched == s) return;

@@ -26,6 +26,15 @@ ParamObject *named(Hub *h, symbol *name)
 {
     HubSet *s = h->sets->current();
     if (!s || !name) return nullptr;
+    // Long names are unique among the parameters that count, so the one the main
+    // thread's name table holds is the first of the list when it still has the name.
+    if (systhread_ismainthread()) {
+        auto known = s->byname.find(name);
+        if (known != s->byname.end()) {
+            ParamObject *q = known->second;
+            if (mapping_capable(q) && q->longname == name) return q;
+        }
+    }
     for (ParamObject *p : s->list)
         if (p->longname == name && mapping_capable(p)) return p;
     return nullptr;

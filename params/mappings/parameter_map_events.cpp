@@ -274,6 +274,8 @@ long event(Table *t, SourceEvent *e)
     rdunlock(t);
     // One source often drives many parameters: their hub is found once.
     object *hub = pending.empty() ? nullptr : params::api_hub_of(t->patcher);
+    // They are set at one moment: each scheduler's time is read once.
+    params::Moment moment;
     for (const Pending &p : pending) finalize(t, e, p.record, p.out, hub);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "params/mappings/parameter_map_internal.h"
+#include "params/param_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
@@ -166,7 +167,11 @@ void arm_after_event(Table *t, SourceEvent *e, const _parameter_mapinfo &record)
     o->channel = report->channel;
     o->portname = report->portname;
     o->portabbrev = report->portabbrev;
-    clock_fdelay(o->clock, 200);
+    // 200 ms from the moment of the event, whose time is read once for all its records.
+    if (scheduler *s = clock_getscheduler(o->clock))
+        clock_fset(o->clock, params::moment_time(s) + 200);
+    else
+        clock_fdelay(o->clock, 200);
 }
 
 void feedback_process(Table *t, symbol *longname)

@@ -209,7 +209,14 @@ long midi_custommap(object *, _parameter_mapinfo *mapping, double *out, double p
 {
     if (!mapping || !out) return -1;
     symbol *name = mapping->srcname;
-    if (contains(name, ".ctrl.") || contains(name, ".ctrl14.") || begins(name, "bend.")) {
+    // The mappings of one event share its source name: its kind is read once.
+    thread_local symbol *known = nullptr;
+    thread_local bool continuous = false;
+    if (name != known || !name) {
+        continuous = contains(name, ".ctrl.") || contains(name, ".ctrl14.") || begins(name, "bend.");
+        known = name;
+    }
+    if (continuous) {
         *out = parameter_map_default_mapping(mapping, position);
         return 0;
     }

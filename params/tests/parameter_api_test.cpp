@@ -98,6 +98,54 @@ TEST_F(ParamApi, ByNameThroughTheHub)
     EXPECT_EQ(parameter_api_getvalue(pat, S("data"), &ac, &av), -1);
 }
 
+// A name finds the parameter that has it now: renames, types that do not count, a
+// parameter mode switched off and a deleted box are followed, and a name taken over
+// by another parameter finds that one.
+TEST_F(ParamApi, ByNameFollowsTheParametersThatHaveTheName)
+{
+    object *pat = reinterpret_cast<object *>(patcher_);
+    object *a = box("@parameter_enable 1"), *b = box("@parameter_enable 1");
+    ASSERT_TRUE(a && b);
+    rename(a, "first");
+    rename(b, "second");
+    make_number(a, PARAM_TYPE_FLOAT);
+    make_number(b, PARAM_TYPE_FLOAT);
+    gather_and_swap();
+    auto box_named = [&](const char *name) { return parameter_api_box_fromparamname(pat, S(name)); };
+    EXPECT_EQ(box_named("first"), a);
+    EXPECT_EQ(box_named("second"), b);
+
+    rename(a, "third");
+    EXPECT_EQ(box_named("first"), nullptr);
+    EXPECT_EQ(box_named("third"), a);
+    rename(b, "first");
+    EXPECT_EQ(box_named("first"), b);
+    EXPECT_EQ(box_named("second"), nullptr);
+
+    object_attr_setlong(param(b), S("parameter_type"), PARAM_TYPE_BLOB);
+    EXPECT_EQ(box_named("first"), nullptr);
+    object_attr_setlong(param(b), S("parameter_type"), PARAM_TYPE_INT);
+    EXPECT_EQ(box_named("first"), b);
+    object_attr_setlong(owner(b), S("parameter_enable"), 0);
+    EXPECT_EQ(box_named("first"), nullptr);
+    object_attr_setlong(owner(b), S("parameter_enable"), 1);
+    EXPECT_EQ(box_named("first"), b);
+
+    atom v;
+    atom_setfloat(&v, 7);
+    jpatcher_deleteobj(patcher_, b);
+    EXPECT_EQ(box_named("first"), nullptr);
+    EXPECT_EQ(parameter_api_setvalue(pat, S("first"), 1, &v), -1);
+    object *c = box("@parameter_enable 1");
+    ASSERT_NE(c, nullptr);
+    rename(c, "first");
+    make_number(c, PARAM_TYPE_FLOAT);
+    EXPECT_EQ(box_named("first"), c);
+    EXPECT_EQ(parameter_api_setvalue(pat, S("first"), 1, &v), 0);
+    EXPECT_DOUBLE_EQ(reinterpret_cast<Valued *>(owner(c))->value, 7);
+    EXPECT_EQ(box_named("third"), a);
+}
+
 TEST_F(ParamApi, ByBox)
 {
     range_class();
