@@ -724,8 +724,11 @@ object *parameter_get_hub_for_patcher(object *patcher, long create)
 void param_hub_update_values_for_param(object *hubo, object *po)
 {
     if (!hubo || !is_hub(hubo) || !is_param(po)) return;
-    auto *h = reinterpret_cast<Hub *>(hubo);
-    ParamObject *p = P(po);
+    params::hub_update_values(reinterpret_cast<Hub *>(hubo), P(po));
+}
+
+void params::hub_update_values(Hub *h, ParamObject *p)
+{
     if (suppressed(p) == 0) param_hub_create_param_automation(h, p);
     hub_blob_changed_test(h, p);
     notify_clients(h, syms().parameter_valuemodified, p->longname);

@@ -239,7 +239,14 @@ struct Syms {
         *lastindex, *hubholder;
     symbol *setvalueof_ext;
 };
-const Syms &syms();
+// Made on first use; every value asks for them many times.
+extern std::atomic<const Syms *> g_syms;
+const Syms &syms_made();
+inline const Syms &syms()
+{
+    const Syms *s = g_syms.load(std::memory_order_acquire);
+    return s ? *s : syms_made();
+}
 
 // Attribute names of the parameter object, by attribute.
 symbol *A(const char *name);
@@ -359,6 +366,8 @@ bool is_hub(object *x);
 void hub_gather(Hub *h, bool patcherupdate);
 void hub_swap(Hub *h);
 void hub_schedule(Hub *h, ParamObject *p);
+// param_hub_update_values_for_param for a live parameter and a hub known to be one.
+void hub_update_values(Hub *h, ParamObject *p);
 
 // hub state: saved forms, the restore bracket, blobs, file references and remotes
 void hub_state_addmethods(ruvclass *c);

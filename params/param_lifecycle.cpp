@@ -889,19 +889,7 @@ namespace params {
 void param_object_notify_entry(ParamObject *p, symbol *, symbol *msg, void *sender, void *data)
 {
     const Syms &s = syms();
-    if (msg == s.free) {
-        if (sender == p->owner && p->owner) {
-            param_object_bogusify(p);
-        } else if (sender == p->toppatcher) {
-            object_detach_byptr(p, p->toppatcher);
-            p->toppatcher = nullptr;
-        }
-        return;
-    }
-    if (msg == s.loadbang_parameter) {
-        param_object_loadfn(p);
-        return;
-    }
+    // Every value of the owner brings its "attr_modified" and "setvalueof": those first.
     if (msg == s.attr_modified) {
         // Every value change of the owner lands here; only a linked name needs the
         // attribute's name, so the others skip asking for it.
@@ -918,9 +906,13 @@ void param_object_notify_entry(ParamObject *p, symbol *, symbol *msg, void *send
         return;
     }
     if ((msg == s.modified || msg == s.setvalueof) && sender == p->owner && p->owner) {
+        const bool stored = (is_number(p) && p->invisible == 1) || p->type == PARAM_TYPE_BLOB ||
+                            (p->type == PARAM_TYPE_FILE && !device_is_vell(plugdevice_of(p)));
+        // The value path hands the owner its values with the updates suppressed: a
+        // number kept by the value alone asks nothing more here.
+        if (!stored && !(is_number(p) && suppressed(p) == 0)) return;
         if (object *hub = hub_of(p); hub && reinterpret_cast<Hub *>(hub)->applying) return;
-        if ((is_number(p) && p->invisible == 1) || p->type == PARAM_TYPE_BLOB ||
-            (p->type == PARAM_TYPE_FILE && !device_is_vell(plugdevice_of(p)))) {
+        if (stored) {
             long n = 0;
             atom *av = nullptr;
             if (object_valueof_get(p->owner, nullptr, &n, &av) == RUV_ERR_NONE)
@@ -939,7 +931,18 @@ void param_object_notify_entry(ParamObject *p, symbol *, symbol *msg, void *send
             // The value path reports the change to the hub once.
             object_parameter_value_set(p->owner, PARAM_VALUE_SET_REAL_NONOTIFY, nullptr, &x, 1);
         }
+        return;
     }
+    if (msg == s.free) {
+        if (sender == p->owner && p->owner) {
+            param_object_bogusify(p);
+        } else if (sender == p->toppatcher) {
+            object_detach_byptr(p, p->toppatcher);
+            p->toppatcher = nullptr;
+        }
+        return;
+    }
+    if (msg == s.loadbang_parameter) param_object_loadfn(p);
 }
 
 void param_object_automate_entry(ParamObject *p, void *record)

@@ -10,7 +10,9 @@
 
 namespace params {
 
-const Syms &syms()
+std::atomic<const Syms *> g_syms{nullptr};
+
+const Syms &syms_made()
 {
     static const Syms s = [] {
         Syms y{};
@@ -108,6 +110,7 @@ const Syms &syms()
         y.hubholder = gensym("hubholder");
         return y;
     }();
+    g_syms.store(&s, std::memory_order_release);
     return s;
 }
 

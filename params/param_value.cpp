@@ -48,20 +48,45 @@ eventcontext *setting_context(object *p)
     return nullptr;
 }
 
+// A parameter's innermost setting state on this thread: the state (-1 without one)
+// and whether it notifies (so it does without one).
+struct Setting {
+    long state;
+    bool notify;
+};
+
+Setting setting_in(const eventcontext *c)
+{
+    if (!c) return {-1, true};
+    const long s = (c->variant & 0xffff) - 0x900;
+    return {s >= 0 && s <= 3 ? s : -1, (c->variant & PARAM_NOTIFY_BIT) != 0};
+}
+
+Setting setting_of(ParamObject *p)
+{
+    return setting_in(setting_context(O(p)));
+}
+
 // The parameter of owner, found first in the innermost setting state: the value path
 // sets the value attribute inside its parameter's state, so the parameter whose kept
 // value attribute is the one being set is owner's without a look-up in owner's store.
-ParamObject *param_of_setting(object *owner, object *attr)
+// *setting receives that parameter's innermost setting state.
+ParamObject *param_of_setting(object *owner, object *attr, Setting *setting)
 {
     for (eventcontext *c = eventcontext_get(); c; c = c->enclosing) {
         if (c->type != PARAM_EVENTCONTEXT) continue;
         if (attr && is_param(c->source)) {
             ParamObject *q = P(c->source);
-            if (q->owner == owner && q->has_cached_valueattr && q->cached_valueattr == attr) return q;
+            if (q->owner == owner && q->has_cached_valueattr && q->cached_valueattr == attr) {
+                *setting = setting_in(c);
+                return q;
+            }
         }
         break;
     }
-    return P(object_parameter_getparameter(owner));
+    ParamObject *p = P(object_parameter_getparameter(owner));
+    if (p) *setting = setting_of(p);
+    return p;
 }
 
 bool notify_on(ParamObject *p)
@@ -134,14 +159,14 @@ void write_current(ParamObject *p)
 void param_object_parameter_vellval_setter(ParamObject *p, double x)
 {
     if (!is_number(p) || !p->owner) return;
-    const long state = param_get_setting_state(O(p));
-    if (state == 2 || state == 3) return;
+    const Setting setting = setting_of(p);
+    if (setting.state == 2 || setting.state == 3) return;
     const double v = do_vellval_set(p, x);
     object *va = valueattr_of(p);
     if (!va) return;
     critical_enter(p->lock);
     {
-        SettingState s(p, 2, notify_on(p));
+        SettingState s(p, 2, setting.notify);
         atom a;
         atom_setfloat(&a, param_object_linear2real(O(p), v));
         // The owner answers "valueof" with its own value attribute, kept here.
@@ -164,7 +189,7 @@ void param_object_parameter_setvellval(ParamObject *p, double x)
 // hub from writing it to the host as automation.
 void param_object_update_values(ParamObject *p)
 {
-    if (object *hub = hub_of(p)) param_hub_update_values_for_param(hub, O(p));
+    if (object *hub = hub_of(p); hub && is_hub(hub)) hub_update_values(reinterpret_cast<Hub *>(hub), p);
     snapshots_parameter_changed_kept(p->owner, &p->snaplist_patcher, &p->snaplist, &p->snaplist_changes);
 }
 
@@ -361,21 +386,22 @@ long object_valueof_get(object *owner, object *, long *ac, atom **av)
 
 long object_valueof_set(object *owner, object *attr, long ac, atom *av)
 {
-    ParamObject *p = param_of_setting(owner, attr);
+    Setting setting{-1, true};
+    ParamObject *p = param_of_setting(owner, attr, &setting);
     if (ac <= 0 || !av || !p) return RUV_ERR_NONE;
-    const long state = param_get_setting_state(O(p));
+    const long state = setting.state;
     if (state == 3) return RUV_ERR_NONE;
     if (is_number(p)) {
         const double x = atom_getfloat(av);
         if (state == -1 || state == 0) {
             {
-                SettingState s(p, 1, notify_on(p));
+                SettingState s(p, 1, setting.notify);
                 param_object_set_automation_value(O(p), param_object_real2linear(O(p), x));
             }
             param_object_parameter_setblobval(p, ac, av);
         } else if (state == 2) {
             p->display = x;
-            if (notify_on(p)) {
+            if (setting.notify) {
                 SettingState s(p, 3, true);
                 atom a;
                 atom_setfloat(&a, x);
@@ -393,7 +419,7 @@ long object_valueof_set(object *owner, object *attr, long ac, atom *av)
         n = 1;
     }
     long result = RUV_ERR_NONE;
-    if (notify_on(p)) {
+    if (setting.notify) {
         SettingState s(p, 3, true);
         result = owner_setvalueof_ext(p, owner, n, av);
     }
@@ -460,16 +486,12 @@ double param_object_clip_and_step(object *po, double x)
 
 long param_get_setting_state(object *p)
 {
-    eventcontext *c = setting_context(p);
-    if (!c) return -1;
-    const long s = (c->variant & 0xffff) - 0x900;
-    return s >= 0 && s <= 3 ? s : -1;
+    return setting_in(setting_context(p)).state;
 }
 
 long param_get_notify_state(object *p)
 {
-    eventcontext *c = setting_context(p);
-    return c ? ((c->variant & PARAM_NOTIFY_BIT) ? 1 : 0) : 1;
+    return setting_in(setting_context(p)).notify ? 1 : 0;
 }
 
 void param_begin_setting_state(object *p, long state, long notify, long fallback)
