@@ -312,7 +312,8 @@ TEST_F(VellTab, TheItemSentFollowsEveryNewEnum)
         {[] {}, "int 1", {"o2 float 0.5", "o1 float 2.5", "o0 int 1"}},
         {[] {}, "int 2", {"o2 float 1", "o1 x", "o0 int 2"}},
         {[&] { set_enum(box, "solo duo"); }, "int 1", {"o2 float 1", "o1 duo", "o0 int 1"}},
-        {[&] { on_parameter("red green blue yellow"); }, "int 1",
+        {[&] { on_parameter("red green blue yellow"); },
+         "int 1",
          {"o2 float 0.333333", "o1 green", "o0 int 1"}},
     };
     for (const Step &step : steps) {

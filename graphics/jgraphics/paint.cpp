@@ -220,9 +220,9 @@ constexpr int kMostUprightSides = 16;
 constexpr int kSubPixels = 256;  // the edge table's steps in a pixel
 
 struct UprightSide {
-    int x;              // in steps, after the transform
-    int top, bottom;    // rows of steps it spans, top < bottom
-    int direction;      // -1 downwards, 1 upwards, as the edge table counts them
+    int x;            // in steps, after the transform
+    int top, bottom;  // rows of steps it spans, top < bottom
+    int direction;    // -1 downwards, 1 upwards, as the edge table counts them
 };
 
 // The path's upright sides under the transform, with the bounds of its points; false
@@ -404,7 +404,8 @@ bool fill_upright_in_place(juce::Graphics &g, const juce::Path &path, const juce
     juce::Rectangle<float> bounds;
     if (!upright_sides(path, t, sides, count, bounds)) return false;
     const juce::Rectangle<int> area = clip->getRectangle(0);
-    if (!target.getBounds().contains(area) || !area.contains(bounds.getSmallestIntegerContainer())) return false;
+    if (!target.getBounds().contains(area) || !area.contains(bounds.getSmallestIntegerContainer()))
+        return false;
     if (count == 0) return true;
     const juce::Image::BitmapData to(target, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
                                      juce::Image::BitmapData::readWrite);

@@ -504,7 +504,8 @@ TEST(Fill, UprightSidedShapesComeOutAsTheToolkitFillsThem)
 {
     using Shape = std::vector<std::vector<juce::Point<float>>>;
     auto ring = [](float l, float t, float r, float b) {
-        return Shape{{{l, t}, {r, t}, {r, b}, {l, b}}, {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}}};
+        return Shape{{{l, t}, {r, t}, {r, b}, {l, b}},
+                     {{l + 1, t + 1}, {l + 1, b - 1}, {r - 1, b - 1}, {r - 1, t + 1}}};
     };
     struct Case {
         const char *name;
@@ -526,15 +527,42 @@ TEST(Fill, UprightSidedShapesComeOutAsTheToolkitFillsThem)
         {"even-odd overlapping rectangles",
          Shape{{{2.2f, 2.2f}, {20.6f, 2.2f}, {20.6f, 12.4f}, {2.2f, 12.4f}},
                {{10.5f, 6.3f}, {30.1f, 6.3f}, {30.1f, 18.8f}, {10.5f, 18.8f}}},
-         1, {}, {}, true, false, glass},
+         1,
+         {},
+         {},
+         true,
+         false,
+         glass},
         {"non-zero overlapping rectangles",
          Shape{{{2.2f, 2.2f}, {20.6f, 2.2f}, {20.6f, 12.4f}, {2.2f, 12.4f}},
                {{10.5f, 6.3f}, {30.1f, 6.3f}, {30.1f, 18.8f}, {10.5f, 18.8f}}},
-         1, {}, {}, false, false, glass},
+         1,
+         {},
+         {},
+         false,
+         false,
+         glass},
         {"an L with a point halfway along a side",
-         Shape{{{3.4f, 2.7f}, {9.9f, 2.7f}, {9.9f, 9.1f}, {9.9f, 14.6f}, {22.3f, 14.6f}, {22.3f, 19.2f}, {3.4f, 19.2f}}},
-         1, {}, {}, false, false, dark},
-        {"reaching the clip's right edge", ring(4.5f, 3.5f, 30.0f, 15.5f), 1, {}, {2, 2, 28, 16}, false, false,
+         Shape{{{3.4f, 2.7f},
+                {9.9f, 2.7f},
+                {9.9f, 9.1f},
+                {9.9f, 14.6f},
+                {22.3f, 14.6f},
+                {22.3f, 19.2f},
+                {3.4f, 19.2f}}},
+         1,
+         {},
+         {},
+         false,
+         false,
+         dark},
+        {"reaching the clip's right edge",
+         ring(4.5f, 3.5f, 30.0f, 15.5f),
+         1,
+         {},
+         {2, 2, 28, 16},
+         false,
+         false,
          dark},
         {"crossing the clip", ring(4.5f, 3.5f, 30.5f, 15.5f), 1, {}, {2, 2, 10, 10}, false, false, glass},
         {"partly outside the image", ring(-3.5f, -2.25f, 20.5f, 10.5f), 1, {}, {}, false, false, dark},
@@ -553,9 +581,10 @@ TEST(Fill, UprightSidedShapesComeOutAsTheToolkitFillsThem)
             g.setOrigin(k.origin);
             if (!k.clip.isEmpty()) g.reduceClipRegion(k.clip - k.origin);
             t_jgraphics *jg = jgraphics_create_internal(g, zoom, 48, 32);
-            jgraphics_set_source_rgba(jg, k.colour.getFloatRed(), k.colour.getFloatGreen(), k.colour.getFloatBlue(),
-                                      k.colour.getFloatAlpha());
-            jgraphics_set_fill_rule(jg, k.evenodd ? JGRAPHICS_FILL_RULE_EVEN_ODD : JGRAPHICS_FILL_RULE_WINDING);
+            jgraphics_set_source_rgba(jg, k.colour.getFloatRed(), k.colour.getFloatGreen(),
+                                      k.colour.getFloatBlue(), k.colour.getFloatAlpha());
+            jgraphics_set_fill_rule(jg,
+                                    k.evenodd ? JGRAPHICS_FILL_RULE_EVEN_ODD : JGRAPHICS_FILL_RULE_WINDING);
             for (const auto &sub : k.shape) {
                 jgraphics_move_to(jg, sub[0].x, sub[0].y);
                 for (size_t i = 1; i < sub.size(); ++i) jgraphics_line_to(jg, sub[i].x, sub[i].y);
@@ -577,7 +606,7 @@ TEST(Fill, UprightSidedShapesComeOutAsTheToolkitFillsThem)
             }
             // The colour as the context makes it from its doubles.
             g.setColour(juce_color_from_doubles(k.colour.getFloatRed(), k.colour.getFloatGreen(),
-                                        k.colour.getFloatBlue(), k.colour.getFloatAlpha()));
+                                                k.colour.getFloatBlue(), k.colour.getFloatAlpha()));
             g.fillPath(p, zoom);
         }
         int differing = 0, inked = 0;
@@ -586,7 +615,8 @@ TEST(Fill, UprightSidedShapesComeOutAsTheToolkitFillsThem)
                 const juce::Colour a = ours.getPixelAt(x, y), b = toolkit.getPixelAt(x, y);
                 if (b != juce::Colour(0xffd0d8e0)) ++inked;
                 if (a != b && differing++ < 3)
-                    ADD_FAILURE() << "at (" << x << ", " << y << "): " << a.toString() << " against " << b.toString();
+                    ADD_FAILURE() << "at (" << x << ", " << y << "): " << a.toString() << " against "
+                                  << b.toString();
             }
         EXPECT_EQ(differing, 0);
         EXPECT_GT(inked, 20) << "the shape is in sight";

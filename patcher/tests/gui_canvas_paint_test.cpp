@@ -169,7 +169,8 @@ TEST_F(GuiCanvasPaint, OnlyALockedCanvasInAnOpaqueColourClaimsToHideWhatIsBehind
     behind.addAndMakeVisible(*canvas);
     auto set_bg = [&](float alpha) {
         atom c[4];
-        atom_setfloat(c, 0.2), atom_setfloat(c + 1, 0.3), atom_setfloat(c + 2, 0.4), atom_setfloat(c + 3, alpha);
+        atom_setfloat(c, 0.2), atom_setfloat(c + 1, 0.3), atom_setfloat(c + 2, 0.4),
+            atom_setfloat(c + 3, alpha);
         object_attr_setvalueof(patcher, S("locked_bgcolor"), 4, c);
     };
     struct Step {
@@ -179,10 +180,8 @@ TEST_F(GuiCanvasPaint, OnlyALockedCanvasInAnOpaqueColourClaimsToHideWhatIsBehind
         bool opaque;
     };
     const Step steps[] = {
-        {"locked, opaque colour", true, 1, true},
-        {"locked, translucent colour", true, 0.5f, false},
-        {"locked, opaque again", true, 1, true},
-        {"unlocked", false, 1, false},
+        {"locked, opaque colour", true, 1, true}, {"locked, translucent colour", true, 0.5f, false},
+        {"locked, opaque again", true, 1, true},  {"unlocked", false, 1, false},
         {"locked once more", true, 1, true},
     };
     for (const Step &s : steps) {
@@ -199,7 +198,8 @@ TEST_F(GuiCanvasPaint, OnlyALockedCanvasInAnOpaqueColourClaimsToHideWhatIsBehind
         if (s.locked && s.alpha < 1) {
             EXPECT_GT(seen.getRed(), 120) << s.what << ": the red behind shows through";
         } else if (s.locked) {
-            EXPECT_TRUE(colour_at(image, p.x, p.y, juce::Colour::fromFloatRGBA(0.2f, 0.3f, 0.4f, 1.0f))) << s.what;
+            EXPECT_TRUE(colour_at(image, p.x, p.y, juce::Colour::fromFloatRGBA(0.2f, 0.3f, 0.4f, 1.0f)))
+                << s.what;
         }
     }
     behind.removeChildComponent(canvas);
