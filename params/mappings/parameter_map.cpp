@@ -254,28 +254,36 @@ bool mapped_anywhere(Table *t, symbol *longname)
 
 void table_notify(Table *t, symbol *, symbol *msg, void *sender, void *data)
 {
-    if (msg == S("event") && sender == registry()) {
+    // The hub tells the table of every value change: the names are made once.
+    static symbol *const event_s = S("event"), *const free_s = S("free"), *const param_add = S("param_add"),
+                         *const param_object_s = S("param_object"),
+                         *const longname_s = S("parameter_longname"),
+                         *const attr_modified = S("attr_modified"), *const getname = S("getname"),
+                         *const bogus_s = S("parameter_bogus"), *const range_s = S("parameter_range"),
+                         *const rename_s = S("rename");
+    if (msg == event_s && sender == registry()) {
         event(t, static_cast<SourceEvent *>(data));
         return;
     }
-    if (msg == S("free") && sender && sender == t->hub) {
+    if (msg == free_s && sender && sender == t->hub) {
         t->hub = nullptr;
         return;
     }
     // A document's parameters register after its mappings were read.
-    if (msg == S("param_add") && data) {
+    if (msg == param_add && data) {
         auto *param = static_cast<object *>(data);
-        if (mapped_anywhere(t, object_attr_getsym(param, S("parameter_longname"))))
-            listen(t, param, object_attr_getsym(param, S("parameter_longname")));
+        if (mapped_anywhere(t, object_attr_getsym(param, longname_s)))
+            listen(t, param, object_attr_getsym(param, longname_s));
         return;
     }
-    if (!sender || object_classname(static_cast<object *>(sender)) != S("param_object")) return;
+    if (msg != free_s && !(msg == attr_modified && data) && msg != rename_s) return;
+    if (!sender || object_classname(static_cast<object *>(sender)) != param_object_s) return;
     auto *param = static_cast<object *>(sender);
-    symbol *longname = object_attr_getsym(param, S("parameter_longname"));
-    if (msg == S("free")) {
+    symbol *longname = object_attr_getsym(param, longname_s);
+    if (msg == free_s) {
         unlisten(t, param);
         if (t->patcher && jpatcher_getfreed(reinterpret_cast<jpatcher *>(t->patcher))) return;
-        const long bogus = object_attr_getlong(param, S("parameter_bogus"));
+        const long bogus = object_attr_getlong(param, bogus_s);
         if (bogus == 3) {
             if (object *again = param_object(t, longname); again && again != param) {
                 listen(t, again, longname);
@@ -285,26 +293,24 @@ void table_notify(Table *t, symbol *, symbol *msg, void *sender, void *data)
         delete_for_destination(t, longname);
         return;
     }
-    if (msg == S("attr_modified") && data) {
-        auto *attrname = static_cast<symbol *>(object_method(data, S("getname")));
-        if (attrname == S("parameter_bogus")) {
-            const long bogus = object_attr_getlong(param, S("parameter_bogus"));
+    if (msg == attr_modified) {
+        auto *attrname = static_cast<symbol *>(object_method(data, getname));
+        if (attrname == bogus_s) {
+            const long bogus = object_attr_getlong(param, bogus_s);
             if (bogus == 0 || bogus == 3) return;
             unlisten(t, param);
             delete_for_destination(t, longname);
-        } else if (attrname == S("parameter_range")) {
+        } else if (attrname == range_s) {
             follow_range(t, param);
-        } else if (attrname == S("parameter_longname")) {
+        } else if (attrname == longname_s) {
             symbol *old = nullptr;
             if (renamed(t, param, longname, &old)) follow_rename(t, old, longname);
         }
         return;
     }
-    if (msg == S("rename")) {
-        symbol *old = nullptr;
-        renamed(t, param, longname, &old);
-        follow_rename(t, static_cast<symbol *>(data), longname);
-    }
+    symbol *old = nullptr;
+    renamed(t, param, longname, &old);
+    follow_rename(t, static_cast<symbol *>(data), longname);
 }
 
 // The records of the table as a list that owns nothing.

@@ -168,8 +168,8 @@ long focus_one(jpatcher *p, void *data)
 // Answers true when learning took the event (nothing more is to happen with it).
 bool learn(Table *t, SourceEvent *e)
 {
-    static symbol *backspace = gensym("0.modifiers.-7.code.key");
-    const bool remove_request = e->srctype == S("key") && e->srcname == backspace;
+    static symbol *const backspace = gensym("0.modifiers.-7.code.key"), *const key = S("key");
+    const bool remove_request = e->srctype == key && e->srcname == backspace;
     if (!std::atomic_ref<char>(t->learning).load(std::memory_order_acquire)) return false;
     symbol *learntype = std::atomic_ref<symbol *>(t->learntype).load(std::memory_order_acquire);
     if (!(remove_request || e->srctype == learntype)) return false;

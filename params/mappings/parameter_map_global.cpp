@@ -90,12 +90,13 @@ long register_source(object *provider, symbol *srctype, _parameter_map_flags fla
 void registry_notify(Registry *, symbol *, symbol *msg, void *, void *data)
 {
     if (!data) return;
-    if (msg == S("key") || msg == S("keyup")) {
+    static symbol *const key = S("key"), *const keyup = S("keyup"), *const midi = S("midi");
+    if (msg == key || msg == keyup) {
         const auto *v = static_cast<const int64_t *>(data);
         // character, native code, modifiers, kernel code
         const long code = v[3] < 0 ? static_cast<long>(v[3]) : static_cast<long>(v[1]);
-        parameter_map_source_key_newevent_keycode(code, static_cast<long>(v[2]), msg == S("key"));
-    } else if (msg == S("midi")) {
+        parameter_map_source_key_newevent_keycode(code, static_cast<long>(v[2]), msg == key);
+    } else if (msg == midi) {
         parameter_map_source_midi_newevent(data);
     }
 }
@@ -202,7 +203,8 @@ long parameter_map_global_sourceevent_flags(symbol *srctype, symbol *srcname, vo
     e.position = position;
     e.source = s;
     e.flags = flags == -1 ? s->flags : static_cast<_parameter_map_flags>(flags);
-    object_notify(s_parameter_map_global_instance, S("event"), &e);
+    static symbol *const event = S("event");
+    object_notify(s_parameter_map_global_instance, event, &e);
     return e.result;
 }
 
