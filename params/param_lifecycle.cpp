@@ -4,6 +4,7 @@
 // becomes an orphan itself when its owner goes, and follows parameter mode.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -231,9 +232,16 @@ struct Link {
     object *param;
     uint64_t at;
 };
-constexpr unsigned kLinks = 4;
+// Direct-mapped by the owner's address: a thread that sets the values of a few hundred
+// widgets in turn (a scheduler sending to each) finds each one's parameter here.
+constexpr unsigned kLinks = 1024;
 thread_local Link t_links[kLinks];
-thread_local unsigned t_links_next = 0;
+
+Link &link_slot(object *owner)
+{
+    const auto a = reinterpret_cast<uintptr_t>(owner);
+    return t_links[((a >> 4) ^ (a >> 14)) & (kLinks - 1)];
+}
 
 }  // namespace
 
@@ -758,12 +766,11 @@ object *object_parameter_getparameter(object *owner)
     if (!owner || !object_live(owner)) return nullptr;
     // Read before the look-up: an entry changed while it runs leaves the link stale.
     const uint64_t now = g_links.load(std::memory_order_acquire);
-    for (const Link &l : t_links)
-        if (l.owner == owner && l.at == now && is_param(l.param) && P(l.param)->owner == owner)
-            return l.param;
+    Link &l = link_slot(owner);
+    if (l.owner == owner && l.at == now && is_param(l.param) && P(l.param)->owner == owner) return l.param;
     if (object_obex_lookup(owner, syms()._parameter, &p) != RUV_ERR_NONE) return nullptr;
     if (!is_param(p)) return nullptr;
-    t_links[t_links_next++ % kLinks] = {owner, p, now};
+    l = {owner, p, now};
     return p;
 }
 
