@@ -3,6 +3,7 @@
 // effective scheduler's list in due-time order under its clock mutex), unsetting,
 // running them in a scheduler event context or on the main thread, purge owners,
 // and reading the current logical time.
+#include <atomic>
 #include <cmath>
 
 #include "kernel/sched/scheduler_internal.h"
@@ -197,6 +198,10 @@ void clock_delay(ruv_clock *c, long delay)
 long clock_unset(ruv_clock *c)
 {
     if (!c || !g_sched_global) return 0;
+    // In no list and with no run waiting on the main thread: nothing to take back. A
+    // set made on another thread at the same time may land before or after this
+    // either way, as with the mutex.
+    if (!std::atomic_ref<clocklist *>(c->list).load(std::memory_order_acquire) && !c->mainthread) return 0;
     scheduler *e = clock_lock_effective(c);
     long wasset = c->list != nullptr;
     clock_unlink(c);

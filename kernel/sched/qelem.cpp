@@ -45,6 +45,18 @@ struct QueueLock {
     QueueLock &operator=(const QueueLock &) = delete;
 };
 
+// The queued flag changes under the mutex only, but qelem_set reads it without the
+// mutex: an element that is set many times between two passes then costs one load.
+void set_queued(qelem *q, short on)
+{
+    std::atomic_ref<short>(q->queued).store(on, std::memory_order_relaxed);
+}
+
+bool is_queued(qelem *q)
+{
+    return std::atomic_ref<short>(q->queued).load(std::memory_order_relaxed) != 0;
+}
+
 // Unlinks q (which must be queued); mutex held. Linear: the queue is singly linked.
 void unlink_locked(qelem *q)
 {
@@ -53,11 +65,11 @@ void unlink_locked(qelem *q)
             *link = q->next;
             if (g_tail == &q->next) g_tail = link;
             q->next = nullptr;
-            q->queued = 0;
+            set_queued(q, 0);
             return;
         }
     }
-    q->queued = 0;  // not found: the flag was stale
+    set_queued(q, 0);  // not found: the flag was stale
 }
 
 void append_locked(qelem *q)
@@ -65,7 +77,7 @@ void append_locked(qelem *q)
     q->next = nullptr;
     *g_tail = q;
     g_tail = &q->next;
-    q->queued = 1;
+    set_queued(q, 1);
 }
 
 void push_front_locked(qelem *q)
@@ -73,7 +85,7 @@ void push_front_locked(qelem *q)
     q->next = g_head;
     g_head = q;
     if (g_tail == &g_head) g_tail = &q->next;
-    q->queued = 1;
+    set_queued(q, 1);
 }
 
 qelem *pop_head_locked()
@@ -83,7 +95,7 @@ qelem *pop_head_locked()
     g_head = q->next;
     if (!g_head) g_tail = &g_head;
     q->next = nullptr;
-    q->queued = 0;
+    set_queued(q, 0);
     return q;
 }
 
@@ -106,6 +118,12 @@ qelem *qelem_new(void *owner, method fn)
 void qelem_set(qelem *q)
 {
     if (!q) return;
+    // Queued already: its run is still to come. The fence pairs with the one the pass
+    // makes between taking an element out and running it: either this load sees the
+    // element out of the queue (and queues it again below), or that run sees every
+    // write made before this call.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (is_queued(q)) return;
     bool was_empty;
     {
         QueueLock guard;
@@ -225,6 +243,8 @@ void sched_dequeue(void)
         void *owner = q->owner;
         method fn = q->fn;
         unlock();
+        // Pairs with the fence of qelem_set's unlocked test (see there).
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         ++ran;
         {
             EventContextScope context(EVENTCONTEXT_CLASS_QUEUE, EVENTCONTEXT_VARIANT_NONE, nullptr,
@@ -306,7 +326,7 @@ void sched_purgeqelems(object *obj)
             *link = q->next;
             if (g_tail == &q->next) g_tail = link;
             q->next = nullptr;
-            q->queued = 0;
+            set_queued(q, 0);
             owners.push_back(q->owner);
         }
     }

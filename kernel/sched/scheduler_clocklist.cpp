@@ -1,6 +1,7 @@
 // The time-ordered clock list of a scheduler: a skip list keyed by due time and set
 // number, so that setting a clock costs O(log n) for any pattern of delays while
 // clocks due at the same time keep the order they were set in.
+#include <atomic>
 #include <cstring>
 
 #include "kernel/sched/scheduler_internal.h"
@@ -42,6 +43,13 @@ void find_predecessors(clocklist *l, const ruv_clock *c, clocklinks **update)
     }
 }
 
+// Written under the clock mutex; clock_unset reads it without the mutex to leave an
+// unset clock at once.
+inline void set_list(ruv_clock *c, clocklist *l)
+{
+    std::atomic_ref<clocklist *>(c->list).store(l, std::memory_order_release);
+}
+
 }  // namespace
 
 void clocklist_init(clocklist *l)
@@ -66,7 +74,7 @@ void clocklist_insert(clocklist *l, ruv_clock *c)
     }
     for (int i = levels; i < kClockLevels; ++i) c->links.next[i] = nullptr;
     c->levels = levels;
-    c->list = l;
+    set_list(c, l);
     ++l->count;
 }
 
@@ -78,7 +86,7 @@ void clocklist_remove(clocklist *l, ruv_clock *c)
         if (update[i]->next[i] == c) update[i]->next[i] = c->links.next[i];
     }
     while (l->levels > 1 && !l->head.next[l->levels - 1]) --l->levels;
-    c->list = nullptr;
+    set_list(c, nullptr);
     --l->count;
 }
 
@@ -89,7 +97,7 @@ ruv_clock *clocklist_pop(clocklist *l)
     // The first clock is first on every level it is linked on.
     for (int i = 0; i < c->levels; ++i) l->head.next[i] = c->links.next[i];
     while (l->levels > 1 && !l->head.next[l->levels - 1]) --l->levels;
-    c->list = nullptr;
+    set_list(c, nullptr);
     --l->count;
     return c;
 }
@@ -99,7 +107,7 @@ std::vector<ruv_clock *> clocklist_drain(clocklist *l)
     std::vector<ruv_clock *> out;
     out.reserve(static_cast<size_t>(l->count));
     for (ruv_clock *c = l->head.next[0]; c; c = c->links.next[0]) {
-        c->list = nullptr;
+        set_list(c, nullptr);
         out.push_back(c);
     }
     uint64_t setcount = l->setcount, random = l->random;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -350,6 +351,35 @@ TEST_F(QueueTest, ElementsSetFromAnotherThreadRunOnTheMainThreadInOrder)
     std::vector<int> expected(50);
     for (int i = 0; i < 50; ++i) expected[(size_t)i] = i;
     EXPECT_EQ(tags(), expected);
+}
+
+// Setting an element that is still queued costs no lock, so a value written before a
+// set must still reach a run that starts after it: the last value a producer writes
+// is always the one the last run reads, however its sets meet the passes.
+TEST_F(QueueTest, TheLastValueWrittenBeforeASetIsSeenByARunAfterIt)
+{
+    struct Latest {
+        std::atomic<int> written{0};
+        int seen = -1;
+        qelem *q = nullptr;
+    } latest;
+    latest.q = qelem_new(&latest,
+                         as_method(+[](Latest *l) { l->seen = l->written.load(std::memory_order_relaxed); }));
+    constexpr int kLast = 20000;
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        for (int i = 1; i <= kLast; ++i) {
+            latest.written.store(i, std::memory_order_relaxed);
+            qelem_set(latest.q);
+        }
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) sched_dequeue();
+    producer.join();
+    drain();
+    EXPECT_EQ(latest.seen, kLast);
+    EXPECT_EQ(qelem_isset(latest.q), 0);
+    qelem_free(latest.q);
 }
 
 }  // namespace

@@ -800,6 +800,40 @@ TEST_F(SchedulerTest, MainThreadClockRunsFromTheQueue)
     EXPECT_EQ(log.names.size(), 2u);
 }
 
+// Unsetting answers whether the clock was set, also for a set made on another thread.
+TEST_F(SchedulerTest, UnsetAnswersWhetherTheClockWasSet)
+{
+    Log log;
+    Probe p("p", &log);
+    struct Step {
+        const char *what;
+        std::function<void()> before;
+        long answer;
+    };
+    const Step steps[] = {
+        {"never set", [] {}, 0},
+        {"set", [&] { clock_fset(p.c, 5); }, 1},
+        {"unset already", [] {}, 0},
+        {"set then fired",
+         [&] {
+             clock_fset(p.c, 6);
+             poll_at(6);
+         },
+         0},
+        {"set on another thread", [&] { std::thread([&] { clock_fdelay(p.c, 100); }).join(); }, 1},
+        {"set again after it was unset", [&] { clock_fdelay(p.c, 100); }, 1},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        EXPECT_EQ(clock_unset(p.c), step.answer);
+        EXPECT_EQ(clock_isset(p.c), 0);
+    }
+    EXPECT_EQ(log.names, std::vector<std::string>{"p"});
+    poll_at(1000);
+    EXPECT_EQ(log.names, std::vector<std::string>{"p"}) << "nothing unset fires later";
+}
+
 // ---- stop, resume, suspend ----------------------------------------------------------------
 
 TEST_F(SchedulerTest, StopKeyDropsClocksUntilResumeAndAlertsOnce)
