@@ -213,31 +213,49 @@ bool ruv_registry::notify_reaches_only_itself(object *x)
     return !(c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI));
 }
 
+namespace {
+
+// Tells x (found live), then, while x is a box object that is not a user-interface
+// object, its box in the same way. x is tested again after each step that ran
+// callbacks, which may have freed it, unless no object has been freed since.
+void notify_live(object *x, symbol *message, void *data)
+{
+    for (;;) {
+        obex_store *st = obex_store_of_live(x);
+        if (!st) return;
+        uint64_t removals = object_registry_removals();
+        const auto gone = [&] {
+            const uint64_t now = object_registry_removals();
+            if (now == removals) return false;
+            removals = now;
+            return !object_live(x) || !(st = obex_store_of_live(x));
+        };
+        if (st->rec.flags & OBEX_FLAG_SELFNOTIFY) {
+            obex_rare *rare = obex_rare_peek(st);
+            notify_self(x, rare ? rare->regentry : nullptr, rare ? rare->reg_name : nullptr, message, data);
+            if (gone()) return;
+        }
+        if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
+            obex_rare *rare = obex_rare_peek(st);
+            ClientSnapshot clients;
+            clients.take(rare ? rare->regentry : nullptr);
+            clients.notify(rare ? rare->reg_name : nullptr, message, x, data);
+            if (gone()) return;
+        }
+        ruvclass *c = ruv_dispatch_internal::class_of(x);
+        if (!c || !(c->flags & CLASS_FLAG_BOX) || (c->flags & CLASS_FLAG_UI)) return;
+        object *box = obex_box_of(st);
+        if (!box || box == x || !object_live(box)) return;
+        x = box;
+    }
+}
+
+}  // namespace
+
 ruv_err object_notify(void *xv, symbol *message, void *data)
 {
     if (!object_live(xv)) return RUV_ERR_GENERIC;
-    auto *x = static_cast<object *>(xv);
-    obex_store *st = obex_store_of_live(x);
-    if (!st) return RUV_ERR_NONE;
-
-    if (st->rec.flags & OBEX_FLAG_SELFNOTIFY) {
-        obex_rare *rare = obex_rare_peek(st);
-        notify_self(x, rare ? rare->regentry : nullptr, rare ? rare->reg_name : nullptr, message, data);
-        // The object may have been freed by its own notification.
-        if (!object_live(x) || !(st = obex_store_of_live(x))) return RUV_ERR_NONE;
-    }
-    if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
-        obex_rare *rare = obex_rare_peek(st);
-        ClientSnapshot clients;
-        clients.take(rare ? rare->regentry : nullptr);
-        clients.notify(rare ? rare->reg_name : nullptr, message, x, data);
-        if (!object_live(x) || !(st = obex_store_of_live(x))) return RUV_ERR_NONE;
-    }
-    ruvclass *c = ruv_dispatch_internal::class_of(x);
-    if (c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI)) {
-        object *box = obex_box_of(st);
-        if (box && box != x && object_live(box)) object_notify(box, message, data);
-    }
+    notify_live(static_cast<object *>(xv), message, data);
     return RUV_ERR_NONE;
 }
 

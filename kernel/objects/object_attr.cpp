@@ -101,12 +101,18 @@ void mark_changed(object *attribute)
 ruv_err set_found(object *x, symbol *name, const Found &f, long ac, atom *av)
 {
     void *target = object_attr_gettarget(f.owner, name);
-    method setter = accessor(f.attribute, syms().set);
+    attr *plain = ruv_attr::is_attribute(f.attribute) ? ruv_attr::as_attr(f.attribute) : nullptr;
+    method setter = plain ? ruv_attr::writer(plain) : accessor(f.attribute, syms().set);
     if (!setter) return RUV_ERR_GENERIC;
     if (ac > 0 && !av) return RUV_ERR_INVALID_PTR;
     if (ac < 0) ac = 0;
+    const uint64_t removals = object_registry_removals();
     ruv_err err = fn_cast<attr_setter>(setter)(target, f.attribute, ac, ac ? av : nullptr);
-    mark_changed(f.attribute);
+    // The attribute is asked again only when the setter may have freed it.
+    if (plain && object_registry_removals() == removals)
+        std::atomic_ref<uint64_t>(plain->flags).fetch_or(ATTR_FLAG_CHANGED, std::memory_order_relaxed);
+    else
+        mark_changed(f.attribute);
     if (f.box) {
         object_notify(f.box, syms().attr_modified, f.attribute);
     } else {

@@ -50,6 +50,10 @@ struct Leaf {
 // The table of leaves (kLeafSlots slots), null until the first object is registered.
 extern std::atomic<std::atomic<Leaf *> *> g_leaves;
 extern std::atomic<size_t> g_side_count;  // pointers held by the side set
+// The count of removals so far: while it stays the same, every object found live
+// before is live still, so a caller that ran callbacks between two tests of the same
+// object may skip the second.
+extern std::atomic<uint64_t> g_removals;
 
 bool side_contains(uintptr_t p);
 
@@ -85,6 +89,12 @@ inline bool contains(const void *p)
 inline bool object_live(const void *x)
 {
     return x && ruv_registry::contains(x) && static_cast<const object *>(x)->magic == OBJECT_MAGIC;
+}
+
+// The count of objects that left the registry so far (see g_removals).
+inline uint64_t object_registry_removals()
+{
+    return ruv_registry::g_removals.load(std::memory_order_relaxed);
 }
 
 // Called by object_alloc once the header is written (false: out of memory for the

@@ -670,6 +670,116 @@ TEST_F(Registry, LaterAttachesDetachesFreesAndNewMethodsShowAtTheNextNotificatio
     for (Thing *t : clients) object_free(t);
 }
 
+namespace {
+
+// The object a freeing client frees when it next hears "changed" (once).
+object *g_doomed = nullptr;
+
+void *freeing_notify(Thing *x, symbol *name, symbol *message, void *sender, void *data)
+{
+    thing_notify(x, name, message, sender, data);
+    if (message == S("changed") && g_doomed) {
+        object *doomed = g_doomed;
+        g_doomed = nullptr;
+        object_free(doomed);
+    }
+    return nullptr;
+}
+
+ruvclass *freeing_class(int64_t flags)
+{
+    ruvclass *c = class_new(fresh("freeing").c_str(), as_method(no_new), nullptr, sizeof(Thing), nullptr, 0);
+    class_addmethod(c, as_method(freeing_notify), "notify", atomtype_cant, 0);
+    c->flags |= flags;
+    class_register(S("nobox"), c);
+    return c;
+}
+
+// A line of the log that starts with the text given.
+bool logged(const std::string &start)
+{
+    return std::any_of(g_log.begin(), g_log.end(),
+                       [&](const std::string &line) { return line.compare(0, start.size(), start) == 0; });
+}
+
+}  // namespace
+
+// A box object's notification goes on to its box after its clients ran, unless one of
+// them freed the object; objects they free otherwise change nothing.
+TEST_F(Registry, NotificationStopsAtAFreedSenderAndGoesOnPastOtherFrees)
+{
+    static ruvclass *boxed = thing_class(fresh("boxed"), CLASS_FLAG_BOX);
+    static ruvclass *freeing_boxed = freeing_class(CLASS_FLAG_BOX);
+    static ruvclass *freeing = freeing_class(0);
+    enum Doomed { kNothing, kOther, kSender, kBox };
+    struct Case {
+        const char *what;
+        bool by_self;  // the sender frees while told as its own client, else a client does
+        Doomed doomed;
+        bool box_told;
+        bool client_told;  // the plain client (after the self step; any place among clients)
+    };
+    const Case cases[] = {
+        {"nothing freed", false, kNothing, true, true},
+        {"a client frees another object", false, kOther, true, true},
+        {"a client frees the sender", false, kSender, false, true},
+        {"a client frees the box", false, kBox, false, true},
+        {"the sender's own step frees another object", true, kOther, true, true},
+        {"the sender's own step frees it", true, kSender, false, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        g_log.clear();
+        Thing *box = make("box");
+        Thing *boxclient = make("boxclient");
+        symbol *boxname = S(fresh("box"));
+        ASSERT_EQ(object_register(ns, boxname, box), box);
+        object_attach(ns, boxname, boxclient);
+        Thing *x = make("x", k.by_self ? freeing_boxed : boxed);
+        object_obex_store(x, S("#B"), &box->ob);
+        symbol *name = S(fresh("sender"));
+        ASSERT_EQ(object_register(ns, name, x), x);
+        Thing *freer = k.by_self ? nullptr : make("freer", freeing);
+        Thing *plain = make("plain");
+        if (freer) object_attach(ns, name, freer);
+        object_attach(ns, name, plain);
+        if (k.by_self) object_attach(ns, name, x);
+        Thing *other = make("other");
+        bool x_freed = false, box_freed = false, other_freed = false;
+        switch (k.doomed) {
+            case kNothing:
+                break;
+            case kOther:
+                g_doomed = &other->ob;
+                other_freed = true;
+                break;
+            case kSender:
+                g_doomed = &x->ob;
+                x_freed = true;
+                break;
+            case kBox:
+                g_doomed = &box->ob;
+                box_freed = true;
+                break;
+        }
+
+        EXPECT_EQ(object_notify(x, S("changed"), nullptr), 0);
+        EXPECT_EQ(g_doomed, nullptr) << "the freeing step ran";
+        g_doomed = nullptr;
+        EXPECT_EQ(logged("boxclient changed " + std::string(boxname->name) + " box"), k.box_told);
+        // The sender shows as "?" to clients told after it was freed.
+        EXPECT_EQ(logged("plain changed " + std::string(name->name) + " "), k.client_told);
+        if (k.doomed == kNothing) EXPECT_TRUE(logged("freer changed " + std::string(name->name) + " x"));
+
+        if (!x_freed) object_free(x);
+        if (!box_freed) object_free(box);
+        if (!other_freed) object_free(other);
+        if (freer) object_free(freer);
+        object_free(plain);
+        object_free(boxclient);
+    }
+}
+
 TEST_F(Registry, FreeingTellsClientsWillfreeThenFreeAndForgetsTheName)
 {
     Thing *x = make("x");
