@@ -431,6 +431,42 @@ TEST_F(BoxAttributes, ABoxMadeAfterItsClassChangedSeesTheChange)
     EXPECT_EQ(value_of(clipped, "patching_rect"), "5 6 18 35");
 }
 
+// A change the box hears of an attribute it answers with "paint" set redraws it: the
+// class's attribute of the name as the class is now, its setting as it is now, and an
+// attribute of the box's own.
+TEST_F(BoxAttributes, AChangedAttributeRedrawsTheBoxWhileItsPaintSettingIsOn)
+{
+    static int runs = 0;
+    const std::string name = "attrtest_paintbox" + std::to_string(++runs);
+    ruvclass *paintbox = focusbox_class(name);
+    const std::string entry = R"({"box": {"ruvclass": ")" + name + R"("}})";
+    auto *b = reinterpret_cast<jbox *>(patcher_test::make_box(p, entry.c_str()));
+    ASSERT_NE(b, nullptr);
+    object *glow = attribute_new("glow", S("long"), 0, nullptr, nullptr);
+    auto redrawn = [&](object *attribute) {
+        b->redraw_kind = 0;
+        jbox_notify(b, nullptr, S("attr_modified"), b, attribute);
+        return b->redraw_kind == JBOX_REDRAW_ALL;
+    };
+    EXPECT_FALSE(redrawn(glow)) << "the class has no such attribute yet";
+    EXPECT_FALSE(redrawn(glow)) << "asked again";
+    ASSERT_EQ(class_addattr(paintbox, glow), 0);
+    EXPECT_FALSE(redrawn(glow)) << "added without a paint setting";
+    ASSERT_EQ(class_attr_addattr_parse(paintbox, "glow", "paint", S("long"), 0, "1"), 0);
+    EXPECT_TRUE(redrawn(glow)) << "the paint setting added";
+    object_attr_setlong(glow, S("paint"), 0);
+    EXPECT_FALSE(redrawn(glow)) << "the paint setting turned off";
+    object_attr_setlong(glow, S("paint"), 1);
+    EXPECT_TRUE(redrawn(glow)) << "and on again";
+
+    object *shine = attribute_new("shine", S("long"), 0, nullptr, nullptr);
+    EXPECT_FALSE(redrawn(shine));
+    ASSERT_EQ(object_addattr(b, shine), 0);
+    ASSERT_EQ(object_attr_addattr_parse(b, "shine", "paint", S("long"), 0, "1"), 0);
+    EXPECT_TRUE(redrawn(shine)) << "an attribute of the box's own";
+    EXPECT_TRUE(redrawn(glow)) << "the class's beside it";
+}
+
 }  // namespace
 
 TEST_F(BoxAttributes, NeighboursFollowTheListWhileItChangesUnderAWalk)
