@@ -61,12 +61,22 @@ void call(const Called &k, symbol *name, symbol *message, object *sender, void *
 // list; a notification that finds it in use walks the table itself, so none waits.
 struct KeptClients {
     std::atomic<bool> busy{false};
-    std::atomic<uint64_t> changes{1};  // bumped after every change of the clients table
-    uint64_t built = 0;                // the changes the list was built at
-    uint64_t methods = 0;              // the count of method changes the notify methods were found at
+    std::atomic<bool> orphaned{false};  // its entry went while it was held: its holder deletes it
+    std::atomic<uint64_t> changes{1};   // bumped after every change of the clients table
+    uint64_t built = 0;                 // the changes the list was built at
+    uint64_t methods = 0;               // the count of method changes the notify methods were found at
     std::vector<Called> clients;
     Called self{};  // the registered object's own, when it is its own client
 };
+
+// Ends a hold of k (taken with busy).
+void let_go(KeptClients *k)
+{
+    if (k->orphaned.load(std::memory_order_acquire))
+        delete k;
+    else
+        k->busy.store(false, std::memory_order_release);
+}
 
 KeptClients *kept_of(reg_object *e)
 {
@@ -118,7 +128,14 @@ public:
         }
         refresh(k, entry->clients);
         for (const Called &c : k->clients) add(c);
-        k->busy.store(false, std::memory_order_release);
+        let_go(k);
+    }
+
+    // The clients table itself, in its walk order.
+    void take_table(reg_object *entry)
+    {
+        if (entry && entry->clients)
+            ruv_hashtab_internal::each_value_locked(entry->clients, add_client, this);
     }
 
     void notify(symbol *name, symbol *message, object *sender, void *data) const
@@ -149,6 +166,22 @@ private:
     size_t count_ = 0;
 };
 
+// Tells the clients of entry (which has a clients table) over its kept list, held for
+// the whole walk: the list changes only when refreshed, by the thread that holds it,
+// so the walk sees the clients as they were when it began, as a copy would. An entry
+// that goes while its list is walked leaves the list to the walk to delete. False,
+// telling no one, when the entry keeps no list or another walk holds it: the caller
+// walks a copy of the table then.
+bool notify_kept(reg_object *entry, symbol *name, symbol *message, object *sender, void *data)
+{
+    KeptClients *k = kept_of(entry);
+    if (!k || k->busy.exchange(true, std::memory_order_acquire)) return false;
+    refresh(k, entry->clients);
+    for (size_t i = 0; i < k->clients.size(); i++) call(k->clients[i], name, message, sender, data);
+    let_go(k);
+    return true;
+}
+
 // The registered object x told first, as its own client.
 void notify_self(object *x, reg_object *entry, symbol *name, symbol *message, void *data)
 {
@@ -160,7 +193,7 @@ void notify_self(object *x, reg_object *entry, symbol *name, symbol *message, vo
     const uint64_t methods = ruv_answers::g_changes.load(std::memory_order_acquire);
     if (k->self.client != x || k->self.methods != methods) k->self = called_for(x, methods);
     const Called self = k->self;
-    k->busy.store(false, std::memory_order_release);
+    let_go(k);
     call(self, name, message, x, data);
 }
 
@@ -183,6 +216,12 @@ void ruv_registry::kept_clients_free(reg_object *e)
     void **slot = kept_slot(e);
     if (!slot) return;
     auto *k = static_cast<KeptClients *>(std::atomic_ref<void *>(*slot).exchange(nullptr));
+    // Held by a walk on this thread (whose clients ended the registration): the walk
+    // deletes it when it is done.
+    if (k && k->busy.load(std::memory_order_acquire)) {
+        k->orphaned.store(true, std::memory_order_release);
+        return;
+    }
     delete k;
 }
 
@@ -237,9 +276,12 @@ void notify_live(object *x, symbol *message, void *data)
         }
         if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
             obex_rare *rare = obex_rare_peek(st);
-            ClientSnapshot clients;
-            clients.take(rare ? rare->regentry : nullptr);
-            clients.notify(rare ? rare->reg_name : nullptr, message, x, data);
+            reg_object *entry = rare ? rare->regentry : nullptr;
+            if (entry && entry->clients && !notify_kept(entry, rare->reg_name, message, x, data)) {
+                ClientSnapshot clients;
+                clients.take_table(entry);
+                clients.notify(rare->reg_name, message, x, data);
+            }
             if (gone()) return;
         }
         ruvclass *c = ruv_dispatch_internal::class_of(x);
