@@ -22,7 +22,7 @@ namespace ruv_registry {
 
 constinit std::atomic<std::atomic<Leaf *> *> g_leaves{nullptr};
 constinit std::atomic<size_t> g_side_count{0};
-constinit std::atomic<uint64_t> g_removals{0};
+constinit RemovalCount g_removals;
 
 namespace {
 
@@ -220,7 +220,7 @@ bool object_registry_add(const void *p)
 
 void object_registry_remove(const void *p)
 {
-    g_removals.fetch_add(1, std::memory_order_relaxed);
+    g_removals.n.fetch_add(1, std::memory_order_relaxed);
     const auto a = reinterpret_cast<uintptr_t>(p);
     if (outside_bitmap(a)) [[unlikely]] {
         side_remove(a);

@@ -52,8 +52,12 @@ extern std::atomic<std::atomic<Leaf *> *> g_leaves;
 extern std::atomic<size_t> g_side_count;  // pointers held by the side set
 // The count of removals so far: while it stays the same, every object found live
 // before is live still, so a caller that ran callbacks between two tests of the same
-// object may skip the second.
-extern std::atomic<uint64_t> g_removals;
+// object may skip the second. A cache line of its own: every free writes it, while
+// the live test reads the table pointer.
+struct alignas(64) RemovalCount {
+    std::atomic<uint64_t> n{0};
+};
+extern RemovalCount g_removals;
 
 bool side_contains(uintptr_t p);
 
@@ -94,7 +98,7 @@ inline bool object_live(const void *x)
 // The count of objects that left the registry so far (see g_removals).
 inline uint64_t object_registry_removals()
 {
-    return ruv_registry::g_removals.load(std::memory_order_relaxed);
+    return ruv_registry::g_removals.n.load(std::memory_order_relaxed);
 }
 
 // Called by object_alloc once the header is written (false: out of memory for the
