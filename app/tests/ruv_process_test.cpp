@@ -52,16 +52,24 @@ std::vector<char *> environment_without_display()
     return env;
 }
 
+// Where the program finds its folders: the test's private root, or (with a home
+// folder given) the program's own folders beside it, with that folder as the user's
+// home, as a new user starts it; `env` adds to the environment.
+struct Folders {
+    std::string home;
+    std::vector<std::string> env;
+};
+
 // Runs Ruv without a display, with the arguments (the test's private root first). Once standard output
 // holds `ready`, waits a moment, calls `before_signal` with the process id (when
 // given) and sends `sig` (0: none, the program is expected to end by itself). Gives
 // up, killing it, after 60 s.
 ProcessRun run_ruv(std::vector<std::string> args, const std::string &ready, int sig,
-                   const std::function<void(pid_t)> &before_signal = {})
+                   const std::function<void(pid_t)> &before_signal = {}, const Folders &folders = {})
 {
     const char *home = getenv("RUV_TEST_HOME");
     std::string root = std::string("-ruvroot=") + (home ? home : "/tmp");
-    args.insert(args.begin(), root);
+    if (folders.home.empty()) args.insert(args.begin(), root);
     args.insert(args.begin(), RUV_PROGRAM);
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
@@ -79,6 +87,12 @@ ProcessRun run_ruv(std::vector<std::string> args, const std::string &ready, int 
     pid_t pid = -1;
     ProcessRun run;
     std::vector<char *> env = environment_without_display();
+    std::vector<std::string> added = folders.env;
+    if (!folders.home.empty()) {
+        std::erase_if(env, [](char *e) { return e && std::strncmp(e, "HOME=", 5) == 0; });
+        added.push_back("HOME=" + folders.home);
+    }
+    for (std::string &e : added) env.insert(env.end() - 1, e.data());
     int spawned = posix_spawn(&pid, RUV_PROGRAM, &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -366,6 +380,26 @@ TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
     for (const char *library : {"libcrypto.so", "libicuuc.so", "libicui18n.so", "libjpeg.so", "libpcre2-8.so",
                                 "libyaml-0.so", "libX11.so", "libasound.so"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
+}
+
+// With the program's own folders, its MIDI driver loads, and with no JACK server to
+// answer it leaves the JACK client library (and the database library that comes with
+// it) unopened.
+TEST(RuvProcess, TheMidiDriverLoadsWithoutTheJackLibraryWhenNoServerAnswers)
+{
+    const char *home = getenv("RUV_TEST_HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string user = std::string(home) + "/ownfolders";
+    std::filesystem::create_directories(user);
+    std::string maps;
+    ProcessRun run = run_ruv({std::string(RUV_FIXTURES_DIR) + "/loaded.ruvpat"}, "loaded: bang\n", SIGTERM,
+                             [&](pid_t pid) { maps = read_all("/proc/" + std::to_string(pid) + "/maps"); },
+                             {user, {"JACK_DEFAULT_SERVER=ruvtest-nobody-" + std::to_string(getpid())}});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    ASSERT_NE(maps.find("/portmesh.so"), std::string::npos) << run.out << maps;
+    for (const char *library : {"libjack.so", "libdb-"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
+    std::filesystem::remove_all(user);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <semaphore.h>
-#include <unistd.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -84,8 +84,8 @@ public:
     {
         std::vector<Endpoint> list;
         if (dead_.load()) return list;
-        const char **names =
-            jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, sources ? JackPortIsOutput : JackPortIsInput);
+        const char **names = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                            sources ? JackPortIsOutput : JackPortIsInput);
         if (!names) return list;
         for (const char **n = names; *n; ++n) {
             jack_port_t *p = jack_port_by_name(client_, *n);
@@ -116,7 +116,8 @@ public:
         auto *l = static_cast<JackLink *>(link);
         l->peer = e.address;
         const char *own = jack_port_name(l->own);
-        int r = l->input ? jack_connect(client_, e.address.c_str(), own) : jack_connect(client_, own, e.address.c_str());
+        int r = l->input ? jack_connect(client_, e.address.c_str(), own)
+                         : jack_connect(client_, own, e.address.c_str());
         l->active.store(true, std::memory_order_release);
         return r == 0 || r == EEXIST;
     }
@@ -332,10 +333,19 @@ bool server_may_run()
 
 std::unique_ptr<Service> open_jack(const char *client_name, ServiceClient *client, std::string *why)
 {
+    // The client library is opened only once a server may answer.
+    if (!server_may_run()) {
+        if (why) *why = "no JACK server answers";
+        return nullptr;
+    }
+    if (!jack_library_opens()) {
+        if (why) *why = "the JACK client library cannot be loaded";
+        return nullptr;
+    }
     jack_set_error_function(quiet);
     jack_set_info_function(quiet);
     jack_status_t status{};
-    jack_client_t *c = server_may_run() ? jack_client_open(client_name, JackNoStartServer, &status) : nullptr;
+    jack_client_t *c = jack_client_open(client_name, JackNoStartServer, &status);
     if (!c) {
         if (why) *why = "no JACK server answers";
         return nullptr;

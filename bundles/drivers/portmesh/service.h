@@ -25,10 +25,10 @@ inline double host_now_ms()
 
 // An endpoint of another program or device.
 struct Endpoint {
-    int64_t id = 0;        // unique while it exists
-    std::string name;      // display name
-    std::string address;   // what the service connects to
-    bool physical = false; // belongs to a device
+    int64_t id = 0;         // unique while it exists
+    std::string name;       // display name
+    std::string address;    // what the service connects to
+    bool physical = false;  // belongs to a device
 };
 
 // The driver's side of one port: what the service made for it.
@@ -71,5 +71,8 @@ public:
 // The services, each null when it cannot be had here; `why` gets a reason.
 std::unique_ptr<Service> open_alsa(const char *client_name, ServiceClient *client, std::string *why);
 std::unique_ptr<Service> open_jack(const char *client_name, ServiceClient *client, std::string *why);
+
+// Whether the JACK client library, opened on first use, is there (it is opened now).
+bool jack_library_opens();
 
 }  // namespace portmesh
