@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,14 +41,17 @@ protected:
         record().flagged = 0;
         record().level = 0;
     }
+    // The device goes before the server it is a client of, however the test ended.
     void TearDown() override
     {
         drivertest::set_dspstate(false);
         if (d_) object_free(d_);
         d_ = nullptr;
+        server_.reset();
         audioengine_unload();
-        d_ = nullptr;
     }
+    // The test's JACK server, kept until its device is gone.
+    ruvtest::JackServer &jack() { return server_.emplace(48000, 256); }
     _adobj *make()
     {
         atom a;
@@ -82,12 +87,13 @@ protected:
         typedmess(d_, gensym(selector), 1, &a);
     }
 
+    std::optional<ruvtest::JackServer> server_;
     _adobj *d_ = nullptr;
 };
 
 TEST_F(AdHostsound, OnJackItTakesTheServersDevicesAndChecksRatesAndSizes)
 {
-    ruvtest::JackServer server(48000, 256);
+    ruvtest::JackServer &server = jack();
     ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
     EXPECT_EQ(d_->numinputs, 2);
@@ -137,7 +143,7 @@ TEST_F(AdHostsound, OnJackItTakesTheServersDevicesAndChecksRatesAndSizes)
 
 TEST_F(AdHostsound, RunsTheEngineOnTheDeviceThread)
 {
-    ruvtest::JackServer server(48000, 256);
+    ruvtest::JackServer &server = jack();
     ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
     record().level = 2.0;  // clipped to 1 on the way out
@@ -162,7 +168,7 @@ TEST_F(AdHostsound, RunsTheEngineOnTheDeviceThread)
 
 TEST_F(AdHostsound, DeviceOptionsAndPreferences)
 {
-    ruvtest::JackServer server(48000, 256);
+    ruvtest::JackServer &server = jack();
     ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
     drivertest::engine_log();
@@ -183,7 +189,7 @@ TEST_F(AdHostsound, DeviceOptionsAndPreferences)
 
 TEST_F(AdHostsound, RemakingThePairWhileTheDeviceRunsIsSafe)
 {
-    ruvtest::JackServer server(48000, 256);
+    ruvtest::JackServer &server = jack();
     ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
     drivertest::set_dspstate(true);
@@ -201,7 +207,7 @@ TEST_F(AdHostsound, RemakingThePairWhileTheDeviceRunsIsSafe)
 // to show the new state ("initui"); nothing is remade.
 TEST_F(AdHostsound, ARewiredDeviceTellsTheEngineToShowItsNewState)
 {
-    ruvtest::JackServer server(48000, 256);
+    ruvtest::JackServer &server = jack();
     ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
     drivertest::set_dspstate(true);
@@ -210,7 +216,9 @@ TEST_F(AdHostsound, ARewiredDeviceTellsTheEngineToShowItsNewState)
     drivertest::engine_log();
 
     jack_status_t status{};
-    jack_client_t *rewire = jack_client_open("ruvtest-rewire", JackNoStartServer, &status);
+    std::unique_ptr<jack_client_t, int (*)(jack_client_t *)> client(
+        jack_client_open("ruvtest-rewire", JackNoStartServer, &status), jack_client_close);
+    jack_client_t *rewire = client.get();
     ASSERT_NE(rewire, nullptr);
     const char **feeding = jack_port_get_all_connections(rewire, jack_port_by_name(rewire, "system:playback_1"));
     ASSERT_NE(feeding, nullptr) << "the device's first output is wired to the first playback port";
@@ -225,7 +233,6 @@ TEST_F(AdHostsound, ARewiredDeviceTellsTheEngineToShowItsNewState)
         5000))
         << log;
     EXPECT_EQ(log.find("reset"), std::string::npos) << log;
-    jack_client_close(rewire);
 }
 
 TEST(HostsoundConvert, ClipsOnTheWayOutAndClearsTheEngineBuffer)
