@@ -2,13 +2,20 @@
 // and on ALSA's null device: the device type it picks, devices and channels, rates
 // and sizes checked against what the device offers, the device options and their
 // preferences, the I/O callback with its conversion and clipping, and the device pair
-// made again while the device thread runs.
+// made again while the device thread runs, and a server that crashes or stops
+// answering under a running device.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio_devices.h"
@@ -233,6 +240,69 @@ TEST_F(AdHostsound, ARewiredDeviceTellsTheEngineToShowItsNewState)
         5000))
         << log;
     EXPECT_EQ(log.find("reset"), std::string::npos) << log;
+}
+
+// What freeing a running device whose server crashed or stopped answering gives, as an
+// exit status of its own process: 0 when the free returned in time with what it should
+// have posted, 12 when it hung (a watchdog ends the process instead).
+constexpr int kFreeHung = 12;
+
+int free_under_a_lost_server(_adobj *d, ruvtest::JackServer &server, int signal_number)
+{
+    if (!server.running()) return 10;
+    drivertest::set_dspstate(true);
+    ruv::direct_call_void(d, gensym("start"));
+    if (!ruvtest::run_loop_until([] { return record().calls > 2; }, 5000)) return 11;
+    std::mutex lock;
+    std::condition_variable done;
+    bool freed = false;
+    std::thread watchdog([&] {
+        std::unique_lock hold(lock);
+        if (done.wait_for(hold, std::chrono::seconds(30), [&] { return freed; })) return;
+        std::fprintf(stderr, "freeing the device still waits after 30 s\n");
+        std::fflush(stderr);
+        _exit(kFreeHung);
+    });
+    if (!server.send_signal(signal_number)) return 14;
+    ConsoleCapture cap;
+    drivertest::set_dspstate(false);
+    object_free(d);
+    {
+        std::lock_guard hold(lock);
+        freed = true;
+    }
+    done.notify_all();
+    watchdog.join();
+    if (signal_number == SIGSTOP) {
+        server.send_signal(SIGKILL);  // the halted server goes for good
+        const std::vector<std::string> said = {
+            "the audio device system did not close within 5 s and is left to close on its own"};
+        if (cap.texts() != said) return 13;
+    }
+    return 0;
+}
+
+// A server that crashes or halts while the device runs: freeing the device returns,
+// with a console error where the server does not answer. Each case runs in a process
+// of its own, with a server of its own; that server takes the machine's server slot
+// and its name, which a server this process runs for its other tests holds.
+TEST_F(AdHostsound, FreeingTheDeviceOfALostServerReturns)
+{
+    if (ruvtest::JackServer::in_use()) GTEST_SKIP() << "this process runs a JACK server for its other tests";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int signal_number : {SIGKILL, SIGSTOP}) {
+        SCOPED_TRACE("signal " + std::to_string(signal_number));
+        EXPECT_EXIT(
+            {
+                ruvtest::JackServer &server = jack();
+                _adobj *d = make();
+                d_ = nullptr;  // freed by the case itself
+                int status = d ? free_under_a_lost_server(d, server, signal_number) : 15;
+                server_.reset();  // what the server left goes with it
+                _exit(status);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(HostsoundConvert, ClipsOnTheWayOutAndClearsTheEngineBuffer)

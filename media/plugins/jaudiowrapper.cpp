@@ -6,8 +6,12 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -35,6 +39,12 @@ TypeRegistry *g_registry = nullptr;
 
 class WrapperCallback;
 
+// How long a device may take to stop and close. A JACK device's close asks its server,
+// and a server that stopped answering (halted, or gone while something still holds its
+// end of the connection) never replies: the device is then left to finish on its own
+// thread instead of holding the caller forever.
+constexpr auto kCloseWait = std::chrono::seconds(5);
+
 struct t_jaudiowrapper {
     object ob;
     object *owner;
@@ -42,7 +52,9 @@ struct t_jaudiowrapper {
     juce::AudioIODevice *device;
     audio_callback_fn audiocallback;
     hardware_callback_fn hardwarecallback;
-    WrapperCallback *callback;
+    // Shared with a device still closing on its own thread, which may call it until
+    // it has closed.
+    std::shared_ptr<WrapperCallback> *callback;
     double samplerate;
     long vectorsize;
     symbol *inputdevice;
@@ -58,17 +70,27 @@ public:
     void audioDeviceIOCallbackWithContext(const float *const *in, int numin, float *const *out, int numout,
                                           int frames, const juce::AudioIODeviceCallbackContext &) override
     {
-        if (auto fn = x_->audiocallback) fn(x_->owner, in, numin, out, numout, frames);
+        t_jaudiowrapper *x = x_.load();
+        if (!x) {
+            for (int i = 0; i < numout; ++i)
+                if (out && out[i]) juce::zeromem(out[i], sizeof(float) * size_t(std::max(0, frames)));
+            return;
+        }
+        if (auto fn = x->audiocallback) fn(x->owner, in, numin, out, numout, frames);
     }
     void audioDeviceAboutToStart(juce::AudioIODevice *) override {}
     void audioDeviceStopped() override {}
     void audioDeviceListChanged() override
     {
-        if (auto fn = x_->hardwarecallback) fn(x_->owner);
+        t_jaudiowrapper *x = x_.load();
+        if (!x) return;
+        if (auto fn = x->hardwarecallback) fn(x->owner);
     }
+    // Once the wrapper is gone, a device that is still closing reaches nothing of it.
+    void cut() { x_.store(nullptr); }
 
 private:
-    t_jaudiowrapper *x_;
+    std::atomic<t_jaudiowrapper *> x_;
 };
 
 ruvclass *s_jaudiowrapper_class = nullptr;
@@ -251,11 +273,34 @@ void open_device(t_jaudiowrapper *x)
     x->device->open(inputs, outputs, x->samplerate, int(x->vectorsize));
 }
 
+// Deleting a device stops and closes it. That runs on a thread of its own, waited for
+// up to kCloseWait: a device that closes in time runs no callback once this returns; one
+// that does not is reported and left to finish on that thread, keeping the callback
+// object it may still call alive until then.
 void delete_device(t_jaudiowrapper *x)
 {
-    // Deleting stops and closes it: no callback runs once this returns.
-    delete x->device;
+    juce::AudioIODevice *device = x->device;
     x->device = nullptr;
+    if (!device) return;
+    struct Closing {
+        std::mutex lock;
+        std::condition_variable done;
+        bool closed = false;
+    };
+    auto closing = std::make_shared<Closing>();
+    std::shared_ptr<WrapperCallback> keep = x->callback ? *x->callback : nullptr;
+    juce::String name = device->getName();
+    std::thread([device, closing, keep]() mutable {
+        delete device;
+        keep.reset();
+        std::lock_guard hold(closing->lock);
+        closing->closed = true;
+        closing->done.notify_all();
+    }).detach();
+    std::unique_lock hold(closing->lock);
+    if (!closing->done.wait_for(hold, kCloseWait, [&] { return closing->closed; }))
+        error("the audio device %s did not close within %d s and is left to close on its own",
+              name.toRawUTF8(), int(std::chrono::duration_cast<std::chrono::seconds>(kCloseWait).count()));
 }
 
 void make_device(t_jaudiowrapper *x, symbol *input, symbol *output)
@@ -281,7 +326,7 @@ void reopen_device(t_jaudiowrapper *x)
         return;
     }
     open_device(x);
-    if (playing) x->device->start(x->callback);
+    if (playing) x->device->start(x->callback->get());
 }
 
 void jaudiowrapper_setsamplerate(t_jaudiowrapper *x, long rate)
@@ -323,7 +368,7 @@ void jaudiowrapper_start(t_jaudiowrapper *x)
 {
     if (!x->device) return;
     open_device(x);
-    x->device->start(x->callback);
+    x->device->start(x->callback->get());
 }
 
 void jaudiowrapper_stop(t_jaudiowrapper *x)
@@ -362,8 +407,8 @@ void *jaudiowrapper_new(object *owner, symbol *typename_)
     juce::String input = name_at(type->getDeviceNames(true), type->getDefaultDeviceIndex(true));
     juce::String output = name_at(type->getDeviceNames(false), type->getDefaultDeviceIndex(false));
     make_device(x, gensym(input.toRawUTF8()), gensym(output.toRawUTF8()));
-    x->callback = new WrapperCallback(x);
-    type->addListener(x->callback);
+    x->callback = new std::shared_ptr<WrapperCallback>(std::make_shared<WrapperCallback>(x));
+    type->addListener(x->callback->get());
     return x;
 }
 
@@ -371,7 +416,8 @@ void jaudiowrapper_free(t_jaudiowrapper *x)
 {
     delete_device(x);
     if (x->callback) {
-        if (x->type) x->type->removeListener(x->callback);
+        if (x->type) x->type->removeListener(x->callback->get());
+        (*x->callback)->cut();
         delete x->callback;
         x->callback = nullptr;
     }

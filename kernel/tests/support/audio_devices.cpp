@@ -336,6 +336,23 @@ JackServer::~JackServer()
     r.slot = -1;
 }
 
+bool JackServer::send_signal(int number)
+{
+    if (!joined_) return false;
+    Running &r = running_server();
+    std::lock_guard hold(r.lock);
+    if (r.users != 1 || r.pid <= 0) return false;
+    note("sending jackd " + std::to_string(r.pid) + " signal " + std::to_string(number));
+    return kill(r.pid, number) == 0;
+}
+
+bool JackServer::in_use()
+{
+    Running &r = running_server();
+    std::lock_guard hold(r.lock);
+    return r.users > 0;
+}
+
 NoJackServer::NoJackServer()
 {
     if (const char *before = getenv("JACK_DEFAULT_SERVER")) {

@@ -33,6 +33,13 @@ public:
     const std::string &why() const { return why_; }
     const std::string &name() const { return name_; }
 
+    // Sends the server's process a signal, for a test of a server that crashes
+    // (SIGKILL) or stops answering (SIGSTOP). False when the process runs
+    // no server, or when another user shares it (it would lose its server too).
+    bool send_signal(int number);
+    // Whether this process runs a server now (one that its tests share).
+    static bool in_use();
+
 private:
     std::string name_;
     std::string why_;
