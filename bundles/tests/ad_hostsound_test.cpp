@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -232,6 +233,63 @@ TEST_F(AdHostsound, ARewiredDeviceTellsTheEngineToShowItsNewState)
     for (int i = 0; feeding[i]; ++i) EXPECT_EQ(jack_disconnect(rewire, feeding[i], "system:playback_1"), 0);
     jack_free(feeding);
     std::string log;
+    EXPECT_TRUE(ruvtest::run_loop_until(
+        [&] {
+            log += drivertest::engine_log();
+            return log.find("initui") != std::string::npos;
+        },
+        5000))
+        << log;
+    EXPECT_EQ(log.find("reset"), std::string::npos) << log;
+}
+
+// A block that takes long: while the device's thread is in it, the server cannot start
+// a cycle for it, and a change of its wiring is told to the device before the wiring
+// the device reads has changed with it.
+std::atomic<bool> g_holding{false};
+std::atomic<bool> g_held{false};
+std::chrono::steady_clock::time_point g_hold_until;
+
+void holding_process(_adobj *driver, long n)
+{
+    if (g_holding.load()) {
+        g_held.store(true);
+        while (std::chrono::steady_clock::now() < g_hold_until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        g_holding.store(false);
+    }
+    drivertest::record_process(driver, n);
+}
+
+// The wiring changes while a block is under way: told of it before the wiring it reads
+// is new, the device still sees the change once the wiring it reads has caught up.
+TEST_F(AdHostsound, ARewiringToldBeforeTheWiringChangedStillReachesTheEngine)
+{
+    ruvtest::JackServer &server = jack();
+    ASSERT_TRUE(server.running()) << server.why();
+    ASSERT_TRUE(make());
+    d_->process = holding_process;
+    drivertest::set_dspstate(true);
+    ruv::direct_call_void(d_, gensym("start"));
+    ASSERT_TRUE(ruvtest::run_loop_until([] { return record().calls > 2; }, 5000));
+    drivertest::engine_log();
+
+    jack_status_t status{};
+    std::unique_ptr<jack_client_t, int (*)(jack_client_t *)> client(
+        jack_client_open("ruvtest-rewire", JackNoStartServer, &status), jack_client_close);
+    jack_client_t *rewire = client.get();
+    ASSERT_NE(rewire, nullptr);
+    const char **feeding = jack_port_get_all_connections(rewire, jack_port_by_name(rewire, "system:playback_1"));
+    ASSERT_NE(feeding, nullptr);
+    g_held.store(false);
+    g_hold_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    g_holding.store(true);
+    ASSERT_TRUE(ruvtest::run_loop_until([] { return g_held.load(); }, 5000));
+    for (int i = 0; feeding[i]; ++i) EXPECT_EQ(jack_disconnect(rewire, feeding[i], "system:playback_1"), 0);
+    jack_free(feeding);
+    // The notice is handled while the block still holds the cycle back.
+    std::string log;
+    ruvtest::run_loop_until([] { return !g_holding.load(); }, 5000);
     EXPECT_TRUE(ruvtest::run_loop_until(
         [&] {
             log += drivertest::engine_log();
