@@ -267,6 +267,7 @@ TEST_F(AdHostsound, ARewiringToldBeforeTheWiringChangedStillReachesTheEngine)
 {
     ruvtest::JackServer &server = jack();
     ASSERT_TRUE(server.running()) << server.why();
+    g_holding.store(false);
     ASSERT_TRUE(make());
     d_->process = holding_process;
     drivertest::set_dspstate(true);
@@ -289,7 +290,7 @@ TEST_F(AdHostsound, ARewiringToldBeforeTheWiringChangedStillReachesTheEngine)
     jack_free(feeding);
     // The notice is handled while the block still holds the cycle back.
     std::string log;
-    ruvtest::run_loop_until([] { return !g_holding.load(); }, 5000);
+    EXPECT_TRUE(ruvtest::run_loop_until([] { return !g_holding.load(); }, 5000));
     EXPECT_TRUE(ruvtest::run_loop_until(
         [&] {
             log += drivertest::engine_log();
