@@ -208,6 +208,12 @@ std::vector<Received> Peer::received()
     return received_;
 }
 
+jack_time_t Peer::last_sent_usecs()
+{
+    std::lock_guard lock(lock_);
+    return last_sent_usecs_;
+}
+
 float Peer::peak()
 {
     std::lock_guard lock(lock_);
@@ -234,20 +240,26 @@ int Peer::process(jack_nframes_t frames, void *arg)
     // buffer holds only this period's events, and a skipped one loses them. The test
     // holds the lock only to copy or clear a list.
     std::lock_guard lock(self->lock_);
-    jack_nframes_t start = jack_last_frame_time(self->client_);
+    const jack_nframes_t start = jack_last_frame_time(self->client_);
+    // When this period began, as the driver reads it: from the frames since its start
+    // (the server's estimate of a frame's time strays while periods begin late).
+    const double began = static_cast<double>(jack_get_time()) -
+                         jack_frames_since_cycle_start(self->client_) * 1e6 / jack_get_sample_rate(self->client_);
     for (Port &p : self->ports_) {
         void *buffer = jack_port_get_buffer(p.port, frames);
         if (p.kind == 0) {
             for (jack_nframes_t i = 0, n = jack_midi_get_event_count(buffer); i < n; ++i) {
                 jack_midi_event_t ev;
                 if (jack_midi_event_get(&ev, buffer, i) == 0)
-                    self->received_.push_back({p.name, {ev.buffer, ev.buffer + ev.size}, start + ev.time});
+                    self->received_.push_back(
+                        {p.name, {ev.buffer, ev.buffer + ev.size}, start + ev.time, start, began});
             }
         } else if (p.kind == 1) {
             jack_midi_clear_buffer(buffer);
             for (auto it = self->outgoing_.begin(); it != self->outgoing_.end();) {
                 if (it->first == p.name) {
                     jack_midi_event_write(buffer, 0, it->second.data(), it->second.size());
+                    self->last_sent_usecs_ = jack_frames_to_time(self->client_, start);
                     it = self->outgoing_.erase(it);
                 } else {
                     ++it;

@@ -41,6 +41,10 @@ struct Received {
     std::string port;  // short name of the peer's port
     std::vector<unsigned char> bytes;
     jack_nframes_t frame;  // absolute frame time
+    // The period it came in: its first frame, and when the server began it on its clock
+    // (microseconds of jack_get_time()).
+    jack_nframes_t period_frame;
+    double period_usecs;
 };
 
 class Peer {
@@ -60,6 +64,9 @@ public:
     // Queues one event for the next period of that output port.
     void send(const std::string &shortname, std::vector<unsigned char> bytes);
     std::vector<Received> received();
+    // The server's time (microseconds of jack_get_time()) of the frame the last event
+    // sent went out on, as the server maps frames to times.
+    jack_time_t last_sent_usecs();
     float peak();
     void clear();
     // Periods the server reported late since the peer opened: an event of a MIDI port
@@ -81,6 +88,7 @@ private:
     std::vector<std::pair<std::string, std::vector<unsigned char>>> outgoing_;
     std::vector<Received> received_;
     float peak_ = 0;
+    jack_time_t last_sent_usecs_ = 0;
     std::atomic<int> xruns_{0};
 };
 

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstring>
@@ -337,16 +338,21 @@ TEST(PortmeshJack, ReceivedEventsAreSplitAndTimed)
     Listening listening;
     ASSERT_TRUE(link_is_live(peer, "out", port));
 
-    double before = systimer_gettime();
     peer.send("out", {0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00});
     auto got = take_packets(port, 2, 3000);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].bytes, (Bytes{0x90, 0x3C, 0x40}));
     EXPECT_EQ(got[1].bytes, (Bytes{0x80, 0x3C, 0x00}));
     EXPECT_EQ(got[0].time, got[1].time);
-    // Stamped with its frame's time: within a period or two of when it was sent.
-    EXPECT_GT(got[0].time, before - 20);
-    EXPECT_LT(got[0].time, systimer_gettime() + 20);
+    // Stamped with its frame's time, the one the server gives the frame it went out on,
+    // on the scheduler's clock (a period that began late on a busy machine keeps the
+    // time the server meant it to have).
+    const double host_now = portmesh::host_now_ms();
+    const double server_ahead_ms = static_cast<double>(jack_get_time()) / 1000 - host_now;
+    const double scheduler_ahead_ms = systimer_gettime() - host_now;
+    const double frame_ms =
+        static_cast<double>(peer.last_sent_usecs()) / 1000 - server_ahead_ms + scheduler_ahead_ms;
+    EXPECT_NEAR(got[0].time, frame_ms, 1);
 
     // A disabled port's events go nowhere.
     sysmidi_doportenable(port, 0);
@@ -376,6 +382,14 @@ TEST(PortmeshJack, SentBytesReachTheDestinationWhole)
         {"clock alone", {{1, 0xF8, 0, 0}}, {{0xF8}}},
         {"system exclusive byte by byte", {}, {sysex100}},
     };
+    // What reached the peer but the active sensing that proved the link live: the last
+    // of those may come in a period after the peer's list was cleared.
+    auto heard = [&] {
+        std::vector<jackworld::Received> got;
+        for (const auto &r : peer.received())
+            if (r.bytes != Bytes{0xFE}) got.push_back(r);
+        return got;
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         peer.clear();
@@ -383,27 +397,33 @@ TEST(PortmeshJack, SentBytesReachTheDestinationWhole)
         if (c.sends.empty())
             for (unsigned char b : sysex100) sysmidi_sendbytes(port, 1, b, 0, 0);
         for (const auto &s : c.sends) sysmidi_sendbytes(port, s[0], s[1], s[2], s[3]);
-        ASSERT_TRUE(jackworld::pump_until([&] { return peer.received().size() >= c.events.size(); }, 3000))
+        ASSERT_TRUE(jackworld::pump_until([&] { return heard().size() >= c.events.size(); }, 3000))
             << peer.xruns() - xruns << " periods late on the server meanwhile";
+        // Anything more would come within a few periods.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         std::vector<Bytes> got;
-        for (const auto &r : peer.received())
-            if (r.bytes != Bytes{0xFE}) got.push_back(r.bytes);
+        for (const auto &r : heard()) got.push_back(r.bytes);
         EXPECT_EQ(got, c.events);
     }
 
-    // A stamped send lands on its time's frame.
+    // A stamped send lands on its time's frame: in the period its time falls in, as far
+    // from the period's start as the time is. On a busy machine the server begins a
+    // period late (it waits for every client), and a time that fell before a period
+    // began goes at that period's first frame.
     peer.clear();
     object *driver = port->driver;
     method stamped = zgetfn(driver, gensym("sendstampedbytes"));
     ASSERT_NE(stamped, nullptr);
     const double now = portmesh::host_now_ms(), when = now + 60;
-    const double expected = static_cast<double>(jack_frame_time(peer.client())) + 60 * 48;
+    const double server_clock_ahead_us = static_cast<double>(jack_get_time()) - now * 1000;
     reinterpret_cast<long (*)(object *, midiportinfo *, long, long, long, long, double)>(stamped)(
         driver, port, 3, 0x92, 0x40, 0x50, when);
-    ASSERT_TRUE(jackworld::pump_until([&] { return !peer.received().empty(); }, 3000));
-    // 60 ms ahead, give or take a period or two of a busy machine's scheduling.
-    EXPECT_NEAR(static_cast<double>(peer.received()[0].frame), expected, 512);
+    ASSERT_TRUE(jackworld::pump_until([&] { return !heard().empty(); }, 3000));
+    const jackworld::Received r = heard()[0];
+    const double frames_in =
+        (when * 1000 + server_clock_ahead_us - static_cast<double>(r.period_usecs)) * 48 / 1000;
+    EXPECT_LT(frames_in, 256 + 2) << "held until the period of its time";
+    EXPECT_NEAR(static_cast<double>(r.frame - r.period_frame), std::max(0.0, frames_in), 2);
 
     // Bytes for a disabled port go nowhere.
     peer.clear();

@@ -207,10 +207,13 @@ const char *const kServerName = "ruvtest";
 pid_t start_jackd(int rate, int period)
 {
     // A long client timeout: on a loaded machine a sanitized client is slow, and the
-    // server would drop it.
-    std::vector<std::string> args = {"jackd", "--no-realtime", "--silent", "-t", "10000", "-n", kServerName,
-                                     "-d", "dummy", "-r", std::to_string(rate), "-p", std::to_string(period),
-                                     "-C", "2", "-P", "2"};
+    // server would drop it. Each period waits for every client to finish it: no client
+    // runs in real time here, and on a busy machine one that came late would otherwise
+    // find its period over and its MIDI input gone (the next period's run of the client
+    // feeding it had cleared that client's output).
+    std::vector<std::string> args = {"jackd", "--no-realtime", "--sync", "--silent", "-t", "10000",
+                                     "-n", kServerName, "-d", "dummy", "-r", std::to_string(rate),
+                                     "-p", std::to_string(period), "-C", "2", "-P", "2"};
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
