@@ -2,7 +2,8 @@
 // manager, so no window of ours has the focus): each placement puts the window where
 // it should be and at the size it was measured, a click on an item through XTEST
 // (from a second thread while the menu's loop runs) answers that item, the colours on
-// the screen are the menu's, highlights reach the item callback, and a press outside
+// the screen are the menu's, highlights reach the item callback (a move that waited in
+// the queue while the pointer went on takes no highlight back), and a press outside
 // the menu, or closing all menus, answers 0; nothing composites the menu's window, so
 // its rounded corners are cut away to show the window beneath.
 #include <gtest/gtest.h>
@@ -208,6 +209,49 @@ TEST_F(GuiPopupMenu, ColoursOnTheScreenAndHighlightsHeard)
     EXPECT_EQ(highlights.seen.back(), "Third 3 100");
     for (const std::string &s : highlights.seen)
         EXPECT_TRUE(s == "Second 2 110" || s.rfind("Third", 0) == 0) << s;
+}
+
+TEST_F(GuiPopupMenu, AMoveThatWaitedInTheQueueLeavesTheHighlightWhereThePointerIs)
+{
+    std::atomic<long> heardAfter{0};
+    const long answer = run([&] { return jpopupmenu_popup(menu, 0, 100, 100); },
+                            [&](const ruvtest::MenuWindowWatch &w) {
+                                hover_item(w, 2, 3);
+                                {
+                                    std::lock_guard<std::mutex> lock(highlights.mutex);
+                                    highlights.seen.clear();
+                                }
+                                // A move over the first item, handled only now that the
+                                // pointer rests on the third (the main thread was busy).
+                                std::atomic<bool> moved{false};
+                                juce::MessageManager::callAsync([&] {
+                                    auto *modal = juce::ModalComponentManager::getInstance();
+                                    if (juce::Component *window = modal->getModalComponent(0)) {
+                                        const juce::Point<float> first(window->getWidth() / 2.0f,
+                                                                       1 + kItemHeight / 2.0f);
+                                        const juce::Time now = juce::Time::getCurrentTime();
+                                        window->mouseMove(juce::MouseEvent(
+                                            juce::Desktop::getInstance().getMainMouseSource(), first, {},
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation,
+                                            juce::MouseInputSource::defaultRotation,
+                                            juce::MouseInputSource::defaultTiltX,
+                                            juce::MouseInputSource::defaultTiltY, window, window, now, first,
+                                            now, 0, false));
+                                    }
+                                    moved = true;
+                                });
+                                while (!moved) std::this_thread::sleep_for(5ms);
+                                std::this_thread::sleep_for(150ms);  // three of the menu's own looks
+                                {
+                                    std::lock_guard<std::mutex> lock(highlights.mutex);
+                                    heardAfter = static_cast<long>(highlights.seen.size());
+                                    for (const std::string &s : highlights.seen) ADD_FAILURE() << "highlighted " << s;
+                                }
+                                click();
+                            });
+    EXPECT_EQ(answer, 3);
+    EXPECT_EQ(heardAfter, 0);
 }
 
 TEST_F(GuiPopupMenu, APressOutsideOrClosingAllAnswersZero)
