@@ -300,6 +300,65 @@ long jkeyboard_getcurrentmodifiers(void)
 
 // ---- the pointer --------------------------------------------------------------------
 
+namespace {
+
+bool x_buttons_held()
+{
+    X11 *x = x11();
+    if (!x) return false;
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (!x->queryPointer(x->display, x->defaultRootWindow(x->display), &root, &child, &rx, &ry, &wx, &wy,
+                         &mask))
+        return false;
+    return (mask & (Button1Mask | Button2Mask | Button3Mask)) != 0;
+}
+
+class PressEnder : private juce::Timer {
+public:
+    static PressEnder &instance()
+    {
+        static PressEnder *ender = new PressEnder;
+        return *ender;
+    }
+    void watch()
+    {
+        if (toolkitHolds()) startTimer(15);
+    }
+
+private:
+    static bool toolkitHolds()
+    {
+        return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() ||
+               juce::Desktop::getInstance().getMainMouseSource().getCurrentModifiers().isAnyMouseButtonDown();
+    }
+    void timerCallback() override
+    {
+        if (!toolkitHolds()) {
+            stopTimer();
+            return;
+        }
+        if (x_buttons_held()) return;
+        stopTimer();
+        juce::MouseInputSource source = juce::Desktop::getInstance().getMainMouseSource();
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+        juce::Component *under = source.getComponentUnderMouse();
+        if (juce::ComponentPeer *peer = under ? under->getPeer() : nullptr)
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                   peer->globalToLocal(source.getScreenPosition()),
+                                   juce::ModifierKeys::currentModifiers, juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+};
+
+}  // namespace
+
+void jmouse_end_press_once_released(void)
+{
+    PressEnder::instance().watch();
+}
+
 void jmouse_getposition_global(long *x, long *y)
 {
     long px = 0, py = 0;

@@ -37,5 +37,11 @@ RUV_API void jmonitor_set_displays(std::optional<std::vector<JMonitorDisplay>> d
 // The screen point of a canvas point of the view, through the view's "canvastoscreen";
 // false when the view has none.
 RUV_API bool jmouse_canvas_to_screen(object *view, double cx, double cy, long *sx, long *sy);
+// Ends, once the X server says no button is held, a press the toolkit takes for held
+// although it may never hear the release (a press outside our windows that a read of
+// the server's buttons told it of): the release reaches the component that had the
+// press then, instead of the next event finding the button still held. Main thread
+// only; nothing happens when the toolkit holds no button.
+RUV_API void jmouse_end_press_once_released(void);
 // The X server's work area of the current desktop, when a window manager sets one.
 RUV_API std::optional<juce::Rectangle<int>> jmonitor_x_workarea(void);

@@ -65,9 +65,14 @@ private:
     void timerCallback() override
     {
         const bool down = juce::ComponentPeer::getCurrentModifiersRealtime().isAnyMouseButtonDown();
-        if (down && !wasDown_ && !overMenu(juce::Desktop::getMousePosition()))
-            juce::PopupMenu::dismissAllActiveMenus();
+        const bool was = wasDown_;
         wasDown_ = down;
+        if (down && !was && !overMenu(juce::Desktop::getMousePosition())) {
+            juce::PopupMenu::dismissAllActiveMenus();
+            // The read above took the button for held in the toolkit too, and its
+            // release may reach no window of ours.
+            jmouse_end_press_once_released();
+        }
     }
 
     bool overMenu(juce::Point<int> p) const

@@ -274,6 +274,9 @@ TEST_F(GuiPopupMenu, APressOutsideOrClosingAllAnswersZero)
     EXPECT_EQ(outside, 0);
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(stillOpen);
+    // The press and its release went to no window of ours, and the button is up again.
+    EXPECT_TRUE(ruvtest::run_loop_until([] { return !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(); }))
+        << "the button is still taken for held";
 
     // Closing every menu from a timer while one is open.
     struct Closer : juce::Timer {
