@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -91,15 +92,24 @@ TEST(PacketRingTsan, DriverThreadsAgainstThePollAndAPurge)
             }
             done.fetch_add(1);
         });
+    // A purge walks the whole ring under its lock, as a port's removal does. Run back to
+    // back on an idle machine, purges kept the drivers from the lock for minutes (it is
+    // not fair), so the purger rests a little between them, as a removal is rare.
     std::thread purger([&] {
-        while (done.load() < kThreads) sysmidi_ring_purgeport(doomed);
+        while (done.load() < kThreads) {
+            sysmidi_ring_purgeport(doomed);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     });
     std::vector<int> next(kThreads, 0);
     long taken = 0;
     while (done.load() < kThreads || sysmidi_haspacket()) {
         sysmidi_packetheader h;
         sysmidi_packetdata d;
-        if (sysmidi_rcvpacket(&h, &d) != 0) continue;
+        if (sysmidi_rcvpacket(&h, &d) != 0) {
+            std::this_thread::yield();
+            continue;
+        }
         unsigned char *b = d.block ? d.block : d.bytes;
         if (h.port != doomed) {
             auto t = reinterpret_cast<Port *>(h.port) - ports;
