@@ -60,6 +60,25 @@ protected:
     }
     // The test's JACK server, kept until its device is gone.
     ruvtest::JackServer &jack() { return server_.emplace(48000, 256); }
+    // Another client of the server, closed however the test ends.
+    using Client = std::unique_ptr<jack_client_t, int (*)(jack_client_t *)>;
+    static Client rewiring_client()
+    {
+        jack_status_t status{};
+        return Client(jack_client_open("ruvtest-rewire", JackNoStartServer, &status), jack_client_close);
+    }
+    // What the engine was told, until it holds the word or 5 s have passed.
+    static std::string engine_log_until(const char *word)
+    {
+        std::string log;
+        ruvtest::run_loop_until(
+            [&] {
+                log += drivertest::engine_log();
+                return log.find(word) != std::string::npos;
+            },
+            5000);
+        return log;
+    }
     _adobj *make()
     {
         atom a;
@@ -223,23 +242,15 @@ TEST_F(AdHostsound, ARewiredDeviceTellsTheEngineToShowItsNewState)
     ASSERT_TRUE(ruvtest::run_loop_until([] { return record().calls > 2; }, 5000));
     drivertest::engine_log();
 
-    jack_status_t status{};
-    std::unique_ptr<jack_client_t, int (*)(jack_client_t *)> client(
-        jack_client_open("ruvtest-rewire", JackNoStartServer, &status), jack_client_close);
+    Client client = rewiring_client();
     jack_client_t *rewire = client.get();
     ASSERT_NE(rewire, nullptr);
     const char **feeding = jack_port_get_all_connections(rewire, jack_port_by_name(rewire, "system:playback_1"));
     ASSERT_NE(feeding, nullptr) << "the device's first output is wired to the first playback port";
     for (int i = 0; feeding[i]; ++i) EXPECT_EQ(jack_disconnect(rewire, feeding[i], "system:playback_1"), 0);
     jack_free(feeding);
-    std::string log;
-    EXPECT_TRUE(ruvtest::run_loop_until(
-        [&] {
-            log += drivertest::engine_log();
-            return log.find("initui") != std::string::npos;
-        },
-        5000))
-        << log;
+    const std::string log = engine_log_until("initui");
+    EXPECT_NE(log.find("initui"), std::string::npos) << log;
     EXPECT_EQ(log.find("reset"), std::string::npos) << log;
 }
 
@@ -275,9 +286,7 @@ TEST_F(AdHostsound, ARewiringToldBeforeTheWiringChangedStillReachesTheEngine)
     ASSERT_TRUE(ruvtest::run_loop_until([] { return record().calls > 2; }, 5000));
     drivertest::engine_log();
 
-    jack_status_t status{};
-    std::unique_ptr<jack_client_t, int (*)(jack_client_t *)> client(
-        jack_client_open("ruvtest-rewire", JackNoStartServer, &status), jack_client_close);
+    Client client = rewiring_client();
     jack_client_t *rewire = client.get();
     ASSERT_NE(rewire, nullptr);
     const char **feeding = jack_port_get_all_connections(rewire, jack_port_by_name(rewire, "system:playback_1"));
@@ -289,15 +298,9 @@ TEST_F(AdHostsound, ARewiringToldBeforeTheWiringChangedStillReachesTheEngine)
     for (int i = 0; feeding[i]; ++i) EXPECT_EQ(jack_disconnect(rewire, feeding[i], "system:playback_1"), 0);
     jack_free(feeding);
     // The notice is handled while the block still holds the cycle back.
-    std::string log;
     EXPECT_TRUE(ruvtest::run_loop_until([] { return !g_holding.load(); }, 5000));
-    EXPECT_TRUE(ruvtest::run_loop_until(
-        [&] {
-            log += drivertest::engine_log();
-            return log.find("initui") != std::string::npos;
-        },
-        5000))
-        << log;
+    const std::string log = engine_log_until("initui");
+    EXPECT_NE(log.find("initui"), std::string::npos) << log;
     EXPECT_EQ(log.find("reset"), std::string::npos) << log;
 }
 
