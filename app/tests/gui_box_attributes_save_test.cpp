@@ -1,10 +1,10 @@
 // Every box class saved from a window under the private X server: documents holding
 // boxes at their starting values and boxes that give every saved attribute a value of
 // their own are opened in a window and saved, and every box keeps exactly its keys
-// and values; the same documents opened with no window and saved give the same bytes,
-// also when their boxes hold texts longer than a symbol, which come back whole; text
-// boxes take their texts' heights either way, and the first example keeps its boxes'
-// rectangles.
+// and values (keys of a later version too); the same documents opened with no window
+// and saved give the same bytes, also when their boxes hold texts longer than a
+// symbol, which come back whole; text boxes take their texts' heights either way, and
+// the first example keeps its boxes' rectangles.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -156,6 +156,27 @@ TEST_F(GuiBoxAttributesSave, EveryBoxKeepsItsKeysAndValuesAndNoWindowSavesTheSam
         take(document);
         ASSERT_FALSE(original_.empty());
         check_saves();
+    }
+}
+
+// The same documents as written by a later version, with keys this one does not know
+// in the patcher and in every box: each comes back whole from a window and without one.
+TEST_F(GuiBoxAttributesSave, KeysThisVersionDoesNotReadComeBackFromAWindow)
+{
+    auto replace_all = [](std::string text, const std::string &from, const std::string &to) {
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    for (const char *document : kDocuments) {
+        SCOPED_TRACE(document);
+        take(document);
+        ASSERT_FALSE(original_.empty());
+        original_ = replace_all(original_, "{\"box\": {", "{\"box\": {\"later_note\": [1, \"two\", {\"deep\": 3}], ");
+        original_ = replace_all(original_, "{\"patcher\": {", "{\"patcher\": {\"later_layout\": \"wide\", ");
+        check_saves();
+        const std::string fromwindow = saved("window");
+        EXPECT_NE(fromwindow.find("\"later_layout\" : \"wide\""), std::string::npos) << fromwindow;
     }
 }
 

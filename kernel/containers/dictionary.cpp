@@ -1901,6 +1901,21 @@ void dictionary_read_entries(dictionary *x, dictionary_fn fn, void *arg)
     while (dictionary_entry *e = walk.next()) fn(e, arg);
 }
 
+long dictionary_own_keys(dictionary *x, symbol **keys, long most)
+{
+    if (!x || !x->alive) return 0;
+    Guard guard(x);
+    long n = 0;
+    for (EntryChunk *c = x->first; c; c = c->next)
+        for (long pos = 0; pos < c->used; ++pos) {
+            const dictionary_entry *e = c->entries() + pos;
+            if (e->owner != x) continue;
+            if (n < most) keys[n] = e->key;
+            ++n;
+        }
+    return n;
+}
+
 void dictionary_prefetch_values(dictionary *x, int level)
 {
     // Racy by design: the loads are relaxed, and a stale pointer only wastes a fetch.

@@ -139,6 +139,10 @@ dictionary *dictionary_entry_owner(dictionary_entry *e);
 // that are not arrays of plain atoms, or x has clients to tell of new entries: the
 // caller copies them then.
 bool dictionary_lend_defaults(dictionary *x, dictionary *defaults);
+// The keys of x's own entries in their order (lent defaults are not among them and
+// stay lent), the first `most` of them into keys: answers how many there are, which
+// may be more than most.
+long dictionary_own_keys(dictionary *x, symbol **keys, long most);
 // Makes room in the index for this many keys.
 void dictionary_reserve(dictionary *x, long keys);
 // The stored atoms of key without any conversion (an atom array's own atoms, else

@@ -430,7 +430,7 @@ long jbox_instancecount(void)
 const jbox_extra &jbox_extra_of(const jbox *b)
 {
     static const jbox_extra kStart{{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 1, 1, 1}, nullptr,
-                                   nullptr,      nullptr,      nullptr};
+                                   nullptr,      nullptr,      nullptr,      nullptr};
     return b->extra ? *b->extra : kStart;
 }
 
@@ -767,6 +767,7 @@ void jbox_free(jbox *b)
     if (jbox_extra *x = b->extra) {
         if (x->hint) sysmem_freeptr(x->hint);
         if (x->annotation) sysmem_freeptr(x->annotation);
+        if (x->kept) object_free(x->kept);
         sysmem_freeptr(x);
         b->extra = nullptr;
     }

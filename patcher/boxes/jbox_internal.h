@@ -2,6 +2,8 @@
 // block of the fields few boxes give values of their own, and the owned texts of a box.
 #pragma once
 
+#include <vector>
+
 #include "kernel/containers/dictionary_internal.h"
 #include "ruv/jbox.h"
 
@@ -15,6 +17,7 @@ struct _jbox_extra {
     symbol *prototypename;  // null reads as the empty symbol
     char *hint;             // owned, or null
     char *annotation;       // owned, or null
+    dictionary *kept;       // owned, or null: the entry's keys no part of the box reads
 };
 using jbox_extra = _jbox_extra;
 
@@ -64,6 +67,19 @@ inline void jbox_sizenow(jbox *b)
     if (b && (b->state & JBOX_STATE_TEXTDEFERRED)) jbox_validaterects(b);
 }
 void jbox_set_hint_text(jbox *b, const char *text);
+// A box made from a document entry keeps the keys of the entry that nothing of this
+// version reads or writes (a document written by hand, or by a newer version), and
+// writes them back after its own keys: opening and saving loses none of them. Before
+// the box of class c is made (its making may take the entry's entries): a copy of the
+// entry's keys that neither the box base nor an attribute of c names, or null.
+dictionary *jbox_unread_keys(ruvclass *c, dictionary *entry);
+// Once it is made, the box keeps those of them it does not write itself; takes kept.
+void jbox_keep_unread_keys(jbox *b, dictionary *kept);
+// A new dictionary holding copies of from's entries under keys (which gain a null at
+// their end), or null when none of them is there.
+dictionary *jbox_copy_of_keys(dictionary *from, std::vector<symbol *> &keys);
+// Removes from kept every key that written holds.
+void jbox_drop_keys_written(dictionary *kept, dictionary *written);
 void jbox_set_annotation_text(jbox *b, const char *text);
 // "saved_object_attributes" and "frozen_object_attributes" of an object shown in a
 // box: its saved attributes not at their defaults, and its frozen ones, by name.

@@ -589,4 +589,88 @@ void jbox_appendtodictionary(jbox *b, dictionary *d)
         if (file && file != s.empty) dictionary_appendsym(d, S("jspainterfile"), file);
     }
     if (zgetfn(b, s.jsave)) object_method(b, s.jsave, d);
+    // Last, so that nothing the box writes itself gives way to them.
+    if (x.kept) dictionary_copyunique(d, x.kept);
+}
+
+namespace {
+
+// The keys of an entry that the box base reads or writes itself, whether or not it
+// writes them back (a text that now fits one line writes no "linecount"), and the
+// subpatcher an object box holds.
+bool base_key(symbol *key)
+{
+    static const PeekKeys more{"ruvclass",      "linecount",   "presentation_linecount",     "valueof",
+                               "jspainterfile", "frozen_text", "saved_attribute_attributes", "numinlets",
+                               "numoutlets",    "outlettype",  "patcher"};
+    return JboxEntry::keys().slot_of(key) >= 0 || more.slot_of(key) >= 0;
+}
+
+}  // namespace
+
+dictionary *jbox_unread_keys(ruvclass *c, dictionary *entry)
+{
+    if (!c || !entry) return nullptr;
+    // Lent defaults are the class's own attributes: never unread.
+    symbol *keys[48];
+    const long n = dictionary_own_keys(entry, keys, static_cast<long>(std::size(keys)));
+    std::vector<symbol *> unread;
+    if (n > static_cast<long>(std::size(keys))) {
+        long all = 0;
+        symbol **every = nullptr;
+        if (dictionary_getkeys(entry, &all, &every) != RUV_ERR_NONE) return nullptr;
+        for (long i = 0; i < all; ++i)
+            if (!base_key(every[i]) && !class_attr_get(c, every[i])) unread.push_back(every[i]);
+        dictionary_freekeys(entry, all, every);
+    } else {
+        for (long i = 0; i < n; ++i)
+            if (!base_key(keys[i]) && !class_attr_get(c, keys[i])) unread.push_back(keys[i]);
+    }
+    return jbox_copy_of_keys(entry, unread);
+}
+
+dictionary *jbox_copy_of_keys(dictionary *from, std::vector<symbol *> &keys)
+{
+    if (keys.empty()) return nullptr;
+    dictionary *copy = dictionary_new();
+    if (!copy) return nullptr;
+    keys.push_back(nullptr);
+    if (dictionary_copyentries(from, copy, keys.data()) != RUV_ERR_NONE || dictionary_getentrycount(copy) == 0) {
+        object_free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+void jbox_drop_keys_written(dictionary *kept, dictionary *written)
+{
+    long n = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys(kept, &n, &keys);
+    for (long i = 0; i < n; ++i)
+        if (dictionary_hasentry(written, keys[i])) dictionary_deleteentry(kept, keys[i]);
+    if (keys) dictionary_freekeys(kept, n, keys);
+}
+
+void jbox_keep_unread_keys(jbox *b, dictionary *kept)
+{
+    if (!kept) return;
+    if (!b) {
+        object_free(kept);
+        return;
+    }
+    // A key the class writes itself is its own, even when no attribute names it.
+    const JpSyms &s = jp_syms();
+    if (dictionary *form = zgetfn(b, s.jsave) ? dictionary_new() : nullptr) {
+        object_method(b, s.jsave, form);
+        jbox_drop_keys_written(kept, form);
+        object_free(form);
+    }
+    jbox_extra *x = dictionary_getentrycount(kept) ? jbox_extra_made(b) : nullptr;
+    if (!x) {
+        object_free(kept);
+        return;
+    }
+    if (x->kept) object_free(x->kept);
+    x->kept = kept;
 }

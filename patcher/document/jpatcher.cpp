@@ -377,6 +377,8 @@ void jpatcher_free(jpatcher *x)
     jpatcher_free_messages_state(x);
     jpatcher_free_links_state(x);
     jpatcher_toolbarmods_free(x);
+    if (x->keptkeys) object_free(x->keptkeys);
+    x->keptkeys = nullptr;
     // After the cords, whose animations it runs.
     if (auto free_animator = patcher_hooks().animator_free; free_animator && x->animator)
         free_animator(x->animator);

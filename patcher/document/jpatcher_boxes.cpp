@@ -79,12 +79,10 @@ void retype_entry(dictionary *boxd, ruvclass *c)
 
 // The box; mayorder comes back false when the entry is known to hold neither of the
 // keys that place a box in the stacking order.
-object *make_box(jpatcher *x, symbol *classname, dictionary *boxd, bool &mayorder)
+object *make_box(jpatcher *x, ruvclass *c, dictionary *boxd, bool &mayorder)
 {
     mayorder = true;
     const JpSyms &s = jp_syms();
-    // The class found here is the one made below: it is not looked up by name again.
-    ruvclass *c = class_findbyname_casefree(x->classnamespace, classname);
     if (!c) return nullptr;
     if (c == s_jnewobj_class) {
         // An object box's entry is read for "#P" by the box base alone: it hears of the
@@ -104,7 +102,7 @@ object *make_box(jpatcher *x, symbol *classname, dictionary *boxd, bool &mayorde
         if (ruvclass *named = jnewobj_take_named_boxclass()) {
             if (made) object_free(made);
             retype_entry(boxd, named);
-            return make_box(x, named->name, boxd, mayorder);
+            return make_box(x, named, boxd, mayorder);
         }
         // As if the entry had been given "#P": one of its own goes (so does any, when
         // the class never reached the box base, which then told nothing).
@@ -336,14 +334,19 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
     if (dictionary *d = as_dictionary(argv)) {
         object *inner = nullptr;
         dictionary *boxd = d;
+        dictionary *unread = nullptr;
         if (dictionary_getdictionary(d, s.box, &inner) == RUV_ERR_NONE && inner)
             boxd = reinterpret_cast<dictionary *>(inner);
         symbol *classname = nullptr;
         if (dictionary_getsym(boxd, s.ruvclass, &classname) == RUV_ERR_NONE && classname &&
             classname != s.empty) {
+            // The class found here is the one made below: it is not looked up by name again.
+            ruvclass *c = class_findbyname_casefree(x->classnamespace, classname);
+            // Read before an abstraction's arguments replace its words.
+            unread = jbox_unread_keys(c, boxd);
             {
                 const ArgsInEntry args(x, boxd, classname);
-                box = make_box(x, classname, boxd, mayorder);
+                box = make_box(x, c, boxd, mayorder);
                 args.keep(box);
             }
             if (box && !jbox_valid(box)) {
@@ -367,6 +370,7 @@ long jpatcher_newobject(jpatcher *x, symbol *, long argc, atom *argv, atom *resu
         }
         note_duplicate_id(x, boxd, box, valid);
         if (valid && mayorder) place_in_order(x, boxd, box);
+        jbox_keep_unread_keys(valid ? reinterpret_cast<jbox *>(box) : nullptr, unread);
     } else if (argv[0].type == atomtype_sym && argv[0].value.v_sym) {
         symbol *sel = argv[0].value.v_sym;
         if (zgetfn(x, sel)) box = static_cast<object *>(typedmess(x, sel, argc, argv));

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/containers/dictionary_internal.h"
 #include "kernel/messaging/connections.h"
 #include "kernel/text/json_reader_internal.h"
 #include "kernel/text/json_writer_stream.h"
+#include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -344,7 +346,10 @@ void restore_parameters(jpatcher *x, dictionary *d)
     object_free(copy);
 }
 
-void fill_patcher_dictionary(jpatcher *x, dictionary *p)
+// Without its boxes, cords, snapshots and dependency cache: the patcher's own keys.
+enum class Form { Whole, OwnKeys };
+
+void fill_patcher_dictionary(jpatcher *x, dictionary *p, Form form = Form::Whole)
 {
     const JpSyms &s = jp_syms();
     dictionary_appendlong(p, s.fileversion, 1);
@@ -399,15 +404,70 @@ void fill_patcher_dictionary(jpatcher *x, dictionary *p)
         dictionary_appendsym(p, S("defaultfocusbox"), x->defaultfocusbox);
     if (x->title && x->title != s.empty) dictionary_appendsym(p, s.title, x->title);
     if (should_write_visible(x)) dictionary_appendlong(p, s.visible, 1);
-    append_boxes(x, p, x->boxes ? *x->boxes : ObjectList());
-    append_lines(x, p, x->lines ? *x->lines : ObjectList());
+    if (form == Form::Whole) {
+        append_boxes(x, p, x->boxes ? *x->boxes : ObjectList());
+        append_lines(x, p, x->lines ? *x->lines : ObjectList());
+    }
     append_parameters(x, p);
     if (auto write = patcher_hooks().mapping_write; write && !jpatcher_getparentpatcher(x))
         write(reinterpret_cast<object *>(x), p);
-    if (auto save = patcher_hooks().snapshots_save) save(reinterpret_cast<object *>(x), p);
+    // Saving snapshots takes them as they stand: not while a document is read.
+    if (auto save = patcher_hooks().snapshots_save; save && form == Form::Whole)
+        save(reinterpret_cast<object *>(x), p);
     jboxgroup_appendtodictionary(x, p);
     jpatcher_toolbarmods_appendtodictionary(x, p);
-    if (!jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);
+    if (form == Form::Whole && !jpatcher_getparentpatcher(x)) append_dependency_cache(x, p);
+    if (x->keptkeys) dictionary_copyunique(p, x->keptkeys);
+}
+
+// The keys of a patcher's entry that the patcher reads or writes itself (or those
+// who save with it: its snapshots, mappings and parameters), whether or not it writes
+// them back, other than its attributes'.
+bool patcher_key(symbol *key)
+{
+    static const PeekKeys own{"fileversion",      "appversion",        "classnamespace",  "boxes",
+                              "lines",            "dependency_cache",  "dependencies",    "parameters",
+                              "undo",             "vol",               "filename",        "###box###",
+                              "name",             "title",             "styles",          "boxgroups",
+                              "toolbaradditions", "toolbarexclusions", "bgcolor",         "editing_bgcolor",
+                              "default_fontname", "default_fontface",  "default_fontsize", "visible",
+                              "#P",               "#PD",               "snapshot",        "autosave",
+                              "parameter_map",    "default_bgcolor"};
+    static const size_t fill = std::strlen("bgfillcolor_");
+    return own.slot_of(key) >= 0 || std::strncmp(key->name, "bgfillcolor_", fill) == 0;
+}
+
+// Before the patcher reads its entry: a copy of the entry's keys that neither the
+// patcher nor an attribute of it names, or null.
+dictionary *patcher_unread_keys(jpatcher *x, dictionary *d)
+{
+    long n = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys(d, &n, &keys) != RUV_ERR_NONE) return nullptr;
+    std::vector<symbol *> unread;
+    for (long i = 0; i < n; ++i)
+        if (keys[i] && !patcher_key(keys[i]) && !object_attr_get(x, keys[i])) unread.push_back(keys[i]);
+    if (keys) dictionary_freekeys(d, n, keys);
+    return jbox_copy_of_keys(d, unread);
+}
+
+// Once it has read its entry, the patcher keeps those of them that it does not write
+// itself (the keys of its parameters, mappings and snapshots, say); takes kept.
+void keep_patcher_unread_keys(jpatcher *x, dictionary *kept)
+{
+    if (x->keptkeys) object_free(x->keptkeys);
+    x->keptkeys = nullptr;
+    if (!kept) return;
+    if (dictionary *form = dictionary_new()) {
+        fill_patcher_dictionary(x, form, Form::OwnKeys);
+        jbox_drop_keys_written(kept, form);
+        object_free(form);
+    }
+    if (!dictionary_getentrycount(kept)) {
+        object_free(kept);
+        return;
+    }
+    x->keptkeys = kept;
 }
 
 // Sets an attribute from the entry of the same (or another) name when present.
@@ -573,6 +633,7 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
     if (!jpatcher_valid(x) || !d) return -1;
     const JpSyms &s = jp_syms();
     jpatcher_initdefaults(x);
+    dictionary *unread = patcher_unread_keys(x, d);
     object *loadingbox = nullptr;
     if (dictionary_getobject(d, s.pound_pound_box, &loadingbox) == RUV_ERR_NONE && loadingbox)
         object_obex_storeflags(x, s.pound_pound_box, loadingbox, ELEMENT_PLAIN);
@@ -668,6 +729,7 @@ long jpatcher_fromdictionary(jpatcher *x, dictionary *d)
                                                      d);
     if (loadingbox) object_obex_chuck(x, s.pound_pound_box);
     x->fileversion = 1;
+    keep_patcher_unread_keys(x, unread);
     return result;
 }
 

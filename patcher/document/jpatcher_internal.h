@@ -226,6 +226,10 @@ struct _jpatcher {
     // until the first one.
     std::vector<symbol *> *toolbaradditions;
     std::vector<symbol *> *toolbarexclusions;
+    // The keys of the patcher's document entry that nothing of this version reads or
+    // writes (a document written by hand, or by a newer version): written back after
+    // the patcher's own. Owned, or null.
+    dictionary *keptkeys;
     char objectsnaponopen;
     symbol *subpatcher_template;
     BoxIdTable *boxids;  // every box by its id

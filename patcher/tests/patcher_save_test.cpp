@@ -225,6 +225,117 @@ TEST_F(SaveTest, SavedValuesAwayFromTheDefaultsReadBackAndSaveAgain)
     }
 }
 
+// A document written by hand or by a later version holds keys this one does not know:
+// in the patcher, in its boxes of every kind (an object box, a box class of its own, a
+// box holding a subpatcher) and in that subpatcher's own entries. Each comes back from
+// a save with its value, once, and the box keeps them when it is made again from its
+// saved form (a paste, an undo). Keys that are the box's or the patcher's own are
+// not held back over what they write: a text that fits one line writes no
+// "linecount", a box taken out of the presentation no "presentation_rect".
+TEST_F(SaveTest, KeysThisVersionDoesNotReadComeBackFromASave)
+{
+    const char *kLater = R"({"patcher": {"fileversion": 1, "later_layout": {"columns": 3, "name": "wide"},
+        "boxes": [
+        {"box": {"ruvclass": "newobj", "id": "obj-1", "text": "savetest_node", "patching_rect": [10, 10, 80, 22],
+                 "later_tag": [1, "two", 3.5], "linecount": 3}},
+        {"box": {"ruvclass": "testbox", "id": "obj-2", "patching_rect": [10, 60, 80, 22], "later_note": "kept",
+                 "presentation": 1, "presentation_rect": [5, 6, 70, 20]}},
+        {"box": {"ruvclass": "testsub", "id": "obj-3", "patching_rect": [200, 10, 50, 20], "later_flag": 1,
+                 "patchers": [{"patcher": {"later_inner": "deep", "boxes": [
+                    {"box": {"ruvclass": "testbox", "id": "obj-1", "later_inner_box": [7]}}]}}]}}],
+        "lines": []}})";
+    ruvtest::write_file(folder / "later.json", kLater);
+    jpatcher *p = open("later.json");
+    ASSERT_NE(p, nullptr);
+    object_attr_setlong(jpatcher_getboxfromid(p, S("obj-2")), S("presentation"), 0);
+    ASSERT_EQ(jpatcher_saveto(p, nullptr, "later.json", path, 0), 0);
+    object_free(p);
+    const std::string saved = ruvtest::read_file(folder / "later.json");
+
+    dictionary *doc = patcher_test::parse(saved.c_str());
+    ASSERT_NE(doc, nullptr);
+    object *pd = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(doc, S("patcher"), &pd), 0);
+    auto box = [](object *patcher, long i) -> dictionary * {
+        long ac = 0;
+        atom *av = nullptr;
+        object *b = nullptr;
+        if (dictionary_getatoms(reinterpret_cast<dictionary *>(patcher), S("boxes"), &ac, &av) != 0 || i >= ac ||
+            dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(av + i)), S("box"), &b) != 0)
+            return nullptr;
+        return reinterpret_cast<dictionary *>(b);
+    };
+    auto value = [](dictionary *d, const char *key) -> std::string {
+        if (!d) return "(no entry)";
+        if (dictionary_entryisdictionary(d, S(key))) {
+            object *sub = nullptr;
+            dictionary_getdictionary(d, S(key), &sub);
+            std::string text;
+            for (const std::string &k : patcher_test::keys_of(reinterpret_cast<dictionary *>(sub))) {
+                long ac = 0;
+                atom *av = nullptr;
+                dictionary_getatoms(reinterpret_cast<dictionary *>(sub), S(k.c_str()), &ac, &av);
+                text += k + "=" + ruvtest::atoms_text(ac, av) + ";";
+            }
+            return text;
+        }
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms(d, S(key), &ac, &av) != 0) return "(missing)";
+        return ruvtest::atoms_text(ac, av);
+    };
+    object *sub = nullptr;
+    if (dictionary *holder = box(pd, 2)) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms(holder, S("patchers"), &ac, &av) == 0 && ac == 1)
+            dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(av)), S("patcher"), &sub);
+    }
+    ASSERT_NE(sub, nullptr) << saved;
+    struct Case {
+        dictionary *d;
+        const char *key;
+        const char *want;
+    };
+    const Case cases[] = {
+        {reinterpret_cast<dictionary *>(pd), "later_layout", "columns=3;name=wide;"},
+        {box(pd, 0), "later_tag", "1 two 3.5"},
+        {box(pd, 0), "linecount", "(missing)"},
+        {box(pd, 1), "later_note", "kept"},
+        {box(pd, 1), "presentation_rect", "(missing)"},
+        {box(pd, 2), "later_flag", "1"},
+        {reinterpret_cast<dictionary *>(sub), "later_inner", "deep"},
+        {box(sub, 0), "later_inner_box", "7"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(value(c.d, c.key), c.want) << c.key << "\n" << saved;
+    object_free(doc);
+    for (const char *key : {"later_layout", "later_tag", "later_note", "later_flag", "later_inner"}) {
+        const std::string quoted = std::string("\"") + key + "\"";
+        EXPECT_EQ(saved.find(quoted), saved.rfind(quoted)) << key << " is written once";
+    }
+
+    // Opened and saved again: the same bytes.
+    jpatcher *again = open("later.json");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(text_of(again), saved);
+
+    // Made again from its saved form, a box keeps them too.
+    dictionary *form = dictionary_new();
+    jbox_appendtodictionary(reinterpret_cast<jbox *>(jpatcher_getboxfromid(again, S("obj-1"))), form);
+    dictionary_deleteentry(form, S("id"));
+    dictionary *entry = dictionary_new();
+    dictionary_appenddictionary(entry, S("box"), reinterpret_cast<object *>(form));
+    atom a, made{};
+    atom_setobj(&a, entry);
+    ASSERT_EQ(jpatcher_newobject(again, nullptr, 1, &a, &made), 0);
+    object_free(entry);
+    dictionary *copy = dictionary_new();
+    jbox_appendtodictionary(static_cast<jbox *>(atom_getobj(&made)), copy);
+    EXPECT_EQ(value(copy, "later_tag"), "1 two 3.5");
+    object_free(copy);
+    object_free(again);
+}
+
 // The text of a save is written while the boxes' and cords' forms are made, one at a
 // time: it must be the JSON of the whole dictionary form, for the patcher a save
 // begins at and for a subpatcher saved within it.
