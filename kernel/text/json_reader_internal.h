@@ -54,14 +54,16 @@ struct PassedDocument {
         if (text) sysmem_freehandle(text);
     }
 
-    // The passed array the dictionary holds under key in `within`, or null.
+    // The passed array the dictionary holds under key in `within`, or null. A key given
+    // twice leaves the earlier array's placeholder freed, and a later one may be made at
+    // its address: the latest passed array of that placeholder is the one held.
     const PassedArray *passed_under(dictionary *within, symbol *key) const
     {
         object *held = nullptr;
         if (passed.empty() || !within || dictionary_getatomarray(within, key, &held) != RUV_ERR_NONE || !held)
             return nullptr;
-        for (const PassedArray &a : passed)
-            if (a.placeholder == held) return &a;
+        for (auto a = passed.rbegin(); a != passed.rend(); ++a)
+            if (a->placeholder == held) return &*a;
         return nullptr;
     }
 };
