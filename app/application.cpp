@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -59,14 +60,54 @@ namespace {
 // address sanitizer freed blocks are not reused soon, so nothing is reserved there.
 void *g_heap_guard = nullptr;
 
+// The allocator's own padding of each growth of its heap, which it has unless the
+// environment names another.
+constexpr int kDefaultTopPad = 128 << 10;
+
+bool top_pad_is_default()
+{
+    const char *tunables = std::getenv("GLIBC_TUNABLES");
+    return !std::getenv("MALLOC_TOP_PAD_") && !(tunables && std::strstr(tunables, "top_pad"));
+}
+
 void reserve_startup_heap()
 {
 #if !defined(__SANITIZE_ADDRESS__)
     constexpr size_t kPiece = 120 << 10;  // below the allocator's threshold for mapping a block
-    constexpr int kPieces = 26;
+    constexpr int kPieces = 26;           // what a plain start-up fills, about 3 MB
+    constexpr int kMostPieces = kPieces + 16;
     constexpr size_t kStartupPoolBytes = 2 << 20;  // what a plain start-up carves, about 1.9 MB
-    std::array<void *, kPieces> pieces = {};
-    for (void *&p : pieces) p = std::malloc(kPiece);
+    // The heap grown once for all the pieces, instead of a little at a time, so that
+    // the first whole large page of the fresh stretch can be asked for before anything
+    // is written there (a page written first keeps the large one out); the pieces then
+    // run on to its end (at most a large page more than the start-up fills), so that
+    // no trim of the heap's top cuts it.
+    const bool grow_once =
+        top_pad_is_default() && mallopt(M_TOP_PAD, (int)(kPieces * kPiece + 2 * kPrefaultLargePage)) == 1;
+    char *heap_end = grow_once ? static_cast<char *>(sbrk(0)) : nullptr;
+    uintptr_t large_end = 0;
+    std::array<void *, kMostPieces> pieces = {};
+    for (int i = 0; i < kMostPieces; i++) {
+        void *p = pieces[(size_t)i] = std::malloc(kPiece);
+        if (!p) break;
+        const uintptr_t end = reinterpret_cast<uintptr_t>(p) + kPiece;
+        if (heap_end) {
+            auto *grown = static_cast<char *>(sbrk(0));
+            if (grown != heap_end) {
+                // Grown now: of the fresh stretch, only the allocator's head of what
+                // follows this piece is written.
+                const uintptr_t fresh = end + 64;
+                const uintptr_t large = (fresh + kPrefaultLargePage - 1) & ~uintptr_t{kPrefaultLargePage - 1};
+                if (large + kPrefaultLargePage <= reinterpret_cast<uintptr_t>(grown)) {
+                    advise_large_pages(reinterpret_cast<void *>(large), kPrefaultLargePage);
+                    large_end = large + kPrefaultLargePage;
+                }
+                heap_end = nullptr;
+            }
+        }
+        if (i + 1 >= kPieces && end >= large_end) break;
+    }
+    if (grow_once) mallopt(M_TOP_PAD, kDefaultTopPad);
     g_heap_guard = std::malloc(1);
     for (void *p : pieces) std::free(p);
     for (void *p : pieces)

@@ -111,12 +111,19 @@ void reserve()
     // Writable from the start, so that no slab costs a system call; where the system
     // accounts for every writable page up front the mapping fails and objects keep
     // blocks of their own.
-    void *m = mmap(nullptr, kReserveBytes + kSlabBytes, PROT_READ | PROT_WRITE,
+    // Aligned to a large page (a whole number of slabs), so that the first slabs can
+    // be made resident as large pages.
+    static_assert(kPrefaultLargePage % kSlabBytes == 0, "a large page holds whole slabs");
+    void *m = mmap(nullptr, kReserveBytes + kPrefaultLargePage, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (m == MAP_FAILED) return;
     auto start = reinterpret_cast<uintptr_t>(m);
-    auto aligned = (start + kSlabBytes - 1) & ~(uintptr_t{kSlabBytes} - 1);
+    auto aligned = (start + kPrefaultLargePage - 1) & ~(uintptr_t{kPrefaultLargePage} - 1);
     g_next = reinterpret_cast<char *>(aligned);
+    // The first slabs, which every program that makes objects fills at its start, are
+    // given as one large page where the system has one: advised before the first slab
+    // writes a small page there, which would keep the large one out.
+    advise_large_pages(g_next, kPrefaultLargePage);
     g_end.store(g_next + kReserveBytes, std::memory_order_release);
     g_base.store(g_next, std::memory_order_release);
 }

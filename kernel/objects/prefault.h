@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The size of the system's large pages, and the alignment a stretch needs for them.
+inline constexpr size_t kPrefaultLargePage = size_t{2} << 20;
+
 // The whole pages inside [p, p + bytes); does nothing where the system cannot.
 inline void prefault_pages(void *p, size_t bytes)
 {
@@ -16,6 +19,23 @@ inline void prefault_pages(void *p, size_t bytes)
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
     if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+// Asks for the aligned large-page windows inside [p, p + bytes) to be given as large
+// pages once written or made resident: each is then cleared and mapped at once
+// instead of page by page (several times less work for the system), where the
+// system has one to give; elsewhere the pages stay small.
+inline void advise_large_pages(void *p, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const uintptr_t begin =
+        (reinterpret_cast<uintptr_t>(p) + kPrefaultLargePage - 1) & ~(kPrefaultLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPrefaultLargePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 #else
     (void)p;
     (void)bytes;
