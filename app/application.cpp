@@ -58,7 +58,17 @@ namespace {
 // of their own beside it, they slowed a start-up on an idle machine by about 3 ms to
 // its first console line (the two threads' page-table work contends). Under the
 // address sanitizer freed blocks are not reused soon, so nothing is reserved there.
+//
+// The pieces are large pages where the system gives them (each cleared and mapped at
+// once): the heap is grown once for all of them, instead of a little at a time, so
+// that two large pages of the fresh stretch can be asked for before anything is
+// written there (a page written first keeps its large page out). The stretch before
+// the first of them is held, unwritten, until the start-up is done, so that the
+// start-up's blocks are cut from the large pages; the pieces fill both (four
+// megabytes, one more than the start-up fills).
 void *g_heap_guard = nullptr;
+constexpr int kMostHeld = 20;
+std::array<void *, kMostHeld> g_heap_held = {};
 
 // The allocator's own padding of each growth of its heap, which it has unless the
 // environment names another.
@@ -75,43 +85,44 @@ void reserve_startup_heap()
 #if !defined(__SANITIZE_ADDRESS__)
     constexpr size_t kPiece = 120 << 10;  // below the allocator's threshold for mapping a block
     constexpr int kPieces = 26;           // what a plain start-up fills, about 3 MB
-    constexpr int kMostPieces = kPieces + 16;
+    constexpr int kMostPieces = 48;
+    constexpr size_t kLargePages = 2;
     constexpr size_t kStartupPoolBytes = 2 << 20;  // what a plain start-up carves, about 1.9 MB
-    // The heap grown once for all the pieces, instead of a little at a time, so that
-    // the first whole large page of the fresh stretch can be asked for before anything
-    // is written there (a page written first keeps the large one out); the pieces then
-    // run on to its end (at most a large page more than the start-up fills), so that
-    // no trim of the heap's top cuts it.
     const bool grow_once =
-        top_pad_is_default() && mallopt(M_TOP_PAD, (int)(kPieces * kPiece + 2 * kPrefaultLargePage)) == 1;
+        top_pad_is_default() && mallopt(M_TOP_PAD, (int)((kLargePages + 2) * kPrefaultLargePage)) == 1;
     char *heap_end = grow_once ? static_cast<char *>(sbrk(0)) : nullptr;
-    uintptr_t large_end = 0;
+    uintptr_t large_from = 0, large_end = 0;
     std::array<void *, kMostPieces> pieces = {};
-    for (int i = 0; i < kMostPieces; i++) {
-        void *p = pieces[(size_t)i] = std::malloc(kPiece);
+    int taken = 0, held = 0;
+    while (taken < kMostPieces) {
+        void *p = std::malloc(kPiece);
         if (!p) break;
-        const uintptr_t end = reinterpret_cast<uintptr_t>(p) + kPiece;
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        if (large_end && at < large_from && held < kMostHeld) {
+            g_heap_held[(size_t)held++] = p;
+            continue;
+        }
+        pieces[(size_t)taken++] = p;
         if (heap_end) {
             auto *grown = static_cast<char *>(sbrk(0));
             if (grown != heap_end) {
                 // Grown now: of the fresh stretch, only the allocator's head of what
                 // follows this piece is written.
-                const uintptr_t fresh = end + 64;
-                const uintptr_t large = (fresh + kPrefaultLargePage - 1) & ~uintptr_t{kPrefaultLargePage - 1};
-                if (large + kPrefaultLargePage <= reinterpret_cast<uintptr_t>(grown)) {
-                    advise_large_pages(reinterpret_cast<void *>(large), kPrefaultLargePage);
-                    large_end = large + kPrefaultLargePage;
+                const uintptr_t fresh = at + kPiece + 64;
+                large_from = (fresh + kPrefaultLargePage - 1) & ~uintptr_t{kPrefaultLargePage - 1};
+                if (large_from + kLargePages * kPrefaultLargePage <= reinterpret_cast<uintptr_t>(grown)) {
+                    large_end = large_from + kLargePages * kPrefaultLargePage;
+                    advise_large_pages(reinterpret_cast<void *>(large_from), large_end - large_from);
                 }
                 heap_end = nullptr;
             }
         }
-        if (i + 1 >= kPieces && end >= large_end) break;
+        if (taken >= kPieces && at + kPiece >= large_end) break;
     }
     if (grow_once) mallopt(M_TOP_PAD, kDefaultTopPad);
     g_heap_guard = std::malloc(1);
-    for (void *p : pieces) std::free(p);
-    for (void *p : pieces)
-        if (p) prefault_pages(p, kPiece);
+    for (int i = 0; i < taken; i++) std::free(pieces[(size_t)i]);
+    for (int i = 0; i < taken; i++) prefault_pages(pieces[(size_t)i], kPiece);
     // And the object pool's first slabs, which the start-up carves one after another.
     object_pool_warm(kStartupPoolBytes);
 #endif
@@ -121,6 +132,10 @@ void release_startup_heap()
 {
     std::free(g_heap_guard);
     g_heap_guard = nullptr;
+    for (void *&p : g_heap_held) {
+        std::free(p);
+        p = nullptr;
+    }
 }
 
 // ---- the quit signals ------------------------------------------------------------
