@@ -149,10 +149,7 @@ void snapshots_parameter_changed(object *owner)
         snapshotlist_devalidate_snapshot(l);
         return;
     }
-    defer_low(l, reinterpret_cast<method>(+[](snapshotlist *x, symbol *, long, atom *) {
-                  snapshotlist_devalidate_snapshot(x);
-              }),
-              nullptr, 0, nullptr);
+    snapshots::devalidate_later(l);
 }
 
 void snapshots_parameter_changed_kept(object *owner, object **patcher_kept, void **list_kept,

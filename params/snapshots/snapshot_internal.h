@@ -77,6 +77,10 @@ constexpr long kSnapshotType = ('r' << 24) | ('v' << 16) | ('@' << 8) | 's';
 // list it found for a patcher until the count moves.
 uint64_t list_changes();
 
+// Devalidates the list's current snapshot on the main thread, for a value changed on
+// another: values changed while a call waits share it.
+void devalidate_later(snapshotlist *l);
+
 // The real path of a file or folder (links resolved), or empty when it does not exist.
 std::string real_path(const std::string &path);
 // The native full path of the snapshot's file, or empty.

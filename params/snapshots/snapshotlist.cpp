@@ -60,6 +60,7 @@ struct _snapshotlist {
     std::set<std::string> *written;     // real paths of the files this list wrote
     std::vector<dictionary *> *doomed;  // snapshots whose files go when the list goes
     char write_autosave;                // the list was not read from a document without it
+    std::atomic<char> devalidating;     // a devalidation from another thread waits on the main thread
 };
 
 namespace {
@@ -1350,6 +1351,18 @@ void snapshotlist_addclassmethods(ruvclass *c)
 {
     if (!c || !classes_with_list_methods().insert(c).second) return;
     for (const ListMethod &e : kListMethods) class_addmethod(c, e.m, e.name, e.t1, e.t2, 0);
+}
+
+void snapshots::devalidate_later(snapshotlist *l)
+{
+    // One call waits at a time: it serves every value changed before it begins, and a
+    // value changed after it began queues the next.
+    if (!l || l->devalidating.load(std::memory_order_acquire) || l->devalidating.exchange(1)) return;
+    defer_low(l, reinterpret_cast<method>(+[](snapshotlist *x, symbol *, long, atom *) {
+                  x->devalidating.store(0);
+                  snapshotlist_devalidate_snapshot(x);
+              }),
+              nullptr, 0, nullptr);
 }
 
 uint64_t snapshots::list_changes()

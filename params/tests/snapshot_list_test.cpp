@@ -14,12 +14,14 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "console_capture.h"
 #include "parameter_fixture.h"
 #include "ruv/dialogs.h"
 #include "ruv/eventcontext.h"
 #include "ruv/path.h"
+#include "ruv/qelem.h"
 #include "ruv/snapshot.h"
 #include "test_files.h"
 
@@ -148,6 +150,27 @@ TEST_F(SnapshotList, AListMadeAfterAValueHearsTheNextValue)
     EXPECT_EQ(valid(), 1);
     set(0.4);
     EXPECT_EQ(valid(), 0);
+}
+
+// Values set on another thread make the snapshot invalid on the main thread: those set
+// while one devalidation waits share it, and a value set after it ran asks again.
+TEST_F(SnapshotList, ValuesFromAnotherThreadDevalidateOnTheMainThread)
+{
+    set(0.2);
+    send("snapshot");
+    ASSERT_EQ(valid(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::thread([&] {
+            for (int i = 0; i < 3; ++i) set(0.3 + 0.1 * i);
+        }).join();
+        EXPECT_EQ(valid(), 1) << "not before the main thread's queue runs";
+        sched_dequeue();
+        EXPECT_EQ(valid(), 0);
+        send("restore", {L(0)});
+        EXPECT_DOUBLE_EQ(gain(), 0.2);
+        EXPECT_EQ(valid(), 1);
+    }
 }
 
 TEST_F(SnapshotList, DeleteMoveRenameKeepTheCurrentContainer)
