@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kernel/sched/queue_links.h"
+#include "kernel/sched/redrawqueue.h"
 #include "ruv/class.h"
 #include "ruv/eventcontext.h"
 #include "ruv/linklist.h"
@@ -23,7 +24,8 @@ struct Sysqelem {
     void *spare2;
     method fn;  // called as fn(arg, element)
     void *arg;
-    char queued;
+    // Written in the region; read outside it by the tests of a set element.
+    std::atomic<char> queued;
     uint64_t order;  // when it was last set, in the count of sets
 };
 
@@ -119,10 +121,23 @@ object *sysqelem_new(void *owner, method fn, void *spare1, void *spare2)
     return static_cast<object *>(sysqelem_construct(owner, fn, spare1, spare2));
 }
 
+bool sysqelem_waiting(object *element)
+{
+    Sysqelem *e = as_element(element);
+    if (!e) return false;
+    // Orders the caller's writes before the test, as the pass orders its unset before
+    // its callback's reads: either the test sees the unset, or the callback sees the
+    // writes.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return e->queued.load(std::memory_order_relaxed) != 0;
+}
+
 void sysqelem_set(object *element)
 {
     Sysqelem *e = as_element(element);
-    if (!e || e->queued) return;
+    if (!e) return;
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (e->queued.load(std::memory_order_relaxed)) return;
     bool was_empty = false;
     {
         Region guard;
@@ -185,6 +200,8 @@ void sysqelem_dequeue(void)
             Sysqelem *e = take_first(last, &fn, &arg);
             if (!e) break;
             if (!fn) continue;
+            // The unset before what the callback reads (see sysqelem_waiting).
+            std::atomic_thread_fence(std::memory_order_seq_cst);
             EventContextScope context(EVENTCONTEXT_CLASS_SYSQUEUE, EVENTCONTEXT_VARIANT_NONE, nullptr,
                                       static_cast<object *>(arg));
             reinterpret_cast<void (*)(void *, object *)>(fn)(arg, reinterpret_cast<object *>(e));

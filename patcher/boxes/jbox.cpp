@@ -10,6 +10,7 @@
 #include "graphics/boxstyle/style_new_box.h"
 #include "kernel/containers/dictionary_internal.h"
 #include "kernel/objects/answers.h"
+#include "kernel/sched/redrawqueue.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_hooks.h"
@@ -816,9 +817,11 @@ void jbox_redraw_imp(jbox *b, char kind)
     // A box not yet ready was given its patcher by jbox_new, which checked it: while it
     // is made it asks for redraws several times, and a patcher with no view has none.
     if (!(b->state & JBOX_STATE_READY) && (!p->views || p->views->empty())) return;
-    const long views =
-        (b->state & JBOX_STATE_READY) ? jpatcher_visibleviewcount(p) : jpatcher_visibleviewcount_of(p);
-    if (views > 0) jpatcher_setredrawqueue(p);
+    if ((b->state & JBOX_STATE_READY) && !jpatcher_valid(p)) return;
+    // A pass already waiting for the patcher serves this box too: a box sent values
+    // faster than the screen is drawn counts the visible views once a pass.
+    if (p->redrawqueue && sysqelem_waiting(p->redrawqueue)) return;
+    if (jpatcher_visibleviewcount_of(p) > 0) jpatcher_setredrawqueue(p);
 }
 
 void jbox_redraw(jbox *b)

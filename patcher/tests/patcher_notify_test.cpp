@@ -116,6 +116,32 @@ TEST_F(Viewed, RedrawRequestsCoalesceUntilTheQueueRuns)
     EXPECT_EQ(describe(notices()), std::vector<std::string>{"boxnotify redraw"});
 }
 
+// A box asking from another thread while the patcher's pass waits is drawn by that
+// pass; one asking after the pass ran has the next pass set for it.
+TEST_F(Viewed, RedrawRequestsFromAnotherThreadJoinTheWaitingPassOrSetTheNext)
+{
+    object *a = make_box(p, R"({"ruvclass": "testbox"})");
+    object *b = make_box(p, R"({"ruvclass": "testbox"})");
+    const auto run_until = [&](size_t n) {
+        for (int i = 0; i < 50 && notices().size() < n; ++i) ruvapplication_runfor(20);
+        ruvapplication_runfor(50);
+    };
+    notices().clear();
+    jbox_redraw(reinterpret_cast<jbox *>(a));
+    std::thread([&] { jbox_redraw(reinterpret_cast<jbox *>(b)); }).join();
+    run_until(2);
+    ASSERT_EQ(describe(notices()), (std::vector<std::string>{"boxnotify redraw", "boxnotify redraw"}));
+    EXPECT_NE(notices()[0].about, notices()[1].about);
+
+    for (object *box : {b, a}) {
+        notices().clear();
+        std::thread([&] { jbox_redraw(reinterpret_cast<jbox *>(box)); }).join();
+        run_until(1);
+        ASSERT_EQ(describe(notices()), std::vector<std::string>{"boxnotify redraw"});
+        EXPECT_EQ(notices()[0].about, box);
+    }
+}
+
 TEST_F(Viewed, ABulkUpdateRecomputesEachCordOnceAtTheEnd)
 {
     std::vector<object *> boxes;
