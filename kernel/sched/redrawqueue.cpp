@@ -154,10 +154,17 @@ long sysqelem_unset(object *element)
 {
     Sysqelem *e = as_element(element);
     if (!e) return 0;
-    Region guard;
-    if (!e->queued) return 0;
-    e->queued = 0;
-    return linklist_chuckobject(g_list, e) == RUV_ERR_NONE ? 1 : 0;
+    long removed = 0;
+    {
+        Region guard;
+        if (!e->queued) return 0;
+        e->queued = 0;
+        removed = linklist_chuckobject(g_list, e) == RUV_ERR_NONE ? 1 : 0;
+    }
+    // A caller that runs the element's work itself reads after the unset (see
+    // sysqelem_waiting).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    return removed;
 }
 
 void sysqelem_setthrottle(int64_t n, int64_t *old)
