@@ -424,6 +424,6 @@ private:
 void snapshots_parameter_changed(object *owner);
 // The same with the list the main thread found last kept by the caller: the patcher
 // it was found for, the list (or null) and the count of list changes it was found at
-// (0: not found yet). Other threads look the list up as before.
+// (0: not found yet). Other threads keep the list they told last, each its own.
 void snapshots_parameter_changed_kept(object *owner, object **patcher_kept, void **list_kept,
                                       uint64_t *changes_kept);

@@ -152,22 +152,44 @@ void snapshots_parameter_changed(object *owner)
     snapshots::devalidate_later(l);
 }
 
+namespace {
+
+// What a thread other than the main one keeps between values: the list it told last.
+struct KeptList {
+    object *patcher = nullptr;
+    void *list = nullptr;
+    uint64_t changes = 0;
+};
+thread_local KeptList t_kept;
+
+}  // namespace
+
 void snapshots_parameter_changed_kept(object *owner, object **patcher_kept, void **list_kept,
                                       uint64_t *changes_kept)
 {
-    if (!systhread_ismainthread()) {
-        snapshots_parameter_changed(owner);
-        return;
+    // The caller's record is the main thread's; another thread keeps its own.
+    const bool main = systhread_ismainthread();
+    if (!main) {
+        patcher_kept = &t_kept.patcher;
+        list_kept = &t_kept.list;
+        changes_kept = &t_kept.changes;
     }
     static symbol *const key = gensym("#P");
     object *patcher = nullptr;
     if (!owner || object_obex_lookup(owner, key, &patcher) != RUV_ERR_NONE || !patcher) return;
-    // Read before the look-up: a list made or freed while it runs leaves it stale.
+    // Read before the look-up: a list made or freed while it runs leaves it stale. A
+    // list lives on its own patcher and is counted when it is made or freed, so that
+    // the patcher and the count find the same list.
     const uint64_t now = snapshots::list_changes();
     if (*changes_kept != now || *patcher_kept != patcher) {
         *list_kept = snapshotlist_get(patcher);
         *patcher_kept = patcher;
         *changes_kept = now;
     }
-    if (*list_kept) snapshotlist_devalidate_snapshot(static_cast<snapshotlist *>(*list_kept));
+    auto *l = static_cast<snapshotlist *>(*list_kept);
+    if (!l) return;
+    if (main)
+        snapshotlist_devalidate_snapshot(l);
+    else
+        snapshots::devalidate_later(l);
 }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "console_capture.h"
+#include "kept_thread.h"
 #include "parameter_fixture.h"
 #include "ruv/dialogs.h"
 #include "ruv/eventcontext.h"
@@ -171,6 +172,26 @@ TEST_F(SnapshotList, ValuesFromAnotherThreadDevalidateOnTheMainThread)
         EXPECT_DOUBLE_EQ(gain(), 0.2);
         EXPECT_EQ(valid(), 1);
     }
+}
+
+// A thread keeps the list it told between values: a list made for the patcher after
+// one value is the one its next value makes invalid.
+TEST_F(SnapshotList, AThreadSendingValuesHearsAListMadeBetweenThem)
+{
+    KeptThread other;
+    set(0.2);
+    send("snapshot");
+    other.run([&] { set(0.3); });
+    sched_dequeue();
+    EXPECT_EQ(valid(), 0);
+    symbol *types[] = {S("patcher"), S("list")};
+    snapshotlist *before = list();
+    ASSERT_NE(snapshotlist_setup(P(), S("snapshotlist"), S("jpatcher"), 2, types, nullptr, 0), nullptr);
+    ASSERT_NE(list(), before);
+    EXPECT_EQ(valid(), 1);
+    other.run([&] { set(0.4); });
+    sched_dequeue();
+    EXPECT_EQ(valid(), 0);
 }
 
 TEST_F(SnapshotList, DeleteMoveRenameKeepTheCurrentContainer)
