@@ -506,6 +506,29 @@ void param_end_setting_state(object *)
     eventcontext_end();
 }
 
+namespace {
+
+// What object_attr_getfloat(owner, "valueof") answers, read through the parameter's
+// kept value attribute when the owner answers "valueof" with it, without finding the
+// attribute again.
+double owner_value(ParamObject *p, object *owner)
+{
+    object *va = p->owner == owner ? valueattr_of(p) : nullptr;
+    if (!va || !is_valueattr_of(va, owner)) return object_attr_getfloat(owner, syms().valueof);
+    atom local{};
+    long count = 1;
+    atom *values = &local;
+    double v = 0;
+    // A getter may allocate even when given an array.
+    if (object_attr_getvalueof_found(owner, syms().valueof, va, &count, &values) == RUV_ERR_NONE && count >= 1 &&
+        values)
+        v = atom_getfloat(values);
+    if (values && values != &local) sysmem_freeptr(values);
+    return v;
+}
+
+}  // namespace
+
 long params::value_set(object *owner, long kind, double *distance, double *value, char change, bool readback)
 {
     return value_set_of(P(object_parameter_getparameter(owner)), owner, kind, distance, value, change,
@@ -557,7 +580,7 @@ long params::value_set_of(ParamObject *p, object *owner, long kind, double *dist
         return -1;
     }
     param_object_set_automation_value(O(p), param_object_real2linear(O(p), x));
-    if (value && readback) *value = object_attr_getfloat(owner, syms().valueof);
+    if (value && readback) *value = owner_value(p, owner);
     if (distance) *distance = ratio(p->curval, lo, hi);
     return 0;
 }

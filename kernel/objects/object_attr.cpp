@@ -133,6 +133,16 @@ ruv_err object_attr_setvalueof_found(object *x, symbol *name, object *attribute,
     return set_found(x, name, f, ac, av);
 }
 
+ruv_err object_attr_getvalueof_found(object *x, symbol *name, object *attribute, long *ac, atom **av)
+{
+    if (!ac || !av) return RUV_ERR_INVALID_PTR;
+    if (!object_live(x) || !object_live(attribute)) return RUV_ERR_GENERIC;
+    void *target = object_attr_gettarget(x, name);
+    method getter = accessor(attribute, syms().get);
+    if (!getter) return RUV_ERR_GENERIC;
+    return fn_cast<attr_getter>(getter)(target, attribute, ac, av);
+}
+
 namespace {
 
 method getnames_hook(object *x, ruvclass *c)

@@ -91,3 +91,6 @@ hashtab *obex_own_attributes_of_live(object *x);
 // name with (one of x's own or its class's, not one found through an object box):
 // the same setter call, changed flag and notifications, without finding it again.
 ruv_err object_attr_setvalueof_found(object *x, symbol *name, object *attribute, long ac, atom *av);
+// object_attr_getvalueof(x, name, ac, av) for such an attribute: the same getter call
+// without finding it again.
+ruv_err object_attr_getvalueof_found(object *x, symbol *name, object *attribute, long *ac, atom **av);
