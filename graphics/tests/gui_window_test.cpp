@@ -1,10 +1,13 @@
 // Toolkit windows under the test launcher's private X server (no window manager): a
 // window shows and paints, and what an event changed is painted as soon as the
-// outermost event context ends, marked as flushing, not at the next frame.
+// outermost event context ends, marked as flushing, not at the next frame; an opaque
+// window paints over what it painted last, one that is not over a cleared image.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+
+#include "graphics/jgraphics/jgraphics_internal.h"
 
 namespace {
 
@@ -20,7 +23,8 @@ struct PaintCounter : juce::Component {
 };
 
 // Runs the message loop until the window has painted and no paint is left waiting.
-void settle(PaintCounter &c)
+template <class Counted>
+void settle(Counted &c)
 {
     auto *mm = juce::MessageManager::getInstance();
     for (int i = 0; i < 250 && c.paints == 0; ++i) mm->runDispatchLoopUntil(20);
@@ -81,6 +85,58 @@ TEST(GuiWindowPeer, PaintsWhatAnEventChangedWhenTheOutermostContextEnds)
     c.removeFromDesktop();
     {
         const juce::MessageManager::ScopedEventContext event(0);
+    }
+}
+
+// Paints itself in a new colour each time, after reading what the window's image holds
+// at its point (5, 5) before it paints there.
+struct UnderReader : juce::Component {
+    void paint(juce::Graphics &g) override
+    {
+        juce::Image target;
+        juce::Point<int> origin;
+        const juce::RectangleList<int> *clip = nullptr;
+        if (jgraphics_pixel_target(g, target, origin, clip)) {
+            argb = target.getFormat() == juce::Image::ARGB;
+            under = target.getPixelAt(origin.x + 5, origin.y + 5).getARGB();
+            read = true;
+        }
+        ++paints;
+        g.fillAll(paints % 2 ? juce::Colour(0xff2050c0) : juce::Colour(0xffc05020));
+    }
+    int paints = 0;
+    bool read = false, argb = false;
+    juce::uint32 under = 0;
+};
+
+TEST(GuiWindowPeer, OnlyAWindowThatIsNotOpaqueIsClearedBeforeItPaints)
+{
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    for (const bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque ? "opaque" : "not opaque");
+        UnderReader c;
+        c.setOpaque(opaque);
+        c.setBounds(20, 20, 120, 80);
+        c.addToDesktop(0);
+        c.setVisible(true);
+        ASSERT_NE(c.getPeer(), nullptr);
+        settle(c);
+        ASSERT_GT(c.paints, 0) << "the window never painted";
+        ASSERT_TRUE(c.read) << "the renderer handed out no pixels";
+        // The whole window again, into the same image: the picture of the last paint is
+        // still there unless the image was cleared.
+        const int before = c.paints;
+        const juce::uint32 last = before % 2 ? 0xff2050c0 : 0xffc05020;
+        {
+            const juce::MessageManager::ScopedEventContext event(0);
+            c.repaint();
+        }
+        ASSERT_EQ(c.paints, before + 1);
+        if (opaque)
+            EXPECT_EQ(c.under, last) << std::hex << c.under;
+        else if (c.argb)
+            EXPECT_EQ(c.under, 0u) << std::hex << c.under;
+        c.removeFromDesktop();
     }
 }
 
