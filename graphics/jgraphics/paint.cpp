@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -156,6 +157,33 @@ void set_pixels(uint32_t *p, int n, uint32_t v)
     for (; k < n; ++k) p[k] = v;
 }
 
+// n pixels with alpha each blended with one colour that has alpha too, as the toolkit
+// blends a pixel with it, four at a time where the processor can: each channel of what
+// is under, times 256 less the colour's alpha over 256, plus the colour's channel, at
+// most 255.
+void blend_colour(juce::PixelARGB *out, juce::PixelARGB colour, int n)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const uint32_t v = colour.getNativeARGB();
+    const __m128i mask = _mm_set1_epi32(0x00ff00ff), most = _mm_set1_epi16(255);
+    const __m128i s = _mm_set1_epi32(static_cast<int>(v));
+    const __m128i left = _mm_set1_epi32(static_cast<int>(0x100 - (v >> 24)));
+    const __m128i each = _mm_or_si128(left, _mm_slli_epi32(left, 16));
+    const __m128i srb = _mm_and_si128(s, mask), sag = _mm_and_si128(_mm_srli_epi32(s, 8), mask);
+    for (; k + 4 <= n; k += 4) {
+        auto *at = reinterpret_cast<__m128i *>(out + k);
+        const __m128i d = _mm_loadu_si128(at);
+        const __m128i rb = _mm_add_epi16(srb, _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, mask), each), 8));
+        const __m128i ag =
+            _mm_add_epi16(sag, _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(d, 8), mask), each), 8));
+        _mm_storeu_si128(at,
+                         _mm_or_si128(_mm_min_epi16(rb, most), _mm_slli_epi32(_mm_min_epi16(ag, most), 8)));
+    }
+#endif
+    for (; k < n; ++k) out[k].blend(colour);
+}
+
 // A solid colour filling a rectangle of whole pixels straight into the renderer's
 // target, as its own rectangle fill sets or blends each pixel; false (nothing drawn)
 // when the renderer does not hand out its pixels.
@@ -189,8 +217,7 @@ bool fill_rectangle_in_place(juce::Graphics &g, const juce::Rectangle<float> &ar
             if (argb && opaque) {
                 set_pixels(reinterpret_cast<uint32_t *>(p), n, pixel.getNativeARGB());
             } else if (argb) {
-                auto *row = reinterpret_cast<juce::PixelARGB *>(p);
-                for (int k = 0; k < n; ++k) row[k].blend(pixel);
+                blend_colour(reinterpret_cast<juce::PixelARGB *>(p), pixel, n);
             } else {
                 for (int k = 0; k < n; ++k, p += to.pixelStride) {
                     auto *d = reinterpret_cast<juce::PixelRGB *>(p);
@@ -338,6 +365,8 @@ void fill_row(uint8_t *line, int stride, const RowPoint *points, int n, juce::Pi
         p.multiplyAlpha(level);
         if (p.getAlpha() >= 0xff)
             for (int k = 0; k < width; ++k) at(x + k)->set(p);
+        else if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
+            blend_colour(at(x), p, width);
         else
             for (int k = 0; k < width; ++k) at(x + k)->blend(p);
     };
