@@ -315,14 +315,21 @@ struct RowPoint {
     int x, level;
 };
 
+// How far down each side reaches into the row, in steps (0 or less where it does not).
+void row_steps(const UprightSide *sides, int count, int row, int *steps)
+{
+    const int from = row * kSubPixels, to = from + kSubPixels;
+    for (int i = 0; i < count; ++i) steps[i] = std::min(sides[i].bottom, to) - std::max(sides[i].top, from);
+}
+
 // One row of the edge table as the toolkit leaves it once its windings are levels:
 // points sorted by x, equal ones merged, levels clamped by the fill rule, the last 0.
-int row_points(const UprightSide *sides, int count, int row, bool nonzero, RowPoint *points)
+// It follows from the steps of the sides in the row alone.
+int row_points(const UprightSide *sides, int count, const int *steps, bool nonzero, RowPoint *points)
 {
     int n = 0;
-    const int from = row * kSubPixels, to = from + kSubPixels;
     for (int i = 0; i < count; ++i) {
-        const int step = std::min(sides[i].bottom, to) - std::max(sides[i].top, from);
+        const int step = steps[i];
         if (step <= 0) continue;
         RowPoint p{sides[i].x, sides[i].direction * step};
         int k = n++;
@@ -451,8 +458,16 @@ bool fill_upright_in_place(juce::Graphics &g, const juce::Path &path, const juce
     const juce::PixelARGB pixel = colour.getPixelARGB();
     const bool nonzero = path.isUsingNonZeroWinding();
     RowPoint points[kMostUprightSides];
+    int steps[kMostUprightSides], last[kMostUprightSides];
+    int n = -1;
     for (int row = top / kSubPixels; row * kSubPixels < bottom; ++row) {
-        const int n = row_points(sides, count, row, nonzero, points);
+        // Rows that every side crosses as it crossed the last one (all the rows between
+        // a shape's corners) have that row's points.
+        row_steps(sides, count, row, steps);
+        if (n < 0 || !std::equal(steps, steps + count, last)) {
+            n = row_points(sides, count, steps, nonzero, points);
+            std::copy(steps, steps + count, last);
+        }
         uint8_t *line = to.getLinePointer(row - area.getY());
         if (argb)
             fill_row<juce::PixelARGB>(line, to.pixelStride, points, n, pixel);
