@@ -132,10 +132,11 @@ TEST(GuiWindowPeer, OnlyAWindowThatIsNotOpaqueIsClearedBeforeItPaints)
             c.repaint();
         }
         ASSERT_EQ(c.paints, before + 1);
-        if (opaque)
+        if (opaque) {
             EXPECT_EQ(c.under, last) << std::hex << c.under;
-        else if (c.argb)
+        } else if (c.argb) {
             EXPECT_EQ(c.under, 0u) << std::hex << c.under;
+        }
         c.removeFromDesktop();
     }
 }
