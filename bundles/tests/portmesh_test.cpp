@@ -414,8 +414,9 @@ TEST(PortmeshJack, SentBytesReachTheDestinationWhole)
     object *driver = port->driver;
     method stamped = zgetfn(driver, gensym("sendstampedbytes"));
     ASSERT_NE(stamped, nullptr);
-    const double now = portmesh::host_now_ms(), when = now + 60;
-    const double server_clock_ahead_us = static_cast<double>(jack_get_time()) - now * 1000;
+    jack_time_t server_now = 0;
+    const double now = portmesh::host_now_ms_beside([] { return jack_get_time(); }, server_now), when = now + 60;
+    const double server_clock_ahead_us = static_cast<double>(server_now) - now * 1000;
     reinterpret_cast<long (*)(object *, midiportinfo *, long, long, long, long, double)>(stamped)(
         driver, port, 3, 0x92, 0x40, 0x50, when);
     ASSERT_TRUE(jackworld::pump_until([&] { return !heard().empty(); }, 3000));

@@ -199,12 +199,16 @@ private:
     {
         jack_nframes_t start = jack_last_frame_time(client_);
         // JACK's clock and the host clock, both in microseconds, may differ by an offset.
-        const double now_ms = host_now_ms();
-        double offset_us = static_cast<double>(jack_get_time()) - now_ms * 1000.0;
+        jack_time_t jack_now = 0;
+        const double offset_ms = host_now_ms_beside([] { return jack_get_time(); }, jack_now);
+        const double offset_us = static_cast<double>(jack_now) - offset_ms * 1000.0;
         // Where now lies in this period's frames, and frames per millisecond: a message
         // goes on the frame its time is away from now (JACK's own estimate of the frame
         // of a time strays while periods come late on a busy machine).
-        const double since = static_cast<double>(jack_frames_since_cycle_start(client_));
+        jack_nframes_t since_frames = 0;
+        const double now_ms =
+            host_now_ms_beside([this] { return jack_frames_since_cycle_start(client_); }, since_frames);
+        const double since = static_cast<double>(since_frames);
         const double per_ms = static_cast<double>(jack_get_sample_rate(client_)) / 1000.0;
         bool woke = false;
         long n = count_.load(std::memory_order_acquire);

@@ -23,6 +23,29 @@ inline double host_now_ms()
     return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// Reads another clock (read(), any value) at the host time answered: the host clock is
+// read before and after it, and the reading whose two host times lie closest together
+// is taken, at their midpoint. A thread that the system stops between two clock reads
+// would otherwise put the two clocks apart by as long as it was stopped.
+template <typename Read>
+double host_now_ms_beside(Read read, decltype(read()) &value, int tries = 4)
+{
+    double best_ms = 0, best_width = 0;
+    for (int i = 0; i < tries; ++i) {
+        const double before = host_now_ms();
+        const auto v = read();
+        const double after = host_now_ms();
+        if (i == 0 || after - before < best_width) {
+            best_width = after - before;
+            best_ms = (before + after) / 2;
+            value = v;
+        }
+        // Close enough: two reads with nothing between them.
+        if (best_width < 0.005) break;
+    }
+    return best_ms;
+}
+
 // An endpoint of another program or device.
 struct Endpoint {
     int64_t id = 0;         // unique while it exists
