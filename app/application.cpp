@@ -74,11 +74,13 @@ std::array<void *, kMostHeld> g_heap_held = {};
 // environment names another.
 constexpr int kDefaultTopPad = 128 << 10;
 
+#if !defined(__SANITIZE_ADDRESS__)
 bool top_pad_is_default()
 {
     const char *tunables = std::getenv("GLIBC_TUNABLES");
     return !std::getenv("MALLOC_TOP_PAD_") && !(tunables && std::strstr(tunables, "top_pad"));
 }
+#endif
 
 void reserve_startup_heap()
 {
