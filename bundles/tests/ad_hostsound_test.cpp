@@ -79,6 +79,27 @@ protected:
             5000);
         return log;
     }
+    // Starts the device made and waits until it has run a few blocks; what the engine
+    // was told until then is read and dropped.
+    bool start_running()
+    {
+        drivertest::set_dspstate(true);
+        ruv::direct_call_void(d_, gensym("start"));
+        const bool ran = ruvtest::run_loop_until([] { return record().calls > 2; }, 5000);
+        drivertest::engine_log();
+        return ran;
+    }
+    // The ports wired to the server's first playback port, as the client sees them
+    // (jack_free them), or null.
+    static const char **feeding_first_playback(jack_client_t *c)
+    {
+        return jack_port_get_all_connections(c, jack_port_by_name(c, "system:playback_1"));
+    }
+    static void unwire_first_playback(jack_client_t *c, const char **feeding)
+    {
+        for (int i = 0; feeding[i]; ++i) EXPECT_EQ(jack_disconnect(c, feeding[i], "system:playback_1"), 0);
+        jack_free(feeding);
+    }
     _adobj *make()
     {
         atom a;
@@ -237,18 +258,14 @@ TEST_F(AdHostsound, ARewiredDeviceTellsTheEngineToShowItsNewState)
     ruvtest::JackServer &server = jack();
     ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(make());
-    drivertest::set_dspstate(true);
-    ruv::direct_call_void(d_, gensym("start"));
-    ASSERT_TRUE(ruvtest::run_loop_until([] { return record().calls > 2; }, 5000));
-    drivertest::engine_log();
+    ASSERT_TRUE(start_running());
 
     Client client = rewiring_client();
     jack_client_t *rewire = client.get();
     ASSERT_NE(rewire, nullptr);
-    const char **feeding = jack_port_get_all_connections(rewire, jack_port_by_name(rewire, "system:playback_1"));
+    const char **feeding = feeding_first_playback(rewire);
     ASSERT_NE(feeding, nullptr) << "the device's first output is wired to the first playback port";
-    for (int i = 0; feeding[i]; ++i) EXPECT_EQ(jack_disconnect(rewire, feeding[i], "system:playback_1"), 0);
-    jack_free(feeding);
+    unwire_first_playback(rewire, feeding);
     const std::string log = engine_log_until("initui");
     EXPECT_NE(log.find("initui"), std::string::npos) << log;
     EXPECT_EQ(log.find("reset"), std::string::npos) << log;
@@ -281,22 +298,18 @@ TEST_F(AdHostsound, ARewiringToldBeforeTheWiringChangedStillReachesTheEngine)
     g_holding.store(false);
     ASSERT_TRUE(make());
     d_->process = holding_process;
-    drivertest::set_dspstate(true);
-    ruv::direct_call_void(d_, gensym("start"));
-    ASSERT_TRUE(ruvtest::run_loop_until([] { return record().calls > 2; }, 5000));
-    drivertest::engine_log();
+    ASSERT_TRUE(start_running());
 
     Client client = rewiring_client();
     jack_client_t *rewire = client.get();
     ASSERT_NE(rewire, nullptr);
-    const char **feeding = jack_port_get_all_connections(rewire, jack_port_by_name(rewire, "system:playback_1"));
+    const char **feeding = feeding_first_playback(rewire);
     ASSERT_NE(feeding, nullptr);
     g_held.store(false);
     g_hold_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     g_holding.store(true);
     ASSERT_TRUE(ruvtest::run_loop_until([] { return g_held.load(); }, 5000));
-    for (int i = 0; feeding[i]; ++i) EXPECT_EQ(jack_disconnect(rewire, feeding[i], "system:playback_1"), 0);
-    jack_free(feeding);
+    unwire_first_playback(rewire, feeding);
     // The notice is handled while the block still holds the cycle back.
     EXPECT_TRUE(ruvtest::run_loop_until([] { return !g_holding.load(); }, 5000));
     const std::string log = engine_log_until("initui");

@@ -35,19 +35,27 @@ void settle(Counted &c)
     }
 }
 
-TEST(GuiWindowPeer, PaintsWhatAnEventChangedWhenTheOutermostContextEnds)
+// Shows the component as a window of its own at (20, 20), 120 by 80, and waits until it
+// has painted.
+template <class Counted>
+void show(Counted &c, bool opaque)
 {
-    // ctest runs each test alone, and the launcher gives Gui* tests a display; a whole
-    // program run by hand gets one with RUV_TEST_DISPLAY=1.
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-    PaintCounter c;
-    c.setOpaque(true);
+    c.setOpaque(opaque);
     c.setBounds(20, 20, 120, 80);
     c.addToDesktop(0);
     c.setVisible(true);
     ASSERT_NE(c.getPeer(), nullptr);
     settle(c);
     ASSERT_GT(c.paints, 0) << "the window never painted";
+}
+
+TEST(GuiWindowPeer, PaintsWhatAnEventChangedWhenTheOutermostContextEnds)
+{
+    // ctest runs each test alone, and the launcher gives Gui* tests a display; a whole
+    // program run by hand gets one with RUV_TEST_DISPLAY=1.
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
+    PaintCounter c;
+    ASSERT_NO_FATAL_FAILURE(show(c, true));
 
     int before = c.paints;
     {
@@ -115,13 +123,7 @@ TEST(GuiWindowPeer, OnlyAWindowThatIsNotOpaqueIsClearedBeforeItPaints)
     for (const bool opaque : {true, false}) {
         SCOPED_TRACE(opaque ? "opaque" : "not opaque");
         UnderReader c;
-        c.setOpaque(opaque);
-        c.setBounds(20, 20, 120, 80);
-        c.addToDesktop(0);
-        c.setVisible(true);
-        ASSERT_NE(c.getPeer(), nullptr);
-        settle(c);
-        ASSERT_GT(c.paints, 0) << "the window never painted";
+        ASSERT_NO_FATAL_FAILURE(show(c, opaque));
         ASSERT_TRUE(c.read) << "the renderer handed out no pixels";
         // The whole window again, into the same image: the picture of the last paint is
         // still there unless the image was cleared.

@@ -95,6 +95,16 @@ protected:
     }
     char valid() { return object_attr_getchar(P(), S("snapshotvalid")); }
     snapshotlist *list() { return snapshotlist_get(P()); }
+    // A new list for the patcher, made as a snapshot object makes its own; its
+    // snapshot starts valid.
+    void remake_list()
+    {
+        symbol *types[] = {S("patcher"), S("list")};
+        snapshotlist *before = list();
+        ASSERT_NE(snapshotlist_setup(P(), S("snapshotlist"), S("jpatcher"), 2, types, nullptr, 0), nullptr);
+        ASSERT_NE(list(), before);
+        EXPECT_EQ(valid(), 1);
+    }
     object *gain_ = nullptr;
 };
 
@@ -144,11 +154,7 @@ TEST_F(SnapshotList, AListMadeAfterAValueHearsTheNextValue)
     EXPECT_EQ(valid(), 1);
     set(0.3);
     EXPECT_EQ(valid(), 0);
-    symbol *types[] = {S("patcher"), S("list")};
-    snapshotlist *before = list();
-    ASSERT_NE(snapshotlist_setup(P(), S("snapshotlist"), S("jpatcher"), 2, types, nullptr, 0), nullptr);
-    ASSERT_NE(list(), before);
-    EXPECT_EQ(valid(), 1);
+    ASSERT_NO_FATAL_FAILURE(remake_list());
     set(0.4);
     EXPECT_EQ(valid(), 0);
 }
@@ -184,11 +190,7 @@ TEST_F(SnapshotList, AThreadSendingValuesHearsAListMadeBetweenThem)
     other.run([&] { set(0.3); });
     sched_dequeue();
     EXPECT_EQ(valid(), 0);
-    symbol *types[] = {S("patcher"), S("list")};
-    snapshotlist *before = list();
-    ASSERT_NE(snapshotlist_setup(P(), S("snapshotlist"), S("jpatcher"), 2, types, nullptr, 0), nullptr);
-    ASSERT_NE(list(), before);
-    EXPECT_EQ(valid(), 1);
+    ASSERT_NO_FATAL_FAILURE(remake_list());
     other.run([&] { set(0.4); });
     sched_dequeue();
     EXPECT_EQ(valid(), 0);

@@ -615,16 +615,18 @@ dictionary *jbox_unread_keys(ruvclass *c, dictionary *entry)
     symbol *keys[48];
     const long n = dictionary_own_keys(entry, keys, static_cast<long>(std::size(keys)));
     std::vector<symbol *> unread;
-    if (n > static_cast<long>(std::size(keys))) {
+    auto look = [&](symbol *const *at, long count) {
+        for (long i = 0; i < count; ++i)
+            if (!base_key(at[i]) && !class_attr_get(c, at[i])) unread.push_back(at[i]);
+    };
+    if (n <= static_cast<long>(std::size(keys))) {
+        look(keys, n);
+    } else {
         long all = 0;
         symbol **every = nullptr;
         if (dictionary_getkeys(entry, &all, &every) != RUV_ERR_NONE) return nullptr;
-        for (long i = 0; i < all; ++i)
-            if (!base_key(every[i]) && !class_attr_get(c, every[i])) unread.push_back(every[i]);
+        look(every, all);
         dictionary_freekeys(entry, all, every);
-    } else {
-        for (long i = 0; i < n; ++i)
-            if (!base_key(keys[i]) && !class_attr_get(c, keys[i])) unread.push_back(keys[i]);
     }
     return jbox_copy_of_keys(entry, unread);
 }
