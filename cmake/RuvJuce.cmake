@@ -100,10 +100,9 @@ function(ruv_juce_prepare_modules)
 endfunction()
 ruv_juce_prepare_modules()
 
-# The codecs the Debian modules expect from the system. Linked with --as-needed, so
-# only those the compiled modules use end up as dependencies of libruv; libpng,
-# libjpeg and FreeType are not among them either, since libruv opens them on first use
-# (RuvLazyLibraries.cmake) and the toolkit's calls go to its own entries for them.
+# The codecs the Debian modules expect from the system, compiled against here. None
+# is linked: libruv opens them on first use (RuvLazyLibraries.cmake) and the toolkit's
+# calls go to its own entries for them.
 pkg_check_modules(RUV_JUCE_CODECS REQUIRED IMPORTED_TARGET
     libpng libjpeg flac vorbis vorbisenc vorbisfile ogg zlib)
 # The audio devices module talks to ALSA directly, which libruv opens on its first use
@@ -202,4 +201,4 @@ if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
         "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endif()
 
-set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_CODECS PkgConfig::RUV_JUCE_GRAPHICS Threads::Threads ${CMAKE_DL_LIBS} rt)
+set(RUV_JUCE_SYSTEM_LIBS PkgConfig::RUV_JUCE_GRAPHICS Threads::Threads ${CMAKE_DL_LIBS} rt)

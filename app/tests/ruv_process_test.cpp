@@ -378,7 +378,8 @@ TEST(RuvProcess, AFirstDocumentRunsWithoutTheLibrariesOpenedOnFirstUse)
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_NE(maps.find("libruv.so"), std::string::npos) << maps;
     for (const char *library : {"libcrypto.so", "libicuuc.so", "libicui18n.so", "libjpeg.so", "libpcre2-8.so",
-                                "libyaml-0.so", "libX11.so", "libasound.so"})
+                                "libyaml-0.so", "libX11.so", "libasound.so", "libFLAC.so", "libogg.so",
+                                "libvorbis.so", "libvorbisenc.so", "libvorbisfile.so"})
         EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped:\n" << maps;
 }
 
