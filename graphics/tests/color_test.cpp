@@ -79,6 +79,32 @@ TEST(ColorValues, ToolkitArithmetic)
     expect_channels(jgraphics_jrgba_overlay(&clear, &b), 230, 26, 77, 179);
 }
 
+// A colour made from a 32-bit value is a constant the compiler fills in (so are the
+// toolkit's named colours), holding the value's channels in the bytes the pixel's
+// own setter writes.
+TEST(ColorValues, AColourFromAValueIsAConstantWithTheValuesChannels)
+{
+    static constexpr juce::Colour made(0x80102030u);
+    EXPECT_EQ(made.getARGB(), 0x80102030u);
+    EXPECT_EQ(juce::Colours::cornflowerblue.getARGB(), 0xff6495edu);
+    for (const juce::uint32 value : {0x00000000u, 0xff000000u, 0x80102030u, 0x01ff7f00u, 0xffffffffu, 0x7f00ff01u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << value);
+        const juce::Colour c(value);
+        const auto a = (juce::uint8)(value >> 24), r = (juce::uint8)(value >> 16), g = (juce::uint8)(value >> 8),
+                   b = (juce::uint8)value;
+        EXPECT_EQ(c.getAlpha(), a);
+        EXPECT_EQ(c.getRed(), r);
+        EXPECT_EQ(c.getGreen(), g);
+        EXPECT_EQ(c.getBlue(), b);
+        EXPECT_EQ(c.getARGB(), value);
+        juce::PixelARGB set;
+        set.setARGB(a, r, g, b);
+        EXPECT_EQ(juce::PixelARGB(a, r, g, b).getNativeARGB(), set.getNativeARGB());
+        set.premultiply();
+        EXPECT_EQ(c.getPixelARGB().getNativeARGB(), set.getNativeARGB());
+    }
+}
+
 TEST(ColorValues, BrightnessHsbAndText)
 {
     jrgba c{0.1001, 0.5, 0.7, 1};
