@@ -5,6 +5,7 @@
 #include "ruv/hashtab.h"
 #include "kernel/containers/hashtab_internal.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,8 @@ namespace {
 ruvclass *s_hashtab_class = nullptr;
 ruvclass *s_entry_class = nullptr;
 std::once_flag s_hashtab_once;
+// Set once both classes are made: every store makes an entry and asks for them first.
+std::atomic<bool> s_hashtab_made{false};
 
 symbol *s_sym_entry_new = nullptr;
 symbol *s_sym_entry_free = nullptr;
@@ -456,8 +459,11 @@ ruv_err hashtab_chuck(hashtab *x)
 long hashtab_getsize(hashtab *x)
 {
     if (!usable(x)) return 0;
+    linklist **slots = slot_array(x);
+    if (!slots) return 0;
     long size = 0;
-    for (int64_t i = 0; i < x->slotcount; ++i) size += linklist_getsize(slot_at(x, i));
+    for (int64_t i = 0; i < x->slotcount; ++i)
+        if (linklist *list = __atomic_load_n(&slots[i], __ATOMIC_ACQUIRE)) size += linklist_getsize(list);
     return size;
 }
 
@@ -602,7 +608,11 @@ ruv_err hashtab_readonly(hashtab *x, long readonly)
 {
     if (!usable(x)) return RUV_ERR_GENERIC;
     x->readonly = readonly;
-    for (int64_t i = 0; i < x->slotcount; ++i) linklist_readonly(slot_at(x, i), readonly);
+    // A table that never held an entry has no slot lists to switch.
+    linklist **slots = slot_array(x);
+    if (!slots) return RUV_ERR_NONE;
+    for (int64_t i = 0; i < x->slotcount; ++i)
+        if (linklist *list = __atomic_load_n(&slots[i], __ATOMIC_ACQUIRE)) linklist_readonly(list, readonly);
     return RUV_ERR_NONE;
 }
 
@@ -917,8 +927,10 @@ void make_classes()
 
 void hashtab_initclass(void)
 {
+    if (s_hashtab_made.load(std::memory_order_acquire)) return;
     linklist_initclass();
     std::call_once(s_hashtab_once, make_classes);
+    s_hashtab_made.store(true, std::memory_order_release);
 }
 
 ruvclass *hashtab_getclass(void)

@@ -24,6 +24,8 @@ namespace {
 
 ruvclass *s_linklist_class = nullptr;
 std::once_flag s_linklist_once;
+// Set once the class is made: every list made asks for it first.
+std::atomic<bool> s_linklist_made{false};
 
 // ---------------------------------------------------------------------------
 // Atomic views of the words that are read without the list's lock.
@@ -190,8 +192,9 @@ WalkRecord *walk_of(linklist *x)
 
 llelem *elem_new(void *thing)
 {
-    auto *e = static_cast<llelem *>(sysmem_newptrclear(sizeof(llelem)));
-    if (e) e->thing = thing;
+    // Every field is set here: the block need not be cleared first.
+    auto *e = static_cast<llelem *>(sysmem_newptr(sizeof(llelem)));
+    if (e) *e = llelem{thing, nullptr, nullptr, 0, 0};
     return e;
 }
 
@@ -1432,7 +1435,9 @@ void make_class()
 
 void linklist_initclass(void)
 {
+    if (s_linklist_made.load(std::memory_order_acquire)) return;
     std::call_once(s_linklist_once, make_class);
+    s_linklist_made.store(true, std::memory_order_release);
 }
 
 ruvclass *linklist_getclass(void)
