@@ -431,13 +431,33 @@ messlist *qnew_entry(symbol *name)
     return nullptr;
 }
 
+// The method list a thread last found room in, with its class and capacity: a class
+// adds its methods one after another, and each asks for room. A list keeps its
+// capacity for as long as its class lives; class_free moves the generation on, since a
+// later class and its list may take the same addresses.
+struct KnownList {
+    ruvclass *owner = nullptr;
+    messlist *list = nullptr;
+    long capacity = 0;
+    uint64_t generation = 0;
+};
+thread_local KnownList t_known_list;
+std::atomic<uint64_t> g_lists_generation{1};
+
 // Room for one more entry at the end of the class's method list.
 bool grow_list(ruvclass *c)
 {
-    std::lock_guard<std::mutex> lock(g_lists_mutex);
-    auto it = g_list_capacity.find(c->mlist);
-    if (it != g_list_capacity.end() && it->second.owner == c && it->second.capacity > c->messcount)
+    KnownList &known = t_known_list;
+    if (known.owner == c && known.list && known.list == c->mlist && known.capacity > c->messcount &&
+        known.generation == g_lists_generation.load(std::memory_order_acquire))
         return true;
+    std::lock_guard<std::mutex> lock(g_lists_mutex);
+    const uint64_t generation = g_lists_generation.load(std::memory_order_acquire);
+    auto it = g_list_capacity.find(c->mlist);
+    if (it != g_list_capacity.end() && it->second.owner == c && it->second.capacity > c->messcount) {
+        known = {c, c->mlist, it->second.capacity, generation};
+        return true;
+    }
     long fresh_capacity = c->messcount < kInitialListCapacity ? kInitialListCapacity : c->messcount * 2;
     auto *fresh = static_cast<messlist *>(sysmem_newptrclear(fresh_capacity * (long)sizeof(messlist)));
     if (!fresh) return false;
@@ -447,6 +467,7 @@ bool grow_list(ruvclass *c)
         std::vector<ListInfo::Slot>().swap(it->second.index);
     g_list_capacity[fresh] = {fresh_capacity, c, {}, 1};
     c->mlist = fresh;
+    known = {c, fresh, fresh_capacity, generation};
     return true;
 }
 
@@ -603,8 +624,12 @@ void add_pending(ruvclass *c, symbol *sel)
 {
     std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
     auto [it, fresh] = g_pending.try_emplace(c);
-    if (fresh) g_pending_count.fetch_add(1, std::memory_order_release);
     PendingMethods &pending = it->second;
+    if (fresh) {
+        g_pending_count.fetch_add(1, std::memory_order_release);
+        // Room for a class's first methods at once, rather than growing by one, two, four...
+        pending.selectors.reserve(kInitialListCapacity);
+    }
     pending.selectors.push_back(sel);
     long set = pending.sticky.known();
     if (set == StickySets::kUnknown) {
@@ -875,6 +900,7 @@ ruv_err class_free(ruvclass *c)
     }
     {
         std::lock_guard<std::mutex> lock(g_lists_mutex);
+        g_lists_generation.fetch_add(1, std::memory_order_acq_rel);
         // The current list and every list the class outgrew.
         for (auto it = g_list_capacity.begin(); it != g_list_capacity.end();) {
             if (it->second.owner == c) {

@@ -296,6 +296,44 @@ TEST(ClassMethods, AMethodReplacedAfterRegistrationAnswersTheNextMessage)
     object_free(x);
 }
 
+TEST(ClassMethods, ClassesAddedToInTurnAndMadeAgainAfterOthersWereFreedKeepEveryMethod)
+{
+    // Methods go to two classes in turn, each list growing at its own pace; then classes
+    // of many sizes are freed and new ones made, which may take the records and lists
+    // of the freed ones at the same addresses with other capacities. Every method lands
+    // once, at the end of its own class's list, and is found there.
+    auto check = [](ruvclass *c, const std::string &prefix, int count) {
+        ASSERT_EQ(c->messcount, count + 3);
+        for (int i = 0; i < count; ++i) {
+            const std::string sel = prefix + std::to_string(i);
+            EXPECT_EQ(c->mlist[2 + i].sel, S(sel.c_str())) << sel;
+            EXPECT_EQ(class_method(c, S(sel.c_str())), as_method(i % 2 ? thing_a : thing_b)) << sel;
+        }
+        EXPECT_EQ(c->mlist[count + 2].sel, nullptr);
+    };
+    auto add = [](ruvclass *c, const std::string &prefix, int i) {
+        class_addmethod(c, as_method(i % 2 ? thing_a : thing_b), (prefix + std::to_string(i)).c_str(), 0);
+    };
+    ruvclass *one = new_class(unique("turn"));
+    ruvclass *two = new_class(unique("turn"));
+    for (int i = 0; i < 70; ++i) {
+        add(one, "t1_", i);
+        if (i % 3 == 0) add(two, "t2_", i / 3);
+    }
+    check(one, "t1_", 70);
+    check(two, "t2_", 24);
+    class_free(one);
+    class_free(two);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const int count = (round * 7) % 40 + 1;
+        ruvclass *c = new_class(unique("again"));
+        for (int i = 0; i < count; ++i) add(c, "r_", i);
+        check(c, "r_", count);
+        class_free(c);
+    }
+}
+
 TEST(ClassMethods, ObjectsMadeBeforeTheListGrewStillFindTheirClass)
 {
     ruvclass *c = new_class(unique("grow"));
