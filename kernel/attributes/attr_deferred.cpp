@@ -190,6 +190,27 @@ bool has(object *x, symbol *name)
     return object_attr_get(x, name) != nullptr;
 }
 
+void has_both(object *x, symbol *first, symbol *second, bool *has_first, bool *has_second)
+{
+    *has_first = *has_second = false;
+    if (!x) return;
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock());
+        if (has_deferred(x)) {
+            auto it = kept().find(x);
+            const std::vector<Kept> *list = it != kept().end() ? &it->second : nullptr;
+            const auto one = [&](symbol *name) {
+                return name && ((list && find(*list, name)) || class_attribute(x, name));
+            };
+            *has_first = one(first);
+            *has_second = one(second);
+            return;
+        }
+    }
+    *has_first = first && object_attr_get(x, first) != nullptr;
+    *has_second = second && object_attr_get(x, second) != nullptr;
+}
+
 bool value(object *x, symbol *name, long *count, atom **values)
 {
     *count = 0;

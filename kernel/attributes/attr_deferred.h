@@ -36,6 +36,8 @@ inline void realize(object *x)
 // Whether x has the attribute name of its own, kept or made, without making those
 // kept: what class registration asks of every attribute of a class.
 bool has(object *x, symbol *name);
+// The same for two names at once, under one look-up of what is kept for x.
+void has_both(object *x, symbol *first, symbol *second, bool *has_first, bool *has_second);
 // The value of x's attribute name as its getter answers it, without making those
 // kept; false when x has no such attribute. The caller frees *values.
 bool value(object *x, symbol *name, long *count, atom **values);

@@ -186,8 +186,7 @@ void class_buildprototype(ruvclass *c)
     // those with either kind of default take part below.
     std::vector<Attribute> wanted;
     for (Attribute &a : all) {
-        a.named = ruv_attr_deferred::has(a.attribute, s_defaultname);
-        a.valued = ruv_attr_deferred::has(a.attribute, s_default);
+        ruv_attr_deferred::has_both(a.attribute, s_defaultname, s_default, &a.named, &a.valued);
         if (a.named || a.valued) wanted.push_back(a);
     }
     // The table's order follows the names' addresses, which move from run to run; the

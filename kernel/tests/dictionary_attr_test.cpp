@@ -278,6 +278,51 @@ TEST(ClassPrototype, DefaultsAreKeptInTheOrderOfTheirNames)
     EXPECT_EQ(got, want);
 }
 
+// The prototype holds the valued defaults of a class's attributes, whether the
+// attributes' own attributes were still kept for later when the class was registered,
+// had been made, or were never given, and with or without a named default beside.
+TEST(ClassPrototype, HoldsTheValuedDefaultsWhetherTheAttributesAttributesWereMadeOrKept)
+{
+    ruvclass *k = class_new("dictattr_proto_kinds", as_method(lender_new), nullptr, sizeof(Lender), nullptr,
+                            atomtype_gimme, 0);
+    class_obexoffset_set(k, offsetof(Lender, obex));
+    struct Case {
+        const char *name;
+        const char *value;  // its "default", or null
+        const char *named;  // its "defaultname", or null
+        bool made_first;    // its attributes read (and so made) before registration
+    } cases[] = {
+        {"kinds_plain", nullptr, nullptr, false},
+        {"kinds_valued", "1", nullptr, false},
+        {"kinds_named", nullptr, "dictattr_kinds_named", false},
+        {"kinds_both", "2", "dictattr_kinds_both", false},
+        {"kinds_both_made", "3", "dictattr_kinds_both_made", true},
+        {"kinds_valued_made", "4", nullptr, true},
+        {"kinds_named_made", nullptr, "dictattr_kinds_named_made", true},
+        {"kinds_plain_made", nullptr, nullptr, true},
+    };
+    for (const Case &c : cases) {
+        class_addattr(k, attr_offset_new(c.name, S("long"), 0, nullptr, nullptr, offsetof(Lender, size)));
+        if (c.value) class_attr_addattr_parse(k, c.name, "default", S("long"), 0, c.value);
+        if (c.named) class_attr_addattr_parse(k, c.name, "defaultname", S("symbol"), 0, c.named);
+        class_attr_addattr_parse(k, c.name, "label", S("symbol"), 0, "label");
+    }
+    for (const Case &c : cases) {
+        object *attribute = class_attr_get(k, S(c.name));
+        ASSERT_NE(attribute, nullptr) << c.name;
+        if (c.made_first) EXPECT_NE(object_attr_get(attribute, S("label")), nullptr) << c.name;
+    }
+    class_register(S("nobox"), k);
+    class_buildprototype(k);
+    dictionary *proto = dictionary_prototypefromclass(k);
+    ASSERT_NE(proto, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dictionary_hasentry(proto, S(c.name)) != 0, c.value != nullptr);
+        if (c.value) EXPECT_EQ(texts_of(proto, S(c.name)), (std::vector<std::string>{c.value}));
+    }
+}
+
 // After a dictionary constructor, the given dictionary reads, walks, changes and
 // copies as one that got the class's missing defaults copied to its end, and the
 // class's prototype stays as it was, whatever is done to the dictionary.
