@@ -1,9 +1,12 @@
 // How the menu and toolbar records read their description entries: symbols that may
-// arrive as string objects, and plain symbol keys of a dictionary.
+// arrive as string objects, plain symbol keys of a dictionary, and the keys an entry
+// holds, found once so that only present keys are asked for.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "kernel/containers/dictionary_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dictionary.h"
@@ -18,10 +21,10 @@ inline symbol *symbol_of(const atom *a)
 {
     if (a->type == atomtype_sym) return atom_getsym(a);
     if (a->type == atomtype_obj) {
+        static symbol *const string_class = gensym("string"), *const getptr = gensym("getptr");
         object *o = static_cast<object *>(atom_getobj(a));
-        if (o && object_classname(o) == gensym("string"))
-            if (auto *text = static_cast<const char *>(object_method(o, gensym("getptr"))))
-                return gensym(text);
+        if (o && object_classname(o) == string_class)
+            if (auto *text = static_cast<const char *>(object_method(o, getptr))) return gensym(text);
     }
     return nullptr;
 }
@@ -49,6 +52,111 @@ inline symbol *plain_sym(dictionary *d, const char *key)
     if (!d || !dictionary_hasentry(d, gensym(key)) || dictionary_getsym(d, gensym(key), &s) != RUV_ERR_NONE)
         return nullptr;
     return s;
+}
+
+// A key's symbol and that of its "_mac" variant, made once by the reader that names
+// the key.
+struct PlatformKey {
+    symbol *plain;
+    symbol *mac;
+};
+
+inline PlatformKey platform_key(const char *key)
+{
+    std::string mac = key;
+    mac += "_mac";
+    return {gensym(key), gensym(mac.c_str())};
+}
+
+// The keys of one entry, read in a single walk. Most keys a reader knows are absent
+// from most entries: asking this first spares a look-up (and the key's symbol) for
+// each of them. An entry with more keys than fit asks the dictionary for the rest.
+class EntryKeys {
+public:
+    explicit EntryKeys(dictionary *d) : d_(d)
+    {
+        if (d) dictionary_read_entries(d, note, this);
+    }
+    EntryKeys(const EntryKeys &) = delete;
+    EntryKeys &operator=(const EntryKeys &) = delete;
+
+    bool has(symbol *key) const
+    {
+        if (!d_ || !key) return false;
+        for (long i = 0; i < count_; ++i)
+            if (keys_[i] == key) return true;
+        return overflow_ && dictionary_hasentry(d_, key);
+    }
+    dictionary *entry() const { return d_; }
+
+private:
+    static constexpr long k_most = 32;
+    static long note(dictionary_entry *e, void *arg)
+    {
+        auto *self = static_cast<EntryKeys *>(arg);
+        if (self->count_ < k_most)
+            self->keys_[self->count_++] = e->key;
+        else
+            self->overflow_ = true;
+        return 0;
+    }
+    dictionary *d_;
+    symbol *keys_[k_most];
+    long count_ = 0;
+    bool overflow_ = false;
+};
+
+// The key's value when present and a symbol, else null (as plain_sym).
+inline symbol *plain_sym(const EntryKeys &keys, symbol *key)
+{
+    symbol *s = nullptr;
+    if (!keys.has(key) || dictionary_getsym(keys.entry(), key, &s) != RUV_ERR_NONE) return nullptr;
+    return s;
+}
+
+// The platform symbol rule over known keys: the plain key's symbol, else the "_mac"
+// key's, else the empty symbol.
+inline symbol *platform_sym(const EntryKeys &keys, const PlatformKey &key)
+{
+    symbol *s = nullptr;
+    for (symbol *k : {key.plain, key.mac})
+        if (keys.has(k) && dictionary_getsym(keys.entry(), k, &s) == RUV_ERR_NONE && s) return s;
+    return gensym("");
+}
+
+// The platform integer rule over known keys (0 when neither key is there).
+inline atom_long platform_long(const EntryKeys &keys, const PlatformKey &key)
+{
+    atom_long v = 0;
+    for (symbol *k : {key.plain, key.mac})
+        if (keys.has(k) && dictionary_getlong(keys.entry(), k, &v) == RUV_ERR_NONE) return v;
+    return 0;
+}
+
+// A list key's four names in the order the platform list rule tries them: K+"_runtime",
+// K+"_runtime"+"_mac", K, K+"_mac".
+struct ListKey {
+    PlatformKey runtime;
+    PlatformKey plain;
+};
+
+inline ListKey list_key(const char *key)
+{
+    std::string runtime = key;
+    runtime += "_runtime";
+    return {platform_key(runtime.c_str()), platform_key(key)};
+}
+
+// The platform list rule over known keys: the first of the four names present that
+// holds an atom array, else null.
+inline object *platform_list(const EntryKeys &keys, const ListKey &key)
+{
+    for (symbol *k : {key.runtime.plain, key.runtime.mac, key.plain.plain, key.plain.mac}) {
+        object *array = nullptr;
+        if (keys.has(k) && dictionary_getatomarray(keys.entry(), k, &array) == RUV_ERR_NONE && array)
+            return array;
+    }
+    return nullptr;
 }
 
 }  // namespace ruv_entry

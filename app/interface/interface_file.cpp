@@ -68,10 +68,11 @@ void each_entry(dictionary *d, const char *section, F fn)
     long ac = 0;
     atom *av = nullptr;
     atomarray_getatoms(reinterpret_cast<atomarray *>(array), &ac, &av);
+    symbol *const dictionary_class = S("dictionary");
     for (long i = 0; i < ac; ++i) {
         if (av[i].type != atomtype_obj) continue;
         object *o = static_cast<object *>(atom_getobj(av + i));
-        if (object_classname(o) == S("dictionary")) fn(reinterpret_cast<dictionary *>(o));
+        if (object_classname(o) == dictionary_class) fn(reinterpret_cast<dictionary *>(o));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "app/interface/entry_atoms.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "ruv/atom.h"
@@ -202,14 +203,18 @@ void jcolor_atoms2color(long argc, const atom *argv, jrgba *out)
 void jcolor_fromdictionary(dictionary *entry)
 {
     if (!entry) return;
+    // The keys of a colour entry, made once for all entries (a theme has a hundred).
+    static const struct {
+        symbol *id = S("id"), *oncolor = S("oncolor"), *offcolor = S("offcolor"), *flags = S("flags"),
+               *label = S("label"), *category = S("category");
+    } k;
+    const ruv_entry::EntryKeys keys(entry);
     symbol *id = nullptr;
-    if (!dictionary_hasentry(entry, S("id")) || dictionary_getsym(entry, S("id"), &id) != RUV_ERR_NONE ||
-        !id || !*id->name)
-        return;
-    auto color_of = [entry](const char *key, jrgba *out) {
+    if (!keys.has(k.id) || dictionary_getsym(entry, k.id, &id) != RUV_ERR_NONE || !id || !*id->name) return;
+    auto color_of = [&](symbol *key, jrgba *out) {
         long ac = 0;
         atom *av = nullptr;
-        if (dictionary_getatoms(entry, S(key), &ac, &av) != RUV_ERR_NONE) {
+        if (!keys.has(key) || dictionary_getatoms(entry, key, &ac, &av) != RUV_ERR_NONE) {
             *out = jrgba{0, 0, 0, 1};
             return false;
         }
@@ -217,15 +222,14 @@ void jcolor_fromdictionary(dictionary *entry)
         return true;
     };
     jrgba on, off{0, 0, 0, 1};
-    color_of("oncolor", &on);
+    color_of(k.oncolor, &on);
     long flags = 0;
     atom_long given = 0;
-    if (dictionary_getlong(entry, S("flags"), &given) == RUV_ERR_NONE) flags = (long)given;
-    if (!dictionary_hasentry(entry, S("offcolor")) || !color_of("offcolor", &off))
-        flags |= JCOLOR_FLAG_NOOFFCOLOR;
+    if (keys.has(k.flags) && dictionary_getlong(entry, k.flags, &given) == RUV_ERR_NONE) flags = (long)given;
+    if (!color_of(k.offcolor, &off)) flags |= JCOLOR_FLAG_NOOFFCOLOR;
     const char *label = nullptr, *category = nullptr;
-    if (dictionary_hasentry(entry, S("label"))) dictionary_getstring(entry, S("label"), &label);
-    if (dictionary_hasentry(entry, S("category"))) dictionary_getstring(entry, S("category"), &category);
+    if (keys.has(k.label)) dictionary_getstring(entry, k.label, &label);
+    if (keys.has(k.category)) dictionary_getstring(entry, k.category, &category);
     if (jcolor_new(id, &on, &off, flags, label, category)) announce(id);
 }
 

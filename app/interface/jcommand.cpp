@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/interface/entry_atoms.h"
 #include "app/interface/jcommand_internal.h"
 #include "patcher/view/components/clue.h"
 #include "ruv/atom.h"
@@ -232,27 +233,35 @@ t_jcommand *jcommand_new(symbol *message, symbol *label, symbol *target, symbol 
 t_jcommand *jcommand_fromdictionary(dictionary *entry)
 {
     if (!entry) return nullptr;
+    using ruv_entry::PlatformKey;
+    // The keys a command entry may hold, made once for all entries.
+    static const struct {
+        symbol *message = S("message"), *target = S("target"), *enumtarget = S("enumtarget"),
+               *enummsg = S("enummsg"), *invmsg = S("invmsg"), *icon = S("icon"), *downicon = S("downicon"),
+               *caption = S("caption"), *downcaption = S("downcaption"), *cluename = S("cluename"),
+               *navkey = S("navkey"), *color = S("color"), *attributes = S("attributes");
+        PlatformKey label = ruv_entry::platform_key("label"), invlabel = ruv_entry::platform_key("invlabel"),
+                    shortcut = ruv_entry::platform_key("shortcut"), flags = ruv_entry::platform_key("flags");
+    } k;
+    const ruv_entry::EntryKeys keys(entry);
     symbol *message = nullptr;
-    if (dictionary_getsym(entry, S("message"), &message) != RUV_ERR_NONE || empty(message)) return nullptr;
-    auto plain = [entry](const char *key) -> symbol * {
-        symbol *s = nullptr;
-        if (!dictionary_hasentry(entry, S(key)) || dictionary_getsym(entry, S(key), &s) != RUV_ERR_NONE)
-            return nullptr;
-        return s;
-    };
+    if (!keys.has(k.message) || dictionary_getsym(entry, k.message, &message) != RUV_ERR_NONE ||
+        empty(message))
+        return nullptr;
+    auto plain = [&keys](symbol *key) { return ruv_entry::plain_sym(keys, key); };
     auto translated = [](symbol *s) { return empty(s) ? s : symbol_tr(s); };
-    symbol *navkey = plain("navkey");
+    symbol *navkey = plain(k.navkey);
     long attrcount = 0;
     atom *attributes = nullptr;
     object *list = nullptr;
-    if (dictionary_getatomarray(entry, S("attributes"), &list) == RUV_ERR_NONE && list)
+    if (keys.has(k.attributes) && dictionary_getatomarray(entry, k.attributes, &list) == RUV_ERR_NONE && list)
         atomarray_getatoms(reinterpret_cast<atomarray *>(list), &attrcount, &attributes);
     return jcommand_new(
-        message, translated(jmenu_platform_getsym(entry, "label")), plain("target"), plain("enumtarget"),
-        plain("enummsg"), plain("invmsg"), translated(jmenu_platform_getsym(entry, "invlabel")),
-        jmenu_platform_getsym(entry, "shortcut"), (long)jmenu_platform_getlong(entry, "flags"),
-        navkey && *navkey->name ? navkey->name[0] : 0, plain("icon"), plain("downicon"),
-        translated(plain("caption")), translated(plain("downcaption")), plain("cluename"), plain("color"),
+        message, translated(ruv_entry::platform_sym(keys, k.label)), plain(k.target), plain(k.enumtarget),
+        plain(k.enummsg), plain(k.invmsg), translated(ruv_entry::platform_sym(keys, k.invlabel)),
+        ruv_entry::platform_sym(keys, k.shortcut), (long)ruv_entry::platform_long(keys, k.flags),
+        navkey && *navkey->name ? navkey->name[0] : 0, plain(k.icon), plain(k.downicon),
+        translated(plain(k.caption)), translated(plain(k.downcaption)), plain(k.cluename), plain(k.color),
         attrcount, attributes);
 }
 

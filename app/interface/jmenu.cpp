@@ -264,14 +264,23 @@ symbol *translated(symbol *s)
 t_jmenu *jmenu_fromdictionary(dictionary *entry)
 {
     if (!entry) return nullptr;
-    std::vector<atom> items = symbols_of(jmenu_platform_getatomarray(entry, "commands"));
-    symbol *navkey = plain_sym(entry, "navkey");
+    // The keys a menu entry may hold, made once for all entries.
+    static const struct {
+        symbol *id = S("id"), *navkey = S("navkey"), *flags = S("flags"), *enabler = S("enabler"),
+               *icon = S("icon"), *downicon = S("downicon"), *caption = S("caption"),
+               *downcaption = S("downcaption"), *defaultcommand = S("defaultcommand");
+        ruv_entry::PlatformKey label = ruv_entry::platform_key("label");
+        ruv_entry::ListKey commands = ruv_entry::list_key("commands");
+    } k;
+    const ruv_entry::EntryKeys keys(entry);
+    std::vector<atom> items = symbols_of(ruv_entry::platform_list(keys, k.commands));
+    auto plain = [&keys](symbol *key) { return plain_sym(keys, key); };
+    symbol *navkey = plain(k.navkey);
     atom_long flags = 0;
-    if (dictionary_hasentry(entry, S("flags"))) dictionary_getlong(entry, S("flags"), &flags);
-    return jmenu_new(or_empty(plain_sym(entry, "id")), translated(jmenu_platform_getsym(entry, "label")),
-                     or_empty(plain_sym(entry, "enabler")), plain_sym(entry, "icon"),
-                     plain_sym(entry, "downicon"), translated(plain_sym(entry, "caption")),
-                     translated(plain_sym(entry, "downcaption")), plain_sym(entry, "defaultcommand"),
+    if (keys.has(k.flags)) dictionary_getlong(entry, k.flags, &flags);
+    return jmenu_new(or_empty(plain(k.id)), translated(ruv_entry::platform_sym(keys, k.label)),
+                     or_empty(plain(k.enabler)), plain(k.icon), plain(k.downicon),
+                     translated(plain(k.caption)), translated(plain(k.downcaption)), plain(k.defaultcommand),
                      navkey && *navkey->name ? navkey->name[0] : 0, flags, (long)items.size(), items.data());
 }
 

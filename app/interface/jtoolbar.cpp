@@ -134,11 +134,16 @@ double float_or(dictionary *d, const char *key, double fallback)
 t_jtoolbar *jtoolbar_fromdictionary(dictionary *entry)
 {
     if (!entry) return nullptr;
-    std::vector<atom> names = symbols_of(jmenu_platform_getatomarray(entry, "commands"));
+    static const struct {
+        symbol *id = S("id"), *flags = S("flags");
+        ruv_entry::ListKey commands = ruv_entry::list_key("commands");
+    } k;
+    const ruv_entry::EntryKeys keys(entry);
+    std::vector<atom> names = symbols_of(ruv_entry::platform_list(keys, k.commands));
     if (names.empty()) return nullptr;
-    symbol *id = plain_sym(entry, "id");
+    symbol *id = plain_sym(keys, k.id);
     t_jtoolbar *x = jtoolbar_new(id ? id : S(""), (long)names.size(), names.data());
-    if (x && dictionary_hasentry(entry, S("flags"))) x->flags = long_or(entry, "flags", 0);
+    if (x && keys.has(k.flags)) x->flags = long_or(entry, "flags", 0);
     return x;
 }
 

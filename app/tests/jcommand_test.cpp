@@ -12,6 +12,7 @@
 
 #include "message_recorder.h"
 #include "ruv/atom.h"
+#include "ruv/atomarray.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -111,6 +112,41 @@ TEST(Commands, EntriesUseTheirPlatformKeysAndDefaults)
     EXPECT_EQ(jmenu_command_setid(S("test_both"), 777001), -1);
     EXPECT_EQ(jmenu_command_setid(S("test_never"), 777002), -1);
     EXPECT_GE(jcommand_nextid(), JCOMMAND_FIRST_ID);
+}
+
+// Entries with more keys than a reader notes at once, and platform keys whose plain
+// form holds no symbol: every key is still found, and the suffixed key stands in.
+TEST(Commands, EntriesWithManyKeysOrUnreadablePlainKeysReadAsTheirKeysSay)
+{
+    std::string many = R"({"message": "test_manykeys")";
+    for (int i = 0; i < 40; ++i) many += ", \"filler" + std::to_string(i) + "\": " + std::to_string(i);
+    many += R"(, "label": "Late", "shortcut_mac": "alt+L", "flags": 16, "target": "window", "navkey": "q"})";
+    struct Case {
+        std::string json;
+        const char *message, *label, *target;
+        int64_t key;
+        short modifiers;
+        long flags;
+    };
+    const Case cases[] = {
+        {many, "test_manykeys", "Late", "window", 'L', JSHORTCUT_OPTION, 16},
+        {R"({"message": "test_numberkeys", "label": 3, "label_mac": "Mac", "shortcut": 5,
+             "shortcut_mac": "shift+P", "flags": "none", "flags_mac": 16})",
+         "test_numberkeys", "Mac", "ruv", 'P', JSHORTCUT_SHIFT, 0},
+    };
+    for (const Case &c : cases) {
+        t_jcommand *command = from_json(c.json.c_str());
+        ASSERT_NE(command, nullptr) << c.message;
+        EXPECT_EQ(jcommand_getmessage(command), S(c.message));
+        EXPECT_EQ(jcommand_getlabel(command), S(c.label)) << c.message;
+        EXPECT_EQ(jcommand_gettarget(command), S(c.target)) << c.message;
+        t_jshortcut s;
+        jcommand_getshortcut(command, &s);
+        EXPECT_EQ(s.key, c.key) << c.message;
+        EXPECT_EQ(s.modifiers, c.modifiers) << c.message;
+        EXPECT_EQ(jcommand_getflags(command), c.flags)
+            << c.message << ": a string reads as 0, as it is there";
+    }
 }
 
 // A window stand-in that answers "getassoc" with its owner.
@@ -271,6 +307,51 @@ TEST(InterfaceFile, SectionsAreReadInOrderAndTheDictionaryIsKept)
     EXPECT_EQ(jcommand_lookup(S("test_picture")), nullptr);
     EXPECT_EQ(jmenu_interface_fromfile("missing.json", id), -1);
     fs::remove_all(folder);
+}
+
+// The interface dictionary is kept for other readers: the keys the readers took hold
+// symbols from then on, and the keys no reader knows keep what the file gave them.
+TEST(InterfaceFile, TheKeptDictionaryHoldsWhatItsReadersMadeOfIt)
+{
+    dictionary *d = ruvtest::dictionary_from_json(R"({
+        "colors": [{"id": "test_kept_colour", "label": "Kept", "note": "colour"}],
+        "commands": [{"message": "test_kept_command", "label_mac": "Kept", "icon": "k", "note": "command"}],
+        "menus": [{"id": "test_kept_menu", "label": "Kept", "commands": ["test_kept_command"],
+                   "note": "menu"}]})");
+    ASSERT_NE(d, nullptr);
+    auto first = [d](const char *section) {
+        long ac = 0;
+        atom *av = nullptr;
+        dictionary_getatoms(d, S(section), &ac, &av);
+        return ac > 0 ? static_cast<dictionary *>(atom_getobj(av)) : nullptr;
+    };
+    struct Case {
+        const char *section, *key;
+        bool symbol_after;
+    };
+    const Case cases[] = {
+        {"colors", "id", true},        {"colors", "label", false},      {"colors", "note", false},
+        {"commands", "message", true}, {"commands", "label_mac", true}, {"commands", "icon", true},
+        {"commands", "note", false},   {"menus", "id", true},           {"menus", "label", true},
+        {"menus", "note", false},
+    };
+    for (const Case &c : cases)
+        ASSERT_TRUE(dictionary_entryisstring(first(c.section), S(c.key))) << "the reader gives strings";
+    EXPECT_EQ(jmenu_interface_fromdictionary(d), 0);
+    // Asked without converting, as a getter of symbols would convert what it reads.
+    for (const Case &c : cases)
+        EXPECT_EQ(dictionary_entryisstring(first(c.section), S(c.key)), !c.symbol_after)
+            << c.section << " " << c.key;
+    long ac = 0;
+    atom *av = nullptr;
+    dictionary *menu = first("menus");
+    object *items = nullptr;
+    ASSERT_EQ(dictionary_getatomarray(menu, S("commands"), &items), RUV_ERR_NONE);
+    atomarray_getatoms(reinterpret_cast<atomarray *>(items), &ac, &av);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(av[0].type, atomtype_obj) << "a menu's list is read without changing it";
+    EXPECT_EQ(jcommand_getlabel(jcommand_lookup(S("test_kept_command"))), S("Kept"));
+    object_free(d);
 }
 
 TEST(InterfaceFile, TheShippedFileDefinesTheCommandsOthersName)

@@ -177,6 +177,46 @@ TEST(Menus, EntriesMirrorOntoPlatformMenus)
     EXPECT_EQ(platform_text(tools, 1), "Paint");
 }
 
+// The list of a menu or toolbar: "_runtime" forms win, the "_mac" forms stand in only
+// for missing plain ones, and a key that holds no list gives way to the next.
+TEST(Menus, ListsFollowThePlatformListRule)
+{
+    struct Case {
+        const char *lists;
+        const char *want;
+    };
+    const Case cases[] = {
+        {R"("commands": ["tl_a"], "commands_runtime": ["tl_b"])", "tl_b"},
+        {R"("commands": ["tl_a"], "commands_mac": ["tl_b"])", "tl_a"},
+        {R"("commands_mac": ["tl_b"])", "tl_b"},
+        {R"("commands": ["tl_a"], "commands_runtime_mac": ["tl_b"])", "tl_b"},
+        {R"("commands_runtime": 5, "commands_runtime_mac": 6, "commands": ["tl_a"])", "tl_a"},
+        {R"("commands_runtime": "tl_b", "commands_mac": ["tl_a"])", "tl_a"},
+    };
+    read_interface(R"({"commands": [{"message": "tl_a", "label": "A"}, {"message": "tl_b", "label": "B"}]})");
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string menu = "tl_menu" + std::to_string(n), bar = "tl_bar" + std::to_string(n++);
+        read_interface(("{\"menus\": [{\"id\": \"" + menu + "\", " + c.lists +
+                        "}], \"toolbars\": [{\"id\": \"" + bar + "\", " + c.lists + "}]}")
+                           .c_str());
+        t_jmenu *m = jmenu_lookup(S(menu.c_str()));
+        ASSERT_NE(m, nullptr) << c.lists;
+        ASSERT_EQ(linklist_getsize(m->items), 1) << c.lists;
+        EXPECT_EQ(static_cast<t_jmenuitem *>(linklist_getindex(m->items, 0))->command,
+                  jcommand_lookup(S(c.want)))
+            << c.lists;
+        t_jtoolbar *t = jtoolbar_lookup(S(bar.c_str()));
+        ASSERT_NE(t, nullptr) << c.lists;
+        std::vector<symbol *> names;
+        jtoolbar_funall(
+            t,
+            [](t_jtoolbaritem *i, void *v) { static_cast<std::vector<symbol *> *>(v)->push_back(i->name); },
+            &names);
+        EXPECT_EQ(names, std::vector<symbol *>{S(c.want)}) << c.lists;
+    }
+}
+
 TEST(Menus, RefreshAsksTheOwnerAndChoicesReachIt)
 {
     read_interface(kMenus);
