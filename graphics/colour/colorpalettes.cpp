@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/colour/colorpopup_internal.h"
+#include "kernel/attributes/attr_deferred.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -278,12 +279,16 @@ void colorpopup_setstylecolors(object *style, dictionary *palette)
     long count = 0;
     symbol **names = nullptr;
     if (object_attr_getnames(style, &count, &names) != RUV_ERR_NONE) return;
+    symbol *const k_style = S("style"), *const k_rgba = S("rgba");
     long cell = 0;
     for (long i = 0; i < count && cell < kColorPopupCells; ++i) {
         long n = 0;
         atom *v = nullptr;
-        const bool rgba = object_attr_attr_getvalueof(style, names[i], S("style"), &n, &v) == RUV_ERR_NONE &&
-                          n > 0 && v && atom_gettype(v) == atomtype_sym && atom_getsym(v) == S("rgba");
+        // Read as the attribute's own table would answer, without making the table
+        // of every attribute of the style only to look at one entry of each.
+        object *attribute = object_isnogood(style) ? nullptr : object_attr_get(style, names[i]);
+        const bool rgba = attribute && ruv_attr_deferred::value(attribute, k_style, &n, &v) && n > 0 && v &&
+                          atom_gettype(v) == atomtype_sym && atom_getsym(v) == k_rgba;
         if (v) sysmem_freeptr(v);
         if (!rgba) continue;
         jrgba c{};

@@ -424,6 +424,13 @@ TEST_F(ColourPalettes, AStyleWithMoreColoursThanCellsFillsEveryCellOnce)
     auto *style = static_cast<ManyColours *>(object_alloc(c));
     ASSERT_NE(style, nullptr);
     for (int i = 0; i < 40; ++i) style->colours[i] = {i / 100.0, 0, 0, 1};
+    // Some attributes have had their own attributes asked for already, the others not:
+    // both kinds read alike.
+    for (int i = 0; i < 40; i += 3) {
+        char name[32];
+        std::snprintf(name, sizeof name, "colour%02d", i);
+        object_attr_attr_get(&style->ob, S(name), S("style"));
+    }
     dictionary *palette = dictionary_new();
     colorpopup_initpalette(palette, S("many"));
     colorpopup_setstylecolors(&style->ob, palette);
