@@ -160,25 +160,28 @@ bool four_places(double v, atom *out)
 void add_colour(ruvclass *c, symbol *name, Colour colour, const char *label, const char *category,
                 const double *def)
 {
-    object *attribute = attribute_new(name->name, S("atom"), 0, M(colour_get), M(colour_set));
+    // A hundred and more colours each name these.
+    static symbol *const atom_type = S("atom"), *const symbol_type = S("symbol"),
+                         *const rgba_style = S("rgba");
+    object *attribute = attribute_new(name->name, atom_type, 0, M(colour_get), M(colour_set));
     if (!attribute || class_addattr(c, attribute) != RUV_ERR_NONE) return;
     atom a;
-    atom_setsym(&a, S("rgba"));
-    class_attr_addattr_atoms(c, name->name, "style", S("symbol"), 0, 1, &a);
+    atom_setsym(&a, rgba_style);
+    class_attr_addattr_atoms(c, name->name, "style", symbol_type, 0, 1, &a);
     atom_setsym(&a, S(label));
-    class_attr_addattr_atoms(c, name->name, "label", S("symbol"), 0, 1, &a);
+    class_attr_addattr_atoms(c, name->name, "label", symbol_type, 0, 1, &a);
     if (category) {
         atom_setsym(&a, S(category));
-        class_attr_addattr_atoms(c, name->name, "category", S("symbol"), 0, 1, &a);
+        class_attr_addattr_atoms(c, name->name, "category", symbol_type, 0, 1, &a);
     }
     atom rgba[4];
     if (four_places(def[0], rgba) && four_places(def[1], rgba + 1) && four_places(def[2], rgba + 2) &&
         four_places(def[3], rgba + 3)) {
-        class_attr_addattr_atoms(c, name->name, "default", S("atom"), 0, 4, rgba);
+        class_attr_addattr_atoms(c, name->name, "default", atom_type, 0, 4, rgba);
     } else {
         char text[128];
         std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", def[0], def[1], def[2], def[3]);
-        class_attr_addattr_parse(c, name->name, "default", S("atom"), 0, text);
+        class_attr_addattr_parse(c, name->name, "default", atom_type, 0, text);
     }
     (*g_attrs)[name] = colour;
     g_order->push_back(name);
