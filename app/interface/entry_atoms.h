@@ -70,12 +70,16 @@ inline PlatformKey platform_key(const char *key)
 
 // The keys of one entry, read in a single walk. Most keys a reader knows are absent
 // from most entries: asking this first spares a look-up (and the key's symbol) for
-// each of them. An entry with more keys than fit asks the dictionary for the rest.
+// each of them. An entry with more keys than fit, or with defaults it lends, asks the
+// dictionary for the rest.
 class EntryKeys {
 public:
     explicit EntryKeys(dictionary *d) : d_(d)
     {
-        if (d) dictionary_read_entries(d, note, this);
+        if (!d) return;
+        const long all = dictionary_own_keys(d, keys_, k_most);
+        count_ = all < k_most ? all : k_most;
+        rest_ = all > k_most || d->lent;
     }
     EntryKeys(const EntryKeys &) = delete;
     EntryKeys &operator=(const EntryKeys &) = delete;
@@ -85,25 +89,16 @@ public:
         if (!d_ || !key) return false;
         for (long i = 0; i < count_; ++i)
             if (keys_[i] == key) return true;
-        return overflow_ && dictionary_hasentry(d_, key);
+        return rest_ && dictionary_hasentry(d_, key);
     }
     dictionary *entry() const { return d_; }
 
 private:
     static constexpr long k_most = 32;
-    static long note(dictionary_entry *e, void *arg)
-    {
-        auto *self = static_cast<EntryKeys *>(arg);
-        if (self->count_ < k_most)
-            self->keys_[self->count_++] = e->key;
-        else
-            self->overflow_ = true;
-        return 0;
-    }
     dictionary *d_;
     symbol *keys_[k_most];
     long count_ = 0;
-    bool overflow_ = false;
+    bool rest_ = false;
 };
 
 // The key's value when present and a symbol, else null (as plain_sym).

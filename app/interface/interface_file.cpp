@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/interface/entry_atoms.h"
 #include "app/jm_menu.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -52,13 +53,6 @@ symbol *interface_label(symbol *name, long kind)
     return command ? jcommand_getlabel(command) : nullptr;
 }
 
-std::string suffixed(const char *key, const char *suffix)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, "%s%s", key, suffix);
-    return text;
-}
-
 // Each dictionary element of a section's array, in order; other elements are skipped.
 template <typename F>
 void each_entry(dictionary *d, const char *section, F fn)
@@ -76,49 +70,24 @@ void each_entry(dictionary *d, const char *section, F fn)
     }
 }
 
-// Reads key from d with get, else the same key with "_mac" after it: true once one of
-// them is in d and get answered it. The second name is made only when the first is
-// missing, as most keys of a file are there as they are.
-template <typename Get>
-bool platform_read(dictionary *d, const char *key, Get get)
-{
-    if (symbol *plain = S(key); dictionary_hasentry(d, plain) && get(plain)) return true;
-    std::string variant = key;
-    variant += "_mac";
-    symbol *mac = S(variant.c_str());
-    return dictionary_hasentry(d, mac) && get(mac);
-}
-
 }  // namespace
 
 symbol *jmenu_platform_getsym(dictionary *d, const char *key)
 {
-    symbol *s = nullptr;
     if (!d || !key) return S("");
-    if (platform_read(d, key, [&](symbol *k) { return dictionary_getsym(d, k, &s) == RUV_ERR_NONE && s; }))
-        return s;
-    return S("");
+    return ruv_entry::platform_sym(ruv_entry::EntryKeys(d), ruv_entry::platform_key(key));
 }
 
 atom_long jmenu_platform_getlong(dictionary *d, const char *key)
 {
-    atom_long v = 0;
     if (!d || !key) return 0;
-    if (platform_read(d, key, [&](symbol *k) { return dictionary_getlong(d, k, &v) == RUV_ERR_NONE; }))
-        return v;
-    return 0;
+    return ruv_entry::platform_long(ruv_entry::EntryKeys(d), ruv_entry::platform_key(key));
 }
 
 object *jmenu_platform_getatomarray(dictionary *d, const char *key)
 {
     if (!d || !key) return nullptr;
-    object *array = nullptr;
-    const auto get = [&](symbol *k) {
-        return dictionary_getatomarray(d, k, &array) == RUV_ERR_NONE && array;
-    };
-    const std::string runtime = suffixed(key, "_runtime");
-    if (platform_read(d, runtime.c_str(), get) || platform_read(d, key, get)) return array;
-    return nullptr;
+    return ruv_entry::platform_list(ruv_entry::EntryKeys(d), ruv_entry::list_key(key));
 }
 
 void jmenu_init(void)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/interface/entry_atoms.h"
 #include "app/jm_menu.h"
 #include "app/jm_menubar.h"
 #include "console_capture.h"
@@ -23,6 +24,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/jcommand.h"
 #include "ruv/jpopupmenu.h"
 #include "ruv/jtoolbar.h"
 #include "ruv/object.h"
@@ -215,6 +217,45 @@ TEST(Menus, ListsFollowThePlatformListRule)
             &names);
         EXPECT_EQ(names, std::vector<symbol *>{S(c.want)}) << c.lists;
     }
+}
+
+// The readers of one key by the platform rule that the interface's other entries
+// (menu bars, bundles' own descriptions) go through: the plain key, else its "_mac"
+// form, and for lists the "_runtime" forms first; a key of the wrong kind gives way.
+TEST(Menus, PlatformReadersFollowThePlatformRule)
+{
+    struct Case {
+        const char *json;
+        const char *sym;  // what "label" reads as
+        long number;      // what "flags" reads as
+        const char *list; // the first symbol of the "commands" list, or "" for none
+    };
+    const Case cases[] = {
+        {R"({"label": "a", "label_mac": "b", "flags": 3, "flags_mac": 4, "commands": ["x"]})", "a", 3, "x"},
+        {R"({"label_mac": "b", "flags_mac": 4, "commands_mac": ["y"]})", "b", 4, "y"},
+        {R"({"label": 7, "label_mac": "b", "flags_mac": 5})", "b", 5, ""},
+        {R"({"commands": ["x"], "commands_runtime_mac": ["z"]})", "", 0, "z"},
+        {R"({"commands_runtime": 1, "commands": ["x"]})", "", 0, "x"},
+        {R"({})", "", 0, ""},
+    };
+    for (const Case &c : cases) {
+        dictionary *d = ruvtest::dictionary_from_json(c.json);
+        ASSERT_NE(d, nullptr) << c.json;
+        EXPECT_EQ(jmenu_platform_getsym(d, "label"), S(c.sym)) << c.json;
+        EXPECT_EQ(jmenu_platform_getlong(d, "flags"), c.number) << c.json;
+        object *list = jmenu_platform_getatomarray(d, "commands");
+        if (!*c.list) {
+            EXPECT_EQ(list, nullptr) << c.json;
+        } else {
+            ASSERT_NE(list, nullptr) << c.json;
+            const std::vector<atom> items = ruv_entry::symbols_of(list);
+            ASSERT_FALSE(items.empty()) << c.json;
+            EXPECT_EQ(atom_getsym(&items[0]), S(c.list)) << c.json;
+        }
+        object_free(d);
+    }
+    EXPECT_EQ(jmenu_platform_getsym(nullptr, "label"), S(""));
+    EXPECT_EQ(jmenu_platform_getatomarray(nullptr, "commands"), nullptr);
 }
 
 TEST(Menus, RefreshAsksTheOwnerAndChoicesReachIt)

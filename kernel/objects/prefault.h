@@ -11,14 +11,20 @@
 // The size of the system's large pages, and the alignment a stretch needs for them.
 inline constexpr size_t kPrefaultLargePage = size_t{2} << 20;
 
+// Gives the advice to the whole `unit`-sized, `unit`-aligned stretches inside
+// [p, p + bytes), if there are any.
+inline void advise_whole_units(void *p, size_t bytes, uintptr_t unit, int advice)
+{
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + unit - 1) & ~(unit - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(unit - 1);
+    if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, advice);
+}
+
 // The whole pages inside [p, p + bytes); does nothing where the system cannot.
 inline void prefault_pages(void *p, size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
-    constexpr uintptr_t kPage = 4096;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
-    if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    advise_whole_units(p, bytes, 4096, MADV_POPULATE_WRITE);
 #else
     (void)p;
     (void)bytes;
@@ -32,10 +38,7 @@ inline void prefault_pages(void *p, size_t bytes)
 inline void advise_large_pages(void *p, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
-    const uintptr_t begin =
-        (reinterpret_cast<uintptr_t>(p) + kPrefaultLargePage - 1) & ~(kPrefaultLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPrefaultLargePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    advise_whole_units(p, bytes, kPrefaultLargePage, MADV_HUGEPAGE);
 #else
     (void)p;
     (void)bytes;
