@@ -20,7 +20,6 @@
 #include "ruv/linklist.h"
 #include "ruv/post.h"
 #include "ruv/sysmem.h"
-#include "ruv/systhread.h"
 
 symbol *ps_int;
 symbol *ps_bang;
@@ -56,8 +55,10 @@ constexpr size_t k_hash_chars = 16;
 
 static_assert(k_records_per_block == 160, "record blocks hold 160 records");
 
-// Created on first use by systhread_mutex_newlock; guards record creation and counting.
-systhread_mutex g_symtab_critical;
+// Guards record creation and counting. A plain mutex, constant-initialised, so that a
+// name interned before the thread layer starts finds it ready, and making a record
+// costs no look at whether the lock exists yet.
+std::mutex g_symtab_critical;
 
 // Written only during start-up, before g_ready is released.
 symbol **g_static_slots;
@@ -91,21 +92,7 @@ inline std::atomic<symbol *> &recent_slot(const char *text)
     return g_recent[(reinterpret_cast<uintptr_t>(text) * 0x9e3779b97f4a7c15ULL) >> (64 - k_recent_bits)];
 }
 
-class SymtabLock {
-public:
-    SymtabLock() : held_(systhread_mutex_newlock(&g_symtab_critical, SYSTHREAD_MUTEX_NORMAL) == 0) {}
-    ~SymtabLock()
-    {
-        if (held_) systhread_mutex_unlock(g_symtab_critical);
-    }
-    SymtabLock(const SymtabLock &) = delete;
-    SymtabLock &operator=(const SymtabLock &) = delete;
-    // False only when the lock itself could not be made.
-    bool held() const { return held_; }
-
-private:
-    bool held_;
-};
+using SymtabLock = std::lock_guard<std::mutex>;
 
 // The text hash (rawhash). Unrolled: each character costs a load, the end test and
 // the multiply-add, and the calls inside this file need not go through the
@@ -140,8 +127,26 @@ inline bool same_text(const char *a, const char *b)
     return a[0] == b[0] && std::strcmp(a, b) == 0;
 }
 
+// One bit per group of hashes, set for the hashes of the static records: most names
+// looked for are not static, and a clear bit says so without probing the slots (a
+// miss would walk the run of taken slots from its start slot to the next empty one).
+constexpr unsigned k_static_filter_bits = 14;
+uint64_t g_static_filter[(size_t{1} << k_static_filter_bits) / 64];
+
+inline uint64_t static_filter_bit(uint64_t h)
+{
+    return (h * 0x9e3779b97f4a7c15ULL) >> (64 - k_static_filter_bits);
+}
+
+inline bool maybe_static(uint64_t h)
+{
+    const uint64_t bit = static_filter_bit(h);
+    return (g_static_filter[bit / 64] >> (bit % 64)) & 1;
+}
+
 symbol *find_static(const char *text, uint64_t h)
 {
+    if (!maybe_static(h)) return nullptr;
     // Most probes meet a record of another name: its hash settles it without the text.
     for (uint64_t i = h % k_static_slots; symbol *s = g_static_slots[i];
          i = (i + 1 == k_static_slots) ? 0 : i + 1) {
@@ -273,11 +278,14 @@ symbol *find(const char *text, uint64_t h)
     return find_dynamic(text, h % k_chains_used);
 }
 
-// Makes the record of a text known to be absent. Called with the lock held.
-symbol *create_record(const char *text, uint64_t h)
+// Makes the record of a text known to be absent, `length` characters long. Called
+// with the lock held. New blocks are not cleared: a record is written whole before it
+// is linked, and a text with its terminating zero before its record points at it;
+// nothing reads the rest of a block.
+symbol *create_record(const char *text, size_t length, uint64_t h)
 {
     if (g_records_used >= k_records_per_block) {
-        auto *block = static_cast<symbol *>(sysmem_newptrclear(k_record_block_bytes));
+        auto *block = static_cast<symbol *>(sysmem_newptr(k_record_block_bytes));
         if (!block) {
             cpost("no space for new symbol");
             return nullptr;
@@ -285,9 +293,9 @@ symbol *create_record(const char *text, uint64_t h)
         g_record_block = block;
         g_records_used = 0;
     }
-    const long need = static_cast<long>(std::strlen(text)) + 1;
+    const long need = static_cast<long>(length) + 1;
     if (k_text_block_bytes - g_text_used < need) {
-        auto *block = static_cast<char *>(sysmem_newptrclear(k_text_block_bytes));
+        auto *block = static_cast<char *>(sysmem_newptr(k_text_block_bytes));
         if (!block) {
             cpost("no space for new string");
             return nullptr;
@@ -325,10 +333,12 @@ symbol *intern(const char *text, bool *whole = nullptr)
 
     // Only a text that was not found can need cutting: every record is shorter.
     std::string cut;
-    if (std::strlen(text) > k_max_text) {
+    size_t length = std::strlen(text);
+    if (length > k_max_text) {
         if (whole) *whole = false;
         cut.assign(text, k_max_text);
         text = cut.c_str();
+        length = k_max_text;
         h = hash_text(text);
         if (symbol *s = look()) return s;
     }
@@ -336,17 +346,13 @@ symbol *intern(const char *text, bool *whole = nullptr)
     // Under the lock the current index holds every record. Without one, records are
     // only ever added at the head, so only those made since the unlocked walk need a
     // look (a walk that went through an index has no such mark: it walks the chain).
-    SymtabLock lock;
-    if (!lock.held()) {
-        cpost("no space for new symbol");
-        return nullptr;
-    }
+    SymtabLock lock(g_symtab_critical);
     if (const NameIndex *now = g_index.load(std::memory_order_relaxed)) {
         if (symbol *s = find_indexed(now, text, h)) return s;
     } else if (symbol *s = find_dynamic(text, h % k_chains_used, ix ? nullptr : seen)) {
         return s;
     }
-    return create_record(text, h);
+    return create_record(text, length, h);
 }
 
 // Texts beginning with exactly three dashes take the context digits in their place.
@@ -413,6 +419,8 @@ void build_tables()
         while (g_static_slots[slot]) slot = (slot + 1 == k_static_slots) ? 0 : slot + 1;
         g_static_slots[slot] = s;
         g_static_hashes[slot] = h;
+        const uint64_t bit = static_filter_bit(h);
+        g_static_filter[bit / 64] |= uint64_t{1} << (bit % 64);
     }
 
     static const char *const port_letters[6] = {"a", "b", "c", "d", "e", "f"};
@@ -524,7 +532,7 @@ long symtab_total(void)
     long nstatic = 0;
     long ndynamic = 0;
     {
-        SymtabLock lock;
+        SymtabLock lock(g_symtab_critical);
         for (uint64_t i = 0; i < k_static_slots; ++i) nstatic += g_static_slots[i] != nullptr;
         for (uint64_t c = 0; c < k_chains_used; ++c) {
             for (symbol *s = load_head(&g_chains[c]); s; s = load_head(&s->next)) ++ndynamic;

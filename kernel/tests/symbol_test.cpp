@@ -59,6 +59,13 @@ TEST(Symbol, EveryStaticNameInternsToItsStaticRecord)
         long chain = -1;
         EXPECT_EQ(lookupsym(rec->name, &chain), rec);
         EXPECT_EQ(chain, -1) << "a found name leaves the chain index alone";
+        // The same text at another address (one buffer for every name) is looked up
+        // by its hash, not found again by where it lies.
+        char copy[64];
+        ASSERT_LT(std::strlen(rec->name), sizeof copy);
+        std::strcpy(copy, rec->name);
+        EXPECT_EQ(gensym(copy), rec) << "static name \"" << rec->name << "\" from a copy";
+        EXPECT_EQ(lookupsym(copy, nullptr), rec) << "static name \"" << rec->name << "\" from a copy";
     }
     EXPECT_EQ(texts.size(), 533u) << "static texts are distinct";
     EXPECT_EQ(symtab_static_record(-1), nullptr);
