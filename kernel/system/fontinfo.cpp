@@ -261,10 +261,23 @@ bool lowered(const char *name, char *buffer)
     return true;
 }
 
+// The built-in rows, each named once: a row's numbers all take its name, and its
+// lower-cased name the last of them, as adding them one by one leaves them.
 void fill()
 {
-    for (const FontRange &r : kFonts)
-        for (int n = r.first; n <= r.last; n++) fontinfo_add(nullptr, (short)n, r.name);
+    FontTable &t = table();
+    std::unique_lock guard(t.lock);
+    t.names.reserve(512);
+    t.numbers.reserve(256);
+    char lower[kNameBuffer];
+    for (const FontRange &r : kFonts) {
+        lowered(r.name, lower);
+        symbol *key = gensym(lower);
+        symbol *display = gensym(r.name);
+        for (int n = r.first; n <= r.last; n++) t.names[(short)n] = display;
+        t.numbers[key] = r.last;
+    }
+    guard.unlock();
     fontinfo_add(nullptr, 3, "Geneva");
 }
 

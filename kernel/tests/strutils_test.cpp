@@ -333,6 +333,9 @@ TEST(FontTable, NumbersToNames)
         {3, "Geneva"},
         {0, "Arial"},
         {2, "Times New Roman"},
+        {7, "Times New Roman"},  // inside a row of several numbers
+        {60, "Arial"},
+        {132, "MS Sans Serif"},
         {23, "Symbol"},
         {142, "@Arial Unicode MS"},
         {251, "Modern No. 20"},
