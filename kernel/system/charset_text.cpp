@@ -85,6 +85,8 @@ long charset_isvalidutf8(const char *text, long length, long *ascii)
             if (k == 1 ? !second_byte_fits(c, p[i + 1]) : !is_continuation(p[i + k])) return 0;
         }
         i += n;
+        // A text with a few characters beyond ASCII is still mostly ASCII after each.
+        if (!unlimited) i += ascii_prefix(p + i, length - i);
     }
     return 1;
 }

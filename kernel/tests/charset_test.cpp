@@ -182,6 +182,13 @@ TEST(CharsetUtf8, Validation)
         {"exactly eight\xE2\x82", 15, 0, 0},
         {"eight ok\x80 stray bytes", 21, 0, 0},  // a stray continuation starting a whole word
         {std::string("a zero \0\0 in the middle", 23), 23, 0, 1},
+        // Words again after a character beyond ASCII.
+        {"\xC3\xA9 then sixteen more ok", 23, 1, 0},
+        {"\xC3\xA9 abcdefg\xE2\x82\xAC abcdefgh", 22, 1, 0},
+        {"\xC3\xA9 eight by\x80 stray", 18, 0, 0},
+        {std::string("\xC3\xA9 abcdefg\0ij", 13), 13, 0, 0},
+        {std::string("\xC3\xA9 abcdefghi\0", 13), 13, 1, 0},
+        {"\xC3\xA9 abcdefg\xE2\x82", 12, 0, 0},
     };
     for (const ValidCase &c : cases) {
         long ascii = -1;
