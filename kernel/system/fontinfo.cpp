@@ -234,10 +234,26 @@ const FontRange kFonts[] = {
 // Names are lower-cased in a buffer of this size; longer names are refused.
 constexpr size_t kNameBuffer = 1024;
 
+// Names of the numbers 0 to 511 (which hold nearly all the built-in rows) stand in an
+// array; those of the other numbers in a table.
+constexpr int kDirectNumbers = 512;
+
 struct FontTable {
     std::shared_mutex lock;
-    std::unordered_map<short, symbol *> names;    // number -> name
+    symbol *direct[kDirectNumbers] = {};           // number -> name, for 0 to 511
+    std::unordered_map<short, symbol *> names;    // number -> name, for the others
     std::unordered_map<symbol *, short> numbers;  // lower-cased name -> number
+
+    symbol *&name_of(short number)
+    {
+        return number >= 0 && number < kDirectNumbers ? direct[number] : names[number];
+    }
+    symbol *find_name(short number) const
+    {
+        if (number >= 0 && number < kDirectNumbers) return direct[number];
+        auto it = names.find(number);
+        return it == names.end() ? nullptr : it->second;
+    }
 };
 
 FontTable &table()
@@ -267,14 +283,13 @@ void fill()
 {
     FontTable &t = table();
     std::unique_lock guard(t.lock);
-    t.names.reserve(512);
     t.numbers.reserve(256);
     char lower[kNameBuffer];
     for (const FontRange &r : kFonts) {
         lowered(r.name, lower);
         symbol *key = gensym(lower);
         symbol *display = gensym(r.name);
-        for (int n = r.first; n <= r.last; n++) t.names[(short)n] = display;
+        for (int n = r.first; n <= r.last; n++) t.name_of((short)n) = display;
         t.numbers[key] = r.last;
     }
     guard.unlock();
@@ -370,7 +385,7 @@ void fontinfo_add(void *owner, short number, const char *name)
     symbol *display = gensym(name);
     FontTable &t = table();
     std::unique_lock guard(t.lock);
-    t.names[number] = display;
+    t.name_of(number) = display;
     t.numbers[key] = number;
 }
 
@@ -379,8 +394,8 @@ symbol *fontinfo_getname(short number)
     FontTable &t = table();
     {
         std::shared_lock guard(t.lock);
-        auto it = t.names.find(number);
-        if (it != t.names.end() && it->second->name[0]) return it->second;
+        symbol *name = t.find_name(number);
+        if (name && name->name[0]) return name;
     }
     // No platform font answers to legacy numbers here.
     return gensym("Arial");
