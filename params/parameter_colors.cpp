@@ -2,7 +2,7 @@
 // object that holds the palette as the host application last set it, and the class
 // attributes registered against palette names, which follow every palette change
 // through the object defaults (or a style of their own).
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <mutex>
 
@@ -84,7 +84,9 @@ jrgba palette_rgba(long index)
     return {e.red / 255.0, e.green / 255.0, e.blue / 255.0, 1.0};
 }
 
-// The entry texts, written once.
+// The entry texts ("%0.6f %0.6f %0.6f %0.6f" of the RGBA), written once. Each number
+// is written by the shortest way to a fixed six decimals, which is also the same in
+// every locale, rather than by the formatted print of four numbers an entry.
 const char *palette_text(long index)
 {
     static char texts[kCount][64];
@@ -92,8 +94,13 @@ const char *palette_text(long index)
     std::call_once(once, [] {
         for (long i = 0; i < kCount; ++i) {
             const jrgba c = palette_rgba(i);
-            std::snprintf(texts[i], sizeof texts[i], "%0.6f %0.6f %0.6f %0.6f", c.red, c.green, c.blue,
-                          c.alpha);
+            char *at = texts[i];
+            char *const end = texts[i] + sizeof texts[i] - 1;
+            for (double v : {c.red, c.green, c.blue, c.alpha}) {
+                if (at != texts[i]) *at++ = ' ';
+                at = std::to_chars(at, end, v, std::chars_format::fixed, 6).ptr;
+            }
+            *at = 0;
         }
     });
     return texts[index];
