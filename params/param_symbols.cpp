@@ -1,6 +1,7 @@
 // The parameter system's pre-made symbols and the table of info codes: the number
 // each parameter attribute is reached by through the class interface.
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 
@@ -170,7 +171,7 @@ hashtab *g_name2code = nullptr;
 void parameter_symtab_entry(long code, symbol *name)
 {
     char key[32];
-    snprintf(key, sizeof key, "%ld", code);
+    *std::to_chars(key, key + sizeof key - 1, code).ptr = 0;
     hashtab_storesym(g_code2name, gensym(key), name);
     if (name != syms().empty) hashtab_storelong(g_name2code, name, code);
 }

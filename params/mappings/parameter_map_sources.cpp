@@ -3,6 +3,7 @@
 // readable forms of the mappings window in both directions, the key-code names, the
 // layout character of a native key code, and the comparison and mapping function
 // each provider gives.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,7 +49,19 @@ hashtab *g_code2sym = nullptr, *g_sym2code = nullptr;
 symbol *code_key(long code)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%ld", code);
+    *std::to_chars(text, text + sizeof text - 1, code).ptr = 0;
+    return gensym(text);
+}
+
+// A name of a numbered key: the prefix, the number and ">" ("<fn1>", "<numpad0>").
+symbol *numbered_name(const char *prefix, int n)
+{
+    char text[32];
+    const size_t length = std::strlen(prefix);
+    std::memcpy(text, prefix, length);
+    char *at = std::to_chars(text + length, text + sizeof text - 2, n).ptr;
+    at[0] = '>';
+    at[1] = 0;
     return gensym(text);
 }
 
@@ -295,10 +308,15 @@ using namespace params::mappings;
 
 namespace {
 
+void parameter_map_symtab_entry(long code, symbol *name)
+{
+    hashtab_storesym(g_code2sym, code_key(code), name);
+    hashtab_storelong(g_sym2code, name, code);
+}
+
 void parameter_map_symtab_entry(long code, const char *name)
 {
-    hashtab_storesym(g_code2sym, code_key(code), gensym(name));
-    hashtab_storelong(g_sym2code, gensym(name), code);
+    parameter_map_symtab_entry(code, gensym(name));
 }
 
 }  // namespace
@@ -313,15 +331,8 @@ void parameter_map_symtab_init(void)
                                          "<right>",     "<pageup>", "<pagedown>", "<home>", "<end>"};
     long code = -2;
     for (const char *name : kFirst) parameter_map_symtab_entry(code--, name);
-    char name[32];
-    for (int i = 1; i <= 16; ++i) {
-        std::snprintf(name, sizeof name, "<fn%d>", i);
-        parameter_map_symtab_entry(code--, name);
-    }
-    for (int i = 0; i <= 9; ++i) {
-        std::snprintf(name, sizeof name, "<numpad%d>", i);
-        parameter_map_symtab_entry(code--, name);
-    }
+    for (int i = 1; i <= 16; ++i) parameter_map_symtab_entry(code--, numbered_name("<fn", i));
+    for (int i = 0; i <= 9; ++i) parameter_map_symtab_entry(code--, numbered_name("<numpad", i));
     static const char *const kPad[] = {"<numpad_add>",    "<numpad_subtract>",  "<numpad_multiply>",
                                        "<numpad_divide>", "<numpad_separator>", "<numpad_decimalpoint>",
                                        "<numpad_equals>", "<numpad_delete>",    "<numpad_playpause>",

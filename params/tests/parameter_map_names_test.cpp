@@ -115,6 +115,8 @@ TEST_F(ParameterMapNames, KeyNamesReadInEveryForm)
         {"0.modifiers.-33.code.key", "<numpad0>"},
         {"0.modifiers.-54.code.key", "<numpad_prevtrack>"},
         {"0.modifiers.-32.code.key", "<fn16>"},
+        {"0.modifiers.-17.code.key", "<fn1>"},
+        {"0.modifiers.-42.code.key", "<numpad9>"},
         // The older forms are still shown.
         {"-7.code.key", "<backspace>"},
         {"65.code.key", "A"},
