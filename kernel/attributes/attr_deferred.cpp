@@ -1,10 +1,12 @@
-// Attributes of class attributes kept as a list until first asked for: the list, the
-// mark on the attribute that it has one, making the list into the attribute's own
-// table, and the two questions class registration asks without making it.
+// Attributes of class attributes kept as a list until first asked for: the list (with
+// the lists made once that many attributes keep), the mark on the attribute that it
+// has one, making the list into the attribute's own table, and the two questions
+// class registration asks without making it.
 #include "kernel/attributes/attr_deferred.h"
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -24,9 +26,29 @@
 
 namespace ruv_attr_deferred {
 
-namespace {
+// The atoms of a kept entry (as keepable allows them): most hold one (a label, a
+// category, a mark), which is held in place.
+class KeptAtoms {
+public:
+    KeptAtoms() = default;
+    KeptAtoms(const atom *values, long count) : n_(count > 0 ? count : 0)
+    {
+        if (n_ == 1) {
+            one_ = values[0];
+        } else if (n_ > 1) {
+            more_ = std::make_unique<atom[]>(static_cast<size_t>(n_));
+            std::copy(values, values + n_, more_.get());
+        }
+    }
+    long size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    const atom *data() const { return n_ == 1 ? &one_ : more_.get(); }
 
-using ruv_typedcall::Built;
+private:
+    long n_ = 0;
+    atom one_{};
+    std::unique_ptr<atom[]> more_;
+};
 
 struct Kept {
     symbol *name;
@@ -34,8 +56,25 @@ struct Kept {
     long flags;
     bool parse;  // text holds what atom_setparse reads
     std::string text;
-    std::vector<atom> atoms;  // numbers and symbols
+    KeptAtoms atoms;
 };
+
+// A list made once and kept by many attributes: the entries never change.
+struct List {
+    std::vector<Kept> entries;
+};
+
+namespace {
+
+using ruv_typedcall::Built;
+
+// What one attribute keeps: a shared list first, then what was added to it alone.
+struct Keeps {
+    const List *shared = nullptr;
+    std::vector<Kept> own;
+};
+
+using KeptMap = std::unordered_map<const object *, Keeps>;
 
 // Recursive: making the attributes adds them to x, whose table asks for x's list
 // again (and finds it being made).
@@ -45,9 +84,14 @@ std::recursive_mutex &lock()
     return *m;
 }
 
-std::unordered_map<const object *, std::vector<Kept>> &kept()
+KeptMap &kept()
 {
-    static auto *k = new std::unordered_map<const object *, std::vector<Kept>>;
+    static auto *k = [] {
+        auto *map = new KeptMap;
+        // A start-up keeps lists for a thousand and more class attributes.
+        map->reserve(2048);
+        return map;
+    }();
     return *k;
 }
 
@@ -71,30 +115,60 @@ void mark(object *x, bool on)
 // The list kept last: a class's set-up gives one attribute all of its attributes in
 // a row. Under the lock; the map's elements stay where they are as it grows.
 const object *g_last = nullptr;
-std::vector<Kept> *g_last_list = nullptr;
+Keeps *g_last_list = nullptr;
 
-bool keep(object *attribute, Kept &&k)
+// Whether attribute may begin to keep a list: one of ours with no table of its own.
+bool may_keep(object *attribute)
 {
-    if (!k.name || !k.name->name || !*k.name->name) return false;
-    std::lock_guard<std::recursive_mutex> hold(lock());
-    if (attribute != g_last || !has_deferred(attribute)) {
-        if (!ruv_attr::is_attribute(attribute)) return false;
-        // An attribute that has a table of its own already adds to it at once.
-        if (!has_deferred(attribute) && obex_own_attributes_of_live(attribute)) return false;
-        g_last = attribute;
-        g_last_list = &kept()[attribute];
-        // A class's set-up gives most attributes a few of their own in a row.
-        if (g_last_list->capacity() == 0) g_last_list->reserve(4);
-        if (ruvclass *c = ruv_dispatch_internal::class_of(attribute))
-            __atomic_store_n(&c->deferredattrs, 1, __ATOMIC_RELEASE);
-        mark(attribute, true);
+    return ruv_attr::is_attribute(attribute) && !obex_own_attributes_of_live(attribute);
+}
+
+// Marks attribute as keeping the list just made for it. Under the lock.
+void begin(object *attribute, Keeps *list)
+{
+    g_last = attribute;
+    g_last_list = list;
+    if (ruvclass *c = ruv_dispatch_internal::class_of(attribute))
+        __atomic_store_n(&c->deferredattrs, 1, __ATOMIC_RELEASE);
+    mark(attribute, true);
+}
+
+bool named(const symbol *name)
+{
+    return name && name->name && *name->name;
+}
+
+// The list to add attribute's next entry to, begun when it has none; null when the
+// entry is to be added at once. Under the lock.
+Keeps *list_of(object *attribute)
+{
+    if (attribute == g_last && has_deferred(attribute)) return g_last_list;
+    if (!ruv_attr::is_attribute(attribute)) return nullptr;
+    // An attribute that has a table of its own already adds to it at once.
+    if (!has_deferred(attribute) && obex_own_attributes_of_live(attribute)) return nullptr;
+    Keeps *list = &kept()[attribute];
+    // A class's set-up gives most attributes a few of their own in a row.
+    if (list->own.capacity() == 0) list->own.reserve(4);
+    begin(attribute, list);
+    return list;
+}
+
+// The atoms a list keeps: numbers and symbols, which stay valid while kept, and for
+// a "pointer" (a class's own function, such as the accessor a style attribute
+// replaced) the pointer, which does too. Other objects are added at once.
+bool keepable(symbol *type, long count, const atom *values)
+{
+    if (count < 0 || (count > 0 && !values)) return false;
+    for (long i = 0; i < count; ++i) {
+        const short t = values[i].type;
+        if (t == atomtype_obj && type == ruv_attr::syms().pointer) continue;
+        if (t != atomtype_long && t != atomtype_float && t != atomtype_sym) return false;
     }
-    g_last_list->push_back(std::move(k));
     return true;
 }
 
 // What leaves the map is no longer the list kept last.
-void forget(std::unordered_map<const object *, std::vector<Kept>>::iterator it)
+void forget(KeptMap::iterator it)
 {
     if (it->first == g_last) {
         g_last = nullptr;
@@ -106,7 +180,7 @@ void forget(std::unordered_map<const object *, std::vector<Kept>>::iterator it)
 object *make(const Kept &k)
 {
     if (!k.parse)
-        return attribute_new_atoms(k.name->name, k.type, k.flags, static_cast<long>(k.atoms.size()),
+        return attribute_new_atoms(k.name->name, k.type, k.flags, k.atoms.size(),
                                    k.atoms.empty() ? nullptr : const_cast<atom *>(k.atoms.data()));
     return attribute_new_parse(k.name->name, k.type, k.flags, k.text.c_str());
 }
@@ -117,6 +191,12 @@ const Kept *find(const std::vector<Kept> &list, symbol *name)
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (it->name == name) return &*it;
     return nullptr;
+}
+
+const Kept *find(const Keeps &list, symbol *name)
+{
+    if (const Kept *k = find(list.own, name)) return k;
+    return list.shared ? find(list.shared->entries, name) : nullptr;
 }
 
 // Whether the class of x, whose own table is still to be made, has the attribute.
@@ -131,17 +211,53 @@ bool class_attribute(object *x, symbol *name)
 
 bool defer_parse(object *attribute, symbol *name, symbol *type, long flags, const char *text)
 {
-    return keep(attribute, Kept{name, type, flags, true, text ? text : "", {}});
+    if (!named(name)) return false;
+    std::lock_guard<std::recursive_mutex> hold(lock());
+    Keeps *list = list_of(attribute);
+    if (!list) return false;
+    list->own.emplace_back(name, type, flags, true, text ? text : "", KeptAtoms());
+    return true;
 }
 
 bool defer_atoms(object *attribute, symbol *name, symbol *type, long flags, long count, const atom *values)
 {
-    if (count < 0 || (count > 0 && !values)) return false;
-    for (long i = 0; i < count; ++i) {
-        const short t = values[i].type;
-        if (t != atomtype_long && t != atomtype_float && t != atomtype_sym) return false;
-    }
-    return keep(attribute, Kept{name, type, flags, false, {}, std::vector<atom>(values, values + count)});
+    if (!keepable(type, count, values)) return false;
+    if (!named(name)) return false;
+    std::lock_guard<std::recursive_mutex> hold(lock());
+    Keeps *list = list_of(attribute);
+    if (!list) return false;
+    list->own.emplace_back(name, type, flags, false, std::string(), KeptAtoms(values, count));
+    return true;
+}
+
+List *list_new()
+{
+    return new List;
+}
+
+bool list_add_parse(List *list, symbol *name, symbol *type, long flags, const char *text)
+{
+    if (!list || !named(name)) return false;
+    list->entries.emplace_back(name, type, flags, true, text ? text : "", KeptAtoms());
+    return true;
+}
+
+bool list_add_atoms(List *list, symbol *name, symbol *type, long flags, long count, const atom *values)
+{
+    if (!list || !named(name) || !keepable(type, count, values)) return false;
+    list->entries.emplace_back(name, type, flags, false, std::string(), KeptAtoms(values, count));
+    return true;
+}
+
+bool defer_list(object *attribute, const List *list)
+{
+    if (!attribute || !list) return false;
+    std::lock_guard<std::recursive_mutex> hold(lock());
+    if (has_deferred(attribute) || !may_keep(attribute)) return false;
+    Keeps &keeps = kept()[attribute];
+    keeps.shared = list;
+    begin(attribute, &keeps);
+    return true;
 }
 
 bool has_deferred(const object *x)
@@ -159,16 +275,19 @@ void realize_slow(object *x)
     if (!has_deferred(x)) return;
     for (const object *o : t_making)
         if (o == x) return;
-    std::vector<Kept> list;
+    Keeps list;
     if (auto it = kept().find(x); it != kept().end()) {
         list = std::move(it->second);
         forget(it);
     }
     t_making.push_back(x);
-    for (const Kept &k : list) {
+    const auto add = [x](const Kept &k) {
         object *a = make(k);
         if (a && object_addattr(x, a) != RUV_ERR_NONE) object_free(a);
-    }
+    };
+    if (list.shared)
+        for (const Kept &k : list.shared->entries) add(k);
+    for (const Kept &k : list.own) add(k);
     t_making.pop_back();
     // Cleared last: another thread that saw the mark waits on the lock until the
     // table is whole.
@@ -198,7 +317,7 @@ void has_both(object *x, symbol *first, symbol *second, bool *has_first, bool *h
         std::lock_guard<std::recursive_mutex> hold(lock());
         if (has_deferred(x)) {
             auto it = kept().find(x);
-            const std::vector<Kept> *list = it != kept().end() ? &it->second : nullptr;
+            const Keeps *list = it != kept().end() ? &it->second : nullptr;
             const auto one = [&](symbol *name) {
                 return name && ((list && find(*list, name)) || class_attribute(x, name));
             };
@@ -229,10 +348,10 @@ bool value(object *x, symbol *name, long *count, atom **values)
                 if (k->parse) {
                     atom_setparse(&b.count, &b.values, k->text.c_str());
                 } else if (!k->atoms.empty()) {
-                    const long n = static_cast<long>(k->atoms.size());
+                    const long n = k->atoms.size();
                     b.values = static_cast<atom *>(sysmem_newptr(n * static_cast<long>(sizeof(atom))));
                     if (!b.values) return false;
-                    std::copy(k->atoms.begin(), k->atoms.end(), b.values);
+                    std::copy(k->atoms.data(), k->atoms.data() + n, b.values);
                     b.count = n;
                 }
                 *count = b.count;

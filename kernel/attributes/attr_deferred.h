@@ -18,11 +18,27 @@ namespace ruv_attr_deferred {
 inline constexpr uint64_t ATTR_FLAG_DEFERRED_ATTRS = uint64_t{1} << 63;
 
 // Keeps an attribute of the class attribute attribute for later: made from text by
-// atom_setparse, or from the atoms given (numbers and symbols only). False, keeping
-// nothing, when attribute is not an attribute of ours or name is empty: the caller
-// then adds it at once.
+// atom_setparse, or from the atoms given (numbers and symbols, and the function of a
+// "pointer"). False, keeping nothing, when attribute is not an attribute of ours or
+// name is empty: the caller then adds it at once.
 bool defer_parse(object *attribute, symbol *name, symbol *type, long flags, const char *text);
 bool defer_atoms(object *attribute, symbol *name, symbol *type, long flags, long count, const atom *values);
+
+// A list of attributes of an attribute made once, for many class attributes to keep
+// (the box attributes every box class has). Each attribute that keeps it still makes
+// its own attributes from it, so a change to one class's attribute shows in no other.
+// Lists are never freed; add entries only before any attribute keeps the list.
+struct List;
+List *list_new();
+// The entries in the order they are to be made, as defer_parse and defer_atoms take
+// them. False, adding nothing, for an entry without a name or with atoms that
+// defer_atoms would not keep.
+bool list_add_parse(List *list, symbol *name, symbol *type, long flags, const char *text);
+bool list_add_atoms(List *list, symbol *name, symbol *type, long flags, long count, const atom *values);
+// Keeps the whole list for attribute, as if each entry had been kept in turn. False,
+// keeping nothing, when attribute is not an attribute of ours, already keeps some or
+// has a table of its own: the caller then adds the entries one by one.
+bool defer_list(object *attribute, const List *list);
 
 // Makes the attributes kept for x, when it has any; any thread. Everything that reads
 // or changes an object's own table of attributes calls it first.

@@ -499,6 +499,34 @@ TEST(ClassAttributeAttributes, LaterAddsAndObjectCopiesKeepTheOrderOfTheAdds)
     EXPECT_EQ(KeptAttrs::text(fresh.name, "style"), "text");
 }
 
+// Kept for later as numbers and symbols are: a "pointer" (a class's own function, as a
+// style attribute keeps the accessor it replaced), beside entries of one atom and of
+// several; objects of other types are added at once. Each answers what it was given.
+TEST(ClassAttributeAttributes, APointerAndAtomsAnswerWhatTheyWereGiven)
+{
+    static int runs = 0;
+    const std::string classname = "kept_attrs_pointer" + std::to_string(++runs);
+    KeptAttrs k(classname.c_str());
+    auto *fn = reinterpret_cast<void *>(&probe_color);
+    atom given[3];
+    atom_setobj(given, fn);
+    ASSERT_EQ(class_attr_addattr_atoms(k.c, "width", "getter", S("pointer"), 0, 1, given), RUV_ERR_NONE);
+    atom_setobj(given, &k);
+    ASSERT_EQ(class_attr_addattr_atoms(k.c, "name", "owner", S("object"), 0, 1, given), RUV_ERR_NONE);
+    atom_setlong(given, 4);
+    atom_setsym(given + 1, S("four"));
+    atom_setfloat(given + 2, 4.5);
+    ASSERT_EQ(class_attr_addattr_atoms(k.c, "width", "choices", S("atom"), 0, 3, given), RUV_ERR_NONE);
+    ASSERT_EQ(class_attr_addattr_atoms(k.c, "width", "one", S("atom"), 0, 1, given + 1), RUV_ERR_NONE);
+    ASSERT_EQ(class_register(S("nobox"), k.c), RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_getobj(k.width, S("getter")), fn);
+    EXPECT_EQ(object_attr_getobj(k.name, S("owner")), static_cast<void *>(&k));
+    EXPECT_EQ(KeptAttrs::text(k.width, "choices"), "4 four 4.5");
+    EXPECT_EQ(KeptAttrs::text(k.width, "one"), "four");
+    EXPECT_EQ(KeptAttrs::text(k.width, "label"), "\"Width of the box\"");
+    EXPECT_EQ(KeptAttrs::text(k.name, "style"), "text");
+}
+
 TEST(ClassAttributeAttributes, ThreadsAskingAtOnceEachSeeThemWhole)
 {
     constexpr int kAttributes = 40, kThreads = 8;
