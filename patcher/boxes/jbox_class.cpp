@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/attributes/attr_deferred.h"
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/dispatch_internal.h"
@@ -779,52 +780,93 @@ const BoxAttr kBoxAttrs[] = {
 
 #undef OFF
 
-void attrattr(ruvclass *c, const char *attr, const char *name, const char *type, const char *value)
+// The attributes of the box attribute a, in the order it gets them; noclick: the
+// class's boxes ignore clicks (creation flag 0x80).
+template <typename Add>
+void each_attrattr(const BoxAttr &a, bool noclick, Add &&add)
 {
-    jpatcher_class_attrattr(c, attr, name, type, value);
+    const bool ignoreclick = !std::strcmp(a.name, "ignoreclick");
+    add("jboxattr", "long", "1");
+    if (a.label) add("label", "symbol", a.label);
+    if (a.category) add("category", "symbol", a.category);
+    if (a.style) add("style", "symbol", a.style);
+    if (a.save) add("save", "long", "1");
+    if (ignoreclick && noclick)
+        add("default", "atom", "1");
+    else if (a.deflt)
+        add("default", "atom", a.deflt);
+    if (a.paint) add("paint", "long", "1");
+    if (a.invisible || (ignoreclick && noclick)) add("invisible", "long", "1");
+    if (!std::strcmp(a.name, "fontface")) add("enumvals", "symbol", "regular bold italic \"bold italic\"");
+    if (!std::strcmp(a.name, "fontsize"))
+        add("enumvals", "atom", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
+    if (!std::strcmp(a.name, "textjustification")) add("enumvals", "symbol", "left center right");
+    if (!std::strcmp(a.name, "varname")) {
+        add("filterval", "symbol", ".:");
+        add("unique", "long", "1");
+    }
+    if (!std::strcmp(a.name, "patching_size")) add("min", "atom", "10. 10.");
 }
 
-void add_attribute(ruvclass *c, const BoxAttr &a, long flags)
+constexpr size_t kBoxAttrCount = sizeof(kBoxAttrs) / sizeof(kBoxAttrs[0]);
+
+// What every box class makes of a row the same way, made once per run: the type, and
+// the list of the attribute's attributes each class's own attribute keeps (two for
+// "ignoreclick", whose attributes follow the creation flag 0x80). A row whose list
+// could not be made whole has none, and its classes add the attributes one by one.
+struct RowMade {
+    symbol *type = nullptr;
+    bool ignoreclick = false;
+    const ruv_attr_deferred::List *lists[2] = {nullptr, nullptr};
+};
+
+const ruv_attr_deferred::List *make_list(const BoxAttr &a, bool noclick)
 {
-    long access = a.access;
-    const char *deflt = a.deflt;
-    const bool ignoreclick = !std::strcmp(a.name, "ignoreclick");
-    if (ignoreclick && (flags & boxflag_ignoreclick)) {
-        access = kReadOnly;
-        deflt = "1";
-    }
-    const long attrflags = access | kBoxAttrFlag;
+    ruv_attr_deferred::List *list = ruv_attr_deferred::list_new();
+    bool whole = true;
+    each_attrattr(a, noclick, [&](const char *name, const char *type, const char *value) {
+        whole = jpatcher_attrattr_list_add(list, name, type, value) && whole;
+    });
+    return whole ? list : nullptr;
+}
+
+const RowMade *rows_made()
+{
+    static const RowMade *rows = [] {
+        auto *made = new RowMade[kBoxAttrCount];
+        for (size_t i = 0; i < kBoxAttrCount; ++i) {
+            const BoxAttr &a = kBoxAttrs[i];
+            made[i].type = gensym(a.type);
+            made[i].ignoreclick = !std::strcmp(a.name, "ignoreclick");
+            made[i].lists[0] = make_list(a, false);
+            made[i].lists[1] = made[i].ignoreclick ? make_list(a, true) : made[i].lists[0];
+        }
+        return made;
+    }();
+    return rows;
+}
+
+void add_attribute(ruvclass *c, const BoxAttr &a, const RowMade &made, long flags)
+{
+    const bool noclick = made.ignoreclick && (flags & boxflag_ignoreclick);
+    const long attrflags = (noclick ? kReadOnly : a.access) | kBoxAttrFlag;
+    const long offset = a.offset >= 0 ? a.offset : 0;
     object *attribute = nullptr;
     if (a.count > 0)
-        attribute = attr_offset_array_new(a.name, gensym(a.type), a.count, attrflags, a.get, a.set, 0,
-                                          a.offset >= 0 ? a.offset : 0);
+        attribute = attr_offset_array_new(a.name, made.type, a.count, attrflags, a.get, a.set, 0, offset);
     else if (a.count < 0)
-        attribute = attr_offset_array_new(a.name, gensym(a.type), 1024, attrflags, a.get, a.set, 0, 0);
+        attribute = attr_offset_array_new(a.name, made.type, 1024, attrflags, a.get, a.set, 0, 0);
     else
-        attribute =
-            attr_offset_new(a.name, gensym(a.type), attrflags, a.get, a.set, a.offset >= 0 ? a.offset : 0);
+        attribute = attr_offset_new(a.name, made.type, attrflags, a.get, a.set, offset);
     if (!attribute) return;
-    class_addattr(c, attribute);
-    attrattr(c, a.name, "jboxattr", "long", "1");
-    if (a.label) attrattr(c, a.name, "label", "symbol", a.label);
-    if (a.category) attrattr(c, a.name, "category", "symbol", a.category);
-    if (a.style) attrattr(c, a.name, "style", "symbol", a.style);
-    if (a.save) attrattr(c, a.name, "save", "long", "1");
-    if (deflt) attrattr(c, a.name, "default", "atom", deflt);
-    if (a.paint) attrattr(c, a.name, "paint", "long", "1");
-    if (a.invisible || (ignoreclick && (flags & boxflag_ignoreclick)))
-        attrattr(c, a.name, "invisible", "long", "1");
-    if (!std::strcmp(a.name, "fontface"))
-        attrattr(c, a.name, "enumvals", "symbol", "regular bold italic \"bold italic\"");
-    if (!std::strcmp(a.name, "fontsize"))
-        attrattr(c, a.name, "enumvals", "atom", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
-    if (!std::strcmp(a.name, "textjustification"))
-        attrattr(c, a.name, "enumvals", "symbol", "left center right");
-    if (!std::strcmp(a.name, "varname")) {
-        attrattr(c, a.name, "filterval", "symbol", ".:");
-        attrattr(c, a.name, "unique", "long", "1");
-    }
-    if (!std::strcmp(a.name, "patching_size")) attrattr(c, a.name, "min", "atom", "10. 10.");
+    // The class's own attribute keeps the list made once; one that cannot (a sticky
+    // attribute of the class gave it attributes already) gets them one by one, after.
+    if (class_addattr(c, attribute) == RUV_ERR_NONE &&
+        ruv_attr_deferred::defer_list(attribute, made.lists[noclick]))
+        return;
+    each_attrattr(a, noclick, [&](const char *name, const char *type, const char *value) {
+        jpatcher_class_attrattr(c, a.name, name, type, value);
+    });
 }
 
 // ---- messages ----
@@ -1163,8 +1205,10 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
     if (!c) return RUV_ERR_INVALID_PTR;
     class_obexoffset_set(c, offsetof(jbox, obex));
     c->flags |= CLASS_FLAG_UI;
-    for (const BoxAttr &a : kBoxAttrs)
-        if (!a.condition || (flags & a.condition)) add_attribute(c, a, flags);
+    const RowMade *made = rows_made();
+    for (size_t i = 0; i < kBoxAttrCount; ++i)
+        if (!kBoxAttrs[i].condition || (flags & kBoxAttrs[i].condition))
+            add_attribute(c, kBoxAttrs[i], made[i], flags);
     if (flags & boxflag_multitouch) class_set_multitouch(c, 1);
     if (flags & boxflag_boxview) jboxview_addmethods(c);
     if (flags & boxflag_legacycolor) class_addmethod(c, M(box_legacy_color), "color", atomtype_gimme, 0);

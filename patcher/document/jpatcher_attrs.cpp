@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/attributes/attr_deferred.h"
 #include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
@@ -881,10 +882,24 @@ void jpatcher_class_attrattr(ruvclass *c, const char *attr, const char *name, co
 {
     // A label or a category is shown whole: one symbol, blanks and all. The others
     // (lists of choices among them) are parsed as atoms.
-    if (!std::strcmp(name, "label") || !std::strcmp(name, "category"))
-        class_attr_addattr_format(c, attr, name, gensym(type), 0, "s", gensym(value));
-    else
+    if (!std::strcmp(name, "label") || !std::strcmp(name, "category")) {
+        atom whole;
+        atom_setsym(&whole, gensym(value));
+        class_attr_addattr_atoms(c, attr, name, gensym(type), 0, 1, &whole);
+    } else
         class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
+}
+
+bool jpatcher_attrattr_list_add(ruv_attr_deferred::List *list, const char *name, const char *type,
+                                const char *value)
+{
+    // As jpatcher_class_attrattr adds them.
+    if (!std::strcmp(name, "label") || !std::strcmp(name, "category")) {
+        atom whole;
+        atom_setsym(&whole, gensym(value));
+        return ruv_attr_deferred::list_add_atoms(list, gensym(name), gensym(type), 0, 1, &whole);
+    }
+    return ruv_attr_deferred::list_add_parse(list, gensym(name), gensym(type), 0, value);
 }
 
 void jpatcher_register_attributes(ruvclass *c)

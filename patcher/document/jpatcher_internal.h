@@ -36,6 +36,10 @@ RUV_API void jpatcher_give_back_memory();
 // once the patcher is made. The document is freed in every case; null when no patcher
 // could be made.
 RUV_API jpatcher *jpatcher_new_fromdocument(dictionary *d);
+namespace ruv_attr_deferred {
+struct List;
+}
+
 namespace ruv::json {
 struct PassedDocument;
 }
@@ -468,6 +472,10 @@ void jpatcher_marksaved(jpatcher *x);
 // as one symbol, anything else parsed as atoms.
 void jpatcher_class_attrattr(ruvclass *c, const char *attr, const char *name, const char *type,
                              const char *value);
+// The same attribute of an attribute as an entry of a list made once and kept by the
+// attributes of many classes (ruv_attr_deferred::List); false when it cannot be kept.
+bool jpatcher_attrattr_list_add(ruv_attr_deferred::List *list, const char *name, const char *type,
+                                const char *value);
 // What the box writes of itself when asked "appendtodictionary" (its saved form), in a
 // new dictionary; null when none can be made.
 dictionary *jbox_savedform(object *box);

@@ -495,6 +495,91 @@ TEST_F(BoxAttributes, NeighboursFollowTheListWhileItChangesUnderAWalk)
     EXPECT_EQ(next(newest), made[4]);
 }
 
+// Every box class gets the box attributes from lists made once for all of them; each
+// class still owns its attributes and their attributes, as the creation flags make them.
+TEST_F(BoxAttributes, EachBoxClassOwnsTheAttributesOfItsBoxAttributes)
+{
+    static int runs = 0;
+    const std::string suffix = std::to_string(++runs);
+    auto make_class = [](const std::string &name, long flags) {
+        ruvclass *c = class_new(name.c_str(), as_method(attrbox_new), as_method(attrbox_free),
+                                sizeof(AttrBox), nullptr, atomtype_gimme, 0);
+        c->flags |= CLASS_FLAG_NEWDICTIONARY;
+        jbox_initclass(c, flags);
+        return c;
+    };
+    ruvclass *plain = focusbox_class("attrtest_plainbox" + suffix);  // flags 0, registered
+    ruvclass *noclick = make_class("attrtest_noclickbox" + suffix, boxflag_ignoreclick | boxflag_fontattrs);
+    auto text = [](ruvclass *c, const char *attribute, const char *which) -> std::string {
+        long n = 0;
+        atom *av = nullptr;
+        if (class_attr_attr_getvalueof(c, S(attribute), S(which), &n, &av) != RUV_ERR_NONE) return "(none)";
+        std::string t = ruvtest::atoms_text(n, av);
+        sysmem_freeptr(av);
+        return t;
+    };
+    struct Row {
+        bool of_noclick;
+        const char *attribute, *which, *expect;
+    } const rows[] = {
+        {false, "patching_rect", "label", "\"Patching Rectangle\""},
+        {false, "patching_rect", "category", "Appearance"},
+        {false, "patching_rect", "style", "rect"},
+        {false, "patching_rect", "save", "1"},
+        {false, "patching_rect", "jboxattr", "1"},
+        {false, "patching_size", "min", "10. 10."},
+        {false, "varname", "filterval", ".:"},
+        {false, "varname", "unique", "1"},
+        {false, "ignoreclick", "default", "0"},
+        {false, "ignoreclick", "invisible", "(none)"},
+        {true, "ignoreclick", "default", "1"},
+        {true, "ignoreclick", "invisible", "1"},
+        {true, "ignoreclick", "label", "\"Ignore Click\""},
+        {false, "fontsize", "label", "(none)"},  // no such attribute without the font flags
+        {true, "fontsize", "enumvals", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72"},
+        {true, "fontface", "enumvals", "regular bold italic \"bold italic\""},
+        {true, "fontname", "paint", "1"},
+        {true, "ruvclass", "invisible", "1"},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(text(r.of_noclick ? noclick : plain, r.attribute, r.which), r.expect)
+            << r.attribute << " " << r.which << (r.of_noclick ? " (ignoring clicks)" : "");
+    EXPECT_EQ(attr_getflags(class_attr_get(noclick, S("ignoreclick"))) & ATTR_FLAG_NOSET, ATTR_FLAG_NOSET);
+    EXPECT_EQ(attr_getflags(class_attr_get(plain, S("ignoreclick"))) & ATTR_FLAG_NOSET, 0);
+
+    // A change to one class's attribute, made or added, shows in no other class, nor
+    // in a class made after it; one added stands beside those the class was given.
+    ASSERT_NE(class_attr_get(plain, S("hint")), class_attr_get(noclick, S("hint")));
+    atom label;
+    atom_setsym(&label, S("Tip"));
+    ASSERT_EQ(class_attr_attr_setvalueof(plain, S("hint"), S("label"), 1, &label), RUV_ERR_NONE);
+    ASSERT_EQ(class_attr_addattr_parse(noclick, "annotation", "category", S("symbol"), 0, "Notes"),
+              RUV_ERR_NONE);
+    ASSERT_EQ(class_attr_addattr_parse(noclick, "background", "order", S("long"), 0, "3"), RUV_ERR_NONE);
+    ruvclass *later = make_class("attrtest_laterbox" + suffix, boxflag_ignoreclick);
+    for (ruvclass *c : {plain, noclick, later}) {
+        SCOPED_TRACE(class_nameget(c)->name);
+        EXPECT_EQ(text(c, "hint", "label"), c == plain ? "Tip" : "Hint");
+        EXPECT_EQ(text(c, "annotation", "category"), c == noclick ? "Notes" : "Description");
+        EXPECT_EQ(text(c, "annotation", "label"), "Annotation");
+        EXPECT_EQ(text(c, "background", "order"), c == noclick ? "3" : "(none)");
+        EXPECT_EQ(text(c, "background", "default"), "0");
+        EXPECT_EQ(text(c, "ignoreclick", "default"), c == plain ? "0" : "1");
+    }
+    // A box of a class answers its class's attributes.
+    const std::string entry = R"({"box": {"ruvclass": "attrtest_plainbox)" + suffix + R"("}})";
+    object *b = patcher_test::make_box(p, entry.c_str());
+    ASSERT_NE(b, nullptr);
+    long n = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_attr_getvalueof(b, S("hint"), S("label"), &n, &av), RUV_ERR_NONE);
+    EXPECT_EQ(ruvtest::atoms_text(n, av), "Tip");
+    sysmem_freeptr(av);
+    jpatcher_deleteobj(p, b);
+    class_free(noclick);
+    class_free(later);
+}
+
 // What the inspector shows of an attribute is its label whole: one symbol, blanks and all.
 TEST_F(BoxAttributes, LabelsAreOneSymbolEvenWithBlanks)
 {
