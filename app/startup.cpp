@@ -39,10 +39,10 @@
 #include "ruv/eventcontext.h"
 #include "ruv/fontinfo.h"
 #include "ruv/globalsymbol.h"
+#include "ruv/inspectorcontroller.h"
 #include "ruv/internals.h"
 #include "ruv/ipc.h"
 #include "ruv/itm.h"
-#include "ruv/jinspector.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
@@ -231,8 +231,9 @@ StartupStep g_main_steps[] = {
     {"ruvviewerbox_initclass", "console", [] { defer_box("ruvviewerbox", ruvviewerbox_initclass); }, nullptr},
     // The table view and its columns, which tables of the editor and bundles build on.
     {"jdataview_initclass", "table view", jdataview_initclass, nullptr},
-    // The attribute inspector box and its rows, over the table view.
-    {"jinspector_initclass", "inspector", jinspector_initclass, nullptr},
+    // The attribute inspector's windows and their preferences; the inspector box and
+    // its rows, over the table view, are made when first asked for.
+    {"jinspector_initclass", "inspector", inspectorcontroller_initclass, nullptr},
     // The two boxes that drive a table view from a patcher.
     {"jdatatest_initclass", "table view",
      [] {

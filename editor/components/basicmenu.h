@@ -88,4 +88,4 @@ private:
 };
 
 void viewzoommenu_initclass();
-void toolbarsnapshotmenu_initclass();
+RUV_API void toolbarsnapshotmenu_initclass();

@@ -5,6 +5,8 @@
 #include "editor/components/toolbarcontrols.h"
 #include "editor/components/toolbarmeterslider.h"
 #include "editor/components/toolbartransport.h"
+#include "kernel/objects/class_internal.h"
+#include "ruv/symbol.h"
 
 void toolbarcontrols_initclass(void)
 {
@@ -17,6 +19,7 @@ void toolbarcontrols_initclass(void)
         viewzoommenu_initclass();
         toolbarmeterslider_initclass();
         toolbartransport_initclass();
-        toolbarsnapshotmenu_initclass();
+        // A box of patcher windows' toolbars, made with the first toolbar that shows one.
+        class_register_deferred(gensym("box"), gensym("toolbarsnapshotmenu"), toolbarsnapshotmenu_initclass);
     });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "editor/components/basicmenu.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -224,6 +225,8 @@ void ToolbarSnapshotMenuComponent::itemSelected()
 
 void toolbarsnapshotmenu_initclass()
 {
+    DeferredMaker making(toolbarsnapshotmenu_initclass);
+    if (!making.first() || g_class) return;
     S("snapshotlistchanged");
     ruvclass *c = class_new("toolbarsnapshotmenu", M(snapshotmenu_new), M(snapshotmenu_free),
                             sizeof(t_toolbarsnapshotmenu), nullptr, atomtype_gimme, 0);

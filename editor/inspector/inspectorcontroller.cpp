@@ -832,14 +832,15 @@ long ticked(symbol *command, bool on)
 void inspectorcontroller_initclass(void)
 {
     if (s_class) return;
-    jinspector_initclass();
+    // The inspector box and the snapshot window are made when first asked for by name.
+    jinspector_registerdeferred();
     make_class();
     define_preferences();
     add_view_command();
     quittask_install(reinterpret_cast<quittask_fn>(quit_task), nullptr);
     s_shared = new_controller(0);
     singleinspector_initclass();
-    snapshotwindow_initclass();
+    snapshotwindow_registerdeferred();
 }
 
 object *inspectorcontroller_shared(void)

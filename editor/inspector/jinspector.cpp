@@ -12,6 +12,7 @@
 #include "editor/inspector/inspectorcontroller_internal.h"
 #include "editor/inspector/jinspector_internal.h"
 #include "editor/toolwindows/toolwindow.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/attr_queries.h"
@@ -876,10 +877,23 @@ t_attreditor *jinspector_neweditor(t_inspector *x, objectlist *list, symbol *nam
     return e;
 }
 
-void jinspector_initclass(void)
+void jinspector_makeclasses(void)
+{
+    DeferredMaker making(jinspector_makeclasses);
+    if (!making.first() || s_inspector_class) return;
+    make_classes();
+}
+
+void jinspector_registerdeferred(void)
 {
     if (s_inspector_class) return;
-    make_classes();
+    class_register_deferred(S("box"), S("inspector"), jinspector_makeclasses);
+    class_register_deferred(S("nobox"), S("attreditor"), jinspector_makeclasses);
+}
+
+void jinspector_initclass(void)
+{
+    jinspector_makeclasses();
     // The inspector windows and the shared controller come with the inspector box.
     inspectorcontroller_initclass();
 }

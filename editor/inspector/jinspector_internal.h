@@ -23,10 +23,15 @@ RUV_API t_attreditor *editor_named(t_inspector *x, symbol *name);
 // The editor a table row is, or null for anything else.
 t_attreditor *row_editor(t_inspector *x, void *row);
 // The editors of the table, in ascending byte order of their names.
-std::vector<t_attreditor *> editors_by_name(t_inspector *x);
+RUV_API std::vector<t_attreditor *> editors_by_name(t_inspector *x);
 
 }  // namespace jinspector
 
+// Makes "inspector" (box), "attreditor" (nobox) and the inspector's small classes, once;
+// called first by whatever uses those classes' records directly.
+RUV_API void jinspector_makeclasses(void);
+// Leaves "inspector" and "attreditor" to be made when first asked for by name.
+void jinspector_registerdeferred(void);
 // Builds the editors for the inspectees and shows them.
 void jinspector_initialize(t_inspector *x);
 // The shown editors as the table's rows.

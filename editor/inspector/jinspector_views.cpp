@@ -553,6 +553,7 @@ void objectlist_savetabpreference(objectlist *x, symbol *tab)
         if (!s_classtabs) s_classtabs = new std::map<symbol *, symbol *>;
         (*s_classtabs)[objectlist_classname(x)] = tab;
     }
+    jinspector_makeclasses();
     if (objectlist_count(x) == 1 && s_symobj_class) {
         auto *s = static_cast<t_symobj *>(object_alloc(s_symobj_class));
         if (!s) return;

@@ -647,10 +647,18 @@ symbol *default_font()
 
 }  // namespace jed_impl
 
+void jed_makeclass(void)
+{
+    DeferredMaker making(jed_makeclass);
+    if (making.first() && !s_class) make_class();
+}
+
 void jed_initclass(void)
 {
-    if (s_class) return;
-    make_class();
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (!s_class) class_register_deferred(S("nobox"), S("jed"), jed_makeclass);
     define_preferences();
     // The code box is made when a patch first names it.
     class_register_deferred(S("box"), S("codebox"), codebox_initclass);
@@ -659,6 +667,7 @@ void jed_initclass(void)
 t_jed *jed_new(object *owner, long flags)
 {
     jed_initclass();
+    jed_makeclass();
     if (!s_class) return nullptr;
     if (!s_locations) s_locations = dictionary_new();
     auto *x = static_cast<t_jed *>(object_alloc(s_class));

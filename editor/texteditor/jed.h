@@ -11,9 +11,12 @@ RUV_BEGIN_C
 
 typedef struct _jed t_jed;
 
-// Registers the class (once; later calls do nothing) with the preferences
-// "jed_fontname" and "jed_fontsize".
+// Defines the preferences "jed_fontname" and "jed_fontsize" (once; later calls do
+// nothing) and leaves the class to be made when the first editor opens or it is asked
+// for by name.
 RUV_API void jed_initclass(void);
+// Makes the class, once.
+RUV_API void jed_makeclass(void);
 // A new editor for the owner (may be null). flags bit 0: do not show the window yet.
 // Null when it cannot be made.
 RUV_API t_jed *jed_new(object *owner, long flags);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/toolwindows/snapshotwindow.h"
 #include "graphics/jgraphics/drawableremapper.h"
 #include "graphics/jgraphics/lookandfeel.h"
 #include "ruv/atom.h"
@@ -763,6 +764,12 @@ void snapshotlistview_drop(object *box, long from, long insertion)
 }
 
 void snapshotlistview_initclass()
+{
+    // Made with the snapshot window, by its maker.
+    snapshotwindow_initclass();
+}
+
+void snapshotlistview_makeclass()
 {
     if (s_class) return;
     ruvclass *c = class_new("snapshotlistview", M(slv_new), M(slv_free), sizeof(t_snapshotlistview), nullptr,

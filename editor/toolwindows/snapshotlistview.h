@@ -110,8 +110,10 @@ public:
 
 // The box's component in the last view that showed it (null before).
 RUV_API SnapshotListViewComponent *snapshotlistview_component(object *box);
-// Registers "snapshotlistview" (box).
+// Registers "snapshotlistview" (box), with the snapshot window that shows it.
 RUV_API void snapshotlistview_initclass();
+// The snapshot window's maker registers the box class through this.
+void snapshotlistview_makeclass();
 // Rebuilds the rows from the snapshot object.
 RUV_API void snapshotlistview_refresh(object *box);
 // The move of a drag from `from` to the insertion row `insertion`, as a drop does it.

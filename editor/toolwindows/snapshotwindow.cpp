@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/toolwindows/snapshotlistview.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -570,8 +571,9 @@ const char *const kCommands[] = {"closesidebar",
 
 void snapshotwindow_initclass(void)
 {
-    if (s_class) return;
-    snapshotlistview_initclass();
+    DeferredMaker making(snapshotwindow_initclass);
+    if (!making.first() || s_class) return;
+    snapshotlistview_makeclass();
     ruvclass *c = class_new("snapshotwindow", M(sw_new), M(sw_free), sizeof(t_snapshotwindow), nullptr,
                             atomtype_gimme, 0);
     const std::pair<const char *, method> cant[] = {
@@ -598,6 +600,13 @@ void snapshotwindow_initclass(void)
                                      nullptr, offsetof(t_snapshotwindow, patcher)));
     class_register(S("nobox"), c);
     s_class = c;
+}
+
+void snapshotwindow_registerdeferred(void)
+{
+    if (s_class) return;
+    class_register_deferred(S("nobox"), S("snapshotwindow"), snapshotwindow_initclass);
+    class_register_deferred(S("box"), S("snapshotlistview"), snapshotwindow_initclass);
 }
 
 long snapshotwindow_showpatchersnapshots(void)

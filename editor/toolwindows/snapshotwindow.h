@@ -7,6 +7,9 @@
 RUV_BEGIN_C
 
 RUV_API void snapshotwindow_initclass(void);
+// Leaves "snapshotwindow" and its list box "snapshotlistview" to be made when first
+// asked for by name.
+void snapshotwindow_registerdeferred(void);
 // Whether a patcher with nothing selected shows its own snapshots (shared by all windows).
 RUV_API long snapshotwindow_showpatchersnapshots(void);
 

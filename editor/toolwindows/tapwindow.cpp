@@ -12,6 +12,7 @@
 #include "editor/tableview/jdataview.h"
 #include "editor/toolwindows/toolwindow.h"
 #include "editor/toolwindows/wiretap_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -516,6 +517,7 @@ void maketapviewer(t_tapcontroller *x)
 
 void *tapcontroller_new()
 {
+    tapwindow_makeclasses();
     auto *x = static_cast<t_tapcontroller *>(object_alloc(s_tapcontroller_class));
     if (!x) return nullptr;
     object_register(S("nobox"), symbol_unique(), x);
@@ -668,10 +670,24 @@ void make_classes()
 
 }  // namespace
 
+void tapwindow_makeclasses()
+{
+    DeferredMaker making(tapwindow_makeclasses);
+    if (!making.first() || s_tapviewer_class) return;
+    make_classes();
+}
+
 void tapwindow_initclasses()
 {
-    if (s_tapviewer_class) return;
-    make_classes();
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // The window's classes are made when it first opens, or one is asked for by name.
+    if (!s_tapviewer_class) {
+        class_register_deferred(S("nobox"), S("tapdisplay"), tapwindow_makeclasses);
+        class_register_deferred(S("box"), S("tapviewer"), tapwindow_makeclasses);
+        class_register_deferred(S("nobox"), S("tapcontroller"), tapwindow_makeclasses);
+    }
     preferences_define("tapwindow_rect", "atom", "Wiretap Window Location", "rect", "Windows", 1,
                        M(tapcontroller_attr_getrect), M(tapcontroller_attr_setrect), 0);
     S("tapcontroller_show")->thing =

@@ -9,6 +9,7 @@
 
 #include "graphics/ColourSupport/colour_support_internal.h"
 #include "graphics/jgraphics/desktop.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -381,7 +382,8 @@ void colorpanel_initclass(void)
         class_register(S("nobox"), p);
         g_proxy_class = p;
     }
-    colorselector_initclass();
+    // The panel's colour chooser box, made when the panel first shows it.
+    class_register_deferred(S("box"), S("colorselector"), colorselector_initclass);
     s_colorpanel_instance = static_cast<t_colorpanel *>(colorpanel_new());
     (void)syms();
     quittask_install([](void *) { swatches_shutdown(); }, nullptr);

@@ -5,6 +5,7 @@
 
 #include "graphics/ColourSupport/JColourSelector.h"
 #include "graphics/ColourSupport/colour_support_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -187,7 +188,8 @@ void colorselector_setcolor(object *box, double red, double green, double blue, 
 
 void colorselector_initclass(void)
 {
-    if (g_class) return;
+    DeferredMaker making(colorselector_initclass);
+    if (!making.first() || g_class) return;
     ruvclass *c = class_new("colorselector", M(colorselector_new), M(colorselector_free), sizeof(t_colorselector),
                             nullptr, atomtype_gimme, 0);
     if (!c) return;

@@ -999,7 +999,7 @@ void colorpopup_initclass(void)
         class_addmethod(c, M(colorpopup_clickinscreen), "clickinscreen", atomtype_cant, 0);
         class_register(S("nobox"), c);
         g_class = c;
-        clickscreen_initclass();
+        clickscreen_registerdeferred();
         for (const char *s : {"colorinfo", "listener", "colorchosen", "coloredited", "picker", "pickercolor",
                               "transform", "colorstored", "colors", "usercolors", "drag_start", "drag_end"})
             gensym(s);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <mutex>
 
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -86,6 +87,12 @@ void make_class()
 
 void clickscreen_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(clickscreen_initclass);
+    if (!making.first() || g_class) return;
+    make_class();
+}
+
+void clickscreen_registerdeferred(void)
+{
+    if (!g_class) class_register_deferred(gensym("box"), gensym("clickscreen"), clickscreen_initclass);
 }

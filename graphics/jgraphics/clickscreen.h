@@ -9,6 +9,8 @@ RUV_BEGIN_C
 
 // Registers "clickscreen" among the "box" classes once.
 RUV_API void clickscreen_initclass(void);
+// Leaves "clickscreen" to be made when first asked for by name.
+void clickscreen_registerdeferred(void);
 
 // What the listener's "clickscreen_mousedown" and "clickscreen_mouseup" methods are
 // called as: the click screen, the patcher view, the point and the modifiers.

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "graphics/jgraphics/file_access.h"
+#include "graphics/jgraphics/mgraphics_internal.h"
 #include "graphics/jgraphics/safe_number.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -900,8 +902,16 @@ t_jsvg *svg_from_text(object *reporter, symbol *text)
 
 void mgraphics_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_classes);
+    DeferredMaker making(mgraphics_initclass);
+    if (making.first() && !g_class) make_classes();
+}
+
+void mgraphics_registerdeferred(void)
+{
+    if (g_class) return;
+    symbol *nobox = gensym("nobox");
+    for (const char *name : {"mgraphics", "mgraphics_pattern", "mgraphics_path", "mgraphics_svg"})
+        class_register_deferred(nobox, gensym(name), mgraphics_initclass);
 }
 
 void mgraphics_doubles_from_atoms(long argc, const atom *argv, long count, double *out)

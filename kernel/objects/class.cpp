@@ -286,6 +286,46 @@ std::vector<DeferredClass> &deferred_classes()
     return *list;
 }
 std::atomic<bool> g_any_deferred{false};
+// How many pending names have each hash of their text without case, so that a look-up
+// of a name nothing pending could match, the usual case, answers without walking the
+// list. Names that strcasecmp finds equal hash alike (letters folded, every byte past
+// ASCII taken as one), so a miss here is a miss there.
+std::unordered_map<uint64_t, int> &deferred_folded()
+{
+    static auto *names = new std::unordered_map<uint64_t, int>;
+    return *names;
+}
+uint64_t folded(const char *text)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
+        unsigned char ch = *p >= 0x80 ? 0x80 : *p;
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<unsigned char>(ch - 'A' + 'a');
+        h = (h ^ ch) * 1099511628211ull;
+    }
+    return h;
+}
+void note_pending(const DeferredClass &d)
+{
+    ++deferred_folded()[folded(d.name->name)];
+}
+void forget_pending(const DeferredClass &d)
+{
+    auto &names = deferred_folded();
+    auto it = names.find(folded(d.name->name));
+    if (it != names.end() && --it->second <= 0) names.erase(it);
+}
+// Takes off the list every entry `drop` answers true for.
+template <typename Pred>
+void drop_pending(std::vector<DeferredClass> &list, Pred drop)
+{
+    std::erase_if(list, [&](const DeferredClass &d) {
+        if (!drop(d)) return false;
+        forget_pending(d);
+        return true;
+    });
+    if (list.empty()) g_any_deferred.store(false, std::memory_order_release);
+}
 // The makers this thread is running, innermost last. A maker that looks up a name of
 // its own (to see whether it ran already) must not be started again for it.
 thread_local std::vector<void (*)(void)> t_making_deferred;
@@ -302,6 +342,7 @@ bool make_deferred(symbol *ns, symbol *name, bool casefree)
 {
     if (!g_any_deferred.load(std::memory_order_acquire)) return false;
     std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    if (name && !deferred_folded().count(folded(name->name))) return false;
     bool made = false;
     for (;;) {
         auto &list = deferred_classes();
@@ -315,6 +356,7 @@ bool make_deferred(symbol *ns, symbol *name, bool casefree)
         });
         if (it == list.end()) break;
         void (*make)(void) = it->make;
+        forget_pending(*it);
         list.erase(it);
         if (list.empty()) g_any_deferred.store(false, std::memory_order_release);
         t_making_deferred.push_back(make);
@@ -1034,9 +1076,7 @@ void registering(symbol *ns, symbol *name)
         return;
     }
     std::lock_guard<std::recursive_mutex> hold(deferred_lock());
-    auto &list = deferred_classes();
-    std::erase_if(list, [&](const DeferredClass &d) { return d.ns == ns && d.name == name; });
-    if (list.empty()) g_any_deferred.store(false, std::memory_order_release);
+    drop_pending(deferred_classes(), [&](const DeferredClass &d) { return d.ns == ns && d.name == name; });
 }
 
 }  // namespace
@@ -1053,16 +1093,25 @@ void class_register_deferred(symbol *name_space, symbol *name, void (*make)(void
                     [&](const DeferredClass &d) { return d.ns == name_space && d.name == name; }))
         return;
     list.push_back({name_space, name, make});
+    note_pending(list.back());
     g_any_deferred.store(true, std::memory_order_release);
+}
+
+bool class_deferred_pending(symbol *name_space, symbol *name)
+{
+    if (!name || !g_any_deferred.load(std::memory_order_acquire)) return false;
+    if (!name_space) name_space = names().nobox;
+    std::lock_guard<std::recursive_mutex> hold(deferred_lock());
+    const auto &list = deferred_classes();
+    return std::any_of(list.begin(), list.end(),
+                       [&](const DeferredClass &d) { return d.ns == name_space && d.name == name; });
 }
 
 void class_deferred_withdraw(void (*make)(void))
 {
     if (!make || !g_any_deferred.load(std::memory_order_acquire)) return;
     std::lock_guard<std::recursive_mutex> hold(deferred_lock());
-    auto &list = deferred_classes();
-    std::erase_if(list, [&](const DeferredClass &d) { return d.make == make; });
-    if (list.empty()) g_any_deferred.store(false, std::memory_order_release);
+    drop_pending(deferred_classes(), [&](const DeferredClass &d) { return d.make == make; });
 }
 
 namespace {

@@ -25,6 +25,8 @@ ruv_err class_method_setattr_atoms(ruvclass *c, symbol *selector, const char *na
 // listing the namespace's classes, or registering another class of that name makes
 // it first. Main thread, at start-up.
 void class_register_deferred(symbol *name_space, symbol *name, void (*make)(void));
+// Whether `name` waits in `name_space` (null: "nobox") for its maker, without making it.
+RUV_API bool class_deferred_pending(symbol *name_space, symbol *name);
 // Forgets the pending names that `make` registers, for a maker called directly: it is
 // making them now, and its own registration must not start it a second time.
 void class_deferred_withdraw(void (*make)(void));

@@ -25,7 +25,7 @@ void editorboxes_initclass(void)
     };
     symbol *box = gensym("box");
     for (const auto &b : kBoxes) class_register_deferred(box, gensym(b.name), b.make);
-    clickscreen_initclass();
+    clickscreen_registerdeferred();
     short icons = 0;
     if (short resources = path_getsupportpath();
         resources && path_getpath(resources, "icons", &icons) == 0 && icons)

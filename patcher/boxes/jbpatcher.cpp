@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -868,5 +869,11 @@ void make_class()
 
 void jbpatcher_initclass(void)
 {
-    if (!g_class) make_class();
+    DeferredMaker making(jbpatcher_initclass);
+    if (making.first() && !g_class) make_class();
+}
+
+void jbpatcher_registerdeferred(void)
+{
+    if (!g_class) class_register_deferred(jp_syms().box, gensym("bpatcher"), jbpatcher_initclass);
 }

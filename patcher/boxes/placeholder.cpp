@@ -5,6 +5,7 @@
 // back when saved, so a document with missing classes loses nothing.
 #include <cstring>
 
+#include "kernel/objects/class_internal.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -103,7 +104,8 @@ void juibogus_free(juibogus *x)
 
 void jbogus_initclass(void)
 {
-    if (s_jbogus_class) return;
+    DeferredMaker making(jbogus_initclass);
+    if (!making.first() || s_jbogus_class) return;
     symbol *box = gensym("box");
     ruvclass *c = class_new("jbogus", M(jbogus_new), nullptr, sizeof(object), nullptr, atomtype_gimme, 0);
     if (!c) return;
@@ -125,6 +127,13 @@ void jbogus_initclass(void)
                                      static_cast<long>(offsetof(juibogus, realclass))));
     class_register(box, u);
     s_juibogus_class = u;
+}
+
+void jbogus_registerdeferred(void)
+{
+    if (s_jbogus_class) return;
+    class_register_deferred(gensym("box"), gensym("jbogus"), jbogus_initclass);
+    class_register_deferred(gensym("box"), gensym("juibogus"), jbogus_initclass);
 }
 
 object *jpatcher_makejuibogus(jpatcher *x, symbol *classname, dictionary *boxd)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "patcher/boxes/jpatchline_internal.h"
 #include "patcher/document/jinlet_internal.h"
 #include "patcher/document/jpatcher_internal.h"
@@ -526,12 +527,20 @@ ruvclass *define(bool isoutlet)
 
 void jinlet_initclass(void)
 {
-    if (!s_inlet_class) s_inlet_class = define(false);
+    DeferredMaker making(jinlet_initclass);
+    if (making.first() && !s_inlet_class) s_inlet_class = define(false);
 }
 
 void joutlet_initclass(void)
 {
-    if (!s_outlet_class) s_outlet_class = define(true);
+    DeferredMaker making(joutlet_initclass);
+    if (making.first() && !s_outlet_class) s_outlet_class = define(true);
+}
+
+void jinlet_registerdeferred(void)
+{
+    if (!s_inlet_class) class_register_deferred(jp_syms().box, S("inlet"), jinlet_initclass);
+    if (!s_outlet_class) class_register_deferred(jp_syms().box, S("outlet"), joutlet_initclass);
 }
 
 void *comlet_new(symbol *, long argc, atom *argv)

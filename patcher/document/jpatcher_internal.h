@@ -506,3 +506,9 @@ inline bool jpatcher_gridsize_usable(double step)
 extern jpatcher *g_jpatcher_savebegin;
 // Counts the documents written from the top (each write of g_jpatcher_savebegin).
 extern uint64_t g_jpatcher_savepass;
+// Leave the placeholder boxes ("jbogus", "juibogus") and "bpatcher" to be made when
+// first asked for by name (or by their initclass functions).
+void jbogus_registerdeferred(void);
+void jbpatcher_registerdeferred(void);
+// The same for the inlet and outlet boxes ("inlet", "outlet").
+void jinlet_registerdeferred(void);

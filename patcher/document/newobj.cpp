@@ -597,7 +597,7 @@ bool jnewobj_valid(const void *x)
 void jnewobj_initclass(void)
 {
     if (s_jnewobj_class) return;
-    jbogus_initclass();
+    jbogus_registerdeferred();
     ruvclass *c =
         class_new("newobj", M(jnewobj_new), M(jnewobj_free), sizeof(jnewobj), nullptr, atomtype_gimme, 0);
     if (!c) return;

@@ -3,6 +3,7 @@
 // patcher document opener of the loader.
 #include <atomic>
 
+#include "graphics/jgraphics/mgraphics_internal.h"
 #include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "patcher/boxes/box_layer.h"
@@ -256,13 +257,12 @@ void jpatcher_api_init(void)
     jpatcher_initclass();
     jpatcher_classfactory_initclass();
     patchertabimpl_initclass();
-    mgraphics_initclass();
+    mgraphics_registerdeferred();
     style_initclass();
     jgraphics_init();
     patcherview_initjuce();
     textfield_initclass();
-    jinlet_initclass();
-    joutlet_initclass();
+    jinlet_registerdeferred();
     qd_initclass();
     colorpanel_initclass();
     vellwind_initclass();
@@ -272,8 +272,8 @@ void jpatcher_api_init(void)
     register_rare_boxes();
     colorpopup_initclass();
     jpatchline_initclass();
-    jbpatcher_initclass();
-    jbogus_initclass();
+    jbpatcher_registerdeferred();
+    jbogus_registerdeferred();
     jnewobj_initclass();
     patcherview_initclass();
     boxlayer_initclass();

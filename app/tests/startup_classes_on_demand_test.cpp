@@ -1,0 +1,367 @@
+// The classes the start-up leaves to be made when first asked for (the inspector, the
+// snapshot and watchpoint windows, the toolbar's snapshot menu, the colour chooser,
+// the click screen, the placeholders, bpatcher, the inlet and outlet boxes and the
+// scripted drawing classes): a plain document's start-up does not make them; a look-up
+// by name after the start-up finds each with the methods and attributes it has when
+// made at its start-up step (a second process makes them there); a listing of the
+// namespace holds them; and the code that makes their objects without a look-up makes
+// objects of the class registered. Every test runs in a process of its own, so each
+// sees the classes as the start-up left them.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/components/basicmenu.h"
+#include "editor/components/toolbarcontrol.h"
+#include "editor/inspector/jinspector_internal.h"
+#include "editor/tableview/jdataview.h"
+#include "editor/texteditor/jed.h"
+#include "editor/toolwindows/snapshotwindow.h"
+#include "editor/toolwindows/wiretap_internal.h"
+#include "graphics/ColourSupport/colour_support_internal.h"
+#include "graphics/jgraphics/clickscreen.h"
+#include "kernel/objects/class_internal.h"
+#include "objects/ui/uiboxes.h"
+#include "peer_process.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/colorpanel.h"
+#include "ruv/dictionary.h"
+#include "ruv/hashtab.h"
+#include "ruv/inspectorcontroller.h"
+#include "ruv/internals.h"
+#include "ruv/jbpatcher.h"
+#include "ruv/jinlet.h"
+#include "ruv/jinspector.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/loader.h"
+#include "ruv/mgraphics.h"
+#include "ruv/newobj.h"
+#include "ruv/object.h"
+#include "ruv/objectlist.h"
+#include "ruv/patcher.h"
+#include "ruv/path.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+#include "ruv/wiretap.h"
+
+namespace {
+
+symbol *S(const char *s)
+{
+    return gensym(s);
+}
+
+// Each class left for later, and the maker that made it at its start-up step.
+struct Deferred {
+    const char *ns;
+    const char *name;
+    void (*make)(void);
+};
+const Deferred kDeferred[] = {
+    {"box", "inspector", jinspector_makeclasses},
+    {"nobox", "attreditor", jinspector_makeclasses},
+    {"nobox", "snapshotwindow", snapshotwindow_initclass},
+    {"box", "snapshotlistview", snapshotwindow_initclass},
+    {"nobox", "tapdisplay", tapwindow_makeclasses},
+    {"box", "tapviewer", tapwindow_makeclasses},
+    {"nobox", "tapcontroller", tapwindow_makeclasses},
+    {"box", "toolbarsnapshotmenu", toolbarsnapshotmenu_initclass},
+    {"box", "clickscreen", clickscreen_initclass},
+    {"box", "colorselector", colorselector_initclass},
+    {"box", "jbogus", jbogus_initclass},
+    {"box", "juibogus", jbogus_initclass},
+    {"box", "bpatcher", jbpatcher_initclass},
+    {"box", "inlet", jinlet_initclass},
+    {"box", "outlet", joutlet_initclass},
+    {"nobox", "jed", jed_makeclass},
+    {"nobox", "mgraphics", mgraphics_initclass},
+    {"nobox", "mgraphics_pattern", mgraphics_initclass},
+    {"nobox", "mgraphics_path", mgraphics_initclass},
+    {"nobox", "mgraphics_svg", mgraphics_initclass},
+};
+
+// The class registrations of the start-up, in its order, with every class above made
+// at its step when `at_once` (as the start-up once made them).
+void register_classes(bool at_once)
+{
+    auto now = [at_once](std::initializer_list<void (*)(void)> makers) {
+        if (at_once)
+            for (auto make : makers) make();
+    };
+    jpatcher_api_init();
+    now({mgraphics_initclass, jinlet_initclass, joutlet_initclass, colorselector_initclass,
+         clickscreen_initclass, jbpatcher_initclass, jbogus_initclass});
+    jdataview_initclass();
+    inspectorcontroller_initclass();
+    now({jinspector_makeclasses, snapshotwindow_initclass});
+    editorboxes_initclass();
+    jed_initclass();
+    now({jed_makeclass});
+    wiretap_initclass();
+    now({tapwindow_makeclasses});
+    toolbarcontrols_initclass();
+    now({toolbarsnapshotmenu_initclass});
+    internals_initclass();
+}
+
+std::string text_of(long ac, atom *av)
+{
+    long size = 0;
+    char *text = nullptr;
+    if (atom_gettext(ac, av, &size, &text, 0) != RUV_ERR_NONE || !text) return "";
+    std::string s = text;
+    sysmem_freeptr(text);
+    return s;
+}
+
+// Where a function lies in its library: the same in every process of one build.
+std::string place_of(method fn)
+{
+    Dl_info info{};
+    if (!fn || !dladdr(reinterpret_cast<void *>(fn), &info) || !info.dli_fbase) return "?";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%tx",
+                  reinterpret_cast<const char *>(fn) - static_cast<const char *>(info.dli_fbase));
+    return buffer;
+}
+
+// An object's attributes of its own (an attribute's or a method's), one line each.
+void describe_attributes_of(object *o, const std::string &prefix, std::vector<std::string> &lines)
+{
+    long count = 0;
+    symbol **names = nullptr;
+    if (object_attr_getnames(o, &count, &names) != RUV_ERR_NONE) return;
+    for (long i = 0; i < count; ++i) {
+        long ac = 0;
+        atom *av = nullptr;
+        object_attr_getvalueof(o, names[i], &ac, &av);
+        lines.push_back(prefix + " " + names[i]->name + " = " + text_of(ac, av));
+        if (av) sysmem_freeptr(av);
+    }
+    if (names) sysmem_freeptr(names);
+}
+
+// What a class holds that a user or patch can see: its record, its methods with their
+// types, functions and properties, and its attributes with theirs.
+std::string describe(ruvclass *c)
+{
+    if (!c) return "(none)\n";
+    std::vector<std::string> lines;
+    lines.push_back("class " + std::string(class_nameget(c)->name) + " in " + class_namespace(c)->name +
+                    " size " + std::to_string(c->size) + " flags " + std::to_string(c->flags) +
+                    " nofirstinlet " + std::to_string(c->nofirstinlet) + " file " +
+                    (c->filename ? c->filename->name : ""));
+    if (c->newentry) lines.push_back("new " + place_of(c->newentry->fn) + " " + c->newentry->types);
+    for (long i = 1; i + 1 < c->messcount; ++i) {
+        const messlist &m = c->mlist[i];
+        if (!m.sel) continue;
+        const std::string what = std::string("method ") + m.sel->name;
+        lines.push_back(what + " " + place_of(m.fn) + " " + std::string(m.types, strnlen(m.types, 8)));
+        if (object *mo = class_getmethod_object(c, m.sel)) describe_attributes_of(mo, what, lines);
+    }
+    long count = 0;
+    symbol **keys = nullptr;
+    if (c->attributes && hashtab_getkeys(c->attributes, &count, &keys) == RUV_ERR_NONE) {
+        for (long i = 0; i < count; ++i) {
+            object *a = class_attr_get(c, keys[i]);
+            const std::string what = std::string("attribute ") + keys[i]->name;
+            lines.push_back(what + " " + (a ? attr_gettype(a)->name : "?") + " " +
+                            std::to_string(a ? attr_getflags(a) : 0));
+            if (a) describe_attributes_of(a, what, lines);
+        }
+        if (keys) sysmem_freeptr(keys);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string &l : lines) out += l + "\n";
+    return out;
+}
+
+std::string describe_all()
+{
+    std::string out;
+    for (const Deferred &d : kDeferred) out += describe(class_findbyname(S(d.ns), S(d.name)));
+    return out;
+}
+
+std::string read_text(const std::string &file)
+{
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+// The other side: every class made at its step, described into the file named.
+RUV_TEST_PEER(classes_made_at_once)
+{
+    if (args.empty()) return 2;
+    register_classes(true);
+    std::ofstream out(args[0]);
+    out << describe_all();
+    return out ? 0 : 1;
+}
+
+namespace {
+
+class StartupClassesOnDemand : public ::testing::Test {
+protected:
+    void SetUp() override { register_classes(false); }
+};
+
+TEST_F(StartupClassesOnDemand, APlainDocumentsStartUpLeavesThemUnmade)
+{
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(RUV_FIXTURES_DIR "/loaded.ruvpat", &path, name), 0);
+    auto *doc = static_cast<object *>(fileload(name, path));
+    ASSERT_NE(doc, nullptr);
+    for (const Deferred &d : kDeferred)
+        EXPECT_TRUE(class_deferred_pending(S(d.ns), S(d.name))) << d.name << " was made";
+    object_free(doc);
+}
+
+TEST_F(StartupClassesOnDemand, ALookUpFindsEachAsItIsWhenMadeAtItsStep)
+{
+    const std::string where = std::string(getenv("RUV_TEST_HOME") ? getenv("RUV_TEST_HOME") : "/tmp") +
+                              "/classes-made-at-once-" + std::to_string(getpid()) + ".txt";
+    {
+        ruvtest::PeerProcess peer("classes_made_at_once", {where}, 60000);
+        ASSERT_EQ(peer.wait(), 0);
+    }
+    const std::vector<std::string> at_once = lines_of(read_text(where));
+    std::remove(where.c_str());
+    const std::vector<std::string> on_demand = lines_of(describe_all());
+    ASSERT_FALSE(at_once.empty());
+    // Line by line, so that a difference names the class and the entry.
+    const size_t n = std::max(at_once.size(), on_demand.size());
+    for (size_t i = 0; i < n; ++i) {
+        const std::string a = i < at_once.size() ? at_once[i] : "(nothing)";
+        const std::string b = i < on_demand.size() ? on_demand[i] : "(nothing)";
+        ASSERT_EQ(b, a) << "line " << i << " of the classes as made on demand and at once";
+    }
+}
+
+TEST_F(StartupClassesOnDemand, AListingOfEachNamespaceHoldsThem)
+{
+    for (const char *ns : {"box", "nobox"}) {
+        long count = 0;
+        symbol **names = nullptr;
+        ASSERT_EQ(class_namespace_getclassnames(S(ns), &count, &names), RUV_ERR_NONE);
+        std::vector<symbol *> listed(names, names + count);
+        sysmem_freeptr(names);
+        for (const Deferred &d : kDeferred) {
+            if (S(d.ns) != S(ns)) continue;
+            EXPECT_NE(std::find(listed.begin(), listed.end(), S(d.name)), listed.end()) << d.name;
+            EXPECT_FALSE(class_deferred_pending(S(d.ns), S(d.name))) << d.name;
+        }
+    }
+}
+
+// A patcher without a window, to make boxes in as a document makes them.
+class DirectPaths : public StartupClassesOnDemand {
+protected:
+    void SetUp() override
+    {
+        StartupClassesOnDemand::SetUp();
+        patcher_ = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+        ASSERT_NE(patcher_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (patcher_) object_free(patcher_);
+    }
+    // A box from its saved keys (dictionary syntax), as a document's box is made.
+    object *box(const char *keys)
+    {
+        dictionary *d = dictionary_sprintf("%s", keys);
+        if (!d) return nullptr;
+        dictionary *entry = dictionary_new();
+        dictionary_appenddictionary(entry, S("box"), reinterpret_cast<object *>(d));
+        atom a, result{};
+        atom_setobj(&a, entry);
+        const long err = jpatcher_newobject(patcher_, nullptr, 1, &a, &result);
+        object_free(entry);
+        return err ? nullptr : static_cast<object *>(atom_getobj(&result));
+    }
+    void expect_of(object *o, const char *ns, const char *name)
+    {
+        ASSERT_NE(o, nullptr) << name << ": nothing made";
+        EXPECT_FALSE(class_deferred_pending(S(ns), S(name))) << name;
+        ruvclass *registered = class_findbyname(S(ns), S(name));
+        ASSERT_NE(registered, nullptr) << name;
+        EXPECT_EQ(object_class(o), registered)
+            << name << ": an object of another class than the one registered";
+    }
+
+    jpatcher *patcher_ = nullptr;
+};
+
+TEST_F(DirectPaths, EachMakesObjectsOfTheClassRegistered)
+{
+    // Boxes a document or a window names by class.
+    for (const char *name : {"bpatcher", "inlet", "outlet", "clickscreen", "colorselector",
+                             "snapshotlistview", "toolbarsnapshotmenu", "tapviewer"}) {
+        SCOPED_TRACE(name);
+        const std::string keys = std::string("@ruvclass ") + name + " @patching_rect 10. 10. 60. 60.";
+        expect_of(box(keys.c_str()), "box", name);
+    }
+    // An object box whose class is not found holds a placeholder; a box class not
+    // found is kept by the interface placeholder.
+    object *missing = box("@ruvclass newobj @text qzv_no_such_class @patching_rect 10. 40. 60. 20.");
+    ASSERT_NE(missing, nullptr);
+    expect_of(jbox_get_object(missing), "box", "jbogus");
+    dictionary *kept = dictionary_sprintf("@ruvclass qzv_no_such_box @patching_rect 10. 70. 60. 20.");
+    expect_of(jpatcher_makejuibogus(patcher_, S("qzv_no_such_box"), kept), "box", "juibogus");
+    object_free(kept);
+
+    // The inspector box, its rows and the tab memory of one object.
+    atom inspectee;
+    atom_setlong(&inspectee, static_cast<atom_long>(reinterpret_cast<intptr_t>(missing)));
+    dictionary *d = dictionary_sprintf("@ruvclass inspector @patching_rect 0. 0. 200. 200.");
+    dictionary_appendatoms(d, S("inspectees"), 1, &inspectee);
+    dictionary *outer = dictionary_new();
+    dictionary_appenddictionary(outer, S("box"), reinterpret_cast<object *>(d));
+    object *inspector = newobject_fromdictionary(reinterpret_cast<object *>(patcher_), outer);
+    object_free(outer);
+    expect_of(inspector, "box", "inspector");
+    if (inspector) {
+        auto *x = reinterpret_cast<t_inspector *>(inspector);
+        const std::vector<t_attreditor *> rows = jinspector::editors_by_name(x);
+        ASSERT_FALSE(rows.empty());
+        expect_of(reinterpret_cast<object *>(rows.front()), "nobox", "attreditor");
+    }
+
+    // The scripted drawing object and its SVG, made by their own functions.
+    atom size[2];
+    atom_setlong(size, 8);
+    atom_setlong(size + 1, 8);
+    auto *drawing = static_cast<object *>(mgraphics_new(S("mgraphics"), 2, size));
+    expect_of(drawing, "nobox", "mgraphics");
+    if (drawing) object_free(drawing);
+    auto *svg = static_cast<object *>(mgraphics_svg_new(S("mgraphics_svg"), 0, nullptr));
+    expect_of(svg, "nobox", "mgraphics_svg");
+    if (svg) object_free(svg);
+}
+
+}  // namespace
