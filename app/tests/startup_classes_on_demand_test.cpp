@@ -278,6 +278,17 @@ TEST_F(StartupClassesOnDemand, AListingOfEachNamespaceHoldsThem)
     }
 }
 
+TEST_F(StartupClassesOnDemand, ANameWithABundlesSuffixFindsThemAsBefore)
+{
+    // Each the first to ask for its class.
+    ruvclass *inlet = class_getifloaded(S("box"), S("inlet.rvq"));
+    ruvclass *outlet = class_getifloaded_casefree(S("box"), S("Outlet.rvq"));
+    EXPECT_EQ(inlet, class_findbyname(S("box"), S("inlet")));
+    EXPECT_EQ(outlet, class_findbyname(S("box"), S("outlet")));
+    EXPECT_NE(inlet, nullptr);
+    EXPECT_NE(outlet, nullptr);
+}
+
 // A patcher without a window, to make boxes in as a document makes them.
 class DirectPaths : public StartupClassesOnDemand {
 protected:

@@ -1196,7 +1196,12 @@ ruvclass *class_getifloaded(symbol *name_space, symbol *name)
     if (make_deferred(name_space ? name_space : names().nobox, name, false))
         if (ruvclass *c = lookup_in(t, name)) return c;
     symbol *stripped = strip_bundle_suffix(name);
-    return stripped ? lookup_in(t, stripped) : nullptr;
+    if (!stripped) return nullptr;
+    if (ruvclass *c = lookup_in(t, stripped)) return c;
+    // A class still to be made answers to its name with a bundle's suffix as well.
+    if (make_deferred(name_space ? name_space : names().nobox, stripped, false))
+        return lookup_in(t, stripped);
+    return nullptr;
 }
 
 ruvclass *class_getifloaded_casefree(symbol *name_space, symbol *name)
@@ -1220,6 +1225,13 @@ ruvclass *class_getifloaded_casefree(symbol *name_space, symbol *name)
         if (len <= slen || strcasecmp(buffer + len - slen, BUNDLE_SUFFIX) != 0) return nullptr;
         buffer[len - slen] = 0;
     }
+    if (symbol *exact = lookupsym(buffer, nullptr))
+        if (ruvclass *c = lookup_in(t, exact)) return c;
+    if (ruvclass *c = find_casefree(t, buffer)) return c;
+    // A class still to be made answers to its name with a bundle's suffix as well (the
+    // probe is matched by its text only, so nothing is interned for it).
+    symbol probe{buffer, nullptr, nullptr};
+    if (!make_deferred(name_space ? name_space : names().nobox, &probe, true)) return nullptr;
     if (symbol *exact = lookupsym(buffer, nullptr))
         if (ruvclass *c = lookup_in(t, exact)) return c;
     return find_casefree(t, buffer);
