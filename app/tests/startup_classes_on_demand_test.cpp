@@ -30,6 +30,7 @@
 #include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "peer_process.h"
+#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -114,16 +115,6 @@ void register_classes(bool at_once)
     internals_initclass();
 }
 
-std::string text_of(long ac, atom *av)
-{
-    long size = 0;
-    char *text = nullptr;
-    if (atom_gettext(ac, av, &size, &text, 0) != RUV_ERR_NONE || !text) return "";
-    std::string s = text;
-    sysmem_freeptr(text);
-    return s;
-}
-
 // Where a function lies in its library: the same in every process of one build.
 std::string place_of(method fn)
 {
@@ -145,7 +136,7 @@ void describe_attributes_of(object *o, const std::string &prefix, std::vector<st
         long ac = 0;
         atom *av = nullptr;
         object_attr_getvalueof(o, names[i], &ac, &av);
-        lines.push_back(prefix + " " + names[i]->name + " = " + text_of(ac, av));
+        lines.push_back(prefix + " " + names[i]->name + " = " + ruvtest::atoms_text(ac, av));
         if (av) sysmem_freeptr(av);
     }
     if (names) sysmem_freeptr(names);
