@@ -193,6 +193,13 @@ std::string read_text(const std::string &file)
     return s.str();
 }
 
+// A file for a peer to write into, in the test's home.
+std::string peer_file(const char *stem)
+{
+    return std::string(getenv("RUV_TEST_HOME") ? getenv("RUV_TEST_HOME") : "/tmp") + "/" + stem + "-" +
+           std::to_string(getpid()) + ".txt";
+}
+
 std::vector<std::string> lines_of(const std::string &text)
 {
     std::vector<std::string> lines;
@@ -203,14 +210,56 @@ std::vector<std::string> lines_of(const std::string &text)
 
 }  // namespace
 
-// The other side: every class made at its step, described into the file named.
-RUV_TEST_PEER(classes_made_at_once)
+// Every class made at its step, or left for later and then looked up by name,
+// described into the file named.
+static int describe_into(const std::vector<std::string> &args, bool at_once)
 {
     if (args.empty()) return 2;
-    register_classes(true);
+    register_classes(at_once);
     std::ofstream out(args[0]);
     out << describe_all();
     return out ? 0 : 1;
+}
+
+RUV_TEST_PEER(classes_made_at_once)
+{
+    return describe_into(args, true);
+}
+
+RUV_TEST_PEER(classes_made_on_demand)
+{
+    return describe_into(args, false);
+}
+
+// A plain document opened where the classes are still to be made: writes the name of
+// each that its start-up made into the file named.
+RUV_TEST_PEER(plain_document)
+{
+    if (args.empty()) return 2;
+    register_classes(false);
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    if (path_frompathname(RUV_FIXTURES_DIR "/loaded.ruvpat", &path, name) != 0) return 3;
+    auto *doc = static_cast<object *>(fileload(name, path));
+    if (!doc) return 4;
+    std::ofstream out(args[0]);
+    for (const Deferred &d : kDeferred)
+        if (!class_deferred_pending(S(d.ns), S(d.name))) out << d.ns << " " << d.name << "\n";
+    object_free(doc);
+    return out ? 0 : 1;
+}
+
+// The first to ask for the inlet and outlet boxes asks by a bundle's name.
+RUV_TEST_PEER(suffixed_names)
+{
+    register_classes(false);
+    if (!class_deferred_pending(S("box"), S("inlet")) || !class_deferred_pending(S("box"), S("outlet"))) return 2;
+    ruvclass *inlet = class_getifloaded(S("box"), S("inlet.rvq"));
+    ruvclass *outlet = class_getifloaded_casefree(S("box"), S("Outlet.rvq"));
+    if (!inlet || !outlet) return 3;
+    if (inlet != class_findbyname(S("box"), S("inlet")) || outlet != class_findbyname(S("box"), S("outlet")))
+        return 4;
+    return 0;
 }
 
 namespace {
@@ -220,29 +269,35 @@ protected:
     void SetUp() override { register_classes(false); }
 };
 
+// Each in a process of its own, where nothing else asked for these classes before.
 TEST_F(StartupClassesOnDemand, APlainDocumentsStartUpLeavesThemUnmade)
 {
-    short path = 0;
-    char name[MAX_FILENAME_CHARS];
-    ASSERT_EQ(path_frompathname(RUV_FIXTURES_DIR "/loaded.ruvpat", &path, name), 0);
-    auto *doc = static_cast<object *>(fileload(name, path));
-    ASSERT_NE(doc, nullptr);
-    for (const Deferred &d : kDeferred)
-        EXPECT_TRUE(class_deferred_pending(S(d.ns), S(d.name))) << d.name << " was made";
-    object_free(doc);
+    const std::string where = peer_file("classes-made-by-a-document");
+    {
+        ruvtest::PeerProcess peer("plain_document", {where}, 60000);
+        ASSERT_EQ(peer.wait(), 0);
+    }
+    const std::string made = read_text(where);
+    std::remove(where.c_str());
+    EXPECT_EQ(made, "") << "made by a plain document's start-up";
 }
 
 TEST_F(StartupClassesOnDemand, ALookUpFindsEachAsItIsWhenMadeAtItsStep)
 {
-    const std::string where = std::string(getenv("RUV_TEST_HOME") ? getenv("RUV_TEST_HOME") : "/tmp") +
-                              "/classes-made-at-once-" + std::to_string(getpid()) + ".txt";
-    {
-        ruvtest::PeerProcess peer("classes_made_at_once", {where}, 60000);
-        ASSERT_EQ(peer.wait(), 0);
-    }
-    const std::vector<std::string> at_once = lines_of(read_text(where));
-    std::remove(where.c_str());
-    const std::vector<std::string> on_demand = lines_of(describe_all());
+    // Both sides in fresh processes: objects made of a class mark its attributes, so
+    // classes this process used already would differ from the other side.
+    auto described = [](const char *peer_name) {
+        const std::string where = peer_file(peer_name);
+        {
+            ruvtest::PeerProcess peer(peer_name, {where}, 60000);
+            EXPECT_EQ(peer.wait(), 0) << peer_name;
+        }
+        std::vector<std::string> lines = lines_of(read_text(where));
+        std::remove(where.c_str());
+        return lines;
+    };
+    const std::vector<std::string> at_once = described("classes_made_at_once");
+    const std::vector<std::string> on_demand = described("classes_made_on_demand");
     ASSERT_FALSE(at_once.empty());
     // Line by line, so that a difference names the class and the entry.
     const size_t n = std::max(at_once.size(), on_demand.size());
@@ -271,13 +326,8 @@ TEST_F(StartupClassesOnDemand, AListingOfEachNamespaceHoldsThem)
 
 TEST_F(StartupClassesOnDemand, ANameWithABundlesSuffixFindsThemAsBefore)
 {
-    // Each the first to ask for its class.
-    ruvclass *inlet = class_getifloaded(S("box"), S("inlet.rvq"));
-    ruvclass *outlet = class_getifloaded_casefree(S("box"), S("Outlet.rvq"));
-    EXPECT_EQ(inlet, class_findbyname(S("box"), S("inlet")));
-    EXPECT_EQ(outlet, class_findbyname(S("box"), S("outlet")));
-    EXPECT_NE(inlet, nullptr);
-    EXPECT_NE(outlet, nullptr);
+    ruvtest::PeerProcess peer("suffixed_names", {}, 60000);
+    EXPECT_EQ(peer.wait(), 0);
 }
 
 // A patcher without a window, to make boxes in as a document makes them.
