@@ -954,6 +954,14 @@ ruv_err class_free(ruvclass *c)
         }
     }
     c->mlist = nullptr;
+    // A class freed while registered leaves its namespace, so that no look-up finds the
+    // freed record and the name can be registered again.
+    if (g_namespaces && c->name && c->extras && !object_isnogood(c->extras)) {
+        if (auto *ns = static_cast<symbol *>(class_extra_lookup(c, names().namespace_))) {
+            hashtab *t = namespace_table(ns, false);
+            if (t && lookup_in(t, c->name) == c) hashtab_chuckkey(t, c->name);
+        }
+    }
     // Another class may be made at this one's address.
     ruv_answers::changed();
     if (c->attributes && !object_isnogood(c->attributes)) object_free(c->attributes);

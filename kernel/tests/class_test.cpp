@@ -228,6 +228,29 @@ TEST(ClassMethods, NullClassIsRefused)
     EXPECT_EQ(class_free(nullptr), RUV_ERR_INVALID_PTR);
 }
 
+// A registered class that is freed leaves its namespace: a look-up by its name finds
+// nothing (not the freed record), and the name can be registered again; a class of that
+// name registered by someone else stays where it is when a refused duplicate is freed.
+TEST(ClassRegistration, AFreedClassLeavesItsNamespace)
+{
+    const std::string name = unique("freed");
+    ruvclass *first = new_class(name);
+    ASSERT_EQ(class_register(S("box"), first), RUV_ERR_NONE);
+    ASSERT_EQ(class_findbyname(S("box"), S(name.c_str())), first);
+    EXPECT_EQ(class_free(first), RUV_ERR_NONE);
+    EXPECT_EQ(class_getifloaded(S("box"), S(name.c_str())), nullptr);
+    EXPECT_EQ(class_getifloaded_casefree(S("box"), S(name.c_str())), nullptr);
+
+    ruvclass *again = new_class(name);
+    ASSERT_EQ(class_register(S("box"), again), RUV_ERR_NONE);
+    EXPECT_EQ(class_findbyname(S("box"), S(name.c_str())), again);
+    ruvclass *duplicate = new_class(name);
+    EXPECT_EQ(class_register(S("box"), duplicate), RUV_ERR_DUPLICATE);
+    EXPECT_EQ(class_free(duplicate), RUV_ERR_NONE);
+    EXPECT_EQ(class_findbyname(S("box"), S(name.c_str())), again);
+    EXPECT_EQ(class_free(again), RUV_ERR_NONE);
+}
+
 TEST(ClassMethods, FreeIsAlwaysObjectFreeAndMissingIsMethodFalse)
 {
     ruvclass *c = new_class(unique("free"));
