@@ -1195,21 +1195,29 @@ ruv_err class_copy(symbol *src_namespace, symbol *src_name, symbol *dst_namespac
 
 // ---- lookup by name -------------------------------------------------------------------------
 
+namespace {
+
+// What `look` finds; when it finds nothing, what it finds once the class still to be
+// made that may answer to `name` is made.
+template <typename Look>
+ruvclass *look_or_make(symbol *name_space, symbol *name, bool casefree, Look look)
+{
+    if (ruvclass *c = look()) return c;
+    return make_deferred(name_space ? name_space : names().nobox, name, casefree) ? look() : nullptr;
+}
+
+}  // namespace
+
 ruvclass *class_getifloaded(symbol *name_space, symbol *name)
 {
     if (!name) return nullptr;
     hashtab *t = namespace_table(name_space, false);
     if (!t) return nullptr;
-    if (ruvclass *c = lookup_in(t, name)) return c;
-    if (make_deferred(name_space ? name_space : names().nobox, name, false))
-        if (ruvclass *c = lookup_in(t, name)) return c;
+    if (ruvclass *c = look_or_make(name_space, name, false, [&] { return lookup_in(t, name); })) return c;
+    // A class answers to its name with a bundle's suffix as well.
     symbol *stripped = strip_bundle_suffix(name);
     if (!stripped) return nullptr;
-    if (ruvclass *c = lookup_in(t, stripped)) return c;
-    // A class still to be made answers to its name with a bundle's suffix as well.
-    if (make_deferred(name_space ? name_space : names().nobox, stripped, false))
-        return lookup_in(t, stripped);
-    return nullptr;
+    return look_or_make(name_space, stripped, false, [&] { return lookup_in(t, stripped); });
 }
 
 ruvclass *class_getifloaded_casefree(symbol *name_space, symbol *name)
@@ -1217,12 +1225,11 @@ ruvclass *class_getifloaded_casefree(symbol *name_space, symbol *name)
     if (!name) return nullptr;
     hashtab *t = namespace_table(name_space, false);
     if (!t) return nullptr;
-    if (ruvclass *c = lookup_in(t, name)) return c;
-    if (ruvclass *c = find_casefree(t, name->name)) return c;
-    if (make_deferred(name_space ? name_space : names().nobox, name, true)) {
+    auto by_name = [&]() -> ruvclass * {
         if (ruvclass *c = lookup_in(t, name)) return c;
-        if (ruvclass *c = find_casefree(t, name->name)) return c;
-    }
+        return find_casefree(t, name->name);
+    };
+    if (ruvclass *c = look_or_make(name_space, name, true, by_name)) return c;
     char buffer[MAX_PATH_CHARS];
     snprintf(buffer, sizeof buffer, "%s", name->name);
     long types[TYPELIST_SIZE];
@@ -1233,16 +1240,15 @@ ruvclass *class_getifloaded_casefree(symbol *name_space, symbol *name)
         if (len <= slen || strcasecmp(buffer + len - slen, BUNDLE_SUFFIX) != 0) return nullptr;
         buffer[len - slen] = 0;
     }
-    if (symbol *exact = lookupsym(buffer, nullptr))
-        if (ruvclass *c = lookup_in(t, exact)) return c;
-    if (ruvclass *c = find_casefree(t, buffer)) return c;
-    // A class still to be made answers to its name with a bundle's suffix as well (the
-    // probe is matched by its text only, so nothing is interned for it).
+    auto by_text = [&]() -> ruvclass * {
+        if (symbol *exact = lookupsym(buffer, nullptr))
+            if (ruvclass *c = lookup_in(t, exact)) return c;
+        return find_casefree(t, buffer);
+    };
+    // A class still to be made is matched by the probe's text only, so nothing is
+    // interned for it.
     symbol probe{buffer, nullptr, nullptr};
-    if (!make_deferred(name_space ? name_space : names().nobox, &probe, true)) return nullptr;
-    if (symbol *exact = lookupsym(buffer, nullptr))
-        if (ruvclass *c = lookup_in(t, exact)) return c;
-    return find_casefree(t, buffer);
+    return look_or_make(name_space, &probe, true, by_text);
 }
 
 namespace {
