@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -137,7 +138,8 @@ long jcolor_loadtheme(const char *filename, short path, long flags)
         error("%s: no such theme file", *full ? full : filename);
         return -1;
     }
-    const long err = dictionary_read(filename, path, &d);
+    // Its strings are read as symbols or as text only: made symbols at once.
+    const long err = dictionary_read_symbols(filename, path, &d);
     if (err != 0 || !d) {
         // The reader has said why on the console.
         if (d) object_free(d);

@@ -9,6 +9,7 @@
 
 #include "app/interface/entry_atoms.h"
 #include "app/jm_menu.h"
+#include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/boxstyle.h"
@@ -124,7 +125,8 @@ long jmenu_interface_fromdictionary(dictionary *d)
 long jmenu_interface_fromjsonfile(const char *name, short path)
 {
     dictionary *file = nullptr;
-    const long err = dictionary_read(name, path, &file);
+    // Its strings are read as symbols or as text only: made symbols at once.
+    const long err = dictionary_read_symbols(name, path, &file);
     if (err != 0 || !file) return err ? err : -1;
     object *interface = nullptr;
     const ruv_err found = dictionary_getdictionary(file, S("interface"), &interface);

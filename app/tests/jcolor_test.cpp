@@ -343,6 +343,7 @@ TEST_F(Themes, ASavedThemeReadsBackWithItsStyleDefaultsAndNeverOverwritesTheShip
     EXPECT_EQ(off.alpha, 0.8);
     EXPECT_EQ(on_of("test_saved_single"), (std::vector<double>{0.9, 0.8, 0.7, 0.6}));
     EXPECT_EQ(jcolor_lookup(S("test_saved_pair"))->label, S("Pair"));
+    EXPECT_EQ(jcolor_lookup(S("test_saved_pair"))->category, S("Tests"));
     dictionary *after = dictionary_new();
     style_defaultcolors_appendtodictionary(after);
     EXPECT_EQ(ruvtest::json_text(after), defaults);

@@ -65,9 +65,10 @@ dictionary *dictionary_result(atom &result)
     return nullptr;
 }
 
-// Reads the file's text and parses it, passing over arrays when passed is given.
+// Reads the file's text and parses it, passing over arrays when passed is given, its
+// strings made symbols at once when symbols is.
 long read_parsed(const char *filename, short path, ruv_handle *text, dictionary **d,
-                 std::vector<ruv::json::PassedArray> *passed)
+                 std::vector<ruv::json::PassedArray> *passed, bool symbols = false)
 {
     *d = nullptr;
     const long readerr = read_text(filename, path, text);
@@ -76,7 +77,8 @@ long read_parsed(const char *filename, short path, ruv_handle *text, dictionary 
     if (!reader) return -1;
     atom result{};
     const long length = sysmem_handlesize(*text);
-    const long err = jsonreader_parse_passing(reader, **text, length, &result, passed);
+    const long err = symbols ? jsonreader_parse_symbols(reader, **text, length, &result)
+                             : jsonreader_parse_passing(reader, **text, length, &result, passed);
     if (err != 0)
         report_parse_error(reader, **text, filename);
     else
@@ -87,15 +89,29 @@ long read_parsed(const char *filename, short path, ruv_handle *text, dictionary 
 
 }  // namespace
 
-long dictionary_read(const char *filename, short path, dictionary **d)
+namespace {
+
+long read_whole(const char *filename, short path, dictionary **d, bool symbols)
 {
     if (!d) return -1;
     *d = nullptr;
     if (!filename) return -1;
     ruv_handle text = nullptr;
-    const long err = read_parsed(filename, path, &text, d, nullptr);
+    const long err = read_parsed(filename, path, &text, d, nullptr, symbols);
     if (text) sysmem_freehandle(text);
     return err;
+}
+
+}  // namespace
+
+long dictionary_read(const char *filename, short path, dictionary **d)
+{
+    return read_whole(filename, path, d, false);
+}
+
+long dictionary_read_symbols(const char *filename, short path, dictionary **d)
+{
+    return read_whole(filename, path, d, true);
 }
 
 long dictionary_read_passing(const char *filename, short path, ruv::json::PassedDocument *doc)

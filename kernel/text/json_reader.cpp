@@ -447,6 +447,9 @@ public:
     long run_entry(long from, long to, atom *entry);
     // A checking parser notes where the entries of its array are parted.
     void mark_entries(std::vector<uint32_t> *marks) { marks_ = marks; }
+    // A building parser makes string values symbols at once (see
+    // jsonreader_parse_symbols).
+    void strings_as_symbols() { symbols_ = true; }
 
 private:
     // Frames.
@@ -575,6 +578,7 @@ private:
     bool complete_ = false;  // a checking parser closed its value
     std::vector<ruv::json::PassedArray> *passed_ = nullptr;
     std::vector<uint32_t> *marks_ = nullptr;
+    bool symbols_ = false;
     uint32_t hex_ = 0;
     uint32_t pending_high_ = 0;  // a high surrogate waiting for its low half
 };
@@ -987,6 +991,13 @@ bool Parser<Check>::value_string(const char *tok, long len, bool escaped)
             a.type = atomtype_dollsym;
             a.value.v_sym = gensym(tok + 1);
         }
+    } else if (symbols_ && !local_name(tok, len)) {
+        // The symbol a getter would make of the string object: its text up to a zero
+        // byte an escape may have made. A local name stays a string object, whose
+        // symbol depends on the context it is read in.
+        tok = terminated(tok, len);
+        if (!tok) return false;
+        set_sym(&a, gensym(tok));
     } else {
         // An escape may have made a zero byte, where the string ends.
         string *s = escaped ? string_new(tok) : string_new_text(tok, len);
@@ -1802,7 +1813,7 @@ long jsonreader_parse(jsonreader *r, const char *text, atom *result)
 namespace {
 
 long parse_text(jsonreader *r, const char *text, long length, atom *result,
-                std::vector<ruv::json::PassedArray> *passed)
+                std::vector<ruv::json::PassedArray> *passed, bool symbols = false)
 {
     if (!r || !text || !result || object_isnogood(r)) return -1;
     if (length < 0) length = 0;
@@ -1828,6 +1839,7 @@ long parse_text(jsonreader *r, const char *text, long length, atom *result,
     Parser<false> p(r, text, length);
     // The places of entries are kept in 32 bits.
     if (length <= static_cast<long>(UINT32_MAX)) p.pass_over(passed);
+    if (symbols) p.strings_as_symbols();
     if (r->token && p.run() == 0 && p.top_frame()) {
         Frame *done = p.top_frame();
         if (done->count == 1) {
@@ -1882,6 +1894,11 @@ long parse_text(jsonreader *r, const char *text, long length, atom *result,
 long jsonreader_parse_len(jsonreader *r, const char *text, long length, atom *result)
 {
     return parse_text(r, text, length, result, nullptr);
+}
+
+long jsonreader_parse_symbols(jsonreader *r, const char *text, long length, atom *result)
+{
+    return parse_text(r, text, length, result, nullptr, true);
 }
 
 long jsonreader_parse_passing(jsonreader *r, const char *text, long length, atom *result,

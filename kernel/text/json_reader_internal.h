@@ -76,6 +76,13 @@ struct PassedDocument {
 RUV_API long jsonreader_parse_passing(jsonreader *r, const char *text, long length, atom *result,
                                       std::vector<ruv::json::PassedArray> *passed);
 
+// Parses as jsonreader_parse_len does, but makes each string value the symbol that a
+// dictionary getter turns it into when read (the symbol of its text up to a zero byte),
+// with no string object made and dropped on the way. For a document whose strings are
+// only read through the getters or as text. A string starting "---" stays a string
+// object: its symbol depends on the local-name context in force when it is read.
+RUV_API long jsonreader_parse_symbols(jsonreader *r, const char *text, long length, atom *result);
+
 // Reads the entries of passed arrays of one text, one at a time, with one parser kept
 // warm between them; null when memory is short. Each entry is read in the local-name
 // context given, whatever the context is when it is read: making a box may change it.
@@ -91,3 +98,7 @@ RUV_API long jsonentries_read(jsonentries *e, const ruv::json::PassedArray &a, l
 // Reads a JSON file as dictionary_read does (with the same console lines for a file
 // that cannot be read or parsed), passing over the arrays of a patcher document.
 RUV_API long dictionary_read_passing(const char *filename, short path, ruv::json::PassedDocument *doc);
+
+// Reads a JSON file as dictionary_read does (the same answers and console lines), its
+// string values made symbols as jsonreader_parse_symbols makes them.
+RUV_API long dictionary_read_symbols(const char *filename, short path, dictionary **d);

@@ -1,6 +1,6 @@
 // JSON helpers the kernel tests share: a dictionary as the JSON writer writes it,
-// a dictionary read from JSON text, what the reader makes of a whole text, and a
-// compact description of a parsed value.
+// a dictionary read from JSON text, what the reader makes of a whole text (by any of
+// its parse entries), and a compact description of a parsed value.
 #pragma once
 
 #include <cstdio>
@@ -50,11 +50,14 @@ struct Parsed {
     std::string error;
 };
 
-inline Parsed parse(const std::string &text)
+// The reader's parse entry to read with (jsonreader_parse_len or one of its kin).
+using ParseEntry = long (*)(jsonreader *, const char *, long, atom *);
+
+inline Parsed parse(const std::string &text, ParseEntry entry = jsonreader_parse_len)
 {
     Parsed p;
     jsonreader *r = jsonreader_new();
-    p.result = jsonreader_parse_len(r, text.data(), static_cast<long>(text.size()), &p.value);
+    p.result = entry(r, text.data(), static_cast<long>(text.size()), &p.value);
     char buf[JSONREADER_ERRORSTRING_SIZE];
     jsonreader_errorstring(r, text.data(), buf);
     p.error = buf;
