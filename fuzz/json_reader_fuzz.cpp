@@ -3,13 +3,17 @@
 // that reads again, and the writer's text settles into a fixed point of the pair. Text
 // of ASCII bytes is also read with a skipped control character after every byte, which
 // keeps the reader off its quick ways through strings and numbers: the outcome, and
-// what the error says, must be the same.
+// what the error says, must be the same. The reading that makes strings symbols at
+// once must give the same outcome and error text, and what the ordinary reading gives
+// once its strings are made the symbols a getter makes of them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "kernel/tests/support/test_json.h"
+#include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/json.h"
@@ -30,10 +34,11 @@ std::string written(const atom &value)
     return text;
 }
 
-long parse(const char *text, size_t size, atom *result, std::string *error = nullptr)
+long parse(const char *text, size_t size, atom *result, std::string *error = nullptr,
+           ruvtest::ParseEntry entry = jsonreader_parse_len)
 {
     jsonreader *r = jsonreader_new();
-    const long err = jsonreader_parse_len(r, text, static_cast<long>(size), result);
+    const long err = entry(r, text, static_cast<long>(size), result);
     char message[JSONREADER_ERRORSTRING_SIZE];
     jsonreader_errorstring(r, text, message);
     if (strnlen(message, sizeof message) == sizeof message) abort();  // always terminated
@@ -76,6 +81,25 @@ void compare_with_skipped_characters(const char *text, size_t size)
     if (!same) abort();
 }
 
+// The same text read with its strings made symbols at once.
+void compare_with_symbols(const char *text, size_t size)
+{
+    atom plain{}, symbols{};
+    std::string plain_error, symbols_error;
+    const long a = parse(text, size, &plain, &plain_error);
+    const long b = parse(text, size, &symbols, &symbols_error, jsonreader_parse_symbols);
+    if (a != b || plain_error != symbols_error) abort();
+    if (a != 0) {
+        if (symbols.type != atomtype_none) abort();
+        return;
+    }
+    ruvtest::symbolise(plain);
+    const bool same = ruvtest::tree(plain) == ruvtest::tree(symbols);
+    object_free(plain.value.v_obj);
+    object_free(symbols.value.v_obj);
+    if (!same) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -90,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const auto *text = reinterpret_cast<const char *>(data);
     compare_with_skipped_characters(text, size);
+    compare_with_symbols(text, size);
     atom first{};
     if (parse(text, size, &first) != 0) {
         if (first.type != atomtype_none) abort();  // nothing may be handed out on failure

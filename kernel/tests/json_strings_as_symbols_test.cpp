@@ -26,29 +26,8 @@ namespace {
 
 using ruvtest::parse;
 using ruvtest::Parsed;
+using ruvtest::symbolise;
 using ruvtest::tree;
-
-// What a getter leaves of the ordinary reading's string objects, all through the tree.
-void symbolise(atom &a)
-{
-    if (a.type != atomtype_obj) return;
-    if (atomisstring(&a)) {
-        const std::string text = string_getptr(static_cast<string *>(a.value.v_obj));
-        if (text.rfind("---", 0) == 0) return;
-        object_free(a.value.v_obj);
-        atom_setsym(&a, gensym(text.c_str()));
-    } else if (atomisdictionary(&a)) {
-        dictionary_funall(static_cast<dictionary *>(a.value.v_obj), [](dictionary_entry *e, void *) -> long {
-            symbolise(e->value);
-            return 0;
-        }, nullptr);
-    } else if (atomisatomarray(&a)) {
-        long ac = 0;
-        atom *av = nullptr;
-        atomarray_getatoms(static_cast<atomarray *>(a.value.v_obj), &ac, &av);
-        for (long i = 0; i < ac; ++i) symbolise(av[i]);
-    }
-}
 
 Parsed parse_symbols(const std::string &text)
 {

@@ -1,6 +1,7 @@
 // JSON helpers the kernel tests share: a dictionary as the JSON writer writes it,
 // a dictionary read from JSON text, what the reader makes of a whole text (by any of
-// its parse entries), and a compact description of a parsed value.
+// its parse entries), what the getters leave of its strings, and a compact
+// description of a parsed value.
 #pragma once
 
 #include <cstdio>
@@ -63,6 +64,31 @@ inline Parsed parse(const std::string &text, ParseEntry entry = jsonreader_parse
     p.error = buf;
     object_free(r);
     return p;
+}
+
+// What a getter leaves of a reading's string objects, all through the tree: each is
+// made the symbol of its text, but a local name ("---..."), whose symbol depends on
+// the context it is read in.
+inline void symbolise(atom &a)
+{
+    if (a.type != atomtype_obj) return;
+    if (atomisstring(&a)) {
+        const char *held = string_getptr(static_cast<string *>(a.value.v_obj));
+        const std::string text = held ? held : "";
+        if (text.rfind("---", 0) == 0) return;
+        object_free(a.value.v_obj);
+        atom_setsym(&a, gensym(text.c_str()));
+    } else if (atomisdictionary(&a)) {
+        dictionary_funall(static_cast<dictionary *>(a.value.v_obj), [](dictionary_entry *e, void *) -> long {
+            symbolise(e->value);
+            return 0;
+        }, nullptr);
+    } else if (atomisatomarray(&a)) {
+        long ac = 0;
+        atom *av = nullptr;
+        atomarray_getatoms(static_cast<atomarray *>(a.value.v_obj), &ac, &av);
+        for (long i = 0; i < ac; ++i) symbolise(av[i]);
+    }
 }
 
 // A compact description of a parsed value: I1 F2.5 S"x" (string object) Y"x" (symbol)
