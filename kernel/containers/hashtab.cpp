@@ -607,6 +607,9 @@ ruv_err hashtab_findfirst(hashtab *x, void **value, linklist_fn fn, void *arg)
 ruv_err hashtab_readonly(hashtab *x, long readonly)
 {
     if (!usable(x)) return RUV_ERR_GENERIC;
+    // A table read-only already has made every slot list since read-only as well:
+    // class set-up marks the same tables again as it registers a class.
+    if (readonly && x->readonly) return RUV_ERR_NONE;
     x->readonly = readonly;
     // A table that never held an entry has no slot lists to switch.
     linklist **slots = slot_array(x);

@@ -700,6 +700,41 @@ TEST_F(HashtabTest, ReadOnlyReachesEverySlotList)
     EXPECT_EQ(v, 2);
 }
 
+// Whatever the switches before, every slot list, made before or after any of them,
+// follows the last one: read-only when the table is, and with a lock when it is not.
+TEST(HashtabReadOnly, EverySlotListFollowsTheLastSwitch)
+{
+    struct Case {
+        const char *what;
+        std::vector<long> switches;  // an entry is stored in a fresh slot after each
+    } cases[] = {
+        {"read-only once", {1}},
+        {"read-only twice", {1, 1}},
+        {"read-only, then writable", {1, 0}},
+        {"read-only twice, then writable", {1, 1, 0}},
+        {"writable, read-only, read-only again", {0, 1, 1}},
+        {"read-only, writable, read-only", {1, 0, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        hashtab *x = hashtab_new(7);
+        intptr_t next = 0;
+        hashtab_storelong(x, key(next++), 0);
+        for (long on : c.switches) {
+            EXPECT_EQ(hashtab_readonly(x, on), 0);
+            hashtab_storelong(x, key(next++), 0);
+        }
+        const long last = c.switches.back();
+        for (intptr_t i = 0; i < next; ++i) {
+            linklist *list = x->slots[i];
+            ASSERT_NE(list, nullptr) << i;
+            EXPECT_EQ(list->readonly, last) << i;
+            if (last == 0) EXPECT_NE(list->lock, nullptr) << i;  // a writable list locks
+        }
+        object_free(x);
+    }
+}
+
 TEST_F(HashtabTest, ClassMethodsReachTheFunctions)
 {
     EXPECT_EQ(object_method(table, gensym("class_hashtab")), reinterpret_cast<void *>(1));
