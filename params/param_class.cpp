@@ -24,7 +24,7 @@ using namespace params;
 void parameter_init()
 {
     syms();
-    parameter_symtab_init();
+    // The info codes' names are made at the first look-up of one.
     param_object_classinit();
     attr_param_init();
     param_global_init();

@@ -338,9 +338,6 @@ void object_parameter_disable_dummy_attrs(object *owner);
 long object_parameter_enable(object *owner, ParamObject *p);
 symbol *parameter_path_of(object *valueattr, bool *failed);
 
-// info codes
-void parameter_symtab_init();
-
 // display text
 void parameter_text_free();
 

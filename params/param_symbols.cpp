@@ -165,8 +165,11 @@ constexpr std::array<const char *, 40> kCodes = {
     "parameter_range",
 };
 
+// The info codes' names both ways. Only the class interface's look-ups ask for them,
+// so they are made at the first one; once freed, no name or code is found.
 hashtab *g_code2name = nullptr;
 hashtab *g_name2code = nullptr;
+std::once_flag g_names_made;
 
 void parameter_symtab_entry(long code, symbol *name)
 {
@@ -176,19 +179,24 @@ void parameter_symtab_entry(long code, symbol *name)
     if (name != syms().empty) hashtab_storelong(g_name2code, name, code);
 }
 
-}  // namespace
-
-void parameter_symtab_init()
+void make_code_names()
 {
-    if (g_code2name) return;
     g_code2name = hashtab_new(0);
     g_name2code = hashtab_new(0);
     parameter_symtab_entry(-1, syms().empty);
     for (size_t i = 0; i < kCodes.size(); ++i) parameter_symtab_entry(static_cast<long>(i), gensym(kCodes[i]));
 }
 
+void code_names()
+{
+    std::call_once(g_names_made, make_code_names);
+}
+
+}  // namespace
+
 void parameter_symtab_free()
 {
+    std::call_once(g_names_made, [] {});
     if (g_code2name) object_free(g_code2name);
     if (g_name2code) object_free(g_name2code);
     g_code2name = g_name2code = nullptr;
@@ -200,6 +208,7 @@ using namespace params;
 
 symbol *object_parameter_type2symbol(long code)
 {
+    code_names();
     if (!g_code2name) return syms().empty;
     char key[32];
     snprintf(key, sizeof key, "%ld", code);
@@ -210,6 +219,7 @@ symbol *object_parameter_type2symbol(long code)
 
 long object_parameter_symbol2type(symbol *name)
 {
+    code_names();
     atom_long code = -1;
     if (!g_name2code || !name || hashtab_lookuplong(g_name2code, name, &code) != RUV_ERR_NONE) return -1;
     return static_cast<long>(code);

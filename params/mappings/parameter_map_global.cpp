@@ -159,7 +159,7 @@ void parameter_map_init(void)
     events_init();
     feedback_init();
     registry_init();
-    parameter_map_symtab_init();
+    // The key-name tables are made at the first look-up of a key's name.
     fileformat_add(".ruvmap", ('r' << 24) | ('M' << 16) | ('a' << 8) | 'p', 0, "Ruv Mappings", "mappings");
 }
 

@@ -44,8 +44,6 @@ bool begins(symbol *s, const char *part)
 
 // ---- key-code and control-character names ----
 
-hashtab *g_code2sym = nullptr, *g_sym2code = nullptr;
-
 symbol *code_key(long code)
 {
     char text[32];
@@ -65,18 +63,54 @@ symbol *numbered_name(const char *prefix, int n)
     return gensym(text);
 }
 
+// The names of the keys without a character, by key code and back. Only key
+// mappings ask for them, so the tables are made at the first look-up.
+struct KeyNames {
+    hashtab *code2sym;
+    hashtab *sym2code;
+
+    void add(long code, symbol *name) const
+    {
+        hashtab_storesym(code2sym, code_key(code), name);
+        hashtab_storelong(sym2code, name, code);
+    }
+};
+
+KeyNames make_key_names()
+{
+    const KeyNames t{hashtab_new(0), hashtab_new(0)};
+    static const char *const kFirst[] = {"<space>",     "<esc>",    "<return>",   "<tab>",  "<delete>",
+                                         "<backspace>", "<insert>", "<up>",       "<down>", "<left>",
+                                         "<right>",     "<pageup>", "<pagedown>", "<home>", "<end>"};
+    long code = -2;
+    for (const char *name : kFirst) t.add(code--, gensym(name));
+    for (int i = 1; i <= 16; ++i) t.add(code--, numbered_name("<fn", i));
+    for (int i = 0; i <= 9; ++i) t.add(code--, numbered_name("<numpad", i));
+    static const char *const kPad[] = {"<numpad_add>",    "<numpad_subtract>",  "<numpad_multiply>",
+                                       "<numpad_divide>", "<numpad_separator>", "<numpad_decimalpoint>",
+                                       "<numpad_equals>", "<numpad_delete>",    "<numpad_playpause>",
+                                       "<numpad_stop>",   "<numpad_nextrack>",  "<numpad_prevtrack>"};
+    for (const char *name : kPad) t.add(code--, gensym(name));
+    return t;
+}
+
+const KeyNames &key_names()
+{
+    static const KeyNames tables = make_key_names();
+    return tables;
+}
+
 symbol *code_name(long code)
 {
     symbol *s = nullptr;
-    if (!g_code2sym || hashtab_lookupsym(g_code2sym, code_key(code), &s) != RUV_ERR_NONE || !s)
-        return nullptr;
+    if (hashtab_lookupsym(key_names().code2sym, code_key(code), &s) != RUV_ERR_NONE || !s) return nullptr;
     return s;
 }
 
 bool code_from_name(const char *name, long *code)
 {
     atom_long v = 0;
-    if (!g_sym2code || hashtab_lookuplong(g_sym2code, gensym(name), &v) != RUV_ERR_NONE) return false;
+    if (hashtab_lookuplong(key_names().sym2code, gensym(name), &v) != RUV_ERR_NONE) return false;
     *code = static_cast<long>(v);
     return true;
 }
@@ -306,38 +340,9 @@ void sources_init()
 
 using namespace params::mappings;
 
-namespace {
-
-void parameter_map_symtab_entry(long code, symbol *name)
-{
-    hashtab_storesym(g_code2sym, code_key(code), name);
-    hashtab_storelong(g_sym2code, name, code);
-}
-
-void parameter_map_symtab_entry(long code, const char *name)
-{
-    parameter_map_symtab_entry(code, gensym(name));
-}
-
-}  // namespace
-
 void parameter_map_symtab_init(void)
 {
-    if (g_code2sym) return;
-    g_code2sym = hashtab_new(0);
-    g_sym2code = hashtab_new(0);
-    static const char *const kFirst[] = {"<space>",     "<esc>",    "<return>",   "<tab>",  "<delete>",
-                                         "<backspace>", "<insert>", "<up>",       "<down>", "<left>",
-                                         "<right>",     "<pageup>", "<pagedown>", "<home>", "<end>"};
-    long code = -2;
-    for (const char *name : kFirst) parameter_map_symtab_entry(code--, name);
-    for (int i = 1; i <= 16; ++i) parameter_map_symtab_entry(code--, numbered_name("<fn", i));
-    for (int i = 0; i <= 9; ++i) parameter_map_symtab_entry(code--, numbered_name("<numpad", i));
-    static const char *const kPad[] = {"<numpad_add>",    "<numpad_subtract>",  "<numpad_multiply>",
-                                       "<numpad_divide>", "<numpad_separator>", "<numpad_decimalpoint>",
-                                       "<numpad_equals>", "<numpad_delete>",    "<numpad_playpause>",
-                                       "<numpad_stop>",   "<numpad_nextrack>",  "<numpad_prevtrack>"};
-    for (const char *n : kPad) parameter_map_symtab_entry(code--, n);
+    (void)key_names();
 }
 
 void parameter_map_source_keycode_modstr(long modifiers, char *buffer)
