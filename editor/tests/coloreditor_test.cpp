@@ -82,6 +82,20 @@ symbol *attr_attr(object *x, const char *attr, const char *name)
     return out;
 }
 
+// The names of an attribute's own attributes, sorted.
+std::vector<std::string> own_attribute_names(object *x, const char *attr)
+{
+    std::vector<std::string> out;
+    object *attribute = static_cast<object *>(object_attr_get(x, S(attr)));
+    long count = 0;
+    symbol **names = nullptr;
+    if (attribute && object_attr_getnames(attribute, &count, &names) == RUV_ERR_NONE)
+        for (long i = 0; i < count; ++i) out.push_back(names[i]->name);
+    if (names) sysmem_freeptr(names);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::vector<double> record(const char *name, bool off = false)
 {
     const t_jcolor *c = jcolor_lookup(S(name));
@@ -155,6 +169,11 @@ TEST(ColorEditor, HasOneAttributePerColourAndItsOffColourUnlessItHasNone)
             EXPECT_EQ(category, S(l.category)) << l.attr;
         }
         EXPECT_EQ(attr_attr(x, l.attr, "style"), S("rgba")) << l.attr;
+        // Those four, the category only where the colour has one, and nothing else.
+        std::vector<std::string> want = {"default", "label", "style"};
+        if (l.category) want.push_back("category");
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(own_attribute_names(x, l.attr), want) << l.attr;
     }
     long count = 0;
     symbol **names = nullptr;
