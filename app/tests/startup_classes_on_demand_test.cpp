@@ -1,12 +1,13 @@
 // The classes the start-up leaves to be made when first asked for (the inspector, the
 // snapshot and watchpoint windows, the toolbar's snapshot menu, the colour chooser,
-// the click screen, the placeholders, bpatcher, the inlet and outlet boxes and the
-// scripted drawing classes): a plain document's start-up does not make them; a look-up
-// by name after the start-up finds each with the methods and attributes it has when
-// made at its start-up step (a second process makes them there); a listing of the
-// namespace holds them; and the code that makes their objects without a look-up makes
-// objects of the class registered. Every test runs in a process of its own, so each
-// sees the classes as the start-up left them.
+// the click screen, the placeholders, bpatcher, the inlet and outlet boxes, the
+// scripted drawing classes and the holders of shown patcher views): a plain
+// document's start-up does not make them; a look-up by name after the start-up finds
+// each with the methods and attributes it has when made at its start-up step (a
+// second process makes them there); a listing of the namespace holds them; and the
+// code that makes their objects without a look-up makes objects of the class
+// registered. Every test runs in a process of its own, so each sees the classes as
+// the start-up left them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@
 #include "graphics/jgraphics/clickscreen.h"
 #include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
+#include "patcher/view/jpatcherholder.h"
+#include "patcher/view/popup_holder.h"
+#include "patcher/view/vellwind.h"
 #include "peer_process.h"
 #include "test_atoms.h"
 #include "ruv/atom.h"
@@ -89,6 +93,9 @@ const Deferred kDeferred[] = {
     {"nobox", "mgraphics_pattern", mgraphics_initclass},
     {"nobox", "mgraphics_path", mgraphics_initclass},
     {"nobox", "mgraphics_svg", mgraphics_initclass},
+    {"nobox", "vellwind", vellwind_initclass},
+    {"nobox", "jpopupholder", jpopupholder_initclass},
+    {"nobox", "jpatcherholder", jpatcherholder_initclass},
 };
 
 // The class registrations of the start-up, in its order, with every class above made
@@ -101,7 +108,8 @@ void register_classes(bool at_once)
     };
     jpatcher_api_init();
     now({mgraphics_initclass, jinlet_initclass, joutlet_initclass, colorselector_initclass,
-         clickscreen_initclass, jbpatcher_initclass, jbogus_initclass});
+         clickscreen_initclass, jbpatcher_initclass, jbogus_initclass, vellwind_initclass,
+         jpopupholder_initclass, jpatcherholder_initclass});
     jdataview_initclass();
     inspectorcontroller_initclass();
     now({jinspector_makeclasses, snapshotwindow_initclass});

@@ -2,6 +2,7 @@
 // patcher document in their registration order, the ".json" file format and the
 // patcher document opener of the loader.
 #include <atomic>
+#include <initializer_list>
 
 #include "graphics/jgraphics/mgraphics_internal.h"
 #include "kernel/objects/class_internal.h"
@@ -222,26 +223,44 @@ void jpatcher_registerfileformats(void)
 
 namespace {
 
-// Box classes that few documents name are made when a patch first names one (or the
-// box classes are listed), so that they cost nothing at start-up.
+struct DeferredClass {
+    const char *name;
+    void (*make)(void);
+};
+
+// Classes made when first looked up by name (or their namespace is listed), so that
+// they cost nothing at start-up.
+void defer_classes(const char *name_space, std::initializer_list<DeferredClass> classes)
+{
+    symbol *ns = gensym(name_space);
+    for (const DeferredClass &c : classes) class_register_deferred(ns, gensym(c.name), c.make);
+}
+
+// Box classes that few documents name are made when a patch first names one.
 void register_rare_boxes()
 {
-    static const struct {
-        const char *name;
-        void (*make)(void);
-    } kBoxes[] = {
-        {"jweb", jweb_initclass},
-        {"jgraphics_tester", jgraphics_tester_initclass},
-        {"filldemo", filldemo_initclass},
-        {"dict.view", dictionaryview_initclass},
-        {"dvwindow", dictionaryview_initclass},
-        {"results", results_initclass},
-        {"playcircle", playcircle_initclass},
-        {"colorwell", colorwell_initclass},
-        {"rectbar", rectbar_initclass},
-    };
-    symbol *box = gensym("box");
-    for (const auto &b : kBoxes) class_register_deferred(box, gensym(b.name), b.make);
+    defer_classes("box", {
+                             {"jweb", jweb_initclass},
+                             {"jgraphics_tester", jgraphics_tester_initclass},
+                             {"filldemo", filldemo_initclass},
+                             {"dict.view", dictionaryview_initclass},
+                             {"dvwindow", dictionaryview_initclass},
+                             {"results", results_initclass},
+                             {"playcircle", playcircle_initclass},
+                             {"colorwell", colorwell_initclass},
+                             {"rectbar", rectbar_initclass},
+                         });
+}
+
+// The holders of a patcher view inside a host program's window, of a pop-up and of a
+// patcher in a window of its own: only a view that is shown makes one, by name.
+void register_view_holders()
+{
+    defer_classes("nobox", {
+                               {"vellwind", vellwind_initclass},
+                               {"jpopupholder", jpopupholder_initclass},
+                               {"jpatcherholder", jpatcherholder_initclass},
+                           });
 }
 
 }  // namespace
@@ -265,9 +284,7 @@ void jpatcher_api_init(void)
     jinlet_registerdeferred();
     qd_initclass();
     colorpanel_initclass();
-    vellwind_initclass();
-    jpopupholder_initclass();
-    jpatcherholder_initclass();
+    register_view_holders();
     jglbox_initclass();
     register_rare_boxes();
     colorpopup_initclass();

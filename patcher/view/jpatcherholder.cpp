@@ -9,6 +9,7 @@
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "graphics/jgraphics/plain_x11.h"
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/components/clue.h"
@@ -664,7 +665,9 @@ void ph_getcomponentpeer(t_jpatcherholder *x, juce::ComponentPeer **out)
 
 void jpatcherholder_initclass(void)
 {
-    if (g_class) return;
+    // Made at the first look-up of its name, or by a direct call: once either way.
+    DeferredMaker making(jpatcherholder_initclass);
+    if (!making.first() || g_class) return;
     ruvclass *c = class_new("jpatcherholder", as_method(ph_new), as_method(ph_free), sizeof(t_jpatcherholder),
                             nullptr, atomtype_gimme, 0);
     class_obexoffset_set(c, offsetof(t_jpatcherholder, obex));

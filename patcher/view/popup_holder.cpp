@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/childwindow.h"
@@ -766,7 +767,9 @@ void add_attr(ruvclass *c, const char *name, const char *type, Get get, Set set)
 
 void jpopupholder_initclass(void)
 {
-    if (s_class) return;
+    // Made at the first look-up of its name, or by a direct call: once either way.
+    DeferredMaker making(jpopupholder_initclass);
+    if (!making.first() || s_class) return;
     ruvclass *c =
         class_new("jpopupholder", M(ph_new), M(ph_free), sizeof(jpopupholder), nullptr, atomtype_gimme, 0);
     if (!c) return;

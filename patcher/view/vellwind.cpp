@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 #include "graphics/jgraphics/desktop.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -338,6 +338,8 @@ void make_class()
 
 void vellwind_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    // Made at the first look-up of its name, or by a direct call: once either way.
+    DeferredMaker making(vellwind_initclass);
+    if (!making.first() || g_class) return;
+    make_class();
 }
