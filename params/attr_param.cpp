@@ -3,10 +3,12 @@
 // ("_parameter_*") every parameter-capable class gets, hidden until parameter mode
 // shows them; also the owner's annotation name.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "kernel/objects/object_registry.h"
 #include "params/param_internal.h"
@@ -32,7 +34,11 @@ struct AttrParam {
     object *owner;
 };
 
-ruvclass *g_attr_class = nullptr;
+// The value attribute's class, made when the first parameter-enabled object asks for
+// its value attribute (or the class is looked up by name); the parameter system has
+// started once attr_param_init ran.
+std::atomic<ruvclass *> g_attr_class{nullptr};
+std::atomic<bool> g_started{false};
 
 enum class Kind { Int, Float, Sym, Pass, Special };
 
@@ -436,9 +442,10 @@ bool setting_on(const Entry &e, const char *key)
 
 }  // namespace
 
-void attr_param_init()
+void attr_param_makeclass()
 {
-    if (g_attr_class) return;
+    DeferredMaker making(attr_param_makeclass);
+    if (!making.first() || g_attr_class) return;
     ruvclass *c = class_new("attr_param", reinterpret_cast<method>(attr_param_alloc),
                             reinterpret_cast<method>(attr_param_free), static_cast<long>(sizeof(AttrParam)),
                             nullptr, 0, 0);
@@ -475,15 +482,25 @@ void attr_param_init()
     g_attr_class = c;
 }
 
+void attr_param_init()
+{
+    if (g_started.exchange(true)) return;
+    class_register_deferred(syms().nobox, syms().attr_param, attr_param_makeclass);
+}
+
 void attr_param_classfree()
 {
+    g_started = false;
     g_attr_class = nullptr;
 }
 
 object *attr_param_new(object *owner, symbol *name, symbol *type, long flags, method get, method set)
 {
-    if (!g_attr_class) return nullptr;
-    auto *a = static_cast<AttrParam *>(object_alloc(g_attr_class));
+    if (!g_started) return nullptr;
+    if (!g_attr_class) attr_param_makeclass();
+    ruvclass *c = g_attr_class;
+    if (!c) return nullptr;
+    auto *a = static_cast<AttrParam *>(object_alloc(c));
     if (!a) return nullptr;
     attr_object_setup(reinterpret_cast<object *>(a), name->name, type, flags, get, set);
     a->owner = owner;
@@ -498,7 +515,7 @@ bool is_valueattr_of(object *va, object *owner)
 
 long class_parameter_dummy_attr_init(ruvclass *c)
 {
-    if (!g_attr_class) return -1;
+    if (!g_started) return -1;
     for (const Entry &e : kEntries) {
         if (!has_mirror(e)) continue;
         const std::string mirror = std::string("_") + e.name;

@@ -326,9 +326,11 @@ hashtab *registry_of(object *holder);
 hashtab *reverse_of(object *holder);
 symbol *registry_name(object *holder);
 
-// value attribute and mirrors
+// value attribute and mirrors: the start-up leaves the value attribute's class
+// "attr_param" to be made by attr_param_makeclass at its first use or look-up.
 void attr_param_init();
-object *attr_param_new(object *owner, symbol *name, symbol *type, long flags, method get, method set);
+RUV_API void attr_param_makeclass();
+RUV_API object *attr_param_new(object *owner, symbol *name, symbol *type, long flags, method get, method set);
 // Whether va is a live value attribute made for owner: only its owner's "valueof" is
 // such an attribute, and it stays so until it is freed.
 bool is_valueattr_of(object *va, object *owner);

@@ -1,13 +1,13 @@
 // The classes the start-up leaves to be made when first asked for (the inspector, the
 // snapshot and watchpoint windows, the toolbar's snapshot menu, the colour chooser,
 // the click screen, the placeholders, bpatcher, the inlet and outlet boxes, the
-// scripted drawing classes and the holders of shown patcher views): a plain
-// document's start-up does not make them; a look-up by name after the start-up finds
-// each with the methods and attributes it has when made at its start-up step (a
-// second process makes them there); a listing of the namespace holds them; and the
-// code that makes their objects without a look-up makes objects of the class
-// registered. Every test runs in a process of its own, so each sees the classes as
-// the start-up left them.
+// scripted drawing classes, the holders of shown patcher views and the value
+// attribute of parameter-enabled objects): a plain document's start-up does not make
+// them; a look-up by name after the start-up finds each with the methods and
+// attributes it has when made at its start-up step (a second process makes them
+// there); a listing of the namespace holds them; and the code that makes their
+// objects without a look-up makes objects of the class registered. Every test runs in
+// a process of its own, so each sees the classes as the start-up left them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@
 #include "graphics/jgraphics/clickscreen.h"
 #include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
+#include "params/param_internal.h"
 #include "patcher/view/jpatcherholder.h"
 #include "patcher/view/popup_holder.h"
 #include "patcher/view/vellwind.h"
@@ -96,6 +97,7 @@ const Deferred kDeferred[] = {
     {"nobox", "vellwind", vellwind_initclass},
     {"nobox", "jpopupholder", jpopupholder_initclass},
     {"nobox", "jpatcherholder", jpatcherholder_initclass},
+    {"nobox", "attr_param", params::attr_param_makeclass},
 };
 
 // The class registrations of the start-up, in its order, with every class above made
@@ -106,6 +108,8 @@ void register_classes(bool at_once)
         if (at_once)
             for (auto make : makers) make();
     };
+    // The parameter system's classes, made as the kernel starts.
+    now({params::attr_param_makeclass});
     jpatcher_api_init();
     now({mgraphics_initclass, jinlet_initclass, joutlet_initclass, colorselector_initclass,
          clickscreen_initclass, jbpatcher_initclass, jbogus_initclass, vellwind_initclass,
@@ -422,6 +426,12 @@ TEST_F(DirectPaths, EachMakesObjectsOfTheClassRegistered)
     auto *svg = static_cast<object *>(mgraphics_svg_new(S("mgraphics_svg"), 0, nullptr));
     expect_of(svg, "nobox", "mgraphics_svg");
     if (svg) object_free(svg);
+
+    // The value attribute a parameter-enabled object gets.
+    object *value = params::attr_param_new(reinterpret_cast<object *>(patcher_), S("valueof"), S("float64"), 0,
+                                           nullptr, nullptr);
+    expect_of(value, "nobox", "attr_param");
+    if (value) object_free(value);
 }
 
 }  // namespace
