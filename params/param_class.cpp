@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "kernel/objects/parameter_hooks.h"
 #include "params/param_internal.h"
 #include "patcher/document/jpatcher_hooks.h"
@@ -25,7 +26,8 @@ void parameter_init()
 {
     syms();
     // The info codes' names are made at the first look-up of one.
-    param_object_classinit();
+    // Parameter objects are made by name: their class is made at the first.
+    class_register_deferred(syms().nobox, syms().param_object, param_object_classinit);
     attr_param_init();
     param_global_init();
     param_hub_classinit();

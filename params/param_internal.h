@@ -257,10 +257,11 @@ symbol *A(const char *name);
 // parameter goes: object_parameter_getparameter keeps what it found until then.
 void parameter_links_changed();
 
-// parameter object
+// parameter object: its class "param_object" is made at the first look-up of its
+// name (every parameter object is made by name) or by param_object_classinit.
 ruvclass *param_object_class();
 bool is_param(object *x);
-void param_object_classinit();
+RUV_API void param_object_classinit();
 double lo_of(ParamObject *p);
 double hi_of(ParamObject *p);
 bool is_number(ParamObject *p);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "params/param_internal.h"
 #include "ruv/attr.h"
@@ -553,6 +554,7 @@ object *offset_attr(const char *name, const char *type, long flags, method get, 
 
 ruvclass *param_object_class()
 {
+    if (!g_class) param_object_classinit();
     return g_class;
 }
 
@@ -657,7 +659,8 @@ void apply_enabling(ParamObject *p)
 
 void param_object_classinit()
 {
-    if (g_class) return;
+    DeferredMaker making(param_object_classinit);
+    if (!making.first() || g_class) return;
     ruvclass *c = class_new("param_object", M(param_object_new), M(param_object_free),
                             static_cast<long>(sizeof(ParamObject)), nullptr, atomtype_obj, 0);
     class_obexoffset_set(c, OFF(obex));

@@ -1,13 +1,13 @@
 // The classes the start-up leaves to be made when first asked for (the inspector, the
 // snapshot and watchpoint windows, the toolbar's snapshot menu, the colour chooser,
 // the click screen, the placeholders, bpatcher, the inlet and outlet boxes, the
-// scripted drawing classes, the holders of shown patcher views and the value
-// attribute of parameter-enabled objects): a plain document's start-up does not make
-// them; a look-up by name after the start-up finds each with the methods and
-// attributes it has when made at its start-up step (a second process makes them
-// there); a listing of the namespace holds them; and the code that makes their
-// objects without a look-up makes objects of the class registered. Every test runs in
-// a process of its own, so each sees the classes as the start-up left them.
+// scripted drawing classes, the holders of shown patcher views, and the parameter
+// objects and value attributes of parameter-enabled objects): a plain document's
+// start-up does not make them; a look-up by name after the start-up finds each with
+// the methods and attributes it has when made at its start-up step (a second process
+// makes them there); a listing of the namespace holds them; and the code that makes
+// their objects without a look-up makes objects of the class registered. Every test
+// runs in a process of its own, so each sees the classes as the start-up left them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -98,6 +98,7 @@ const Deferred kDeferred[] = {
     {"nobox", "jpopupholder", jpopupholder_initclass},
     {"nobox", "jpatcherholder", jpatcherholder_initclass},
     {"nobox", "attr_param", params::attr_param_makeclass},
+    {"nobox", "param_object", params::param_object_classinit},
 };
 
 // The class registrations of the start-up, in its order, with every class above made
@@ -109,7 +110,7 @@ void register_classes(bool at_once)
             for (auto make : makers) make();
     };
     // The parameter system's classes, made as the kernel starts.
-    now({params::attr_param_makeclass});
+    now({params::param_object_classinit, params::attr_param_makeclass});
     jpatcher_api_init();
     now({mgraphics_initclass, jinlet_initclass, joutlet_initclass, colorselector_initclass,
          clickscreen_initclass, jbpatcher_initclass, jbogus_initclass, vellwind_initclass,
