@@ -30,7 +30,8 @@ void parameter_init()
     class_register_deferred(syms().nobox, syms().param_object, param_object_classinit);
     attr_param_init();
     param_global_init();
-    param_hub_classinit();
+    // Hubs are made by name too, for the first parameter of a patcher tree.
+    class_register_deferred(syms().nobox, syms().param_hub, param_hub_classinit);
 }
 
 void parameter_free()

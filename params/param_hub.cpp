@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/objects/answers.h"
+#include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
 #include "params/mappings/parameter_map_internal.h"
 #include "params/param_internal.h"
@@ -571,6 +572,7 @@ void *hub_getcachedvalsforboxpath(Hub *h, symbol *path)
 
 ruvclass *param_hub_class()
 {
+    if (!g_hub_class) param_hub_classinit();
     return g_hub_class;
 }
 
@@ -657,7 +659,8 @@ using namespace params;
 
 void params::param_hub_classinit()
 {
-    if (g_hub_class) return;
+    DeferredMaker making(params::param_hub_classinit);
+    if (!making.first() || g_hub_class) return;
     ruvclass *c = class_new("param_hub", M(hub_new), M(hub_free), static_cast<long>(sizeof(Hub)), nullptr,
                             atomtype_obj, 0);
     class_obexoffset_set(c, static_cast<long>(offsetof(Hub, obex)));

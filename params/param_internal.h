@@ -350,8 +350,9 @@ void mappable_items_to_enum(object *owner, ParamObject *p);
 // host palette
 void parameter_colors_free();
 
-// hub
-void param_hub_classinit();
+// hub: its class "param_hub" is made at the first look-up of its name (every hub is
+// made by name) or by param_hub_classinit.
+RUV_API void param_hub_classinit();
 ruvclass *param_hub_class();
 void drop_from_registry(ParamObject *p);
 void parameter_symtab_free();

@@ -2,7 +2,7 @@
 // snapshot and watchpoint windows, the toolbar's snapshot menu, the colour chooser,
 // the click screen, the placeholders, bpatcher, the inlet and outlet boxes, the
 // scripted drawing classes, the holders of shown patcher views, and the parameter
-// objects and value attributes of parameter-enabled objects): a plain document's
+// objects, value attributes and hubs of parameter-enabled objects): a plain document's
 // start-up does not make them; a look-up by name after the start-up finds each with
 // the methods and attributes it has when made at its start-up step (a second process
 // makes them there); a listing of the namespace holds them; and the code that makes
@@ -99,6 +99,7 @@ const Deferred kDeferred[] = {
     {"nobox", "jpatcherholder", jpatcherholder_initclass},
     {"nobox", "attr_param", params::attr_param_makeclass},
     {"nobox", "param_object", params::param_object_classinit},
+    {"nobox", "param_hub", params::param_hub_classinit},
 };
 
 // The class registrations of the start-up, in its order, with every class above made
@@ -110,7 +111,7 @@ void register_classes(bool at_once)
             for (auto make : makers) make();
     };
     // The parameter system's classes, made as the kernel starts.
-    now({params::param_object_classinit, params::attr_param_makeclass});
+    now({params::param_object_classinit, params::attr_param_makeclass, params::param_hub_classinit});
     jpatcher_api_init();
     now({mgraphics_initclass, jinlet_initclass, joutlet_initclass, colorselector_initclass,
          clickscreen_initclass, jbpatcher_initclass, jbogus_initclass, vellwind_initclass,
