@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/attributes/attr_deferred.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
@@ -46,9 +45,6 @@ enum class Kind { on, off, style };
 struct Colour {
     Kind kind;
     symbol *colour;  // the interface colour of an "_off" attribute; the attribute's own name otherwise
-    // The list the attribute keeps its own attributes in until they are first read.
-    // Such lists live as long as the program: held here, they are never lost.
-    const ruv_attr_deferred::List *own = nullptr;
 };
 
 ruvclass *g_class = nullptr;
@@ -161,67 +157,32 @@ bool four_places(double v, atom *out)
     return one;
 }
 
-// A colour attribute's own attributes in the order it gets them: its style, label,
-// category (when it has one) and default, each given to `atoms` as atoms, or to `text`
-// as the text of a default that the reader reads back from its text.
-template <typename Atoms, typename Text>
-void each_attrattr(const char *label, const char *category, const double *def, Atoms &&atoms, Text &&text)
+void add_colour(ruvclass *c, symbol *name, Colour colour, const char *label, const char *category,
+                const double *def)
 {
     // A hundred and more colours each name these.
     static symbol *const atom_type = S("atom"), *const symbol_type = S("symbol"),
-                         *const rgba_style = S("rgba"), *const style = S("style"),
-                         *const label_name = S("label"), *const category_name = S("category"),
-                         *const default_name = S("default");
+                         *const rgba_style = S("rgba");
+    object *attribute = attribute_new(name->name, atom_type, 0, M(colour_get), M(colour_set));
+    if (!attribute || class_addattr(c, attribute) != RUV_ERR_NONE) return;
     atom a;
     atom_setsym(&a, rgba_style);
-    atoms(style, symbol_type, 1, &a);
+    class_attr_addattr_atoms(c, name->name, "style", symbol_type, 0, 1, &a);
     atom_setsym(&a, S(label));
-    atoms(label_name, symbol_type, 1, &a);
+    class_attr_addattr_atoms(c, name->name, "label", symbol_type, 0, 1, &a);
     if (category) {
         atom_setsym(&a, S(category));
-        atoms(category_name, symbol_type, 1, &a);
+        class_attr_addattr_atoms(c, name->name, "category", symbol_type, 0, 1, &a);
     }
     atom rgba[4];
     if (four_places(def[0], rgba) && four_places(def[1], rgba + 1) && four_places(def[2], rgba + 2) &&
         four_places(def[3], rgba + 3)) {
-        atoms(default_name, atom_type, 4, rgba);
+        class_attr_addattr_atoms(c, name->name, "default", atom_type, 0, 4, rgba);
     } else {
-        char written[128];
-        std::snprintf(written, sizeof written, "%.4f %.4f %.4f %.4f", def[0], def[1], def[2], def[3]);
-        text(default_name, atom_type, written);
+        char text[128];
+        std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", def[0], def[1], def[2], def[3]);
+        class_attr_addattr_parse(c, name->name, "default", atom_type, 0, text);
     }
-}
-
-void add_colour(ruvclass *c, symbol *name, Colour colour, const char *label, const char *category,
-                const double *def)
-{
-    static symbol *const atom_type = S("atom");
-    object *attribute = attribute_new(name->name, atom_type, 0, M(colour_get), M(colour_set));
-    if (!attribute || class_addattr(c, attribute) != RUV_ERR_NONE) return;
-    // The attribute keeps its own attributes as one list, made into its table when
-    // something first reads it (an inspector, a colour file's defaults): one hand-over
-    // instead of a look-up of the attribute for each of its attributes.
-    ruv_attr_deferred::List *list = ruv_attr_deferred::list_new();
-    bool whole = list != nullptr;
-    each_attrattr(
-        label, category, def,
-        [&](symbol *n, symbol *type, long count, const atom *values) {
-            whole = whole && ruv_attr_deferred::list_add_atoms(list, n, type, 0, count, values);
-        },
-        [&](symbol *n, symbol *type, const char *text) {
-            whole = whole && ruv_attr_deferred::list_add_parse(list, n, type, 0, text);
-        });
-    if (!whole || !ruv_attr_deferred::defer_list(attribute, list)) {
-        each_attrattr(
-            label, category, def,
-            [&](symbol *n, symbol *type, long count, const atom *values) {
-                class_attr_addattr_atoms(c, name->name, n->name, type, 0, count, const_cast<atom *>(values));
-            },
-            [&](symbol *n, symbol *type, const char *text) {
-                class_attr_addattr_parse(c, name->name, n->name, type, 0, text);
-            });
-    }
-    colour.own = list;
     (*g_attrs)[name] = colour;
     g_order->push_back(name);
 }
