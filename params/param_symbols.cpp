@@ -2,7 +2,6 @@
 // each parameter attribute is reached by through the class interface.
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <mutex>
 
 #include "params/param_internal.h"
@@ -171,11 +170,17 @@ hashtab *g_code2name = nullptr;
 hashtab *g_name2code = nullptr;
 std::once_flag g_names_made;
 
-void parameter_symtab_entry(long code, symbol *name)
+// The key an info code is stored under: its number as text.
+symbol *code_key(long code)
 {
     char key[32];
     *std::to_chars(key, key + sizeof key - 1, code).ptr = 0;
-    hashtab_storesym(g_code2name, gensym(key), name);
+    return gensym(key);
+}
+
+void parameter_symtab_entry(long code, symbol *name)
+{
+    hashtab_storesym(g_code2name, code_key(code), name);
     if (name != syms().empty) hashtab_storelong(g_name2code, name, code);
 }
 
@@ -210,10 +215,8 @@ symbol *object_parameter_type2symbol(long code)
 {
     code_names();
     if (!g_code2name) return syms().empty;
-    char key[32];
-    snprintf(key, sizeof key, "%ld", code);
     symbol *name = nullptr;
-    if (hashtab_lookupsym(g_code2name, gensym(key), &name) != RUV_ERR_NONE || !name) return syms().empty;
+    if (hashtab_lookupsym(g_code2name, code_key(code), &name) != RUV_ERR_NONE || !name) return syms().empty;
     return name;
 }
 

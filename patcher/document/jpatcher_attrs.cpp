@@ -877,16 +877,26 @@ void add_attrattr(ruvclass *c, const char *attr, const char *name, const char *t
 
 }  // namespace
 
+namespace {
+
+// A label or a category is shown whole: one symbol, blanks and all, returned in
+// `whole`. The others (lists of choices among them) are parsed as atoms: false.
+bool shown_whole(const char *name, const char *value, atom *whole)
+{
+    if (std::strcmp(name, "label") != 0 && std::strcmp(name, "category") != 0) return false;
+    atom_setsym(whole, gensym(value));
+    return true;
+}
+
+}  // namespace
+
 void jpatcher_class_attrattr(ruvclass *c, const char *attr, const char *name, const char *type,
                              const char *value)
 {
-    // A label or a category is shown whole: one symbol, blanks and all. The others
-    // (lists of choices among them) are parsed as atoms.
-    if (!std::strcmp(name, "label") || !std::strcmp(name, "category")) {
-        atom whole;
-        atom_setsym(&whole, gensym(value));
+    atom whole;
+    if (shown_whole(name, value, &whole))
         class_attr_addattr_atoms(c, attr, name, gensym(type), 0, 1, &whole);
-    } else
+    else
         class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
 
@@ -894,11 +904,9 @@ bool jpatcher_attrattr_list_add(ruv_attr_deferred::List *list, const char *name,
                                 const char *value)
 {
     // As jpatcher_class_attrattr adds them.
-    if (!std::strcmp(name, "label") || !std::strcmp(name, "category")) {
-        atom whole;
-        atom_setsym(&whole, gensym(value));
+    atom whole;
+    if (shown_whole(name, value, &whole))
         return ruv_attr_deferred::list_add_atoms(list, gensym(name), gensym(type), 0, 1, &whole);
-    }
     return ruv_attr_deferred::list_add_parse(list, gensym(name), gensym(type), 0, value);
 }
 
