@@ -3,13 +3,12 @@
 // JACK server with a peer client playing the other programs.
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,17 +18,17 @@
 #include "bundles/drivers/portmesh/service.h"
 #include "console_capture.h"
 #include "peer_process.h"
-#include "ruv/internals.h"
-#include "ruv/path.h"
-#include "test_files.h"
 #include "portmesh_jack_world.h"
 #include "ruv/atom.h"
 #include "ruv/dispatch.h"
+#include "ruv/internals.h"
 #include "ruv/object.h"
+#include "ruv/path.h"
 #include "ruv/symbol.h"
-#include "ruv/sysmidi.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysmidi.h"
 #include "ruv/systimer.h"
+#include "test_files.h"
 
 namespace {
 
@@ -85,7 +84,8 @@ TEST(PortmeshCollector, AssemblesMessagesFromSingleBytes)
         {"system exclusive of 102 bytes goes out at once", sysex100, {{sysex100, -1}}},
         {"a long system exclusive: 256 bytes at once, the rest at the time of its start",
          sysex300,
-         {{Bytes(sysex300.begin(), sysex300.begin() + 256), -1}, {Bytes(sysex300.begin() + 256, sysex300.end()), 10}}},
+         {{Bytes(sysex300.begin(), sysex300.begin() + 256), -1},
+          {Bytes(sysex300.begin() + 256, sysex300.end()), 10}}},
         {"a note on inside system exclusive ends it",
          {0xF0, 0x01, 0x02, 0x90, 0x3C, 0x40},
          {{{0xF0, 0x01, 0x02, 0xF7}, -1}, {{0x90, 0x3C, 0x40}, 15}}},
@@ -99,7 +99,9 @@ TEST(PortmeshCollector, AssemblesMessagesFromSingleBytes)
         {"tune request goes out at once", {0xF6}, {{{0xF6}, 10}}},
         {"an end of exclusive alone is dropped", {0xF7, 0xC0, 0x01}, {{{0xC0, 0x01}, 12}}},
         {"a data byte with no status to continue is dropped", {0x3C, 0x40}, {}},
-        {"system status clears running status", {0x90, 0x3C, 0x40, 0xF1, 0x05, 0x3C}, {{{0x90, 0x3C, 0x40}, 12}, {{0xF1, 0x05}, 14}}},
+        {"system status clears running status",
+         {0x90, 0x3C, 0x40, 0xF1, 0x05, 0x3C},
+         {{{0x90, 0x3C, 0x40}, 12}, {{0xF1, 0x05}, 14}}},
     };
     for (const CollectCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,7 +187,8 @@ TEST(PortmeshAlsaRules, EventsBecomeWholeMessages)
     snd_midi_event_t *coder = nullptr;
     ASSERT_EQ(snd_midi_event_new(256, &coder), 0);
     snd_midi_event_no_status(coder, 1);
-    const Bytes messages[] = {{0x90, 0x3C, 0x40}, {0x90, 0x3E, 0x41}, {0xC3, 0x05}, {0xE0, 0x00, 0x40}, {0xF8}};
+    const Bytes messages[] = {
+        {0x90, 0x3C, 0x40}, {0x90, 0x3E, 0x41}, {0xC3, 0x05}, {0xE0, 0x00, 0x40}, {0xF8}};
     for (const Bytes &m : messages) {
         snd_seq_event_t ev;
         snd_seq_ev_clear(&ev);
@@ -248,7 +251,8 @@ TEST(PortmeshJack, OwnEndpointsAndPeerPortsFollowPlugging)
     // Ruv's own input port for this source (the peer learns of connections a moment
     // after they are made), and nothing of Ruv's mirrored.
     EXPECT_TRUE(jackworld::pump_until([&] { return jack_port_connected(keys_port) == 1; }, 3000));
-    EXPECT_EQ(jackworld::port((jackworld::app_name() + ":" + jackworld::own("to", 1)).c_str(), false), nullptr);
+    EXPECT_EQ(jackworld::port((jackworld::app_name() + ":" + jackworld::own("to", 1)).c_str(), false),
+              nullptr);
 
     peer.remove_port("keys");
     ASSERT_TRUE(jackworld::pump_until([&] { return in->deletemark == 1; }));
@@ -415,7 +419,8 @@ TEST(PortmeshJack, SentBytesReachTheDestinationWhole)
     method stamped = zgetfn(driver, gensym("sendstampedbytes"));
     ASSERT_NE(stamped, nullptr);
     jack_time_t server_now = 0;
-    const double now = portmesh::host_now_ms_beside([] { return jack_get_time(); }, server_now), when = now + 60;
+    const double now = portmesh::host_now_ms_beside([] { return jack_get_time(); }, server_now),
+                 when = now + 60;
     const double server_clock_ahead_us = static_cast<double>(server_now) - now * 1000;
     reinterpret_cast<long (*)(object *, midiportinfo *, long, long, long, long, double)>(stamped)(
         driver, port, 3, 0x92, 0x40, 0x50, when);
@@ -453,9 +458,19 @@ TEST(PortmeshJack, PortsOnRequestAndRefusals)
     EXPECT_EQ(made->id, 12345);
     EXPECT_EQ(made->data2, 1);
     jackworld::Peer peer("askpeer");
-    EXPECT_NE(jack_port_by_name(peer.client(), (jackworld::app_name() + ":made out").c_str()), nullptr);
+    const std::string made_name = jackworld::app_name() + ":made out";
+    EXPECT_NE(jack_port_by_name(peer.client(), made_name.c_str()), nullptr);
     typedmess(manager, gensym("deleteoutport"), 1, a);
     EXPECT_EQ(jackworld::port("made out", false), nullptr);
+    // The port is gone from the server, so that its name can be had again.
+    EXPECT_EQ(jack_port_by_name(peer.client(), made_name.c_str()), nullptr);
+    typedmess(manager, gensym("createinport"), 2, a);
+    EXPECT_NE(jackworld::port("made out", true), nullptr);
+    jack_port_t *again = jack_port_by_name(peer.client(), made_name.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(jack_port_flags(again) & JackPortIsInput);
+    typedmess(manager, gensym("deleteinport"), 2, a);
+    EXPECT_EQ(jack_port_by_name(peer.client(), made_name.c_str()), nullptr);
 
     std::string keys = peer.add_midi("pads", true);
     ASSERT_TRUE(jackworld::pump_until([&] { return jackworld::port(keys.c_str(), true) != nullptr; }));

@@ -32,6 +32,7 @@ RUV_LAZY_FUNCTION(jack, jack_port_get_buffer);
 RUV_LAZY_FUNCTION(jack, jack_port_is_mine);
 RUV_LAZY_FUNCTION(jack, jack_port_name);
 RUV_LAZY_FUNCTION(jack, jack_port_register);
+RUV_LAZY_FUNCTION(jack, jack_port_unregister);
 RUV_LAZY_FUNCTION(jack, jack_port_uuid);
 RUV_LAZY_FUNCTION(jack, jack_set_error_function);
 RUV_LAZY_FUNCTION(jack, jack_set_info_function);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -43,6 +44,7 @@ struct JackLink : Link {
     jack_port_t *own = nullptr;
     std::string peer;                 // full name of the endpoint, empty for Ruv's own
     std::atomic<bool> active{false};  // the process callback serves it
+    std::atomic<bool> gone{false};    // removed: the callback skips it, its port is unregistered
     lockfreequeue *outgoing = nullptr;
     std::mutex senders;  // one sender into the queue at a time; never taken by the callback
     // Process callback only: a message whose frame lies beyond the current period.
@@ -141,10 +143,15 @@ public:
     void remove(Link *link) override
     {
         auto *l = static_cast<JackLink *>(link);
-        l->active.store(false, std::memory_order_release);
-        // The port stays registered until the client closes: the callback may be using
-        // it, and its record lives as long as the service.
-        if (!dead_.load()) jack_port_disconnect(client_, l->own);
+        if (l->gone.exchange(true)) return;
+        l->active.store(false);
+        // The callback never looks at a gone link from its next period on; one it is in
+        // may still hold the port's buffer, so the port goes once that period is over.
+        // The record itself lives as long as the service: the callback's list keeps it.
+        const uint64_t period = period_.load();
+        if (period & 1) wait_for_period_end(period);
+        if (!dead_.load()) jack_port_unregister(client_, l->own);
+        l->own = nullptr;
     }
 
     void send(Link *link, const uint8_t *bytes, long n, double host_ms) override
@@ -191,8 +198,19 @@ private:
 
     static int process(jack_nframes_t frames, void *arg)
     {
-        static_cast<JackService *>(arg)->run_period(frames);
+        auto *self = static_cast<JackService *>(arg);
+        self->period_.fetch_add(1);  // odd while a period runs
+        self->run_period(frames);
+        self->period_.fetch_add(1);
         return 0;
+    }
+
+    // Waits until the period counted `period` is over: a server that stopped running
+    // periods (halted, or gone) is not waited for longer than a few of them would take.
+    void wait_for_period_end(uint64_t period)
+    {
+        for (int i = 0; i < 1000 && period_.load() == period && !dead_.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 
     void run_period(jack_nframes_t frames)
@@ -214,7 +232,7 @@ private:
         long n = count_.load(std::memory_order_acquire);
         for (long i = 0; i < n; ++i) {
             JackLink *l = links_[static_cast<size_t>(i)].load(std::memory_order_acquire);
-            if (!l) continue;
+            if (!l || l->gone.load()) continue;
             void *buffer = jack_port_get_buffer(l->own, frames);
             if (!buffer) continue;
             if (l->input) {
@@ -304,6 +322,7 @@ private:
     std::atomic<bool> dead_{false};
     std::array<std::atomic<JackLink *>, kMaxLinks> links_{};
     std::atomic<long> count_{0};
+    std::atomic<uint64_t> period_{0};  // two steps per period of the callback
     long serial_ = 0;
     std::atomic<long> dropped_in_{0}, dropped_out_{0};
 };
