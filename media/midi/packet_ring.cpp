@@ -3,9 +3,13 @@
 // by the global scheduler's clock mutex (the timer thread waits on that mutex, so a
 // packet appended wakes it without a lost signal). Also the switches the MIDI
 // system sets: ring open or closed, drivers loaded, port filter, input dispatch.
+// Packets dropped because the ring is full are counted by port and reported by the
+// reader, one console line per port and burst and at most one round a second.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "kernel/sched/scheduler_internal.h"
 #include "ruv/post.h"
@@ -26,6 +30,57 @@ struct Ring {
     bool open = false;
 };
 Ring g_ring;
+
+// Packets dropped on a full ring, by port, until the reader reports them. A port that
+// is deleted meanwhile leaves its name. Guarded by the global clock mutex.
+struct Dropped {
+    midiportinfo *port;  // null once the port is deleted
+    symbol *name;        // taken when the port is deleted
+    long count;
+};
+struct Drops {
+    std::vector<Dropped> ports;
+    double burst_start = 0;             // scheduler clock of the burst's first drop
+    std::optional<double> last_report;  // scheduler clock of the last report
+};
+Drops g_drops;
+
+// A burst is reported once the ring has room for everything again, or once it has gone
+// on for a second; never within a second of the report before.
+constexpr double kReportInterval = 1000.0;
+
+void count_drop(midiportinfo *port)
+{
+    if (g_drops.ports.empty()) g_drops.burst_start = systimer_gettime();
+    for (Dropped &d : g_drops.ports)
+        if (d.port == port) {
+            ++d.count;
+            return;
+        }
+    g_drops.ports.push_back({port, nullptr, 1});
+}
+
+// What is due for reporting, taken out of the counts; with the ring's lock held.
+std::vector<Dropped> take_due_drops()
+{
+    if (g_drops.ports.empty()) return {};
+    const double now = systimer_gettime();
+    if (g_ring.used > 0 && now - g_drops.burst_start < kReportInterval) return {};
+    if (g_drops.last_report && now - *g_drops.last_report < kReportInterval) return {};
+    g_drops.last_report = now;
+    std::vector<Dropped> due;
+    due.swap(g_drops.ports);
+    for (Dropped &d : due)
+        if (d.port) d.name = d.port->name;
+    return due;
+}
+
+void report_drops(const std::vector<Dropped> &due)
+{
+    for (const Dropped &d : due)
+        error("midi: input from %s: %ld messages dropped, the queue was full", d.name ? d.name->name : "",
+              d.count);
+}
 
 std::atomic<long> g_drivers{0};
 std::atomic<sysmidi_portfilter> g_portfilter{nullptr};
@@ -120,11 +175,10 @@ void sysmidi_enqbigpacket(midiportinfo *port, const unsigned char *data, long le
     if (!m) return;
 
     long need = kHeaderSize + padded(length);
-    bool overflow = false;
     systhread_mutex_lock(m);
     if (g_ring.open) {
         if (length > SYSMIDI_RING_MAXSIZE - kHeaderSize || !make_room(g_ring, need)) {
-            overflow = true;
+            count_drop(port);
         } else {
             sysmidi_packetheader h{port, stampnow ? SYSMIDI_FLAG_STAMPNOW : 0L, length, time};
             long tail = g_ring.head + g_ring.used;
@@ -135,7 +189,6 @@ void sysmidi_enqbigpacket(midiportinfo *port, const unsigned char *data, long le
         }
     }
     systhread_mutex_unlock(m);
-    if (overflow) error("MIDI input overflow: a packet of %ld bytes was dropped", length);
 }
 
 long sysmidi_haspacket_nolock()
@@ -208,8 +261,10 @@ long sysmidi_rcvpacket(sysmidi_packetheader *header, sysmidi_packetdata *data)
         result = 0;
         break;
     }
+    std::vector<Dropped> due = take_due_drops();
     systhread_mutex_unlock(m);
     if (spare) sysmem_freeptr(spare);
+    report_drops(due);
     if (bad) report_bad_length(badlength);
     if (result == 0 && (header->flags & SYSMIDI_FLAG_STAMPNOW))
         scheduler_gettime(scheduler_get(), &header->time);
@@ -240,6 +295,11 @@ void sysmidi_ring_purgeport(midiportinfo *port)
         kept += rest;
     }
     g_ring.used = kept;
+    for (Dropped &d : g_drops.ports)
+        if (d.port == port) {
+            d.name = port->name;
+            d.port = nullptr;
+        }
     systhread_mutex_unlock(m);
 }
 
@@ -259,6 +319,7 @@ void sysmidi_ring_close(void)
     systhread_mutex_lock(m);
     g_ring.open = false;
     free_ring(g_ring);
+    g_drops = Drops{};
     systhread_mutex_unlock(m);
 }
 

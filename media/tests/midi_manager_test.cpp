@@ -296,6 +296,72 @@ TEST_F(ManagerTest, ABigSystemExclusivePacketGrowsTheRingAndArrivesWhole)
     EXPECT_EQ(in(2)->insysex, 0);
 }
 
+// A full ring drops what comes, and the reader says so: one line per port for a burst,
+// once the ring has room again, and no other within a second of it (the scheduler's
+// clock, which the test sets, tells the second).
+TEST_F(ManagerTest, PacketsDroppedOnAFullRingAreReportedByPortAndBurst)
+{
+    const unsigned char note[3] = {0x90, 60, 1};
+    // A packet that leaves less room than a note takes.
+    std::vector<unsigned char> filler(SYSMIDI_RING_MAXSIZE - 2 * sizeof(sysmidi_packetheader), 0x11);
+    auto burst = [&](std::vector<std::pair<midiportinfo *, int>> drops) {
+        sysmidi_enqbigpacket(in(2), filler.data(), static_cast<long>(filler.size()), 1, 0);
+        for (auto [port, n] : drops)
+            for (int i = 0; i < n; ++i) sysmidi_enqbigpacket(port, note, 3, 1, 0);
+    };
+    auto read_all = [] {
+        sysmidi_packetheader h;
+        sysmidi_packetdata d;
+        while (sysmidi_rcvpacket(&h, &d) == 0)
+            if (d.block) sysmem_freeptr(d.block);
+    };
+    const std::string in1 = in(1)->name->name, in2 = in(2)->name->name;
+    auto line = [](const std::string &port, int n) {
+        return "midi: input from " + port + ": " + std::to_string(n) +
+               " messages dropped, the queue was full";
+    };
+    // The clock runs on from each time set: the steps between lie well within the
+    // margins of a tenth of a second or more.
+    const double start = systimer_gettime() + 10000;
+    ConsoleCapture console;
+
+    systimer_settime(start);
+    burst({{in(1), 5}, {in(2), 2}, {in(1), 1}});
+    EXPECT_EQ(console.texts(), Texts{}) << "nothing is posted from the driver's thread";
+    read_all();
+    EXPECT_EQ(console.texts(), (Texts{line(in1, 6), line(in2, 2)}));
+
+    console.clear();
+    systimer_settime(start + 500);
+    burst({{in(1), 3}});
+    read_all();
+    EXPECT_EQ(console.texts(), Texts{}) << "within a second of the last report";
+    systimer_settime(start + 1200);
+    read_all();
+    EXPECT_EQ(console.texts(), Texts{line(in1, 3)});
+
+    // A burst that goes on is reported a second after it began, while the ring is full.
+    console.clear();
+    systimer_settime(start + 2500);
+    sysmidi_enqbigpacket(in(1), note, 3, 1, 0);
+    std::vector<unsigned char> rest(SYSMIDI_RING_MAXSIZE - 104, 0x22);
+    sysmidi_enqbigpacket(in(2), rest.data(), static_cast<long>(rest.size()), 1, 0);
+    for (int i = 0; i < 4; ++i) sysmidi_enqbigpacket(in(2), note, 3, 1, 0);
+    sysmidi_packetheader h;
+    sysmidi_packetdata d;
+    systimer_settime(start + 3000);
+    ASSERT_EQ(sysmidi_rcvpacket(&h, &d), 0);
+    EXPECT_EQ(console.texts(), Texts{}) << "the burst goes on";
+    sysmidi_enqbigpacket(in(2), note, 3, 1, 0);  // fits where the note was
+    sysmidi_enqbigpacket(in(2), note, 3, 1, 0);
+    systimer_settime(start + 3700);
+    ASSERT_EQ(sysmidi_rcvpacket(&h, &d), 0);
+    if (d.block) sysmem_freeptr(d.block);
+    EXPECT_TRUE(sysmidi_haspacket());
+    EXPECT_EQ(console.texts(), Texts{line(in2, 5)});
+    read_all();
+}
+
 TEST_F(ManagerTest, PacketsArriveAtTheirTimeOrAtTheTimeTheyAreRead)
 {
     Box notes("notein", {A("a"), A(1)});

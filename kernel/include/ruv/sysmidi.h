@@ -164,7 +164,8 @@ typedef struct _sysmidi_packetdata {
 // Driver threads: appends a packet (stamp-now flag nonzero: stamped when taken),
 // growing the ring by doubling, and wakes the timer thread. Dropped while the ring is
 // closed, when the port filter refuses the port, or when the ring would outgrow its
-// bound; a negative length is refused (reported when debug output is on).
+// bound (counted by port; sysmidi_rcvpacket posts the counts, at most once a second);
+// a negative length is refused (reported when debug output is on).
 RUV_API void sysmidi_enqbigpacket(midiportinfo *port, const unsigned char *data, long length, long stampnow,
                                   double time);
 // Whether a packet waits.

@@ -50,6 +50,10 @@ void sysmem_freeptr(void *p)
 {
     std::free(p);
 }
+double systimer_gettime(void)
+{
+    return 0;
+}
 void systimer_signal(void)
 {
     g_signals.fetch_add(1, std::memory_order_relaxed);
