@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "media/plugins/jack_clients.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
 #include "ruv/pluginhost.h"
@@ -145,6 +146,48 @@ void typelist_gettypes(object *, symbol ***names, long *count)
     if (count) *count = types ? types->count : 0;
 }
 
+// ---- the devices of a type -----------------------------------------------------------
+
+struct Devices {
+    juce::StringArray inputs, outputs;
+    const juce::StringArray &of(bool input) const { return input ? inputs : outputs; }
+};
+
+// Once a scan of the JACK devices reached no server, a console line says why, until
+// one answers again.
+std::atomic<bool> g_said_why_no_jack{false};
+
+void tell_reach(ruv::jack::Reach reach)
+{
+    if (reach == ruv::jack::Reach::answered) {
+        g_said_why_no_jack.store(false);
+        return;
+    }
+    if (g_said_why_no_jack.exchange(true)) return;
+    error("no JACK devices: %s", reach == ruv::jack::Reach::no_server
+                                     ? "no JACK server answers"
+                                     : "the JACK client library cannot be loaded");
+}
+
+// The type's devices, scanned anew. The JACK type's scan is kept off standard error,
+// and the process's own clients (the devices' and the MIDI driver's) are no devices.
+Devices scan(juce::AudioIODeviceType *type)
+{
+    if (type->getTypeName() != "JACK") {
+        type->scanForDevices();
+        return {type->getDeviceNames(true), type->getDeviceNames(false)};
+    }
+    const ruv::jack::Reach reach = ruv::jack::quiet_scan([type] { type->scanForDevices(); });
+    tell_reach(reach);
+    Devices found{type->getDeviceNames(true), type->getDeviceNames(false)};
+    if (reach == ruv::jack::Reach::answered)
+        for (const std::string &own : ruv::jack::own_clients()) {
+            found.inputs.removeString(juce::String::fromUTF8(own.c_str()));
+            found.outputs.removeString(juce::String::fromUTF8(own.c_str()));
+        }
+    return found;
+}
+
 // ---- lists handed out ----------------------------------------------------------------
 
 symbol **symbol_array(const juce::StringArray &texts, long *count)
@@ -183,8 +226,7 @@ void jaudiowrapper_getvectorsizes(t_jaudiowrapper *x, long **sizes, long *count)
 
 void jaudiowrapper_getdevicenames(t_jaudiowrapper *x, long isoutput, symbol ***names, long *count)
 {
-    x->type->scanForDevices();
-    symbol **out = symbol_array(x->type->getDeviceNames(isoutput == 0), count);
+    symbol **out = symbol_array(scan(x->type).of(isoutput == 0), count);
     if (names)
         *names = out;
     else
@@ -229,8 +271,7 @@ void jaudiowrapper_getdefaultdeviceindex(t_jaudiowrapper *x, long isoutput, long
 long current_index(t_jaudiowrapper *x, symbol *name, bool input)
 {
     if (!x->device || !name) return 0;
-    x->type->scanForDevices();
-    int at = x->type->getDeviceNames(input).indexOf(juce::String::fromUTF8(name->name));
+    int at = scan(x->type).of(input).indexOf(juce::String::fromUTF8(name->name));
     return at < 0 ? 0 : at;
 }
 
@@ -403,9 +444,9 @@ void *jaudiowrapper_new(object *owner, symbol *typename_)
     if (!x) return nullptr;
     x->owner = owner;
     x->type = type;
-    type->scanForDevices();
-    juce::String input = name_at(type->getDeviceNames(true), type->getDefaultDeviceIndex(true));
-    juce::String output = name_at(type->getDeviceNames(false), type->getDefaultDeviceIndex(false));
+    const Devices devices = scan(type);
+    juce::String input = name_at(devices.inputs, type->getDefaultDeviceIndex(true));
+    juce::String output = name_at(devices.outputs, type->getDefaultDeviceIndex(false));
     make_device(x, gensym(input.toRawUTF8()), gensym(output.toRawUTF8()));
     x->callback = new std::shared_ptr<WrapperCallback>(std::make_shared<WrapperCallback>(x));
     type->addListener(x->callback->get());

@@ -1,10 +1,15 @@
 // The audio-device wrapper "jaudiowrapper" and its type list: the device types, the
 // choice of a type, the null ALSA device's rates and channels, and a device of a
 // private JACK server run with its callback, reopened when its rate changes.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -140,6 +145,60 @@ TEST_F(AudioWrapper, NullAlsaDeviceListsRatesAndChannels)
     EXPECT_GT(w.number("getdefaultvectorsize"), 0);
 }
 
+// What the process writes on standard error while it lives.
+class StandardError {
+public:
+    StandardError() : file_(std::tmpfile())
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        dup2(fileno(file_), 2);
+    }
+    ~StandardError()
+    {
+        restore();
+        std::fclose(file_);
+    }
+    std::string text()
+    {
+        restore();
+        std::string out;
+        std::rewind(file_);
+        char buffer[512];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) out.append(buffer, n);
+        return out;
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        std::cerr.flush();
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE *file_;
+    int saved_ = -1;
+};
+
+// With no JACK server the device list is empty, the client library says nothing on
+// standard error, and one console line says why, however often the list is asked for.
+TEST_F(AudioWrapper, WithoutAJackServerOneConsoleLineSaysWhyThereAreNoDevices)
+{
+    ruvtest::NoJackServer none;
+    ConsoleCapture console;
+    StandardError standard_error;
+    Wrapper w("JACK");
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w.names("getdevicenames", 1), std::vector<std::string>{});
+    EXPECT_EQ(w.names("getdevicenames", 0), std::vector<std::string>{});
+    EXPECT_EQ(w.number("getcurrentoutputdeviceindex"), 0);
+    EXPECT_EQ(standard_error.text(), "");
+    EXPECT_EQ(console.texts(), std::vector<std::string>{"no JACK devices: no JACK server answers"});
+}
+
 // A JACK server of 48000 Hz and 256 frames, and a wrapper of its "system" device that
 // counts its blocks.
 struct JackSystem {
@@ -156,6 +215,59 @@ struct JackSystem {
         return true;
     }
 };
+
+// A JACK client of this process with one MIDI port, as the system MIDI driver has.
+class OwnMidiClient {
+public:
+    explicit OwnMidiClient(const char *name)
+    {
+        void *jack = dlopen("libjack.so.0", RTLD_NOW | RTLD_GLOBAL);
+        if (!jack) return;
+        using open_fn = jack_client_t *(*)(const char *, jack_options_t, jack_status_t *, ...);
+        using register_fn =
+            jack_port_t *(*)(jack_client_t *, const char *, const char *, unsigned long, unsigned long);
+        auto open = reinterpret_cast<open_fn>(dlsym(jack, "jack_client_open"));
+        auto add = reinterpret_cast<register_fn>(dlsym(jack, "jack_port_register"));
+        close_ = reinterpret_cast<int (*)(jack_client_t *)>(dlsym(jack, "jack_client_close"));
+        auto name_of = reinterpret_cast<char *(*)(jack_client_t *)>(dlsym(jack, "jack_get_client_name"));
+        jack_status_t status{};
+        client_ = open(name, JackNoStartServer, &status);
+        if (!client_) return;
+        add(client_, "keys", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        name_ = name_of(client_);
+    }
+    ~OwnMidiClient()
+    {
+        if (client_) close_(client_);
+    }
+    const std::string &name() const { return name_; }
+
+private:
+    jack_client_t *client_ = nullptr;
+    int (*close_)(jack_client_t *) = nullptr;
+    std::string name_;
+};
+
+// The process's own JACK clients are no devices: neither its MIDI client nor the
+// client a device opens, which the server names "Ruv-01" when the MIDI client holds
+// the program's name.
+TEST_F(AudioWrapper, JackDevicesAreOtherProgramsOnly)
+{
+    ruvtest::JackServer server{48000, 256};
+    ASSERT_TRUE(server.running()) << server.why();
+    OwnMidiClient midi("Ruv"), named("Ruv MIDI");
+    ASSERT_EQ(midi.name(), "Ruv");
+    ASSERT_EQ(named.name(), "Ruv MIDI");
+    Wrapper w("JACK");
+    ASSERT_TRUE(w);
+    ruv::direct_call_void(w.get(), gensym("createdevice"), gensym("system"), gensym("system"));
+    EXPECT_EQ(w.number("getnumoutputchannels"), 2) << "the device is made, with a client of its own";
+    for (long output : {0L, 1L}) {
+        SCOPED_TRACE(output ? "outputs" : "inputs");
+        EXPECT_EQ(w.names("getdevicenames", output), std::vector<std::string>{"system"});
+    }
+    EXPECT_EQ(w.number("getcurrentoutputdeviceindex"), 0);
+}
 
 TEST_F(AudioWrapper, JackDeviceRunsAndReopensOnANewRate)
 {
@@ -211,12 +323,13 @@ TEST_F(AudioWrapper, JackDeviceReopensRunningOrStoppedAgainAndAgain)
         bool running;
     };
     const Change changes[] = {
-        {"setsamplerate", 44100, true},  {"setvectorsize", 512, true},  {"setsamplerate", 96000, false},
+        {"setsamplerate", 44100, true},  {"setvectorsize", 512, true},   {"setsamplerate", 96000, false},
         {"setvectorsize", 128, false},   {"setsamplerate", 48000, true}, {"setvectorsize", 256, true},
         {"setsamplerate", 44100, false}, {"setsamplerate", 48000, true},
     };
     for (const Change &c : changes) {
-        SCOPED_TRACE(std::string(c.selector) + " " + std::to_string(c.value) + (c.running ? " running" : " stopped"));
+        SCOPED_TRACE(std::string(c.selector) + " " + std::to_string(c.value) +
+                     (c.running ? " running" : " stopped"));
         if (!c.running) w.call("stop");
         w.call(c.selector, c.value);
         if (!c.running) {
