@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -332,15 +333,30 @@ bool link_is_live(jackworld::Peer &peer, midiportinfo *port)
     return live;
 }
 
+// A source "out" of the peer, mirrored by the driver and carrying events (while a test
+// listens); null, with a test failure, when it does not come.
+midiportinfo *live_source(jackworld::Peer &peer)
+{
+    const std::string out = peer.add_midi("out", true);
+    if (!jackworld::pump_until([&] { return jackworld::port(out.c_str(), true) != nullptr; })) {
+        ADD_FAILURE() << out << " is not mirrored";
+        return nullptr;
+    }
+    midiportinfo *port = jackworld::port(out.c_str(), true);
+    if (!link_is_live(peer, "out", port)) {
+        ADD_FAILURE() << out << " carries no events";
+        return nullptr;
+    }
+    return port;
+}
+
 TEST(PortmeshJack, ReceivedEventsAreSplitAndTimed)
 {
     ASSERT_TRUE(jackworld::ready());
     jackworld::Peer peer("recvpeer");
-    std::string out = peer.add_midi("out", true);
-    ASSERT_TRUE(jackworld::pump_until([&] { return jackworld::port(out.c_str(), true) != nullptr; }));
-    midiportinfo *port = jackworld::port(out.c_str(), true);
     Listening listening;
-    ASSERT_TRUE(link_is_live(peer, "out", port));
+    midiportinfo *port = live_source(peer);
+    ASSERT_NE(port, nullptr);
 
     peer.send("out", {0x90, 0x3C, 0x40, 0x80, 0x3C, 0x00});
     auto got = take_packets(port, 2, 3000);
@@ -363,6 +379,60 @@ TEST(PortmeshJack, ReceivedEventsAreSplitAndTimed)
     peer.send("out", {0xB0, 0x07, 0x64});
     EXPECT_TRUE(take_packets(port, 1, 200).empty());
     sysmidi_doportenable(port, 1);
+}
+
+// Holds the driver's reader thread in the MIDI system while a test wants it held.
+std::atomic<bool> g_hold_reader{false};
+
+long hold_reader(midiportinfo *)
+{
+    while (g_hold_reader.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+// While the driver's reader is held, the process callback's queue of received events
+// fills and drops the rest; the drops are counted by port and reported once with the
+// MIDI system's own: what arrives and what is reported add up to what was played.
+TEST(PortmeshJack, EventsDroppedOnAFullQueueAreReportedWithTheirPort)
+{
+    ASSERT_TRUE(jackworld::ready());
+    jackworld::Peer peer("floodpeer");
+    Listening listening;
+    midiportinfo *port = live_source(peer);
+    ASSERT_NE(port, nullptr);
+    const std::string out = port->name->name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    jackworld::pump_until([] { return false; }, 50);
+    g_dispatched.clear();
+
+    ConsoleCapture console;
+    g_hold_reader.store(true);
+    sysmidi_setportfilter(hold_reader);
+    // More than the queue holds, a few hundred a period (a period's buffer holds them).
+    constexpr int kBatches = 30, kPerBatch = 200;
+    for (int b = 0; b < kBatches; ++b) {
+        for (int i = 0; i < kPerBatch; ++i)
+            peer.send("out", {0x90, 60, static_cast<unsigned char>(1 + i % 100)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    g_hold_reader.store(false);
+    const std::string prefix = "midi: input from " + out + ": ";
+    long arrived = 0, dropped = -1;
+    jackworld::pump_until(
+        [&] {
+            for (const Dispatched &d : g_dispatched) arrived += d.port == port && d.bytes[0] == 0x90;
+            g_dispatched.clear();
+            for (const std::string &line : console.texts(1))
+                if (line.rfind(prefix, 0) == 0) dropped = std::atol(line.c_str() + prefix.size());
+            return dropped >= 0 && arrived + dropped >= kBatches * kPerBatch;
+        },
+        5000);
+    sysmidi_setportfilter(nullptr);
+    EXPECT_GT(dropped, 0) << arrived << " arrived";
+    EXPECT_EQ(arrived + dropped, kBatches * kPerBatch) << peer.xruns() << " periods late";
+    EXPECT_EQ(console.texts(1), std::vector<std::string>{prefix + std::to_string(dropped) +
+                                                         " messages dropped, the queue was full"});
 }
 
 TEST(PortmeshJack, SentBytesReachTheDestinationWhole)

@@ -49,15 +49,15 @@ Drops g_drops;
 // on for a second; never within a second of the report before.
 constexpr double kReportInterval = 1000.0;
 
-void count_drop(midiportinfo *port)
+void count_drops(midiportinfo *port, long count)
 {
     if (g_drops.ports.empty()) g_drops.burst_start = systimer_gettime();
     for (Dropped &d : g_drops.ports)
         if (d.port == port) {
-            ++d.count;
+            d.count += count;
             return;
         }
-    g_drops.ports.push_back({port, nullptr, 1});
+    g_drops.ports.push_back({port, nullptr, count});
 }
 
 // What is due for reporting, taken out of the counts; with the ring's lock held.
@@ -178,7 +178,7 @@ void sysmidi_enqbigpacket(midiportinfo *port, const unsigned char *data, long le
     systhread_mutex_lock(m);
     if (g_ring.open) {
         if (length > SYSMIDI_RING_MAXSIZE - kHeaderSize || !make_room(g_ring, need)) {
-            count_drop(port);
+            count_drops(port, 1);
         } else {
             sysmidi_packetheader h{port, stampnow ? SYSMIDI_FLAG_STAMPNOW : 0L, length, time};
             long tail = g_ring.head + g_ring.used;
@@ -188,6 +188,15 @@ void sysmidi_enqbigpacket(midiportinfo *port, const unsigned char *data, long le
             systimer_signal();
         }
     }
+    systhread_mutex_unlock(m);
+}
+
+void sysmidi_countdropped(midiportinfo *port, long count)
+{
+    systhread_mutex m = ring_mutex();
+    if (!m || !port || count <= 0) return;
+    systhread_mutex_lock(m);
+    if (g_ring.open) count_drops(port, count);
     systhread_mutex_unlock(m);
 }
 

@@ -45,6 +45,7 @@ struct JackLink : Link {
     std::string peer;                 // full name of the endpoint, empty for Ruv's own
     std::atomic<bool> active{false};  // the process callback serves it
     std::atomic<bool> gone{false};    // removed: the callback skips it, its port is unregistered
+    std::atomic<long> dropped{0};     // received events the full queue had no room for
     lockfreequeue *outgoing = nullptr;
     std::mutex senders;  // one sender into the queue at a time; never taken by the callback
     // Process callback only: a message whose frame lies beyond the current period.
@@ -252,10 +253,11 @@ private:
                         r.spare = 0;
                         r.time_ms = host_ms;
                         memcpy(r.data, ev.buffer + at, static_cast<size_t>(r.length));
-                        if (lockfreequeue_push(incoming_, &r) == LOCKFREEQUEUE_OK)
-                            woke = true;
-                        else
-                            dropped_in_.fetch_add(1, std::memory_order_relaxed);
+                        woke = true;
+                        if (lockfreequeue_push(incoming_, &r) != LOCKFREEQUEUE_OK) {
+                            l->dropped.fetch_add(1, std::memory_order_relaxed);
+                            break;  // the rest of this message is of no use
+                        }
                     }
                 }
             } else {
@@ -289,6 +291,7 @@ private:
         for (;;) {
             while (lockfreequeue_pop(incoming_, &r) == LOCKFREEQUEUE_OK)
                 owner_->received(r.port, r.data, r.length, r.time_ms);
+            report_dropped();
             if (stopping_.load()) return;
             timespec until{};
             clock_gettime(CLOCK_REALTIME, &until);
@@ -298,6 +301,17 @@ private:
                 until.tv_nsec -= 1000000000;
             }
             sem_timedwait(&wake_, &until);
+        }
+    }
+
+    // After what the queue held: the messages it had no room for, counted by port.
+    void report_dropped()
+    {
+        for (long i = 0, n = count_.load(std::memory_order_acquire); i < n; ++i) {
+            JackLink *l = links_[static_cast<size_t>(i)].load(std::memory_order_acquire);
+            if (!l || !l->input || l->gone.load()) continue;
+            if (long count = l->dropped.exchange(0, std::memory_order_relaxed); count > 0 && l->port)
+                owner_->dropped(l->port, count);
         }
     }
 
@@ -324,7 +338,7 @@ private:
     std::atomic<long> count_{0};
     std::atomic<uint64_t> period_{0};  // two steps per period of the callback
     long serial_ = 0;
-    std::atomic<long> dropped_in_{0}, dropped_out_{0};
+    std::atomic<long> dropped_out_{0};
 };
 
 void quiet(const char *) {}

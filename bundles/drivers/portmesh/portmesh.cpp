@@ -50,6 +50,7 @@ struct Driver;
 struct Client final : ServiceClient {
     Driver *driver = nullptr;
     void received(midiportinfo *port, const uint8_t *bytes, long n, double host_ms) override;
+    void dropped(midiportinfo *port, long count) override;
     void endpoints_changed() override;
 };
 
@@ -117,7 +118,8 @@ void send_sysex(Driver *x, midiportinfo *port, const uint8_t *bytes, long n)
 {
     PortState *st = state_of(port);
     if (!x->service || !st || !st->link || !port->enabled || port->deletemark) return;
-    for (long at = 0; at < n; at += 256) x->service->send(st->link, bytes + at, n - at < 256 ? n - at : 256, 0);
+    for (long at = 0; at < n; at += 256)
+        x->service->send(st->link, bytes + at, n - at < 256 ? n - at : 256, 0);
 }
 
 void send_packet(Driver *x, midiportinfo *port, const uint8_t *bytes, long n, double host)
@@ -190,6 +192,11 @@ void Client::received(midiportinfo *port, const uint8_t *bytes, long n, double h
     });
 }
 
+void Client::dropped(midiportinfo *port, long count)
+{
+    if (s_instance.load(std::memory_order_acquire) && port) sysmidi_countdropped(port, count);
+}
+
 // ---- ports -----------------------------------------------------------------------------
 
 PortState *new_state(Driver *x)
@@ -234,7 +241,8 @@ midiportinfo *endpoint_port(Driver *x, const Endpoint &e, bool input)
         }
     } else {
         if (m.highest > 0) name += " #" + std::to_string(m.highest + 1);
-        p = sysmidi_createport(static_cast<long>(e.id), input ? 1 : 0, gensym(name.c_str()), &x->d.ob, input, 5);
+        p = sysmidi_createport(static_cast<long>(e.id), input ? 1 : 0, gensym(name.c_str()), &x->d.ob, input,
+                               5);
         if (!p) return nullptr;
         PortState *st = new_state(x);
         p->data3 = reinterpret_cast<int64_t>(st);
@@ -258,7 +266,8 @@ midiportinfo *own_port(Driver *x, const char *name, bool input, long flags, long
     }
     if (has_id) id = id_wanted;
     if (flags == 5 && input) id = 0;
-    midiportinfo *p = sysmidi_createport(static_cast<long>(id), input ? 1 : 0, gensym(name), &x->d.ob, input, flags);
+    midiportinfo *p =
+        sysmidi_createport(static_cast<long>(id), input ? 1 : 0, gensym(name), &x->d.ob, input, flags);
     if (!p) {
         x->service->remove(link);
         return nullptr;
@@ -384,7 +393,8 @@ void pm_free(Driver *x)
         sysmidi_iterate(
             [](midiportinfo *p, void *arg) {
                 auto *d = static_cast<Driver *>(arg);
-                if (mine(d, p) && (p->data2 & kConnected) && !(p->data2 & kOwnEndpoint)) p->data2 &= ~kConnected;
+                if (mine(d, p) && (p->data2 & kConnected) && !(p->data2 & kOwnEndpoint))
+                    p->data2 &= ~kConnected;
             },
             x, isinput);
     delete x->service;  // closes the client: its threads end before the ports go
@@ -485,7 +495,8 @@ extern "C" RUV_API void ext_main(void *)
     class_addmethod(c, as_method(pm_setupdialog), "systemsetup", atomtype_cant, 0);
     for (const char *m : {"start", "stop", "suspend", "resume", "openports"})
         class_addmethod(c, as_method(pm_nothing), m, 0);
-    for (const char *m : {"saveprefs", "portenable"}) class_addmethod(c, as_method(pm_nothing), m, atomtype_cant, 0);
+    for (const char *m : {"saveprefs", "portenable"})
+        class_addmethod(c, as_method(pm_nothing), m, atomtype_cant, 0);
     class_register(gensym("box"), c);
     s_class = c;
 }

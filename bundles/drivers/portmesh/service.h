@@ -66,6 +66,8 @@ struct ServiceClient {
     virtual ~ServiceClient() = default;
     // One received packet of the port's link (never empty).
     virtual void received(midiportinfo *port, const uint8_t *bytes, long n, double host_ms) = 0;
+    // Received messages of the port's link that a full queue of the service dropped.
+    virtual void dropped(midiportinfo *port, long count) = 0;
     // The list of endpoints changed.
     virtual void endpoints_changed() = 0;
 };

@@ -168,6 +168,9 @@ typedef struct _sysmidi_packetdata {
 // a negative length is refused (reported when debug output is on).
 RUV_API void sysmidi_enqbigpacket(midiportinfo *port, const unsigned char *data, long length, long stampnow,
                                   double time);
+// Driver threads: counts messages a driver dropped on a full queue of its own before
+// they reached the ring; they are reported with the ring's own drops.
+RUV_API void sysmidi_countdropped(midiportinfo *port, long count);
 // Whether a packet waits.
 RUV_API long sysmidi_haspacket(void);
 // Takes the oldest packet: 0, or -1 when none waits, the ring is closed or an
