@@ -21,8 +21,8 @@
 
 #include "audio_devices.h"
 // The conversions are compiled into the bundle; the test takes its own copy.
-#include "bundles/drivers/ad_hostsound/hostsound_convert.cpp"
 #include "audio_driver_world.h"
+#include "bundles/drivers/ad_hostsound/hostsound_convert.cpp"
 #include "console_capture.h"
 #include "gui_display.h"
 #include "media/midi/direct_call.h"
@@ -31,6 +31,7 @@
 #include "ruv/loader.h"
 #include "ruv/pluginhost.h"
 #include "ruv/symbol.h"
+#include "standard_error.h"
 
 using drivertest::record;
 
@@ -395,10 +396,14 @@ TEST(HostsoundConvert, ClipsOnTheWayOutAndClearsTheEngineBuffer)
     EXPECT_EQ(back, std::vector<double>(clipped.begin(), clipped.end()));
 }
 
+// The JACK client library's look for a server it does not find says nothing on
+// standard error: what is there is the wrapper's line for the system log.
 TEST_F(AdHostsound, WithoutJackItUsesAlsa)
 {
     ruvtest::NoJackServer nojack;
+    ruvtest::StandardError standard_error;
     ASSERT_TRUE(make());
+    EXPECT_EQ(standard_error.text(), "jaudiowrapper_createdevice default default\n");
     EXPECT_GT(d_->numoutputs, 0);
     EXPECT_EQ(d_->sr, 44100);
     std::string text = prefs();

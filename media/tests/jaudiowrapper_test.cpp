@@ -4,12 +4,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "ruv/pluginhost.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+#include "standard_error.h"
 
 namespace {
 
@@ -145,51 +143,13 @@ TEST_F(AudioWrapper, NullAlsaDeviceListsRatesAndChannels)
     EXPECT_GT(w.number("getdefaultvectorsize"), 0);
 }
 
-// What the process writes on standard error while it lives.
-class StandardError {
-public:
-    StandardError() : file_(std::tmpfile())
-    {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        dup2(fileno(file_), 2);
-    }
-    ~StandardError()
-    {
-        restore();
-        std::fclose(file_);
-    }
-    std::string text()
-    {
-        restore();
-        std::string out;
-        std::rewind(file_);
-        char buffer[512];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) out.append(buffer, n);
-        return out;
-    }
-
-private:
-    void restore()
-    {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        std::cerr.flush();
-        dup2(saved_, 2);
-        close(saved_);
-        saved_ = -1;
-    }
-    std::FILE *file_;
-    int saved_ = -1;
-};
-
 // With no JACK server the device list is empty, the client library says nothing on
 // standard error, and one console line says why, however often the list is asked for.
 TEST_F(AudioWrapper, WithoutAJackServerOneConsoleLineSaysWhyThereAreNoDevices)
 {
     ruvtest::NoJackServer none;
     ConsoleCapture console;
-    StandardError standard_error;
+    ruvtest::StandardError standard_error;
     Wrapper w("JACK");
     ASSERT_TRUE(w);
     EXPECT_EQ(w.names("getdevicenames", 1), std::vector<std::string>{});

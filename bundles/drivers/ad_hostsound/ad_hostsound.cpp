@@ -489,16 +489,22 @@ void adhostsound_setup(t_adhostsound *)
     error("hostsound: Could not find Audio MIDI Setup");
 }
 
+void quiet(const char *) {}
+
 // A JACK server answers when a client can connect without starting one. The library
-// stays loaded: the audio devices use it too.
+// stays loaded: the audio devices use it too. Its messages are kept off standard error
+// (with no server it writes several lines on why), as the MIDI driver keeps them.
 bool jack_server_answers()
 {
     static void *jack = dlopen("libjack.so.0", RTLD_NOW | RTLD_GLOBAL);
     if (!jack) return false;
     using open_fn = jack_client_t *(*)(const char *, jack_options_t, jack_status_t *, ...);
     using close_fn = int (*)(jack_client_t *);
+    using message_fn = void (*)(void (*)(const char *));
     auto open = reinterpret_cast<open_fn>(dlsym(jack, "jack_client_open"));
     auto close = reinterpret_cast<close_fn>(dlsym(jack, "jack_client_close"));
+    for (const char *setter : {"jack_set_error_function", "jack_set_info_function"})
+        if (auto set = reinterpret_cast<message_fn>(dlsym(jack, setter))) set(quiet);
     bool answers = false;
     if (open && close) {
         jack_status_t status{};
