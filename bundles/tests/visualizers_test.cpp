@@ -1,7 +1,15 @@
 // The engine's visualiser side: the list it makes holds the three visualisers in the
 // order their bundles load, and the functions bound for the signal bubble reach the one
-// at an index (names) or the one activated last (painting).
+// at an index (names) or the one activated last (painting). Opened as the application
+// opens it, the engine has bound the list and the functions already, and leaves
+// functions a client stores in their place.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "patcher/view/canvas_probes.h"
 #include "probes_support.h"
+#include "ruv/loader.h"
 #include "ruv/object.h"
 
 using namespace probes_test;
@@ -82,4 +90,59 @@ TEST(Visualizers, ActivatingPreparesTheVisualiserForTheShownChannelsAndPaintingR
     paint(s.g, 0, 1, &red, &blue, 200, 40, 20, 7);
     s.finish();
     EXPECT_EQ(s.at(4, 15).alpha, 0);
+}
+
+// ---- the engine opened as the application opens it ---------------------------------
+
+namespace {
+
+std::vector<std::string> g_client_calls;
+
+void client_activate(void *, long index, long first, long count)
+{
+    g_client_calls.push_back("activate " + std::to_string(index) + " " + std::to_string(first) + " " +
+                             std::to_string(count));
+}
+
+void client_getname(void *, long index, char *text, long size)
+{
+    std::snprintf(text, static_cast<size_t>(size), "mine %ld", index);
+}
+
+}  // namespace
+
+// A client that follows the engine's interface finds the list and the three functions
+// as soon as the engine is open, before any bubble has asked for them.
+TEST(VisualizersOfTheOpenedEngine, TheListAndTheThreeFunctionsAreBoundWhenTheEngineOpens)
+{
+    ASSERT_EQ(audioengine_load(), 0);
+    auto *list = static_cast<object *>(gensym("__visualizers_list__")->thing);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(object_classname(list), gensym("linklist"));
+    for (const char *name : {"visualizers_activate", "visualizers_paintchannels", "visualizers_getname"})
+        EXPECT_NE(gensym(name)->thing, nullptr) << name;
+    auto name = reinterpret_cast<name_fn>(gensym("visualizers_getname")->thing);
+    ASSERT_NE(name, nullptr);
+    char text[64] = "unchanged";
+    name(nullptr, 1, text, sizeof text);
+    EXPECT_STREQ(text, "History") << "the first call loads the visualisers";
+    EXPECT_EQ(linklist_getsize(reinterpret_cast<linklist *>(list)), 3);
+}
+
+// Functions a client stores in the three names are the ones the signal bubble calls:
+// the engine's loading of its visualisers leaves them in place.
+TEST(VisualizersOfTheOpenedEngine, FunctionsAClientStoresAreTheOnesTheBubbleCalls)
+{
+    ASSERT_EQ(audioengine_load(), 0);
+    gensym("visualizers_activate")->thing = reinterpret_cast<object *>(client_activate);
+    gensym("visualizers_getname")->thing = reinterpret_cast<object *>(client_getname);
+    g_client_calls.clear();
+    SignalBubbleComponent::m_visualizer = 0;
+    SignalBubbleComponent bubble(2);
+    bubble.activate();
+    EXPECT_EQ(g_client_calls, std::vector<std::string>{"activate 0 0 2"});
+    EXPECT_EQ(bubble.getVisualizerText(), juce::String::fromUTF8("mine 0 (\xe2\x86\x93 mine 1)"))
+        << "the engine's three visualisers, named by the client";
+    EXPECT_EQ(gensym("visualizers_activate")->thing, reinterpret_cast<void *>(client_activate));
+    EXPECT_EQ(gensym("visualizers_getname")->thing, reinterpret_cast<void *>(client_getname));
 }

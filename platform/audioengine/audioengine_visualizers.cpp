@@ -1,6 +1,8 @@
 // The engine's side of the signal visualisers: it owns the list the visualiser bundles
-// put their instances into, and on behalf of the signal bubble activates the one at an
-// index (stopping the one before and preparing it for the channels shown), has it
+// put their instances into, binds it and its three functions to their names as it
+// opens (never over what a client stored there), loads the visualisers once, at the
+// first call that needs them, and on behalf of the signal bubble activates the one at
+// an index (stopping the one before and preparing it for the channels shown), has it
 // paint, and asks it for its name. No signal chain runs here, so nothing calls a
 // visualiser's perform but the tests.
 #include <dlfcn.h>
@@ -26,6 +28,7 @@ using name_fn = void (*)(object *, char *);
 using stop_fn = void (*)(object *);
 
 linklist *s_list = nullptr;
+bool s_loaded = false;
 object *s_active = nullptr;
 
 // The list the engine made, as long as it is still the one bound to the name.
@@ -88,19 +91,50 @@ void load_bundle(const char *name)
 
 }  // namespace
 
+namespace {
+
+// The engine's function under each of the three names the signal bubble calls.
+struct Bound {
+    const char *name;
+    void *function;
+};
+const Bound kBound[] = {
+    {"visualizers_activate", reinterpret_cast<void *>(visualizers_activate)},
+    {"visualizers_paintchannels", reinterpret_cast<void *>(visualizers_paintchannels)},
+    {"visualizers_getname", reinterpret_cast<void *>(visualizers_getname)},
+};
+
+}  // namespace
+
+void visualizers_bind(void)
+{
+    if (!s_list) s_list = linklist_new();
+    symbol *list = gensym("__visualizers_list__");
+    if (!list->thing) list->thing = reinterpret_cast<object *>(s_list);
+    // What a client stored under a name stays: the bubble calls the client's function.
+    for (const Bound &b : kBound)
+        if (symbol *name = gensym(b.name); !name->thing) name->thing = static_cast<object *>(b.function);
+}
+
+void visualizers_unbind(void)
+{
+    for (const Bound &b : kBound)
+        if (symbol *name = gensym(b.name); name->thing == b.function) name->thing = nullptr;
+}
+
 void visualizers_load(void)
 {
-    if (s_list) return;
-    s_list = linklist_new();
-    gensym("__visualizers_list__")->thing = reinterpret_cast<object *>(s_list);
+    visualizers_bind();
+    if (s_loaded) return;
+    s_loaded = true;
+    // A list a client bound in the engine's place holds the client's visualisers only.
+    if (!the_list()) return;
     for (const char *name : {"scopeprobe.rvq", "historyprobe.rvq", "meterprobe.rvq"}) load_bundle(name);
-    gensym("visualizers_activate")->thing = reinterpret_cast<object *>(visualizers_activate);
-    gensym("visualizers_paintchannels")->thing = reinterpret_cast<object *>(visualizers_paintchannels);
-    gensym("visualizers_getname")->thing = reinterpret_cast<object *>(visualizers_getname);
 }
 
 void visualizers_activate(void *, long index, long first, long count)
 {
+    visualizers_load();
     if (object *was = active())
         if (auto stop = reinterpret_cast<stop_fn>(zgetfn(was, gensym("stop")))) stop(was);
     s_active = nullptr;
@@ -114,6 +148,7 @@ void visualizers_activate(void *, long index, long first, long count)
 void visualizers_paintchannels(t_jgraphics *g, long first, long count, const jrgba *signal, const jrgba *text,
                                long width, long height, long lineheight, long)
 {
+    visualizers_load();
     object *probe = active();
     if (!probe || !g || !signal || !text) return;
     jrgba s = *signal, t = *text;
@@ -123,6 +158,7 @@ void visualizers_paintchannels(t_jgraphics *g, long first, long count, const jrg
 
 void visualizers_getname(void *, long index, char *text, long size)
 {
+    visualizers_load();
     if (!text || size <= 0) return;
     text[0] = 0;
     object *probe = visualizer_at(index);

@@ -127,8 +127,10 @@ void ruvaudio_init(void)
     }
     g_control = static_cast<object *>(object_new(gensym("nobox"), gensym("ruvaudio_control")));
     gensym("dsp")->thing = g_control;
-    // The signal bubble's visualisers, loaded when a bubble first asks for them: at
+    // The signal bubble's visualisers: their list and functions at once, for a client
+    // to find; the visualisers themselves when a bubble first asks for them, since at
     // start-up they would take as long as everything else together.
+    visualizers_bind();
     gensym("visualizers_load")->thing = reinterpret_cast<object *>(visualizers_load);
 }
 
@@ -138,6 +140,7 @@ void ruvaudio_shutdown(void)
     if (gensym("dsp")->thing == g_control) gensym("dsp")->thing = nullptr;
     if (gensym("visualizers_load")->thing == reinterpret_cast<object *>(visualizers_load))
         gensym("visualizers_load")->thing = nullptr;
+    visualizers_unbind();
     object_free(g_control);
     g_control = nullptr;
     g_dspstate.store(0);

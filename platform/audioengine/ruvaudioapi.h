@@ -70,13 +70,20 @@ RUVAUDIO_API char *t_getbytes(long size);
 RUVAUDIO_API void t_freebytes(void *p, long size);
 RUVAUDIO_API void set_zero64(double *samples, long n);
 
-// Makes the visualiser list in the binding slot of "__visualizers_list__", loads the
-// scope, history and meter bundles (in that order, which is the order the signal
-// bubble steps through them) and binds "visualizers_activate",
-// "visualizers_paintchannels" and "visualizers_getname". Once; later calls do nothing.
+// Makes the visualiser list and binds it to "__visualizers_list__", and the functions
+// below to "visualizers_activate", "visualizers_paintchannels" and
+// "visualizers_getname": each only where nothing is bound yet, so that a client's own
+// stay. The engine does it when it opens (within the engine only).
+void visualizers_bind(void);
+// Unbinds the three names where they still hold the engine's functions.
+void visualizers_unbind(void);
+// Binds as above, then loads the scope, history and meter bundles into the engine's
+// list (in that order, which is the order the signal bubble steps through them), once,
+// and only while the list bound to the name is the engine's.
 RUVAUDIO_API void visualizers_load(void);
 
-// The functions bound to the three names, by the visualiser's index in the list.
+// The functions bound to the three names, by the visualiser's index in the list; each
+// loads the visualisers at its first call.
 RUVAUDIO_API void visualizers_activate(void *, long index, long first, long count);
 RUVAUDIO_API void visualizers_paintchannels(t_jgraphics *g, long first, long count, const jrgba *signal,
                                             const jrgba *text, long width, long height, long lineheight,
