@@ -265,10 +265,11 @@ protected:
             itm_settimesignature(t, 4, 4);
         }
     }
-    // The shipped icons on the search path, as the program has them.
+    // The icons shipped beside the program on the search path, as the program has them.
     void add_icons()
     {
-        const fs::path icons = fs::path(RUV_SOURCE_DIR) / "app/resources/icons";
+        const fs::path icons = fs::path(RUV_PROGRAM).parent_path().parent_path() / "share/ruv/icons";
+        ASSERT_TRUE(fs::exists(icons / "audiopower.svg")) << "not shipped in " << icons;
         char folder[MAX_PATH_CHARS];
         std::snprintf(folder, sizeof folder, "%s", icons.c_str());
         ASSERT_EQ(path_frompathname(folder, &iconPath, nullptr), 0);
@@ -338,6 +339,18 @@ TEST_F(GuiToolbarControls, EveryControlOfTheInterfaceFileShowsItsComponentInARea
     auto *power = control<ToolbarAudioPowerComponent>(Position::top, "audiopowercontrol");
     ASSERT_NE(power, nullptr);
     EXPECT_TRUE(power->hasIcon()) << "audiopower.svg ships with the icons";
+    // The icon is drawn, in the colour of running audio, in the middle of the control.
+    const juce::Image drawn = power->createComponentSnapshot(power->getLocalBounds());
+    const juce::Colour ink = power->iconColour();
+    int inked = 0;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x) {
+            const juce::Colour c = drawn.getPixelAt(x, y);
+            if (c.getAlpha() > 200 && std::abs(c.getRed() - ink.getRed()) < 24 &&
+                std::abs(c.getGreen() - ink.getGreen()) < 24 && std::abs(c.getBlue() - ink.getBlue()) < 24)
+                ++inked;
+        }
+    EXPECT_GT(inked, 20) << "the power icon's pixels";
     EXPECT_NE(control<ToolbarAutosavesnapshotComponent>(Position::top, "autosavesnapshotcontrol"), nullptr);
     EXPECT_NE(control<ToolbarSearchBarComponent>(Position::top, "searchcontrol"), nullptr);
     EXPECT_NE(control<ToolbarViewZoomMenuComponent>(Position::bottom, "zoomcontrol"), nullptr);
