@@ -51,6 +51,31 @@ void free_at_quit(void *)
     jcolor_shutdown();
 }
 
+// The colours painting needs told apart before any theme is read (a cold inlet would
+// look hot): themes give them other values but never take them away.
+struct DefaultColour {
+    const char *name;
+    jrgba on;
+    const char *label;
+    const char *category;
+};
+constexpr DefaultColour kDefaults[] = {
+    {"patcher_cool_inlet", {0.153, 0.459, 0.788, 1}, "Cold Inlet", "Patcher"},
+};
+
+bool has_default(symbol *name)
+{
+    for (const DefaultColour &d : kDefaults)
+        if (name == S(d.name)) return true;
+    return false;
+}
+
+void define_defaults()
+{
+    for (const DefaultColour &d : kDefaults)
+        jcolor_new(S(d.name), &d.on, nullptr, JCOLOR_FLAG_NOOFFCOLOR, d.label, d.category);
+}
+
 hashtab *table()
 {
     if (!s_table) {
@@ -58,6 +83,7 @@ hashtab *table()
         // Clients attach to the table by pointer: it needs a registered name.
         object_register(S("nobox"), symbol_unique(), s_table);
         quittask_install(free_at_quit, nullptr);
+        define_defaults();
     }
     return s_table;
 }
@@ -177,7 +203,9 @@ t_jcolor *jcolor_new(symbol *name, const jrgba *on, const jrgba *off, long flags
 t_jcolor *jcolor_lookup(symbol *name)
 {
     void *value = nullptr;
-    if (!s_table || !name || hashtab_lookup(s_table, name, &value) != RUV_ERR_NONE) return nullptr;
+    // Only a colour with a default is worth making the table for.
+    if (!name || (!s_table && !has_default(name))) return nullptr;
+    if (hashtab_lookup(table(), name, &value) != RUV_ERR_NONE) return nullptr;
     return static_cast<t_jcolor *>(value);
 }
 

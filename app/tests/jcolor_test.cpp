@@ -111,6 +111,28 @@ TEST(Colors, EntriesGiveValuesByTheColourRule)
     EXPECT_EQ(jcolor_lookup(S("test_never_defined")), nullptr);
 }
 
+// Before any theme is read, and again after the table is freed, a cold inlet has its
+// own colour (the default theme's), not the hot inlet's look that painting falls back
+// to without one.
+TEST(Colors, TheColdInletHasItsOwnColourWithoutATheme)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "after the table was freed" : "before any theme");
+        jrgba cold{0, 0, 0, 0}, off{9, 9, 9, 9};
+        ASSERT_EQ(jcolor_getcolor(S("patcher_cool_inlet"), &cold, &off), 0);
+        EXPECT_NEAR(cold.red, 0.153, 1e-9);
+        EXPECT_NEAR(cold.green, 0.459, 1e-9);
+        EXPECT_NEAR(cold.blue, 0.788, 1e-9);
+        EXPECT_EQ(cold.alpha, 1.0);
+        EXPECT_EQ(off.red, 9.0) << "no off colour";
+        const t_jcolor *c = jcolor_lookup(S("patcher_cool_inlet"));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->label, S("Cold Inlet"));
+        EXPECT_EQ(c->category, S("Patcher"));
+        jcolor_shutdown();
+    }
+}
+
 TEST(Colors, AColourWithoutAnOffColourNeverReportsOrTakesOne)
 {
     define(

@@ -131,13 +131,10 @@ TEST_F(GuiPortBoxes, ACoolInletDrawsItsTriangleInTheColdColourAndSavesIt)
     object *out = make_box(sub, R"({"ruvclass": "outlet", "patching_rect": [50, 200, 30, 30]})");
     ASSERT_TRUE(in && out);
     open_view();
-    // The program reads its interface colours from its theme; here the cold one is given.
-    jrgba cold{0.153, 0.459, 0.788, 1}, plain{0, 0, 0, 1};
-    if (!jcolor_lookup(S("patcher_cool_inlet"))) {
-        ASSERT_NE(jcolor_new(S("patcher_cool_inlet"), &cold, &cold, 0, "Cool Inlet", "Patcher"), nullptr);
-    }
-    ASSERT_EQ(jcolor_getcolor(S("patcher_cool_inlet"), &cold, nullptr), 0);
-    ASSERT_FALSE(near(juce::Colour::fromFloatRGBA(float(cold.red), float(cold.green), float(cold.blue), 1), plain))
+    // No theme is read here: the cold colour is the one the program starts with.
+    const jrgba cold{0.153, 0.459, 0.788, 1}, plain{0, 0, 0, 1};
+    ASSERT_FALSE(
+        near(juce::Colour::fromFloatRGBA(float(cold.red), float(cold.green), float(cold.blue), 1), plain))
         << "the two colours must differ for this test to tell them apart";
     EXPECT_EQ(object_attr_get(out, S("cool")), nullptr) << "an outlet box has no cold form";
     const struct {
