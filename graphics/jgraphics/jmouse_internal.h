@@ -15,15 +15,16 @@
 constexpr int kRuvSuperModifier = 8;
 constexpr int kRuvCapsLockModifier = 0x80;
 
+// Found by their plain names, like the rest of the library's calls, also the one that
+// returns a toolkit class.
 extern "C" {
 RUV_API long ruv_modifiers_from_juce_modifier_keys(juce::ModifierKeys mods, long autorepeat);
+RUV_API juce::ModifierKeys juce_modifiers_from_ruv_modifiers(long modifiers);
 RUV_API long ruv_keycode_from_juce_keycode(long keycode);
 RUV_API long juce_keycode_from_ruv_keycode(long keycode);
 RUV_API long ruv_character_from_juce_keypress(juce::KeyPress key);
 RUV_API long juce_textcharacter_from_ruv_character(long character);
 }
-// C++ linkage: it returns a toolkit class.
-RUV_API juce::ModifierKeys juce_modifiers_from_ruv_modifiers(long modifiers);
 
 struct JMonitorDisplay {
     juce::Rectangle<int> total;

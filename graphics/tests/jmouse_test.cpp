@@ -2,6 +2,7 @@
 // tables, the display calls over a faked display list (several displays, double
 // density), and in a private X server the modifier state held through XTEST and the
 // pointer moved and read back, after a move the toolkit queued too.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,6 +52,25 @@ TEST(KeyConversion, ModifiersBothWays)
     EXPECT_EQ(
         ruv_modifiers_from_juce_modifier_keys(juce_modifiers_from_ruv_modifiers(ePopupMenu | eShiftKey), 0),
         eShiftKey | eControlKey | eRightButton | ePopupMenu);
+}
+
+// Every conversion is found by its plain name, the one returning a toolkit class too.
+TEST(KeyConversion, EachConversionIsExportedByItsName)
+{
+    const struct {
+        const char *name;
+        void *function;
+    } cases[] = {
+        {"ruv_modifiers_from_juce_modifier_keys",
+         reinterpret_cast<void *>(&ruv_modifiers_from_juce_modifier_keys)},
+        {"juce_modifiers_from_ruv_modifiers", reinterpret_cast<void *>(&juce_modifiers_from_ruv_modifiers)},
+        {"ruv_keycode_from_juce_keycode", reinterpret_cast<void *>(&ruv_keycode_from_juce_keycode)},
+        {"juce_keycode_from_ruv_keycode", reinterpret_cast<void *>(&juce_keycode_from_ruv_keycode)},
+        {"ruv_character_from_juce_keypress", reinterpret_cast<void *>(&ruv_character_from_juce_keypress)},
+        {"juce_textcharacter_from_ruv_character",
+         reinterpret_cast<void *>(&juce_textcharacter_from_ruv_character)},
+    };
+    for (const auto &c : cases) EXPECT_EQ(dlsym(RTLD_DEFAULT, c.name), c.function) << c.name;
 }
 
 TEST(KeyConversion, KeyCodesAndCharacters)
