@@ -1,14 +1,16 @@
 // The layer every parameter widget of the bundle shares: the common record a widget
-// embeds right after its box base record, the operations that read its parameter's
-// properties, map between normalised position and real value, set and send the
-// value, follow parameter notifications, take keys and focus, and paint what all
-// widgets paint alike; the bundle's symbol pointers.
+// embeds right after its box base record (a signal box: after the engine's signal
+// box header), the operations that read its parameter's properties, map between
+// normalised position and real value, set and send the value, follow parameter
+// notifications, take keys and focus, and paint what all widgets paint alike; the
+// bundle's symbol pointers.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/audioengine/ruvaudioapi.h"
 #include "ruv/atom.h"
 #include "ruv/jbox.h"
 #include "ruv/jfont.h"
@@ -146,6 +148,12 @@ inline vellutils_common *vellutils_generic_common(void *x)
     return reinterpret_cast<vellutils_common *>(static_cast<char *>(x) + sizeof(jbox));
 }
 
+// The record of a widget that is a signal box: right after the engine's signal box header.
+inline vellutils_common *vellutils_dsp_common(void *x)
+{
+    return reinterpret_cast<vellutils_common *>(static_cast<char *>(x) + sizeof(t_dspbox));
+}
+
 VELL_API void vellutils_common_new(object *x, vellutils_common *c, char hastext);
 VELL_API void vellutils_enum_common_new(object *x, vellutils_common *c, char hastext);
 VELL_API void vellutils_init(object *x, vellutils_common *c);
@@ -249,6 +257,9 @@ VELL_API void vellutils_palette_color(const char *entry, jrgba *out);
 
 VELL_API long vellutils_generic_key(object *x, object *view, long key, long modifiers, long ch);
 VELL_API long vellutils_generic_keyfilter(object *x, object *view, long *key, long *modifiers, long *ch);
+// The twins for widgets that are signal boxes; their filter takes no unit-style letters.
+VELL_API long vellutils_dsp_key(object *x, object *view, long key, long modifiers, long ch);
+VELL_API long vellutils_dsp_keyfilter(object *x, object *view, long *key, long *modifiers, long *ch);
 VELL_API void vellutils_generic_enter(object *x);
 VELL_API void vellutils_enter(object *x, vellutils_common *c);
 VELL_API void vellutils_generic_tostring(object *x, char *buffer, long size);

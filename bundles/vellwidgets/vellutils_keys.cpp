@@ -56,9 +56,14 @@ void velltutils_arrowskey(object *x, vellutils_common *c, long key, long modifie
     vellutils_redraw(x, c);
 }
 
-long vellutils_generic_key(object *x, object *view, long key, long modifiers, long ch)
+namespace {
+
+using keyfilter_fn = long (*)(object *, object *, long *, long *, long *);
+
+// A key pressed on the widget whose record is `c`; typed characters go through `filter`.
+long key_pressed(object *x, vellutils_common *c, object *view, long key, long modifiers, long ch,
+                 keyfilter_fn filter)
 {
-    vellutils_common *c = vellutils_generic_common(x);
     const bool held = (c->automation_state & VELL_MACRO_HELD) != 0;
     if (c->learning && !held) {
         if (!is_arrow(key)) return 0;
@@ -78,7 +83,7 @@ long vellutils_generic_key(object *x, object *view, long key, long modifiers, lo
         return 1;
     }
     long k = key, m = modifiers, t = ch;
-    if (!vellutils_generic_keyfilter(x, view, &k, &m, &t)) return 0;
+    if (!filter(x, view, &k, &m, &t)) return 0;
     // One character as UTF-8 text (the view starts the edit with it).
     char text[8] = {0};
     const unsigned long u = static_cast<unsigned long>(t);
@@ -98,11 +103,13 @@ long vellutils_generic_key(object *x, object *view, long key, long modifiers, lo
     return 1;
 }
 
-long vellutils_generic_keyfilter(object *x, object *view, long *key, long *, long *ch)
+// Whether a key gets into the text field of the widget whose record is `c`: the
+// letters of note names and the pan centre only where `unit_letters`.
+long key_admitted(object *x, vellutils_common *c, object *view, const long *key, const long *ch,
+                  bool unit_letters)
 {
     const long k = key ? *key : 0;
     const long t = ch ? *ch : 0;
-    vellutils_common *c = vellutils_generic_common(x);
     if (object_attr_get(x, __vell_sym_shownumber) && !object_attr_getlong(x, __vell_sym_shownumber)) return 0;
     if (k == VELL_KEY_TAB || k == VELL_KEY_RETURN) {
         end_edit(view);
@@ -116,6 +123,7 @@ long vellutils_generic_keyfilter(object *x, object *view, long *key, long *, lon
         return 0;
     }
     if (t >= '0' && t <= '9') return 1;
+    if (!unit_letters) return 0;
     switch (vellutils_getunitstyle(x, c)) {
         case 6:
             return t == 'c' || t == 'C';
@@ -124,6 +132,28 @@ long vellutils_generic_keyfilter(object *x, object *view, long *key, long *, lon
         default:
             return 0;
     }
+}
+
+}  // namespace
+
+long vellutils_generic_key(object *x, object *view, long key, long modifiers, long ch)
+{
+    return key_pressed(x, vellutils_generic_common(x), view, key, modifiers, ch, vellutils_generic_keyfilter);
+}
+
+long vellutils_dsp_key(object *x, object *view, long key, long modifiers, long ch)
+{
+    return key_pressed(x, vellutils_dsp_common(x), view, key, modifiers, ch, vellutils_dsp_keyfilter);
+}
+
+long vellutils_generic_keyfilter(object *x, object *view, long *key, long *, long *ch)
+{
+    return key_admitted(x, vellutils_generic_common(x), view, key, ch, true);
+}
+
+long vellutils_dsp_keyfilter(object *x, object *view, long *key, long *, long *ch)
+{
+    return key_admitted(x, vellutils_dsp_common(x), view, key, ch, false);
 }
 
 namespace {
@@ -139,9 +169,12 @@ bool readable(object *x, vellutils_common *c, const char *text)
     while (*t == ' ') ++t;
     const char first = static_cast<char>(*t | 0x20);
     switch (vellutils_getunitstyle(x, c)) {
-        case 6: return first == 'c';
-        case 8: return first >= 'a' && first <= 'g';
-        default: break;
+        case 6:
+            return first == 'c';
+        case 8:
+            return first >= 'a' && first <= 'g';
+        default:
+            break;
     }
     if (vellutils_gettype(x, c) != PARAM_TYPE_ENUM) return false;
     long n = 0;

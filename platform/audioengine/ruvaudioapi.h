@@ -1,12 +1,14 @@
 // The audio engine's interface as its drivers see it: the driver header `_adobj` that
-// every audio driver object begins with, the option and channel records the engine
-// hands to `defoption` and `defchan`, and the engine's state and memory calls.
+// every audio driver object begins with, the header of signal boxes, the option and
+// channel records the engine hands to `defoption` and `defchan`, and the engine's
+// state and memory calls.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "ruv/core.h"
+#include "ruv/jbox.h"
 #include "ruv/jgraphics.h"
 
 #define RUVAUDIO_API extern "C" __attribute__((visibility("default")))
@@ -36,6 +38,17 @@ static_assert(offsetof(_adobj, numinputs) == 32 && offsetof(_adobj, numoutputs) 
                   offsetof(_adobj, sr) == 96 && offsetof(_adobj, process) == 104 &&
                   offsetof(_adobj, dummy) == 112 && sizeof(_adobj) == 120,
               "audio driver header layout");
+
+// The header every signal box object begins with: its box, then what the engine keeps
+// of the box's signal inlets. The class's own fields follow it.
+typedef struct _dspbox {
+    jbox box;
+    int64_t signalinlets;
+    void **proxies;
+    int64_t disabled;  // non-zero: left out of the signal chain
+    int16_t count;
+    int16_t options;  // the box's signal option flags
+} t_dspbox;
 
 // What `defoption` fills: the engine provides the choice array.
 typedef struct _optiondefblk {
