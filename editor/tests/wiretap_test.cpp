@@ -5,6 +5,7 @@
 // watchpoints window's table box.
 #include "ruv/wiretap.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -651,4 +652,48 @@ TEST_F(Watchpoints, TheWindowsTableShowsChangesAndRemovesWatchpointsAsUndoableSt
     jpatchercontroller_undo(controller);
     EXPECT_EQ(wiretap_count(), 4);
     wiretap_removeall();
+}
+
+// The window's row calls, by their names as the library exports them: a row of a
+// watchpoint in the given table box, a row object, and removal through a row as one
+// undoable step. What is no table box, watchpoint or row makes and removes nothing.
+TEST_F(Watchpoints, TheRowCallsAreExportedByTheirNames)
+{
+    using add_fn = void (*)(object *, object *);
+    using new_fn = object *(*)(object *, object *);
+    using remove_fn = void (*)(object *);
+    auto add = reinterpret_cast<add_fn>(dlsym(RTLD_DEFAULT, "tapviewer_addwiretap"));
+    auto make = reinterpret_cast<new_fn>(dlsym(RTLD_DEFAULT, "tapdisplay_new"));
+    auto remove = reinterpret_cast<remove_fn>(dlsym(RTLD_DEFAULT, "tapdisplay_remove"));
+    ASSERT_TRUE(add && make && remove) << "tapviewer_addwiretap, tapdisplay_new, tapdisplay_remove";
+
+    object *cord = connect("A", 0, "P", 0);
+    set_info(cord, {1, 1});
+    object *w = wiretap_of(cord);
+    ASSERT_NE(w, nullptr);
+    object *viewer = newobject_sprintf(patcher_, "@ruvclass tapviewer @patching_rect 0 0 300 200");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(tapviewer_rowcount(), 1);
+    add(w, viewer);
+    EXPECT_EQ(tapviewer_rowcount(), 2);
+    add(viewer, viewer);
+    add(w, w);
+    EXPECT_EQ(tapviewer_rowcount(), 2);
+    EXPECT_EQ(make(nullptr, w), nullptr);
+    EXPECT_EQ(make(w, w), nullptr);
+    EXPECT_EQ(make(viewer, viewer), nullptr);
+    remove(nullptr);
+    remove(viewer);
+    remove(w);
+    ASSERT_EQ(wiretap_of(cord), w);
+
+    object *row = make(viewer, w);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(object_classname(row), S("tapdisplay"));
+    EXPECT_EQ(tapviewer_rowcount(), 2) << "a row object alone is not in the table";
+    remove(row);
+    EXPECT_EQ(wiretap_of(cord), nullptr);
+    EXPECT_EQ(tapviewer_rowcount(), 0) << "the watchpoint's rows go with it";
+    auto *controller = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher_));
+    EXPECT_STREQ(jpatchercontroller_topundoname(controller), "Remove Watchpoint");
 }

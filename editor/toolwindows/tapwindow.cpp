@@ -98,6 +98,13 @@ object *row_wiretap(void *rowid)
     return r && wiretap_cast(r->wiretap) ? r->wiretap : nullptr;
 }
 
+t_tapviewer *as_viewer(object *box)
+{
+    return box && live(box) && object_class(box) == s_tapviewer_class
+               ? static_cast<t_tapviewer *>(static_cast<void *>(box))
+               : nullptr;
+}
+
 jrgba badge_colour(long flags)
 {
     if (flags & WIRETAP_FLAG_WATCH)
@@ -141,16 +148,9 @@ void set_wiretap_info(object *wiretap, const char *name, long id, long flags)
     if (live(cord)) set_wiretap_info_of(wiretap_getpatcher(wiretap), {cord}, name, id, flags);
 }
 
-void tapdisplay_remove(t_tapdisplay *r)
-{
-    object *w = row_wiretap(r);
-    if (!w) return;
-    set_wiretap_info(w, str_tr("Remove Watchpoint"), 0, 0);
-}
-
 void remove_deferred(t_tapdisplay *r, symbol *, long, atom *)
 {
-    tapdisplay_remove(r);
+    tapdisplay_remove(&r->ob);
 }
 
 // ---- rows ----------------------------------------------------------------------------
@@ -191,7 +191,7 @@ void tapdisplay_free(t_tapdisplay *r)
     r->wiretap = nullptr;
 }
 
-t_tapdisplay *tapdisplay_new(t_tapviewer *v, object *wiretap)
+t_tapdisplay *row_new(t_tapviewer *v, object *wiretap)
 {
     auto *r = static_cast<t_tapdisplay *>(object_alloc(s_tapdisplay_class));
     if (!r) return nullptr;
@@ -696,12 +696,27 @@ void tapwindow_initclasses()
 
 void tapviewer_addwiretap(object *wiretap, object *box)
 {
-    auto *v = box ? static_cast<t_tapviewer *>(static_cast<void *>(box)) : s_tapviewer;
+    t_tapviewer *v = box ? as_viewer(box) : s_tapviewer;
     if (!v || !live(v) || !v->rows || !wiretap_cast(wiretap)) return;
-    t_tapdisplay *r = tapdisplay_new(v, wiretap);
+    t_tapdisplay *r = row_new(v, wiretap);
     if (!r) return;
     v->rows->push_back(r);
     if (v->dv) jdataview_addrow(v->dv, r);
+}
+
+object *tapdisplay_new(object *box, object *wiretap)
+{
+    t_tapviewer *v = as_viewer(box);
+    if (!v || !wiretap_cast(wiretap)) return nullptr;
+    t_tapdisplay *r = row_new(v, wiretap);
+    return r ? &r->ob : nullptr;
+}
+
+void tapdisplay_remove(object *row)
+{
+    object *w = row_wiretap(row);
+    if (!w) return;
+    set_wiretap_info(w, str_tr("Remove Watchpoint"), 0, 0);
 }
 
 void tapcontroller_show(void)

@@ -43,8 +43,6 @@ const std::vector<t_wiretap *> &wiretap_list();
 
 // The watchpoints window (tapwindow.cpp): its preference, and its classes left to be
 // made (tapwindow_makeclasses) when the window first opens or one is asked for by
-// name; and a row for a new watchpoint in the table box given, or in the window's one
-// when null.
+// name.
 void tapwindow_initclasses();
 RUV_API void tapwindow_makeclasses();
-void tapviewer_addwiretap(object *wiretap, object *tapviewer);

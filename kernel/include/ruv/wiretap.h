@@ -74,5 +74,15 @@ RUV_API void wiretap_removeall(void);
 RUV_API object *tapviewer_get(void);
 RUV_API long tapviewer_rowcount(void);
 RUV_API object *tapviewer_row(long n);
+// A row for the watchpoint at the end of the table box given, or of the window's one
+// when null; nothing without a table box or for what is no watchpoint.
+RUV_API void tapviewer_addwiretap(object *wiretap, object *tapviewer);
+// A row object of the watchpoint for the table box, attached to the watchpoint and not
+// yet in the table (the watchpoint's end frees it); null for what is no table box or
+// no watchpoint.
+RUV_API object *tapdisplay_new(object *tapviewer, object *wiretap);
+// Removes the row's watchpoint from its cord, as one undoable step "Remove Watchpoint";
+// nothing for what is no row.
+RUV_API void tapdisplay_remove(object *row);
 
 RUV_END_C
