@@ -418,10 +418,10 @@ TEST_F(VellDial, TheRingTheArcAndTheNeedleAreTwoPixelsWide)
         const char *colour;  // null: the background
     };
     const Case cases[] = {
-        {"the value arc", 0.4, 12, "value_arc"},      {"outside the value arc", 0.4, 14.5, nullptr},
-        {"inside the value arc", 0.4, 9.5, nullptr},  {"the ring", 0.9, 12, "dial_fg"},
-        {"outside the ring", 0.9, 14.5, nullptr},     {"inside the ring", 0.9, 9.5, nullptr},
-        {"the needle", 0.75, 7, "dial_needle"},       {"beyond the needle's end", 0.75, 14.5, nullptr},
+        {"the value arc", 0.4, 12, "value_arc"},     {"outside the value arc", 0.4, 14.5, nullptr},
+        {"inside the value arc", 0.4, 9.5, nullptr}, {"the ring", 0.9, 12, "dial_fg"},
+        {"outside the ring", 0.9, 14.5, nullptr},    {"inside the ring", 0.9, 9.5, nullptr},
+        {"the needle", 0.75, 7, "dial_needle"},      {"beyond the needle's end", 0.75, 14.5, nullptr},
     };
     for (const Case &c : cases) {
         const auto [x, y] = on_ring(c.t, 20.5, 14, c.radius);
@@ -434,7 +434,8 @@ TEST_F(VellDial, TheRingTheArcAndTheNeedleAreTwoPixelsWide)
         const double mx = 20.5 + std::sin(theta) * 7 + side * std::cos(theta) * 2.5;
         const double my = 14 - std::cos(theta) * 7 + side * std::sin(theta) * 2.5;
         const long px = std::lround(mx - 0.5), py = std::lround(my - 0.5);
-        EXPECT_TRUE(near(pixel(s, px, py), white, 0.12)) << "side " << side << ": " << describe(pixel(s, px, py));
+        EXPECT_TRUE(near(pixel(s, px, py), white, 0.12))
+            << "side " << side << ": " << describe(pixel(s, px, py));
     }
     jgraphics_surface_destroy(s);
 }
@@ -473,9 +474,32 @@ TEST_F(VellDial, FocusTicksAndAutomationDot)
     jgraphics_surface_destroy(s);
 }
 
-TEST_F(VellDial, TheStylesAsPictures)
+// Each style, also as a picture: the value arc up to the value (from the middle with
+// the triangle), the ring beyond it, the needle, the triangle in the value's colour, the
+// background inside the ring, and the panel's title band and frame, where the style
+// lays them out for the name above the dial.
+TEST_F(VellDial, EachStyleDrawsItsPartsWhereItLaysThemOut)
 {
+    const double mh = letter_height();
+    ASSERT_GT(mh, 0);
+    struct Style {
+        const char *name;
+        double start, sweep;  // the ring's first angle and its sweep, in degrees
+        double cx;            // negative: the middle of the box
+        double cy, radius;
+    };
+    const Style styles[] = {
+        {"vertical", -150, 300, -1, 14 + mh, 12},
+        {"tiny", -180, 270, 12, 24, 9},
+        {"panel", -150, 300, -1, 51, 12},
+        {"large", -150, 300, -1, 19.75 + mh + 6, 17},
+    };
+    const jrgba white{1, 1, 1, 1};
+    const double value = 80 / 127.0;
     for (int style = 0; style < 4; ++style) {
+        const Style &st = styles[style];
+        SCOPED_TRACE(st.name);
+        const bool triangle = style % 2 != 0;
         object *box =
             dial("@appearance " + std::to_string(style) + " @triangle " + std::to_string(style % 2));
         ASSERT_NE(box, nullptr);
@@ -483,6 +507,44 @@ TEST_F(VellDial, TheStylesAsPictures)
         send(box, "set 80");
         t_jsurface *s = paint(box);
         write_png(s, "velldial_style_" + std::to_string(style));
+        rect r{};
+        jbox_get_patching_rect(box, &r);
+        const double cx = st.cx < 0 ? r.width / 2 : st.cx;
+        struct Probe {
+            const char *what;
+            double x, y;
+            jrgba colour;
+        };
+        std::vector<Probe> probes;
+        auto on_dial = [&](const char *what, double t, double radius, const jrgba &colour) {
+            const double theta = (st.start + st.sweep * t) * M_PI / 180;
+            probes.push_back({what, cx + std::sin(theta) * radius, st.cy - std::cos(theta) * radius, colour});
+        };
+        on_dial("the value arc", triangle ? 0.57 : 0.3, st.radius, palette("value_arc"));
+        on_dial("the ring beyond the value", 0.9, st.radius, palette("dial_fg"));
+        on_dial("the needle", value, st.radius * 0.6, palette("dial_needle"));
+        on_dial("inside the ring", 0.1, st.radius * 0.45, white);
+        if (triangle) {
+            on_dial("the ring before the middle", 0.2, st.radius, palette("dial_fg"));
+            // The triangle points at the centre from just outside the ring's middle;
+            // its middle lies a third of its size back from the tip.
+            const double mid = st.start + st.sweep / 2, size = style == 1 ? 5 : 8;
+            const double d1 = (-45 - mid) * M_PI / 180, d2 = (45 - mid) * M_PI / 180;
+            const double tx = cx + std::sin(mid * M_PI / 180) * (st.radius + 1.5);
+            const double ty = st.cy - std::cos(mid * M_PI / 180) * (st.radius + 1.5);
+            probes.push_back({"the triangle, in the value's colour",
+                              tx - (std::sin(d1) + std::sin(d2)) * size / 3,
+                              ty - (std::cos(d1) + std::cos(d2)) * size / 3, palette("value_arc")});
+        }
+        if (style == 2) {
+            probes.push_back({"the title band", r.width / 2, 24, palette("macro_title")});
+            probes.push_back({"the frame", 0.5, 45, palette("surface_frame")});
+        }
+        for (const Probe &p : probes) {
+            const long px = std::lround(p.x - 0.5), py = std::lround(p.y - 0.5);
+            EXPECT_TRUE(near(pixel(s, px, py), p.colour, 0.12))
+                << p.what << " at " << px << ", " << py << ": " << describe(pixel(s, px, py));
+        }
         jgraphics_surface_destroy(s);
     }
 }
@@ -596,7 +658,8 @@ TEST_F(VellDial, SavedParameterSettingsComeBack)
         ASSERT_EQ(dictionary_getatoms(reinterpret_cast<dictionary *>(pd), S("boxes"), &n, &av), 0);
         ASSERT_EQ(n, 1);
         ASSERT_EQ(dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(av)), S("box"), &b), 0);
-        ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(b), S("saved_attribute_attributes"), &saa),
+        ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(b), S("saved_attribute_attributes"),
+                                           &saa),
                   0);
         ASSERT_EQ(dictionary_getdictionary(reinterpret_cast<dictionary *>(saa), S("valueof"), &valueof), 0);
         saved = reinterpret_cast<dictionary *>(valueof);

@@ -36,15 +36,6 @@ protected:
             if (line.rfind("o0 int ", 0) == 0) index = std::stol(line.substr(7));
         return index;
     }
-    // The height of "M" in the tab's default font.
-    static double letter_height()
-    {
-        t_jfont *f = jfont_create("Varnbek Sans Medium", 0, 0, 9.5);
-        double w = 0, h = 0;
-        jfont_text_measure(f, "M", &w, &h);
-        jfont_destroy(f);
-        return h;
-    }
 };
 
 // ---- layouts through clicks at the tab edges -------------------------------------------
@@ -417,21 +408,55 @@ INSTANTIATE_TEST_SUITE_P(
                       PaintCase{"another in LCD", "@appearance 1", 15, "lcd_bg"},
                       PaintCase{"Vell Mode selected", "@vellmode 1", 50, "control_selection"}));
 
-TEST_F(VellTab, TheLayoutsAsPictures)
+// Each layout, also as a picture, with the second tab chosen: the colours along the
+// tops of the tabs, above their texts, show where each layout puts them.
+TEST_F(VellTab, EachLayoutDrawsItsTabsWhereItLaysThemOut)
 {
+    struct Probe {
+        double x;
+        const char *entry;  // empty: the background between tabs
+    };
     const struct {
         const char *name, *attributes, *items;
-    } cases[] = {{"velltab_equal", "@multiline 0", "one two three"},
-                 {"velltab_proportional", "@multiline 0 @mode 1", "i WWWWW mm"},
-                 {"velltab_vellmode", "@vellmode 1 @multiline 0", "a b c d"},
-                 {"velltab_lcd", "@appearance 1 @multiline 0", "one two three"}};
+        double y;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"velltab_equal",
+         "@multiline 0",
+         "one two three",
+         4,
+         {{20, "control_bg"}, {40, ""}, {60, "control_selection"}, {80, ""}, {100, "control_bg"}}},
+        // The wide item takes most of the width: its tab reaches far left of the middle third.
+        {"velltab_proportional",
+         "@multiline 0 @mode 1",
+         "i WWWWW mm",
+         4,
+         {{7, "control_bg"}, {30, "control_selection"}, {60, "control_selection"}, {108, "control_bg"}}},
+        // Four cells 25 or 26 wide, 5 apart, inside a margin of 2.
+        {"velltab_vellmode",
+         "@vellmode 1 @multiline 0",
+         "a b c d",
+         5,
+         {{0, ""}, {15, "control_bg"}, {30, ""}, {45, "control_selection"}, {75, "control_bg"}}},
+        {"velltab_lcd",
+         "@appearance 1 @multiline 0",
+         "one two three",
+         4,
+         {{20, "lcd_bg"}, {60, "lcd_control_fg"}, {100, "lcd_bg"}}},
+    };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         object *box = tab(120, 24, c.attributes);
         ASSERT_NE(box, nullptr);
         set_enum(box, c.items);
         send(box, "set 1");
         t_jsurface *s = paint(box);
         write_png(s, c.name);
+        for (const Probe &p : c.probes) {
+            const jrgba got = pixel(s, static_cast<long>(p.x), static_cast<long>(c.y));
+            const jrgba want = *p.entry ? palette(p.entry) : jrgba{1, 1, 1, 1};
+            EXPECT_TRUE(near(got, want, 0.05)) << "at " << p.x << ": " << describe(got);
+        }
         jgraphics_surface_destroy(s);
     }
 }

@@ -141,6 +141,15 @@ object *VellPatcher::dial(const std::string &extra)
                              "@ruvclass vell.dial @patching_rect 10 10 41 47 %s", extra.c_str());
 }
 
+double VellPatcher::letter_height()
+{
+    t_jfont *f = jfont_create("Varnbek Sans Medium", 0, 0, 9.5);
+    double w = 0, h = 0;
+    jfont_text_measure(f, "M", &w, &h);
+    jfont_destroy(f);
+    return h;
+}
+
 void VellPatcher::record(object *box)
 {
     for (long i = 0; i < outlet_count(box); ++i) {

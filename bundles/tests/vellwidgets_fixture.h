@@ -80,6 +80,8 @@ protected:
     // "paintoverchildren"; the caller destroys the surface.
     t_jsurface *paint(object *box);
     View *view() { return view_; }
+    // The height of "M" in the widgets' default font.
+    static double letter_height();
 
     jpatcher *patcher_ = nullptr;
     Heard heard_;
