@@ -140,15 +140,13 @@ t_jmenu *interface_menu(const MbMenu &m)
     return m.imenu ? jmenu_lookup(m.imenu) : nullptr;
 }
 
+// The commands made for the menu's items go, and their items with them.
 void remove_commands(MbMenu &m)
 {
-    t_jmenu *menu = interface_menu(m);
-    if (m.commands) {
-        if (menu)
-            for (t_jcommand *c : *m.commands) jmenu_clearcommands(menu, c);
-        delete m.commands;
-        m.commands = nullptr;
-    }
+    if (!m.commands) return;
+    for (t_jcommand *c : *m.commands) jcommand_free(c);
+    delete m.commands;
+    m.commands = nullptr;
 }
 
 void add_item_to_menu(Menubar *x, MbMenu &m, t_jmenu *menu, MbItem *it)

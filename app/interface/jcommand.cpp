@@ -3,6 +3,7 @@
 // command is enabled; and running a command for a window.
 #include "ruv/jcommand.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
+#include "ruv/jmenu.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
@@ -263,6 +265,25 @@ t_jcommand *jcommand_fromdictionary(dictionary *entry)
         navkey && *navkey->name ? navkey->name[0] : 0, plain(k.icon), plain(k.downicon),
         translated(plain(k.caption)), translated(plain(k.downcaption)), plain(k.cluename), plain(k.color),
         attrcount, attributes);
+}
+
+void jcommand_free(t_jcommand *c)
+{
+    if (!c || !s_all) return;
+    const auto at = std::find(s_all->begin(), s_all->end(), c);
+    if (at == s_all->end()) return;
+    s_all->erase(at);
+    // Copies: clearing a menu takes it off the command's lists.
+    const std::vector<object *> menus = *c->menus;
+    for (object *m : menus) jmenu_clearcommands(reinterpret_cast<t_jmenu *>(m), c);
+    if (c->enummenus) {
+        const std::vector<object *> enummenus = *c->enummenus;
+        for (object *m : enummenus) jmenu_clearcommands(reinterpret_cast<t_jmenu *>(m), c);
+    }
+    if (auto named = s_names->find(c->message); named != s_names->end() && named->second == c)
+        s_names->erase(named);
+    std::erase_if(*s_ids, [c](const auto &entry) { return entry.second == c; });
+    object_free(c);
 }
 
 void jcommand_setshortcut(t_jcommand *c, symbol *text)

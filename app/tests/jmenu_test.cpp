@@ -226,9 +226,9 @@ TEST(Menus, PlatformReadersFollowThePlatformRule)
 {
     struct Case {
         const char *json;
-        const char *sym;  // what "label" reads as
-        long number;      // what "flags" reads as
-        const char *list; // the first symbol of the "commands" list, or "" for none
+        const char *sym;   // what "label" reads as
+        long number;       // what "flags" reads as
+        const char *list;  // the first symbol of the "commands" list, or "" for none
     };
     const Case cases[] = {
         {R"({"label": "a", "label_mac": "b", "flags": 3, "flags_mac": 4, "commands": ["x"]})", "a", 3, "x"},
@@ -299,6 +299,27 @@ TEST(Menus, ClearingACommandRenumbersTheRest)
     EXPECT_EQ(erase->index, 1);
     EXPECT_EQ(jmenuitem_fromid(id), nullptr);
     EXPECT_EQ(jmenu_checkitem(tools, 2, 1), nullptr) << "past the end";
+}
+
+// A freed command leaves both menus that showed it, its name and its items' ids; the
+// other commands stay.
+TEST(Menus, AFreedCommandLeavesEveryMenuThatShowedIt)
+{
+    read_interface(kMenus);
+    t_jmenu *edit = jmenu_lookup(S("tm_edit"));
+    t_jmenu *tools = jmenu_lookup(S("tm_tools"));
+    t_jcommand *paint = jcommand_lookup(S("tm_paint"));
+    ASSERT_TRUE(edit && tools && paint);
+    const long id = (long)static_cast<t_jmenuitem *>(linklist_getindex(tools->items, 0))->id;
+    jcommand_free(paint);
+    EXPECT_EQ(jcommand_lookup(S("tm_paint")), nullptr);
+    EXPECT_EQ(jcommand_fromid(id), nullptr);
+    EXPECT_EQ(jmenuitem_fromid(id), nullptr);
+    ASSERT_EQ(jm_itemcount(tools->sysmenu), 1);
+    EXPECT_EQ(platform_text(tools, 1), "Erase");
+    ASSERT_EQ(jm_itemcount(edit->sysmenu), 4);
+    EXPECT_EQ(platform_text(edit, 3), "More");
+    EXPECT_NE(jcommand_lookup(S("tm_erase")), nullptr);
 }
 
 TEST(MenuBar, NamesLimitAndKeyPresses)

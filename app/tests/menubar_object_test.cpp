@@ -187,6 +187,45 @@ TEST_F(MenubarObject, ShownMenusReportTheirChoices)
     EXPECT_EQ(item_labelled("customfilemenu", "Export") != nullptr, true);
 }
 
+// The commands made for the items go with the menus they were made for: when the
+// menus are built again and when the object goes, none of them can be found by name or
+// by the id of its item any more, and the menus show none of their items.
+TEST_F(MenubarObject, MenuBarsFreedLeaveNoCommandsOfTheirItems)
+{
+    std::vector<symbol *> messages;
+    std::vector<long> ids;
+    auto take_items = [&] {
+        for (const char *menu : {"customfilemenu", "customeditmenu"})
+            for (const char *label : {"Export", "Tidy"})
+                if (t_jmenuitem *it = item_labelled(menu, label)) {
+                    messages.push_back(jcommand_getmessage(it->command));
+                    ids.push_back(static_cast<long>(it->id));
+                }
+    };
+    for (int i = 0; i < 100; ++i) {
+        Box b("menubar", {A(6)});
+        ASSERT_TRUE(b);
+        b.direct("about", {A("My"), A("App")});
+        b.direct("file", {A(1), A("Export/E")});
+        b.direct("edit", {A(1), A("Tidy")});
+        b.direct("menutitle", {A(5), A("Tools")});
+        b.direct("item", {A(5), A(1), A("(Reset")});
+        b.direct("end");
+        b.send(0, 1);
+        take_items();
+        // Shown again: the menus are built anew.
+        b.send(0, 0);
+        b.send(0, 1);
+        take_items();
+        b.send(0, 0);
+    }
+    ASSERT_EQ(messages.size(), size_t{400});
+    for (symbol *m : messages) EXPECT_EQ(jcommand_lookup(m), nullptr) << m->name;
+    for (long id : ids) EXPECT_EQ(jcommand_fromid(id), nullptr) << id;
+    for (const char *menu : {"customfilemenu", "customeditmenu"})
+        for (const char *label : {"Export", "Tidy"}) EXPECT_EQ(item_labelled(menu, label), nullptr) << label;
+}
+
 TEST_F(MenubarObject, FreedInItsScriptLeavesTheScriptName)
 {
     {

@@ -50,6 +50,10 @@ RUV_API t_jcommand *jcommand_new(symbol *message, symbol *label, symbol *target,
                                  atom *attributes);
 // A command entry of the interface file; null (nothing made) without "message".
 RUV_API t_jcommand *jcommand_fromdictionary(struct _dictionary *entry);
+// Frees a command that jcommand_new made: its items leave every menu that shows them
+// and its name and ids are forgotten. Nothing for a command already freed, also by
+// the shutdown.
+RUV_API void jcommand_free(t_jcommand *c);
 RUV_API void jcommand_setshortcut(t_jcommand *c, symbol *text);
 RUV_API t_jcommand *jcommand_lookup(symbol *name);
 RUV_API t_jcommand *jcommand_fromid(long id);
