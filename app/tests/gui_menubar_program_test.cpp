@@ -2,8 +2,8 @@
 // document's window carries the bar above its canvas, and Ctrl key presses typed
 // through the X server run the menus' commands: new (an untitled window appears),
 // close (the window left in front takes the keys; closing the last window opens the
-// console in its place) and quit (the program ends by itself). A quit signal ends it in order without asking
-// about unsaved changes.
+// console in its place) and quit (the program ends by itself). A quit signal ends it
+// in order and promptly, without asking about unsaved changes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -75,14 +76,25 @@ public:
                     root / "xdotool.out", 20000);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+    // A program still running when the test ends is killed. One that has ended has been
+    // waited for already: its id may be another process's now.
     ~ProgramWithMenus()
     {
-        if (pid <= 0 || finish_program(pid, 0) != -1) return;
+        if (pid <= 0 || finish(0) != -1) return;
         kill(pid, SIGKILL);
-        finish_program(pid, 5000);
+        finish(5000);
     }
     ProgramWithMenus(const ProgramWithMenus &) = delete;
     ProgramWithMenus &operator=(const ProgramWithMenus &) = delete;
+
+    // Waits at most `milliseconds` for the program to end: its exit status, or -1 while
+    // it still runs.
+    int finish(int milliseconds)
+    {
+        const int status = finish_program(pid, milliseconds);
+        if (status != -1) pid = -1;
+        return status;
+    }
 
     void keys(const char *combination)
     {
@@ -107,7 +119,6 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
     ASSERT_GT(program.pid, 0);
     ASSERT_TRUE(program.shown) << program.tree << read_text_file(program.out);
     const fs::path &root = program.root;
-    const pid_t ruv = program.pid;
     std::string &tree = program.tree;
     EXPECT_EQ(program.window[2].str() + "x" + program.window[3].str(), "300x292");
     EXPECT_EQ(program.window[4].str() + "," + program.window[5].str(), "100,42");
@@ -156,40 +167,51 @@ TEST(GuiProgramMenuBar, CtrlKeysOpenANewWindowAndQuit)
 
     // Nothing was changed, so the quit from the console's menu asks nothing.
     keys("ctrl+q");
-    EXPECT_EQ(finish_program(ruv, 15000), 0) << read_text_file(program.out);
+    EXPECT_EQ(program.finish(15000), 0) << read_text_file(program.out);
 }
 
-// A quit signal asks nothing about unsaved changes, which nobody might be there to
-// answer: the program ends in order and the document's file stays as it was. That
-// holds also when the user's own quit has already put the save question up.
+// A quit signal (SIGTERM or SIGINT) asks nothing about unsaved changes, which nobody
+// might be there to answer: the program ends in order, within a few seconds also on a
+// loaded machine (it needs well under one), and the document's file stays as it was.
+// That holds also when the user's own quit has already put the save question up. Once
+// the program has ended, the test waits for nothing more.
 TEST(GuiProgramMenuBar, AQuitSignalEndsTheProgramWithoutAskingAboutChanges)
 {
     if (!ruvtest::has_display()) GTEST_SKIP() << "no display: run under ctest or with RUV_TEST_DISPLAY=1";
-    for (const bool question_showing : {false, true}) {
-        SCOPED_TRACE(question_showing ? "the save question showing" : "no question showing");
-        ProgramWithMenus program;
-        ASSERT_GT(program.pid, 0);
-        ASSERT_TRUE(program.shown) << program.tree << read_text_file(program.out);
-        const std::string before = read_text_file(program.document);
+    constexpr int kEndsWithinMs = 5000;
+    constexpr auto kNothingAfter = std::chrono::seconds(2);
+    const struct {
+        bool question_showing;
+        int signal;
+    } cases[] = {{false, SIGTERM}, {true, SIGINT}};
+    for (const auto [question_showing, signal] : cases) {
+        SCOPED_TRACE(question_showing ? "the save question showing, SIGINT" : "no question showing, SIGTERM");
+        std::optional<ProgramWithMenus> program(std::in_place);
+        ASSERT_GT(program->pid, 0);
+        ASSERT_TRUE(program->shown) << program->tree << read_text_file(program->out);
+        const std::string before = read_text_file(program->document);
         // Unlocked, every box selected and duplicated: the document has unsaved changes.
-        program.keys("ctrl+e");
-        program.keys("ctrl+a");
-        program.keys("ctrl+d");
+        program->keys("ctrl+e");
+        program->keys("ctrl+a");
+        program->keys("ctrl+d");
         if (question_showing) {
-            program.keys("ctrl+q");
+            program->keys("ctrl+q");
             std::string tree;
+            const fs::path &root = program->root;
             const bool asked = wait_for([&] {
-                if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, program.root / "tree.txt", 20000) !=
-                    0)
+                if (run_program({"/usr/bin/xwininfo", "-root", "-tree"}, root / "tree.txt", 20000) != 0)
                     return false;
-                tree = read_text_file(program.root / "tree.txt");
+                tree = read_text_file(root / "tree.txt");
                 return tree.find("\"Save changes to menus_boxes") != std::string::npos;
             });
-            ASSERT_TRUE(asked) << tree << read_text_file(program.out);
+            ASSERT_TRUE(asked) << tree << read_text_file(program->out);
         }
-        kill(program.pid, SIGTERM);
-        EXPECT_EQ(finish_program(program.pid, 15000), 0) << read_text_file(program.out);
-        EXPECT_EQ(read_text_file(program.document), before);
+        kill(program->pid, signal);
+        EXPECT_EQ(program->finish(kEndsWithinMs), 0) << read_text_file(program->out);
+        EXPECT_EQ(read_text_file(program->document), before);
+        const auto ended = std::chrono::steady_clock::now();
+        program.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - ended, kNothingAfter);
     }
 }
 

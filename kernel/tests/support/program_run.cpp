@@ -1,6 +1,7 @@
 // Starting, waiting for and reading the output of the programs the tests run.
 #include "program_run.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,7 +51,10 @@ int finish_program(pid_t pid, int milliseconds)
 {
     int status = 0;
     for (int waited = 0; waited <= milliseconds; waited += 50) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return status_of(status);
+        const pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid) return status_of(status);
+        // No child of ours by that id (one already waited for, say): nothing to wait for.
+        if (got < 0 && errno != EINTR) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;

@@ -19,7 +19,8 @@ pid_t start_program(std::vector<std::string> args, const std::filesystem::path &
 // Waits for the process: its exit status, or 128 + the signal that ended it.
 int finish_program(pid_t pid);
 
-// Waits at most `milliseconds`: the exit status as above, or -1 while it still runs.
+// Waits at most `milliseconds`: the exit status as above, or -1 while it still runs
+// (at once when it is no child left to wait for: one already waited for, say).
 int finish_program(pid_t pid, int milliseconds);
 
 // Starts args[0] as start_program does and waits for it: its exit status as above;
