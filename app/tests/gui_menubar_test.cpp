@@ -4,11 +4,14 @@
 // front only while the menus show them enabled: lock, select all, copy, undo and
 // redo, new, and paste into the new window, also for a window that has just come to the
 // front and not yet been recorded there. A submenu shows enabled only while one of its
-// commands can run.
+// commands can run. The Edit menu's zoom keys zoom the view in front
+// (pictures/menubar_zoomed_in.png).
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/jm_menu.h"
 #include "app/jm_menubar.h"
@@ -48,6 +51,7 @@ symbol *S(const char *s)
 }
 
 constexpr unsigned long kKeyA = 0x61, kKeyC = 0x63, kKeyE = 0x65, kKeyN = 0x6e, kKeyV = 0x76, kKeyZ = 0x7a;
+constexpr unsigned long kKeyEqual = 0x3d, kKeyMinus = 0x2d, kKey0 = 0x30;
 
 long enabled(object *view, const char *command)
 {
@@ -276,6 +280,66 @@ TEST_F(GuiMenuBar, KeysRunTheirCommandForTheWindowThatHasThemWhileAnotherIsRecor
         EXPECT_EQ(record->activewindow, c.front);
     }
     if (otherpatcher) object_free(otherpatcher);
+    object_free(patcher);
+}
+
+// The zoom commands sit in the Edit menu after the lock, enabled for a patcher view, and
+// their keys zoom the view in front a step at a time and back to 100%; the view behind
+// it keeps its zoom.
+TEST_F(GuiMenuBar, ZoomKeysZoomTheViewInFrontAndTheEditMenuListsThem)
+{
+    ASSERT_TRUE(input.ok());
+    const Shown shown = show_document("menus_boxes.ruvpat");
+    object *patcher = shown.patcher, *view = shown.view, *wind = shown.wind;
+    ASSERT_NE(wind, nullptr);
+    auto *app = static_cast<object *>(S("ruv")->thing);
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return object_attr_getobj(app, S("activewindow")) == wind; }));
+
+    t_jmenu *edit = jmenu_lookup(S("editmenu"));
+    ASSERT_NE(edit, nullptr);
+    object_method(app, S("updatemenu"), edit->sysmenu);
+    std::vector<std::string> after_lock;
+    bool past_lock = false;
+    for (long i = 0; i < linklist_getsize(edit->items); ++i) {
+        auto *item = static_cast<t_jmenuitem *>(linklist_getindex(edit->items, i));
+        if (!item || item->kind != JMENUITEM_COMMAND || !item->command) continue;
+        const std::string name = jcommand_getmessage(item->command)->name;
+        if (past_lock) {
+            after_lock.push_back(name);
+            EXPECT_NE(item->enabled, 0) << name;
+        }
+        past_lock = past_lock || name == "lock";
+    }
+    EXPECT_EQ(after_lock, (std::vector<std::string>{"zoomin", "zoomout", "zoomreset"}));
+
+    // Each key zooms the view in front a step, or back to 100%.
+    auto zoom = [](object *v) { return object_attr_getfloat(v, S("zoomfactor")); };
+    auto zooms_to = [&](object *v, unsigned long key, double to) {
+        press({ruvtest::kControlL, key});
+        EXPECT_TRUE(ruvtest::run_loop_until([&] { return zoom(v) == to; }))
+            << "to " << to << ", at " << zoom(v);
+    };
+    zooms_to(view, kKeyEqual, 1.25);
+    zooms_to(view, kKeyEqual, 1.5);
+    RuvTopLevelWindow *w = jwind_gettoplevel(wind);
+    ASSERT_NE(w, nullptr);
+    ruvtest::write_picture(w->createComponentSnapshot(w->getLocalBounds()), "menubar_zoomed_in.png");
+    zooms_to(view, kKeyMinus, 1.25);
+    zooms_to(view, kKey0, 1.0);
+
+    // A new untitled window comes to the front: the keys zoom its view only.
+    press({ruvtest::kControlL, kKeyN});
+    object *other = nullptr;
+    ASSERT_TRUE(ruvtest::run_loop_until([&] {
+        other = static_cast<object *>(object_attr_getobj(app, S("activewindow")));
+        return other && other != wind;
+    }));
+    auto *front = static_cast<object *>(object_method(other, S("getassoc")));
+    ASSERT_NE(front, nullptr);
+    zooms_to(front, kKeyMinus, 0.75);
+    EXPECT_EQ(zoom(view), 1.0) << "the view behind keeps its zoom";
+    if (auto *otherpatcher = static_cast<object *>(object_attr_getobj(front, S("patcher"))))
+        object_free(otherpatcher);
     object_free(patcher);
 }
 
