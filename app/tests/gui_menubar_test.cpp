@@ -97,6 +97,20 @@ protected:
         ruvtest::run_loop(150);
     }
 
+    // Ctrl+N: the new untitled window once it is the application's window in front
+    // (null when none other than `wind` came there).
+    object *new_window_in_front(object *wind)
+    {
+        press({ruvtest::kControlL, kKeyN});
+        auto *app = static_cast<object *>(S("ruv")->thing);
+        object *other = nullptr;
+        const bool came = ruvtest::run_loop_until([&] {
+            other = static_cast<object *>(object_attr_getobj(app, S("activewindow")));
+            return other && other != wind;
+        });
+        return came ? other : nullptr;
+    }
+
     ruvtest::XInput input;
 };
 
@@ -211,13 +225,9 @@ TEST_F(GuiMenuBar, WindowsShowTheShippedMenusAndShortcutsRunTheirCommands)
     EXPECT_TRUE(ruvtest::run_loop_until([&] { return box_x(patcher, "obj-1") == x0 + 20; }));
 
     // Ctrl+N: an untitled patcher in a window of its own, which takes the front.
-    press({ruvtest::kControlL, kKeyN});
-    object *other = nullptr;
-    EXPECT_TRUE(ruvtest::run_loop_until([&] {
-        other = static_cast<object *>(object_attr_getobj(app, S("activewindow")));
-        return other && other != wind;
-    }));
-    if (other && other != wind) {
+    object *other = new_window_in_front(wind);
+    EXPECT_NE(other, nullptr);
+    if (other) {
         object *newview = static_cast<object *>(object_method(other, S("getassoc")));
         auto *newpatcher =
             newview ? static_cast<object *>(object_attr_getobj(newview, S("patcher"))) : nullptr;
@@ -243,12 +253,8 @@ TEST_F(GuiMenuBar, KeysRunTheirCommandForTheWindowThatHasThemWhileAnotherIsRecor
     auto *app = static_cast<object *>(S("ruv")->thing);
     auto *record = reinterpret_cast<AppObject *>(app);
     ASSERT_TRUE(ruvtest::run_loop_until([&] { return record->activewindow == wind; }));
-    press({ruvtest::kControlL, kKeyN});
-    object *other = nullptr;
-    ASSERT_TRUE(ruvtest::run_loop_until([&] {
-        other = record->activewindow;
-        return other && other != wind;
-    }));
+    object *other = new_window_in_front(wind);
+    ASSERT_NE(other, nullptr);
     object *otherview = static_cast<object *>(object_method(other, S("getassoc")));
     ASSERT_NE(otherview, nullptr);
     auto *otherpatcher = static_cast<object *>(object_attr_getobj(otherview, S("patcher")));
@@ -328,12 +334,8 @@ TEST_F(GuiMenuBar, ZoomKeysZoomTheViewInFrontAndTheEditMenuListsThem)
     zooms_to(view, kKey0, 1.0);
 
     // A new untitled window comes to the front: the keys zoom its view only.
-    press({ruvtest::kControlL, kKeyN});
-    object *other = nullptr;
-    ASSERT_TRUE(ruvtest::run_loop_until([&] {
-        other = static_cast<object *>(object_attr_getobj(app, S("activewindow")));
-        return other && other != wind;
-    }));
+    object *other = new_window_in_front(wind);
+    ASSERT_NE(other, nullptr);
     auto *front = static_cast<object *>(object_method(other, S("getassoc")));
     ASSERT_NE(front, nullptr);
     zooms_to(front, kKeyMinus, 0.75);
