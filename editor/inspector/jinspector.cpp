@@ -162,16 +162,24 @@ void detach_lists(t_inspector *x)
 void analyze_attributes(t_inspector *x)
 {
     std::vector<t_attreditor *> sorted = editors_by_name(x);
+    // Of boxes that hold objects of their own, the objects' attributes are the exclusive
+    // ones: what the box class adds to every one of its boxes ("bgcolor", "style") is
+    // not the object's.
+    const bool inner_rows =
+        std::any_of(sorted.begin(), sorted.end(), [](t_attreditor *e) { return e->inner; });
+    auto exclusive_editor = [inner_rows](t_attreditor *e) {
+        return !e->boxattr && (e->inner || !inner_rows);
+    };
     long exclusive = 0, basic = 0;
     for (t_attreditor *e : sorted) {
-        if (!e->boxattr) ++exclusive;
+        if (exclusive_editor(e)) ++exclusive;
         if (e->basic) ++basic;
     }
     if (basic > 2) return;
     long n = 5 - basic;
     for (t_attreditor *e : sorted) {
         if (n <= 0) break;
-        if (e->boxattr) continue;
+        if (!exclusive_editor(e)) continue;
         e->basic = 1;
         --n;
     }

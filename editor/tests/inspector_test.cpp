@@ -104,6 +104,17 @@ void *insptwo_new(symbol *, long argc, atom *argv)
     return fixture_new<t_inspsmall>(s_two, argc, argv);
 }
 
+// An object without a box of its own, with up to three attributes of its own.
+struct t_inspinner {
+    object ob;
+    atom_long v[3];
+};
+
+void *inspinner_new(symbol *s, long, atom *)
+{
+    return object_alloc(class_findbyname(S("box"), s));
+}
+
 void fixture_free(jbox *b)
 {
     jbox_free(b);
@@ -188,6 +199,15 @@ void register_fixtures()
     add(t, "c", "long", offsetof(t_inspsmall, c));
     class_register(S("box"), t);
     s_two = t;
+
+    for (const auto &[name, count] : {std::pair{"inspinner3", 3}, std::pair{"inspinner2", 2}}) {
+        ruvclass *k = class_new(name, reinterpret_cast<method>(inspinner_new), nullptr, sizeof(t_inspinner),
+                                nullptr, atomtype_gimme, 0);
+        const char *names[] = {"a", "c", "d"};
+        for (int i = 0; i < count; ++i)
+            add(k, names[i], "long", static_cast<long>(offsetof(t_inspinner, v) + sizeof(atom_long) * i));
+        class_register(S("box"), k);
+    }
 }
 
 std::string text_of(long n, atom *av)
@@ -463,6 +483,30 @@ TEST_F(Inspector, BasicAnalysis)
     object *many = inspector({box("@ruvclass inspfix")});
     for (const char *n : {"big", "col", "default_fontsize", "doc"}) EXPECT_EQ(basic(many, n), 1) << n;
     for (const char *n : {"docclear", "flo", "num", "hidden"}) EXPECT_EQ(basic(many, n), 0) << n;
+}
+
+// An object box: its object's own attributes are the exclusive ones, not the attributes
+// the object box class adds to every box of its own ("bgcolor", "style").
+TEST_F(Inspector, BasicAnalysisOfAnObjectBox)
+{
+    auto basic = [](object *insp, const char *name) {
+        auto *e = static_cast<object *>(row(insp, name));
+        return e ? static_cast<long>(reinterpret_cast<t_attreditor *>(e)->basic) : -1;
+    };
+    const struct {
+        const char *object;
+        std::vector<const char *> basic, not_basic;
+    } cases[] = {
+        {"inspinner3", {"a", "c", "d", "varname"}, {"hidden", "annotation", "color", "bgcolor", "style"}},
+        {"inspinner2", {"a", "c", "varname", "hidden", "annotation", "color"}, {"bgcolor", "style"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.object);
+        object *insp = inspector({box((std::string("@ruvclass newobj @text ") + c.object).c_str())});
+        ASSERT_NE(insp, nullptr);
+        for (const char *n : c.basic) EXPECT_EQ(basic(insp, n), 1) << n;
+        for (const char *n : c.not_basic) EXPECT_EQ(basic(insp, n), 0) << n;
+    }
 }
 
 TEST_F(Inspector, ValueChangeIsOneUndoStep)
