@@ -31,7 +31,7 @@ using namespace jinspector;
 
 namespace {
 
-long s_showcolumnheader = 1;
+long s_showcolumnheader = 0;
 
 symbol *S(const char *s)
 {

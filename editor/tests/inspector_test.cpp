@@ -311,6 +311,8 @@ TEST_F(Inspector, ColumnsAndRowsOfOneBox)
     ASSERT_NE(insp, nullptr);
     jdataview *dv = view(insp);
     ASSERT_NE(dv, nullptr);
+    // The column header shows only once the user asks for it.
+    EXPECT_EQ(jdataview_getcolumnheaderheight(dv), 0);
     const struct {
         const char *name, *label;
         long width, visible;
