@@ -35,8 +35,8 @@
 #include "ruv/prefs.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
-#include "ruv/sysservices.h"
 #include "ruv/sysmem.h"
+#include "ruv/sysservices.h"
 #include "ruv/translation.h"
 #include "ruv/typedcall.h"
 
@@ -836,6 +836,9 @@ void inspectorcontroller_initclass(void)
     jinspector_registerdeferred();
     make_class();
     define_preferences();
+    // The recent attributes load and save with the preferences from the start-up on, not
+    // only once the first inspector box makes its class.
+    preferences_addclient(jinspector_preferences);
     add_view_command();
     quittask_install(reinterpret_cast<quittask_fn>(quit_task), nullptr);
     s_shared = new_controller(0);

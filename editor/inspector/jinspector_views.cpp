@@ -26,7 +26,6 @@
 #include "ruv/object.h"
 #include "ruv/objectlist_attrs.h"
 #include "ruv/path.h"
-#include "ruv/prefs.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysservices.h"
@@ -299,7 +298,6 @@ void jinspector_addviewmethods(ruvclass *c)
     class_addmethod(c, reinterpret_cast<method>(name_sort), "name_sort", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(selectview_msg), "selectview", atomtype_long, 0);
     class_addmethod(c, reinterpret_cast<method>(selectcategory_msg), "selectcategory", atomtype_sym, 0);
-    preferences_addclient(jinspector_preferences);
     tabs();
 }
 
@@ -536,8 +534,9 @@ symbol *jinspector_gettabpreference(objectlist *x)
 {
     if (!x || objectlist_count(x) == 0) return nullptr;
     object *own = nullptr;
-    if (objectlist_count(x) == 1 && object_obex_lookup(objectlist_getfirst(x), S("inspector_tab"), &own) == RUV_ERR_NONE &&
-        live(own) && object_class(own) == s_symobj_class)
+    if (objectlist_count(x) == 1 &&
+        object_obex_lookup(objectlist_getfirst(x), S("inspector_tab"), &own) == RUV_ERR_NONE && live(own) &&
+        object_class(own) == s_symobj_class)
         return reinterpret_cast<t_symobj *>(own)->sym;
     if (s_classtabs && objectlist_sameclass(x)) {
         auto it = s_classtabs->find(objectlist_classname(x));

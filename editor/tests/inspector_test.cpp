@@ -21,6 +21,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
+#include "ruv/inspectorcontroller.h"
 #include "ruv/internals.h"
 #include "ruv/jbox.h"
 #include "ruv/jinspector.h"
@@ -32,6 +33,7 @@
 #include "ruv/objectlist_attrs.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
+#include "ruv/prefs.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -917,6 +919,40 @@ TEST_F(Inspector, TheFontPanelFollowsTheInspectedFont)
     ASSERT_EQ(n, 2);
     EXPECT_EQ(targets[0], a);
     EXPECT_EQ(targets[1], b);
+}
+
+// The recent stores are the preferences' from the start-up on, as the start-up leaves
+// them: the inspector's windows and preferences made, no inspector box, so its class not
+// yet made. What the file held is recent as the preferences are restored, and the
+// preferences' save writes the stores back.
+TEST(InspectorRecentFile, LoadsAndSavesWithThePreferencesBeforeAnyInspector)
+{
+    inspectorcontroller_initclass();
+    short path = 0;
+    ASSERT_EQ(preferences_path("", 1, &path), 0);
+    char folder[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(path, "", folder), 0);
+    {
+        std::ofstream out(std::filesystem::path(folder) / "inspector_recent.ruvpref");
+        out << R"({"jboxattr": ["hint", "hidden"]})";
+    }
+    // Box attributes are recent for any object.
+    auto *anything = reinterpret_cast<object *>(dictionary_new());
+    ASSERT_NE(anything, nullptr);
+    EXPECT_EQ(jinspector_isrecent(anything, S("hint"), 1), 0);
+    preferences_restore();
+    EXPECT_EQ(jinspector_isrecent(anything, S("hint"), 1), 1);
+    EXPECT_EQ(jinspector_isrecent(anything, S("hidden"), 1), 1);
+    object_free(anything);
+    std::filesystem::remove(std::filesystem::path(folder) / "inspector_recent.ruvpref");
+    ASSERT_EQ(preferences_savenow(), RUV_ERR_NONE);
+    dictionary *d = nullptr;
+    ASSERT_EQ(dictionary_read("inspector_recent.ruvpref", path, &d), 0);
+    long n = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, S("jboxattr"), &n, &av), RUV_ERR_NONE);
+    EXPECT_EQ(text_of(n, av), "hint hidden");
+    object_free(d);
 }
 
 }  // namespace
