@@ -222,6 +222,20 @@ std::string text_of(long n, atom *av)
     return out;
 }
 
+// The names the recent file of the folder holds under the key, newest first ("<none>"
+// without the file or the key).
+std::string saved_recent(short path, const char *key)
+{
+    dictionary *d = nullptr;
+    if (dictionary_read("inspector_recent.ruvpref", path, &d) != 0 || !d) return "<none>";
+    long n = 0;
+    atom *av = nullptr;
+    const std::string text =
+        dictionary_getatoms(d, S(key), &n, &av) == RUV_ERR_NONE ? text_of(n, av) : std::string("<none>");
+    object_free(d);
+    return text;
+}
+
 class Inspector : public testing::Test {
 protected:
     void SetUp() override
@@ -717,15 +731,8 @@ TEST_F(Inspector, RecentStoresFollowChangesAndTheirFile)
     char name[MAX_FILENAME_CHARS];
     ASSERT_EQ(path_frompathname(dir.c_str(), &path, name), 0);
     jinspector_preferences(2, path);
-    dictionary *d = nullptr;
-    ASSERT_EQ(dictionary_read("inspector_recent.ruvpref", path, &d), 0);
-    long n = 0;
-    atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(d, S("jboxattr"), &n, &av), RUV_ERR_NONE);
-    EXPECT_EQ(text_of(n, av), "patching_rect hint annotation varname");
-    ASSERT_EQ(dictionary_getatoms(d, S("inspfix"), &n, &av), RUV_ERR_NONE);
-    EXPECT_EQ(text_of(n, av), "flo num");
-    object_free(d);
+    EXPECT_EQ(saved_recent(path, "jboxattr"), "patching_rect hint annotation varname");
+    EXPECT_EQ(saved_recent(path, "inspfix"), "flo num");
     // Loaded back, the order stays; a key without symbols makes no store.
     {
         std::ofstream out(dir / "inspector_recent.ruvpref");
@@ -738,13 +745,9 @@ TEST_F(Inspector, RecentStoresFollowChangesAndTheirFile)
     EXPECT_EQ(jinspector_isrecent(two, S("a"), 0), 0);
     EXPECT_EQ(jinspector_isrecent(a, S("hidden"), 1), 1);
     jinspector_preferences(2, path);
-    ASSERT_EQ(dictionary_read("inspector_recent.ruvpref", path, &d), 0);
-    ASSERT_EQ(dictionary_getatoms(d, S("jboxattr"), &n, &av), RUV_ERR_NONE);
-    EXPECT_EQ(text_of(n, av), "hint hidden patching_rect annotation");
-    ASSERT_EQ(dictionary_getatoms(d, S("inspsmall"), &n, &av), RUV_ERR_NONE);
-    EXPECT_EQ(text_of(n, av), "c a");
-    EXPECT_FALSE(dictionary_hasentry(d, S("insptwo")));
-    object_free(d);
+    EXPECT_EQ(saved_recent(path, "jboxattr"), "hint hidden patching_rect annotation");
+    EXPECT_EQ(saved_recent(path, "inspsmall"), "c a");
+    EXPECT_EQ(saved_recent(path, "insptwo"), "<none>");
     // An unreadable file changes nothing.
     {
         std::ofstream out(dir / "inspector_recent.ruvpref");
@@ -946,13 +949,7 @@ TEST(InspectorRecentFile, LoadsAndSavesWithThePreferencesBeforeAnyInspector)
     object_free(anything);
     std::filesystem::remove(std::filesystem::path(folder) / "inspector_recent.ruvpref");
     ASSERT_EQ(preferences_savenow(), RUV_ERR_NONE);
-    dictionary *d = nullptr;
-    ASSERT_EQ(dictionary_read("inspector_recent.ruvpref", path, &d), 0);
-    long n = 0;
-    atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(d, S("jboxattr"), &n, &av), RUV_ERR_NONE);
-    EXPECT_EQ(text_of(n, av), "hint hidden");
-    object_free(d);
+    EXPECT_EQ(saved_recent(path, "jboxattr"), "hint hidden");
 }
 
 }  // namespace
