@@ -483,9 +483,11 @@ TEST_F(GuiInspectorController, ADragOntoTheAllTabOpensTheChosenCategoryOnly)
     // The sections change on the low-priority queue.
     EXPECT_NE(jdataview_section_isopen(x->dv, (*x->categories)[cats.front()]), 0);
     drain();
-    for (symbol *c : cats)
-        if (void *section = (*x->categories)[c])
+    for (symbol *c : cats) {
+        if (void *section = (*x->categories)[c]) {
             EXPECT_EQ(jdataview_section_isopen(x->dv, section) != 0, c == wanted) << c->name;
+        }
+    }
 
     tab_mouse(tab, "mouseup", own, 3 * quarter + 5, 5);
     EXPECT_EQ(x->tabpopuptime, 0u) << "the end of the drag forgets when the menu closed";
@@ -642,7 +644,9 @@ TEST(GuiInspectorControllerPreferences, FourHiddenInspectorPreferences)
     atom *av = nullptr;
     EXPECT_EQ(preferences_getatoms(S("inspectorwindow_rect"), &ac, &av), RUV_ERR_NONE);
     EXPECT_EQ(ac, 4);
-    if (ac >= 3) EXPECT_EQ(atom_getfloat(av + 2), 30.0);
+    if (ac >= 3) {
+        EXPECT_EQ(atom_getfloat(av + 2), 30.0);
+    }
     if (av) sysmem_freeptr(av);
     EXPECT_EQ(preferences_setatoms(S("inspectorwindow_rect"), before_n, before), RUV_ERR_NONE);
     if (before) sysmem_freeptr(before);

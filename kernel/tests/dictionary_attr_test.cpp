@@ -310,7 +310,9 @@ TEST(ClassPrototype, HoldsTheValuedDefaultsWhetherTheAttributesAttributesWereMad
     for (const Case &c : cases) {
         object *attribute = class_attr_get(k, S(c.name));
         ASSERT_NE(attribute, nullptr) << c.name;
-        if (c.made_first) EXPECT_NE(object_attr_get(attribute, S("label")), nullptr) << c.name;
+        if (c.made_first) {
+            EXPECT_NE(object_attr_get(attribute, S("label")), nullptr) << c.name;
+        }
     }
     class_register(S("nobox"), k);
     class_buildprototype(k);
@@ -319,7 +321,9 @@ TEST(ClassPrototype, HoldsTheValuedDefaultsWhetherTheAttributesAttributesWereMad
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(dictionary_hasentry(proto, S(c.name)) != 0, c.value != nullptr);
-        if (c.value) EXPECT_EQ(texts_of(proto, S(c.name)), (std::vector<std::string>{c.value}));
+        if (c.value) {
+            EXPECT_EQ(texts_of(proto, S(c.name)), (std::vector<std::string>{c.value}));
+        }
     }
 }
 

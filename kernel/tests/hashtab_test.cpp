@@ -729,7 +729,9 @@ TEST(HashtabReadOnly, EverySlotListFollowsTheLastSwitch)
             linklist *list = x->slots[i];
             ASSERT_NE(list, nullptr) << i;
             EXPECT_EQ(list->readonly, last) << i;
-            if (last == 0) EXPECT_NE(list->lock, nullptr) << i;  // a writable list locks
+            if (last == 0) {
+                EXPECT_NE(list->lock, nullptr) << i;  // a writable list locks
+            }
         }
         object_free(x);
     }

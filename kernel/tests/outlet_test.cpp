@@ -298,7 +298,9 @@ TEST(OutletMonitors, TracedMonitorIsCalledOnlyWhileTracing)
         Rec *a = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "a");
         Rec *b = objs.make("outlet_test_all", M_BANG | M_INT | M_FLOAT | M_LIST | M_ANYTHING, "b");
         // Connections made later are reached first: b after a.
-        if (tc.two) ASSERT_EQ(outlet_add(s->out, b), 0);
+        if (tc.two) {
+            ASSERT_EQ(outlet_add(s->out, b), 0);
+        }
         ASSERT_EQ(outlet_add(s->out, a), 0);
         ASSERT_EQ(outlet_addmonitor(s->out, &w->ob, a, key, DLL_FLAG_MONITOR | DLL_FLAG_TRACED), 1);
         const Texts to_b = tc.two ? Texts{"b int 1"} : Texts{};

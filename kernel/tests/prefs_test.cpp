@@ -244,7 +244,9 @@ TEST_F(PreferenceStore, APreferencesAttributeDescribesItAndARedefinitionChangesT
         const char *pref = read_between ? "prefstest_described_read" : "prefstest_described";
         preferences_define(pref, "long", "Old", "onoff", "Tests", 0, nullptr, nullptr,
                            PREFERENCE_FLAG_HIDDEN);
-        if (read_between) EXPECT_EQ(description(pref), "Old onoff Tests 1 | Old onoff Tests 1 | ");
+        if (read_between) {
+            EXPECT_EQ(description(pref), "Old onoff Tests 1 | Old onoff Tests 1 | ");
+        }
         preferences_define(pref, "long", "New", "text", "Other", 0, nullptr, nullptr, 0);
         EXPECT_EQ(description(pref), "New text Other 0 | New text Other 0 | ");
     }

@@ -769,7 +769,9 @@ TEST_F(Registry, NotificationStopsAtAFreedSenderAndGoesOnPastOtherFrees)
         EXPECT_EQ(logged("boxclient changed " + std::string(boxname->name) + " box"), k.box_told);
         // The sender shows as "?" to clients told after it was freed.
         EXPECT_EQ(logged("plain changed " + std::string(name->name) + " "), k.client_told);
-        if (k.doomed == kNothing) EXPECT_TRUE(logged("freer changed " + std::string(name->name) + " x"));
+        if (k.doomed == kNothing) {
+            EXPECT_TRUE(logged("freer changed " + std::string(name->name) + " x"));
+        }
 
         if (!x_freed) object_free(x);
         if (!box_freed) object_free(box);

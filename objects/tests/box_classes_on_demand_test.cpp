@@ -144,8 +144,9 @@ TEST_F(MakersCalledDirectly, EachMakesItsClassesOnceAndLeavesNonePending)
         // A box made by the name is of the class registered (a class made twice makes
         // its boxes of the other one).
         if (object *box = box_named(m.names.front())) {
-            if (object_classname(box) == S(m.names.front()))
+            if (object_classname(box) == S(m.names.front())) {
                 EXPECT_EQ(object_class(box), made.front()) << "a box of another class than the one registered";
+            }
             jpatcher_deleteobj(patcher_, box);
         }
     }

@@ -377,7 +377,9 @@ TEST_F(GuiPalettePopup, SeveralCategoriesGetTabsAnUnderlineAndSwitchByTheirClick
         EXPECT_EQ(l.height, 30);
         EXPECT_EQ(s.x, l.x);
         EXPECT_EQ(s.width, l.width);
-        if (c == 0) EXPECT_EQ(l.x, 8);
+        if (c == 0) {
+            EXPECT_EQ(l.x, 8);
+        }
         EXPECT_GT(l.x, right) << "labels do not overlap";
         right = l.x + l.width;
     }
