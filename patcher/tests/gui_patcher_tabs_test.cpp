@@ -4,23 +4,28 @@
 // patcher's tab list, and the keyboard focus comes back to where it was in a tab. The
 // window with its tabs goes to pictures/patcher_tabs.png in the build tree.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "graphics/jgraphics/jcolor_juce.h"
+#include "graphics/jgraphics/jpopupmenu_internal.h"
 #include "gui_display.h"
 #include "patcher/view/components/patcher_tabbed_component.h"
 #include "patcher/view/patcher_component.h"
 #include "patcher/view/patcher_frame.h"
 #include "patcher_test_support.h"
 #include "ruv/attr.h"
+#include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/jcolor.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
+#include "ruv/jpopupmenu.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/patchertabs.h"
@@ -65,6 +70,48 @@ void click(juce::Component &c)
 {
     c.mouseDown(event_on(c, juce::ModifierKeys::leftButtonModifier));
     c.mouseUp(event_on(c));
+}
+
+// What the window's view was asked for the "?" tab's menu, and what it was told was
+// chosen. The view leaves these messages to the documents that offer such a menu; the
+// tests give the view class a pair that records them (and fills the menu with one item).
+std::vector<std::string> g_tabmenus;
+std::vector<long> g_tabmenu_results;
+
+void record_tabmenu(object *, symbol *name, t_jpopupmenu *menu)
+{
+    g_tabmenus.push_back(name ? name->name : "");
+    jpopupmenu_additem(menu, 7, "Reference", nullptr, 0, 0, nullptr);
+}
+
+void record_tabmenu_result(object *, symbol *name, t_jpopupmenu *, void *chosen)
+{
+    g_tabmenus.push_back(std::string("result ") + (name ? name->name : ""));
+    g_tabmenu_results.push_back(static_cast<long>(reinterpret_cast<intptr_t>(chosen)));
+}
+
+void give_views_a_tab_menu()
+{
+    static const bool given = [] {
+        ruvclass *c = class_findbyname(S("nobox"), S("patcherview"));
+        if (!c) return false;
+        class_addmethod(c, reinterpret_cast<method>(record_tabmenu), "tabmenu", atomtype_cant, 0);
+        class_addmethod(c, reinterpret_cast<method>(record_tabmenu_result), "tabmenu_result", atomtype_cant,
+                        0);
+        return true;
+    }();
+    ASSERT_TRUE(given);
+    g_tabmenus.clear();
+    g_tabmenu_results.clear();
+}
+
+// The bar's button that opens the menu of the tabs that do not fit, when it shows.
+juce::Component *extras_button(juce::TabbedButtonBar &bar)
+{
+    for (juce::Component *c : bar.getChildren())
+        if (dynamic_cast<juce::Button *>(c) && !dynamic_cast<juce::TabBarButton *>(c) && c->isVisible())
+            return c;
+    return nullptr;
 }
 
 class GuiPatcherTabs : public PatcherTest {
@@ -308,6 +355,93 @@ TEST_F(GuiPatcherTabs, TheTabBarsMenuHidesTheRootTabAsOneUndoableStep)
     jpatchercontroller_undo(controller);
     settle();
     EXPECT_EQ(tab_names(), (std::vector<std::string>{"Main (root)", "gamma", "beta", "alpha"}));
+}
+
+TEST_F(GuiPatcherTabs, TheOverflowButtonOffersTheQuestionMarkTabOnlyAsItsDocumentationMenu)
+{
+    give_views_a_tab_menu();
+    object_attr_setsym(sub(patcher, "obj-2"), S("title"), S("?"));
+    open();
+    PatcherTabbedComponent *tabs = frame->getTabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(input.ok());
+    ASSERT_EQ(tab_names(), (std::vector<std::string>{"Main (root)", "gamma", "?", "alpha"}));
+    // So narrow that only the root tab fits.
+    juce::TabbedButtonBar &bar = tabs->getTabbedButtonBar();
+    juce::Component *window = frame->getTopLevelComponent();
+    for (int w = 300; w > 60 && bar.getTabButton(1)->isVisible(); w -= 10) {
+        window->setSize(w, window->getHeight());
+        ruvtest::run_loop(10);
+    }
+    ASSERT_TRUE(bar.getTabButton(0)->isVisible());
+    for (int i = 1; i < 4; ++i) ASSERT_FALSE(bar.getTabButton(i)->isVisible()) << i << " " << bar.getWidth();
+    juce::Component *more = extras_button(bar);
+    ASSERT_NE(more, nullptr);
+
+    // The menu runs its own loop on this thread; another thread closes it unchosen.
+    ruvtest::MenuWindowWatch watch;
+    std::thread driver([this, &watch] {
+        if (watch.wait().isEmpty()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        input.key(0xff1b, true);  // Escape
+        input.key(0xff1b, false);
+    });
+    xclick(*more);
+    driver.join();
+    ruvtest::run_loop(50);
+    EXPECT_EQ(g_tabmenus, std::vector<std::string>{"?"}) << "the view fills the \"?\" tab's submenu";
+    EXPECT_EQ(tabs->getCurrentTabIndex(), 0);
+}
+
+TEST_F(GuiPatcherTabs, TheOverflowMenuListsTheHiddenTabsAndHandsTheDocumentationChoiceToTheView)
+{
+    give_views_a_tab_menu();
+    object_attr_setsym(sub(patcher, "obj-2"), S("title"), S("?"));
+    open();
+    PatcherTabbedComponent *tabs = frame->getTabbedComponent();
+    ASSERT_NE(tabs, nullptr);
+    juce::TabbedButtonBar &bar = tabs->getTabbedButtonBar();
+    juce::Component *window = frame->getTopLevelComponent();
+    for (int w = 300; w > 60 && bar.getTabButton(1)->isVisible(); w -= 10) {
+        window->setSize(w, window->getHeight());
+        ruvtest::run_loop(10);
+    }
+    ASSERT_FALSE(bar.getTabButton(1)->isVisible());
+    tabs->setCurrentTabIndex(3);
+    ruvtest::run_loop(20);
+    ASSERT_FALSE(bar.getTabButton(1)->isVisible()) << "alpha, the current tab, stays in the menu";
+
+    t_jpopupmenu *menu = jpopupmenu_create();
+    t_jpopupmenu *documentation = jpopupmenu_create();
+    tabs->fillExtraItemsMenu(menu, documentation);
+    EXPECT_EQ(g_tabmenus, std::vector<std::string>{"?"});
+    // Each row: id, text, ticked; a separator is "-", a submenu "> text: its rows".
+    std::function<std::string(const juce::PopupMenu &)> rows = [&rows](const juce::PopupMenu &m) {
+        std::string out;
+        for (juce::PopupMenu::MenuItemIterator it(m); it.next();) {
+            const juce::PopupMenu::Item &item = it.getItem();
+            if (!out.empty()) out += ", ";
+            if (item.isSeparator)
+                out += "-";
+            else if (item.subMenu)
+                out += "> " + item.text.toStdString() + ": " + rows(*item.subMenu);
+            else
+                out +=
+                    std::to_string(item.itemID) + " " + item.text.toStdString() + (item.isTicked ? " *" : "");
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(*jpopupmenu_getjucemenu(menu)),
+              "1001 gamma, -, > Documentation: 7 Reference, 1003 alpha *");
+
+    tabs->chooseExtraItem(1001, documentation);
+    EXPECT_EQ(tabs->getCurrentTabIndex(), 1) << "a tab's item selects it";
+    tabs->chooseExtraItem(7, documentation);
+    EXPECT_EQ(tabs->getCurrentTabIndex(), 1) << "the documentation's item selects no tab";
+    EXPECT_EQ(g_tabmenus, (std::vector<std::string>{"?", "result ?"}));
+    EXPECT_EQ(g_tabmenu_results, std::vector<long>{7});
+    jpopupmenu_destroy(documentation);
+    jpopupmenu_destroy(menu);
 }
 
 }  // namespace

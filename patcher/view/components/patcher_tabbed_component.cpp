@@ -1,7 +1,7 @@
 // The tabs of a patcher window: building them from the patcher's tab list, the
 // views they show, activating the current tab's view and returning the keyboard
-// focus to where it was in that tab, the tab buttons with the "?" menu, the tab bar's
-// context menu, and its background.
+// focus to where it was in that tab, the tab buttons with the "?" menu, the menu of
+// the tabs that do not fit, the tab bar's context menu, and its background.
 #include "patcher/view/components/patcher_tabbed_component.h"
 
 #include <algorithm>
@@ -119,12 +119,14 @@ PatcherTabbedComponent::PatcherTabbedComponent(object *ownerView)
     setTabBarDepth(kTabBarDepth);
     barListener_ = std::make_unique<BarMouseListener>(*this);
     getTabbedButtonBar().addMouseListener(barListener_.get(), true);
+    getTabbedButtonBar().addComponentListener(this);
     juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 PatcherTabbedComponent::~PatcherTabbedComponent()
 {
     juce::Desktop::getInstance().removeFocusChangeListener(this);
+    getTabbedButtonBar().removeComponentListener(this);
     getTabbedButtonBar().removeMouseListener(barListener_.get());
     {
         const juce::ScopedValueSetter<bool> quiet(rebuilding_, true);
@@ -259,6 +261,77 @@ void PatcherTabbedComponent::showSeeAlsoMenu(juce::Component &button, const juce
     if (chosen > 0 && alive(ownerView_))
         object_method(ownerView_, S("tabmenu_result"), tabname, menu, reinterpret_cast<void *>(chosen));
     jpopupmenu_destroy(menu);
+}
+
+void PatcherTabbedComponent::componentChildrenChanged(juce::Component &)
+{
+    // The bar gives a new overflow button its click after adding it: the button is
+    // taken over once the bar is done.
+    juce::Component::SafePointer<PatcherTabbedComponent> self(this);
+    juce::MessageManager::callAsync([self] {
+        if (self) self->takeOverExtrasButton();
+    });
+}
+
+void PatcherTabbedComponent::takeOverExtrasButton()
+{
+    // The toolkit's own menu would offer the "?" tab as a tab to select.
+    for (juce::Component *child : getTabbedButtonBar().getChildren())
+        if (auto *button = dynamic_cast<juce::Button *>(child);
+            button && !dynamic_cast<juce::TabBarButton *>(button)) {
+            juce::Component::SafePointer<juce::Button> safe(button);
+            button->onClick = [this, safe] {
+                if (safe) showExtraItemsMenu(*safe);
+            };
+        }
+}
+
+void PatcherTabbedComponent::fillExtraItemsMenu(t_jpopupmenu *menu, t_jpopupmenu *documentation)
+{
+    const juce::TabbedButtonBar &bar = getTabbedButtonBar();
+    for (int i = 0; i < bar.getNumTabs(); ++i) {
+        const juce::TabBarButton *button = bar.getTabButton(i);
+        if (!button || button->isVisible()) continue;
+        const juce::String name = bar.getTabNames()[i];
+        if (name == "?") {
+            jpopupmenu_addseparator(menu);
+            if (documentation && alive(ownerView_) && zgetfn(ownerView_, S("tabmenu")))
+                object_method(ownerView_, S("tabmenu"), S("?"), documentation);
+            if (documentation) jpopupmenu_addsubmenu(menu, str_tr("Documentation"), documentation, 0);
+            continue;
+        }
+        jpopupmenu_additem(menu, kFirstExtraItemId + i, name.toRawUTF8(), nullptr,
+                           i == getCurrentTabIndex() ? 1 : 0, 0, nullptr);
+    }
+}
+
+void PatcherTabbedComponent::chooseExtraItem(long id, t_jpopupmenu *documentation)
+{
+    if (id >= kFirstExtraItemId) {
+        const long index = id - kFirstExtraItemId;
+        if (index < getNumTabs()) setCurrentTabIndex(static_cast<int>(index));
+        return;
+    }
+    if (id > 0 && alive(ownerView_) && zgetfn(ownerView_, S("tabmenu_result")))
+        object_method(ownerView_, S("tabmenu_result"), S("?"), documentation, reinterpret_cast<void *>(id));
+}
+
+void PatcherTabbedComponent::showExtraItemsMenu(juce::Component &button)
+{
+    t_jpopupmenu *menu = jpopupmenu_create();
+    t_jpopupmenu *documentation = jpopupmenu_create();
+    if (menu && documentation) {
+        jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+        jpopupmenu_setstandardstyle(documentation, 1, 0, 0);
+        fillExtraItemsMenu(menu, documentation);
+        const rect r = screen_rect(button);
+        // The menu runs a loop of its own: the tabs may be gone when it returns.
+        juce::Component::SafePointer<PatcherTabbedComponent> self(this);
+        const long chosen = jpopupmenu_popup_belowrect(menu, 0, &r);
+        if (self) chooseExtraItem(chosen, documentation);
+    }
+    if (documentation) jpopupmenu_destroy(documentation);
+    if (menu) jpopupmenu_destroy(menu);
 }
 
 void PatcherTabbedComponent::showTabBarMenu()

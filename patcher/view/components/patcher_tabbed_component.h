@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "ruv/core.h"
+#include "ruv/jpopupmenu.h"
 
-class RUV_API PatcherTabbedComponent : public juce::TabbedComponent, private juce::FocusChangeListener {
+class RUV_API PatcherTabbedComponent : public juce::TabbedComponent,
+                                       private juce::FocusChangeListener,
+                                       private juce::ComponentListener {
 public:
     // The tab bar's depth in a patcher window.
     static constexpr int kTabBarDepth = 26;
@@ -33,6 +36,14 @@ public:
     void showSeeAlsoMenu(juce::Component &button, const juce::String &name);
     // The tab bar's context menu: showing the root patcher on a tab.
     void showTabBarMenu();
+    // The menu of the tabs that do not fit, below the bar's overflow button: an item
+    // (id 1000 + index) for each hidden tab, and for a hidden "?" tab its menu as the
+    // submenu "Documentation" (filled by the owner view into `documentation`).
+    void showExtraItemsMenu(juce::Component &button);
+    void fillExtraItemsMenu(t_jpopupmenu *menu, t_jpopupmenu *documentation);
+    // Ids from 1000 select their tab; smaller ones are the "?" menu's, for the owner view.
+    void chooseExtraItem(long id, t_jpopupmenu *documentation);
+    static constexpr long kFirstExtraItemId = 1000;
 
     void currentTabChanged(int index, const juce::String &name) override;
     juce::TabBarButton *createTabButton(const juce::String &name, int index) override;
@@ -46,6 +57,9 @@ private:
     TabData *makeTabData(object *entry);
     TabData *dataAt(int index) const;
     void globalFocusChanged(juce::Component *focused) override;
+    // The bar makes its overflow button when the tabs first overflow; it gets our menu.
+    void componentChildrenChanged(juce::Component &bar) override;
+    void takeOverExtrasButton();
 
     object *holder_;
     object *ownerView_;
