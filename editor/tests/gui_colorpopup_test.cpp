@@ -244,6 +244,25 @@ TEST_F(GuiColourPopup, AClickOnTheWellOpensThePopupUnderItAndTheNextClickClosesI
     EXPECT_EQ(popup(), nullptr);
 }
 
+// A well in an ordinary patcher has no caption view: the popup follows the window the
+// well is in.
+TEST_F(GuiColourPopup, ThePopupMovesWithThePatcherWindow)
+{
+    open_well(40, 40);
+    object_method(well_, S("showpopup"));
+    ASSERT_TRUE(ruvtest::run_loop_until([&] { return holder() && holder()->isShowing(); }));
+    juce::Component *window = canvas_->getTopLevelComponent();
+    const juce::Rectangle<int> shown = holder()->getBounds();
+    const juce::Point<int> from = window->getPosition();
+    for (const juce::Point<int> by : {juce::Point<int>(40, 30), juce::Point<int>(-25, 10)}) {
+        SCOPED_TRACE(by.toString());
+        window->setTopLeftPosition(window->getPosition() + by);
+        ruvtest::run_loop(50);
+        EXPECT_EQ(holder()->getBounds(), shown + (window->getPosition() - from))
+            << "the popup keeps its place under the well";
+    }
+}
+
 TEST_F(GuiColourPopup, AtTheDisplaysRightEdgeThePopupMovesLeftButNeverUp)
 {
     rect display{};

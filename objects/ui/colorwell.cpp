@@ -139,7 +139,9 @@ void colorwell_showpopup(t_colorwell *x)
     rect r{};
     if (view && jbox_get_rect_for_view(&x->b.ob, view, &r) == RUV_ERR_NONE) x->last = r;
     screen_rect(x, view, &r);
-    object_method(popup, S("show"), view, x->captionview, &r);
+    // The popup follows its owner view's window as it moves: the view that shows the
+    // caption, else the one the well is in.
+    object_method(popup, S("show"), view, x->captionview ? x->captionview : view, &r);
     object_notify(x, S("popupshowing"), nullptr);
     highlight(x, 1, 1);
     x->popup = popup;
