@@ -36,6 +36,39 @@ jrgba to_jrgba(juce::Colour c)
     return jrgba{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
 }
 
+// The fill description of one colour; the caller owns it.
+dictionary *solid_fill(const jrgba &colour)
+{
+    dictionary *d = dictionary_new();
+    t_fillspec fill{};
+    fill.color = colour;
+    if (d) fillspec_setdictionary(&fill, d);
+    return d;
+}
+
+// The side of a gradient's first colour (or of its second) of the line halfway
+// between its points and across them, in the icon's coordinates, where the remapper
+// lays fills over the square from 0 to 100.
+juce::Path split_side(const t_fillspec &fill, bool first)
+{
+    constexpr float box = 100, reach = 1.0e4f;
+    const juce::Point<float> p1(static_cast<float>(fill.pt1.x) * box, static_cast<float>(fill.pt1.y) * box);
+    const juce::Point<float> p2(static_cast<float>(fill.pt2.x) * box, static_cast<float>(fill.pt2.y) * box);
+    const juce::Point<float> mid = (p1 + p2) * 0.5f;
+    juce::Point<float> along = p2 - p1;
+    const float length = along.getDistanceFromOrigin();
+    along = length > 0 ? along / length : juce::Point<float>(0, 1);
+    if (first) along = -along;
+    const juce::Point<float> across(-along.y, along.x);
+    juce::Path side;
+    side.startNewSubPath(mid + across * reach);
+    side.lineTo(mid + across * reach + along * reach);
+    side.lineTo(mid - across * reach + along * reach);
+    side.lineTo(mid - across * reach);
+    side.closeSubPath();
+    return side;
+}
+
 }  // namespace
 
 ColorWellComponent::ColorWellComponent(object *box) : box_(box)
@@ -80,7 +113,17 @@ void ColorWellComponent::paint(juce::Graphics &g)
             g.setColour(background_.darker(0.4f));
             g.fillRect(0.0f, 0.0f, s, s);
         }
-        remapper_->clear();
+        const jrgba bg = to_jrgba(background_);
+        const jrgba contrast = jgraphics_jrgba_contrasting(&bg, 0.6);
+        const juce::Rectangle<float> area{3.0f, 3.0f, d, d};
+        // The icon with its black mapped to the fill, its white to the background's contrast.
+        auto draw = [&](dictionary *black) {
+            remapper_->clear();
+            remapper_->setMapDictionary(juce::Colours::black, black, 0, 0);
+            remapper_->setMapColor(juce::Colours::white, juce_color_from_jrgba(&contrast));
+            if (std::unique_ptr<juce::Drawable> copy = remapper_->createRemappedCopy())
+                copy->drawWithin(g, area, juce::RectanglePlacement::centred, 1.0f);
+        };
         if (plain.alpha != 1) {
             // A hard split of the colour over white and over black shows its transparency.
             const jrgba white{1, 1, 1, 1}, black{0, 0, 0, 1};
@@ -92,19 +135,26 @@ void ColorWellComponent::paint(juce::Graphics &g)
                 "@pt1 0.5 0.49 @pt2 0.5 0.51",
                 over_white.red, over_white.green, over_white.blue, over_black.red, over_black.green,
                 over_black.blue);
-            remapper_->setMapDictionary(juce::Colours::black, split, 0, 0);
+            t_fillspec halves{};
+            fillspec_fromdictionary(split, &halves);
+            if (split) object_free(split);
+            // The toolkit paints a gradient whose points lie less than a pixel apart in its
+            // last colour alone, as the split's do at a well's size: each side of the line
+            // halfway between the points is painted in its own colour instead.
+            const juce::AffineTransform placed = juce::RectanglePlacement(juce::RectanglePlacement::centred)
+                                                     .getTransformToFit(icon_->getDrawableBounds(), area);
+            for (const bool first : {true, false}) {
+                const juce::Graphics::ScopedSaveState state(g);
+                g.reduceClipRegion(split_side(halves, first), placed);
+                draw(solid_fill(first ? halves.color1 : halves.color2));
+            }
         } else if (isfill) {
             dictionary *fill = dictionary_new();
             fillspec_setdictionary(&fill_, fill);
-            remapper_->setMapDictionary(juce::Colours::black, fill, 0, 0);
+            draw(fill);
         } else {
-            remapper_->setMapColor(juce::Colours::black, c);
+            draw(solid_fill(to_jrgba(c)));
         }
-        const jrgba bg = to_jrgba(background_);
-        const jrgba contrast = jgraphics_jrgba_contrasting(&bg, 0.6);
-        remapper_->setMapColor(juce::Colours::white, juce_color_from_jrgba(&contrast));
-        if (std::unique_ptr<juce::Drawable> copy = remapper_->createRemappedCopy())
-            copy->drawWithin(g, {3.0f, 3.0f, d, d}, juce::RectanglePlacement::centred, 1.0f);
         return;
     }
     if (isfill) {

@@ -118,12 +118,15 @@ TEST_F(GuiColourWell, AHalfTransparentColourShowsOpaqueInTheIconAndAsItIsInTheCi
     const juce::Image p = snapshot(*plain);
     const juce::Image i = snapshot(*icon);
     ruvtest::write_component_picture(*canvas_, "colorwell_half_transparent.png");
-    // The icon's black square takes the colour laid over black (the half over white
-    // is not told apart here), its white frame the contrast of the well's background.
+    // The icon's black square is split across its middle: the colour laid over white
+    // above, the colour laid over black below.
     const int side = icon->getHeight();
-    const juce::Colour inside = i.getPixelAt(side / 2, side / 2 + side / 5);
-    expect_colour(inside, 0.5f, 0, 0, "the colour over black");
-    EXPECT_EQ(inside.getAlpha(), 255) << "over black or white the colour is opaque";
+    const juce::Colour above = i.getPixelAt(side / 2, side / 2 - side / 5);
+    const juce::Colour below = i.getPixelAt(side / 2, side / 2 + side / 5);
+    expect_colour(above, 1, 0.5f, 0.5f, "the colour over white");
+    expect_colour(below, 0.5f, 0, 0, "the colour over black");
+    EXPECT_EQ(above.getAlpha(), 255) << "over black or white the colour is opaque";
+    EXPECT_EQ(below.getAlpha(), 255);
     // The plain well paints the colour itself in its circle.
     const juce::Colour middle = p.getPixelAt(p.getWidth() / 2, p.getHeight() / 2);
     EXPECT_NEAR(middle.getFloatRed(), 1.0f, 0.04f);
