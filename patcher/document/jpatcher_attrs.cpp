@@ -519,8 +519,11 @@ ruv_err set_toolbarid(jpatcher *x, void *, long ac, atom *av)
     symbol *id = atom_getsym(av);
     if (id == x->toolbarid) return RUV_ERR_NONE;
     x->toolbarid = id;
-    // Toolbars are not registered yet, so no identifier names one that would hide
-    // the status bar; the identifier is kept for the window.
+    // A status bar left to the toolbar (2) is hidden by one that does not ask for it
+    // (its first flag bit clear); an identifier naming no toolbar leaves it.
+    int64_t flags = 0;
+    auto lookup = patcher_hooks().toolbar_flags;
+    if (x->statusbarvisible == 2 && lookup && lookup(id, &flags) && !(flags & 1)) x->statusbarvisible = 0;
     jpatcher_patchernotify(x, jp_syms().toolbarid);
     return RUV_ERR_NONE;
 }

@@ -1,8 +1,9 @@
 // What the patcher model asks of the layers above it, which it may not include: the
 // built-in text field, the canvas's patcher views, the editor's animator and the
-// application. Each of them fills in its entries as the library loads, before
-// anything runs; an entry left empty makes the model take its general path (a view's
-// attributes instead of its record) or do nothing.
+// application (its windows and its interface definitions). Each of them fills in its
+// entries as the library loads, before anything runs; an entry left empty makes the
+// model take its general path (a view's attributes instead of its record) or do
+// nothing.
 #pragma once
 
 #include "ruv/atom.h"
@@ -32,6 +33,9 @@ struct PatcherHooks {
     symbol *(*next_untitled)();
     // Whether windows can be shown.
     bool (*has_display)();
+    // The flags of the toolbar of that identifier in the interface definitions; false
+    // when none has it.
+    bool (*toolbar_flags)(symbol *id, int64_t *flags);
     // Shows boxes in a patcher view, tinged (patcherview_showboxes).
     void *(*view_showboxes)(object *view, long count, atom *boxes, atom *actions, long first, long second,
                             long tinge, long keep);

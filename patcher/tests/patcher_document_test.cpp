@@ -16,6 +16,7 @@
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_geometry.h"
 #include "ruv/json.h"
+#include "ruv/jtoolbar.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
 #include "ruv/post.h"
@@ -557,6 +558,35 @@ TEST_F(PatcherDocument, DocumentsShowTheEditorsToolbarsAndToolWindowsTheirOwn)
     object_free(bare);
 }
 
+// A toolbar of the interface definitions that leaves the status bar to the window
+// (its first flag bit clear) hides it from a patcher that left it to the toolbar (2).
+TEST_F(PatcherDocument, AToolbarNamedByTheDocumentDecidesAStatusBarLeftToIt)
+{
+    t_jtoolbar *plain = jtoolbar_new(S("doctest_plainbar"), 0, nullptr);
+    t_jtoolbar *keeps = jtoolbar_new(S("doctest_statusbar"), 0, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(keeps, nullptr);
+    keeps->flags = 1;
+    const struct {
+        const char *toolbar;
+        long statusbar, after;
+    } cases[] = {
+        {"doctest_plainbar", 2, 0},
+        {"doctest_plainbar", 1, 1},
+        {"doctest_statusbar", 2, 2},
+        {"doctest_nobar", 2, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.toolbar) + " " + std::to_string(c.statusbar));
+        jpatcher *p = new_patcher();
+        object_attr_setlong(p, S("statusbarvisible"), c.statusbar);
+        EXPECT_EQ(object_attr_setsym(p, S("toolbarid"), S(c.toolbar)), RUV_ERR_NONE);
+        EXPECT_EQ(object_attr_getsym(p, S("toolbarid")), S(c.toolbar));
+        EXPECT_EQ(object_attr_getlong(p, S("statusbarvisible")), c.after);
+        object_free(p);
+    }
+}
+
 TEST_F(PatcherDocument, TheDocumentBeingReadTellsItsVersion)
 {
     EXPECT_EQ(jpatcher_dictionary_modernui(), 1) << "no document is being read";
@@ -737,11 +767,8 @@ TEST_F(PatcherDocument, GridSizesAreTakenOnlyWhenTheGridCanStepByThem)
         double x, y;
         double snapped_x, snapped_y;  // the point (22, 22) snapped to the grid
     } cases[] = {
-        {"[20, 30]", 20, 30, 20, 30},
-        {"[1e-300, 0.5]", 15, 15, 15, 15},
-        {"[1e999, 40]", 15, 40, 15, 40},
-        {"[-15, 0]", 15, 0, 15, 22},
-        {"[0, 15]", 0, 15, 22, 15},
+        {"[20, 30]", 20, 30, 20, 30}, {"[1e-300, 0.5]", 15, 15, 15, 15}, {"[1e999, 40]", 15, 40, 15, 40},
+        {"[-15, 0]", 15, 0, 15, 22},  {"[0, 15]", 0, 15, 22, 15},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.saved);
