@@ -25,7 +25,7 @@
 #include "ruv/path.h"
 #include "ruv/post.h"
 
-struct filewatchermanager {
+struct _filewatchermanager {
     object ob;
     object *watcher;  // owned; follows the file's folder
     char running;
@@ -42,7 +42,6 @@ struct _filewatcherclient {
     filewatchermanager *manager;
     object *owner;
     char suppress;
-    long long ownsave;  // the file's date after the owner's own save, or 0
 };
 
 namespace {
@@ -70,8 +69,6 @@ long long file_date(short path, symbol *name)
     return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-void manager_free(filewatchermanager *x);
-
 void manager_freemethod(filewatchermanager *x)
 {
     if (x->watcher) {
@@ -79,17 +76,17 @@ void manager_freemethod(filewatchermanager *x)
         object_free(x->watcher);
     }
     x->watcher = nullptr;
+    x->running = 0;
+    // Clients that outlive their manager watch nothing rather than a freed one.
+    for (auto *list : {x->clients, x->pending})
+        if (list)
+            for (filewatcherclient *c : *list) c->manager = nullptr;
     delete x->clients;
     x->clients = nullptr;
     delete x->pending;
     x->pending = nullptr;
     auto it = managers().find(x->key);
     if (it != managers().end() && it->second == x) managers().erase(it);
-}
-
-void manager_free(filewatchermanager *x)
-{
-    object_free(x);
 }
 
 bool relaying(const filewatchermanager *m)
@@ -102,56 +99,10 @@ void client_filechanged(filewatcherclient *x)
     if (!x->suppress && x->owner && !object_isnogood(x->owner)) object_method(x->owner, S("filechanged"));
 }
 
-void manager_notify(filewatchermanager *m)
-{
-    const long long date = file_date(m->path, m->name);
-    if (date < 0) {
-        if (m->moddate >= 0) {
-            char full[MAX_PATH_CHARS];
-            path_topathname(m->path, m->name->name, full);
-            object_error(nullptr, "%s can no longer be read; what was loaded from it stays as it is", full);
-        }
-        m->moddate = -1;
-        return;
-    }
-    if (date == m->moddate) return;  // another file of the folder changed
-    m->moddate = date;
-    m->pending = new std::vector<filewatcherclient *>;
-    // A copy: clients freed while they handle the change leave the list.
-    const std::vector<filewatcherclient *> clients = *m->clients;
-    for (filewatcherclient *c : clients) {
-        if (std::find(m->clients->begin(), m->clients->end(), c) == m->clients->end()) continue;
-        if (c->ownsave == date) continue;  // the owner's own save
-        c->ownsave = 0;
-        object_method(c, S("filechanged"));
-    }
-    m->clients->insert(m->clients->end(), m->pending->begin(), m->pending->end());
-    delete m->pending;
-    m->pending = nullptr;
-    if (m->clients->empty()) manager_free(m);
-}
-
 // The kernel watcher's change message (the file name and path of a folder watcher).
-void manager_filechanged(filewatchermanager *m, const char *, long)
+void manager_filechanged_method(filewatchermanager *m, const char *, long)
 {
-    manager_notify(m);
-}
-
-filewatchermanager *manager_new(short path, symbol *name, symbol *key)
-{
-    filewatchermanager_initclass();
-    auto *m = static_cast<filewatchermanager *>(object_alloc(g_manager_class));
-    if (!m) return nullptr;
-    m->clients = new std::vector<filewatcherclient *>;
-    m->pending = nullptr;
-    m->running = 0;
-    m->key = key;
-    m->path = path;
-    m->name = name;
-    m->moddate = file_date(path, name);
-    m->watcher = static_cast<object *>(filewatcher_new(m, path, ""));
-    managers()[key] = m;
-    return m;
+    filewatchermanager_filechanged(m);
 }
 
 void client_freemethod(filewatcherclient *x)
@@ -161,12 +112,8 @@ void client_freemethod(filewatcherclient *x)
     if (!m) return;
     std::erase(*m->clients, x);
     if (m->pending) std::erase(*m->pending, x);
-    if (!relaying(m) && m->clients->empty()) manager_free(m);
+    if (!relaying(m) && m->clients->empty()) filewatchermanager_free(m);
 }
-
-}  // namespace
-
-namespace {
 
 // Both classes are made by code only and answer the private "filechanged".
 void make_class(ruvclass *&c, const char *name, method freefn, long size, method filechanged)
@@ -182,7 +129,7 @@ void make_class(ruvclass *&c, const char *name, method freefn, long size, method
 void filewatchermanager_initclass(void)
 {
     make_class(g_manager_class, "filewatchermanager", reinterpret_cast<method>(manager_freemethod),
-               sizeof(filewatchermanager), reinterpret_cast<method>(manager_filechanged));
+               sizeof(filewatchermanager), reinterpret_cast<method>(manager_filechanged_method));
 }
 
 void filewatcherclient_initclass(void)
@@ -203,23 +150,78 @@ long filewatchermanager_count(void)
     return static_cast<long>(managers().size());
 }
 
+filewatchermanager *filewatchermanager_new(short path, const char *name)
+{
+    if (!name || !name[0]) return nullptr;
+    filewatchermanager_initclass();
+    auto *m = static_cast<filewatchermanager *>(object_alloc(g_manager_class));
+    if (!m) return nullptr;
+    m->clients = new std::vector<filewatcherclient *>;
+    m->pending = nullptr;
+    m->running = 0;
+    m->key = filewatchermanager_key(path, name);
+    m->path = path;
+    m->name = gensym(name);
+    m->moddate = file_date(path, m->name);
+    m->watcher = static_cast<object *>(filewatcher_new(m, path, ""));
+    managers()[m->key] = m;
+    return m;
+}
+
+void filewatchermanager_free(filewatchermanager *x)
+{
+    if (x) object_free(x);
+}
+
+void filewatchermanager_notify(filewatchermanager *m)
+{
+    if (!m || relaying(m)) return;
+    m->pending = new std::vector<filewatcherclient *>;
+    // A copy: clients freed while they handle the change leave the list.
+    const std::vector<filewatcherclient *> clients = *m->clients;
+    for (filewatcherclient *c : clients)
+        if (std::find(m->clients->begin(), m->clients->end(), c) != m->clients->end())
+            object_method(c, S("filechanged"));
+    m->clients->insert(m->clients->end(), m->pending->begin(), m->pending->end());
+    delete m->pending;
+    m->pending = nullptr;
+    if (m->clients->empty()) filewatchermanager_free(m);
+}
+
+void filewatchermanager_filechanged(filewatchermanager *m)
+{
+    if (!m) return;
+    const long long date = file_date(m->path, m->name);
+    if (date < 0) {
+        if (m->moddate >= 0) {
+            char full[MAX_PATH_CHARS];
+            path_topathname(m->path, m->name->name, full);
+            object_error(nullptr, "%s can no longer be read; what was loaded from it stays as it is", full);
+        }
+        m->moddate = -1;
+        return;
+    }
+    if (date == m->moddate) return;  // another file of the folder changed
+    m->moddate = date;
+    filewatchermanager_notify(m);
+}
+
 filewatcherclient *filewatcherclient_new(object *owner, short path, const char *name)
 {
     if (!name || !name[0]) return nullptr;
     filewatcherclient_initclass();
     symbol *key = filewatchermanager_key(path, name);
     auto it = managers().find(key);
-    filewatchermanager *m = it != managers().end() ? it->second : manager_new(path, gensym(name), key);
+    filewatchermanager *m = it != managers().end() ? it->second : filewatchermanager_new(path, name);
     if (!m) return nullptr;
     auto *x = static_cast<filewatcherclient *>(object_alloc(g_client_class));
     if (!x) {
-        if (m->clients->empty() && !relaying(m)) manager_free(m);
+        if (m->clients->empty() && !relaying(m)) filewatchermanager_free(m);
         return nullptr;
     }
     x->manager = m;
     x->owner = owner;
     x->suppress = 0;
-    x->ownsave = 0;
     (relaying(m) ? m->pending : m->clients)->push_back(x);
     return x;
 }
@@ -234,6 +236,8 @@ void filewatcherclient_start(filewatcherclient *x)
     filewatchermanager *m = x ? x->manager : nullptr;
     if (!m || m->running || !m->watcher) return;
     // A watcher that fails to start leaves the file unwatched; a later start tries again.
+    // The date it starts from is the file's as it is now: a write made while it was
+    // stopped is not reported when it reaches the watcher late.
     if (filewatcher_start(m->watcher) == 0) {
         m->running = 1;
         m->moddate = file_date(m->path, m->name);
@@ -251,11 +255,6 @@ void filewatcherclient_stop(filewatcherclient *x)
 void filewatcherclient_setsuppress(filewatcherclient *x, long suppress)
 {
     if (x) x->suppress = suppress ? 1 : 0;
-}
-
-void filewatcherclient_ownsave(filewatcherclient *x)
-{
-    if (x && x->manager) x->ownsave = file_date(x->manager->path, x->manager->name);
 }
 
 symbol *filewatcherclient_getkey(filewatcherclient *x)
@@ -305,6 +304,19 @@ void jpatcher_filewatch_update(jpatcher *x)
     filewatcherclient_start(client);
 }
 
+void jpatcher_filewatch_saved(jpatcher *x)
+{
+    auto *own = jpatcher_valid(x) ? reinterpret_cast<filewatcherclient *>(x->filewatcher) : nullptr;
+    if (!own || !own->manager) return;
+    // The other patchers of the file hear of the save now, not when the watch of the
+    // folder reports it; the patcher itself wrote what the file holds.
+    const char suppress = own->suppress;
+    own->suppress = 1;
+    filewatchermanager_notify(own->manager);
+    // A reload the relay caused may have freed the patcher and its client.
+    if (!object_isnogood(own) && object_class(own) == g_client_class) own->suppress = suppress;
+}
+
 filewatcherclient *jpatcher_getfilewatcher(jpatcher *x)
 {
     return jpatcher_valid(x) ? reinterpret_cast<filewatcherclient *>(x->filewatcher) : nullptr;
@@ -323,15 +335,9 @@ void filechanged_method(jpatcher *x)
     jpatcher_filechanged(x);
 }
 
-void releaseresources_method(jpatcher *x)
-{
-    jpatcher_filewatch_free(x);
-}
-
 }  // namespace
 
 void jpatcher_register_filewatch_methods(ruvclass *c)
 {
     class_addmethod(c, reinterpret_cast<method>(filechanged_method), "filechanged", atomtype_cant, 0);
-    class_addmethod(c, reinterpret_cast<method>(releaseresources_method), "releaseresources", 0);
 }

@@ -491,6 +491,8 @@ void jpatcher_register_find_methods(ruvclass *c);
 void jpatcher_register_workspace_methods(ruvclass *c);
 void jpatcher_register_filewatch_methods(ruvclass *c);
 void jpatcher_filewatch_free(jpatcher *x);
+// The patcher saved over its own file: the file's other clients are told, not its own.
+void jpatcher_filewatch_saved(jpatcher *x);
 // Writes the patcher's document text (the JSON of its dictionary form, byte for byte)
 // to the writer, making each box's and cord's form only as the text reaches it.
 ruv_err jpatcher_writesavedform(jpatcher *x, jsonwriter *w);

@@ -274,9 +274,6 @@ dictionary *msg_getoverriddenprototype(jpatcher *x, symbol **name)
     return made;
 }
 
-// No patcher keeps a file watcher yet: nothing to free.
-void msg_releaseresources(jpatcher *) {}
-
 long msg_getdontshowsubpatcher(jpatcher *)
 {
     return g_dontshowsubpatcher;
@@ -489,7 +486,7 @@ void jpatcher_register_link_methods(ruvclass *c)
     class_addmethod(c, M(msg_gethub), "gethub", atomtype_cant, 0);
     class_addmethod(c, M(jpatcher_getneighbors), "getneighbors", atomtype_cant, 0);
     class_addmethod(c, M(msg_getoverriddenprototype), "getoverriddenprototype", atomtype_cant, 0);
-    class_addmethod(c, M(msg_releaseresources), "releaseresources", atomtype_cant, 0);
+    class_addmethod(c, M(jpatcher_filewatch_free), "releaseresources", atomtype_cant, 0);
     class_addmethod(c, M(msg_getdontshowsubpatcher), "getdontshowsubpatcher", atomtype_cant, 0);
     class_addmethod(c, M(msg_setdontshowsubpatcher), "setdontshowsubpatcher", atomtype_cant, 0);
     class_addmethod(c, M(msg_startprogress), "startprogress", atomtype_cant, 0);

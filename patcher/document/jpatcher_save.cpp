@@ -240,18 +240,20 @@ long jpatcher_saveto(jpatcher *x, object *view, const char *name, short path, lo
     x->savepath = path;
     long err = jpatcher_savetohandle(x, &text);
     x->savepath = 0;
+    // The watch of the patcher's own file does not report this write back to it.
+    filewatcherclient *watch = samefile ? jpatcher_getfilewatcher(x) : nullptr;
+    filewatcherclient_stop(watch);
     if (err == 0) {
         const long length = sysmem_handlesize(text) - 1;  // the handle ends with a zero byte
         err = length > 0 ? write_atomically(name, path, static_cast<long>(type), *text, length) : -1;
     }
+    filewatcherclient_start(watch);
     if (text) sysmem_freehandle(text);
     if (err != 0) {
         error("jpatcher_saveto: error %ld writing %s", err, name);
         return err;
     }
 
-    // The patcher's own watch does not report the change this save made.
-    if (samefile) filewatcherclient_ownsave(jpatcher_getfilewatcher(x));
     x->legacyimport = 0;
     if (x->editedabstraction || samefile || !jpatcher_getparentpatcher(x)) {
         // Through the patcher's own "filename", so that its name, and with it the
@@ -263,6 +265,8 @@ long jpatcher_saveto(jpatcher *x, object *view, const char *name, short path, lo
         if (auto saved = patcher_hooks().snapshots_saved) saved(reinterpret_cast<object *>(x));
     }
     send_savebangs(x);
+    // Last: the patchers that reload may include the one that holds this one.
+    if (samefile) jpatcher_filewatch_saved(x);
     return 0;
 }
 

@@ -2,13 +2,15 @@
 // read from one file, and count their reloads, share one watch of the file; a file
 // rewritten in place or renamed over reloads every box that holds it, and keeps
 // reloading the others when one box goes; a patcher's own save reloads the other
-// boxes but not its own; a file that disappears leaves the boxes as they are, with a
-// console line.
+// boxes at once but never its own; a file that disappears leaves the boxes as they
+// are, with a console line; a manager relays a change to the clients of its file as
+// they stood when it came, and only when the file's date moved.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,10 +170,20 @@ protected:
         std::ofstream(folder / ".watchtest_abs.ruvpat.new") << text;
         std::filesystem::rename(folder / ".watchtest_abs.ruvpat.new", folder / "watchtest_abs.ruvpat");
     }
+    // A new file renamed over the old one, dated later than it by more than the
+    // resolution of the file system's dates.
+    void write_later(const std::string &text)
+    {
+        const auto file = folder / "watchtest_abs.ruvpat", fresh = folder / ".watchtest_abs.ruvpat.new";
+        std::ofstream(fresh) << text;
+        std::filesystem::last_write_time(fresh, std::filesystem::last_write_time(file) + 2s);
+        std::filesystem::rename(fresh, file);
+    }
     Loader *box()
     {
         const std::string json =
-            R"({"ruvclass": "watchtest_loader", "file": "watchtest_abs.ruvpat", "vol": )" + std::to_string(vol) + "}";
+            R"({"ruvclass": "watchtest_loader", "file": "watchtest_abs.ruvpat", "vol": )" +
+            std::to_string(vol) + "}";
         auto *x = reinterpret_cast<Loader *>(patcher_test::make_box(top, json.c_str()));
         EXPECT_NE(x, nullptr);
         EXPECT_NE(x ? x->sub : nullptr, nullptr);
@@ -220,14 +232,21 @@ TEST_F(FileWatch, BoxesOfOneFileShareOneWatchAndAllReloadWhenItIsRewritten)
     EXPECT_EQ(boxes_of(b), 4);
 }
 
-TEST_F(FileWatch, APatchersOwnSaveReloadsTheOtherBoxesOnly)
+TEST_F(FileWatch, APatchersOwnSaveReloadsTheOtherBoxesAtOnceAndNeverItsOwn)
 {
     Loader *saver = box();
     Loader *other = box();
     ASSERT_EQ(jpatcher_saveto(saver->sub, nullptr, "watchtest_abs.ruvpat", vol, 0), 0);
-    EXPECT_TRUE(serve_until([&] { return other->reloads == 1; }, 10s));
-    // The relay reached every client by now: the saver's own was passed over.
+    // Told by the save itself, before the watch of the folder could have seen it.
+    EXPECT_EQ(other->reloads, 1);
     EXPECT_EQ(saver->reloads, 0);
+    // A later change by another program reaches both: whatever the watch saw of the
+    // save came before it, and reloaded neither box again.
+    write_later(document(2));
+    EXPECT_TRUE(serve_until([&] { return saver->reloads == 1; }, 10s));
+    EXPECT_EQ(other->reloads, 2);
+    EXPECT_EQ(boxes_of(saver), 2);
+    EXPECT_EQ(boxes_of(other), 2);
 }
 
 TEST_F(FileWatch, AFileThatDisappearsLeavesTheBoxesAsTheyAreWithAConsoleLine)
@@ -236,8 +255,8 @@ TEST_F(FileWatch, AFileThatDisappearsLeavesTheBoxesAsTheyAreWithAConsoleLine)
     jpatcher *before = a->sub;
     ConsoleCapture cap;
     std::filesystem::remove(folder / "watchtest_abs.ruvpat");
-    const std::string line =
-        (folder / "watchtest_abs.ruvpat").string() + " can no longer be read; what was loaded from it stays as it is";
+    const std::string line = (folder / "watchtest_abs.ruvpat").string() +
+                             " can no longer be read; what was loaded from it stays as it is";
     EXPECT_TRUE(serve_until([&] { return !cap.texts().empty(); }, 10s));
     EXPECT_EQ(cap.texts(), std::vector<std::string>{line});
     EXPECT_EQ(a->reloads, 0);
@@ -276,6 +295,142 @@ TEST_F(FileWatch, APatcherWithoutAFolderOfItsOwnOrAFileWatchesNothing)
     object_free(p);
 }
 
+// Releasing a patcher's resources is for code to ask: a user's message leaves its watch.
+TEST_F(FileWatch, OnlyCodeReleasesAPatchersWatch)
+{
+    auto *p = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    object_method(p, S("filename"), "watchtest_abs.ruvpat", reinterpret_cast<void *>(static_cast<long>(vol)));
+    ASSERT_NE(jpatcher_getfilewatcher(p), nullptr);
+    {
+        ConsoleCapture cap;
+        typedmess(reinterpret_cast<object *>(p), S("releaseresources"), 0, nullptr);
+        EXPECT_NE(jpatcher_getfilewatcher(p), nullptr);
+    }
+    object_method(p, S("releaseresources"));
+    EXPECT_EQ(jpatcher_getfilewatcher(p), nullptr);
+    EXPECT_EQ(filewatchermanager_count(), managers);
+    object_free(p);
+}
+
+// An object told of its file's changes, which may act on its own client meanwhile.
+struct Owner {
+    object ob;
+    long told;
+    std::function<void()> *then;
+};
+
+ruvclass *g_owner = nullptr;
+
+void owner_filechanged(Owner *x)
+{
+    ++x->told;
+    if (x->then && *x->then) (*x->then)();
+}
+
+class WatchOwners : public FileWatch {
+protected:
+    void SetUp() override
+    {
+        FileWatch::SetUp();
+        if (!g_owner) {
+            g_owner = class_new("watchtest_owner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
+            class_addmethod(g_owner, reinterpret_cast<method>(owner_filechanged), "filechanged",
+                            atomtype_cant, 0);
+            class_register(S("nobox"), g_owner);
+        }
+    }
+    void TearDown() override
+    {
+        for (Owner *o : owners) object_free(o);
+        FileWatch::TearDown();
+    }
+    Owner *owner(std::function<void()> *then = nullptr)
+    {
+        auto *o = static_cast<Owner *>(object_alloc(g_owner));
+        o->told = 0;
+        o->then = then;
+        owners.push_back(o);
+        return o;
+    }
+    filewatcherclient *client(Owner *o) { return filewatcherclient_new(&o->ob, vol, kName); }
+    static constexpr const char *kName = "watchtest_abs.ruvpat";
+    std::vector<Owner *> owners;
+};
+
+TEST_F(WatchOwners, AChangeReachesTheClientsAsTheyStoodWhenItCame)
+{
+    filewatchermanager *m = filewatchermanager_new(vol, kName);
+    ASSERT_NE(m, nullptr);
+    std::function<void()> on_a, on_b;
+    Owner *a = owner(&on_a), *b = owner(&on_b), *c = owner();
+    filewatcherclient *ca = client(a), *cb = client(b), *cc = nullptr;
+    EXPECT_EQ(filewatchermanager_count(), managers + 1) << "the clients share the manager of their file";
+    EXPECT_EQ(filewatcherclient_getkey(ca), filewatchermanager_key(vol, kName));
+
+    // a leaves and c comes while the change is relayed: b still hears it, c does not.
+    on_a = [&] {
+        filewatcherclient_free(ca);
+        cc = client(c);
+    };
+    filewatchermanager_notify(m);
+    EXPECT_EQ(a->told, 1);
+    EXPECT_EQ(b->told, 1);
+    EXPECT_EQ(c->told, 0);
+
+    // A suppressed client passes the next change over; c, made meanwhile, hears it.
+    filewatcherclient_setsuppress(cb, 1);
+    filewatchermanager_notify(m);
+    EXPECT_EQ(a->told, 1);
+    EXPECT_EQ(b->told, 1);
+    EXPECT_EQ(c->told, 1);
+
+    // The last clients go while a change is relayed: the manager goes after the relay.
+    filewatcherclient_setsuppress(cb, 0);
+    on_b = [&] {
+        filewatcherclient_free(cb);
+        filewatcherclient_free(cc);
+    };
+    filewatchermanager_notify(m);
+    EXPECT_EQ(b->told, 2);
+    EXPECT_EQ(c->told, 1) << "freed before its turn";
+    EXPECT_EQ(filewatchermanager_count(), managers);
+}
+
+TEST_F(WatchOwners, TheWatchRelaysOnlyWhenTheFilesDateMoved)
+{
+    filewatchermanager *m = filewatchermanager_new(vol, kName);
+    ASSERT_NE(m, nullptr);
+    Owner *a = owner();
+    filewatcherclient *ca = client(a);
+    // Another file of the folder changed, then this one, then another again.
+    const struct {
+        bool touch;
+        long told;
+    } steps[] = {{false, 0}, {true, 1}, {false, 1}};
+    for (const auto &step : steps) {
+        if (step.touch) write_later(document(2));
+        filewatchermanager_filechanged(m);
+        EXPECT_EQ(a->told, step.told);
+    }
+    filewatcherclient_free(ca);
+    EXPECT_EQ(filewatchermanager_count(), managers) << "the manager went with its last client";
+}
+
+TEST_F(WatchOwners, AManagerFreedBeforeItsClientsLeavesThemWatchingNothing)
+{
+    filewatchermanager *m = filewatchermanager_new(vol, kName);
+    ASSERT_NE(m, nullptr);
+    filewatcherclient *ca = client(owner());
+    filewatcherclient_start(ca);
+    filewatchermanager_free(m);
+    EXPECT_EQ(filewatchermanager_count(), managers);
+    EXPECT_EQ(filewatcherclient_getkey(ca), nullptr);
+    filewatcherclient_start(ca);
+    filewatcherclient_stop(ca);
+    filewatcherclient_free(ca);
+    EXPECT_EQ(filewatchermanager_count(), managers);
+}
+
 // An object box naming a patcher file on the search path holds that file's patcher
 // and reads it again when the file changes: the box is made again, keeping its id
 // and its cords; a patcher box showing the file reads it again in place.
@@ -311,14 +466,15 @@ protected:
 
 TEST_F(AbstractionWatch, ObjectAndPatcherBoxesOfAFileReloadItKeepingIdsAndCords)
 {
-    object *abs = patcher_test::make_box(top, R"({"ruvclass": "newobj", "id": "abs", "text": "watchtest_abs"})");
+    object *abs =
+        patcher_test::make_box(top, R"({"ruvclass": "newobj", "id": "abs", "text": "watchtest_abs"})");
     object *after =
         patcher_test::make_box(top, R"({"ruvclass": "testbox", "id": "after", "inner": "tracker"})");
     ASSERT_EQ(held_boxes(abs), 2);
     ASSERT_NE(jpatcher_doconnectobj(top, abs, 0, after, 0), nullptr);
     // A patcher box showing the file and a box of a class of the test's share the watch.
-    object *shown =
-        patcher_test::make_box(top, R"({"ruvclass": "bpatcher", "id": "shown", "name": "watchtest_abs.ruvpat"})");
+    object *shown = patcher_test::make_box(
+        top, R"({"ruvclass": "bpatcher", "id": "shown", "name": "watchtest_abs.ruvpat"})");
     ASSERT_EQ(held_boxes(shown), 2);
     Loader *loader = box();
     EXPECT_EQ(filewatchermanager_count(), managers + 1);

@@ -10,8 +10,20 @@
 RUV_BEGIN_C
 
 typedef struct _filewatcherclient filewatcherclient;
+typedef struct _filewatchermanager filewatchermanager;
 
 RUV_API void filewatchermanager_initclass(void);
+// The manager of the file `name` in folder `path`, with its watch made but not
+// started and no client yet; it replaces any manager of that file in the table.
+RUV_API filewatchermanager *filewatchermanager_new(short path, const char *name);
+// Stops and frees the watch and leaves the table; its clients (not freed) watch nothing.
+RUV_API void filewatchermanager_free(filewatchermanager *x);
+// Tells every client of the file "filechanged"; clients made meanwhile hear only later
+// changes, and a manager left without clients frees itself.
+RUV_API void filewatchermanager_notify(filewatchermanager *x);
+// The watch saw its folder change: relays when the file's date moved, and says so on
+// the console once when the file can no longer be read.
+RUV_API void filewatchermanager_filechanged(filewatchermanager *x);
 RUV_API void filewatcherclient_initclass(void);
 // A client of the file `name` in folder `path` for owner, sharing the file's manager.
 RUV_API filewatcherclient *filewatcherclient_new(object *owner, short path, const char *name);
@@ -22,9 +34,6 @@ RUV_API void filewatcherclient_start(filewatcherclient *x);
 RUV_API void filewatcherclient_stop(filewatcherclient *x);
 // While non-zero the client forwards no change.
 RUV_API void filewatcherclient_setsuppress(filewatcherclient *x, long suppress);
-// The file as it is now was written by the owner itself: the change it makes is not
-// forwarded to this client (the file's other clients hear it).
-RUV_API void filewatcherclient_ownsave(filewatcherclient *x);
 RUV_API symbol *filewatcherclient_getkey(filewatcherclient *x);
 // How many files are watched (one manager, and one watch, each).
 RUV_API long filewatchermanager_count(void);
