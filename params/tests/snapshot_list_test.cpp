@@ -3,8 +3,10 @@
 // parameter changes and restores; saving and loading with the initial restore; edits
 // a person asked for going through undo and redo; file snapshots written, exported,
 // imported and kept through undo; every snapshot exported into a folder and files
-// imported as new snapshots through the file dialogs; and the console texts of
-// refused requests.
+// imported as new snapshots through the file dialogs; the console texts of refused
+// requests; a restore giving the snapshots of objects inside back and telling the
+// boxes, as loading does; and the list of a top-level patcher only, hearing its
+// subpatchers' parameters, with the snapshot keys a subpatcher read saved as they were.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +23,12 @@
 #include "parameter_fixture.h"
 #include "ruv/dialogs.h"
 #include "ruv/eventcontext.h"
+#include "ruv/jpatcher_snapshots.h"
 #include "ruv/path.h"
 #include "ruv/qelem.h"
 #include "ruv/snapshot.h"
 #include "test_files.h"
+#include "test_json.h"
 
 namespace paramtest {
 
@@ -669,6 +673,195 @@ TEST_F(SnapshotList, ARestoreInsideARestoreIsCancelled)
     EXPECT_EQ(cap.texts(2), std::vector<std::string>{"recursive snapshot restore - cancelled"});
     EXPECT_DOUBLE_EQ(reinterpret_cast<Restorer *>(jbox_get_object(b))->value, 0.25);
     EXPECT_EQ(valid(), 1);
+}
+
+}  // namespace paramtest
+
+namespace paramtest {
+
+namespace {
+
+// "ptwatcher": a box that keeps the last snapshot given to it and counts the restores
+// it was told of.
+struct Watcher {
+    object ob;
+    long applied;
+    double level;
+    long restored;
+};
+ruvclass *g_watcher = nullptr;
+
+ruvclass *watcher_class()
+{
+    if (g_watcher) return g_watcher;
+    ruvclass *c = class_new("ptwatcher", reinterpret_cast<method>(+[](symbol *, long, atom *) -> void * {
+                                auto *x = static_cast<Watcher *>(object_alloc(g_watcher));
+                                if (x) x->applied = x->restored = 0, x->level = 0;
+                                return x;
+                            }),
+                            nullptr, sizeof(Watcher), nullptr, atomtype_gimme, 0);
+    class_addmethod(c, reinterpret_cast<method>(+[](Watcher *x, dictionary *d) -> void * {
+                        ++x->applied;
+                        dictionary_getfloat(d, gensym("level"), &x->level);
+                        return nullptr;
+                    }),
+                    "applysnapshot", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(+[](Watcher *x) { ++x->restored; }), "aftersnapshotrestore",
+                    0);
+    class_register(gensym("box"), c);
+    g_watcher = c;
+    return c;
+}
+
+Watcher *watcher_of(object *box)
+{
+    return box ? reinterpret_cast<Watcher *>(jbox_get_object(box)) : nullptr;
+}
+
+dictionary *child(const char *boxpath, double level)
+{
+    dictionary *d = dictionary_new();
+    if (boxpath) dictionary_appendsym(d, gensym("boxpath"), gensym(boxpath));
+    dictionary_appendfloat(d, gensym("level"), level);
+    return d;
+}
+
+// The patcher dictionary of the subpatcher in the box of that id of a document.
+dictionary *subpatcher_entry(dictionary *document, const char *id)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(sub(document, "patcher"), gensym("boxes"), &ac, &av) != 0) return nullptr;
+    for (long i = 0; i < ac; ++i) {
+        dictionary *box =
+            atomisdictionary(av + i) ? sub(static_cast<dictionary *>(atom_getobj(av + i)), "box") : nullptr;
+        symbol *boxid = nullptr;
+        if (box && dictionary_getsym(box, gensym("id"), &boxid) == 0 && boxid == gensym(id))
+            return sub(box, "patcher");
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(SnapshotList, APayloadRestoresTheSnapshotsOfObjectsInsideAndTellsTheBoxesThenValidatesLater)
+{
+    watcher_class();
+    object *w = box_in(patcher_, "ptwatcher", "obj-w");
+    ASSERT_NE(watcher_of(w), nullptr);
+    RecorderOn heard(P());
+    object_attr_setchar(P(), S("snapshotvalid"), 0);
+
+    // Without "valuedictionary": the children still come back. Entries that are no
+    // dictionary, name no box path or a box that is not there are passed over.
+    dictionary *children = dictionary_new();
+    dictionary_appenddictionary(children, S("one"), reinterpret_cast<object *>(child("obj-w", 5)));
+    dictionary_appenddictionary(children, S("two"), reinterpret_cast<object *>(child("obj-none", 6)));
+    dictionary_appenddictionary(children, S("three"), reinterpret_cast<object *>(child(nullptr, 7)));
+    dictionary_appendlong(children, S("four"), 8);
+    dictionary *payload = dictionary_new();
+    dictionary_appenddictionary(payload, S("childsnapshots"), reinterpret_cast<object *>(children));
+    object_method(P(), S("applysnapshotpayload"), payload);
+    object_free(payload);
+
+    EXPECT_EQ(watcher_of(w)->applied, 1);
+    EXPECT_DOUBLE_EQ(watcher_of(w)->level, 5);
+    EXPECT_EQ(watcher_of(w)->restored, 1);
+    EXPECT_EQ(heard.heard("aftersnapshotrestore"), 1);
+    EXPECT_EQ(valid(), 0) << "marked valid once the boxes' own doings are over";
+    sched_dequeue();
+    EXPECT_EQ(valid(), 1);
+}
+
+TEST_F(SnapshotList, ARestoreTellsTheBoxesOnceAsLoadingDoes)
+{
+    watcher_class();
+    object *w = box_in(patcher_, "ptwatcher", "obj-w");
+    set(0.3);
+    send("snapshot");
+    set(0.6);
+    send("restore", {L(0)});
+    EXPECT_DOUBLE_EQ(gain(), 0.3);
+    EXPECT_EQ(watcher_of(w)->restored, 1);
+
+    // Loaded with a snapshot to restore, the boxes hear of it once.
+    dictionary *d = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(patcher_, d), 0);
+    atom a;
+    atom_setobj(&a, d);
+    auto *loaded = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    ASSERT_NE(loaded, nullptr);
+    jpatcher_loadbang(loaded);
+    Watcher *again = watcher_of(jpatcher_getboxfromid(loaded, S("obj-w")));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->restored, 1);
+    object_free(loaded);
+    object_free(d);
+    sched_dequeue();
+}
+
+TEST_F(SnapshotList, OnlyTheTopLevelPatcherKeepsAListAndHearsItsSubpatchersParameters)
+{
+    object *holder = box_in(patcher_, "p inner", "B");
+    jpatcher *inner = jpatcher_subpatcherfrombox_withindex(holder, 0);
+    ASSERT_NE(inner, nullptr);
+    auto *in = reinterpret_cast<object *>(inner);
+    EXPECT_NE(list(), nullptr);
+    EXPECT_EQ(object_method(P(), S("getsnapshotlist")), list());
+    EXPECT_EQ(snapshotlist_get(in), nullptr);
+    EXPECT_EQ(object_method(in, S("getsnapshotlist")), nullptr);
+    EXPECT_EQ(object_method(in, S("cansnapshot")), nullptr);
+
+    // A parameter inside the subpatcher is one of the top-level patcher's snapshot.
+    object *depth = box_in(inner, "ptval @parameter_enable 1", "A");
+    ASSERT_NE(depth, nullptr);
+    rename(depth, "depth");
+    make_number(depth, PARAM_TYPE_FLOAT);
+    send("snapshot");
+    ASSERT_EQ(valid(), 1);
+    double v = 0.4;
+    object_parameter_value_set(owner(depth), 1, nullptr, &v, 1);
+    EXPECT_EQ(valid(), 0);
+
+    // Freed, the list is no longer found, and values change without one.
+    jpatcher_free_snapshotlist(patcher_);
+    EXPECT_EQ(list(), nullptr);
+    EXPECT_EQ(jpatcher_get_snapshotlist(patcher_), nullptr);
+    v = 0.5;
+    object_parameter_value_set(owner(depth), 1, nullptr, &v, 1);
+}
+
+TEST_F(SnapshotList, ASubpatchersSnapshotKeysAreSavedAsTheyWereRead)
+{
+    box_in(patcher_, "p kept", "K");
+    box_in(patcher_, "p bare", "N");
+    dictionary *first = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(patcher_, first), 0);
+    dictionary *kept = subpatcher_entry(first, "K");
+    ASSERT_NE(kept, nullptr);
+    dictionary_deleteentry(kept, S("autosave"));
+    dictionary_appendlong(kept, S("autosave"), 0);
+    dictionary *snapshot = ruvtest::dictionary_from_json(
+        R"({"name": "snapshotlist", "origin": "kept", "type": "list", "subtype": "Undefined", "embed": 1,)"
+        R"( "snapshotlist": {"current_snapshot": 0, "entries": []}})");
+    ASSERT_NE(snapshot, nullptr);
+    dictionary_appenddictionary(kept, S("snapshot"), reinterpret_cast<object *>(snapshot));
+    dictionary *bare = subpatcher_entry(first, "N");
+    ASSERT_NE(bare, nullptr);
+    dictionary_deleteentry(bare, S("autosave"));
+    const std::string kept_text = ruvtest::json_text(kept), bare_text = ruvtest::json_text(bare);
+
+    atom a;
+    atom_setobj(&a, first);
+    auto *loaded = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+    ASSERT_NE(loaded, nullptr);
+    dictionary *second = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(loaded, second), 0);
+    EXPECT_EQ(ruvtest::json_text(subpatcher_entry(second, "K")), kept_text);
+    EXPECT_EQ(ruvtest::json_text(subpatcher_entry(second, "N")), bare_text);
+    object_free(second);
+    object_free(loaded);
+    object_free(first);
 }
 
 }  // namespace paramtest

@@ -289,7 +289,8 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
         if (!x->parentpatcher) x->path = path_getdefault();
     }
     jpatcher_set_locked(reinterpret_cast<object *>(x), locked);
-    if (auto setup = patcher_hooks().snapshots_setup) setup(reinterpret_cast<object *>(x), pd);
+    if (auto setup = patcher_hooks().snapshots_setup; setup && jpatcher_keeps_snapshotlist(x))
+        setup(reinterpret_cast<object *>(x), pd);
 
     // A patcher saved open shows itself (a subpatcher window); one built inside
     // another's loading does not join the workspace on its own.

@@ -437,6 +437,13 @@ bool patcher_key(symbol *key)
     return own.slot_of(key) >= 0 || std::strncmp(key->name, "bgfillcolor_", fill) == 0;
 }
 
+// The keys a snapshot list writes, which a patcher without one keeps as they were.
+bool snapshot_key_kept(jpatcher *x, symbol *key)
+{
+    static symbol *const snapshot = gensym("snapshot"), *const autosave = gensym("autosave");
+    return (key == snapshot || key == autosave) && !jpatcher_keeps_snapshotlist(x);
+}
+
 // Before the patcher reads its entry: a copy of the entry's keys that neither the
 // patcher nor an attribute of it names, or null.
 dictionary *patcher_unread_keys(jpatcher *x, dictionary *d)
@@ -446,7 +453,9 @@ dictionary *patcher_unread_keys(jpatcher *x, dictionary *d)
     if (dictionary_getkeys(d, &n, &keys) != RUV_ERR_NONE) return nullptr;
     std::vector<symbol *> unread;
     for (long i = 0; i < n; ++i)
-        if (keys[i] && !patcher_key(keys[i]) && !object_attr_get(x, keys[i])) unread.push_back(keys[i]);
+        if (keys[i] && (!patcher_key(keys[i]) || snapshot_key_kept(x, keys[i])) &&
+            !object_attr_get(x, keys[i]))
+            unread.push_back(keys[i]);
     if (keys) dictionary_freekeys(d, n, keys);
     return jbox_copy_of_keys(d, unread);
 }

@@ -53,12 +53,13 @@ struct PatcherHooks {
     long (*mapping_update)(object *patcher, dictionary *from, dictionary *to);
     void (*mapping_write)(object *patcher, dictionary *d);
     void (*mapping_read)(object *patcher, dictionary *d, long requirebox);
-    // The patcher's snapshot list: set up as the patcher is made (with its dictionary,
-    // or null), written with it, restored once after loading, told that the patcher
-    // was saved under its name, and told that the patcher goes.
+    // The snapshot list of a top-level patcher: set up as the patcher is made (with its
+    // dictionary, or null), written with it, restored once after loading (non-zero when
+    // a snapshot was restored, and the boxes were told so), told that the patcher was
+    // saved under its name, and told that the patcher goes.
     void (*snapshots_setup)(object *patcher, dictionary *d);
     void (*snapshots_save)(object *patcher, dictionary *d);
-    void (*snapshots_initial_restore)(object *patcher);
+    long (*snapshots_initial_restore)(object *patcher);
     void (*snapshots_saved)(object *patcher);
     void (*snapshots_free)(object *patcher);
 };

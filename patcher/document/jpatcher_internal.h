@@ -489,6 +489,12 @@ void jpatcher_dependencies_free(jpatcher *x);
 void jpatcher_dependencycache_entries(jpatcher *x, std::vector<atom> &items);
 void jpatcher_register_find_methods(ruvclass *c);
 void jpatcher_register_workspace_methods(ruvclass *c);
+// Only a top-level patcher keeps a snapshot list; a subpatcher's snapshot keys are
+// kept as it read them.
+inline bool jpatcher_keeps_snapshotlist(const jpatcher *x)
+{
+    return !x->parentpatcher;
+}
 void jpatcher_register_filewatch_methods(ruvclass *c);
 void jpatcher_filewatch_free(jpatcher *x);
 // The patcher saved over its own file: the file's other clients are told, not its own.

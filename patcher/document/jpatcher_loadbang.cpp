@@ -479,11 +479,23 @@ void jpatcher_loadbang(jpatcher *x)
     passes.notifying();
     object_notify(x, s.loadbang_end, nullptr);
 
-    // The snapshot list restores its current snapshot once; then the boxes hear
-    // that the restore is over.
-    if (auto restore = patcher_hooks().snapshots_initial_restore) restore(reinterpret_cast<object *>(x));
+    // The snapshot list restores its current snapshot once, and the patcher then tells
+    // its boxes that the restore is over; without a snapshot to restore they are told
+    // here.
+    if (auto restore = patcher_hooks().snapshots_initial_restore;
+        restore && restore(reinterpret_cast<object *>(x)))
+        return;
     passes.notifying();
     object_notify(x, s.aftersnapshotrestore, nullptr);
+    passes.send_restored();
+}
+
+void jpatcher_aftersnapshotrestore(jpatcher *x)
+{
+    if (!jpatcher_valid(x)) return;
+    LoadPasses passes(x);
+    passes.notifying();
+    object_notify(x, jp_syms().aftersnapshotrestore, nullptr);
     passes.send_restored();
 }
 

@@ -259,6 +259,9 @@ RUV_API long jpatcher_forbid_cb(object *box, void *search);
 // ---- load time, close time, free time, walkers ----
 
 RUV_API void jpatcher_loadbang(jpatcher *x);
+// After a snapshot was restored into the patcher: notifies "aftersnapshotrestore" and
+// gives it to every box (or its object) as the end of a load-time pass does.
+RUV_API void jpatcher_aftersnapshotrestore(jpatcher *x);
 RUV_API void jpatcher_closebang(jpatcher *x);
 RUV_API void jpatcher_freebang(jpatcher *x);
 // The event serial number a load-time pass compares against.
