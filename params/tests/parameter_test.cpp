@@ -828,6 +828,20 @@ TEST_F(ParamBoxes, ControllerSetsAParameterAttributeUndoably)
     jpatchercontroller_undo(c);
     EXPECT_EQ(object_attr_getlong(param(b), S("parameter_order")), 0);
     EXPECT_EQ(jpatchercontroller_setparameterattr(c, S("nosuch"), S("parameter_order"), 1, &v), -1);
+
+    // A Name edit changes the name the parameter is found by: its undo names the
+    // parameter by its name after the edit, and its redo by its name after the undo.
+    auto longname = [&] { return std::string(object_attr_getsym(param(b), S("parameter_longname"))->name); };
+    atom loud;
+    atom_setsym(&loud, S("loud"));
+    EXPECT_EQ(jpatchercontroller_setparameterattr(c, S("volume"), S("parameter_longname"), 1, &loud), 0);
+    EXPECT_EQ(longname(), "loud");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(longname(), "volume");
+    jpatchercontroller_redo(c);
+    EXPECT_EQ(longname(), "loud");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(longname(), "volume");
 }
 
 }  // namespace paramtest

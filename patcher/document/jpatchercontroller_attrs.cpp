@@ -166,12 +166,14 @@ long ctl_setparameterattr(jpatchercontroller *c, symbol *, long argc, atom *argv
     atom *ov = nullptr;
     object_attr_getvalueof(param, attr, &oc, &ov);
     std::vector<atom> undo = {argv[0], argv[1], atom{}};
-    symbol *longname = object_attr_getsym(param, S("parameter_longname"));
-    atom_setsym(&undo[0], longname ? longname : name);
     atom_setlong(&undo[2], oc);
     undo.insert(undo.end(), ov, ov + oc);
     sysmem_freeptr(ov);
     object_attr_setvalueof(param, attr, n, argv + 3);
+    // The undo finds the parameter by the name it has once this edit is made: a Name
+    // edit has changed it.
+    symbol *longname = object_attr_getsym(param, S("parameter_longname"));
+    atom_setsym(&undo[0], longname ? longname : name);
     add_undo(c, S("setparameterattr"), undo);
     add_do(c, S("setparameterattr"), std::vector<atom>(argv, argv + 3 + n));
     jpatchercontroller_endtransaction(c);
