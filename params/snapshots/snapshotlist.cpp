@@ -59,7 +59,6 @@ struct _snapshotlist {
     char quiet;
     std::set<std::string> *written;     // real paths of the files this list wrote
     std::vector<dictionary *> *doomed;  // snapshots whose files go when the list goes
-    char write_autosave;                // the list was not read from a document without it
     std::atomic<char> devalidating;     // a devalidation from another thread waits on the main thread
 };
 
@@ -1407,9 +1406,6 @@ snapshotlist *snapshotlist_setup(object *client, symbol *, symbol *, long ntypes
         if (dictionary *proto = dictionary_prototypefromclass(object_class(client)))
             have = dictionary_getlong(proto, S("autosave"), &saved) == RUV_ERR_NONE;
     l->autosave = static_cast<char>((have ? saved : autosave) ? 1 : 0);
-    // A document saved without the entry is saved again without it, so that opening
-    // and saving it gives the same bytes.
-    l->write_autosave = !box || dictionary_hasentry(box, S("autosave"));
     if (box) read_from_dictionary(l, box);
     return l;
 }
@@ -1455,8 +1451,9 @@ void snapshotlist_devalidate_snapshot(snapshotlist *l)
 void snapshotlist_appendtodictionary(snapshotlist *l, dictionary *d)
 {
     if (!l || !d) return;
-    if (l->write_autosave || l->autosave || count(l) > 0)
-        dictionary_appendlong(d, S("autosave"), l->autosave);
+    // Always, also for a patcher read from a document saved without it: reading it
+    // again gives the same setting whatever default the client passes.
+    dictionary_appendlong(d, S("autosave"), l->autosave);
     if (l->autosave) {
         eventcontext *e = eventcontext_findtype(kHostSaving);
         if (e) {

@@ -295,6 +295,48 @@ TEST_F(SnapshotList, SavedWithThePatcherAndRestoredOnceAfterLoading)
     object_free(d);
 }
 
+// Every saved patcher says whether it autosaves, also one read from an older document
+// without the entry (read as off), and the subpatchers inside it.
+TEST_F(SnapshotList, EverySavedPatcherWritesAutosaveAndOlderDocumentsWithoutItReadAsOff)
+{
+    struct Case {
+        const char *top;   // the top patcher's entry, or none
+        long top_saved;    // what the top patcher saves
+        long inner_saved;  // what its subpatcher (never given an entry) saves
+    };
+    for (const Case &c :
+         {Case{"", 0, 0}, Case{R"("autosave": 1, )", 1, 0}, Case{R"("autosave": 0, )", 0, 0}}) {
+        SCOPED_TRACE(c.top);
+        const std::string json = std::string(R"({"patcher": {)") + c.top + R"("boxes": [
+            {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "p inner", "patching_rect": [20, 20, 60, 22],
+                     "patcher": {"boxes": []}}}]}})";
+        dictionary *doc = ruvtest::dictionary_from_json(json.c_str());
+        ASSERT_NE(doc, nullptr);
+        atom a;
+        atom_setobj(&a, doc);
+        auto *loaded = static_cast<jpatcher *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+        object_free(doc);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(object_attr_getchar(loaded, S("autosave")), c.top_saved);
+        dictionary *saved = dictionary_new();
+        ASSERT_EQ(jpatcher_appendtodictionary(loaded, saved), 0);
+        dictionary *top = sub(saved, "patcher");
+        atom_long v = -1;
+        EXPECT_EQ(dictionary_getlong(top, S("autosave"), &v), RUV_ERR_NONE);
+        EXPECT_EQ(v, c.top_saved);
+        long n = 0;
+        atom *boxes = nullptr;
+        ASSERT_EQ(dictionary_getatoms(top, S("boxes"), &n, &boxes), RUV_ERR_NONE);
+        ASSERT_EQ(n, 1);
+        dictionary *inner = sub(sub(static_cast<dictionary *>(atom_getobj(boxes)), "box"), "patcher");
+        v = -1;
+        EXPECT_EQ(dictionary_getlong(inner, S("autosave"), &v), RUV_ERR_NONE);
+        EXPECT_EQ(v, c.inner_saved);
+        object_free(saved);
+        object_free(loaded);
+    }
+}
+
 TEST_F(SnapshotList, ARequestFromTheUserInterfaceIsOneUndoStep)
 {
     auto *c = reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(P()));
