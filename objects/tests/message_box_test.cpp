@@ -389,8 +389,9 @@ TEST_F(MessageBox, EveryAttributeOfTheCreationTextIsReadBackAndSaved)
     object_free(saved);
 }
 
-// The entry of the document's message box: the patcher's saved form, or the file's.
-dictionary *message_entry(dictionary *doc)
+// The entry of the document's box of that id, or of its message box when none is named:
+// the patcher's saved form, or the file's.
+dictionary *box_entry(dictionary *doc, const char *id)
 {
     object *patcher = nullptr;
     long n = 0;
@@ -404,26 +405,53 @@ dictionary *message_entry(dictionary *doc)
         entry = static_cast<object *>(atom_getobj(boxes + i));
         if (dictionary_getdictionary(reinterpret_cast<dictionary *>(entry), S("box"), &box) != RUV_ERR_NONE)
             continue;
-        symbol *cls = nullptr;
-        if (dictionary_getsym(reinterpret_cast<dictionary *>(box), S("ruvclass"), &cls) == RUV_ERR_NONE &&
-            cls == S("message"))
-            return reinterpret_cast<dictionary *>(box);
+        symbol *cls = nullptr, *its = nullptr;
+        auto *d = reinterpret_cast<dictionary *>(box);
+        if (id ? dictionary_getsym(d, S("id"), &its) == RUV_ERR_NONE && its == S(id)
+               : dictionary_getsym(d, S("ruvclass"), &cls) == RUV_ERR_NONE && cls == S("message"))
+            return d;
     }
     return nullptr;
 }
 
+dictionary *message_entry(dictionary *doc)
+{
+    return box_entry(doc, nullptr);
+}
+
+// A fixture document opened, its saved form, and the file's own.
+struct OpenedAndSaved {
+    explicit OpenedAndSaved(const char *fixture)
+    {
+        const std::string file = std::string(RUV_FIXTURES_DIR) + "/documents/" + fixture;
+        short path = 0;
+        char name[MAX_FILENAME_CHARS];
+        if (path_frompathname(file.c_str(), &path, name) != 0) return;
+        patcher = static_cast<jpatcher *>(fileload(name, path));
+        if (!patcher) return;
+        saved = dictionary_new();
+        jpatcher_appendtodictionary(patcher, saved);
+        original = ruvtest::dictionary_from_json(ruvtest::read_file(file).c_str());
+    }
+    ~OpenedAndSaved()
+    {
+        if (original) object_free(original);
+        if (saved) object_free(saved);
+        if (patcher) object_free(patcher);
+    }
+    OpenedAndSaved(const OpenedAndSaved &) = delete;
+    OpenedAndSaved &operator=(const OpenedAndSaved &) = delete;
+
+    jpatcher *patcher = nullptr;
+    dictionary *saved = nullptr;
+    dictionary *original = nullptr;
+};
+
 TEST_F(MessageBox, ADocumentOpenedAndSavedGivesBackItsKeys)
 {
-    const std::string file = std::string(RUV_FIXTURES_DIR) + "/documents/message_box.ruvpat";
-    short path = 0;
-    char name[MAX_FILENAME_CHARS];
-    ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
-    auto *p = static_cast<jpatcher *>(fileload(name, path));
-    ASSERT_NE(p, nullptr);
-    dictionary *saved = dictionary_new();
-    jpatcher_appendtodictionary(p, saved);
-    dictionary *original = ruvtest::dictionary_from_json(ruvtest::read_file(file).c_str());
-    dictionary *was = message_entry(original), *now = message_entry(saved);
+    OpenedAndSaved doc("message_box.ruvpat");
+    ASSERT_NE(doc.patcher, nullptr);
+    dictionary *was = message_entry(doc.original), *now = message_entry(doc.saved);
     ASSERT_TRUE(was && now);
     for (const char *key : {"id", "text", "bgcolor", "patching_rect"}) {
         long ac = 0, bc = 0;
@@ -438,9 +466,6 @@ TEST_F(MessageBox, ADocumentOpenedAndSavedGivesBackItsKeys)
         sysmem_freeptr(a);
         sysmem_freeptr(b);
     }
-    object_free(original);
-    object_free(saved);
-    object_free(p);
 }
 
 TEST(MessageBoxDocument, RunsWithoutAWindow)
@@ -455,6 +480,33 @@ TEST(MessageBoxDocument, RunsWithoutAWindow)
         const size_t found = out.find(line, at);
         EXPECT_NE(found, std::string::npos) << line << " in order in:\n" << out;
         if (found != std::string::npos) at = found;
+    }
+}
+
+// Saved texts that begin with a dollar argument: read from a document, each substitutes
+// as it does once typed, and a quoted word typing keeps whole stays whole.
+TEST(MessageBoxDocument, SavedTextsBeginningWithADollarArgumentSubstituteAsTyped)
+{
+    const std::string doc = std::string(RUV_FIXTURES_DIR) + "/documents/message_dollar_first.ruvpat";
+    const std::string out = run_program_until(doc, "print: done");
+    for (const char *line :
+         {"\nfruit: 3 apples\nfruit: 3 pears\n", "\nx: 3 x\n", "\nswap: 0 3\n", "\nkept: $1 kept 3\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in:\n" << out;
+}
+
+TEST_F(MessageBox, DollarTextsOfADocumentAreShownAndSavedAsTheyStand)
+{
+    OpenedAndSaved doc("message_dollar_first.ruvpat");
+    ASSERT_NE(doc.patcher, nullptr);
+    for (const char *id : {"obj-4", "obj-5", "obj-6", "obj-7"}) {
+        SCOPED_TRACE(id);
+        dictionary *was = box_entry(doc.original, id), *now = box_entry(doc.saved, id);
+        ASSERT_TRUE(was && now);
+        const char *a = nullptr, *b = nullptr;
+        ASSERT_EQ(dictionary_getstring(was, S("text"), &a), RUV_ERR_NONE);
+        ASSERT_EQ(dictionary_getstring(now, S("text"), &b), RUV_ERR_NONE) << "saved as a string";
+        EXPECT_STREQ(a, b);
+        EXPECT_EQ(text(jpatcher_getboxfromid(doc.patcher, S(id))), a);
     }
 }
 

@@ -309,24 +309,46 @@ ruv_err text_get(t_message *x, object *, long *ac, atom **av)
     return RUV_ERR_NONE;
 }
 
+// One word given for the whole text is the text as it stands, as typed. A document's
+// reader gives a saved text that begins with a dollar argument ("$1 apples, $1 pears")
+// as one dollar word: written out as an atom it would be quoted, and the contents
+// parsed from it would be that one word, sent unsubstituted.
+bool word_text(const atom *a, std::string &out)
+{
+    const long type = atom_gettype(a);
+    if (type != atomtype_sym && type != atomtype_dollsym && type != atomtype_dollar) return false;
+    char *t = nullptr;
+    long size = 0;
+    atom copy = *a;
+    if (atom_gettext(1, &copy, &size, &t, ATOM_GETTEXT_SYM_NO_QUOTE) != RUV_ERR_NONE || !t) return false;
+    out = t;
+    sysmem_freeptr(t);
+    return true;
+}
+
+// The text the atoms given to the "text" attribute stand for.
+std::string given_text(long ac, atom *av)
+{
+    std::string text;
+    if (ac == 1 && word_text(av, text)) return text;
+    object *o =
+        ac == 1 && atom_gettype(av) == atomtype_obj ? static_cast<object *>(atom_getobj(av)) : nullptr;
+    if (o && !object_isnogood(o) && object_classname(o) == gensym("string")) {
+        const char *given = string_getptr(reinterpret_cast<string *>(o));
+        return given ? given : "";
+    }
+    char *t = nullptr;
+    long size = 0;
+    if (atom_gettext(ac, av, &size, &t, 0) == RUV_ERR_NONE && t) text = t;
+    sysmem_freeptr(t);
+    return text;
+}
+
 ruv_err text_set(t_message *x, object *, long ac, atom *av)
 {
     object *field = field_of(x);
     if (!field || ac <= 0 || !av) return RUV_ERR_NONE;
-    std::string text;
-    object *o =
-        ac == 1 && atom_gettype(av) == atomtype_obj ? static_cast<object *>(atom_getobj(av)) : nullptr;
-    if (ac == 1 && atom_gettype(av) == atomtype_sym) {
-        text = atom_getsym(av)->name;
-    } else if (o && !object_isnogood(o) && object_classname(o) == gensym("string")) {
-        const char *given = string_getptr(reinterpret_cast<string *>(o));
-        text = given ? given : "";
-    } else {
-        char *t = nullptr;
-        long size = 0;
-        if (atom_gettext(ac, av, &size, &t, 0) == RUV_ERR_NONE && t) text = t;
-        sysmem_freeptr(t);
-    }
+    const std::string text = given_text(ac, av);
     x->showing = 1;
     object_method(field, gensym("settext"), text.c_str());
     x->showing = 0;
@@ -406,7 +428,8 @@ void message_stdargs(dictionary *d, symbol *s, long argc, atom *argv)
 bool holds_text(t_message *x, const atom *a)
 {
     if (atom_gettype(a) == atomtype_obj) return true;
-    return atom_gettype(a) == atomtype_sym && field_text(x) == atom_getsym(a)->name;
+    std::string word;
+    return word_text(a, word) && field_text(x) == word;
 }
 
 bool same_colour(const jrgba &c, const atom *av)
