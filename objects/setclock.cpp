@@ -331,6 +331,12 @@ void setclock_unset_method(Setclock *x, ruv_clock *c)
     setclock_unset(x, c);
 }
 
+// For time values on the setclock's name, which the kernel keeps below this class.
+void setclock_getftime_method(Setclock *x, double *time)
+{
+    setclock_getftime(x, time);
+}
+
 void setclock_assist(Setclock *, void *, long kind, long index, char *text)
 {
     if (!text) return;
@@ -400,6 +406,7 @@ void setclock_setup()
     c_addmess(as_method(setclock_delay_method), gensym("delay"), atomtype_cant, 0);
     c_addmess(as_method(setclock_fdelay_method), gensym("fdelay"), atomtype_cant, 0);
     c_addmess(as_method(setclock_unset_method), gensym("unset"), atomtype_cant, 0);
+    c_addmess(as_method(setclock_getftime_method), gensym("getftime"), atomtype_cant, 0);
     c_addmess(as_method(setclock_assist), gensym("assist"), atomtype_cant, 0);
 }
 

@@ -1,7 +1,8 @@
 // Time values: the tables of reading and writing every unit, time attributes of a
 // class and their companions, and values of an object scheduling its callback on a
 // transport the test runs (tempo 125, one tick per millisecond) inside a plug-in
-// context, so that the object's transport lives on the test's scheduler.
+// context, so that the object's transport lives on the test's scheduler; fixed values
+// on the time base of a setclock.
 #include "ruv/timevalue.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/itm.h"
+#include "ruv/msgobjects.h"
 #include "ruv/object.h"
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
@@ -539,6 +541,59 @@ TEST_F(TimeValues, FixedValuesDisableQuantizeAndTransport)
     set(o, "interval", "4n");
     time_enable_attributes(o->interval);
     EXPECT_EQ(object_attr_getdisabled(o, S("quantize")), 0);
+}
+
+// A fixed value on the time base of a setclock fires as the setclock's time passes its
+// delay, whatever the scheduler's time does; given another base while it waits, what
+// remained of its delay goes on with the new base's time.
+TEST_F(TimeValues, FixedValuesOnASetclockFollowItsTime)
+{
+    atom args[2];
+    atom_setsym(args, S("timetest_base"));
+    atom_setsym(args + 1, S("pass"));
+    auto *sc = static_cast<object *>(setclock_new(S("setclock"), 2, args));
+    ASSERT_NE(sc, nullptr);
+    auto base_to = [&](double time) {
+        atom a;
+        atom_setfloat(&a, time);
+        typedmess(sc, S("float"), 1, &a);
+    };
+    Owner *o = make_owner(TIME_FLAG_CLOCKS);
+    set(o, "interval", "50 ms");
+    time_setclock(o->interval, S("timetest_base"));
+    time_schedule(o->interval, nullptr);
+    run_to(1200);
+    EXPECT_TRUE(o->fired->empty()) << "the scheduler's time moved a value on a setclock";
+    base_to(49);
+    EXPECT_TRUE(o->fired->empty());
+    base_to(50);
+    ASSERT_EQ(o->fired->size(), 1u);
+    EXPECT_DOUBLE_EQ((*o->fired)[0], 1200);
+
+    // Due at the setclock's 150; at its 120 the value goes back to the scheduler's time.
+    set(o, "interval", "100 ms");
+    time_schedule(o->interval, nullptr);
+    base_to(120);
+    time_setclock(o->interval, S(""));
+    base_to(200);
+    EXPECT_EQ(o->fired->size(), 1u) << "still on the setclock";
+    run_to(1229);
+    EXPECT_EQ(o->fired->size(), 1u);
+    run_to(1230);
+    ASSERT_EQ(o->fired->size(), 2u);
+    EXPECT_DOUBLE_EQ((*o->fired)[1], 1230);
+
+    // Due at the scheduler's 1330; at 1260 the value goes onto the setclock, at its 200.
+    time_schedule(o->interval, nullptr);
+    run_to(1260);
+    time_setclock(o->interval, S("timetest_base"));
+    run_to(1400);
+    EXPECT_EQ(o->fired->size(), 2u);
+    base_to(269);
+    EXPECT_EQ(o->fired->size(), 2u);
+    base_to(270);
+    EXPECT_EQ(o->fired->size(), 3u);
+    object_free(sc);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Time values: the "time" class, making and freeing values, storing what was parsed,
-// milliseconds, ticks and phase, scheduling on the scheduler clock or the transport
-// clock (plain, quantised, limited), listening to the transport and time-signature
-// updates.
+// milliseconds, ticks and phase, scheduling on the scheduler clock (on a setclock's
+// time when the value's time base names one) or the transport clock (plain,
+// quantised, limited), listening to the transport and time-signature updates.
 #include <cmath>
 #include <cstring>
 
@@ -49,6 +49,43 @@ double scheduler_now(timeobject *t)
     double now = 0;
     object_getftime(t->owner, &now);
     return now;
+}
+
+// The setclock bound to the value's time base, or null when the base is the
+// scheduler's time. The setclock is a box class above the kernel: it is reached
+// through the direct methods it answers ("fdelay", "getftime"), not its functions.
+object *setclock_of(const timeobject *t)
+{
+    static symbol *const setclock = gensym("setclock");
+    symbol *base = t->timebase;
+    if (!base || base == syms().empty) return nullptr;
+    auto *o = static_cast<object *>(base->thing);
+    return o && !object_isnogood(o) && object_classname(o) == setclock ? o : nullptr;
+}
+
+// The time of the value's base: the setclock's, or the owner's scheduler's.
+double base_now(timeobject *t)
+{
+    static symbol *const getftime = gensym("getftime");
+    object *sc = setclock_of(t);
+    if (!sc) return scheduler_now(t);
+    double now = 0;
+    object_method(sc, getftime, &now);
+    return now;
+}
+
+// Sets the scheduler clock after ms on the value's base.
+void base_fdelay(timeobject *t, double ms)
+{
+    static symbol *const fdelay = gensym("fdelay");
+    if (!t->clock) return;
+    object *sc = setclock_of(t);
+    method m = sc ? object_getmethod(sc, fdelay) : nullptr;
+    if (!m || m == reinterpret_cast<method>(method_false)) {
+        clock_fdelay(t->clock, ms);
+        return;
+    }
+    reinterpret_cast<void (*)(object *, ruv_clock *, double)>(m)(sc, t->clock, ms);
 }
 
 long quantum_of(timeobject *q)
@@ -348,7 +385,7 @@ void time_schedule(timeobject *t, timeobject *q)
     if (!t) return;
     if (fixed(t)) {
         recompute_samples_ms(t);
-        if (t->clock) clock_fdelay(t->clock, t->ms);
+        base_fdelay(t, t->ms);
         return;
     }
     itm *x = time_getitm(t);
@@ -365,7 +402,7 @@ void time_now(timeobject *t, timeobject *q)
 {
     if (!t) return;
     if (fixed(t)) {
-        if (t->clock) clock_fdelay(t->clock, 0);
+        base_fdelay(t, 0);
         return;
     }
     itm *x = time_getitm(t);
@@ -462,13 +499,12 @@ void time_setclock(timeobject *t, symbol *timebase)
     if (!t) return;
     double remaining = -1;
     if (t->clock && clock_isset(t->clock)) {
-        remaining = clock_getduetime(t->clock) - scheduler_now(t);
+        remaining = clock_getduetime(t->clock) - base_now(t);
         clock_unset(t->clock);
     }
     t->timebase = timebase ? timebase : syms().empty;
-    // No other time base than the scheduler's own exists here: the clock is set again
-    // on it for what remained.
-    if (remaining >= 0 && t->clock) clock_fdelay(t->clock, remaining);
+    // What remained of the delay goes on with the new base's time.
+    if (remaining >= 0) base_fdelay(t, remaining);
 }
 
 void time_enable_attributes(timeobject *t)
