@@ -6,10 +6,11 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 
+#include "app/app_firstuse.h"
 #include "app/jm_menubar.h"
 #include "app/shell/platform.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/linklist.h"
@@ -32,11 +33,18 @@ void jm_freemethod(t_jm *x)
     jm_free(x);
 }
 
-void make_class()
+}  // namespace
+
+void jm_makeclass(void)
 {
-    g_class = class_new("_jm", nullptr, M(jm_freemethod), sizeof(t_jm), nullptr, 0);
-    class_register(gensym("nobox"), g_class);
+    DeferredMaker making(jm_makeclass);
+    if (!making.first() || g_class) return;
+    ruvclass *c = class_new("_jm", nullptr, M(jm_freemethod), sizeof(t_jm), nullptr, 0);
+    class_register(gensym("nobox"), c);
+    g_class = c;
 }
+
+namespace {
 
 bool live(t_jm *x)
 {
@@ -45,8 +53,7 @@ bool live(t_jm *x)
 
 t_jm *make(const char *text)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    if (!g_class) jm_makeclass();
     auto *x = static_cast<t_jm *>(object_alloc(g_class));
     if (!x) return nullptr;
     x->items = linklist_new();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_firstuse.h"
 #include "editor/components/fontpanel.h"
 #include "editor/components/savebyname.h"
 #include "editor/components/toolbarcontrol.h"
@@ -49,9 +50,9 @@
 #include "ruv/msgdebug.h"
 #include "ruv/msgobjects.h"
 #include "ruv/object.h"
+#include "ruv/parameter.h"
 #include "ruv/patcher.h"
 #include "ruv/patcherview.h"
-#include "ruv/parameter.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
@@ -217,6 +218,8 @@ StartupStep g_main_steps[] = {
      nullptr},
     // The patcher layer: its symbols, classes and document opener.
     {"jpatcher_api_init", "patcher", jpatcher_api_init, jpatcher_quittask},
+    // The names of the classes made at their first use, found by name before it.
+    {"firstuse_classes_register", "classes", firstuse_classes_register, nullptr},
     // The MIDI drivers' bundles opened on a thread of their own while the editor's classes
     // are registered, so that the MIDI step below finds them opened (its loading, console
     // lines and ports stay where they were); let go of when the start-up stops before.

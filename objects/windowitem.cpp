@@ -4,8 +4,8 @@
 #include "ruv/windowitem.h"
 
 #include <cstring>
-#include <mutex>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -30,13 +30,14 @@ void make_class()
 
 void windowitem_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    DeferredMaker making(windowitem_initclass);
+    if (!making.first() || g_class) return;
+    make_class();
 }
 
 t_windowitem *windowitem_new(object *window, void *datum)
 {
-    windowitem_initclass();
+    if (!g_class) windowitem_initclass();
     auto *x = static_cast<t_windowitem *>(object_alloc(g_class));
     if (!x) return nullptr;
     x->window = window;

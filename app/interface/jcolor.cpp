@@ -8,9 +8,11 @@
 #include <set>
 #include <unordered_map>
 
+#include "app/app_firstuse.h"
 #include "app/interface/entry_atoms.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -39,11 +41,21 @@ symbol *S(const char *s)
     return gensym(s);
 }
 
-void register_color_class()
+}  // namespace
+
+void jcolor_makeclass(void)
 {
-    if (s_color_class) return;
+    DeferredMaker making(jcolor_makeclass);
+    if (!making.first() || s_color_class) return;
     s_color_class = class_new("jcolor", nullptr, nullptr, (long)sizeof(t_jcolor), nullptr, 0);
     class_register(S("nobox"), s_color_class);
+}
+
+namespace {
+
+void register_color_class()
+{
+    if (!s_color_class) jcolor_makeclass();
 }
 
 void free_at_quit(void *)
@@ -135,13 +147,23 @@ void listener_notify(ColorListener *x, symbol *, symbol *msg, void *sender, void
         if (!object_isnogood(x->owner)) object_attr_setcolor(x->owner, attribute, &value);
 }
 
-void register_listener_class()
+}  // namespace
+
+void jcolorlistener_makeclass(void)
 {
-    if (s_listener_class) return;
+    DeferredMaker making(jcolorlistener_makeclass);
+    if (!making.first() || s_listener_class) return;
     s_listener_class =
         class_new("jcolorlistener", nullptr, M(listener_free), (long)sizeof(ColorListener), nullptr, 0);
     class_addmethod(s_listener_class, M(listener_notify), "notify", atomtype_cant, 0);
     class_register(S("nobox"), s_listener_class);
+}
+
+namespace {
+
+void register_listener_class()
+{
+    if (!s_listener_class) jcolorlistener_makeclass();
 }
 
 // The object's store refuses a null key: the listener is kept under its class name.

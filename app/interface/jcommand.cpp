@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/app_firstuse.h"
 #include "app/interface/entry_atoms.h"
 #include "app/interface/jcommand_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "patcher/view/components/clue.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -95,13 +97,22 @@ void command_free(t_jcommand *x)
     delete x->enummenus;
 }
 
+}  // namespace
+
+void jcommand_makeclass(void)
+{
+    DeferredMaker making(jcommand_makeclass);
+    if (!making.first() || s_class) return;
+    s_class = class_new("command", nullptr, M(command_free), (long)sizeof(t_jcommand), nullptr, 0);
+    class_obexoffset_set(s_class, (long)offsetof(t_jcommand, obex));
+    class_register(S("nobox"), s_class);
+}
+
+namespace {
+
 void register_class()
 {
-    if (!s_class) {
-        s_class = class_new("command", nullptr, M(command_free), (long)sizeof(t_jcommand), nullptr, 0);
-        class_obexoffset_set(s_class, (long)offsetof(t_jcommand, obex));
-        class_register(S("nobox"), s_class);
-    }
+    if (!s_class) jcommand_makeclass();
     if (!s_names) {
         s_all = new std::vector<t_jcommand *>();
         s_names = new std::unordered_map<symbol *, t_jcommand *>();

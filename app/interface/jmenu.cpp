@@ -11,9 +11,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/app_firstuse.h"
 #include "app/interface/entry_atoms.h"
 #include "app/interface/jcommand_internal.h"
 #include "app/jm_menu.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
@@ -92,10 +94,16 @@ void make_tables()
 // The classes once; the tables again after a shutdown freed them.
 void register_classes()
 {
-    if (s_menuclass) {
-        make_tables();
-        return;
-    }
+    if (!s_menuclass) jmenu_makeclasses();
+    make_tables();
+}
+
+}  // namespace
+
+void jmenu_makeclasses(void)
+{
+    DeferredMaker making(jmenu_makeclasses);
+    if (!making.first() || s_menuclass) return;
     s_menuclass = class_new("menu", nullptr, M(menu_freemethod), (long)sizeof(t_jmenu), nullptr, 0);
     class_addmethod(s_menuclass, M(jmenu_update), "update", atomtype_cant, 0);
     class_addmethod(s_menuclass, M(jmenu_addenum), "addenum", atomtype_cant, 0);
@@ -104,8 +112,9 @@ void register_classes()
     class_register(S("nobox"), s_itemclass);
     s_barclass = class_new("jmenubar", nullptr, M(bar_freemethod), (long)sizeof(t_jmenubar), nullptr, 0);
     class_register(S("nobox"), s_barclass);
-    make_tables();
 }
+
+namespace {
 
 t_jmenuitem *item_at(t_jmenu *menu, long position)
 {

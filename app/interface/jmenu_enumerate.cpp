@@ -11,8 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/app_firstuse.h"
 #include "app/interface/jcommand_internal.h"
 #include "app/jm_menu.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -158,14 +160,12 @@ long jmenu_invalidate(t_jmenu *menu, object *owner)
 
 namespace {
 
+ruvclass *g_jenum_class = nullptr;
+
 ruvclass *jenum_class()
 {
-    static ruvclass *c = [] {
-        ruvclass *k = class_new("jenum", nullptr, nullptr, (long)sizeof(t_jenum), nullptr, 0);
-        class_register(S("nobox"), k);
-        return k;
-    }();
-    return c;
+    if (!g_jenum_class) jmenu_enumerate_makeclasses();
+    return g_jenum_class;
 }
 
 symbol *id_key(long id)
@@ -431,17 +431,31 @@ symbol *proxy_message()
     return S("__jmenu_proxy_invoke__");
 }
 
+ruvclass *g_proxy_class = nullptr;
+
+}  // namespace
+
+void jmenu_enumerate_makeclasses(void)
+{
+    DeferredMaker making(jmenu_enumerate_makeclasses);
+    if (!making.first() || g_proxy_class) return;
+    ruvclass *e = class_new("jenum", nullptr, nullptr, (long)sizeof(t_jenum), nullptr, 0);
+    class_register(S("nobox"), e);
+    g_jenum_class = e;
+    ruvclass *k = class_new("menu_proxy", nullptr, nullptr, (long)sizeof(MenuProxy), nullptr, 0);
+    class_addmethod(k, reinterpret_cast<method>(proxy_enumerate), "enumerate", atomtype_cant, 0);
+    class_addmethod(k, reinterpret_cast<method>(proxy_invoke), "invoke", atomtype_gimme, 0);
+    class_addmethod(k, reinterpret_cast<method>(proxy_invoke), proxy_message()->name, atomtype_gimme, 0);
+    class_register(S("nobox"), k);
+    g_proxy_class = k;
+}
+
+namespace {
+
 ruvclass *proxy_class()
 {
-    static ruvclass *c = [] {
-        ruvclass *k = class_new("menu_proxy", nullptr, nullptr, (long)sizeof(MenuProxy), nullptr, 0);
-        class_addmethod(k, reinterpret_cast<method>(proxy_enumerate), "enumerate", atomtype_cant, 0);
-        class_addmethod(k, reinterpret_cast<method>(proxy_invoke), "invoke", atomtype_gimme, 0);
-        class_addmethod(k, reinterpret_cast<method>(proxy_invoke), proxy_message()->name, atomtype_gimme, 0);
-        class_register(S("nobox"), k);
-        return k;
-    }();
-    return c;
+    if (!g_proxy_class) jmenu_enumerate_makeclasses();
+    return g_proxy_class;
 }
 
 t_jcommand *proxy_command()

@@ -7,7 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/app_firstuse.h"
 #include "app/interface/entry_atoms.h"
+#include "kernel/objects/class_internal.h"
 #include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -82,11 +84,19 @@ void item_getlabel(t_jtoolbaritem *x, symbol **out)
     jtoolbaritem_getlabel(x, out);
 }
 
-// The classes once; the tables again after a shutdown freed them.
+// The tables again after a shutdown freed them; the classes once.
 void register_classes()
 {
     if (!s_tables) s_tables = new Tables();
-    if (s_toolbarclass) return;
+    if (!s_toolbarclass) jtoolbar_makeclasses();
+}
+
+}  // namespace
+
+void jtoolbar_makeclasses(void)
+{
+    DeferredMaker making(jtoolbar_makeclasses);
+    if (!making.first() || s_toolbarclass) return;
     s_toolbarclass = class_new("toolbar", nullptr, M(toolbar_free), (long)sizeof(t_jtoolbar), nullptr, 0);
     class_register(S("nobox"), s_toolbarclass);
     s_itemclass = class_new("toolbaritem", nullptr, nullptr, (long)sizeof(t_jtoolbaritem), nullptr, 0);
@@ -104,6 +114,8 @@ void register_classes()
         class_new("jcommandgroup", nullptr, M(cmdgroup_free), (long)sizeof(t_jcommandgroup), nullptr, 0);
     class_register(S("nobox"), s_cmdgroupclass);
 }
+
+namespace {
 
 template <typename T>
 T *make(ruvclass *c)

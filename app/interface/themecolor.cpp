@@ -3,6 +3,7 @@
 // changes; a box without a colour name bangs once per theme change.
 #include <cstring>
 
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -136,7 +137,8 @@ void themecolor_assist(ThemeColor *, void *, long kind, long index, char *text)
 
 void themecolor_initclass(void)
 {
-    if (s_class) return;
+    DeferredMaker making(themecolor_initclass);
+    if (!making.first() || s_class) return;
     ruvclass *c = class_new("themecolor", M(themecolor_new), M(themecolor_free), (long)sizeof(ThemeColor),
                             nullptr, atomtype_gimme, 0);
     if (!c) return;

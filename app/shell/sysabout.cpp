@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app_firstuse.h"
 #include "app/shell/appobject_internal.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -186,15 +188,25 @@ long sysabout_updatecommand(SysAbout *x, symbol *name, long *)
     return object_commandenabled(x, name);
 }
 
-void register_class()
+}  // namespace
+
+void sysabout_makeclass(void)
 {
-    if (g_class) return;
+    DeferredMaker making(sysabout_makeclass);
+    if (!making.first() || g_class) return;
     ruvclass *c =
         class_new("sysabout", M(sysabout_new), M(sysabout_free), (long)sizeof(SysAbout), nullptr, 0);
     class_addmethod(c, M(sysabout_notify), "notify", atomtype_cant, 0);
     class_addmethod(c, M(sysabout_updatecommand), "updatecommand", atomtype_cant, 0);
     class_register(S("nobox"), c);
     g_class = c;
+}
+
+namespace {
+
+void register_class()
+{
+    if (!g_class) sysabout_makeclass();
 }
 
 // ---- support information --------------------------------------------------------------

@@ -6,8 +6,10 @@
 // start-up does not make them; a look-up by name after the start-up finds each with
 // the methods and attributes it has when made at its start-up step (a second process
 // makes them there); a listing of the namespace holds them; and the code that makes
-// their objects without a look-up makes objects of the class registered. Every test
-// runs in a process of its own, so each sees the classes as the start-up left them.
+// their objects without a look-up makes objects of the class registered. The classes
+// their own code makes at its first need of one (data trees, drags, menus, toolbars,
+// snapshot readers...) are found by name before that. Every test runs in a process of
+// its own, so each sees the classes as the start-up left them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_firstuse.h"
 #include "editor/components/basicmenu.h"
 #include "editor/components/toolbarcontrol.h"
 #include "editor/inspector/jinspector_internal.h"
@@ -35,7 +38,6 @@
 #include "patcher/view/popup_holder.h"
 #include "patcher/view/vellwind.h"
 #include "peer_process.h"
-#include "test_atoms.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -45,6 +47,7 @@
 #include "ruv/inspectorcontroller.h"
 #include "ruv/internals.h"
 #include "ruv/jbpatcher.h"
+#include "ruv/jdatatree.h"
 #include "ruv/jinlet.h"
 #include "ruv/jinspector.h"
 #include "ruv/jpatcher_api.h"
@@ -59,6 +62,7 @@
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "ruv/wiretap.h"
+#include "test_atoms.h"
 
 namespace {
 
@@ -102,6 +106,65 @@ const Deferred kDeferred[] = {
     {"nobox", "param_hub", params::param_hub_classinit},
 };
 
+// Classes made when their own code first needs one (a data tree, a drag, a menu...):
+// like those above, each is found by name in a program that never made one yet.
+struct FirstUse {
+    const char *ns;
+    const char *name;
+};
+const FirstUse kMadeAtFirstUse[] = {
+    {"nobox", "jdatatree"},
+    {"nobox", "jdatatreeitem"},
+    {"nobox", "jdrag"},
+    {"nobox", "filedrag"},
+    {"nobox", "urldrag"},
+    {"nobox", "colordrag"},
+    {"nobox", "indexmap"},
+    {"nobox", "colorcomponentproxy"},
+    {"nobox", "midisetup"},
+    {"nobox", "devdisplay"},
+    {"box", "deviceviewer"},
+    {"nobox", "resolveconflicts"},
+    {"box", "rcviewer"},
+    {"box", "sprintf"},
+    {"nobox", "toolbar"},
+    {"nobox", "toolbaritem"},
+    {"nobox", "toolbargroup"},
+    {"nobox", "jcontrol"},
+    {"nobox", "jcommandgroup"},
+    {"nobox", "menu"},
+    {"nobox", "jmenuitem"},
+    {"nobox", "jmenubar"},
+    {"nobox", "jenum"},
+    {"nobox", "menu_proxy"},
+    {"nobox", "jcolor"},
+    {"nobox", "jcolorlistener"},
+    {"nobox", "command"},
+    {"nobox", "_jm"},
+    {"nobox", "sysabout"},
+    {"box", "themecolor"},
+    {"nobox", "astar"},
+    {"nobox", "boxtextmeasurements"},
+    {"nobox", "jboxview"},
+    {"nobox", "jpatchlineanimator"},
+    {"nobox", "fifo"},
+    {"nobox", "historyentry"},
+    {"nobox", "outlet_error_listener"},
+    {"nobox", "toolfile"},
+    {"nobox", "sysprocesswatcher"},
+    {"nobox", "multinode"},
+    {"nobox", "multiedge"},
+    {"nobox", "graph"},
+    {"nobox", "multigraph_scheduler"},
+    {"nobox", "snapshotreader"},
+    {"nobox", "snapshotwriter"},
+    {"nobox", "jweb_history"},
+    {"nobox", "windowitem"},
+    {"nobox", "vpreset"},
+    {"nobox", "midi_listener"},
+    {"nobox", "magnifier"},
+};
+
 // The class registrations of the start-up, in its order, with every class above made
 // at its step when `at_once` (as the start-up once made them).
 void register_classes(bool at_once)
@@ -113,6 +176,7 @@ void register_classes(bool at_once)
     // The parameter system's classes, made as the kernel starts.
     now({params::param_object_classinit, params::attr_param_makeclass, params::param_hub_classinit});
     jpatcher_api_init();
+    firstuse_classes_register();
     now({mgraphics_initclass, jinlet_initclass, joutlet_initclass, colorselector_initclass,
          clickscreen_initclass, jbpatcher_initclass, jbogus_initclass, vellwind_initclass,
          jpopupholder_initclass, jpatcherholder_initclass});
@@ -338,6 +402,20 @@ TEST_F(StartupClassesOnDemand, AListingOfEachNamespaceHoldsThem)
     }
 }
 
+TEST_F(StartupClassesOnDemand, EachClassMadeAtItsFirstUseIsFoundByNameBeforeItsFirstUse)
+{
+    for (const FirstUse &d : kMadeAtFirstUse) {
+        SCOPED_TRACE(d.name);
+        ruvclass *found = class_findbyname(S(d.ns), S(d.name));
+        if (!found) {
+            ADD_FAILURE() << "not found";
+            continue;
+        }
+        EXPECT_STREQ(class_nameget(found)->name, d.name);
+        EXPECT_EQ(class_findbyname(S(d.ns), S(d.name)), found) << "made a second time";
+    }
+}
+
 TEST_F(StartupClassesOnDemand, ANameWithABundlesSuffixFindsThemAsBefore)
 {
     ruvtest::PeerProcess peer("suffixed_names", {}, 60000);
@@ -428,6 +506,14 @@ TEST_F(DirectPaths, EachMakesObjectsOfTheClassRegistered)
     auto *svg = static_cast<object *>(mgraphics_svg_new(S("mgraphics_svg"), 0, nullptr));
     expect_of(svg, "nobox", "mgraphics_svg");
     if (svg) object_free(svg);
+
+    // A data tree and its item, made by their own functions.
+    t_jdatatree *tree = jdatatree_new();
+    expect_of(reinterpret_cast<object *>(tree), "nobox", "jdatatree");
+    t_jdatatreeitem *item = jdatatreeitem_new(S("leaf"), nullptr);
+    expect_of(reinterpret_cast<object *>(item), "nobox", "jdatatreeitem");
+    if (item) object_free(item);
+    if (tree) object_free(tree);
 
     // The value attribute a parameter-enabled object gets.
     object *value = params::attr_param_new(reinterpret_cast<object *>(patcher_), S("valueof"), S("float64"), 0,

@@ -4,8 +4,8 @@
 // destroying the tree component frees every item of the tree).
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <mutex>
-
+#include "editor/editor_firstuse.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/jdatatree.h"
@@ -243,8 +243,12 @@ void jdatatreeitem_free(t_jdatatreeitem *x)
     delete c;
 }
 
-void make_classes()
+}  // namespace
+
+void jdatatree_makeclasses(void)
 {
+    DeferredMaker making(jdatatree_makeclasses);
+    if (!making.first() || g_treeclass) return;
     ruvclass *t = class_new("jdatatree", nullptr, M(jdatatree_free), sizeof(t_jdatatree), nullptr, 0);
     class_addmethod(t, M(jdatatree_notify), "notify", atomtype_cant, 0);
     class_register(gensym("nobox"), t);
@@ -256,10 +260,11 @@ void make_classes()
     g_itemclass = i;
 }
 
+namespace {
+
 void ensure_classes()
 {
-    static std::once_flag once;
-    std::call_once(once, make_classes);
+    if (!g_itemclass) jdatatree_makeclasses();
 }
 
 DataTreeItemComponent *component_of(t_jdatatreeitem *item)

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "editor/editor_firstuse.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
@@ -35,13 +37,22 @@ void indexmap_free(indexmap *x)
     delete x->lock;
 }
 
+}  // namespace
+
+void indexmap_makeclass(void)
+{
+    DeferredMaker making(indexmap_makeclass);
+    if (!making.first() || g_class) return;
+    ruvclass *c = class_new("indexmap", nullptr, M(indexmap_free), sizeof(indexmap), nullptr, 0);
+    class_register(gensym("nobox"), c);
+    g_class = c;
+}
+
+namespace {
+
 void ensure_class()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        g_class = class_new("indexmap", nullptr, M(indexmap_free), sizeof(indexmap), nullptr, 0);
-        class_register(gensym("nobox"), g_class);
-    });
+    if (!g_class) indexmap_makeclass();
 }
 
 // Positions from `from` on follow the vector again.

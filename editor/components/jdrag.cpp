@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor_firstuse.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/charset.h"
@@ -226,9 +228,26 @@ void init_drag_class()
     class_register(S("nobox"), g_drag_class);
 }
 
+}  // namespace
+
+void jdrag_makeclasses(void)
+{
+    DeferredMaker making(jdrag_makeclasses);
+    if (!making.first()) return;
+    init_drag_class();
+    init_descriptors();
+}
+
+namespace {
+
+void ensure_classes()
+{
+    if (!g_drag_class || !g_file_class) jdrag_makeclasses();
+}
+
 jdrag *the_drag()
 {
-    init_drag_class();
+    ensure_classes();
     if (!g_drag) {
         g_drag = static_cast<jdrag *>(object_alloc(g_drag_class));
         if (!g_drag) return nullptr;
@@ -382,7 +401,7 @@ const char *jdrag_color_tostring(symbol *label, double red, double green, double
 {
     jdrag *d = the_drag();
     if (!d) return "";
-    init_descriptors();
+    ensure_classes();
     auto byte = [](double v) {
         const double c = std::isfinite(v) ? std::fmin(1.0, std::fmax(0.0, v)) : 0.0;
         return static_cast<unsigned>(std::lround(c * 255));
@@ -417,7 +436,7 @@ const char *jdrag_url_tostring(const char *text)
     if (!text) text = "";
     jdrag *d = the_drag();
     if (!d) return "";
-    init_descriptors();
+    ensure_classes();
     if (!items(d).empty()) {
         object *o = items(d)[0].obj;
         if (o && !object_isnogood(o) && object_classname(o) == S("urldrag")) {
@@ -443,7 +462,7 @@ jdrag *jdrag_filedrag(long count, atom *names, long *isnew)
     if (isnew) *isnew = 0;
     jdrag *d = the_drag();
     if (!d) return nullptr;
-    init_descriptors();
+    ensure_classes();
     std::string joined;
     for (long i = 0; i < count && names; ++i)
         if (atom_gettype(names + i) == atomtype_sym) joined += atom_getsym(names + i)->name;

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 
+#include "editor/editor_firstuse.h"
 #include "editor/tableview/dataviewcomponent.h"
 #include "graphics/boxstyle/boxstyle_internal.h"
 #include "graphics/jgraphics/jcolor_juce.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -94,8 +95,12 @@ void *proxy_new(ColorCustomComponent *cell)
 
 void proxy_free(t_colorcomponentproxy *) {}
 
-void register_proxy()
+}  // namespace
+
+void colorcell_makeproxyclass(void)
 {
+    DeferredMaker making(colorcell_makeproxyclass);
+    if (!making.first() || g_proxyclass) return;
     ruvclass *c = class_new("colorcomponentproxy", M(proxy_new), M(proxy_free), sizeof(t_colorcomponentproxy),
                             nullptr, atomtype_cant, 0);
     class_addmethod(c, M(proxy_notify), "notify", atomtype_cant, 0);
@@ -103,6 +108,8 @@ void register_proxy()
     class_register(S("nobox"), c);
     g_proxyclass = c;
 }
+
+namespace {
 
 t_colorcomponentproxy *P(object *o)
 {
@@ -162,8 +169,7 @@ void DataViewComponent::deleteClickScreen()
 ColorCustomComponent::ColorCustomComponent(DataViewComponent *o, long options, symbol *label)
     : DataTableComponent(o, options, label)
 {
-    static std::once_flag once;
-    std::call_once(once, register_proxy);
+    if (!g_proxyclass) colorcell_makeproxyclass();
     fill.color = {1, 1, 1, 1};
     fill.color1 = {1, 1, 1, 1};
     fill.color2 = {0, 0, 0, 1};

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/editor_firstuse.h"
 #include "editor/tableview/jdataview.h"
 #include "editor/toolwindows/toolwindow.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -514,8 +516,12 @@ void *midisetup_notify(t_midisetup *x, symbol *, symbol *message, void *sender, 
     return nullptr;
 }
 
-void make_classes()
+}  // namespace
+
+void midisetup_makeclasses(void)
 {
+    DeferredMaker making(midisetup_makeclasses);
+    if (!making.first() || s_setup_class) return;
     ruvclass *row = class_new("devdisplay", nullptr, M(row_free), sizeof(t_devdisplay), nullptr, 0, 0);
     class_register(S("nobox"), row);
     s_row_class = row;
@@ -571,6 +577,8 @@ void make_classes()
     s_setup_class = k;
 }
 
+namespace {
+
 // The MIDI system opens the window through its set-up hook ("open", sysmidi_setup)
 // and redraws it through the function bound to "midisetup_invalidate" ("autosetup").
 [[maybe_unused]] const bool s_hooked = [] {
@@ -583,7 +591,7 @@ void make_classes()
 
 void midisetup_show(void)
 {
-    if (!s_setup_class) make_classes();
+    if (!s_setup_class) midisetup_makeclasses();
     if (!s_setup && !midisetup_new()) return;
     if (live(s_setup->patcher)) typedmess(s_setup->patcher, S("front"), 0, nullptr);
 }

@@ -12,6 +12,7 @@
 
 #include "editor/tableview/jdataview.h"
 #include "editor/toolwindows/toolwindow.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -561,12 +562,14 @@ void make_classes()
 
 void resolveconflicts_initclass(void)
 {
-    if (!s_window_class) make_classes();
+    DeferredMaker making(resolveconflicts_initclass);
+    if (!making.first() || s_window_class) return;
+    make_classes();
 }
 
 void resolveconflicts_show(object *patcher)
 {
-    resolveconflicts_initclass();
+    if (!s_window_class) resolveconflicts_initclass();
     if (!live(patcher)) return;
     object *w = nullptr;
     if (object_obex_lookup(patcher, editor_key(), &w) != RUV_ERR_NONE || !live(w)) {

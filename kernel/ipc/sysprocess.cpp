@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "kernel/ipc/ipc_internal.h"
+#include "kernel/objects/class_internal.h"
+#include "kernel/objects/kernel_firstuse.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/ipc.h"
@@ -381,17 +383,21 @@ void watcher_free(t_watcher *x)
 
 }  // namespace
 
+void sysprocesswatcher_makeclass(void)
+{
+    DeferredMaker making(sysprocesswatcher_makeclass);
+    if (!making.first() || g_watcher_class) return;
+    ruvclass *c = class_new("sysprocesswatcher", nullptr, ruvipc::as_method(watcher_free),
+                            (long)sizeof(t_watcher), nullptr, 0, 0);
+    class_addattr(
+        c, attr_offset_new("pid", gensym("long"), 0, nullptr, nullptr, (long)offsetof(t_watcher, pid)));
+    class_register(gensym("nobox"), c);
+    g_watcher_class = c;
+}
+
 object *sysprocesswatcher_new(long pid, sysprocesswatcher_fn callback, void *argument)
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ruvclass *c = class_new("sysprocesswatcher", nullptr, ruvipc::as_method(watcher_free),
-                                (long)sizeof(t_watcher), nullptr, 0, 0);
-        class_addattr(
-            c, attr_offset_new("pid", gensym("long"), 0, nullptr, nullptr, (long)offsetof(t_watcher, pid)));
-        class_register(gensym("nobox"), c);
-        g_watcher_class = c;
-    });
+    if (!g_watcher_class) sysprocesswatcher_makeclass();
     auto *x = static_cast<t_watcher *>(object_alloc(g_watcher_class));
     if (!x) return nullptr;
     x->pid = pid;

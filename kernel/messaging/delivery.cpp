@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "kernel/messaging/outlet_internal.h"
+#include "kernel/objects/class_internal.h"
+#include "kernel/objects/kernel_firstuse.h"
 #include "kernel/objects/object_registry.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -192,7 +194,6 @@ struct ErrorListener {
 };
 
 ruvclass *g_listener_class = nullptr;
-std::once_flag g_listener_once;
 
 template <typename F>
 method as_method(F *fn)
@@ -226,8 +227,12 @@ void listener_show(ErrorListener *x)
     if (!shown) object_free(x);
 }
 
-void define_listener_class()
+}  // namespace
+
+void outlet_error_listener_makeclass(void)
 {
+    DeferredMaker making(outlet_error_listener_makeclass);
+    if (!making.first() || g_listener_class) return;
     messaging_symbols_init();
     ruvclass *c = class_new("outlet_error_listener", nullptr, as_method(listener_free), sizeof(ErrorListener),
                             nullptr, 0);
@@ -237,9 +242,11 @@ void define_listener_class()
     g_listener_class = c;
 }
 
+namespace {
+
 void error_listener_new(object *obj, object *top)
 {
-    std::call_once(g_listener_once, define_listener_class);
+    if (!g_listener_class) outlet_error_listener_makeclass();
     auto *x = g_listener_class ? static_cast<ErrorListener *>(object_alloc(g_listener_class)) : nullptr;
     if (!x) {
         // Nobody could ever dismiss it: leave the patcher running.

@@ -7,13 +7,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "kernel/attributes/attr_deferred.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
+#include "kernel/objects/kernel_firstuse.h"
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_registry.h"
+#include "kernel/objects/parameter_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -37,7 +41,6 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysparallel.h"
-#include "kernel/objects/parameter_hooks.h"
 #include "ruv/systhread.h"
 #include "ruv/xmltree.h"
 
@@ -49,6 +52,9 @@ messlist g_mess_attr_setvalueof = {};
 namespace ruv_obex {
 constinit std::atomic<bool> g_started{false};
 }  // namespace ruv_obex
+
+// The stand-in of the formatting box, in a library of its own.
+extern "C" __attribute__((weak)) void sprintf_initclass(void);
 
 namespace {
 
@@ -790,6 +796,21 @@ ruv_err obex_init(void)
     for (const char *name : {"xmltree_document", "xmltree_element", "xmltree_attribute", "xmltree_text",
                              "xmltree_comment", "xmltree_cdata"})
         class_register_deferred(gensym("nobox"), gensym(name), xmltree_init);
+    // Classes the kernel's own code makes when it first needs one: a look-up by name
+    // finds each before that.
+    for (const auto &[name, make] : std::initializer_list<std::pair<const char *, void (*)(void)>>{
+             {"fifo", fifo_makeclass},
+             {"historyentry", userhistory_makeclass},
+             {"outlet_error_listener", outlet_error_listener_makeclass},
+             {"toolfile", toolfile_makeclass},
+             {"sysprocesswatcher", sysprocesswatcher_makeclass},
+             {"multinode", multigraph_makeclasses},
+             {"multiedge", multigraph_makeclasses},
+             {"graph", multigraph_makeclasses},
+             {"multigraph_scheduler", multigraph_makeclasses}})
+        class_register_deferred(gensym("nobox"), gensym(name), make);
+    // The stand-in "sprintf" box, when its library is there.
+    if (sprintf_initclass) class_register_deferred(gensym("box"), gensym("sprintf"), sprintf_initclass);
     // parameters
     if (parameter_hooks().init) parameter_hooks().init();
     // dependency graph

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
+#include "kernel/objects/kernel_firstuse.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -47,15 +48,23 @@ void toolfile_free(toolfile *f)
     f->memory = nullptr;
 }
 
+}  // namespace
+
+void toolfile_makeclass(void)
+{
+    DeferredMaker making(toolfile_makeclass);
+    if (!making.first() || g_toolfile_class) return;
+    ruvclass *c = class_new("toolfile", nullptr, reinterpret_cast<method>(toolfile_free),
+                            (long)sizeof(toolfile), nullptr, 0);
+    class_register(gensym("nobox"), c);
+    g_toolfile_class = c;
+}
+
+namespace {
+
 void register_class()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ruvclass *c = class_new("toolfile", nullptr, reinterpret_cast<method>(toolfile_free),
-                                (long)sizeof(toolfile), nullptr, 0);
-        class_register(gensym("nobox"), c);
-        g_toolfile_class = c;
-    });
+    if (!g_toolfile_class) toolfile_makeclass();
 }
 
 toolfile *make()

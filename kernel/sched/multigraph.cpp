@@ -3,11 +3,12 @@
 // predecessors are done; and the parallel iterator that runs a callback on every
 // node with a parallel task.
 #include <atomic>
-#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
+#include "kernel/objects/kernel_firstuse.h"
 #include "ruv/class.h"
 #include "ruv/linklist.h"
 #include "ruv/object.h"
@@ -106,8 +107,12 @@ void scheduler_free(t_multigraph_scheduler *s)
     systhread_mutex_free(s->mutex);
 }
 
-void make_classes()
+}  // namespace
+
+void multigraph_makeclasses(void)
 {
+    DeferredMaker making(multigraph_makeclasses);
+    if (!making.first() || g_scheduler_class) return;
     const struct {
         ruvclass **out;
         const char *name;
@@ -127,10 +132,11 @@ void make_classes()
     }
 }
 
+namespace {
+
 void init()
 {
-    static std::once_flag once;
-    std::call_once(once, make_classes);
+    if (!g_scheduler_class) multigraph_makeclasses();
 }
 
 // Nodes that can be taken at the start of a run; -1 (finished) when there is

@@ -1,6 +1,7 @@
 // The symbol FIFO: a bounded list of symbols, newest first, that never frees them.
-#include <mutex>
 
+#include "kernel/objects/class_internal.h"
+#include "kernel/objects/kernel_firstuse.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/linklist.h"
@@ -19,18 +20,20 @@ void fifo_free(t_fifo *x)
     x->items = nullptr;
 }
 
-void make_class()
-{
-    g_class = class_new("fifo", nullptr, reinterpret_cast<method>(fifo_free), sizeof(t_fifo), nullptr, 0);
-    class_register(gensym("nobox"), g_class);
-}
-
 }  // namespace
+
+void fifo_makeclass(void)
+{
+    DeferredMaker making(fifo_makeclass);
+    if (!making.first() || g_class) return;
+    ruvclass *c = class_new("fifo", nullptr, reinterpret_cast<method>(fifo_free), sizeof(t_fifo), nullptr, 0);
+    class_register(gensym("nobox"), c);
+    g_class = c;
+}
 
 t_fifo *fifo_new(long capacity)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    if (!g_class) fifo_makeclass();
     auto *x = static_cast<t_fifo *>(object_alloc(g_class));
     if (!x) return nullptr;
     x->items = linklist_new();

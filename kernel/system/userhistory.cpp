@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
+#include "kernel/objects/kernel_firstuse.h"
 #include "kernel/prefs/prefs_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -111,15 +113,25 @@ long same_text(void *entry, void *text)
 
 }  // namespace
 
+void userhistory_makeclass(void)
+{
+    DeferredMaker making(userhistory_makeclass);
+    if (!making.first() || class_getifloaded(gensym("nobox"), gensym("historyentry"))) return;
+    class_register(gensym("nobox"),
+                   class_new("historyentry", nullptr, nullptr, sizeof(t_historyentry), nullptr, 0));
+}
+
 void userhistory_init(void)
 {
     History &h = history();
     if (!h.initialised) {
         h.initialised = true;
+        // A look-up makes the class when it is still to be made; a class kept from an
+        // earlier start is found as it is.
         g_class = class_findbyname(gensym("nobox"), gensym("historyentry"));
         if (!g_class) {
-            g_class = class_new("historyentry", nullptr, nullptr, sizeof(t_historyentry), nullptr, 0);
-            class_register(gensym("nobox"), g_class);
+            userhistory_makeclass();
+            g_class = class_findbyname(gensym("nobox"), gensym("historyentry"));
         }
     }
     if (!h.read) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "media/midi/sysmidi_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -55,21 +56,31 @@ struct Listener {
     std::atomic<std::shared_ptr<const std::vector<MidiCommon *>>> *members;
 };
 
+ruvclass *g_listener_class = nullptr;
+
+}  // namespace
+
+void midi_listener_makeclass(void)
+{
+    DeferredMaker making(midi_listener_makeclass);
+    if (!making.first() || g_listener_class) return;
+    ruvclass *c = class_new("midi_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0, 0);
+    class_addmethod(c, as_method(+[](Listener *l, symbol *s, long argc, atom *argv) {
+                        std::shared_ptr<const std::vector<MidiCommon *>> members = l->members->load();
+                        using Input = void (*)(MidiCommon *, symbol *, long, atom *);
+                        for (MidiCommon *x : *members) reinterpret_cast<Input>(l->input)(x, s, argc, argv);
+                    }),
+                    "input", atomtype_gimme, 0);
+    class_register(gensym("nobox"), c);
+    g_listener_class = c;
+}
+
+namespace {
+
 ruvclass *listener_class()
 {
-    static ruvclass *c = nullptr;
-    if (!c) {
-        c = class_new("midi_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0, 0);
-        class_addmethod(c, as_method(+[](Listener *l, symbol *s, long argc, atom *argv) {
-                            std::shared_ptr<const std::vector<MidiCommon *>> members = l->members->load();
-                            using Input = void (*)(MidiCommon *, symbol *, long, atom *);
-                            for (MidiCommon *x : *members)
-                                reinterpret_cast<Input>(l->input)(x, s, argc, argv);
-                        }),
-                        "input", atomtype_gimme, 0);
-        class_register(gensym("nobox"), c);
-    }
-    return c;
+    if (!g_listener_class) midi_listener_makeclass();
+    return g_listener_class;
 }
 
 std::map<std::pair<through *, scheduler *>, Listener *> &listeners()

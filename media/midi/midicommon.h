@@ -59,6 +59,10 @@ bool midicommon_bind(MidiCommon *x, midiportinfo *p, long letter);
 // "name" attribute.
 void midicommon_addmethods(ruvclass *c, long isinput);
 
+// Makes the class "midi_listener" (the listener of a bus of MIDI objects) if it is
+// still to be made: at the first listener, or when the name is looked up.
+void midi_listener_makeclass(void);
+
 // The bus an input class listens on ("##stdin_notein##", "##midiin_sysexin##"...),
 // made when the class is registered.
 through *midicommon_bus(const char *classname);

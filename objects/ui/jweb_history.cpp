@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/jweb_internal.h"
 #include "ruv/atom.h"
@@ -81,15 +81,16 @@ std::string history_folder()
 
 void jweb_history_init(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_entry_class);
+    DeferredMaker making(jweb_history_init);
+    if (!making.first() || g_entry_class) return;
+    make_entry_class();
 }
 
 void *jweb_history_add(void *box, char *url, symbol *title)
 {
     t_jweb *x = web(box);
     if (!x || !url) return nullptr;
-    jweb_history_init();
+    if (!g_entry_class) jweb_history_init();
     const size_t n = std::strlen(url);
     if (count_slashes(url) <= 2 && (n == 0 || url[n - 1] != '/')) {
         url[n] = '/';

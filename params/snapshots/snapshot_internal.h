@@ -91,3 +91,8 @@ std::string snapshot_native_path(dictionary *d);
 // For a class every instance of which sets up a list: adds the list's messages to the
 // class once, so that `snapshotlist_setup` adds none to each instance.
 void snapshotlist_addclassmethods(ruvclass *c);
+
+// Make the classes "snapshotreader" and "snapshotwriter" if they are still to be made:
+// at the first reader or writer, or when the name is looked up.
+void snapshotreader_makeclass(void);
+void snapshotwriter_makeclass(void);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/objects/class_internal.h"
 #include "params/snapshots/snapshot_internal.h"
 #include "ruv/class.h"
 #include "ruv/dialogs.h"
@@ -25,15 +26,25 @@ void reader_free(snapshotreader *r)
     if (r->dict) object_free(r->dict);
 }
 
-ruvclass *reader_class()
+}  // namespace
+
+void snapshotreader_makeclass(void)
 {
-    if (g_reader_class) return g_reader_class;
+    DeferredMaker making(snapshotreader_makeclass);
+    if (!making.first() || g_reader_class) return;
     ruvclass *c = class_new("snapshotreader", reinterpret_cast<method>(+[]() -> void * { return nullptr; }),
                             reinterpret_cast<method>(reader_free), static_cast<long>(sizeof(snapshotreader)),
                             nullptr, 0);
     class_register(S("nobox"), c);
     g_reader_class = c;
-    return c;
+}
+
+namespace {
+
+ruvclass *reader_class()
+{
+    if (!g_reader_class) snapshotreader_makeclass();
+    return g_reader_class;
 }
 
 snapshotreader *blank_reader()

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "kernel/objects/class_internal.h"
 #include "params/snapshots/snapshot_internal.h"
 #include "ruv/charset.h"
 #include "ruv/class.h"
@@ -80,15 +81,25 @@ void writer_free(snapshotwriter *w)
     if (w->list) object_free(w->list);
 }
 
-ruvclass *writer_class()
+}  // namespace
+
+void snapshotwriter_makeclass(void)
 {
-    if (g_writer_class) return g_writer_class;
+    DeferredMaker making(snapshotwriter_makeclass);
+    if (!making.first() || g_writer_class) return;
     ruvclass *c = class_new("snapshotwriter", reinterpret_cast<method>(+[]() -> void * { return nullptr; }),
                             reinterpret_cast<method>(writer_free), static_cast<long>(sizeof(snapshotwriter)),
                             nullptr, 0);
     class_register(S("nobox"), c);
     g_writer_class = c;
-    return c;
+}
+
+namespace {
+
+ruvclass *writer_class()
+{
+    if (!g_writer_class) snapshotwriter_makeclass();
+    return g_writer_class;
 }
 
 bool has_dot(const char *t)

@@ -9,7 +9,9 @@
 #include <queue>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "patcher/boxes/astar_internal.h"
+#include "patcher/boxes/records_firstuse.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
@@ -237,15 +239,21 @@ int64_t astar_heuristiccost(astar *s, int64_t x, int64_t y)
     return 10 * (std::llabs(x - s->goalx) + std::llabs(y - s->goaly));
 }
 
+void astar_makeclass(void)
+{
+    DeferredMaker making(astar_makeclass);
+    if (!making.first() || s_astar_class) return;
+    ruvclass *c =
+        class_new("astar", nullptr, reinterpret_cast<method>(astar_free_fn), sizeof(astar), nullptr, 0);
+    if (!c) return;
+    class_register(gensym("nobox"), c);
+    s_astar_class = c;
+}
+
 astar *astar_new(object *owner, int64_t budget)
 {
-    if (!s_astar_class) {
-        ruvclass *c =
-            class_new("astar", nullptr, reinterpret_cast<method>(astar_free_fn), sizeof(astar), nullptr, 0);
-        if (!c) return nullptr;
-        class_register(gensym("nobox"), c);
-        s_astar_class = c;
-    }
+    if (!s_astar_class) astar_makeclass();
+    if (!s_astar_class) return nullptr;
     auto *s = static_cast<astar *>(object_alloc(s_astar_class));
     if (!s) return nullptr;
     s->owner = owner;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/boxes/records_firstuse.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -56,14 +58,24 @@ struct Measurements {
 
 ruvclass *s_measurements_class = nullptr;
 
+}  // namespace
+
+void boxtextmeasurements_makeclass(void)
+{
+    DeferredMaker making(boxtextmeasurements_makeclass);
+    if (!making.first() || s_measurements_class) return;
+    ruvclass *c = class_new("boxtextmeasurements", nullptr, nullptr, sizeof(Measurements), nullptr, 0);
+    if (!c) return;
+    class_register(S("nobox"), c);
+    s_measurements_class = c;
+}
+
+namespace {
+
 Measurements *measurements_new()
 {
-    if (!s_measurements_class) {
-        ruvclass *c = class_new("boxtextmeasurements", nullptr, nullptr, sizeof(Measurements), nullptr, 0);
-        if (!c) return nullptr;
-        class_register(S("nobox"), c);
-        s_measurements_class = c;
-    }
+    if (!s_measurements_class) boxtextmeasurements_makeclass();
+    if (!s_measurements_class) return nullptr;
     return static_cast<Measurements *>(object_alloc(s_measurements_class));
 }
 

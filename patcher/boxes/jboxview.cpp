@@ -12,6 +12,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "kernel/objects/class_internal.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -245,7 +246,7 @@ void add_attributes(t_jboxview *x)
 
 t_jboxview *make_holder(object *box)
 {
-    jboxview_init();
+    if (!s_class) jboxview_init();
     auto *x = static_cast<t_jboxview *>(holder_new(box));
     if (!x) return nullptr;
     jbox *b = B(box);
@@ -401,7 +402,8 @@ void holder_notify(t_jboxview *x, symbol *, symbol *msg, void *sender, void *dat
 
 void jboxview_init(void)
 {
-    if (s_class) return;
+    DeferredMaker making(jboxview_init);
+    if (!making.first() || s_class) return;
     ruvclass *c =
         class_new("jboxview", M(holder_new), M(holder_free), sizeof(t_jboxview), nullptr, atomtype_cant, 0);
     if (!c) return;

@@ -3,7 +3,9 @@
 // or abandoned, run by its patcher's animator; and what path building reads of them.
 #include <cmath>
 
+#include "kernel/objects/class_internal.h"
 #include "patcher/boxes/jpatchline_animation.h"
+#include "patcher/boxes/records_firstuse.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/eventcontext.h"
@@ -92,17 +94,26 @@ void animator_free(jpatchlineanimator *a)
     if (a->q) qelem_free(a->q);
 }
 
+}  // namespace
+
+void jpatchlineanimator_makeclass(void)
+{
+    DeferredMaker making(jpatchlineanimator_makeclass);
+    if (!making.first() || s_animator_class) return;
+    ruvclass *c = class_new("jpatchlineanimator", reinterpret_cast<method>(animator_new),
+                            reinterpret_cast<method>(animator_free), sizeof(jpatchlineanimator), nullptr, 0);
+    if (!c) return;
+    class_register(gensym("nobox"), c);
+    s_animator_class = c;
+}
+
+namespace {
+
 jpatchlineanimator *curve_animator()
 {
     if (s_animator) return s_animator;
-    if (!s_animator_class) {
-        ruvclass *c =
-            class_new("jpatchlineanimator", reinterpret_cast<method>(animator_new),
-                      reinterpret_cast<method>(animator_free), sizeof(jpatchlineanimator), nullptr, 0);
-        if (!c) return nullptr;
-        class_register(gensym("nobox"), c);
-        s_animator_class = c;
-    }
+    if (!s_animator_class) jpatchlineanimator_makeclass();
+    if (!s_animator_class) return nullptr;
     s_animator = static_cast<jpatchlineanimator *>(animator_new());
     return s_animator;
 }

@@ -5,10 +5,10 @@
 #include "patcher/view/magnifier.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "graphics/jgraphics/desktop.h"
 #include "graphics/jgraphics/jcolor_juce.h"
+#include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "patcher/view/components/clipped_to_path_component.h"
 #include "patcher/view/patcher_component.h"
@@ -435,8 +435,12 @@ void quit_task(void *)
     object_free(x);
 }
 
-void make_class()
+}  // namespace
+
+void magnifier_makeclass(void)
 {
+    DeferredMaker making(magnifier_makeclass);
+    if (!making.first() || g_class) return;
     ruvclass *c = class_new("magnifier", nullptr, as_method(magnifier_free), sizeof(t_magnifier), nullptr, 0);
     class_obexoffset_set(c, offsetof(t_magnifier, obex));
     class_addmethod(c, as_method(magnifier_notify), "notify", atomtype_cant, 0);
@@ -449,12 +453,13 @@ void make_class()
     g_class = c;
 }
 
+namespace {
+
 t_magnifier *instance()
 {
     if (g_magnifier) return g_magnifier;
     if (!ruv_platform_hasdisplay() || !juce::MessageManager::getInstanceWithoutCreating()) return nullptr;
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    if (!g_class) magnifier_makeclass();
     auto *x = static_cast<t_magnifier *>(object_alloc(g_class));
     if (!x) return nullptr;
     x->patcherview = nullptr;

@@ -17,6 +17,10 @@ RUV_API object *magnifier_get(void);
 
 RUV_END_C
 
+// Makes the class "magnifier" if it is still to be made: at the first toggle, or when
+// the name is looked up.
+void magnifier_makeclass(void);
+
 class ClippedToPathComponent;
 
 // The magnifier's window component of the process-wide magnifier (made on first use).

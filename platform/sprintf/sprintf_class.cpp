@@ -7,13 +7,14 @@
 // with the argument type chosen here. Formats with %n, %*, unknown conversions or
 // more than 16 conversions make no object.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
@@ -40,7 +41,8 @@ struct t_sprintf {
     long conversions;
 };
 
-ruvclass *g_class = nullptr;
+// Asked for from any thread.
+std::atomic<ruvclass *> g_class{nullptr};
 
 // Reads digits at p as a number no larger than kMaxNumber; false when larger.
 bool read_number(const char *&p, std::string &directive)
@@ -177,7 +179,7 @@ void *sprintf_new(symbol *, long argc, atom *argv)
     auto pieces = std::make_unique<std::vector<Piece>>();
     long conversions = 0;
     if (!parse(format.c_str(), *pieces, conversions)) return nullptr;
-    auto *x = static_cast<t_sprintf *>(object_alloc(g_class));
+    auto *x = static_cast<t_sprintf *>(object_alloc(g_class.load(std::memory_order_acquire)));
     if (!x) return nullptr;
     x->pieces = pieces.release();
     x->conversions = conversions;
@@ -274,7 +276,7 @@ void make_class()
     class_addmethod(c, reinterpret_cast<method>(sprintf_getargs), "getargs", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(sprintf_eval), "eval", atomtype_cant, 0);
     class_register(gensym("box"), c);
-    g_class = c;
+    g_class.store(c, std::memory_order_release);
 }
 
 }  // namespace
@@ -282,6 +284,8 @@ void make_class()
 // Registered when a parameter first shows a custom units text; any thread may ask.
 extern "C" RUV_API void sprintf_initclass(void)
 {
-    static std::once_flag once;
-    std::call_once(once, make_class);
+    if (g_class.load(std::memory_order_acquire)) return;
+    DeferredMaker making(sprintf_initclass);
+    if (!making.first() || g_class.load(std::memory_order_acquire)) return;
+    make_class();
 }
