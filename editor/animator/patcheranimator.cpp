@@ -1,5 +1,5 @@
 // The patcher animator: tasks of objects (cords sliding and wobbling) advanced every
-// 33 ms while any exist. Its clock fires in the scheduler's poll, on the patcher's
+// 33 ms while any exist, the first call at once. Its clock fires in the scheduler's poll, on the patcher's
 // scheduler, and hands the logical time it fired at to a queue element, so that the
 // tasks run on the main thread and measure their progress in logical time.
 #include <atomic>
@@ -114,7 +114,9 @@ long jpatcheranimator_addtask(jpatcheranimator *a, object *x, void *data, double
 {
     if (!a || !x || a->dying) return -1;
     a->tasks.push_back({x, data, duration, now_of(a)});
-    if (!a->ticking && !clock_isset(a->clock)) clock_fdelay(a->clock, kTickMs);
+    // The first frame of an animation is drawn at once; a task joining others waits
+    // for their next tick, which a running tick sets when it ends.
+    if (a->tasks.size() == 1 && !a->ticking) clock_fdelay(a->clock, 0);
     return 0;
 }
 

@@ -169,7 +169,7 @@ TEST_F(CordAnimation, AConnectedLooseEndSlidesOntoTheInletThenWobbles)
         ASSERT_EQ(jpatchline_completeconnection_animated(line, b, 0, 350), 0);
         EXPECT_EQ(jpatchline_get_nummidpoints(line), 0);
         advance(40);
-        const double progress = 33.0 / 350;  // one tick, at its nominal time
+        const double progress = 33.0 / 350;  // the tick after the first, at its nominal time
         const double reveal = c.slides ? progress / 0.25 : 1;
         const Last l = last_element(line);
         EXPECT_EQ(l.type, JGRAPHICS_PATH_CUBICTO);  // curved while it moves

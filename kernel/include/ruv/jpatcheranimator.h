@@ -16,8 +16,9 @@ typedef void (*jpatcheranimator_fn)(object *x, void *data, long done, double pro
 
 // The patcher's animator, made on first use; null for a patcher that is not valid.
 RUV_API jpatcheranimator *jpatcheranimator_get(jpatcher *p);
-// Adds a task; the first call comes with the next tick. A duration of 0 or less ends
-// the task at that call. -1 for a missing animator or object.
+// Adds a task; the first call comes at once when no other task runs, else with the
+// next tick. A duration of 0 or less ends the task at that call. -1 for a missing
+// animator or object.
 RUV_API long jpatcheranimator_addtask(jpatcheranimator *a, object *x, void *data, double duration);
 // Drops every task of the object; the object hears nothing more.
 RUV_API void jpatcheranimator_canceltasks(jpatcheranimator *a, object *x);
