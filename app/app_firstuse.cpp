@@ -10,7 +10,6 @@
 #include "params/snapshots/snapshot_internal.h"
 #include "patcher/boxes/records_firstuse.h"
 #include "patcher/view/magnifier.h"
-#include "ruv/jboxview.h"
 #include "ruv/jcolor.h"
 #include "ruv/jweb.h"
 #include "ruv/resolveconflicts.h"
@@ -33,7 +32,6 @@ void firstuse_classes_register(void)
         // The patcher model's records.
         {"nobox", "astar", astar_makeclass},
         {"nobox", "boxtextmeasurements", boxtextmeasurements_makeclass},
-        {"nobox", "jboxview", jboxview_init},
         {"nobox", "jpatchlineanimator", jpatchlineanimator_makeclass},
         // Built-in objects and media.
         {"nobox", "jweb_history", jweb_history_init},

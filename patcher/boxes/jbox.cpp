@@ -676,7 +676,12 @@ void jbox_ready(jbox *b)
         jbox_process_frozen_pendingattrs(b);
     }
     object_obex_autostimulate_set(b, 1);
-    if (zgetfn(b, boxview_probe())) jboxview_restorejboxviewattributes(reinterpret_cast<object *>(b));
+    // A box that can show a view has its holder, and with it its view attributes, from
+    // now on, whether or not its saved form named any of them.
+    if (zgetfn(b, boxview_probe())) {
+        jboxview_can_display_containingview(reinterpret_cast<object *>(b));
+        jboxview_restorejboxviewattributes(reinterpret_cast<object *>(b));
+    }
     // The rectangles read from the entry were set before the box had its text: the
     // size rules apply before anyone is told of the box, or, for a box with text that
     // nothing can show, when its size is first needed.

@@ -1210,6 +1210,7 @@ ruv_err jbox_initclass(ruvclass *c, long flags)
         if (!kBoxAttrs[i].condition || (flags & kBoxAttrs[i].condition))
             add_attribute(c, kBoxAttrs[i], made[i], flags);
     if (flags & boxflag_multitouch) class_set_multitouch(c, 1);
+    jboxview_init();
     if (flags & boxflag_boxview) jboxview_addmethods(c);
     if (flags & boxflag_legacycolor) class_addmethod(c, M(box_legacy_color), "color", atomtype_gimme, 0);
     class_addmethod(c, M(box_message), "message", atomtype_gimme, 0);

@@ -80,10 +80,10 @@ object *answerer(object *box, symbol *s)
     return o && zgetfn(o, s) ? o : nullptr;
 }
 
-long ask_long(object *box, const char *message)
+long ask_long(object *box, symbol *message)
 {
-    object *o = answerer(box, S(message));
-    return o ? reinterpret_cast<long>(object_method(o, S(message))) : 0;
+    object *o = answerer(box, message);
+    return o ? reinterpret_cast<long>(object_method(o, message)) : 0;
 }
 
 void *holder_new(object *box)
@@ -244,16 +244,31 @@ void add_attributes(t_jboxview *x)
     describe(box, "border", "Border", "Appearance", "onoff");
 }
 
+void holder_notify(t_jboxview *x, symbol *, symbol *msg, void *sender, void *data);
+
+void make_class()
+{
+    DeferredMaker making(make_class);
+    if (!making.first() || s_class) return;
+    ruvclass *c =
+        class_new("jboxview", M(holder_new), M(holder_free), sizeof(t_jboxview), nullptr, atomtype_cant, 0);
+    if (!c) return;
+    class_addmethod(c, M(holder_notify), "notify", atomtype_cant, 0);
+    class_register(S("nobox"), c);
+    s_class = c;
+}
+
 t_jboxview *make_holder(object *box)
 {
-    if (!s_class) jboxview_init();
+    make_class();
+    if (!s_class) return nullptr;
     auto *x = static_cast<t_jboxview *>(holder_new(box));
     if (!x) return nullptr;
     jbox *b = B(box);
     x->savedGrowboth = b->growboth;
     x->savedDrawinlast = b->drawinlast;
-    x->viewvisibility = ask_long(box, "defaultvisibility") ? 1 : 0;
-    if (ask_long(box, "isvrvdtilde")) x->bgmode = 1;
+    x->viewvisibility = ask_long(box, S("defaultvisibility")) ? 1 : 0;
+    if (ask_long(box, S("isvrvdtilde"))) x->bgmode = 1;
     object_obex_store(box, S("jboxview"), reinterpret_cast<object *>(x));
     add_attributes(x);
     return x;
@@ -402,14 +417,11 @@ void holder_notify(t_jboxview *x, symbol *, symbol *msg, void *sender, void *dat
 
 void jboxview_init(void)
 {
-    DeferredMaker making(jboxview_init);
-    if (!making.first() || s_class) return;
-    ruvclass *c =
-        class_new("jboxview", M(holder_new), M(holder_free), sizeof(t_jboxview), nullptr, atomtype_cant, 0);
-    if (!c) return;
-    class_addmethod(c, M(holder_notify), "notify", atomtype_cant, 0);
-    class_register(S("nobox"), c);
-    s_class = c;
+    // Every box class registers it; most documents hold no box that shows a view.
+    static bool deferred = false;
+    if (s_class || deferred) return;
+    deferred = true;
+    class_register_deferred(S("nobox"), S("jboxview"), make_class);
 }
 
 void jboxview_addmethods(ruvclass *c)
@@ -443,7 +455,9 @@ t_jboxview *jbox_get_jboxview(object *box)
 
 long jboxview_can_display_containingview(object *box)
 {
-    if (!box || !ask_long(box, "candisplayview")) return 0;
+    // Asked of every box that has the view messages as it is made.
+    static symbol *const candisplayview = gensym("candisplayview");
+    if (!box || !ask_long(box, candisplayview)) return 0;
     return jbox_init_jboxview(box) ? 1 : 0;
 }
 

@@ -166,19 +166,12 @@ TEST_F(GuiBoxView, TheEightViewAttributesAreReadFromTheSavedFormAndSavedInOrder)
     sysmem_freeptr(av);
 
     dictionary *outer = nullptr;
-    dictionary *saved = write_patcher(patcher_, &outer);
-    ASSERT_NE(saved, nullptr);
-    long n = 0;
-    atom *boxes = nullptr;
-    ASSERT_EQ(dictionary_getatoms(saved, S("boxes"), &n, &boxes), RUV_ERR_NONE);
-    ASSERT_EQ(n, 1);
-    object *entry = nullptr;
-    dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(boxes)), S("box"), &entry);
+    dictionary *entry = saved_box(patcher_, 0, &outer);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(view_keys(reinterpret_cast<dictionary *>(entry)),
+    EXPECT_EQ(view_keys(entry),
               (std::vector<std::string>{"viewvisibility", "offset", "lockeddragscroll", "clickthrough",
                                         "enablehscroll", "enablevscroll", "bgmode", "border"}));
-    object_free(outer ? outer : saved);
+    object_free(outer);
 }
 
 TEST_F(GuiBoxView, AnEmbeddedPatcherBoxShowsItsInnerPatcherInItsRectangle)

@@ -235,7 +235,8 @@ void view_window(RecordingView *x, symbol *, long argc, atom *argv)
 // A box tinged to show the user where something leads.
 void view_tinge(RecordingView *x, long on, atom *box)
 {
-    x->notices->push_back({"tinge", on ? "on" : "off", box ? static_cast<object *>(atom_getobj(box)) : nullptr});
+    x->notices->push_back(
+        {"tinge", on ? "on" : "off", box ? static_cast<object *>(atom_getobj(box)) : nullptr});
 }
 
 void view_free(RecordingView *x)
@@ -372,6 +373,19 @@ dictionary *write_patcher(jpatcher *p, dictionary **outer)
     object *inner = nullptr;
     dictionary_getdictionary(*outer, S("patcher"), &inner);
     return reinterpret_cast<dictionary *>(inner);
+}
+
+dictionary *saved_box(jpatcher *p, long index, dictionary **outer)
+{
+    dictionary *saved = write_patcher(p, outer);
+    long n = 0;
+    atom *boxes = nullptr;
+    if (!saved || dictionary_getatoms(saved, S("boxes"), &n, &boxes) != RUV_ERR_NONE || index < 0 ||
+        index >= n)
+        return nullptr;
+    object *entry = nullptr;
+    dictionary_getdictionary(static_cast<dictionary *>(atom_getobj(boxes + index)), S("box"), &entry);
+    return reinterpret_cast<dictionary *>(entry);
 }
 
 object *make_box(jpatcher *p, const char *json)

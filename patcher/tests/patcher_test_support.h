@@ -27,8 +27,8 @@ struct Notice {
 };
 
 // A view object: records what its patcher tells it, the window commands, scrolling
-// and text editing asked of it, its drag highlight, the focus and the tinges asked of it; attributes "visible",
-// "locked", "presentation", "patcher", "selectedboxes" and "selectedlines".
+// and text editing asked of it, its drag highlight, the focus and the tinges asked of it; attributes
+// "visible", "locked", "presentation", "patcher", "selectedboxes" and "selectedlines".
 object *recordingview_new(char visible);
 std::vector<Notice> &recordingview_notices(object *view);
 
@@ -38,6 +38,9 @@ dictionary *parse(const char *json);
 std::vector<std::string> keys_of(dictionary *d);
 // The patcher dictionary a patcher writes (the caller frees the outer dictionary).
 dictionary *write_patcher(jpatcher *p, dictionary **outer);
+// The box dictionary at `index` of the boxes the patcher writes, null when there is
+// none (the caller frees the outer dictionary).
+dictionary *saved_box(jpatcher *p, long index, dictionary **outer);
 // A box made from a box dictionary written as JSON.
 object *make_box(jpatcher *p, const char *json);
 // A patcher opened from a document written as JSON (null when it does not parse).

@@ -14,7 +14,8 @@ RUV_BEGIN_C
 struct _jboxview;
 typedef struct _jboxview t_jboxview;
 
-// Registers the "jboxview" class (once).
+// Registers the "jboxview" class by name (once); it is made at its first look-up or
+// with the first holder. Every box class calls it.
 RUV_API void jboxview_init(void);
 // The box's holder, made when missing; null for a null box.
 RUV_API t_jboxview *jbox_init_jboxview(object *box);
