@@ -2,7 +2,9 @@
 // toggled open shows the console ("Ruv") in the drawer and toggled again closes it,
 // "patcherdraweropen" follows and is told each time, opening with no view takes the
 // default tab, and the drawer controller's width follows the view's own or the
-// application's; hiding the view records which toolbars are unpinned. The open drawer is written to pictures/patcher_drawer.png.
+// application's; a view with a frame has its controller from the start and it goes
+// with the view; hiding the view records which toolbars are unpinned. The open drawer is written to
+// pictures/patcher_drawer.png.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,7 +47,8 @@ struct Listener {
 
 void listener_notify(Listener *x, symbol *, symbol *msg, void *sender, void *data)
 {
-    if (msg == S("attr_modified") && data && data == object_attr_get(sender, S("patcherdraweropen"))) ++x->notices;
+    if (msg == S("attr_modified") && data && data == object_attr_get(sender, S("patcherdraweropen")))
+        ++x->notices;
 }
 
 ruvclass *listener_class()
@@ -94,7 +97,10 @@ protected:
     }
     long open() { return object_attr_getlong(view, S("patcherdraweropen")); }
     object *controller() { return static_cast<object *>(object_attr_getobj(view, S("drawercontroller"))); }
-    void toggle(long keepopen) { patcherview_togglesidebar(view, console_tab, nullptr, gensym_tr("Ruv"), keepopen); }
+    void toggle(long keepopen)
+    {
+        patcherview_togglesidebar(view, console_tab, nullptr, gensym_tr("Ruv"), keepopen);
+    }
 
     object *patcher = nullptr;
     object *view = nullptr;
@@ -136,6 +142,32 @@ TEST_F(GuiPatcherDrawer, ATabToggledOpenShowsTheConsoleAndToggledAgainClosesTheD
     EXPECT_EQ(object_attr_getobj(controller(), S("activeview")), console) << "the console view is made once";
 }
 
+TEST_F(GuiPatcherDrawer, AViewWithAFrameHasItsControllerFromTheStartAndAViewWithoutNone)
+{
+    object *c = controller();
+    ASSERT_NE(c, nullptr) << "before any drawer operation";
+    EXPECT_EQ(object_classname(c), S("drawercontroller"));
+    EXPECT_EQ(object_attr_getobj(c, S("activeview")), nullptr);
+    EXPECT_EQ(open(), 0) << "making the controller opens nothing";
+
+    // A view held by a box has no frame, and no drawer.
+    atom args[2];
+    atom_setobj(args, patcher);
+    atom_setsym(args + 1, S(""));
+    auto *bare = static_cast<object *>(object_new_typed(S("nobox"), S("patcherview"), 2, args));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(object_attr_getobj(bare, S("drawercontroller")), nullptr);
+    object_free(bare);
+
+    // The controller goes with its view.
+    object_detach_byptr(listener, view);
+    object_free(listener);
+    listener = nullptr;
+    object_free(patcher);
+    patcher = nullptr;
+    EXPECT_TRUE(object_isnogood(c));
+}
+
 TEST_F(GuiPatcherDrawer, TheControllersWidthIsTheViewsOwnElseTheApplications)
 {
     object_method(view, S("opendrawerwithpatcherview"), nullptr);
@@ -145,7 +177,8 @@ TEST_F(GuiPatcherDrawer, TheControllersWidthIsTheViewsOwnElseTheApplications)
     object_attr_setlong(c, S("drawerwidth"), 500);
     EXPECT_EQ(object_attr_getlong(c, S("drawerwidth")), 300) << "the view's own width holds";
     object_attr_setlong(view, S("drawerwidth"), 0);
-    EXPECT_NE(object_attr_getlong(c, S("drawerwidth")), 500) << "a width set while the view had its own is dropped";
+    EXPECT_NE(object_attr_getlong(c, S("drawerwidth")), 500)
+        << "a width set while the view had its own is dropped";
     object_attr_setlong(c, S("drawerwidth"), 350);
     EXPECT_EQ(object_attr_getlong(c, S("drawerwidth")), 350);
     long n = 0;

@@ -137,6 +137,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
 
     const bool windowed = holderclass == S("jwind") && argc <= 2;
     if (windowed) {
+        patcherview_makedrawercontroller(x);
         x->frame = new PatcherFrameComponent(reinterpret_cast<object *>(x), *x->canvas);
         // The document's rectangle, before the toolbars' layout sizes the canvas.
         const juce::Rectangle<int> canvasBounds = x->canvas->getBounds();

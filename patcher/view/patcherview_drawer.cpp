@@ -108,11 +108,16 @@ PatcherFrameToolbar *toolbar_for_bit(patcherview *x, long bit)
 {
     if (!x->frame) return nullptr;
     switch (bit) {
-    case 1: return x->frame->getPatcherToolbarComponent(PatcherFrameToolbar::left);
-    case 2: return x->frame->getPatcherToolbarComponent(PatcherFrameToolbar::top);
-    case 4: return x->frame->getPatcherToolbarComponent(PatcherFrameToolbar::right);
-    case 8: return x->frame->getPatcherToolbarComponent(PatcherFrameToolbar::bottom);
-    default: return nullptr;
+        case 1:
+            return x->frame->getPatcherToolbarComponent(PatcherFrameToolbar::left);
+        case 2:
+            return x->frame->getPatcherToolbarComponent(PatcherFrameToolbar::top);
+        case 4:
+            return x->frame->getPatcherToolbarComponent(PatcherFrameToolbar::right);
+        case 8:
+            return x->frame->getPatcherToolbarComponent(PatcherFrameToolbar::bottom);
+        default:
+            return nullptr;
     }
 }
 
@@ -121,6 +126,11 @@ PatcherFrameToolbar *toolbar_for_bit(patcherview *x, long bit)
 void patcherview_setdrawercontrollermaker(patcherview_drawermaker maker)
 {
     g_maker = maker;
+}
+
+void patcherview_makedrawercontroller(patcherview *x)
+{
+    if (x) controller_of(x);
 }
 
 void patcherview_closepatcherdrawer(object *view)
@@ -137,7 +147,8 @@ void patcherview_closepatcherdrawer(object *view)
     patcherview_notify_attr(x, gensym("patcherdraweropen"));
 }
 
-void patcherview_togglesidebar(object *view, patcherview_tabfn tab, void *userdata, symbol *name, long keepopen)
+void patcherview_togglesidebar(object *view, patcherview_tabfn tab, void *userdata, symbol *name,
+                               long keepopen)
 {
     patcherview *v = patcherview_cast(view);
     if (!v) return;
@@ -190,11 +201,13 @@ ruv_err patcherview_drawerwidth_get(patcherview *x, void *, long *ac, atom **av)
     long width = x->drawerwidth;
     object *window = nullptr;
     object_method(x, gensym("getwind"), &window);
-    if (live(window) && object_attr_get(window, gensym("hasgrow")) && !object_attr_getlong(window, gensym("hasgrow"))) {
+    if (live(window) && object_attr_get(window, gensym("hasgrow")) &&
+        !object_attr_getlong(window, gensym("hasgrow"))) {
         double r[4] = {0, 0, 0, 0};
         object_attr_getdouble_array(x, gensym("rect"), 4, r);
         const juce::Point<int> corner(static_cast<int>(r[0] + r[2]), static_cast<int>(r[1]));
-        if (const juce::Displays::Display *d = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(corner))
+        if (const juce::Displays::Display *d =
+                juce::Desktop::getInstance().getDisplays().getDisplayForPoint(corner))
             width = std::max(0L, static_cast<long>(d->totalArea.getRight() - (r[0] + r[2] + 40)));
     }
     atom_setlong(*av, width);
@@ -206,6 +219,7 @@ void patcherview_register_drawer_methods(ruvclass *c)
     class_addmethod(c, M(opendrawerwithpatcherview), "opendrawerwithpatcherview", atomtype_obj, 0);
     class_addmethod(c, M(deactivatedrawerview), "deactivatedrawerview", 0);
     class_addmethod(c, M(getdrawerwidth), "getdrawerwidth", atomtype_cant, 0);
-    class_addattr(c, attr_offset_new("patcherdraweropen", gensym("long"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
-                                     M(get_patcherdraweropen), nullptr, 0));
+    class_addattr(c,
+                  attr_offset_new("patcherdraweropen", gensym("long"), ATTR_FLAG_NOSET | ATTR_FLAG_USER_NOSET,
+                                  M(get_patcherdraweropen), nullptr, 0));
 }

@@ -123,6 +123,8 @@ void patcherview_register_boximage(struct ruvclass *c);
 // The commands, their dispatcher and enablers; the view's queued refresh goes with it.
 void patcherview_register_commands(struct ruvclass *c);
 void patcherview_commands_free(patcherview *x);
+// A view with a frame gets its drawer controller from the editor as it is made.
+void patcherview_makedrawercontroller(patcherview *x);
 // The view's clients hear "attr_modified" with the named attribute.
 void patcherview_notify_attr(patcherview *x, symbol *attribute);
 // Stores the holder as the event-context parameter of its window peer (when it has
