@@ -11,6 +11,7 @@
 
 #include "gui_display.h"
 #include "patcher/view/canvas_snap.h"
+#include "patcher/view/components/box_sizing_component.h"
 #include "patcher/view/components/bubble.h"
 #include "patcher/view/components/clue.h"
 #include "patcher/view/patcher_component.h"
@@ -180,6 +181,59 @@ protected:
         peerMouse(x1, y1, mods | kLeft);
     }
     void release(double x, double y, int mods) { peerMouse(x, y, mods); }
+    static juce::Point<double> cordStart(object *line)
+    {
+        juce::Point<double> at;
+        jpatchline_getstartpoint(line, &at.x, &at.y);
+        return at;
+    }
+    static juce::Point<double> cordEnd(object *line)
+    {
+        juce::Point<double> at;
+        jpatchline_getendpoint(line, &at.x, &at.y);
+        return at;
+    }
+    // A box of three inlets under F (at y 160, 60 by 20) whose inlet is fed by a cord
+    // from F's outlet and lies `offset` left of straight below it.
+    object *underF(long inlet, double offset, object **line)
+    {
+        object *s =
+            make_box(p, R"({"ruvclass": "newobj", "text": "snapports", "patching_rect": [90, 160, 60, 20]})");
+        *line = s ? jpatcher_doconnectobj(p, F, 0, s, inlet) : nullptr;
+        if (*line) place(s, 90 + cordStart(*line).x - cordEnd(*line).x - offset, 160, 60, 20);
+        return s;
+    }
+    void peerMouseAt(juce::Point<int> screen, int mods)
+    {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(mods);
+        canvas->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                            canvas->getPeer()->globalToLocal(screen.toFloat()),
+                                            juce::ModifierKeys(mods), juce::MouseInputSource::defaultPressure,
+                                            0.0f, juce::Time::currentTimeMillis());
+    }
+    // The screen point at the middle of the selected box's sizing handle at `position`.
+    juce::Point<int> handle(object *b, int position)
+    {
+        for (juce::Component *c : canvas->getHideWhenDraggingLayer()->getChildren())
+            if (auto *h = dynamic_cast<BoxSizingComponent *>(c))
+                if (h->getBoxComponent() == comp(b) && h->getPosition() == position)
+                    return h->getScreenBounds().getCentre();
+        ADD_FAILURE() << "no sizing handle at " << position;
+        return {};
+    }
+    // Through the window peer, as the user does: onto the selected box, onto its
+    // handle at `position`, and a press there dragged by dx; the button stays down.
+    juce::Point<int> peerSize(object *b, int position, int dx)
+    {
+        select({b});
+        const juce::Point<int> from = handle(b, position), to = from + juce::Point<int>(dx, 0);
+        peerMouseAt(comp(b)->getScreenBounds().getCentre(), 0);
+        peerMouseAt(from, 0);
+        peerMouseAt(from, kLeft);
+        peerMouseAt(from + juce::Point<int>(dx / 2, 0), kLeft);
+        peerMouseAt(to, kLeft);
+        return to;
+    }
 
     jpatcher *p = nullptr;
     object *view = nullptr;
@@ -306,41 +360,55 @@ TEST_F(GuiCanvasSnap, ResizesSnapTheMovingEdgesAndStraightenACordByItsInlet)
     EXPECT_DOUBLE_EQ(sizing->getVerticalGuide()->getStart().x, 140);
     canvas->endSizeBoxes();
 
-    // A box of three inlets under F, its middle inlet nearly straight below F's outlet.
-    object *s =
-        make_box(p, R"({"ruvclass": "newobj", "text": "snapports", "patching_rect": [90, 160, 60, 20]})");
+    // A box of three inlets under F, its middle inlet 1.5 left of straight below F's
+    // outlet.
+    const double offset = 1.5;
+    object *line = nullptr;
+    object *s = underF(1, offset, &line);
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(jbox_numinlets(reinterpret_cast<jbox *>(s)), 3);
-    object *line = jpatcher_doconnectobj(p, F, 0, s, 1);
     ASSERT_NE(line, nullptr);
-    double sx = 0, sy = 0, ex = 0, ey = 0;
-    jpatchline_getstartpoint(line, &sx, &sy);
-    jpatchline_getendpoint(line, &ex, &ey);
-    // 1.5 to the left of straight below the outlet.
-    const double offset = 1.5;
-    const double left = 90 + sx - ex - offset;
-    place(s, left, 160, 60, 20);
+    const double left = at(s).x;
     sizeBy(s, SizeRight, 0.25, 0);
-    jpatchline_getstartpoint(line, &sx, &sy);
-    jpatchline_getendpoint(line, &ex, &ey);
-    EXPECT_NEAR(ex, sx, 1e-9) << "the inlet lands straight below the outlet";
+    EXPECT_NEAR(cordEnd(line).x, cordStart(line).x, 1e-9) << "the inlet lands straight below the outlet";
     EXPECT_NEAR(at(s).width, 60 + 2 * offset, 1e-9) << "the middle inlet moves by half the width's change";
     EXPECT_DOUBLE_EQ(at(s).x, left);
     ASSERT_NE(sizing->getVerticalGuide(), nullptr) << "the cord guide";
-    EXPECT_DOUBLE_EQ(sizing->getVerticalGuide()->getStart().x, sx + 4);
+    EXPECT_DOUBLE_EQ(sizing->getVerticalGuide()->getStart().x, cordStart(line).x + 4);
     canvas->endSizeBoxes();
 
     // A cord at inlet 0 does not steer the right edge.
     object_free(line);
-    place(s, 90, 160, 60, 20);
-    line = jpatcher_doconnectobj(p, F, 0, s, 0);
+    object_free(s);
+    s = underF(0, offset, &line);
     ASSERT_NE(line, nullptr);
-    jpatchline_getstartpoint(line, &sx, &sy);
-    jpatchline_getendpoint(line, &ex, &ey);
-    place(s, 90 + sx - ex - offset, 160, 60, 20);
     sizeBy(s, SizeRight, 0.25, 0);
     EXPECT_DOUBLE_EQ(at(s).width, 60.25);
     canvas->endSizeBoxes();
+}
+
+TEST_F(GuiCanvasSnap, AResizeFromAHandleThroughThePeerSnapsToAMarginAndStraightensACord)
+{
+    // M's left edge dragged from its top-left handle to 1 right of F's right edge: it
+    // lands a margin of 2 right of it.
+    place(M, 150, 100, 40, 20);
+    juce::Point<int> end = peerSize(M, 0, -9);
+    EXPECT_DOUBLE_EQ(at(M).x, 142);
+    EXPECT_DOUBLE_EQ(at(M).width, 48);
+    ASSERT_NE(sizing->getVerticalGuide(), nullptr);
+    EXPECT_DOUBLE_EQ(sizing->getVerticalGuide()->getStart().x, 140);
+    peerMouseAt(end, 0);
+    EXPECT_DOUBLE_EQ(at(M).x, 142) << "the snapped place stays";
+
+    // Its right edge dragged from its top-right handle a unit on: the middle inlet of
+    // three comes to lie straight below F's outlet.
+    object *line = nullptr;
+    object *s = underF(1, 1.5, &line);
+    ASSERT_NE(line, nullptr);
+    end = peerSize(s, 2, 1);
+    EXPECT_NEAR(cordEnd(line).x, cordStart(line).x, 1e-9) << "the inlet lands straight below the outlet";
+    EXPECT_NEAR(at(s).width, 63, 1e-9);
+    peerMouseAt(end, 0);
 }
 
 TEST_F(GuiCanvasSnap, ACordGuideIsInsetAtItsEndsAndLeftOutWhenTheEndsAreClose)

@@ -320,6 +320,17 @@ bool PatcherComponent::mouseExit(const juce::MouseEvent &, BoxComponent *box)
     return false;
 }
 
+void PatcherComponent::mouseOverSizingHandle(BoxComponent *box, bool over)
+{
+    if (gestureActive_ || !box || getLocked()) return;
+    // Entering the handle made the box hear the mouse leave; yet the mouse is still
+    // over the box, and a resize from the handle snaps by it.
+    if (over)
+        updateMouseNearParameters(HitBox, box, 0);
+    else if (getNearComponent() == box)
+        updateMouseNearParameters(HitNone, nullptr, 0);
+}
+
 bool PatcherComponent::mouseWheelMoveOverBox(const juce::MouseEvent &, const juce::MouseWheelDetails &,
                                              BoxComponent *)
 {

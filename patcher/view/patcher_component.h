@@ -324,6 +324,9 @@ public:
     bool mouseEnter(const juce::MouseEvent &e, BoxComponent *box);
     bool mouseMove(const juce::MouseEvent &e, BoxComponent *box);
     bool mouseExit(const juce::MouseEvent &e, BoxComponent *box);
+    // The mouse came onto (or left) a sizing handle of the box, which lies on a layer
+    // of its own over the box's edge.
+    void mouseOverSizingHandle(BoxComponent *box, bool over);
     bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel,
                                BoxComponent *box);
     bool keyPressed(const juce::KeyPress &key, BoxComponent *box);

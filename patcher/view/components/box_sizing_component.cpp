@@ -107,6 +107,21 @@ void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
     g.drawRect(square, 1.0f);
 }
 
+void BoxSizingComponent::mouseEnter(const juce::MouseEvent &)
+{
+    box_->getCanvas().mouseOverSizingHandle(box_, true);
+}
+
+void BoxSizingComponent::mouseMove(const juce::MouseEvent &)
+{
+    box_->getCanvas().mouseOverSizingHandle(box_, true);
+}
+
+void BoxSizingComponent::mouseExit(const juce::MouseEvent &)
+{
+    box_->getCanvas().mouseOverSizingHandle(box_, false);
+}
+
 void BoxSizingComponent::mouseDown(const juce::MouseEvent &e)
 {
     box_->getCanvas().mouseDown(e, box_, kHitSizeHandle, mode_, false, false);

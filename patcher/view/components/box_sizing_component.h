@@ -1,6 +1,7 @@
 // One square sizing handle of a selected box, on the canvas's hide-when-dragging
-// layer: placed at a corner or edge of the box, following the box's component, and
-// handing its presses to the canvas, which resizes the box in the handle's mode.
+// layer: placed at a corner or edge of the box, following the box's component,
+// telling the canvas that the mouse over it is over the box, and handing its presses
+// to the canvas, which resizes the box in the handle's mode.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +26,9 @@ public:
     void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
     void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
     using ZoomableComponent::paint;
+    void mouseEnter(const juce::MouseEvent &e) override;
+    void mouseMove(const juce::MouseEvent &e) override;
+    void mouseExit(const juce::MouseEvent &e) override;
     void mouseDown(const juce::MouseEvent &e) override;
     void mouseDrag(const juce::MouseEvent &e) override;
     void mouseUp(const juce::MouseEvent &e) override;
