@@ -229,6 +229,18 @@ void plainx_shape_window(juce::Component &component, const juce::Path &outline)
                               static_cast<int>(runs.size()), ShapeSet, YXBanded);
 }
 
+void plainx_pass_input_through(juce::Component &component)
+{
+    RuvX11 *x = ruv_x11();
+    juce::ComponentPeer *peer = own_peer(component);
+    if (!x || !x->shapeCombineRectangles || !peer) return;
+    settle(*peer);
+    ErrorTrap trap(*x);
+    // An empty input region: the window still shows, and the pointer passes through it.
+    x->shapeCombineRectangles(x->display, native_window(*peer), ShapeInput, 0, 0, nullptr, 0, ShapeSet,
+                              Unsorted);
+}
+
 void plainx_paint_beneath(juce::Component &component, juce::Graphics &g)
 {
     if (!own_peer(component) || plainx_compositor_running()) return;
@@ -278,8 +290,10 @@ void drain_events()
     while (x->pending(x->display) > 0) {
         XEvent event;
         x->nextEvent(x->display, &event);
-        if (event.type == ConfigureNotify) changed.push_back(event.xconfigure.window);
-        else if (event.type == ReparentNotify) changed.push_back(event.xreparent.window);
+        if (event.type == ConfigureNotify)
+            changed.push_back(event.xconfigure.window);
+        else if (event.type == ReparentNotify)
+            changed.push_back(event.xreparent.window);
     }
     for (Window w : changed) {
         // A callback may unwatch: work from a copy of the keys.
@@ -338,8 +352,8 @@ bool plainx_window_origin(unsigned long window, int &left, int &top)
     ErrorTrap trap(*x);
     Window child = 0;
     int sx = 0, sy = 0;
-    const bool ok = x->translateCoordinates(x->display, window, x->defaultRootWindow(x->display), 0, 0, &sx,
-                                            &sy, &child);
+    const bool ok =
+        x->translateCoordinates(x->display, window, x->defaultRootWindow(x->display), 0, 0, &sx, &sy, &child);
     if (trap.failed() || !ok) return false;
     left = sx;
     top = sy;
@@ -369,7 +383,8 @@ void plainx_watch_window(unsigned long window, const void *key, std::function<vo
     watches().push_back({window, key, std::move(moved)});
     if (!g_fd_registered) {
         g_fd_registered = true;
-        juce::LinuxEventLoop::registerFdCallback(x->connectionNumber(x->display), [](int) { drain_events(); });
+        juce::LinuxEventLoop::registerFdCallback(x->connectionNumber(x->display),
+                                                 [](int) { drain_events(); });
     }
     // Events our own round trips read into the queue are not seen by the poll.
     juce::MessageManager::callAsync(drain_events);
@@ -382,7 +397,8 @@ void plainx_unwatch_window(const void *key)
     if (it == list.end()) return;
     const Window window = it->window;
     list.erase(it);
-    const bool still = std::any_of(list.begin(), list.end(), [&](const Watch &w) { return w.window == window; });
+    const bool still =
+        std::any_of(list.begin(), list.end(), [&](const Watch &w) { return w.window == window; });
     RuvX11 *x = ruv_x11();
     if (still || !x) return;
     ErrorTrap trap(*x);

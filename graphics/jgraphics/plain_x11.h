@@ -35,6 +35,10 @@ RUV_API void plainx_focus_front_soon();
 // outline (in the component's coordinates) covers at least half, so that the rest of
 // its rectangle shows what lies beneath. The window keeps its rectangle while one runs.
 RUV_API void plainx_shape_window(juce::Component &component, const juce::Path &outline);
+// Makes the component's desktop window take no pointer input at all, so that presses,
+// drags and crossings over it go to the window beneath (a window that only leaves
+// button events unasked for has them sent on to the root window instead).
+RUV_API void plainx_pass_input_through(juce::Component &component);
 // Without a compositing manager, paints what our windows behind the component's desktop
 // window show there, so that its translucent and antialiased pixels blend with that
 // instead of black. Call first in the component's paint.

@@ -1,7 +1,8 @@
 // Hover feedback on a canvas under the launcher's private X server, driven by the
 // window peer's own mouse events: the near-mouse state over ports and boxes, port
 // and box highlights, the assistance bubble's delays, look, text and place beside
-// its box, the clue texts, and the mouse-near look and resize cursors of cords.
+// its box, the clue texts, the mouse-near look and resize cursors of cords, and a
+// real press over a port's hint, which reaches the canvas beneath.
 #include <string>
 
 #include "gui_display.h"
@@ -16,6 +17,7 @@
 #include "ruv/inlet.h"
 #include "ruv/internals.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
 #include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/outlet.h"
@@ -335,4 +337,39 @@ TEST_F(GuiCanvasHover, InnerCordSegmentsShowResizeCursorsAndTheCordItsMouseOverL
     object_free(line);
     EXPECT_EQ(canvas_->getNearState(), PatcherComponent::HitNone) << "a freed cord is near no more";
     EXPECT_TRUE(content->getMouseCursor() == juce::MouseCursor(juce::MouseCursor::NormalCursor));
+}
+
+TEST_F(GuiCanvasHover, APressOverAPortsHintReachesTheCanvasAndStartsACord)
+{
+    ruvtest::XInput input;
+    ASSERT_TRUE(input.ok());
+    const juce::Point<int> outlet = port(0, true);
+    input.move(outlet.x, outlet.y);
+    ASSERT_TRUE(ruvtest::run_loop_until([this] { return bubble() && bubble()->isVisible(); }));
+    // The hint's mark lies beside the outlet and within the reach of its press.
+    const juce::Point<int> mark = bubble()->getTip();
+    ASSERT_TRUE(bubble()->getScreenBounds().contains(mark));
+    double cx = 0, cy = 0;
+    canvas_->screenToCanvas(mark.x, mark.y, cx, cy);
+    long hit = 0, index = -1;
+    jbox_hittest(reinterpret_cast<jbox *>(box_->getBox()), view_, 0, &hit, &index, cx, cy);
+    ASSERT_EQ(hit, PatcherComponent::HitOutlet);
+
+    input.pressAt(mark.x, mark.y);
+    ruvtest::run_loop(60);
+    const juce::Point<int> inlet = port(1, false, "obj-2");
+    for (int step = 1; step <= 6; ++step) {
+        input.move(mark.x + (inlet.x - mark.x) * step / 6, mark.y + (inlet.y - mark.y) * step / 6);
+        ruvtest::run_loop(40);
+    }
+    input.button(1, false);
+    ruvtest::run_loop(100);
+    object *from = jpatcher_getboxfromid(patcher_, S("obj-1")),
+           *to = jpatcher_getboxfromid(patcher_, S("obj-2"));
+    bool joined = false;
+    for (object *l = jpatcher_get_firstline(reinterpret_cast<object *>(patcher_)); l;
+         l = jpatchline_get_nextline(l))
+        joined = joined || (jpatchline_get_box1(l) == from && jpatchline_get_outletnum(l) == 0 &&
+                            jpatchline_get_box2(l) == to && jpatchline_get_inletnum(l) == 1);
+    EXPECT_TRUE(joined) << "the press went to the canvas beneath the hint and dragged a cord out";
 }

@@ -266,6 +266,8 @@ void MyBubbleContentComponent::present()
     if (!isOnDesktop()) {
         addToDesktop(kBubbleWindowFlags);
         setAlwaysOnTop(true);
+        // A press over a bubble belongs to what it shows over (a port starting a cord).
+        plainx_pass_input_through(*this);
         forgetShape();
         reshape();
     }
