@@ -3,6 +3,7 @@
 // scheduler, and hands the logical time it fired at to a queue element, so that the
 // tasks run on the main thread and measure their progress in logical time.
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 #include "editor/animator/patcheranimator_internal.h"
@@ -32,6 +33,9 @@ struct _jpatcheranimator {
     qelem *q;
     std::vector<Task> tasks;
     std::atomic<double> firedat;
+    // The ticks fall 33 ms apart from the start of the task that set the animator
+    // going, however late the main thread runs each.
+    double origin;
     // While a tick runs, cancelled tasks are only blanked, and dropped after it.
     bool ticking;
     // A free asked for during a tick waits until the tick is over.
@@ -88,7 +92,10 @@ void tick(jpatcheranimator *a)
         return;
     }
     drop_blanks(a);
-    if (!a->tasks.empty()) clock_fdelay(a->clock, kTickMs);
+    if (a->tasks.empty()) return;
+    // The next tick of the grid after this one (a hair of rounding is no tick gone by).
+    const double ticks = std::floor((now - a->origin) / kTickMs + 1e-6) + 1;
+    clock_fset(a->clock, a->origin + ticks * kTickMs);
 }
 
 }  // namespace
@@ -97,7 +104,7 @@ jpatcheranimator *jpatcheranimator_get(jpatcher *p)
 {
     if (!jpatcher_valid(p) || p->freed) return nullptr;
     if (p->animator) return p->animator;
-    auto *a = new jpatcheranimator{scheduler_fromobject(p), nullptr, nullptr, {}, {0.0}, false, false};
+    auto *a = new jpatcheranimator{scheduler_fromobject(p), nullptr, nullptr, {}, {0.0}, 0.0, false, false};
     a->clock = clock_new_withscheduler(a, reinterpret_cast<method>(clock_fired), a->sched);
     a->q = qelem_new(a, reinterpret_cast<method>(tick));
     if (!a->clock || !a->q) {
@@ -113,10 +120,14 @@ jpatcheranimator *jpatcheranimator_get(jpatcher *p)
 long jpatcheranimator_addtask(jpatcheranimator *a, object *x, void *data, double duration)
 {
     if (!a || !x || a->dying) return -1;
-    a->tasks.push_back({x, data, duration, now_of(a)});
+    const double now = now_of(a);
+    a->tasks.push_back({x, data, duration, now});
     // The first frame of an animation is drawn at once; a task joining others waits
     // for their next tick, which a running tick sets when it ends.
-    if (a->tasks.size() == 1 && !a->ticking) clock_fdelay(a->clock, 0);
+    if (a->tasks.size() == 1 && !a->ticking) {
+        a->origin = now;
+        clock_fdelay(a->clock, 0);
+    }
     return 0;
 }
 

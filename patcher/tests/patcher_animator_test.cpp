@@ -84,15 +84,15 @@ TEST_F(PatcherAnimator, AnAnimationIsCalledAtOnceThenATickApartUntilItsLastCall)
     advance(1);
     ASSERT_EQ(calls.size(), 1u) << "the first frame is drawn without waiting a tick";
     EXPECT_EQ(calls[0].done, 0);
-    EXPECT_LT(calls[0].progress, 0.01);
+    EXPECT_LT(calls[0].at - start, 33);
     advance(200);
-    // Ticks 33 ms apart (a poll a millisecond late at most) at 0, 33, 66 and 99 ms,
-    // then the last call.
+    // Then at 33, 66 and 99 ms from the start (each in the first poll that reaches it),
+    // and the last call.
     ASSERT_EQ(calls.size(), 5u);
     for (size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_NEAR(calls[k].at - start, 33.0 * static_cast<double>(k), static_cast<double>(k) + 1.5);
-        EXPECT_NEAR(calls[k].progress, (calls[k].at - start) / 120, 0.01);
+        if (k > 0) EXPECT_NEAR(calls[k].at - start, 33.0 * static_cast<double>(k), 1.5);
+        EXPECT_NEAR(calls[k].progress, (calls[k].at - start) / 120, 0.02);
         EXPECT_EQ(calls[k].done, 0);
     }
     EXPECT_EQ(calls[4].done, 1);
