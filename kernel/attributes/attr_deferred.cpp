@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kernel/attributes/attr_internal.h"
@@ -50,7 +51,18 @@ private:
     std::unique_ptr<atom[]> more_;
 };
 
+// Made in place by the lists' emplace_back, so it has a constructor: clang before 16
+// does not initialise an aggregate from parentheses.
 struct Kept {
+    Kept(symbol *name_, symbol *type_, long flags_, bool parse_, std::string text_, KeptAtoms atoms_)
+        : name(name_),
+          type(type_),
+          flags(flags_),
+          parse(parse_),
+          text(std::move(text_)),
+          atoms(std::move(atoms_))
+    {
+    }
     symbol *name;
     symbol *type;
     long flags;
