@@ -12,7 +12,6 @@
 #include "graphics/jgraphics/lookandfeel.h"
 #include "patcher/view/components/box_component.h"
 #include "ruv/atom.h"
-#include "ruv/post.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
@@ -20,6 +19,7 @@
 #include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
+#include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
@@ -81,8 +81,8 @@ juce::Colour named(const char *name, juce::Colour fallback)
 bool starts_with_nocase(const char *name, const char *prefix)
 {
     for (; *prefix; ++name, ++prefix)
-        if (!*name || juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(
-                          static_cast<unsigned char>(*name))) !=
+        if (!*name || juce::CharacterFunctions::toLowerCase(
+                          static_cast<juce::juce_wchar>(static_cast<unsigned char>(*name))) !=
                           juce::CharacterFunctions::toLowerCase(
                               static_cast<juce::juce_wchar>(static_cast<unsigned char>(*prefix))))
             return false;
@@ -187,10 +187,9 @@ void AutoCompletionContentComp::paint(juce::Graphics &g)
 
 // ---- the popup ----
 
-AutoCompletionComponent::AutoCompletionComponent(BoxComponent &box, TextfieldTextEditor &editor, object *completer,
-                                                 int verticalOffset)
+AutoCompletionComponent::AutoCompletionComponent(BoxComponent &, TextfieldTextEditor &editor,
+                                                 object *completer, int verticalOffset)
     : juce::ResizableWindow("autocompletion", juce::Colours::white, false),
-      box_(&box),
       editor_(&editor),
       completer_(completer),
       verticalOffset_(verticalOffset),
@@ -435,8 +434,8 @@ int AutoCompletionComponent::autofill()
     if (typed.size() < std::strlen(name->name)) {
         const int caret = editor_->getCaretPosition();
         if (nameAutocomplete(name, false, false) != -1 && editor_) {
-            const int extra = juce::String::fromUTF8(name->name).length() -
-                              juce::String::fromUTF8(typed.c_str()).length();
+            const int extra =
+                juce::String::fromUTF8(name->name).length() - juce::String::fromUTF8(typed.c_str()).length();
             editor_->setHighlightedRegion({caret, caret + extra});
             highlighted_ = true;
         }
@@ -455,7 +454,8 @@ int AutoCompletionComponent::nameAutocomplete(symbol *name, bool caretFlag, bool
     char *newtext = nullptr;
     long selstart = 0, selend = 0;
     object_method(completer_, S("replacenametext"), name, const_cast<char *>(text.toRawUTF8()),
-                  reinterpret_cast<void *>(static_cast<intptr_t>(caretBytes())), &newtext, &selstart, &selend);
+                  reinterpret_cast<void *>(static_cast<intptr_t>(caretBytes())), &newtext, &selstart,
+                  &selend);
     int result = -1;
     const juce::String replaced = newtext ? juce::String::fromUTF8(newtext) : text;
     if (newtext) sysmem_freeptr(newtext);
@@ -468,19 +468,21 @@ int AutoCompletionComponent::nameAutocomplete(symbol *name, bool caretFlag, bool
     }
     // The selection the box gives is in bytes of the name; names are counted in
     // characters by the editor.
-    const int nameEnd = juce::String::fromUTF8(name->name, static_cast<int>(std::min<long>(
-                                                               selstart, static_cast<long>(std::strlen(name->name)))))
-                            .length();
-    const int end = juce::String::fromUTF8(name->name, static_cast<int>(std::min<long>(
-                                                           selend, static_cast<long>(std::strlen(name->name)))))
-                        .length();
+    const int nameEnd =
+        juce::String::fromUTF8(name->name, static_cast<int>(std::min<long>(
+                                               selstart, static_cast<long>(std::strlen(name->name)))))
+            .length();
+    const int end =
+        juce::String::fromUTF8(
+            name->name, static_cast<int>(std::min<long>(selend, static_cast<long>(std::strlen(name->name)))))
+            .length();
     if (caretFlag)
         editor_->setHighlightedRegion({nameEnd, std::max(nameEnd, end)});
     else {
         // Setting the text drops the editor's highlight: it starts where it did.
         const int start = !highlightBefore.isEmpty() ? highlightBefore.getStart()
-                          : result != -1         ? caretBefore
-                                                 : editor_->getHighlightedRegion().getStart();
+                          : result != -1             ? caretBefore
+                                                     : editor_->getHighlightedRegion().getStart();
         editor_->setHighlightedRegion({start, std::max(start, end)});
     }
     return result;
@@ -557,7 +559,8 @@ void AutoCompletionComponent::argumentsAttributes(const juce::String &text, int 
     }
     attrMatches_ = 0;
     for (long i = 0; i < attrCount_; ++i) {
-        attrs_[i].mark = attrs_[i].name && starts_with_nocase(attrs_[i].name->name, attrPrefix_.c_str()) ? 1 : 0;
+        attrs_[i].mark =
+            attrs_[i].name && starts_with_nocase(attrs_[i].name->name, attrPrefix_.c_str()) ? 1 : 0;
         attrMatches_ += attrs_[i].mark;
     }
     const bool fromElsewhere = previousMode != mode_;

@@ -51,7 +51,8 @@ class RUV_API AutoCompletionComponent : public juce::ResizableWindow,
                                         public juce::Button::Listener,
                                         public TextfieldAutoCompletion {
 public:
-    AutoCompletionComponent(BoxComponent &box, TextfieldTextEditor &editor, object *completer, int verticalOffset);
+    AutoCompletionComponent(BoxComponent &box, TextfieldTextEditor &editor, object *completer,
+                            int verticalOffset);
     ~AutoCompletionComponent() override;
 
     // TextfieldAutoCompletion
@@ -145,7 +146,6 @@ private:
     t_jnewobj_attrinfo *matchingAttribute(int row) const;
     std::string nameDetail(symbol *name, symbol *kind, juce::Image *icon) const;
 
-    BoxComponent *box_;
     juce::Component::SafePointer<TextfieldTextEditor> editor_;
     object *completer_;
     int verticalOffset_;

@@ -40,7 +40,7 @@ class DataTreeComponent;
 // One item: its object, name and data; it draws the lines to its sub-items.
 class DataTreeItemComponent : public juce::TreeViewItem {
 public:
-    DataTreeItemComponent(t_jdatatreeitem *item) : item_(item), name_(item->name), data_(item->data)
+    DataTreeItemComponent(t_jdatatreeitem *item) : item_(item), name_(item->name)
     {
         setDrawsInLeftMargin(false);
         setLinesDrawnForSubItems(true);
@@ -73,7 +73,6 @@ private:
 
     t_jdatatreeitem *item_;
     symbol *name_;
-    void *data_;
 };
 
 // The tree view of one patcher view, with copies of the tree's callbacks.

@@ -159,7 +159,7 @@ void SaveByNameComponent::textEditorReturnKeyPressed(juce::TextEditor &ed)
     activate(false);
 }
 
-void SaveByNameComponent::focusLost()
+void SaveByNameComponent::fieldFocusLost()
 {
     // Hiding the field after Return takes its focus too: that ends nothing again.
     if (alive(owner_))

@@ -55,12 +55,12 @@ public:
     void buttonClicked(juce::Button *) override;
     void textEditorTextChanged(juce::TextEditor &) override {}
     void textEditorReturnKeyPressed(juce::TextEditor &) override;
-    void textEditorEscapeKeyPressed(juce::TextEditor &) override { focusLost(); }
-    void textEditorFocusLost(juce::TextEditor &) override { focusLost(); }
+    void textEditorEscapeKeyPressed(juce::TextEditor &) override { fieldFocusLost(); }
+    void textEditorFocusLost(juce::TextEditor &) override { fieldFocusLost(); }
     void componentMovedOrResized(juce::Component &, bool, bool) override { layout(); }
 
 private:
-    void focusLost();
+    void fieldFocusLost();
     void stopListeningToFrame();
     juce::String ownerText(const char *message) const;
 

@@ -138,8 +138,7 @@ juce::Colour theme(const char *name, juce::Colour fallback)
 
 // ---- the click screen ----
 
-DataViewClickScreenComponent::DataViewClickScreenComponent(juce::Component *t, object *o)
-    : table(t), target(o)
+DataViewClickScreenComponent::DataViewClickScreenComponent(juce::Component *, object *o) : target(o)
 {
     setInterceptsMouseClicks(true, false);
 }

@@ -79,6 +79,5 @@ public:
     void mouseDown(const juce::MouseEvent &e) override;
 
 private:
-    juce::Component *table;
     object *target;
 };

@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
-constexpr float kHalfPi = static_cast<float>(kPi / 2.0);
 
 // A coordinate in single precision, kept finite: a larger double would become infinite,
 // and an infinite coordinate times a zero entry of a transform is not a number, which

@@ -841,7 +841,7 @@ ruvclass *class_new(const char *name, method mnew, method mfree, long size, meth
     ne->sel = c->name;
     ne->fn = mnew;
     va_list ap;
-    va_start(ap, type);
+    RUV_VA_START_AFTER_SHORT(ap, type);
     int t = type, n = 0;
     while (t != 0) {
         ne->types[n++] = (char)t;

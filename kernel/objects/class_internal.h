@@ -5,7 +5,20 @@
 // when something first asks for one.
 #pragma once
 
+#include <cstdarg>
+
 #include "ruv/core.h"
+
+// va_start after the `short type` that the variadic class entries of the C API take
+// before their argument types (class_new, setup, addmess): their signatures are fixed.
+// The standard leaves va_start after a parameter that undergoes promotion undefined,
+// and clang warns of it, but on every ABI this builds for va_start only marks the
+// place after the last named parameter, whatever its type.
+#define RUV_VA_START_AFTER_SHORT(ap, last)                                                                 \
+    do {                                                                                                   \
+        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wvarargs\"") va_start(ap, last); \
+        _Pragma("GCC diagnostic pop")                                                                      \
+    } while (0)
 
 // Makes the class's method objects if they are still to be made; any thread.
 void class_methodobjects_ensure(ruvclass *c);

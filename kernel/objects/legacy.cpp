@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/objects/answers.h"
+#include "kernel/objects/class_internal.h"
 #include "ruv/class.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -305,7 +306,7 @@ void setup(messlist **classvar, method newfn, method freefn, long size, method m
     }
     r->newmess->fn = newfn;
     va_list ap;
-    va_start(ap, type);
+    RUV_VA_START_AFTER_SHORT(ap, type);
     read_types(r->newmess->types, sizeof r->newmess->types, CLASS_NEW_MAXTYPES, type, ap);
     va_end(ap);
 
@@ -333,7 +334,7 @@ void setup(messlist **classvar, method newfn, method freefn, long size, method m
 void c_addmess(method fn, symbol *sel, short type, ...)
 {
     va_list ap;
-    va_start(ap, type);
+    RUV_VA_START_AFTER_SHORT(ap, type);
     add_message(fn, sel, type, ap);
     va_end(ap);
 }
@@ -341,7 +342,7 @@ void c_addmess(method fn, symbol *sel, short type, ...)
 void addmess(method fn, const char *sel, short type, ...)
 {
     va_list ap;
-    va_start(ap, type);
+    RUV_VA_START_AFTER_SHORT(ap, type);
     add_message(fn, sel, type, ap);
     va_end(ap);
 }

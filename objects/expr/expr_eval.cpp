@@ -381,8 +381,14 @@ void program_free(Program *p)
 // the stack memory holds the values below it, sp pointing past the last of them. Each
 // instruction jumps to the next one's code itself (the jump of each is predicted on
 // its own), through a table in the order of the instruction codes. The pair of
-// registers is kept out of vector registers, which would cost a move at every step.
-__attribute__((optimize("no-tree-slp-vectorize"))) bool ex_run(Expr *x)
+// registers is kept out of vector registers, which would cost a move at every step
+// (GCC's vectoriser put them there; clang has no such setting for one function).
+#if defined(__clang__)
+#define RUV_EXPR_SCALAR_REGISTERS
+#else
+#define RUV_EXPR_SCALAR_REGISTERS __attribute__((optimize("no-tree-slp-vectorize")))
+#endif
+RUV_EXPR_SCALAR_REGISTERS bool ex_run(Expr *x)
 {
     const Program *program = x->program;
     if (!program) return false;

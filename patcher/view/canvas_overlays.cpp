@@ -76,7 +76,7 @@ void TingeComponent::timerCallback()
 // ---- the palette target ----
 
 PaletteTargetComponent::PaletteTargetComponent(PatcherComponent &canvas, int x, int y)
-    : ZoomableComponent(canvas.getZoomController()), canvas_(canvas), x_(x), y_(y)
+    : ZoomableComponent(canvas.getZoomController()), x_(x), y_(y)
 {
     setInterceptsMouseClicks(false, false);
     startTimer(kPeriod);

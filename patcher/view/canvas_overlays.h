@@ -56,7 +56,6 @@ public:
 private:
     void timerCallback() override;
 
-    PatcherComponent &canvas_;
     int x_, y_;
     double alpha_ = 0.2;
     double step_ = 0.1;

@@ -206,7 +206,8 @@ void SignalBubbleComponent::paintContent(juce::Graphics &g, int width, int heigh
     jcolor_getcolor(S("audiocolor"), &signal, &off);
     const jrgba textRGBA{text.getFloatRed(), text.getFloatGreen(), text.getFloatBlue(), text.getFloatAlpha()};
     if (t_jgraphics *context = jgraphics_create_internal(g, {}, width, height)) {
-        paint(context, first_, getPageChannels(), &signal, &textRGBA, width, height, lineHeight_, m_visualizer);
+        paint(context, first_, getPageChannels(), &signal, &textRGBA, width, height, lineHeight_,
+              m_visualizer);
         jgraphics_destroy(context);
     }
     g.setFont(font_);
@@ -294,7 +295,8 @@ void SignalProbePatcherComponentListener::mouseEnterLine(PatcherComponent *canva
     // No channel, no bubble; more than the bubble can page through count as its most.
     if (channels < 1) return;
     probed_ = line;
-    bubble_ = new SignalBubbleComponent(static_cast<int>(std::min<long>(channels, SignalBubbleComponent::kMaxChannels)));
+    bubble_ = new SignalBubbleComponent(
+        static_cast<int>(std::min<long>(channels, SignalBubbleComponent::kMaxChannels)));
     bubble_->activate();
     set_up(*bubble_, 90);
     const juce::Point<int> m = mouse_position();
@@ -337,7 +339,8 @@ void SignalProbePatcherComponentListener::mouseExitLine(PatcherComponent *canvas
 {
     release();
     if (canvas->getLocked())
-        if (PatchlineComponent *line = near_cord(canvas); line && jpatchline_ismultichannelsignal(line->getLine()))
+        if (PatchlineComponent *line = near_cord(canvas);
+            line && jpatchline_ismultichannelsignal(line->getLine()))
             line->updateTemporaryBadge(false);
     probed_ = nullptr;
 }
@@ -352,7 +355,7 @@ void SignalProbePatcherComponentListener::freeingLine(PatcherComponent *, juce::
 // ---- the event probe ----------------------------------------------------------------
 
 EventProbePatcherComponentListener::EventProbePatcherComponentListener(PatcherComponent &canvas)
-    : canvas_(canvas), classnamespace_(nullptr)
+    : classnamespace_(nullptr)
 {
     if (object *p = canvas.getPatcher()) classnamespace_ = object_attr_getsym(p, S("classnamespace"));
 }

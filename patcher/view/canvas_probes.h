@@ -32,6 +32,8 @@ public:
     virtual void getContentSize(int &width, int &height);
     virtual void paintContent(juce::Graphics &g, int width, int height);
     bool keyPressed(const juce::KeyPress &key, juce::Component *origin) override;
+    // The component's own key handler stays callable beside the listener's.
+    using MyBubbleContentComponent::keyPressed;
 
     // The chosen visualizer, shared by every bubble (-1 until the first is made).
     static int m_visualizer;
@@ -54,7 +56,7 @@ private:
 
 class RUV_API SignalProbePatcherComponentListener : public PatcherComponentListener, private juce::Timer {
 public:
-    explicit SignalProbePatcherComponentListener(PatcherComponent &canvas) : canvas_(canvas) {}
+    explicit SignalProbePatcherComponentListener(PatcherComponent &) {}
     ~SignalProbePatcherComponentListener() override;
     void mouseEnterLine(PatcherComponent *canvas) override;
     void mouseExitLine(PatcherComponent *canvas) override;
@@ -71,7 +73,6 @@ private:
     SignalBubbleComponent *bubble_ = nullptr;
     juce::Component::SafePointer<PatchlineComponent> probed_;
     bool messageProbe_ = false;
-    PatcherComponent &canvas_;
     juce::Component::SafePointer<juce::Component> keyTarget_;
 };
 
@@ -101,6 +102,5 @@ private:
 
     juce::Component::SafePointer<juce::Component> bubble_;
     juce::Component::SafePointer<PatchlineComponent> probed_;
-    PatcherComponent &canvas_;
     symbol *classnamespace_;
 };

@@ -278,7 +278,7 @@ public:
 private:
     struct GlobalListener : juce::MouseListener {
         PatcherMagnifierComponent *owner = nullptr;
-        void mouseMove(const juce::MouseEvent &e) override { owner->moved(e); }
+        void mouseMove(const juce::MouseEvent &e) override { owner->mouseMoved(e); }
         void mouseDown(const juce::MouseEvent &e) override { owner->pressed(e); }
         void mouseDrag(const juce::MouseEvent &e) override { owner->dragged(e); }
     };
@@ -336,7 +336,7 @@ private:
         return found;
     }
 
-    void moved(const juce::MouseEvent &e)
+    void mouseMoved(const juce::MouseEvent &e)
     {
         const bool option = e.mods.isAltDown() || juce::ModifierKeys::getCurrentModifiers().isAltDown();
         if (mode_ == 1 || (mode_ == 2 && option)) updateWithScreenPosition(e.getScreenPosition());

@@ -124,7 +124,6 @@ public:
 
 private:
     void refreshOffset();
-    PatcherFrameComponent &owner_;
     bool shown_ = false;
     juce::Component *bar_ = nullptr;
     std::unique_ptr<ComponentPositioner> leftPositioner_, topPositioner_, rightPositioner_;

@@ -85,9 +85,8 @@ void ComponentPositioner::updateBounds()
 
 // ---- bar slots -------------------------------------------------------------------------------
 
-PatcherFrameBarContainerComponent::PatcherFrameBarContainerComponent(PatcherFrameComponent &owner,
+PatcherFrameBarContainerComponent::PatcherFrameBarContainerComponent(PatcherFrameComponent &,
                                                                      juce::Component *bar)
-    : owner_(owner)
 {
     setBarComponent(bar);
 }
@@ -287,8 +286,7 @@ void PatcherFrameComponent::FocusContainer::focusOfChildComponentChanged(FocusCh
 
 // ---- click screen -------------------------------------------------------------------------------
 
-PatcherFrameComponent::ClickScreen::ClickScreen(PatcherFrameComponent &owner, object *target)
-    : owner_(owner), target_(target)
+PatcherFrameComponent::ClickScreen::ClickScreen(PatcherFrameComponent &, object *target) : target_(target)
 {
     setInterceptsMouseClicks(true, false);
 }

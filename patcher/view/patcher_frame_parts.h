@@ -23,6 +23,5 @@ public:
     void mouseDown(const juce::MouseEvent &) override;
 
 private:
-    PatcherFrameComponent &owner_;
     object *target_;
 };

@@ -83,8 +83,8 @@ void set(void *watch, int setting, long value, symbol *filename)
 
 }  // namespace
 
-SvgButtonComponent::SvgButtonComponent(object *box, object *view, symbol *filename)
-    : box_(box), view_(view), filename_(filename)
+SvgButtonComponent::SvgButtonComponent(object *box, object *, symbol *filename)
+    : box_(box), filename_(filename)
 {
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);

@@ -47,7 +47,6 @@ private:
     const juce::Drawable *remapped();
 
     object *box_;
-    object *view_;
     symbol *filename_;
     std::unique_ptr<juce::Drawable> drawing_;  // our own copy of the cached drawing
     std::unique_ptr<DrawableRemapper> remapper_;
