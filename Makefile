@@ -3,7 +3,9 @@
 #   make run     install what is missing, build build/release, run Ruv on the first
 #                examples/*.ruvpat (or with no document when there is none)
 #   make test    install what is missing, build build/test (Debug, sanitizers) and run
-#                every test with ctest; a test that fails once fails the run
+#                every test with ctest; build the fuzz targets with clang in build/fuzz
+#                and run each once over its seed corpus; a test that fails once fails
+#                the run
 #   make bench   build the benchmarks in build/release and run them
 #   make fuzz    build the fuzz targets with clang in build/fuzz and run each for
 #                FUZZ_SECONDS (default 180) on its seed corpus (fuzz/corpus/<name>)
@@ -19,7 +21,7 @@ TEST_DIR := build/test
 GENERATOR := -G Ninja
 
 .DEFAULT_GOAL := build
-.PHONY: deps build build-app build-test run test bench fuzz clean
+.PHONY: deps build build-app build-test build-fuzz run test bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -48,25 +50,27 @@ run: build-app
 build-test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 
-test: build-test
+test: build-test build-fuzz
 	cd $(TEST_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(FUZZ_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: deps $(RELEASE_DIR)/build.ninja
 	cmake --build $(RELEASE_DIR) -j $(JOBS) --target ruv_run_benchmarks
 
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 180
-FUZZERS := json_reader atomlexer binbuf_file dictionary_syntax patcher_document image_filedata \
-	remote_message svg_text
-FUZZERS += soundfile_info
+# Every fuzz/<name>_fuzz.cpp, as fuzz/CMakeLists.txt finds them.
+FUZZERS := $(sort $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp)))
 
-$(FUZZ_DIR)/build.ninja:
+$(FUZZ_DIR)/build.ninja: | deps
 	@scripts/install-deps-fuzz
 	cmake -S fuzz -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-fuzz: deps $(FUZZ_DIR)/build.ninja
+build-fuzz: deps $(FUZZ_DIR)/build.ninja
 	@scripts/install-deps-fuzz
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target ruv_fuzzers
+
+fuzz: build-fuzz
 	@set -e; for name in $(FUZZERS); do \
 		mkdir -p $(FUZZ_DIR)/corpus/$$name $(FUZZ_DIR)/artifacts/$$name; \
 		echo "== $$name ($(FUZZ_SECONDS) s)"; \

@@ -246,6 +246,13 @@ exit $status
 file(CHMOD "${RUV_TEST_ENV}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
 
+# The fuzz tree (fuzz/CMakeLists.txt) builds none of the programs below: it takes only
+# the launcher, for tests of its own.
+option(RUV_TEST_PROGRAMS "Define the test programs, the layer check and the fuzz replays" ON)
+if(NOT RUV_TEST_PROGRAMS)
+    return()
+endif()
+
 # Shared support: test_main.cpp (the main of every test program) and the helpers
 # beside it (console capture and the like), whose headers are found both as
 # "kernel/tests/support/x.h" and as "x.h".

@@ -5,22 +5,17 @@
 # that crashes, trips a sanitizer or leaks fails its test. The libFuzzer build of the
 # same sources (fuzz/CMakeLists.txt, `make fuzz`) is the one that searches.
 
-set(RUV_FUZZ_DIR "${PROJECT_SOURCE_DIR}/fuzz")
-file(GLOB ruv_fuzz_sources CONFIGURE_DEPENDS "${RUV_FUZZ_DIR}/*_fuzz.cpp")
-list(SORT ruv_fuzz_sources)
+include("${PROJECT_SOURCE_DIR}/fuzz/RuvFuzzTargets.cmake")
+ruv_fuzz_targets(ruv_fuzz_names)
 
 add_library(ruv_fuzz_replay_main OBJECT "${RUV_FUZZ_DIR}/replay/fuzz_replay_main.cpp")
 target_link_libraries(ruv_fuzz_replay_main PRIVATE ruv_warnings)
 
 add_custom_target(ruv_fuzz_replays)
-foreach(source IN LISTS ruv_fuzz_sources)
-    get_filename_component(base "${source}" NAME_WE)
-    string(REGEX REPLACE "_fuzz$" "" name "${base}")
+foreach(name IN LISTS ruv_fuzz_names)
+    set(source "${RUV_FUZZ_DIR}/${name}_fuzz.cpp")
     set(corpus "${RUV_FUZZ_DIR}/corpus/${name}")
-    if(NOT IS_DIRECTORY "${corpus}")
-        message(FATAL_ERROR "The fuzz target ${base}.cpp has no seed corpus: fuzz/corpus/${name}/")
-    endif()
-    set(target ${base}_replay)
+    set(target ${name}_fuzz_replay)
     add_executable(${target} "${source}")
     target_link_libraries(${target} PRIVATE ruv_fuzz_replay_main ruv ruv_warnings)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
