@@ -62,11 +62,11 @@ bool jpeg_size_allowed(const uint8_t *b, size_t size)
         if (m == 0xd9) break;                                              // end of image
         if (at + 2 > size) break;
         const uint32_t length = big_endian_16(b + at);
-        if (length < 2) break;
         if (is_jpeg_frame_marker(m) && at + 7 <= size &&
             !size_allowed(big_endian_16(b + at + 5), big_endian_16(b + at + 3)))
             return false;
-        at += length;
+        // A length below 2 covers its own two bytes only: the decoder reads on after them.
+        at += length < 2 ? 2 : length;
     }
     return true;
 }

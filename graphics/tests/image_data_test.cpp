@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "graphics/jgraphics/jgraphics_internal.h"
@@ -141,6 +142,14 @@ TEST(ImageFileData, DamagedForeignAndOversizedBytesGiveNull)
         {"JPEG claiming 20000 on a side", jpeg_claiming(jpeg, 20000, 16)},
         {"JPEG claiming 16384 × 16384", jpeg_claiming(jpeg, 16384, 16384)},
         {"JPEG claiming a zero size", jpeg_claiming(jpeg, 0, 0)},
+        // The decoder reads on right after a length below 2, which covers only itself.
+        {"JPEG claiming 20000 on a side after a marker of length 1",
+         [&] {
+             Bytes b = jpeg_claiming(jpeg, 20000, 16);
+             const uint8_t app0[] = {0xff, 0xe0, 0x00, 0x01};
+             b.insert(b.begin() + 2, std::begin(app0), std::end(app0));
+             return b;
+         }()},
         {"GIF signature only", cut(gif, 6)},
         {"GIF cut before the image", cut(gif, 19)},
         {"GIF cut in the image data", cut(gif, 32)},
