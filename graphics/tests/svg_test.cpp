@@ -88,6 +88,11 @@ TEST(Svg, ReadsTextAndRefusesWhatTheReadersCannotTake)
         {"a path across both ends of the integers",
          svg_doc("<path d=\"M-1e12 0 L1e12 10 L0 10 Z\" fill=\"#000\"/>"), false, 0, 0,
          "jsvg_create_from_xmlstring: SVG drawing reaching more than 2^29 units out refused"},
+        // The group maps its children's area onto itself, and the area's size, 4e38,
+        // is beyond the single-precision numbers that mapping is worked out in.
+        {"a group of a path 2e19 units on each side",
+         svg_doc("<g><path d=\"M0 0 L2e19 2e19 Z\" fill=\"#000\"/></g>"), false, 0, 0,
+         "jsvg_create_from_xmlstring: SVG drawing reaching more than 2^29 units out refused"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
