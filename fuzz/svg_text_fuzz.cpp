@@ -1,6 +1,7 @@
 // Fuzz target of SVG text: any bytes are read as a drawing; one that comes out is
 // sized, drawn fitted (with and without its view box) into a small surface, drawn as
 // it is, and recoloured.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,9 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string text(reinterpret_cast<const char *>(data), size);
     t_jsvg *svg = jsvg_create_from_xmlstring(text.c_str());
     if (!svg) return 0;
-    double width = -1, height = -1;
+    // The size is the right and bottom edges of the drawing, which are negative for one
+    // left of and above the origin; the reader refuses a drawing reaching more than
+    // 2^29 units out.
+    double width = std::nan(""), height = std::nan("");
     jsvg_get_size(svg, &width, &height);
-    if (width < 0 || height < 0) abort();
+    constexpr double kReach = double(1 << 29);
+    if (!(std::fabs(width) <= kReach) || !(std::fabs(height) <= kReach)) abort();
     t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 32, 32);
     t_jgraphics *g = jgraphics_create(s);
     const rect r{0, 0, 32, 32};
