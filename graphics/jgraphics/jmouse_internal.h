@@ -16,10 +16,17 @@ constexpr int kRuvSuperModifier = 8;
 constexpr int kRuvCapsLockModifier = 0x80;
 
 // Found by their plain names, like the rest of the library's calls, also the one that
-// returns a toolkit class.
+// returns a toolkit class (only C++ callers use it, which clang is told).
 extern "C" {
 RUV_API long ruv_modifiers_from_juce_modifier_keys(juce::ModifierKeys mods, long autorepeat);
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 RUV_API juce::ModifierKeys juce_modifiers_from_ruv_modifiers(long modifiers);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 RUV_API long ruv_keycode_from_juce_keycode(long keycode);
 RUV_API long juce_keycode_from_ruv_keycode(long keycode);
 RUV_API long ruv_character_from_juce_keypress(juce::KeyPress key);
