@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/containers/linklist_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -581,14 +582,22 @@ long linklist_isiterating(linklist *x)
 // ===========================================================================
 // Insertion
 
-long linklist_append(linklist *x, void *obj)
+llelem *ruv_linklist_internal::append(linklist *x, void *obj, long *count)
 {
-    if (!x) return -1;
+    if (!x) return nullptr;
     llelem *e = elem_new(obj);
-    if (!e) return -1;
+    if (!e) return nullptr;
     Guard guard(x, true);
     link_tail(x, e);
-    return static_cast<long>(x->count);
+    if (count) *count = static_cast<long>(x->count);
+    return e;
+}
+
+long linklist_append(linklist *x, void *obj)
+{
+    long count = -1;
+    ruv_linklist_internal::append(x, obj, &count);
+    return count;
 }
 
 long linklist_insertindex(linklist *x, void *obj, long index)

@@ -3,10 +3,12 @@
 // predecessors are done; and the parallel iterator that runs a callback on every
 // node with a parallel task.
 #include <atomic>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/containers/linklist_internal.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/kernel_firstuse.h"
 #include "ruv/class.h"
@@ -26,6 +28,18 @@ struct _multigraph_scheduler {
     linklist *done;
     long active;
     long ready;  // -1: the run is finished
+};
+
+// Where each node stands in the graph's node, source and sink lists (null where it
+// is not listed) and where each edge stands in its edge list: connecting and
+// disconnecting then keep the lists without scanning them, which made the cost of a
+// cord grow with the size of the graph.
+struct _multigraph_index {
+    struct Places {
+        llelem *node = nullptr, *source = nullptr, *sink = nullptr;
+    };
+    std::unordered_map<t_multinode *, Places> nodes;
+    std::unordered_map<t_multiedge *, llelem *> edges;
 };
 
 struct _multigraph_parallel_iterator {
@@ -93,6 +107,8 @@ void edge_free(t_multiedge *e)
 
 void graph_free(t_multigraph *g)
 {
+    delete g->index;
+    g->index = nullptr;
     if (g->sources) object_free(g->sources);
     if (g->sinks) object_free(g->sinks);
     if (g->edges) object_free(g->edges);
@@ -147,21 +163,52 @@ long initial_ready(t_multigraph_scheduler *s)
     return linklist_getsize(s->graph->sources);
 }
 
-bool in_list(linklist *l, void *x)
+// Lists n in l, or takes it out, by the place kept for it.
+void keep_listed(linklist *l, llelem *&place, void *n, bool listed)
 {
-    return l && linklist_objptr2index(l, x) >= 0;
+    if (listed && !place) place = ruv_linklist_internal::append(l, n);
+    if (!listed && place) {
+        linklist_chuckptr(l, place);
+        place = nullptr;
+    }
 }
 
 // A node of the graph is a source without incoming edges and a sink without
 // outgoing ones.
 void update_ends(t_multigraph *g, t_multinode *n)
 {
-    if (!g || !n || !in_list(g->nodes, n)) return;
-    const bool source = n->numincoming == 0, sink = n->numoutgoing == 0;
-    if (source && !in_list(g->sources, n)) linklist_append(g->sources, n);
-    if (!source && in_list(g->sources, n)) linklist_chuckobject(g->sources, n);
-    if (sink && !in_list(g->sinks, n)) linklist_append(g->sinks, n);
-    if (!sink && in_list(g->sinks, n)) linklist_chuckobject(g->sinks, n);
+    if (!g || !n || !g->index) return;
+    auto it = g->index->nodes.find(n);
+    if (it == g->index->nodes.end()) return;
+    keep_listed(g->sources, it->second.source, n, n->numincoming == 0);
+    keep_listed(g->sinks, it->second.sink, n, n->numoutgoing == 0);
+}
+
+// Takes a disconnected edge out of the graph: it is freed with the graph's list when
+// listed there, and alone otherwise.
+void drop_edge(t_multigraph *g, t_multiedge *e)
+{
+    if (g->index) {
+        auto it = g->index->edges.find(e);
+        if (it != g->index->edges.end()) {
+            linklist_deleteptr(g->edges, it->second);
+            g->index->edges.erase(it);
+            return;
+        }
+    }
+    object_free(e);
+}
+
+// The things a list holds, in order, read in one pass.
+template <typename T>
+std::vector<T *> items_of(linklist *l)
+{
+    std::vector<T *> out(static_cast<size_t>(linklist_getsize(l)));
+    const long n = out.empty() ? 0
+                               : linklist_makearray(l, reinterpret_cast<void **>(out.data()),
+                                                    static_cast<long>(out.size()));
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
 }
 
 void unlink_edge(t_multiedge *e, t_multinode *except)
@@ -398,13 +445,21 @@ t_multigraph *multigraph_new(void *owner, long flags)
     g->edges = linklist_new();
     g->sources = ref_list();
     g->sinks = ref_list();
+    g->index = new (std::nothrow) _multigraph_index;
+    if (!g->index) {
+        object_free(g);
+        return nullptr;
+    }
     return g;
 }
 
 long multigraph_add(t_multigraph *graph, t_multinode *node)
 {
-    if (!graph || !node) return -1;
-    linklist_append(graph->nodes, node);
+    if (!graph || !node || !graph->index) return -1;
+    // A node is listed once: a second listing would be freed twice with the graph.
+    auto [at, fresh] = graph->index->nodes.try_emplace(node);
+    if (!fresh) return linklist_getsize(graph->nodes);
+    at->second.node = ruv_linklist_internal::append(graph->nodes, node);
     update_ends(graph, node);
     object_notify(graph, gensym("add"), node);
     return linklist_getsize(graph->nodes);
@@ -415,15 +470,16 @@ void multigraph_disconnectnode(t_multigraph *graph, t_multinode *node)
     if (!graph || !node) return;
     std::vector<t_multiedge *> edges;
     each_edge(node->inputs, node->numinputs, [&](t_multiedge *e) { edges.push_back(e); });
-    each_edge(node->outputs, node->numoutputs, [&](t_multiedge *e) { edges.push_back(e); });
+    // An edge from the node to itself is among its inputs already: taken twice, it
+    // would be freed twice.
+    each_edge(node->outputs, node->numoutputs, [&](t_multiedge *e) {
+        if (e->dst != node) edges.push_back(e);
+    });
     for (t_multiedge *e : edges) {
         t_multinode *src = e->src, *dst = e->dst;
         unlink_edge(e, nullptr);
         object_notify(graph, gensym("disconnect"), e);
-        if (in_list(graph->edges, e))
-            linklist_deleteobject(graph->edges, e);
-        else
-            object_free(e);
+        drop_edge(graph, e);
         update_ends(graph, src);
         update_ends(graph, dst);
     }
@@ -433,9 +489,15 @@ void multigraph_remove(t_multigraph *graph, t_multinode *node)
 {
     if (!graph || !node) return;
     multigraph_disconnectnode(graph, node);
-    linklist_chuckobject(graph->sources, node);
-    linklist_chuckobject(graph->sinks, node);
-    linklist_chuckobject(graph->nodes, node);
+    if (graph->index) {
+        auto it = graph->index->nodes.find(node);
+        if (it != graph->index->nodes.end()) {
+            keep_listed(graph->sources, it->second.source, node, false);
+            keep_listed(graph->sinks, it->second.sink, node, false);
+            keep_listed(graph->nodes, it->second.node, node, false);
+            graph->index->nodes.erase(it);
+        }
+    }
     object_notify(graph, gensym("remove"), node);
 }
 
@@ -451,10 +513,10 @@ long multigraph_connect(t_multigraph *graph, t_multinode *src, long outlet, t_mu
 long multigraph_connect_relaxed(t_multigraph *graph, t_multinode *src, long outlet, t_multinode *dst,
                                 long inlet, void *data, long flags)
 {
-    if (!graph) return -1;
+    if (!graph || !graph->index) return -1;
     t_multiedge *e = multinode_connect(src, outlet, dst, inlet, data, flags);
     if (!e) return -1;
-    linklist_append(graph->edges, e);
+    graph->index->edges[e] = ruv_linklist_internal::append(graph->edges, e);
     update_ends(graph, src);
     update_ends(graph, dst);
     object_notify(graph, gensym("connect"), e);
@@ -467,10 +529,7 @@ long multigraph_disconnect(t_multigraph *graph, t_multinode *src, long outlet, t
     t_multiedge *e = multinode_disconnect(src, outlet, dst, inlet);
     if (!e) return -1;
     object_notify(graph, gensym("disconnect"), e);
-    if (in_list(graph->edges, e))
-        linklist_deleteobject(graph->edges, e);
-    else
-        object_free(e);
+    drop_edge(graph, e);
     update_ends(graph, src);
     update_ends(graph, dst);
     return 0;
@@ -479,13 +538,9 @@ long multigraph_disconnect(t_multigraph *graph, t_multinode *src, long outlet, t
 linklist *multigraph_dependency_chain(t_multigraph *graph, t_multinode **cyclenode)
 {
     if (!graph) return nullptr;
-    std::vector<t_multinode *> sinks;
-    for (long i = 0, n = linklist_getsize(graph->sinks); i < n; ++i)
-        sinks.push_back(static_cast<t_multinode *>(linklist_getindex(graph->sinks, i)));
+    std::vector<t_multinode *> sinks = items_of<t_multinode>(graph->sinks);
     // A graph that is all cycle has no sink; its nodes still have to be looked at.
-    if (sinks.empty())
-        for (long i = 0, n = linklist_getsize(graph->nodes); i < n; ++i)
-            sinks.push_back(static_cast<t_multinode *>(linklist_getindex(graph->nodes, i)));
+    if (sinks.empty()) sinks = items_of<t_multinode>(graph->nodes);
     return chain(sinks, cyclenode);
 }
 

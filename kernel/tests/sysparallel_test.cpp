@@ -1,16 +1,19 @@
 // Tests of parallel worker tasks (worker counts, shares run at once on pool threads
 // and the caller, one execution per pool at a time, priorities, benchmark times) and
-// of the dependency graph (cycle refusal, dependency order, notifications, the graph
-// scheduler and the parallel iterator). Threads meet at barriers, never in sleeps.
+// of the dependency graph (cycle refusal, dependency order, notifications, its lists
+// against a plain model through random edits, the graph scheduler and the parallel
+// iterator). Threads meet at barriers, never in sleeps.
 #include "ruv/sysparallel.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -286,6 +289,155 @@ TEST(MultiGraph, RemovingANodeTellsEachDisconnectionThenTheRemoval)
     object_detach_byptr(l, g);
     object_free(g);
     object_free(l);
+}
+
+// The graph as plain vectors, kept by searching them: what the graph's lists must
+// read after every edit. Sources and sinks are listed in the order nodes became one.
+struct ModelGraph {
+    struct Edge {
+        t_multinode *src;
+        long outlet;
+        t_multinode *dst;
+        long inlet;
+        bool operator==(const Edge &) const = default;
+    };
+    std::vector<t_multinode *> nodes, sources, sinks;
+    std::vector<Edge> edges;
+
+    bool member(t_multinode *n) const { return std::find(nodes.begin(), nodes.end(), n) != nodes.end(); }
+    long count(t_multinode *n, bool in) const
+    {
+        return std::count_if(edges.begin(), edges.end(),
+                             [&](const Edge &e) { return (in ? e.dst : e.src) == n; });
+    }
+    static void place(std::vector<t_multinode *> &v, t_multinode *n, bool listed)
+    {
+        auto it = std::find(v.begin(), v.end(), n);
+        if (listed && it == v.end()) v.push_back(n);
+        if (!listed && it != v.end()) v.erase(it);
+    }
+    void ends(t_multinode *n)
+    {
+        if (!member(n)) return;
+        place(sources, n, count(n, true) == 0);
+        place(sinks, n, count(n, false) == 0);
+    }
+    bool reaches(t_multinode *from, t_multinode *to) const
+    {
+        std::vector<t_multinode *> todo{from}, seen;
+        while (!todo.empty()) {
+            t_multinode *n = todo.back();
+            todo.pop_back();
+            for (const Edge &e : edges)
+                if (e.src == n && std::find(seen.begin(), seen.end(), e.dst) == seen.end()) {
+                    if (e.dst == to) return true;
+                    seen.push_back(e.dst);
+                    todo.push_back(e.dst);
+                }
+        }
+        return false;
+    }
+    void add(t_multinode *n)
+    {
+        if (member(n)) return;
+        nodes.push_back(n);
+        ends(n);
+    }
+    void connect(const Edge &e)
+    {
+        edges.push_back(e);
+        ends(e.src);
+        ends(e.dst);
+    }
+    void disconnect(const Edge &e)
+    {
+        auto it = std::find(edges.begin(), edges.end(), e);
+        if (it == edges.end()) return;
+        edges.erase(it);
+        ends(e.src);
+        ends(e.dst);
+    }
+    // The node's edges in the order the graph takes them: by inlet, then by outlet,
+    // each edge once.
+    void disconnect_node(t_multinode *n, long ports)
+    {
+        std::vector<Edge> doomed;
+        for (long i = 0; i < ports; ++i)
+            for (const Edge &e : edges)
+                if (e.dst == n && e.inlet == i) doomed.push_back(e);
+        for (long o = 0; o < ports; ++o)
+            for (const Edge &e : edges)
+                if (e.src == n && e.outlet == o && e.dst != n) doomed.push_back(e);
+        for (const Edge &e : doomed) disconnect(e);
+    }
+    void remove(t_multinode *n, long ports)
+    {
+        disconnect_node(n, ports);
+        for (auto *v : {&sources, &sinks, &nodes}) place(*v, n, false);
+    }
+};
+
+std::vector<ModelGraph::Edge> edges_of(t_multigraph *g)
+{
+    std::vector<ModelGraph::Edge> out;
+    for (long i = 0; i < linklist_getsize(g->edges); ++i) {
+        auto *e = static_cast<t_multiedge *>(linklist_getindex(g->edges, i));
+        out.push_back({e->src, e->outlet, e->dst, e->inlet});
+    }
+    return out;
+}
+
+TEST(MultiGraph, ItsListsFollowASimpleModelThroughEveryEdit)
+{
+    constexpr long kPorts = 2;
+    std::mt19937 gen(7);
+    auto pick = [&](long n) { return static_cast<long>(gen() % static_cast<unsigned>(n)); };
+    t_multigraph *g = multigraph_new(nullptr, 0);
+    std::vector<t_multinode *> all;
+    for (int i = 0; i < 10; ++i) all.push_back(multinode_new(kPorts, kPorts, nullptr, 0));
+    ModelGraph model;
+    for (int step = 0; step < 4000; ++step) {
+        t_multinode *a = all[pick(10)], *b = all[pick(10)];
+        ModelGraph::Edge e{a, pick(kPorts), b, pick(kPorts)};
+        const long op = pick(8);
+        if (op == 0) {
+            // Adding a node twice lists it once.
+            multigraph_add(g, a);
+            model.add(a);
+        } else if (op <= 2) {
+            const bool refused = a == b || model.reaches(b, a);
+            ASSERT_EQ(multigraph_connect(g, e.src, e.outlet, e.dst, e.inlet, nullptr, 0), refused ? -1 : 0)
+                << step;
+            if (!refused) model.connect(e);
+        } else if (op == 3) {
+            // Cycles and edges from a node to itself too.
+            ASSERT_EQ(multigraph_connect_relaxed(g, e.src, e.outlet, e.dst, e.inlet, nullptr, 0), 0) << step;
+            model.connect(e);
+        } else if (op <= 5) {
+            if (!model.edges.empty() && op == 4)
+                e = model.edges[static_cast<size_t>(pick(static_cast<long>(model.edges.size())))];
+            const bool present = std::find(model.edges.begin(), model.edges.end(), e) != model.edges.end();
+            ASSERT_EQ(multigraph_disconnect(g, e.src, e.outlet, e.dst, e.inlet), present ? 0 : -1) << step;
+            model.disconnect(e);
+        } else if (op == 6) {
+            multigraph_disconnectnode(g, a);
+            model.disconnect_node(a, kPorts);
+        } else {
+            multigraph_remove(g, a);
+            model.remove(a, kPorts);
+        }
+        ASSERT_EQ(as_vector(g->nodes), model.nodes) << step;
+        ASSERT_EQ(as_vector(g->sources), model.sources) << step;
+        ASSERT_EQ(as_vector(g->sinks), model.sinks) << step;
+        ASSERT_EQ(edges_of(g), model.edges) << step;
+        for (t_multinode *n : all) {
+            ASSERT_EQ(n->numincoming, model.count(n, true)) << step;
+            ASSERT_EQ(n->numoutgoing, model.count(n, false)) << step;
+        }
+    }
+    object_free(g);  // frees its nodes
+    for (t_multinode *n : all)
+        if (!model.member(n)) object_free(n);
 }
 
 struct Visits {

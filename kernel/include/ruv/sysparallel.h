@@ -115,6 +115,9 @@ typedef struct _multigraph {
     linklist *edges;
     linklist *sources;
     linklist *sinks;
+    // The graph's own: where each node and edge stands in the lists above, so that
+    // keeping them needs no search.
+    struct _multigraph_index *index;
 } t_multigraph;
 
 typedef struct _multigraph_scheduler t_multigraph_scheduler;
