@@ -242,6 +242,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
 
     x->boxes = new ObjectList();
     x->lines = new ObjectList();
+    x->cordsfrom = new std::unordered_map<object *, ObjectList>();
     x->linebounds = new CordBoundsList();
     x->views = new ObjectList();
     x->boxnames = new SymbolMap();
@@ -341,6 +342,8 @@ void jpatcher_free(jpatcher *x)
     // Cords before boxes; the lists are not touched by unlinking while they go.
     x->listsbusy = 1;
     const bool large = !x->parentpatcher && x->boxes && x->boxes->size() >= kLargePatcherBoxes;
+    delete x->cordsfrom;
+    x->cordsfrom = nullptr;
     if (x->lines) {
         ObjectList lines;
         lines.swap(*x->lines);
@@ -531,10 +534,31 @@ void jpatcher_unlinkbox(jpatcher *x, object *box)
     if (x->lastobject == box) x->lastobject = nullptr;
 }
 
+namespace {
+
+// Takes a cord out of the cords by box: listed under its box or, when begun at its
+// inlet end, under null; looked for everywhere should a cord that goes no longer
+// tell its box.
+void unindex_cord(jpatcher *x, object *line)
+{
+    auto &by_box = *x->cordsfrom;
+    const auto take = [&](auto bucket) {
+        if (bucket == by_box.end() || !remove_from(&bucket->second, line)) return false;
+        if (bucket->second.empty()) by_box.erase(bucket);
+        return true;
+    };
+    if (take(by_box.find(jpatchline_get_box1(line))) || take(by_box.find(nullptr))) return;
+    for (auto bucket = by_box.begin(); bucket != by_box.end(); ++bucket)
+        if (take(bucket)) return;
+}
+
+}  // namespace
+
 void jpatcher_linkline(jpatcher *x, object *line)
 {
     if (!jpatcher_valid(x) || !line || !x->lines) return;
     x->lines->push_back(line);
+    if (x->cordsfrom) (*x->cordsfrom)[jpatchline_get_box1(line)].push_back(line);
     jpatcher_linebounds_link(x, line);
     jpatcher_ports_changed(x);
 }
@@ -544,7 +568,7 @@ void jpatcher_unlinkline(jpatcher *x, object *line)
     if (!jpatcher_valid(x)) return;
     jpatcher_ports_changed(x);
     if (x->listsbusy) return;
-    remove_from(x->lines, line);
+    if (remove_from(x->lines, line) && x->cordsfrom) unindex_cord(x, line);
     jpatcher_linebounds_unlink(x);
     if (x->lastline == line) x->lastline = nullptr;
 }

@@ -167,7 +167,8 @@ public:
         dictionary_freekeys(boxd, count, keys);
         const char *text = nullptr;
         const bool objectbox = class_findbyname_casefree(x->classnamespace, classname) == s_jnewobj_class;
-        if (!objectbox && dictionary_getstring(boxd, s.text, &text) == RUV_ERR_NONE && text && std::strchr(text, '#'))
+        if (!objectbox && dictionary_getstring(boxd, s.text, &text) == RUV_ERR_NONE && text &&
+            std::strchr(text, '#'))
             replace_text(text);
     }
     ~ArgsInEntry()
@@ -186,8 +187,8 @@ public:
         static symbol *const atom_type = gensym("atom"), *const char_type = gensym("char");
         for (const auto &[key, given] : attrs_) {
             if (!object_attr_get(box, key)) continue;
-            object_attr_addattr_atoms(box, key->name, "freezevalue", atom_type, 0, static_cast<long>(given.size()),
-                                      const_cast<atom *>(given.data()));
+            object_attr_addattr_atoms(box, key->name, "freezevalue", atom_type, 0,
+                                      static_cast<long>(given.size()), const_cast<atom *>(given.data()));
             object_attr_addattr_format(box, key->name, "frozen", char_type, 0, "l", 1L);
             object_attr_addattr_format(box, key->name, "autofrozen", char_type, 0, "l", 1L);
         }
@@ -231,7 +232,8 @@ private:
     static bool holds_arg_word(long ac, const atom *av)
     {
         for (long i = 0; i < ac; ++i)
-            if (av[i].type == atomtype_sym && av[i].value.v_sym && av[i].value.v_sym->name[0] == '#') return true;
+            if (av[i].type == atomtype_sym && av[i].value.v_sym && av[i].value.v_sym->name[0] == '#')
+                return true;
         return false;
     }
     static bool same_atoms(const std::vector<atom> &a, const std::vector<atom> &b)
@@ -254,7 +256,6 @@ private:
             atom_gettext(ac, av, &size, &out, 0) == RUV_ERR_NONE && out) {
             text_ = text;
             dictionary_appendstring(d_, jp_syms().text, out);
-
         }
         if (out) sysmem_freeptr(out);
         sysmem_freeptr(av);
@@ -416,14 +417,24 @@ object *jpatcher_newpatchline_of(jpatcher *x, dictionary *patchline)
 
 object *jpatcher_findpatchline(jpatcher *x, object *b1, long outlet, object *b2, long inlet)
 {
-    if (!jpatcher_valid(x) || !x->lines) return nullptr;
-    for (object *l : newest_first(x->lines)) {
-        if (!jpatchline_valid(l)) continue;
-        if (jpatchline_get_box1(l) == b1 && jpatchline_get_outletnum(l) == outlet &&
-            jpatchline_get_box2(l) == b2 && jpatchline_get_inletnum(l) == inlet)
-            return l;
-    }
-    return nullptr;
+    if (!jpatcher_valid(x) || !x->lines || !x->cordsfrom) return nullptr;
+    // The newest match among the cords listed under a box: its own, then those begun
+    // at their inlet end, which may have been given b1 since.
+    const auto newest_under = [&](object *from) -> object * {
+        auto bucket = x->cordsfrom->find(from);
+        if (bucket == x->cordsfrom->end()) return nullptr;
+        const ObjectList &cords = bucket->second;
+        for (auto it = cords.rbegin(); it != cords.rend(); ++it) {
+            object *l = *it;
+            if (!jpatchline_valid(l)) continue;
+            if (jpatchline_get_box1(l) == b1 && jpatchline_get_outletnum(l) == outlet &&
+                jpatchline_get_box2(l) == b2 && jpatchline_get_inletnum(l) == inlet)
+                return l;
+        }
+        return nullptr;
+    };
+    if (object *l = newest_under(b1)) return l;
+    return b1 ? newest_under(nullptr) : nullptr;
 }
 
 object *jpatcher_doconnectobj(jpatcher *x, object *b1, long outlet, object *b2, long inlet)

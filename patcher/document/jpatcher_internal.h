@@ -112,6 +112,10 @@ struct _jpatcher {
     void *obex;
     ObjectList *boxes;
     ObjectList *lines;  // owns the cords
+    // The cords of lines by the box each came from when listed (null for one begun at
+    // its inlet end), oldest first: finding a cord looks at the few leaving its box
+    // rather than at every cord, which made each new cord cost more than the last.
+    std::unordered_map<object *, ObjectList> *cordsfrom;
     // Beside each cord of lines, in the same order, where it can be hit (all-covering
     // while its path is not built). Renumbered at the next hit test when stale.
     CordBoundsList *linebounds;

@@ -1,0 +1,78 @@
+// Finding a patch cord by its two ends, which the patcher answers from its cords by
+// source box: cords made whole at once, a cord begun at its inlet end and given its
+// outlet later, and cords that went, which are found no more.
+#include "patcher_test_support.h"
+#include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+
+namespace {
+
+class CordLookup : public patcher_test::PatcherTest {
+protected:
+    void SetUp() override
+    {
+        PatcherTest::SetUp();
+        p = static_cast<jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+        ASSERT_NE(p, nullptr);
+        for (object *&b : boxes) {
+            b = patcher_test::make_box(p, R"({"ruvclass": "testbox", "inner": "tracker"})");
+            ASSERT_NE(b, nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        object_free(p);
+        PatcherTest::TearDown();
+    }
+    object *find(object *from, object *to) { return jpatcher_findpatchline(p, from, 0, to, 0); }
+    // A cord that so far has only its inlet end, at box `to`.
+    object *begun_at_inlet(object *to)
+    {
+        atom args[5];
+        atom_setobj(args, p);
+        atom_setobj(args + 1, nullptr);
+        atom_setlong(args + 2, 0);
+        atom_setobj(args + 3, to);
+        atom_setlong(args + 4, 0);
+        return static_cast<object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, args));
+    }
+
+    jpatcher *p = nullptr;
+    object *boxes[3] = {};
+};
+
+TEST_F(CordLookup, ACordIsFoundByItsEndsHoweverItWasMadeAndNotOnceItIsGone)
+{
+    object *a = boxes[0], *b = boxes[1], *c = boxes[2];
+    object *ab = jpatcher_doconnectobj(p, a, 0, b, 0);
+    object *bc = jpatcher_doconnectobj(p, b, 0, c, 0);
+    ASSERT_NE(ab, nullptr);
+    ASSERT_NE(bc, nullptr);
+    EXPECT_EQ(find(a, b), ab);
+    EXPECT_EQ(find(b, c), bc);
+    EXPECT_EQ(find(a, c), nullptr);
+    EXPECT_EQ(find(b, a), nullptr);
+    EXPECT_EQ(jpatcher_doconnectobj(p, a, 0, b, 0), nullptr) << "the same ends make one cord";
+
+    object *ac = begun_at_inlet(c);
+    ASSERT_NE(ac, nullptr);
+    EXPECT_EQ(jpatchline_get_box1(ac), nullptr);
+    EXPECT_EQ(find(a, c), nullptr);
+    ASSERT_EQ(jpatchline_completeconnection(ac, a, 0), 0);
+    EXPECT_EQ(find(a, c), ac) << "a cord given its outlet end later is found by it";
+
+    object_free(ab);
+    EXPECT_EQ(find(a, b), nullptr);
+    EXPECT_EQ(find(a, c), ac);
+    object *again = jpatcher_doconnectobj(p, a, 0, b, 0);
+    EXPECT_NE(again, nullptr) << "the ends of a cord that went are free again";
+    EXPECT_EQ(find(a, b), again);
+
+    object_free(ac);
+    EXPECT_EQ(find(a, c), nullptr);
+    EXPECT_EQ(jpatcher_getlinecount(p), 2);
+}
+
+}  // namespace
