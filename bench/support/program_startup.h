@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,11 @@ namespace ruvbench {
 // (-ruvroot), args follow it; with_display keeps DISPLAY (and the X authority) so that
 // the program connects to that server, otherwise it runs headless. With `home` given
 // the program runs with its own folders (its resources, init files and interface
-// file) and that folder as the user's home, as a new user starts it.
+// file) and that folder as the user's home, as a new user starts it. `at_output` is
+// called with the running process once its output holds `until`, before it is stopped.
 inline double time_program_output(const std::string &root, std::vector<std::string> args, bool with_display,
-                                  const std::string &until, const std::string &home = {})
+                                  const std::string &until, const std::string &home = {},
+                                  const std::function<void(pid_t)> &at_output = {})
 {
     std::string program = RUV_PROGRAM, rootarg = "-ruvroot=" + root, homevar = "HOME=" + home;
     std::vector<char *> argv{program.data()};
@@ -66,6 +69,7 @@ inline double time_program_output(const std::string &root, std::vector<std::stri
             text.append(buffer, (size_t)n);
         }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (at_output && done()) at_output(pid);
         kill(pid, SIGTERM);
         while (read(out[0], buffer, sizeof buffer) > 0) {
         }
