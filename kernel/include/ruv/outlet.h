@@ -42,7 +42,7 @@ enum {
     DLL_FLAG_MONITOR = 0x1,  // call the monitor on every delivery
     DLL_FLAG_BREAK = 0x2,    // stop in the message debugger
     DLL_FLAG_DEAD = 0x4,
-    DLL_FLAG_TRACED = 0x8    // call the monitor only while tracing is on
+    DLL_FLAG_TRACED = 0x8  // call the monitor only while tracing is on
 };
 
 // Outlet flags.
@@ -67,7 +67,6 @@ typedef struct outlet {
     // compare, so that a probed outlet keeps the fast path.
     char cached;
     char probe_slot;  // 1 + the number of the probe's methods serving it; 0 for none
-    char spare[29];   // unused; keeps the layout
     // Where a number sent here ends up after the records that only pass it on (the
     // ports of subpatchers), and the state of the connections that answer was read in;
     // an answer of an older state is not used. Beside the flags, which a send reads
@@ -279,10 +278,11 @@ RUV_API long outlet_thread_depth(void);
 RUV_END_C
 
 #ifdef __cplusplus
+// Every box has an outlet or more, so the record is kept within eight pool granules.
 static_assert(offsetof(outlet, connections) == 16 && offsetof(outlet, next) == 48 &&
-                  offsetof(outlet, last_record) == 128 && offsetof(outlet, pass_to) == 88 &&
-                  offsetof(outlet, flags) == 104 && offsetof(outlet, fastkey) == 108 &&
-                  offsetof(outlet, fast_fn) == 120 && sizeof(outlet) == 144,
+                  offsetof(outlet, last_record) == 104 && offsetof(outlet, pass_to) == 64 &&
+                  offsetof(outlet, flags) == 80 && offsetof(outlet, fastkey) == 84 &&
+                  offsetof(outlet, fast_fn) == 96 && sizeof(outlet) == 120,
               "outlet layout");
 static_assert(offsetof(dll, next) == 32 && offsetof(dll, flags) == 64, "connection layout");
 #endif
