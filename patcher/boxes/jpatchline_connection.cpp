@@ -51,7 +51,7 @@ long jpatchline_patchlineupdate(object *l, long kind)
     if (kind == 2) {
         const long order = order_of(x);
         if (order == x->lastorder) return 0;
-        x->lastorder = order;
+        x->lastorder = static_cast<int32_t>(order);
     }
     object *src = end_object(x->box1);
     object *dst = end_object(x->box2);

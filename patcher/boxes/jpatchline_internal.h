@@ -93,11 +93,14 @@ struct _jpatchline {
     // Set once the patcher lists the cord: a cord being made is plugged in and given
     // its look before that, and its views hear of it by "newobject", not by changes.
     char listed;
-    // The cord's place in its patcher's table of cord bounds.
-    int64_t hitslot;
-    // Its place among its outlet's connections when last told, -1 before.
-    int64_t lastorder;
+    // The cord's place in its patcher's table of cord bounds, and its place among its
+    // outlet's connections when last told (-1 before). Half words: a patcher holds far
+    // fewer cords than either counts, and together they keep the record within nine
+    // pool granules.
+    int32_t hitslot;
+    int32_t lastorder;
 };
+static_assert(sizeof(_jpatchline) == 144, "a cord record fills nine pool granules");
 using jpatchline = _jpatchline;
 
 // Longest midpoint list a cord takes: 512 points, 1,024 values.

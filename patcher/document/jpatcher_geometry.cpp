@@ -533,7 +533,7 @@ const CordBoundsList *fresh_linebounds(jpatcher *p)
     for (size_t k = 0; k < lines.size(); ++k) {
         if (!jpatchline_valid(lines[k])) continue;
         auto *c = reinterpret_cast<jpatchline *>(lines[k]);
-        c->hitslot = static_cast<int64_t>(k);
+        c->hitslot = static_cast<int32_t>(k);
         if (jpatchline_builtpath(c)) (*table)[k] = outward(c->cache->hitbounds);
     }
     p->lineboundsstale = 0;
@@ -552,7 +552,7 @@ void jpatcher_linebounds_link(jpatcher *x, object *line)
         x->lineboundsstale = 1;
         return;
     }
-    reinterpret_cast<jpatchline *>(line)->hitslot = static_cast<int64_t>(x->linebounds->size());
+    reinterpret_cast<jpatchline *>(line)->hitslot = static_cast<int32_t>(x->linebounds->size());
     x->linebounds->push_back(kUnknownBounds);
 }
 
