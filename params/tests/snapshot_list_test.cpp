@@ -295,17 +295,16 @@ TEST_F(SnapshotList, SavedWithThePatcherAndRestoredOnceAfterLoading)
     object_free(d);
 }
 
-// Every saved patcher says whether it autosaves, also one read from an older document
-// without the entry (read as off), and the subpatchers inside it.
+// Every saved top-level patcher says whether it autosaves, also one read from an older
+// document without the entry (read as off); a subpatcher, which keeps no snapshot list,
+// writes none when it read none.
 TEST_F(SnapshotList, EverySavedPatcherWritesAutosaveAndOlderDocumentsWithoutItReadAsOff)
 {
     struct Case {
-        const char *top;   // the top patcher's entry, or none
-        long top_saved;    // what the top patcher saves
-        long inner_saved;  // what its subpatcher (never given an entry) saves
+        const char *top;  // the top patcher's entry, or none
+        long top_saved;   // what the top patcher saves
     };
-    for (const Case &c :
-         {Case{"", 0, 0}, Case{R"("autosave": 1, )", 1, 0}, Case{R"("autosave": 0, )", 0, 0}}) {
+    for (const Case &c : {Case{"", 0}, Case{R"("autosave": 1, )", 1}, Case{R"("autosave": 0, )", 0}}) {
         SCOPED_TRACE(c.top);
         const std::string json = std::string(R"({"patcher": {)") + c.top + R"("boxes": [
             {"box": {"id": "obj-1", "ruvclass": "newobj", "text": "p inner", "patching_rect": [20, 20, 60, 22],
@@ -329,9 +328,7 @@ TEST_F(SnapshotList, EverySavedPatcherWritesAutosaveAndOlderDocumentsWithoutItRe
         ASSERT_EQ(dictionary_getatoms(top, S("boxes"), &n, &boxes), RUV_ERR_NONE);
         ASSERT_EQ(n, 1);
         dictionary *inner = sub(sub(static_cast<dictionary *>(atom_getobj(boxes)), "box"), "patcher");
-        v = -1;
-        EXPECT_EQ(dictionary_getlong(inner, S("autosave"), &v), RUV_ERR_NONE);
-        EXPECT_EQ(v, c.inner_saved);
+        EXPECT_FALSE(dictionary_hasentry(inner, S("autosave")));
         object_free(saved);
         object_free(loaded);
     }
