@@ -61,6 +61,13 @@ TEST(Svg, ReadsTextAndRefusesWhatTheReadersCannotTake)
          "jsvg_create_from_xmlstring: SVG elements nested deeper than 256 refused"},
         {"100,000 levels", nested_groups(100000), false, 0, 0,
          "jsvg_create_from_xmlstring: SVG elements nested deeper than 256 refused"},
+        // Once its own expansion stops, the entity's text still names it, and each reading
+        // of that text among elements nests a level deeper without end.
+        {"an entity naming itself among elements", "<!DOCTYPE svg [<!ENTITY e \"<g>&e;\">]>" + svg_doc("&e;"),
+         false, 0, 0, nullptr},
+        // A character reference leaves the name in the text, twice: each reading doubles.
+        {"an entity naming itself twice among elements",
+         "<!DOCTYPE svg [<!ENTITY e \"<g>&#38;e;&#38;e;\">]>" + svg_doc("&e;"), false, 0, 0, nullptr},
         {"markup in comments and values does not nest",
          svg_doc("<!-- <g><g> --><rect title=\"<g>\" width=\"2\" height=\"3\" fill=\"red\"/>" +
                  std::string("<![CDATA[<g><g>]]>")),
