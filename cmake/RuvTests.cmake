@@ -359,6 +359,20 @@ endif()
 # Each folder includes only its own layer and those below (the script names them).
 add_test(NAME layers.IncludesPointDown COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-layers" "${PROJECT_SOURCE_DIR}")
 set_tests_properties(layers.IncludesPointDown PROPERTIES LABELS layers TIMEOUT 300)
+# No object file of libruv refers to a symbol of a layer above its own: read from the
+# built object files, so it runs once libruv is built.
+add_test(NAME layers.LinksPointDown COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-layers"
+    --links-only "${PROJECT_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
+# Upward references remain to be undone; the check runs by name until they are gone.
+set_tests_properties(layers.LinksPointDown PROPERTIES LABELS layers TIMEOUT 60 DISABLED TRUE)
+# The link check itself, on two object files of its own: one calls up, one calls down.
+set(ruv_layers_fixture_dir "${PROJECT_SOURCE_DIR}/scripts/tests/fixtures/layers")
+add_library(ruv_layers_fixture OBJECT "${ruv_layers_fixture_dir}/kernel/layers_fixture_low.c"
+    "${ruv_layers_fixture_dir}/app/layers_fixture_high.c")
+add_test(NAME layers.LinkCheckFindsUpwardCall
+    COMMAND "${PROJECT_SOURCE_DIR}/scripts/tests/check-links-fixture"
+    "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/ruv_layers_fixture.dir/scripts/tests/fixtures/layers")
+set_tests_properties(layers.LinkCheckFindsUpwardCall PROPERTIES LABELS layers TIMEOUT 60)
 
 # The fuzz targets, each run once over its seed corpus.
 include("${PROJECT_SOURCE_DIR}/fuzz/replay/RuvFuzzReplay.cmake")
