@@ -189,7 +189,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
 {
     const JpSyms &s = jp_syms();
     // A patcher asked for before the patcher layer started starts it.
-    if (!s_jpatcher_class) jpatcher_api_init();
+    if (!s_jpatcher_class && patcher_hooks().start_layers) patcher_hooks().start_layers();
     if (!s_jpatcher_class) return nullptr;
     auto *x = static_cast<jpatcher *>(object_alloc(s_jpatcher_class));
     if (!x) return nullptr;

@@ -13,6 +13,9 @@
 struct _jgraphics;
 
 struct PatcherHooks {
+    // Starts the patcher layer and those above it, for a patcher asked for before the
+    // library's start-up did (jpatcher_api_init).
+    void (*start_layers)();
     // A patcher view's state straight from its record, since every box asks for it on
     // every paint: -1 (or false) when the object is not a patcher view.
     int (*view_presentation)(object *view);

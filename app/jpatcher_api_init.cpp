@@ -1,0 +1,161 @@
+// Start-up of the patcher layer: the classes of the patcher document and of every layer
+// above it in their registration order, the ".json" file format and the
+// patcher document opener of the loader.
+#include <atomic>
+#include <initializer_list>
+
+#include "graphics/jgraphics/mgraphics_internal.h"
+#include "kernel/objects/class_internal.h"
+#include "objects/ui/uiboxes.h"
+#include "patcher/boxes/box_layer.h"
+#include "patcher/document/jpatcher_hooks.h"
+#include "patcher/document/jpatcher_internal.h"
+#include "patcher/view/jpatcherholder.h"
+#include "patcher/view/patcherview_internal.h"
+#include "patcher/view/popup_holder.h"
+#include "patcher/view/vellwind.h"
+#include "ruv/boxstyle.h"
+#include "ruv/caption.h"
+#include "ruv/clipboard.h"
+#include "ruv/colorpanel.h"
+#include "ruv/colorpopup.h"
+#include "ruv/dispatch.h"
+#include "ruv/ipc.h"
+#include "ruv/jbpatcher.h"
+#include "ruv/jglbox.h"
+#include "ruv/jgraphics.h"
+#include "ruv/jgraphics_tester.h"
+#include "ruv/jinlet.h"
+#include "ruv/jpatcher_classfactory.h"
+#include "ruv/jpatchercontroller.h"
+#include "ruv/jweb.h"
+#include "ruv/mgraphics.h"
+#include "ruv/midifile.h"
+#include "ruv/newobj.h"
+#include "ruv/objectcollection.h"
+#include "ruv/parameter_map.h"
+#include "ruv/patchertabs.h"
+#include "ruv/patcherview.h"
+#include "ruv/path.h"
+#include "ruv/pluginhost.h"
+#include "ruv/qd.h"
+#include "ruv/sndfile.h"
+#include "ruv/symbol.h"
+#include "ruv/textfield.h"
+
+namespace {
+
+std::atomic<bool> g_api_initialised{false};
+
+}  // namespace
+
+void jpatcher_registerfileformats(void)
+{
+    static symbol *application = gensym("ruv");
+    static symbol *fileformat = gensym("fileformat");
+    static symbol *suffix = gensym(".json"), *type = gensym("JSON");
+    object *app = static_cast<object *>(application->thing);
+    if (!app || object_isnogood(app) || !zgetfn(app, fileformat)) return;
+    // The row the application object's "fileformat" message takes, handed to the table
+    // directly: a message would make every method object of the application's class,
+    // which nothing else at start-up asks for.
+    atom row[2];
+    atom_setsym(row, suffix);
+    atom_setsym(row + 1, type);
+    fileformat_addatoms(2, row);
+}
+
+namespace {
+
+struct DeferredClass {
+    const char *name;
+    void (*make)(void);
+};
+
+// Classes made when first looked up by name (or their namespace is listed), so that
+// they cost nothing at start-up.
+void defer_classes(const char *name_space, std::initializer_list<DeferredClass> classes)
+{
+    symbol *ns = gensym(name_space);
+    for (const DeferredClass &c : classes) class_register_deferred(ns, gensym(c.name), c.make);
+}
+
+// Box classes that few documents name are made when a patch first names one.
+void register_rare_boxes()
+{
+    defer_classes("box", {
+                             {"jweb", jweb_initclass},
+                             {"jgraphics_tester", jgraphics_tester_initclass},
+                             {"filldemo", filldemo_initclass},
+                             {"dict.view", dictionaryview_initclass},
+                             {"dvwindow", dictionaryview_initclass},
+                             {"results", results_initclass},
+                             {"playcircle", playcircle_initclass},
+                             {"colorwell", colorwell_initclass},
+                             {"rectbar", rectbar_initclass},
+                         });
+}
+
+// The holders of a patcher view inside a host program's window, of a pop-up and of a
+// patcher in a window of its own: only a view that is shown makes one, by name.
+void register_view_holders()
+{
+    defer_classes("nobox", {
+                               {"vellwind", vellwind_initclass},
+                               {"jpopupholder", jpopupholder_initclass},
+                               {"jpatcherholder", jpatcherholder_initclass},
+                           });
+}
+
+}  // namespace
+
+// The classes of subsystems 5 to 16 register here, each at its place in the order;
+// classes that do not exist yet are left out rather than registered empty.
+void jpatcher_api_init(void)
+{
+    if (g_api_initialised.exchange(true)) return;
+    jpatcher_syms_init();
+    undomanager_initclass();
+    jpatchercontroller_initclass();
+    jpatcher_initclass();
+    jpatcher_classfactory_initclass();
+    patchertabimpl_initclass();
+    mgraphics_registerdeferred();
+    style_initclass();
+    jgraphics_init();
+    patcherview_initjuce();
+    textfield_initclass();
+    jinlet_registerdeferred();
+    qd_initclass();
+    colorpanel_initclass();
+    register_view_holders();
+    jglbox_initclass();
+    register_rare_boxes();
+    colorpopup_initclass();
+    jpatchline_initclass();
+    jbpatcher_registerdeferred();
+    jbogus_registerdeferred();
+    jnewobj_initclass();
+    patcherview_initclass();
+    boxlayer_initclass();
+    clipboard_initclass();
+    objectcollection_initclass();
+    caption_initclass();
+    jmidifile_initclass();
+    jsoundfile_initclass();
+    parameter_map_init();
+    jpluginwrapper_initclass();
+    jaudiowrapper_initclass();
+    // Dependency lists register in the loader's own start-up step before this one.
+    jpatcher_registerfileformats();
+    jpatcher_register_opener();
+    // HTTP requests and the message wrapper.
+    jipcwrapper_initclass();
+}
+
+namespace {
+
+// A patcher made before start-up (a program that makes one first) starts the layers.
+[[maybe_unused]] const bool g_start_hook_installed = (patcher_hooks().start_layers = jpatcher_api_init, true);
+
+}  // namespace
