@@ -4,6 +4,7 @@
 #include "app/app_firstuse.h"
 
 #include "editor/editor_firstuse.h"
+#include "graphics/colour/jcolor_internal.h"
 #include "kernel/objects/class_internal.h"
 #include "media/midi/midicommon.h"
 #include "objects/ui/uiclasses.h"

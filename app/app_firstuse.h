@@ -15,10 +15,6 @@ void jtoolbar_makeclasses(void);
 void jmenu_makeclasses(void);
 // "jenum" and "menu_proxy".
 void jmenu_enumerate_makeclasses(void);
-// "jcolor".
-void jcolor_makeclass(void);
-// "jcolorlistener".
-void jcolorlistener_makeclass(void);
 // "command".
 void jcommand_makeclass(void);
 // "_jm".

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "graphics/colour/jcolor_internal.h"
 #include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -27,8 +28,6 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
-
-void jcolor_theme_shutdown();
 
 namespace {
 
@@ -273,9 +272,15 @@ void jcolor_theme_initpreferences(void)
     class_attr_addattr_parse(app, "colortheme", "basic", S("long"), 0, "1");
 }
 
-void jcolor_theme_shutdown()
+namespace {
+
+void themes_shutdown()
 {
     s_themes.clear();
     s_shipped = 0;
     s_current = nullptr;
 }
+
+[[maybe_unused]] const bool g_themes_hook_installed = (g_jcolor_themes_shutdown = themes_shutdown, true);
+
+}  // namespace

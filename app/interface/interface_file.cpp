@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/interface/entry_atoms.h"
 #include "app/jm_menu.h"
+#include "kernel/containers/entry_atoms.h"
 #include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"

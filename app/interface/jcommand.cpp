@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/app_firstuse.h"
-#include "app/interface/entry_atoms.h"
 #include "app/interface/jcommand_internal.h"
+#include "kernel/containers/entry_atoms.h"
 #include "kernel/objects/class_internal.h"
 #include "patcher/view/components/clue.h"
 #include "ruv/atom.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/app_firstuse.h"
-#include "app/interface/entry_atoms.h"
 #include "app/interface/jcommand_internal.h"
 #include "app/jm_menu.h"
+#include "kernel/containers/entry_atoms.h"
 #include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"

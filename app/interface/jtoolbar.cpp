@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_firstuse.h"
-#include "app/interface/entry_atoms.h"
+#include "kernel/containers/entry_atoms.h"
 #include "kernel/objects/class_internal.h"
 #include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/interface/entry_atoms.h"
 #include "app/jm_menu.h"
 #include "app/jm_menubar.h"
 #include "console_capture.h"
 #include "graphics/jgraphics/jpopupmenu_internal.h"
+#include "kernel/containers/entry_atoms.h"
 #include "message_recorder.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"

@@ -1,14 +1,17 @@
 // Colours in atoms and attributes: the four-float atom form, the colour attribute
 // setter (with its hand-off to an aliased attribute), the legacy three-integer RGB
-// alias, reading and writing a colour attribute by name, the edit command ids, and
+// alias, reading and writing a colour attribute by name (as any number of atoms, or
+// as exactly four), the edit command ids, and
 // the retired drawing settings that remain as message handlers.
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/attributes/attr_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/color.h"
 #include "ruv/dispatch.h"
+#include "ruv/jpatcher_api.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/symbol.h"
@@ -110,6 +113,18 @@ ruv_err object_attr_setjrgba(void *x, symbol *name, const jrgba *c)
     if (!c) return -1;
     double values[4] = {c->red, c->green, c->blue, c->alpha};
     return object_attr_setdouble_array(x, name, 4, values);
+}
+
+ruv_err object_attr_getcolor(void *b, symbol *attrname, jrgba *c)
+{
+    if (!b || !c) return RUV_ERR_GENERIC;
+    return ruv_attr::get_doubles(static_cast<object *>(b), attrname, &c->red, 4);
+}
+
+ruv_err object_attr_setcolor(void *b, symbol *attrname, jrgba *c)
+{
+    if (!b || !c) return RUV_ERR_GENERIC;
+    return ruv_attr::set_doubles(static_cast<object *>(b), attrname, &c->red, 4);
 }
 
 long jmenu_jucecommandid(symbol *command)

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "kernel/attributes/attr_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/object.h"
@@ -100,6 +101,34 @@ ruv_err set_built(void *x, symbol *name, Build build)
 }
 
 }  // namespace
+
+namespace ruv_attr {
+
+ruv_err get_doubles(object *o, symbol *name, double *out, long n)
+{
+    if (!o || !name || !out) return RUV_ERR_GENERIC;
+    long ac = 0;
+    atom *av = nullptr;
+    if (object_attr_getvalueof(o, name, &ac, &av) != RUV_ERR_NONE) return RUV_ERR_GENERIC;
+    ruv_err result = RUV_ERR_GENERIC;
+    if (ac == n) {
+        for (long i = 0; i < n; ++i) out[i] = atom_getfloat(av + i);
+        result = RUV_ERR_NONE;
+    }
+    if (av) sysmem_freeptr(av);
+    return result;
+}
+
+// Values pass through a 32-bit float on their way into the atoms.
+ruv_err set_doubles(object *o, symbol *name, const double *in, long n)
+{
+    if (!o || !name || !in) return RUV_ERR_GENERIC;
+    atom av[4];
+    for (long i = 0; i < n; ++i) atom_setfloat(av + i, static_cast<float>(in[i]));
+    return object_attr_setvalueof(o, name, n, av);
+}
+
+}  // namespace ruv_attr
 
 // ---- single values -------------------------------------------------------------------
 

@@ -114,4 +114,9 @@ bool field_fits(void *owner, attr *a, long offset, long bytes);
 // *cache; null when the class has none. Concurrent first lookups store the same value.
 method cached_hook(object *x, method *cache, symbol *selector);
 
+// An attribute of exactly n numbers read into out, or written from in (as floats): the
+// form of colours, rectangles, points and sizes.
+ruv_err get_doubles(object *o, symbol *name, double *out, long n);
+ruv_err set_doubles(object *o, symbol *name, const double *in, long n);
+
 }  // namespace ruv_attr

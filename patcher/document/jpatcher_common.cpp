@@ -1,10 +1,11 @@
 // The accessor API of patchers and boxes: readers and writers of their attributes
-// by name, the colour, rectangle and point helpers over atoms and dictionary
+// by name, the rectangle and point helpers over atoms and dictionary
 // entries, the box palette, and the help and reference entry points.
 #include <atomic>
 #include <cmath>
 #include <cstring>
 
+#include "kernel/attributes/attr_internal.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_hooks.h"
@@ -21,35 +22,14 @@
 
 namespace {
 
+using ruv_attr::get_doubles;
+using ruv_attr::set_doubles;
+
 std::atomic<long> g_sendcontext{0};
 
 symbol *S(const char *t)
 {
     return gensym(t);
-}
-
-ruv_err get_doubles(object *o, symbol *name, double *out, long n)
-{
-    if (!o || !name || !out) return RUV_ERR_GENERIC;
-    long ac = 0;
-    atom *av = nullptr;
-    if (object_attr_getvalueof(o, name, &ac, &av) != RUV_ERR_NONE) return RUV_ERR_GENERIC;
-    ruv_err result = RUV_ERR_GENERIC;
-    if (ac == n) {
-        for (long i = 0; i < n; ++i) out[i] = atom_getfloat(av + i);
-        result = RUV_ERR_NONE;
-    }
-    if (av) sysmem_freeptr(av);
-    return result;
-}
-
-// Values pass through a 32-bit float on their way into the atoms.
-ruv_err set_doubles(object *o, symbol *name, const double *in, long n)
-{
-    if (!o || !name || !in) return RUV_ERR_GENERIC;
-    atom av[4];
-    for (long i = 0; i < n; ++i) atom_setfloat(av + i, static_cast<float>(in[i]));
-    return object_attr_setvalueof(o, name, n, av);
 }
 
 jpatcher *P(object *p)
@@ -534,19 +514,7 @@ void jbox_set_prototypename(object *box, symbol *name)
     if (jbox *b = B(box)) jbox_store_prototypename(b, name);
 }
 
-// ---- colours, rectangles, points ----
-
-ruv_err object_attr_getcolor(void *b, symbol *attrname, jrgba *c)
-{
-    if (!b || !c) return RUV_ERR_GENERIC;
-    return get_doubles(static_cast<object *>(b), attrname, &c->red, 4);
-}
-
-ruv_err object_attr_setcolor(void *b, symbol *attrname, jrgba *c)
-{
-    if (!b || !c) return RUV_ERR_GENERIC;
-    return set_doubles(static_cast<object *>(b), attrname, &c->red, 4);
-}
+// ---- rectangles, points ----
 
 ruv_err object_attr_get_rect(object *o, symbol *name, rect *r)
 {

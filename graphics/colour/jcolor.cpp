@@ -8,10 +8,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "app/app_firstuse.h"
-#include "app/interface/entry_atoms.h"
+#include "graphics/colour/jcolor_internal.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
+#include "kernel/containers/entry_atoms.h"
 #include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -346,11 +346,11 @@ juce::Colour jcolor_juce(const char *name, juce::Colour fallback)
     return c;
 }
 
-void jcolor_theme_shutdown();
+void (*g_jcolor_themes_shutdown)() = nullptr;
 
 void jcolor_shutdown(void)
 {
-    jcolor_theme_shutdown();
+    if (g_jcolor_themes_shutdown) g_jcolor_themes_shutdown();
     if (!s_table) return;
     quittask_remove(free_at_quit);
     hashtab *t = s_table;
