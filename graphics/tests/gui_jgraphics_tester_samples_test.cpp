@@ -9,7 +9,7 @@
 
 #include "console_capture.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
-#include "graphics/jgraphics/jgraphics_tester_internal.h"
+#include "objects/ui/jgraphics_tester_internal.h"
 #include "pictures.h"
 #include "ruv/jgraphics.h"
 #include "ruv/path.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "graphics/jgraphics/file_access.h"
-#include "graphics/jgraphics/jgraphics_tester_internal.h"
 #include "graphics/jgraphics/safe_number.h"
 #include "kernel/objects/class_internal.h"
+#include "objects/ui/jgraphics_tester_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "graphics/jgraphics/file_access.h"
-#include "graphics/jgraphics/jgraphics_tester_internal.h"
+#include "objects/ui/jgraphics_tester_internal.h"
 #include "ruv/jfont.h"
 #include "ruv/jgraphics.h"
 #include "ruv/path.h"
