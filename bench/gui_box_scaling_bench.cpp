@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/support/canvas_window.h"
-#include "editor/components/objectcollection_internal.h"
+#include "patcher/document/objectcollection_internal.h"
 #include "patcher/view/components/box_scaling_component.h"
 #include "ruv/objectcollection.h"
 #include "ruv/qelem.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console_capture.h"
-#include "editor/components/objectcollection_internal.h"
+#include "patcher/document/objectcollection_internal.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"
 #include "ruv/object.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/components/objectcollection_internal.h"
+#include "patcher/document/objectcollection_internal.h"
 #include "patcher_test_support.h"
 #include "ruv/atom.h"
 #include "ruv/dictionary.h"

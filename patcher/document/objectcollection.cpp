@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/components/objectcollection_internal.h"
+#include "patcher/document/objectcollection_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
