@@ -3,7 +3,7 @@
 // display never loads them. Texts larger than one request go in increments (the
 // INCR protocol) both ways; what another program sends is bounded, with a console
 // error when it is larger.
-#include "app/shell/xselection.h"
+#include "graphics/jgraphics/xselection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

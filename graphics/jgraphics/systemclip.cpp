@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell/xselection.h"
 #include "graphics/jgraphics/image_surface_internal.h"
+#include "graphics/jgraphics/xselection.h"
 #include "ruv/post.h"
 
 namespace {
