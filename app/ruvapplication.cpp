@@ -2,8 +2,7 @@
 // event handler (class "ruvapplication", bound to the symbol of the same name), its
 // nested dispatch loops ("run" and "quit", callable only from code, so that no patch
 // can end the program or start a loop), the event interval it follows on the
-// application object, the overdrive switch of the application object, and the debug
-// statistics hooks.
+// application object, and the debug statistics hooks.
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -13,7 +12,6 @@
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
-#include "ruv/jcommand.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -22,8 +20,6 @@
 #include "ruv/symbol.h"
 #include "ruv/systhread.h"
 #include "ruv/typedcall.h"
-
-char g_ruv_overdrive = 0;
 
 namespace {
 
@@ -214,22 +210,6 @@ void ruvapplication_runfor(double ms)
         if (!mm->runDispatchLoopUntil(0)) return;
         juce::Timer::callPendingTimersSynchronously();
     } while (juce::Time::getMillisecondCounterHiRes() < end);
-}
-
-// ---- overdrive -----------------------------------------------------------------------
-
-char ruv_getoverdrive(void)
-{
-    return __atomic_load_n(&g_ruv_overdrive, __ATOMIC_ACQUIRE);
-}
-
-void ruv_overdrive(long flag)
-{
-    char next = flag ? 1 : 0;
-    char old = __atomic_exchange_n(&g_ruv_overdrive, next, __ATOMIC_ACQ_REL);
-    sched_preempt(old, next);
-    // The Overdrive menu item shows the state, however it was set.
-    jmenu_command_setstate(gensym("overdrive"), next);
 }
 
 // ---- debug statistics ------------------------------------------------------------------

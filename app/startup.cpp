@@ -361,7 +361,6 @@ constexpr const char *kShutdownOrder[] = {
 
 std::vector<std::string> g_trace;
 bool g_trace_print = false;
-bool g_phase2 = false;
 
 void trace(const char *what, const StartupStep &step)
 {
@@ -456,18 +455,6 @@ long ruv_startup(void)
         run_steps(std::begin(g_main_steps), std::end(g_main_steps));
     }
     return g_failed ? -1 : 0;
-}
-
-void ruv_startup_phase2(void)
-{
-    g_phase2 = true;
-    // The documents handed over before now open, in order; later ones open at once.
-    loader_setready(1);
-}
-
-short ruv_startup_phase2_done(void)
-{
-    return g_phase2 ? 1 : 0;
 }
 
 void ruv_shutdown(void)

@@ -975,6 +975,7 @@ const AppHooks kAppHooks = {
     [] { return g_ruv_quit; },
     [](long lock) { lock ? ruv_lockoverdrive(nullptr, 0) : ruv_unlockoverdrive(nullptr, 0); },
     [](object *obj) { object_reveal(obj, 1); },
+    [](char on) { jmenu_command_setstate(gensym("overdrive"), on); },
 };
 [[maybe_unused]] const bool g_apphooks_installed = (apphooks_set(&kAppHooks), true);
 

@@ -27,6 +27,8 @@
 
 namespace {
 
+bool g_phase2 = false;
+
 ruv_loader::OpenerTable<loader_opener_fn> &openers()
 {
     static ruv_loader::OpenerTable<loader_opener_fn> table;
@@ -313,6 +315,19 @@ short dropload(const char *name, short path)
     long count = 0;
     argpad(0, nullptr, &count, args);
     return lowload_type(name, path, type, count, args, 0) ? 1 : 0;
+}
+
+// The second phase of start-up: the documents handed over before it open, in order;
+// later ones open at once.
+void ruv_startup_phase2(void)
+{
+    g_phase2 = true;
+    loader_setready(1);
+}
+
+short ruv_startup_phase2_done(void)
+{
+    return g_phase2 ? 1 : 0;
 }
 
 void loader_setready(short ready)

@@ -1,4 +1,4 @@
-// Scheduler control: the stop key and Resume, suspend and resume notices, the modal
+// Scheduler control: the overdrive switch, the stop key and Resume, suspend and resume notices, the modal
 // dialog's hold on the stop key, the audio engine's takeover, the hand-over of one
 // MIDI packet to the input layer, the scheduler's start-up and shutdown steps, the
 // diagnostic dump, and the hooks published in symbols' binding slots for code
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/sched/scheduler_internal.h"
+#include "kernel/system/apphooks.h"
 #include "ruv/atom.h"
 #include "ruv/defer.h"
 #include "ruv/dispatch.h"
@@ -19,6 +20,7 @@
 #include "ruv/systimer.h"
 
 std::atomic<int32_t> g_sched_stop{0};
+char g_ruv_overdrive = 0;
 
 namespace {
 
@@ -92,6 +94,20 @@ void empty_global_list()
 }
 
 }  // namespace
+
+char ruv_getoverdrive(void)
+{
+    return __atomic_load_n(&g_ruv_overdrive, __ATOMIC_ACQUIRE);
+}
+
+void ruv_overdrive(long flag)
+{
+    char next = flag ? 1 : 0;
+    char old = __atomic_exchange_n(&g_ruv_overdrive, next, __ATOMIC_ACQ_REL);
+    sched_preempt(old, next);
+    // The Overdrive menu item shows the state, however it was set.
+    apphooks_overdrivechanged(next);
+}
 
 sched_takeover g_sched_takeover = make_record();
 

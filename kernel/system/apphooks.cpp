@@ -48,3 +48,9 @@ void apphooks_reveal(object *obj)
     const AppHooks *h = hooks();
     if (h && h->reveal) h->reveal(obj);
 }
+
+void apphooks_overdrivechanged(char on)
+{
+    const AppHooks *h = hooks();
+    if (h && h->overdrive_changed) h->overdrive_changed(on);
+}

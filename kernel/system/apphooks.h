@@ -1,7 +1,8 @@
 // What the kernel's services ask of the application above them: its object, its
-// command line, whether it is quitting, the overdrive lock the message debugger holds
-// and showing an object in its patcher. The application installs its answers as the
-// library loads; until then each answer is "none" and each request does nothing.
+// command line, whether it is quitting, the overdrive lock the message debugger holds,
+// showing an object in its patcher and showing the overdrive state in its menu. The
+// application installs its answers as the library loads; until then each answer is
+// "none" and each request does nothing.
 #pragma once
 
 #include "ruv/core.h"
@@ -12,6 +13,7 @@ struct AppHooks {
     char (*quitting)();
     void (*lockoverdrive)(long lock);  // nonzero holds overdrive on, zero lets it go
     void (*reveal)(object *obj);
+    void (*overdrive_changed)(char on);  // the state shown by the Overdrive menu item
 };
 
 // Installs the table, which must outlive every call; null takes it away again.
@@ -22,3 +24,4 @@ const char *apphooks_commandline();
 bool apphooks_quitting();
 void apphooks_lockoverdrive(bool lock);
 void apphooks_reveal(object *obj);
+void apphooks_overdrivechanged(char on);
