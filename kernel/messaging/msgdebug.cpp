@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "kernel/messaging/msgdebug_hooks.h"
 #include "kernel/messaging/outlet_internal.h"
 #include "kernel/system/apphooks.h"
 #include "ruv/atom.h"
@@ -87,14 +88,14 @@ object *highlight(t_msg_stack *x)
 {
     t_msg_stack_node *n = x->top;
     if (!n || !n->receiver || !n->sender) return nullptr;
+    const MsgDebugHooks &model = msgdebug_hooks();
     object *patcher = patcher_of(n->receiver);
-    if (!patcher) return nullptr;
-    object *cord = jpatcher_linefromobjects(reinterpret_cast<jpatcher *>(patcher), n->sender, n->receiver,
-                                            n->outletindex, n->inletindex);
+    if (!patcher || !model.cord) return nullptr;
+    object *cord = model.cord(patcher, n->sender, n->receiver, n->outletindex, n->inletindex);
     if (!cord) return nullptr;
     apphooks_reveal(n->sender);
     object_method_long(cord, gensym("pulsate"), 1, nullptr);
-    if (object *wiretap = jpatchline_get_wiretap(cord)) n->watchpoint = wiretap_get_id(wiretap);
+    if (object *wiretap = model.wiretap(cord)) n->watchpoint = model.wiretap_id(wiretap);
     return cord;
 }
 
@@ -158,6 +159,12 @@ void hook_target(dll *c)
 }
 
 }  // namespace
+
+MsgDebugHooks &msgdebug_hooks()
+{
+    static constinit MsgDebugHooks hooks{};
+    return hooks;
+}
 
 void ruv_msgdebug::install_hooks()
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/attributes/attr_internal.h"
+#include "kernel/messaging/msgdebug_hooks.h"
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/document/jpatcher_hooks.h"
@@ -947,3 +948,16 @@ object *jbox_get_autocompletion(object *box)
     method m = zgetfn(box, autocompletion);
     return m ? static_cast<object *>(reinterpret_cast<void *(*)(object *)>(m)(box)) : nullptr;
 }
+
+namespace {
+
+// The message debugger shows the cord a traced send went through, and its watchpoint.
+object *cord_of_send(object *patcher, object *sender, object *receiver, long outlet, long inlet)
+{
+    return jpatcher_linefromobjects(reinterpret_cast<jpatcher *>(patcher), sender, receiver, outlet, inlet);
+}
+
+[[maybe_unused]] const bool g_msgdebug_hooks_installed =
+    (msgdebug_hooks() = MsgDebugHooks{cord_of_send, jpatchline_get_wiretap, wiretap_get_id}, true);
+
+}  // namespace
