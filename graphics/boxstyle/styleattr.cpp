@@ -12,6 +12,7 @@
 
 #include "graphics/boxstyle/boxstyle_internal.h"
 #include "kernel/attributes/attr_deferred.h"
+#include "kernel/attributes/style_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -429,3 +430,11 @@ void box_dumpstyle(object *obj)
     symbol *parent = style_getparentname(s);
     if (parent && parent != style_syms().empty) std::fprintf(stderr, " parent style %s\n", parent->name);
 }
+
+namespace {
+
+// The kernel's attribute code asks the styles about their attributes.
+[[maybe_unused]] const bool g_style_hooks_installed =
+    (style_hooks() = StyleHooks{attribute_isstyleattr, object_attr_style_process}, true);
+
+}  // namespace

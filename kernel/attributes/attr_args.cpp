@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/attributes/style_hooks.h"
 #include "kernel/containers/dictionary_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -24,6 +25,12 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
+
+StyleHooks &style_hooks()
+{
+    static constinit StyleHooks hooks{};
+    return hooks;
+}
 
 namespace {
 
@@ -187,7 +194,7 @@ void attr_dictionary_process(void *x, dictionary *d)
         return nullptr;
     };
     // The style comes first, so that every other value can override what it brings.
-    object_attr_style_process(static_cast<object *>(x), d);
+    if (style_hooks().process) style_hooks().process(static_cast<object *>(x), d);
     for (const auto &[key, value] : entries) {
         if (key == k.style || key == k.parameter_enable || key == k.patcher) continue;
         if (!dictionary_settable(x, key)) continue;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kernel/attributes/attr_deferred.h"
+#include "kernel/attributes/style_hooks.h"
 #include "kernel/containers/hashtab_internal.h"
 #include "kernel/loader/loader_internal.h"
 #include "kernel/objects/answers.h"
@@ -1028,7 +1029,8 @@ ruv_err class_register(symbol *name_space, ruvclass *c)
         walk_values(c->attributes, [&](symbol *name, void *attribute) {
             if (name == style || name == parentstyle || object_isnogood(attribute)) return;
             if (!ruv_attr_deferred::has(static_cast<object *>(attribute), style) ||
-                !attribute_isstyleattr(static_cast<object *>(attribute)))
+                !style_hooks().is_style_attr ||
+                !style_hooks().is_style_attr(static_cast<object *>(attribute)))
                 return;
             if (!stylenames) stylenames = hashtab_new(0);
             if (stylenames) hashtab_storeflags(stylenames, name, attribute, ELEMENT_PLAIN);
