@@ -341,7 +341,7 @@ set_tests_properties(params.ThreadSanitizer PROPERTIES LABELS "params;tsan" TIME
 # The MIDI packet ring between driver threads and the poll, built on its own under the
 # thread sanitizer with stand-ins for the kernel services it calls.
 add_executable(media_tsan_tests "${PROJECT_SOURCE_DIR}/media/tests/tsan/packet_ring_tsan_test.cpp"
-    "${PROJECT_SOURCE_DIR}/media/midi/packet_ring.cpp")
+    "${PROJECT_SOURCE_DIR}/kernel/sched/packet_ring.cpp")
 set_property(TARGET media_tsan_tests PROPERTY COMPILE_OPTIONS -fsanitize=thread -g -O1 -Wall -Wextra)
 set_property(TARGET media_tsan_tests PROPERTY LINK_OPTIONS -fsanitize=thread)
 target_include_directories(media_tsan_tests PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/kernel/include")
