@@ -10,6 +10,7 @@
 
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
+#include "kernel/prefs/recentfiles_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -307,3 +308,35 @@ void hidesubs(AppObject *, symbol *, long argc, atom *argv)
 }
 
 }  // namespace appobject
+
+namespace {
+
+// One item per recent entry, latest first, showing the file's name; the item carries
+// its position in the list, which a choice opens.
+void enumerate_recent(bool projects, t_jmenu *menu, t_jcommand *command)
+{
+    if (!menu || !command) return;
+    const std::vector<std::string> entries = ruv_recent::paths(projects);
+    jmenu_clearenums(menu, command);
+    long position = 0;
+    for (const std::string &full : entries) {
+        const size_t slash = full.find_last_of('/');
+        const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+        t_jmenuitem *item = nullptr;
+        jmenu_addenum2(menu, command, name.c_str(), &item);
+        if (item) item->payload = position;
+        ++position;
+    }
+}
+
+}  // namespace
+
+void recent_enumerate(t_jmenu *menu, t_jcommand *command)
+{
+    enumerate_recent(false, menu, command);
+}
+
+void recent_project_enumerate(t_jmenu *menu, t_jcommand *command)
+{
+    enumerate_recent(true, menu, command);
+}

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "kernel/prefs/prefs_internal.h"
+#include "kernel/prefs/recentfiles_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dictionary.h"
-#include "ruv/jmenu.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
@@ -185,41 +185,12 @@ short open_index(std::deque<std::string> Recent::*list, long index)
 
 }  // namespace
 
-namespace {
-
-// One item per entry, latest first, showing the file's name; the item carries its
-// position in the list, which a choice opens.
-void enumerate(std::deque<std::string> Recent::*list, t_jmenu *menu, t_jcommand *command)
+std::vector<std::string> ruv_recent::paths(bool projects)
 {
-    if (!menu || !command) return;
-    std::deque<std::string> entries;
-    {
-        Recent &r = recent();
-        std::lock_guard<std::mutex> hold(r.lock);
-        entries = r.*list;
-    }
-    jmenu_clearenums(menu, command);
-    long position = 0;
-    for (const std::string &full : entries) {
-        const size_t slash = full.find_last_of('/');
-        const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
-        t_jmenuitem *item = nullptr;
-        jmenu_addenum2(menu, command, name.c_str(), &item);
-        if (item) item->payload = position;
-        ++position;
-    }
-}
-
-}  // namespace
-
-void recent_enumerate(t_jmenu *menu, t_jcommand *command)
-{
-    enumerate(&Recent::files, menu, command);
-}
-
-void recent_project_enumerate(t_jmenu *menu, t_jcommand *command)
-{
-    enumerate(&Recent::projects, menu, command);
+    Recent &r = recent();
+    std::lock_guard<std::mutex> hold(r.lock);
+    const std::deque<std::string> &l = projects ? r.projects : r.files;
+    return {l.begin(), l.end()};
 }
 
 short recent_fromcmd(long index)
