@@ -1,6 +1,5 @@
 // Registration of the built-in message-object classes in their fixed order, and the
-// small conventions every built-in class shares: the standard cold-inlet answer and
-// the label of a double-click action.
+// label of a double-click action, a convention every built-in class shares.
 #include "ruv/internals.h"
 
 #include "kernel/objects/class_internal.h"
@@ -13,11 +12,6 @@
 #include "ruv/msgobjects.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
-
-void stdinletinfo(object *, void *, long index, char *flag)
-{
-    if (flag && index > 0) *flag = 1;
-}
 
 void internals_dblclick_label(ruvclass *c, const char *label)
 {

@@ -2,7 +2,8 @@
 // target by name, or call the one method of a numbered inlet), the connection check
 // typed outlets ask them, the creators that keep the holder's extension store in the
 // first record, the extension container that holds the store when an object has no
-// inlet record, retargeting and chaining, the queries, freeing and deleting.
+// inlet record, retargeting and chaining, the queries, freeing and deleting, and the
+// standard answer that every inlet but the first is cold.
 #include <atomic>
 #include <mutex>
 
@@ -11,6 +12,7 @@
 #include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
+#include "ruv/internals.h"
 #include "ruv/legacy.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
@@ -509,4 +511,9 @@ void ruv_messaging::inlets_free(object *x)
         object_free(r);
         if (x->inlets == r) x->inlets = next;  // a record that did not unlink itself
     }
+}
+
+void stdinletinfo(object *, void *, long index, char *flag)
+{
+    if (flag && index > 0) *flag = 1;
 }

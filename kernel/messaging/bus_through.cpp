@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "objects/internals_util.h"
+#include "kernel/objects/dispatch_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -21,7 +21,21 @@
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
 
-using namespace ruv::internals;
+namespace {
+
+template <typename F>
+method as_method(F *fn)
+{
+    return ruv_dispatch_internal::fn_cast<method>(fn);
+}
+
+symbol *bang_symbol()
+{
+    static symbol *s = gensym("bang");
+    return s;
+}
+
+}  // namespace
 
 struct _through {
     object ob;  // one untyped outlet: the bus outlet
