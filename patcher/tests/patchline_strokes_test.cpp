@@ -12,9 +12,9 @@
 #include <functional>
 #include <limits>
 
+#include "patcher/boxes/jpatchline_raster.h"
 #include "patcher/boxes/jpatchline_strokes.h"
 #include "patcher/tests/test_paths.h"
-#include "patcher/view/components/jpatchline_raster.h"
 
 namespace {
 

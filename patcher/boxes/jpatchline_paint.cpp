@@ -8,7 +8,7 @@
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "patcher/boxes/jpatchline_animation.h"
 #include "patcher/boxes/jpatchline_internal.h"
-#include "patcher/view/components/jpatchline_raster.h"
+#include "patcher/boxes/jpatchline_raster.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

@@ -11,7 +11,7 @@
 // toolkit draws that image once at a whole-pixel offset, which keeps its clip and blending.
 // A cord's own body and outline are taken straight from their edges as they are laid out,
 // without the paths a cord keeps for later paints.
-#include "patcher/view/components/jpatchline_raster.h"
+#include "patcher/boxes/jpatchline_raster.h"
 
 #include <algorithm>
 #include <climits>
