@@ -14,6 +14,7 @@
 #include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "patcher/document/jpatcher_legacy_internal.h"
+#include "patcher/document/patcheranimator_internal.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
 #include "ruv/class.h"
@@ -384,8 +385,7 @@ void jpatcher_free(jpatcher *x)
     if (x->keptkeys) object_free(x->keptkeys);
     x->keptkeys = nullptr;
     // After the cords, whose animations it runs.
-    if (auto free_animator = patcher_hooks().animator_free; free_animator && x->animator)
-        free_animator(x->animator);
+    if (x->animator) jpatcheranimator_free(x->animator);
     x->animator = nullptr;
     if (x->controller) object_free(x->controller);
     x->controller = nullptr;

@@ -1,9 +1,8 @@
 // What the patcher model asks of the layers above it, which it may not include: the
-// built-in text field, the canvas's patcher views, the editor's animator and the
-// application (its windows and its interface definitions). Each of them fills in its
-// entries as the library loads, before anything runs; an entry left empty makes the
-// model take its general path (a view's attributes instead of its record) or do
-// nothing.
+// built-in text field, the canvas's patcher views and the application (its windows
+// and its interface definitions). Each of them fills in its entries as the library
+// loads, before anything runs; an entry left empty makes the model take its general
+// path (a view's attributes instead of its record) or do nothing.
 #pragma once
 
 #include "ruv/atom.h"
@@ -30,8 +29,6 @@ struct PatcherHooks {
     // A text field's margins (left, top, right, bottom); false, and nothing written,
     // when the object is not a text field.
     bool (*textfield_textmargins)(object *field, double margins[4]);
-    // Frees a patcher's animator and its tasks without calling them.
-    void (*animator_free)(jpatcheranimator *a);
     // The name of the next untitled patcher.
     symbol *(*next_untitled)();
     // Whether windows can be shown.
@@ -65,6 +62,9 @@ struct PatcherHooks {
     long (*snapshots_initial_restore)(object *patcher);
     void (*snapshots_saved)(object *patcher);
     void (*snapshots_free)(object *patcher);
+    // Shows the window of the files packed with the patcher that conflict with files
+    // on disk (the editor's).
+    void (*resolveconflicts_show)(object *patcher);
 };
 
 // The one table, filled in by the layers above.

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "editor/animator/patcheranimator_internal.h"
-#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
+#include "patcher/document/patcheranimator_internal.h"
 #include "ruv/dispatch.h"
 #include "ruv/qelem.h"
 #include "ruv/sched.h"
@@ -155,10 +154,3 @@ void jpatcheranimator_free(jpatcheranimator *a)
     }
     destroy(a);
 }
-
-namespace {
-
-// A patcher frees its animator with itself, from below.
-[[maybe_unused]] const bool g_hooks_installed = (patcher_hooks().animator_free = jpatcheranimator_free, true);
-
-}  // namespace
