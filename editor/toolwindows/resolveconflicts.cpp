@@ -13,6 +13,7 @@
 #include "editor/tableview/jdataview.h"
 #include "editor/toolwindows/toolwindow.h"
 #include "kernel/objects/class_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -593,3 +594,11 @@ object *resolveconflicts_viewer(object *patcher)
         return nullptr;
     return reinterpret_cast<t_resolveconflicts *>(w)->viewer;
 }
+
+namespace {
+
+// The patcher's "resolveconflicts" message shows the window.
+[[maybe_unused]] const bool g_hooks_installed =
+    (patcher_hooks().resolveconflicts_show = resolveconflicts_show, true);
+
+}  // namespace

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "patcher/document/jinlet_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/collective.h"
 #include "ruv/dispatch.h"
-#include "ruv/resolveconflicts.h"
 #include "ruv/filewatcherclient.h"
 #include "ruv/loader.h"
 #include "ruv/newobj.h"
@@ -327,7 +327,8 @@ void msg_embedproject(jpatcher *x, object *project)
 // The window of the files packed with the patcher that conflict with files on disk.
 void msg_resolveconflicts(jpatcher *x)
 {
-    resolveconflicts_show(reinterpret_cast<object *>(x));
+    if (patcher_hooks().resolveconflicts_show)
+        patcher_hooks().resolveconflicts_show(reinterpret_cast<object *>(x));
 }
 
 void msg_showproject(jpatcher *x)
