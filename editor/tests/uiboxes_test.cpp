@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "box_view_support.h"
-#include "graphics/jgraphics/clickscreen.h"
 #include "gui_display.h"
+#include "patcher/boxes/clickscreen.h"
 #include "patcher/view/components/box_component.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"

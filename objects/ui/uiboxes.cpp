@@ -2,8 +2,8 @@
 // the icons shipped with the application where boxes find them by name.
 #include "objects/ui/uiboxes.h"
 
-#include "graphics/jgraphics/clickscreen.h"
 #include "kernel/objects/class_internal.h"
+#include "patcher/boxes/clickscreen.h"
 #include "patcher/boxes/palettepopup.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/jgraphics/clickscreen.h"
 #include "kernel/objects/class_internal.h"
+#include "patcher/boxes/clickscreen.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"

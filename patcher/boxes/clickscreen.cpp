@@ -1,7 +1,7 @@
 // The click screen box: transparent, drawing nothing, with one attribute, "listener".
 // A press or release on it calls the listener's method of the same kind directly with
 // the screen, the view, the point and the modifiers.
-#include "graphics/jgraphics/clickscreen.h"
+#include "patcher/boxes/clickscreen.h"
 
 #include <cstddef>
 #include <mutex>

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "graphics/colour/colorpopup_internal.h"
-#include "graphics/jgraphics/clickscreen.h"
+#include "patcher/boxes/clickscreen.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
