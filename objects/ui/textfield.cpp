@@ -849,20 +849,14 @@ void textfield_sizeboxtofittext(object *field, symbol *rectname, double lo, doub
     jbox_set_rect_for_sym(x->owner, rectname, &r);
 }
 
-double jbox_maxonscreenwidth_forview(object *box, object *view)
-{
-    rect visible{};
-    if (view && zgetfn(view, S("getvisiblecanvasrect")))
-        object_method(view, S("getvisiblecanvasrect"), &visible);
-    rect r{};
-    jbox_get_rect_for_view(box, view, &r);
-    return visible.x + visible.width - r.x - 5;
-}
-
 namespace {
 
-// Boxes of the model read a text field's margins on every paint, from below.
-[[maybe_unused]] const bool g_hooks_installed =
-    (patcher_hooks().textfield_textmargins = textfield_textmargins, true);
+// Boxes of the model read a text field's margins on every paint, and fit their width to
+// its text, from below.
+[[maybe_unused]] const bool g_hooks_installed = [] {
+    patcher_hooks().textfield_textmargins = textfield_textmargins;
+    patcher_hooks().textfield_sizeboxtofittext = textfield_sizeboxtofittext;
+    return true;
+}();
 
 }  // namespace

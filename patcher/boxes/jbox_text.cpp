@@ -12,6 +12,7 @@
 #include "kernel/objects/class_internal.h"
 #include "patcher/boxes/jbox_internal.h"
 #include "patcher/boxes/records_firstuse.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -395,6 +396,16 @@ void jbox_bfont(jbox *b, double size, long fontindex)
     object_method(b, S("fontchanged"), S("fontsize"));
 }
 
+double jbox_maxonscreenwidth_forview(object *box, object *view)
+{
+    rect visible{};
+    if (view && zgetfn(view, S("getvisiblecanvasrect")))
+        object_method(view, S("getvisiblecanvasrect"), &visible);
+    rect r{};
+    jbox_get_rect_for_view(box, view, &r);
+    return visible.x + visible.width - r.x - 5;
+}
+
 void jbox_bfixwidth(jbox *b, symbol *, long argc, atom *argv)
 {
     if (!b || !jbox_textfield(b)) return;
@@ -407,7 +418,8 @@ void jbox_bfixwidth(jbox *b, symbol *, long argc, atom *argv)
     const double lo = jbox_iowidth(b);
     const double hi =
         view ? jbox_maxonscreenwidth_forview(reinterpret_cast<object *>(b), view) : kDefaultFitWidth;
-    textfield_sizeboxtofittext(jbox_textfield(b), which, lo, hi);
+    if (patcher_hooks().textfield_sizeboxtofittext)
+        patcher_hooks().textfield_sizeboxtofittext(jbox_textfield(b), which, lo, hi);
     tell_patcher(b, S("textchanged"));
 }
 

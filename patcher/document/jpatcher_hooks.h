@@ -29,6 +29,8 @@ struct PatcherHooks {
     // A text field's margins (left, top, right, bottom); false, and nothing written,
     // when the object is not a text field.
     bool (*textfield_textmargins)(object *field, double margins[4]);
+    // Fits the box of a text field to its text (textfield_sizeboxtofittext).
+    void (*textfield_sizeboxtofittext)(object *field, symbol *rectname, double minwidth, double maxwidth);
     // The name of the next untitled patcher.
     symbol *(*next_untitled)();
     // Whether windows can be shown.
