@@ -1,6 +1,5 @@
 // The patcher event objects: "loadbang", "closebang", "savebang" and "freebang" each
-// turn one moment of their patcher's life into a bang; and the walk that sends load
-// bangs through a whole patcher tree after a load.
+// turn one moment of their patcher's life into a bang.
 #include <cstddef>
 #include <cstring>
 
@@ -118,12 +117,6 @@ void finish(ruvclass *c)
     internals_dblclick_label(c, "Retrigger");
 }
 
-long loadbang_one(jpatcher *p, void *)
-{
-    object_method(p, gensym("loadbang"));
-    return 0;
-}
-
 }  // namespace
 
 void loadbang_initclass(void)
@@ -160,12 +153,4 @@ void freebang_initclass(void)
     class_addmethod(c, as_method(event_bang), "freebang", atomtype_cant, 0);
     finish(c);
     s_freebang_class = c;
-}
-
-void loadbang_patcher(object *patcher)
-{
-    if (!patcher || object_isnogood(patcher)) return;
-    long result = 0;
-    jpatcher_traverse_flags(reinterpret_cast<jpatcher *>(patcher), loadbang_one, nullptr, &result,
-                            JPATCHER_TRAVERSE_CHILDRENFIRST);
 }

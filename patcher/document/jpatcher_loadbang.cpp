@@ -1,6 +1,7 @@
-// The load-time pass (once per event, in three passes by class), close time and
-// free time, and the walkers over boxes (jpatcher_iterate) and over patchers
-// (jpatcher_traverse) that the rest of the system uses.
+// The load-time pass (once per event, in three passes by class) and the load bangs of
+// a patcher made outside a load, close time and free time, and the walkers over boxes
+// (jpatcher_iterate) and over patchers (jpatcher_traverse) that the rest of the system
+// uses.
 #include <algorithm>
 
 #include "kernel/messaging/registry_internal.h"
@@ -15,6 +16,7 @@
 #include "ruv/hashtab.h"
 #include "ruv/legacyhelpers.h"
 #include "ruv/mainthread.h"
+#include "ruv/msgobjects.h"
 #include "ruv/object.h"
 
 long jpatcher_eventserial(void)
@@ -713,4 +715,24 @@ void jpatcher_register_loadbang_methods(ruvclass *c)
     class_addmethod(c, reinterpret_cast<method>(jpatcher_closebang_method), "closebang", 0);
     class_addmethod(c, reinterpret_cast<method>(jpatcher_iterate), "iterate", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(jpatcher_traverse), "traverse", atomtype_cant, 0);
+}
+
+namespace {
+
+long loadbang_one(jpatcher *p, void *)
+{
+    object_method(p, gensym("loadbang"));
+    return 0;
+}
+
+}  // namespace
+
+// A patcher made outside a document's load (a new one, a pasted one) has its load
+// bangs sent at once, innermost patchers first.
+void loadbang_patcher(object *patcher)
+{
+    if (!patcher || object_isnogood(patcher)) return;
+    long result = 0;
+    jpatcher_traverse_flags(reinterpret_cast<jpatcher *>(patcher), loadbang_one, nullptr, &result,
+                            JPATCHER_TRAVERSE_CHILDRENFIRST);
 }
