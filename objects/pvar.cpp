@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "objects/internals_util.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -213,3 +214,14 @@ void pvar_initclass(void)
     class_register(gensym("box"), c);
     s_pvar_class = c;
 }
+
+namespace {
+
+// The patcher tells its pvars of the names its boxes take and give up.
+[[maybe_unused]] const bool g_hooks_installed = [] {
+    patcher_hooks().pvar_connectsym = pvar_connectsym;
+    patcher_hooks().pvar_disconnectsym = pvar_disconnectsym;
+    return true;
+}();
+
+}  // namespace

@@ -31,6 +31,10 @@ struct PatcherHooks {
     bool (*textfield_textmargins)(object *field, double margins[4]);
     // Fits the box of a text field to its text (textfield_sizeboxtofittext).
     void (*textfield_sizeboxtofittext)(object *field, symbol *rectname, double minwidth, double maxwidth);
+    // A "pvar" of the patcher hears that a box took (or gave up) the name it stands in
+    // for.
+    void (*pvar_connectsym)(object *pvar, symbol *name);
+    void (*pvar_disconnectsym)(object *pvar, symbol *name);
     // The name of the next untitled patcher.
     symbol *(*next_untitled)();
     // Whether windows can be shown.

@@ -9,6 +9,7 @@
 
 #include "patcher/boxes/box_id.h"
 #include "patcher/boxes/jbox_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -157,14 +158,16 @@ void jpatcher_varname_set(jpatcher *x, symbol *name)
 {
     if (!jpatcher_valid(x) || empty_name(name)) return;
     if (x->pvars)
-        for (object *pvar : ObjectList(*x->pvars)) pvar_connectsym(pvar, name);
+        if (auto connect = patcher_hooks().pvar_connectsym)
+            for (object *pvar : ObjectList(*x->pvars)) connect(pvar, name);
     object_notify(x, jp_syms().varname_set, name);
 }
 
 void jpatcher_varname_unset(jpatcher *x, symbol *name)
 {
     if (!jpatcher_valid(x) || empty_name(name) || !x->pvars) return;
-    for (object *pvar : ObjectList(*x->pvars)) pvar_disconnectsym(pvar, name);
+    if (auto disconnect = patcher_hooks().pvar_disconnectsym)
+        for (object *pvar : ObjectList(*x->pvars)) disconnect(pvar, name);
 }
 
 // Called by the patcher's box notifications.
