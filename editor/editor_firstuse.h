@@ -5,8 +5,6 @@
 
 // "jdatatree" and "jdatatreeitem".
 void jdatatree_makeclasses(void);
-// "jdrag" and its items "filedrag", "urldrag" and "colordrag".
-void jdrag_makeclasses(void);
 // "indexmap".
 void indexmap_makeclass(void);
 // "colorcomponentproxy".

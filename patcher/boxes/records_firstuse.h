@@ -9,3 +9,5 @@ void astar_makeclass(void);
 void boxtextmeasurements_makeclass(void);
 // "jpatchlineanimator".
 void jpatchlineanimator_makeclass(void);
+// "jdrag" and its items "filedrag", "urldrag" and "colordrag".
+void jdrag_makeclasses(void);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor_firstuse.h"
 #include "kernel/objects/class_internal.h"
+#include "patcher/boxes/records_firstuse.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/charset.h"
