@@ -1,8 +1,8 @@
 // The ruvapplication object: the application shell's holder of the main-thread
 // event handler (class "ruvapplication", bound to the symbol of the same name), its
 // nested dispatch loops ("run" and "quit", callable only from code, so that no patch
-// can end the program or start a loop), the event interval it follows on the
-// application object, and the debug statistics hooks.
+// can end the program or start a loop), and the event interval it follows on the
+// application object.
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -210,22 +210,4 @@ void ruvapplication_runfor(double ms)
         if (!mm->runDispatchLoopUntil(0)) return;
         juce::Timer::callPendingTimersSynchronously();
     } while (juce::Time::getMillisecondCounterHiRes() < end);
-}
-
-// ---- debug statistics ------------------------------------------------------------------
-
-// No debug-settings class exists in this system: counters are neither kept nor asked for.
-long ruvdebug_setformat(symbol *, const char *, ...)
-{
-    return 0;
-}
-
-long ruvdebug_setatoms(symbol *, long, atom *)
-{
-    return -1;
-}
-
-long ruvdebug_isenabled(void)
-{
-    return 0;
 }
