@@ -5,7 +5,6 @@
 // parent by themselves, so the holder follows the host's structure events instead.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/shell/platform.h"
 #include "graphics/jgraphics/desktop.h"
 #include "graphics/jgraphics/plain_x11.h"
 #include "ruv/childwindow.h"
@@ -59,7 +58,8 @@ public:
     {
         int x = 0, y = 0;
         if (!plainx_window_origin(host, x, y)) x = y = 0;
-        setBounds(x + placement_.getX(), y + placement_.getY(), placement_.getWidth(), placement_.getHeight());
+        setBounds(x + placement_.getX(), y + placement_.getY(), placement_.getWidth(),
+                  placement_.getHeight());
     }
 
     void reposition()
