@@ -5,6 +5,7 @@
 
 #include "editor/editor_firstuse.h"
 #include "graphics/colour/jcolor_internal.h"
+#include "graphics/menus/menus_firstuse.h"
 #include "kernel/objects/class_internal.h"
 #include "media/midi/midicommon.h"
 #include "objects/ui/uiclasses.h"

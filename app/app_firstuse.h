@@ -9,15 +9,5 @@
 // Registers every such name with its maker; a start-up step.
 RUV_API void firstuse_classes_register(void);
 
-// "toolbar", "toolbaritem", "toolbargroup", "jcontrol" and "jcommandgroup".
-void jtoolbar_makeclasses(void);
-// "menu", "jmenuitem" and "jmenubar".
-void jmenu_makeclasses(void);
-// "jenum" and "menu_proxy".
-void jmenu_enumerate_makeclasses(void);
-// "command".
-void jcommand_makeclass(void);
-// "_jm".
-void jm_makeclass(void);
 // "sysabout".
 void sysabout_makeclass(void);

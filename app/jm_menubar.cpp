@@ -1,10 +1,13 @@
 // The menu bar model: the menus of the application's bar, their key presses, the
 // command manager that shows shortcuts and takes key presses, and the calls that
-// insert menus, install the bar in every top-level window and refresh it.
+// insert menus, install the bar in every top-level window and refresh it; the menu
+// layer below reaches them, and pops its menus up as the bar shows them, through the
+// desktop's hooks.
 #include "app/jm_menubar.h"
 
 #include <functional>
 
+#include "app/shell/platform.h"
 #include "app/toplevelwindow.h"
 #include "graphics/jgraphics/desktop.h"
 #include "ruv/dispatch.h"
@@ -429,11 +432,30 @@ long jm_isupdating(void)
 
 namespace {
 
-// The canvas and the editor refresh the bar and take its commands through the desktop.
+// Popped up as the bar shows the menu, so that its items show their shortcuts.
+void popup(t_jm *menu, void *view, long x, long y, long item, long *position, long *command)
+{
+    RuvMenuModel *model = jm_currentmodel();
+    if (model) model->registerCommands();
+    juce::PopupMenu built = jm_jucemenu(menu, model, true);
+    std::unique_ptr<juce::PopupMenu> shown(cocoa_utils_convert_juce_to_nsmenu(built));
+    cocoa_utils_popup(shown.get(), view, x, y, position, command, item);
+}
+
+// The menu records, the canvas and the editor reach the bar through the desktop.
 [[maybe_unused]] const bool g_desktop_installed = [] {
     DesktopHooks &hooks = desktop_hooks();
     hooks.menubar_update = jm_update;
     hooks.menubar_commandmanager = jm_getcommandmanager;
+    hooks.menubar_makemodel = [] { jm_makemodel(); };
+    hooks.menubar_forget = jm_forget;
+    hooks.menubar_replace = jm_replace;
+    hooks.menubar_setshortcut = jm_setshortcut;
+    hooks.menubar_insert = jm_insertmenu;
+    hooks.menubar_setbar = jm_setbar;
+    hooks.menubar_getbar = jm_getbar;
+    hooks.menubar_destroybar = jm_destroybar;
+    hooks.menubar_popup = popup;
     return true;
 }();
 

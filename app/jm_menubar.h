@@ -8,7 +8,32 @@
 #include <memory>
 #include <unordered_map>
 
-#include "app/jm_menu.h"
+#include "graphics/menus/jm_menu.h"
+
+RUV_BEGIN_C
+
+// ---- the menu bar (one model for the program, made on first need) ----
+// Kinds 1 (character, with the command modifier) and 2 (function key); the first
+// definition for a command id holds.
+RUV_API void jm_setshortcut(void *ignored, int64_t commandid, long kind, long key, long modifiers, long fkey);
+// Position -1 inserts nothing; any other appends the menu ("<apple>": the leading
+// application menu). The bar holds at most 100 menus: more get a console line.
+RUV_API void jm_insertmenu(t_jm *menu, long position);
+// Installs the model (or none) in every top-level window and makes it current.
+RUV_API void jm_setbar(void *model);
+RUV_API void jm_setmainmacmenu(void *model);
+RUV_API void *jm_getbar(void);
+RUV_API void jm_destroybar(void *model);
+RUV_API void jm_shutdown(void);
+// Asks the bar to refresh enabled and ticked states (nothing while a menu is being
+// refreshed for the bar).
+RUV_API void jm_update(void);
+// The model's juce::ApplicationCommandManager; null without a model or while a menu
+// is being refreshed for the bar.
+RUV_API void *jm_getcommandmanager(void);
+RUV_API long jm_isupdating(void);
+
+RUV_END_C
 
 class RUV_API RuvMenuModel : public juce::MenuBarModel,
                              public juce::ApplicationCommandTarget,
@@ -72,3 +97,15 @@ private:
 
 // The current model, or null.
 RUV_API RuvMenuModel *jm_currentmodel(void);
+
+// The toolkit menu of a menu, as a popup shows it: submenus, separators, headers, and
+// items with their command ids (items without one get ids from 3000 on).
+RUV_API juce::PopupMenu jm_jucemenu(t_jm *menu);
+// With a model in bar mode (popupMode false), items with a key press are the model's
+// command items and show their shortcuts.
+RUV_API juce::PopupMenu jm_jucemenu(t_jm *menu, RuvMenuModel *model, bool popupMode);
+RUV_API RuvMenuModel *jm_makemodel(void);
+// The bar forgets a menu that is freed.
+RUV_API void jm_forget(t_jm *menu);
+// The bar shows the menu in the earlier one's place, if it shows the earlier one.
+RUV_API void jm_replace(t_jm *earlier, t_jm *menu);

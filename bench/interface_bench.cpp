@@ -4,7 +4,7 @@
 // window whose owner answers every command's "updatecommand".
 #include <benchmark/benchmark.h>
 
-#include "app/jm_menu.h"
+#include "graphics/menus/jm_menu.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"

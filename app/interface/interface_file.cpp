@@ -1,14 +1,15 @@
-// The interface definition file: its platform key lookups, the sections read in
-// their order (colours, style defaults, commands, menus, the menu bar, controls,
-// command groups, toolbars, toolbar groups), the retained interface dictionary, and
-// the interface start-up.
+// The interface definition file: the sections read in their order (colours, style
+// defaults, commands, menus, the menu bar, controls, command groups, toolbars, toolbar
+// groups), kept for the program's run with the menu records, and the interface
+// start-up and shutdown.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-#include "app/jm_menu.h"
-#include "kernel/containers/entry_atoms.h"
+#include "app/jm_menubar.h"
+#include "graphics/menus/interface_entries.h"
+#include "graphics/menus/keycommands.h"
 #include "kernel/text/json_reader_internal.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -29,12 +30,10 @@
 
 void jmenu_commands_free();
 void jtoolbar_definitions_free();
-void interface_keycommands_free();
 extern "C" char g_ruv_snaptogrid;
 
 namespace {
 
-dictionary *s_interface = nullptr;
 t_jmenubar *s_menubar = nullptr;
 bool s_initialised = false;
 
@@ -72,24 +71,6 @@ void each_entry(dictionary *d, const char *section, F fn)
 }
 
 }  // namespace
-
-symbol *jmenu_platform_getsym(dictionary *d, const char *key)
-{
-    if (!d || !key) return S("");
-    return ruv_entry::platform_sym(ruv_entry::EntryKeys(d), ruv_entry::platform_key(key));
-}
-
-atom_long jmenu_platform_getlong(dictionary *d, const char *key)
-{
-    if (!d || !key) return 0;
-    return ruv_entry::platform_long(ruv_entry::EntryKeys(d), ruv_entry::platform_key(key));
-}
-
-object *jmenu_platform_getatomarray(dictionary *d, const char *key)
-{
-    if (!d || !key) return nullptr;
-    return ruv_entry::platform_list(ruv_entry::EntryKeys(d), ruv_entry::list_key(key));
-}
 
 void jmenu_init(void)
 {
@@ -138,8 +119,7 @@ long jmenu_interface_fromjsonfile(const char *name, short path)
     dictionary_chuckentry(file, S("interface"));
     object_free(file);
     jmenu_interface_fromdictionary(reinterpret_cast<dictionary *>(interface));
-    if (s_interface) object_free(s_interface);
-    s_interface = reinterpret_cast<dictionary *>(interface);
+    jmenu_interface_keepdictionary(reinterpret_cast<dictionary *>(interface));
     return 0;
 }
 
@@ -159,11 +139,6 @@ long jmenu_interface_fromfile(const char *name, short path)
     return jmenu_interface_fromjsonfile(copy, path);
 }
 
-dictionary *jmenu_interface_getdictionary(void)
-{
-    return s_interface;
-}
-
 void jmenu_shutdown(void)
 {
     jpatchercontroller_setlabelsource(nullptr);
@@ -174,8 +149,7 @@ void jmenu_shutdown(void)
     jtoolbar_definitions_free();
     interface_keycommands_free();
     jmenu_commands_free();
-    if (s_interface) object_free(s_interface);
-    s_interface = nullptr;
+    jmenu_interface_keepdictionary(nullptr);
 }
 
 void interface_init(void)

@@ -1,18 +1,18 @@
-// The application's side of the menus: running a chosen item, the enabled states of
-// the menus for the window in front before a menu opens, the application object's
-// answers to "updatecommand", and the key-command table ("definecommand",
+// The application's side of the menus: running a chosen item, the window in front
+// (which the layers below ask for through the desktop), the enabled states of the
+// menus for it before a menu opens, the application object's answers to
+// "updatecommand", and its messages to the key-command table ("definecommand",
 // "lookupcommand") that single-key commands of the canvas look up.
 #include <cstring>
-#include <memory>
-#include <unordered_map>
-#include <vector>
 
-#include "app/jm_menu.h"
+#include "app/jm_menubar.h"
 #include "app/jucewind.h"
 #include "app/shell/appobject.h"
 #include "app/shell/appobject_internal.h"
 #include "app/shell/platform.h"
 #include "app/toplevelwindow.h"
+#include "graphics/jgraphics/desktop.h"
+#include "graphics/menus/keycommands.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -57,37 +57,6 @@ bool alive(object *o)
 void invalidate(const char *command, object *owner)
 {
     if (jmenu_command_invalidate) jmenu_command_invalidate(S(command), nullptr, owner);
-}
-
-// ---- key commands ----------------------------------------------------------------------
-
-// An entry: [n, 0, kind, arguments ...]; plain memory owned by the table.
-using Entry = std::vector<atom>;
-
-struct KeyTables {
-    std::unordered_map<symbol *, std::unordered_map<symbol *, Entry *>> commands;
-    std::unordered_map<symbol *, symbol *> insertobj;
-    std::unordered_map<const Entry *, symbol *> instructions;
-    // Replaced entries stay readable for callers that still hold one.
-    std::vector<std::unique_ptr<Entry>> owned;
-};
-
-KeyTables *s_keys = nullptr;
-
-KeyTables &keys()
-{
-    if (!s_keys) s_keys = new KeyTables();
-    return *s_keys;
-}
-
-Entry *lookup_entry(long argc, atom *argv)
-{
-    if (argc < 2 || !argv || !s_keys) return nullptr;
-    if (argv[0].type != atomtype_sym || argv[1].type != atomtype_sym) return nullptr;
-    auto context = s_keys->commands.find(atom_getsym(argv));
-    if (context == s_keys->commands.end()) return nullptr;
-    auto entry = context->second.find(atom_getsym(argv + 1));
-    return entry == context->second.end() ? nullptr : entry->second;
 }
 
 }  // namespace
@@ -158,29 +127,6 @@ void interface_setmenus_forwindow(object *window, t_jm *sysmenu)
         if (menu->id == S("windowmenu") || menu->id == S("windowsubmenu")) invalidate("window", nullptr);
     }
     jmenu_command_setstate(S("showmatrixprobe"), S("__tzl_matrix_probe_receive")->thing ? 1 : 0);
-}
-
-symbol *interface_lookupinsertobj(symbol *classname)
-{
-    if (!s_keys || !classname) return nullptr;
-    auto it = s_keys->insertobj.find(classname);
-    return it == s_keys->insertobj.end() ? nullptr : it->second;
-}
-
-long interface_keycommand_enabled(object *entry, symbol *name_space)
-{
-    const auto *e = reinterpret_cast<const atom *>(entry);
-    if (!e || e[2].type != atomtype_sym) return 0;
-    symbol *kind = atom_getsym(e + 2);
-    if (kind == S("keycommandmenu") || kind == S("zoomkey") || name_space == S("box")) return 1;
-    if (kind != S("insertobj") || atom_getlong(e) < 1 || e[3].type != atomtype_sym || !name_space) return 0;
-    return class_findbyname(name_space, atom_getsym(e + 3)) ? 1 : 0;
-}
-
-void interface_keycommands_free()
-{
-    delete s_keys;
-    s_keys = nullptr;
 }
 
 // ---- the application object's rows ----------------------------------------------------------
@@ -256,42 +202,22 @@ long updatecommand(AppObject *x, symbol *command, long *check)
 
 void definecommand(AppObject *, symbol *, long argc, atom *argv)
 {
-    if (argc < 3 || !argv) return;
-    if (argv[0].type != atomtype_sym || argv[1].type != atomtype_sym || argv[2].type != atomtype_sym) return;
-    symbol *key = atom_getsym(argv), *context = atom_getsym(argv + 1), *kind = atom_getsym(argv + 2);
-    auto entry = std::make_unique<Entry>(static_cast<size_t>(argc));
-    atom_setlong(entry->data(), argc - 3);
-    atom_setlong(entry->data() + 1, 0);
-    atom_setsym(entry->data() + 2, kind);
-    for (long i = 3; i < argc; ++i) (*entry)[static_cast<size_t>(i)] = argv[i];
-    KeyTables &t = keys();
-    t.commands[context][key] = entry.get();
-    if (kind == S("insertobj") && argc > 3 && argv[3].type == atomtype_sym)
-        t.insertobj[atom_getsym(argv + 3)] = key;
-    t.owned.push_back(std::move(entry));
+    interface_keycommand_define(argc, argv);
 }
 
 void lookupcommand(AppObject *, symbol *, long argc, atom *argv, atom *rv)
 {
-    if (!rv) return;
-    atom_setsym(rv, S(""));
-    if (Entry *e = lookup_entry(argc, argv)) atom_setobj(rv, e->data());
+    interface_keycommand_lookup(argc, argv, rv);
 }
 
 void definecommandinstructions(AppObject *, symbol *, long argc, atom *argv)
 {
-    if (argc < 3 || argv[2].type != atomtype_sym) return;
-    if (Entry *e = lookup_entry(argc, argv)) keys().instructions[e] = atom_getsym(argv + 2);
+    interface_keycommand_defineinstructions(argc, argv);
 }
 
 void lookupcommandinstructions(AppObject *, symbol *, long argc, atom *argv, atom *rv)
 {
-    if (!rv) return;
-    atom_setsym(rv, S(""));
-    Entry *e = lookup_entry(argc, argv);
-    if (!e) return;
-    auto it = s_keys->instructions.find(e);
-    if (it != s_keys->instructions.end()) atom_setsym(rv, it->second);
+    interface_keycommand_lookupinstructions(argc, argv, rv);
 }
 
 void hidemenubar(AppObject *)
@@ -315,3 +241,10 @@ void snaptogrid(AppObject *, long on)
 }
 
 }  // namespace appobject
+
+namespace {
+
+[[maybe_unused]] const bool g_desktop_installed =
+    (desktop_hooks().top_nonfloating_window = interface_gettopnonfloatingwindow, true);
+
+}  // namespace

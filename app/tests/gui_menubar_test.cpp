@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/jm_menu.h"
 #include "app/jm_menubar.h"
 #include "app/jucewind.h"
 #include "app/shell/appobject_internal.h"

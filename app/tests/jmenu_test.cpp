@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/jm_menu.h"
 #include "app/jm_menubar.h"
 #include "console_capture.h"
 #include "graphics/jgraphics/jpopupmenu_internal.h"

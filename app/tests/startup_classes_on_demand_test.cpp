@@ -30,6 +30,7 @@
 #include "editor/toolwindows/snapshotwindow.h"
 #include "editor/toolwindows/wiretap_internal.h"
 #include "graphics/ColourSupport/colour_support_internal.h"
+#include "graphics/menus/menus_firstuse.h"
 #include "kernel/objects/class_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "params/param_internal.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jm_menu.h"
+#include "app/jm_menubar.h"
 #include "console_capture.h"
 #include "gui_display.h"
 #include "x_input.h"

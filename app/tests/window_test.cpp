@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/jm_menu.h"
 #include "app/jm_menubar.h"
 #include "app/jucewind.h"
 #include "app/shell/appobject.h"

@@ -17,7 +17,6 @@
 #include "ruv/dispatch.h"
 #include "ruv/colorpanel.h"
 #include "ruv/dialogs.h"
-#include "ruv/jmenu.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchercontroller.h"
 #include "ruv/jpatchercontroller_edits.h"
@@ -155,7 +154,7 @@ std::vector<atom> object_atoms_of(object *view, symbol *attr)
 
 void colour_the_selection(const jrgba *c)
 {
-    object *wind = interface_gettopnonfloatingwindow();
+    object *wind = desktop_topnonfloatingwindow();
     if (!wind || object_isnogood(wind) || object_classname(wind) != S("jwind")) return;
     auto *view = static_cast<object *>(object_method(wind, S("getowner")));
     if (!view || object_isnogood(view) || object_classname(view) != S("patcherview")) return;

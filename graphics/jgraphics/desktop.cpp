@@ -37,6 +37,60 @@ void *desktop_menubar_commandmanager()
     return g_hooks.menubar_commandmanager ? g_hooks.menubar_commandmanager() : nullptr;
 }
 
+void desktop_menubar_makemodel()
+{
+    if (g_hooks.menubar_makemodel) g_hooks.menubar_makemodel();
+}
+
+void desktop_menubar_forget(struct _jm *menu)
+{
+    if (g_hooks.menubar_forget) g_hooks.menubar_forget(menu);
+}
+
+void desktop_menubar_replace(struct _jm *earlier, struct _jm *menu)
+{
+    if (g_hooks.menubar_replace) g_hooks.menubar_replace(earlier, menu);
+}
+
+void desktop_menubar_setshortcut(int64_t commandid, long kind, long key, long modifiers, long fkey)
+{
+    if (g_hooks.menubar_setshortcut)
+        g_hooks.menubar_setshortcut(nullptr, commandid, kind, key, modifiers, fkey);
+}
+
+void desktop_menubar_insert(struct _jm *menu, long position)
+{
+    if (g_hooks.menubar_insert) g_hooks.menubar_insert(menu, position);
+}
+
+void desktop_menubar_setbar(void *model)
+{
+    if (g_hooks.menubar_setbar) g_hooks.menubar_setbar(model);
+}
+
+void *desktop_menubar_getbar()
+{
+    return g_hooks.menubar_getbar ? g_hooks.menubar_getbar() : nullptr;
+}
+
+void desktop_menubar_destroybar(void *model)
+{
+    if (g_hooks.menubar_destroybar) g_hooks.menubar_destroybar(model);
+}
+
+void desktop_menubar_popup(struct _jm *menu, void *view, long x, long y, long item, long *position,
+                           long *command)
+{
+    if (position) *position = 0;
+    if (command) *command = 0;
+    if (g_hooks.menubar_popup) g_hooks.menubar_popup(menu, view, x, y, item, position, command);
+}
+
+object *desktop_topnonfloatingwindow()
+{
+    return g_hooks.top_nonfloating_window ? g_hooks.top_nonfloating_window() : nullptr;
+}
+
 void desktop_fontpanel_show(long show)
 {
     if (g_hooks.fontpanel_show) g_hooks.fontpanel_show(show);

@@ -17,6 +17,7 @@
 #include "ruv/hashtab.h"
 #include "ruv/jbox.h"
 #include "ruv/jgraphics.h"
+#include "ruv/jtoolbar.h"
 #include "ruv/object.h"
 #include "ruv/patchertabs.h"
 #include "ruv/path.h"
@@ -521,9 +522,9 @@ ruv_err set_toolbarid(jpatcher *x, void *, long ac, atom *av)
     x->toolbarid = id;
     // A status bar left to the toolbar (2) is hidden by one that does not ask for it
     // (its first flag bit clear); an identifier naming no toolbar leaves it.
-    int64_t flags = 0;
-    auto lookup = patcher_hooks().toolbar_flags;
-    if (x->statusbarvisible == 2 && lookup && lookup(id, &flags) && !(flags & 1)) x->statusbarvisible = 0;
+    if (x->statusbarvisible == 2)
+        if (t_jtoolbar *toolbar = jtoolbar_lookup(id); toolbar && !(toolbar->flags & 1))
+            x->statusbarvisible = 0;
     jpatcher_patchernotify(x, jp_syms().toolbarid);
     return RUV_ERR_NONE;
 }

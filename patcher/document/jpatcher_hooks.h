@@ -1,8 +1,8 @@
 // What the patcher model asks of the layers above it, which it may not include: the
-// built-in text field, the canvas's patcher views and the application (its windows
-// and its interface definitions). Each of them fills in its entries as the library
-// loads, before anything runs; an entry left empty makes the model take its general
-// path (a view's attributes instead of its record) or do nothing.
+// built-in text field, the canvas's patcher views and the application (its windows).
+// Each of them fills in its entries as the library loads, before anything runs; an
+// entry left empty makes the model take its general path (a view's attributes instead
+// of its record) or do nothing.
 #pragma once
 
 #include "ruv/atom.h"
@@ -39,9 +39,6 @@ struct PatcherHooks {
     symbol *(*next_untitled)();
     // Whether windows can be shown.
     bool (*has_display)();
-    // The flags of the toolbar of that identifier in the interface definitions; false
-    // when none has it.
-    bool (*toolbar_flags)(symbol *id, int64_t *flags);
     // Shows boxes in a patcher view, tinged (patcherview_showboxes).
     void *(*view_showboxes)(object *view, long count, atom *boxes, atom *actions, long first, long second,
                             long tinge, long keep);

@@ -1,11 +1,13 @@
 // The clue window (see clue.h): the class "jclue", the clue table read from
-// "ruvclues.json", the window's place and its start-up option. Main thread only.
+// "ruvclues.json", the window's place and its start-up option, and the clues of the
+// commands. Main thread only.
 #include "patcher/view/components/clue.h"
 
 #include <algorithm>
 #include <string>
 #include <unordered_map>
 
+#include "graphics/menus/jcommand_internal.h"
 #include "patcher/document/jpatcher_fixedwindow.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -473,4 +475,23 @@ bool jclue_lastisusertext()
 object *jclue_getpatcher()
 {
     return g_instance ? g_instance->patcher : nullptr;
+}
+
+void jcommand_showclue(t_jcommand *c, const char *fallback)
+{
+    if (!c || !jclue_get()) {
+        jclue_clear();
+        return;
+    }
+    symbol *cluename = jcommand_getcluename(c);
+    symbol *key = cluename && cluename != gensym("") ? cluename : jcommand_getmessage(c);
+    char *head = nullptr, *text = nullptr;
+    const char *found = key ? jclue_getmessage("commands", key->name, &head, &text) : nullptr;
+    const bool has_text = found && found != reinterpret_cast<const char *>(-1) && *found;
+    symbol *labelled = jcommand_getlabel(c);
+    const char *label = labelled ? str_tr(labelled->name) : "";
+    if (has_text)
+        jclue_writetext(0, head && *head ? head : label, text);
+    else
+        jclue_writetext(0, label, fallback && *fallback ? fallback : label);
 }

@@ -7,10 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/app_firstuse.h"
+#include "graphics/menus/menus_firstuse.h"
 #include "kernel/containers/entry_atoms.h"
 #include "kernel/objects/class_internal.h"
-#include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -188,20 +187,6 @@ t_jtoolbar *jtoolbar_lookup(symbol *id)
     auto it = s_tables->toolbars.find(id);
     return it == s_tables->toolbars.end() ? nullptr : it->second;
 }
-
-namespace {
-
-// The patcher model reads a toolbar's flags by its identifier.
-bool toolbar_flags(symbol *id, int64_t *flags)
-{
-    t_jtoolbar *t = jtoolbar_lookup(id);
-    if (t && flags) *flags = t->flags;
-    return t != nullptr;
-}
-
-[[maybe_unused]] const bool g_hook_installed = (patcher_hooks().toolbar_flags = toolbar_flags, true);
-
-}  // namespace
 
 void jtoolbar_funall(t_jtoolbar *toolbar, void (*fn)(t_jtoolbaritem *, void *), void *arg)
 {

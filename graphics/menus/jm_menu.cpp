@@ -1,15 +1,12 @@
 // The menu layer's menus and items: item lists kept as kernel objects of class "_jm",
-// the toolkit menus built from them, and pop-up menus shown at the pointer.
-#include "app/jm_menu.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+// and pop-up menus shown at the pointer by the menu bar, which builds the toolkit
+// menus from them.
+#include "graphics/menus/jm_menu.h"
 
 #include <cstring>
-#include <memory>
 
-#include "app/app_firstuse.h"
-#include "app/jm_menubar.h"
-#include "app/shell/platform.h"
+#include "graphics/jgraphics/desktop.h"
+#include "graphics/menus/menus_firstuse.h"
 #include "kernel/objects/class_internal.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -29,7 +26,7 @@ ruvclass *g_class = nullptr;
 
 void jm_freemethod(t_jm *x)
 {
-    jm_forget(x);
+    desktop_menubar_forget(x);
     jm_free(x);
 }
 
@@ -84,7 +81,7 @@ void copy_text(symbol *s, char *buffer)
 
 t_jm *jm_new(long, const char *text)
 {
-    jm_makemodel();
+    desktop_menubar_makemodel();
     return make(text);
 }
 
@@ -220,12 +217,8 @@ long jm_popup(t_jm *menu, void *view, long x, long y, long bycommand, long item)
     if (!live(menu)) return 0;
     if (object *app = static_cast<object *>(gensym("ruv")->thing))
         object_method(app, gensym("updatemenu"), menu);
-    RuvMenuModel *model = jm_currentmodel();
-    if (model) model->registerCommands();
-    juce::PopupMenu built = jm_jucemenu(menu, model, true);
-    std::unique_ptr<juce::PopupMenu> shown(cocoa_utils_convert_juce_to_nsmenu(built));
     long position = 0, command = 0;
-    cocoa_utils_popup(shown.get(), view, x, y, &position, &command, item);
+    desktop_menubar_popup(menu, view, x, y, item, &position, &command);
     if (command == 0) return 0;
     return bycommand == 1 ? command : position + 1;
 }

@@ -1,5 +1,6 @@
-// What the menus share with the command records: the lists of menus that show a
-// command's items and that it enumerates into, and the id table.
+// What the menus and the clue window share with the command records: the lists of
+// menus that show a command's items and that it enumerates into, the id table, and
+// the name a command's clue is kept under.
 #pragma once
 
 #include <vector>
@@ -14,6 +15,8 @@ std::vector<object *> *jcommand_enummenus(t_jcommand *c);
 void jcommand_registerid(t_jcommand *c, long id);
 // Forgets the id when the command holds it in the table.
 void jcommand_forgetid(t_jcommand *c, long id);
+// The command's clue name ("" when it has none; null for no command).
+symbol *jcommand_getcluename(t_jcommand *c);
 // True when the state changed.
 bool jcommand_setcheckstate(t_jcommand *c, long state);
 // What running a command reads of the item it was chosen from: its text, check mark

@@ -11,9 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/app_firstuse.h"
-#include "app/interface/jcommand_internal.h"
-#include "app/jm_menu.h"
+#include "graphics/jgraphics/desktop.h"
+#include "graphics/menus/jcommand_internal.h"
+#include "graphics/menus/jm_menu.h"
+#include "graphics/menus/menus_firstuse.h"
 #include "kernel/containers/entry_atoms.h"
 #include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
@@ -320,7 +321,7 @@ t_jmenu *jmenu_new(symbol *id, symbol *label, symbol *enabler, symbol *icon, sym
     jmenu_addsymarray(x, argc, argv);
     // A menu defined again under its name takes the earlier one's place in the menu
     // bar, rather than showing beside it.
-    if (earlier && earlier != x && !empty(x->id)) jm_replace(earlier->sysmenu, x->sysmenu);
+    if (earlier && earlier != x && !empty(x->id)) desktop_menubar_replace(earlier->sysmenu, x->sysmenu);
     return x;
 }
 
@@ -702,7 +703,7 @@ void jmenuitem_setshortcut(t_jmenuitem *item)
     const long fkey = (long)((item->shortcut >> 16) & 0xffff);
     const long modifiers = (long)((item->shortcut >> 32) & 0xffff);
     if (kind == JSHORTCUT_CHARACTER || kind == JSHORTCUT_FUNCTION)
-        jm_setshortcut(nullptr, item->id, kind, (long)item->shortcutkey, modifiers, fkey);
+        desktop_menubar_setshortcut(item->id, kind, (long)item->shortcutkey, modifiers, fkey);
 }
 
 void jmenuitem_setparent(t_jmenuitem *item, t_jmenu *menu)
@@ -726,7 +727,7 @@ long jmenu_command_setstate(symbol *name, long state)
     if (jmenu_updatesinhibited()) return -1;
     t_jcommand *c = jcommand_lookup(name);
     if (!c) return -1;
-    if (jcommand_setcheckstate(c, state) && !jcommand_menus(c)->empty()) jm_update();
+    if (jcommand_setcheckstate(c, state) && !jcommand_menus(c)->empty()) desktop_menubar_update();
     each_item_of(c, [&](t_jmenuitem *x) { jm_checkitem(x->parent->sysmenu, x->index, state != 0); });
     return 0;
 }

@@ -1,6 +1,6 @@
 // Popup menus made from the application's menu descriptions: each item's text, check
 // mark and header flag as its platform menu shows them, its position as its id.
-#include "app/jm_menu.h"
+#include "graphics/menus/jm_menu.h"
 #include "ruv/jmenu.h"
 #include "ruv/jpopupmenu.h"
 #include "ruv/linklist.h"

@@ -1,6 +1,7 @@
 // The menu layer's menus and items ("_jm"): a menu is a title and a list of items, an
 // item a text with its enabled, check, separator and header flags, a command id and
-// an optional submenu. Toolkit menus are built from them when a menu pops up.
+// an optional submenu. Toolkit menus are built from them when a menu pops up; the
+// application's menu bar shows them, reached through the desktop's hooks.
 #pragma once
 
 #include <stdint.h>
@@ -52,47 +53,9 @@ RUV_API void *jm_getreference(t_jm *menu);
 RUV_API long jm_gethelp(void);
 RUV_API void jm_copyitems(void);
 // Pops the menu up at the pointer (the view, coordinates and default item are not
-// used) and waits: the chosen item's command id when bycommand is 1, else its number
-// within the menu that holds it (from 1); 0 when nothing was chosen.
+// used) as the menu bar shows it, with its shortcuts, and waits: the chosen item's
+// command id when bycommand is 1, else its number within the menu that holds it
+// (from 1); 0 when nothing was chosen.
 RUV_API long jm_popup(t_jm *menu, void *view, long x, long y, long bycommand, long item);
 
-// ---- the menu bar (one model for the program, made on first need) ----
-// Kinds 1 (character, with the command modifier) and 2 (function key); the first
-// definition for a command id holds.
-RUV_API void jm_setshortcut(void *ignored, int64_t commandid, long kind, long key, long modifiers, long fkey);
-// Position -1 inserts nothing; any other appends the menu ("<apple>": the leading
-// application menu). The bar holds at most 100 menus: more get a console line.
-RUV_API void jm_insertmenu(t_jm *menu, long position);
-// Installs the model (or none) in every top-level window and makes it current.
-RUV_API void jm_setbar(void *model);
-RUV_API void jm_setmainmacmenu(void *model);
-RUV_API void *jm_getbar(void);
-RUV_API void jm_destroybar(void *model);
-RUV_API void jm_shutdown(void);
-// Asks the bar to refresh enabled and ticked states (nothing while a menu is being
-// refreshed for the bar).
-RUV_API void jm_update(void);
-// The model's juce::ApplicationCommandManager; null without a model or while a menu
-// is being refreshed for the bar.
-RUV_API void *jm_getcommandmanager(void);
-RUV_API long jm_isupdating(void);
-
 RUV_END_C
-
-#ifdef __cplusplus
-namespace juce {
-class PopupMenu;
-}
-// The toolkit menu of a menu, as a popup shows it: submenus, separators, headers, and
-// items with their command ids (items without one get ids from 3000 on).
-RUV_API juce::PopupMenu jm_jucemenu(t_jm *menu);
-class RuvMenuModel;
-// With a model in bar mode (popupMode false), items with a key press are the model's
-// command items and show their shortcuts.
-RUV_API juce::PopupMenu jm_jucemenu(t_jm *menu, RuvMenuModel *model, bool popupMode);
-RUV_API RuvMenuModel *jm_makemodel(void);
-// The bar forgets a menu that is freed.
-RUV_API void jm_forget(t_jm *menu);
-// The bar shows the menu in the earlier one's place, if it shows the earlier one.
-RUV_API void jm_replace(t_jm *earlier, t_jm *menu);
-#endif

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/app_firstuse.h"
-#include "app/interface/jcommand_internal.h"
-#include "app/jm_menu.h"
+#include "graphics/menus/jcommand_internal.h"
+#include "graphics/menus/jm_menu.h"
+#include "graphics/menus/menus_firstuse.h"
 #include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -224,14 +224,14 @@ void enumerate_folder(t_jmenu *menu, t_jcommand *command, short path, long flags
         }
         if (!(flags & JMENU_ENUM_SUBFOLDERS) || !is_folder) continue;
         if (folderfilter && folderfilter(type, name, path)) continue;
-        const std::string subid =
-            std::string("enumeratepath_") + name + "_" + (idsuffix ? idsuffix : "") + "_" + std::to_string(path);
+        const std::string subid = std::string("enumeratepath_") + name + "_" + (idsuffix ? idsuffix : "") +
+                                  "_" + std::to_string(path);
         if (t_jmenu *old = jmenu_lookup(S(subid.c_str()))) {
             jmenu_clearitems(old);
             jmenu_free(old);
         }
-        t_jmenu *sub = jmenu_new(S(subid.c_str()), S(name), S(""), nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 0, JMENU_FLAG_MADE | JMENU_FLAG_FOLDER, 0, nullptr);
+        t_jmenu *sub = jmenu_new(S(subid.c_str()), S(name), S(""), nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, 0, JMENU_FLAG_MADE | JMENU_FLAG_FOLDER, 0, nullptr);
         if (!sub) continue;
         short subpath = 0;
         if (path_getpath(path, name, &subpath) == 0)
@@ -460,9 +460,9 @@ ruvclass *proxy_class()
 
 t_jcommand *proxy_command()
 {
-    static t_jcommand *c = jcommand_new(proxy_message(), S("Inv"), proxy_name(), proxy_name(), S("enumerate"),
-                                        nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr, 0, nullptr);
+    static t_jcommand *c =
+        jcommand_new(proxy_message(), S("Inv"), proxy_name(), proxy_name(), S("enumerate"), nullptr, nullptr,
+                     nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
     return c;
 }
 
@@ -493,8 +493,7 @@ long jmenu_proxy_popup(long count, symbol **names, object *owner, long x, long y
         jmenu_popup(menu, window, x, y, nullptr);
         chosen = (long)proxy->chosen;
         // The command outlives this menu: it must not enumerate into it again.
-        if (std::vector<object *> *menus = jcommand_enummenus(command))
-            std::erase(*menus, &menu->ob);
+        if (std::vector<object *> *menus = jcommand_enummenus(command)) std::erase(*menus, &menu->ob);
         jmenu_free(menu);
     }
     proxy_name()->thing = outer;

@@ -1,13 +1,14 @@
 // The system menu calls: thin forwards to the menu layer's menus and items, with the
-// rules that keep appended texts literal, the menu bar, pop-up menus, and the
-// retired calls.
+// rules that keep appended texts literal, the application's menu bar (through the
+// desktop's hooks), pop-up menus, and the retired calls.
 #include "ruv/sysmenu.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "app/jm_menu.h"
+#include "graphics/jgraphics/desktop.h"
+#include "graphics/menus/jm_menu.h"
 #include "ruv/post.h"
 
 void sysmenu_init(void) {}
@@ -122,38 +123,38 @@ void sysmenu_cmdid_set(t_jm *menu, long item, int64_t id)
 // The menu layer ignores the position -1.
 void sysmenu_insertsubmenu(t_jm *menu)
 {
-    jm_insertmenu(menu, -1);
+    desktop_menubar_insert(menu, -1);
 }
 
 void sysmenu_insert(t_jm *menu, long position)
 {
-    jm_insertmenu(menu, position);
+    desktop_menubar_insert(menu, position);
 }
 
 void sysmenu_setbar(void *bar)
 {
-    jm_setbar(bar);
+    desktop_menubar_setbar(bar);
 }
 
 void sysmenu_clearbar(void)
 {
-    jm_setbar(nullptr);
+    desktop_menubar_setbar(nullptr);
 }
 
 void *sysmenu_getbar(void)
 {
-    return jm_getbar();
+    return desktop_menubar_getbar();
 }
 
 void sysmenu_destroybar(void *bar)
 {
-    jm_destroybar(bar);
+    desktop_menubar_destroybar(bar);
 }
 
 long sysmenu_setshortcut(t_jm *, long item, long, long kind, long key, long modifiers, long extra)
 {
     if (kind != 1 && kind != 2) return kind - 1;
-    jm_setshortcut(nullptr, item, kind, key, modifiers, extra);
+    desktop_menubar_setshortcut(item, kind, key, modifiers, extra);
     return 0;
 }
 

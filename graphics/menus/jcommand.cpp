@@ -10,11 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/app_firstuse.h"
-#include "app/interface/jcommand_internal.h"
+#include "graphics/menus/jcommand_internal.h"
+#include "graphics/menus/menus_firstuse.h"
 #include "kernel/containers/entry_atoms.h"
 #include "kernel/objects/class_internal.h"
-#include "patcher/view/components/clue.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -390,6 +389,10 @@ symbol *jcommand_getdowncaption(t_jcommand *c)
 {
     return c ? c->downcaption : nullptr;
 }
+symbol *jcommand_getcluename(t_jcommand *c)
+{
+    return c ? c->cluename : nullptr;
+}
 int64_t jcommand_getflags(t_jcommand *c)
 {
     return c ? c->flags : 0;
@@ -529,21 +532,4 @@ void jmenu_commands_free()
     s_targetwind = nullptr;
     for (t_jcommand *c : *all) object_free(c);
     delete all;
-}
-
-void jcommand_showclue(t_jcommand *c, const char *fallback)
-{
-    if (!c || !jclue_get()) {
-        jclue_clear();
-        return;
-    }
-    symbol *key = c->cluename && c->cluename != gensym("") ? c->cluename : c->message;
-    char *head = nullptr, *text = nullptr;
-    const char *found = key ? jclue_getmessage("commands", key->name, &head, &text) : nullptr;
-    const bool has_text = found && found != reinterpret_cast<const char *>(-1) && *found;
-    const char *label = c->label ? str_tr(c->label->name) : "";
-    if (has_text)
-        jclue_writetext(0, head && *head ? head : label, text);
-    else
-        jclue_writetext(0, label, fallback && *fallback ? fallback : label);
 }
