@@ -3,8 +3,10 @@
 // what unpacking restores (modes, links, times, user attributes), the entry list and
 // one entry's data, and the hostile archives it refuses without writing outside.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -130,6 +132,27 @@ protected:
         const std::string folder = dest.string() + "/";
         return as_status(object_method(zip_, gensym("unzip"), archive.c_str(), folder.c_str()));
     }
+    // Unpacks as a user whom read-only folders bind (in a child process that gives up
+    // the superuser's rights when the tests run as root), so that folder modes count.
+    long unzip_unprivileged(const fs::path &archive, const fs::path &dest)
+    {
+        if (geteuid() != 0) return unzip(archive, dest);
+        constexpr uid_t nobody = 65534;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            EXPECT_EQ(lchown(it->path().c_str(), nobody, nobody), 0);
+        EXPECT_EQ(lchown(root_.c_str(), nobody, nobody), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+            _exit(unzip(archive, dest) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 3) << "cannot give up the superuser's rights";
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+    }
     // A crafted archive unpacked into a fresh folder "out".
     long unzip_crafted(const std::vector<ziptest::Entry> &entries, uint32_t count = 0)
     {
@@ -254,7 +277,7 @@ TEST_F(Zipwell, UnpackingRestoresTreeLinksTimesModesAndAttributes)
     set_mtime(root_ / "proj" / "sub", 1600000000);
     ASSERT_EQ(zip(root_ / "proj"), 0);
     fs::create_directories(root_ / "out");
-    ASSERT_EQ(unzip(root_ / "proj.zip", root_ / "out"), 0);
+    ASSERT_EQ(unzip_unprivileged(root_ / "proj.zip", root_ / "out"), 0);
 
     const fs::path out = root_ / "out" / "proj";
     EXPECT_EQ(read_file(out / "b.txt"), std::string(20000, 'b'));

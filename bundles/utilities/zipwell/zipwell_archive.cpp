@@ -142,25 +142,34 @@ bool appledouble_unpack(std::string_view in, Attributes &out)
     return true;
 }
 
-// A private folder for the AppleDouble temporary files, made once per run.
-const std::string &private_folder()
-{
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/zipwell.XXXXXX";
-        return std::string(mkdtemp(pattern) ? pattern : "");
-    }();
-    return folder;
-}
+// A temporary file in a private folder of its own, for one AppleDouble entry; the
+// folder and the file go with it.
+class Temporary {
+public:
+    explicit Temporary(const char *stem)
+    {
+        char folder[] = "/tmp/zipwell.XXXXXX";
+        if (!mkdtemp(folder)) return;
+        folder_ = folder;
+        name_ = folder_ + "/" + stem + ".XXXXXX";
+        fd_ = mkstemp(name_.data());
+        if (fd_ < 0) name_.clear();
+    }
+    ~Temporary()
+    {
+        if (fd_ >= 0) close(fd_);
+        if (!name_.empty()) unlink(name_.c_str());
+        if (!folder_.empty()) rmdir(folder_.c_str());
+    }
+    Temporary(const Temporary &) = delete;
+    Temporary &operator=(const Temporary &) = delete;
+    int fd() const { return fd_; }
+    const std::string &name() const { return name_; }
 
-// A new empty temporary file in the private folder (descriptor and name), or -1.
-int make_temporary(const char *stem, std::string &name)
-{
-    if (private_folder().empty()) return -1;
-    std::string pattern = private_folder() + "/" + stem + ".XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd >= 0) name = pattern;
-    return fd;
-}
+private:
+    std::string folder_, name_;
+    int fd_ = -1;
+};
 
 bool write_all(int fd, const char *data, size_t size)
 {
@@ -274,15 +283,11 @@ int compress_xattrs(zipFile zf, const char *name, const char *path, int level, c
 {
     Attributes attributes = read_attributes(path);
     if (attributes.empty()) return 1;
-    std::string temporary;
-    int fd = make_temporary("crzip", temporary);
-    if (fd < 0) return 1;
+    Temporary temporary("crzip");
+    if (temporary.fd() < 0) return 1;
     const std::string packed = appledouble_pack(attributes);
-    bool ok = write_all(fd, packed.data(), packed.size());
-    close(fd);
-    int result = ok ? compress_file(zf, metadata_name(name).c_str(), temporary.c_str(), level, buffer) : 0;
-    unlink(temporary.c_str());
-    return result;
+    if (!write_all(temporary.fd(), packed.data(), packed.size())) return 0;
+    return compress_file(zf, metadata_name(name).c_str(), temporary.name().c_str(), level, buffer);
 }
 
 int compress_directory(zipFile zf, const std::string &prefix, const std::string &folder, int level,
@@ -498,15 +503,13 @@ struct Unpack {
     {
         std::string data;
         if (!read_entry(data, kMaxEntrySize)) return false;
-        std::string temporary;
-        int fd = make_temporary("crunzip", temporary);
-        if (fd < 0) return false;
-        bool ok = write_all(fd, data.data(), data.size());
         std::string packed;
-        ok = ok && lseek(fd, 0, SEEK_SET) == 0 && read_whole(fd, packed);
-        close(fd);
-        unlink(temporary.c_str());
-        if (!ok) return false;
+        {
+            Temporary temporary("crunzip");
+            if (temporary.fd() < 0 || !write_all(temporary.fd(), data.data(), data.size()) ||
+                lseek(temporary.fd(), 0, SEEK_SET) != 0 || !read_whole(temporary.fd(), packed))
+                return false;
+        }
         const std::string full = dest + target_rel;
         if (!make_dirs(target_rel, 0755) || !parent_inside(full)) {
             refuse(rel, "its file lies outside the destination");
