@@ -18,6 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -381,6 +382,7 @@ struct Unpack {
     std::string root;  // its real path
     mode_t umask = 022;
     char buffer[kBufferSize];
+    unsigned char extra[65536];      // the current entry's central extra field
     std::vector<std::string> links;  // made in pass 1, checked again at its end
 
     void refuse(const std::string &name, const char *why)
@@ -529,12 +531,12 @@ struct Unpack {
         return true;
     }
 
-    bool entry_time(const unz_file_info &info, const std::vector<unsigned char> &central, time_t &when)
+    bool entry_time(const unz_file_info &info, size_t central_length, time_t &when)
     {
         struct tm t {};
         bool found = false;
-        if (!central.empty()) {
-            found = zipwell_extrafield_to_localtime(central.data(), central.size(), &t);
+        if (central_length > 0) {
+            found = zipwell_extrafield_to_localtime(extra, central_length, &t);
         } else if (unzOpenCurrentFile(uf) == UNZ_OK) {
             int length = unzGetLocalExtrafield(uf, nullptr, 0);
             if (length > 0) {
@@ -563,11 +565,9 @@ struct Unpack {
     {
         unz_file_info info{};
         char name[kMaxNameBytes + 1];
-        std::vector<unsigned char> central(65536);
-        if (unzGetCurrentFileInfo(uf, &info, name, sizeof name, central.data(), central.size(), nullptr, 0) !=
-            UNZ_OK)
+        if (unzGetCurrentFileInfo(uf, &info, name, sizeof name, extra, sizeof extra, nullptr, 0) != UNZ_OK)
             return 0;
-        central.resize(info.size_file_extra);
+        const size_t extra_length = std::min<size_t>(info.size_file_extra, sizeof extra);
         if (info.size_filename > kMaxNameBytes) {
             refuse(std::string(name, kMaxNameBytes), "its name is longer than 1024 bytes");
             return 0;
@@ -603,7 +603,7 @@ struct Unpack {
                 if (!ok) return 0;
             }
             time_t when = 0;
-            if (entry_time(info, central, when)) {
+            if (entry_time(info, extra_length, when)) {
                 const struct timespec times[2] = {{when, 0}, {when, 0}};
                 if (utimensat(AT_FDCWD, full.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) return 0;
             }
