@@ -17,6 +17,7 @@
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/systimer.h"
+#include "bench/support/scratch_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -24,22 +25,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-fs::path g_made;
-
 // 20 folders of 1,000 folders each (with the root, 20,021 folders).
 const fs::path &tree_root()
 {
-    static const fs::path root = [] {
-        char folder[] = "/tmp/foldersentry-bench-XXXXXX";
-        fs::path base = mkdtemp(folder) ? fs::path(folder) : fs::path();
-        if (base.empty()) return base;
+    return ruvbench::scratch_tree("foldersentry-bench", [](const fs::path &base) {
         for (int i = 0; i < 20; i++)
             for (int j = 0; j < 1000; j++)
                 fs::create_directories(base / ("a" + std::to_string(i)) / ("b" + std::to_string(j)));
-        g_made = base;
-        return base;
-    }();
-    return root;
+    });
 }
 
 short folder_id(const fs::path &folder)
@@ -127,13 +120,5 @@ void BM_FolderSentryChangeLatency(benchmark::State &state)
     object_free(top);
 }
 BENCHMARK(BM_FolderSentryChangeLatency)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
-struct Cleanup {
-    ~Cleanup()
-    {
-        std::error_code ec;
-        if (!g_made.empty()) fs::remove_all(g_made, ec);
-    }
-} cleanup;
 
 }  // namespace

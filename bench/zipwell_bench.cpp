@@ -18,6 +18,7 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
+#include "bench/support/scratch_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 2000;
 constexpr size_t kFileBytes = 100 * 1000;
-
-fs::path g_made;  // the tree's folder, once made
 
 object *zipwell()
 {
@@ -48,10 +47,7 @@ object *zipwell()
 // sound and patcher files do.
 const fs::path &tree_root()
 {
-    static const fs::path root = [] {
-        char folder[] = "/tmp/zipwell-bench-XXXXXX";
-        fs::path base = mkdtemp(folder) ? fs::path(folder) : fs::path();
-        if (base.empty()) return base;
+    return ruvbench::scratch_tree("zipwell-bench", [](const fs::path &base) {
         std::mt19937 random(7);
         const char *words[] = {"patcher ", "box ",     "cord ", "inlet ", "outlet ",
                                "signal ",  "0.5 ",     "127 ",  "metro ", "gain ",
@@ -68,10 +64,7 @@ const fs::path &tree_root()
             text.resize(kFileBytes);
             std::ofstream(dir / ("file" + std::to_string(i) + ".txt"), std::ios::binary) << text;
         }
-        g_made = base;
-        return base;
-    }();
-    return root;
+    });
 }
 
 double seconds_of(const std::function<void()> &fn)
@@ -141,14 +134,5 @@ void BM_ZipwellUnpackAgainstUnzip(benchmark::State &state)
     state.counters["unzip_s"] = total_theirs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ZipwellUnpackAgainstUnzip)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-// The tree goes when the program ends.
-struct Cleanup {
-    ~Cleanup()
-    {
-        std::error_code ec;
-        if (!g_made.empty()) fs::remove_all(g_made, ec);
-    }
-} cleanup;
 
 }  // namespace
