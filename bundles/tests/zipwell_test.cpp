@@ -21,6 +21,7 @@
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/dispatch.h"
+#include "ruv/internals.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
@@ -520,6 +521,9 @@ TEST_F(Zipwell, TheBoxPacksAndUnpacksFromMessages)
     atom_setsym(av + 1, gensym((root_ / "out").string().append("/").c_str()));
     object_method_typed(box, gensym("unzip"), 2, av, nullptr);
     EXPECT_EQ(read_file(root_ / "out" / "folder" / "f.txt"), "f");
+    char help[ASSIST_BUFSIZE] = "";
+    object_method(box, gensym("assist"), nullptr, 1L, 0L, help);
+    EXPECT_STREQ(help, " zip/unzip (source) (target)");
     object_free(box);
 }
 
