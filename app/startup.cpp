@@ -34,6 +34,7 @@
 #include "ruv/class.h"
 #include "ruv/collective.h"
 #include "ruv/coloreditor.h"
+#include "ruv/db.h"
 #include "ruv/defaults.h"
 #include "ruv/defer.h"
 #include "ruv/dialogs.h"
@@ -58,6 +59,7 @@
 #include "ruv/prefs.h"
 #include "ruv/proxy.h"
 #include "ruv/recentfiles.h"
+#include "ruv/ruvdb.h"
 #include "ruv/ruvpcre.h"
 #include "ruv/sched.h"
 #include "ruv/sketch_image.h"
@@ -303,6 +305,10 @@ StartupStep g_main_steps[] = {
     {"path_buildcache", "paths", path_buildcache, path_dropcache},
     // The application's "extensions" folder: its bundles.
     {"startup_loadextensions", "startup", startup_loadextensions, nullptr},
+    // The file database: the SQL API's entry points, then the index of the search path,
+    // read on its own worker, once the extensions have registered their classes.
+    {"db_init", "file database", db_init, nullptr},
+    {"ruvdb_new", "file database", ruvdb_new, ruvdb_free},
     // The message debug window's bundle, which binds "tracepane_show" for whoever wants
     // the window (the debugger's "showdebugger" to the application stays empty).
     {"tracepane_load", "message debugger",

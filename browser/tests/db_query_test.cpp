@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/db/sql_literal.h"
+#include "browser/tests/support/db_rows.h"
 #include "console_capture.h"
 #include "ruv/db.h"
 #include "ruv/object.h"
@@ -39,20 +40,9 @@ protected:
         fs::remove_all(folder_, ec);
     }
 
-    // Every value of the query's rows, field after field, "NULL" for none.
-    std::vector<std::vector<std::string>> rows(t_database *db, const char *sql)
+    static std::vector<std::vector<std::string>> rows(t_database *db, const char *sql)
     {
-        std::vector<std::vector<std::string>> out;
-        t_db_result *r = nullptr;
-        EXPECT_EQ(db_query_direct(db, &r, sql), 0) << sql;
-        const long fields = db_result_numfields(r);
-        while (char **record = db_result_nextrecord(r)) {
-            std::vector<std::string> row;
-            for (long f = 0; f < fields; f++) row.push_back(record[f] ? record[f] : "NULL");
-            out.push_back(row);
-        }
-        if (r) object_free(r);
-        return out;
+        return ruvtest::db_rows(db, sql);
     }
 
     fs::path folder_;

@@ -102,6 +102,10 @@ void cache_note_removed(const std::string &folder, const std::string &name);
 // setting the list is how a caller says so).
 void cache_note_search_changed();
 void cache_note_search_set();
+// The same notes for the file index, whose hooks hear of the folders that joined or
+// left; and of files added to or removed from the cache on their own (the index's answer).
+void index_note_search_changed();
+long index_note_file(const char *fullpath, bool added);
 
 // The registered handler of volumes (positive ids); empty when none.
 path_volumehandler volume_handler();

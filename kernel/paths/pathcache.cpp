@@ -303,11 +303,13 @@ void cache_note_removed(const std::string &folder, const std::string &name)
 void cache_note_search_changed()
 {
     sync_global();
+    index_note_search_changed();
 }
 
 void cache_note_search_set()
 {
     sync_global(true);
+    index_note_search_changed();
 }
 
 }  // namespace ruv::paths
@@ -448,13 +450,15 @@ bool add_loose(const std::string &full)
 short path_addfile(const char *fullpath)
 {
     auto full = fullpath ? absolute_of(fullpath) : std::nullopt;
-    if (!full) return -1;
-    return add_loose(*full) ? 0 : -1;
+    if (!full || !add_loose(*full)) return -1;
+    index_note_file(full->c_str(), true);
+    return 0;
 }
 
-short path_removefile(const char *fullpath)
+namespace {
+
+short remove_cached_file(const std::optional<std::string> &full)
 {
-    auto full = fullpath ? absolute_of(fullpath) : std::nullopt;
     pathcache_fast *c = global_cache();
     if (!full || !c) return -1;
     size_t cut = full->find_last_of('/');
@@ -472,6 +476,17 @@ short path_removefile(const char *fullpath)
     if (rec != c->folders.end()) std::erase(rec->second.files, name);
     remove_hit(c, name, *id);
     return 0;
+}
+
+}  // namespace
+
+// Fails only when neither the cache nor the file index knew the file.
+short path_removefile(const char *fullpath)
+{
+    auto full = fullpath ? absolute_of(fullpath) : std::nullopt;
+    const short cached = remove_cached_file(full);
+    const long indexed = full ? index_note_file(full->c_str(), false) : -1;
+    return cached == 0 || indexed == 0 ? 0 : -1;
 }
 
 namespace {

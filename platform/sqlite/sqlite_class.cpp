@@ -45,8 +45,13 @@ bool open_connection(Database *d)
     // A file that is not a database (or a damaged one) shows itself at its first read;
     // refusing it here lets whoever opened it set it aside. A writable file keeps a
     // write-ahead log, so that readers on other connections never wait for a writer.
-    if (database_execute(d, "SELECT count(*) FROM sqlite_master", nullptr) != 0 ||
-        (!d->readonly && database_execute(d, "PRAGMA journal_mode=WAL", nullptr) != 0)) {
+    // Whoever opened it says why it failed: the engine posts nothing here.
+    const long log = d->log;
+    d->log = 0;
+    const bool readable = database_execute(d, "SELECT count(*) FROM sqlite_master", nullptr) == 0 &&
+                          (d->readonly || database_execute(d, "PRAGMA journal_mode=WAL", nullptr) == 0);
+    d->log = log;
+    if (!readable) {
         sqlite3_close(c);
         d->state->connection = nullptr;
         return false;

@@ -421,6 +421,18 @@ typedef struct _path_volumehandler {
 } path_volumehandler;
 RUV_API void path_setvolumehandler(const path_volumehandler *handler);
 
+// The file index's hooks: told of each folder that joins or leaves the search path and
+// of each file added to or removed from the path cache on its own. The index installs
+// them as it opens (the folders already on the search path join at once) and takes
+// them away (null) as it closes. Each answers 0 when done.
+typedef struct _path_indexhooks {
+    long (*addfolder)(short path);
+    void (*removefolder)(short path);
+    long (*addfile)(const char *fullpath);
+    long (*removefile)(const char *fullpath);
+} path_indexhooks;
+RUV_API void path_setindexhooks(const path_indexhooks *hooks);
+
 // ---- file information and operations ---------------------------------------------
 
 typedef struct _fileinfo {
