@@ -1,4 +1,4 @@
-// Single-quoted SQL literals and escaped LIKE texts.
+// Single-quoted SQL literals.
 #include "browser/db/sql_literal.h"
 
 namespace ruv_db {
@@ -13,17 +13,6 @@ std::string sql_literal(std::string_view value)
         out += c;
     }
     out += '\'';
-    return out;
-}
-
-std::string like_escaped(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\\' || c == '%' || c == '_') out += '\\';
-        out += c;
-    }
     return out;
 }
 

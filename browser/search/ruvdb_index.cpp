@@ -305,13 +305,13 @@ void refresh_object_rows()
     if (names) sysmem_freeptr(names);
 }
 
-void wait_until_idle()
+}  // namespace ruv_index
+
+void ruvdb_waitforindex(void)
 {
     std::unique_lock guard(g.lock);
     g.idle.wait(guard, [] { return g.stop || (g.jobs.empty() && !g.busy); });
 }
-
-}  // namespace ruv_index
 
 void ruvdb_new(void)
 {

@@ -8,7 +8,8 @@ namespace ruv_index {
 // Makes the object rows again when the box classes changed in number (main thread).
 void refresh_object_rows();
 
-// Returns once the worker has read every folder and file it was told of.
-RUV_API void wait_until_idle();
-
 }  // namespace ruv_index
+
+// Returns once the index's worker has read every folder and file it was told of (for
+// the tests and benchmarks that look at the index right after telling it something).
+extern "C" RUV_API void ruvdb_waitforindex(void);

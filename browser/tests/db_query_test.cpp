@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "browser/db/sql_literal.h"
 #include "browser/tests/support/db_rows.h"
 #include "console_capture.h"
 #include "ruv/db.h"
@@ -65,8 +64,7 @@ TEST_F(DbQuery, ValuesThatNeedEscapingComeBackAsTheyWent)
                                              "back\\slash", "%s %n",   "'; DROP TABLE _things; --"};
     for (const std::string &v : values)
         ASSERT_EQ(
-            db_query(db_, nullptr, "INSERT INTO _things (_name) VALUES (%s)", ruv_db::sql_literal(v).c_str()),
-            0)
+            db_query(db_, nullptr, "INSERT INTO _things (_name) VALUES (%s)", ruvtest::quoted(v).c_str()), 0)
             << v;
     long id = 0;
     db_query_getlastinsertid(db_, &id);
@@ -97,15 +95,10 @@ TEST_F(DbQuery, ValuesThatNeedEscapingComeBackAsTheyWent)
     EXPECT_EQ(db_result_numrecords(r), 0);
     object_free(r);
 
-    // A LIKE pattern from a plain text matches that text only.
-    auto like = [&](const std::string &text) {
-        return rows(db_, ("SELECT _name FROM _things WHERE _name LIKE " +
-                          ruv_db::sql_literal(ruv_db::like_escaped(text)) + " ESCAPE '\\'")
-                             .c_str());
-    };
-    EXPECT_EQ(like("50%_off"), (std::vector<std::vector<std::string>>{{"50%_off"}}));
-    EXPECT_TRUE(like("50%").empty());
-    EXPECT_EQ(like("back\\slash"), (std::vector<std::vector<std::string>>{{"back\\slash"}}));
+    // LIKE with an escape character finds the wildcard characters themselves.
+    EXPECT_EQ(rows(db_, "SELECT _name FROM _things WHERE _name LIKE '50\\%\\_off' ESCAPE '\\'"),
+              (std::vector<std::vector<std::string>>{{"50%_off"}}));
+    EXPECT_EQ(rows(db_, "SELECT _name FROM _things WHERE _name LIKE '50\\%' ESCAPE '\\'").size(), 0u);
 }
 
 TEST_F(DbQuery, NumbersAndMissingValues)

@@ -94,14 +94,14 @@ protected:
             std::error_code ec;
             fs::remove_all(f, ec);
         }
-        ruv_index::wait_until_idle();
+        ruvdb_waitforindex();
     }
 
     // Puts the folder on the search path and waits for the worker to have read it.
     void join(const fs::path &f)
     {
         ASSERT_EQ(path_addpath(ruvtest::folder_id(f), 0, 0), 0);
-        ruv_index::wait_until_idle();
+        ruvdb_waitforindex();
     }
 
     static std::string form(const fs::path &f)
@@ -204,7 +204,7 @@ TEST_F(RuvdbIndex, ReadingAFolderAgainReplacesOnlyItsRows)
     fs::remove(folder_ / "gone.txt");
     ruvtest::touch(folder_ / "new.txt");
     ASSERT_EQ(ruvdb_addfolder(ruvtest::folder_id(folder_)), 0);
-    ruv_index::wait_until_idle();
+    ruvdb_waitforindex();
     auto now = of(folder_, "_filename, _added");
     ASSERT_EQ(now.size(), 2u);
     EXPECT_EQ(now[0], (std::vector<std::string>{"kept.txt", "2001-01-01 00:00:00"}));
@@ -218,7 +218,7 @@ TEST_F(RuvdbIndex, ReadingAFolderAgainReplacesOnlyItsRows)
     EXPECT_EQ(of(folder_, "_filename"), (Rows{{"kept.txt"}}));
     // A folder leaving the search path takes its rows along.
     ASSERT_EQ(path_remove(PATH_LIST_SEARCH, ruvtest::folder_id(other_), 0), 0);
-    ruv_index::wait_until_idle();
+    ruvdb_waitforindex();
     EXPECT_TRUE(of(other_, "_filename").empty());
     EXPECT_EQ(of(folder_, "_filename"), (Rows{{"kept.txt"}}));
 }
@@ -242,7 +242,7 @@ TEST_F(RuvdbIndex, ProgressShowsWhileTheWorkerWaitsAndUpdateFollows)
     EXPECT_LT(during, 100);
     ASSERT_EQ(db_transaction_end(blocker), 0);
     db_close(&blocker);
-    ruv_index::wait_until_idle();
+    ruvdb_waitforindex();
     EXPECT_EQ(ruvdb_getprogress(), -1);
     EXPECT_EQ(of(other_, "_filename"), (Rows{{"two.txt"}}));
     for (int i = 0; i < 50 && client->updates == 0; ++i) ruvapplication_runfor(10);
@@ -271,7 +271,7 @@ TEST_F(RuvdbIndex, ADamagedIndexIsSetAsideAndBuiltAgain)
     }
     ASSERT_NE(ruvdb_getdb(), nullptr);
     EXPECT_TRUE(fs::exists(file + ".damaged"));
-    ruv_index::wait_until_idle();
+    ruvdb_waitforindex();
     // The search path's folders are read into the new index.
     EXPECT_EQ(of(folder_, "_filename"), (Rows{{"survivor.txt"}}));
     EXPECT_EQ(rows("SELECT count(*) FROM _environment WHERE _key = 'builddate'"), (Rows{{"1"}}));

@@ -1,5 +1,5 @@
-// The rows of an SQL query as texts, for the file database's tests: every value of
-// every record, "NULL" for none.
+// For the file database's tests: the rows of an SQL query as texts (every value of
+// every record, "NULL" for none), and a value as a single-quoted SQL literal.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +27,13 @@ inline DbRows db_rows(t_database *db, const std::string &sql)
     }
     if (r) object_free(r);
     return out;
+}
+
+inline std::string quoted(const std::string &value)
+{
+    std::string out = "'";
+    for (char c : value) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
 }
 
 }  // namespace ruvtest
