@@ -52,7 +52,7 @@ struct Index {
     t_database *db = nullptr;      // the one given to everyone
     t_database *writer = nullptr;  // the worker's own connection to the same file
     object *listener = nullptr;
-    std::unordered_map<short, std::string> folders;  // path id -> native folder (main thread)
+    std::unordered_map<short, std::string> folders;  // path id -> native folder (under the lock)
     long objectclasses = -1;                         // box classes the object rows were made of
 
     std::mutex lock;  // the queue and the counts
@@ -382,6 +382,7 @@ void ruvdb_free(void)
     }
     db_close(&g.writer);
     db_close(&g.db);
+    std::lock_guard guard(g.lock);
     g.folders.clear();
     g.total = g.done = 0;
     g.busy = false;
@@ -427,7 +428,10 @@ long ruvdb_addfolder(short path)
     if (path_topathname(path, "", folder) != 0 || !folder[0]) return -1;
     std::string native = folder;
     if (native.size() > 1 && native.back() == '/') native.pop_back();
-    g.folders[path] = native;
+    {
+        std::lock_guard guard(g.lock);
+        g.folders[path] = native;
+    }
     enqueue({Job::readfolder, native, ""});
     return 0;
 }
@@ -435,12 +439,16 @@ long ruvdb_addfolder(short path)
 void ruvdb_removefolder(short path)
 {
     if (!g.db) return;
-    auto known = g.folders.find(path);
     std::string native;
-    if (known != g.folders.end()) {
-        native = known->second;
-        g.folders.erase(known);
-    } else {
+    {
+        std::lock_guard guard(g.lock);
+        auto known = g.folders.find(path);
+        if (known != g.folders.end()) {
+            native = known->second;
+            g.folders.erase(known);
+        }
+    }
+    if (native.empty()) {
         char folder[MAX_PATH_CHARS];
         if (path_topathname(path, "", folder) != 0 || !folder[0]) return;
         native = folder;
