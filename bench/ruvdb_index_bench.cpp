@@ -89,9 +89,8 @@ void BM_IndexTenThousandFiles(benchmark::State &state)
         ruvdb_addfolder(folder);
         ruvdb_waitforindex();
     }
-    state.counters["ms_per_10000_files"] =
-        benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["files_per_second"] = benchmark::Counter(
+        static_cast<double>(kFiles) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_IndexTenThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -20,12 +20,18 @@
 #include "ruv/class.h"
 #include "ruv/db.h"
 #include "ruv/dictionary.h"
+#include "ruv/hashtab.h"
+#include "ruv/jcommand.h"
+#include "ruv/jmenu.h"
+#include "ruv/jmenu_enumerate.h"
 #include "ruv/json.h"
+#include "ruv/linklist.h"
 #include "ruv/mainthread.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/registry.h"
 #include "ruv/ruvdb.h"
+#include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "test_files.h"
 
@@ -340,6 +346,61 @@ TEST_F(RuvdbIndex, BoxNamesAndFilesAreSearched)
     object_free(a);
     object_free(b);
     object_free(results);
+}
+
+TEST_F(RuvdbIndex, AMenuListsAFolderAsTheIndexHoldsIt)
+{
+    ruvtest::touch(folder_ / "b.ruvpat");
+    ruvtest::touch(folder_ / "it's.ruvpat");
+    ruvtest::touch(folder_ / "a.txt");
+    ruvtest::touch(folder_ / "c.png");
+    join(folder_);
+    const short id = ruvtest::folder_id(folder_);
+    auto texts = [](t_jmenu *m) {
+        std::vector<std::string> out;
+        for (long i = 0; i < linklist_getsize(m->items); ++i)
+            out.push_back(
+                jmenuitem_gettext(static_cast<t_jmenuitem *>(linklist_getindex(m->items, i)))->name);
+        return out;
+    };
+    t_jcommand *command =
+        jcommand_new(gensym("ruvdbtest_open"), gensym("Open"), nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    t_jmenu *menu = jmenu_new(gensym("ruvdbtest_menu"), gensym("Files"), gensym(""), nullptr, nullptr,
+                              nullptr, nullptr, nullptr, 0, 0, 0, nullptr);
+    hashtab *table = hashtab_new(0);
+    // Patcher documents (plain text among them), by name, suffixes off and "..." on.
+    ruvdb_enumerate_path(menu, command, id, JMENU_ENUM_STRIPSUFFIX | JMENU_ENUM_ELLIPSIS, nullptr,
+                         TYPELIST_PATCHERS, table);
+    EXPECT_EQ(texts(menu), (std::vector<std::string>{"a...", "b...", "it's..."}));
+    long type = 0;
+    symbol *name = nullptr;
+    short path = 0;
+    ASSERT_EQ(jmenu_enumerate_getfilebyname(table, gensym("it's.ruvpat"), &type, &name, &path, nullptr), 0);
+    EXPECT_STREQ(name->name, "it's.ruvpat");
+    EXPECT_EQ(path, id);
+    EXPECT_EQ(type, static_cast<long>(FILETYPE_JSON));
+
+    // Without type categories the caller's condition chooses.
+    t_jmenu *images = jmenu_new(gensym("ruvdbtest_images"), gensym("Images"), gensym(""), nullptr, nullptr,
+                                nullptr, nullptr, nullptr, 0, 0, 0, nullptr);
+    ruvdb_enumerate_path(
+        images, command, id, 0,
+        [](void *, short) -> struct _string * { return string_new("_kind = 'imagefile'"); }, 0, nullptr);
+    EXPECT_EQ(texts(images), std::vector<std::string>{"c.png"});
+
+    // Without an index nothing is listed.
+    ruvdb_free();
+    t_jmenu *none = jmenu_new(gensym("ruvdbtest_none"), gensym("None"), gensym(""), nullptr, nullptr, nullptr,
+                              nullptr, nullptr, 0, 0, 0, nullptr);
+    ruvdb_enumerate_path(none, command, id, 0, nullptr, TYPELIST_PATCHERS, nullptr);
+    EXPECT_TRUE(texts(none).empty());
+    ruvdb_new();
+    jmenu_free(menu);
+    jmenu_free(images);
+    jmenu_free(none);
+    object_free(table);
+    jcommand_free(command);
 }
 
 }  // namespace

@@ -53,6 +53,15 @@ RUV_API long ruvdb_search_or(dictionary *results, long count, dictionary **queri
 // home folder or the application folder when it lies there, else absolute.
 RUV_API void ruvdb_pathname_conform(const char *source, char *destination);
 
+// Adds to the menu, under the command, one item per file of the folder as the index
+// lists it: of the type categories (typelist_make's bits) when given, else meeting the
+// SQL condition the function answers as a string object (called with null and the
+// folder), in name order; flags JMENU_ENUM_STRIPSUFFIX and JMENU_ENUM_ELLIPSIS shape
+// the texts. The table, when given, gets a jenum of each file under its item.
+typedef struct _string *(*ruvdb_condition)(void *unused, short path);
+RUV_API void ruvdb_enumerate_path(struct _jmenu *menu, struct _jcommand *command, short path, long flags,
+                                  ruvdb_condition condition, long categories, hashtab *table);
+
 // Notices the index takes without doing anything with them yet.
 RUV_API void ruvdb_config(void);
 RUV_API void ruvdb_update_setready(long ready);
