@@ -21,5 +21,5 @@ void unibrowser_search_initclass(void)
     for (const char *name : {"searchterm_token", "sqlresult", "tags", "other", "filelist", "getcontents",
                              "optimized", "elements", "snippetinfo", "gensnippet"})
         gensym(name);
-    // OOTD_BINDING
+    gensym("##unibrowser_search_ootd##")->thing = reinterpret_cast<void *>(unibrowser_search_ootd);
 }

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "browser/db/sql_literal.h"
+
 namespace searchtext {
 
 bool is_space(char c)
@@ -21,33 +23,15 @@ void trim(std::string &text)
 
 std::string escape_forlike(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text) {
-        if (c == '_' || c == '%')
-            out += '\\';
-        else if (c == '\\' || c == '\'')
-            out += c;
-        out += c;
-    }
-    return out;
+    // The LIKE escapes first, then the literal's own: the quotation marks doubled.
+    const std::string quoted = ruv_db::sql_literal(ruv_db::like_escaped(text));
+    return quoted.substr(1, quoted.size() - 2);
 }
 
 const char *escape_suffix(std::string_view escaped)
 {
     // A doubled backslash is an escaped backslash: without ESCAPE it would match two.
     return escaped.find_first_of("_%\\") != std::string_view::npos ? " ESCAPE '\\' " : " ";
-}
-
-std::string sql_literal(std::string_view value)
-{
-    std::string out = "'";
-    for (char c : value) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    out += '\'';
-    return out;
 }
 
 void unquote(std::string &text)

@@ -1,5 +1,5 @@
-// Text helpers the search module shares: trimming, LIKE escaping, quoting values as
-// SQL literals, unquoting, splitting and lower-casing.
+// Text helpers the search module shares: trimming, LIKE escaping, unquoting, splitting
+// and lower-casing. Values become SQL literals through ruv_db::sql_literal alone.
 #pragma once
 
 #include <string>
@@ -17,8 +17,6 @@ RUV_API std::string escape_forlike(std::string_view text);
 // The escape suffix a LIKE pattern of that escaped text needs: " ESCAPE '\' " when it
 // holds an escaped character, else one blank.
 RUV_API const char *escape_suffix(std::string_view escaped);
-// The value as a single-quoted SQL literal, its quotation marks doubled.
-RUV_API std::string sql_literal(std::string_view value);
 // Removes one leading and one trailing quotation mark (double or single).
 RUV_API void unquote(std::string &text);
 // The non-empty pieces between the delimiters; an empty delimiter gives the whole text.

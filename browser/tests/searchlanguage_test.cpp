@@ -161,7 +161,6 @@ TEST_F(SearchLanguage, TextHelpers)
     EXPECT_STREQ(escape_suffix(escape_forlike("plain")), " ");
     EXPECT_STREQ(escape_suffix(escape_forlike("a_b")), " ESCAPE '\\' ");
     EXPECT_STREQ(escape_suffix(escape_forlike("a\\b")), " ESCAPE '\\' ");
-    EXPECT_EQ(sql_literal("it's"), "'it''s'");
     const struct {
         const char *in, *out;
     } quotes[] = {{"'abc'", "abc"}, {"abc'", "abc"}, {"\"abc\"", "abc"}, {"", ""}, {"'", ""}};
