@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/components/savebyname.h"
-#include "editor/components/snippetstore.h"
+#include "ruv/snippet.h"
 #include "patcher/view/patcher_frame.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"

@@ -68,6 +68,15 @@ struct PatcherHooks {
     // Shows the window of the files packed with the patcher that conflict with files
     // on disk (the editor's).
     void (*resolveconflicts_show)(object *patcher);
+    // The snippet code of the browser: whether the patcher takes a dragged snippet file
+    // (1) or "snippet:" link (1, the link copied out), the drop of either at the drag's
+    // place in the view, and saving a view's selection as a named snippet (0 and the
+    // new row's id, else -1).
+    long (*snippet_wantsdrag)(object *patcher, object *drag);
+    long (*snippet_wantsurl)(object *patcher, object *drag, long index, char *link);
+    void (*snippet_drop)(object *patcher, object *drag, long index, object *view);
+    void (*snippet_dropurl)(object *patcher, object *drag, long index, object *view);
+    long (*snippet_save)(object *view, const char *name, long flags, long *snippetid);
 };
 
 // The one table, filled in by the layers above.
