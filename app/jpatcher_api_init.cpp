@@ -17,6 +17,7 @@
 #include "ruv/boxstyle.h"
 #include "ruv/caption.h"
 #include "ruv/clipboard.h"
+#include "ruv/collection.h"
 #include "ruv/colorpanel.h"
 #include "ruv/colorpopup.h"
 #include "ruv/dispatch.h"
@@ -42,6 +43,7 @@
 #include "ruv/sndfile.h"
 #include "ruv/symbol.h"
 #include "ruv/textfield.h"
+#include "ruv/unibrowser_search.h"
 
 namespace {
 
@@ -140,6 +142,9 @@ void jpatcher_api_init(void)
     boxlayer_initclass();
     clipboard_initclass();
     objectcollection_initclass();
+    // The file browser's search module and the collection classes.
+    unibrowser_search_initclass();
+    collection_initclass();
     caption_initclass();
     jmidifile_initclass();
     jsoundfile_initclass();

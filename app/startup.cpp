@@ -63,6 +63,7 @@
 #include "ruv/ruvpcre.h"
 #include "ruv/sched.h"
 #include "ruv/sketch_image.h"
+#include "ruv/snippet.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/sysmenu.h"
@@ -322,6 +323,8 @@ StartupStep g_main_steps[] = {
     // The note sequencer's event list, which the piano-roll box makes by name.
     {"zirerare_initclass", "note sequencer stand-ins", zirerare_initclass, zirerare_freelists},
     {"sysmenu_init", "system menus", sysmenu_init, nullptr},
+    // The snippet code, before the defaults.
+    {"snippet_init", "snippets", snippet_init, nullptr},
     // Object defaults: the ".ruvdefaults" files of the preferences folder.
     {"defaults_init", "preferences", defaults_init, defaults_shutdown},
     // Remote objects: the path synchronisation learns how to reach the other process;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/document/jpatcher_hooks.h"
 #include "patcher/document/jpatcher_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -75,6 +76,8 @@ const Row kPatcher[] = {{"drag_patcher_abstraction", "Create an instance of %s a
 const Row kPatcherDictionary[] = {
     {"drag_patcher_dictionary", "Insert the contents into the patcher", nullptr}, {}};
 const Row kObject[] = {{"drag_object_new", "Create a new instance of %s", nullptr}, {}};
+const Row kSnippet[] = {{"drag_snippet", "Insert the snippet %s into the patcher", nullptr}, {}};
+const Row kSnippetLink[] = {{"drag_snippet_url", "Insert the snippet %s into the patcher", nullptr}, {}};
 const Row kClipping[] = {{"drag_clipping_patcher", "Insert the contents of %s into the patcher", nullptr},
                          {}};
 const Row kImageFile[] = {{"drag_image_fpic", "Create an fpic object that loads %s", nullptr},
@@ -135,6 +138,20 @@ long add(jpatcher *x, jdrag *d, const Row *table, const char *itemtext)
     return 1;
 }
 
+// A snippet file or "snippet:" link, when the browser's snippet code takes it.
+long accepts_snippet(jpatcher *x, jdrag *d, const char *text)
+{
+    const PatcherHooks &hooks = patcher_hooks();
+    object *p = reinterpret_cast<object *>(x);
+    if (role(d, "snippetfile") && hooks.snippet_wantsdrag &&
+        hooks.snippet_wantsdrag(p, reinterpret_cast<object *>(d)))
+        return add(x, d, kSnippet, text);
+    if (role(d, "url") && hooks.snippet_wantsurl &&
+        hooks.snippet_wantsurl(p, reinterpret_cast<object *>(d), 0, nullptr))
+        return add(x, d, kSnippetLink, text);
+    return 0;
+}
+
 long acceptsdrag_locked(jpatcher *x, jdrag *d)
 {
     if (role(d, "module")) return add(x, d, kModule, jdrag_getitemstring(d, 0, 0, 0));
@@ -163,7 +180,8 @@ long acceptsdrag_box_namespace(jpatcher *x, jdrag *d)
                                   {"clipping", kClipping}};
     for (const Rule &r : before)
         if (role(d, r.role)) return add(x, d, r.table, text);
-    // Snippets are not taken in: their drags go on to the dictionary test below.
+    // Snippets the browser's snippet code refuses go on to the dictionary test below.
+    if (long taken = accepts_snippet(x, d, text)) return taken;
     if (!role(d, "snippetfile")) {
         static const Rule files[] = {{"imagefile", kImageFile}, {"vectorimagefile", kImageFile},
                                      {"audiofile", kAudioFile}, {"pfft_patcher", kPfft},
@@ -186,7 +204,6 @@ long acceptsdrag_box_namespace(jpatcher *x, jdrag *d)
     static const Rule after[] = {{"folder", kFolder}, {"file", kFile}, {"color", kColor}};
     for (const Rule &r : after)
         if (role(d, r.role)) return add(x, d, r.table, text);
-    // Links are not taken in.
     return 0;
 }
 
@@ -198,7 +215,7 @@ long acceptsdrag_other_namespace(jpatcher *x, jdrag *d)
         return add(x, d, kObject, name.c_str());
     }
     if (role(d, "clipping")) return add(x, d, kClipping, name.c_str());
-    if (role(d, "snippetfile") || role(d, "url")) return 0;
+    if (role(d, "snippetfile") || role(d, "url")) return accepts_snippet(x, d, name.c_str());
     if (x->classnamespace == S("dsp.yaz")) return role(d, "yazdsp") ? add(x, d, kYazDsp, name.c_str()) : 0;
     if (x->classnamespace == S("tzl.yaz")) return role(d, "yaztzl") ? add(x, d, kYazTzl, name.c_str()) : 0;
     return 0;
@@ -581,6 +598,20 @@ object *drag_clipping_patcher(jpatcher *x, jdrag *d, long i, object *view, symbo
     return nullptr;
 }
 
+object *drag_snippet(jpatcher *x, jdrag *d, long i, object *view, symbol *)
+{
+    if (auto drop = patcher_hooks().snippet_drop)
+        drop(reinterpret_cast<object *>(x), reinterpret_cast<object *>(d), i, view);
+    return nullptr;
+}
+
+object *drag_snippet_url(jpatcher *x, jdrag *d, long i, object *view, symbol *)
+{
+    if (auto drop = patcher_hooks().snippet_dropurl)
+        drop(reinterpret_cast<object *>(x), reinterpret_cast<object *>(d), i, view);
+    return nullptr;
+}
+
 struct Entry {
     const char *message;
     Handler handler;
@@ -602,6 +633,8 @@ const Entry kHandlers[] = {
     {"drag_clipping_open", drag_patcher_open},
     {"drag_patcher_dictionary", drag_patcher_dictionary},
     {"drag_clipping_patcher", drag_clipping_patcher},
+    {"drag_snippet", drag_snippet},
+    {"drag_snippet_url", drag_snippet_url},
     {"drag_file_message", drag_file_message},
     {"drag_color_bg", drag_color_bg},
     {"drag_color_editingbg", drag_color_editingbg},
