@@ -15,13 +15,12 @@
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/recentfiles.h"
+#include "ruv/ruvdb.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 #include "ruv/unibrowser_search.h"
-
-extern "C" __attribute__((weak)) t_database *ruvdb_getdb(void);
 
 namespace {
 
@@ -43,7 +42,7 @@ void add_names(atomarray *list, std::vector<std::string> &out)
 
 t_database *unibrowser_search_database(void)
 {
-    return ruvdb_getdb ? ruvdb_getdb() : nullptr;
+    return ruvdb_getdb();
 }
 
 void unibrowser_search_nodatabase(void)

@@ -13,6 +13,7 @@
 #include "browser/search/searchterm_token.h"
 #include "browser/search/unibrowser_search_text.h"
 #include "ruv/path.h"
+#include "ruv/ruvdb.h"
 #include "ruv/sysmem.h"
 #include "ruv/unibrowser_search.h"
 

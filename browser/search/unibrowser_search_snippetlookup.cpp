@@ -11,6 +11,7 @@
 #include "ruv/dictionary.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
+#include "ruv/ruvdb.h"
 #include "ruv/snippet.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
@@ -58,8 +59,8 @@ long snippet_file_to_dbid(const char *filename, short folder)
     if (!filename || path_topathname(folder, "", full) != 0) return 0;
     // The folder in the form the index stores it ("~/..." under home), never the bare
     // absolute path, or snippets under home are never found.
-    if (path_nameconform(full, conformed, PATH_STYLE_KERNEL, PATH_TYPE_DATABASE) != 0 || !*conformed)
-        std::snprintf(conformed, sizeof conformed, "%s", full);
+    ruvdb_pathname_conform(full, conformed);
+    if (!*conformed) std::snprintf(conformed, sizeof conformed, "%s", full);
     const std::string sql = select_snippets("_id") + " AND _path IS " + ruv_db::sql_literal(conformed) +
                             " AND _filename IS " + ruv_db::sql_literal(filename);
     const std::string id = first_value(sql);

@@ -12,6 +12,7 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/ruvdb.h"
 #include "ruv/snippet.h"
 #include "ruv/symbol.h"
 #include "ruv/unibrowser_search.h"
@@ -136,7 +137,7 @@ dictionary *unibrowser_search_getsnippetdictionary(const char *name)
     t_db_result *rows = nullptr;
     bool ok = false;
     if (db && path_topathname(folder, "", full) == 0 &&
-        path_nameconform(full, conformed, PATH_STYLE_KERNEL, PATH_TYPE_DATABASE) == 0 && *conformed) {
+        (ruvdb_pathname_conform(full, conformed), *conformed)) {
         const std::string sql =
             "SELECT DISTINCT _id, _meta FROM _things WHERE _status IS '' AND _kind IS 'snippetfile' AND "
             "_filename IS " +

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "browser/search/ruvdb_worker.h"
 #include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -31,8 +32,6 @@
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
-
-extern "C" __attribute__((weak)) long ruvdb_addfile(const char *fullpath);
 
 namespace {
 
@@ -173,7 +172,9 @@ long save_snippet(object *view, const char *name, long, long *snippetid)
     object_free(document);
     char full[MAX_PATH_CHARS];
     if (status != 0 || path_topathname(folder, file.c_str(), full) != 0) return -1;
-    if (ruvdb_addfile) ruvdb_addfile(full);
+    // The index reads the file on its worker; the id is asked for once it has.
+    if (ruvdb_addfile(full) != 0) return -1;
+    ruv_index::wait_until_idle();
     const long id = snippet_file_to_dbid(file.c_str(), folder);
     if (!id) return -1;
     if (snippetid) *snippetid = id;

@@ -17,12 +17,11 @@
 #include "ruv/json.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
+#include "ruv/ruvdb.h"
 #include "ruv/snippet.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
 #include "ruv/typedcall.h"
-
-extern "C" __attribute__((weak)) t_database *ruvdb_getdb(void);
 
 namespace {
 
@@ -33,7 +32,7 @@ symbol *S(const char *s)
 
 t_database *database()
 {
-    return ruvdb_getdb ? ruvdb_getdb() : nullptr;
+    return ruvdb_getdb();
 }
 
 // The last answer for one patcher and one text.
