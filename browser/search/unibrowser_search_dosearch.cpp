@@ -102,7 +102,7 @@ long db_result_to_dictionary(object *result, dictionary *d)
     return 0;
 }
 
-long unibrowser_search_dosearch_in(t_database *db, const char *text, dictionary *result)
+long unibrowser_search_statement(const char *text, std::string &sql, string *normalised, dictionary *elements)
 {
     std::string prefix =
         "SELECT DISTINCT _filename, _kind, _type, _typedesc, _added, _created, _modified, _tags, _path, "
@@ -115,8 +115,6 @@ long unibrowser_search_dosearch_in(t_database *db, const char *text, dictionary 
         if (tokens) object_free(tokens);
         return -1;
     }
-    dictionary *elements = dictionary_new();
-    string *normalised = string_new("");
     unibrowser_search_optimize(tokens, normalised, elements, nullptr);
     string_chop(normalised, 1);
     const char *optimized = string_getptr(normalised) ? string_getptr(normalised) : "";
@@ -125,15 +123,26 @@ long unibrowser_search_dosearch_in(t_database *db, const char *text, dictionary 
         prefix += " (_kind NOT IN ('reffile', 'tutorial', 'vignette')) AND ";
     t_unibrowser_queryinfo query(tokens, false);
     query.selectprefix = prefix;
+    const long status = unibrowser_search_parse(query, nullptr);
+    if (status == 0) sql = query.querystring();
+    object_free(tokens);
+    return status;
+}
+
+long unibrowser_search_dosearch_in(t_database *db, const char *text, dictionary *result)
+{
+    dictionary *elements = dictionary_new();
+    string *normalised = string_new("");
+    std::string sql;
     long status = -1;
-    if (unibrowser_search_parse(query, nullptr) == 0) {
+    if (unibrowser_search_statement(text, sql, normalised, elements) == 0) {
         if (!db) {
             unibrowser_search_nodatabase();
         } else {
             t_db_result *rows = nullptr;
-            if (db_query_direct(db, &rows, query.querystring().c_str()) == 0 && rows) {
+            if (db_query_direct(db, &rows, sql.c_str()) == 0 && rows) {
                 db_result_to_dictionary(rows, result);
-                dictionary_appendstring(result, gensym("optimized"), optimized);
+                dictionary_appendstring(result, gensym("optimized"), string_getptr(normalised));
                 dictionary_appenddictionary(result, gensym("elements"), reinterpret_cast<object *>(elements));
                 elements = nullptr;
                 status = 0;
@@ -143,7 +152,6 @@ long unibrowser_search_dosearch_in(t_database *db, const char *text, dictionary 
     }
     if (elements) object_free(elements);
     object_free(normalised);
-    object_free(tokens);
     return status;
 }
 

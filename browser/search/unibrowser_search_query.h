@@ -40,6 +40,10 @@ RUV_API std::string unibrowser_search_collection_contents_to_string(const char *
 // The names as a list of SQL literals: 'a','b'.
 RUV_API std::string unibrowser_search_quote_filelist(const std::vector<std::string> &names);
 
+// The SELECT of a search text, with its normalised text and elements; 0, or -1 when
+// the text writes no condition.
+RUV_API long unibrowser_search_statement(const char *text, std::string &sql, struct _string *normalised,
+                                         dictionary *elements);
 // The searches on a given database (the exported functions use the front end's).
 RUV_API long unibrowser_search_dosearch_in(t_database *db, const char *text, dictionary *result);
 RUV_API long unibrowser_search_autocomplete_in(t_database *db, long mode, const char *text,
