@@ -15,12 +15,14 @@
 #include "ruv/internals.h"
 #include "ruv/jdrag.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatcher_drag.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/ruvdb.h"
 #include "ruv/snippet.h"
 #include "ruv/symbol.h"
+#include "ruv/typedcall.h"
 #include "ruv/unibrowser_search.h"
 
 namespace fs = std::filesystem;
@@ -120,6 +122,30 @@ TEST_F(GuiSnippets, ASavedSelectionIsFoundAndDropsBackIn)
     jdrag *drag = jdrag_new();  // the one drag record of the process
     jpatcher_snippet_drop(target, reinterpret_cast<object *>(drag), 0, targetview, "pairtrigger");
     EXPECT_EQ(box_count(target), 2);
+
+    // Dragged as a snippet file: a standard patcher offers to insert it and the drop
+    // pastes it; a Yaz patcher refuses a snippet without a type.
+    atom name;
+    atom_setsym(&name, S((snippet_folder() / "pairtrigger.ruvsnip").c_str()));
+    long isnew = 0;
+    jdrag *filedrag = jdrag_filedrag(1, &name, &isnew);
+    ASSERT_NE(filedrag, nullptr);
+    object_attr_setsym(jdrag_getobject(filedrag, 0), S("dragrole"), S("snippetfile"));
+    object *third = patcher();
+    object *thirdview = jpatcher_vis(reinterpret_cast<jpatcher *>(third));
+    // Drops onto an editable patcher.
+    object_attr_setlong(thirdview, S("locked"), 0);
+    ASSERT_EQ(patcherview_get_locked(thirdview), 0);
+    ASSERT_EQ(jpatcher_acceptsdrag(third, filedrag, thirdview), 1);
+    symbol *message = nullptr;
+    ASSERT_EQ(jdrag_getaction(filedrag, 0, &message, nullptr, nullptr), 0);
+    EXPECT_EQ(message, S("drag_snippet"));
+    jpatcher_dragdrop_at(third, filedrag, thirdview, 60, 60);
+    EXPECT_EQ(box_count(third), 2);
+    object *yaz = patcher();
+    object_attr_setsym(yaz, S("classnamespace"), S("dsp.yaz"));
+    jdrag_clearactions(filedrag);
+    EXPECT_EQ(jpatcher_acceptsdrag(yaz, filedrag, nullptr), 0);
 
     // A name that would leave the folder is refused and nothing is written.
     EXPECT_EQ(patcherview_savesnippetwithname(view, "../outside", 0, &id), -1);
