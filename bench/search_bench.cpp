@@ -82,15 +82,34 @@ void BM_SearchModule(benchmark::State &state)
 }
 BENCHMARK(BM_SearchModule)->Unit(benchmark::kMillisecond);
 
-void BM_SameSelectThroughSqlite(benchmark::State &state)
+std::string statement()
 {
-    fixture();
     std::string sql;
     string *normalised = string_new("");
     dictionary *elements = dictionary_new();
     unibrowser_search_statement(kWord, sql, normalised, elements);
     object_free(elements);
     object_free(normalised);
+    return sql;
+}
+
+// The statement alone through the engine, without the row dictionaries.
+void BM_SameSelectThroughEngine(benchmark::State &state)
+{
+    t_database *db = fixture();
+    const std::string sql = statement();
+    for (auto _ : state) {
+        t_db_result *rows = nullptr;
+        db_query_direct(db, &rows, sql.c_str());
+        if (rows) object_free(rows);
+    }
+}
+BENCHMARK(BM_SameSelectThroughEngine)->Unit(benchmark::kMillisecond);
+
+void BM_SameSelectThroughSqlite(benchmark::State &state)
+{
+    fixture();
+    const std::string sql = statement();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(file_path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     long rows = 0;
