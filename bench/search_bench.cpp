@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "browser/db/sql_literal.h"
 #include "browser/search/unibrowser_search_query.h"
 #include "ruv/db.h"
 #include "ruv/dictionary.h"
@@ -32,8 +31,8 @@ std::string file_path()
     return (std::filesystem::temp_directory_path() / "ruv-search-bench.db").string();
 }
 
-// The fixture: one row in 200 holds the word, as most searches of a large library find
-// few files.
+// The fixture (plain names, no quotation marks to double): one row in 200 holds the word, as most searches of
+// a large library find few files.
 t_database *fixture()
 {
     static t_database *db = [] {
@@ -53,9 +52,8 @@ t_database *fixture()
             const std::string sql =
                 "INSERT INTO _things (_kind, _type, _filename, _path, _name, _desc, _tags, _status, _added, "
                 "_created, _modified) VALUES ('" +
-                std::string(kKinds[i % 6]) + "', 'TEXT', " + ruv_db::sql_literal(stem + ".wav") +
-                ", '~/Music/" + std::to_string(i % 50) + "', " + ruv_db::sql_literal(stem) +
-                ", 'a file of the library', " +
+                std::string(kKinds[i % 6]) + "', 'TEXT', " + "'" + stem + ".wav'" + ", '~/Music/" +
+                std::to_string(i % 50) + "', " + "'" + stem + "'" + ", 'a file of the library', " +
                 "'Drums, loops', '', '2020-01-01 00:00:00', '2020-01-01 00:00:00', '2021-01-01 00:00:00')";
             db_query_direct(d, nullptr, sql.c_str());
         }

@@ -4,8 +4,6 @@
 
 #include <cctype>
 
-#include "browser/db/sql_literal.h"
-
 namespace searchtext {
 
 bool is_space(char c)
@@ -23,9 +21,18 @@ void trim(std::string &text)
 
 std::string escape_forlike(std::string_view text)
 {
-    // The LIKE escapes first, then the literal's own: the quotation marks doubled.
-    const std::string quoted = ruv_db::sql_literal(ruv_db::like_escaped(text));
-    return quoted.substr(1, quoted.size() - 2);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        // "\" before the wildcards; the escape character and the literal's quotation
+        // mark doubled.
+        if (c == '_' || c == '%')
+            out += '\\';
+        else if (c == '\\' || c == '\'')
+            out += c;
+        out += c;
+    }
+    return out;
 }
 
 const char *escape_suffix(std::string_view escaped)

@@ -174,7 +174,7 @@ long save_snippet(object *view, const char *name, long, long *snippetid)
     if (status != 0 || path_topathname(folder, file.c_str(), full) != 0) return -1;
     // The index reads the file on its worker; the id is asked for once it has.
     if (ruvdb_addfile(full) != 0) return -1;
-    ruv_index::wait_until_idle();
+    ruvdb_waitforindex();
     const long id = snippet_file_to_dbid(file.c_str(), folder);
     if (!id) return -1;
     if (snippetid) *snippetid = id;

@@ -57,12 +57,12 @@ protected:
         internals_initclass();
         ruvdb_new();
         ASSERT_NE(ruvdb_getdb(), nullptr);
-        ruv_index::wait_until_idle();
+        ruvdb_waitforindex();
     }
     void TearDown() override
     {
         for (object *p : patchers_) object_free(p);
-        ruv_index::wait_until_idle();
+        ruvdb_waitforindex();
         std::error_code ec;
         fs::remove_all(snippet_folder(), ec);
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/db/sql_literal.h"
+#include "browser/tests/support/db_rows.h"
 #include "ruv/db.h"
 #include "ruv/symbol.h"
 
@@ -35,7 +35,7 @@ public:
 
     void add(const FixtureRow &r)
     {
-        using ruv_db::sql_literal;
+        const auto sql_literal = [](const char *v) { return ruvtest::quoted(v); };
         const std::string sql =
             "INSERT INTO _things (_kind, _type, _filename, _path, _name, _desc, _meta, _tags, _refs, "
             "_package, "
