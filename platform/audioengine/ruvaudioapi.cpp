@@ -27,7 +27,9 @@ std::string g_log;
 ruvclass *s_control_class = nullptr;
 object *g_control = nullptr;
 
-void note(symbol *selector, long argc, atom *argv)
+}  // namespace
+
+void ruvaudio_note(symbol *selector, long argc, atom *argv)
 {
     std::string line = selector->name;
     for (long i = 0; i < argc; ++i) {
@@ -52,21 +54,23 @@ void note(symbol *selector, long argc, atom *argv)
     g_log += '\n';
 }
 
+namespace {
+
 void control_dspstate(object *, symbol *s, long argc, atom *argv)
 {
     if (argc >= 1) g_dspstate.store(atom_getlong(argv) != 0 ? 1 : 0);
-    note(s, argc, argv);
+    ruvaudio_note(s, argc, argv);
 }
 
 void control_prefsr(object *, symbol *s, long argc, atom *argv)
 {
     if (argc >= 1 && atom_getfloat(argv) > 0) g_sr.store(float(atom_getfloat(argv)));
-    note(s, argc, argv);
+    ruvaudio_note(s, argc, argv);
 }
 
 void control_note(object *, symbol *s, long argc, atom *argv)
 {
-    note(s, argc, argv);
+    ruvaudio_note(s, argc, argv);
 }
 
 void *control_new(void)
@@ -127,6 +131,7 @@ void ruvaudio_init(void)
     }
     g_control = static_cast<object *>(object_new(gensym("nobox"), gensym("ruvaudio_control")));
     gensym("dsp")->thing = g_control;
+    buffer_initclass();
     // The signal bubble's visualisers: their list and functions at once, for a client
     // to find; the visualisers themselves when a bubble first asks for them, since at
     // start-up they would take as long as everything else together.

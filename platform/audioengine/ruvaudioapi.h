@@ -103,6 +103,12 @@ RUVAUDIO_API void visualizers_paintchannels(t_jgraphics *g, long first, long cou
                                             long index);
 RUVAUDIO_API void visualizers_getname(void *, long index, char *text, long size);
 
+// Registers the sample buffer box class "buffer~" (within the engine only).
+void buffer_initclass(void);
+// Adds a line "selector atoms..." to the log of what the engine was told (within the
+// engine only).
+void ruvaudio_note(symbol *selector, long argc, atom *argv);
+
 // The start-up and shutdown the application calls when it opens and closes the engine.
 RUVAUDIO_API void ruvaudio_init(void);
 RUVAUDIO_API void ruvaudio_shutdown(void);
