@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "editor/tableview/jdataview.h"
+#include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/globalsymbol.h"
+#include "ruv/internals.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/loader.h"
 #include "ruv/object.h"
@@ -127,6 +129,9 @@ inline void load_everything()
     static bool done = [] {
         jpatcher_api_init();
         globalsymbol_initclass();
+        internals_initclass();
+        comment_initclass();
+        panel_initclass();
         jdataview_initclass();
         EXPECT_EQ(audioengine_load(), 0);
         load_bundle("findwell.rvq");

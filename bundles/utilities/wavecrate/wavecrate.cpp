@@ -663,10 +663,7 @@ void wavecrate_dblclick(Crate *x)
     }
     x->window = window_new(x);
     if (!x->window) return;
-    if (object_attach_byptr(x, x->window) != RUV_ERR_NONE) {
-        object_register(S("nobox"), symbol_unique(), x->window);
-        object_attach_byptr(x, x->window);
-    }
+    object_attach_byptr_register(x, x->window, S("nobox"));
     drop_visibility(x);
     recompute_size(x);
     recount(x);
@@ -784,10 +781,7 @@ void make_hidden_patcher(Crate *x)
     x->patcher = static_cast<object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
     object_free(d);
     if (!x->patcher) return;
-    if (object_attach_byptr(x, x->patcher) != RUV_ERR_NONE) {
-        object_register(S("nobox"), symbol_unique(), x->patcher);
-        object_attach_byptr(x, x->patcher);
-    }
+    object_attach_byptr_register(x, x->patcher, S("nobox"));
     atom self;
     atom_setobj(&self, x);
     object_method_typed(x->patcher, S("setassoc"), 1, &self, nullptr);

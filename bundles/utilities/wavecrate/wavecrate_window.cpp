@@ -89,10 +89,7 @@ void layout(Window *x, double w, double h)
 void attach(Window *x, object *o)
 {
     if (!live(o)) return;
-    if (object_attach_byptr(x, o) != RUV_ERR_NONE) {
-        object_register(S("nobox"), symbol_unique(), o);
-        object_attach_byptr(x, o);
-    }
+    object_attach_byptr_register(x, o, S("nobox"));
 }
 
 void detach(Window *x, object *o)
