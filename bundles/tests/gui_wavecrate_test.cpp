@@ -1,7 +1,7 @@
 // The buffer collection's window under the launcher's private X server: its title and
 // labels, the drop hint of an empty collection, the search field filtering the table,
-// the cells, clues and tooltip of the table, boxes that follow a resize, and the
-// rectangle a reopened window takes. The window goes to the pictures.
+// the cells, clues and tooltip of the table, drops of folders and files, boxes that
+// follow a resize, and the rectangle a reopened window takes. The window goes to the pictures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "patcher/view/patcher_component.h"
 #include "pictures.h"
 #include "ruv/jbox.h"
+#include "ruv/jdrag.h"
 #include "ruv/linklist.h"
 #include "wavecrate_support.h"
 
@@ -227,4 +228,33 @@ TEST_F(GuiWavecrate, BoxesFollowAResizeAndAReopenedWindowTakesTheLastRectangle)
     ASSERT_NE(view(c), nullptr);
     object_attr_get_rect(view(c), S("rect"), &again);
     EXPECT_EQ(str(again), str(r));
+}
+
+TEST_F(GuiWavecrate, ADroppedFolderIsReadAndADroppedSoundFileAppended)
+{
+    if (!ruvtest::has_display()) GTEST_SKIP() << "no display";
+    write_wav(dir_ / "bank" / "a.wav", 1, 441);
+    write_wav(dir_ / "bank" / "b.wav", 1, 441);
+    write_wav(dir_ / "single.wav", 2, 441);
+    Crate c("drops");
+    open(c);
+    object *t = jbox_get_object(box_of(c, "wavecrate_data"));
+    ASSERT_NE(t, nullptr);
+    // What the table view does with a drop: ask the box for its actions, then drop.
+    auto drop = [&](const std::string &file) {
+        atom name;
+        atom_setsym(&name, S(file.c_str()));
+        long isnew = 0;
+        jdrag *d = jdrag_filedrag(1, &name, &isnew);
+        jdrag_clearactions(d);
+        EXPECT_EQ(reinterpret_cast<long>(object_method(t, S("acceptsdrag"), d, view(c))), 1);
+        object_method(t, S("dragdrop"), d, view(c), nullptr, reinterpret_cast<void *>(10),
+                      reinterpret_cast<void *>(40));
+    };
+    drop((dir_ / "bank").string());
+    EXPECT_EQ(c.answer("getbufferlist"), "drops.1 drops.2");
+    drop((dir_ / "single.wav").string());
+    EXPECT_EQ(c.count(), 3);
+    drop((dir_ / "gone.wav").string());
+    EXPECT_EQ(c.count(), 3);
 }
