@@ -14,6 +14,7 @@
 #include "patcher/view/patcher_component.h"
 #include "pictures.h"
 #include "ruv/atom.h"
+#include "ruv/class.h"
 #include "ruv/classinfo.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
@@ -319,4 +320,52 @@ TEST_F(GuiHelpweaver, AHostApplicationHelpTakesTheHostBackgroundIntoItsSubpatche
         EXPECT_NEAR(c.blue, 0.72, 1e-6);
     }
     ruvtest::write_component_picture(*canvas, "helpweaver_patcher.png");
+}
+
+namespace {
+
+struct AppProbe {
+    object ob;
+};
+
+std::vector<std::string> &app_heard()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void app_anything(AppProbe *, symbol *s, long argc, atom *argv)
+{
+    std::string line = s->name;
+    for (long i = 0; i < argc; ++i)
+        line +=
+            std::string(" ") + (atom_gettype(argv + i) == atomtype_sym ? atom_getsym(argv + i)->name : "?");
+    app_heard().push_back(line);
+}
+
+}  // namespace
+
+TEST_F(Helpweaver, TheLinksAskTheApplicationForTheReferenceAndTheGlobalTransport)
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("helpweaver_appprobe", nullptr, nullptr, sizeof(AppProbe), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(app_anything), "anything", atomtype_gimme, 0);
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    auto *app = static_cast<object *>(object_alloc(c));
+    void *before = S("ruv")->thing;
+    S("ruv")->thing = app;
+    app_heard().clear();
+    make("metro.ruvhelp");
+    add("@ruvclass textbutton @patching_rect 400. 300. 120. 20. @varname helpweaver_global_transport");
+    build();
+    object_notify(jbox_get_object(named("helpweaver_top_ref")), S("mousedown"), nullptr);
+    object_notify(jbox_get_object(named("helpweaver_global_transport")), S("mousedown"), nullptr);
+    S("ruv")->thing = before;
+    ASSERT_EQ(app_heard().size(), 2u);
+    EXPECT_EQ(app_heard()[0], "htmlref metro");
+    EXPECT_EQ(app_heard()[1].substr(0, 9), "openfile ");
+    EXPECT_EQ(app_heard()[1].substr(app_heard()[1].size() - 23), " GlobalTransport.ruvpat");
+    object_free(app);
 }

@@ -208,6 +208,13 @@ TEST_F(WaveCrate, AnswersNameItemsByShortNameAndFile)
     EXPECT_EQ(channels, 2);
     object_free(d);
 
+    {
+        ConsoleCapture console;
+        c.send("print");
+        EXPECT_EQ(console.texts(), (std::vector<std::string>{"Number of items: 2",
+                                                             "answers.1 kick.wav kick.wav", "answers.2  "}));
+    }
+
     Probe *patcher = new_probe();
     c.send("clear", "o", patcher);
     EXPECT_EQ(patcher->dirty, 1);
