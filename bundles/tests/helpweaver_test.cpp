@@ -14,6 +14,7 @@
 #include "patcher/view/patcher_component.h"
 #include "pictures.h"
 #include "ruv/atom.h"
+#include "ruv/attr.h"
 #include "ruv/class.h"
 #include "ruv/classinfo.h"
 #include "ruv/dictionary.h"
@@ -22,11 +23,14 @@
 #include "ruv/internals.h"
 #include "ruv/jbox.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/jpatchline.h"
 #include "ruv/loader.h"
+#include "ruv/newobj.h"
 #include "ruv/object.h"
 #include "ruv/patcher.h"
 #include "ruv/path.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
 
 namespace {
@@ -232,6 +236,27 @@ TEST_F(Helpweaver, BoxesTheFileHoldsAreKeptAndContentMovesBelowTheDescription)
         if (jbox_get_varname(b) == S("helpweaver_top_title")) ++titles;
     EXPECT_EQ(titles, 1);
     EXPECT_EQ(named("helpweaver_itm_panel"), nullptr);
+}
+
+TEST_F(Helpweaver, CordsMoveTheirMidpointsWithTheContent)
+{
+    make("metro.ruvhelp");
+    object *from = add("@ruvclass newobj @text int @patching_rect 20. 40. 40. 20.");
+    object *to = add("@ruvclass newobj @text int @patching_rect 20. 120. 40. 20.");
+    ASSERT_EQ(jpatcher_connectobj(reinterpret_cast<jpatcher *>(patcher_), from, 0, to, 0, 0, 0, 0), 0);
+    object *line = jpatcher_get_firstline(patcher_);
+    ASSERT_NE(line, nullptr);
+    jpatchline_insertsegment(line, 0, 80, 90);
+    ASSERT_EQ(jpatchline_get_nummidpoints(line), 1);
+    build();
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(line, S("midpoints"), &ac, &av), 0);
+    ASSERT_GE(ac, 2);
+    // The content rose 37 above the description's bottom edge (77).
+    EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 127);
+    EXPECT_EQ(rect_of(from).y, 77);
+    sysmem_freeptr(av);
 }
 
 TEST_F(Helpweaver, ATransportButtonGetsATimingPanelAroundIt)
