@@ -465,6 +465,18 @@ long ruvdb_addfile(const char *fullpath)
     return 0;
 }
 
+long ruv_index::read_file_now(const char *fullpath)
+{
+    std::string folder, name;
+    if (!g.db || !split(fullpath, folder, name)) return -1;
+    auto row = ruv_index::read_file(folder, name);
+    if (!row) return -1;
+    if (ruv_index::replace_rows(g.db, ruv_index::index_path(folder), name, {*row}, now_text()) != 0)
+        return -1;
+    defer_low(g.listener, reinterpret_cast<method>(tell_update), nullptr, 0, nullptr);
+    return 0;
+}
+
 // At once, so that the answer says whether the index held the file.
 long ruvdb_removefile(const char *fullpath)
 {

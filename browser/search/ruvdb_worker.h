@@ -8,6 +8,11 @@ namespace ruv_index {
 // Makes the object rows again when the box classes changed in number (main thread).
 void refresh_object_rows();
 
+// Reads one file into the index on the calling thread, at once (main thread): for a
+// file the program itself just wrote and needs the row of, which must not wait behind
+// a whole reading of the search path. 0 when the file has its row.
+long read_file_now(const char *fullpath);
+
 }  // namespace ruv_index
 
 // Returns once the index's worker has read every folder and file it was told of (for

@@ -172,9 +172,9 @@ long save_snippet(object *view, const char *name, long, long *snippetid)
     object_free(document);
     char full[MAX_PATH_CHARS];
     if (status != 0 || path_topathname(folder, file.c_str(), full) != 0) return -1;
-    // The index reads the file on its worker; the id is asked for once it has.
-    if (ruvdb_addfile(full) != 0) return -1;
-    ruvdb_waitforindex();
+    // The file is read into the index here rather than on its worker, which may be in
+    // the middle of a whole reading of the search path: the id is wanted now.
+    if (ruv_index::read_file_now(full) != 0) return -1;
     const long id = snippet_file_to_dbid(file.c_str(), folder);
     if (!id) return -1;
     if (snippetid) *snippetid = id;
