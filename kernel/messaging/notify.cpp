@@ -1,9 +1,23 @@
 // Notification: an object tells itself (when it is its own client), then its
 // clients in the order of its clients table, then, for a box object that is not a
 // user-interface object, its box, whose clients hear it in turn.
+//
+// The clients a notification walks are a list kept with the registry entry and
+// never changed once published: attaching and detaching (under the registry's
+// region) build a new list from the clients table and swap it in, and a walk that
+// finds the notify methods in a list older than the last method change swaps in a
+// copy with them found again. So notifying takes no lock and may run on any thread
+// while others attach, detach or add methods. A list swapped out is retired and
+// freed once no walk can hold it: every walk counts itself in a count of walkers
+// before it reads the entry's list, and retired lists go only when the count is
+// seen at zero after they were taken off the retired stack (a walk that read one
+// before it was swapped out had counted itself by then). That is the simplest
+// sound scheme for walks as short as these; the last walker to leave frees what
+// the walks themselves retired.
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "kernel/containers/hashtab_internal.h"
@@ -56,33 +70,98 @@ void call(const Called &k, symbol *name, symbol *message, object *sender, void *
 }
 
 // An entry's clients in the walk order of its clients table, with their notify
-// methods. The first notification that finds the list older than the last change
-// of the table (or of methods anywhere) rebuilds it. One thread at a time uses the
-// list; a notification that finds it in use walks the table itself, so none waits.
-struct KeptClients {
-    std::atomic<bool> busy{false};
-    std::atomic<bool> orphaned{false};  // its entry went while it was held: its holder deletes it
-    std::atomic<uint64_t> changes{1};   // bumped after every change of the clients table
-    uint64_t built = 0;                 // the changes the list was built at
-    uint64_t methods = 0;               // the count of method changes the notify methods were found at
+// methods found at the count of method changes `methods` (kUnresolved: not yet).
+struct ClientList {
+    static constexpr uint64_t kUnresolved = ~uint64_t{0};
+    uint64_t methods = kUnresolved;
     std::vector<Called> clients;
-    Called self{};  // the registered object's own, when it is its own client
+    ClientList *next_retired = nullptr;
 };
 
-// Ends a hold of k (taken with busy).
-void let_go(KeptClients *k)
+// ---- retiring lists ---------------------------------------------------------------
+
+std::atomic<long> g_walkers{0};
+std::atomic<ClientList *> g_retired{nullptr};
+
+void push_retired(ClientList *first, ClientList *last)
 {
-    if (k->orphaned.load(std::memory_order_acquire))
-        delete k;
-    else
-        k->busy.store(false, std::memory_order_release);
+    last->next_retired = g_retired.load(std::memory_order_relaxed);
+    while (!g_retired.compare_exchange_weak(last->next_retired, first, std::memory_order_seq_cst,
+                                            std::memory_order_relaxed)) {
+    }
 }
 
-KeptClients *kept_of(reg_object *e)
+// Frees the retired lists when no walk is under way; else leaves them for later.
+void collect_retired()
+{
+    if (g_walkers.load(std::memory_order_seq_cst) != 0 || !g_retired.load(std::memory_order_relaxed)) return;
+    ClientList *taken = g_retired.exchange(nullptr, std::memory_order_seq_cst);
+    if (!taken) return;
+    if (g_walkers.load(std::memory_order_seq_cst) == 0) {
+        while (taken) delete std::exchange(taken, taken->next_retired);
+        return;
+    }
+    ClientList *last = taken;
+    while (last->next_retired) last = last->next_retired;
+    push_retired(taken, last);
+}
+
+void retire(ClientList *list)
+{
+    if (!list) return;
+    push_retired(list, list);
+    collect_retired();
+}
+
+// One walk over kept lists, for its whole length: lists read inside it stay.
+class Walk {
+public:
+    Walk() { g_walkers.fetch_add(1, std::memory_order_seq_cst); }
+    ~Walk()
+    {
+        if (g_walkers.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+            g_retired.load(std::memory_order_relaxed)) [[unlikely]]
+            collect_retired();
+    }
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
+};
+
+std::atomic<ClientList *> *list_slot(reg_object *e)
 {
     void **slot = kept_slot(e);
-    return slot ? static_cast<KeptClients *>(std::atomic_ref<void *>(*slot).load(std::memory_order_acquire))
-                : nullptr;
+    return slot ? reinterpret_cast<std::atomic<ClientList *> *>(slot) : nullptr;
+}
+static_assert(sizeof(std::atomic<ClientList *>) == sizeof(void *) &&
+              std::atomic<ClientList *>::is_always_lock_free);
+
+// The entry's list with its notify methods found at the current count of changes,
+// swapped in for the one read when that was older. Inside a Walk.
+ClientList *current_list(std::atomic<ClientList *> &slot)
+{
+    ClientList *list = slot.load(std::memory_order_seq_cst);
+    if (!list) return nullptr;
+    // Read before the look-ups: a change made while they run leaves the copy stale.
+    const uint64_t methods = ruv_answers::g_changes.load(std::memory_order_acquire);
+    if (list->methods == methods) return list;
+    auto *fresh = new (std::nothrow) ClientList;
+    if (!fresh) return list;  // each call then finds its method itself
+    try {
+        fresh->clients.reserve(list->clients.size());
+    } catch (const std::bad_alloc &) {
+        delete fresh;
+        return list;
+    }
+    for (const Called &c : list->clients) fresh->clients.push_back(called_for(c.client, methods));
+    fresh->methods = methods;
+    ClientList *expected = list;
+    if (slot.compare_exchange_strong(expected, fresh, std::memory_order_seq_cst)) {
+        retire(list);
+        return fresh;
+    }
+    // The clients changed meanwhile: this walk goes over the list it began with.
+    delete fresh;
+    return list;
 }
 
 void push_client(void *value, void *list)
@@ -90,47 +169,12 @@ void push_client(void *value, void *list)
     static_cast<std::vector<Called> *>(list)->push_back({static_cast<object *>(value), nullptr, 0, nullptr});
 }
 
-void refresh(KeptClients *k, hashtab *clients)
-{
-    // Both read before the walk and the look-ups: a change made while they run
-    // leaves the list stale for the next notification.
-    const uint64_t changes = k->changes.load(std::memory_order_acquire);
-    const uint64_t methods = ruv_answers::g_changes.load(std::memory_order_acquire);
-    if (k->built != changes) {
-        k->clients.clear();
-        ruv_hashtab_internal::each_value_locked(clients, push_client, &k->clients);
-        k->built = changes;
-    } else if (k->methods == methods) {
-        return;
-    }
-    for (Called &c : k->clients) c = called_for(c.client, methods);
-    k->methods = methods;
-}
-
-// The clients of one notification. Notifying takes no lock: attachment changes
-// on other threads must not overlap it (they run on the main thread, as almost
-// all notifications do). But a client's own notify may detach clients, end the
-// sender's registration (which frees the clients table) or free other clients, so
-// the calls run over this copy and each client is checked before it is called.
+// The clients of one notification, for the entries that keep no list: a copy of
+// the table, as a client's own notify may detach clients, end the sender's
+// registration (which frees the clients table) or free other clients. Each client
+// is checked before it is called.
 class ClientSnapshot {
 public:
-    void take(reg_object *entry)
-    {
-        if (!entry || !entry->clients) return;
-        KeptClients *k = kept_of(entry);
-        if (!k) {
-            ruv_hashtab_internal::each_value_locked(entry->clients, add_client, this);
-            return;
-        }
-        if (k->busy.exchange(true, std::memory_order_acquire)) {
-            ruv_hashtab_internal::each_value_locked(entry->clients, add_client, this);
-            return;
-        }
-        refresh(k, entry->clients);
-        for (const Called &c : k->clients) add(c);
-        let_go(k);
-    }
-
     // The clients table itself, in its walk order.
     void take_table(reg_object *entry)
     {
@@ -166,71 +210,83 @@ private:
     size_t count_ = 0;
 };
 
-// Tells the clients of entry (which has a clients table) over its kept list, held for
-// the whole walk: the list changes only when refreshed, by the thread that holds it,
-// so the walk sees the clients as they were when it began, as a copy would. An entry
-// that goes while its list is walked leaves the list to the walk to delete. False,
-// telling no one, when the entry keeps no list or another walk holds it: the caller
-// walks a copy of the table then.
+// Tells the clients of entry over its kept list, as it was when the walk began.
+// False, telling no one, when the entry keeps no list: the caller walks a copy of
+// the table then.
 bool notify_kept(reg_object *entry, symbol *name, symbol *message, object *sender, void *data)
 {
-    KeptClients *k = kept_of(entry);
-    if (!k || k->busy.exchange(true, std::memory_order_acquire)) return false;
-    refresh(k, entry->clients);
-    for (size_t i = 0; i < k->clients.size(); i++) call(k->clients[i], name, message, sender, data);
-    let_go(k);
+    std::atomic<ClientList *> *slot = list_slot(entry);
+    if (!slot) return false;
+    Walk walk;
+    ClientList *list = current_list(*slot);
+    if (!list) return false;
+    for (const Called &c : list->clients) call(c, name, message, sender, data);
     return true;
 }
 
-// The registered object x told first, as its own client.
-void notify_self(object *x, reg_object *entry, symbol *name, symbol *message, void *data)
+// Tells the clients of entry, over its kept list or a copy of its table.
+void notify_clients(reg_object *entry, symbol *name, symbol *message, object *sender, void *data)
 {
-    KeptClients *k = entry ? kept_of(entry) : nullptr;
-    if (!k || k->busy.exchange(true, std::memory_order_acquire)) {
-        call_notify(x, name, message, x, data);
-        return;
+    if (!entry || notify_kept(entry, name, message, sender, data)) return;
+    ClientSnapshot clients;
+    clients.take_table(entry);
+    clients.notify(name, message, sender, data);
+}
+
+// Whether x's registration has a client other than x: from its kept list, else its table.
+bool has_other_clients(object *x, obex_rare *rare)
+{
+    reg_object *entry = rare ? rare->regentry : nullptr;
+    if (std::atomic<ClientList *> *slot = list_slot(entry)) {
+        Walk walk;
+        if (const ClientList *list = slot->load(std::memory_order_seq_cst)) {
+            const size_t n = list->clients.size();
+            return n > 1 || (n == 1 && list->clients[0].client != x);
+        }
     }
-    const uint64_t methods = ruv_answers::g_changes.load(std::memory_order_acquire);
-    if (k->self.client != x || k->self.methods != methods) k->self = called_for(x, methods);
-    const Called self = k->self;
-    let_go(k);
-    call(self, name, message, x, data);
+    hashtab *clients = entry ? entry->clients : nullptr;
+    const long n = clients ? hashtab_getsize(clients) : 0;
+    void *self = nullptr;
+    return n > 1 ||
+           (n == 1 &&
+            (hashtab_lookup(clients, reinterpret_cast<symbol *>(x), &self) != RUV_ERR_NONE || self != x));
 }
 
 }  // namespace
 
 void ruv_registry::kept_clients_make(reg_object *e)
 {
-    void **slot = kept_slot(e);
-    if (!slot || kept_of(e)) return;
-    std::atomic_ref<void *>(*slot).store(new (std::nothrow) KeptClients, std::memory_order_release);
+    std::atomic<ClientList *> *slot = list_slot(e);
+    if (!slot || slot->load(std::memory_order_acquire)) return;
+    kept_clients_changed(e);
 }
 
 void ruv_registry::kept_clients_changed(reg_object *e)
 {
-    if (KeptClients *k = e ? kept_of(e) : nullptr) k->changes.fetch_add(1, std::memory_order_acq_rel);
+    std::atomic<ClientList *> *slot = list_slot(e);
+    if (!slot) return;
+    ClientList *fresh = new (std::nothrow) ClientList;
+    if (fresh) {
+        try {
+            if (e->clients) ruv_hashtab_internal::each_value_locked(e->clients, push_client, &fresh->clients);
+        } catch (const std::bad_alloc &) {
+            delete fresh;
+            fresh = nullptr;  // the entry's clients are walked from the table until the next change
+        }
+    }
+    retire(slot->exchange(fresh, std::memory_order_seq_cst));
 }
 
 void ruv_registry::kept_clients_free(reg_object *e)
 {
-    void **slot = kept_slot(e);
-    if (!slot) return;
-    auto *k = static_cast<KeptClients *>(std::atomic_ref<void *>(*slot).exchange(nullptr));
-    // Held by a walk on this thread (whose clients ended the registration): the walk
-    // deletes it when it is done.
-    if (k && k->busy.load(std::memory_order_acquire)) {
-        k->orphaned.store(true, std::memory_order_release);
-        return;
-    }
-    delete k;
+    if (std::atomic<ClientList *> *slot = list_slot(e))
+        retire(slot->exchange(nullptr, std::memory_order_seq_cst));
 }
 
 void ruv_registry::notify_entry_clients(reg_object *entry, symbol *name, symbol *message, object *sender,
                                         void *data)
 {
-    ClientSnapshot clients;
-    clients.take(entry);
-    clients.notify(name, message, sender, data);
+    notify_clients(entry, name, message, sender, data);
 }
 
 bool ruv_registry::notify_reaches_only_itself(object *x)
@@ -238,16 +294,7 @@ bool ruv_registry::notify_reaches_only_itself(object *x)
     if (!object_live(x)) return true;
     obex_store *st = obex_store_of_live(x);
     if (!st) return true;
-    if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
-        obex_rare *rare = obex_rare_peek(st);
-        hashtab *clients = rare && rare->regentry ? rare->regentry->clients : nullptr;
-        const long n = clients ? hashtab_getsize(clients) : 0;
-        void *self = nullptr;
-        if (n > 1 ||
-            (n == 1 &&
-             (hashtab_lookup(clients, reinterpret_cast<symbol *>(x), &self) != RUV_ERR_NONE || self != x)))
-            return false;
-    }
+    if ((st->rec.flags & OBEX_FLAG_HASCLIENTS) && has_other_clients(x, obex_rare_peek(st))) return false;
     ruvclass *c = object_class(x);
     return !(c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI));
 }
@@ -271,17 +318,13 @@ void notify_live(object *x, symbol *message, void *data)
         };
         if (st->rec.flags & OBEX_FLAG_SELFNOTIFY) {
             obex_rare *rare = obex_rare_peek(st);
-            notify_self(x, rare ? rare->regentry : nullptr, rare ? rare->reg_name : nullptr, message, data);
+            call_notify(x, rare ? rare->reg_name : nullptr, message, x, data);
             if (gone()) return;
         }
         if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
             obex_rare *rare = obex_rare_peek(st);
-            reg_object *entry = rare ? rare->regentry : nullptr;
-            if (entry && entry->clients && !notify_kept(entry, rare->reg_name, message, x, data)) {
-                ClientSnapshot clients;
-                clients.take_table(entry);
-                clients.notify(rare->reg_name, message, x, data);
-            }
+            if (reg_object *entry = rare ? rare->regentry : nullptr)
+                notify_clients(entry, rare->reg_name, message, x, data);
             if (gone()) return;
         }
         ruvclass *c = ruv_dispatch_internal::class_of(x);
