@@ -937,16 +937,66 @@ __attribute__((noinline)) outlet *pass_and_keep(outlet *x, inlet *r)
     return o;
 }
 
+// The sends of bang, int and float other than to one connection called straight:
+// an outlet that passes its numbers on, a record, the walk and the general path. Out
+// of line, so that the straight call keeps no register of its own across the call.
+
+__attribute__((noinline)) void *bang_other(outlet *x)
+{
+    if (x == nullptr || !fast(x, KIND_BANG)) return bang_general(x);
+    return bang_walk(x);
+}
+
+__attribute__((noinline)) void *int_other(outlet *x, atom_long n)
+{
+    if (x != nullptr && fast(x, KIND_INT)) return int_walk(x, n);
+    if (outlet *o = x ? kept_pass(x) : nullptr) {
+        ++t_delivery.depth;
+        outlet_int(o, n);
+        fast_end();
+        return sent();
+    }
+    inlet *r = x ? through(x) : nullptr;
+    if (!r) return int_general(x, n);
+    ++t_delivery.depth;
+    // A subpatcher's inlet passes on through its outlet.
+    if (outlet *o = pass_and_keep(x, r))
+        outlet_int(o, n);
+    else
+        inlet_int(r, n);
+    fast_end();
+    return sent();
+}
+
+__attribute__((noinline)) void *float_other(outlet *x, double v)
+{
+    if (x != nullptr && fast(x, KIND_FLOAT)) return float_walk(x, v);
+    if (outlet *o = x ? kept_pass(x) : nullptr) {
+        ++t_delivery.depth;
+        outlet_float(o, v);
+        fast_end();
+        return sent();
+    }
+    inlet *r = x ? through(x) : nullptr;
+    if (!r) return float_general(x, v);
+    ++t_delivery.depth;
+    if (outlet *o = pass_and_keep(x, r))
+        outlet_float(o, v);
+    else
+        inlet_float(r, v);
+    fast_end();
+    return sent();
+}
+
 }  // namespace
 
-// Each entry: the general path unless the fast checks pass; then the outlet's only
-// connection called straight from the outlet record, or the walk.
+// Each entry: the outlet's only connection called straight from the outlet record when
+// the fast checks pass (every hop of a chain of simple boxes), else the rest above.
 
 void *outlet_bang(outlet *x)
 {
-    if (__builtin_expect(x == nullptr || !fast(x, KIND_BANG), 0)) return bang_general(x);
-    method fn = single(x);
-    if (__builtin_expect(!fn, 0)) return bang_walk(x);
+    method fn = x ? single(x) : nullptr;
+    if (__builtin_expect(!fn || !fast(x, KIND_BANG), 0)) return bang_other(x);
     ++t_delivery.depth;
     reinterpret_cast<bang_fn>(fn)(x->fast_receiver);
     fast_end();
@@ -955,26 +1005,8 @@ void *outlet_bang(outlet *x)
 
 void *outlet_int(outlet *x, atom_long n)
 {
-    if (__builtin_expect(x == nullptr || !fast(x, KIND_INT), 0)) {
-        if (outlet *o = x ? kept_pass(x) : nullptr) {
-            ++t_delivery.depth;
-            outlet_int(o, n);
-            fast_end();
-            return sent();
-        }
-        inlet *r = x ? through(x) : nullptr;
-        if (!r) return int_general(x, n);
-        ++t_delivery.depth;
-        // A subpatcher's inlet passes on through its outlet.
-        if (outlet *o = pass_and_keep(x, r))
-            outlet_int(o, n);
-        else
-            inlet_int(r, n);
-        fast_end();
-        return sent();
-    }
-    method fn = single(x);
-    if (__builtin_expect(!fn, 0)) return int_walk(x, n);
+    method fn = x ? single(x) : nullptr;
+    if (__builtin_expect(!fn || !fast(x, KIND_INT), 0)) return int_other(x, n);
     ++t_delivery.depth;
     reinterpret_cast<long_fn>(fn)(x->fast_receiver, n);
     fast_end();
@@ -983,25 +1015,8 @@ void *outlet_int(outlet *x, atom_long n)
 
 void *outlet_float(outlet *x, double v)
 {
-    if (__builtin_expect(x == nullptr || !fast(x, KIND_FLOAT), 0)) {
-        if (outlet *o = x ? kept_pass(x) : nullptr) {
-            ++t_delivery.depth;
-            outlet_float(o, v);
-            fast_end();
-            return sent();
-        }
-        inlet *r = x ? through(x) : nullptr;
-        if (!r) return float_general(x, v);
-        ++t_delivery.depth;
-        if (outlet *o = pass_and_keep(x, r))
-            outlet_float(o, v);
-        else
-            inlet_float(r, v);
-        fast_end();
-        return sent();
-    }
-    method fn = single(x);
-    if (__builtin_expect(!fn, 0)) return float_walk(x, v);
+    method fn = x ? single(x) : nullptr;
+    if (__builtin_expect(!fn || !fast(x, KIND_FLOAT), 0)) return float_other(x, v);
     ++t_delivery.depth;
     reinterpret_cast<float_fn>(fn)(x->fast_receiver, v);
     fast_end();
