@@ -5,7 +5,10 @@ if(CMAKE_SOURCE_DIR STREQUAL CMAKE_BINARY_DIR)
     message(FATAL_ERROR "Build Ruv out of the source tree, e.g. `make run` (build/release) or `make test` (build/test).")
 endif()
 
-option(RUV_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# ON: AddressSanitizer and UndefinedBehaviorSanitizer; "thread": ThreadSanitizer, for
+# the tests of code that other threads read while one changes it (a folder of its own,
+# as the two cannot be mixed).
+set(RUV_SANITIZE OFF CACHE STRING "Build everything with sanitizers: OFF, ON (address and undefined) or thread")
 option(RUV_USE_CCACHE "Use ccache as the compiler launcher when it is installed" ON)
 option(RUV_WERROR "Turn warnings in our own code into errors" OFF)
 
@@ -54,7 +57,10 @@ file(MAKE_DIRECTORY "${RUV_SHARE_DIR}")
 
 # Sanitizers cover everything that is compiled or linked here (the toolkit too), so
 # that a fault is caught wherever the faulty pointer travels.
-if(RUV_SANITIZE)
+if(RUV_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(RUV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()

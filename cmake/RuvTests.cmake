@@ -38,7 +38,10 @@ endif()
 # address near 0), and the leak check at exit then crashes on it ("Tracer caught
 # signal 11"). The URL streams load libcurl that way, and GnuTLS with it, whose
 # thread-local state the main thread comes to use.
-if(RUV_SANITIZE)
+if(RUV_SANITIZE STREQUAL "thread")
+    set(RUV_ASAN_OPTIONS "")
+    set(RUV_UBSAN_OPTIONS "")
+elseif(RUV_SANITIZE)
     set(RUV_ASAN_OPTIONS "halt_on_error=1:detect_leaks=${ruv_detect_leaks}:detect_stack_use_after_return=1:check_initialization_order=1:intercept_tls_get_addr=0")
     set(RUV_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1")
 else()

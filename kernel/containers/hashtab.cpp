@@ -1,9 +1,7 @@
 // Hash table: odd slot counts, one linked list of entries per slot made on first
 // store, freeing of values by the table's and the entries' ownership flags,
 // notifications to attached clients, and the "hashtab" and "hashtab_entry" classes.
-#include "kernel/objects/object_registry.h"
 #include "ruv/hashtab.h"
-#include "kernel/containers/hashtab_internal.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -11,7 +9,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/containers/hashtab_internal.h"
 #include "kernel/objects/object_internal.h"
+#include "kernel/objects/object_registry.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/object.h"
@@ -161,7 +161,8 @@ ruv_err store(hashtab *x, symbol *key, void *value, long flags, bool safe)
             if (entry && entry->key == key) {
                 old = entry->value;
                 oldflags = entry->flags;
-                entry->value = value;
+                // Released: a method table's entries are read without a lock.
+                __atomic_store_n(&entry->value, value, __ATOMIC_RELEASE);
                 if (!safe) entry->flags = flags;
                 newflags = entry->flags;
                 replaced = true;

@@ -204,10 +204,12 @@ void link_between(linklist *x, llelem *e, llelem *prev, llelem *next)
 {
     e->prev = prev;
     e->next = next;
+    // Released: the read-only lists of method tables are walked without a lock while
+    // a method is added.
     if (prev)
-        prev->next = e;
+        __atomic_store_n(&prev->next, e, __ATOMIC_RELEASE);
     else
-        x->head = e;
+        __atomic_store_n(&x->head, e, __ATOMIC_RELEASE);
     if (next)
         next->prev = e;
     else

@@ -72,6 +72,20 @@ std::mutex g_lists_mutex;
 // Never destroyed, so that outgrown lists stay reachable until the process ends.
 std::unordered_map<messlist *, ListInfo> &g_list_capacity = *new std::unordered_map<messlist *, ListInfo>;
 constexpr long kInitialListCapacity = 16;  // most classes never outgrow it
+// Method objects a class replaced, freed with the class. Never destroyed, as the
+// lists above.
+std::unordered_map<ruvclass *, std::vector<object *>> &g_replaced =
+    *new std::unordered_map<ruvclass *, std::vector<object *>>;
+
+void keep_replaced(ruvclass *c, object *mo)
+{
+    std::lock_guard<std::mutex> lock(g_lists_mutex);
+    try {
+        g_replaced[c].push_back(mo);
+    } catch (const std::bad_alloc &) {
+        // Kept by no one: it leaks rather than be freed under a reader.
+    }
+}
 
 // Classes whose method objects are still to be made: the selectors in the order
 // they were added (their entries are in the method list), the method properties
@@ -487,6 +501,29 @@ struct KnownList {
 thread_local KnownList t_known_list;
 std::atomic<uint64_t> g_lists_generation{1};
 
+// Gives c a fresh copy of its list with room for `capacity` entries, and the
+// outgrown list is no longer looked up in; it stays (for the instances that point
+// into it and the look-ups reading it) until class_free. Called with
+// g_lists_mutex held.
+messlist *copy_list(ruvclass *c, long capacity, std::unordered_map<messlist *, ListInfo>::iterator it)
+{
+    auto *fresh = static_cast<messlist *>(sysmem_newptrclear(capacity * (long)sizeof(messlist)));
+    if (!fresh) return nullptr;
+    if (c->mlist) memcpy(fresh, c->mlist, (size_t)c->messcount * sizeof(messlist));
+    if (it != g_list_capacity.end() && it->second.owner == c)
+        std::vector<ListInfo::Slot>().swap(it->second.index);
+    g_list_capacity[fresh] = {capacity, c, {}, 1};
+    return fresh;
+}
+
+// Look-ups on other threads read the list while methods are added: a list (and each
+// entry's selector, the last field of an entry written) is published with a release
+// store, and read with acquire loads (scan_list).
+void publish_list(ruvclass *c, messlist *list)
+{
+    __atomic_store_n(&c->mlist, list, __ATOMIC_RELEASE);
+}
+
 // Room for one more entry at the end of the class's method list.
 bool grow_list(ruvclass *c)
 {
@@ -502,16 +539,42 @@ bool grow_list(ruvclass *c)
         return true;
     }
     long fresh_capacity = c->messcount < kInitialListCapacity ? kInitialListCapacity : c->messcount * 2;
-    auto *fresh = static_cast<messlist *>(sysmem_newptrclear(fresh_capacity * (long)sizeof(messlist)));
+    messlist *fresh = copy_list(c, fresh_capacity, it);
     if (!fresh) return false;
-    if (c->mlist) memcpy(fresh, c->mlist, (size_t)c->messcount * sizeof(messlist));
-    // The outgrown list is no longer looked up in.
-    if (it != g_list_capacity.end() && it->second.owner == c)
-        std::vector<ListInfo::Slot>().swap(it->second.index);
-    g_list_capacity[fresh] = {fresh_capacity, c, {}, 1};
-    c->mlist = fresh;
+    publish_list(c, fresh);
     known = {c, fresh, fresh_capacity, generation};
     return true;
+}
+
+// Replaces the entry at `at` of c's list. A look-up reading the list meanwhile must
+// see the old entry or the new one whole, never the new function with the old
+// types: the class gets a copy with the new entry, published as one pointer.
+bool replace_entry(ruvclass *c, long at, const messlist &entry)
+{
+    std::lock_guard<std::mutex> lock(g_lists_mutex);
+    auto it = g_list_capacity.find(c->mlist);
+    const long capacity =
+        it != g_list_capacity.end() && it->second.owner == c && it->second.capacity > c->messcount
+            ? it->second.capacity
+            : c->messcount + 1;
+    messlist *fresh = copy_list(c, capacity, it);
+    if (!fresh) return false;
+    fresh[at] = entry;
+    publish_list(c, fresh);
+    return true;
+}
+
+// Puts entry at the end of c's list, which has room for it (grow_list): the end
+// marker after it first, the selector last.
+void append_entry(ruvclass *c, const messlist &entry)
+{
+    messlist *list = c->mlist;
+    const long at = c->messcount - 1;
+    memset(&list[at + 1], 0, sizeof(messlist));
+    list[at].fn = entry.fn;
+    memcpy(list[at].types, entry.types, sizeof entry.types);
+    __atomic_store_n(&list[at].sel, entry.sel, __ATOMIC_RELEASE);
+    __atomic_store_n(&c->messcount, c->messcount + 1, __ATOMIC_RELEASE);
 }
 
 constexpr long kListIndexFrom = 32;  // entries; shorter lists are walked
@@ -715,6 +778,10 @@ method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[
             ruv_answers::changed();
         }
     } announce{c};
+    // Held throughout: a look-up on another thread that makes the class's method
+    // objects between the question whether they wait and the pending method's
+    // registration would leave that method without its object for good.
+    std::lock_guard<std::recursive_mutex> hold(g_pending_mutex);
     const Names &n = names();
     const bool wait = can_wait(c);
     // Methods added eagerly keep their order after the ones still pending.
@@ -733,12 +800,10 @@ method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[
         // A long list says whether it has room as it is searched.
         bool room = false;
         if (messlist *in_place = find_in_list(c, sel, &room)) {
-            *in_place = entry;
+            placed = replace_entry(c, in_place - c->mlist, entry);
             existed = true;
         } else if (room || grow_list(c)) {
-            c->mlist[c->messcount - 1] = entry;
-            memset(&c->mlist[c->messcount], 0, sizeof(messlist));
-            c->messcount++;
+            append_entry(c, entry);
         } else {
             placed = false;
         }
@@ -757,10 +822,14 @@ method_object *add_method(ruvclass *c, symbol *sel, method fn, const char types[
         mo->overridden = 1;
     }
     methods = extra_table(c, n.methods, true, 101);
-    if (!methods || hashtab_store(methods, sel, mo) != RUV_ERR_NONE) {
+    // The method object replaced may be in the hands of a look-up on another thread:
+    // it is kept until the class goes.
+    if (!methods ||
+        (old ? hashtab_store_safe(methods, sel, mo) : hashtab_store(methods, sel, mo)) != RUV_ERR_NONE) {
         object_free(mo);
         return nullptr;
     }
+    if (old && old != mo) keep_replaced(c, static_cast<object *>(old));
     return mo;
 }
 
@@ -937,6 +1006,7 @@ ruv_err class_free(ruvclass *c)
 {
     if (!c) return RUV_ERR_INVALID_PTR;
     if (jbox_forget_class) jbox_forget_class(c);
+    std::vector<object *> replaced;
     {
         std::lock_guard<std::recursive_mutex> lock(g_pending_mutex);
         if (g_pending.erase(c)) g_pending_count.fetch_sub(1, std::memory_order_release);
@@ -944,6 +1014,10 @@ ruv_err class_free(ruvclass *c)
     {
         std::lock_guard<std::mutex> lock(g_lists_mutex);
         g_lists_generation.fetch_add(1, std::memory_order_acq_rel);
+        if (auto r = g_replaced.find(c); r != g_replaced.end()) {
+            replaced.swap(r->second);
+            g_replaced.erase(r);
+        }
         // The current list and every list the class outgrew.
         for (auto it = g_list_capacity.begin(); it != g_list_capacity.end();) {
             if (it->second.owner == c) {
@@ -955,6 +1029,7 @@ ruv_err class_free(ruvclass *c)
         }
     }
     c->mlist = nullptr;
+    for (object *mo : replaced) object_free(mo);
     // A class freed while registered leaves its namespace, so that no look-up finds the
     // freed record and the name can be registered again.
     if (g_namespaces && c->name && c->extras && !object_isnogood(c->extras)) {

@@ -105,10 +105,12 @@ messlist *fastmess_table(hashtab *methodobjects, symbol *selector)
             &t->slots[reinterpret_cast<uintptr_t>(selector) % static_cast<uint64_t>(t->slotcount)],
             __ATOMIC_ACQUIRE);
     if (list && list->locktype == LINKLIST_LOCK_MUTEX && __atomic_load_n(&list->readonly, __ATOMIC_ACQUIRE)) {
-        for (llelem *e = list->head; e; e = e->next) {
+        // Entries are linked in with release stores while look-ups run (linklist.cpp).
+        for (llelem *e = __atomic_load_n(&list->head, __ATOMIC_ACQUIRE); e;
+             e = __atomic_load_n(&e->next, __ATOMIC_ACQUIRE)) {
             auto *entry = static_cast<hashtab_entry *>(e->thing);
             if (entry && entry->key == selector) {
-                found = entry->value;
+                found = __atomic_load_n(&entry->value, __ATOMIC_ACQUIRE);
                 break;
             }
         }
@@ -751,7 +753,8 @@ method zgetfn(void *vx, symbol *selector)
     if (memo.cls == c && memo.selector == selector && memo.changes == now) return nullptr;
     // Only the function is wanted: a class whose method objects are still to be made
     // answers from its list, which holds the same entries, without making them.
-    messlist *m = !ruv_dispatch_internal::method_table(c) && c->messcount > CLASS_FASTMESS_SCAN_LIMIT
+    messlist *m = !ruv_dispatch_internal::method_table(c) &&
+                          ruv_dispatch_internal::mess_count(c) > CLASS_FASTMESS_SCAN_LIMIT
                       ? ruv_dispatch_internal::scan_list(c, selector)
                       : fastmess(c, selector);
     if (m) return m->fn;

@@ -46,6 +46,22 @@ inline int64_t class_flags(const ruvclass *c)
     return __atomic_load_n(&c->flags, __ATOMIC_ACQUIRE);
 }
 
+// An entry's selector, written last when a method is added while look-ups run.
+inline symbol *entry_sel(const messlist &m)
+{
+    return __atomic_load_n(&m.sel, __ATOMIC_ACQUIRE);
+}
+
+// The class's method list and its count of entries, which another thread may grow.
+inline messlist *method_list(const ruvclass *c)
+{
+    return __atomic_load_n(&c->mlist, __ATOMIC_ACQUIRE);
+}
+inline long mess_count(const ruvclass *c)
+{
+    return __atomic_load_n(&c->messcount, __ATOMIC_RELAXED);
+}
+
 // Entries found in read-only method-object tables, per thread, with the count of
 // changes then: a class of many methods (the application object's) answers a
 // selector it answered before with one comparison instead of a division and a walk
@@ -101,19 +117,21 @@ inline hashtab *method_table(const ruvclass *c)
 inline bool answers_from_table(const ruvclass *c)
 {
     return method_table(c) &&
-           (c->messcount > CLASS_FASTMESS_SCAN_LIMIT || (class_flags(c) & CLASS_FLAG_METHODOBJECTS_ONLY));
+           (mess_count(c) > CLASS_FASTMESS_SCAN_LIMIT || (class_flags(c) & CLASS_FLAG_METHODOBJECTS_ONLY));
 }
 
 inline messlist *scan_list(const ruvclass *c, symbol *selector)
 {
-    messlist *m = c->mlist;
+    messlist *m = method_list(c);
     if (!m || !selector) return nullptr;
     // Two entries a round: the list ends with an entry whose selector is null.
     for (++m;; m += 2) {
-        if (m[0].sel == selector) return m;
-        if (!m[0].sel) return nullptr;
-        if (m[1].sel == selector) return m + 1;
-        if (!m[1].sel) return nullptr;
+        symbol *s0 = entry_sel(m[0]);
+        if (s0 == selector) return m;
+        if (!s0) return nullptr;
+        symbol *s1 = entry_sel(m[1]);
+        if (s1 == selector) return m + 1;
+        if (!s1) return nullptr;
     }
 }
 
@@ -127,14 +145,14 @@ messlist *fastmess_first(ruvclass *c, symbol *selector);
 // its method objects are made.
 inline bool looks_up_by_table(const ruvclass *c)
 {
-    return c->messcount > CLASS_FASTMESS_SCAN_LIMIT || answers_from_table(c);
+    return mess_count(c) > CLASS_FASTMESS_SCAN_LIMIT || answers_from_table(c);
 }
 
 // class_fastmess for a class known to be non-null.
 inline messlist *fastmess(const ruvclass *c, symbol *selector)
 {
     if (answers_from_table(c)) return fastmess_kept(method_table(c), selector);
-    if (!method_table(c) && c->messcount > CLASS_FASTMESS_SCAN_LIMIT)
+    if (!method_table(c) && mess_count(c) > CLASS_FASTMESS_SCAN_LIMIT)
         return fastmess_first(const_cast<ruvclass *>(c), selector);
     return scan_list(c, selector);
 }
@@ -155,7 +173,7 @@ messlist *own_entry_to_call(object *x, ruvclass *c, symbol *selector);
 inline bool own_entry_lists(const ruvclass *c)
 {
     return !(class_flags(c) & (CLASS_FLAG_OBJECT_METHODS | CLASS_FLAG_METHODOBJECTS_ONLY)) &&
-           !method_table(c) && c->messcount > CLASS_FASTMESS_SCAN_LIMIT;
+           !method_table(c) && mess_count(c) > CLASS_FASTMESS_SCAN_LIMIT;
 }
 
 // A message without arguments whose selector may name a registered object ("o..."):
