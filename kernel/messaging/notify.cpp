@@ -11,9 +11,10 @@
 // freed once no walk can hold it: every walk counts itself in a count of walkers
 // before it reads the entry's list, and retired lists go only when the count is
 // seen at zero after they were taken off the retired stack (a walk that read one
-// before it was swapped out had counted itself by then). That is the simplest
-// sound scheme for walks as short as these; the last walker to leave frees what
-// the walks themselves retired.
+// before it was swapped out had counted itself by then); a walk inside another on
+// the same thread is covered by the outer one. That is the simplest sound scheme for
+// walks as short as these; the last walker to leave frees what the walks themselves
+// retired.
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -113,13 +114,20 @@ void retire(ClientList *list)
     collect_retired();
 }
 
+// Walks under way on this thread: only the outermost counts itself in g_walkers, as
+// clients' notify methods notify in turn.
+__attribute__((tls_model("initial-exec"))) thread_local unsigned t_walk_depth = 0;
+
 // One walk over kept lists, for its whole length: lists read inside it stay.
 class Walk {
 public:
-    Walk() { g_walkers.fetch_add(1, std::memory_order_seq_cst); }
+    Walk()
+    {
+        if (t_walk_depth++ == 0) g_walkers.fetch_add(1, std::memory_order_seq_cst);
+    }
     ~Walk()
     {
-        if (g_walkers.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+        if (--t_walk_depth == 0 && g_walkers.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
             g_retired.load(std::memory_order_relaxed)) [[unlikely]]
             collect_retired();
     }
