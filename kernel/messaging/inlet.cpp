@@ -277,14 +277,15 @@ ruv_err object_obex_set_sneaky(object *x, obex_store *store)
         if (!store) return RUV_ERR_NONE;
         first = obex_container_new(x);
         if (!first) return RUV_ERR_GENERIC;
-        x->inlets = first;
+        // Released: a notification on another thread may look for the store meanwhile.
+        __atomic_store_n(&x->inlets, first, __ATOMIC_RELEASE);
     }
     if (store && first->obex && first->obex != store) {
         error("object_obex_set_sneaky: already existing outlet object %s for %s",
               object_classname(first->obex)->name, object_classname(x)->name);
         return RUV_ERR_GENERIC;
     }
-    first->obex = store;
+    __atomic_store_n(&first->obex, store, __ATOMIC_RELEASE);
     return RUV_ERR_NONE;
 }
 

@@ -309,6 +309,12 @@ bool ruv_registry::notify_reaches_only_itself(object *x)
 
 namespace {
 
+// The flags of a store's record, which another thread may change (attaching).
+int32_t record_flags(obex_store *st)
+{
+    return std::atomic_ref<int32_t>(st->rec.flags).load(std::memory_order_acquire);
+}
+
 // Tells x (found live), then, while x is a box object that is not a user-interface
 // object, its box in the same way. x is tested again after each step that ran
 // callbacks, which may have freed it, unless no object has been freed since.
@@ -324,12 +330,12 @@ void notify_live(object *x, symbol *message, void *data)
             removals = now;
             return !object_live(x) || !(st = obex_store_of_live(x));
         };
-        if (st->rec.flags & OBEX_FLAG_SELFNOTIFY) {
+        if (record_flags(st) & OBEX_FLAG_SELFNOTIFY) {
             obex_rare *rare = obex_rare_peek(st);
             call_notify(x, rare ? rare->reg_name : nullptr, message, x, data);
             if (gone()) return;
         }
-        if (st->rec.flags & OBEX_FLAG_HASCLIENTS) {
+        if (record_flags(st) & OBEX_FLAG_HASCLIENTS) {
             obex_rare *rare = obex_rare_peek(st);
             if (reg_object *entry = rare ? rare->regentry : nullptr)
                 notify_clients(entry, rare->reg_name, message, x, data);

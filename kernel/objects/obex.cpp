@@ -307,7 +307,7 @@ method find_notify(object *x)
 method lookup_notify(object *x)
 {
     ruvclass *c = ruv_dispatch_internal::class_of(x);
-    if (!c || (c->flags & CLASS_FLAG_OBJECT_METHODS)) return find_notify(x);
+    if (!c || (ruv_dispatch_internal::class_flags(c) & CLASS_FLAG_OBJECT_METHODS)) return find_notify(x);
     struct Kept {
         ruvclass *c = nullptr;
         uint64_t changes = 0;
@@ -387,7 +387,7 @@ ruv_err object_obex_set(void *xv, obex_store *store)
     if (c->obexoffset > 0) {
         obex_store **field = obex_offset_field(x, c);
         if (!field) return RUV_ERR_GENERIC;
-        *field = store;
+        __atomic_store_n(field, store, __ATOMIC_RELEASE);
         return RUV_ERR_NONE;
     }
     if (c->smallheader || c->obexoffset < 0) return RUV_ERR_GENERIC;

@@ -50,12 +50,15 @@ inline obex_store *obex_store_of_live(object *x)
     const messlist *m = x->mlist;
     const ruvclass *c = m ? reinterpret_cast<const ruvclass *>(m[-1].sel) : nullptr;
     if (!c) return nullptr;
+    // Acquired: the store may be made on another thread (attaching) while x is notified.
     if (c->obexoffset > 0) {
         obex_store **field = obex_offset_field(x, c);
-        return field ? *field : nullptr;
+        return field ? __atomic_load_n(field, __ATOMIC_ACQUIRE) : nullptr;
     }
-    if (c->obexoffset < 0 || c->smallheader || !x->inlets) return nullptr;
-    return reinterpret_cast<obex_container *>(x->inlets)->obex;
+    if (c->obexoffset < 0 || c->smallheader) return nullptr;
+    inlet *first = __atomic_load_n(&x->inlets, __ATOMIC_ACQUIRE);
+    return first ? __atomic_load_n(&reinterpret_cast<obex_container *>(first)->obex, __ATOMIC_ACQUIRE)
+                 : nullptr;
 }
 
 // What x's "#S" and "#P" answer (null when x has no store), read in one pass over the

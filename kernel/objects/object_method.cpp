@@ -450,7 +450,7 @@ method object_getmethod(void *vx, symbol *selector)
     const uint32_t kind = kind_of(x);
     ruvclass *c = class_of(x);
     if (kind == RUV_KIND_OBEX) {
-        if (c && c->mlist && selector != syms().free) {
+        if (c && ruv_dispatch_internal::method_list(c) && selector != syms().free) {
             if (messlist *m = own_entry_to_call(x, c, selector); m && m->fn) return m->fn;
         }
         method fn = class_method(c, selector);
