@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/messaging/registry_internal.h"
+#include "kernel/objects/object_internal.h"
 #include "ruv/class.h"
 #include "ruv/hashtab.h"
 #include "ruv/linklist.h"
@@ -237,6 +238,8 @@ ruv_err object_detach_byptr(void *client, void *x)
 
 ruv_err object_obex_autostimulate_set(void *x, long on)
 {
+    // The word standing for a store says it too: every box hears of itself.
+    if (object_live(x) && obex_place_set_heard(static_cast<object *>(x), on != 0)) return RUV_ERR_NONE;
     obex_store *st = object_obex_enforce(x);
     if (!st) return RUV_ERR_GENERIC;
     record_flags_set(st, OBEX_FLAG_SELFNOTIFY, on != 0);

@@ -301,8 +301,8 @@ bool ruv_registry::notify_reaches_only_itself(object *x)
 {
     if (!object_live(x)) return true;
     obex_store *st = obex_store_of_live(x);
-    if (!st) return true;
-    if ((st->rec.flags & OBEX_FLAG_HASCLIENTS) && has_other_clients(x, obex_rare_peek(st))) return false;
+    if (!st && !obex_place_word_of_live(x)) return true;
+    if (st && (st->rec.flags & OBEX_FLAG_HASCLIENTS) && has_other_clients(x, obex_rare_peek(st))) return false;
     ruvclass *c = object_class(x);
     return !(c && (c->flags & CLASS_FLAG_BOX) && !(c->flags & CLASS_FLAG_UI));
 }
@@ -322,7 +322,26 @@ void notify_live(object *x, symbol *message, void *data)
 {
     for (;;) {
         obex_store *st = obex_store_of_live(x);
-        if (!st) return;
+        if (!st) {
+            // The word standing for a store holds no clients, but may say that the
+            // object hears of itself, and name its box.
+            uintptr_t word = obex_place_word_of_live(x);
+            if (!word) return;
+            if (word & ruv_obex_place::kHeard) {
+                const uint64_t removals = object_registry_removals();
+                notify_self(x, nullptr, nullptr, message, data);
+                if (object_registry_removals() != removals && !object_live(x)) return;
+                word = obex_place_word_of_live(x);
+            }
+            ruvclass *c = ruv_dispatch_internal::class_of(x);
+            if (!c || !(c->flags & CLASS_FLAG_BOX) || (c->flags & CLASS_FLAG_UI)) return;
+            // A store may have taken the word's place while the object heard.
+            obex_store *now = word ? nullptr : obex_store_of_live(x);
+            object *box = word ? obex_place_box(x, word) : now ? obex_box_of(now) : nullptr;
+            if (!box || box == x || !object_live(box)) return;
+            x = box;
+            continue;
+        }
         uint64_t removals = object_registry_removals();
         const auto gone = [&] {
             const uint64_t now = object_registry_removals();

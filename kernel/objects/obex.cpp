@@ -88,7 +88,10 @@ constexpr int32_t FLAG_SHARED_INHERITAB = 0x20000;
 // a method that is there is found quickly again, while a missing one is sought
 // through the whole method list.
 constexpr int32_t FLAG_NO_NOTIFY = 0x40000;
-constexpr int32_t PRIVATE_FLAGS = FLAG_PATCHER_SCHEDULER | FLAG_SHARED_INHERITAB | FLAG_NO_NOTIFY;
+// The rare block keeps the box's first "#P" (box_patcher).
+constexpr int32_t FLAG_BOX_PATCHER_KEPT = 0x80000;
+constexpr int32_t PRIVATE_FLAGS =
+    FLAG_PATCHER_SCHEDULER | FLAG_SHARED_INHERITAB | FLAG_NO_NOTIFY | FLAG_BOX_PATCHER_KEPT;
 
 int32_t flags_of(obex_store *st)
 {
@@ -267,13 +270,38 @@ void stop_following_patcher(obex_store *st)
     change_flags(st, FLAG_PATCHER_SCHEDULER, false);
 }
 
-// What the store's patcher ("#P") holds in its own "#S" slot, or null.
-object *held_by_patcher(obex_store *st)
+// What a patcher holds in its own "#S" slot, or null.
+object *held_by(object *patcher)
 {
-    object *patcher = st->rec.slot_patcher;
     obex_store *pst = object_live(patcher) ? store_of(patcher) : nullptr;
     obex_rare *rare = pst && object_live(pst) ? obex_rare_of(pst, 0) : nullptr;
     return rare ? rare->slot_scheduler : nullptr;
+}
+
+// A box (x, its "#B" itself) being given another "#P" keeps the one it had for the
+// objects made in it that answer their own "#P" from it. False when memory runs out.
+bool keep_box_patcher(object *x, obex_store *st)
+{
+    if (shared_key_value(st, false) != x || (flags_of(st) & FLAG_BOX_PATCHER_KEPT)) return true;
+    obex_rare *rare = obex_rare_of(st, 1);
+    if (!rare) return false;
+    rare->box_patcher = st->rec.slot_patcher;
+    change_flags(st, FLAG_BOX_PATCHER_KEPT, true);
+    return true;
+}
+
+// The "#P" the objects made in a box (with a store of its own) answer from it.
+object *patcher_given_by_box(obex_store *st)
+{
+    if (!(flags_of(st) & FLAG_BOX_PATCHER_KEPT)) return st->rec.slot_patcher;
+    obex_rare *rare = obex_rare_of(st, 0);
+    return rare ? rare->box_patcher : nullptr;
+}
+
+// What the store's patcher ("#P") holds in its own "#S" slot, or null.
+object *held_by_patcher(obex_store *st)
+{
+    return held_by(st->rec.slot_patcher);
 }
 
 // What the patcher's own "#S" slot holds, while the store follows it.
@@ -322,7 +350,171 @@ method lookup_notify(object *x)
     return fn;
 }
 
+// ---- the word that stands for a store ----------------------------------------------
+
+using namespace ruv_obex_place;
+
+object *word_pointer(uintptr_t word)
+{
+    return reinterpret_cast<object *>(word & ~kTags);
+}
+
+// The field of x (of class c) that may hold a tagged word, or null.
+uintptr_t *word_field(object *x, const ruvclass *c)
+{
+    return reinterpret_cast<uintptr_t *>(obex_offset_field(x, c));
+}
+
+// The word standing for a fresh store given "#P" and "#B", or 0 when a store must be
+// made: a box whose own "#P" is not the patcher given, or a pointer with low bits set.
+uintptr_t fresh_word(object *patcher, object *box)
+{
+    const auto p = reinterpret_cast<uintptr_t>(patcher);
+    const auto b = reinterpret_cast<uintptr_t>(box);
+    if ((p | b) & kTags) return 0;
+    if (!box) return p | kPatcher;
+    return obex_place_patcher(b | kInBox) == patcher ? b | kInBox : 0;
+}
+
+// The store made from x's tagged word (kept in field) and put in its place, or the
+// store another thread put there first; null only when memory runs out.
+obex_store *inflate(object *x, uintptr_t *field)
+{
+    std::atomic_ref<uintptr_t> place(*field);
+    uintptr_t word = place.load(std::memory_order_acquire);
+    while (word & kForm) {
+        obex_store *st = obex_store_new();
+        if (!st) return nullptr;
+        obex_store_fresh_place(st, obex_place_patcher(word), obex_place_box(x, word));
+        if (word & kFollows) change_flags(st, FLAG_PATCHER_SCHEDULER, true);
+        if (word & kHeard) change_flags(st, OBEX_FLAG_SELFNOTIFY, true);
+        if (place.compare_exchange_strong(word, reinterpret_cast<uintptr_t>(st), std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+            return st;
+        // The word changed meanwhile (the follow bit, or another thread's store).
+        object_free(st);
+    }
+    return reinterpret_cast<obex_store *>(word);
+}
+
+// Stores "#P" or "#B" of x in its word when the word can say it, as the store would
+// hold it; false when a store must be made for it.
+bool word_store(object *x, Slot kind, object *value)
+{
+    if (kind != Slot::patcher && kind != Slot::box) return false;
+    if (reinterpret_cast<uintptr_t>(value) & kTags) return false;
+    std::atomic_ref<uintptr_t> place(*word_field(x, class_of(x)));
+    uintptr_t word = place.load(std::memory_order_acquire);
+    for (;;) {
+        if (!(word & kForm)) return false;  // a store took its place
+        uintptr_t next = 0;
+        if (kind == Slot::patcher) {
+            if (value == obex_place_patcher(word)) return true;
+            // A new patcher of an object that follows its patcher's scheduler keeps
+            // the scheduler it answered so far, which only a store can hold.
+            // A box keeps its first patcher for the objects made in it, in a store.
+            if ((word & kForm) != kPatcher || (word & kFollows)) return false;
+            next = reinterpret_cast<uintptr_t>(value) | (word & kTags);
+        } else {
+            object *patcher = obex_place_patcher(word);
+            if (value == obex_place_box(x, word)) return true;
+            if (reinterpret_cast<uintptr_t>(patcher) & kTags) return false;
+            const uintptr_t kept = word & (kFollows | kHeard);
+            if (!value)
+                next = reinterpret_cast<uintptr_t>(patcher) | kPatcher | kept;
+            else if (value == x)
+                next = reinterpret_cast<uintptr_t>(patcher) | kPatcherSelfBox | kept;
+            else if (obex_place_patcher(reinterpret_cast<uintptr_t>(value) | kInBox) == patcher)
+                next = reinterpret_cast<uintptr_t>(value) | kInBox | kept;
+            else
+                return false;
+        }
+        if (place.compare_exchange_weak(word, next, std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    }
+}
+
+// What object_obex_lookup answers for the keys of x's word.
+ruv_err word_lookup(object *x, uintptr_t word, Slot kind, object **value)
+{
+    object *found = nullptr;
+    switch (kind) {
+        case Slot::none:
+            return RUV_ERR_GENERIC;
+        case Slot::patcher:
+            found = obex_place_patcher(word);
+            break;
+        case Slot::box:
+            found = obex_place_box(x, word);
+            break;
+        case Slot::scheduler:
+            if (word & kFollows) found = held_by(obex_place_patcher(word));
+            break;
+        default:
+            break;
+    }
+    if (value) *value = found;
+    return RUV_ERR_NONE;
+}
+
 }  // namespace
+
+object *obex_place_box(object *x, uintptr_t word)
+{
+    if ((word & kForm) == kInBox) return word_pointer(word);
+    return (word & kForm) == kPatcherSelfBox ? x : nullptr;
+}
+
+namespace {
+
+// Sets or clears a bit of x's word; false when x has no word (or a store took its place).
+bool set_word_bit(object *x, uintptr_t bit, bool on)
+{
+    if (!obex_place_word_of_live(x)) return false;
+    std::atomic_ref<uintptr_t> place(*word_field(x, class_of(x)));
+    uintptr_t word = place.load(std::memory_order_acquire);
+    while (word & kForm) {
+        const uintptr_t next = on ? word | bit : word & ~bit;
+        if (place.compare_exchange_weak(word, next, std::memory_order_acq_rel, std::memory_order_acquire))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool obex_place_set_heard(object *x, bool on)
+{
+    return set_word_bit(x, kHeard, on);
+}
+
+bool obex_place_set_follows(object *x, bool on)
+{
+    return set_word_bit(x, kFollows, on);
+}
+
+object *obex_place_patcher(uintptr_t word)
+{
+    // A box's own word never stands in a box, but the walk is bounded all the same.
+    for (int depth = 0; depth < 4; ++depth) {
+        if ((word & kForm) == kPatcher || (word & kForm) == kPatcherSelfBox) return word_pointer(word);
+        if ((word & kForm) != kInBox) return nullptr;
+        object *box = word_pointer(word);
+        if (!object_live(box)) return nullptr;
+        if (obex_store *st = store_of(box)) return patcher_given_by_box(st);
+        word = obex_place_word_of_live(box);
+    }
+    return nullptr;
+}
+
+bool obex_place_fresh(object *x, ruvclass *c, object *patcher, object *box)
+{
+    uintptr_t *field = word_field(x, c);
+    const uintptr_t word = field ? fresh_word(patcher, box) : 0;
+    if (!word) return false;
+    *field = word;
+    return true;
+}
 
 // ---- store record and place -------------------------------------------------------
 
@@ -399,6 +591,8 @@ obex_store *object_obex_enforce(void *x)
     if (!object_live(x)) return nullptr;
     if (obex_store *st = store_of(static_cast<object *>(x))) return st;
     ruvclass *c = class_of(static_cast<object *>(x));
+    if (obex_place_word_of_live(static_cast<object *>(x)))
+        return inflate(static_cast<object *>(x), word_field(static_cast<object *>(x), c));
     if (!c || c->obexoffset < 0 || (c->smallheader && c->obexoffset <= 0)) return nullptr;
     obex_store *st = obex_store_new();
     if (!st) return nullptr;
@@ -415,9 +609,12 @@ ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
 {
     if (!key) return RUV_ERR_INVALID_PTR;
     if (key == keys().attributes && object_live(x)) ruv_attr_deferred::realize(static_cast<object *>(x));
+    const Slot kind = slot_kind(key);
+    if (object_live(x) && obex_place_word_of_live(static_cast<object *>(x)) &&
+        word_store(static_cast<object *>(x), kind, value))
+        return RUV_ERR_NONE;
     obex_store *st = object_obex_enforce(x);
     if (!st) return RUV_ERR_GENERIC;
-    const Slot kind = slot_kind(key);
     if (kind == Slot::inheritab) {
         // Replacing frees the old value as the table would; storing it again keeps it.
         obex_rare *rare = obex_rare_of(st, flags != 0);
@@ -441,7 +638,8 @@ ruv_err object_obex_storeflags(void *x, symbol *key, object *value, long flags)
     }
     if (kind == Slot::scheduler) {
         stop_following_patcher(st);
-    } else if (kind == Slot::patcher && value != st->rec.slot_patcher && !keep_patcher_scheduler(st)) {
+    } else if (kind == Slot::patcher && value != st->rec.slot_patcher &&
+               (!keep_patcher_scheduler(st) || !keep_box_patcher(static_cast<object *>(x), st))) {
         return RUV_ERR_OUT_OF_MEMORY;
     }
     // The slot is made before the table is touched, so that the two never disagree.
@@ -479,6 +677,10 @@ ruv_err object_obex_lookup(void *x, symbol *key, object **value)
     if (value) *value = nullptr;
     if (key == keys().attributes && object_live(x)) ruv_attr_deferred::realize(static_cast<object *>(x));
     obex_store *st = store_if_live(x);
+    if (!st && key && object_live(x)) {
+        if (const uintptr_t word = obex_place_word_of_live(static_cast<object *>(x)))
+            return word_lookup(static_cast<object *>(x), word, slot_kind(key), value);
+    }
     if (!st || !key) return RUV_ERR_GENERIC;
     if (const Slot kind = slot_kind(key); kind != Slot::none) {
         object **slot = slot_address(st, kind, false);
@@ -512,10 +714,24 @@ ruv_err object_obex_lookupsym(void *x, symbol *key, symbol **value)
 ruv_err object_obex_chuck(void *x, symbol *key)
 {
     obex_store *st = store_if_live(x);
+    if (!st && key && object_live(x) && obex_place_word_of_live(static_cast<object *>(x))) {
+        // What a store would answer, for the keys the word can say it of.
+        const Slot kind = slot_kind(key);
+        if (kind == Slot::none || kind == Slot::attributes || kind == Slot::time) return RUV_ERR_GENERIC;
+        if (kind == Slot::inheritab) return RUV_ERR_NONE;
+        if (kind == Slot::scheduler) {
+            if (obex_place_set_follows(static_cast<object *>(x), false)) return RUV_ERR_NONE;
+        } else if (word_store(static_cast<object *>(x), kind, nullptr)) {
+            return RUV_ERR_NONE;
+        }
+        st = object_obex_enforce(x);
+    }
     if (!st || !key) return RUV_ERR_GENERIC;
     const Slot kind = slot_kind(key);
     if (kind == Slot::scheduler) stop_following_patcher(st);
-    if (kind == Slot::patcher && !keep_patcher_scheduler(st)) return RUV_ERR_OUT_OF_MEMORY;
+    if (kind == Slot::patcher && (!keep_patcher_scheduler(st) ||
+                                  (st->rec.slot_patcher && !keep_box_patcher(static_cast<object *>(x), st))))
+        return RUV_ERR_OUT_OF_MEMORY;
     if (object **slot = slot_address(st, kind, false)) *slot = nullptr;
     if (slot_only(kind)) return RUV_ERR_NONE;
     return hashtab_chuckkey(&st->table, key);
@@ -537,6 +753,8 @@ ruv_err object_obex_dumpout(void *x, symbol *selector, long argc, atom *argv)
 int64_t object_obex_flags_get(void *x)
 {
     obex_store *st = store_if_live(x);
+    if (!st && object_live(x))
+        return obex_place_word_of_live(static_cast<object *>(x)) & kHeard ? OBEX_FLAG_SELFNOTIFY : 0;
     return st ? flags_of(st) & ~PRIVATE_FLAGS : 0;
 }
 
@@ -550,7 +768,14 @@ void obex_scheduler_and_patcher(object *x, object **scheduler, object **patcher)
     *scheduler = nullptr;
     if (patcher) *patcher = nullptr;
     obex_store *st = store_of(x);
-    if (!st) return;
+    if (!st) {
+        if (const uintptr_t word = obex_place_word_of_live(x)) {
+            object *p = obex_place_patcher(word);
+            if (word & kFollows) *scheduler = held_by(p);
+            if (patcher) *patcher = p;
+        }
+        return;
+    }
     // As object_obex_lookup answers "#S" and "#P".
     obex_rare *rare = obex_rare_of(st, 0);
     *scheduler = rare && rare->slot_scheduler ? rare->slot_scheduler : patcher_scheduler(st);
@@ -560,6 +785,20 @@ void obex_scheduler_and_patcher(object *x, object **scheduler, object **patcher)
 bool obex_scheduler_follow_patcher(object *x)
 {
     obex_store *st = store_if_live(x);
+    if (!st && object_live(x)) {
+        auto *o = static_cast<object *>(x);
+        if (!obex_place_word_of_live(o)) return false;
+        std::atomic_ref<uintptr_t> place(*word_field(o, class_of(o)));
+        uintptr_t word = place.load(std::memory_order_acquire);
+        while (word & kForm) {
+            if (!held_by(obex_place_patcher(word))) return false;
+            if (place.compare_exchange_weak(word, word | kFollows, std::memory_order_acq_rel,
+                                            std::memory_order_acquire))
+                return true;
+        }
+        // A store took the word's place meanwhile.
+        st = reinterpret_cast<obex_store *>(word);
+    }
     if (!st) return false;
     obex_rare *own = obex_rare_of(st, 0);
     if (own && own->slot_scheduler) return false;

@@ -18,6 +18,7 @@
 #include "kernel/objects/object_internal.h"
 #include "kernel/objects/object_pool.h"
 #include "kernel/objects/object_registry.h"
+#include "kernel/objects/parameter_hooks.h"
 #include "kernel/sched/postsink.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -34,7 +35,6 @@
 #include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
-#include "kernel/objects/parameter_hooks.h"
 #include "ruv/systhread.h"
 
 namespace {
@@ -62,6 +62,11 @@ symbol *s_box_key()
 symbol *s_willfree()
 {
     static symbol *s = sym("willfree");
+    return s;
+}
+symbol *s_free()
+{
+    static symbol *s = sym("free");
     return s;
 }
 
@@ -241,37 +246,31 @@ void *object_alloc_extra(ruvclass *c, long extra, char **tail)
         cpost("trying to do this too early\n");
         return x;
     }
-    // The store of a class that keeps it in its instances goes straight into its
-    // field (object_obex_set's place for it); one that cannot go there is freed.
-    obex_store *fresh = nullptr;
-    if (c->obexoffset > 0) {
-        if ((fresh = obex_store_new())) {
-            if (c->obexoffset + static_cast<long>(sizeof(void *)) <= c->size) {
-                *reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset) = fresh;
-            } else {
-                object_free(fresh);
-                fresh = nullptr;
-            }
-        }
-    } else if (c->smallheader) {
-        return x;
-    }
-
+    // A class that keeps its store in its instances gets the word that stands for a
+    // store given "#P" and "#B" (and nothing): nearly every such object is given
+    // nothing more, and its store is made only when it is. Failing that, the store goes
+    // straight into its field (object_obex_set's place for it).
+    const bool infield = c->obexoffset > 0 && c->obexoffset + static_cast<long>(sizeof(void *)) <= c->size;
+    if (c->obexoffset <= 0 && c->smallheader) return x;
+    object *patcher = nullptr;
+    object *box = nullptr;
     if (c->flags & CLASS_FLAG_BOX) {
-        auto *patcher = static_cast<object *>(s_patcher_key()->thing);
+        patcher = static_cast<object *>(s_patcher_key()->thing);
         if (patcher && !object_live(patcher)) patcher = nullptr;
-        object *box = nullptr;
         if (g_jnewobj_fresh_poundb && !(c->flags & CLASS_FLAG_UI)) {
             box = static_cast<object *>(s_box_key()->thing);
             if (box && !object_live(box)) box = nullptr;
         }
         g_jnewobj_fresh_poundb = 0;
-        if (fresh) {
+    }
+    if (infield && !obex_place_fresh(static_cast<object *>(x), c, patcher, box)) {
+        if (obex_store *fresh = obex_store_new()) {
+            *reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset) = fresh;
             obex_store_fresh_place(fresh, patcher, box);
-        } else {
-            if (patcher) object_obex_store(x, s_patcher_key(), patcher);
-            if (box) object_obex_store(x, s_box_key(), box);
         }
+    } else if (!infield && (patcher || box)) {
+        if (patcher) object_obex_store(x, s_patcher_key(), patcher);
+        if (box) object_obex_store(x, s_box_key(), box);
     }
     // Each instance of a parameter class is prepared for parameter mode.
     if ((c->flags & CLASS_FLAG_PARAMETER) && parameter_hooks().object_alloc)
@@ -442,8 +441,8 @@ void free_live(object *x)
     if (st && !object_release_canfree(x)) return;  // other owners remain
     // Rows of any object that posted forget it, whether or not it asked for the purge.
     postsink_purge(x);
-    // Only a store holds clients to tell.
-    if (st) object_notify(x, s_willfree(), nullptr);
+    // Only a store holds clients to tell, or the word standing for one names a box.
+    if (st || obex_place_word_of_live(x)) object_notify(x, s_willfree(), nullptr);
 
     // A box object's clocks run under its scheduler's poll region; holding it keeps
     // a clock callback from running against a half-freed object. Every scheduler
@@ -465,6 +464,9 @@ void free_live(object *x)
         leave();
         return;
     }
+    // What unregistering tells an object that hears of itself as its last owner goes,
+    // for one whose word stands for its store.
+    if (!st && (obex_place_word_of_live(x) & ruv_obex_place::kHeard)) object_notify(x, s_free(), nullptr);
 
     run_free_chain(c, x);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "ruv/core.h"
 #include "ruv/object.h"
@@ -45,6 +46,34 @@ inline obex_store **obex_offset_field(object *x, const ruvclass *c)
     return reinterpret_cast<obex_store **>(reinterpret_cast<char *>(x) + c->obexoffset);
 }
 
+// An object made in a patcher is given "#P" and often "#B", and nearly every one of
+// them is given nothing more: the instance field of a class that keeps its store in its
+// instances then holds those in one tagged word instead of a store, and the store is
+// made from it (obex_place_inflate) as soon as anything else is stored. Stores and
+// patchers are objects, 16-byte aligned, so the low bits are free for the tags.
+namespace ruv_obex_place {
+// The form, in the two lowest bits (0: the word is a store): the word is the patcher
+// ("#P") and there is no "#B"; the word is the box ("#B") and "#P" is the box's own;
+// or the word is the patcher and "#B" is the object itself (a box).
+constexpr uintptr_t kForm = 0x3;
+constexpr uintptr_t kPatcher = 0x1;
+constexpr uintptr_t kInBox = 0x2;
+constexpr uintptr_t kPatcherSelfBox = 0x3;
+constexpr uintptr_t kFollows = 0x4;  // "#S" answers what the patcher holds in its "#S"
+constexpr uintptr_t kHeard = 0x8;    // the object hears of itself (OBEX_FLAG_SELFNOTIFY)
+constexpr uintptr_t kTags = 0xf;
+}  // namespace ruv_obex_place
+
+// The word in x's store field (a store, a tagged word, or 0), read atomically: another
+// thread may be putting the store made from a tagged word there. 0 for a class that
+// keeps its store elsewhere.
+inline uintptr_t obex_field_word(object *x, const ruvclass *c)
+{
+    obex_store **field = obex_offset_field(x, c);
+    if (!field) return 0;
+    return std::atomic_ref<uintptr_t>(*reinterpret_cast<uintptr_t *>(field)).load(std::memory_order_acquire);
+}
+
 inline obex_store *obex_store_of_live(object *x)
 {
     const messlist *m = x->mlist;
@@ -52,14 +81,42 @@ inline obex_store *obex_store_of_live(object *x)
     if (!c) return nullptr;
     // Acquired: the store may be made on another thread (attaching) while x is notified.
     if (c->obexoffset > 0) {
-        obex_store **field = obex_offset_field(x, c);
-        return field ? __atomic_load_n(field, __ATOMIC_ACQUIRE) : nullptr;
+        const uintptr_t word = obex_field_word(x, c);
+        return word & ruv_obex_place::kTags ? nullptr : reinterpret_cast<obex_store *>(word);
     }
     if (c->obexoffset < 0 || c->smallheader) return nullptr;
     inlet *first = __atomic_load_n(&x->inlets, __ATOMIC_ACQUIRE);
     return first ? __atomic_load_n(&reinterpret_cast<obex_container *>(first)->obex, __ATOMIC_ACQUIRE)
                  : nullptr;
 }
+
+// The tagged word of an object the caller found live, or 0 when it has a store or
+// nothing.
+inline uintptr_t obex_place_word_of_live(object *x)
+{
+    const messlist *m = x->mlist;
+    const ruvclass *c = m ? reinterpret_cast<const ruvclass *>(m[-1].sel) : nullptr;
+    if (!c || c->obexoffset <= 0) return 0;
+    const uintptr_t word = obex_field_word(x, c);
+    return word & ruv_obex_place::kTags ? word : 0;
+}
+
+// Whether x (found live) has a store or the word that stands for one.
+inline bool obex_has_place_live(object *x)
+{
+    return obex_store_of_live(x) || obex_place_word_of_live(x);
+}
+
+// What x's tagged word answers for "#B" and "#P" ("#P" of a box that is gone is null).
+object *obex_place_box(object *x, uintptr_t word);
+object *obex_place_patcher(uintptr_t word);
+// Sets or clears x's kHeard or kFollows bit when x has a word; false when it has none.
+bool obex_place_set_heard(object *x, bool on);
+bool obex_place_set_follows(object *x, bool on);
+// Gives x (of class c, just made) the tagged word for "#P" and "#B" in place of a
+// store; false, changing nothing, when a store must be made (a box whose "#P" is
+// another patcher, a class that keeps its store elsewhere).
+bool obex_place_fresh(object *x, ruvclass *c, object *patcher, object *box);
 
 // What x's "#S" and "#P" answer (null when x has no store), read in one pass over the
 // store of an object the caller found live: the scheduler's look-up for an object.

@@ -387,7 +387,7 @@ ruv_err defaults_attr_getvalueof(object *x, symbol *name, long *count, atom **at
     if (object_isnogood(x) || !name || !count || !atoms) return RUV_ERR_GENERIC;
     symbol *classname = object_classname(x);
     object *patcher = nullptr;
-    if (object_obex_get(x)) object_obex_lookup(x, sym("#P"), &patcher);
+    object_obex_lookup(x, sym("#P"), &patcher);
     object *order[] = {obex_defaults(x), obex_defaults(patcher), defaults_getinstance()};
     for (object *d : order) {
         if (!d) continue;

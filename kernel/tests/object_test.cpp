@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,12 +17,15 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "kernel/objects/object_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
 #include "ruv/legacy.h"
 #include "ruv/post.h"
+#include "ruv/registry.h"
+#include "ruv/sched.h"
 #include "ruv/symbol.h"
 #include "test_atoms.h"
 
@@ -455,6 +459,200 @@ TEST(ObexStore, FastSlotKeysAndTableKeys)
     object_free(value);
 }
 
+// ---- objects of a patcher without a store of their own ---------------------------------------
+
+namespace {
+
+// A box class's instance with a tag for the log; the store in the instance or, for the
+// twin class, in the inlet list, which answers as every store did.
+struct Held {
+    object ob;
+    const char *tag;
+    void *obex;
+};
+
+void *held_notify(Held *x, symbol *, symbol *msg, void *, void *)
+{
+    g_log.push_back(std::string(x->tag) + ":" + msg->name);
+    return nullptr;
+}
+
+ruvclass *held_class(bool infield)
+{
+    ruvclass *c = class_new(unique(infield ? "heldfield" : "heldlist").c_str(), as_method(no_new), nullptr,
+                            sizeof(Held), nullptr, 0);
+    class_addmethod(c, as_method(held_notify), "notify", atomtype_cant, 0);
+    c->flags |= CLASS_FLAG_BOX;
+    if (infield) class_obexoffset_set(c, offsetof(Held, obex));
+    return c;
+}
+
+// What a patcher of boxes made as the box base makes them answers: a box ("#B" itself,
+// "#P" its patcher, hearing of itself) holding objects made in it, the patcher holding
+// a scheduler the objects follow.
+struct Answers {
+    std::vector<object *> values;  // "#P", "#B" and "#S" of the box, then of each object
+    int64_t boxflags = 0;
+    std::vector<std::string> log;
+    bool operator==(const Answers &) const = default;
+};
+
+struct HeldPatcher {
+    object *patcher = nullptr, *scheduler = nullptr;
+    Held *box = nullptr;
+    std::vector<Held *> inner;
+
+    HeldPatcher(ruvclass *c, ruvclass *any, int objects)
+    {
+        symbol *P = S("#P"), *B = S("#B");
+        void *savedP = P->thing, *savedB = B->thing;
+        patcher = static_cast<object *>(object_alloc(any));
+        scheduler = reinterpret_cast<object *>(scheduler_new());
+        object_obex_storeflags(patcher, S("#S"), scheduler, ELEMENT_PLAIN);
+        P->thing = patcher;
+        B->thing = nullptr;
+        box = static_cast<Held *>(object_alloc(c));
+        box->tag = "box";
+        object_obex_store(box, B, &box->ob);
+        object_obex_store(box, P, patcher);
+        object_obex_autostimulate_set(box, 1);
+        B->thing = box;
+        for (int i = 0; i < objects; ++i) {
+            g_jnewobj_fresh_poundb = 1;
+            auto *x = static_cast<Held *>(object_alloc(c));
+            x->tag = "object";
+            EXPECT_EQ(reinterpret_cast<object *>(scheduler_fromobject(x)), scheduler);
+            inner.push_back(x);
+        }
+        P->thing = savedP;
+        B->thing = savedB;
+    }
+    ~HeldPatcher()
+    {
+        for (Held *x : inner) object_free(x);
+        if (box) object_free(box);
+        object_free(patcher);
+        object_free(scheduler);
+    }
+    Answers answers()
+    {
+        Answers a;
+        std::vector<object *> all{&box->ob};
+        for (Held *x : inner) all.push_back(&x->ob);
+        for (object *x : all)
+            for (const char *key : {"#P", "#B", "#S"}) {
+                object *v = x;
+                EXPECT_EQ(object_obex_lookup(x, S(key), &v), 0) << key;
+                a.values.push_back(v);
+            }
+        a.boxflags = object_obex_flags_get(box);
+        return a;
+    }
+};
+
+}  // namespace
+
+// Nearly every object of a patcher is given "#P", "#B" and the patcher's scheduler
+// and nothing more: those answer as a store would, and the store is made only when
+// something else is stored, with them in it.
+TEST(ObexPlace, ObjectsOfAPatcherAnswerAsTheirStoresWouldWithoutOne)
+{
+    ruvclass *any = plain_class(unique("patcherlike"));
+    ruvclass *listed = held_class(false), *infield = held_class(true);
+    Answers expected, got;
+    {
+        HeldPatcher twin(listed, any, 2);
+        expected = twin.answers();
+    }
+    HeldPatcher held(infield, any, 2);
+    got = held.answers();
+    EXPECT_EQ(object_obex_get(held.box), nullptr) << "a box of a patcher has no store";
+    for (Held *x : held.inner) EXPECT_EQ(object_obex_get(x), nullptr) << "nor has an object made in it";
+    // The same objects, answer for answer (the twin's were other objects).
+    ASSERT_EQ(got.values.size(), expected.values.size());
+    const std::vector<object *> want = {held.patcher, &held.box->ob, nullptr,         // the box
+                                        held.patcher, &held.box->ob, held.scheduler,  // each object
+                                        held.patcher, &held.box->ob, held.scheduler};
+    EXPECT_EQ(got.values, want);
+    EXPECT_EQ(got.boxflags, (int64_t)OBEX_FLAG_SELFNOTIFY);
+    EXPECT_EQ(expected.boxflags, got.boxflags);
+
+    // Something else stored makes the store, which answers the same.
+    ASSERT_EQ(object_obex_storelong(held.inner[0], S("thing"), 7), 0);
+    ASSERT_EQ(object_obex_storelong(held.box, S("thing"), 8), 0);
+    EXPECT_NE(object_obex_get(held.inner[0]), nullptr);
+    EXPECT_NE(object_obex_get(held.box), nullptr);
+    EXPECT_EQ(object_obex_get(held.inner[1]), nullptr) << "the other object keeps its word";
+    EXPECT_EQ(held.answers().values, want);
+    EXPECT_EQ(object_obex_flags_get(held.box), (int64_t)OBEX_FLAG_SELFNOTIFY);
+    atom_long n = 0;
+    EXPECT_EQ(object_obex_lookuplong(held.inner[1], S("thing"), &n), RUV_ERR_GENERIC);
+    EXPECT_EQ(n, 0) << "what one object stores, another does not see";
+}
+
+// Notifications reach an object's box, the box hears of itself, and each hears
+// "willfree" and "free" as it goes, whether or not it has a store.
+TEST(ObexPlace, NotificationsAndFreeingAreTheStoresOnes)
+{
+    ruvclass *any = plain_class(unique("patcherlike"));
+    std::vector<std::string> logs[2];
+    for (int infield = 0; infield < 2; ++infield) {
+        SCOPED_TRACE(infield ? "store in the instance" : "store in the inlet list");
+        auto *held = new HeldPatcher(held_class(infield), any, 1);
+        if (infield) {
+            EXPECT_EQ(object_obex_get(held->box), nullptr);
+        }
+        g_log.clear();
+        object_notify(held->inner[0], S("changed"), nullptr);
+        object_notify(held->box, S("again"), nullptr);
+        object_free(held->inner[0]);
+        held->inner.clear();
+        object_obex_autostimulate_set(held->box, 0);
+        object_notify(held->box, S("unheard"), nullptr);
+        object_obex_autostimulate_set(held->box, 1);
+        object_free(held->box);
+        held->box = nullptr;
+        logs[infield] = g_log;
+        delete held;
+    }
+    EXPECT_EQ(logs[0], (std::vector<std::string>{"box:changed", "box:again", "box:willfree", "box:willfree",
+                                                 "box:free"}));
+    EXPECT_EQ(logs[1], logs[0]);
+}
+
+// An object that follows its patcher's scheduler and is then given another patcher
+// keeps the scheduler it answered; a box given another patcher keeps the first for the
+// objects made in it, as their stores kept it.
+TEST(ObexPlace, ANewPatcherChangesOnlyTheObjectGivenIt)
+{
+    ruvclass *any = plain_class(unique("patcherlike"));
+    auto *other = static_cast<object *>(object_alloc(any));
+    std::vector<std::string> answers[2];
+    for (int infield = 0; infield < 2; ++infield) {
+        SCOPED_TRACE(infield ? "store in the instance" : "store in the inlet list");
+        HeldPatcher held(held_class(infield), any, 2);
+        ASSERT_EQ(object_obex_store(held.inner[0], S("#P"), other), 0);
+        ASSERT_EQ(object_obex_store(held.box, S("#P"), other), 0);
+        if (infield) {
+            EXPECT_EQ(object_obex_get(held.inner[1]), nullptr);
+        }
+        for (object *x : {&held.inner[0]->ob, &held.inner[1]->ob, &held.box->ob})
+            for (const char *key : {"#P", "#S"}) {
+                object *v = nullptr;
+                object_obex_lookup(x, S(key), &v);
+                answers[infield].push_back(v == other            ? "other"
+                                           : v == held.patcher   ? "patcher"
+                                           : v == held.scheduler ? "scheduler"
+                                           : v                   ? "something"
+                                                                 : "nothing");
+            }
+    }
+    EXPECT_EQ(answers[0],
+              (std::vector<std::string>{"other", "scheduler", "patcher", "scheduler", "other", "nothing"}));
+    EXPECT_EQ(answers[1], answers[0]);
+    object_free(other);
+}
+
 // The inheritance record has a slot of its own but is owned as a table value: a
 // replaced value is freed, a chucked or kept one lives on, the last one goes with the
 // store.
@@ -560,7 +758,9 @@ TEST(ObexStore, WhereTheStoreLives)
     EXPECT_EQ(reinterpret_cast<obex_container *>(a->ob.inlets)->obex, object_obex_get(a));
 
     auto *b = static_cast<Plain *>(object_alloc(field));
-    ASSERT_NE(object_obex_get(b), nullptr) << "a positive offset gets its store at allocation";
+    EXPECT_EQ(object_obex_get(b), nullptr) << "a positive offset gets its store when it is first needed";
+    ASSERT_EQ(object_obex_storelong(b, S("k"), 1), 0);
+    ASSERT_NE(object_obex_get(b), nullptr);
     EXPECT_EQ(reinterpret_cast<obex_store *>(b->fields[3]), object_obex_get(b));
     EXPECT_EQ(b->ob.inlets, nullptr);
 

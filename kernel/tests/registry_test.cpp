@@ -840,8 +840,8 @@ TEST_F(Registry, ReducedHeaderObjectsLeaveTheRegistryWhenFreed)
         g_log.clear();
         auto *x = static_cast<Small *>(object_alloc(c));
         x->tag = "small";
-        EXPECT_EQ(object_obex_get(x) != nullptr, c == withstore);
         ASSERT_EQ(object_register(ns, S("tiny"), x), x);
+        EXPECT_EQ(object_obex_get(x) != nullptr, c == withstore) << "registering makes the store";
         EXPECT_EQ(object_findregistered(ns, S("tiny")), x);
         symbol *where = nullptr, *name = nullptr;
         EXPECT_EQ(object_findregisteredbyptr(&where, &name, x), 0);

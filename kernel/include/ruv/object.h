@@ -53,6 +53,9 @@ typedef struct _obex_rare {
     // slot does not hold.
     object *slot_box;
     object *slot_inheritab;
+    // The "#P" a box (its "#B" is itself) had before it was first given another: what
+    // the objects made in it answer for their own "#P" while they have no store.
+    object *box_patcher;
 } obex_rare;
 
 // Private record of an extension store, zero-filled when the store is made. Reached
