@@ -243,7 +243,7 @@ jpatcher *jpatcher_new(symbol *, long argc, atom *argv)
 
     x->boxes = new ObjectList();
     x->lines = new ObjectList();
-    x->cordsfrom = new std::unordered_map<object *, ObjectList>();
+    x->cordsfrom = new CordsByBox();
     x->linebounds = new CordBoundsList();
     x->views = new ObjectList();
     x->boxnames = new SymbolMap();
@@ -487,15 +487,7 @@ namespace {
 
 bool remove_from(ObjectList *list, object *o)
 {
-    if (!list) return false;
-    for (auto it = list->end(); it != list->begin();) {
-        --it;
-        if (*it == o) {
-            list->erase(it);
-            return true;
-        }
-    }
-    return false;
+    return list && remove_newest(*list, o);
 }
 
 object *nth_newest(const ObjectList *list, long index)
@@ -541,15 +533,8 @@ namespace {
 // tell its box.
 void unindex_cord(jpatcher *x, object *line)
 {
-    auto &by_box = *x->cordsfrom;
-    const auto take = [&](auto bucket) {
-        if (bucket == by_box.end() || !remove_from(&bucket->second, line)) return false;
-        if (bucket->second.empty()) by_box.erase(bucket);
-        return true;
-    };
-    if (take(by_box.find(jpatchline_get_box1(line))) || take(by_box.find(nullptr))) return;
-    for (auto bucket = by_box.begin(); bucket != by_box.end(); ++bucket)
-        if (take(bucket)) return;
+    CordsByBox &by_box = *x->cordsfrom;
+    if (!by_box.remove(jpatchline_get_box1(line), line)) by_box.remove_anywhere(line);
 }
 
 }  // namespace
@@ -558,7 +543,7 @@ void jpatcher_linkline(jpatcher *x, object *line)
 {
     if (!jpatcher_valid(x) || !line || !x->lines) return;
     x->lines->push_back(line);
-    if (x->cordsfrom) (*x->cordsfrom)[jpatchline_get_box1(line)].push_back(line);
+    if (x->cordsfrom) x->cordsfrom->add(jpatchline_get_box1(line), line);
     jpatcher_linebounds_link(x, line);
     jpatcher_ports_changed(x);
 }

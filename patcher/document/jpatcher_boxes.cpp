@@ -421,17 +421,11 @@ object *jpatcher_findpatchline(jpatcher *x, object *b1, long outlet, object *b2,
     // The newest match among the cords listed under a box: its own, then those begun
     // at their inlet end, which may have been given b1 since.
     const auto newest_under = [&](object *from) -> object * {
-        auto bucket = x->cordsfrom->find(from);
-        if (bucket == x->cordsfrom->end()) return nullptr;
-        const ObjectList &cords = bucket->second;
-        for (auto it = cords.rbegin(); it != cords.rend(); ++it) {
-            object *l = *it;
-            if (!jpatchline_valid(l)) continue;
-            if (jpatchline_get_box1(l) == b1 && jpatchline_get_outletnum(l) == outlet &&
-                jpatchline_get_box2(l) == b2 && jpatchline_get_inletnum(l) == inlet)
-                return l;
-        }
-        return nullptr;
+        return x->cordsfrom->newest(from, [&](object *l) {
+            return jpatchline_valid(l) && jpatchline_get_box1(l) == b1 &&
+                   jpatchline_get_outletnum(l) == outlet && jpatchline_get_box2(l) == b2 &&
+                   jpatchline_get_inletnum(l) == inlet;
+        });
     };
     if (object *l = newest_under(b1)) return l;
     return b1 ? newest_under(nullptr) : nullptr;

@@ -13,6 +13,7 @@
 
 #include "kernel/containers/pointer_map.h"
 #include "patcher/document/box_id_table.h"
+#include "patcher/document/cords_by_box.h"
 #include "ruv/atom.h"
 #include "ruv/jbox.h"
 #include "ruv/json.h"
@@ -115,7 +116,7 @@ struct _jpatcher {
     // The cords of lines by the box each came from when listed (null for one begun at
     // its inlet end), oldest first: finding a cord looks at the few leaving its box
     // rather than at every cord, which made each new cord cost more than the last.
-    std::unordered_map<object *, ObjectList> *cordsfrom;
+    CordsByBox *cordsfrom;
     // Beside each cord of lines, in the same order, where it can be hit (all-covering
     // while its path is not built). Renumbered at the next hit test when stale.
     CordBoundsList *linebounds;

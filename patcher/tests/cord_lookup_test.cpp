@@ -1,6 +1,7 @@
 // Finding a patch cord by its two ends, which the patcher answers from its cords by
 // source box: cords made whole at once, a cord begun at its inlet end and given its
-// outlet later, and cords that went, which are found no more.
+// outlet later, cords that went, which are found no more, and a box with many cords
+// leaving it, which come and go in any order.
 #include "patcher_test_support.h"
 #include "ruv/jpatcher_api.h"
 #include "ruv/jpatchline.h"
@@ -40,7 +41,7 @@ protected:
     }
 
     jpatcher *p = nullptr;
-    object *boxes[3] = {};
+    object *boxes[4] = {};
 };
 
 TEST_F(CordLookup, ACordIsFoundByItsEndsHoweverItWasMadeAndNotOnceItIsGone)
@@ -73,6 +74,43 @@ TEST_F(CordLookup, ACordIsFoundByItsEndsHoweverItWasMadeAndNotOnceItIsGone)
     object_free(ac);
     EXPECT_EQ(find(a, c), nullptr);
     EXPECT_EQ(jpatcher_getlinecount(p), 2);
+}
+
+// A box holds one cord leaving it in its slot and a list past one: each is found by
+// its ends while the others come and go, the newest of two with the same ends first.
+TEST_F(CordLookup, CordsLeavingOneBoxAreFoundWhileOthersComeAndGo)
+{
+    object *a = boxes[0], *b = boxes[1], *c = boxes[2], *d = boxes[3];
+    object *ab = jpatcher_doconnectobj(p, a, 0, b, 0);
+    object *ac = jpatcher_doconnectobj(p, a, 0, c, 0);
+    object *ad = jpatcher_doconnectobj(p, a, 0, d, 0);
+    ASSERT_TRUE(ab && ac && ad);
+    EXPECT_EQ(find(a, b), ab);
+    EXPECT_EQ(find(a, c), ac);
+    EXPECT_EQ(find(a, d), ad);
+    object_free(ac);
+    EXPECT_EQ(find(a, c), nullptr);
+    EXPECT_EQ(find(a, b), ab);
+    EXPECT_EQ(find(a, d), ad);
+    object_free(ab);
+    EXPECT_EQ(find(a, b), nullptr);
+    EXPECT_EQ(find(a, d), ad) << "back to one cord, it is still found";
+    object *ac2 = jpatcher_doconnectobj(p, a, 0, c, 0);
+    ASSERT_NE(ac2, nullptr);
+    EXPECT_EQ(find(a, c), ac2);
+    object_free(ad);
+    object_free(ac2);
+    for (object *to : {b, c, d}) EXPECT_EQ(find(a, to), nullptr);
+    EXPECT_EQ(jpatcher_getlinecount(p), 0);
+    // Cords begun at their inlet end are listed apart until they are given their box.
+    object *xb = begun_at_inlet(b), *xc = begun_at_inlet(c);
+    ASSERT_TRUE(xb && xc);
+    ASSERT_EQ(jpatchline_completeconnection(xc, d, 0), 0);
+    EXPECT_EQ(find(d, c), xc);
+    object_free(xb);
+    EXPECT_EQ(find(d, c), xc);
+    object_free(xc);
+    EXPECT_EQ(find(d, c), nullptr);
 }
 
 }  // namespace
