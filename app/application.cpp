@@ -49,7 +49,7 @@ char *g_ruvapp_commandline = nullptr;
 
 namespace {
 
-// The heap the start-up fills (about three megabytes of small blocks) made resident in
+// The heap the start-up fills (about two and a half megabytes of small blocks) made resident in
 // a few calls rather than one fault per fresh page, which costs more: pieces small
 // enough to come from the heap are taken and given back, and the start-up's blocks are
 // then cut from them. A block taken after them keeps them off the heap's top, from
@@ -59,13 +59,14 @@ namespace {
 // its first console line (the two threads' page-table work contends). Under the
 // address sanitizer freed blocks are not reused soon, so nothing is reserved there.
 //
-// The pieces are large pages where the system gives them (each cleared and mapped at
+// The first pieces are a large page where the system gives one (cleared and mapped at
 // once): the heap is grown once for all of them, instead of a little at a time, so
-// that two large pages of the fresh stretch can be asked for before anything is
-// written there (a page written first keeps its large page out). The stretch before
-// the first of them is held, unwritten, until the start-up is done, so that the
-// start-up's blocks are cut from the large pages; the pieces fill both (four
-// megabytes, one more than the start-up fills).
+// that a large page of the fresh stretch can be asked for before anything is written
+// there (a page written first keeps its large page out). The stretch before it is
+// held, unwritten, until the start-up is done, so that the start-up's blocks are cut
+// from the large page first; the pieces run on past it in small pages, to what the
+// start-up fills. A second large page would be resident whole for the last megabyte
+// the start-up fills of it.
 void *g_heap_guard = nullptr;
 constexpr int kMostHeld = 20;
 std::array<void *, kMostHeld> g_heap_held = {};
@@ -86,10 +87,10 @@ void reserve_startup_heap()
 {
 #if !defined(__SANITIZE_ADDRESS__)
     constexpr size_t kPiece = 120 << 10;  // below the allocator's threshold for mapping a block
-    constexpr int kPieces = 26;           // what a plain start-up fills, about 3 MB
+    constexpr int kPieces = 20;           // what a plain start-up fills, about 2.3 MB
     constexpr int kMostPieces = 48;
-    constexpr size_t kLargePages = 2;
-    constexpr size_t kStartupPoolBytes = 2 << 20;  // what a plain start-up carves, about 1.9 MB
+    constexpr size_t kLargePages = 1;
+    constexpr size_t kStartupPoolBytes = 20 << 16;  // what a plain start-up carves: 20 slabs
     const bool grow_once =
         top_pad_is_default() && mallopt(M_TOP_PAD, (int)((kLargePages + 2) * kPrefaultLargePage)) == 1;
     char *heap_end = grow_once ? static_cast<char *>(sbrk(0)) : nullptr;

@@ -111,8 +111,9 @@ void reserve()
     // Writable from the start, so that no slab costs a system call; where the system
     // accounts for every writable page up front the mapping fails and objects keep
     // blocks of their own.
-    // Aligned to a large page (a whole number of slabs), so that the first slabs can
-    // be made resident as large pages.
+    // Aligned to a large page (a whole number of slabs). The first slabs are small
+    // pages: a start-up carves a megabyte and a quarter of them, and a large page would
+    // keep the rest of its two megabytes resident for nothing.
     static_assert(kPrefaultLargePage % kSlabBytes == 0, "a large page holds whole slabs");
     void *m = mmap(nullptr, kReserveBytes + kPrefaultLargePage, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -120,10 +121,6 @@ void reserve()
     auto start = reinterpret_cast<uintptr_t>(m);
     auto aligned = (start + kPrefaultLargePage - 1) & ~(uintptr_t{kPrefaultLargePage} - 1);
     g_next = reinterpret_cast<char *>(aligned);
-    // The first slabs, which every program that makes objects fills at its start, are
-    // given as one large page where the system has one: advised before the first slab
-    // writes a small page there, which would keep the large one out.
-    advise_large_pages(g_next, kPrefaultLargePage);
     g_end.store(g_next + kReserveBytes, std::memory_order_release);
     g_base.store(g_next, std::memory_order_release);
 }
@@ -240,7 +237,8 @@ void *object_pool_allocate(size_t size)
             RUV_POOL_UNPOISON(p, bytes);
             const size_t end = static_cast<size_t>(p - reinterpret_cast<char *>(s)) + bytes;
             if (end > s->ahead) [[unlikely]] {
-                const size_t ahead = std::min(kSlabBytes, (end + kAheadBytes - 1) / kAheadBytes * kAheadBytes);
+                const size_t ahead =
+                    std::min(kSlabBytes, (end + kAheadBytes - 1) / kAheadBytes * kAheadBytes);
                 ahead_from = reinterpret_cast<char *>(s) + s->ahead;
                 ahead_bytes = ahead - s->ahead;
                 s->ahead = static_cast<uint32_t>(ahead);
