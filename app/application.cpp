@@ -27,7 +27,6 @@
 #include "app/shell/platform_files.h"
 #include "editor/console/console.h"
 #include "editor/console/ruvwindowcontroller.h"
-#include "kernel/objects/object_pool.h"
 #include "kernel/objects/prefault.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -90,7 +89,6 @@ void reserve_startup_heap()
     constexpr int kPieces = 20;           // what a plain start-up fills, about 2.3 MB
     constexpr int kMostPieces = 48;
     constexpr size_t kLargePages = 1;
-    constexpr size_t kStartupPoolBytes = 20 << 16;  // what a plain start-up carves: 20 slabs
     const bool grow_once =
         top_pad_is_default() && mallopt(M_TOP_PAD, (int)((kLargePages + 2) * kPrefaultLargePage)) == 1;
     char *heap_end = grow_once ? static_cast<char *>(sbrk(0)) : nullptr;
@@ -125,9 +123,9 @@ void reserve_startup_heap()
     if (grow_once) mallopt(M_TOP_PAD, kDefaultTopPad);
     g_heap_guard = std::malloc(1);
     for (int i = 0; i < taken; i++) std::free(pieces[(size_t)i]);
+    // The heap's pieces only: each of the object pool's slabs makes its pages resident
+    // as it fills, and of the twenty a start-up carves most fill a quarter or less.
     for (int i = 0; i < taken; i++) prefault_pages(pieces[(size_t)i], kPiece);
-    // And the object pool's first slabs, which the start-up carves one after another.
-    object_pool_warm(kStartupPoolBytes);
 #endif
 }
 
