@@ -5,13 +5,13 @@
 # megabyte of file cache a fault); together they take about one megabyte, so the
 # start-up maps less, faults less and is resident in less. Each function gets a section
 # of its own to be placed by name; a name the list no longer matches places nothing.
-# The sanitized Debug builds are left as they are: their code is another, and nothing
-# measures it.
+# The Debug and sanitized builds (the test and fuzz trees) are left as they are: their
+# code is another, and nothing measures their start-up.
 #
 #   ruv_startup_layout(<library> <object library>...)
 
 function(ruv_startup_layout library)
-    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug" OR RUV_SANITIZE)
         return()
     endif()
     set(list_file "${PROJECT_SOURCE_DIR}/cmake/libruv-startup-functions.txt")
