@@ -329,7 +329,7 @@ void notify_live(object *x, symbol *message, void *data)
             if (!word) return;
             if (word & ruv_obex_place::kHeard) {
                 const uint64_t removals = object_registry_removals();
-                notify_self(x, nullptr, nullptr, message, data);
+                call_notify(x, nullptr, message, x, data);
                 if (object_registry_removals() != removals && !object_live(x)) return;
                 word = obex_place_word_of_live(x);
             }
