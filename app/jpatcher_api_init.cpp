@@ -16,6 +16,7 @@
 #include "patcher/view/vellwind.h"
 #include "ruv/boxstyle.h"
 #include "ruv/caption.h"
+#include "ruv/categoryowner.h"
 #include "ruv/clipboard.h"
 #include "ruv/collection.h"
 #include "ruv/colorpanel.h"
@@ -145,6 +146,8 @@ void jpatcher_api_init(void)
     // The file browser's search module and the collection classes.
     unibrowser_search_initclass();
     collection_initclass();
+    // The browser model and the category owners.
+    browsercategories_initclass();
     caption_initclass();
     jmidifile_initclass();
     jsoundfile_initclass();

@@ -1,0 +1,44 @@
+// Start-up of the file browser's categories: the browser model's class and each owner
+// class, in the order the browser lists its categories. An owner class registers its
+// creator with categoryowner_register in its own set-up.
+#include "browser/categories/browsermodel.h"
+#include "ruv/categoryowner.h"
+
+namespace {
+
+struct OwnerClass {
+    const char *registration;  // the category name the browser asks for
+    const char *classname;
+    void (*initclass)();  // null until the owner class is written
+};
+
+// The owners in registration order. An entry without a set-up has no owner yet, so the
+// browser finds no owner for that category and shows it empty.
+constexpr OwnerClass kOwners[] = {
+    {"browser_objects", "objects_categoryowner", nullptr},
+    {"browser_audio", "audio_categoryowner", nullptr},
+    {"browser_video", "video_categoryowner", nullptr},
+    {"browser_images", "image_categoryowner", nullptr},
+    {"browser_snippet", "snippet_categoryowner", nullptr},
+    // Shaders have no category: nothing is registered in their place.
+    {"browseglimmo", "glimmo_categoryowner", nullptr},
+    {"browsedrov", "drov_categoryowner", nullptr},
+    {"browsecollections", "collections_categoryowner", nullptr},
+    {"browser_plugin", "plugin_categoryowner", nullptr},
+    {"browseyazdsp", "yazdsp_categoryowner", nullptr},
+    {"browseyaztzl", "yaztzl_categoryowner", nullptr},
+    {"browseyazop_dsp", "yazop_dsp_categoryowner", nullptr},
+    {"browseyazop_tzl", "yazop_tzl_categoryowner", nullptr},
+};
+
+}  // namespace
+
+void browsercategories_initclass(void)
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    browsermodel_initclass();
+    for (const OwnerClass &owner : kOwners)
+        if (owner.initclass) owner.initclass();
+}
