@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/search/ruvdb_worker.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
@@ -39,17 +40,31 @@ struct RecordingOwner {
 std::vector<std::string> g_heard;  // messages to every recording owner, in order
 std::vector<std::string> g_rows = {"kick.wav", "skip me.wav", "snare loop.wav"};
 bool g_skip_all = false;
+// The base queries the owner answers until it has finalized, and its search's SQL
+// (empty: the owner makes its own rows).
+std::vector<std::string> g_base_sql;
+bool g_finalized = false;
+std::string g_query_sql;
 ruvclass *g_owner_class = nullptr;
 
 void owner_basequery(RecordingOwner *, long n, char **sql)
 {
     g_heard.push_back("basequery " + std::to_string(n));
-    *sql = nullptr;
+    const bool known = !g_finalized && n < static_cast<long>(g_base_sql.size());
+    *sql = known ? g_base_sql[static_cast<size_t>(n)].data() : nullptr;
+}
+
+void owner_baseresult(RecordingOwner *, long n, long row, long fieldcount, char **fields)
+{
+    std::string line = "baseresult " + std::to_string(n) + " row " + std::to_string(row) + ":";
+    for (long f = 0; f < fieldcount; ++f) line += std::string(" ") + (fields[f] ? fields[f] : "NULL");
+    g_heard.push_back(line);
 }
 
 void owner_finalize(RecordingOwner *)
 {
     g_heard.push_back("finalize");
+    g_finalized = true;
 }
 
 void owner_query(RecordingOwner *, symbol *text, dictionary *extra, char **sql)
@@ -57,7 +72,7 @@ void owner_query(RecordingOwner *, symbol *text, dictionary *extra, char **sql)
     atom_long tab = -1;
     if (extra) dictionary_getlong(extra, gensym("tab"), &tab);
     g_heard.push_back(std::string("query ") + text->name + " tab " + std::to_string(tab));
-    *sql = nullptr;  // the owner makes its own rows
+    *sql = g_query_sql.empty() ? nullptr : g_query_sql.data();
 }
 
 void owner_results(RecordingOwner *, long *count, long *fieldcount)
@@ -102,6 +117,8 @@ void register_recording_owner()
             class_new("recording_categoryowner", nullptr, nullptr, sizeof(RecordingOwner), nullptr, 0);
         class_addmethod(g_owner_class, reinterpret_cast<method>(owner_basequery), "basequery", atomtype_cant,
                         0);
+        class_addmethod(g_owner_class, reinterpret_cast<method>(owner_baseresult), "baseresult",
+                        atomtype_cant, 0);
         class_addmethod(g_owner_class, reinterpret_cast<method>(owner_finalize), "finalize", atomtype_cant,
                         0);
         class_addmethod(g_owner_class, reinterpret_cast<method>(owner_query), "query", atomtype_cant, 0);
@@ -191,6 +208,9 @@ protected:
         g_heard.clear();
         g_notices.clear();
         g_skip_all = false;
+        g_base_sql.clear();
+        g_finalized = false;
+        g_query_sql.clear();
         model_ = browsermodel_get();
         ASSERT_NE(model_, nullptr);
         client_ = new_client();
@@ -266,6 +286,34 @@ TEST_F(BrowserModel, BaseQueriesWithoutADatabaseSendNothing)
     ASSERT_EQ(ruvdb_getdb(), nullptr);
     object_method(model_, gensym("basequery"), gensym("browser_recording"), gensym("box"));
     EXPECT_TRUE(g_heard.empty()) << "no database: no base query and no finalize";
+}
+
+TEST_F(BrowserModel, BaseQueriesRunInOrderThenFinalizeAndSqlSearchesFilterTheDatabaseRows)
+{
+    ruvdb_new();
+    ASSERT_NE(ruvdb_getdb(), nullptr);
+    g_base_sql = {"SELECT 'a.wav', 600 UNION ALL SELECT 'b.wav', NULL", "SELECT 'only'"};
+    object_method(model_, gensym("basequery"), gensym("browser_recording"), gensym("box"));
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"basequery 0", "baseresult 0 row 0: a.wav 600",
+                                                 "baseresult 0 row 1: b.wav NULL", "basequery 1",
+                                                 "baseresult 1 row 0: only", "basequery 2", "finalize"}));
+    g_heard.clear();
+    object_method(model_, gensym("basequery"), gensym("browser_recording"), gensym("box"));
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"basequery 0", "finalize"}))
+        << "a finalized owner answers null";
+
+    g_heard.clear();
+    g_query_sql = "SELECT 'kick.wav' UNION ALL SELECT 'skip.wav' UNION ALL SELECT 'snare loop.wav'";
+    dictionary *q = query_of("k", 2);
+    object_method(model_, gensym("query"), q);
+    object_free(q);
+    run_model_for(20);
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"query k tab 2", "filter 0", "filter 1", "filter 2"}));
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(rows_of(g_notices[0]),
+              (std::vector<std::string>{"kick.wav|audiofile|<kick.wav>|",
+                                        "snare loop.wav|audiofile|<snare loop.wav>|/tmp/loops"}));
+    ruvdb_waitforindex();
 }
 
 // ---- the registry -----------------------------------------------------------
