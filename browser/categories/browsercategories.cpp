@@ -1,7 +1,8 @@
-// Start-up of the file browser's categories: the browser model's class and each owner
-// class, in the order the browser lists its categories. An owner class registers its
-// creator with categoryowner_register in its own set-up.
+// Start-up of the file browser's categories: the browser model's and the query kind's
+// classes and each owner class, in the order the browser lists its categories. An owner
+// class registers its creator with categoryowner_register in its own set-up.
 #include "browser/categories/browsermodel.h"
+#include "browser/categories/querykind.h"
 #include "ruv/categoryowner.h"
 
 namespace {
@@ -39,6 +40,7 @@ void browsercategories_initclass(void)
     if (done) return;
     done = true;
     browsermodel_initclass();
+    querykind_initclass();
     for (const OwnerClass &owner : kOwners)
         if (owner.initclass) owner.initclass();
 }

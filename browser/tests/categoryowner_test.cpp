@@ -14,6 +14,7 @@
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
 #include "ruv/collection.h"
+#include "ruv/db.h"
 #include "ruv/dictionary.h"
 #include "ruv/dispatch.h"
 #include "ruv/linklist.h"
@@ -25,6 +26,7 @@
 #include "ruv/sched.h"
 #include "ruv/string.h"
 #include "ruv/symbol.h"
+#include "ruv/sysmem.h"
 
 namespace fs = std::filesystem;
 
@@ -481,6 +483,62 @@ TEST(CategoryOwnerShared, CollectionMembershipAndSorting)
     char folder[MAX_PATH_CHARS];
     path_standardfolder(PATH_FOLDER_USERPRODUCT, folder);
     fs::remove_all(fs::path(folder) / "collections", ec);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the query kind ---------------------------------------------------------
+
+t_database *g_kind_db = nullptr;
+const char *g_kind_sql = nullptr;
+
+long kind_query(object *, t_db_result **result)
+{
+    return db_query_direct(g_kind_db, result, g_kind_sql);
+}
+
+TEST(QueryKind, ExecuteAnswersNamesAndLabelsOfTheRecords)
+{
+    browsercategories_initclass();
+    db_init();
+    ASSERT_EQ(db_open(gensym("querykindtest"), nullptr, &g_kind_db), 0);
+    object *kind =
+        static_cast<object *>(object_new(gensym("nobox"), gensym("querykind"), nullptr, gensym("Recent"),
+                                         reinterpret_cast<void *>(kind_query), nullptr));
+    ASSERT_NE(kind, nullptr);
+    symbol *label = nullptr;
+    object_method(kind, gensym("getlabel"), &label);
+    EXPECT_EQ(label, gensym("Recent"));
+
+    struct Case {
+        const char *sql;
+        long count;
+        std::vector<std::string> names, labels;
+    } const cases[] = {
+        {"SELECT 'a.wav', 'A' UNION ALL SELECT 'b.wav', NULL", 2, {"a.wav", "b.wav"}, {"A", ""}},
+        {"SELECT 1 WHERE 0", 0, {}, {}},
+        {"SELECT FROM nowhere", 0, {}, {}},  // a failing query answers no records
+    };
+    for (const Case &c : cases) {
+        g_kind_sql = c.sql;
+        long count = -1;
+        symbol **names = nullptr, **labels = nullptr;
+        object_method(kind, gensym("execute"), &count, &names, &labels);
+        EXPECT_EQ(count, c.count) << c.sql;
+        std::vector<std::string> got_names, got_labels;
+        for (long i = 0; i < count; ++i) {
+            got_names.emplace_back(names[i]->name);
+            got_labels.emplace_back(labels[i]->name);
+        }
+        EXPECT_EQ(got_names, c.names) << c.sql;
+        EXPECT_EQ(got_labels, c.labels) << c.sql;
+        if (names) sysmem_freeptr(names);
+        if (labels) sysmem_freeptr(labels);
+    }
+    object_free(kind);
+    db_close(&g_kind_db);
 }
 
 }  // namespace
