@@ -1,11 +1,7 @@
-// The host palette: 42 named colours with their defaults, the one global parameter
-// object that holds the palette as the host application last set it, and the class
-// attributes registered against palette names, which follow every palette change
-// through the object defaults (or a style of their own).
-#include <charconv>
-#include <cstring>
-#include <mutex>
-
+// The one global parameter object that holds the host palette as the host application
+// last set it, and the class attributes registered against palette names, which follow
+// every palette change through the object defaults (or a style of their own).
+#include "graphics/colour/host_palette.h"
 #include "params/param_internal.h"
 #include "ruv/atom.h"
 #include "ruv/boxstyle.h"
@@ -25,86 +21,6 @@
 namespace params {
 
 namespace {
-
-struct PaletteEntry {
-    const char *name;
-    int red, green, blue;
-};
-
-constexpr PaletteEntry kPalette[] = {
-    {"surface_bg", 135, 135, 135},
-    {"control_bg", 165, 165, 165},
-    {"control_text_bg", 195, 195, 195},
-    {"control_fg", 0, 0, 0},
-    {"control_fg_on", 0, 0, 0},
-    {"control_fg_off", 0, 0, 0},
-    {"control_selection", 255, 181, 50},
-    {"control_zombie", 195, 195, 195},
-    {"value_arc", 109, 215, 255},
-    {"value_bar", 109, 215, 255},
-    {"active_automation", 255, 88, 76},
-    {"inactive_automation", 200, 200, 200},
-    {"macro_assigned", 0, 218, 72},
-    {"contrast_frame", 80, 80, 80},
-    {"key_assignment", 255, 100, 0},
-    {"midi_assignment", 64, 52, 239},
-    {"macro_assignment", 0, 218, 72},
-    {"assignment_text_bg", 165, 165, 165},
-    {"control_fg_zombie", 105, 105, 105},
-    {"value_arc_zombie", 195, 195, 195},
-    {"numbox_triangle", 109, 215, 255},
-    {"macro_title", 165, 165, 165},
-    {"selection", 199, 237, 255},
-    {"led_bg", 90, 90, 90},
-    {"meter_bg", 40, 40, 40},
-    {"surface_frame", 90, 90, 90},
-    {"control_fg_off_zombie", 90, 90, 90},
-    {"control_fg_on_zombie", 90, 90, 90},
-    {"focus_frame", 80, 80, 80},
-    {"dial_triangle", 40, 40, 40},
-    {"dial_fg", 40, 40, 40},
-    {"dial_needle", 40, 40, 40},
-    {"dial_fg_zombie", 105, 105, 105},
-    {"dial_needle_zombie", 105, 105, 105},
-    {"control_text_zombie", 90, 90, 90},
-    {"control_text_selection", 0, 0, 0},
-    {"control_fill_handle", 165, 165, 165},
-    {"lcd_bg", 40, 40, 40},
-    {"lcd_frame", 80, 80, 80},
-    {"lcd_control_fg", 255, 181, 50},
-    {"lcd_control_fg_alt", 109, 215, 255},
-    {"lcd_control_fg_zombie", 140, 140, 140},
-};
-constexpr long kCount = static_cast<long>(sizeof kPalette / sizeof *kPalette);
-static_assert(kCount == 42);
-
-jrgba palette_rgba(long index)
-{
-    const PaletteEntry &e = kPalette[index];
-    return {e.red / 255.0, e.green / 255.0, e.blue / 255.0, 1.0};
-}
-
-// The entry texts ("%0.6f %0.6f %0.6f %0.6f" of the RGBA), written once. Each number
-// is written by the shortest way to a fixed six decimals, which is also the same in
-// every locale, rather than by the formatted print of four numbers an entry.
-const char *palette_text(long index)
-{
-    static char texts[kCount][64];
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (long i = 0; i < kCount; ++i) {
-            const jrgba c = palette_rgba(i);
-            char *at = texts[i];
-            char *const end = texts[i] + sizeof texts[i] - 1;
-            for (double v : {c.red, c.green, c.blue, c.alpha}) {
-                if (at != texts[i]) *at++ = ' ';
-                at = std::to_chars(at, end, v, std::chars_format::fixed, 6).ptr;
-            }
-            *at = 0;
-        }
-    });
-    return texts[index];
-}
 
 struct Registration {
     symbol *classname;
@@ -132,14 +48,6 @@ symbol *instance_sym()
 symbol *current_sym()
 {
     return gensym("vell_current_colors");
-}
-
-long index_of(symbol *name)
-{
-    if (!name) return -1;
-    for (long i = 0; i < kCount; ++i)
-        if (std::strcmp(kPalette[i].name, name->name) == 0) return i;
-    return -1;
 }
 
 object *defaults_of(Global *g)
@@ -202,7 +110,7 @@ void *global_new()
     hashtab_flags(g->current, ELEMENT_KEEP);
     g->registrations = hashtab_new(0);
     hashtab_flags(g->registrations, ELEMENT_MEMORY);
-    for (long i = 0; i < kCount; ++i) palette_text(i);
+    for (long i = 0; i < host_palette_count(); ++i) host_palette_text(i);
     return g;
 }
 
@@ -299,36 +207,15 @@ object *param_global_new()
     return O(g_global);
 }
 
-long vell_default_color_count()
-{
-    return kCount;
-}
-
-symbol *vell_default_color_symbol(long index)
-{
-    return index >= 0 && index < kCount ? gensym(kPalette[index].name) : gensym("");
-}
-
-const char *vell_default_color_rgbastring(long index)
-{
-    return index >= 0 && index < kCount ? palette_text(index) : "";
-}
-
-void vell_default_color_rgba(jrgba *result, long index)
-{
-    if (!result) return;
-    *result = index >= 0 && index < kCount ? palette_rgba(index) : jrgba{0, 0, 0, 0};
-}
-
 long object_parameter_color_get(object *, symbol *name, jrgba *result)
 {
     if (!result) return -1;
     if (current_color(g_global, name, result)) return 0;
     result->alpha = 1.0;
     param_global_new();
-    const long i = index_of(name);
+    const long i = host_palette_index(name);
     if (i < 0) return -1;
-    *result = palette_rgba(i);
+    *result = host_palette_rgba(i);
     return 0;
 }
 
@@ -391,7 +278,7 @@ void param_global_colors_changed(object *global, dictionary *d)
             void *value = nullptr;
             if (hashtab_lookup(g->registrations, rkeys[i], &value) != RUV_ERR_NONE || !value) continue;
             const Registration &r = *static_cast<Registration *>(value);
-            if (index_of(r.colorname) < 0) continue;
+            if (host_palette_index(r.colorname) < 0) continue;
             jrgba c{};
             if (!current_color(g, r.colorname, &c)) {
                 cpost("missing colorname in ColorsChanged(): %s\n", r.colorname->name);
@@ -412,9 +299,9 @@ void param_global_initializecolors()
     object *g = param_global_new();
     if (!g) return;
     dictionary *d = dictionary_new();
-    for (long i = 0; i < kCount; ++i) {
-        const jrgba c = palette_rgba(i);
-        dictionary_appendjrgba(d, gensym(kPalette[i].name), &c);
+    for (long i = 0; i < host_palette_count(); ++i) {
+        const jrgba c = host_palette_rgba(i);
+        dictionary_appendjrgba(d, gensym(host_palette_name(i)), &c);
     }
     param_global_colors_changed(g, d);
     object_free(d);
@@ -422,10 +309,10 @@ void param_global_initializecolors()
 
 symbol *param_global_index_to_colorname(object *, long index)
 {
-    return index >= 0 && index < kCount ? gensym(kPalette[index].name) : nullptr;
+    return index >= 0 && index < host_palette_count() ? gensym(host_palette_name(index)) : nullptr;
 }
 
 long param_global_colorname_to_index(object *, symbol *name)
 {
-    return index_of(name);
+    return host_palette_index(name);
 }

@@ -1,8 +1,10 @@
-// The legacy box colours and the fixed palette, and the box colour file: 16 messages
+// The legacy box colours and the fixed palette, the box colour file: 16 messages
 // "ruv boxcolor index red green blue 0" with the high bytes of the channels, which
-// the application object reads back at start-up.
+// the application object reads back at start-up, and the box palette that a box's
+// "color" numbers.
 #include "ruv/boxcolor.h"
 
+#include "ruv/jbox.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
@@ -32,6 +34,12 @@ constexpr RGBColor kPalette[kPaletteColors] = {
     {0xFFFF, 0x8B00, 0xD700}, {0x6300, 0x9C00, 0x9C00}, {0xCE00, 0x8E00, 0x8E00}, {0x7000, 0x1C69, 0x4D6B},
     {0x8000, 0x3F6E, 0x394F}, {0x7657, 0x8DDD, 0x6C79}, {0x534F, 0x5900, 0x2AB8}, {0x5586, 0x8653, 0x9000},
     {0xD000, 0x8F22, 0x26B0}, {0x8E00, 0x6DBF, 0xCDDD}, {0xBDDD, 0xA37C, 0xB0C9}, {0x5EB3, 0xCDDD, 0xCDDD}};
+
+// The box palette: entry 0 is also what every out-of-range index gives.
+constexpr unsigned char kBoxPalette[16][3] = {
+    {255, 255, 255}, {204, 156, 97},  {255, 189, 156}, {204, 140, 140}, {255, 156, 156}, {255, 227, 23},
+    {40, 204, 140},  {74, 156, 97},   {97, 156, 156},  {156, 179, 255}, {194, 181, 207}, {153, 153, 255},
+    {102, 102, 204}, {153, 102, 153}, {255, 92, 174},  {255, 138, 215}};
 
 RGBColor g_boxcolors[kBoxColors] = {
     kDefaultBoxColors[0],  kDefaultBoxColors[1],  kDefaultBoxColors[2],  kDefaultBoxColors[3],
@@ -86,4 +94,11 @@ long boxcolor_rgb2index(const RGBColor *color)
         if (c.red == color->red && c.green == color->green && c.blue == color->blue) return i;
     }
     return -1;
+}
+
+void set_jrgba_from_boxcolor_index(long index, jrgba *c)
+{
+    if (!c) return;
+    const long i = index >= 1 && index <= 16 ? index - 1 : 0;
+    *c = {kBoxPalette[i][0] / 255.0, kBoxPalette[i][1] / 255.0, kBoxPalette[i][2] / 255.0, 1.0};
 }

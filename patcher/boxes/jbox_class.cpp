@@ -517,16 +517,12 @@ ruv_err set_textjustification(jbox *b, void *, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
-// The box palette: entry 0 is also what every out-of-range index gives.
-const unsigned char kPalette[16][3] = {{255, 255, 255}, {204, 156, 97},  {255, 189, 156}, {204, 140, 140},
-                                       {255, 156, 156}, {255, 227, 23},  {40, 204, 140},  {74, 156, 97},
-                                       {97, 156, 156},  {156, 179, 255}, {194, 181, 207}, {153, 153, 255},
-                                       {102, 102, 204}, {153, 102, 153}, {255, 92, 174},  {255, 138, 215}};
-
+// An entry of the box palette; every index out of range gives entry 0.
 jrgba palette_entry(long i)
 {
-    if (i < 0 || i > 15) i = 0;
-    return {kPalette[i][0] / 255.0, kPalette[i][1] / 255.0, kPalette[i][2] / 255.0, 1.0};
+    jrgba c{};
+    set_jrgba_from_boxcolor_index(i >= 0 && i <= 15 ? i + 1 : 1, &c);
+    return c;
 }
 
 ruv_err get_color(jbox *b, void *, long *ac, atom **av)
@@ -1193,11 +1189,6 @@ long jbox_containsruvtilde(jbox *b)
     object *o = b ? jbox_getobject(b) : nullptr;
     symbol *n = o ? object_classname(o) : nullptr;
     return n == S("ruv~") || n == S("vrvd~") ? 1 : 0;
-}
-
-void set_jrgba_from_boxcolor_index(long index, jrgba *c)
-{
-    if (c) *c = palette_entry(index - 1);
 }
 
 ruv_err jbox_initclass(ruvclass *c, long flags)
