@@ -13,6 +13,7 @@
 #include "editor/texteditor/jedframe.h"
 #include "graphics/jgraphics/jfont_internal.h"
 #include "kernel/objects/class_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/charset.h"
@@ -701,3 +702,11 @@ t_jed *jed_new(object *owner, long flags)
     if (!(flags & 1)) showwindow(x);
     return x;
 }
+
+namespace {
+
+// New From Clipboard opens plain text in a new text window.
+[[maybe_unused]] const bool g_textwindow_installed = (
+    patcher_hooks().textwindow_new = [] { return reinterpret_cast<object *>(jed_new(nullptr, 0)); }, true);
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "editor/console/console.h"
 #include "editor/texteditor/jed.h"
 #include "editor/toolwindows/wiretap_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -312,7 +313,9 @@ object *wiretap_new(outlet *o, object *src, object *dst, void *receiver, object 
     x->history = reinterpret_cast<object *>(history_make(kHistoryCapacity));
     x->notifier = sysqelem_new(x, M(notify_lastmessage), nullptr, nullptr);
     x->flags = static_cast<int32_t>(flags);
-    if (o) outlet_addmonitor(o, reinterpret_cast<object *>(x), receiver, syms().monitor, flags | DLL_FLAG_TRACED);
+    if (o)
+        outlet_addmonitor(o, reinterpret_cast<object *>(x), receiver, syms().monitor,
+                          flags | DLL_FLAG_TRACED);
     object_register(syms().nobox, symbol_unique(), x);
     list_insert(x);
     tapviewer_addwiretap(reinterpret_cast<object *>(x), nullptr);
@@ -633,3 +636,16 @@ void history_clear(object *x)
         h->count = 0;
     }
 }
+
+namespace {
+
+// A cord makes, removes and changes its watchpoint through the patcher model's hooks.
+[[maybe_unused]] const bool g_cord_hooks_installed = [] {
+    PatcherHooks &hooks = patcher_hooks();
+    hooks.wiretap_new = wiretap_new;
+    hooks.wiretap_remove = wiretap_remove;
+    hooks.wiretap_setflags = wiretap_setflags;
+    return true;
+}();
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "patcher/boxes/jpatchline_internal.h"
+#include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -45,9 +46,11 @@ void make_monitor(jpatchline *x)
 {
     jpatchline_cache *k = jpatchline_cacheblock(x);
     if (!k || k->wiretap || !x->o || !x->box1 || !x->box2) return;
-    object *w = wiretap_new(x->o, source_object(x), destination_object(x), x->i,
-                            reinterpret_cast<object *>(x->patcher), reinterpret_cast<object *>(x),
-                            static_cast<long>(k->monitorid), static_cast<long>(k->monitorflags));
+    auto make = patcher_hooks().wiretap_new;
+    object *w = !make ? nullptr
+                      : make(x->o, source_object(x), destination_object(x), x->i,
+                             reinterpret_cast<object *>(x->patcher), reinterpret_cast<object *>(x),
+                             static_cast<long>(k->monitorid), static_cast<long>(k->monitorflags));
     if (!w) return;
     k->wiretap = w;
     k->monitorid = object_attr_getlong(w, gensym("id"));
@@ -62,7 +65,7 @@ void drop_monitor(jpatchline *x)
     if (!w) return;
     x->cache->wiretap = nullptr;
     object_detach_byptr(x, w);
-    wiretap_remove(w);
+    if (auto remove = patcher_hooks().wiretap_remove) remove(w);
     object_free(w);
 }
 
@@ -202,7 +205,8 @@ void jpatchline_monitor_connected(jpatchline *x)
 void jpatchline_monitor_reapply(jpatchline *x)
 {
     if (object *w = jpatchline_cachevalues(x).wiretap)
-        wiretap_setflags(w, object_attr_getlong(w, gensym("flags")));
+        if (auto setflags = patcher_hooks().wiretap_setflags)
+            setflags(w, object_attr_getlong(w, gensym("flags")));
 }
 
 void jpatchline_monitor_release(jpatchline *x)

@@ -1,8 +1,9 @@
 // What the patcher model asks of the layers above it, which it may not include: the
-// built-in text field, the canvas's patcher views and the application (its windows).
-// Each of them fills in its entries as the library loads, before anything runs; an
-// entry left empty makes the model take its general path (a view's attributes instead
-// of its record) or do nothing.
+// built-in text field, the canvas's patcher views, the editor (its text windows and
+// its watchpoints), the browser's snippet code and the application (its windows). Each of them fills in its
+// entries as the library loads, before anything runs; an entry left empty makes the
+// model take its general path (a view's attributes instead of its record) or do
+// nothing.
 #pragma once
 
 #include "ruv/atom.h"
@@ -77,6 +78,14 @@ struct PatcherHooks {
     void (*snippet_drop)(object *patcher, object *drag, long index, object *view);
     void (*snippet_dropurl)(object *patcher, object *drag, long index, object *view);
     long (*snippet_save)(object *view, const char *name, long flags, long *snippetid);
+    // A new text window with no owner (the editor's), or null.
+    object *(*textwindow_new)();
+    // A cord's watchpoint (the editor's): made on the connection (wiretap_new), taken
+    // off it before the cord frees it, and given new flags.
+    object *(*wiretap_new)(outlet *o, object *src, object *dst, void *receiver, object *patcher, object *cord,
+                           long id, long flags);
+    void (*wiretap_remove)(object *wiretap);
+    void (*wiretap_setflags)(object *wiretap, long flags);
 };
 
 // The one table, filled in by the layers above.

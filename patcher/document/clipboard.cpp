@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 
-#include "editor/texteditor/jed.h"
 #include "patcher/document/jpatcher_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/atomlexer.h"
@@ -379,7 +378,7 @@ long clip_getimage(Clipboard *, struct _jsurface **out)
 // Plain text opens in a new owner-less text window under the next untitled name.
 void newfrom_text()
 {
-    t_jed *ed = jed_new(nullptr, 0);
+    object *ed = patcher_hooks().textwindow_new ? patcher_hooks().textwindow_new() : nullptr;
     if (!ed) return;
     if (auto untitled = patcher_hooks().next_untitled) object_attr_setsym(ed, gensym("title"), untitled());
     atom result;
