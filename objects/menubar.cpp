@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "objects/internals_util.h"
+#include "objects/ui/faces.h"
 #include "ruv/atom.h"
 #include "ruv/binbuf.h"
 #include "ruv/class.h"
@@ -612,8 +613,8 @@ void menubar_dblclick(Menubar *x)
     object *box = nullptr;
     object_obex_lookup(x, S("#B"), &box);
     char *edited = nullptr;
-    if (jdialog_boxeditorwindow(box, nullptr, "menubar script", text.c_str(), 0, &edited) != 0 || !edited)
-        return;
+    auto edit = ui_faces().boxeditorwindow;
+    if (!edit || edit(box, nullptr, "menubar script", text.c_str(), 0, &edited) != 0 || !edited) return;
     read_script_text(x, edited);
     sysmem_freeptr(edited);
 }

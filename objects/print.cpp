@@ -8,6 +8,7 @@
 
 #include "kernel/sched/postsink.h"
 #include "objects/internals_util.h"
+#include "objects/ui/faces.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -17,7 +18,6 @@
 #include "ruv/jpatcher_api.h"
 #include "ruv/msgobjects.h"
 #include "ruv/object.h"
-#include "ruv/popup.h"
 #include "ruv/post.h"
 #include "ruv/qelem.h"
 #include "ruv/sched.h"
@@ -79,7 +79,7 @@ void print_showpopup(Print *x)
     if (!view) return;
     object *box = nullptr;
     object_obex_lookup(x, gensym("#B"), &box);
-    popup_show(x->popuphandle, box, view, x->popuptext->c_str());
+    if (auto show = ui_faces().popup_show) show(x->popuphandle, box, view, x->popuptext->c_str());
 }
 
 void print_line(Print *x, const std::string &text)
@@ -123,7 +123,7 @@ void popup_release(Print *x)
 {
     if (x->popupqelem) qelem_free(x->popupqelem);
     x->popupqelem = nullptr;
-    popup_free(x->popuphandle);
+    if (auto free = ui_faces().popup_free) free(x->popuphandle);
     x->popuphandle = nullptr;
     delete x->popuptext;
     x->popuptext = nullptr;
@@ -141,7 +141,7 @@ ruv_err print_popup_set(Print *x, void *, long argc, atom *argv)
         x->popup = 1;
         if (!x->popuptext) x->popuptext = new std::string;
         if (!x->popupqelem) x->popupqelem = qelem_new(x, as_method(print_showpopup));
-        if (!x->popuphandle) x->popuphandle = popup_new();
+        if (!x->popuphandle && ui_faces().popup_new) x->popuphandle = ui_faces().popup_new();
     } else if (!on && x->popup) {
         x->popup = 0;
         popup_release(x);

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "graphics/jgraphics/desktop.h"
+#include "objects/ui/faces.h"
 #include "patcher/view/patcher_component.h"
 #include "ruv/dialogs.h"
 #include "ruv/dispatch.h"
@@ -37,3 +38,11 @@ long jdialog_boxeditorwindow(object *box, object *view, const char *label, const
     if (!over || !desktop_hooks().modal_text_edit) return -1;
     return desktop_hooks().modal_text_edit(over, text, label, flags & 1, out) ? 0 : -1;
 }
+
+namespace {
+
+// The menu bar box edits its script through the boxes' faces.
+[[maybe_unused]] const bool g_boxeditor_face_installed =
+    (ui_faces().boxeditorwindow = jdialog_boxeditorwindow, true);
+
+}  // namespace

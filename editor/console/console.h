@@ -3,6 +3,7 @@
 // object again, and the capture hook that sees every row on the posting thread.
 #pragma once
 
+#include "kernel/sched/post_dictionary.h"
 #include "ruv/core.h"
 
 RUV_BEGIN_C
@@ -104,9 +105,6 @@ RUV_API symbol *postrow_getclassname(Postrow *row);
 RUV_API char *ruvwindow_gettext(ruvwindow *x, long count, Postrow **rows);
 // The whole store as text, copied into the handle (resized to fit, NUL-terminated).
 RUV_API long ruvwindow_getalltext(ruvwindow *x, char **handle);
-// The dictionary as "key: value" lines, sub-dictionaries indented by three blanks, in
-// a new block the caller frees with sysmem_freeptr. 0, or non-zero with *text null.
-RUV_API long dictionary_stringify(dictionary *d, char **text);
 
 // ---- finding an object again ---------------------------------------------------------
 

@@ -10,12 +10,12 @@
 #include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/colorwell_face.h"
+#include "objects/ui/faces.h"
 #include "objects/ui/uiboxes.h"
 #include "objects/ui/uiface_boxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
-#include "ruv/caption.h"
 #include "ruv/class.h"
 #include "ruv/color.h"
 #include "ruv/colorpanel.h"
@@ -288,7 +288,7 @@ void *colorwell_new(symbol *, long argc, atom *argv)
     x->fill.color1 = {1, 1, 1, 1};
     x->fill.color2 = {0, 0, 0, 1};
     x->fill.proportion = 0.5;
-    x->caption = caption_new();
+    x->caption = ui_faces().caption_new ? ui_faces().caption_new() : nullptr;
     attr_dictionary_process(x, d);
     jbox_ready(&x->b);
     return x;

@@ -1,9 +1,12 @@
-// The toolkit components that built-in boxes show on the canvas. The boxes sit below
-// the canvas, so the canvas fills in the makers as the library loads; until then a box
-// shows no component.
+// The toolkit components that built-in boxes show on the canvas, and what else of the
+// canvas and the editor they use (bubbles, captions, the modal text editor, the data
+// tree's demonstration box). The boxes sit below both, so those layers fill in the
+// entries as the library loads; until then a box shows no component, and an empty
+// entry makes nothing and answers no.
 #pragma once
 
 #include "ruv/core.h"
+#include "ruv/popup.h"
 
 // The SVG button box's lists of colour pairs, as its "getremap" method numbers them,
 // and the most pairs a list holds.
@@ -38,7 +41,19 @@ struct UiFaces {
     void *(*svgbutton_watch)(void *button);
     void (*svgbutton_forget)(void *watch);
     void (*svgbutton_set)(void *watch, int setting, long value, symbol *filename);
+    // Bubbles beside boxes (the canvas's popup_new, popup_show and popup_free).
+    popper *(*popup_new)();
+    void (*popup_show)(popper *handle, object *box, object *view, const char *text);
+    void (*popup_free)(popper *handle);
+    // A new caption object (the canvas's caption_new).
+    object *(*caption_new)();
+    // The modal editor of a box's text (the editor's jdialog_boxeditorwindow): 0 with
+    // the edited text, -1 when there is none.
+    long (*boxeditorwindow)(object *box, object *view, const char *label, const char *text, long flags,
+                            char **out);
+    // The maker of the data tree's demonstration box, which lives with the data tree.
+    void (*jdatatreetest_initclass)();
 };
 
-// The one table, filled in by the canvas.
+// The one table, filled in by the canvas and the editor.
 RUV_API UiFaces &ui_faces();

@@ -11,10 +11,10 @@
 #include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
 #include "objects/ui/boxface.h"
+#include "objects/ui/faces.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
-#include "ruv/caption.h"
 #include "ruv/class.h"
 #include "ruv/color.h"
 #include "ruv/dispatch.h"
@@ -334,7 +334,7 @@ void *rectbar_new(symbol *, long argc, atom *argv)
     boxface::set_defaults(x, kAttrs, std::size(kAttrs));
     theme_colour(&x->colours[0], "formatpalette_background");
     theme_colour(&x->colours[1], "formatpalette_inherited");
-    x->caption = caption_new();
+    x->caption = ui_faces().caption_new ? ui_faces().caption_new() : nullptr;
     boxface::close_box(&x->b, argc, argv);
     return x;
 }

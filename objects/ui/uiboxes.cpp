@@ -3,6 +3,7 @@
 #include "objects/ui/uiboxes.h"
 
 #include "kernel/objects/class_internal.h"
+#include "objects/ui/faces.h"
 #include "patcher/boxes/clickscreen.h"
 #include "patcher/boxes/palettepopup.h"
 #include "ruv/path.h"
@@ -15,16 +16,14 @@ void editorboxes_initclass(void)
         const char *name;
         void (*make)(void);
     } kBoxes[] = {
-        {"comment", comment_initclass},
-        {"panel", panel_initclass},
-        {"svgcolor", svgcolor_initclass},
-        {"palettepopup", palettepopup_initclass},
-        {"webtest", palettepopup_initclass},
-        {"closebutton", closebutton_initclass},
-        {"jdatatreetest", jdatatreetest_initclass},
+        {"comment", comment_initclass},      {"panel", panel_initclass},
+        {"svgcolor", svgcolor_initclass},    {"palettepopup", palettepopup_initclass},
+        {"webtest", palettepopup_initclass}, {"closebutton", closebutton_initclass},
     };
     symbol *box = gensym("box");
     for (const auto &b : kBoxes) class_register_deferred(box, gensym(b.name), b.make);
+    if (auto make = ui_faces().jdatatreetest_initclass)
+        class_register_deferred(box, gensym("jdatatreetest"), make);
     clickscreen_registerdeferred();
     short icons = 0;
     if (short resources = path_getsupportpath();

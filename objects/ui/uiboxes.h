@@ -13,7 +13,7 @@ RUV_API void comment_initclass(void);
 RUV_API void panel_initclass(void);
 RUV_API void svgcolor_initclass(void);
 RUV_API void closebutton_initclass(void);
-// The data tree demonstration box.
+// The data tree demonstration box (made with the data tree, by the editor).
 RUV_API void jdatatreetest_initclass(void);
 // All of the above, the palette popup (and "webtest") and the click screen.
 RUV_API void editorboxes_initclass(void);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "graphics/jgraphics/jcolor_juce.h"
+#include "objects/ui/faces.h"
 #include "patcher/view/patcher_toolbar_item.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -103,3 +104,10 @@ object *caption_new(void)
     caption_initclass();
     return static_cast<object *>(object_new(gensym("nobox"), gensym("caption")));
 }
+
+namespace {
+
+// The colour well and the segment bar make their captions through the boxes' faces.
+[[maybe_unused]] const bool g_caption_face_installed = (ui_faces().caption_new = caption_new, true);
+
+}  // namespace

@@ -2,6 +2,7 @@
 // popup deletes itself after it faded out or when its box component goes.
 #include "ruv/popup.h"
 
+#include "objects/ui/faces.h"
 #include "patcher/view/components/box_component.h"
 #include "patcher/view/components/bubble.h"
 #include "patcher/view/patcher_component.h"
@@ -43,3 +44,16 @@ void popup_free(popper *handle)
     delete handle->popup.getComponent();
     delete handle;
 }
+
+namespace {
+
+// The print box shows its bubbles through the boxes' faces.
+[[maybe_unused]] const bool g_popup_faces_installed = [] {
+    UiFaces &faces = ui_faces();
+    faces.popup_new = popup_new;
+    faces.popup_show = popup_show;
+    faces.popup_free = popup_free;
+    return true;
+}();
+
+}  // namespace

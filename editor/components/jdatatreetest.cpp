@@ -13,6 +13,7 @@
 
 #include "kernel/objects/class_internal.h"
 #include "objects/internals_util.h"
+#include "objects/ui/faces.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -351,3 +352,11 @@ void jdatatreetest_initclass(void)
     DeferredMaker making(jdatatreetest_initclass);
     if (making.first()) make_class();
 }
+
+namespace {
+
+// The editor's small boxes name this one with the others, through the boxes' faces.
+[[maybe_unused]] const bool g_maker_installed =
+    (ui_faces().jdatatreetest_initclass = jdatatreetest_initclass, true);
+
+}  // namespace
