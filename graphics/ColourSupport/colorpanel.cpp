@@ -2,6 +2,8 @@
 // the desktop panel's changes to the attached client as transactions that the mouse
 // button closes, colouring the front patcher's selection when no client is attached,
 // and following the canvas's selection while the panel is shown for no one.
+#include "ruv/colorpanel.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstddef>
@@ -9,17 +11,15 @@
 
 #include "graphics/ColourSupport/colour_support_internal.h"
 #include "graphics/jgraphics/desktop.h"
+#include "graphics/jgraphics/patcher_model_hooks.h"
 #include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/boxstyle.h"
 #include "ruv/class.h"
-#include "ruv/dispatch.h"
-#include "ruv/colorpanel.h"
 #include "ruv/dialogs.h"
+#include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
-#include "ruv/jpatchercontroller.h"
-#include "ruv/jpatchercontroller_edits.h"
 #include "ruv/object.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
@@ -63,8 +63,8 @@ struct Syms {
 
 const Syms &syms()
 {
-    static const Syms s{S("colorchanged"), S("paneldetaching"), S("panelattaching"), S("colormouseup"),
-                        S("free"), S("notify")};
+    static const Syms s{S("colorchanged"), S("paneldetaching"), S("panelattaching"),
+                        S("colormouseup"), S("free"),           S("notify")};
     return s;
 }
 
@@ -162,25 +162,15 @@ void colour_the_selection(const jrgba *c)
     const std::vector<atom> lines = object_atoms_of(view, S("selectedlines"));
     targets.insert(targets.end(), lines.begin(), lines.end());
     if (targets.empty()) return;
-    auto *patcher = static_cast<object *>(patcherview_get_patcher(view));
-    auto *controller = patcher ? reinterpret_cast<jpatchercontroller *>(jpatcher_get_controller(patcher)) : nullptr;
-    for (atom &a : targets) object_attr_setlong(atom_getobj(&a), S("editactive"), 1);
-    if (controller) jpatchercontroller_begintransaction_localized(controller, S("colorchange"));
+    std::vector<symbol *> names;
+    for (atom &a : targets) names.push_back(colour_attribute_of(static_cast<object *>(atom_getobj(&a))));
     atom values[4];
     atom_setfloat(values, c->red);
     atom_setfloat(values + 1, c->green);
     atom_setfloat(values + 2, c->blue);
     atom_setfloat(values + 3, c->alpha);
-    for (atom &a : targets) {
-        auto *o = static_cast<object *>(atom_getobj(&a));
-        symbol *name = colour_attribute_of(o);
-        if (controller)
-            jpatchercontroller_setattr(controller, 1, &a, name, 0, 4, values);
-        else
-            object_attr_setvalueof(o, name, 4, values);
-    }
-    for (atom &a : targets) object_attr_setlong(atom_getobj(&a), S("editactive"), 0);
-    if (controller) jpatchercontroller_endtransaction(controller);
+    patcher_model_hooks().view_setattributes(view, static_cast<long>(targets.size()), targets.data(),
+                                             names.data(), 4, values);
 }
 
 void colorpanel_colorchanged(t_colorpanel *x, jrgba *c)
@@ -361,10 +351,17 @@ long colorproxy_getstate(t_colorproxy *proxy)
     return proxy ? proxy->state : 0;
 }
 
+ColorPanelHooks &colorpanel_hooks()
+{
+    static constinit ColorPanelHooks hooks{};
+    return hooks;
+}
+
 void colorpanel_initclass(void)
 {
     if (g_panel_class) return;
-    ruvclass *c = class_new("colorpanel", M(colorpanel_new), M(colorpanel_free), sizeof(t_colorpanel), nullptr, 0);
+    ruvclass *c =
+        class_new("colorpanel", M(colorpanel_new), M(colorpanel_free), sizeof(t_colorpanel), nullptr, 0);
     if (!c) return;
     class_obexoffset_set(c, offsetof(t_colorpanel, obex));
     class_addmethod(c, M(colorpanel_colorchanged), "colorchanged", atomtype_cant, 0);
@@ -382,7 +379,8 @@ void colorpanel_initclass(void)
         g_proxy_class = p;
     }
     // The panel's colour chooser box, made when the panel first shows it.
-    class_register_deferred(S("box"), S("colorselector"), colorselector_initclass);
+    if (auto make = colorpanel_hooks().colorselector_initclass)
+        class_register_deferred(S("box"), S("colorselector"), make);
     s_colorpanel_instance = static_cast<t_colorpanel *>(colorpanel_new());
     (void)syms();
     quittask_install([](void *) { swatches_shutdown(); }, nullptr);

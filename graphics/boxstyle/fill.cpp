@@ -11,6 +11,7 @@
 
 #include "graphics/boxstyle/boxstyle_internal.h"
 #include "graphics/jgraphics/jgraphics_internal.h"
+#include "graphics/jgraphics/patcher_model_hooks.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
@@ -112,7 +113,7 @@ void deferred_setfilldictionary(object *obj, symbol *name, long argc, atom *argv
     auto *given = static_cast<object *>(atom_getobj(argv));
     if (!given || object_isnogood(given) || object_classname(given) != style_syms().dictionary) return;
     if (dictionary *doc = reading_document())
-        if (dictionary_hasentry(doc, name) && jpatcher_dictionary_modernui() == 0) return;
+        if (dictionary_hasentry(doc, name) && patcher_model_hooks().dictionary_modernui() == 0) return;
     symbol *fill = style_filldictionary_colorattrname(name);
     object_attr_lock(obj);
     inheritab_setfilldictionary(obj, fill, reinterpret_cast<dictionary *>(given), 1);
@@ -378,8 +379,8 @@ void object_style_fill_setvalueof(object *obj, symbol *attr, long argc, atom *ar
             inheritab_setfilldictionary(obj, attr, reinterpret_cast<dictionary *>(given), 1);
     } else if (argc > 0 && argv) {
         dictionary *doc = reading_document();
-        const bool skip =
-            doc && dictionary_hasentry(doc, joined(attr, "dictionary")) && jpatcher_dictionary_modernui();
+        const bool skip = doc && dictionary_hasentry(doc, joined(attr, "dictionary")) &&
+                          patcher_model_hooks().dictionary_modernui();
         if (!skip) {
             dictionary *d = nullptr;
             if (inheritab_getfilldictionary(obj, attr, &d) != RUV_ERR_NONE || !d) {
@@ -514,7 +515,8 @@ void fill_jsave(object *obj, dictionary *d)
     symbol **names = nullptr;
     if (object_attr_getnames(obj, &count, &names) != RUV_ERR_NONE) return;
     for (long i = 0; i < count; ++i)
-        if (object_attr_getfill(obj, names[i]) && !jbox_isdefaultattribute(obj, names[i]))
+        if (object_attr_getfill(obj, names[i]) &&
+            !patcher_model_hooks().box_isdefaultattribute(obj, names[i]))
             if (dictionary *fill = fill_value(obj, names[i])) fill_appendtodictionary(fill, names[i], d);
     if (names) sysmem_freeptr(names);
 }

@@ -14,6 +14,7 @@
 #include "graphics/boxstyle/boxstyle_internal.h"
 #include "graphics/boxstyle/style_new_box.h"
 #include "graphics/boxstyle/style_paint_pass.h"
+#include "graphics/jgraphics/patcher_model_hooks.h"
 #include "kernel/attributes/attr_internal.h"
 #include "kernel/objects/answers.h"
 #include "kernel/sched/thread_scratch.h"
@@ -296,7 +297,8 @@ void make_style_class()
     class_addmethod(c, reinterpret_cast<method>(style_attrlookup), "style_attrlookup", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(style_getparent), "style_getparent", atomtype_cant, 0);
     class_addmethod(c, reinterpret_cast<method>(style_setvalueof), "style_setvalueof", atomtype_cant, 0);
-    class_addmethod(c, reinterpret_cast<method>(style_appendtodictionary), "appendtodictionary", atomtype_cant, 0);
+    class_addmethod(c, reinterpret_cast<method>(style_appendtodictionary), "appendtodictionary",
+                    atomtype_cant, 0);
     class_register(style_syms().nobox, c);
     g_style_class = c;
 }
@@ -655,7 +657,8 @@ long style_getvalueof(t_style *s, symbol *key, symbol *name, symbol *classname, 
             object *a1 = object_attr_get(obj, key);
             // A fill attribute whose style name is another (a "bgcolor" mapped to
             // "bgfillcolor") asks for the fill too.
-            want_dict = object_attr_getfill(obj, key) || (name && name != key && object_attr_getfill(obj, name)) ||
+            want_dict = object_attr_getfill(obj, key) ||
+                        (name && name != key && object_attr_getfill(obj, name)) ||
                         (a1 && style_attrinfo_find(a1) && style_attrinfo_find(a1)->fill);
         } else if (want_dict) {
             want_dict = true;
@@ -729,7 +732,7 @@ object *style_context(object *obj)
     ruvclass *c = obj ? object_class(obj) : nullptr;
     if (!c || c == g_style_class) return nullptr;
     if (c->name == style_syms().jpatcher) return obj;
-    return jbox_get_patcher(obj);
+    return patcher_model_hooks().box_patcher(obj);
 }
 
 namespace {
@@ -977,7 +980,7 @@ long object_style_getparent(object *obj, object *, object **parent)
 
 long jpatcher_style_getparent(object *patcher, object *, object **parent)
 {
-    object *up = jpatcher_get_parentpatcher(patcher);
+    object *up = patcher_model_hooks().parent_patcher(patcher);
     if (parent) *parent = up ? up : reinterpret_cast<object *>(g_global);
     return 0;
 }

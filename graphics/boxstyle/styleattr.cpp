@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/boxstyle/boxstyle_internal.h"
+#include "graphics/jgraphics/patcher_model_hooks.h"
 #include "kernel/attributes/attr_deferred.h"
 #include "kernel/attributes/style_hooks.h"
 #include "ruv/atom.h"
@@ -84,7 +85,7 @@ ruv_err alias_set(object *obj, object *attr, long argc, atom *argv)
     sysmem_freeptr(v);
     const bool legacy = object_attr_attr_getlong(obj, name, gensym("aliaslegacy")) != 0;
     const bool legacyonly = object_attr_attr_getlong(obj, name, gensym("setlegacyonly")) != 0;
-    if (legacy && legacyonly && jpatcher_dictionary_modernui() > 0) return RUV_ERR_NONE;
+    if (legacy && legacyonly && patcher_model_hooks().dictionary_modernui() > 0) return RUV_ERR_NONE;
     object_attr_setvalueof(obj, target, argc, argv);
     return RUV_ERR_NONE;
 }
@@ -357,16 +358,16 @@ ruv_err object_style_attr_setnamedstyle(object *obj, object *, long argc, atom *
     // The style may bring another font: the box keeps its shape through the change.
     const bool patcher = object_classname(obj) == style_syms().jpatcher;
     const bool box = !patcher && class_is_box(object_class(obj));
-    if (box) jbox_prepareforfontchanges(reinterpret_cast<jbox *>(obj));
+    const PatcherModelHooks &model = patcher_model_hooks();
+    if (box) model.box_prepareforfontchanges(reinterpret_cast<jbox *>(obj));
     object_obex_storesym(obj, style_syms().style, chosen);
     object_updateinherited_forstyle(obj);
     object_attr_setinherited(obj, style_syms().style, 0, 1);
     if (box) {
-        jbox_updatesizeafterfontchanges(reinterpret_cast<jbox *>(obj));
-        jbox_redraw(reinterpret_cast<jbox *>(obj));
+        model.box_updatesizeafterfontchanges(reinterpret_cast<jbox *>(obj));
+        model.box_redraw(reinterpret_cast<jbox *>(obj));
     } else if (patcher) {
-        for (object *b = jpatcher_get_firstobject(obj); b; b = jbox_get_nextobject(b)) jpatcher_redraw_cb(b);
-        jpatcher_updatelines(reinterpret_cast<jpatcher *>(obj));
+        model.patcher_restyled(obj);
     }
     return RUV_ERR_NONE;
 }
@@ -398,7 +399,8 @@ void object_updateinherited_forstyle(object *obj)
 
 void style_dumpcolors(object *obj, symbol *filename)
 {
-    object *patcher = object_classname(obj) == style_syms().jpatcher ? obj : jbox_get_patcher(obj);
+    const PatcherModelHooks &model = patcher_model_hooks();
+    object *patcher = object_classname(obj) == style_syms().jpatcher ? obj : model.box_patcher(obj);
     if (!patcher) return;
     sysfile *file = nullptr;
     if (filename && filename != style_syms().empty) {
@@ -416,7 +418,7 @@ void style_dumpcolors(object *obj, symbol *filename)
         if (path_createsysfile(filename->name, folder, static_cast<long>(0x54455854) /* TEXT */, &file) != 0)
             file = nullptr;
     }
-    for (object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box))
+    for (object *box = model.first_box(patcher); box; box = model.next_box(box))
         describe_box_colors(box, file);
     if (file) sysfile_close(file);
 }

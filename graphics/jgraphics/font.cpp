@@ -2,7 +2,7 @@
 // through the font map and the system's font matching (so that a family that is not
 // installed still draws with a real face), measuring and shortening text, the list
 // of installed fonts by full name and fixed-width queries, which the toolkit cannot
-// answer itself, and the fonts of boxes.
+// answer itself.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -15,10 +15,8 @@
 #include <vector>
 
 #include "graphics/jgraphics/jfont_internal.h"
-#include "ruv/attr.h"
 #include "ruv/fontinfo.h"
 #include "ruv/fontmap.h"
-#include "ruv/jpatcher_api.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/typedcall.h"
@@ -519,38 +517,4 @@ double jgraphics_getfontscale(void)
 long jgraphics_system_canantialiastexttotransparentbg(void)
 {
     return 1;
-}
-
-// ---- fonts of boxes ----
-
-void jbox_fontface_to_weight_slant(object *box, long *weight, long *slant)
-{
-    static symbol *const fontface = gensym("fontface");
-    const long face = box ? static_cast<long>(object_attr_getchar(box, fontface)) : 0;
-    const bool known = face >= 0 && face <= 3;
-    if (weight) *weight = known && (face & 1) ? 1 : 0;
-    if (slant) *slant = known && (face & 2) ? 1 : 0;
-}
-
-long jbox_get_font_weight(object *box)
-{
-    long weight = 0;
-    jbox_fontface_to_weight_slant(box, &weight, nullptr);
-    return weight;
-}
-
-long jbox_get_font_slant(object *box)
-{
-    long slant = 0;
-    jbox_fontface_to_weight_slant(box, nullptr, &slant);
-    return slant;
-}
-
-t_jfont *jbox_createfont(object *box)
-{
-    if (!box) return nullptr;
-    long weight = 0, slant = 0;
-    jbox_fontface_to_weight_slant(box, &weight, &slant);
-    symbol *name = jbox_get_fontname(box);
-    return jfont_create(name && name->name ? name->name : "", slant, weight, jbox_get_fontsize(box));
 }

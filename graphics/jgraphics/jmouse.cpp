@@ -12,6 +12,7 @@
 
 #include "graphics/jgraphics/jgraphics_internal.h"
 #include "graphics/jgraphics/jmouse_internal.h"
+#include "graphics/jgraphics/patcher_model_hooks.h"
 #include "graphics/jgraphics/x11_connection.h"
 #include "ruv/dispatch.h"
 #include "ruv/jpatcher_api.h"
@@ -140,9 +141,9 @@ void apply_cursor(object *view, object *box, const juce::MouseCursor &cursor)
     if (box && view) {
         if (juce::Component *c = box_component(view, box)) c->setMouseCursor(cursor);
     } else if (box) {
-        object *patcher = jbox_get_patcher(box);
-        for (object *v = patcher ? jpatcher_get_firstview(patcher) : nullptr; v;
-             v = patcherview_get_nextview(v))
+        const PatcherModelHooks &model = patcher_model_hooks();
+        object *patcher = model.box_patcher(box);
+        for (object *v = patcher ? model.first_view(patcher) : nullptr; v; v = model.next_view(v))
             if (juce::Component *c = box_component(v, box)) c->setMouseCursor(cursor);
     } else if (view) {
         juce::Component *c = nullptr;
@@ -345,10 +346,11 @@ private:
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
         juce::Component *under = source.getComponentUnderMouse();
         if (juce::ComponentPeer *peer = under ? under->getPeer() : nullptr)
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
-                                   peer->globalToLocal(source.getScreenPosition()),
-                                   juce::ModifierKeys::currentModifiers, juce::MouseInputSource::defaultPressure,
-                                   juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+            peer->handleMouseEvent(
+                juce::MouseInputSource::InputSourceType::mouse,
+                peer->globalToLocal(source.getScreenPosition()), juce::ModifierKeys::currentModifiers,
+                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                juce::Time::currentTimeMillis());
     }
 };
 
@@ -400,7 +402,7 @@ void jmouse_setposition_box(object *patcherview, object *box, double bx, double 
 {
     if (!patcherview || !box) return;
     rect r{};
-    if (jbox_get_rect_for_view(box, patcherview, &r) != RUV_ERR_NONE) return;
+    if (patcher_model_hooks().box_rect_for_view(box, patcherview, &r) != RUV_ERR_NONE) return;
     jmouse_setposition_view(patcherview, r.x + bx, r.y + by);
 }
 

@@ -13,6 +13,7 @@
 
 #include "graphics/jgraphics/jmouse_internal.h"
 #include "graphics/jgraphics/jpopupmenu_internal.h"
+#include "graphics/jgraphics/patcher_model_hooks.h"
 #include "ruv/jpatcher_api.h"
 
 namespace {
@@ -242,7 +243,7 @@ long jpopupmenu_popup_nearbox(t_jpopupmenu *menu, object *box, object *view, lon
 {
     rect r{};
     long sx = 0, sy = 0;
-    if (!menu || !box || jbox_get_rect_for_view(box, view, &r) != 0 ||
+    if (!menu || !box || patcher_model_hooks().box_rect_for_view(box, view, &r) != 0 ||
         !jmouse_canvas_to_screen(view, r.x, r.y, &sx, &sy))
         return 0;
     const juce::Rectangle<int> target(int(sx), int(sy), static_cast<int>(r.width),
@@ -256,7 +257,7 @@ long jpopupmenu_popup_abovebox(t_jpopupmenu *menu, object *box, object *view, do
 {
     rect r{};
     long sx = 0, sy = 0;
-    if (!menu || !box || jbox_get_rect_for_view(box, view, &r) != 0 ||
+    if (!menu || !box || patcher_model_hooks().box_rect_for_view(box, view, &r) != 0 ||
         !jmouse_canvas_to_screen(view, r.x + offset, r.y, &sx, &sy))
         return 0;
     return popup_aboverect(menu, defitem, double(sx) + offset, double(sy), 1);

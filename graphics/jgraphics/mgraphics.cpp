@@ -15,6 +15,7 @@
 
 #include "graphics/jgraphics/file_access.h"
 #include "graphics/jgraphics/mgraphics_internal.h"
+#include "graphics/jgraphics/patcher_model_hooks.h"
 #include "graphics/jgraphics/safe_number.h"
 #include "kernel/objects/class_internal.h"
 #include "ruv/atom.h"
@@ -597,7 +598,7 @@ void m_redraw(t_mgraphics *x)
 {
     // Only a box has a face to redraw.
     if (x->owner && !object_isnogood(x->owner) && class_is_box(object_class(x->owner)))
-        jbox_redraw(reinterpret_cast<jbox *>(x->owner));
+        patcher_model_hooks().box_redraw(reinterpret_cast<jbox *>(x->owner));
 }
 
 void m_parentpaint(t_mgraphics *x)

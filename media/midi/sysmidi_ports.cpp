@@ -7,17 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "media/midi/sysmidi_hooks.h"
 #include "media/midi/sysmidi_internal.h"
 #include "ruv/dispatch.h"
-#include "ruv/jmouse.h"
-#include "ruv/jpatcher_api.h"
-#include "ruv/jpopupmenu.h"
 #include "ruv/linklist.h"
 #include "ruv/object.h"
 #include "ruv/post.h"
 #include "ruv/registry.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
+
+SysmidiHooks &sysmidi_hooks()
+{
+    static constinit SysmidiHooks hooks{};
+    return hooks;
+}
 
 namespace ruv::midi {
 
@@ -37,8 +41,10 @@ namespace {
 // The box objects of a patcher that answer the notice.
 void notify_boxes(object *patcher, const sysmidiupdate &u)
 {
-    for (object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
-        object *o = jbox_get_object(box);
+    const SysmidiHooks &hooks = sysmidi_hooks();
+    if (!hooks.first_box || !hooks.next_box || !hooks.box_object) return;
+    for (object *box = hooks.first_box(patcher); box; box = hooks.next_box(box)) {
+        object *o = hooks.box_object(box);
         if (!o || object_isnogood(o)) continue;
         method fn = zgetfn(o, u.message);
         if (!fn) continue;
@@ -264,26 +270,22 @@ namespace {
 long port_dialog(long portsonly, midiportinfo **choice, long isinput)
 {
     Manager *m = manager();
-    if (!m || !choice || sysmidi_indextoport(0, isinput) == nullptr) return 0;
-    t_jpopupmenu *menu = jpopupmenu_create();
-    if (!menu) return 0;
+    auto show = sysmidi_hooks().menu_at_mouse;
+    if (!m || !choice || !show || sysmidi_indextoport(0, isinput) == nullptr) return 0;
     const long first = portsonly ? 1 : 3;
     long current = *choice ? sysmidi_porttoindex(*choice, isinput) : -1;
+    std::vector<SysmidiMenuItem> items;
     if (!portsonly) {
-        jpopupmenu_additem(menu, 1, all_devices()->name, nullptr, current < 0 ? 1 : 0, 0, nullptr);
-        jpopupmenu_addseparator(menu);
+        items.push_back({1, all_devices()->name, current < 0 ? 1 : 0});
+        items.push_back({0, nullptr, 0});
     }
     long shown = 0;
     for (midiportinfo *p; (p = sysmidi_indextoport(shown, isinput)); ++shown)
-        jpopupmenu_additem(menu, first + shown, sysmidi_getportname_decorated(p)->name, nullptr,
-                           (shown == current || (portsonly && current < 0 && shown == 0)) ? 1 : 0, 0,
-                           nullptr);
-    long x = 0, y = 0;
-    jmouse_getposition_global(&x, &y);
+        items.push_back({first + shown, sysmidi_getportname_decorated(p)->name,
+                         (shown == current || (portsonly && current < 0 && shown == 0)) ? 1 : 0});
     long adjust = current >= 0 ? (portsonly ? -12 * current : -12 * current - 12) : (portsonly ? 12 : 0);
-    long item =
-        jpopupmenu_popup(menu, current >= 0 ? first + current : 1, double(x - 50), double(y + adjust));
-    jpopupmenu_destroy(menu);
+    long item = show(items.data(), static_cast<long>(items.size()), current >= 0 ? first + current : 1, -50.0,
+                     double(adjust));
     item &= 0x7FFF;
     if (item == 0) return 0;
     if (!portsonly && item == 1)

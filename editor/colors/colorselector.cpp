@@ -9,8 +9,8 @@
 #include "ruv/atom.h"
 #include "ruv/attr.h"
 #include "ruv/class.h"
-#include "ruv/dispatch.h"
 #include "ruv/colorpanel.h"
+#include "ruv/dispatch.h"
 #include "ruv/jbox.h"
 #include "ruv/object.h"
 #include "ruv/symbol.h"
@@ -49,7 +49,9 @@ method g_box_notify = nullptr;
 
 juce::Colour toolkit_colour(const double *c)
 {
-    auto byte = [](double v) { return static_cast<juce::uint8>(juce::roundToInt(juce::jlimit(0.0, 1.0, v) * 255.0)); };
+    auto byte = [](double v) {
+        return static_cast<juce::uint8>(juce::roundToInt(juce::jlimit(0.0, 1.0, v) * 255.0));
+    };
     return juce::Colour(byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3]));
 }
 
@@ -190,8 +192,8 @@ void colorselector_initclass(void)
 {
     DeferredMaker making(colorselector_initclass);
     if (!making.first() || g_class) return;
-    ruvclass *c = class_new("colorselector", M(colorselector_new), M(colorselector_free), sizeof(t_colorselector),
-                            nullptr, atomtype_gimme, 0);
+    ruvclass *c = class_new("colorselector", M(colorselector_new), M(colorselector_free),
+                            sizeof(t_colorselector), nullptr, atomtype_gimme, 0);
     if (!c) return;
     c->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
@@ -212,3 +214,11 @@ void colorselector_initclass(void)
     class_register(gensym("box"), c);
     g_class = c;
 }
+
+namespace {
+
+// The colour panel registers its chooser box by this maker.
+[[maybe_unused]] const bool g_maker_installed =
+    (colorpanel_hooks().colorselector_initclass = colorselector_initclass, true);
+
+}  // namespace
