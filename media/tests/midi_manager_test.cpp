@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "console_capture.h"
+#include "media/midi/sysmidi_hooks.h"
 #include "midi_world.h"
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
@@ -465,6 +466,72 @@ TEST_F(ManagerTest, PreferencesWrittenAtQuitReadBackToTheSameSettings)
     EXPECT_EQ(in(2)->abbrev, 7);
     EXPECT_EQ(out(1)->enabled, 0);
     fs::remove(file);
+}
+
+// The port menu a MIDI object opens: its items, the item under the mouse and how far
+// the menu moves so that item sits there, and the port the chosen item stands for.
+// The menu itself is the drawing layer's; here a stand-in records what it was asked
+// to show and answers a scripted choice.
+struct ShownMenu {
+    std::vector<std::string> items;  // "id text" with "!" before a checked text, "-" for a separator
+    long defitem = -1;
+    double dx = 0, dy = 0;
+};
+
+ShownMenu g_shown;
+long g_answer = 0;
+
+long recording_menu(const SysmidiMenuItem *items, long count, long defitem, double dx, double dy)
+{
+    g_shown = {};
+    for (long i = 0; i < count; ++i)
+        g_shown.items.push_back(items[i].id == 0 ? std::string("-")
+                                                 : std::to_string(items[i].id) + " " +
+                                                       (items[i].checked ? "!" : "") + items[i].text);
+    g_shown.defitem = defitem;
+    g_shown.dx = dx;
+    g_shown.dy = dy;
+    return g_answer;
+}
+
+TEST_F(ManagerTest, ThePortMenuListsThePortsTicksTheCurrentOneAndAnswersTheChosenPort)
+{
+    SysmidiHooks &hooks = sysmidi_hooks();
+    const auto saved = hooks.menu_at_mouse;
+    hooks.menu_at_mouse = recording_menu;
+    in(2)->enabled = 0;
+    struct Case {
+        long portsonly;
+        int current;  // 0: no port
+        long answer;
+        std::vector<std::string> items;
+        long defitem;
+        double dy;
+        long result;
+        int chosen;  // 0: no port; -1: the choice is left alone
+    };
+    const Case cases[] = {
+        {0, 0, 4, {"1 !All Devices by Channel", "-", "3 Loop In 1", "4 Loop In 2 (disabled)"}, 1, 0, 1, 2},
+        {0, 2, 1, {"1 All Devices by Channel", "-", "3 Loop In 1", "4 !Loop In 2 (disabled)"}, 4, -24, 1, 0},
+        {1, 0, 2, {"1 !Loop In 1", "2 Loop In 2 (disabled)"}, 1, 12, 1, 2},
+        {1, 2, 0x8000 | 1, {"1 Loop In 1", "2 !Loop In 2 (disabled)"}, 2, -12, 1, 1},
+        {1, 1, 0, {"1 !Loop In 1", "2 Loop In 2 (disabled)"}, 1, 0, 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("portsonly " + std::to_string(c.portsonly) + ", current " + std::to_string(c.current));
+        midiportinfo *choice = c.current ? in(c.current) : nullptr;
+        g_answer = c.answer;
+        EXPECT_EQ(sysmidi_inputdialog(nullptr, c.portsonly, &choice), c.result);
+        EXPECT_EQ(g_shown.items, c.items);
+        EXPECT_EQ(g_shown.defitem, c.defitem);
+        EXPECT_EQ(g_shown.dx, -50.0);
+        EXPECT_EQ(g_shown.dy, c.dy);
+        midiportinfo *expected =
+            c.chosen < 0 ? (c.current ? in(c.current) : nullptr) : (c.chosen ? in(c.chosen) : nullptr);
+        EXPECT_EQ(choice, expected);
+    }
+    in(2)->enabled = 1;
+    hooks.menu_at_mouse = saved;
 }
 
 }  // namespace
