@@ -1,5 +1,6 @@
-// The table of the canvas components that built-in boxes show. It is constant-
-// initialised, so the canvas may fill it in from its own load-time initialisers.
+// The table of what the built-in boxes take from the canvas and the editor. It is
+// constant-initialised, so those layers may fill it in from their own load-time
+// initialisers.
 #include "objects/ui/faces.h"
 
 UiFaces &ui_faces()
