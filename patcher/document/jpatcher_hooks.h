@@ -1,9 +1,9 @@
 // What the patcher model asks of the layers above it, which it may not include: the
 // built-in text field, the canvas's patcher views, the editor (its text windows and
-// its watchpoints), the browser's snippet code and the application (its windows). Each of them fills in its
-// entries as the library loads, before anything runs; an entry left empty makes the
-// model take its general path (a view's attributes instead of its record) or do
-// nothing.
+// its watchpoints), the browser's snippet code and the application (its windows).
+// Each of them fills in its entries as the library loads, before anything runs; an
+// entry left empty makes the model take its general path (a view's attributes instead
+// of its record) or do nothing.
 #pragma once
 
 #include "ruv/atom.h"
