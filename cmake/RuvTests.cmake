@@ -366,8 +366,7 @@ set_tests_properties(layers.IncludesPointDown PROPERTIES LABELS layers TIMEOUT 3
 # built object files, so it runs once libruv is built.
 add_test(NAME layers.LinksPointDown COMMAND "${PROJECT_SOURCE_DIR}/scripts/check-layers"
     --links-only "${PROJECT_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
-# Upward references remain to be undone; the check runs by name until they are gone.
-set_tests_properties(layers.LinksPointDown PROPERTIES LABELS layers TIMEOUT 60 DISABLED TRUE)
+set_tests_properties(layers.LinksPointDown PROPERTIES LABELS layers TIMEOUT 60)
 # The link check itself, on two object files of its own: one calls up, one calls down.
 set(ruv_layers_fixture_dir "${PROJECT_SOURCE_DIR}/scripts/tests/fixtures/layers")
 add_library(ruv_layers_fixture OBJECT "${ruv_layers_fixture_dir}/kernel/layers_fixture_low.c"
