@@ -51,6 +51,7 @@
 #include "ruv/msgdebug.h"
 #include "ruv/msgobjects.h"
 #include "ruv/object.h"
+#include "ruv/packages.h"
 #include "ruv/parameter.h"
 #include "ruv/patcher.h"
 #include "ruv/patcherview.h"
@@ -185,6 +186,9 @@ StartupStep g_steps[] = {
          translation_initpaths();
      },
      nullptr},
+    // The package table, once the translated packages are known, so that the main
+    // start-up finds every enabled package's "init" and "extensions" folders.
+    {"packages_path_build", "packages", packages_path_build, nullptr},
     // The application's event handler: after the main start-up once there is one.
     {"ruvapplication_init", "application", ruvapplication_init, ruvapplication_free},
 };

@@ -31,6 +31,20 @@ std::optional<long> entry_type(const std::string &folder, const std::string &nam
     return file_type(full, fs::path(name).filename().string());
 }
 
+std::vector<FolderEntry> folder_entries(short path)
+{
+    std::vector<FolderEntry> entries;
+    void *folder = path_openfolder(path);
+    if (!folder) return entries;
+    char name[MAX_PATH_CHARS];
+    long type = 0;
+    while (path_foldernextfile(folder, &type, name, 0)) entries.push_back({name, type});
+    path_closefolder(folder);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    return entries;
+}
+
 }  // namespace ruv::paths
 
 using namespace ruv::paths;

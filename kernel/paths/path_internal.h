@@ -56,6 +56,13 @@ std::string join(const std::string &folder, const std::string &name);
 // bundle folder, else the file's type (suffix, sniffers, recorded type) or 0. Nothing
 // when the entry does not exist (or is a dangling link).
 std::optional<long> entry_type(const std::string &folder, const std::string &name);
+
+// The entries directly inside a folder, with their file types, in name order.
+struct FolderEntry {
+    std::string name;
+    long type;
+};
+std::vector<FolderEntry> folder_entries(short path);
 // The type of a file that is known to exist and not to be a folder.
 long file_type(const std::string &full, const std::string &name);
 // The type recorded on a file (0 when none).

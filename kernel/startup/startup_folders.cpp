@@ -2,14 +2,19 @@
 // their first word, the application object for "ruv" lines, and patchers opened
 // hidden) and "extensions" (bundles, and patchers opened hidden). A folder is loaded
 // with its sub-folders, in name order, skipping sub-folders named "disabled"; other
-// files are left alone.
-#include <algorithm>
+// files are left alone. Each enabled package's folder of that name follows the
+// application's, in package name order.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kernel/paths/path_internal.h"
 #include "ruv/atom.h"
+#include "ruv/linklist.h"
 #include "ruv/loader.h"
+#include "ruv/object.h"
+#include "ruv/packages.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
 #include "ruv/prefs.h"
@@ -34,24 +39,6 @@ constexpr long kBundle = fourcc('i', 'L', 'a', 'X');
 // A start-up folder is at most this deep: a link that loops ends here.
 constexpr int kMaxDepth = 32;
 
-struct Entry {
-    std::string name;
-    long type;
-};
-
-std::vector<Entry> entries_of(short path)
-{
-    std::vector<Entry> entries;
-    void *folder = path_openfolder(path);
-    if (!folder) return entries;
-    char name[MAX_PATH_CHARS];
-    long type = 0;
-    while (path_foldernextfile(folder, &type, name, 0)) entries.push_back({name, type});
-    path_closefolder(folder);
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
-    return entries;
-}
-
 void open_hidden(const char *name, short path, long type)
 {
     atom args[10];
@@ -64,7 +51,7 @@ long load_folder(short path, long kind, int depth)
 {
     if (depth > kMaxDepth) return 0;
     long loaded = 0;
-    for (const Entry &entry : entries_of(path)) {
+    for (const ruv::paths::FolderEntry &entry : ruv::paths::folder_entries(path)) {
         const char *name = entry.name.c_str();
         if (entry.type == kFolder) {
             if (entry.name == "disabled") continue;
@@ -87,8 +74,14 @@ long load_folder(short path, long kind, int depth)
 void load_named_folder(const char *name, long kind)
 {
     short path = 0;
-    if (path_sysnameinpath(name, &path) != 0 || !path) return;
-    startup_doload(path, kind);
+    if (path_sysnameinpath(name, &path) == 0 && path) startup_doload(path, kind);
+    linklist *packages = packages_createsubpathlist(name, 0);
+    if (!packages) return;
+    for (long i = 0, n = linklist_getsize(packages); i < n; ++i) {
+        const short folder = static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(packages, i)));
+        if (folder != path) startup_doload(folder, kind);
+    }
+    object_free(packages);
 }
 
 }  // namespace
