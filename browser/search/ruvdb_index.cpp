@@ -206,7 +206,8 @@ long hook_removefile(const char *full)
 {
     return ruvdb_removefile(full);
 }
-const path_indexhooks g_hooks = {hook_addfolder, hook_removefolder, hook_addfile, hook_removefile};
+const path_indexhooks g_hooks = {hook_addfolder, hook_removefolder, hook_addfile, hook_removefile,
+                                 ruvdb_config};
 
 bool split(const char *full, std::string &folder, std::string &name)
 {

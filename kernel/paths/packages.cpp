@@ -31,9 +31,6 @@
 #include "ruv/symbol.h"
 #include "ruv/sysservices.h"
 
-// The file index arrives with a higher layer; without it there is nothing to tell.
-extern "C" __attribute__((weak)) void ruvdb_config(void);
-
 namespace {
 
 constexpr size_t kNameBytes = 512;
@@ -405,7 +402,7 @@ void packages_path_build(void)
     }
     if (old) object_free(old);
     add_content_folders();
-    if (ruvdb_config) ruvdb_config();
+    ruv::paths::index_note_config();
 }
 
 void packages_rebuild(long notify)

@@ -63,6 +63,17 @@ long index_note_file(const char *fullpath, bool added)
     return fn ? fn(fullpath) : -1;
 }
 
+void index_note_config()
+{
+    IndexHooks &s = state();
+    void (*fn)() = nullptr;
+    {
+        std::lock_guard guard(s.lock);
+        if (s.installed) fn = s.hooks.config;
+    }
+    if (fn) fn();
+}
+
 }  // namespace ruv::paths
 
 void path_setindexhooks(const path_indexhooks *hooks)

@@ -113,6 +113,8 @@ void cache_note_search_set();
 // left; and of files added to or removed from the cache on their own (the index's answer).
 void index_note_search_changed();
 long index_note_file(const char *fullpath, bool added);
+// Tells the file index that the package search paths were rebuilt.
+void index_note_config();
 
 // The registered handler of volumes (positive ids); empty when none.
 path_volumehandler volume_handler();

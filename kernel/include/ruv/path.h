@@ -422,7 +422,8 @@ typedef struct _path_volumehandler {
 RUV_API void path_setvolumehandler(const path_volumehandler *handler);
 
 // The file index's hooks: told of each folder that joins or leaves the search path and
-// of each file added to or removed from the path cache on its own. The index installs
+// of each file added to or removed from the path cache on its own, and when the package
+// layer has rebuilt its search paths. The index installs
 // them as it opens (the folders already on the search path join at once) and takes
 // them away (null) as it closes. Each answers 0 when done.
 typedef struct _path_indexhooks {
@@ -430,6 +431,8 @@ typedef struct _path_indexhooks {
     void (*removefolder)(short path);
     long (*addfile)(const char *fullpath);
     long (*removefile)(const char *fullpath);
+    // The package layer rebuilt the package search paths.
+    void (*config)(void);
 } path_indexhooks;
 RUV_API void path_setindexhooks(const path_indexhooks *hooks);
 
