@@ -324,9 +324,12 @@ void append_attributes(jbox *b, dictionary *d)
             thread_local std::vector<atom> ports;
             const long n = fast_value(b, a.fast, local, ports);
             atom *values = a.fast == kOutlettype ? ports.data() : local;
-            if (n <= 0 || (!imprint && at_default(o, a, n, values))) continue;
+            // A box without outlets still writes its empty outlet list: the attribute has
+            // no default, so it is always saved, and the document reads back as it was.
+            if (n < 0 || (n == 0 && a.fast != kOutlettype)) continue;
+            if (!imprint && at_default(o, a, n, values)) continue;
             // Plain atoms: no objects to clone.
-            if (n > 1 || a.array)
+            if (n != 1 || a.array)
                 dictionary_appendatoms_flags(d, a.name, n, values, 0);
             else
                 dictionary_appendatom_flags(d, a.name, values, 0);
