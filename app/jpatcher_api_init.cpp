@@ -94,6 +94,7 @@ void register_rare_boxes()
                              {"dvwindow", dictionaryview_initclass},
                              {"results", results_initclass},
                              {"playcircle", playcircle_initclass},
+                             {"markup", markup_initclass},
                              {"colorwell", colorwell_initclass},
                              {"rectbar", rectbar_initclass},
                          });

@@ -77,6 +77,11 @@ void HypertextComponent::clear()
     last_ = 0;
 }
 
+void HypertextComponent::showTargetsAsTooltips()
+{
+    for (auto &link : links_) link->tooltip = link->target;
+}
+
 void HypertextComponent::setBorder(int x, int y)
 {
     borderx_ = x;

@@ -36,6 +36,9 @@ public:
     juce::String appendLink(const juce::String &text, const juce::String &target, const juce::String &tooltip,
                             const juce::Font &font, const juce::Colour &colour);
     void clear();
+    // Each link shows its target as its tooltip (for text whose links the reader
+    // should see before following them).
+    void showTargetsAsTooltips();
 
     void setBorder(int x, int y);
     void setJustification(const juce::Justification &justification);

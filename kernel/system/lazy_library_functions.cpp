@@ -137,6 +137,7 @@ RUV_LAZY_FUNCTION(fontconfig, FcPatternGetString);
 RUV_LAZY_LIBRARY(expat, RUV_SONAME_EXPAT);
 RUV_LAZY_FUNCTION(expat, XML_ErrorString);
 RUV_LAZY_FUNCTION(expat, XML_GetCurrentByteIndex);
+RUV_LAZY_FUNCTION(expat, XML_GetCurrentLineNumber);
 RUV_LAZY_FUNCTION(expat, XML_GetErrorCode);
 RUV_LAZY_FUNCTION(expat, XML_Parse);
 RUV_LAZY_FUNCTION(expat, XML_ParserCreate);

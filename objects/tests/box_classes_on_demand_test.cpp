@@ -100,6 +100,7 @@ const Maker kMakers[] = {
     {dictionaryview_initclass, {"dict.view", "dvwindow"}},
     {results_initclass, {"results"}},
     {playcircle_initclass, {"playcircle"}},
+    {markup_initclass, {"markup"}},
     {colorwell_initclass, {"colorwell"}},
     {rectbar_initclass, {"rectbar"}},
 };

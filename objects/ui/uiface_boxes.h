@@ -49,6 +49,17 @@ struct UiBoxFaces {
     long (*web_edit)(void *component, long action, long ask);
     // The box goes before its pages: the page stops and reports nothing more.
     void (*web_close)(void *component);
+
+    // The markup view: a hypertext view, in a viewport unless asked for none; its links
+    // send the owner "action". The layout class that fills it is made at the box class's
+    // set-up.
+    void *(*markup_new)(object *owner, long withviewport);
+    void (*markup_setborder)(void *component, long border);
+    void (*markup_setjustification)(void *component, long justification);  // 0 left, 1 centred, 2 right
+    void (*markup_resized)(void *component);                               // lays out again, repaints
+    void (*markup_test)(void *component);
+    void (*markup_showtargets)(void *component);  // each link's tooltip becomes its target
+    void (*markup_layout_initclass)();
 };
 
 // The one table, filled in by the layers above.

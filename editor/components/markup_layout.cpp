@@ -1,0 +1,444 @@
+// The nobox class "layout": one pass of markup text into a markup view. The text is
+// parsed as XML inside a wrapper element; tags change the style stack and the bold,
+// italic and underline depths, character data collects into the plain text or into the
+// text of the link being read, and every tag first hands the plain text collected so
+// far to the view, so that a run carries the style in force before the tag.
+#include <expat.h>
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "editor/components/markup_component.h"
+#include "objects/internals_util.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/markup.h"
+#include "ruv/object.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+
+namespace {
+
+using ruv::internals::as_method;
+
+struct FontTag {
+    symbol *face;  // the empty symbol inherits
+    int size;      // -1 inherits
+    jrgba color;   // all zero inherits
+    FontTag *next;
+};
+
+struct t_layout {
+    object ob;
+    long justification;
+    FontTag *styles;  // top first; the last entry is the base style
+    XML_Parser parser;
+    std::string *wrapped;
+    MarkupComponent *component;
+    symbol *face;
+    long size;
+    jrgba color;
+    long linkbold, linkunderline;
+    jrgba linkcolor;
+    long bold, italic, underline;
+    long anchors, messagelinks;
+    // The texts being built; they grow as long as the text runs.
+    std::string *target, *linktext, *plain, *title;
+    t_element *open;
+    hashtab *elements;
+};
+
+ruvclass *g_layout = nullptr;
+
+symbol *empty_symbol()
+{
+    return gensym("");
+}
+
+bool zero(const jrgba &c)
+{
+    return c.red == 0 && c.green == 0 && c.blue == 0 && c.alpha == 0;
+}
+
+juce::Colour to_colour(const jrgba &c)
+{
+    return juce::Colour::fromFloatRGBA(static_cast<float>(c.red), static_cast<float>(c.green),
+                                       static_cast<float>(c.blue), static_cast<float>(c.alpha));
+}
+
+void layout_fonttag_free(FontTag *tag)
+{
+    sysmem_freeptr(tag);
+}
+
+FontTag *push_style(t_layout *x, symbol *face, int size, jrgba color)
+{
+    auto *tag = static_cast<FontTag *>(sysmem_newptrclear(sizeof(FontTag)));
+    if (!tag) return nullptr;
+    tag->face = face ? face : empty_symbol();
+    tag->size = size;
+    tag->color = color;
+    tag->next = x->styles;
+    x->styles = tag;
+    return tag;
+}
+
+void free_styles(t_layout *x)
+{
+    while (FontTag *tag = x->styles) {
+        x->styles = tag->next;
+        layout_fonttag_free(tag);
+    }
+}
+
+HypertextComponent *view_of(t_layout *x)
+{
+    return x->component ? x->component->getLayout() : nullptr;
+}
+
+void flush_plain(t_layout *x)
+{
+    if (x->plain->empty()) return;
+    if (HypertextComponent *view = view_of(x))
+        view->appendText(juce::String::fromUTF8(x->plain->data(), static_cast<int>(x->plain->size())),
+                         layout_current_font(&x->ob, 0), layout_current_color(&x->ob, 0));
+    x->plain->clear();
+}
+
+void append_link(t_layout *x, const std::string &target, const std::string &title, const juce::Font &font,
+                 const juce::Colour &colour)
+{
+    if (HypertextComponent *view = view_of(x))
+        view->appendLink(juce::String::fromUTF8(x->linktext->data(), static_cast<int>(x->linktext->size())),
+                         juce::String::fromUTF8(target.data(), static_cast<int>(target.size())),
+                         juce::String::fromUTF8(title.data(), static_cast<int>(title.size())), font, colour);
+}
+
+// Element names match in lower case, as far as their first 511 bytes.
+symbol *element_name(const XML_Char *name)
+{
+    std::string lower(name, strnlen(name, 511));
+    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return gensym(lower.c_str());
+}
+
+t_element *defined(t_layout *x, symbol *name)
+{
+    if (!x->elements) return nullptr;
+    void *found = nullptr;
+    if (hashtab_lookup(x->elements, name, &found) != RUV_ERR_NONE) return nullptr;
+    return static_cast<t_element *>(found);
+}
+
+void raise_depths(t_layout *x, const t_element *e, long by)
+{
+    if (e->bold) x->bold += by;
+    if (e->italic) x->italic += by;
+    if (e->underline) x->underline += by;
+}
+
+// A decimal integer after optional whitespace and a sign; no digits give 0.
+int read_size(const char *text)
+{
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    long value = 0;
+    while (std::isdigit(static_cast<unsigned char>(*text)) && value < 100000)
+        value = value * 10 + (*text++ - '0');
+    return static_cast<int>(negative ? -value : value);
+}
+
+void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const XML_Char **attributes)
+{
+    auto *x = static_cast<t_layout *>(data);
+    flush_plain(x);
+    symbol *name = element_name(tag);
+    const std::string n = name->name;
+    if (n == "b") {
+        ++x->bold;
+    } else if (n == "i") {
+        ++x->italic;
+    } else if (n == "u") {
+        ++x->underline;
+    } else if (n == "a") {
+        ++x->anchors;
+        x->linktext->clear();
+        x->title->clear();
+        x->target->clear();  // an anchor without href leads nowhere
+        for (const XML_Char **a = attributes; a && a[0]; a += 2) {
+            if (strcasecmp(a[0], "href") == 0)
+                x->target->assign(a[1]);
+            else if (std::strcmp(a[0], "title") == 0)
+                x->title->assign(a[1]);
+        }
+    } else if (n == "font") {
+        symbol *face = empty_symbol();
+        int size = -1;
+        jrgba color = {0, 0, 0, 0};
+        for (const XML_Char **a = attributes; a && a[0]; a += 2) {
+            if (std::strcmp(a[0], "face") == 0)
+                face = gensym(a[1]);
+            else if (std::strcmp(a[0], "size") == 0)
+                size = read_size(a[1]);
+            else if (std::strcmp(a[0], "color") == 0)
+                layout_hexcolorstring2jrgba(a[1], &color);
+        }
+        push_style(x, face, size, color);
+    } else if (n == "link") {
+        ++x->messagelinks;
+        std::string target = "link ";
+        for (const XML_Char **a = attributes; a && a[0]; a += 2) {
+            const std::string value = a[1];
+            const bool quote = value.find(' ') != std::string::npos &&
+                               !(value.size() >= 2 && value.front() == '"' && value.back() == '"');
+            target += a[0];
+            target += ' ';
+            target += quote ? "\"" + value + "\"" : value;
+            target += ' ';
+        }
+        *x->target = target;
+        x->linktext->clear();
+        x->title->clear();
+    } else if (n != "br") {
+        if (t_element *e = defined(x, name)) {
+            x->linktext->clear();
+            x->title->clear();
+            x->open = e;
+            raise_depths(x, e, 1);
+        }
+    }
+}
+
+void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
+{
+    auto *x = static_cast<t_layout *>(data);
+    flush_plain(x);
+    symbol *name = element_name(tag);
+    const std::string n = name->name;
+    if (n == "b") {
+        --x->bold;
+    } else if (n == "i") {
+        --x->italic;
+    } else if (n == "u") {
+        --x->underline;
+    } else if (n == "a" || n == "link") {
+        long &depth = n == "a" ? x->anchors : x->messagelinks;
+        if (depth > 0) {
+            --depth;
+            append_link(x, *x->target, *x->title, layout_current_font(&x->ob, 1),
+                        layout_current_color(&x->ob, 1));
+        }
+    } else if (n == "font") {
+        if (x->styles && x->styles->next) {
+            FontTag *top = x->styles;
+            x->styles = top->next;
+            layout_fonttag_free(top);
+        }
+    } else if (n == "br") {
+        if (HypertextComponent *view = view_of(x))
+            view->appendText("\r", layout_current_font(&x->ob, 0), layout_current_color(&x->ob, 0));
+    } else if (x->open && x->open->name == name) {
+        t_element *e = x->open;
+        const juce::Colour colour = to_colour(e->hascolor ? e->color : x->linkcolor);
+        if (e->link) {
+            std::string target = e->format ? e->format->name : "";
+            const size_t at = target.find("%s");
+            if (at != std::string::npos) target.replace(at, 2, *x->linktext);
+            append_link(x, target, std::string(), layout_current_font(&x->ob, 0), colour);
+        } else {
+            std::string shown = *x->linktext;
+            while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+            if (HypertextComponent *view = view_of(x))
+                view->appendText(juce::String::fromUTF8(shown.data(), static_cast<int>(shown.size())),
+                                 layout_current_font(&x->ob, 0), colour);
+        }
+        raise_depths(x, e, -1);
+        x->open = nullptr;
+    }
+}
+
+void XMLCALL layout_parse_char(void *data, const XML_Char *text, int length)
+{
+    auto *x = static_cast<t_layout *>(data);
+    std::string piece(text, static_cast<size_t>(length));
+    layout_fix_whitespace(piece.data(), 0);
+    piece.resize(std::strlen(piece.c_str()));
+    const bool inlink = x->anchors > 0 || x->messagelinks > 0 || x->open;
+    std::string *into = inlink ? x->linktext : x->plain;
+    // The parser may hand one stretch of text over in several pieces: whitespace that
+    // runs across two of them still folds into one space.
+    if (!into->empty() && into->back() == ' ' && !piece.empty() && piece.front() == ' ') piece.erase(0, 1);
+    into->append(piece);
+}
+
+// ---- messages ----
+
+void layout_setcomponent(t_layout *x, void *component)
+{
+    x->component =
+        component ? dynamic_cast<MarkupComponent *>(static_cast<juce::Component *>(component)) : nullptr;
+}
+
+void layout_setjustification(t_layout *x, long justification)
+{
+    x->justification = justification;
+    if (HypertextComponent *view = view_of(x)) {
+        const int flags = justification == 1   ? juce::Justification::centred
+                          : justification == 2 ? juce::Justification::right
+                                               : juce::Justification::left;
+        view->setJustification(juce::Justification(flags));
+    }
+}
+
+void layout_setinitialfont(t_layout *x, symbol *face, long size, jrgba *color)
+{
+    x->face = face ? face : empty_symbol();
+    x->size = size;
+    if (color) x->color = *color;
+}
+
+void layout_setlinkstyle(t_layout *x, long bold, long underline, jrgba *color)
+{
+    x->linkbold = bold;
+    x->linkunderline = underline;
+    if (color) x->linkcolor = *color;
+}
+
+void layout_setbgcolor(t_layout *x, jrgba *color)
+{
+    if (x->component && color) x->component->setBackgroundColor(to_colour(*color));
+}
+
+void layout_initparsing(t_layout *x, const char *text, hashtab *elements)
+{
+    if (x->parser) XML_ParserFree(x->parser);
+    x->parser = XML_ParserCreate(nullptr);
+    if (x->parser) {
+        XML_SetElementHandler(x->parser, layout_parse_start_element, layout_parse_end_element);
+        XML_SetCharacterDataHandler(x->parser, layout_parse_char);
+        XML_SetUserData(x->parser, x);
+    }
+    *x->wrapped = std::string("<foo>") + (text ? text : "") + "</foo>";
+    x->target->clear();
+    x->linktext->clear();
+    x->plain->clear();
+    x->title->clear();
+    x->bold = x->italic = x->underline = x->anchors = x->messagelinks = 0;
+    x->open = nullptr;
+    free_styles(x);
+    push_style(x, x->face, static_cast<int>(x->size), x->color);
+    x->elements = elements;
+    if (x->component) {
+        if (juce::Viewport *viewport = x->component->getViewport()) viewport->setViewPosition(0, 0);
+        x->component->getLayout()->clear();
+    }
+}
+
+long layout_parse(t_layout *x)
+{
+    if (!x->parser || !x->component) return 0;
+    return XML_Parse(x->parser, x->wrapped->data(), static_cast<int>(x->wrapped->size()), 1) == XML_STATUS_OK;
+}
+
+// The error of the last parse: its line and text (for the box's report).
+long layout_geterror(t_layout *x, long *line, const char **text)
+{
+    if (!x->parser) return 0;
+    const XML_Error code = XML_GetErrorCode(x->parser);
+    if (line) *line = static_cast<long>(XML_GetCurrentLineNumber(x->parser));
+    if (text) *text = XML_ErrorString(code);
+    return code;
+}
+
+const char *layout_getwrappedtext(t_layout *x)
+{
+    return x->wrapped->c_str();
+}
+
+void *layout_new()
+{
+    auto *x = static_cast<t_layout *>(object_alloc(g_layout));
+    if (!x) return nullptr;
+    x->face = empty_symbol();
+    x->size = 12;
+    x->color = {0, 0, 0, 1};
+    x->linkcolor = {0, 0, 1, 1};
+    x->wrapped = new std::string;
+    x->target = new std::string;
+    x->linktext = new std::string;
+    x->plain = new std::string;
+    x->title = new std::string;
+    push_style(x, x->face, static_cast<int>(x->size), x->color);
+    return x;
+}
+
+void layout_free(t_layout *x)
+{
+    free_styles(x);
+    if (x->parser) XML_ParserFree(x->parser);
+    delete x->wrapped;
+    delete x->target;
+    delete x->linktext;
+    delete x->plain;
+    delete x->title;
+}
+
+t_layout *as_layout(object *o)
+{
+    return o && object_class(o) == g_layout ? reinterpret_cast<t_layout *>(o) : nullptr;
+}
+
+}  // namespace
+
+juce::Font layout_current_font(object *layout, long islink)
+{
+    t_layout *x = as_layout(layout);
+    if (!x) return juce::Font();
+    symbol *face = nullptr;
+    int size = -1;
+    for (FontTag *t = x->styles; t; t = t->next) {
+        if (!face && t->face && t->face->name[0]) face = t->face;
+        if (size == -1 && t->size != -1) size = t->size;
+    }
+    int style = juce::Font::plain;
+    if (islink ? x->linkbold : x->bold > 0) style |= juce::Font::bold;
+    if (x->italic > 0) style |= juce::Font::italic;
+    if (islink ? x->linkunderline : x->underline > 0) style |= juce::Font::underlined;
+    const float points = static_cast<float>(size > 0 ? size : 12);
+    juce::Font font(face ? juce::String::fromUTF8(face->name) : juce::Font::getDefaultSansSerifFontName(),
+                    points, style);
+    return font.withPointHeight(points);
+}
+
+juce::Colour layout_current_color(object *layout, long islink)
+{
+    t_layout *x = as_layout(layout);
+    if (!x) return juce::Colours::transparentBlack;
+    if (x->open) return to_colour(x->open->hascolor ? x->open->color : x->linkcolor);
+    if (islink) return to_colour(x->linkcolor);
+    for (FontTag *t = x->styles; t; t = t->next)
+        if (!zero(t->color)) return to_colour(t->color);
+    return juce::Colours::transparentBlack;
+}
+
+void layout_initclass(void)
+{
+    if (g_layout) return;
+    ruvclass *c =
+        class_new("layout", as_method(layout_new), as_method(layout_free), sizeof(t_layout), nullptr, 0);
+    class_addmethod(c, as_method(layout_setcomponent), "setcomponent", atomtype_cant, 0);
+    class_addmethod(c, as_method(layout_setjustification), "setjustification", atomtype_cant, 0);
+    class_addmethod(c, as_method(layout_setinitialfont), "setinitialfont", atomtype_cant, 0);
+    class_addmethod(c, as_method(layout_setlinkstyle), "setlinkstyle", atomtype_cant, 0);
+    class_addmethod(c, as_method(layout_setbgcolor), "setbgcolor", atomtype_cant, 0);
+    class_addmethod(c, as_method(layout_initparsing), "initparsing", atomtype_cant, 0);
+    class_addmethod(c, as_method(layout_parse), "parse", atomtype_cant, 0);
+    class_addmethod(c, as_method(layout_geterror), "geterror", atomtype_cant, 0);
+    class_addmethod(c, as_method(layout_getwrappedtext), "getwrappedtext", atomtype_cant, 0);
+    class_register(gensym("nobox"), c);
+    g_layout = c;
+}

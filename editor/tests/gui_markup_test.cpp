@@ -1,0 +1,511 @@
+// Markup text: how the layout turns tags into styled runs and links, and how the
+// markup box keeps its text, reports bad markup and acts on a clicked link.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/components/markup_component.h"
+#include "editor/tests/box_view_support.h"
+#include "objects/ui/uiboxes.h"
+#include "ruv/atom.h"
+#include "ruv/attr.h"
+#include "ruv/class.h"
+#include "ruv/dispatch.h"
+#include "ruv/hashtab.h"
+#include "ruv/markup.h"
+#include "ruv/object.h"
+#include "ruv/outlet.h"
+#include "ruv/post.h"
+#include "ruv/symbol.h"
+#include "ruv/sysmem.h"
+#include "ruv/typedcall.h"
+
+namespace {
+
+// What one character of the laid-out text looks like.
+struct Style {
+    bool bold = false, italic = false, underline = false;
+    float points = 0;
+    juce::uint32 argb = 0;
+};
+
+Style style_at(const HypertextComponent &view, int index)
+{
+    const juce::AttributedString &s = view.getAttributedString();
+    for (int i = 0; i < s.getNumAttributes(); ++i) {
+        const auto &a = s.getAttribute(i);
+        if (a.range.contains(index))
+            return {a.font.isBold(), a.font.isItalic(), a.font.isUnderlined(), a.font.getHeightInPoints(),
+                    a.colour.getARGB()};
+    }
+    ADD_FAILURE() << "no run holds character " << index;
+    return {};
+}
+
+constexpr juce::uint32 kBlack = 0xff000000, kBlue = 0xff0000ff, kRed = 0xffff0000;
+
+class GuiMarkup : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        markup_initclass();
+        component = std::make_unique<MarkupComponent>(nullptr, true);
+        component->setSize(400, 300);
+        elements = hashtab_new(0);
+    }
+    void TearDown() override
+    {
+        long n = 0;
+        symbol **keys = nullptr;
+        if (hashtab_getkeys(elements, &n, &keys) == RUV_ERR_NONE && keys) {
+            for (long i = 0; i < n; ++i) {
+                void *e = nullptr;
+                hashtab_lookup(elements, keys[i], &e);
+                sysmem_freeptr(e);
+            }
+            sysmem_freeptr(keys);
+        }
+        hashtab_chuck(elements);
+    }
+
+    // Lays the text out and answers whether it parsed.
+    bool lay_out(const std::string &text)
+    {
+        object *layout = static_cast<object *>(object_new(gensym("nobox"), gensym("layout")));
+        EXPECT_NE(layout, nullptr);
+        if (!layout) return false;
+        jrgba black = {0, 0, 0, 1}, blue = {0, 0, 1, 1};
+        object_method(layout, gensym("setcomponent"), component.get());
+        object_method(layout, gensym("setinitialfont"), gensym("Arial"), 12L, &black);
+        object_method(layout, gensym("setlinkstyle"), linkbold, 1L, &blue);
+        object_method(layout, gensym("initparsing"), text.c_str(), elements);
+        const bool ok = object_method(layout, gensym("parse")) != nullptr;
+        component->resized();
+        object_free(layout);
+        return ok;
+    }
+    void define(const char *name, const char *format, long link, long bold, long italic, long underline,
+                const char *colour = nullptr)
+    {
+        jrgba c = {0, 0, 0, 0};
+        if (colour) layout_hexcolorstring2jrgba(colour, &c);
+        hashtab_store_safe(
+            elements, gensym(name),
+            element_new(gensym(name), gensym(format), link, bold, italic, underline, colour ? &c : nullptr));
+    }
+    HypertextComponent &view() { return *component->getLayout(); }
+    std::string text() { return view().getText().toStdString(); }
+    int at(const char *word) { return view().getText().indexOf(word); }
+
+    std::unique_ptr<MarkupComponent> component;
+    hashtab *elements = nullptr;
+    long linkbold = 0;
+};
+
+TEST_F(GuiMarkup, TagsGiveRunsInTheStyleInForceBeforeEachTag)
+{
+    ASSERT_TRUE(lay_out("<b>bold</b> plain"));
+    EXPECT_EQ(text(), "bold plain");
+    EXPECT_TRUE(style_at(view(), at("bold")).bold);
+    EXPECT_FALSE(style_at(view(), at("plain")).bold);
+
+    ASSERT_TRUE(lay_out("<B>x</B>y"));  // tags match in lower case
+    EXPECT_EQ(text(), "x y");
+    EXPECT_TRUE(style_at(view(), 0).bold);
+    EXPECT_FALSE(style_at(view(), 2).bold);
+
+    ASSERT_TRUE(lay_out("one<br/>two"));
+    EXPECT_EQ(text(), "one\rtwo");
+    EXPECT_FALSE(lay_out("<br>"));
+
+    ASSERT_TRUE(
+        lay_out("<font size='18'>big <font color='#ff0000'>red</font></font> <font color='red'>k</font>"));
+    EXPECT_FLOAT_EQ(style_at(view(), at("big")).points, 18.0f);
+    EXPECT_FLOAT_EQ(style_at(view(), at("red")).points, 18.0f);
+    EXPECT_EQ(style_at(view(), at("red")).argb, kRed);
+    EXPECT_EQ(style_at(view(), at("k")).argb, kBlack);  // not a colour string: opaque black
+    EXPECT_FLOAT_EQ(style_at(view(), at("k")).points, 12.0f);
+
+    ASSERT_TRUE(lay_out("  spaced \n\t out  "));
+    EXPECT_EQ(text(), "spaced out ");
+    ASSERT_TRUE(lay_out(""));
+    EXPECT_EQ(text(), "");
+}
+
+TEST_F(GuiMarkup, LinksTakeTheLinkStyleAndTheirTargets)
+{
+    ASSERT_TRUE(lay_out("<b>see <a href='x' title='tip'>this</a></b>. <i><a href='y'>tilt</a></i>"));
+    EXPECT_EQ(text(), "see this. tilt");
+    ASSERT_EQ(view().getNumLinks(), 2);
+    EXPECT_EQ(view().getLink(0)->target, "x");
+    EXPECT_EQ(view().getLink(0)->tooltip, "tip");
+    const Style link = style_at(view(), at("this"));
+    EXPECT_FALSE(link.bold);  // the link style's bold, not the bold depth
+    EXPECT_TRUE(link.underline);
+    EXPECT_EQ(link.argb, kBlue);
+    EXPECT_TRUE(style_at(view(), at("tilt")).italic);
+
+    linkbold = 1;
+    ASSERT_TRUE(lay_out("<link type='refpage' name='foo'>text</link> <link say='two words'>q</link>"));
+    ASSERT_EQ(view().getNumLinks(), 2);
+    EXPECT_EQ(view().getLink(0)->target, "link type refpage name foo ");
+    EXPECT_EQ(view().getLink(1)->target, "link say \"two words\" ");
+    EXPECT_TRUE(style_at(view(), at("text")).bold);
+
+    // An anchor without href leads nowhere, whatever came before it.
+    ASSERT_TRUE(lay_out("<a href='first'>a</a> <a>b</a>"));
+    ASSERT_EQ(view().getNumLinks(), 2);
+    EXPECT_EQ(view().getLink(1)->target, "");
+}
+
+TEST_F(GuiMarkup, DefinedElementsMakeLinksOrStyledRuns)
+{
+    define("o", "object %s", 1, 0, 0, 1);
+    define("m", "message %s", 0, 0, 1, 0, "#ff0000");
+    ASSERT_TRUE(lay_out("see <o>metro</o> and <m>bang </m>."));
+    EXPECT_EQ(text(), "see metro and bang.");
+    ASSERT_EQ(view().getNumLinks(), 1);
+    EXPECT_EQ(view().getLink(0)->target, "object metro");
+    EXPECT_TRUE(style_at(view(), at("metro")).underline);
+    EXPECT_EQ(style_at(view(), at("metro")).argb, kBlue);  // no colour of its own: the link colour
+    EXPECT_TRUE(style_at(view(), at("bang")).italic);
+    EXPECT_EQ(style_at(view(), at("bang")).argb, kRed);
+
+    define("foo", "%s", 0, 1, 0, 0);  // the wrapper element itself
+    ASSERT_TRUE(lay_out("all of it"));
+    EXPECT_TRUE(style_at(view(), 0).bold);
+}
+
+TEST_F(GuiMarkup, EscapedTextLaysOutAndLongTextIsKeptWhole)
+{
+    EXPECT_FALSE(lay_out("a & b"));
+    char *escaped = nullptr;
+    markup_escapedtext_util("a & b <c> \"d\"", &escaped);
+    ASSERT_NE(escaped, nullptr);
+    EXPECT_STREQ(escaped, "a &#0038; b &#0060;c&#0062; \"d\"");
+    ASSERT_TRUE(lay_out(escaped));
+    EXPECT_EQ(text(), "a & b <c> \"d\"");
+    sysmem_freeptr(escaped);
+
+    const std::string long_text(3000, 'w');
+    ASSERT_TRUE(lay_out("<b>" + long_text + "</b>"));
+    EXPECT_EQ(text().size(), 3000u);
+}
+
+TEST(MarkupColours, HexStringsGiveOpaqueColoursAndAnythingElseBlack)
+{
+    const struct {
+        const char *text;
+        jrgba want;
+    } cases[] = {
+        {"#ff8000", {1, 128 / 255.0, 0, 1}},
+        {"00FF00", {0, 1, 0, 1}},
+        {"#fff", {0, 0, 0, 1}},
+        {"red", {0, 0, 0, 1}},
+        {"", {0, 0, 0, 1}},
+    };
+    for (const auto &c : cases) {
+        jrgba got = {9, 9, 9, 9};
+        layout_hexcolorstring2jrgba(c.text, &got);
+        EXPECT_DOUBLE_EQ(got.red, c.want.red) << c.text;
+        EXPECT_DOUBLE_EQ(got.green, c.want.green) << c.text;
+        EXPECT_DOUBLE_EQ(got.blue, c.want.blue) << c.text;
+        EXPECT_DOUBLE_EQ(got.alpha, c.want.alpha) << c.text;
+    }
+}
+
+// ---- what the box posts ----
+
+std::vector<std::string> *g_posts = nullptr;
+
+void posts_list(object *, symbol *, long ac, atom *av)
+{
+    if (!g_posts) return;
+    std::string line;
+    for (long i = 0; i < ac; ++i) {
+        char *t = nullptr;
+        long n = 0;
+        atom_gettext(1, av + i, &n, &t, ATOM_GETTEXT_SYM_NO_QUOTE);
+        if (i) line += " ";
+        line += t ? t : "";
+        if (t) sysmem_freeptr(t);
+    }
+    g_posts->push_back(line);
+}
+
+// Runs fn with every post and error it makes recorded into lines.
+template <class F>
+void ruvtest_capture_posts(std::vector<std::string> *lines, F fn)
+{
+    static ruvclass *c = [] {
+        ruvclass *r = class_new("markup_test_posts", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_addmethod(r, reinterpret_cast<method>(posts_list), "list", atomtype_gimme, 0);
+        class_register(gensym("nobox"), r);
+        return r;
+    }();
+    object *listener = static_cast<object *>(object_alloc(c));
+    g_posts = lines;
+    post_addlistener(listener);
+    error_addlistener(listener);
+    fn();
+    post_removelistener(listener);
+    error_removelistener(listener);
+    g_posts = nullptr;
+    object_free(listener);
+}
+
+// ---- the box ----
+
+struct Heard {
+    object ob;
+};
+std::vector<std::string> g_heard;
+
+void heard_anything(Heard *, symbol *s, long ac, atom *av)
+{
+    std::string line = s->name;
+    for (long i = 0; i < ac; ++i) {
+        char *t = nullptr;
+        long n = 0;
+        atom_gettext(1, av + i, &n, &t, 0);
+        line += std::string(" ") + (t ? t : "");
+        if (t) sysmem_freeptr(t);
+    }
+    g_heard.push_back(line);
+}
+void heard_bang(Heard *x)
+{
+    heard_anything(x, gensym("bang"), 0, nullptr);
+}
+void heard_int(Heard *x, atom_long n)
+{
+    atom a;
+    atom_setlong(&a, n);
+    heard_anything(x, gensym("int"), 1, &a);
+}
+void heard_text(Heard *, const char *text)
+{
+    g_heard.push_back(std::string("text ") + text);
+}
+void heard_atoms(Heard *x, long ac, atom *av)
+{
+    heard_anything(x, gensym("atoms"), ac, av);
+}
+
+object *new_heard()
+{
+    static ruvclass *c = [] {
+        ruvclass *r = class_new("markup_test_heard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+        class_addmethod(r, reinterpret_cast<method>(heard_anything), "anything", atomtype_gimme, 0);
+        class_addmethod(r, reinterpret_cast<method>(heard_anything), "list", atomtype_gimme, 0);
+        class_addmethod(r, reinterpret_cast<method>(heard_bang), "bang", 0);
+        class_addmethod(r, reinterpret_cast<method>(heard_int), "int", atomtype_long, 0);
+        class_addmethod(r, reinterpret_cast<method>(heard_text), "hrefs", atomtype_cant, 0);
+        class_addmethod(r, reinterpret_cast<method>(heard_atoms), "words", atomtype_cant, 0);
+        class_register(gensym("nobox"), r);
+        return r;
+    }();
+    return static_cast<object *>(object_alloc(c));
+}
+
+std::string box_text(object *box)
+{
+    long n = -1;
+    const char *t = nullptr;
+    object_method(box, gensym("getattrtext"), gensym("text"), nullptr, &n, &t);
+    return t ? std::string(t, static_cast<size_t>(n)) : "<none>";
+}
+
+MarkupComponent *shown_markup(juce::Component *c)
+{
+    if (auto *m = dynamic_cast<MarkupComponent *>(c)) return m;
+    for (juce::Component *child : c->getChildren())
+        if (MarkupComponent *m = shown_markup(child)) return m;
+    return nullptr;
+}
+
+class GuiMarkupBox : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        markup_initclass();
+        shown = std::make_unique<editortest::ShownPatcher>(true);
+        box = shown->box("@ruvclass markup @patching_rect 10. 10. 300. 120.");
+        ASSERT_NE(box, nullptr);
+        heard = new_heard();
+        outlet_add(outlet_nth(box, 0), heard);
+        g_heard.clear();
+    }
+    void TearDown() override
+    {
+        shown.reset();
+        object_free(heard);
+    }
+    MarkupComponent *markup()
+    {
+        return shown_markup(reinterpret_cast<juce::Component *>(shown->component(box)));
+    }
+    void send(const char *selector, const char *args = "")
+    {
+        long ac = 0;
+        atom *av = nullptr;
+        atom_setparse(&ac, &av, args);
+        typedmess(box, gensym(selector), ac, av);
+        if (av) sysmem_freeptr(av);
+    }
+
+    std::unique_ptr<editortest::ShownPatcher> shown;
+    object *box = nullptr;
+    object *heard = nullptr;
+};
+
+TEST_F(GuiMarkupBox, TextMessagesJoinAsTheyShould)
+{
+    EXPECT_EQ(box_text(box), "");
+    send("append", "hello");
+    EXPECT_EQ(box_text(box), " hello");
+    object_method(box, gensym("prepend2"), "b");
+    EXPECT_EQ(box_text(box), "b  hello");
+    send("set", "a");
+    object_method(box, gensym("prepend2"), "b");
+    EXPECT_EQ(box_text(box), "b a");
+    send("set");
+    EXPECT_EQ(box_text(box), "");
+    send("set", "<b>x</b> \"two words\"");
+    EXPECT_EQ(box_text(box), "<b>x</b> \"two words\"");
+    MarkupComponent *m = markup();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getLayout()->getText(), "x\"two words\"");  // a quote sticks to the word before it
+    send("set", "<b>x</b> y");
+    EXPECT_EQ(m->getLayout()->getText(), "x y");
+    send("prepend", "say");
+    EXPECT_EQ(box_text(box), "say <b>x</b> y");
+}
+
+TEST_F(GuiMarkupBox, BadMarkupIsReportedWithItsLineAndKeepsWhatWasLaidOut)
+{
+    MarkupComponent *m = markup();
+    ASSERT_NE(m, nullptr);
+    std::vector<std::string> lines;
+    ruvtest_capture_posts(&lines, [&] { object_method(box, gensym("prepend2"), "fine\n<b>open"); });
+    bool found = false;
+    for (const auto &l : lines) found |= l.find("parsing error at line 2:") != std::string::npos;
+    EXPECT_TRUE(found);
+    EXPECT_EQ(m->getLayout()->getText(), "fine ");
+}
+
+TEST_F(GuiMarkupBox, AClickedLinkGoesWhereTheBoxSays)
+{
+    object *receiver = new_heard();
+    gensym("markup_test_pat")->thing = receiver;
+    const struct {
+        const char *name;
+        const char *attrs;  // set on the box before the click
+        const char *target;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"a message out of the outlet", "", "link type refpage name foo ", {"link type refpage name foo"}},
+        {"one number", "", "7", {"int 7"}},
+        {"a semicolon message to a receiver", "", "; markup_test_pat bang", {"bang"}},
+        {"a semicolon message without a selector", "", "; markup_test_pat", {}},
+        {"a target that parses to nothing", "", "", {}},
+        {"hrefs kept as one symbol",
+         "preservehref 1",
+         "link type refpage name foo ",
+         {"link type refpage name foo "}},
+        {"evaluated as message text", "evaluatehref 1", "link type \"; markup_test_pat bang\" ", {"bang"}},
+        {"evaluated, too short", "evaluatehref 1", "link type", {}},
+    };
+    for (const auto &c : cases) {
+        object_attr_setlong(box, gensym("preservehref"), 0);
+        object_attr_setlong(box, gensym("evaluatehref"), 0);
+        if (*c.attrs) {
+            long ac = 0;
+            atom *av = nullptr;
+            atom_setparse(&ac, &av, c.attrs);
+            object_attr_setvalueof(box, atom_getsym(av), ac - 1, av + 1);
+            sysmem_freeptr(av);
+        }
+        g_heard.clear();
+        object_method(box, gensym("action"), c.target);
+        EXPECT_EQ(g_heard, c.heard) << c.name;
+    }
+
+    // A listener takes what would go out of the outlet.
+    object_attr_setlong(box, gensym("preservehref"), 0);
+    object_attr_setlong(box, gensym("evaluatehref"), 0);
+    object_attr_setobj(box, gensym("listener"), heard);
+    object_attr_setsym(box, gensym("listenermessage"), gensym("words"));
+    g_heard.clear();
+    object_method(box, gensym("action"), "link name foo");
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"atoms link name foo"}));
+
+    // Markup shown from a document: no receivers, no evaluation, only the listener.
+    object_method(box, gensym("datamarkup"), 1L);
+    object_attr_setlong(box, gensym("evaluatehref"), 1);
+    g_heard.clear();
+    object_method(box, gensym("action"), "link type \"; markup_test_pat bang\" ");
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"atoms link type \"; markup_test_pat bang\""}));
+    object_attr_setlong(box, gensym("evaluatehref"), 0);
+    g_heard.clear();
+    object_method(box, gensym("action"), "; markup_test_pat bang");
+    EXPECT_TRUE(g_heard.empty());
+    object_attr_setobj(box, gensym("listener"), nullptr);
+    g_heard.clear();
+    object_method(box, gensym("action"), "link name foo");
+    EXPECT_TRUE(g_heard.empty());
+
+    gensym("markup_test_pat")->thing = nullptr;
+    object_free(receiver);
+}
+
+TEST_F(GuiMarkupBox, DefinedElementsAndPaintedAttributesLayTheTextOutAgain)
+{
+    MarkupComponent *m = markup();
+    ASSERT_NE(m, nullptr);
+    send("define_element", "o \"object %s\" 1 0 0 1");
+    send("set", "see <o>metro</o>");
+    HypertextComponent *view = m->getLayout();
+    ASSERT_EQ(view->getNumLinks(), 1);
+    EXPECT_EQ(view->getLink(0)->target, "object metro");
+
+    std::vector<std::string> lines;
+    ruvtest_capture_posts(&lines, [&] { send("define_element", "x y 1 0 0"); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("not enough arguments for define_element"), std::string::npos);
+
+    send("undefine_element", "o");
+    send("bang");
+    EXPECT_EQ(view->getNumLinks(), 0);
+
+    // A painted attribute lays out again; one that is not painted does not.
+    send("set", "<a href='x'>link</a>");
+    view->clear();
+    object_attr_setlong(box, gensym("evaluatehref"), 1);
+    EXPECT_EQ(view->getText(), "");
+    const double blue[] = {0, 0, 0.5, 1};
+    object_attr_setdouble_array(box, gensym("linkcolor"), 4, const_cast<double *>(blue));
+    EXPECT_EQ(view->getText(), "link");
+    EXPECT_EQ(style_at(*view, 0).argb, juce::Colour::fromFloatRGBA(0, 0, 0.5f, 1).getARGB());
+
+    // What the box shows: black words and a blue link.
+    send("linkcolor", "0. 0. 1. 1.");
+    send("border", "4");
+    send("set", "plain words and <a href='x'>a link</a>");
+    const juce::Image image =
+        editortest::snapshot(reinterpret_cast<juce::Component *>(shown->component(box)), "markup_box");
+    EXPECT_TRUE(style_at(*view, view->getText().indexOf("link")).underline);
+    int dark = 0, bluish = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            const juce::Colour p = image.getPixelAt(x, y);
+            if (p.getBrightness() < 0.3f && p.getSaturation() < 0.2f) ++dark;
+            if (p.getBlue() > 100 && p.getRed() < 60 && p.getGreen() < 60) ++bluish;
+        }
+    EXPECT_GT(dark, 20);
+    EXPECT_GT(bluish, 20);
+}
+
+}  // namespace
