@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editor/components/markup_component.h"
+#include "graphics/jgraphics/jfont_internal.h"
 #include "objects/internals_util.h"
 #include "ruv/class.h"
 #include "ruv/dispatch.h"
@@ -404,14 +405,13 @@ juce::Font layout_current_font(object *layout, long islink)
         if (!face && t->face && t->face->name[0]) face = t->face;
         if (size == -1 && t->size != -1) size = t->size;
     }
-    int style = juce::Font::plain;
-    if (islink ? x->linkbold : x->bold > 0) style |= juce::Font::bold;
-    if (x->italic > 0) style |= juce::Font::italic;
-    if (islink ? x->linkunderline : x->underline > 0) style |= juce::Font::underlined;
-    const float points = static_cast<float>(size > 0 ? size : 12);
-    juce::Font font(face ? juce::String::fromUTF8(face->name) : juce::Font::getDefaultSansSerifFontName(),
-                    points, style);
-    return font.withPointHeight(points);
+    const bool bold = islink ? x->linkbold != 0 : x->bold > 0;
+    const bool underline = islink ? x->linkunderline != 0 : x->underline > 0;
+    // Through the drawing layer's font map, so that a face named in markup is drawn
+    // with the face the rest of the program draws for that name.
+    juce::Font font = jfont_make_juce_font(face ? face->name : "", x->italic > 0, bold, size > 0 ? size : 12);
+    font.setUnderline(underline);
+    return font;
 }
 
 juce::Colour layout_current_color(object *layout, long islink)

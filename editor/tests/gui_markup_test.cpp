@@ -8,6 +8,7 @@
 
 #include "editor/components/markup_component.h"
 #include "editor/tests/box_view_support.h"
+#include "graphics/jgraphics/jfont_internal.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/attr.h"
@@ -27,7 +28,7 @@ namespace {
 // What one character of the laid-out text looks like.
 struct Style {
     bool bold = false, italic = false, underline = false;
-    float points = 0;
+    float height = 0;
     juce::uint32 argb = 0;
 };
 
@@ -37,11 +38,17 @@ Style style_at(const HypertextComponent &view, int index)
     for (int i = 0; i < s.getNumAttributes(); ++i) {
         const auto &a = s.getAttribute(i);
         if (a.range.contains(index))
-            return {a.font.isBold(), a.font.isItalic(), a.font.isUnderlined(), a.font.getHeightInPoints(),
+            return {a.font.isBold(), a.font.isItalic(), a.font.isUnderlined(), a.font.getHeight(),
                     a.colour.getARGB()};
     }
     ADD_FAILURE() << "no run holds character " << index;
     return {};
+}
+
+// The height the program draws Arial at that size in.
+float arial(double size)
+{
+    return jfont_make_juce_font("Arial", false, false, size).getHeight();
 }
 
 constexpr juce::uint32 kBlack = 0xff000000, kBlue = 0xff0000ff, kRed = 0xffff0000;
@@ -122,11 +129,11 @@ TEST_F(GuiMarkup, TagsGiveRunsInTheStyleInForceBeforeEachTag)
 
     ASSERT_TRUE(
         lay_out("<font size='18'>big <font color='#ff0000'>red</font></font> <font color='red'>k</font>"));
-    EXPECT_FLOAT_EQ(style_at(view(), at("big")).points, 18.0f);
-    EXPECT_FLOAT_EQ(style_at(view(), at("red")).points, 18.0f);
+    EXPECT_FLOAT_EQ(style_at(view(), at("big")).height, arial(18));
+    EXPECT_FLOAT_EQ(style_at(view(), at("red")).height, arial(18));
     EXPECT_EQ(style_at(view(), at("red")).argb, kRed);
     EXPECT_EQ(style_at(view(), at("k")).argb, kBlack);  // not a colour string: opaque black
-    EXPECT_FLOAT_EQ(style_at(view(), at("k")).points, 12.0f);
+    EXPECT_FLOAT_EQ(style_at(view(), at("k")).height, arial(12));
 
     ASSERT_TRUE(lay_out("  spaced \n\t out  "));
     EXPECT_EQ(text(), "spaced out ");

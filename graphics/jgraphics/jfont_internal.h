@@ -41,7 +41,7 @@ struct _jtextlayout {
 juce::String jfont_resolve_family(const char *family);
 // The toolkit font of the family, slant and weight (non-zero: italic, bold) at the
 // size, which is the em of its face.
-juce::Font jfont_make_juce_font(const char *family, bool italic, bool bold, double size);
+RUV_API juce::Font jfont_make_juce_font(const char *family, bool italic, bool bold, double size);
 // The font at another size (its face's em), and the size of a font.
 RUV_API juce::Font jfont_sized(const juce::Font &font, double size);
 RUV_API double jfont_size_of(const juce::Font &font);
