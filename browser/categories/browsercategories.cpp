@@ -2,6 +2,7 @@
 // classes and each owner class, in the order the browser lists its categories. An owner
 // class registers its creator with categoryowner_register in its own set-up.
 #include "browser/categories/browsermodel.h"
+#include "browser/categories/listowners.h"
 #include "browser/categories/querykind.h"
 #include "ruv/categoryowner.h"
 
@@ -20,16 +21,16 @@ constexpr OwnerClass kOwners[] = {
     {"browser_audio", "audio_categoryowner", nullptr},
     {"browser_video", "video_categoryowner", nullptr},
     {"browser_images", "image_categoryowner", nullptr},
-    {"browser_snippet", "snippet_categoryowner", nullptr},
+    {"browser_snippet", "snippet_categoryowner", snippet_categoryowner_initclass},
     // Shaders have no category: nothing is registered in their place.
-    {"browseglimmo", "glimmo_categoryowner", nullptr},
-    {"browsedrov", "drov_categoryowner", nullptr},
-    {"browsecollections", "collections_categoryowner", nullptr},
+    {"browseglimmo", "glimmo_categoryowner", glimmo_categoryowner_initclass},
+    {"browsedrov", "drov_categoryowner", drov_categoryowner_initclass},
+    {"browsecollections", "collections_categoryowner", collections_categoryowner_initclass},
     {"browser_plugin", "plugin_categoryowner", nullptr},
-    {"browseyazdsp", "yazdsp_categoryowner", nullptr},
-    {"browseyaztzl", "yaztzl_categoryowner", nullptr},
-    {"browseyazop_dsp", "yazop_dsp_categoryowner", nullptr},
-    {"browseyazop_tzl", "yazop_tzl_categoryowner", nullptr},
+    {"browseyazdsp", "yazdsp_categoryowner", yazdsp_categoryowner_initclass},
+    {"browseyaztzl", "yaztzl_categoryowner", yaztzl_categoryowner_initclass},
+    {"browseyazop_dsp", "yazop_dsp_categoryowner", yazop_dsp_categoryowner_initclass},
+    {"browseyazop_tzl", "yazop_tzl_categoryowner", yazop_tzl_categoryowner_initclass},
 };
 
 }  // namespace
