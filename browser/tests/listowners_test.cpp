@@ -1,8 +1,10 @@
 // The category owners that list module packages, code-generator patchers and
 // operators, snippets and collections: each owner's answers over fixture rows of a
 // private index, driven in the order the browser model sends its messages, and the
-// snippet removal and the collection owners' reloading after the manager's notices.
+// snippet removal (its alert answered in a window too) and the collection owners'
+// reloading after the manager's notices.
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "browser/search/ruvdb_worker.h"
 #include "console_capture.h"
+#include "gui_display.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/attr.h"
@@ -773,6 +776,43 @@ TEST_F(SnippetOwner, ACollectionChangeReloadsTheTabsOnceTheBrowserCloses)
     object_method(run.owner(), S("close"));
     EXPECT_EQ(run.base().size(), 1u);
     EXPECT_EQ(run.tabs(), (Lines{"label=All", "label=Basslines", "label=Drums", "label=Grooves", "#0"}));
+}
+
+// In a window the removal waits for the user's answer: Cancel keeps the file.
+class GuiSnippetOwner : public SnippetOwner {};
+
+// Answers the alert that shows with the button of that code (OK 1, Cancel 3).
+struct AlertAnswer : juce::Timer {
+    explicit AlertAnswer(int code) : code_(code) { startTimer(20); }
+    ~AlertAnswer() override { stopTimer(); }
+    void timerCallback() override
+    {
+        if (auto *alert = dynamic_cast<juce::AlertWindow *>(juce::Component::getCurrentlyModalComponent())) {
+            asked.push_back(alert->getName().toStdString());
+            alert->exitModalState(code_);
+        }
+    }
+    int code_;
+    Lines asked;
+};
+
+TEST_F(GuiSnippetOwner, CancelKeepsTheFileAndOkRemovesIt)
+{
+    ASSERT_TRUE(ruvtest::has_display());
+    OwnerRun run("browser_snippet", "box", db_.db());
+    ASSERT_NE(run.owner(), nullptr);
+    show({"drum.loop.ruvsnip"});
+    const struct {
+        int answer;
+        bool kept;
+    } cases[] = {{3, true}, {1, false}};
+    for (const auto &c : cases) {
+        AlertAnswer answer(c.answer);
+        object_method(run.owner(), S("contextmenu"), browser_, reinterpret_cast<void *>(0),
+                      reinterpret_cast<void *>(1));
+        EXPECT_EQ(answer.asked, (Lines{"Remove drum.loop"})) << c.answer;
+        EXPECT_EQ(fs::exists(mine_ / "drum.loop.ruvsnip"), c.kept) << c.answer;
+    }
 }
 
 // ---- collections --------------------------------------------------------------
