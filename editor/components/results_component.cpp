@@ -169,16 +169,26 @@ juce::var Results::getDragSourceDescription(const juce::SparseSet<int> &rows)
     return juce::String::fromUTF8(text ? text : "");
 }
 
-void Results::contextualMenu(int row, const juce::MouseEvent &e)
+juce::PopupMenu Results::contextMenuFor(int row)
 {
     long count = 0;
     symbol **items = nullptr;
     if (live(controller_))
         object_method(controller_, makeSelector("getcontextmenu"), as_arg(row), &count, &items);
-    if (count <= 0 || !items) return;
+    juce::PopupMenu menu;
+    for (long i = 0; i < count && items; ++i) {
+        const juce::String text = juce::String::fromUTF8(items[i] ? items[i]->name : "");
+        const bool disabled = text.startsWithChar('(');
+        menu.addItem(static_cast<int>(i + 1), disabled ? text.substring(1) : text, !disabled);
+    }
+    return menu;
+}
+
+void Results::contextualMenu(int row, const juce::MouseEvent &e)
+{
     DarkStylePopupMenu menu;
-    for (long i = 0; i < count; ++i)
-        menu.addItem(static_cast<int>(i + 1), juce::String::fromUTF8(items[i] ? items[i]->name : ""));
+    menu = contextMenuFor(row);
+    if (menu.getNumItems() == 0) return;
     object *controller = controller_;
     symbol *chosen = makeSelector("contextmenu");
     const juce::Point<int> at = e.getScreenPosition();

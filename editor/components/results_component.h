@@ -32,6 +32,9 @@ public:
     void paintListBoxItemInternal(int row, juce::Graphics &g, int inset, int width, int height,
                                   bool selected);
     void contextualMenu(int row, const juce::MouseEvent &e);
+    // The controller's context-menu items of the row, ids from 1; an item whose text
+    // begins with "(" is shown disabled, without the "(".
+    juce::PopupMenu contextMenuFor(int row);
 
     object *controller() const { return controller_; }
     object *box() const { return box_; }

@@ -269,7 +269,7 @@ void c_itemselected(Controller *x, void *row)
 }
 void c_getcontextmenu(Controller *x, void *row, long *count, symbol ***items)
 {
-    static symbol *names[2] = {gensym("Open"), gensym("Reveal")};
+    static symbol *names[2] = {gensym("Open"), gensym("(Reveal")};
     log_call(x, "getcontextmenu " + std::to_string(as_long(row)));
     *count = as_long(row) == 0 ? 0 : 2;
     *items = names;
@@ -362,6 +362,23 @@ TEST_F(GuiResults, ClicksNearTheLeftEdgeOfASubmenuRowOpenItsPopup)
                                  0, 0, 0, list, list, juce::Time(), {float(c.x), 5}, juce::Time(), 1, false);
         list->model().listBoxItemClicked(c.row, e);
         EXPECT_EQ(log, c.calls) << c.row << " at " << c.x;
+    }
+}
+
+TEST_F(GuiResults, ContextMenusShowTheControllersItemsDisabledWhenMarked)
+{
+    const struct {
+        int row;
+        std::vector<std::string> items;  // "text" enabled, "-text" disabled
+    } cases[] = {{0, {}}, {3, {"Open", "-Reveal"}}};
+    for (const auto &c : cases) {
+        const juce::PopupMenu menu = list->model().contextMenuFor(c.row);
+        std::vector<std::string> items;
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+            const juce::PopupMenu::Item &item = it.getItem();
+            items.push_back((item.isEnabled ? "" : "-") + item.text.toStdString());
+        }
+        EXPECT_EQ(items, c.items) << c.row;
     }
 }
 
