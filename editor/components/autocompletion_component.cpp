@@ -16,7 +16,9 @@
 #include "ruv/dispatch.h"
 #include "ruv/eventcontext.h"
 #include "ruv/hashtab.h"
+#include "ruv/jcolor.h"
 #include "ruv/json.h"
+#include "ruv/markup.h"
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
@@ -133,7 +135,8 @@ void read_winners_file()
 
 // ---- the content ----
 
-AutoCompletionContentComp::AutoCompletionContentComp(juce::Component &list) : list_(list)
+AutoCompletionContentComp::AutoCompletionContentComp(juce::Component &list)
+    : list_(list), description_(nullptr, true)
 {
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
@@ -141,19 +144,25 @@ AutoCompletionContentComp::AutoCompletionContentComp(juce::Component &list) : li
     addChildComponent(description_);
     description_.setWantsKeyboardFocus(false);
     description_.setMouseClickGrabsKeyboardFocus(false);
-    description_.setBorderSize(juce::BorderSize<int>(5));
-    description_.setJustificationType(juce::Justification::topLeft);
-    description_.setFont(juce::Font(11.0f));
-    description_.setColour(juce::Label::backgroundColourId,
-                           named("toolbar_background_active", juce::Colours::lightgrey));
-    description_.setColour(juce::Label::textColourId, named("toolbar_enabled_off", juce::Colours::black));
+    description_.setBorderSize(5);
+    description_.setBackgroundColor(named("toolbar_background_active", juce::Colours::lightgrey));
+    // An "o" element names a class: it shows as an underlined link to that class.
+    elements_ = hashtab_new(0);
+    hashtab_store_safe(elements_, S("o"), element_new(S("o"), S("object %s"), 1, 0, 0, 1, nullptr));
+}
+
+AutoCompletionContentComp::~AutoCompletionContentComp()
+{
+    void *o = nullptr;
+    if (hashtab_lookup(elements_, S("o"), &o) == RUV_ERR_NONE) sysmem_freeptr(o);
+    hashtab_chuck(elements_);
 }
 
 void AutoCompletionContentComp::setDescriptionVisible(bool visible)
 {
     descriptionVisible_ = visible;
     description_.setVisible(visible);
-    if (!visible) description_.setText({}, juce::dontSendNotification);
+    if (!visible) description_.getLayout()->clear();
     resized();
     repaint();
 }
@@ -161,7 +170,19 @@ void AutoCompletionContentComp::setDescriptionVisible(bool visible)
 void AutoCompletionContentComp::setDescriptionText(const juce::String &text)
 {
     if (!descriptionVisible_) return;
-    description_.setText(text, juce::dontSendNotification);
+    layout_initclass();
+    object *layout = static_cast<object *>(object_new(S("nobox"), S("layout")));
+    if (!layout) return;
+    jrgba ink = {0, 0, 0, 1}, link = {0, 0, 1, 1};
+    jcolor_getcolor(S("toolbar_enabled_off"), &ink, nullptr);
+    jcolor_getcolor(S("iceice"), &link, nullptr);
+    object_method(layout, S("setcomponent"), &description_);
+    object_method(layout, S("setinitialfont"), preferences_getsystemfontname(), 11L, &ink);
+    object_method(layout, S("setlinkstyle"), 1L, 1L, &link);
+    object_method(layout, S("initparsing"), text.toRawUTF8(), elements_);
+    object_method(layout, S("parse"));
+    object_free(layout);
+    description_.resized();
     description_.repaint();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/components/hierarchicallistbox.h"
+#include "editor/components/markup_component.h"
 #include "patcher/view/components/textfield_component.h"
 #include "ruv/core.h"
 #include "ruv/newobj_info.h"
@@ -31,17 +32,22 @@ struct _ACQuery {
 class RUV_API AutoCompletionContentComp : public juce::Component {
 public:
     explicit AutoCompletionContentComp(juce::Component &list);
+    ~AutoCompletionContentComp() override;
     void setDescriptionVisible(bool visible);
     bool getDescriptionVisible() const { return descriptionVisible_; }
-    // Shown only while the description is visible; plain text.
+    // Shown only while the description is visible: markup, whose "o" elements link to
+    // the class they name.
     void setDescriptionText(const juce::String &text);
-    juce::String getDescriptionText() const { return description_.getText(); }
+    // The text as it shows (without its markup).
+    juce::String getDescriptionText() const { return description_.getLayout()->getText(); }
+    const HypertextComponent *getDescriptionView() const { return description_.getLayout(); }
     void resized() override;
     void paint(juce::Graphics &g) override;
 
 private:
     juce::Component &list_;
-    juce::Label description_;
+    MarkupComponent description_;
+    hashtab *elements_ = nullptr;
     bool descriptionVisible_ = false;
 };
 

@@ -24,8 +24,8 @@
 #include "ruv/dispatch.h"
 #include "ruv/hashtab.h"
 #include "ruv/jbox.h"
-#include "ruv/json.h"
 #include "ruv/jpatcher_api.h"
+#include "ruv/json.h"
 #include "ruv/newobj_info.h"
 #include "ruv/object.h"
 #include "ruv/prefs.h"
@@ -136,14 +136,15 @@ void ac_nametext(object *, symbol *, symbol *, char **text, void **icon)
 void register_ac()
 {
     if (g_ac) return;
-    g_ac = class_new("actest", reinterpret_cast<method>(ac_new), reinterpret_cast<method>(ac_free), sizeof(jbox),
-                     nullptr, atomtype_gimme, 0);
+    g_ac = class_new("actest", reinterpret_cast<method>(ac_new), reinterpret_cast<method>(ac_free),
+                     sizeof(jbox), nullptr, atomtype_gimme, 0);
     g_ac->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(g_ac, boxflag_textfield | boxflag_fontattrs);
     class_addmethod(g_ac, reinterpret_cast<method>(ac_autocompletion), "autocompletion", atomtype_cant, 0);
     class_addmethod(g_ac, reinterpret_cast<method>(ac_query), "autocompletion_query", atomtype_cant, 0);
     class_addmethod(g_ac, reinterpret_cast<method>(jnewobj_tokenmode), "tokenmode", atomtype_cant, 0);
-    class_addmethod(g_ac, reinterpret_cast<method>(jnewobj_replacenametext), "replacenametext", atomtype_cant, 0);
+    class_addmethod(g_ac, reinterpret_cast<method>(jnewobj_replacenametext), "replacenametext", atomtype_cant,
+                    0);
     class_addmethod(g_ac, reinterpret_cast<method>(ac_argumentinfo), "getargumentinfo", atomtype_cant, 0);
     class_addmethod(g_ac, reinterpret_cast<method>(ac_description), "getdescription", atomtype_cant, 0);
     class_addmethod(g_ac, reinterpret_cast<method>(ac_nametext), "getnametextandicon", atomtype_cant, 0);
@@ -172,7 +173,8 @@ bool set_winners(const char *json)
 {
     dictionary *d = nullptr;
     char error[DICTOBJ_ERRORSTRING_SIZE] = {0};
-    if (dictobj_dictionaryfromstring(&d, json, 1, error) != 0 || !d) return AutoCompletionComponent::setWinners(nullptr);
+    if (dictobj_dictionaryfromstring(&d, json, 1, error) != 0 || !d)
+        return AutoCompletionComponent::setWinners(nullptr);
     const bool ok = AutoCompletionComponent::setWinners(d);
     object_free(d);
     return ok;
@@ -227,10 +229,7 @@ protected:
         for (char c : text) press(K(c == ' ' ? K::spaceKey : juce::CharacterFunctions::toUpperCase(c), 0, c));
     }
     std::string text() { return editor() ? editor()->getText().toStdString() : ""; }
-    std::string selected()
-    {
-        return editor() ? editor()->getHighlightedText().toStdString() : "";
-    }
+    std::string selected() { return editor() ? editor()->getHighlightedText().toStdString() : ""; }
 
     ShownPatcher shown_{false};
     juce::Component host_;
@@ -256,7 +255,10 @@ TEST(AutoCompletionRanking, NamesAreRankedByExactMatchHistoryWinnersAndTheRest)
         // The exact name first whatever the history.
         {"line", query_of({"linedrive", "line"}), history, {"line", "linedrive"}},
         // Typed before, most recent first, ahead of the other names starting with it.
-        {"me", query_of({"mean", "meter", "metro", "message"}), history, {"message", "metro", "mean", "meter"}},
+        {"me",
+         query_of({"mean", "meter", "metro", "message"}),
+         history,
+         {"message", "metro", "mean", "meter"}},
         // No history: the first winner among the names starting with it.
         {"me", query_of({"mean", "meter", "metro"}), nullptr, {"meter", "mean", "metro"}},
         // Nothing starts with it: history first, then the rest.
@@ -387,6 +389,12 @@ TEST_F(GuiAutoCompletion, ArgumentsAndAttributesOfTheClassFollowTheName)
     EXPECT_EQ(text(), "metro 10 @active");
     EXPECT_EQ(editor()->getCaretPosition(), 16);
     EXPECT_EQ(p->getContent()->getDescriptionText(), "Whether it runs.");
+    // Descriptions are markup: a class named in an "o" element links to it.
+    p->getContent()->setDescriptionText("Like <o>metro</o>, but <b>faster</b>.");
+    EXPECT_EQ(p->getContent()->getDescriptionText(), "Like metro, but faster.");
+    const HypertextComponent *description = p->getContent()->getDescriptionView();
+    ASSERT_EQ(description->getNumLinks(), 1);
+    EXPECT_EQ(description->getLink(0)->target, "object metro");
     // An unknown class: no information, the list closes.
     editor()->setTextSynchronous("mean 1");
     EXPECT_FALSE(shows());
