@@ -2,6 +2,8 @@
 // dictionary of everything else, each entry read back on its own, and the errors,
 // all as a whole reading of the same text gives them.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -235,4 +237,82 @@ TEST_F(JsonPassingFiles, FilesReadAsDictionaryReadReadsThem)
         EXPECT_TRUE(doc.passed.empty());
         if (d) object_free(d);
     }
+}
+
+namespace {
+
+// Whether each page of [from, to) is resident.
+std::vector<bool> resident(const char *from, const char *to)
+{
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(from) & ~(page - 1);
+    const size_t pages = (reinterpret_cast<uintptr_t>(to) - start + page - 1) / page;
+    std::vector<unsigned char> bits(pages);
+    if (mincore(reinterpret_cast<void *>(start), pages * page, bits.data()) != 0) return {};
+    std::vector<bool> out;
+    for (unsigned char b : bits) out.push_back(b & 1);
+    return out;
+}
+
+}  // namespace
+
+// Entries read in order and given back leave the pages they lay on no longer resident,
+// and every entry still to be read, in that array or another, reads as written.
+TEST_F(JsonPassingFiles, EntriesGivenBackLeaveTheirPagesAndTheRestReads)
+{
+    constexpr long kBoxes = 3000;
+    std::string text = "{\"patcher\": {\"boxes\": [";
+    for (long i = 0; i < kBoxes; ++i)
+        text += std::string(i ? "," : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i) +
+                "\", \"text\": \"+ 1\", \"patching_rect\": [10.0, 20.0, 40.0, 22.0]}}";
+    text += "], \"lines\": [";
+    for (long i = 0; i + 1 < kBoxes; i += 2)
+        text += std::string(i ? "," : "") + "{\"patchline\": {\"source\": [\"obj-" + std::to_string(i) +
+                "\", 0], \"destination\": [\"obj-" + std::to_string(i + 1) + "\", 0]}}";
+    text += "]}}";
+    ruvtest::write_file(root_ / "big.json", text);
+    ruv::json::PassedDocument doc;
+    ASSERT_EQ(dictionary_read_passing("big.json", path_, &doc), 0);
+    const ruv::json::PassedArray *boxes = doc.passed_under(patcher_in(doc.d), gensym("boxes"));
+    const ruv::json::PassedArray *lines = doc.passed_under(patcher_in(doc.d), gensym("lines"));
+    ASSERT_TRUE(boxes && lines);
+    ASSERT_EQ(boxes->count(), kBoxes);
+    const char *base = *doc.text;
+    jsonentries *e = jsonentries_new(base, doc.length);
+    ASSERT_NE(e, nullptr);
+    auto read = [&](const ruv::json::PassedArray &a, long i) {
+        atom entry{};
+        EXPECT_EQ(jsonentries_read(e, a, i, &entry), 0);
+        jsonentries_giveback(e, a, i);
+        const std::string t = tree(entry);
+        if (entry.type == atomtype_obj) object_free(entry.value.v_obj);
+        return t;
+    };
+    auto box = [](long i) {
+        return "{box:{id:S\"obj-" + std::to_string(i) + "\",text:S\"+ 1\",patching_rect:[F10 F20 F40 F22]}}";
+    };
+    const long half = kBoxes / 2;
+    for (long i = 0; i <= half; ++i) ASSERT_EQ(read(*boxes, i), box(i));
+
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const char *read_to = base + boxes->marks[static_cast<size_t>(half) + 1];
+    const std::vector<bool> pages = resident(base, base + doc.length);
+    ASSERT_FALSE(pages.empty());
+    const uintptr_t start = reinterpret_cast<uintptr_t>(base) & ~(page - 1);
+    auto page_of = [&](const char *p) { return (reinterpret_cast<uintptr_t>(p) - start) / page; };
+    // Wholly read: the pages after the one where the array starts, before the one where
+    // the next entry starts.
+    long gone = 0;
+    for (size_t p = page_of(base + boxes->marks[0]) + 1; p < page_of(read_to); ++p) gone += !pages[p];
+    EXPECT_GT(gone, 0);
+    EXPECT_EQ(gone, static_cast<long>(page_of(read_to) - page_of(base + boxes->marks[0]) - 1))
+        << "every page wholly read goes back";
+    for (size_t p = page_of(read_to); p < pages.size(); ++p) EXPECT_TRUE(pages[p]) << "page " << p;
+
+    for (long i = half + 1; i < kBoxes; ++i) ASSERT_EQ(read(*boxes, i), box(i));
+    for (long i = 0; i < lines->count(); ++i)
+        ASSERT_EQ(read(*lines, i), "{patchline:{source:[S\"obj-" + std::to_string(2 * i) +
+                                       "\" I0],destination:[S\"obj-" + std::to_string(2 * i + 1) +
+                                       "\" I0]}}");
+    jsonentries_free(e);
 }

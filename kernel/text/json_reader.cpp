@@ -12,6 +12,10 @@
 // reader of a patcher document checks the "boxes" and "lines" arrays of its
 // "patcher" so, notes where their entries lie and leaves them in the text, to be read
 // one at a time by a building parser kept for them.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -1981,6 +1985,19 @@ private:
 void jsonentries_free(jsonentries *e)
 {
     delete e;
+}
+
+void jsonentries_giveback(jsonentries *e, const ruv::json::PassedArray &a, long i)
+{
+    if (!e || i < 0 || i >= a.count()) return;
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto at = [&](size_t mark) { return reinterpret_cast<uintptr_t>(e->reader->text) + a.marks[mark]; };
+    // The pages from the array's start up to entry i's have gone back already; the page
+    // where entry i + 1 starts is still to be read.
+    const uintptr_t first = (at(0) + page - 1) & ~(page - 1);
+    const uintptr_t from = std::max(first, at(static_cast<size_t>(i)) & ~(page - 1));
+    const uintptr_t to = at(static_cast<size_t>(i) + 1) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
 }
 
 long jsonentries_read(jsonentries *e, const ruv::json::PassedArray &a, long i, atom *entry)

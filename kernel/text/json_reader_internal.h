@@ -94,6 +94,12 @@ RUV_API void jsonentries_free(jsonentries *e);
 // owns), or with an atom of type atomtype_none when the entry is a plain value; -1
 // when it could not be read (memory ran out).
 RUV_API long jsonentries_read(jsonentries *e, const ruv::json::PassedArray &a, long i, atom *entry);
+// Gives back to the system the text's pages that lie wholly within a's entries up to
+// i, for the owner of a text it writes itself (a file read into memory), which reads
+// each entry of a once and in order and reads no byte there again: a large document's
+// text is then never resident whole while its boxes and cords are made. What the pages
+// held reads as zeros afterwards.
+RUV_API void jsonentries_giveback(jsonentries *e, const ruv::json::PassedArray &a, long i);
 
 // Reads a JSON file as dictionary_read does (with the same console lines for a file
 // that cannot be read or parsed), passing over the arrays of a patcher document.

@@ -800,13 +800,18 @@ struct Entries {
     size_t size() const { return passed ? static_cast<size_t>(passed->count()) : atoms.size(); }
 
     // Entry i, read from the text when it is still there: false when memory ran out.
+    // The text is the document's own, read once in order: what it held of the entries
+    // read so far goes back to the system at once.
     bool get(size_t i, atom &e) const
     {
         if (!passed) {
             e = atoms[i];
             return true;
         }
-        return reader && jsonentries_read(reader, *passed, static_cast<long>(i), &e) == 0;
+        if (!reader) return false;
+        const bool read = jsonentries_read(reader, *passed, static_cast<long>(i), &e) == 0;
+        jsonentries_giveback(reader, *passed, static_cast<long>(i));
+        return read;
     }
 
     void done(const atom &e) const
