@@ -32,7 +32,7 @@ using CountFn = long (*)(t_db_result *);
 using FieldNameFn = const char *(*)(t_db_result *, long);
 using ValueFn = const char *(*)(t_db_result *, long, long);
 
-// Filled once by db_init and only read afterwards.
+// Filled once, on the first query, and only read afterwards.
 struct Entries {
     ExecFn execute = nullptr;
     DbFn lastinsertid = nullptr;
@@ -91,7 +91,7 @@ void fill()
     g_entries = e;
 }
 
-// The entry points, fetched on first use when start-up has not called db_init yet.
+// The entry points, fetched on first use.
 const Entries &entries()
 {
     std::call_once(g_filled, fill);
@@ -138,9 +138,11 @@ long run_formatted(t_database *db, t_db_result **result, bool silent, const char
 
 }  // namespace
 
+// The entry points wait for the first query: fetching them opens a database, which
+// makes most of the engine resident in a program that may never ask it anything.
 void db_init(void)
 {
-    entries();
+    sqlite_initclass();
 }
 
 long db_open(symbol *dbname, const char *fullpath, t_database **db)

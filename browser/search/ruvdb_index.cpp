@@ -1,8 +1,11 @@
-// The file index: one database file in the cache folder, opened as the application
-// starts (a damaged one is set aside and built again), kept current by the path
-// layer's notices of folders and files, which a worker of its own reads into the
-// database, each folder in one transaction. The listener tells its clients "update" on
-// the main thread once the worker has nothing left to do.
+// The file index: one database file in the cache folder (a damaged one is set aside and
+// built again), kept current by the path layer's notices of folders and files, which a
+// worker of its own reads into the database, each folder in one transaction. The
+// listener tells its clients "update" on the main thread once the worker has nothing
+// left to do. The start-up only takes the notices: the database, its engine and the
+// worker cost a program that never looks at the index almost three megabytes, so they
+// are made when the index is first asked for, and the worker then reads what the
+// notices queued, as it would have since the start.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +52,12 @@ struct Job {
 };
 
 struct Index {
+    // Set by ruvdb_new: notices are queued, and the first ask opens the database.
+    std::atomic<bool> wanted{false};
+    std::atomic<bool> opened{false};  // the database was opened (or could not be)
+    std::mutex opening;
+    std::string file;  // the index file, named when the index was wanted
+
     t_database *db = nullptr;      // the one given to everyone
     t_database *writer = nullptr;  // the worker's own connection to the same file
     object *listener = nullptr;
@@ -70,6 +79,8 @@ struct Index {
 
 Index g;
 ruvclass *g_listener_class = nullptr;
+
+t_database *open_index();
 
 std::string now_text()
 {
@@ -310,47 +321,96 @@ void refresh_object_rows()
 
 void ruvdb_waitforindex(void)
 {
+    open_index();
     std::unique_lock guard(g.lock);
     g.idle.wait(guard, [] { return g.stop || (g.jobs.empty() && !g.busy); });
 }
 
 void ruvdb_new(void)
 {
-    if (g.db) return;
+    if (g.wanted.load()) return;
     symbol *path = ruvdb_getpath();
     if (!path->name[0]) {
         error("file database: there is no cache folder to keep the index in");
         return;
     }
-    const std::string file = path->name;
+    g.file = path->name;
+    {
+        std::lock_guard guard(g.lock);
+        g.stop = false;
+    }
+    // Clients attach to the listener before anything asks the index a question.
+    make_listener_class();
+    g.listener = g_listener_class ? static_cast<object *>(object_alloc(g_listener_class)) : nullptr;
+    if (g.listener) object_register(gensym("nobox"), symbol_unique(), g.listener);
+    g.wanted.store(true);
+    quittask_install(free_at_quit, nullptr);
+    // The folders already on the search path join at once: their readings wait in the
+    // queue for the worker.
+    path_setindexhooks(&g_hooks);
+}
+
+namespace {
+
+void refresh_later(void *, symbol *, long, atom *)
+{
+    ruv_index::refresh_object_rows();
+}
+
+void free_listener()
+{
+    if (!g.listener) return;
+    object_notify(g.listener, gensym("free"), nullptr);
+    object_unregister(g.listener);
+    object_free(g.listener);
+    g.listener = nullptr;
+}
+
+// Gives up an index whose file cannot be had: no notices are taken any longer, and
+// the listener goes as it would have had the index not been made.
+void give_up()
+{
+    free_listener();
+    quittask_remove(free_at_quit);
+    path_setindexhooks(nullptr);
+    std::lock_guard guard(g.lock);
+    g.jobs.clear();
+    g.folders.clear();
+    g.total = g.done = 0;
+    g.progress.store(-1);
+    g.wanted.store(false);
+}
+
+// Under the opening lock.
+void open_now()
+{
+    const std::string &file = g.file;
     db_init();
     if (!open_file(file)) {
         set_aside(file);
         if (!open_file(file)) {
             error("file database: cannot make %s", file.c_str());
+            give_up();
             return;
         }
     }
     if (db_open(gensym("ruvdb"), file.c_str(), &g.writer) != 0) {
         error("file database: cannot open %s a second time", file.c_str());
         db_close(&g.db);
+        give_up();
         return;
     }
-    make_listener_class();
-    g.listener = g_listener_class ? static_cast<object *>(object_alloc(g_listener_class)) : nullptr;
-    if (g.listener) object_register(gensym("nobox"), symbol_unique(), g.listener);
     t_db_result *r = nullptr;
     db_query_direct(g.db, &r, "SELECT _value FROM _environment WHERE _key = 'builddate'");
     g.built.store(db_result_numrecords(r) > 0);
     if (r) object_free(r);
     g.state.store(g.built ? 1 : 0);
     g.objectclasses = -1;
-    ruv_index::refresh_object_rows();
-    g.stop = false;
-    g.worker = std::thread(work);
-    quittask_install(free_at_quit, nullptr);
-    // The folders already on the search path join at once.
-    path_setindexhooks(&g_hooks);
+    // The class names are read on the main thread, as the searches that use them are.
+    if (systhread_ismainthread())
+        ruv_index::refresh_object_rows();
+    else
+        defer_low(g.listener, reinterpret_cast<method>(refresh_later), nullptr, 0, nullptr);
     // An empty search path makes no batch: its reading is done as it starts.
     bool none = false;
     {
@@ -361,11 +421,28 @@ void ruvdb_new(void)
         record_builddate(g.db);
         g.state.store(1);
     }
+    g.worker = std::thread(work);
 }
+
+// The database, opened on the first ask once the index is wanted; null when it is not
+// wanted or its file cannot be had.
+t_database *open_index()
+{
+    if (g.opened.load(std::memory_order_acquire)) return g.db;
+    std::lock_guard guard(g.opening);
+    if (!g.opened.load(std::memory_order_relaxed) && g.wanted.load()) {
+        open_now();
+        if (g.db) g.opened.store(true, std::memory_order_release);
+    }
+    return g.db;
+}
+
+}  // namespace
 
 void ruvdb_free(void)
 {
-    if (!g.db) return;
+    std::lock_guard opening(g.opening);
+    if (!g.wanted.load()) return;
     quittask_remove(free_at_quit);
     path_setindexhooks(nullptr);
     {
@@ -375,14 +452,11 @@ void ruvdb_free(void)
     }
     g.wake.notify_all();
     if (g.worker.joinable()) g.worker.join();
-    if (g.listener) {
-        object_notify(g.listener, gensym("free"), nullptr);
-        object_unregister(g.listener);
-        object_free(g.listener);
-        g.listener = nullptr;
-    }
-    db_close(&g.writer);
-    db_close(&g.db);
+    free_listener();
+    if (g.writer) db_close(&g.writer);
+    if (g.db) db_close(&g.db);
+    g.wanted.store(false);
+    g.opened.store(false);
     std::lock_guard guard(g.lock);
     g.folders.clear();
     g.total = g.done = 0;
@@ -393,7 +467,7 @@ void ruvdb_free(void)
 
 t_database *ruvdb_getdb(void)
 {
-    return g.db;
+    return open_index();
 }
 
 symbol *ruvdb_getpath(void)
@@ -414,17 +488,18 @@ object *ruvdb_getlistener(void)
 
 long ruvdb_getprogress(void)
 {
-    return g.db ? g.progress.load() : -1;
+    return open_index() ? g.progress.load() : -1;
 }
 
 long ruvdb_getstate(void)
 {
+    open_index();
     return g.state.load();
 }
 
 long ruvdb_addfolder(short path)
 {
-    if (!g.db) return -1;
+    if (!g.wanted.load()) return -1;
     char folder[MAX_PATH_CHARS];
     if (path_topathname(path, "", folder) != 0 || !folder[0]) return -1;
     std::string native = folder;
@@ -439,7 +514,7 @@ long ruvdb_addfolder(short path)
 
 void ruvdb_removefolder(short path)
 {
-    if (!g.db) return;
+    if (!g.wanted.load()) return;
     std::string native;
     {
         std::lock_guard guard(g.lock);
@@ -461,7 +536,7 @@ void ruvdb_removefolder(short path)
 long ruvdb_addfile(const char *fullpath)
 {
     std::string folder, name;
-    if (!g.db || !split(fullpath, folder, name)) return -1;
+    if (!g.wanted.load() || !split(fullpath, folder, name)) return -1;
     enqueue({Job::readfile, folder, name});
     return 0;
 }
@@ -469,7 +544,7 @@ long ruvdb_addfile(const char *fullpath)
 long ruv_index::read_file_now(const char *fullpath)
 {
     std::string folder, name;
-    if (!g.db || !split(fullpath, folder, name)) return -1;
+    if (!open_index() || !split(fullpath, folder, name)) return -1;
     auto row = ruv_index::read_file(folder, name);
     if (!row) return -1;
     if (ruv_index::replace_rows(g.db, ruv_index::index_path(folder), name, {*row}, now_text()) != 0)
@@ -482,7 +557,7 @@ long ruv_index::read_file_now(const char *fullpath)
 long ruvdb_removefile(const char *fullpath)
 {
     std::string folder, name;
-    if (!g.db || !split(fullpath, folder, name)) return -1;
+    if (!open_index() || !split(fullpath, folder, name)) return -1;
     const std::string path = ruv_index::index_path(folder);
     t_db_result *r = nullptr;
     db_query_direct(g.db, &r,

@@ -269,19 +269,67 @@ TEST_F(RuvdbIndex, ADamagedIndexIsSetAsideAndBuiltAgain)
     fs::remove(file + "-shm", ec);
     ruvtest::write_file(file, std::string(8192, 'x'));
     {
+        // The file is first read when the index is first asked for.
         ConsoleCapture console;
         ruvdb_new();
+        ASSERT_NE(ruvdb_getdb(), nullptr);
         ASSERT_EQ(console.texts().size(), 1u);
         EXPECT_EQ(console.texts()[0], "file database: " + file + " could not be read; set aside as " + file +
                                           ".damaged and built again");
     }
-    ASSERT_NE(ruvdb_getdb(), nullptr);
     EXPECT_TRUE(fs::exists(file + ".damaged"));
     ruvdb_waitforindex();
     // The search path's folders are read into the new index.
     EXPECT_EQ(of(folder_, "_filename"), (Rows{{"survivor.txt"}}));
     EXPECT_EQ(rows("SELECT count(*) FROM _environment WHERE _key = 'builddate'"), (Rows{{"1"}}));
     EXPECT_EQ(ruvdb_getstate(), 1);
+}
+
+// How many of the process's open files are the index file or its journal files.
+long index_files_open()
+{
+    const std::string file = ruvdb_getpath()->name;
+    long open = 0;
+    std::error_code ec;
+    for (const auto &fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code unread;
+        const std::string target = fs::read_symlink(fd.path(), unread).string();
+        if (!unread && target.compare(0, file.size(), file) == 0) ++open;
+    }
+    return open;
+}
+
+TEST_F(RuvdbIndex, TheIndexOpensWhenFirstAskedAndHoldsWhatItWouldHaveSinceTheStart)
+{
+    ruvtest::touch(other_ / "gone.txt");
+    join(other_);
+    ruvdb_free();
+    ASSERT_EQ(index_files_open(), 0);
+    static ruvclass *probe = [] {
+        ruvclass *k = class_new("zzlazyprobe_obj", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_register(gensym("box"), k);
+        return k;
+    }();
+    ASSERT_NE(probe, nullptr);
+
+    // As the start-up makes it: the database is not opened, nor its worker started.
+    ruvdb_new();
+    EXPECT_EQ(index_files_open(), 0);
+    // Path changes before the first ask still reach the index: a folder leaves and
+    // takes its rows along, another joins with its files.
+    ASSERT_EQ(path_remove(PATH_LIST_SEARCH, ruvtest::folder_id(other_), 0), 0);
+    ruvtest::touch(folder_ / "joined.txt");
+    ASSERT_EQ(path_addpath(ruvtest::folder_id(folder_), 0, 0), 0);
+    EXPECT_EQ(index_files_open(), 0);
+
+    ruvdb_waitforindex();
+    EXPECT_GT(index_files_open(), 0);
+    EXPECT_EQ(ruvdb_getstate(), 1);
+    EXPECT_TRUE(of(other_, "_filename").empty());
+    EXPECT_EQ(of(folder_, "_filename"), (Rows{{"joined.txt"}}));
+    // The box classes are listed as the opening found them.
+    EXPECT_EQ(rows("SELECT count(*) FROM _things WHERE _kind = 'object' AND _name = 'zzlazyprobe_obj'"),
+              (Rows{{"1"}}));
 }
 
 TEST_F(RuvdbIndex, BoxNamesAndFilesAreSearched)
