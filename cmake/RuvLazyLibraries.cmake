@@ -15,6 +15,7 @@ pkg_check_modules(RUV_PCRE2 REQUIRED libpcre2-8)
 pkg_check_modules(RUV_YAML REQUIRED yaml-0.1)
 pkg_check_modules(RUV_LAZY_GRAPHICS REQUIRED libpng libjpeg freetype2 fontconfig)
 pkg_check_modules(RUV_LAZY_CODECS REQUIRED flac vorbis vorbisenc vorbisfile ogg)
+pkg_check_modules(RUV_LAZY_SQLITE REQUIRED sqlite3)
 
 if(NOT CMAKE_OBJDUMP)
     find_program(CMAKE_OBJDUMP objdump REQUIRED)
@@ -26,6 +27,7 @@ function(ruv_lazy_soname out define)
     find_library(RUV_LAZY_${define}_FILE NAMES ${ARGN}
         HINTS ${RUV_ICU_LIBRARY_DIRS} ${RUV_EXPAT_LIBRARY_DIRS} ${RUV_PCRE2_LIBRARY_DIRS}
               ${RUV_YAML_LIBRARY_DIRS} ${RUV_LAZY_GRAPHICS_LIBRARY_DIRS} ${RUV_LAZY_CODECS_LIBRARY_DIRS}
+              ${RUV_LAZY_SQLITE_LIBRARY_DIRS}
         REQUIRED)
     execute_process(COMMAND "${CMAKE_OBJDUMP}" -p "${RUV_LAZY_${define}_FILE}"
         OUTPUT_VARIABLE dump RESULT_VARIABLE result ERROR_QUIET)
@@ -41,7 +43,7 @@ function(ruv_lazy_libraries target)
     foreach(entry IN ITEMS "CRYPTO;crypto" "ICUUC;icuuc" "ICUI18N;icui18n" "PNG;png16;png" "JPEG;jpeg"
                            "FREETYPE;freetype" "FONTCONFIG;fontconfig" "EXPAT;expat" "PCRE2;pcre2-8"
                            "YAML;yaml-0;yaml" "ASOUND;asound" "FLAC;FLAC" "OGG;ogg" "VORBIS;vorbis"
-                           "VORBISENC;vorbisenc" "VORBISFILE;vorbisfile")
+                           "VORBISENC;vorbisenc" "VORBISFILE;vorbisfile" "SQLITE;sqlite3")
         list(POP_FRONT entry define)
         ruv_lazy_soname(definition ${define} ${entry})
         list(APPEND definitions "${definition}")

@@ -347,3 +347,19 @@ RUV_LAZY_FUNCTION(yaml, yaml_sequence_end_event_initialize);
 RUV_LAZY_FUNCTION(yaml, yaml_sequence_start_event_initialize);
 RUV_LAZY_FUNCTION(yaml, yaml_stream_end_event_initialize);
 RUV_LAZY_FUNCTION(yaml, yaml_stream_start_event_initialize);
+
+// The file index's database engine (the "sqlite" class).
+RUV_LAZY_LIBRARY(sqlite, RUV_SONAME_SQLITE);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_busy_timeout);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_close);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_close_v2);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_column_bytes);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_column_count);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_column_name);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_column_text);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_errmsg);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_finalize);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_last_insert_rowid);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_open_v2);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_prepare_v2);
+RUV_LAZY_FUNCTION(sqlite, sqlite3_step);
