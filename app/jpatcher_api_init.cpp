@@ -41,8 +41,10 @@
 #include "ruv/path.h"
 #include "ruv/pluginhost.h"
 #include "ruv/qd.h"
+#include "ruv/refpage.h"
 #include "ruv/sndfile.h"
 #include "ruv/symbol.h"
+#include "ruv/sysservices.h"
 #include "ruv/textfield.h"
 #include "ruv/unibrowser_search.h"
 
@@ -119,6 +121,9 @@ void jpatcher_api_init(void)
 {
     if (g_api_initialised.exchange(true)) return;
     jpatcher_syms_init();
+    // The reference lookup lives from here to the quit.
+    object_refpage_init();
+    quittask_install([](void *) { object_refpage_free(); }, nullptr);
     undomanager_initclass();
     jpatchercontroller_initclass();
     jpatcher_initclass();

@@ -21,6 +21,7 @@
 #include "ruv/object.h"
 #include "ruv/path.h"
 #include "ruv/post.h"
+#include "ruv/refpage.h"
 #include "ruv/symbol.h"
 #include "ruv/sysmem.h"
 #include "ruv/systhread.h"
@@ -152,7 +153,8 @@ void showdoc(AppObject *x, symbol *s, long argc, atom *argv)
         page.resize(cut);
         prefix = "#ruvobject/";
     }
-    if (argc >= 3 && atom_gettype(argv + 2) == atomtype_sym) page += std::string("#") + atom_getsym(argv + 2)->name;
+    if (argc >= 3 && atom_gettype(argv + 2) == atomtype_sym)
+        page += std::string("#") + atom_getsym(argv + 2)->name;
     browser_request(S((prefix + page).c_str()), nullptr, newwindow);
 }
 
@@ -165,7 +167,8 @@ void openweb(AppObject *x, symbol *, long argc, atom *argv)
         return;
     }
     dictionary *d = dictionary_sprintf(
-        "@defrect 50.0 50.0 600.0 700.0 @title \"Web Page\" @bgcolor 1.0 1.0 1.0 1.0 @noedit 1 @presentation 0 "
+        "@defrect 50.0 50.0 600.0 700.0 @title \"Web Page\" @bgcolor 1.0 1.0 1.0 1.0 @noedit 1 @presentation "
+        "0 "
         "@workspacedisabled 1 @lefttoolbarpinned 2 @righttoolbarpinned 2 @toptoolbarpinned 2 "
         "@bottomtoolbarpinned 2");
     if (!d) return;
@@ -287,9 +290,30 @@ void jargon(AppObject *, symbol *, long argc, atom *argv)
         return;
     }
     const char *text = nullptr;
-    if (!g_jargon_dictionary || dictionary_getstring(g_jargon_dictionary, word, &text) != RUV_ERR_NONE || !text)
+    if (!g_jargon_dictionary || dictionary_getstring(g_jargon_dictionary, word, &text) != RUV_ERR_NONE ||
+        !text)
         return;
     jclue_writetext(0, word->name, text);
+}
+
+void setrefgensourcepath(AppObject *, symbol *path)
+{
+    object_refpage_setsourcepath(path);
+}
+
+void setrefgendestinationpath(AppObject *, symbol *path)
+{
+    object_refpage_setdestinationpath(path);
+}
+
+void setrefgentestpath(AppObject *, symbol *path)
+{
+    object_refpage_settestpath(path);
+}
+
+void invalidaterefcache(AppObject *)
+{
+    object_refpage_invalidate_cache();
 }
 
 void killjargon(AppObject *)

@@ -314,7 +314,8 @@ void definekind(AppObject *x, symbol *, long argc, atom *argv)
     std::vector<long> types;
     for (long i = 1; i < argc; ++i) {
         long type = 0;
-        if (atom_gettype(argv + i) == atomtype_sym && fileformat_symtofiletype(atom_getsym(argv + i), &type) == 0)
+        if (atom_gettype(argv + i) == atomtype_sym &&
+            fileformat_symtofiletype(atom_getsym(argv + i), &type) == 0)
             types.push_back(type);
     }
     filekind_define(atom_getsym(argv)->name, (long)types.size(), types.data());
@@ -701,10 +702,10 @@ const Row kRows[] = {
     {"definejargon", kAtoms, M(definejargon), true},
     {"killjargon", kNone, M(killjargon), true},
     {"openrefbar", kSym, M(openrefbar_message), true},
-    {"setrefgensourcepath", kSymOpt, M(later), true},
-    {"setrefgendestinationpath", kSymOpt, M(later), true},
-    {"setrefgentestpath", kSymOpt, M(later), true},
-    {"invalidaterefcache", kNone, M(later), true},
+    {"setrefgensourcepath", kSymOpt, M(setrefgensourcepath), true},
+    {"setrefgendestinationpath", kSymOpt, M(setrefgendestinationpath), true},
+    {"setrefgentestpath", kSymOpt, M(setrefgentestpath), true},
+    {"invalidaterefcache", kNone, M(invalidaterefcache), true},
     {"refgen", kAtoms, M(accept), true},
     {"ref_generate", kAtoms, M(accept), true},
     {"defaultgen", kAtoms, M(accept), true},
