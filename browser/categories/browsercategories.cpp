@@ -3,6 +3,7 @@
 // class registers its creator with categoryowner_register in its own set-up.
 #include "browser/categories/browsermodel.h"
 #include "browser/categories/listowners.h"
+#include "browser/categories/mediaowner_categories.h"
 #include "browser/categories/querykind.h"
 #include "ruv/categoryowner.h"
 
@@ -18,15 +19,15 @@ struct OwnerClass {
 // browser finds no owner for that category and shows it empty.
 constexpr OwnerClass kOwners[] = {
     {"browser_objects", "objects_categoryowner", nullptr},
-    {"browser_audio", "audio_categoryowner", nullptr},
-    {"browser_video", "video_categoryowner", nullptr},
-    {"browser_images", "image_categoryowner", nullptr},
+    {"browser_audio", "audio_categoryowner", audio_categoryowner_initclass},
+    {"browser_video", "video_categoryowner", video_categoryowner_initclass},
+    {"browser_images", "image_categoryowner", image_categoryowner_initclass},
     {"browser_snippet", "snippet_categoryowner", snippet_categoryowner_initclass},
     // Shaders have no category: nothing is registered in their place.
     {"browseglimmo", "glimmo_categoryowner", glimmo_categoryowner_initclass},
     {"browsedrov", "drov_categoryowner", drov_categoryowner_initclass},
     {"browsecollections", "collections_categoryowner", collections_categoryowner_initclass},
-    {"browser_plugin", "plugin_categoryowner", nullptr},
+    {"browser_plugin", "plugin_categoryowner", plugin_categoryowner_initclass},
     {"browseyazdsp", "yazdsp_categoryowner", yazdsp_categoryowner_initclass},
     {"browseyaztzl", "yaztzl_categoryowner", yaztzl_categoryowner_initclass},
     {"browseyazop_dsp", "yazop_dsp_categoryowner", yazop_dsp_categoryowner_initclass},

@@ -45,9 +45,10 @@ symbol *query_sym(dictionary *q, const char *key)
     return s;
 }
 
+// The model takes the new results as their maker: making an object already counts
+// as one owner, so retaining it too would keep every earlier result alive.
 void replace_results(BrowserModel *x, dictionary *results)
 {
-    if (results) object_retain(results);
     if (x->results) object_release(x->results);
     x->results = results;
 }
