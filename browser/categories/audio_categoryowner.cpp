@@ -131,7 +131,15 @@ struct AudioState {
     symbol *file = nullptr;
     double position = 0, length = 0;
     PlayCircleComponent *button = nullptr;
-    std::unordered_map<symbol *, dictionary *> metadata;
+    // File name -> its metadata, with the duration read out once.
+    struct FileMeta {
+        dictionary *meta;
+        double duration;
+    };
+    std::unordered_map<symbol *, FileMeta> metadata;
+    // The range of the search running: read from its extra dictionary at the first row.
+    dictionary *range_of = nullptr;
+    double min = 0, max = 0;
     qelem *display = nullptr;
     bool done = false, restarting = false, include = true;
     long low = 25, high = 75;
@@ -158,6 +166,13 @@ void send_long(object *to, const char *message, long n)
     send(to, message, 1, &a);
 }
 
+double number(dictionary *d, const char *key)
+{
+    double v = 0;
+    if (d) dictionary_getfloat(d, gensym(key), &v);
+    return v;
+}
+
 void audio_basequery(AudioOwner *x, long n, char **sql)
 {
     *sql = nullptr;
@@ -174,10 +189,11 @@ void audio_baseresult(AudioOwner *x, long, long, long fieldcount, char **fields)
         object_free(d);
         return;
     }
-    auto [at, added] = x->st->metadata.emplace(gensym(fields[0]), d);
+    const AudioState::FileMeta entry{d, number(d, "duration")};
+    auto [at, added] = x->st->metadata.emplace(gensym(fields[0]), entry);
     if (!added) {
-        object_free(at->second);
-        at->second = d;
+        object_free(at->second.meta);
+        at->second = entry;
     }
 }
 
@@ -215,13 +231,7 @@ void audio_query(AudioOwner *x, symbol *text, dictionary *, char **sql)
     object_free(search);
     object_free(factory);
     *sql = x->st->sql.data();
-}
-
-double number(dictionary *d, const char *key)
-{
-    double v = 0;
-    if (d) dictionary_getfloat(d, gensym(key), &v);
-    return v;
+    x->st->range_of = nullptr;
 }
 
 void audio_filter(AudioOwner *x, long, long fieldcount, char **fields, dictionary *extra, char **displayname,
@@ -229,17 +239,22 @@ void audio_filter(AudioOwner *x, long, long fieldcount, char **fields, dictionar
 {
     *skip = 1;
     if (fieldcount < 2 || !fields[0]) return;
-    const double min = number(extra, "minduration"), max = number(extra, "maxduration");
-    const auto found = x->st->metadata.find(gensym(fields[0]));
-    if (found == x->st->metadata.end()) return;
-    if (min != 0 || max != 0) {
-        const double duration = number(found->second, "duration");
-        if (!(duration >= min && (max == 0 || duration < max))) return;
+    AudioState &st = *x->st;
+    if (!st.range_of || st.range_of != extra) {
+        st.range_of = extra;
+        st.min = number(extra, "minduration");
+        st.max = number(extra, "maxduration");
+    }
+    const auto found = st.metadata.find(gensym(fields[0]));
+    if (found == st.metadata.end()) return;
+    if (st.min != 0 || st.max != 0) {
+        const double duration = found->second.duration;
+        if (!(duration >= st.min && (st.max == 0 || duration < st.max))) return;
     }
     *skip = 0;
     *displayname = fields[1] ? fields[1] : const_cast<char *>("");
     *kind = gensym("audiofile");
-    *metadata = dictionary_clone(found->second);
+    *metadata = dictionary_clone(found->second.meta);
 }
 
 void audio_makedetails(AudioOwner *x, dictionary *entry, char **text, char *mustfree)

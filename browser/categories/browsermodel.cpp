@@ -78,8 +78,9 @@ void run_query(BrowserModel *x, symbol *, long, atom *)
             if (!nth) rows = 0;
         }
         auto filter = reinterpret_cast<FilterFn>(zgetfn(owner, gensym("filter")));
-        atomarray *entries = atomarray_new(0, nullptr);
-        atomarray_flags(entries, ATOMARRAY_FLAG_FREECHILDREN);
+        // Gathered first and made into the array once: growing the array by one entry
+        // at a time would copy it again for every row kept.
+        std::vector<atom> entries;
         const long passed = fieldcount < kMaxFields ? fieldcount : kMaxFields;
         std::vector<char *> fields(static_cast<size_t>(kMaxFields), nullptr);
         for (long i = 0; i < rows && filter; ++i) {
@@ -109,11 +110,13 @@ void run_query(BrowserModel *x, symbol *, long, atom *)
                 dictionary_appenddictionary(entry, gensym("metadata"), reinterpret_cast<object *>(metadata));
             atom a;
             atom_setobj(&a, entry);
-            atomarray_appendatom(entries, &a);
+            entries.push_back(a);
         }
         if (result) object_free(result);
         dictionary *results = dictionary_new();
-        dictionary_appendatomarray(results, gensym("results"), reinterpret_cast<object *>(entries));
+        atomarray *array = atomarray_new(static_cast<long>(entries.size()), entries.data());
+        atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+        dictionary_appendatomarray(results, gensym("results"), reinterpret_cast<object *>(array));
         replace_results(x, results);
     }
     object_notify(x, gensym("results"), x->results);
