@@ -91,9 +91,12 @@ struct Client {
     dictionary *last;
 };
 
+long g_bangs_heard = 0;
+
 void client_notify(Client *x, symbol *, symbol *message, object *, void *data)
 {
     if (message == S("results")) x->last = static_cast<dictionary *>(data);
+    if (message == S("bbbang")) ++g_bangs_heard;
 }
 
 Client *new_client()
@@ -580,6 +583,53 @@ TEST_F(MediaCollections, ImageOwnerTabsFollowCollectionsAndTheIncludeOption)
         "_filename LIKE 'pic%' ESCAPE '\\' OR _filename LIKE '%pic%' ESCAPE '\\' )  ORDER BY _filename");
     object_method(images, S("close"));
     EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MediaCollections, ACollectionChangeRebuildsTheImageTabsOnceTheBrowserCloses)
+{
+    add({{"imagefile", "a.png", "/fixture/pictures", "a"},
+         {"vectorimagefile", "b.svg", "/fixture/pictures", "b"}});
+    object *images = owner("browser_images");
+    base("browser_images");
+    ASSERT_EQ(tab_labels("browser_images"), (std::vector<std::string>{"All", "Photos"}));
+    auto *manager = static_cast<object *>(S("##collectionmanager##")->thing);
+    ASSERT_NE(manager, nullptr);
+    const auto changed = [&](const char *name) {
+        object_method(images, S("notify"), S("collectionmanager"), S("modified"), manager, S(name));
+    };
+
+    // While a browser shows the tabs they stay; its close drops them for the next base queries.
+    write("Vectors", {"b.svg"});
+    changed("Vectors");
+    base("browser_images");
+    EXPECT_EQ(tab_labels("browser_images"), (std::vector<std::string>{"All", "Photos"}));
+    object_method(images, S("close"));
+    base("browser_images");
+    EXPECT_EQ(tab_labels("browser_images"), (std::vector<std::string>{"All", "Photos", "Vectors"}));
+
+    // A change while closed drops them at once.
+    object_method(images, S("close"));
+    write("Album", {"a.png"});
+    changed("Album");
+    base("browser_images");
+    EXPECT_EQ(tab_labels("browser_images"), (std::vector<std::string>{"All", "Album", "Photos", "Vectors"}));
+}
+
+TEST_F(MediaOwners, TheEndWatcherOfTheAudioPreviewTellsItsClientsOfABang)
+{
+    object *watcher =
+        newobject_sprintf(patcher(), "@ruvclass newobj @patching_rect 0 80 100 15 @text bbbang");
+    ASSERT_NE(watcher, nullptr);
+    object *inner = jbox_get_object(watcher);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(object_classname(inner), S("bbbang"));
+    g_bangs_heard = 0;
+    Client *listener = new_client();
+    object_attach_byptr_register(listener, inner, S("box"));
+    object_method_typed(inner, S("bang"), 0, nullptr, nullptr);
+    EXPECT_EQ(g_bangs_heard, 1);
+    object_detach_byptr(listener, inner);
+    object_free(listener);
 }
 
 // ---- videos --------------------------------------------------------------------------------
