@@ -673,19 +673,177 @@ TEST_F(MediaCollections, VideoOwnerListsMoviesOnDiskOutsideLessonFolders)
 std::vector<std::string> g_frames_asked;
 const jrgba kFrameColours[] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
 
+// The movie keeps the attributes the owner reads and sets, and logs its messages.
+struct FakeMovie {
+    object ob;
+    symbol *engine;
+    double duration;
+    long movie_dim_count;
+    atom_long movie_dim[2];
+    atom_long movie_isplaying;
+    atom_long adapt;
+    long dim_count;
+    atom_long dim[2];
+    double time;
+};
+
 ruvclass *g_movie_class = nullptr;
+FakeMovie *g_movie = nullptr;  // the last one made
+std::vector<std::string> g_movie_heard;
 
 void *movie_new(symbol *, long, atom *)
 {
-    return object_alloc(g_movie_class);
+    g_movie = static_cast<FakeMovie *>(object_alloc(g_movie_class));
+    g_movie->engine = S("");
+    g_movie->duration = 0;
+    g_movie->movie_dim_count = g_movie->dim_count = 2;
+    g_movie->movie_dim[0] = g_movie->movie_dim[1] = g_movie->dim[0] = g_movie->dim[1] = 0;
+    g_movie->movie_isplaying = g_movie->adapt = 0;
+    g_movie->time = -1;
+    return g_movie;
+}
+
+void movie_heard(FakeMovie *, symbol *s, long ac, atom *av)
+{
+    std::string line = s->name;
+    for (long i = 0; i < ac; ++i) line += std::string(" ") + atom_getsym(av + i)->name;
+    g_movie_heard.push_back(line);
 }
 
 void register_movie_class()
 {
     if (g_movie_class) return;
-    g_movie_class = class_new("tzl.movie", reinterpret_cast<method>(movie_new), nullptr, sizeof(object),
+    g_movie_class = class_new("tzl.movie", reinterpret_cast<method>(movie_new), nullptr, sizeof(FakeMovie),
                               nullptr, atomtype_gimme, 0);
+    for (const char *m : {"read", "asyncread", "dispose", "start", "stop", "outputmatrix"})
+        class_addmethod(g_movie_class, reinterpret_cast<method>(movie_heard), m, atomtype_gimme, 0);
+    const auto attr = [](const char *name, const char *type, size_t offset) {
+        class_addattr(g_movie_class,
+                      attr_offset_new(name, S(type), 0, nullptr, nullptr, static_cast<long>(offset)));
+    };
+    attr("engine", "symbol", offsetof(FakeMovie, engine));
+    attr("duration", "float64", offsetof(FakeMovie, duration));
+    attr("movie_isplaying", "long", offsetof(FakeMovie, movie_isplaying));
+    attr("adapt", "long", offsetof(FakeMovie, adapt));
+    attr("time", "float64", offsetof(FakeMovie, time));
+    class_addattr(g_movie_class, attr_offset_array_new("movie_dim", S("long"), 2, 0, nullptr, nullptr,
+                                                       offsetof(FakeMovie, movie_dim_count),
+                                                       offsetof(FakeMovie, movie_dim)));
+    class_addattr(g_movie_class,
+                  attr_offset_array_new("dim", S("long"), 2, 0, nullptr, nullptr,
+                                        offsetof(FakeMovie, dim_count), offsetof(FakeMovie, dim)));
     class_register(S("box"), g_movie_class);
+}
+
+// The photo grid as the owner sees it: its "readpending" and its refreshes.
+struct FakeGrid {
+    object ob;
+    char readpending;
+    long refreshes;
+};
+
+void grid_refresh(FakeGrid *x)
+{
+    ++x->refreshes;
+}
+
+FakeGrid *new_grid()
+{
+    static ruvclass *c = [] {
+        ruvclass *k = class_new("mediaownertest_grid", nullptr, nullptr, sizeof(FakeGrid), nullptr, 0);
+        class_addmethod(k, reinterpret_cast<method>(grid_refresh), "refreshpreview", atomtype_cant, 0);
+        class_addattr(k, attr_offset_new("readpending", S("char"), 0, nullptr, nullptr,
+                                         offsetof(FakeGrid, readpending)));
+        class_register(S("nobox"), k);
+        return k;
+    }();
+    auto *g = static_cast<FakeGrid *>(object_alloc(c));
+    g->readpending = 9;
+    g->refreshes = 0;
+    return g;
+}
+
+TEST_F(MediaOwners, VideoPreviewReadsPlaysPausesAndRestartsTheMovie)
+{
+    register_movie_class();
+    const fs::path root = ruvtest::scratch_folder("ruv-preview");
+    const short folder = ruvtest::folder_id(root);
+    object *videos = owner("browser_video");
+    g_movie = nullptr;
+    object_method(videos, S("results_customize"), nullptr);
+    ASSERT_NE(g_movie, nullptr) << "the clip player's movie";
+    FakeMovie &movie = *g_movie;
+    FakeGrid *grid = new_grid();
+    const auto play = [&](const char *file, long on) {
+        g_movie_heard.clear();
+        object_method(videos, S("playpreview"), grid, 3L, const_cast<char *>(file), folder, on);
+        return g_movie_heard;
+    };
+    using Heard = std::vector<std::string>;
+
+    movie.duration = 5000;
+    movie.movie_dim[0] = 320;
+    movie.movie_dim[1] = 240;
+    EXPECT_EQ(play("clip.mov", 1), (Heard{"dispose", "read clip.mov", "start"}));
+    EXPECT_EQ(movie.adapt, 0);
+    EXPECT_EQ(std::vector<atom_long>(movie.dim, movie.dim + 2), (std::vector<atom_long>{160, 120}))
+        << "a wide movie keeps its aspect at the preview's height";
+    EXPECT_EQ(grid->readpending, 0);
+
+    // The clock refreshes the cell being played (in logical time).
+    double t = 0;
+    clock_getftime(&t);
+    t += 1;
+    sched_takepoll(1, &t);
+    for (int i = 0; i < 10 && sched_queuecount() > 0; ++i) sched_dequeue();
+    EXPECT_EQ(grid->refreshes, 1);
+
+    // Paused, then asked again: resumed where it was.
+    movie.movie_isplaying = 1;
+    movie.time = 2.5;
+    EXPECT_EQ(play("clip.mov", 0), (Heard{"stop"}));
+    movie.movie_isplaying = 0;
+    EXPECT_EQ(play("clip.mov", 1), (Heard{"start"}));
+    EXPECT_EQ(movie.time, 2.5);
+    // Stopped by itself, then asked again: from the beginning.
+    EXPECT_EQ(play("clip.mov", 1), (Heard{"start"}));
+    EXPECT_EQ(movie.time, 0);
+
+    // A movie of no duration starts nothing and leaves the current one.
+    movie.duration = 0;
+    EXPECT_EQ(play("empty.mov", 1), (Heard{"dispose", "read empty.mov"}));
+    movie.duration = 5000;
+    movie.movie_isplaying = 1;
+    EXPECT_EQ(play("clip.mov", 1), (Heard{"start"}));
+
+    struct Size {
+        atom_long w, h;
+        atom_long adapt;
+        std::vector<atom_long> dim;
+    } const sizes[] = {
+        {240, 320, 0, {120, 160}},  // tall: the preview's width
+        {100, 80, 1, {7, 7}},       // smaller than the preview: its own size
+    };
+    for (const Size &z : sizes) {
+        movie.movie_dim[0] = z.w;
+        movie.movie_dim[1] = z.h;
+        movie.dim[0] = movie.dim[1] = 7;
+        play(z.w == 240 ? "tall.mov" : "small.mov", 1);
+        EXPECT_EQ(movie.adapt, z.adapt) << z.w << "x" << z.h;
+        EXPECT_EQ(std::vector<atom_long>(movie.dim, movie.dim + 2), z.dim) << z.w << "x" << z.h;
+    }
+
+    // An engine that reads in the background marks the grid's read pending.
+    movie.engine = S("avf");
+    EXPECT_EQ(play("async.mov", 1), (Heard{"asyncread async.mov", "start"}));
+    EXPECT_EQ(grid->readpending, 1);
+
+    g_movie_heard.clear();
+    object_method(videos, S("close"));
+    EXPECT_EQ(g_movie_heard, (Heard{"stop", "dispose"}));
+    object_free(grid);
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 long inner_frame(object *, symbol *, long ac, atom *av, atom *rv)
