@@ -466,8 +466,12 @@ TEST_F(MediaOwners, AudioSliderLabelsAndIncludeOptionAreBoxesInTheBrowsersPatche
         {0, 127, 0, 1200000},
         {127, 127, 0, 0},
         {100, 110, 800 / 44.1, 3500 / 44.1},  // indices 17 and 27: counts of samples
+        {-5, 200, 0, 4503599627370496.0},     // beyond the scale: its first and last steps
         {25, 75, 600, 8500},
     };
+    // A slider of a wider range lets values beyond the scale through.
+    object_attr_setlong(slider, S("min"), -20);
+    object_attr_setlong(slider, S("size"), 300);
     for (const Case &c : cases) {
         g_told.clear();
         send_list(slider, {c.low, c.high});
@@ -483,6 +487,13 @@ TEST_F(MediaOwners, AudioSliderLabelsAndIncludeOptionAreBoxesInTheBrowsersPatche
                       &extra);
         EXPECT_EQ(range_of(extra), std::make_pair(min, max));
     }
+
+    // A later layout only moves the slider.
+    rect moved = {5, 40, 115, 300};
+    object_method(audio, S("filtertab_layout"), browser_, patcher(), nullptr, &moved);
+    object_attr_getdouble_array(slider, S("patching_rect"), 4, r);
+    EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{5, 40, 30, 300}));
+    EXPECT_EQ(boxes().size(), 8u);
 
     // The include option leaves the built-in file out of the next search.
     object *radio = box_of("radiogroup");
