@@ -13,6 +13,7 @@
 #include "browser/categories/mediaowner_common.h"
 #include "editor/components/playcircle_component.h"
 #include "ruv/atom.h"
+#include "ruv/atomarray.h"
 #include "ruv/attr.h"
 #include "ruv/categoryowner.h"
 #include "ruv/class.h"
@@ -147,8 +148,7 @@ struct AudioState {
 };
 
 struct AudioOwner {
-    object ob;
-    OwnerAttrs a;
+    ruv_owner::OwnerBase base;
     AudioState *st;
 };
 
@@ -202,6 +202,19 @@ void audio_finalize(AudioOwner *x)
     x->st->done = true;
 }
 
+// {"tabs": [...], "defaultvalue": 0} from tab dictionaries it takes.
+dictionary *tabs_of(const std::vector<dictionary *> &tabs)
+{
+    std::vector<atom> av(tabs.size());
+    for (size_t i = 0; i < tabs.size(); ++i) atom_setobj(&av[i], tabs[i]);
+    atomarray *array = atomarray_new(static_cast<long>(av.size()), av.data());
+    atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+    dictionary *d = dictionary_new();
+    dictionary_appendatomarray(d, gensym("tabs"), reinterpret_cast<object *>(array));
+    dictionary_appendlong(d, gensym("defaultvalue"), 0);
+    return d;
+}
+
 void audio_filtertab(AudioOwner *, dictionary **tabs)
 {
     std::vector<dictionary *> list;
@@ -209,7 +222,7 @@ void audio_filtertab(AudioOwner *, dictionary **tabs)
         list.push_back(dictionary_sprintf(
             "@label %s @minduration %.2f @maxduration %.2f", s_audio_categoryowner_durnames[i],
             s_audio_categoryowner_mindurtab[i], s_audio_categoryowner_maxdurtab[i]));
-    *tabs = tabs_dictionary(list);
+    *tabs = tabs_of(list);
 }
 
 void audio_ouc(AudioOwner *x, long, long, dictionary **extra)
@@ -271,8 +284,9 @@ void audio_makedetails(AudioOwner *x, dictionary *entry, char **text, char *must
     if (meta) dictionary_getlong(meta, gensym("channels"), &channels);
     char line[256];
     std::string &d = x->st->details;
-    d = std::string(str_tr("Name: ")) + markup_escaped(filename ? filename->name : "") + "<br/><br/>";
-    const std::string format_text = markup_escaped(format->name);
+    d = std::string(str_tr("Name: ")) + ruv_owner::markup_escaped(filename ? filename->name : "") +
+        "<br/><br/>";
+    const std::string format_text = ruv_owner::markup_escaped(format->name);
     const std::string format_line = str_tr("Format: %s<br/>");
     const size_t at = format_line.find("%s");
     d += at == std::string::npos ? format_line
@@ -323,8 +337,8 @@ void make_preview_patcher(AudioOwner *x)
     st.player = inner(player);
     st.output = inner(output);
     st.watcher = inner(watcher);
-    if (st.position_box) object_attach_byptr(&x->ob, st.position_box);
-    if (st.watcher) object_attach_byptr_register(&x->ob, st.watcher, gensym("box"));
+    if (st.position_box) object_attach_byptr(&x->base.ob, st.position_box);
+    if (st.watcher) object_attach_byptr_register(&x->base.ob, st.watcher, gensym("box"));
     auto *p = reinterpret_cast<jpatcher *>(st.patcher);
     const struct {
         object *from;
@@ -345,7 +359,7 @@ void make_preview_patcher(AudioOwner *x)
 void audio_createpreviewcomponent(AudioOwner *x, object *, void **out)
 {
     if (!x->st->patcher) make_preview_patcher(x);
-    *out = static_cast<PreviewComponent *>(new PlayCircleComponent(&x->ob));
+    *out = static_cast<PreviewComponent *>(new PlayCircleComponent(&x->base.ob));
 }
 
 // The length in milliseconds of the sound file found by name; the old one on failure.
@@ -433,7 +447,7 @@ void audio_filtertab_layout(AudioOwner *x, object *browser, object *patcher, obj
         atom_setlong(v + 0, st.low);
         atom_setlong(v + 1, st.high);
         send(st.slider, "set", 2, v);
-        object_attach_byptr(&x->ob, st.slider);
+        object_attach_byptr(&x->base.ob, st.slider);
     }
     for (long s : {15L, 39L, 63L, 87L, 111L}) {
         object *label = newobject_sprintf(
@@ -447,7 +461,7 @@ void audio_filtertab_layout(AudioOwner *x, object *browser, object *patcher, obj
 
 void audio_option_layout(AudioOwner *x, object *browser, object *patcher, object *, rect *area)
 {
-    if (area) x->st->option.layout(&x->ob, browser, patcher, *area, x->st->include);
+    if (area) x->st->option.layout(&x->base.ob, browser, patcher, *area, x->st->include);
 }
 
 // The sender's value as atoms; false (nothing to do) when it has none.
@@ -501,19 +515,20 @@ void audio_close(AudioOwner *x)
     send(st.player, "pause");
     send_long(st.output, "int", 0);
     if (st.slider) {
-        object_detach_byptr(&x->ob, st.slider);
+        object_detach_byptr(&x->base.ob, st.slider);
         object_free(st.slider);
         st.slider = nullptr;
     }
     st.button = nullptr;
     st.position = 0;
     st.file = gensym("");
-    st.option.drop(&x->ob);
+    st.option.drop(&x->base.ob);
 }
 
 object *audio_new(symbol *, symbol *)
 {
-    auto *x = static_cast<AudioOwner *>(object_alloc(g_class));
+    auto *x = reinterpret_cast<AudioOwner *>(ruv_owner::owner_new(
+        g_class, {22, 0, "Audio", "audio files", "kind:audio factory:true", "", "audiofile", 1}));
     if (!x) return nullptr;
     x->st = new AudioState;
     x->st->include = g_factorycontent != 0;
@@ -521,8 +536,7 @@ object *audio_new(symbol *, symbol *)
     x->st->high = g_high;
     x->st->file = gensym("");
     x->st->display = qelem_new(x, reinterpret_cast<method>(audio_display));
-    set_attrs(x->a, 22, 0, "Audio", "audio files", "kind:audio factory:true", "audiofile", nullptr, 1);
-    return &x->ob;
+    return &x->base.ob;
 }
 
 }  // namespace
@@ -534,23 +548,23 @@ void audio_categoryowner_initclass()
     class_addmethod(g_bbbang, reinterpret_cast<method>(bbbang_bang), "bang", 0);
     class_register(gensym("box"), g_bbbang);
 
-    g_class = class_new("audio_categoryowner", nullptr, nullptr, sizeof(AudioOwner), nullptr, 0);
-    declare_attrs(g_class, offsetof(AudioOwner, a), false, false);
-    add_untyped(g_class, {{"basequery", as_method(audio_basequery)},
-                          {"baseresult", as_method(audio_baseresult)},
-                          {"finalize", as_method(audio_finalize)},
-                          {"filtertab", as_method(audio_filtertab)},
-                          {"ouc_dictionary", as_method(audio_ouc)},
-                          {"query", as_method(audio_query)},
-                          {"filter", as_method(audio_filter)},
-                          {"makedetails", as_method(audio_makedetails)},
-                          {"createpreviewcomponent", as_method(audio_createpreviewcomponent)},
-                          {"filtertab_layout", as_method(audio_filtertab_layout)},
-                          {"option_layout", as_method(audio_option_layout)},
-                          {"notify", as_method(audio_notify)},
-                          {"resume", as_method(audio_resume)},
-                          {"pause", as_method(audio_pause)},
-                          {"close", as_method(audio_close)}});
-    register_owner(g_class, "browser_audio", as_method(audio_new), "audiobrowser_factorycontent",
+    // The audio owner shows no details area: it declares no details height.
+    g_class = ruv_owner::owner_class("audio_categoryowner", sizeof(AudioOwner), false, nullptr, false);
+    ruv_owner::owner_methods(g_class, {{as_method(audio_basequery), "basequery"},
+                                       {as_method(audio_baseresult), "baseresult"},
+                                       {as_method(audio_finalize), "finalize"},
+                                       {as_method(audio_filtertab), "filtertab"},
+                                       {as_method(audio_ouc), "ouc_dictionary"},
+                                       {as_method(audio_query), "query"},
+                                       {as_method(audio_filter), "filter"},
+                                       {as_method(audio_makedetails), "makedetails"},
+                                       {as_method(audio_createpreviewcomponent), "createpreviewcomponent"},
+                                       {as_method(audio_filtertab_layout), "filtertab_layout"},
+                                       {as_method(audio_option_layout), "option_layout"},
+                                       {as_method(audio_notify), "notify"},
+                                       {as_method(audio_resume), "resume"},
+                                       {as_method(audio_pause), "pause"},
+                                       {as_method(audio_close), "close"}});
+    register_owner("browser_audio", as_method(audio_new), "audiobrowser_factorycontent",
                    "Audio Browser Built-in Content", &g_factorycontent);
 }

@@ -35,8 +35,6 @@ void image_filter(CollectionOwnerObject *x, long, long fieldcount, char **fields
 
 object *image_new(symbol *, symbol *)
 {
-    auto *x = static_cast<CollectionOwnerObject *>(object_alloc(g_class));
-    if (!x) return nullptr;
     auto *co = new CollectionOwner;
     co->include_global = &g_factorycontent;
     co->resultsclass_key = "image_categoryowner_resultsclass";
@@ -46,12 +44,13 @@ object *image_new(symbol *, symbol *)
     co->query_format =
         "SELECT DISTINCT _filename, _path FROM _things WHERE (_filename IS NOT NULL AND (_status IS '') AND "
         "_kind NOT IN ('folder', 'application')) AND (_kind IN ('imagefile', 'vectorimagefile')) %s %s "
-        "ORDER BY "
-        "_filename";
+        "ORDER BY _filename";
     co->view_first = "View by Image";
-    collectionowner_init(x, co, "Images", "image files", "kind:image factory:true", "imagefile", "photogrid",
-                         0);
-    return &x->ob;
+    CollectionOwnerObject *x = collectionowner_new(
+        g_class, co, {20, 60, "Images", "image files", "kind:image factory:true", "", "imagefile", 0},
+        "photogrid");
+    if (!x) delete co;
+    return x ? &x->base.ob : nullptr;
 }
 
 }  // namespace
@@ -59,10 +58,10 @@ object *image_new(symbol *, symbol *)
 void image_categoryowner_initclass()
 {
     if (g_class) return;
-    g_class = class_new("image_categoryowner", nullptr, nullptr, sizeof(CollectionOwnerObject), nullptr, 0);
+    g_class = ruv_owner::owner_class("image_categoryowner", sizeof(CollectionOwnerObject), true);
     collectionowner_addmethods(g_class);
-    add_untyped(g_class,
-                {{"filter", as_method(image_filter)}, {"notify", as_method(collectionowner_notify)}});
-    register_owner(g_class, "browser_images", as_method(image_new), "imagesbrowser_factorycontent",
+    ruv_owner::owner_methods(
+        g_class, {{as_method(image_filter), "filter"}, {as_method(collectionowner_notify), "notify"}});
+    register_owner("browser_images", as_method(image_new), "imagesbrowser_factorycontent",
                    "Images Browser Built-in Content", &g_factorycontent);
 }

@@ -24,81 +24,11 @@
 
 namespace ruv_owners {
 
-namespace {
-
-void add_attr(ruvclass *c, const char *name, const char *type, long offset)
+void register_owner(const char *registration, method creator, const char *option, const char *option_label,
+                    char *flag)
 {
-    class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, offset));
-}
-
-}  // namespace
-
-void add_untyped(ruvclass *c, std::initializer_list<UntypedMethod> methods)
-{
-    for (const UntypedMethod &m : methods) class_addmethod(c, m.m, m.name, atomtype_cant, 0);
-}
-
-void register_owner(ruvclass *c, const char *registration, method creator, const char *option,
-                    const char *option_label, char *flag)
-{
-    class_register(gensym("nobox"), c);
     if (option && flag) preferences_defineoption(option, option_label, "interface", flag, nullptr, 1);
     categoryowner_register(gensym(registration), creator);
-}
-
-void set_attrs(OwnerAttrs &a, long rowheight, long detailsheight, const char *label, const char *description,
-               const char *omnistring, const char *kind, symbol *results_classname, char multiselect)
-{
-    a.rowheight = rowheight;
-    a.detailsheight = detailsheight;
-    a.label = gensym_tr(label);
-    a.description = gensym_tr(description);
-    a.omnistring = gensym(omnistring);
-    a.prefix = gensym("");
-    a.kind = gensym(kind);
-    a.results_classname = results_classname;
-    a.multiselect = multiselect;
-}
-
-void declare_attrs(ruvclass *c, long offset, bool detailsheight, bool results_classname)
-{
-    const auto at = [offset](size_t field) { return offset + static_cast<long>(field); };
-    add_attr(c, "rowheight", "long", at(offsetof(OwnerAttrs, rowheight)));
-    if (detailsheight) add_attr(c, "detailsheight", "long", at(offsetof(OwnerAttrs, detailsheight)));
-    add_attr(c, "label", "symbol", at(offsetof(OwnerAttrs, label)));
-    add_attr(c, "description", "symbol", at(offsetof(OwnerAttrs, description)));
-    add_attr(c, "omnistring", "symbol", at(offsetof(OwnerAttrs, omnistring)));
-    add_attr(c, "prefix", "symbol", at(offsetof(OwnerAttrs, prefix)));
-    add_attr(c, "kind", "symbol", at(offsetof(OwnerAttrs, kind)));
-    if (results_classname)
-        add_attr(c, "results_classname", "symbol", at(offsetof(OwnerAttrs, results_classname)));
-    add_attr(c, "multiselect", "char", at(offsetof(OwnerAttrs, multiselect)));
-}
-
-dictionary *tabs_dictionary(const std::vector<dictionary *> &tabs)
-{
-    std::vector<atom> av(tabs.size());
-    for (size_t i = 0; i < tabs.size(); ++i) atom_setobj(&av[i], tabs[i]);
-    atomarray *array = atomarray_new(static_cast<long>(av.size()), av.data());
-    atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
-    dictionary *d = dictionary_new();
-    dictionary_appendatomarray(d, gensym("tabs"), reinterpret_cast<object *>(array));
-    dictionary_appendlong(d, gensym("defaultvalue"), 0);
-    return d;
-}
-
-dictionary *label_tab(symbol *label)
-{
-    dictionary *d = dictionary_new();
-    dictionary_appendsym(d, gensym("label"), label);
-    return d;
-}
-
-dictionary *category_extra(symbol *category)
-{
-    dictionary *d = dictionary_new();
-    if (category) dictionary_appendsym(d, gensym("category"), category);
-    return d;
 }
 
 symbol *extra_category(dictionary *extra)
@@ -106,34 +36,6 @@ symbol *extra_category(dictionary *extra)
     symbol *s = nullptr;
     if (!extra || dictionary_getsym(extra, gensym("category"), &s) != 0 || !s || !*s->name) return nullptr;
     return s;
-}
-
-std::string name_stem(const char *filename)
-{
-    const std::string name = filename ? filename : "";
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-std::string markup_escaped(const char *text)
-{
-    std::string out;
-    for (const char *p = text ? text : ""; *p; ++p) {
-        switch (*p) {
-            case '&':
-                out += "&#38;";
-                break;
-            case '<':
-                out += "&#60;";
-                break;
-            case '>':
-                out += "&#62;";
-                break;
-            default:
-                out += *p;
-        }
-    }
-    return out;
 }
 
 symbol *simplepref_sym(const char *key, const char *fallback)
@@ -267,16 +169,16 @@ void CollectionTabs::finalize()
 
 dictionary *CollectionTabs::filtertab(bool include) const
 {
-    std::vector<dictionary *> tabs{label_tab(gensym_tr("All"))};
+    std::vector<symbol *> labels{gensym_tr("All")};
     linklist *list = include ? with : without;
-    for (long i = 0; symbol *name = nth_collection(list, i); ++i) tabs.push_back(label_tab(name));
-    return tabs_dictionary(tabs);
+    for (long i = 0; symbol *name = nth_collection(list, i); ++i) labels.push_back(name);
+    return ruv_owner::tabs_dictionary(labels);
 }
 
 dictionary *CollectionTabs::ouc(bool include, long tab) const
 {
     symbol *name = tab > 0 ? nth_collection(include ? with : without, tab - 1) : nullptr;
-    return category_extra(name);
+    return ruv_owner::category_extra(name);
 }
 
 void CollectionTabs::drop()
@@ -318,7 +220,7 @@ void co_basequery(Owner *x, long n, char **sql)
 
 void co_baseresult(Owner *x, long n, long, long fieldcount, char **fields)
 {
-    if (fieldcount > 0 && fields) x->co->tabs.baseresult(&x->ob, n, fields[0]);
+    if (fieldcount > 0 && fields) x->co->tabs.baseresult(&x->base.ob, n, fields[0]);
 }
 
 void co_finalize(Owner *x)
@@ -356,12 +258,12 @@ void co_makedetails(Owner *x, dictionary *entry, char **text, char *mustfree)
     symbol *filename = nullptr;
     dictionary_getsym(entry, gensym("filename"), &filename);
     std::string &d = x->co->details;
-    d = "<b>" + markup_escaped(filename ? filename->name : "") + "</b> ";
+    d = "<b>" + ruv_owner::markup_escaped(filename ? filename->name : "") + "</b> ";
     object *meta = nullptr;
     const char *path = nullptr;
     if (dictionary_getdictionary(entry, gensym("metadata"), &meta) == 0 && meta &&
         dictionary_getstring(reinterpret_cast<dictionary *>(meta), gensym("path"), &path) == 0 && path)
-        d += "<br />" + markup_escaped(path);
+        d += "<br />" + ruv_owner::markup_escaped(path);
     *text = d.data();
     *mustfree = 0;
 }
@@ -374,7 +276,7 @@ void co_viewcontrol(Owner *x, symbol **first, symbol **second)
 
 void co_option_layout(Owner *x, object *browser, object *patcher, object *, rect *area)
 {
-    if (area) x->co->option.layout(&x->ob, browser, patcher, *area, x->co->include);
+    if (area) x->co->option.layout(&x->base.ob, browser, patcher, *area, x->co->include);
 }
 
 }  // namespace
@@ -392,7 +294,7 @@ void collectionowner_notify(CollectionOwnerObject *x, symbol *, symbol *message,
         }
         return;
     }
-    co.tabs.notify(&x->ob, message, sender, data);
+    co.tabs.notify(&x->base.ob, message, sender, data);
 }
 
 namespace {
@@ -400,10 +302,10 @@ namespace {
 void co_close(Owner *x)
 {
     CollectionOwner &co = *x->co;
-    if (co.before_close) co.before_close(&x->ob);
+    if (co.before_close) co.before_close(&x->base.ob);
     co.tabs.close();
-    simplepref_setsym(co.resultsclass_key, x->a.results_classname);
-    co.option.drop(&x->ob);
+    simplepref_setsym(co.resultsclass_key, x->base.results_classname);
+    co.option.drop(&x->base.ob);
 }
 
 void co_nopreview(Owner *, object *, void **out)
@@ -413,37 +315,36 @@ void co_nopreview(Owner *, object *, void **out)
 
 }  // namespace
 
-void collectionowner_init(CollectionOwnerObject *x, CollectionOwner *co, const char *label,
-                          const char *description, const char *omnistring, const char *kind,
-                          const char *resultsclass_default, char multiselect)
+CollectionOwnerObject *collectionowner_new(ruvclass *c, CollectionOwner *co, const ruv_owner::OwnerLook &look,
+                                           const char *resultsclass_default)
 {
+    auto *x = reinterpret_cast<CollectionOwnerObject *>(ruv_owner::owner_new(c, look));
+    if (!x) return nullptr;
     x->co = co;
-    set_attrs(x->a, 20, 60, label, description, omnistring, kind,
-              simplepref_sym(co->resultsclass_key, resultsclass_default), multiselect);
+    x->base.results_classname = simplepref_sym(co->resultsclass_key, resultsclass_default);
     co->include = co->include_global ? *co->include_global != 0 : true;
-    if (object *manager = static_cast<object *>(gensym("##collectionmanager##")->thing))
-        object_attach_byptr(&x->ob, manager);
+    ruv_owner::owner_follow_collections(x);
+    return x;
 }
 
 void collectionowner_addmethods(ruvclass *c)
 {
-    declare_attrs(c, offsetof(CollectionOwnerObject, a), true, true);
-    add_untyped(c, {{"basequery", as_method(co_basequery)},
-                    {"baseresult", as_method(co_baseresult)},
-                    {"finalize", as_method(co_finalize)},
-                    {"filtertab", as_method(co_filtertab)},
-                    {"ouc_dictionary", as_method(co_ouc)},
-                    {"query", as_method(co_query)},
-                    {"makedetails", as_method(co_makedetails)},
-                    {"viewcontrol", as_method(co_viewcontrol)},
-                    {"option_layout", as_method(co_option_layout)},
-                    {"close", as_method(co_close)},
-                    {"createpreviewcomponent", as_method(co_nopreview)}});
+    ruv_owner::owner_methods(c, {{as_method(co_basequery), "basequery"},
+                                 {as_method(co_baseresult), "baseresult"},
+                                 {as_method(co_finalize), "finalize"},
+                                 {as_method(co_filtertab), "filtertab"},
+                                 {as_method(co_ouc), "ouc_dictionary"},
+                                 {as_method(co_query), "query"},
+                                 {as_method(co_makedetails), "makedetails"},
+                                 {as_method(co_viewcontrol), "viewcontrol"},
+                                 {as_method(co_option_layout), "option_layout"},
+                                 {as_method(co_close), "close"},
+                                 {as_method(co_nopreview), "createpreviewcomponent"}});
 }
 
 void collectionowner_keep(CollectionOwnerObject *x, char **fields, char **displayname, dictionary **metadata)
 {
-    x->co->display = name_stem(fields[0]);
+    x->co->display = ruv_owner::before_last_dot(fields[0] ? fields[0] : "");
     *displayname = x->co->display.data();
     dictionary *meta = dictionary_new();
     dictionary_appendstring(meta, gensym("path"), fields[1] ? fields[1] : "");

@@ -4,29 +4,16 @@
 // in the browser's patcher. Main thread only.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "browser/categories/ownerbase.h"
 #include "ruv/core.h"
 #include "ruv/jgraphics_types.h"
 
 struct ruvclass;
 
 namespace ruv_owners {
-
-// The standard attributes every owner carries, right after its object header.
-struct OwnerAttrs {
-    long rowheight;
-    long detailsheight;
-    symbol *label;
-    symbol *description;
-    symbol *omnistring;
-    symbol *prefix;
-    symbol *kind;
-    symbol *results_classname;
-    char multiselect;
-};
 
 // A function of an owner as the method it is registered as.
 template <typename F>
@@ -35,37 +22,12 @@ method as_method(F f)
     return reinterpret_cast<method>(f);
 }
 
-struct UntypedMethod {
-    const char *name;
-    method m;
-};
-// Adds the functions as untyped calls.
-void add_untyped(ruvclass *c, std::initializer_list<UntypedMethod> methods);
-// Registers the owner class in "nobox" and its creator under the registration name,
-// with its on/off built-in-content preference bound to flag when it has one.
-void register_owner(ruvclass *c, const char *registration, method creator, const char *option = nullptr,
+// Registers the creator under the registration name, with the owner's on/off
+// built-in-content preference bound to flag when it has one.
+void register_owner(const char *registration, method creator, const char *option = nullptr,
                     const char *option_label = nullptr, char *flag = nullptr);
-
-// Sets the standard attributes (the prefix empty, the labels translated).
-void set_attrs(OwnerAttrs &a, long rowheight, long detailsheight, const char *label, const char *description,
-               const char *omnistring, const char *kind, symbol *results_classname, char multiselect);
-
-// Declares the attributes on the class, the struct lying at offset in the owner.
-// The details height and the results view's class only where the owner has them.
-void declare_attrs(ruvclass *c, long offset, bool detailsheight, bool results_classname);
-
-// {"tabs": [{"label": ...}...], "defaultvalue": 0} from tab dictionaries it takes.
-dictionary *tabs_dictionary(const std::vector<dictionary *> &tabs);
-// A tab dictionary holding just its label.
-dictionary *label_tab(symbol *label);
-// The extra dictionary of a tab naming a category: empty for none.
-dictionary *category_extra(symbol *category);
 // The extra's "category", or null when it names none (missing or empty).
 symbol *extra_category(dictionary *extra);
-// The file name up to its last "." (the whole name when it has none).
-std::string name_stem(const char *filename);
-// The text with "&", "<" and ">" written as numeric character references.
-std::string markup_escaped(const char *text);
 // A simple preference's symbol, or the fallback when it has none.
 symbol *simplepref_sym(const char *key, const char *fallback);
 void simplepref_setsym(const char *key, symbol *value);
@@ -126,15 +88,14 @@ struct CollectionOwner {
 
 // The object record both begin with.
 struct CollectionOwnerObject {
-    object ob;
-    OwnerAttrs a;
+    ruv_owner::OwnerBase base;
     CollectionOwner *co;
 };
 
-// Sets the attributes and state both share at creation.
-void collectionowner_init(CollectionOwnerObject *x, CollectionOwner *co, const char *label,
-                          const char *description, const char *omnistring, const char *kind,
-                          const char *resultsclass_default, char multiselect);
+// A new owner of the class with the look and the state given; the results view's
+// class comes from the owner's simple preference.
+CollectionOwnerObject *collectionowner_new(ruvclass *c, CollectionOwner *co, const ruv_owner::OwnerLook &look,
+                                           const char *resultsclass_default);
 // Adds the messages both answer alike ("basequery" ... "close"; not "notify").
 void collectionowner_addmethods(ruvclass *c);
 // A notice: the include option's radio group, else the collection manager's.

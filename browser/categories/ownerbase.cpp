@@ -24,12 +24,12 @@ void add_attr(ruvclass *c, const char *name, const char *type, size_t offset)
 
 }  // namespace
 
-ruvclass *owner_class(const char *name, long size, bool results_classname)
+ruvclass *owner_class(const char *name, long size, bool results_classname, method free, bool detailsheight)
 {
-    ruvclass *c = class_new(name, nullptr, nullptr, size, nullptr, 0);
+    ruvclass *c = class_new(name, nullptr, free, size, nullptr, 0);
     if (!c) return nullptr;
     add_attr(c, "rowheight", "long", offsetof(OwnerBase, rowheight));
-    add_attr(c, "detailsheight", "long", offsetof(OwnerBase, detailsheight));
+    if (detailsheight) add_attr(c, "detailsheight", "long", offsetof(OwnerBase, detailsheight));
     add_attr(c, "label", "symbol", offsetof(OwnerBase, label));
     add_attr(c, "description", "symbol", offsetof(OwnerBase, description));
     add_attr(c, "omnistring", "symbol", offsetof(OwnerBase, omnistring));

@@ -34,8 +34,10 @@ struct OwnerLook {
 };
 
 // A new "nobox" owner class of that record size with the standard attributes (the
-// results class only when asked for), registered once; null when it cannot be made.
-ruvclass *owner_class(const char *name, long size, bool results_classname);
+// results class only when asked for, the details height unless told not to), with
+// the free function when given, registered once; null when it cannot be made.
+ruvclass *owner_class(const char *name, long size, bool results_classname, method free = nullptr,
+                      bool detailsheight = true);
 struct OwnerMethod {
     method m;
     const char *name;

@@ -27,8 +27,7 @@ struct PluginState {
 };
 
 struct PluginOwner {
-    object ob;
-    OwnerAttrs a;
+    ruv_owner::OwnerBase base;
     PluginState *st;
 };
 
@@ -67,14 +66,14 @@ symbol *category_at(PluginOwner *x, long i)
 
 void plugin_filtertab(PluginOwner *x, dictionary **tabs)
 {
-    std::vector<dictionary *> list{label_tab(gensym_tr("All"))};
-    for (symbol *c : x->st->categories) list.push_back(label_tab(c));
-    *tabs = tabs_dictionary(list);
+    std::vector<symbol *> labels{gensym_tr("All")};
+    labels.insert(labels.end(), x->st->categories.begin(), x->st->categories.end());
+    *tabs = ruv_owner::tabs_dictionary(labels);
 }
 
 void plugin_ouc(PluginOwner *x, long tab, long, dictionary **extra)
 {
-    *extra = category_extra(tab > 0 ? category_at(x, tab - 1) : nullptr);
+    *extra = ruv_owner::category_extra(tab > 0 ? category_at(x, tab - 1) : nullptr);
 }
 
 void plugin_query(PluginOwner *x, symbol *text, dictionary *extra, char **sql)
@@ -105,6 +104,20 @@ void plugin_filter(PluginOwner *, long, long fieldcount, char **fields, dictiona
     *metadata = meta;
 }
 
+// The text with "&", "<" and ">" written as numeric character references, as the
+// plug-in details are.
+std::string numeric_escaped(const char *text)
+{
+    std::string out;
+    for (const char *p = text; *p; ++p) {
+        if (*p == '&' || *p == '<' || *p == '>')
+            out += "&#" + std::to_string(static_cast<int>(*p)) + ";";
+        else
+            out += *p;
+    }
+    return out;
+}
+
 void plugin_makedetails(PluginOwner *x, dictionary *entry, char **text, char *mustfree)
 {
     symbol *name = nullptr, *category = nullptr;
@@ -112,8 +125,8 @@ void plugin_makedetails(PluginOwner *x, dictionary *entry, char **text, char *mu
     object *meta = nullptr;
     if (dictionary_getdictionary(entry, gensym("metadata"), &meta) == 0 && meta)
         dictionary_getsym(reinterpret_cast<dictionary *>(meta), gensym("category"), &category);
-    x->st->details = "<b>" + markup_escaped(name ? name->name : "") + "</b><br />" +
-                     markup_escaped(category ? category->name : "");
+    x->st->details = "<b>" + numeric_escaped(name ? name->name : "") + "</b><br />" +
+                     numeric_escaped(category ? category->name : "");
     *text = x->st->details.data();
     *mustfree = 0;
 }
@@ -125,11 +138,11 @@ void plugin_nopreview(PluginOwner *, object *, void **out)
 
 object *plugin_new(symbol *, symbol *)
 {
-    auto *x = static_cast<PluginOwner *>(object_alloc(g_class));
+    auto *x = reinterpret_cast<PluginOwner *>(
+        ruv_owner::owner_new(g_class, {20, 40, "Plug-ins", "Plug-in files", "kind:audioplugin", "", "", 0}));
     if (!x) return nullptr;
     x->st = new PluginState;
-    set_attrs(x->a, 20, 40, "Plug-ins", "Plug-in files", "kind:audioplugin", "", nullptr, 0);
-    return &x->ob;
+    return &x->base.ob;
 }
 
 }  // namespace
@@ -137,16 +150,15 @@ object *plugin_new(symbol *, symbol *)
 void plugin_categoryowner_initclass()
 {
     if (g_class) return;
-    g_class = class_new("plugin_categoryowner", nullptr, nullptr, sizeof(PluginOwner), nullptr, 0);
-    declare_attrs(g_class, offsetof(PluginOwner, a), true, false);
-    add_untyped(g_class, {{"basequery", as_method(plugin_basequery)},
-                          {"baseresult", as_method(plugin_baseresult)},
-                          {"finalize", as_method(plugin_finalize)},
-                          {"filtertab", as_method(plugin_filtertab)},
-                          {"ouc_dictionary", as_method(plugin_ouc)},
-                          {"query", as_method(plugin_query)},
-                          {"filter", as_method(plugin_filter)},
-                          {"makedetails", as_method(plugin_makedetails)},
-                          {"createpreviewcomponent", as_method(plugin_nopreview)}});
-    register_owner(g_class, "browser_plugin", as_method(plugin_new));
+    g_class = ruv_owner::owner_class("plugin_categoryowner", sizeof(PluginOwner), false);
+    ruv_owner::owner_methods(g_class, {{as_method(plugin_basequery), "basequery"},
+                                       {as_method(plugin_baseresult), "baseresult"},
+                                       {as_method(plugin_finalize), "finalize"},
+                                       {as_method(plugin_filtertab), "filtertab"},
+                                       {as_method(plugin_ouc), "ouc_dictionary"},
+                                       {as_method(plugin_query), "query"},
+                                       {as_method(plugin_filter), "filter"},
+                                       {as_method(plugin_makedetails), "makedetails"},
+                                       {as_method(plugin_nopreview), "createpreviewcomponent"}});
+    register_owner("browser_plugin", as_method(plugin_new));
 }

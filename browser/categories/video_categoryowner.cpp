@@ -133,11 +133,11 @@ void video_results_customize(CollectionOwnerObject *x, object *view)
     VideoState &st = state(x);
     if (!st.player) {
         st.player = make_player();
-        if (st.player->inner) object_attach_byptr(&x->ob, st.player->inner);
+        if (st.player->inner) object_attach_byptr(&x->base.ob, st.player->inner);
     }
     if (!view) return;
     object_attr_setlong(view, gensym("itemsize"), 120);
-    object_attr_setobj(view, gensym("imagesupplier"), &x->ob);
+    object_attr_setobj(view, gensym("imagesupplier"), &x->base.ob);
     object_attr_setlong(view, gensym("playpreview"), 1);
 }
 
@@ -326,7 +326,7 @@ void video_free(CollectionOwnerObject *x)
 {
     VideoState &st = state(x);
     if (st.player) {
-        if (st.player->inner) object_detach_byptr(&x->ob, st.player->inner);
+        if (st.player->inner) object_detach_byptr(&x->base.ob, st.player->inner);
         if (st.player->movie) object_free(st.player->movie);
         delete st.player;
     }
@@ -337,8 +337,6 @@ void video_free(CollectionOwnerObject *x)
 
 object *video_new(symbol *, symbol *)
 {
-    auto *x = static_cast<CollectionOwnerObject *>(object_alloc(g_class));
-    if (!x) return nullptr;
     auto *st = new VideoState;
     st->include_global = &g_factorycontent;
     st->resultsclass_key = "video_categoryowner_resultsclass";
@@ -350,11 +348,17 @@ object *video_new(symbol *, symbol *)
         "'%%lesson%%' AND _status = '' ORDER BY _filename";
     st->view_first = "View by Preview";
     st->before_close = video_stop_preview;
+    CollectionOwnerObject *x = collectionowner_new(
+        g_class, st, {20, 60, "Videos", "videos", "kind:video factory:true", "", "videofile", 1},
+        "photogrid");
+    if (!x) {
+        delete st;
+        return nullptr;
+    }
     st->cachepath = ruvcache_getpath();
     st->clock = clock_new(x, reinterpret_cast<method>(video_tick));
     st->refresh = qelem_new(x, reinterpret_cast<method>(video_refresh));
-    collectionowner_init(x, st, "Videos", "videos", "kind:video factory:true", "videofile", "photogrid", 1);
-    return &x->ob;
+    return &x->base.ob;
 }
 
 }  // namespace
@@ -362,15 +366,15 @@ object *video_new(symbol *, symbol *)
 void video_categoryowner_initclass()
 {
     if (g_class) return;
-    g_class = class_new("video_categoryowner", nullptr, reinterpret_cast<method>(video_free),
-                        sizeof(CollectionOwnerObject), nullptr, 0);
+    g_class = ruv_owner::owner_class("video_categoryowner", sizeof(CollectionOwnerObject), true,
+                                     as_method(video_free));
     collectionowner_addmethods(g_class);
-    add_untyped(g_class, {{"filter", as_method(video_filter)},
-                          {"results_customize", as_method(video_results_customize)},
-                          {"supplyimage", as_method(video_supplyimage)},
-                          {"playpreview", as_method(video_playpreview)},
-                          {"imagedimensions", as_method(video_imagedimensions)},
-                          {"notify", as_method(video_notify)}});
-    register_owner(g_class, "browser_video", as_method(video_new), "videobrowser_factorycontent",
+    ruv_owner::owner_methods(g_class, {{as_method(video_filter), "filter"},
+                                       {as_method(video_results_customize), "results_customize"},
+                                       {as_method(video_supplyimage), "supplyimage"},
+                                       {as_method(video_playpreview), "playpreview"},
+                                       {as_method(video_imagedimensions), "imagedimensions"},
+                                       {as_method(video_notify), "notify"}});
+    register_owner("browser_video", as_method(video_new), "videobrowser_factorycontent",
                    "Video Browser Built-in Content", &g_factorycontent);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "browser/search/ruvdb_worker.h"
+#include "browser/tests/support/user_collection.h"
 #include "console_capture.h"
 #include "gui_display.h"
 #include "ruv/atom.h"
@@ -541,13 +542,7 @@ std::string database_form(const fs::path &folder)
 
 void write_collection(const char *name, std::vector<const char *> files)
 {
-    std::vector<atom> av(files.size());
-    for (size_t i = 0; i < files.size(); ++i) atom_setsym(&av[i], S(files[i]));
-    t_collection *c =
-        collection_new(S(name), COLLECTION_TYPE_FILELIST, static_cast<long>(av.size()), av.data());
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(collection_write(c, collection_userfolder(1)), 0);
-    object_free(c);
+    ruvtest::write_user_collection(name, files);
 }
 
 void write_query_collection(const char *name, const char *text)

@@ -13,6 +13,7 @@
 
 #include "browser/search/ruvdb_worker.h"
 #include "browser/tests/support/db_rows.h"
+#include "browser/tests/support/user_collection.h"
 #include "objects/ui/uiboxes.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
@@ -419,7 +420,7 @@ TEST_F(MediaOwners, AudioDetails)
         {"room.wav", R"({"format": "WAVE", "duration": 1000, "channels": 6})",
          "Name: room.wav<br/><br/>Format: WAVE<br/>Length: 1.0 seconds<br/>6 Channels"},
         {"a<b>&c.wav", nullptr,
-         "Name: a&#60;b&#62;&#38;c.wav<br/><br/>Format: Unknown<br/>Length: 0.0 seconds<br/>0 Channels"},
+         "Name: a&lt;b&gt;&amp;c.wav<br/><br/>Format: Unknown<br/>Length: 0.0 seconds<br/>0 Channels"},
     };
     for (const Case &c : cases) {
         dictionary *entry = dictionary_new();
@@ -535,13 +536,7 @@ protected:
     }
     static void write(const char *name, std::vector<const char *> files)
     {
-        std::vector<atom> av(files.size());
-        for (size_t i = 0; i < files.size(); ++i) atom_setsym(&av[i], S(files[i]));
-        t_collection *c =
-            collection_new(S(name), COLLECTION_TYPE_FILELIST, static_cast<long>(av.size()), av.data());
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(collection_write(c, collection_userfolder(1)), 0);
-        object_free(c);
+        ruvtest::write_user_collection(name, files);
     }
 };
 
