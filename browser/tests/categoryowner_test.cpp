@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/search/ruvdb_worker.h"
+#include "browser/tests/support/user_collection.h"
 #include "ruv/atom.h"
 #include "ruv/atomarray.h"
 #include "ruv/class.h"
@@ -431,15 +432,7 @@ TEST(CategoryOwnerShared, DescriptionBetweenMarkers)
 TEST(CategoryOwnerShared, CollectionMembershipAndSorting)
 {
     collection_initclass();
-    const auto write = [](const char *name, std::vector<const char *> files) {
-        std::vector<atom> av(files.size());
-        for (size_t i = 0; i < files.size(); ++i) atom_setsym(&av[i], gensym(files[i]));
-        t_collection *c =
-            collection_new(gensym(name), COLLECTION_TYPE_FILELIST, static_cast<long>(av.size()), av.data());
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(collection_write(c, collection_userfolder(1)), 0);
-        object_free(c);
-    };
+    const auto write = ruvtest::write_user_collection;
     write("Loops", {"kick.wav", "snare.wav"});
     write("Drums", {"kick.wav"});
     categoryowner_reinitializecollections();
