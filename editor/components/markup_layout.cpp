@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "editor/components/markup_component.h"
 #include "graphics/jgraphics/jfont_internal.h"
@@ -32,6 +34,12 @@ struct FontTag {
     FontTag *next;
 };
 
+struct FontMade {
+    symbol *face;
+    int size, style;
+    juce::Font font;
+};
+
 struct t_layout {
     object ob;
     long justification;
@@ -50,6 +58,8 @@ struct t_layout {
     std::string *target, *linktext, *plain, *title;
     t_element *open;
     hashtab *elements;
+    // The fonts made so far in this pass: a text uses a handful of them over and over.
+    std::vector<FontMade> *fonts;
 };
 
 ruvclass *g_layout = nullptr;
@@ -121,9 +131,11 @@ void append_link(t_layout *x, const std::string &target, const std::string &titl
 // Element names match in lower case, as far as their first 511 bytes.
 symbol *element_name(const XML_Char *name)
 {
-    std::string lower(name, strnlen(name, 511));
-    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return gensym(lower.c_str());
+    char lower[512];
+    size_t n = 0;
+    for (; n < 511 && name[n]; ++n) lower[n] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[n])));
+    lower[n] = 0;
+    return gensym(lower);
 }
 
 t_element *defined(t_layout *x, symbol *name)
@@ -158,7 +170,7 @@ void XMLCALL layout_parse_start_element(void *data, const XML_Char *tag, const X
     auto *x = static_cast<t_layout *>(data);
     flush_plain(x);
     symbol *name = element_name(tag);
-    const std::string n = name->name;
+    const std::string_view n = name->name;
     if (n == "b") {
         ++x->bold;
     } else if (n == "i") {
@@ -219,7 +231,7 @@ void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
     auto *x = static_cast<t_layout *>(data);
     flush_plain(x);
     symbol *name = element_name(tag);
-    const std::string n = name->name;
+    const std::string_view n = name->name;
     if (n == "b") {
         --x->bold;
     } else if (n == "i") {
@@ -265,15 +277,22 @@ void XMLCALL layout_parse_end_element(void *data, const XML_Char *tag)
 void XMLCALL layout_parse_char(void *data, const XML_Char *text, int length)
 {
     auto *x = static_cast<t_layout *>(data);
-    std::string piece(text, static_cast<size_t>(length));
-    layout_fix_whitespace(piece.data(), 0);
-    piece.resize(std::strlen(piece.c_str()));
     const bool inlink = x->anchors > 0 || x->messagelinks > 0 || x->open;
     std::string *into = inlink ? x->linktext : x->plain;
-    // The parser may hand one stretch of text over in several pieces: whitespace that
-    // runs across two of them still folds into one space.
-    if (!into->empty() && into->back() == ' ' && !piece.empty() && piece.front() == ' ') piece.erase(0, 1);
-    into->append(piece);
+    // Every run of whitespace becomes one space. The parser may hand one stretch of text
+    // over in several pieces: whitespace that runs across two of them still folds into
+    // one space.
+    bool space = !into->empty() && into->back() == ' ';
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!space) into->push_back(' ');
+            space = true;
+        } else {
+            into->push_back(c);
+            space = false;
+        }
+    }
 }
 
 // ---- messages ----
@@ -373,6 +392,7 @@ void *layout_new()
     x->linktext = new std::string;
     x->plain = new std::string;
     x->title = new std::string;
+    x->fonts = new std::vector<FontMade>;
     push_style(x, x->face, static_cast<int>(x->size), x->color);
     return x;
 }
@@ -386,6 +406,7 @@ void layout_free(t_layout *x)
     delete x->linktext;
     delete x->plain;
     delete x->title;
+    delete x->fonts;
 }
 
 t_layout *as_layout(object *o)
@@ -407,10 +428,15 @@ juce::Font layout_current_font(object *layout, long islink)
     }
     const bool bold = islink ? x->linkbold != 0 : x->bold > 0;
     const bool underline = islink ? x->linkunderline != 0 : x->underline > 0;
+    const int points = size > 0 ? size : 12;
+    const int style = (bold ? 1 : 0) | (x->italic > 0 ? 2 : 0) | (underline ? 4 : 0);
+    for (const FontMade &made : *x->fonts)
+        if (made.face == face && made.size == points && made.style == style) return made.font;
     // Through the drawing layer's font map, so that a face named in markup is drawn
     // with the face the rest of the program draws for that name.
-    juce::Font font = jfont_make_juce_font(face ? face->name : "", x->italic > 0, bold, size > 0 ? size : 12);
+    juce::Font font = jfont_make_juce_font(face ? face->name : "", x->italic > 0, bold, points);
     font.setUnderline(underline);
+    if (x->fonts->size() < 16) x->fonts->push_back({face, points, style, font});
     return font;
 }
 
