@@ -12,6 +12,7 @@
 #include "ruv/atomarray.h"
 #include "ruv/core.h"
 #include "ruv/dictionary.h"
+#include "ruv/eventcontext.h"
 #include "ruv/hashtab.h"
 #include "ruv/parameter.h"
 #include "ruv/qelem.h"
@@ -264,11 +265,18 @@ bool is_param(object *x);
 RUV_API void param_object_classinit();
 double lo_of(ParamObject *p);
 double hi_of(ParamObject *p);
-bool is_number(ParamObject *p);
+// Inline: every value step asks these several times.
+inline bool is_number(ParamObject *p)
+{
+    return p->type >= PARAM_TYPE_FLOAT && p->type <= PARAM_TYPE_ENUM;
+}
 void apply_enabling(ParamObject *p);
 object *valueattr_of(ParamObject *p);
 object *owner_valueattr(object *owner);
-bool is_visible(ParamObject *p);
+inline bool is_visible(ParamObject *p)
+{
+    return p->invisible != 2;
+}
 bool is_automated(ParamObject *p);
 object *plugdevice_of(ParamObject *p);
 bool device_is_vell(object *device);
@@ -406,17 +414,27 @@ void hub_defer_automation_states(Hub *h);
 // setting states
 constexpr long PARAM_EVENTCONTEXT = 9;
 constexpr long PARAM_NOTIFY_BIT = 0x10000000;
+// The variant of the context of a setting state (fallback: for a state out of range).
+inline long setting_variant(long state, long notify, long fallback)
+{
+    long value = state >= -1 && state <= 3 ? 0x900 + (state > 0 ? state : 0) : fallback;
+    if (notify) value |= PARAM_NOTIFY_BIT;
+    return value;
+}
+// The context of a setting state for the lifetime of the guard, in a record of its
+// own: every value step begins several.
 struct SettingState {
-    SettingState(ParamObject *p, long state, bool notify) : p_(p)
+    SettingState(ParamObject *p, long state, bool notify)
     {
-        param_begin_setting_state(O(p), state, notify ? 1 : 0, 0x900);
+        eventcontext_begin_record(&record_, PARAM_EVENTCONTEXT, setting_variant(state, notify ? 1 : 0, 0x900),
+                                  nullptr, O(p));
     }
-    ~SettingState() { param_end_setting_state(O(p_)); }
+    ~SettingState() { eventcontext_end_record(&record_); }
     SettingState(const SettingState &) = delete;
     SettingState &operator=(const SettingState &) = delete;
 
 private:
-    ParamObject *p_;
+    eventcontext record_;
 };
 
 }  // namespace params

@@ -572,14 +572,6 @@ double hi_of(ParamObject *p)
 {
     return p->type == PARAM_TYPE_ENUM ? static_cast<double>(std::max<atom_long>(p->enumcount - 1, 0)) : p->mmax;
 }
-bool is_number(ParamObject *p)
-{
-    return p->type >= PARAM_TYPE_FLOAT && p->type <= PARAM_TYPE_ENUM;
-}
-bool is_visible(ParamObject *p)
-{
-    return p->invisible != 2;
-}
 bool is_automated(ParamObject *p)
 {
     return is_number(p) && p->index >= 0 && p->invisible == 0;

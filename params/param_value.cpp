@@ -496,9 +496,7 @@ long param_get_notify_state(object *p)
 
 void param_begin_setting_state(object *p, long state, long notify, long fallback)
 {
-    long value = state >= -1 && state <= 3 ? 0x900 + std::max(state, 0L) : fallback;
-    if (notify) value |= PARAM_NOTIFY_BIT;
-    eventcontext_begin(PARAM_EVENTCONTEXT, value, nullptr, p);
+    eventcontext_begin(PARAM_EVENTCONTEXT, setting_variant(state, notify, fallback), nullptr, p);
 }
 
 void param_end_setting_state(object *)

@@ -17,6 +17,34 @@ std::atomic<int64_t> g_next_id{0};
 
 thread_local eventcontext *t_current = nullptr;
 
+// The pool flag of a record the caller owns, which ending never frees.
+constexpr int32_t kCallersRecord = -1;
+
+// Ids are handed to each thread in blocks, so that beginning a context does not
+// contend for the shared count: the thread's next id and the end of its block.
+constexpr int64_t kIdBlock = 1024;
+thread_local int64_t t_next_id = 0, t_id_end = 0;
+
+int64_t next_id()
+{
+    if (t_next_id == t_id_end) {
+        t_next_id = g_next_id.fetch_add(kIdBlock, std::memory_order_relaxed) + 1;
+        t_id_end = t_next_id + kIdBlock;
+    }
+    return t_next_id++;
+}
+
+void push(eventcontext *ctx, long type, long variant, void *data, object *source)
+{
+    ctx->type = type;
+    ctx->variant = variant;
+    ctx->data = data;
+    ctx->source = source;
+    ctx->id = next_id();
+    ctx->enclosing = t_current;
+    t_current = ctx;
+}
+
 bool in_pool(const eventcontext *ctx)
 {
     return ctx >= g_pool && ctx < g_pool + EVENTCONTEXT_POOLSIZE;
@@ -43,6 +71,8 @@ void release_record(eventcontext *ctx)
         ctx->source = nullptr;
         ctx->enclosing = nullptr;
         __atomic_store_n(&ctx->poolflag, 0, __ATOMIC_RELEASE);
+    } else if (ctx->poolflag == kCallersRecord) {
+        // Ended out of turn: its owner still has it.
     } else {
         sysmem_freeptr(ctx);
     }
@@ -54,14 +84,25 @@ eventcontext *eventcontext_begin(long type, long variant, void *data, object *so
 {
     eventcontext *ctx = claim_record();
     if (!ctx) return nullptr;  // out of memory: the thread keeps its current context
-    ctx->type = type;
-    ctx->variant = variant;
-    ctx->data = data;
-    ctx->source = source;
-    ctx->id = g_next_id.fetch_add(1, std::memory_order_relaxed) + 1;
-    ctx->enclosing = t_current;
-    t_current = ctx;
+    push(ctx, type, variant, data, source);
     return ctx;
+}
+
+void eventcontext_begin_record(eventcontext *record, long type, long variant, void *data, object *source)
+{
+    if (!record) return;
+    record->poolflag = kCallersRecord;
+    push(record, type, variant, data, source);
+}
+
+void eventcontext_end_record(eventcontext *record)
+{
+    eventcontext *ctx = t_current;
+    while (ctx && ctx != record) ctx = ctx->enclosing;
+    if (!ctx) return;
+    // Contexts begun inside it and never ended go with it: none may outlive the record.
+    while (t_current != record) eventcontext_end();
+    t_current = record->enclosing;
 }
 
 void eventcontext_end(void)

@@ -106,6 +106,38 @@ TEST(EventContext, NestingIsNotLimitedByThePool)
     EXPECT_EQ(eventcontext_get(), saved);
 }
 
+TEST(EventContext, ARecordOfTheCallersOwnNestsLikeAClaimedOne)
+{
+    eventcontext *saved = eventcontext_get();
+    eventcontext mine;
+    int data = 0;
+    eventcontext_begin_record(&mine, EVENTCONTEXT_CLASS_MIDI, 7, &data, nullptr);
+    EXPECT_EQ(eventcontext_get(), &mine);
+    EXPECT_EQ(mine.enclosing, saved);
+    EXPECT_EQ(mine.variant, 7);
+    EXPECT_EQ(mine.data, &data);
+    EXPECT_EQ(mine.poolflag, -1);
+    eventcontext *inner = eventcontext_begin(EVENTCONTEXT_CLASS_QUEUE, 0, nullptr, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_GT(inner->id, mine.id);
+    EXPECT_EQ(inner->enclosing, &mine);
+    EXPECT_EQ(eventcontext_findtype(EVENTCONTEXT_CLASS_MIDI), &mine);
+    // The inner context is left current: ending the record ends it too, so that no
+    // context refers to the record once it is gone.
+    eventcontext_end_record(&mine);
+    EXPECT_EQ(eventcontext_get(), saved);
+    eventcontext elsewhere;
+    elsewhere.enclosing = nullptr;
+    eventcontext_end_record(&elsewhere);
+    EXPECT_EQ(eventcontext_get(), saved) << "a record not in the chain ends nothing";
+    // Ended out of turn by eventcontext_end, the record is left to its owner, not freed.
+    eventcontext_begin_record(&mine, EVENTCONTEXT_CLASS_MIDI, 0, nullptr, nullptr);
+    testing::internal::CaptureStderr();
+    eventcontext_end();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(eventcontext_get(), saved);
+}
+
 TEST(EventContext, EachThreadHasItsOwnChain)
 {
     eventcontext *mine =

@@ -45,7 +45,7 @@ typedef struct _eventcontext {
     object *source;  // the object the event came from; cleared when it is freed
     int64_t id;      // process-wide, from 1
     struct _eventcontext *enclosing;
-    int32_t poolflag;  // 1 while a pool record is in use (0 for allocated records)
+    int32_t poolflag;  // 1 while a pool record is in use (0 for allocated records, -1 for the caller's)
 } eventcontext;
 
 // Records in the pool; more contexts at once are allocated one by one.
@@ -57,6 +57,15 @@ RUV_API eventcontext *eventcontext_begin(long type, long variant, void *data, ob
 // Ends the current context: its enclosing one becomes current. With no current
 // context, nothing happens.
 RUV_API void eventcontext_end(void);
+// Begins a context in a record the caller owns and keeps until it ends it with
+// eventcontext_end_record (a record on the caller's stack, for contexts begun and
+// ended many times a second): as eventcontext_begin, without claiming a record.
+RUV_API void eventcontext_begin_record(eventcontext *record, long type, long variant, void *data,
+                                       object *source);
+// Ends the context begun in record, and any begun inside it and left current:
+// record's enclosing context becomes current. Nothing happens when record is not in
+// the calling thread's chain.
+RUV_API void eventcontext_end_record(eventcontext *record);
 // The calling thread's current context, or null.
 RUV_API eventcontext *eventcontext_get(void);
 // Makes ctx current and answers the previous one.
