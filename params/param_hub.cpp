@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/messaging/notify_batch.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/class_internal.h"
 #include "kernel/objects/dispatch_internal.h"
@@ -471,6 +472,8 @@ long hub_tick(Hub *h)
     TouchedArray<ParamObject> *full = set->switch_collector();
     bool have_now = false;
     double now = 0;
+    // Every parameter of the tick notifies its owner's clients and the hub's.
+    ruv_registry::NotifyBatch batch;
     full->drain([&](ParamObject *p, bool notify) {
         if (!have_now) {
             object_getftime(p, &now);

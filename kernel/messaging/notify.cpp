@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "kernel/containers/hashtab_internal.h"
+#include "kernel/messaging/notify_batch.h"
 #include "kernel/messaging/registry_internal.h"
 #include "kernel/objects/answers.h"
 #include "kernel/objects/dispatch_internal.h"
@@ -118,19 +119,23 @@ void retire(ClientList *list)
 // clients' notify methods notify in turn.
 __attribute__((tls_model("initial-exec"))) thread_local unsigned t_walk_depth = 0;
 
+void walk_enter()
+{
+    if (t_walk_depth++ == 0) g_walkers.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void walk_leave()
+{
+    if (--t_walk_depth == 0 && g_walkers.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+        g_retired.load(std::memory_order_relaxed)) [[unlikely]]
+        collect_retired();
+}
+
 // One walk over kept lists, for its whole length: lists read inside it stay.
 class Walk {
 public:
-    Walk()
-    {
-        if (t_walk_depth++ == 0) g_walkers.fetch_add(1, std::memory_order_seq_cst);
-    }
-    ~Walk()
-    {
-        if (--t_walk_depth == 0 && g_walkers.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
-            g_retired.load(std::memory_order_relaxed)) [[unlikely]]
-            collect_retired();
-    }
+    Walk() { walk_enter(); }
+    ~Walk() { walk_leave(); }
     Walk(const Walk &) = delete;
     Walk &operator=(const Walk &) = delete;
 };
@@ -261,6 +266,16 @@ bool has_other_clients(object *x, obex_rare *rare)
 }
 
 }  // namespace
+
+ruv_registry::NotifyBatch::NotifyBatch()
+{
+    walk_enter();
+}
+
+ruv_registry::NotifyBatch::~NotifyBatch()
+{
+    walk_leave();
+}
 
 void ruv_registry::kept_clients_make(reg_object *e)
 {

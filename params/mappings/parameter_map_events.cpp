@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/messaging/notify_batch.h"
 #include "params/mappings/parameter_map_internal.h"
 #include "params/param_internal.h"
 #include "ruv/dispatch.h"
@@ -276,6 +277,7 @@ long event(Table *t, SourceEvent *e)
     object *hub = pending.empty() ? nullptr : params::api_hub_of(t->patcher);
     // They are set at one moment: each scheduler's time is read once.
     params::Moment moment;
+    ruv_registry::NotifyBatch batch;
     for (const Pending &p : pending) finalize(t, e, p.record, p.out, hub);
     return 0;
 }
