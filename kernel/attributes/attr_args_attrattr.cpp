@@ -368,6 +368,13 @@ ruv_err object_attr_setinvisible(void *x, symbol *name, long onoff)
     object *attribute = object_isnogood(x) ? nullptr : object_attr_get(x, name);
     if (!attribute) return RUV_ERR_GENERIC;
     const Keys &k = keys();
+    // Set on the class's attribute it would hide the attribute of every object of the
+    // class: the object takes its own copy first.
+    if (attribute == class_attr_get(object_class(x), name)) {
+        if (object_attr_enforcelocal(x, name) != RUV_ERR_NONE) return RUV_ERR_GENERIC;
+        attribute = object_attr_get_own(x, name);
+        if (!attribute) return RUV_ERR_GENERIC;
+    }
     if (object_attr_get(attribute, k.invisible)) {
         object_attr_setlong(attribute, k.invisible, onoff);
     } else {

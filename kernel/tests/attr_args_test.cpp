@@ -499,6 +499,28 @@ TEST(ClassAttributeAttributes, LaterAddsAndObjectCopiesKeepTheOrderOfTheAdds)
     EXPECT_EQ(KeptAttrs::text(fresh.name, "style"), "text");
 }
 
+// A class attribute that already says whether it is shown: hiding it on one object
+// leaves it shown on every other object of the class, and on the class itself.
+TEST(ClassAttributeAttributes, HidingOneObjectsAttributeLeavesTheOthersShown)
+{
+    KeptAttrs k("kept_attrs_invisible");
+    ASSERT_EQ(class_attr_addattr_parse(k.c, "name", "invisible", S("char"), 0, "0"), RUV_ERR_NONE);
+    auto *x = static_cast<Probe *>(object_alloc(k.c));
+    auto *y = static_cast<Probe *>(object_alloc(k.c));
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(object_attr_setinvisible(x, S("name"), 1), RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_attr_getlong(x, S("name"), S("invisible")), 1);
+    EXPECT_EQ(object_attr_attr_getlong(y, S("name"), S("invisible")), 0);
+    EXPECT_EQ(KeptAttrs::text(k.name, "invisible"), "0");
+    // The object's own copy keeps the class's other attributes of the attribute.
+    EXPECT_EQ(KeptAttrs::text(object_attr_get(x, S("name")), "style"), "text");
+    EXPECT_EQ(object_attr_setinvisible(x, S("name"), 0), RUV_ERR_NONE);
+    EXPECT_EQ(object_attr_attr_getlong(x, S("name"), S("invisible")), 0);
+    object_free(x);
+    object_free(y);
+}
+
 // Kept for later as numbers and symbols are: a "pointer" (a class's own function, as a
 // style attribute keeps the accessor it replaced), beside entries of one atom and of
 // several; objects of other types are added at once. Each answers what it was given.
