@@ -198,51 +198,85 @@ ruv_err set_offset(object *box, object *, long ac, atom *av)
     return RUV_ERR_NONE;
 }
 
-void describe(object *box, const char *name, const char *label, const char *category, const char *style)
+// Where the eight attributes go: onto one box, or onto a class whose every box shows a
+// view, so that its boxes are made without attributes of their own.
+struct Target {
+    object *box = nullptr;
+    ruvclass *c = nullptr;
+
+    void add(object *attribute) const
+    {
+        if (box)
+            object_addattr(box, attribute);
+        else
+            class_addattr(c, attribute);
+    }
+    void attrattr(const char *name, const char *which, const char *type, const char *text) const
+    {
+        if (box)
+            object_attr_addattr_parse(box, name, which, S(type), 0, text);
+        else
+            class_attr_addattr_parse(c, name, which, S(type), 0, text);
+    }
+    void hide(const char *name) const
+    {
+        if (box)
+            object_attr_setinvisible(box, S(name), 1);
+        else
+            attrattr(name, "invisible", "char", "1");
+    }
+};
+
+void describe(const Target &t, const char *name, const char *label, const char *category, const char *style)
 {
     char quoted[256];
     std::snprintf(quoted, sizeof quoted, "\"%s\"", str_tr(label));
-    object_attr_addattr_parse(box, name, "label", S("symbol"), 0, quoted);
-    object_attr_addattr_parse(box, name, "category", S("symbol"), 0, category);
-    object_attr_addattr_parse(box, name, "save", S("long"), 0, "1");
-    if (style) object_attr_addattr_parse(box, name, "style", S("symbol"), 0, style);
+    t.attrattr(name, "label", "symbol", quoted);
+    t.attrattr(name, "category", "symbol", category);
+    t.attrattr(name, "save", "long", "1");
+    if (style) t.attrattr(name, "style", "symbol", style);
 }
 
-void add_attributes(t_jboxview *x)
+void add_attributes(const Target &t, bool plugin, bool bpatcher)
 {
-    object *box = x->box;
-    jbox *b = B(box);
-    const bool plugin = jbox_containsvsttilde(b) != 0;
     auto add_char = [&](const char *name) {
-        object_addattr(box, attribute_new(name, S("char"), 0, M(get_char), M(set_char)));
+        t.add(attribute_new(name, S("char"), 0, M(get_char), M(set_char)));
     };
     add_char("viewvisibility");
-    describe(box, "viewvisibility", plugin ? "Show Controls in Patcher" : "Show View in Patcher",
-             "Appearance", "onoff");
-    if (jbox_containsbpatcher(b)) object_attr_setinvisible(box, S("viewvisibility"), 1);
-    object_addattr(box, attribute_new("offset", S("float64"), 0, M(get_offset), M(set_offset)));
-    describe(box, "offset", "Offset", "Appearance", nullptr);
+    describe(t, "viewvisibility", plugin ? "Show Controls in Patcher" : "Show View in Patcher", "Appearance",
+             "onoff");
+    if (bpatcher) t.hide("viewvisibility");
+    t.add(attribute_new("offset", S("float64"), 0, M(get_offset), M(set_offset)));
+    describe(t, "offset", "Offset", "Appearance", nullptr);
     add_char("clickthrough");
-    describe(box, "clickthrough", "Click-through", "Behavior", "onoff");
-    if (plugin) object_attr_setinvisible(box, S("clickthrough"), 1);
+    describe(t, "clickthrough", "Click-through", "Behavior", "onoff");
+    if (plugin) t.hide("clickthrough");
     if (!plugin) {
         add_char("lockeddragscroll");
-        describe(box, "lockeddragscroll", "Enable Drag-Scrolling when Locked", "Behavior", "onoff");
+        describe(t, "lockeddragscroll", "Enable Drag-Scrolling when Locked", "Behavior", "onoff");
         add_char("enablehscroll");
-        describe(box, "enablehscroll", "Enable Horizontal Scrollbar", "Behavior", "onoff");
+        describe(t, "enablehscroll", "Enable Horizontal Scrollbar", "Behavior", "onoff");
         add_char("enablevscroll");
-        describe(box, "enablevscroll", "Enable Vertical Scrollbar", "Behavior", "onoff");
+        describe(t, "enablevscroll", "Enable Vertical Scrollbar", "Behavior", "onoff");
     }
     add_char("bgmode");
-    describe(box, "bgmode", "Background Mode", "Appearance", "enumindex");
+    describe(t, "bgmode", "Background Mode", "Appearance", "enumindex");
     char values[512];
     std::snprintf(values, sizeof values, "\"%s\" \"%s\" \"%s\"", str_tr("Transparent"),
                   str_tr("Patcher Background Color"), str_tr("Override Background Color"));
-    object_attr_addattr_parse(box, "bgmode", "enumvals", S("atom"), 0, values);
-    if (plugin) object_attr_setinvisible(box, S("bgmode"), 1);
+    t.attrattr("bgmode", "enumvals", "atom", values);
+    if (plugin) t.hide("bgmode");
     add_char("border");
-    describe(box, "border", "Border", "Appearance", "onoff");
+    describe(t, "border", "Border", "Appearance", "onoff");
 }
+
+symbol *class_held_marker()
+{
+    static symbol *const s = S("jboxview_classattributes");
+    return s;
+}
+
+void class_held(void) {}
 
 void holder_notify(t_jboxview *x, symbol *, symbol *msg, void *sender, void *data);
 
@@ -270,7 +304,8 @@ t_jboxview *make_holder(object *box)
     x->viewvisibility = ask_long(box, S("defaultvisibility")) ? 1 : 0;
     if (ask_long(box, S("isvrvdtilde"))) x->bgmode = 1;
     object_obex_store(box, S("jboxview"), reinterpret_cast<object *>(x));
-    add_attributes(x);
+    if (zgetfn(box, class_held_marker()) != M(class_held))
+        add_attributes(Target{box, nullptr}, jbox_containsvsttilde(b) != 0, jbox_containsbpatcher(b) != 0);
     return x;
 }
 
@@ -439,6 +474,13 @@ void jboxview_addmethods(ruvclass *c)
 void jboxview_setcluewriter(void (*writer)(const char *, const char *))
 {
     s_clue = writer;
+}
+
+void jboxview_class_addattributes(ruvclass *c)
+{
+    if (!c || class_method(c, class_held_marker()) == M(class_held)) return;
+    add_attributes(Target{nullptr, c}, false, true);
+    class_addmethod(c, M(class_held), class_held_marker()->name, atomtype_cant, 0);
 }
 
 t_jboxview *jbox_init_jboxview(object *box)

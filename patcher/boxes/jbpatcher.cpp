@@ -836,6 +836,9 @@ void make_class()
     attrattr("extract", "invisible", lng, "1");
     attrattr("extract", "default", chr, "0");
     attrattr("patching_rect", "default", f64, "0. 0. 128. 128.");
+    // Every box of the class holds a patcher view: the view attributes are the class's,
+    // not made again for each box.
+    jboxview_class_addattributes(c);
 
     class_addmethod(c, M(stdargs), "stdargs", atomtype_cant, 0);
     class_addmethod(c, M(notify), "notify", atomtype_cant, 0);

@@ -43,6 +43,9 @@ RUV_API long jboxview_hittest(object *box, object *outerview, long *part, object
                               double x, double y);
 // Adds the holder's box methods to a box class (jbox_initclass with the contained-view flag).
 RUV_API void jboxview_addmethods(struct ruvclass *c);
+// Gives a class whose every box is an embedded patcher the eight view attributes, as
+// its boxes would each get them, so that its boxes are made without their own.
+RUV_API void jboxview_class_addattributes(struct ruvclass *c);
 // The clue window's text while the contents are drag-scrolled (installed by the canvas).
 RUV_API void jboxview_setcluewriter(void (*writer)(const char *headline, const char *text));
 
