@@ -308,6 +308,9 @@ StartupStep g_main_steps[] = {
     {"proxy_initclass", "messaging", proxy_initclass, nullptr},
     // Every file of the search path by name, so that lookups need no disk access.
     {"path_buildcache", "paths", path_buildcache, path_dropcache},
+    // The package removals and installs that waited for this start, before the
+    // "extensions" folders load code from the packages.
+    {"packages_startup", "packages", packages_startup, nullptr},
     // The application's "extensions" folder: its bundles.
     {"startup_loadextensions", "startup", startup_loadextensions, nullptr},
     // The file database: the SQL API's entry points, then the index of the search path,

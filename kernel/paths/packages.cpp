@@ -13,8 +13,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "package_internal.h"
 #include "path_internal.h"
 #include "ruv/atom.h"
 #include "ruv/class.h"
@@ -48,6 +50,8 @@ const char *s_packages_searchpaths[] = {
 dictionary *s_package_infos = nullptr;
 dictionary *s_packages_translation_infos = nullptr;
 short s_package_path_user = PACKAGE_PATH_UNSET;
+std::unordered_set<symbol *> s_removed_packages;
+bool s_packages_instartup = true;
 
 struct PackageWatcher {
     object ob;
@@ -312,6 +316,7 @@ short resolve_user_root()
 void packagewatcher_filechanged(PackageWatcher *, const char *, short)
 {
     packages_path_build();
+    extras_update();
     packages_notifymanager();
 }
 
@@ -358,6 +363,56 @@ void watch_root(short root)
 
 }  // namespace
 
+namespace ruv::packages {
+
+dictionary *table_entry(symbol *name)
+{
+    return info_of(name);
+}
+
+void table_delete(symbol *name)
+{
+    if (s_package_infos && name) dictionary_deleteentry(s_package_infos, name);
+}
+
+void removed_add(symbol *name)
+{
+    if (name) s_removed_packages.insert(name);
+}
+
+void removed_erase(symbol *name)
+{
+    s_removed_packages.erase(name);
+}
+
+void watchers_pause(bool paused)
+{
+    if (!package_watcher) return;
+    for (int i = 0; i < kMaxRoots && package_watcher->watchers[i]; ++i) {
+        if (paused)
+            filewatcher_stop(package_watcher->watchers[i]);
+        else
+            filewatcher_start(package_watcher->watchers[i]);
+    }
+}
+
+short user_root()
+{
+    return s_package_path_user;
+}
+
+bool in_startup()
+{
+    return s_packages_instartup;
+}
+
+void set_in_startup(bool starting)
+{
+    s_packages_instartup = starting;
+}
+
+}  // namespace ruv::packages
+
 short package_paths[kMaxRoots + 1] = {0};
 short package_path_q31 = PACKAGE_PATH_UNSET;
 short package_path_app = PACKAGE_PATH_UNSET;
@@ -365,6 +420,7 @@ short package_path_app = PACKAGE_PATH_UNSET;
 void packages_initpaths(void)
 {
     if (g_ruv_safemode) return;
+    packages_initclass();
     short *slots[] = {&package_path_q31, &package_path_app, &s_package_path_user};
     const char *names[] = {"Q31:/packages/", "./packages/", nullptr};
     int count = 0;
@@ -400,6 +456,7 @@ void packages_path_build(void)
         if (translated)
             append_packageinfo(name, dictionary_clone(reinterpret_cast<dictionary *>(translated)), 0);
     }
+    for (symbol *removed : s_removed_packages) dictionary_deleteentry(s_package_infos, removed);
     if (old) object_free(old);
     add_content_folders();
     ruv::paths::index_note_config();
@@ -408,6 +465,7 @@ void packages_path_build(void)
 void packages_rebuild(long notify)
 {
     packages_path_build();
+    extras_update();
     if (notify) packages_notifymanager();
 }
 

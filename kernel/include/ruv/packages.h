@@ -42,6 +42,24 @@ RUV_API void packages_notifymanager(void);
 // order of the package names. Empty in safe mode and before the first rebuild. The
 // caller frees the list with object_free.
 RUV_API linklist *packages_createsubpathlist(const char *name, long extra);
+// One file found by packages_getsubpathcontents: its name, its name without the
+// suffix, and the folder that holds it.
+typedef struct _packages_subpathentry {
+    symbol *name;
+    symbol *basename;
+    short path;
+} packages_subpathentry;
+
+// The list of packages_createsubpathlist(name, extra), and a dictionary from base name
+// to packages_subpathentry of the files directly inside those folders whose suffix
+// (with its dot) is `extension`; the first file of a base name wins (a warning names
+// the others), entries ordered by the first letter of the file name. A null out
+// pointer frees that result. Always 0.
+RUV_API long packages_getsubpathcontents(const char *name, const char *extension, long extra, linklist **list,
+                                         dictionary **contents);
+// Registers the "packages" class (its "getsubpaths" answers an atomarray of the
+// absolute names of packages_createsubpathlist's folders) and makes its one instance.
+RUV_API void packages_initclass(void);
 // The path id of the named package's folder, 0 when there is no such package.
 RUV_API short packages_getpackagepath(symbol *name);
 // The zero-terminated standard content folder names.
@@ -68,6 +86,40 @@ RUV_API dictionary *packages_getserverpackages(void);
 RUV_API long packages_hasupdates(void);
 // The packages of the current translation, used in place of the packages they name.
 RUV_API void packages_settranslation(symbol *name, short folder);
+
+// ---- enable state, install and removal -------------------------------------------
+
+// state 1 enables the package (rebuilding the table and loading its "init" folder, and
+// after start-up its "extensions" folder), 0 disables it, -1 forgets it (both taking
+// its content folders off the search path); the choice is saved at once.
+RUV_API void packages_enablepackage_internal(symbol *name, long state, long notify);
+// -1 without a state, 1 when the change waits for a restart, 0 when applied.
+RUV_API long packages_setactivedomain(symbol *name, long domain);
+// Non-zero when a standard content folder of the package folder holds, at any depth,
+// a bundle or a Java archive: code the running application may have loaded.
+RUV_API long packages_needsrestart(short folder);
+RUV_API long packages_needsrestart_test(short folder, const long *types, long count);
+// Non-zero when the package folder's "lessons" folder holds a lesson document.
+RUV_API long packages_containslesson(short folder);
+// Non-zero when anything in the package's folder changed after its "installdate".
+RUV_API long packages_ismodified(symbol *name);
+// Carries out the removals and installs scheduled in "packages_install.json"; once, in
+// the main start-up, before the "extensions" folders load.
+RUV_API void packages_startup(void);
+// 0 when the user package's folder was deleted, 1 when its deletion waits for the next
+// start, -1 when it is unknown, not removable, has no folder, or was not deleted.
+RUV_API long packages_removepackage(symbol *name);
+// Installs the package archive `archive` of `folder` into the user package folder: 0
+// when installed, 1 when scheduled for the next start, -1 otherwise.
+RUV_API long packages_unpack(const char *archive, short folder, long replace, long mark);
+// Forgets the package, keeps it out of the table for the rest of the run, and deletes
+// its entry.
+RUV_API void packages_removepackage_infodict(symbol *name);
+
+// Rebuilds the Extras menu from the packages' "extras" folders, through the hook the
+// menu layer installs (nothing without one).
+RUV_API void extras_update(void);
+RUV_API void extras_setupdatehook(void (*hook)(void));
 
 // The state file "ruvpackages.json": read on first use, an empty state when missing or
 // damaged.
