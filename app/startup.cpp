@@ -45,6 +45,7 @@
 #include "ruv/internals.h"
 #include "ruv/ipc.h"
 #include "ruv/itm.h"
+#include "ruv/jfont.h"
 #include "ruv/json.h"
 #include "ruv/loader.h"
 #include "ruv/mainthread.h"
@@ -214,6 +215,8 @@ StartupStep g_main_steps[] = {
      }},
     {"fontinfo_init", "string utilities", fontinfo_init, nullptr},
     {"ruvpcre_init", "regular expressions", ruvpcre_init, nullptr},
+    // The application's own fonts, before anything draws text.
+    {"ruvprivatefonts_init", "fonts", ruvprivatefonts_init, nullptr},
     {"sched_init", "scheduler", sched_init, sched_close},
     {"syscrypto_init", "system services", [] { syscrypto_init(); }, nullptr},
     // The classes of dependency lists (collectives and the files documents use).

@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "graphics/jgraphics/jfont_internal.h"
+#include "graphics/jgraphics/private_fonts.h"
 #include "ruv/fontinfo.h"
 #include "ruv/fontmap.h"
 #include "ruv/symbol.h"
@@ -89,7 +91,8 @@ juce::String resolve_uncached(const char *family, Families &f)
     symbol *mapped = fontmap_getmapping(gensym(family), nullptr);
     const juce::String name = juce::String::fromUTF8(mapped && mapped->name ? mapped->name : family);
     // The toolkit resolves its own placeholders to its default faces.
-    if (is_placeholder(name) || f.installed.contains(name)) return name;
+    if (is_placeholder(name) || f.installed.contains(name) || ruv::fonts::is_private_family(name))
+        return name;
     const juce::String fallback = matched_family(name.toRawUTF8(), f.installed);
     if (fallback.isNotEmpty()) return fallback;
     return juce::Font::getDefaultSansSerifFontName();
@@ -259,10 +262,37 @@ juce::String jfont_resolve_family(const char *family)
     return found->second;
 }
 
+void jfont_forget_resolved_families()
+{
+    Families &f = families();
+    std::lock_guard<std::mutex> guard(f.lock);
+    f.resolved.clear();
+    f.last_text = nullptr;
+    f.last_copy.clear();
+}
+
+namespace {
+
+// A font of one of the application's own families holds its face: the toolkit would
+// otherwise look the name up among this system's fonts (unless the look that knows
+// them is installed) and draw a fallback.
+juce::Font with_private_face(const juce::Font &font)
+{
+    if (!ruv::fonts::is_private_family(font.getTypefaceName())) return font;
+    juce::Typeface::Ptr face = ruv::fonts::private_typeface(font.getTypefaceName(), font.getTypefaceStyle());
+    if (!face) return font;
+    juce::Font bound(face);
+    bound.setHeight(font.getHeight());
+    bound.setUnderline(font.isUnderlined());
+    return bound;
+}
+
+}  // namespace
+
 juce::Font jfont_make_juce_font(const char *family, bool italic, bool bold, double size)
 {
     const int style = (italic ? juce::Font::italic : 0) | (bold ? juce::Font::bold : 0);
-    return jfont_sized(juce::Font(jfont_resolve_family(family), 12.0f, style), size);
+    return jfont_sized(with_private_face(juce::Font(jfont_resolve_family(family), 12.0f, style)), size);
 }
 
 const juce::Font &jfont_juce_font(const t_jfont *f)
@@ -308,7 +338,7 @@ void jfont_set_family(t_jfont *f, symbol *family)
     if (!f || !family) return;
     const double size = jfont_size_of(f->font);
     f->font.setTypefaceName(jfont_resolve_family(family->name));
-    f->font = jfont_sized(f->font, size);
+    f->font = jfont_sized(with_private_face(f->font), size);
 }
 
 symbol *jfont_get_family(t_jfont *f)
@@ -318,7 +348,9 @@ symbol *jfont_get_family(t_jfont *f)
 
 void jfont_set_slant(t_jfont *f, long slant)
 {
-    if (f) f->font.setItalic(slant == JGRAPHICS_FONT_SLANT_ITALIC);
+    if (!f) return;
+    f->font.setItalic(slant == JGRAPHICS_FONT_SLANT_ITALIC);
+    f->font = with_private_face(f->font);
 }
 
 long jfont_get_slant(t_jfont *f)
@@ -328,7 +360,9 @@ long jfont_get_slant(t_jfont *f)
 
 void jfont_set_weight(t_jfont *f, long weight)
 {
-    if (f) f->font.setBold(weight == JGRAPHICS_FONT_WEIGHT_BOLD);
+    if (!f) return;
+    f->font.setBold(weight == JGRAPHICS_FONT_WEIGHT_BOLD);
+    f->font = with_private_face(f->font);
 }
 
 long jfont_get_weight(t_jfont *f)
@@ -495,6 +529,9 @@ ruv_err jfont_getfontlist(long *count, symbol ***list)
         if (wanted) FcObjectSetDestroy(wanted);
         if (pattern) FcPatternDestroy(pattern);
     }
+    // Faces of the application's own fonts that the system's list does not name.
+    for (const juce::String &name : ruv::fonts::private_font_names())
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     drop_style_variants(names);
     auto **out =
         static_cast<symbol **>(sysmem_newptr(static_cast<long>(sizeof(symbol *) * (names.size() + 1))));

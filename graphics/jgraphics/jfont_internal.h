@@ -35,6 +35,9 @@ struct _jtextlayout {
     std::vector<t_textpicture> pictures;
 };
 
+// Forgets the families settled so far, once new faces have been registered.
+void jfont_forget_resolved_families();
+
 // The typeface name drawn for a family asked for: the font map's name when it maps
 // one, else the name itself when it is installed, else the face the system's font
 // matching chooses for it. Answers are kept for the run.

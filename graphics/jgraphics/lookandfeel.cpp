@@ -8,6 +8,7 @@
 #include "graphics/jgraphics/cursor_hiding.h"
 #include "graphics/jgraphics/jcolor_juce.h"
 #include "graphics/jgraphics/jfont_internal.h"
+#include "graphics/jgraphics/private_fonts.h"
 #include "ruv/prefs.h"
 #include "ruv/symbol.h"
 
@@ -140,6 +141,10 @@ void RuvLookAndFeel::uninstallDefault()
 
 juce::Typeface::Ptr RuvLookAndFeel::getTypefaceForFont(const juce::Font &font)
 {
+    // The toolkit's list of this system's fonts never holds the application's own.
+    if (juce::Typeface::Ptr own =
+            ruv::fonts::private_typeface(font.getTypefaceName(), font.getTypefaceStyle()))
+        return own;
     if (font.getTypefaceName() == "Sans Serif") {
         juce::Font plain(juce::Font::getDefaultSansSerifFontName(), font.getHeight(), font.getStyleFlags());
         return LookAndFeel_V1::getTypefaceForFont(plain);

@@ -85,6 +85,9 @@ RUV_API void jfont_copy_juce_platform_fontname(char *buf, long size);
 // The installed fonts by their full names, style variants left out; *list is a new
 // sysmem_newptr block the caller frees. 0.
 RUV_API ruv_err jfont_getfontlist(long *count, symbol ***list);
+// Registers the font files of the "fonts" folder of the support folder and of every
+// enabled package for this process: their families draw by name until quit.
+RUV_API void ruvprivatefonts_init(void);
 RUV_API double jgraphics_getfontscale(void);
 RUV_API long jgraphics_system_canantialiastexttotransparentbg(void);
 
