@@ -1,7 +1,8 @@
 // Installing packages from their archives into the user package folder: where the
 // files go (an archive's top folder takes the package's name, a flat archive gets a
 // folder of its own), archives that install nothing, installs that wait for the next
-// start, and what becomes of the package an install replaces.
+// start, what becomes of the package an install replaces, and archives dropped on the
+// application.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -228,6 +229,23 @@ TEST_F(PackageUnpack, ReplacingAPackage)
     EXPECT_TRUE(std::none_of(date.begin(), date.end(), [](unsigned char c) {
         return std::isspace(c) || (std::ispunct(c) && c != '_');
     })) << backup;
+}
+
+TEST_F(PackageUnpack, ADroppedArchiveInstallsItsPackage)
+{
+    loader_setready(1);
+    archive("dropped.ruvpack", {{"package-info.json", R"({"name": "Dropped"})"}, {"help/a.txt", "a"}});
+    std::ofstream(archives_ / "junk.ruvpack") << "not an archive";
+    ConsoleCapture console;
+    EXPECT_EQ(dropload("dropped.ruvpack", id_of(archives_)), 1);
+    EXPECT_TRUE(fs::exists(user_ / "Dropped" / "help" / "a.txt"));
+    EXPECT_TRUE(console.texts(1).empty());
+    // Opened again, the package is there already and is not replaced.
+    EXPECT_EQ(dropload("dropped.ruvpack", id_of(archives_)), 0);
+    EXPECT_EQ(dropload("junk.ruvpack", id_of(archives_)), 0);
+    EXPECT_EQ(console.texts(1),
+              (std::vector<std::string>{"dropped.ruvpack: no package was installed from this archive",
+                                        "junk.ruvpack: no package was installed from this archive"}));
 }
 
 }  // namespace

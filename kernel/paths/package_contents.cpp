@@ -1,6 +1,7 @@
 // The files of one content folder across the enabled packages: a dictionary of the
 // files with one suffix found directly inside those folders, and the "packages" object
-// whose "getsubpaths" hands the folders out as an array of path names; and the hook
+// whose "getsubpaths" hands the folders out as an array of path names (and which opens
+// package archives for the document loader); and the hook
 // through which a rebuild has the Extras menu made again.
 #include <algorithm>
 #include <cctype>
@@ -15,6 +16,7 @@
 #include "ruv/class.h"
 #include "ruv/dictionary.h"
 #include "ruv/linklist.h"
+#include "ruv/loader.h"
 #include "ruv/object.h"
 #include "ruv/packages.h"
 #include "ruv/path.h"
@@ -95,6 +97,17 @@ void *packages_getsubpaths(Packages *, symbol *, long argc, atom *argv, atom *re
     return nullptr;
 }
 
+// A package archive opened or dropped installs the package, unless one of that name is
+// there already; the answer is the packages object, standing for the installed package.
+void *open_package_archive(const char *name, short path, long, long, atom *, long)
+{
+    if (packages_unpack(name, path, 0, 0) < 0) {
+        error("%s: no package was installed from this archive", name);
+        return nullptr;
+    }
+    return s_packages_object;
+}
+
 void packages_quit(void *)
 {
     if (s_packages_object) object_free(s_packages_object);
@@ -144,6 +157,7 @@ void packages_initclass(void)
         class_register(gensym("nobox"), k);
         s_packages_object = static_cast<object *>(object_alloc(k));
         quittask_install(packages_quit, nullptr);
+        loader_registeropener(RUV_FOURCC('r', 'P', 'a', 'k'), open_package_archive);
         return k;
     }();
     (void)c;

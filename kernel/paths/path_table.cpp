@@ -155,11 +155,15 @@ short add_to_list(long list, short path, short recursive)
         };
         std::optional<short> top = id_locked(t, *folder);
         if (!top) return -1;
+        const size_t before = entries.size();
         if (!present(*top)) entries.push_back({*top, 0});
         for (const std::string &sub : subfolders) {
             auto id = id_locked(t, sub);
             if (id && !present(*id)) entries.push_back({*id, *top});
         }
+        // Adding folders that are there already (every package rebuild adds them all
+        // again) changes nothing the lookups or the cache need to hear of.
+        if (entries.size() == before) return 0;
         publish(t, list);
     }
     if (list == PATH_LIST_SEARCH) cache_note_search_changed();

@@ -195,7 +195,6 @@ TEST_F(Documents, TypesWithoutAnOpenerGetACannotOpenLine)
     };
     const Case cases[] = {
         {"e.ruvlesson", "e.ruvlesson: cannot open document of type rLsn"},
-        {"f.ruvpack", "f.ruvpack: cannot open document of type rPak"},
         {"g.mid", "g.mid: cannot open document of type Midi"},
         {"h.unknownsuffix", "h.unknownsuffix: cannot open document of unknown type"},
     };
