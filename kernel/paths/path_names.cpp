@@ -236,20 +236,6 @@ short path_toabsolutesystempath(short path, const char *name, char *out)
     return path_topathname(path, name, out);
 }
 
-short path_torelativepath(short path, const char *fullpath, char *out)
-{
-    if (!out) return -1;
-    out[0] = 0;
-    auto folder = folder_of(path);
-    if (!folder || !fullpath) return -1;
-    auto full = absolute_of(fullpath, true);
-    if (!full) return -1;
-    std::string rel = fs::path(*full).lexically_relative(*folder).string();
-    if (rel.empty()) return -1;
-    if (rel == ".") rel.clear();
-    return copy_out(out, MAX_PATH_CHARS, rel) ? 0 : -1;
-}
-
 short path_splitnames(const char *pathname, char *foldername, char *filename)
 {
     if (foldername) foldername[0] = 0;

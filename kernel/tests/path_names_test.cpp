@@ -237,7 +237,7 @@ TEST_F(RootedPaths, VolumeFormsResolveToFolderIdsAndBack)
     ASSERT_EQ(path_frompathname(home_.c_str(), &homeid, name), 0);
     char rel[MAX_PATH_CHARS];
     ASSERT_EQ(path_torelativepath(homeid, (home_ / "a" / "b.txt").c_str(), rel), 0);
-    EXPECT_STREQ(rel, "a/b.txt");
+    EXPECT_STREQ(rel, "./a/b.txt");
     ASSERT_EQ(path_torelativepath(homeid, (root_ / "x").c_str(), rel), 0);
     EXPECT_STREQ(rel, "../x");
     EXPECT_NE(path_torelativepath(homeid, "relative", rel), 0);

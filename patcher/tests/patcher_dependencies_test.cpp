@@ -359,8 +359,8 @@ TEST_F(Dependencies, TheSavedCacheNamesEachFileRelativeToTheFolderSavedInto)
         std::string relative;
     } cases[] = {
         {top / "docs", "../media/loops"},
-        {top / "media", "loops"},
-        {data, ""},
+        {top / "media", "./loops"},
+        {data, "."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.into.string());

@@ -294,9 +294,19 @@ RUV_API short path_topotentialname(short path, const char *name, char *pathname,
 RUV_API short path_frompotentialpathname(const char *pathname, short *path, char *filename);
 // The absolute native path of the file in the folder. 0, non-zero when it cannot be made.
 RUV_API short path_toabsolutesystempath(short path, const char *name, char *out);
-// A full path name relative to the folder ("name", "sub/name", "../name"). 0, -1 when
-// the id is unknown or the name is not absolute.
+// A full path name relative to the folder, "/"-separated: "." for the folder itself,
+// "./sub/name" inside it, "../name" beside it (out holds MAX_PATH_CHARS). 0; -1 with
+// out empty when the id or the name does not convert, or with the name copied
+// unchanged when it lies on another volume.
 RUV_API short path_torelativepath(short path, const char *fullpath, char *out);
+// Resolves a relative name ("." , "..", "./a/b", "../../c", "a/../b") against the
+// folder into the found file's name and folder, as path_frompathname does. With
+// create set, the missing folders of the name are made first. 0, -1 for an empty
+// name, a colon-separated one or a folder without path name.
+RUV_API short path_fromrelativepath(short path, const char *relative, char *filename, short *outpath,
+                                    long create);
+// 1 for a relative name ("." or a name without root or volume), 0 otherwise.
+RUV_API short path_isrelativepath(const char *name);
 // Splits at the last separator: folder (room for MAX_PATH_CHARS) and name (room for
 // MAX_FILENAME_CHARS). 0, -1 when the parts do not fit.
 RUV_API short path_splitnames(const char *pathname, char *foldername, char *filename);
